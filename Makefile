@@ -1,0 +1,37 @@
+# Front door of the project: `make run` and `make test` install what is missing,
+# configure once, build incrementally and then run.
+BUILD     ?= build
+TYPE      ?= RelWithDebInfo
+JOBS      ?= $(shell nproc)
+DEMO      ?= demo
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_DIR ?= $(HOME)/.cache/ccache
+
+.PHONY: all deps configure build test run bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+$(BUILD)/build.ninja:
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) >/dev/null
+
+configure: deps $(BUILD)/build.ninja
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+
+run: build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "make run: no display (DISPLAY is not set); start it inside a desktop session"; exit 1; fi
+	@mkdir -p $(DEMO) && cd $(DEMO) && exec $(CURDIR)/$(BUILD)/src/app/hqdesk
+
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && { echo "== $$(basename $$b)"; "$$b"; }; done
+
+clean:
+	@rm -rf $(BUILD)

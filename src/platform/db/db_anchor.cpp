@@ -1,0 +1,1 @@
+namespace hq_db_lib { int anchor = 0; }

@@ -1,0 +1,1 @@
+namespace hq_expr_lib { int anchor = 0; }

@@ -1,0 +1,1 @@
+namespace hq_os_lib { int anchor = 0; }

@@ -1,0 +1,70 @@
+// The xBase conversions and text rules used everywhere: padding and trimming,
+// the two text comparisons, STR/VAL/TRANSFORM, DTOC/DTOS/CTOD, code-page
+// character codes and two-digit years. Widths count characters.
+#pragma once
+
+#include <QString>
+
+#include "platform/xbase/value.h"
+
+namespace xbase {
+
+// Settings that change how conversions and comparisons behave (SET EXACT, SET DATE,
+// SET POINT ...). One object per session; the default is the installation default.
+struct settings {
+    bool exact = false;          // "=" on texts compares as far as the right side goes
+    int date_format = 1;         // g_date "01".."13"; 1 = American mm/dd/yy
+    bool century = true;         // four-digit years in DTOC
+    QChar point = u'.';
+    QChar separator = u',';
+    int rollover = 60;           // two-digit years: 60..99 -> 1960..1999, 00..59 -> 2000..2059
+    int decimals = 2;            // SET DECIMALS: digits shown for computed numbers
+    QString code_page = QStringLiteral("windows-1252");  // stored single-byte data
+
+    static const settings& defaults();
+};
+
+// Padding, trimming and cutting to a width.
+QString padr(const QString& s, int width, QChar fill = u' ');  // cut when longer
+QString padl(const QString& s, int width, QChar fill = u' ');  // keeps the left part when longer (PADL)
+QString padc(const QString& s, int width, QChar fill = u' ');
+QString rtrim(const QString& s);
+QString ltrim(const QString& s);
+QString alltrim(const QString& s);
+
+// a = b on texts: with exact off, compares as far as b goes (b's trailing blanks count);
+// an empty b matches everything. With exact on, trailing blanks are ignored on both sides.
+bool text_equal(const QString& a, const QString& b, bool exact);
+// a == b: equal after trailing blanks are removed from both sides.
+bool text_exact_equal(const QString& a, const QString& b);
+// Binary order of texts (by character code in the stored code page), shorter padded with blanks.
+int text_compare(const QString& a, const QString& b);
+
+// STR(n, width, decimals): right-aligned; when the integer part does not fit, the width is
+// filled with "*"; decimals are dropped (and the number rounded) before that happens.
+QString str(const decimal& n, int width = 10, int decimals = 0);
+// VAL: leading blanks skipped, then an optional sign and digits with one point; stops at the
+// first other character; "12abc" = 12, "abc" = 0.
+decimal val(const QString& s, const settings& set = settings::defaults());
+// TRANSFORM(value, picture) with the common pictures ("@!", "@Z", "@L", "999,999.99", "@R ...",
+// "@E"); without a picture the value's default text.
+QString transform(const value& v, const QString& picture = {}, const settings& set = settings::defaults());
+
+// Dates.
+QString dtos(const date& d);                       // "yyyymmdd", 8 blanks when empty
+QString dtoc(const date& d, const settings& set = settings::defaults());  // by date_format/century
+QString dtoc1(const date& d);                      // DTOC(d,1) = DTOS
+date ctod(const QString& s, const settings& set = settings::defaults());  // empty when unreadable
+QString ttoc(const datetime& t, const settings& set = settings::defaults());
+QString ttoc1(const datetime& t);                  // TTOC(t,1) = "yyyymmddhhmmss"
+datetime ctot(const QString& s, const settings& set = settings::defaults());
+int expand_year(int two_digit_year, const settings& set = settings::defaults());
+
+// Character codes of the stored single-byte code page (CHR/ASC).
+QChar chr(int code, const settings& set = settings::defaults());
+int asc(QChar c, const settings& set = settings::defaults());  // 63 ("?") when not in the page
+
+// Default text of a value as "?" and TRANSFORM without picture show it.
+QString to_text(const value& v, const settings& set = settings::defaults());
+
+}  // namespace xbase
