@@ -1,1 +1,0 @@
-namespace hq_os_lib { int anchor = 0; }
