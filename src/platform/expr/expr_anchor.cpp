@@ -1,1 +1,0 @@
-namespace hq_expr_lib { int anchor = 0; }
