@@ -1,0 +1,182 @@
+// A cursor: one table (or work table, or query result) open under an alias in a data
+// session, with a current record, a current order (index tag), and buffered changes.
+//
+// Navigation reads lazily through range queries in the current order. Pending changes
+// of this cursor (appended rows, changed keys, rows marked deleted) are merged into
+// every order it is navigated in; other cursors and SQL see only what is stored.
+// Record numbers are the stored rowids; a row appended and not yet saved has a
+// negative record number (-1, -2, ...) until the save gives it its number.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/db/table_def.h"
+#include "platform/xbase/value.h"
+
+namespace db {
+
+class session;
+
+enum class buffering {
+    none,   // every change is saved at once
+    row,    // pending changes of a row are saved when the cursor leaves the row
+    table,  // pending changes stay until save()
+};
+
+// GETFLDSTATE-like state of the current row.
+enum class row_state {
+    stored,   // unchanged since read
+    changed,  // a stored row with pending changes
+    added,    // appended in this edit, not stored yet
+    deleted,  // marked deleted (pending or stored)
+};
+
+enum class seek_mode {
+    prefix,  // found when a record's key begins with the searched key (SET EXACT OFF)
+    exact,   // found only when the key equals it, trailing blanks aside (SET EXACT ON)
+};
+
+class cursor {
+public:
+    using predicate = std::function<bool(const cursor&)>;
+
+    ~cursor();
+    cursor(const cursor&) = delete;
+    cursor& operator=(const cursor&) = delete;
+
+    const QString& alias() const;
+    const QString& table() const;      // table name (the template's name for a work cursor)
+    const table_def& def() const;      // fields and tags as this cursor has them
+    session& owner() const;
+    bool is_work() const;              // a work cursor (private to the session)
+    bool is_read_only() const;         // a query result opened read-only
+    buffering buffer_mode() const;
+    void set_buffering(buffering b);   // pending changes must be saved or reverted first
+
+    // --- order -----------------------------------------------------------------------
+    // Tag by name (case-insensitive); empty = record-number order. An unknown tag throws
+    // errc::not_found. The record pointer stays on its record.
+    void set_order(const QString& tag);
+    const QString& order() const;      // current tag name, empty for record-number order
+    QString key_expression(const QString& tag = {}) const;  // of the current (or named) tag
+    QString filter_expression(const QString& tag = {}) const;
+    // The current tag's key evaluated on the current record (text, or the field's value for
+    // a tag over one non-text field); null at eof or without order.
+    xbase::value key_value() const;
+    // The current tag's filter on the current record (true without filter).
+    bool filter_value() const;
+    // Adds an index tag to a work cursor (a stored table's tags come from the schema).
+    void add_tag(const tag_def& t);
+
+    // --- moving ---------------------------------------------------------------------
+    // Each returns true when the cursor stands on a record afterwards. Moving off a row
+    // under row buffering saves it first (db::error propagates; the pointer stays).
+    bool go_top();
+    bool go_bottom();
+    bool go_record(long long recno);   // also a pending added row (negative number);
+                                       // a number that does not exist -> errc::not_found
+    bool skip(long long n = 1);        // past the end -> eof; before the start -> bof on first
+    bool bof() const;
+    bool eof() const;
+    long long recno() const;           // at eof: reccount() + 1
+    // Records in the table including deleted ones, plus pending added rows (RECCOUNT()).
+    long long reccount() const;
+    // Records visible in the current order (and filter), pending rows included; a scan.
+    long long count(const predicate& cond = {});
+
+    // Keyed search in the current order. The key is the tag's key text (or a value of the
+    // field's kind for a one-field non-text tag). Not found: the cursor stands on the
+    // nearest following key, or at eof when there is none.
+    bool seek(const QString& key, seek_mode mode = seek_mode::prefix);
+    bool seek(const xbase::value& key, seek_mode mode = seek_mode::prefix);
+    bool found() const;                // result of the last seek / locate
+
+    // Condition search in the current order from the top: the first record for which the
+    // condition holds; not found -> eof. continue_locate() goes on from the next record.
+    bool locate(const predicate& cond);
+    bool locate(const QString& condition);  // an expression of the dialect on this cursor's fields
+    bool continue_locate();
+    // Runs `body` on every record from the top for which `cond` holds (all when empty);
+    // `body` returns false to stop. Returns the number of records visited by body.
+    long long scan(const predicate& cond, const std::function<bool(cursor&)>& body);
+    // From the current record on, while `cond` holds.
+    long long scan_while(const predicate& cond, const std::function<bool(cursor&)>& body);
+
+    // --- fields ---------------------------------------------------------------------
+    int field_index(const QString& name) const;   // -1 when absent
+    int field_count() const;
+    // Current value (buffer) of a field of the current record; errc::usage at eof/bof.
+    xbase::value get(int field) const;
+    xbase::value get(const QString& field) const;
+    // Fast typed reads (no conversion between kinds; errc::usage when the kind differs).
+    QString get_text(int field) const;           // padded as stored (C), memo text (M)
+    xbase::decimal get_number(int field) const;  // N, I, Y
+    long long get_integer(int field) const;      // I, and N without decimals
+    xbase::date get_date(int field) const;
+    xbase::datetime get_datetime(int field) const;
+    bool get_logical(int field) const;
+    // The value as read (OLDVAL) and as now stored on disk (CURVAL).
+    xbase::value old_value(int field) const;
+    xbase::value stored_value(int field) const;
+    bool field_changed(int field) const;
+    // Writes into the buffer: text padded or cut to the width, numbers rounded to the
+    // decimals; a value of the wrong kind -> errc::value. Read-only cursor -> errc::usage.
+    void replace(int field, const xbase::value& v);
+    void replace(const QString& field, const xbase::value& v);
+
+    // --- rows -----------------------------------------------------------------------
+    void append();                     // a blank row becomes current (pending)
+    void mark_deleted();               // DELETE: pending mark (hidden once moved off)
+    void recall();                     // RECALL: removes the mark
+    bool is_deleted() const;
+    void set_show_deleted(bool on);    // deleted records visible in this cursor
+    row_state state() const;
+    bool is_added() const { return state() == row_state::added; }
+    bool has_pending() const;          // any pending change in the cursor
+    std::vector<long long> pending_rows() const;  // record numbers with pending changes
+    void revert_row();                 // drops the current row's pending changes
+    void revert_all();                 // drops every pending change of the cursor
+    // Re-reads the current row from disk (after another writer changed it).
+    void refresh_row();
+
+    // Writes the pending changes (all rows, or the current row only) inside the session's
+    // transaction (a transaction of its own when none is open). A row changed on disk since
+    // it was read is an update conflict (errc::conflict) unless `force`. On failure nothing
+    // is written and the buffer stays as it was.
+    void save(bool force = false);
+    void save_row(bool force = false);
+
+    // --- record locks ---------------------------------------------------------------
+    // Locks the current (or given) record for every process of the installation, retrying
+    // for the session's lock time. False when the lock was not granted. A pending added
+    // row needs no lock (true). Several locks may be held at once.
+    bool lock();
+    bool lock(long long recno);
+    void unlock();                     // current record
+    void unlock(long long recno);
+    void unlock_all();                 // every lock of this cursor
+    bool is_locked(long long recno = 0) const;  // held by this cursor; 0 = current record
+
+    // --- relations ------------------------------------------------------------------
+    // SET RELATION: when this cursor moves, `child` seeks the key expression evaluated on
+    // this cursor's current record, in the child's current order.
+    void set_relation(cursor& child, const QString& key_expression);
+    void set_relation(cursor& child, std::function<xbase::value(const cursor&)> key);
+    void clear_relation(cursor& child);
+    void clear_relations();
+
+    struct impl;
+    impl& internals() const { return *d_; }
+
+private:
+    friend class session;
+    explicit cursor(std::unique_ptr<impl> d);
+    std::unique_ptr<impl> d_;
+};
+
+}  // namespace db

@@ -1,1 +1,0 @@
-namespace hq_db_lib { int anchor = 0; }

@@ -1,0 +1,28 @@
+#include "platform/db/error.h"
+
+namespace db {
+
+namespace {
+std::string compose(const QString& table, const QString& key, const QString& cause)
+{
+    QString m;
+    if (!table.isEmpty())
+        m += QStringLiteral("Table: ") + table;
+    if (!key.isEmpty())
+        m += (m.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("key: ") + key;
+    if (!cause.isEmpty())
+        m += (m.isEmpty() ? QString() : QStringLiteral(", ")) + cause;
+    return m.toStdString();
+}
+}  // namespace
+
+error::error(errc code, QString table, QString key, QString cause, int engine_code)
+    : std::runtime_error(compose(table, key, cause)),
+      code_(code), table_(std::move(table)), key_(std::move(key)), cause_(std::move(cause)),
+      engine_code_(engine_code)
+{
+}
+
+QString error::message() const { return QString::fromStdString(what()); }
+
+}  // namespace db

@@ -1,0 +1,46 @@
+// Errors of the table layer. Every failure names the table (alias or table name),
+// the key of the record concerned where there is one, and the cause.
+#pragma once
+
+#include <stdexcept>
+
+#include <QString>
+
+namespace db {
+
+enum class errc {
+    usage,      // a call the state does not allow (no current record, unknown alias ...)
+    schema,     // a declaration that cannot be read or applied
+    not_found,  // unknown table, field, tag or alias
+    io,         // a file or folder that cannot be opened or created
+    engine,     // the SQL engine failed (see engine_code)
+    locked,     // a record lock was not granted within the retry time
+    busy,       // the database stayed locked by another writer beyond the retry time
+    conflict,   // update conflict: the row changed since it was read
+    unique,     // a unique key would be stored twice
+    refused,    // a table trigger refused the change
+    sql,        // a query outside the portable subset, or a wrong parameter count
+    value,      // a value that does not fit its field (width, kind)
+};
+
+class error : public std::runtime_error {
+public:
+    error(errc code, QString table, QString key, QString cause, int engine_code = 0);
+
+    errc code() const { return code_; }
+    const QString& table() const { return table_; }
+    const QString& key() const { return key_; }
+    const QString& cause() const { return cause_; }
+    int engine_code() const { return engine_code_; }  // SQLite extended result code, 0 = none
+    // "Table: s_room, key: 001001101, cause: ..." for messages and logs.
+    QString message() const;
+
+private:
+    errc code_;
+    QString table_;
+    QString key_;
+    QString cause_;
+    int engine_code_;
+};
+
+}  // namespace db

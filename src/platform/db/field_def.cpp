@@ -1,0 +1,97 @@
+#include "platform/db/field_def.h"
+
+#include "platform/db/error.h"
+#include "platform/xbase/convert.h"
+
+namespace db {
+
+using xbase::kind;
+using xbase::value;
+
+value field_def::blank() const
+{
+    switch (type) {
+    case kind::text: return value(QString(width, u' '));
+    case kind::memo: return value::memo(QString());
+    case kind::number: return value(xbase::decimal(0).rescale(decimals));
+    case kind::integer: return value::integer(0);
+    case kind::currency: return value::currency(xbase::decimal(0));
+    case kind::logical: return value(false);
+    case kind::date: return value(xbase::date());
+    case kind::datetime: return value(xbase::datetime());
+    case kind::null: break;
+    }
+    return {};
+}
+
+namespace {
+[[noreturn]] void refuse(const QString& table, const field_def& f, const char* why)
+{
+    throw error(errc::value, table, {}, QStringLiteral("field %1: %2").arg(f.name, QString::fromLatin1(why)));
+}
+
+// Digits before the point that an N(width, decimals) field holds for a value of this sign.
+int integer_digits(const field_def& f, bool negative)
+{
+    int room = f.width - (f.decimals > 0 ? f.decimals + 1 : 0) - (negative ? 1 : 0);
+    return room < 0 ? 0 : room;
+}
+}  // namespace
+
+value field_def::conform(const value& v, const QString& table) const
+{
+    switch (type) {
+    case kind::text:
+        if (!v.is_text())
+            refuse(table, *this, "text expected");
+        return value(xbase::padr(v.text(), width));
+    case kind::memo:
+        if (!v.is_text())
+            refuse(table, *this, "text expected");
+        return value::memo(v.text());
+    case kind::number: {
+        if (!v.is_numeric())
+            refuse(table, *this, "number expected");
+        xbase::decimal n = v.number().round(decimals).rescale(decimals);
+        // The integer part must fit the width, as the dialect would otherwise lose it.
+        xbase::decimal limit = 1;
+        for (int i = integer_digits(*this, n.sign() < 0); i > 0; --i)
+            limit *= 10;
+        if (n.abs() >= limit)
+            refuse(table, *this, "numeric overflow");
+        return value(n);
+    }
+    case kind::integer: {
+        if (!v.is_numeric())
+            refuse(table, *this, "number expected");
+        xbase::decimal n = v.number().round(0);
+        if (n > xbase::decimal(2147483647LL) || n < xbase::decimal(-2147483647LL - 1))
+            refuse(table, *this, "numeric overflow");
+        return value::integer(n.to_int());
+    }
+    case kind::currency:
+        if (!v.is_numeric())
+            refuse(table, *this, "number expected");
+        return value::currency(v.number());
+    case kind::logical:
+        if (!v.is_logical())
+            refuse(table, *this, "logical expected");
+        return v;
+    case kind::date:
+        if (v.is_date())
+            return v;
+        if (v.is_datetime())
+            return value(v.as_datetime().to_date());
+        refuse(table, *this, "date expected");
+    case kind::datetime:
+        if (v.is_datetime())
+            return v;
+        if (v.is_date())
+            return value(xbase::datetime::from_parts(v.as_date()));
+        refuse(table, *this, "date-time expected");
+    case kind::null: break;
+    }
+    refuse(table, *this, "field of no kind");
+}
+
+}  // namespace db

@@ -1,0 +1,59 @@
+// An installation: the folder holding DATA_FIX, DATA_VAR and DATA_SHARED (or a shared
+// folder given at start) with the SQLite files hqfix.db, hqvar.db and hqshared.db,
+// and the schema those files follow.
+#pragma once
+
+#include <memory>
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/db/schema.h"
+
+namespace db {
+
+// What create_or_update did, for the data administration forms and the log.
+struct update_report {
+    QStringList created_tables;   // "hqvar.s_reser_d"
+    QStringList added_fields;     // "hqvar.s_reser_d.beds"
+    QStringList rebuilt_tags;     // "hqvar.s_reser_d.regdate"
+    QStringList dropped_tags;
+    QStringList seeded_tables;
+    bool changed() const;
+};
+
+class installation {
+public:
+    // `root` holds DATA_FIX, DATA_VAR (and DATA_SHARED unless `shared_folder` is given,
+    // which then holds hqshared.db itself).
+    installation(QString root, std::shared_ptr<const schema> s, QString shared_folder = {});
+
+    const QString& root() const { return root_; }
+    const QString& shared_folder() const { return shared_; }
+    const schema& tables() const { return *schema_; }
+    std::shared_ptr<const schema> schema_ptr() const { return schema_; }
+
+    QString folder(const QString& database) const;         // DATA_FIX ... as absolute path
+    QString database_file(const QString& database) const;  // <folder>/<database>.db
+    // File beside a database whose byte ranges are the record locks of its tables.
+    QString lock_file(const QString& database) const;      // <folder>/<database>.lck
+    // True when `root` holds an installation (DATA_VAR/hqvar.db exists).
+    static bool exists(const QString& root);
+
+    // Creates missing folders, files and tables and brings existing tables up to the
+    // schema: new fields added (blank in existing rows), new or changed tags rebuilt,
+    // tags no longer declared dropped; rows are kept. Runs in one transaction per
+    // database. Throws db::error.
+    update_report create_or_update();
+    // Fills a table with rows from a TAB-separated seed file (first line field names,
+    // values as text: dates yyyymmdd, logicals T/F, numbers with a point; the escapes
+    // backslash-t, -n and a doubled backslash), only when the table holds no row yet. Returns the rows written.
+    long long seed(const QString& table, const QString& tsv_file);
+
+private:
+    QString root_;
+    QString shared_;
+    std::shared_ptr<const schema> schema_;
+};
+
+}  // namespace db

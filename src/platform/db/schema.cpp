@@ -1,0 +1,72 @@
+#include "platform/db/schema.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "platform/db/error.h"
+
+namespace db {
+
+const QStringList& schema::databases()
+{
+    static const QStringList names{QStringLiteral("hqfix"), QStringLiteral("hqvar"), QStringLiteral("hqshared")};
+    return names;
+}
+
+schema schema::load_folder(const QString& folder)
+{
+    schema s;
+    for (const QString& dbname : databases()) {
+        QDir dir(folder + u'/' + dbname);
+        if (!dir.exists())
+            continue;
+        const QStringList files = dir.entryList({QStringLiteral("*.tbl")}, QDir::Files, QDir::Name);
+        for (const QString& f : files) {
+            QFile file(dir.filePath(f));
+            if (!file.open(QIODevice::ReadOnly))
+                throw error(errc::io, f, {}, QStringLiteral("cannot read ") + file.fileName());
+            QString text = QString::fromUtf8(file.readAll());
+            table_def t = table_def::parse(text, dbname, dbname + u'/' + f);
+            if (s.find(t.name()))
+                throw error(errc::schema, t.name(), {}, QStringLiteral("table declared twice (%1)").arg(f));
+            s.add(std::move(t));
+        }
+    }
+    return s;
+}
+
+void schema::add(table_def t)
+{
+    for (table_def& existing : tables_)
+        if (existing.name().compare(t.name(), Qt::CaseInsensitive) == 0) {
+            existing = std::move(t);
+            return;
+        }
+    tables_.push_back(std::move(t));
+}
+
+const table_def* schema::find(const QString& table) const
+{
+    for (const table_def& t : tables_)
+        if (t.name().compare(table, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+const table_def& schema::at(const QString& table) const
+{
+    if (const table_def* t = find(table))
+        return *t;
+    throw error(errc::not_found, table, {}, QStringLiteral("no such table in the schema"));
+}
+
+std::vector<const table_def*> schema::tables_of(const QString& database) const
+{
+    std::vector<const table_def*> out;
+    for (const table_def& t : tables_)
+        if (t.database() == database)
+            out.push_back(&t);
+    return out;
+}
+
+}  // namespace db

@@ -1,0 +1,32 @@
+// The declarations of all tables of an installation, per database.
+#pragma once
+
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/db/table_def.h"
+
+namespace db {
+
+class schema {
+public:
+    // The three databases of an installation, in the order they are opened.
+    static const QStringList& databases();  // {"hqfix", "hqvar", "hqshared"}
+
+    // Reads <folder>/<database>/*.tbl for each of the three databases (missing folders
+    // are empty). Throws db::error(errc::schema) naming the file and line.
+    static schema load_folder(const QString& folder);
+
+    void add(table_def t);                           // replaces a table of the same name
+    const table_def* find(const QString& table) const;  // case-insensitive; nullptr when absent
+    const table_def& at(const QString& table) const;    // throws db::error(errc::not_found)
+    const std::vector<table_def>& tables() const { return tables_; }
+    std::vector<const table_def*> tables_of(const QString& database) const;
+
+private:
+    std::vector<table_def> tables_;
+};
+
+}  // namespace db

@@ -1,0 +1,4 @@
+#include "platform/db/session.h"
+
+namespace db {
+}  // namespace db

@@ -1,0 +1,120 @@
+// A data session: one per form (and one per engine run outside forms). It holds one
+// connection to the three databases of an installation, the cursors open under their
+// aliases, the selected cursor, the work cursors (private to the session, dropped with
+// it), transactions across the databases and the session's record locks.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/trigger_set.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/value.h"
+
+namespace db {
+
+struct session_options {
+    int lock_timeout_ms = 6000;        // record-lock retry; 2000 in the unattended program
+    bool show_deleted = false;         // deleted records hidden unless asked for
+    buffering default_buffering = buffering::table;  // of cursors opened in the session
+    xbase::settings settings = xbase::settings::defaults();
+    std::shared_ptr<const trigger_set> triggers;     // nullptr = no table triggers
+
+    static session_options interactive() { return {}; }
+    static session_options unattended() { session_options o; o.lock_timeout_ms = 2000; return o; }
+};
+
+enum class query_mode {
+    read_only,  // the cursor refuses changes
+    work,       // the result is a work cursor that may be changed and indexed
+};
+
+class session {
+public:
+    explicit session(std::shared_ptr<const installation> inst, session_options opts = {});
+    ~session();  // closes the cursors (pending changes are discarded), drops work cursors, releases locks
+    session(const session&) = delete;
+    session& operator=(const session&) = delete;
+
+    const installation& inst() const { return *inst_; }
+    std::shared_ptr<const installation> inst_ptr() const { return inst_; }
+    const session_options& options() const { return opts_; }
+    const xbase::settings& settings() const { return opts_.settings; }
+    void set_lock_timeout(int ms) { opts_.lock_timeout_ms = ms; }
+    int lock_timeout() const { return opts_.lock_timeout_ms; }
+    void set_show_deleted(bool on);
+
+    // Cursors. `alias` defaults to the table name; an alias in use is an error
+    // (errc::usage). The same table may be open under several aliases.
+    cursor& open(const QString& table, const QString& alias = {});
+    cursor& open(const QString& table, const QString& alias, buffering b);
+    void close(const QString& alias);  // pending changes discarded; locks released
+    void close_all();
+    bool is_open(const QString& alias) const;
+    cursor* find(const QString& alias);              // nullptr when not open
+    cursor& at(const QString& alias);                // throws errc::not_found
+    std::vector<cursor*> cursors();                  // in the order opened
+    QStringList aliases() const;
+
+    // The selected cursor (the current work area).
+    void select(const QString& alias);
+    void select(cursor& c);
+    cursor* selected();
+
+    // Work cursors: private to this session, gone when it is closed or the session ends.
+    // From a template table's layout (its fields and tags), plus fields and tags of its own.
+    cursor& create_work(const QString& alias, const QString& template_table,
+                        const std::vector<field_def>& extra_fields = {},
+                        const std::vector<tag_def>& extra_tags = {});
+    // From a layout given in code (the name of `layout` is not used; the alias is).
+    cursor& create_work(const QString& alias, const table_def& layout);
+
+    // SQL in the portable subset (docs/architecture.md): parameters are `?`, bound in
+    // order; identifiers are tables and fields of the schema (or open work cursors);
+    // deleted rows are left out. The result becomes a new cursor under `alias`
+    // (replacing a cursor of that alias that an earlier query made).
+    cursor& query(const QString& alias, const QString& sql, const std::vector<xbase::value>& params = {},
+                  query_mode mode = query_mode::read_only);
+    // INSERT, UPDATE or DELETE (which marks rows deleted) in the same subset; returns the
+    // number of rows processed. Sees and writes only what is stored.
+    long long execute(const QString& sql, const std::vector<xbase::value>& params = {});
+
+    // Transactions across the three databases (and the work cursors). Nested begin()
+    // calls nest; only the outermost commit() writes. A cursor's buffer is cleared by a
+    // save only when the outermost transaction commits; a rollback leaves every buffer as
+    // it was before the save.
+    void begin();
+    void commit();
+    void rollback();
+    int transaction_level() const;
+    // Saves the pending changes of the given cursors in one transaction, in order; all or
+    // nothing. Throws db::error (conflict, unique, refused, ...) naming the failing table
+    // and key; the buffers then stay intact.
+    void save(const std::vector<cursor*>& cursors, bool force = false);
+
+    // Re-points every cursor that is not a work cursor (alias not beginning "w_") to the
+    // same-named databases of the installation at `root`: cursors are reopened with the
+    // same alias, table, order and buffering, positioned at their top; pending changes and
+    // record locks of those cursors are dropped. `keep_aliases` stay where they are
+    // (e.g. the guest file on a separate shared folder).
+    void swap_db(const QString& root, const QStringList& keep_aliases = {});
+    void swap_db(std::shared_ptr<const installation> other, const QStringList& keep_aliases = {});
+
+    // Releases every record lock of the session.
+    void unlock_all();
+
+    struct impl;
+    impl& internals() { return *d_; }
+
+private:
+    std::shared_ptr<const installation> inst_;
+    session_options opts_;
+    std::unique_ptr<impl> d_;
+};
+
+}  // namespace db
