@@ -1,0 +1,179 @@
+// nelv: the configuration-access object. Every form holds one as `nelv1`, the main window
+// one more; engines and the unattended program use it as forms do. It is the one way in
+// which code reads the configuration tables of its data session:
+//
+//   c_label   texts and display rules       c_check / c_check_d  field rules, messages
+//   c_code    code lists, control strings   c_code_d             code descriptions
+//   c_pool    configuration pools           c_number             counters (hqvar)
+//
+// A lookup leaves the table's cursor on the row it found, so the caller reads further
+// columns directly (`n.c_code().get_text("control")`); after a failed lookup only the
+// result flag counts. The tables are opened in the owner's session under their own names,
+// order `lkey`, when a lookup first needs them (a form that opened them already keeps its
+// cursors).
+//
+// Results are left in public flags and texts (read_label, read_code, error_st, errorm ...),
+// as the forms read them. Keys are lower-cased and cut or padded to their widths here;
+// callers pass field names as the tables name them.
+//
+// Rule expressions ("EX" rules, "*f" defaults) run in the sandboxed evaluator against
+// `w_value`, the global variables, the read-only fields of the session's cursors and
+// whatever the owner registers with set_resolver(). One that fails to compile or to run
+// counts as a failed rule; it is logged and never ends the program.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QString>
+
+#include "platform/xbase/decimal.h"
+#include "platform/xbase/value.h"
+
+namespace db {
+class cursor;
+class session;
+}  // namespace db
+namespace expr {
+class context;
+struct name_ref;
+class binding;
+}  // namespace expr
+
+class nelv {
+public:
+    // The form that holds the object.
+    struct owner_info {
+        QString form_name;       // the form's name; "screen" for the main window's object
+        bool lorgfirm = false;   // house-scoped form: pools apply
+        QString corg;            // the form's house
+        QString cfirm;
+    };
+
+    // A list control that combobox() fills (code combo boxes implement it).
+    class list_target {
+    public:
+        virtual ~list_target() = default;
+        virtual void clear() = 0;
+        virtual int count() const = 0;  // items held
+        // Sets the text of one column (1 or 2) of item `item` (1-based); a second call for
+        // the same item fills the other column.
+        virtual void add_item(int item, int column, const QString& text) = 0;
+        virtual bool reverse() const { return false; }  // code and description swapped
+    };
+
+    // A counter draw (see draw()).
+    struct draw_request {
+        QString column = QStringLiteral("nnumber");  // nnumber, nnumber2 .. nnumber6
+        xbase::decimal step = 1;
+        // > 0: the step is VAL() of the first `step_chars` characters of `anumber`
+        // ("guest": 7); a step read as 0 counts as 1.
+        int step_chars = 0;
+        // Create a missing row (blank pool and form, the name cut to 10) with this value.
+        std::optional<xbase::decimal> create_with;
+        QString create_anumber;  // anumber of a created row
+    };
+
+    nelv(db::session& s, owner_info owner);
+    ~nelv();
+    nelv(const nelv&) = delete;
+    nelv& operator=(const nelv&) = delete;
+
+    db::session& session() const { return s_; }
+    const owner_info& owner() const { return owner_; }
+    // The form part of keys: the form name lower-cased, cut or padded to 10.
+    QString form_key() const;
+    // The form changed house: corg/cfirm, then setpool() while pooling is in use.
+    void set_house(const QString& org, const QString& firm);
+
+    // --- pools ---------------------------------------------------------------------
+    void init();                                  // Init: initpool() on house-scoped forms
+    void initpool();
+    void setpool();
+    void readpool(const QString& field = {});
+    void copy_pool_state(const nelv& from);       // a dialog takes over its opener's pools
+
+    // --- texts, rules and codes ----------------------------------------------------
+    bool readlabel(const QString& section, const QString& field = {});
+    bool readcheck(const QString& field = {});
+    bool readcheck_d();
+    bool code(const QString& field, const xbase::value& value);
+    bool readcode_d(const QString& language = {});
+    // The description, as stored, or a single blank when the code or its text is missing.
+    QString code_descript(const QString& field, const xbase::value& value, const QString& language = {});
+    // Mode "SR" starts the walk over the field's list, "NR" moves on; false at its end.
+    bool code_list(const QString& mode, const QString& field);
+    // Prefix length 4711 appends to what the control holds.
+    void combobox(const QString& field, list_target& control, const QString& prefix = {},
+                  int prefix_length = 0, const QString& language = {});
+    // A menu entry's text when the signed-on user may see it, else empty.
+    QString popup(const QString& section, const QString& key);
+
+    // Convenience readers of the rows the last lookups left current (empty when none).
+    QString label() const;    // c_label.label without trailing blanks
+    QString control() const;  // c_code.control as stored
+
+    // --- validation and defaults ----------------------------------------------------
+    bool check(const QString& field, const xbase::value& value);  // sets error_st; true = passed
+    bool check_c(const QString& value);            // range checks against the current rule;
+    bool check_n(const xbase::decimal& value);     // each sets error_st and returns true
+    bool check_t(const xbase::datetime& value);    // when the value lies outside
+    // The rule's default (`default` of the rules); sets default_st.
+    xbase::value default_value(const QString& field, const xbase::value& value);
+    // A date keyword ("*month", "*dow2", "*qfp" ...) from the calendar date.
+    xbase::date getdate(const QString& keyword) const;
+    void clear_errors();                           // empties errorm, errorf, errorp
+
+    // --- counters and exchange ------------------------------------------------------
+    bool number(const QString& name);              // sets read_number; c_number on the row
+    // Draws from counter `name` under the row's record lock: re-reads the row, stores the
+    // value plus the step at once and returns the value before the raise. nullopt when the
+    // row is missing (and not to be created) or its lock was not granted.
+    std::optional<xbase::decimal> draw(const QString& name, const draw_request& request);
+    std::optional<xbase::decimal> draw(const QString& name);  // nnumber, step 1, no create
+    xbase::decimal exchange(const xbase::decimal& amount, const QString& source, const QString& target);
+    xbase::decimal exchangedouble(const xbase::decimal& amount, const QString& source,
+                                  const QString& base, const QString& target);
+
+    // --- cursors of the configuration tables (opened on first use) -------------------
+    db::cursor& c_label();
+    db::cursor& c_check();
+    db::cursor& c_check_d();
+    db::cursor& c_code();
+    db::cursor& c_code_d();
+    db::cursor& c_pool();
+    db::cursor& c_number();
+
+    // Names the owner makes visible to rule expressions (form properties); asked after
+    // w_value and the global variables, before the session's cursor fields.
+    using resolver = std::function<std::shared_ptr<expr::binding>(const expr::name_ref&)>;
+    void set_resolver(resolver r);
+
+    // --- state (the last call's results) --------------------------------------------
+    bool pool_st = false;        // the pool table held a row when the object started
+    bool pool_field_st = false;  // some pool row names a field
+    QString cpool = QString(6, u' ');
+    bool cpool_st = false;
+    QString wpool = QString(6, u' ');
+    bool wpool_st = false;
+
+    bool read_label = false;
+    bool read_check = false;
+    bool read_check_d = false;
+    bool read_code = false;
+    bool read_code_d = false;
+    bool read_number = false;
+    bool error_st = false;
+    bool default_st = false;
+
+    QString errorm;  // one message per failed check, each followed by CR LF
+    QString errorf;  // field names, each followed by ";"
+    QString errorp;  // the page to show
+
+private:
+    struct impl;
+    db::session& s_;
+    owner_info owner_;
+    std::unique_ptr<impl> d_;
+};
