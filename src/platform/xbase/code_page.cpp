@@ -70,9 +70,10 @@ const code_page& code_page::windows_1250()
 
 const code_page& code_page::by_name(const QString& name)
 {
-    const QString n = name.trimmed().toLower();
-    if (n == u"windows-1250" || n == u"cp1250" || n == u"1250")
-        return windows_1250();
+    const QStringView n = QStringView(name).trimmed();
+    for (const char* alias : {"windows-1250", "cp1250", "1250"})
+        if (n.compare(QLatin1String(alias), Qt::CaseInsensitive) == 0)
+            return windows_1250();
     return windows_1252();
 }
 

@@ -93,17 +93,26 @@ bool text_exact_equal(const QString& a, const QString& b)
 
 int text_compare(const QString& a, const QString& b)
 {
-    const code_page& page = code_page::by_name(settings::defaults().code_page);
+    return text_compare(a, b, settings::defaults());
+}
+
+int text_compare(const QString& a, const QString& b, const settings& set)
+{
+    const code_page* page = nullptr;
     const qsizetype n = std::max(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar ca = i < a.size() ? a[i] : QChar(u' ');
-        const QChar cb = i < b.size() ? b[i] : QChar(u' ');
+        const char16_t ca = i < a.size() ? a[i].unicode() : u' ';
+        const char16_t cb = i < b.size() ? b[i].unicode() : u' ';
         if (ca == cb)
             continue;
-        const int ba = page.from_unicode(ca), bb = page.from_unicode(cb);
+        if (ca < 0x80 && cb < 0x80)
+            return ca < cb ? -1 : 1;
+        if (!page)
+            page = &code_page::by_name(set.code_page);
+        const int ba = page->from_unicode(QChar(ca)), bb = page->from_unicode(QChar(cb));
         // Characters outside the page sort after it, by their code point.
-        const int ka = ba >= 0 ? ba : 0x100 + ca.unicode();
-        const int kb = bb >= 0 ? bb : 0x100 + cb.unicode();
+        const int ka = ba >= 0 ? ba : 0x100 + ca;
+        const int kb = bb >= 0 ? bb : 0x100 + cb;
         return ka < kb ? -1 : 1;
     }
     return 0;
@@ -314,9 +323,14 @@ date ctod(const QString& s, const settings& set)
 QString ttoc(const datetime& t, const settings& set)
 {
     const QString day = dtoc(t.to_date(), set);
+    const bool twelve = set.hours == 12;
     if (t.empty())
-        return day + QStringLiteral("         ");
-    return day + u' ' + two(t.hour()) + u':' + two(t.minute()) + u':' + two(t.second());
+        return day + QString(twelve ? 12 : 9, u' ');
+    if (!twelve)
+        return day + u' ' + two(t.hour()) + u':' + two(t.minute()) + u':' + two(t.second());
+    const int h = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+    return day + u' ' + two(h) + u':' + two(t.minute()) + u':' + two(t.second())
+         + (t.hour() < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
 }
 
 QString ttoc1(const datetime& t)
@@ -386,10 +400,206 @@ QString to_text(const value& v, const settings& set)
     return {};
 }
 
+namespace {
+
+struct picture_parts {
+    QString functions;  // letters after "@", upper case
+    QString templ;      // the template after the functions
+    bool has(char16_t f) const { return functions.contains(QChar(f)); }
+};
+
+picture_parts split_picture(const QString& picture)
+{
+    picture_parts p;
+    if (picture.startsWith(u'@')) {
+        const qsizetype space = picture.indexOf(u' ');
+        p.functions = (space < 0 ? picture.mid(1) : picture.mid(1, space - 1)).toUpper();
+        if (space >= 0)
+            p.templ = picture.mid(space + 1);
+    } else {
+        p.templ = picture;
+    }
+    return p;
+}
+
+bool is_text_placeholder(QChar c)
+{
+    switch (c.unicode()) {
+    case u'X': case u'x': case u'9': case u'#': case u'A': case u'a': case u'N': case u'n':
+    case u'!': case u'L': case u'l': case u'Y': case u'y':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A text through a template: placeholders take the next character of the text; literals
+// are inserted (with @R) or stand in place of the character at their position.
+QString text_template(const QString& s, const QString& templ, bool raw)
+{
+    QString out;
+    out.reserve(templ.size());
+    qsizetype pos = 0;
+    for (QChar t : templ) {
+        if (is_text_placeholder(t)) {
+            QChar c = pos < s.size() ? s[pos] : QChar(u' ');
+            ++pos;
+            if (t == u'!')
+                c = c.toUpper();
+            out.append(c);
+        } else {
+            out.append(t);
+            if (!raw)
+                ++pos;
+        }
+    }
+    return out;
+}
+
+bool is_digit_placeholder(QChar c) { return c == u'9' || c == u'#'; }
+
+bool is_numeric_template(const QString& templ)
+{
+    for (QChar c : templ)
+        if (is_digit_placeholder(c))
+            return true;
+    return false;
+}
+
+// A number through a template such as "999,999.99": rounded to the template's decimals,
+// digits right-aligned in the integer places, asterisks when it does not fit.
+QString number_template(const decimal& n, const QString& templ, QChar point, QChar separator, bool lead_zeros)
+{
+    const qsizetype point_at = templ.indexOf(u'.');
+    const qsizetype int_end = point_at < 0 ? templ.size() : point_at;
+    int decimals = 0, int_places = 0;
+    for (qsizetype i = 0; i < templ.size(); ++i)
+        if (is_digit_placeholder(templ[i]))
+            (i < int_end ? int_places : decimals) += 1;
+    if (decimals > decimal::max_scale)
+        decimals = decimal::max_scale;
+    const decimal r = n.round(decimals).rescale(decimals);
+    const bool neg = r.sign() < 0;
+    const std::string plain = r.abs().to_string();
+    const size_t dot = plain.find('.');
+    std::string int_digits = plain.substr(0, dot);
+    const std::string frac_digits = dot == std::string::npos ? std::string() : plain.substr(dot + 1);
+    if (int_digits == "0" && int_places == 0)
+        int_digits.clear();
+    if (int(int_digits.size()) + (neg ? 1 : 0) > int_places)
+        return QString(templ.size(), u'*');
+
+    QString out(templ.size(), u' ');
+    // Integer part, right to left.
+    qsizetype next = qsizetype(int_digits.size()) - 1;
+    qsizetype sign_at = -1;
+    for (qsizetype i = int_end - 1; i >= 0; --i) {
+        const QChar t = templ[i];
+        if (is_digit_placeholder(t)) {
+            if (next >= 0)
+                out[i] = QChar(char16_t(int_digits[size_t(next--)]));
+            else if (lead_zeros)
+                out[i] = u'0';
+            else if (neg && sign_at < 0)
+                sign_at = i;
+        } else if (t == u',') {
+            out[i] = next >= 0 || lead_zeros ? separator : QChar(u' ');
+        } else {
+            out[i] = t;
+        }
+    }
+    if (neg) {
+        if (lead_zeros) {
+            for (qsizetype i = 0; i < int_end; ++i)
+                if (is_digit_placeholder(templ[i])) {
+                    sign_at = i;
+                    break;
+                }
+        }
+        out[sign_at] = u'-';
+    }
+    // Point and decimals, left to right.
+    if (point_at >= 0) {
+        size_t d = 0;
+        for (qsizetype i = point_at; i < templ.size(); ++i) {
+            const QChar t = templ[i];
+            if (i == point_at)
+                out[i] = point;
+            else if (is_digit_placeholder(t))
+                out[i] = d < frac_digits.size() ? QChar(char16_t(frac_digits[d++])) : QChar(u'0');
+            else
+                out[i] = t;
+        }
+    }
+    return out;
+}
+
+QString left_justify(const QString& s)
+{
+    return padr(ltrim(s), int(s.size()));
+}
+
+}  // namespace
+
 QString transform(const value& v, const QString& picture, const settings& set)
 {
-    if (picture.isEmpty())
+    if (picture.isEmpty() || v.is_null())
         return to_text(v, set);
+    const picture_parts p = split_picture(picture);
+    const bool euro = p.has(u'E');
+
+    switch (v.type()) {
+    case kind::text:
+    case kind::memo: {
+        QString s = v.text();
+        if (p.has(u'T'))
+            s = alltrim(s);
+        if (p.has(u'!'))
+            s = s.toUpper();
+        if (!p.templ.isEmpty())
+            s = text_template(s, p.templ, p.has(u'R'));
+        return s;
+    }
+    case kind::number:
+    case kind::integer:
+    case kind::currency: {
+        const decimal& n = v.number();
+        const QChar point = euro ? QChar(u',') : set.point;
+        const QChar separator = euro ? QChar(u'.') : set.separator;
+        QString s;
+        if (is_numeric_template(p.templ))
+            s = number_template(n, p.templ, point, separator, p.has(u'L'));
+        else
+            s = number_text(n, point) + p.templ;
+        if (p.has(u'Z') && n.is_zero())
+            return QString(s.size(), u' ');
+        if (p.has(u'B'))
+            s = left_justify(s);
+        if (p.has(u'T'))
+            s = alltrim(s);
+        return s;
+    }
+    case kind::logical: {
+        const bool b = v.logical();
+        const QString t = p.templ.trimmed().toUpper();
+        if (t.startsWith(u'Y'))
+            return b ? QStringLiteral("Y") : QStringLiteral("N");
+        if (t.startsWith(u'L'))
+            return b ? QStringLiteral("T") : QStringLiteral("F");
+        return to_text(v, set);
+    }
+    case kind::date:
+    case kind::datetime: {
+        settings shown = set;
+        if (euro)
+            shown.date_format = 3;  // dd/mm/yy
+        if (v.is_date())
+            return dtoc(v.as_date(), shown);
+        return ttoc(v.as_datetime(), shown);
+    }
+    case kind::null:
+        break;
+    }
     return to_text(v, set);
 }
 

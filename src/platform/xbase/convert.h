@@ -19,6 +19,7 @@ struct settings {
     QChar separator = u',';
     int rollover = 60;           // two-digit years: 60..99 -> 1960..1999, 00..59 -> 2000..2059
     int decimals = 2;            // SET DECIMALS: digits shown for computed numbers
+    int hours = 24;              // TTOC: 24-hour clock, or 12 with AM/PM
     QString code_page = QStringLiteral("windows-1252");  // stored single-byte data
 
     static const settings& defaults();
@@ -39,6 +40,7 @@ bool text_equal(const QString& a, const QString& b, bool exact);
 bool text_exact_equal(const QString& a, const QString& b);
 // Binary order of texts (by character code in the stored code page), shorter padded with blanks.
 int text_compare(const QString& a, const QString& b);
+int text_compare(const QString& a, const QString& b, const settings& set);
 
 // STR(n, width, decimals): right-aligned; when the integer part does not fit, the width is
 // filled with "*"; decimals are dropped (and the number rounded) before that happens.
