@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 
 #include <QStringList>
 
@@ -34,6 +35,9 @@ public:
     virtual bool is_array() const { return false; }
     virtual xbase::value get_element(int row, int column);
     virtual void set_element(int row, int column, const xbase::value& v);
+
+    // Method call `obj.method(args)`: the resolver is asked for {"obj", "method"}.
+    virtual xbase::value call(std::span<const xbase::value> args);  // default: runtime_error
 };
 
 using binding_ptr = std::shared_ptr<binding>;

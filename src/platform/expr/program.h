@@ -47,6 +47,7 @@ public:
     const syntax_node* syntax() const;
 
 private:
+    friend class frame;
     std::shared_ptr<const detail::program_data> d_;
 };
 

@@ -1,0 +1,449 @@
+#include "platform/expr/frame.h"
+
+#include "platform/expr/runtime_error.h"
+
+namespace expr {
+
+namespace {
+
+int index_value(const xbase::value& v, int position)
+{
+    if (!v.is_numeric())
+        throw runtime_error(QStringLiteral("An array index must be a number"), position);
+    const xbase::decimal& d = v.number();
+    if (d < xbase::decimal(-1'000'000'000) || d > xbase::decimal(1'000'000'000))
+        throw runtime_error(QStringLiteral("Array index out of range"), position);
+    return static_cast<int>(d.to_int());
+}
+
+}  // namespace
+
+frame::frame(context& ctx, const detail::program_data& p)
+    : ctx_(ctx), st_(ctx.state()), p_(p), scope_(&own_scope_), steps_(&own_steps_),
+      limit_(ctx.step_limit()), nested_(false)
+{
+    if (st_.active_runs == 0 && st_.bound.size() >= context::internals::max_bound) {
+        st_.bound.clear();
+        st_.last = nullptr;
+    }
+    ++st_.active_runs;
+    bound_ = &st_.bind(p.id, p.names.size(), p.calls.size());
+}
+
+frame::frame(frame& parent, const detail::program_data& p)
+    : ctx_(parent.ctx_), st_(parent.st_), p_(p), scope_(parent.scope_), steps_(parent.steps_),
+      limit_(parent.limit_), nested_(true)
+{
+    if (st_.depth >= context::internals::max_depth)
+        throw runtime_error(QStringLiteral("Expressions nested too deeply"));
+    ++st_.depth;
+    bound_ = &st_.bind(p.id, p.names.size(), p.calls.size());
+}
+
+frame::~frame()
+{
+    if (nested_)
+        --st_.depth;
+    else
+        --st_.active_runs;
+}
+
+void frame::step_limit_exceeded() const
+{
+    throw runtime_error(QStringLiteral("The run took more than %1 steps").arg(limit_));
+}
+
+void frame::rebind()
+{
+    bound_ = &st_.bind(p_.id, p_.names.size(), p_.calls.size());
+}
+
+void frame::unknown_name(int name, int position) const
+{
+    const detail::name_entry& e = p_.names[name];
+    if (e.plain)
+        throw runtime_error(QStringLiteral("Variable '%1' is not found").arg(e.text.toUpper()), position);
+    throw runtime_error(QStringLiteral("Name '%1' is not found").arg(e.text.toUpper()), position);
+}
+
+variable* frame::scope_var(int name)
+{
+    variable_table* sc = scope_->get();
+    if (!sc || !p_.names[name].plain)
+        return nullptr;
+    if (scope_cache_.size() != p_.names.size())
+        scope_cache_.assign(p_.names.size(), {0, nullptr});
+    auto& c = scope_cache_[name];
+    if (c.first != sc->generation()) {
+        c.first = sc->generation();
+        c.second = sc->find(p_.names[name].text);
+    }
+    return c.second;
+}
+
+variable& frame::new_scope_var(int name)
+{
+    if (!*scope_)
+        *scope_ = std::make_unique<variable_table>();
+    return (*scope_)->get_or_create(p_.names[name].text);
+}
+
+target& frame::name_target(int name)
+{
+    check_binding();
+    target& t = bound_->names[name];
+    if (t.k != target::kind::none)
+        return t;
+    const detail::name_entry& e = p_.names[name];
+    if (e.plain) {
+        if (variable* v = st_.vars.find(e.text)) {
+            t.k = target::kind::var;
+            t.var = v;
+            return t;
+        }
+    }
+    if (!e.variable_only) {
+        for (const resolver& r : st_.resolvers) {
+            if (binding_ptr b = r(e.name)) {
+                t.k = target::kind::bind;
+                t.bind = std::move(b);
+                return t;
+            }
+        }
+    }
+    return t;
+}
+
+target& frame::call_target(int call)
+{
+    check_binding();
+    target& t = bound_->calls[call];
+    if (t.k != target::kind::none)
+        return t;
+    const detail::name_entry& e = p_.calls[call];
+    if (e.plain) {
+        if (variable* v = st_.vars.find(e.text); v && v->is_array) {
+            t.k = target::kind::var;
+            t.var = v;
+            return t;
+        }
+    }
+    if (auto it = st_.functions.find(e.text); it != st_.functions.end()) {
+        t.k = target::kind::func;
+        t.fn = &it->second;
+        return t;
+    }
+    if (e.plain) {
+        if (const builtin* b = builtin::find(e.text)) {
+            t.k = target::kind::builtin;
+            t.bi = b;
+            return t;
+        }
+    }
+    if (!e.variable_only) {
+        for (const resolver& r : st_.resolvers) {
+            if (binding_ptr b = r(e.name)) {
+                t.k = target::kind::bind;
+                t.bind = std::move(b);
+                return t;
+            }
+        }
+    }
+    return t;
+}
+
+xbase::value frame::read(int name, int position)
+{
+    if (variable* v = scope_var(name)) {
+        if (v->is_array)
+            return v->a.size() > 0 ? v->a.items()[0] : xbase::value(false);
+        return v->v;
+    }
+    target& t = name_target(name);
+    switch (t.k) {
+    case target::kind::var:
+        if (t.var->is_array)
+            return t.var->a.size() > 0 ? t.var->a.items()[0] : xbase::value(false);
+        return t.var->v;
+    case target::kind::bind:
+        return t.bind->get();
+    default:
+        unknown_name(name, position);
+    }
+}
+
+bool frame::defined(int name)
+{
+    return scope_var(name) || name_target(name).k != target::kind::none;
+}
+
+void frame::store(variable& v, xbase::value x)
+{
+    if (v.is_array) {
+        // assigning a single value to an array fills every element
+        for (xbase::value& e : v.a.items())
+            e = x;
+        return;
+    }
+    v.v = std::move(x);
+}
+
+void frame::assign(int name, xbase::value x, int position)
+{
+    const detail::name_entry& e = p_.names[name];
+    if (variable* v = scope_var(name)) {
+        store(*v, std::move(x));
+        return;
+    }
+    target& t = name_target(name);
+    switch (t.k) {
+    case target::kind::var:
+        store(*t.var, std::move(x));
+        return;
+    case target::kind::bind:
+        // a plain name that is a field becomes a variable of the run, as in the dialect;
+        // qualified names (thisform.x, alias.field) are set through the binding
+        if (e.plain) {
+            new_scope_var(name).v = std::move(x);
+            return;
+        }
+        t.bind->set(x);
+        return;
+    default:
+        if (!e.plain)
+            unknown_name(name, position);
+        new_scope_var(name).v = std::move(x);
+    }
+}
+
+xbase::value frame::element(int name, int row, int column, int position)
+{
+    variable* v = scope_var(name);
+    if (!v) {
+        target& t = name_target(name);
+        if (t.k == target::kind::bind) {
+            if (!t.bind->is_array())
+                throw runtime_error(QStringLiteral("'%1' is not an array").arg(p_.names[name].text.toUpper()), position);
+            return t.bind->get_element(row, column);
+        }
+        if (t.k != target::kind::var)
+            unknown_name(name, position);
+        v = t.var;
+    }
+    if (!v->is_array)
+        throw runtime_error(QStringLiteral("'%1' is not an array").arg(p_.names[name].text.toUpper()), position);
+    try {
+        return v->a.at(row, column);
+    } catch (const runtime_error& err) {
+        throw runtime_error(err.message(), position);
+    }
+}
+
+void frame::assign_element(int name, int row, int column, xbase::value x, int position)
+{
+    variable* v = scope_var(name);
+    if (!v) {
+        target& t = name_target(name);
+        if (t.k == target::kind::bind) {
+            if (!t.bind->is_array())
+                throw runtime_error(QStringLiteral("'%1' is not an array").arg(p_.names[name].text.toUpper()), position);
+            t.bind->set_element(row, column, x);
+            return;
+        }
+        if (t.k != target::kind::var)
+            unknown_name(name, position);
+        v = t.var;
+    }
+    if (!v->is_array)
+        throw runtime_error(QStringLiteral("'%1' is not an array").arg(p_.names[name].text.toUpper()), position);
+    try {
+        v->a.at(row, column) = std::move(x);
+    } catch (const runtime_error& err) {
+        throw runtime_error(err.message(), position);
+    }
+}
+
+xbase::value frame::call(int call, std::span<const xbase::value> a, int position)
+{
+    step();
+    const detail::name_entry& e = p_.calls[call];
+    auto array_element = [&](const array& arr) -> xbase::value {
+        if (a.empty() || a.size() > 2)
+            throw runtime_error(QStringLiteral("An array takes one or two indexes"), position);
+        const int row = index_value(a[0], position);
+        const int col = a.size() > 1 ? index_value(a[1], position) : 0;
+        try {
+            return arr.at(row, col);
+        } catch (const runtime_error& err) {
+            throw runtime_error(err.message(), position);
+        }
+    };
+    // an array declared in the run wins over a function of the same name
+    if (e.plain && scope_->get()) {
+        if (variable* v = (*scope_)->find(e.text); v && v->is_array)
+            return array_element(v->a);
+    }
+    target& t = call_target(call);
+    try {
+        switch (t.k) {
+        case target::kind::var:
+            if (t.var->is_array)
+                return array_element(t.var->a);
+            break;
+        case target::kind::func:
+            return (*t.fn)(ctx_, a);
+        case target::kind::builtin:
+            if (static_cast<int>(a.size()) < t.bi->min_args || static_cast<int>(a.size()) > t.bi->max_args)
+                throw runtime_error(QStringLiteral("Wrong number of arguments to %1()").arg(QLatin1String(t.bi->name)), position);
+            if (!t.bi->null_aware && fn::has_null(a))
+                return xbase::value::null();
+            return t.bi->fn(ctx_, a);
+        case target::kind::bind: {
+            binding_ptr hold = t.bind;  // a nested run may rebind while the call runs
+            if (hold->is_array()) {
+                if (a.empty() || a.size() > 2)
+                    throw runtime_error(QStringLiteral("An array takes one or two indexes"), position);
+                return hold->get_element(index_value(a[0], position), a.size() > 1 ? index_value(a[1], position) : 0);
+            }
+            return hold->call(a);
+        }
+        default:
+            break;
+        }
+    } catch (const runtime_error& err) {
+        if (err.position() >= 0)
+            throw;
+        throw runtime_error(err.message(), position);
+    } catch (const xbase::numeric_error& err) {
+        throw runtime_error(QString::fromUtf8(err.what()), position);
+    } catch (const xbase::type_error& err) {
+        throw runtime_error(QString::fromUtf8(err.what()), position);
+    }
+    throw runtime_error(QStringLiteral("Function '%1' is not found").arg(e.text.toUpper()), position);
+}
+
+void frame::declare(int name, declaration d, int position)
+{
+    const detail::name_entry& e = p_.names[name];
+    if (!e.plain)
+        throw runtime_error(QStringLiteral("'%1' cannot be declared").arg(e.text), position);
+    if (d == declaration::public_) {
+        if (!st_.vars.find(e.text))
+            st_.vars.get_or_create(e.text);
+        return;
+    }
+    if (!*scope_)
+        *scope_ = std::make_unique<variable_table>();
+    (*scope_)->create_fresh(e.text);
+}
+
+array& frame::dimension(int name, int rows, int columns, int position)
+{
+    const detail::name_entry& e = p_.names[name];
+    if (!e.plain)
+        throw runtime_error(QStringLiteral("'%1' cannot be an array").arg(e.text), position);
+    if (rows < 1 || columns < 0 || static_cast<int64_t>(rows) * std::max(columns, 1) > array::max_elements)
+        throw runtime_error(QStringLiteral("Array dimensions are invalid"), position);
+    variable* v = scope_var(name);
+    if (!v) {
+        target& t = name_target(name);
+        v = t.k == target::kind::var ? t.var : &new_scope_var(name);
+    }
+    if (v->is_array) {
+        v->a.redimension(rows, columns);
+    } else {
+        v->a = array(rows, columns);
+        v->is_array = true;
+    }
+    return v->a;
+}
+
+const array* frame::find_array(int name)
+{
+    variable* v = scope_var(name);
+    if (!v) {
+        target& t = name_target(name);
+        if (t.k == target::kind::var)
+            v = t.var;
+    }
+    return v && v->is_array ? &v->a : nullptr;
+}
+
+QString frame::substitute_macros(const QString& text, int position)
+{
+    if (!ctx_.macros())
+        throw runtime_error(QStringLiteral("Macro substitution is not enabled here"), position);
+    QString out;
+    out.reserve(text.size() + 16);
+    QChar quote;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            out += c;
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'"' || c == u'\'') {
+            quote = c;
+            out += c;
+            continue;
+        }
+        if (c == u'[') {
+            // a text in brackets unless it indexes the name before it
+            qsizetype j = out.size() - 1;
+            while (j >= 0 && out[j] == u' ')
+                --j;
+            const bool index = j >= 0 && (out[j].isLetterOrNumber() || out[j] == u'_' || out[j] == u')' || out[j] == u']');
+            if (!index)
+                quote = u']';
+            out += c;
+            continue;
+        }
+        if (c != u'&' || i + 1 >= text.size() || text[i + 1] == u'&') {
+            if (c == u'&' && i + 1 < text.size()) {  // "&&": the rest is a comment
+                out += text.mid(i);
+                break;
+            }
+            out += c;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < text.size() && (text[j].isLetterOrNumber() || text[j] == u'_'))
+            ++j;
+        if (j == i + 1) {
+            out += c;
+            continue;
+        }
+        const QString name = text.mid(i + 1, j - i - 1).toLower();
+        if (j < text.size() && text[j] == u'.')
+            ++j;
+        variable* v = scope_->get() ? (*scope_)->find(name) : nullptr;
+        if (!v)
+            v = st_.vars.find(name);
+        if (!v || v->is_array || !v->v.is_text())
+            throw runtime_error(QStringLiteral("Macro variable '%1' is not found or is not text").arg(name.toUpper()), position);
+        out += v->v.text();
+        i = j - 1;
+    }
+    return out;
+}
+
+program frame::compile_dynamic(const QString& text, program::mode m)
+{
+    return st_.compile_dynamic(text, m);
+}
+
+xbase::value frame::run_nested(const program& p)
+{
+    if (!p.d_)
+        return {};
+    frame child(*this, *p.d_);
+    if (p.d_->script) {
+        p.d_->body->exec(child);
+        return child.result;
+    }
+    return p.d_->root->eval(child);
+}
+
+}  // namespace expr

@@ -1,0 +1,88 @@
+// The state of one run: where names lead, the variables the run declared (LOCAL, PRIVATE,
+// assignments to new names), the step count and the returned value.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/expr/context.h"
+#include "platform/expr/context_state.h"
+#include "platform/expr/program.h"
+#include "platform/expr/program_data.h"
+#include "platform/expr/variable.h"
+
+namespace expr {
+
+class frame {
+public:
+    enum class declaration { local, private_, public_ };
+
+    // The root frame of a run.
+    frame(context& ctx, const detail::program_data& p);
+    // A frame for text compiled during the run (TYPE(), EVALUATE(), macros): it shares the
+    // run's variables and step count.
+    frame(frame& parent, const detail::program_data& p);
+    ~frame();
+    frame(const frame&) = delete;
+    frame& operator=(const frame&) = delete;
+
+    context& ctx() { return ctx_; }
+    const xbase::settings& settings() const { return ctx_.settings(); }
+    const detail::program_data& program_data() const { return p_; }
+
+    void step()
+    {
+        if (++*steps_ > limit_)
+            step_limit_exceeded();
+    }
+    int64_t steps() const { return *steps_; }
+
+    xbase::value read(int name, int position);
+    bool defined(int name);  // resolvable now (VARTYPE of an unknown name is "U")
+    void assign(int name, xbase::value v, int position);
+    xbase::value element(int name, int row, int column, int position);
+    void assign_element(int name, int row, int column, xbase::value v, int position);
+    xbase::value call(int call, std::span<const xbase::value> a, int position);
+
+    void declare(int name, declaration d, int position);
+    array& dimension(int name, int rows, int columns, int position);
+    const array* find_array(int name);
+
+    // &name substitution in `text`; runtime_error when macros are off or a name is missing.
+    QString substitute_macros(const QString& text, int position);
+    // Runs text compiled during this run, in this run's variables.
+    xbase::value run_nested(const program& p);
+    program compile_dynamic(const QString& text, program::mode m);
+
+    xbase::value result{true};  // RETURN value of a script
+
+private:
+    [[noreturn]] void step_limit_exceeded() const;
+    [[noreturn]] void unknown_name(int name, int position) const;
+    void check_binding()
+    {
+        if (bound_->generation != st_.generation || bound_->var_generation != st_.vars.generation())
+            rebind();
+    }
+    void rebind();
+    variable* scope_var(int name);
+    variable& new_scope_var(int name);
+    target& name_target(int name);
+    target& call_target(int call);
+    static void store(variable& v, xbase::value x);
+
+    context& ctx_;
+    context::internals& st_;
+    const detail::program_data& p_;
+    bound_program* bound_;
+    std::unique_ptr<variable_table> own_scope_;
+    std::unique_ptr<variable_table>* scope_;  // the root frame's
+    std::vector<std::pair<uint64_t, variable*>> scope_cache_;
+    int64_t own_steps_ = 0;
+    int64_t* steps_;
+    int64_t limit_;
+    bool nested_;
+};
+
+}  // namespace expr

@@ -1,0 +1,335 @@
+// Text functions of the library.
+#include "platform/expr/builtin.h"
+#include "platform/expr/context.h"
+
+namespace expr {
+
+using xbase::value;
+using args_t = std::span<const value>;
+
+namespace {
+
+QString as_text(const value& v, const xbase::settings& set)
+{
+    if (v.is_text())
+        return v.text();
+    if (v.is_numeric())
+        return v.number().to_qstring();
+    return xbase::to_text(v, set);
+}
+
+QChar fill_char(args_t a, int i, const char* f)
+{
+    if (static_cast<int>(a.size()) <= i)
+        return u' ';
+    const QString& s = fn::text(a, i, f);
+    return s.isEmpty() ? QChar(u' ') : s[0];
+}
+
+value keep_kind(const value& like, QString s)
+{
+    return like.type() == xbase::kind::memo ? value::memo(s) : value(std::move(s));
+}
+
+value f_alltrim(context&, args_t a) { return keep_kind(a[0], xbase::alltrim(fn::text(a, 0, "ALLTRIM"))); }
+value f_ltrim(context&, args_t a) { return keep_kind(a[0], xbase::ltrim(fn::text(a, 0, "LTRIM"))); }
+value f_rtrim(context&, args_t a) { return keep_kind(a[0], xbase::rtrim(fn::text(a, 0, "RTRIM"))); }
+
+value f_substr(context&, args_t a)
+{
+    const QString& s = fn::text(a, 0, "SUBSTR");
+    const int start = fn::integer(a, 1, "SUBSTR");
+    if (start < 1 || start > s.size())
+        return QString();
+    qsizetype len = s.size() - (start - 1);
+    if (a.size() > 2) {
+        const int n = fn::integer(a, 2, "SUBSTR");
+        if (n < 0)
+            fn::bad_argument("SUBSTR");
+        len = std::min<qsizetype>(len, n);
+    }
+    return s.mid(start - 1, len);
+}
+
+value f_left(context&, args_t a)
+{
+    const QString& s = fn::text(a, 0, "LEFT");
+    const int n = fn::integer(a, 1, "LEFT");
+    return n <= 0 ? QString() : s.left(n);
+}
+
+value f_right(context&, args_t a)
+{
+    const QString& s = fn::text(a, 0, "RIGHT");
+    const int n = fn::integer(a, 1, "RIGHT");
+    return n <= 0 ? QString() : s.right(n);
+}
+
+value f_upper(context&, args_t a) { return keep_kind(a[0], fn::text(a, 0, "UPPER").toUpper()); }
+value f_lower(context&, args_t a) { return keep_kind(a[0], fn::text(a, 0, "LOWER").toLower()); }
+
+value f_proper(context&, args_t a)
+{
+    QString s = fn::text(a, 0, "PROPER").toLower();
+    bool start = true;
+    for (QChar& c : s) {
+        if (c.isLetter()) {
+            if (start)
+                c = c.toUpper();
+            start = false;
+        } else {
+            start = c == u' ' || c == u'\t' || c == u'-' || c == u'\n' || c == u'\r';
+        }
+    }
+    return keep_kind(a[0], s);
+}
+
+int pad_width(args_t a, const char* f)
+{
+    const int n = fn::integer(a, 1, f);
+    if (n > fn::max_text)
+        fn::check_size(n);
+    return std::max(n, 0);
+}
+
+value f_padl(context& c, args_t a) { const int w = pad_width(a, "PADL"); return xbase::padl(as_text(a[0], c.settings()), w, fill_char(a, 2, "PADL")); }
+value f_padr(context& c, args_t a) { const int w = pad_width(a, "PADR"); return xbase::padr(as_text(a[0], c.settings()), w, fill_char(a, 2, "PADR")); }
+value f_padc(context& c, args_t a) { const int w = pad_width(a, "PADC"); return xbase::padc(as_text(a[0], c.settings()), w, fill_char(a, 2, "PADC")); }
+
+value f_space(context&, args_t a)
+{
+    const int n = fn::integer(a, 0, "SPACE");
+    if (n < 0)
+        fn::bad_argument("SPACE");
+    fn::check_size(n);
+    return QString(n, u' ');
+}
+
+value f_replicate(context&, args_t a)
+{
+    const QString& s = fn::text(a, 0, "REPLICATE");
+    const int n = fn::integer(a, 1, "REPLICATE");
+    if (n <= 0 || s.isEmpty())
+        return QString();
+    fn::check_size(static_cast<qsizetype>(s.size()) * n);
+    return s.repeated(n);
+}
+
+value f_len(context&, args_t a)
+{
+    return value(xbase::decimal(static_cast<long long>(fn::text(a, 0, "LEN").size())));
+}
+
+value at_impl(args_t a, const char* f, Qt::CaseSensitivity cs, bool from_right)
+{
+    const QString& needle = fn::text(a, 0, f);
+    const QString& hay = fn::text(a, 1, f);
+    const int occurrence = a.size() > 2 ? fn::integer(a, 2, f) : 1;
+    if (occurrence < 1)
+        fn::bad_argument(f);
+    if (needle.isEmpty())
+        return value(xbase::decimal(0));
+    qsizetype pos = from_right ? hay.size() : -1;
+    for (int k = 0; k < occurrence; ++k) {
+        if (from_right) {
+            if (pos - 1 < 0) { pos = -1; break; }
+            pos = hay.lastIndexOf(needle, pos - 1, cs);
+        } else {
+            pos = hay.indexOf(needle, pos + 1, cs);
+        }
+        if (pos < 0)
+            break;
+    }
+    return value(xbase::decimal(static_cast<long long>(pos < 0 ? 0 : pos + 1)));
+}
+
+value f_at(context&, args_t a) { return at_impl(a, "AT", Qt::CaseSensitive, false); }
+value f_atc(context&, args_t a) { return at_impl(a, "ATC", Qt::CaseInsensitive, false); }
+value f_rat(context&, args_t a) { return at_impl(a, "RAT", Qt::CaseSensitive, true); }
+
+value f_occurs(context&, args_t a)
+{
+    const QString& needle = fn::text(a, 0, "OCCURS");
+    const QString& hay = fn::text(a, 1, "OCCURS");
+    long long n = 0;
+    if (!needle.isEmpty())
+        for (qsizetype p = hay.indexOf(needle); p >= 0; p = hay.indexOf(needle, p + needle.size()))
+            ++n;
+    return value(xbase::decimal(n));
+}
+
+// STRTRAN(text, find [, replacement [, first occurrence [, how many [, flags]]]]);
+// flags 1 = ignore case.
+value f_strtran(context&, args_t a)
+{
+    const QString& s = fn::text(a, 0, "STRTRAN");
+    const QString& find = fn::text(a, 1, "STRTRAN");
+    const QString repl = a.size() > 2 ? fn::text(a, 2, "STRTRAN") : QString();
+    const int first = a.size() > 3 && !a[3].is_logical() ? fn::integer(a, 3, "STRTRAN") : 1;
+    const int count = a.size() > 4 && !a[4].is_logical() ? fn::integer(a, 4, "STRTRAN") : -1;
+    const int flags = a.size() > 5 && !a[5].is_logical() ? fn::integer(a, 5, "STRTRAN") : 0;
+    const Qt::CaseSensitivity cs = (flags & 1) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (find.isEmpty())
+        return keep_kind(a[0], s);
+    QString out;
+    qsizetype from = 0;
+    int seen = 0;
+    int replaced = 0;
+    for (qsizetype p = s.indexOf(find, 0, cs); p >= 0; p = s.indexOf(find, p + find.size(), cs)) {
+        ++seen;
+        if (seen < first)
+            continue;
+        if (count >= 0 && replaced >= count)
+            break;
+        out += QStringView(s).mid(from, p - from);
+        out += repl;
+        fn::check_size(out.size());
+        from = p + find.size();
+        ++replaced;
+    }
+    out += QStringView(s).mid(from);
+    fn::check_size(out.size());
+    return keep_kind(a[0], out);
+}
+
+value f_stuff(context&, args_t a)
+{
+    const QString& s = fn::text(a, 0, "STUFF");
+    int start = fn::integer(a, 1, "STUFF");
+    int len = fn::integer(a, 2, "STUFF");
+    const QString& repl = fn::text(a, 3, "STUFF");
+    if (start < 1 || len < 0)
+        fn::bad_argument("STUFF");
+    start = std::min<int>(start, static_cast<int>(s.size()) + 1);
+    QString out = s.left(start - 1) + repl + s.mid(start - 1 + len);
+    fn::check_size(out.size());
+    return keep_kind(a[0], out);
+}
+
+value f_chrtran(context&, args_t a)
+{
+    const QString& s = fn::text(a, 0, "CHRTRAN");
+    const QString& from = fn::text(a, 1, "CHRTRAN");
+    const QString& to = fn::text(a, 2, "CHRTRAN");
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s) {
+        const qsizetype k = from.indexOf(c);
+        if (k < 0)
+            out += c;
+        else if (k < to.size())
+            out += to[k];
+        // a character without counterpart is removed
+    }
+    return keep_kind(a[0], out);
+}
+
+value f_chr(context& c, args_t a)
+{
+    const int n = fn::integer(a, 0, "CHR");
+    if (n < 0 || n > 255)
+        fn::bad_argument("CHR");
+    return QString(xbase::chr(n, c.settings()));
+}
+
+value f_asc(context& c, args_t a)
+{
+    const QString& s = fn::text(a, 0, "ASC");
+    return value(xbase::decimal(s.isEmpty() ? 0 : xbase::asc(s[0], c.settings())));
+}
+
+QString delimiters(args_t a, int i, const char* f)
+{
+    if (static_cast<int>(a.size()) > i)
+        return fn::text(a, i, f);
+    return QStringLiteral(" \t\r\n");
+}
+
+// Words between delimiters; delimiters in a row count as one.
+QStringList words(const QString& s, const QString& delims)
+{
+    QStringList out;
+    QString cur;
+    for (QChar c : s) {
+        if (delims.contains(c)) {
+            if (!cur.isEmpty())
+                out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.isEmpty())
+        out.push_back(cur);
+    return out;
+}
+
+value f_getwordcount(context&, args_t a)
+{
+    const QString& s = fn::text(a, 0, "GETWORDCOUNT");
+    return value(xbase::decimal(static_cast<long long>(words(s, delimiters(a, 1, "GETWORDCOUNT")).size())));
+}
+
+value f_getwordnum(context&, args_t a)
+{
+    const QString& s = fn::text(a, 0, "GETWORDNUM");
+    const int n = fn::integer(a, 1, "GETWORDNUM");
+    const QStringList w = words(s, delimiters(a, 2, "GETWORDNUM"));
+    if (n < 1 || n > w.size())
+        return QString();
+    return w[n - 1];
+}
+
+value char_test(args_t a, const char* f, bool (*test)(QChar))
+{
+    const QString& s = fn::text(a, 0, f);
+    return value(!s.isEmpty() && test(s[0]));
+}
+
+value f_isdigit(context&, args_t a) { return char_test(a, "ISDIGIT", [](QChar c) { return c >= u'0' && c <= u'9'; }); }
+value f_isalpha(context&, args_t a) { return char_test(a, "ISALPHA", [](QChar c) { return c.isLetter(); }); }
+value f_isupper(context&, args_t a) { return char_test(a, "ISUPPER", [](QChar c) { return c.isUpper(); }); }
+value f_islower(context&, args_t a) { return char_test(a, "ISLOWER", [](QChar c) { return c.isLower(); }); }
+
+constexpr builtin items[] = {
+    {"ALLTRIM", 1, 1, f_alltrim},
+    {"LTRIM", 1, 1, f_ltrim},
+    {"RTRIM", 1, 1, f_rtrim},
+    {"TRIM", 1, 1, f_rtrim},
+    {"SUBSTR", 2, 3, f_substr},
+    {"LEFT", 2, 2, f_left},
+    {"RIGHT", 2, 2, f_right},
+    {"UPPER", 1, 1, f_upper},
+    {"LOWER", 1, 1, f_lower},
+    {"PROPER", 1, 1, f_proper},
+    {"PADL", 2, 3, f_padl},
+    {"PADR", 2, 3, f_padr},
+    {"PADC", 2, 3, f_padc},
+    {"SPACE", 1, 1, f_space},
+    {"REPLICATE", 2, 2, f_replicate},
+    {"LEN", 1, 1, f_len},
+    {"AT", 2, 3, f_at},
+    {"RAT", 2, 3, f_rat},
+    {"ATC", 2, 3, f_atc},
+    {"OCCURS", 2, 2, f_occurs},
+    {"STRTRAN", 2, 6, f_strtran},
+    {"STUFF", 4, 4, f_stuff},
+    {"CHRTRAN", 3, 3, f_chrtran},
+    {"CHR", 1, 1, f_chr},
+    {"ASC", 1, 1, f_asc},
+    {"GETWORDCOUNT", 1, 2, f_getwordcount},
+    {"GETWORDNUM", 2, 3, f_getwordnum},
+    {"ISDIGIT", 1, 1, f_isdigit},
+    {"ISALPHA", 1, 1, f_isalpha},
+    {"ISUPPER", 1, 1, f_isupper},
+    {"ISLOWER", 1, 1, f_islower},
+};
+
+}  // namespace
+
+builtin_group text_functions()
+{
+    return {items, static_cast<int>(std::size(items))};
+}
+
+}  // namespace expr
