@@ -1,0 +1,522 @@
+// nelv: pools and the lookups of texts, rules and codes.
+#include "framework/nelv.h"
+
+#include "framework/globals.h"
+#include "framework/nelv_impl.h"
+#include "platform/db/error.h"
+#include "platform/os/clock.h"
+
+Q_LOGGING_CATEGORY(lc_config, "hq.config")
+
+using namespace nelv_keys;
+
+namespace nelv_keys {
+
+QString language(const QString& lang)
+{
+    return key(blank(lang) ? framework::g().inst.g_language : lang, 2);
+}
+
+bool marked(const db::cursor& c)
+{
+    const int i = c.field_index(QStringLiteral("delete"));
+    return i >= 0 && c.get_text(i).startsWith(u'Y');
+}
+
+QString text(const db::cursor& c, const char* field)
+{
+    if (c.eof() || c.bof())
+        return {};
+    const int i = c.field_index(QString::fromLatin1(field));
+    return i < 0 ? QString() : c.get_text(i);
+}
+
+namespace {
+bool same_key(const db::cursor& c, const QString& key)
+{
+    if (c.eof() || c.bof())
+        return false;
+    const xbase::value k = c.key_value();
+    return k.is_text() && xbase::text_exact_equal(k.text(), key);
+}
+}  // namespace
+
+bool seek_live(db::cursor& c, const QString& key)
+{
+    if (!c.seek(key, db::seek_mode::exact))
+        return false;
+    while (same_key(c, key)) {
+        if (!marked(c))
+            return true;
+        c.skip(1);
+    }
+    return false;
+}
+
+bool seek_row(db::cursor& c, const QString& key)
+{
+    return c.seek(key, db::seek_mode::exact);
+}
+
+}  // namespace nelv_keys
+
+// --- rule row ----------------------------------------------------------------------
+
+nelv_rule nelv_rule::read(const db::cursor& c)
+{
+    auto t = [&](const char* f) { return nelv_keys::text(c, f); };
+    auto n = [&](const char* f) { return c.get_number(c.field_index(QString::fromLatin1(f))); };
+    auto dt = [&](const char* f) { return c.get_datetime(c.field_index(QString::fromLatin1(f))); };
+    nelv_rule r;
+    r.pool = t("pool");
+    r.form = t("form");
+    r.field = t("field");
+    r.checktype = t("checktype");
+    r.dis_error = t("dis_error");
+    r.nulla = t("nulla");
+    r.range = t("range");
+    r.afrom = t("afrom");
+    r.ato = t("ato");
+    r.nfrom = n("nfrom");
+    r.nto = n("nto");
+    r.dfrom = dt("dfrom");
+    r.dto = dt("dto");
+    r.adefault = t("adefault");
+    r.ndefault = n("ndefault");
+    r.ddefault = dt("ddefault");
+    r.apool = t("apool");
+    r.aform = t("aform");
+    r.afield = t("afield");
+    r.errorf = t("errorf");
+    r.errorp = t("errorp");
+    return r;
+}
+
+bool nelv_rule::names_list() const
+{
+    return !blank(apool) || !blank(aform) || !blank(afield);
+}
+
+QString nelv_rule::list_key() const
+{
+    if (names_list())
+        return key(apool, 6) + key(aform, 10) + key(afield, 10);
+    return QString(16, u' ') + key(field, 10);
+}
+
+// --- expressions -------------------------------------------------------------------
+
+namespace {
+
+// Read-only access to a field of a cursor of the session, looked up at every run so that
+// it follows the current record and a cursor reopened under the same alias.
+class field_binding : public expr::binding {
+public:
+    field_binding(db::session& s, QString alias, QString field)
+        : s_(s), alias_(std::move(alias)), field_(std::move(field)) {}
+    xbase::value get() override
+    {
+        db::cursor* c = alias_.isEmpty() ? s_.selected() : s_.find(alias_);
+        if (!c)
+            throw expr::runtime_error(QStringLiteral("alias '%1' is not open").arg(alias_));
+        if (c->eof() || c->bof())
+            return c->def().field(c->field_index(field_)).blank();
+        return c->get(field_);
+    }
+
+private:
+    db::session& s_;
+    QString alias_;
+    QString field_;
+};
+
+class global_binding : public expr::binding {
+public:
+    explicit global_binding(QString name) : name_(std::move(name)) {}
+    xbase::value get() override { return framework::g().value_of(name_); }
+
+private:
+    QString name_;
+};
+
+}  // namespace
+
+nelv::impl::eval_result nelv::impl::evaluate(nelv& self, const QString& text, const xbase::value& w)
+{
+    if (!ctx) {
+        ctx = std::make_unique<expr::context>(self.s_.settings());
+        ctx->set_clock([] { return os::clock::now(); });
+        w_value = &ctx->variable(QStringLiteral("w_value"));
+        ctx->add_resolver([](const expr::name_ref& n) -> expr::binding_ptr {
+            if (n.parts.size() == 1 && n.parts.front().startsWith(QLatin1String("g_"))
+                && !framework::g().value_of(n.parts.front()).is_null())
+                return std::make_shared<global_binding>(n.parts.front());
+            return nullptr;
+        });
+        ctx->add_resolver([this](const expr::name_ref& n) -> expr::binding_ptr {
+            return owner_resolver ? owner_resolver(n) : nullptr;
+        });
+        db::session* s = &self.s_;
+        ctx->add_resolver([s](const expr::name_ref& n) -> expr::binding_ptr {
+            if (n.parts.size() == 2) {
+                db::cursor* c = s->find(n.parts[0]);
+                if (c && c->field_index(n.parts[1]) >= 0)
+                    return std::make_shared<field_binding>(*s, n.parts[0], n.parts[1]);
+            } else if (n.parts.size() == 1) {
+                db::cursor* c = s->selected();
+                if (c && c->field_index(n.parts[0]) >= 0)
+                    return std::make_shared<field_binding>(*s, QString(), n.parts[0]);
+            }
+            return nullptr;
+        });
+    }
+    eval_result r;
+    try {
+        auto it = programs.find(text);
+        if (it == programs.end())
+            it = programs.insert(text, expr::program::compile_expression(text));
+        *w_value = w;
+        r.value = it->run(*ctx);
+    } catch (const expr::syntax_error& e) {
+        r.error = e.message();
+    } catch (const expr::runtime_error& e) {
+        r.error = e.message();
+    } catch (const db::error& e) {
+        r.error = e.message();
+    } catch (const std::exception& e) {
+        r.error = QString::fromUtf8(e.what());
+    }
+    return r;
+}
+
+// --- object ------------------------------------------------------------------------
+
+nelv::nelv(db::session& s, owner_info owner) : s_(s), owner_(std::move(owner)), d_(std::make_unique<impl>())
+{
+    owner_.corg = key(owner_.corg, 3);
+    owner_.cfirm = key(owner_.cfirm, 3);
+}
+
+nelv::~nelv() = default;
+
+QString nelv::form_key() const
+{
+    return name10(owner_.form_name);
+}
+
+void nelv::set_resolver(resolver r)
+{
+    d_->owner_resolver = std::move(r);
+    if (d_->ctx)
+        d_->ctx->clear_bindings();
+}
+
+namespace {
+
+bool house_scoped(const nelv& n)
+{
+    return n.owner().lorgfirm && n.form_key() != name10(QStringLiteral("screen"));
+}
+
+// The configuration tables are kept in their lkey order; a cursor the form opened itself
+// is used as it stands.
+db::cursor& config_cursor(db::session& s, const QString& table)
+{
+    db::cursor* c = s.find(table);
+    if (!c) {
+        db::cursor* selected = s.selected();
+        c = &s.open(table, table);
+        if (selected)
+            s.select(*selected);
+    }
+    if (c->order().compare(QLatin1String("lkey"), Qt::CaseInsensitive) != 0)
+        c->set_order(QStringLiteral("lkey"));
+    return *c;
+}
+
+}  // namespace
+
+db::cursor& nelv::c_label() { return config_cursor(s_, QStringLiteral("c_label")); }
+db::cursor& nelv::c_check() { return config_cursor(s_, QStringLiteral("c_check")); }
+db::cursor& nelv::c_check_d() { return config_cursor(s_, QStringLiteral("c_check_d")); }
+db::cursor& nelv::c_code() { return config_cursor(s_, QStringLiteral("c_code")); }
+db::cursor& nelv::c_code_d() { return config_cursor(s_, QStringLiteral("c_code_d")); }
+db::cursor& nelv::c_pool() { return config_cursor(s_, QStringLiteral("c_pool")); }
+db::cursor& nelv::c_number() { return config_cursor(s_, QStringLiteral("c_number")); }
+
+void nelv::set_house(const QString& org, const QString& firm)
+{
+    owner_.corg = key(org, 3);
+    owner_.cfirm = key(firm, 3);
+    if (pool_st)
+        setpool();
+}
+
+// --- pools -------------------------------------------------------------------------
+
+void nelv::init()
+{
+    if (house_scoped(*this))
+        initpool();
+}
+
+void nelv::initpool()
+{
+    db::cursor* selected = s_.selected();
+    db::cursor& p = c_pool();
+    const long long at = p.eof() ? 0 : p.recno();
+    pool_st = p.go_top();
+    pool_field_st = false;
+    if (pool_st) {
+        const int f = p.field_index(QStringLiteral("field"));
+        p.scan({}, [&](db::cursor& c) {
+            if (!blank(c.get_text(f)))
+                pool_field_st = true;
+            return !pool_field_st;
+        });
+        setpool();
+    }
+    if (at > 0)
+        p.go_record(at);
+    if (selected)
+        s_.select(*selected);
+}
+
+void nelv::setpool()
+{
+    db::cursor& p = c_pool();
+    if (seek_live(p, owner_.corg + owner_.cfirm + QString(10, u' '))) {
+        cpool = key(text(p, "pool"), 6);
+        cpool_st = true;
+    } else {
+        cpool = QString(6, u' ');
+        cpool_st = false;
+    }
+}
+
+void nelv::readpool(const QString& field)
+{
+    if (pool_field_st && !blank(field)) {
+        db::cursor& p = c_pool();
+        if (seek_live(p, owner_.corg + owner_.cfirm + name10(field))) {
+            wpool = key(text(p, "pool"), 6);
+            wpool_st = true;
+            return;
+        }
+    }
+    wpool = cpool;
+    wpool_st = cpool_st;
+}
+
+void nelv::copy_pool_state(const nelv& from)
+{
+    pool_st = from.pool_st;
+    pool_field_st = from.pool_field_st;
+    cpool = from.cpool;
+    cpool_st = from.cpool_st;
+}
+
+// --- texts and rules ---------------------------------------------------------------
+
+namespace {
+
+// The fallback order of texts and rules: (pool, form), (pool, blank form) when a pool is
+// in effect on a house-scoped form, then (no pool, form), (no pool, blank form).
+template <class Make>
+bool pooled_lookup(nelv& n, db::cursor& c, const QString& field, Make make_key)
+{
+    const bool scoped = house_scoped(n);
+    if (scoped)
+        n.readpool(field);
+    else
+        n.wpool_st = false;
+    const QString form = n.form_key();
+    const QString no_form(10, u' ');
+    const QString no_pool(6, u' ');
+    if (scoped && n.wpool_st) {
+        if (seek_live(c, make_key(n.wpool, form)) || seek_live(c, make_key(n.wpool, no_form)))
+            return true;
+    }
+    return seek_live(c, make_key(no_pool, form)) || seek_live(c, make_key(no_pool, no_form));
+}
+
+}  // namespace
+
+bool nelv::readlabel(const QString& section, const QString& field)
+{
+    read_label = false;
+    const QString f = name10(field);
+    const QString sec = key(section, 2);
+    const QString lang = language({});
+    read_label = pooled_lookup(*this, c_label(), field,
+                               [&](const QString& pool, const QString& form) { return sec + pool + form + f + lang; });
+    return read_label;
+}
+
+bool nelv::readcheck(const QString& field)
+{
+    read_check = false;
+    d_->rule.reset();
+    const QString f = name10(field);
+    db::cursor& c = c_check();
+    read_check = pooled_lookup(*this, c, field, [&](const QString& pool, const QString& form) { return pool + form + f; });
+    if (read_check)
+        d_->rule = nelv_rule::read(c);
+    return read_check;
+}
+
+bool nelv::readcheck_d()
+{
+    read_check_d = false;
+    if (!read_check || !d_->rule)
+        return false;
+    const nelv_rule& r = *d_->rule;
+    read_check_d = seek_row(c_check_d(), key(r.pool, 6) + key(r.form, 10) + key(r.field, 10) + language({}));
+    return read_check_d;
+}
+
+// --- codes -------------------------------------------------------------------------
+
+bool nelv::code(const QString& field, const xbase::value& value)
+{
+    read_code = false;
+    if (!value.is_text())
+        return false;
+    const QString m = errorm, f = errorf, p = errorp;
+    check(field, value);
+    errorm = m;
+    errorf = f;
+    errorp = p;
+    if (read_check) {
+        // check() made the list lookup of the rule (or none, and read_code stays false)
+        const QString& type = d_->rule->checktype;
+        if (type != QLatin1String("IL") && type != QLatin1String("NL") && type != QLatin1String("CB")
+            && type != QLatin1String("EX"))
+            read_code = false;
+        return read_code;
+    }
+    read_code = seek_live(c_code(), QString(16, u' ') + name10(field) + key(value.text(), 15));
+    return read_code;
+}
+
+bool nelv::readcode_d(const QString& language_code)
+{
+    read_code_d = false;
+    db::cursor& c = c_code();
+    if (c.eof() || c.bof())
+        return false;
+    const QString k = text(c, "pool") + text(c, "form") + text(c, "field") + text(c, "code");
+    read_code_d = seek_live(c_code_d(), k + language(language_code));
+    return read_code_d;
+}
+
+QString nelv::code_descript(const QString& field, const xbase::value& value, const QString& language_code)
+{
+    if (code(field, value) && readcode_d(language_code))
+        return text(c_code_d(), "descript");
+    return QStringLiteral(" ");
+}
+
+namespace {
+
+QString list_of(const nelv& n, const std::optional<nelv_rule>& rule, const QString& field)
+{
+    if (n.read_check && rule)
+        return rule->list_key();
+    return QString(16, u' ') + name10(field);
+}
+
+QString list_part(const db::cursor& c)
+{
+    return text(c, "pool") + text(c, "form") + text(c, "field");
+}
+
+}  // namespace
+
+bool nelv::code_list(const QString& mode, const QString& field)
+{
+    db::cursor& c = c_code();
+    if (mode.trimmed().compare(QLatin1String("SR"), Qt::CaseInsensitive) == 0) {
+        readcheck(field);
+        d_->walk_list = list_of(*this, d_->rule, field);
+        d_->walk_active = true;
+        c.seek(d_->walk_list, db::seek_mode::prefix);
+    } else {
+        if (!d_->walk_active)
+            return false;
+        // Go on after the code returned last, wherever other lookups left the cursor.
+        if (c.seek(d_->walk_list + d_->walk_code, db::seek_mode::exact))
+            c.skip(1);
+    }
+    while (!c.eof() && list_part(c) == d_->walk_list) {
+        if (!marked(c)) {
+            d_->walk_code = text(c, "code");
+            readcode_d({});
+            return true;
+        }
+        c.skip(1);
+    }
+    d_->walk_active = false;
+    return false;
+}
+
+void nelv::combobox(const QString& field, list_target& control, const QString& prefix, int prefix_length,
+                    const QString& language_code)
+{
+    readcheck(field);
+    const QString list = list_of(*this, d_->rule, field);
+    int item = 0;
+    if (prefix_length == 4711) {
+        prefix_length = 0;
+        item = control.count();
+    } else {
+        control.clear();
+    }
+    const QString start = prefix_length > 0 ? prefix.left(prefix_length) : QString();
+    db::cursor& c = c_code();
+    c.seek(list + start, db::seek_mode::prefix);
+    while (!c.eof() && list_part(c) == list) {
+        const QString code = text(c, "code");
+        if (!start.isEmpty() && !code.startsWith(start))
+            break;
+        if (!marked(c) && !is_yes(text(c, "disable"))) {
+            ++item;
+            const QString shown = xbase::rtrim(prefix_length > 0 ? code.mid(prefix_length + 1) : code);
+            const bool has_text = readcode_d(language_code);
+            const QString descript = has_text ? xbase::rtrim(text(c_code_d(), "descript")) : QString();
+            const int code_column = control.reverse() ? 2 : 1;
+            control.add_item(item, code_column, shown);
+            if (has_text)
+                control.add_item(item, 3 - code_column, descript);
+        }
+        c.skip(1);
+    }
+}
+
+QString nelv::popup(const QString& section, const QString& entry)
+{
+    if (!readlabel(section, entry))
+        return {};
+    const db::cursor& c = c_label();
+    const QString label = xbase::rtrim(text(c, "label"));
+    if (!is_yes(text(c, "applyprops")))
+        return label;
+    if (is_yes(text(c, "invisible")))
+        return {};
+    const QString level = key(framework::g().user.g_seclevel, 2);
+    if (text(c, "format").contains(level, Qt::CaseInsensitive))
+        return {};
+    return label;
+}
+
+QString nelv::label() const
+{
+    if (!read_label)
+        return {};
+    return xbase::rtrim(text(const_cast<nelv*>(this)->c_label(), "label"));
+}
+
+QString nelv::control() const
+{
+    return text(const_cast<nelv*>(this)->c_code(), "control");
+}

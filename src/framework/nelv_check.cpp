@@ -1,0 +1,290 @@
+// nelv: field validation, defaults and date keywords.
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "framework/nelv_impl.h"
+#include "platform/os/clock.h"
+
+using namespace nelv_keys;
+
+namespace {
+
+xbase::datetime midnight(const xbase::date& d)
+{
+    return d.empty() ? xbase::datetime() : xbase::datetime::from_parts(d);
+}
+
+xbase::date hotel_day()
+{
+    return os::clock::hotel_day(framework::g().inst.g_hotelday);
+}
+
+long long days(const xbase::decimal& n)
+{
+    return n.truncate(0).to_int();
+}
+
+bool is_blank_value(const xbase::value& v)
+{
+    if (v.is_text())
+        return blank(v.text());
+    return v.is_null() || v.empty();
+}
+
+QString keyword_text(const QString& bound)
+{
+    if (bound.startsWith(QLatin1String("*user")))
+        return key(framework::g().user.g_user, 15);
+    if (bound.startsWith(QLatin1String("*cur")))
+        return key(framework::g().inst.g_currency, 15);
+    return key(bound, 15);
+}
+
+// A date bound or default given by a keyword: "*date" is the hotel day, the others come
+// from the calendar date; the rule's number adds days.
+xbase::datetime keyword_date(const nelv& n, const QString& keyword, const xbase::decimal& offset)
+{
+    const xbase::date base = keyword.startsWith(QLatin1String("*date")) ? hotel_day() : n.getdate(keyword);
+    return midnight(base.add_days(days(offset)));
+}
+
+}  // namespace
+
+void nelv::clear_errors()
+{
+    errorm.clear();
+    errorf.clear();
+    errorp.clear();
+}
+
+bool nelv::check(const QString& field, const xbase::value& passed)
+{
+    error_st = false;
+    if (!readcheck(field))
+        return true;
+    const nelv_rule r = *d_->rule;  // lookups below must not disturb the rule
+
+    xbase::value value = passed.is_date() ? xbase::value(midnight(passed.as_date())) : passed;
+    bool error = false;
+
+    // emptiness
+    const bool empty_value = is_blank_value(value) && !value.is_logical();
+    if (r.nulla == QLatin1String("N") && empty_value)
+        error = true;
+    const bool skip_empty = r.nulla == QLatin1String("Y") && empty_value;
+
+    // range
+    if (!error && is_yes(r.range) && !skip_empty) {
+        if (value.is_text())
+            error = check_c(value.text());
+        else if (value.is_numeric())
+            error = check_n(value.number());
+        else if (value.is_datetime())
+            error = check_t(value.as_datetime());
+    }
+
+    // code list
+    const QString& type = r.checktype;
+    const bool list_rule = type == QLatin1String("IL") || type == QLatin1String("NL") || type == QLatin1String("CB");
+    if (list_rule && value.is_text() && !skip_empty) {
+        read_code = seek_live(c_code(), r.list_key() + key(value.text(), 15));
+        if (read_code) {
+            const bool refused = is_yes(text(c_code(), "disable")) && is_yes(r.dis_error);
+            if (refused ? type == QLatin1String("IL") : type == QLatin1String("NL"))
+                error = true;
+        } else if (type == QLatin1String("IL")) {
+            error = true;
+        }
+    }
+
+    // expression
+    if (type == QLatin1String("EX")) {
+        read_code = false;
+        db::cursor& c = c_code();
+        const QString list = r.list_key();
+        if (seek_live(c, list + QString(15, u' '))) {
+            read_code = true;
+            QString expression = xbase::alltrim(text(c, "control"));
+            for (int i = 1; i <= 9; ++i) {
+                if (!seek_live(c, list + key(QStringLiteral("0%1").arg(i), 15)))
+                    break;
+                expression += u' ' + xbase::alltrim(text(c, "control"));
+            }
+            const auto result = d_->evaluate(*this, expression, value);
+            if (!result.value) {
+                qCWarning(lc_config).noquote() << "rule" << xbase::rtrim(r.form) + u'.' + xbase::rtrim(r.field)
+                                               << "expression" << expression << "failed:" << result.error;
+                error = true;
+            } else if (!result.value->is_logical()) {
+                qCWarning(lc_config).noquote() << "rule" << xbase::rtrim(r.form) + u'.' + xbase::rtrim(r.field)
+                                               << "expression" << expression << "gave no logical value";
+                error = true;
+            } else if (!result.value->logical()) {
+                error = true;
+            }
+        }
+    }
+
+    error_st = error;
+    if (!error)
+        return true;
+
+    // one message per failed rule
+    if (readcheck_d()) {
+        errorm += xbase::rtrim(text(c_check_d(), "errorm")) + QStringLiteral("\r\n");
+        const QString fields = xbase::rtrim(r.errorf);
+        errorf += (fields.isEmpty() ? xbase::rtrim(r.field) : fields) + u';';
+        const QString page = key(r.errorp, 2);
+        if (blank(errorp) || xbase::text_compare(page, key(errorp, 2)) < 0)
+            errorp = xbase::rtrim(page);
+    } else {
+        errorm += QStringLiteral("Undefined error message: ") + field + QStringLiteral("\r\n");
+    }
+    return false;
+}
+
+bool nelv::check_c(const QString& value)
+{
+    if (!d_->rule)
+        return false;
+    const nelv_rule& r = *d_->rule;
+    if (r.nulla == QLatin1String("Y") && blank(value))
+        return false;
+    const QString v = key(value, 15);
+    if (xbase::text_compare(v, keyword_text(r.afrom)) < 0 || xbase::text_compare(v, keyword_text(r.ato)) > 0) {
+        error_st = true;
+        return true;
+    }
+    return false;
+}
+
+bool nelv::check_n(const xbase::decimal& value)
+{
+    if (!d_->rule)
+        return false;
+    const nelv_rule& r = *d_->rule;
+    if (r.nulla == QLatin1String("Y") && value.is_zero())
+        return false;
+    if (value < r.nfrom || value > r.nto) {
+        error_st = true;
+        return true;
+    }
+    return false;
+}
+
+bool nelv::check_t(const xbase::datetime& value)
+{
+    if (!d_->rule)
+        return false;
+    const nelv_rule& r = *d_->rule;
+    if (r.nulla == QLatin1String("Y") && value.empty())
+        return false;
+    const xbase::datetime low = r.afrom.startsWith(u'*') ? keyword_date(*this, r.afrom, r.nfrom) : r.dfrom;
+    const xbase::datetime high = r.ato.startsWith(u'*') ? keyword_date(*this, r.ato, r.nto) : r.dto;
+    if (value < low || value > high) {
+        error_st = true;
+        return true;
+    }
+    return false;
+}
+
+xbase::value nelv::default_value(const QString& field, const xbase::value& value)
+{
+    default_st = false;
+    if (!readcheck(field))
+        return value;
+    const nelv_rule r = *d_->rule;
+
+    if (r.adefault.startsWith(QLatin1String("*f"))) {
+        if (!is_blank_value(value))
+            return value;
+        const QString expression = xbase::alltrim(r.adefault.mid(2));
+        const auto result = d_->evaluate(*this, expression, value);
+        if (!result.value) {
+            // A default that cannot be computed is a broken rule: the field is marked and
+            // keeps its value.
+            qCWarning(lc_config).noquote() << "default of" << xbase::rtrim(r.form) + u'.' + xbase::rtrim(r.field)
+                                           << "expression" << expression << "failed:" << result.error;
+            error_st = true;
+            if (readcheck_d())
+                errorm += xbase::rtrim(text(c_check_d(), "errorm")) + QStringLiteral("\r\n");
+            else
+                errorm += QStringLiteral("Undefined error message: ") + field + QStringLiteral("\r\n");
+            const QString fields = xbase::rtrim(r.errorf);
+            errorf += (fields.isEmpty() ? xbase::rtrim(r.field) : fields) + u';';
+            return value;
+        }
+        default_st = true;
+        return *result.value;
+    }
+
+    switch (value.type()) {
+    case xbase::kind::text:
+    case xbase::kind::memo:
+        if (blank(r.adefault))
+            return value;
+        default_st = true;
+        if (r.adefault.startsWith(QLatin1String("*user")))
+            return xbase::value(framework::g().user.g_user);
+        if (r.adefault.startsWith(QLatin1String("*cur")))
+            return xbase::value(framework::g().inst.g_currency);
+        return xbase::value(r.adefault);
+    case xbase::kind::number:
+    case xbase::kind::integer:
+    case xbase::kind::currency:
+        if (r.ndefault.is_zero() || !value.number().is_zero())
+            return value;
+        default_st = true;
+        return xbase::value(r.ndefault);
+    case xbase::kind::logical:
+        if (r.ndefault.is_zero() || value.logical())
+            return value;
+        default_st = true;
+        return xbase::value(true);
+    case xbase::kind::date:
+    case xbase::kind::datetime: {
+        if (!value.empty() || (r.ddefault.empty() && !r.adefault.startsWith(u'*')))
+            return value;
+        const xbase::datetime t = r.adefault.startsWith(u'*') ? keyword_date(*this, r.adefault, r.ndefault) : r.ddefault;
+        default_st = true;
+        if (value.is_date())
+            return xbase::value(t.to_date());
+        return xbase::value(t);
+    }
+    default:
+        return value;
+    }
+}
+
+xbase::date nelv::getdate(const QString& keyword) const
+{
+    const QString k = xbase::rtrim(keyword).toLower();
+    const xbase::date today = os::clock::today();
+    const int y = today.year(), m = today.month();
+    auto first_of = [](int year, int month) { return xbase::date::from_ymd(year, month, 1); };
+    auto last_of = [&](int year, int month) {
+        return month == 12 ? xbase::date::from_ymd(year, 12, 31) : first_of(year, month + 1).add_days(-1);
+    };
+
+    if (k == QLatin1String("*month"))
+        return first_of(y, m);
+    if (k.startsWith(QLatin1String("*prev")))
+        return m == 1 ? first_of(y - 1, 12) : first_of(y, m - 1);
+    if (k.startsWith(QLatin1String("*dow"))) {
+        if (k.size() < 5 || !k[4].isDigit() || k[4] == u'0')
+            return today;  // no weekday named
+        const int want = std::min(k[4].digitValue(), 7);
+        return today.add_days(-((today.dow() - want + 7) % 7));
+    }
+    if (k == QLatin1String("*monthl"))
+        return last_of(y, m);
+    if (k.size() >= 4 && k.startsWith(QLatin1String("*q")) && k[2].isLetter() && k[3].isLetter()) {
+        const xbase::date ref = k[3] == u'c' ? today : xbase::date::from_qdate(today.to_qdate().addMonths(-3));
+        const int first_month = (ref.month() - 1) / 3 * 3 + 1;
+        return k[2] == u'f' ? first_of(ref.year(), first_month) : last_of(ref.year(), first_month + 2);
+    }
+    if (k.size() >= 4 && k.startsWith(QLatin1String("*y")) && k[2].isLetter() && k[3].isLetter()) {
+        const int year = k[3] == u'c' ? y : y - 1;
+        return k[2] == u'f' ? xbase::date::from_ymd(year, 1, 1) : xbase::date::from_ymd(year, 12, 31);
+    }
+    return today;
+}

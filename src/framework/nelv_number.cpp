@@ -1,0 +1,141 @@
+// nelv: counters and currency exchange.
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "framework/nelv_impl.h"
+#include "platform/db/error.h"
+#include "platform/db/record_locks.h"
+#include "platform/os/clock.h"
+
+using namespace nelv_keys;
+
+bool nelv::number(const QString& name)
+{
+    read_number = false;
+    db::cursor& c = c_number();
+    if (readcheck(name)) {
+        const nelv_rule& r = *d_->rule;
+        const QString row = r.names_list() ? key(r.apool, 6) + key(r.aform, 10) + key(r.afield, 10)
+                                           : key(r.pool, 6) + key(r.form, 10) + key(r.field, 10);
+        read_number = seek_live(c, row);
+        return read_number;
+    }
+    // readcheck() worked out the pool in effect for the name on house-scoped forms
+    const QString counter = QString(10, u' ') + name10(name);
+    if (owner().lorgfirm && wpool_st && seek_live(c, wpool + counter)) {
+        read_number = true;
+        return true;
+    }
+    read_number = seek_live(c, QString(6, u' ') + counter);
+    return read_number;
+}
+
+std::optional<xbase::decimal> nelv::draw(const QString& name)
+{
+    return draw(name, draw_request{});
+}
+
+std::optional<xbase::decimal> nelv::draw(const QString& name, const draw_request& request)
+{
+    db::cursor& c = c_number();
+    if (!number(name)) {
+        if (!request.create_with)
+            return std::nullopt;
+        // Two workstations may find the row missing at once: creation is serialised by a
+        // lock of its own, and the row is sought again under it.
+        db::record_locks creation(s_.inst().lock_file(QStringLiteral("hqvar")));
+        if (!creation.lock(QStringLiteral("c_number.create"), 1, s_.lock_timeout()))
+            return std::nullopt;
+        try {
+            if (!number(name)) {
+                c.append();
+                c.replace(QStringLiteral("field"), xbase::value(name10(name)));
+                c.replace(request.column, xbase::value(*request.create_with));
+                c.replace(QStringLiteral("anumber"), xbase::value(request.create_anumber));
+                c.replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
+                c.replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
+                c.save_row();
+            }
+        } catch (const db::error& e) {
+            c.revert_row();
+            qCWarning(lc_config).noquote() << "counter" << name << "could not be created:" << e.message();
+            return std::nullopt;
+        }
+        creation.unlock_all();
+        if (!number(name))
+            return std::nullopt;
+    }
+
+    if (!c.lock())
+        return std::nullopt;
+    std::optional<xbase::decimal> drawn;
+    try {
+        c.refresh_row();  // the value another workstation stored before our lock
+        if (!marked(c)) {
+            const xbase::decimal current = c.get_number(c.field_index(request.column));
+            xbase::decimal step = request.step;
+            if (request.step_chars > 0) {
+                step = xbase::val(text(c, "anumber").left(request.step_chars)).truncate(0);
+                if (step.is_zero())
+                    step = 1;
+            }
+            c.replace(request.column, xbase::value(current + step));
+            c.save_row();
+            drawn = current;
+        }
+    } catch (const db::error& e) {
+        c.revert_row();
+        qCWarning(lc_config).noquote() << "counter" << name << "could not be raised:" << e.message();
+        drawn.reset();
+    }
+    c.unlock();
+    return drawn;
+}
+
+namespace {
+
+struct rate_row {
+    bool divide = false;
+    xbase::decimal rate;
+    int decimals = 2;
+};
+
+std::optional<rate_row> read_rate(const QString& control)
+{
+    rate_row r;
+    r.divide = control.startsWith(u'D');
+    r.rate = xbase::val(control.mid(1, 13));  // "." is the point whatever the settings say
+    const QChar d = control.size() > 15 ? control[15] : QChar(u' ');
+    r.decimals = d.isDigit() ? d.digitValue() : 2;
+    if (r.rate.is_zero())
+        return std::nullopt;
+    return r;
+}
+
+}  // namespace
+
+xbase::decimal nelv::exchange(const xbase::decimal& amount, const QString& source, const QString& target)
+{
+    bool zero_rate = false;
+    if (code(QStringLiteral("exchange"), xbase::value(source + target))) {
+        if (const auto r = read_rate(control()))
+            return (r->divide ? amount / r->rate : amount * r->rate).round(r->decimals);
+        zero_rate = true;
+    }
+    if (code(QStringLiteral("exchange"), xbase::value(target + source))) {
+        if (const auto r = read_rate(control()))
+            return (r->divide ? amount * r->rate : amount / r->rate).round(r->decimals);
+        zero_rate = true;
+    }
+    if (zero_rate)
+        qCWarning(lc_config).noquote() << "exchange" << source << "to" << target
+                                       << "has a zero or blank rate; the amount is left unconverted";
+    return amount;
+}
+
+xbase::decimal nelv::exchangedouble(const xbase::decimal& amount, const QString& source, const QString& base,
+                                    const QString& target)
+{
+    if (source == target)
+        return amount;
+    return exchange(exchange(amount, source, base), base, target);
+}
