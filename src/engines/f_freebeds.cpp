@@ -1,0 +1,620 @@
+#include "engines/f_freebeds.h"
+
+#include <algorithm>
+
+#include "engines/fb_blocks.h"
+#include "engines/fb_config.h"
+#include "engines/fb_day_walk.h"
+#include "engines/fb_guest_list.h"
+#include "engines/fb_house.h"
+#include "engines/fb_unit.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+using namespace engines;
+
+namespace {
+
+constexpr long long unit = fb_day_walk::unit;
+
+struct clock_now {
+    xbase::date today;
+    int hour = 0;
+    static clock_now read()
+    {
+        // Allotments are released by the workstation's calendar date and hour, not by the
+        // hotel day.
+        QDateTime now = os::clock::now();
+        return {xbase::date::from_qdate(now.date()), now.time().hour()};
+    }
+};
+
+bool in_range(int nights) { return nights >= 1 && nights <= 999; }
+
+QChar first_char(const QString& s) { return s.isEmpty() ? QChar(u' ') : s.front(); }
+
+// The code of room type t in the list "rtype": its hexadecimal digit.
+QString type_code(int t) { return QString::number(t, 16).toUpper(); }
+
+// Own part of a night (the request in place of its left-out segment), for one column.
+// A, U, E: the own group's allotment, using and extra bookings; b: the request.
+struct own_part {
+    long long free_delta = 0;  // subtracted (quota_st off) or the free count (quota_st on)
+    long long open = 0;
+    bool allotment = false;
+};
+
+own_part apply_own(bool request_is_allotment, bool request_extra, bool quota_st, long long a, long long u,
+                   long long e, long long b)
+{
+    own_part p;
+    if (request_is_allotment)
+        a += b;
+    else if (!request_extra)
+        u += b;
+    else
+        e += b;
+    if (!quota_st) {
+        if (request_is_allotment || request_extra)
+            p.free_delta = std::max(a, u) + e;
+        else
+            p.free_delta = u + e;  // the own allotment is free for a booking that uses it
+        p.open = std::max<long long>(0, a - u);
+        p.allotment = a != 0;
+    } else {
+        p.free_delta = request_is_allotment ? 0 : a - u - e;
+    }
+    return p;
+}
+
+// Sums of one guest number on one night, per column.
+struct group {
+    QString guest;
+    int night = -1;
+    bool open = false;
+    bool has_allotment = false;
+    std::vector<long long> q, g, n;
+    explicit group(int columns) : q(size_t(columns)), g(size_t(columns)), n(size_t(columns)) {}
+    void start(const QString& guest_r, int k)
+    {
+        guest = guest_r;
+        night = k;
+        open = true;
+        has_allotment = false;
+        std::fill(q.begin(), q.end(), 0);
+        std::fill(g.begin(), g.end(), 0);
+        std::fill(n.begin(), n.end(), 0);
+    }
+    void add(int c, const fb_day_walk::row& r, long long v)
+    {
+        if (r.allotment)
+            q[size_t(c)] += v;
+        else if (r.extra)
+            n[size_t(c)] += v;
+        else
+            g[size_t(c)] += v;
+    }
+};
+
+}  // namespace
+
+const QString& f_freebeds::no_block()
+{
+    return fb_blocks::no_block();
+}
+
+xbase::decimal f_freebeds::figure(const xbase::value& v)
+{
+    return v.is_numeric() ? v.number() : xbase::decimal();
+}
+
+f_freebeds::f_freebeds(db::session& s, nelv* nelv1) : s_(s), nelv1_(nelv1)
+{
+    init();
+}
+
+void f_freebeds::init()
+{
+    const size_t types = framework::g().inst.g_rtex ? 15 : 8;
+    i_rt.resize(types);
+    o_rtype.resize(types, false);
+    o_rtypebed.resize(types, false);
+}
+
+void f_freebeds::restore_order()
+{
+    if (db::cursor* d = s_.find(QStringLiteral("s_reser_d")))
+        d->set_order(QStringLiteral("lkey"));
+}
+
+void f_freebeds::calculate()
+{
+    count(i_guestlist ? std::optional<list_mode>(list_mode::beds) : std::nullopt);
+}
+
+void f_freebeds::calcguest(bool p_type)
+{
+    count(i_guestlist ? std::optional<list_mode>(p_type ? list_mode::guests_all : list_mode::guests)
+                      : std::nullopt);
+}
+
+void f_freebeds::count(std::optional<list_mode> list)
+{
+    o_quota = false;
+    const clock_now now = clock_now::read();
+    const int nights = i_nights;
+    if (!in_range(nights)) {
+        o_free_array.assign(1, xbase::value(QString()));
+        o_quota_array.assign(1, xbase::value(QString()));
+        restore_order();
+        return;
+    }
+    const fb_house house = fb_house::read_flags(s_);
+    const bool qst = house.quota_st();
+
+    // Capacity: each distinct validity adds its sum once to the nights it covers.
+    std::vector<long long> free(size_t(nights), 0);
+    long long total = 0;
+    if (!qst) {
+        std::vector<long long> delta(size_t(nights) + 1, 0);
+        for (const auto& g : fb_house::room_groups(s_, i_org, i_firm)) {
+            int from, to;
+            if (!fb_house::valid_range(g, i_arrival, nights, from, to))
+                continue;
+            long long add = (house.books_rooms() ? g.rooms : g.beds) * unit;
+            delta[size_t(from)] += add;
+            delta[size_t(to) + 1] -= add;
+        }
+        long long run = 0;
+        for (int k = 0; k < nights; ++k) {
+            run += delta[size_t(k)];
+            free[size_t(k)] = run;
+            total = std::max(total, run);
+        }
+    }
+    o_total = fb_day_walk::to_decimal(total);
+    const std::vector<bool> closed = fb_house::closed_nights(s_, i_org, i_firm, i_arrival, nights);
+    for (int k = 0; k < nights; ++k)
+        if (closed[size_t(k)])
+            free[size_t(k)] = 0;
+
+    std::vector<long long> open(size_t(nights), 0);
+    const QString own = xbase::padr(i_guest_r, 10);
+    const bool req_allot = i_quota == QStringLiteral("0");
+    const bool req_extra = first_char(i_reduce_q) == u'N';
+    const long long b = fb_day_walk::units(i_beds);
+    long long own_a = 0, own_u = 0, own_e = 0;
+
+    std::optional<fb_guest_list> guests;
+    fb_config cfg(nelv1_);
+    if (list) {
+        auto mode = *list == list_mode::beds ? fb_guest_list::values::beds
+                    : *list == list_mode::guests ? fb_guest_list::values::guests
+                                                 : fb_guest_list::values::guests_all;
+        guests.emplace(s_, cfg, mode, i_org, i_firm);
+    }
+
+    group cur(1);
+    int done = 0;
+    auto close_group = [&] {
+        if (!cur.open)
+            return;
+        cur.open = false;
+        if (cur.guest == own) {
+            own_a = cur.q[0];
+            own_u = cur.g[0];
+            own_e = cur.n[0];
+        } else if (!qst) {
+            free[size_t(cur.night)] -= cur.n[0] + std::max(cur.q[0], cur.g[0]);
+        }
+    };
+    auto finish_night = [&](int k) {
+        own_part p = apply_own(req_allot, req_extra, qst, own_a, own_u, own_e, b);
+        if (!qst) {
+            free[size_t(k)] -= p.free_delta;
+            open[size_t(k)] = p.open;
+            o_quota = o_quota || p.allotment;
+        } else {
+            free[size_t(k)] = p.free_delta;
+        }
+        own_a = own_u = own_e = 0;
+    };
+
+    db::cursor& days = s_.at(QStringLiteral("s_reser_d"));
+    fb_day_walk walk(days);
+    fb_day_walk::options opt;
+    opt.org = i_org;
+    opt.firm = i_firm;
+    opt.first = i_arrival;
+    opt.last = i_arrival.add_days(nights - 1);
+    opt.today = now.today;
+    opt.hour = now.hour;
+    opt.skip_ident = xbase::padr(i_ident, 17);
+    opt.skip_position = i_position;
+    opt.number = guests.has_value();
+    opt.ident = guests.has_value();
+    try {
+        walk.run(opt, [&](const fb_day_walk::row& r) {
+            if (cur.open && (cur.night != r.night || cur.guest != r.guest_r))
+                close_group();
+            while (done < r.night)
+                finish_night(done++);
+            if (!cur.open)
+                cur.start(r.guest_r, r.night);
+            cur.add(0, r, r.beds);
+            if (guests)
+                guests->add(r, cur.has_allotment);
+            cur.has_allotment = cur.has_allotment || r.allotment;
+        });
+    } catch (...) {
+        restore_order();
+        throw;
+    }
+    close_group();
+    while (done < nights)
+        finish_night(done++);
+
+    o_free_array.resize(size_t(nights));
+    o_quota_array.resize(size_t(nights));
+    for (int k = 0; k < nights; ++k) {
+        o_free_array[size_t(k)] = xbase::value(fb_day_walk::to_decimal(free[size_t(k)]));
+        o_quota_array[size_t(k)] = xbase::value(fb_day_walk::to_decimal(open[size_t(k)]));
+    }
+    restore_order();
+}
+
+void f_freebeds::calcrtype() { count_types(8); }
+void f_freebeds::calcrtypeex() { count_types(15); }
+void f_freebeds::calcdetail() { count_detail(8); }
+void f_freebeds::calcdetailex() { count_detail(15); }
+
+void f_freebeds::count_types(int types)
+{
+    o_quota = false;
+    if (o_rtype.size() < size_t(types))
+        o_rtype.resize(size_t(types));
+    if (o_rtypebed.size() < size_t(types))
+        o_rtypebed.resize(size_t(types));
+    std::fill(o_rtype.begin(), o_rtype.end(), false);
+    std::fill(o_rtypebed.begin(), o_rtypebed.end(), false);
+    const clock_now now = clock_now::read();
+    const int nights = i_nights;
+    if (!in_range(nights)) {
+        o_rtypefree = grid(1, types);
+        o_rtypequota = grid(1, types);
+        restore_order();
+        return;
+    }
+    const fb_house house = fb_house::read_flags(s_);
+    const bool qst = house.quota_st();
+    fb_config cfg(nelv1_);
+
+    // Capacity per type: rooms, or beds for a type counted in beds.
+    std::vector<std::vector<long long>> delta(size_t(types), std::vector<long long>(size_t(nights) + 1, 0));
+    std::vector<int> in_beds(size_t(types), -1);
+    for (const auto& g : fb_house::room_groups(s_, i_org, i_firm)) {
+        if (g.rt < 1 || g.rt > types)
+            continue;
+        const size_t t = size_t(g.rt - 1);
+        if (in_beds[t] < 0)
+            in_beds[t] = cfg.rtype_in_beds(type_code(g.rt)) ? 1 : 0;
+        o_rtypebed[t] = in_beds[t] == 1;
+        o_rtype[t] = true;
+        int from, to;
+        if (qst || !fb_house::valid_range(g, i_arrival, nights, from, to))
+            continue;
+        long long add = (in_beds[t] == 1 ? g.beds : g.rooms) * unit;
+        delta[t][size_t(from)] += add;
+        delta[t][size_t(to) + 1] -= add;
+    }
+    if (nights > i_showf_rt) {
+        o_rtypefree = grid(1, types);
+        o_rtypequota = grid(1, types);
+        restore_order();
+        return;
+    }
+    const std::vector<bool> closed = fb_house::closed_nights(s_, i_org, i_firm, i_arrival, nights);
+    std::vector<long long> free(size_t(nights) * size_t(types), 0), open(free.size(), 0);
+    for (int t = 0; t < types; ++t) {
+        long long run = 0;
+        for (int k = 0; k < nights; ++k) {
+            run += delta[size_t(t)][size_t(k)];
+            free[size_t(k) * size_t(types) + size_t(t)] = closed[size_t(k)] ? 0 : run;
+        }
+    }
+
+    const QString own = xbase::padr(i_guest_r, 10);
+    const bool req_allot = i_quota == QStringLiteral("0");
+    const bool req_extra = first_char(i_reduce_q) == u'N';
+    std::vector<long long> b(size_t(types), 0);
+    for (int t = 0; t < types && t < int(i_rt.size()); ++t)
+        b[size_t(t)] = fb_day_walk::units(i_rt[size_t(t)]);
+    std::vector<long long> own_a(size_t(types), 0), own_u(size_t(types), 0), own_e(size_t(types), 0);
+
+    group cur(types);
+    int done = 0;
+    auto close_group = [&] {
+        if (!cur.open)
+            return;
+        cur.open = false;
+        if (cur.guest == own) {
+            own_a = cur.q;
+            own_u = cur.g;
+            own_e = cur.n;
+        } else if (!qst) {
+            long long* f = &free[size_t(cur.night) * size_t(types)];
+            for (int t = 0; t < types; ++t)
+                f[t] -= cur.n[size_t(t)] + std::max(cur.q[size_t(t)], cur.g[size_t(t)]);
+        }
+    };
+    auto finish_night = [&](int k) {
+        long long* f = &free[size_t(k) * size_t(types)];
+        long long* o = &open[size_t(k) * size_t(types)];
+        for (int t = 0; t < types; ++t) {
+            own_part p = apply_own(req_allot, req_extra, qst, own_a[size_t(t)], own_u[size_t(t)],
+                                   own_e[size_t(t)], b[size_t(t)]);
+            if (!qst) {
+                f[t] -= p.free_delta;
+                o[t] = p.open;
+                o_quota = o_quota || p.allotment;
+            } else {
+                f[t] = p.free_delta;
+            }
+        }
+        std::fill(own_a.begin(), own_a.end(), 0);
+        std::fill(own_u.begin(), own_u.end(), 0);
+        std::fill(own_e.begin(), own_e.end(), 0);
+    };
+
+    db::cursor& days = s_.at(QStringLiteral("s_reser_d"));
+    fb_day_walk walk(days);
+    fb_day_walk::options opt;
+    opt.org = i_org;
+    opt.firm = i_firm;
+    opt.first = i_arrival;
+    opt.last = i_arrival.add_days(nights - 1);
+    opt.today = now.today;
+    opt.hour = now.hour;
+    opt.skip_ident = xbase::padr(i_ident, 17);
+    opt.skip_position = i_position;
+    opt.beds = false;
+    opt.types = types;
+    try {
+        walk.run(opt, [&](const fb_day_walk::row& r) {
+            if (cur.open && (cur.night != r.night || cur.guest != r.guest_r))
+                close_group();
+            while (done < r.night)
+                finish_night(done++);
+            if (!cur.open)
+                cur.start(r.guest_r, r.night);
+            for (int t = 0; t < types; ++t)
+                cur.add(t, r, r.rt[size_t(t)]);
+        });
+    } catch (...) {
+        restore_order();
+        throw;
+    }
+    close_group();
+    while (done < nights)
+        finish_night(done++);
+
+    o_rtypefree = grid(nights, types);
+    o_rtypequota = grid(nights, types);
+    for (int k = 0; k < nights; ++k)
+        for (int t = 0; t < types; ++t) {
+            o_rtypefree.at(k, t) = fb_day_walk::to_decimal(free[size_t(k) * size_t(types) + size_t(t)]);
+            o_rtypequota.at(k, t) = fb_day_walk::to_decimal(open[size_t(k) * size_t(types) + size_t(t)]);
+        }
+    restore_order();
+}
+
+void f_freebeds::count_detail(int types)
+{
+    o_quota = false;
+    if (o_rtype.size() < size_t(types))
+        o_rtype.resize(size_t(types));
+    if (o_rtypebed.size() < size_t(types))
+        o_rtypebed.resize(size_t(types));
+    std::fill(o_rtype.begin(), o_rtype.end(), false);
+    std::fill(o_rtypebed.begin(), o_rtypebed.end(), false);
+    const clock_now now = clock_now::read();
+    const int nights = i_nights;
+    const int cols = types + 1;
+    if (!in_range(nights)) {
+        o_rtypefree = grid(1, cols);
+        o_rtypequota = grid(1, cols);
+        o_rtypetotal = grid(1, cols);
+        restore_order();
+        return;
+    }
+    const fb_house house = fb_house::read_flags(s_);
+    const bool qst = house.quota_st();
+    const bool leave_guest = i_quota == QStringLiteral("I");
+    const QString left_out = xbase::padr(i_guest_r, 10);
+    fb_config cfg(nelv1_);
+
+    std::vector<std::vector<long long>> delta(size_t(cols), std::vector<long long>(size_t(nights) + 1, 0));
+    std::vector<int> in_beds(size_t(types), -1);
+    for (const auto& g : fb_house::room_groups(s_, i_org, i_firm)) {
+        const bool typed = g.rt >= 1 && g.rt <= types;
+        if (typed) {
+            const size_t t = size_t(g.rt - 1);
+            if (in_beds[t] < 0)
+                in_beds[t] = cfg.rtype_in_beds(type_code(g.rt)) ? 1 : 0;
+            o_rtypebed[t] = in_beds[t] == 1;
+            o_rtype[t] = true;
+        }
+        int from, to;
+        if (qst || !fb_house::valid_range(g, i_arrival, nights, from, to))
+            continue;
+        if (typed) {
+            const size_t t = size_t(g.rt - 1);
+            long long add = (in_beds[t] == 1 ? g.beds : g.rooms) * unit;
+            delta[t][size_t(from)] += add;
+            delta[t][size_t(to) + 1] -= add;
+        }
+        long long add = (house.books_rooms() ? g.rooms : g.beds) * unit;
+        delta[size_t(types)][size_t(from)] += add;
+        delta[size_t(types)][size_t(to) + 1] -= add;
+    }
+    if (nights > i_showf_rt) {
+        o_rtypefree = grid(1, cols);
+        o_rtypequota = grid(1, cols);
+        o_rtypetotal = grid(1, cols);
+        restore_order();
+        return;
+    }
+    const std::vector<bool> closed = fb_house::closed_nights(s_, i_org, i_firm, i_arrival, nights);
+    std::vector<long long> free(size_t(nights) * size_t(cols), 0), open(free.size(), 0);
+    for (int c = 0; c < cols; ++c) {
+        long long run = 0;
+        for (int k = 0; k < nights; ++k) {
+            run += delta[size_t(c)][size_t(k)];
+            free[size_t(k) * size_t(cols) + size_t(c)] = closed[size_t(k)] ? 0 : run;
+        }
+    }
+    o_rtypetotal = grid(nights, cols);
+    for (int k = 0; k < nights; ++k)
+        for (int c = 0; c < cols; ++c)
+            o_rtypetotal.at(k, c) = fb_day_walk::to_decimal(free[size_t(k) * size_t(cols) + size_t(c)]);
+
+    group cur(cols);
+    auto close_group = [&] {
+        if (!cur.open)
+            return;
+        cur.open = false;
+        if (qst)
+            return;
+        long long* f = &free[size_t(cur.night) * size_t(cols)];
+        long long* o = &open[size_t(cur.night) * size_t(cols)];
+        for (int c = 0; c < cols; ++c) {
+            const long long q = cur.q[size_t(c)], g = cur.g[size_t(c)];
+            f[c] -= cur.n[size_t(c)] + std::max(q, g);
+            if (q > g)
+                o[c] += q - g;
+        }
+    };
+
+    db::cursor& days = s_.at(QStringLiteral("s_reser_d"));
+    fb_day_walk walk(days);
+    fb_day_walk::options opt;
+    opt.org = i_org;
+    opt.firm = i_firm;
+    opt.first = i_arrival;
+    opt.last = i_arrival.add_days(nights - 1);
+    opt.today = now.today;
+    opt.hour = now.hour;
+    opt.skip_ident = xbase::padr(i_ident, 17);
+    opt.skip_position = i_position;
+    opt.types = types;
+    try {
+        walk.run(opt, [&](const fb_day_walk::row& r) {
+            if (leave_guest && r.guest_r == left_out)
+                return;
+            if (cur.open && (cur.night != r.night || cur.guest != r.guest_r))
+                close_group();
+            if (!cur.open)
+                cur.start(r.guest_r, r.night);
+            for (int t = 0; t < types; ++t)
+                cur.add(t, r, r.rt[size_t(t)]);
+            cur.add(types, r, r.beds);
+        });
+    } catch (...) {
+        restore_order();
+        throw;
+    }
+    close_group();
+
+    o_rtypefree = grid(nights, cols);
+    o_rtypequota = grid(nights, cols);
+    for (int k = 0; k < nights; ++k)
+        for (int c = 0; c < cols; ++c) {
+            o_rtypefree.at(k, c) = fb_day_walk::to_decimal(free[size_t(k) * size_t(cols) + size_t(c)]);
+            o_rtypequota.at(k, c) = fb_day_walk::to_decimal(open[size_t(k) * size_t(cols) + size_t(c)]);
+        }
+    restore_order();
+}
+
+void f_freebeds::calcquota()
+{
+    o_quota = false;
+    const int nights = i_nights;
+    if (!in_range(nights)) {
+        o_quota_array.assign(1, xbase::value(QString()));
+        restore_order();
+        return;
+    }
+    const clock_now now = clock_now::read();
+    const fb_house house = fb_house::read_flags(s_);
+    const bool qst = house.quota_st();
+    const bool req_allot = i_quota == QStringLiteral("0");
+    const bool req_extra = first_char(i_reduce_q) == u'N';
+    const long long b = fb_day_walk::units(i_beds);
+
+    db::cursor& days = s_.at(QStringLiteral("s_reser_d"));
+    fb_day_walk walk(days);
+    fb_day_walk::options opt;
+    opt.org = i_org;
+    opt.firm = i_firm;
+    opt.today = now.today;
+    opt.hour = now.hour;
+    opt.skip_ident = xbase::padr(i_ident, 17);
+    opt.skip_position = i_position;
+    opt.beds = false;
+    opt.number = true;
+    o_quota_array.resize(size_t(nights));
+    try {
+        for (int k = 0; k < nights; ++k) {
+            opt.first = opt.last = i_arrival.add_days(k);
+            long long a = 0, g = 0;
+            walk.run_guest(opt, i_guest_r, [&](const fb_day_walk::row& r) {
+                if (r.allotment)
+                    a += r.number * unit;
+                else if (!r.extra)
+                    g += r.number * unit;
+            });
+            if (req_allot)
+                a += b;
+            else if (!req_extra)
+                g += b;
+            long long v = 0;
+            if (!qst) {
+                v = std::max<long long>(0, a - g);
+                o_quota = o_quota || a != 0;
+            }
+            o_quota_array[size_t(k)] = xbase::value(fb_day_walk::to_decimal(v));
+        }
+    } catch (...) {
+        restore_order();
+        throw;
+    }
+    restore_order();
+}
+
+void f_freebeds::calcunit(const QString& org, const QString& firm, const QString& unitid)
+{
+    fb_config cfg(nelv1_);
+    fb_unit(s_, cfg).calculate(org, firm, unitid);
+}
+
+bool f_freebeds::getblocks(const QString& rtype, const QString& block, const xbase::date& arrival,
+                           const xbase::date& departure)
+{
+    fb_config cfg(nelv1_);
+    fb_blocks blocks(s_, cfg);
+    running_blocks_ = &blocks;
+    struct reset {
+        fb_blocks*& p;
+        ~reset() { p = nullptr; }
+    } guard{running_blocks_};
+    return blocks.getblocks(rtype, block, arrival, departure);
+}
+
+QString f_freebeds::gc2block(const QString& guestcode, const std::optional<QString>& guestcode2)
+{
+    // The member map exists only while getblocks runs.
+    return running_blocks_ ? running_blocks_->gc2block(guestcode, guestcode2) : no_block();
+}

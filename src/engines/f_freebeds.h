@@ -1,0 +1,119 @@
+// f_freebeds: the availability engine. How many beds (rooms in a house that books
+// rooms) of a house are free on each night of a window, in total, per room type, per
+// allotment holder and for the whole house; the bookable days of a unit; and the
+// guest-code blocks.
+//
+// A plain object held by a form (or any caller) over the caller's data session. The
+// caller positions s_firm on the house, keeps s_room, s_closed and s_reser_d open in
+// that session, writes the request into the i_ properties, calls one method and reads
+// the o_ properties. The engine reads the caller's cursors, so it counts the session's
+// unsaved rows as well; it takes no lock and writes nothing but its work cursors
+// (w_calendar rows, w_unit_quota, w_blockdata). After every count s_reser_d is in its
+// lkey order; the record pointers of s_reser_d and s_closed have moved.
+//
+// Arrays are 0-based: night k of the window is element k - 1, room type t element t - 1.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "platform/xbase/date.h"
+#include "platform/xbase/decimal.h"
+#include "platform/xbase/value.h"
+
+class nelv;
+namespace db { class session; }
+namespace engines { class fb_blocks; }
+
+class f_freebeds {
+public:
+    // Numbers per night (rows) and column (room types, then the house).
+    class grid {
+    public:
+        grid() = default;
+        grid(int rows, int columns) : rows_(rows), cols_(columns), v_(size_t(rows) * size_t(columns)) {}
+        int rows() const { return rows_; }
+        int columns() const { return cols_; }
+        const xbase::decimal& at(int row, int column) const { return v_[size_t(row) * size_t(cols_) + size_t(column)]; }
+        xbase::decimal& at(int row, int column) { return v_[size_t(row) * size_t(cols_) + size_t(column)]; }
+
+    private:
+        int rows_ = 0, cols_ = 0;
+        std::vector<xbase::decimal> v_;
+    };
+
+    // `nelv1`: the host form's configuration access (room-type units, abbreviations,
+    // period defaults, block lists); without one every lookup finds nothing.
+    explicit f_freebeds(db::session& s, nelv* nelv1 = nullptr);
+
+    // Sizes the per-room-type arrays: 15 elements when the installation has 15 room
+    // types (g_rtex), else 8. Runs when the object is created.
+    void init();
+
+    // --- request (the engine never changes these) ----------------------------------
+    QString i_org, i_firm;
+    xbase::date i_arrival;
+    int i_nights = 0;                    // 1..999 give a result
+    QString i_ident;                     // stay segment left out, with i_position
+    int i_position = 0;                  // 0 = nothing left out
+    QString i_guest_r;                   // own guest number, compared in full (10)
+    xbase::decimal i_beds;               // the request's beds per night
+    std::vector<xbase::decimal> i_rt;    // the request's units per room type
+    QString i_quota;                     // "0" allotment, "I" web allotment (calcdetail), else booking
+    QString i_reduce_q = QStringLiteral("Y");  // "N": the booking does not use its holder's allotment
+    bool i_guestlist = false;            // fill w_calendar while counting
+    bool i_guesttypes = false;           // read by no count
+    int i_showf_rt = 0;                  // longest window of the per-type counts
+
+    // --- results (kept until the next call that writes them) -----------------------
+    // Free beds and open own allotment per night; a single empty text when the window
+    // is out of range (callers read it as 0).
+    std::vector<xbase::value> o_free_array;
+    std::vector<xbase::value> o_quota_array;
+    bool o_quota = false;                // the own group holds allotment on some night
+    xbase::decimal o_total;              // largest capacity of a night of the window
+    std::vector<bool> o_rtype;           // the type has rooms in the house
+    std::vector<bool> o_rtypebed;        // the type counts in beds
+    grid o_rtypefree, o_rtypequota, o_rtypetotal;
+
+    // --- counts ----------------------------------------------------------------------
+    void calculate();
+    // As calculate; the guest list counts guests (p_type true: also for allotments).
+    void calcguest(bool p_type = false);
+    void calcrtype();     // 8 room types
+    void calcrtypeex();   // 15 room types
+    void calcdetail();    // whole house per type, 8 types + house column
+    void calcdetailex();  // 15 types + house column
+    // Open allotment of i_guest_r per night, in guests.
+    void calcquota();
+
+    // Bookable days of a unit into w_unit_quota (period from the rule defaults of
+    // "uadate1" and "uadate2"); reads none of the request properties.
+    void calcunit(const QString& org, const QString& firm, const QString& unitid);
+
+    // Guest-code blocks: allotment, bookings and options per day into w_blockdata.
+    // rtype: empty or "1".."9", "A".."F"; block: a code of "guestcodeb" or empty for all.
+    bool getblocks(const QString& rtype, const QString& block, const xbase::date& arrival,
+                   const xbase::date& departure);
+    // Block of a guest code (or of guestcode2); serves only while getblocks runs.
+    QString gc2block(const QString& guestcode, const std::optional<QString>& guestcode2 = {});
+
+    // The no-block value: no block code can take it.
+    static const QString& no_block();
+
+    // A figure of o_free_array / o_quota_array as a number (0 for the empty element).
+    static xbase::decimal figure(const xbase::value& v);
+
+private:
+    enum class list_mode { beds, guests, guests_all };
+    void count(std::optional<list_mode> list);
+    void count_types(int types);
+    void count_detail(int types);
+    void restore_order();
+
+    db::session& s_;
+    nelv* nelv1_;
+    engines::fb_blocks* running_blocks_ = nullptr;
+};

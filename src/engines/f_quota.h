@@ -1,0 +1,27 @@
+// f_quota: turns one day of an allotment's slot counts into room counts per room type
+// and a bed count, as its placeholder day rows hold them. Reads the slot definitions of
+// the current row of the caller's s_quota; touches no other table.
+#pragma once
+
+#include <vector>
+
+#include "platform/xbase/decimal.h"
+
+namespace db { class session; }
+
+class f_quota {
+public:
+    // Sized by the installation: 15 room types (g_rtex), 18 slots instead of 12 (g_rtexweb).
+    explicit f_quota(db::session& s);
+
+    // Element i: the day's count of slot i (12 or 18 elements).
+    std::vector<xbase::decimal> in_quota;
+    // Elements 0..7 (0..14): rooms of room type 1..8 (1..15); the last one: beds.
+    std::vector<xbase::decimal> out_reser;
+
+    void quota2reser();
+
+private:
+    db::session& s_;
+    bool rtex_, rtexweb_;
+};

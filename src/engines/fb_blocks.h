@@ -1,0 +1,78 @@
+// Guest-code blocks: a block (code of the list "guestcodeb") is a set of guest categories
+// and single guests ("#" + guest number); the allotments of the house that bear the
+// block's code as their number hold its contingent. Per day: the block's allotment
+// (avail), what its guests have booked (book) and what they hold as options (opt).
+//
+// getblocks counts the stored state (SQL over the day rows, allotments and guests) into
+// the work cursor w_blockdata. The pieces shared with the reservation's block check
+// (f_hq::checkblocks) are the settings, the list walk and the allotment sums.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include "platform/xbase/date.h"
+
+namespace db { class session; }
+
+namespace engines {
+
+class fb_config;
+
+class fb_blocks {
+public:
+    static constexpr int columns = 15;
+    using sums = std::array<long long, columns>;  // whole numbers per room-type column
+
+    fb_blocks(db::session& s, fb_config& cfg) : s_(s), cfg_(cfg) {}
+
+    static const QString& no_block();        // 10 characters no block code can take
+    static const QString& pseudo_guest();    // set-off guest of bookings with reduce_q "N"
+
+    bool getblocks(const QString& rtype, const QString& block, const xbase::date& arrival,
+                   const xbase::date& departure);
+    // Member-map lookup while getblocks runs (10 characters of the code, then guestcode2).
+    QString gc2block(const QString& guestcode, const std::optional<QString>& guestcode2) const;
+
+    // The option text: control of "regcode" in "gcodebfeat", trimmed; "21" by default.
+    static QString option_text(fb_config& cfg);
+    // Trimmed control of a "gcodebfeat" entry, or `fallback` when missing or empty.
+    static QString feature(fb_config& cfg, const QString& code, const QString& fallback);
+
+    // Allotment slot_counts 0..14 per day of the house's allotments whose number passes
+    // `takes`, for the days from `arrival` to the day before `departure` (stored rows).
+    static void allotment_days(db::session& s, const QString& org, const QString& firm,
+                               const xbase::date& arrival, const xbase::date& departure,
+                               const std::function<bool(const QString& reg)>& takes,
+                               const std::function<void(const QString& reg, const xbase::date& day, const sums& slot_counts)>& add);
+
+    // Guest category of a guest of the guest-file house (stored row); nullopt when the
+    // guest does not exist. Looked up once per guest and call.
+    class guest_codes {
+    public:
+        guest_codes(db::session& s, const QString& orgc, const QString& firmc);
+        std::optional<QString> code_of(const QString& guest);
+
+    private:
+        db::session& s_;
+        QString orgc_, firmc_;
+        QHash<QString, std::optional<QString>> cache_;
+    };
+
+    // A sum rounded to a whole number as a 10-digit numeric field stores it.
+    static long long whole(long long units);
+
+private:
+    db::session& s_;
+    fb_config& cfg_;
+    std::map<QString, QString> members_;  // member (11 characters) -> block
+};
+
+}  // namespace engines

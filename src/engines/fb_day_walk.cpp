@@ -1,0 +1,155 @@
+#include "engines/fb_day_walk.h"
+
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/xbase/convert.h"
+
+namespace engines {
+
+namespace {
+
+int need_field(db::cursor& c, const QString& name)
+{
+    int i = c.field_index(name);
+    if (i < 0)
+        throw db::error(db::errc::not_found, c.alias(), {}, QStringLiteral("no field %1").arg(name));
+    return i;
+}
+
+QChar first_char(const QString& s)
+{
+    return s.isEmpty() ? QChar(u' ') : s.front();
+}
+
+}  // namespace
+
+fb_day_walk::fb_day_walk(db::cursor& days) : c_(days)
+{
+    f_org_ = need_field(c_, QStringLiteral("org"));
+    f_firm_ = need_field(c_, QStringLiteral("firm"));
+    f_regdate_ = need_field(c_, QStringLiteral("regdate"));
+    f_guest_r_ = need_field(c_, QStringLiteral("guest_r"));
+    f_quota_ = need_field(c_, QStringLiteral("quota"));
+    f_reduce_q_ = need_field(c_, QStringLiteral("reduce_q"));
+    f_qdays_ = need_field(c_, QStringLiteral("qdays"));
+    f_qhours_ = need_field(c_, QStringLiteral("qhours"));
+    f_ident_ = need_field(c_, QStringLiteral("ident"));
+    f_position_ = need_field(c_, QStringLiteral("position"));
+    f_beds_ = need_field(c_, QStringLiteral("beds"));
+    f_number_ = need_field(c_, QStringLiteral("number"));
+    f_regcode_ = need_field(c_, QStringLiteral("regcode"));
+    for (int t = 0; t < max_types; ++t)
+        f_rt_[size_t(t)] = c_.field_index(QStringLiteral("rt%1").arg(t + 1));
+}
+
+long long fb_day_walk::units(const xbase::decimal& d)
+{
+    static constexpr long long pow10[] = {1000, 100, 10, 1};
+    int s = d.scale();
+    if (s <= 3)
+        return static_cast<long long>(d.mantissa()) * pow10[s];
+    return static_cast<long long>(d.rescale(3).mantissa());
+}
+
+xbase::decimal fb_day_walk::to_decimal(long long u)
+{
+    return xbase::decimal::from_raw(u, 3).normalized();
+}
+
+bool fb_day_walk::released(const xbase::date& night, long long qdays, long long qhours,
+                           const xbase::date& today, int hour)
+{
+    if (qdays == 0 && qhours == 0)
+        return false;
+    xbase::date release = night.add_days(-qdays);
+    return release < today || (release == today && qhours <= hour);
+}
+
+long long fb_day_walk::run(const options& opt, const std::function<void(const row&)>& on_row)
+{
+    QString key = xbase::padr(opt.org, 3) + xbase::padr(opt.firm, 3) + xbase::dtos(opt.first);
+    return walk(opt, key, nullptr, on_row);
+}
+
+long long fb_day_walk::run_guest(const options& opt, const QString& guest_r,
+                                 const std::function<void(const row&)>& on_row)
+{
+    QString guest = xbase::padr(guest_r, 10);
+    QString key = xbase::padr(opt.org, 3) + xbase::padr(opt.firm, 3) + xbase::dtos(opt.first) + guest;
+    return walk(opt, key, &guest, on_row);
+}
+
+long long fb_day_walk::walk(const options& opt, const QString& key, const QString* guest,
+                            const std::function<void(const row&)>& on_row)
+{
+    if (opt.first.empty() || opt.last < opt.first)
+        return 0;
+    if (c_.order().compare(QStringLiteral("regdate"), Qt::CaseInsensitive) != 0)
+        c_.set_order(QStringLiteral("regdate"));
+
+    const QString org = xbase::padr(opt.org, 3);
+    const QString firm = xbase::padr(opt.firm, 3);
+    const int types = std::min(opt.types, max_types);
+    for (int t = 0; t < types; ++t)
+        if (f_rt_[size_t(t)] < 0)
+            throw db::error(db::errc::not_found, c_.alias(), {}, QStringLiteral("no field rt%1").arg(t + 1));
+
+    long long visited = 0;
+    row r;
+    c_.seek(key);
+    for (; !c_.eof(); c_.skip()) {
+        if (c_.get_text(f_org_) != org || c_.get_text(f_firm_) != firm)
+            break;
+        const xbase::date night = c_.get_date(f_regdate_);
+        if (night > opt.last || night < opt.first)
+            break;
+        if (guest) {
+            if (night != opt.first)
+                break;
+            r.guest_r = c_.get_text(f_guest_r_);
+            if (r.guest_r != *guest)
+                break;
+        }
+        r.quota = first_char(c_.get_text(f_quota_));
+        r.allotment = r.quota == u'0';
+        if (opt.quota_one_only && r.quota != u'1')
+            continue;
+        r.qdays = r.qhours = 0;
+        if (r.allotment) {
+            r.qdays = c_.get_integer(f_qdays_);
+            r.qhours = c_.get_integer(f_qhours_);
+            if (opt.release && released(night, r.qdays, r.qhours, opt.today, opt.hour))
+                continue;
+            r.extra = false;
+        } else {
+            r.extra = first_char(c_.get_text(f_reduce_q_)) == u'N';
+        }
+        if (opt.skip_position != 0 || opt.ident) {
+            r.position = int(c_.get_integer(f_position_));
+            if (opt.skip_position != 0 && r.position == opt.skip_position) {
+                QString ident = c_.get_text(f_ident_);
+                if (ident == opt.skip_ident)
+                    continue;
+                r.ident = std::move(ident);
+            } else if (opt.ident) {
+                r.ident = c_.get_text(f_ident_);
+            }
+        }
+        if (!guest)
+            r.guest_r = c_.get_text(f_guest_r_);
+        r.night = int(night - opt.first);
+        if (opt.beds)
+            r.beds = units(c_.get_number(f_beds_));
+        if (opt.number)
+            r.number = c_.get_integer(f_number_);
+        for (int t = 0; t < types; ++t)
+            r.rt[size_t(t)] = units(c_.get_number(f_rt_[size_t(t)]));
+        if (opt.regcode)
+            r.regcode = c_.get_text(f_regcode_);
+        ++visited;
+        on_row(r);
+    }
+    return visited;
+}
+
+}  // namespace engines

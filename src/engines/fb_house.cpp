@@ -1,0 +1,128 @@
+#include "engines/fb_house.h"
+
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace engines {
+
+namespace {
+
+// A flag of the house row: "Y" in a text field, or a logical field.
+bool flag(const db::cursor& c, const char* name, QChar on = u'Y', int position = 1)
+{
+    int i = c.field_index(QString::fromLatin1(name));
+    if (i < 0)
+        return false;
+    xbase::value v = c.get(i);
+    if (v.is_logical())
+        return v.logical();
+    if (!v.is_text())
+        return false;
+    const QString& t = v.text();
+    return t.size() >= position && t.at(position - 1) == on;
+}
+
+QString text(const db::cursor& c, const char* name)
+{
+    int i = c.field_index(QString::fromLatin1(name));
+    if (i < 0)
+        return {};
+    xbase::value v = c.get(i);
+    return v.is_text() ? v.text() : QString();
+}
+
+long long whole(const xbase::value& v)
+{
+    return v.is_numeric() ? v.number().round(0).to_int() : 0;
+}
+
+xbase::date as_date(const xbase::value& v)
+{
+    if (v.is_date())
+        return v.as_date();
+    if (v.is_datetime())
+        return v.as_datetime().to_date();
+    return {};
+}
+
+}  // namespace
+
+fb_house fb_house::read_flags(db::session& s)
+{
+    fb_house h;
+    db::cursor* firm = s.find(QStringLiteral("s_firm"));
+    if (!firm || firm->eof() || firm->bof())
+        return h;
+    h.org_ = text(*firm, "org");
+    h.firm_ = text(*firm, "firm");
+    h.quota_st_ = flag(*firm, "quota_st");
+    h.books_rooms_ = flag(*firm, "housetype2", u'Z', 4);
+    h.quota_no_ = text(*firm, "quota_no");
+    h.orgc_ = text(*firm, "orgc");
+    h.firmc_ = text(*firm, "firmc");
+    return h;
+}
+
+std::vector<fb_house::room_group> fb_house::room_groups(db::session& s, const QString& org,
+                                                       const QString& firm)
+{
+    static const QString alias = QStringLiteral("fb_rooms");
+    db::cursor& q = s.query(alias,
+                            QStringLiteral("SELECT rt, dfrom, dto, COUNT(*) AS rooms, SUM(bed) AS beds "
+                                           "FROM s_room WHERE org = ? AND firm = ? "
+                                           "GROUP BY rt, dfrom, dto"),
+                            {xbase::value(xbase::padr(org, 3)), xbase::value(xbase::padr(firm, 3))});
+    std::vector<room_group> out;
+    for (bool on = q.go_top(); on; on = q.skip()) {
+        room_group g;
+        g.rt = int(whole(q.get(0)));
+        g.dfrom = as_date(q.get(1));
+        g.dto = as_date(q.get(2));
+        g.rooms = whole(q.get(3));
+        g.beds = whole(q.get(4));
+        out.push_back(g);
+    }
+    s.close(alias);
+    return out;
+}
+
+bool fb_house::valid_range(const room_group& g, const xbase::date& first, int nights, int& from, int& to)
+{
+    from = 0;
+    to = nights - 1;
+    if (!g.dfrom.empty())
+        from = int(std::max<int64_t>(0, g.dfrom - first));
+    if (!g.dto.empty())
+        to = int(std::min<int64_t>(nights - 1, g.dto - first));
+    return from <= to;
+}
+
+std::vector<bool> fb_house::closed_nights(db::session& s, const QString& org, const QString& firm,
+                                          const xbase::date& first, int nights)
+{
+    std::vector<bool> closed(size_t(nights), false);
+    db::cursor* c = s.find(QStringLiteral("s_closed"));
+    if (!c)
+        return closed;
+    if (c->order().compare(QStringLiteral("lkey"), Qt::CaseInsensitive) != 0)
+        c->set_order(QStringLiteral("lkey"));
+    const QString o = xbase::padr(org, 3), f = xbase::padr(firm, 3);
+    const int fo = c->field_index(QStringLiteral("org")), ff = c->field_index(QStringLiteral("firm"));
+    const int fd = c->field_index(QStringLiteral("dfrom")), ft = c->field_index(QStringLiteral("dto"));
+    for (bool on = c->seek(o + f); on && !c->eof(); on = c->skip()) {
+        if (c->get_text(fo) != o || c->get_text(ff) != f)
+            break;
+        xbase::date dfrom = c->get_date(fd), dto = c->get_date(ft);
+        int from = 0, to = nights - 1;
+        if (!dfrom.empty())
+            from = int(std::max<int64_t>(0, dfrom - first));
+        if (!dto.empty())
+            to = int(std::min<int64_t>(nights - 1, dto - first));
+        for (int k = from; k <= to; ++k)
+            closed[size_t(k)] = true;
+    }
+    return closed;
+}
+
+}  // namespace engines
