@@ -46,7 +46,7 @@ int text_compare(const QString& a, const QString& b, const settings& set);
 // filled with "*"; decimals are dropped (and the number rounded) before that happens.
 QString str(const decimal& n, int width = 10, int decimals = 0);
 // VAL: leading blanks skipped, then an optional sign and digits with one point; stops at the
-// first other character; "12abc" = 12, "abc" = 0.
+// first other character; "12abc" = 12, "abc" = 0. numeric_error when the digits do not fit.
 decimal val(const QString& s, const settings& set = settings::defaults());
 // TRANSFORM(value, picture) with the common pictures ("@!", "@Z", "@L", "999,999.99", "@R ...",
 // "@E"); without a picture the value's default text.
@@ -57,13 +57,13 @@ QString dtos(const date& d);                       // "yyyymmdd", 8 blanks when 
 QString dtoc(const date& d, const settings& set = settings::defaults());  // by date_format/century
 QString dtoc1(const date& d);                      // DTOC(d,1) = DTOS
 date ctod(const QString& s, const settings& set = settings::defaults());  // empty when unreadable
-QString ttoc(const datetime& t, const settings& set = settings::defaults());
+QString ttoc(const datetime& t, const settings& set = settings::defaults());  // DTOC + " hh:mm:ss"
 QString ttoc1(const datetime& t);                  // TTOC(t,1) = "yyyymmddhhmmss"
 datetime ctot(const QString& s, const settings& set = settings::defaults());
 int expand_year(int two_digit_year, const settings& set = settings::defaults());
 
 // Character codes of the stored single-byte code page (CHR/ASC).
-QChar chr(int code, const settings& set = settings::defaults());
+QChar chr(int code, const settings& set = settings::defaults());  // numeric_error outside 0..255
 int asc(QChar c, const settings& set = settings::defaults());  // 63 ("?") when not in the page
 
 // Default text of a value as "?" and TRANSFORM without picture show it.

@@ -397,17 +397,26 @@ decimal decimal::operator-() const
 
 namespace {
 
-// Both mantissas at the larger of the two scales.
-int align(const decimal& a, const decimal& b, i128& ma, i128& mb)
+// Both mantissas at the larger of the two scales; false when one does not fit there.
+bool align_exact(const decimal& a, const decimal& b, i128& ma, i128& mb, int& s)
 {
-    const int s = a.scale() > b.scale() ? a.scale() : b.scale();
+    s = a.scale() > b.scale() ? a.scale() : b.scale();
     ma = a.mantissa();
     mb = b.mantissa();
     if (a.scale() < s && __builtin_mul_overflow(ma, i128(pow10(s - a.scale())), &ma))
-        overflow();
+        return false;
     if (b.scale() < s && __builtin_mul_overflow(mb, i128(pow10(s - b.scale())), &mb))
-        overflow();
-    return s;
+        return false;
+    return true;
+}
+
+// As align_exact; trailing zeros of the operands give way before it counts as an overflow.
+int align(const decimal& a, const decimal& b, i128& ma, i128& mb)
+{
+    int s;
+    if (align_exact(a, b, ma, mb, s) || align_exact(a.normalized(), b.normalized(), ma, mb, s))
+        return s;
+    overflow();
 }
 
 }  // namespace

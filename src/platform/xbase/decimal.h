@@ -32,7 +32,8 @@ public:
 
     static decimal from_raw(mantissa_t mantissa, int scale);
     // Nearest decimal to a double, rounded to `scale` digits (for values computed in
-    // binary, such as shares of rooms, once they are snapped).
+    // binary, such as shares of rooms, once they are snapped). Starts from the shortest
+    // text that reads back as d, so 2.675 rounds to 2.68; trailing zeros are dropped.
     static decimal from_double(double d, int scale = 8);
     // "12", "-3.50", "+.5", " 7 " (blanks around are allowed); nothing else.
     static std::optional<decimal> parse(std::string_view text);

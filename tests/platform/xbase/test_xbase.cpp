@@ -111,6 +111,8 @@ void test_xbase::decimal_arithmetic_data()
 
     QTest::newRow("0.1+0.2") << "+" << "0.1" << "0.2" << "0.3";
     QTest::newRow("add aligns scales") << "+" << "1.10" << "2.205" << "3.305";
+    QTest::newRow("add trims zeros to stay in range")
+        << "+" << "100000000000000000000000" << "1.500000000000000000" << "100000000000000000000001.5";
     QTest::newRow("sub to negative") << "-" << "5" << "7.5" << "-2.5";
     QTest::newRow("sub keeps scale") << "-" << "2.50" << "2.50" << "0.00";
     QTest::newRow("mul adds scales") << "*" << "100.00" << "0.25" << "25.0000";
