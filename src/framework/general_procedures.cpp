@@ -1,0 +1,125 @@
+#include "framework/general_procedures.h"
+
+#include <QLocale>
+
+#include "framework/globals.h"
+#include "platform/db/session.h"
+
+namespace framework {
+
+display_settings settings()
+{
+    const installation_variables& v = g().inst;
+    display_settings d;
+    bool ok = false;
+    const int code = v.g_date.trimmed().toInt(&ok);
+    d.values = xbase::settings::defaults();
+    d.values.date_format = ok && code >= 1 && code <= 13 ? code : 1;
+    d.values.century = v.g_century.startsWith(u'Y');
+    if (!v.g_point.isEmpty())
+        d.values.point = v.g_point.at(0);
+    if (!v.g_separator.isEmpty())
+        d.values.separator = v.g_separator.at(0);
+    if (v.g_mark1.startsWith(u'Y')) {
+        const QString mark = xbase::rtrim(v.g_mark2);
+        if (!mark.isEmpty())
+            d.date_mark = mark.at(0);
+    }
+    d.seconds = v.g_seconds.startsWith(u'Y');
+    d.twelve_hours = v.g_hours.startsWith(u'Y');
+    return d;
+}
+
+db::session_options session_options()
+{
+    db::session_options o = g().run.g_autostart ? db::session_options::unattended() : db::session_options::interactive();
+    o.settings = settings().values;
+    return o;
+}
+
+QString date_text(const xbase::date& d, const display_settings& set)
+{
+    const int code = set.values.date_format;
+    if (code == 12 || code == 13) {
+        if (d.empty())
+            return {};
+        return QLocale::system().toString(d.to_qdate(), code == 12 ? QLocale::ShortFormat : QLocale::LongFormat);
+    }
+    const bool c = set.values.century;
+    if (d.empty()) {
+        // the empty date shows its separators only
+        const QString blank = c ? QStringLiteral("  /  /    ") : QStringLiteral("  /  /  ");
+        return set.date_mark.isNull() ? blank : QString(blank).replace(u'/', set.date_mark);
+    }
+    const QString dd = QStringLiteral("%1").arg(d.day(), 2, 10, QLatin1Char('0'));
+    const QString mm = QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0'));
+    const QString yy = c ? QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'))
+                         : QStringLiteral("%1").arg(d.year() % 100, 2, 10, QLatin1Char('0'));
+    QChar sep = u'/';
+    QStringList parts;
+    switch (code) {
+    case 2: sep = u'.'; parts = {yy, mm, dd}; break;
+    case 3: case 10: parts = {dd, mm, yy}; break;
+    case 4: sep = u'.'; parts = {dd, mm, yy}; break;
+    case 5: sep = u'-'; parts = {dd, mm, yy}; break;
+    case 6: case 7: case 11: parts = {yy, mm, dd}; break;
+    case 8: sep = u'-'; parts = {mm, dd, yy}; break;
+    default: parts = {mm, dd, yy}; break;
+    }
+    if (!set.date_mark.isNull())
+        sep = set.date_mark;
+    return parts.join(sep);
+}
+
+QString time_text(const xbase::datetime& t, const display_settings& set)
+{
+    if (t.empty())
+        return {};
+    int h = t.hour();
+    QString suffix;
+    if (set.twelve_hours) {
+        suffix = h < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM");
+        h = h % 12 == 0 ? 12 : h % 12;
+    }
+    QString s = QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(t.minute(), 2, 10, QLatin1Char('0'));
+    if (set.seconds)
+        s += QStringLiteral(":%1").arg(t.second(), 2, 10, QLatin1Char('0'));
+    return s + suffix;
+}
+
+QString datetime_text(const xbase::datetime& t, const display_settings& set)
+{
+    if (t.empty())
+        return date_text(xbase::date(), set);
+    return date_text(t.to_date(), set) + u' ' + time_text(t, set);
+}
+
+db::session_options report_options()
+{
+    db::session_options o;
+    o.show_deleted = false;
+    o.lock_timeout_ms = 1000;  // a few attempts, not the edit retry
+    o.settings = settings().values;
+    return o;
+}
+
+client_info get_client_info(const os::terminal_session& from)
+{
+    client_info c;
+    c.session_id = from.session_id;
+    c.client_name = from.client_name;
+    c.client_address = from.client_address;
+    return c;
+}
+
+client_info get_client_info()
+{
+    return get_client_info(os::terminal_session::current());
+}
+
+long long sqlx(db::session& s, const QString& statement, const std::vector<xbase::value>& params)
+{
+    return s.execute(statement, params);
+}
+
+}  // namespace framework
