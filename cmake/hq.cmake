@@ -18,7 +18,6 @@ function(hq_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test hq_fixtures ${ARG_DEPS})
-  target_precompile_headers(${name} REUSE_FROM hq_fixtures)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HQ_TEST_HELPER=$<TARGET_FILE:${name}>"
