@@ -49,3 +49,416 @@ bool installation::exists(const QString& root)
 }
 
 }  // namespace db
+
+#include <QRegularExpression>
+
+#include "platform/db/connection.h"
+#include "platform/db/field_codec.h"
+#include "platform/db/table_layout.h"
+
+namespace db {
+
+namespace {
+
+using xbase::kind;
+
+std::string q(const QString& s) { return connection::quote(s); }
+
+QString read_text(connection& c, const std::string& sql, const QString& arg)
+{
+    statement st(c, sql);
+    st.bind(1, arg.toUtf8());
+    if (!st.step())
+        return {};
+    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+    return t ? QString::fromUtf8(t) : QString();
+}
+
+std::string fields_signature(const table_layout& L)
+{
+    std::string s;
+    for (int i = 0; i < L.def().field_count(); ++i)
+        s += L.field_signature(i) + "\n";
+    return s;
+}
+
+std::string tags_signature(const table_layout& L)
+{
+    std::string s;
+    for (size_t p = 0; p < L.plans().size(); ++p)
+        s += L.plans()[p].tag().name.toStdString() + "\t" + L.sql(int(p)).signature + "\n";
+    return s;
+}
+
+std::map<QString, std::string> parse_tags_signature(const QString& text)
+{
+    std::map<QString, std::string> out;
+    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
+        int tab = line.indexOf(u'\t');
+        if (tab > 0)
+            out[line.left(tab)] = line.mid(tab + 1).toStdString();
+    }
+    return out;
+}
+
+std::map<QString, QString> parse_fields_signature(const QString& text)
+{
+    std::map<QString, QString> out;
+    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts))
+        out[line.section(u' ', 0, 0)] = line;
+    return out;
+}
+
+// Rewrites the stored form of a field whose width or decimals changed.
+void convert_field(connection& c, const table_def& def, const field_def& f, const QString& old_sig)
+{
+    QStringList p = old_sig.split(u' ');
+    if (p.size() < 4)
+        return;
+    const QChar old_type = p[1].isEmpty() ? QChar() : p[1][0];
+    const int old_width = p[2].toInt(), old_dec = p[3].toInt();
+    const std::string col = q(f.name), tbl = q(def.name());
+    auto scale_of = [](QChar t, int dec) { return t == u'Y' ? 4 : (t == u'N' ? dec : 0); };
+    const bool old_text = old_type == u'C' || old_type == u'M';
+    const bool old_num = old_type == u'N' || old_type == u'I' || old_type == u'Y';
+    if (f.type == kind::text && old_text) {
+        if (old_type == u'C' && old_width == f.width)
+            return;
+        c.exec("UPDATE " + tbl + " SET " + col + " = substr(" + col + " || '" + std::string(size_t(f.width), ' ')
+                   + "', 1, " + std::to_string(f.width) + ")",
+               def.name());
+    } else if (f.type == kind::memo && old_text) {
+        c.exec("UPDATE " + tbl + " SET " + col + " = rtrim(" + col + ")", def.name());
+    } else if ((f.type == kind::number || f.type == kind::integer || f.type == kind::currency) && old_num) {
+        int from = scale_of(old_type, old_dec);
+        int to = f.type == kind::currency ? 4 : (f.type == kind::number ? f.decimals : 0);
+        if (from == to)
+            return;
+        long long pw = 1;
+        for (int i = 0; i < std::abs(to - from); ++i)
+            pw *= 10;
+        if (to > from) {
+            c.exec("UPDATE " + tbl + " SET " + col + " = " + col + " * " + std::to_string(pw), def.name());
+        } else {
+            // Half away from zero, as the dialect rounds.
+            std::string h = std::to_string(pw / 2), ps = std::to_string(pw);
+            c.exec("UPDATE " + tbl + " SET " + col + " = CASE WHEN " + col + " >= 0 THEN (" + col + " + " + h + ") / " + ps
+                       + " ELSE (" + col + " - " + h + ") / " + ps + " END",
+                   def.name());
+        }
+    } else if (QChar(char(f.type)) != old_type) {
+        throw error(errc::schema, def.name(), {},
+                    QStringLiteral("field %1 changes its type from %2 to %3; no conversion is defined")
+                        .arg(f.name, QString(old_type), QString(QChar(char(f.type)))));
+    }
+}
+
+// Computes the maintained key and filter columns of every row again.
+void recompute_maintained(connection& c, const table_layout& L)
+{
+    if (L.maintained_columns().empty())
+        return;
+    const table_def& def = L.def();
+    std::string cols = "_recno";
+    for (const field_def& f : def.fields())
+        cols += ", " + q(f.name);
+    std::string set;
+    for (const auto& m : L.maintained_columns())
+        set += (set.empty() ? "" : ", ") + q(m.column) + " = ?";
+    sqlite3_stmt* sel = c.prepare_uncached("SELECT " + cols + " FROM " + q(def.name()), def.name());
+    statement upd(c, "UPDATE " + q(def.name()) + " SET " + set + " WHERE _recno = ?", def.name());
+    std::vector<xbase::value> row;
+    std::vector<sql_value> maint;
+    int rc;
+    while ((rc = sqlite3_step(sel)) == SQLITE_ROW) {
+        row.clear();
+        for (int i = 0; i < def.field_count(); ++i) {
+            const field_def& f = def.field(i);
+            if (field_codec::is_text(f)) {
+                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(sel, i + 1));
+                row.push_back(field_codec::decode_text(f, t ? t : "", sqlite3_column_bytes(sel, i + 1), L.map()));
+            } else {
+                row.push_back(field_codec::decode_int(f, sqlite3_column_int64(sel, i + 1)));
+            }
+        }
+        L.compute_maintained(row, maint);
+        int idx = 1;
+        for (const sql_value& m : maint)
+            c.check(field_codec::bind(upd.get(), idx++, m), def.name());
+        upd.bind(idx, sqlite3_column_int64(sel, 0));
+        upd.run();
+        upd.reset();
+    }
+    sqlite3_finalize(sel);
+    if (rc != SQLITE_DONE)
+        c.fail(rc, def.name(), {});
+}
+
+}  // namespace
+
+update_report installation::create_or_update()
+{
+    update_report report;
+    for (const QString& dbname : schema::databases()) {
+        if (!QDir().mkpath(folder(dbname)))
+            throw error(errc::io, dbname, {}, QStringLiteral("cannot create the folder %1").arg(folder(dbname)));
+        connection c(database_file(dbname));
+        c.exec("PRAGMA journal_mode = DELETE");
+        c.exec("BEGIN IMMEDIATE");
+        try {
+            c.exec("CREATE TABLE IF NOT EXISTS _hq_tables (name TEXT PRIMARY KEY, fields TEXT NOT NULL, tags TEXT NOT NULL)");
+            for (const table_def* def : schema_->tables_of(dbname)) {
+                table_layout L(*def);
+                const std::string tbl = q(def->name());
+                const QString prefix = dbname + u'.' + def->name();
+                bool exists = !read_text(c, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?", def->name()).isEmpty();
+                if (!exists) {
+                    c.exec(L.create_table("main." + tbl), def->name());
+                    for (int p = 0; p < int(L.plans().size()); ++p) {
+                        std::string ddl = L.index_ddl(p, "main", tbl);
+                        if (!ddl.empty())
+                            c.exec(ddl, def->name());
+                        ddl = L.unique_ddl(p, "main", tbl);
+                        if (!ddl.empty())
+                            c.exec(ddl, def->name());
+                    }
+                    report.created_tables << prefix;
+                } else {
+                    // Columns as they are.
+                    QSet<QString> have;
+                    {
+                        statement st(c, "SELECT name FROM pragma_table_info(?)");
+                        st.bind(1, def->name().toUtf8());
+                        while (st.step())
+                            have.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0))));
+                    }
+                    auto old_fields = parse_fields_signature(
+                        read_text(c, "SELECT fields FROM _hq_tables WHERE name = ?", def->name()));
+                    auto old_tags = parse_tags_signature(read_text(c, "SELECT tags FROM _hq_tables WHERE name = ?", def->name()));
+                    for (int i = 0; i < def->field_count(); ++i) {
+                        const field_def& f = def->field(i);
+                        if (!have.contains(f.name)) {
+                            c.exec("ALTER TABLE " + tbl + " ADD COLUMN " + L.column_ddl(i), def->name());
+                            report.added_fields << prefix + u'.' + f.name;
+                        } else {
+                            auto it = old_fields.find(f.name);
+                            if (it != old_fields.end() && it->second.toStdString() != L.field_signature(i))
+                                convert_field(c, *def, f, it->second);
+                        }
+                    }
+                    bool recompute = false;
+                    for (const auto& m : L.maintained_columns())
+                        if (!have.contains(m.column)) {
+                            c.exec("ALTER TABLE " + tbl + " ADD COLUMN " + L.maintained_ddl(m), def->name());
+                            recompute = true;
+                        }
+                    // Indexes: rebuilt when their tag changed, dropped when the tag is gone.
+                    std::vector<int> rebuild;
+                    for (int p = 0; p < int(L.plans().size()); ++p) {
+                        const QString name = L.plans()[size_t(p)].tag().name;
+                        auto it = old_tags.find(name);
+                        if (it == old_tags.end() || it->second != L.sql(p).signature) {
+                            rebuild.push_back(p);
+                            if (L.plans()[size_t(p)].has_computed() || L.plans()[size_t(p)].has_filter())
+                                recompute = true;
+                        }
+                    }
+                    for (const auto& [name, sig] : old_tags)
+                        if (L.plan_index(name) < 0) {
+                            c.exec("DROP INDEX IF EXISTS " + q(def->name() + QStringLiteral("__") + name) + "; DROP INDEX IF EXISTS "
+                                       + q(def->name() + QStringLiteral("__") + name + QStringLiteral("__u")),
+                                   def->name());
+                            report.dropped_tags << prefix + u'.' + name;
+                        }
+                    if (recompute)
+                        recompute_maintained(c, L);
+                    for (int p : rebuild) {
+                        const QString name = L.plans()[size_t(p)].tag().name;
+                        c.exec("DROP INDEX IF EXISTS " + q(def->name() + QStringLiteral("__") + name) + "; DROP INDEX IF EXISTS "
+                                   + q(def->name() + QStringLiteral("__") + name + QStringLiteral("__u")),
+                               def->name());
+                        std::string ddl = L.index_ddl(p, "main", tbl);
+                        if (!ddl.empty())
+                            c.exec(ddl, def->name());
+                        ddl = L.unique_ddl(p, "main", tbl);
+                        if (!ddl.empty()) {
+                            try {
+                                c.exec(ddl, def->name());
+                            } catch (const error& e) {
+                                throw error(errc::unique, def->name(), {},
+                                            QStringLiteral("tag %1 is unique but stored rows repeat a key: %2").arg(name, e.cause()));
+                            }
+                        }
+                        report.rebuilt_tags << prefix + u'.' + name;
+                    }
+                }
+                statement st(c, "INSERT OR REPLACE INTO _hq_tables (name, fields, tags) VALUES (?, ?, ?)");
+                st.bind(1, def->name().toUtf8());
+                st.bind(2, QByteArray::fromStdString(fields_signature(L)));
+                st.bind(3, QByteArray::fromStdString(tags_signature(L)));
+                st.run();
+            }
+            c.exec("COMMIT");
+        } catch (...) {
+            try {
+                c.exec("ROLLBACK");
+            } catch (...) {
+            }
+            throw;
+        }
+    }
+    return report;
+}
+
+namespace {
+QString unescape(const QString& s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        QChar c = s[i];
+        if (c == u'\\' && i + 1 < s.size()) {
+            QChar n = s[++i];
+            if (n == u't')
+                out += u'\t';
+            else if (n == u'n')
+                out += u'\n';
+            else if (n == u'\\')
+                out += u'\\';
+            else
+                out += c, out += n;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+xbase::value seed_value(const field_def& f, const QString& text, const QString& where)
+{
+    auto bad = [&] {
+        return error(errc::value, where, {}, QStringLiteral("field %1: \"%2\" is not a value of type %3")
+                                                 .arg(f.name, text, QString(QChar(char(f.type)))));
+    };
+    switch (f.type) {
+    case kind::text: return f.conform(xbase::value(text));
+    case kind::memo: return xbase::value::memo(text);
+    case kind::number:
+    case kind::integer:
+    case kind::currency: {
+        if (text.trimmed().isEmpty())
+            return f.blank();
+        auto d = xbase::decimal::parse(text);
+        if (!d)
+            throw bad();
+        return f.conform(xbase::value(*d));
+    }
+    case kind::logical: {
+        QString t = text.trimmed().toUpper();
+        if (t == u"T" || t == u".T." || t == u"Y")
+            return xbase::value(true);
+        if (t.isEmpty() || t == u"F" || t == u".F." || t == u"N")
+            return xbase::value(false);
+        throw bad();
+    }
+    case kind::date: {
+        if (text.trimmed().isEmpty())
+            return f.blank();
+        xbase::date d = xbase::date::from_dtos(text.trimmed());
+        if (d.empty())
+            throw bad();
+        return xbase::value(d);
+    }
+    case kind::datetime: {
+        QString t = text.trimmed();
+        if (t.isEmpty())
+            return f.blank();
+        static const QRegularExpression re(QStringLiteral("^(\\d{8})(\\d{2})(\\d{2})(\\d{2})$"));
+        auto m = re.match(t);
+        xbase::date d = xbase::date::from_dtos(m.hasMatch() ? m.captured(1) : t);
+        if (d.empty())
+            throw bad();
+        if (!m.hasMatch())
+            return xbase::value(xbase::datetime::from_parts(d));
+        return xbase::value(xbase::datetime::from_parts(d, m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()));
+    }
+    case kind::null: break;
+    }
+    throw bad();
+}
+}  // namespace
+
+long long installation::seed(const QString& table, const QString& tsv_file)
+{
+    const table_def& def = schema_->at(table);
+    QFile file(tsv_file);
+    if (!file.open(QIODevice::ReadOnly))
+        throw error(errc::io, table, {}, QStringLiteral("cannot read %1").arg(tsv_file));
+    QString text = QString::fromUtf8(file.readAll());
+    text.remove(u'\r');
+    QStringList lines = text.split(u'\n');
+    while (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    if (lines.isEmpty())
+        return 0;
+    const QStringList names = lines[0].split(u'\t');
+    std::vector<int> fields;
+    for (const QString& n : names) {
+        int i = def.field_index(n.trimmed());
+        if (i < 0)
+            throw error(errc::schema, table, {}, QStringLiteral("%1: no field %2").arg(tsv_file, n));
+        fields.push_back(i);
+    }
+    table_layout L(def);
+    connection c(database_file(def.database()));
+    c.exec("BEGIN IMMEDIATE");
+    long long written = 0;
+    try {
+        statement cnt(c, "SELECT count(*), coalesce(max(_recno), 0) FROM " + q(def.name()), table);
+        cnt.step();
+        const long long have = cnt.column_int(0);
+        long long recno = cnt.column_int(1);
+        cnt.reset();
+        if (have == 0) {
+            statement ins(c, L.insert_sql("main." + q(def.name())), table);
+            std::vector<sql_value> maint;
+            for (int ln = 1; ln < lines.size(); ++ln) {
+                const QStringList vals = lines[ln].split(u'\t');
+                const QString where = QStringLiteral("%1 line %2").arg(QFileInfo(tsv_file).fileName()).arg(ln + 1);
+                if (vals.size() != names.size())
+                    throw error(errc::value, where, {}, QStringLiteral("%1 values for %2 fields").arg(vals.size()).arg(names.size()));
+                std::vector<xbase::value> row;
+                for (const field_def& f : def.fields())
+                    row.push_back(f.blank());
+                for (size_t i = 0; i < fields.size(); ++i)
+                    row[size_t(fields[i])] = seed_value(def.field(fields[i]), unescape(vals[int(i)]), where);
+                ++recno;
+                for (int i = 0; i < def.field_count(); ++i)
+                    if (def.field(i).autoinc)
+                        row[size_t(i)] = xbase::value::integer(recno);
+                L.compute_maintained(row, maint);
+                int idx = 1;
+                ins.bind(idx++, recno);
+                ins.bind(idx++, 0);
+                ins.bind(idx++, 1);
+                for (int i = 0; i < def.field_count(); ++i)
+                    c.check(field_codec::bind(ins.get(), idx++, field_codec::encode(def.field(i), row[size_t(i)], L.map())), table);
+                for (const sql_value& m : maint)
+                    c.check(field_codec::bind(ins.get(), idx++, m), table);
+                ins.run();
+                ins.reset();
+                ++written;
+            }
+        }
+        c.exec("COMMIT");
+    } catch (...) {
+        try {
+            c.exec("ROLLBACK");
+        } catch (...) {
+        }
+        throw;
+    }
+    return written;
+}
+
+}  // namespace db

@@ -1,4 +1,456 @@
 #include "platform/db/session.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/db/cursor_impl.h"
+#include "platform/db/error.h"
+#include "platform/db/session_impl.h"
+
 namespace db {
+
+namespace {
+std::atomic<int> session_counter{0};
+
+// Scratch files of sessions whose process has ended. Their super-journals are left alone:
+// SQLite removes them once the journals that name them are rolled back.
+void remove_stale_scratch(const QString& dir)
+{
+    QDir d(dir);
+    for (const QString& f : d.entryList({QStringLiteral("s*.db")}, QDir::Files)) {
+        bool ok = false;
+        int pid = f.mid(1).section(u'-', 0, 0).toInt(&ok);
+        if (!ok || pid <= 0 || pid == getpid())
+            continue;
+        if (::kill(pid, 0) != 0 && errno == ESRCH)
+            QFile::remove(d.filePath(f));
+    }
+}
+}  // namespace
+
+session::session(std::shared_ptr<const installation> inst, session_options opts)
+    : inst_(std::move(inst)), opts_(std::move(opts)), d_(std::make_unique<impl>())
+{
+    if (!inst_)
+        throw error(errc::usage, {}, {}, QStringLiteral("session without installation"));
+    d_->self = this;
+    for (const QString& dbname : schema::databases())
+        if (!QFileInfo::exists(inst_->database_file(dbname)))
+            throw error(errc::io, dbname, {},
+                        QStringLiteral("the database %1 does not exist; create the installation first")
+                            .arg(inst_->database_file(dbname)));
+    // The main database is a scratch file of this session: it holds the work cursors and
+    // names the super-journal that makes a commit across the three files atomic, so it
+    // lives beside them rather than in a temporary folder that a restart may empty.
+    QString dir = inst_->folder(QStringLiteral("hqvar")) + QStringLiteral("/work");
+    if (!QDir().mkpath(dir))
+        throw error(errc::io, {}, {}, QStringLiteral("cannot create %1").arg(dir));
+    remove_stale_scratch(dir);
+    d_->scratch = dir + QStringLiteral("/s%1-%2.db").arg(getpid()).arg(++session_counter);
+    QFile::remove(d_->scratch);
+    d_->conn = std::make_unique<connection>(d_->scratch);
+    d_->conn->exec("PRAGMA main.journal_mode = MEMORY; PRAGMA main.synchronous = OFF; PRAGMA temp_store = MEMORY");
+    for (const QString& dbname : schema::databases())
+        d_->attach(inst_->database_file(dbname));
+}
+
+session::~session()
+{
+    try {
+        if (d_->level > 0)
+            d_->conn->exec("ROLLBACK");
+    } catch (...) {
+    }
+    d_->cursors.clear();
+    d_->dbs.clear();
+    d_->conn.reset();
+    QFile::remove(d_->scratch);
+    QFile::remove(d_->scratch + QStringLiteral("-journal"));
+}
+
+session::impl::attached& session::impl::attach(const QString& file)
+{
+    for (auto& a : dbs)
+        if (a->file == file)
+            return *a;
+    auto a = std::make_unique<attached>();
+    a->file = file;
+    a->schema = connection::quote(QStringLiteral("d%1").arg(++attach_seq));
+    {
+        statement st(*conn, "ATTACH DATABASE ? AS " + a->schema);
+        st.bind(1, QFile::encodeName(file));
+        st.run();
+    }
+    // A rollback journal (not WAL): only then is a commit across the attached files atomic.
+    conn->exec("PRAGMA " + a->schema + ".journal_mode = DELETE; PRAGMA " + a->schema + ".synchronous = FULL; PRAGMA "
+               + a->schema + ".cache_size = -16384");
+    a->locks = std::make_unique<record_locks>(file.left(file.size() - 3) + QStringLiteral(".lck"));
+    dbs.push_back(std::move(a));
+    return *dbs.back();
+}
+
+void session::impl::detach_unused()
+{
+    if (level > 0)
+        return;
+    std::erase_if(dbs, [&](const std::unique_ptr<attached>& a) {
+        for (const QString& dbname : schema::databases())
+            if (self->inst().database_file(dbname) == a->file)
+                return false;
+        for (auto& c : cursors)
+            if (c->internals().schema == a->schema)
+                return false;
+        conn->clear_cache();
+        conn->exec("DETACH DATABASE " + a->schema);
+        return true;
+    });
+}
+
+std::shared_ptr<table_layout> session::impl::layout_for(const QString& file, const table_def& def)
+{
+    QString key = file + u'|' + def.name();
+    auto it = layouts.find(key);
+    if (it != layouts.end() && it->second->def() == def)
+        return it->second;
+    auto l = std::make_shared<table_layout>(def, self->settings().code_page);
+    layouts[key] = l;
+    return l;
+}
+
+void session::impl::push_backup(cursor& c)
+{
+    backup b{&c, level, {}, c.internals().added_seq, 0, false};
+    c.internals().snapshot(b.rows, b.pos_key, b.pos_pending);
+    backups.push_back(std::move(b));
+}
+
+void session::impl::restore_backups(int from_level)
+{
+    for (auto it = backups.rbegin(); it != backups.rend(); ++it)
+        if (it->level >= from_level)
+            it->c->internals().put_back(it->rows, it->added_seq, it->pos_key, it->pos_pending);
+    std::erase_if(backups, [&](const backup& b) { return b.level >= from_level; });
+}
+
+void session::impl::forget_backups(cursor& c)
+{
+    std::erase_if(backups, [&](const backup& b) { return b.c == &c; });
+}
+
+void session::impl::stale(const std::string& qualified)
+{
+    for (auto& c : cursors)
+        if (c->internals().qualified == qualified)
+            c->internals().reload();
+}
+
+std::unique_ptr<cursor> session::impl::make_cursor()
+{
+    auto ci = std::make_unique<cursor::impl>();
+    ci->owner = self;
+    return std::unique_ptr<cursor>(new cursor(std::move(ci)));
+}
+
+void session::impl::open_stored(cursor& c, const installation& inst, const QString& table)
+{
+    const table_def& def = inst.tables().at(table);
+    const QString file = inst.database_file(def.database());
+    attached& a = attach(file);
+    cursor::impl& ci = c.internals();
+    ci.table = def.name();
+    ci.database = def.database();
+    ci.schema = a.schema;
+    ci.sqlname = connection::quote(def.name());
+    ci.qualified = a.schema + "." + ci.sqlname;
+    ci.locks = a.locks.get();
+    ci.layout = layout_for(file, def);
+    // The table must be there with the declared columns.
+    try {
+        statement st(*conn, "SELECT " + ci.layout->select_list() + " FROM " + ci.qualified + " LIMIT 0", def.name());
+    } catch (const error& e) {
+        throw error(errc::schema, def.name(), {},
+                    QStringLiteral("the table does not match its declaration (update the installation): ") + e.cause());
+    }
+}
+
+// --- cursors -----------------------------------------------------------------------------
+
+void session::set_show_deleted(bool on)
+{
+    opts_.show_deleted = on;
+    for (auto& c : d_->cursors)
+        c->set_show_deleted(on);
+}
+
+cursor& session::open(const QString& table, const QString& alias)
+{
+    return open(table, alias, opts_.default_buffering);
+}
+
+cursor& session::open(const QString& table, const QString& alias0, buffering b)
+{
+    const QString alias = (alias0.isEmpty() ? table : alias0).toLower();
+    if (find(alias))
+        throw error(errc::usage, alias, {}, QStringLiteral("the alias is in use"));
+    auto c = d_->make_cursor();
+    cursor::impl& ci = c->internals();
+    ci.alias = alias;
+    ci.mode = b;
+    ci.show_deleted = opts_.show_deleted;
+    d_->open_stored(*c, *inst_, table);
+    d_->cursors.push_back(std::move(c));
+    d_->selected = d_->cursors.back().get();
+    return *d_->cursors.back();
+}
+
+void session::close(const QString& alias)
+{
+    auto it = std::find_if(d_->cursors.begin(), d_->cursors.end(),
+                           [&](const std::unique_ptr<cursor>& c) { return c->alias().compare(alias, Qt::CaseInsensitive) == 0; });
+    if (it == d_->cursors.end())
+        return;
+    cursor* c = it->get();
+    for (auto& other : d_->cursors)
+        other->clear_relation(*c);
+    c->internals().reset();
+    d_->forget_backups(*c);
+    if (c->is_work()) {
+        d_->conn->clear_cache();
+        d_->conn->exec("DROP TABLE IF EXISTS " + c->internals().qualified, alias);
+    }
+    if (d_->selected == c)
+        d_->selected = nullptr;
+    d_->cursors.erase(it);
+    d_->detach_unused();
+}
+
+void session::close_all()
+{
+    while (!d_->cursors.empty())
+        close(d_->cursors.back()->alias());
+}
+
+bool session::is_open(const QString& alias) const
+{
+    for (auto& c : d_->cursors)
+        if (c->alias().compare(alias, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+cursor* session::find(const QString& alias)
+{
+    for (auto& c : d_->cursors)
+        if (c->alias().compare(alias, Qt::CaseInsensitive) == 0)
+            return c.get();
+    return nullptr;
+}
+
+cursor& session::at(const QString& alias)
+{
+    if (cursor* c = find(alias))
+        return *c;
+    throw error(errc::not_found, alias, {}, QStringLiteral("no cursor of that alias is open"));
+}
+
+std::vector<cursor*> session::cursors()
+{
+    std::vector<cursor*> out;
+    for (auto& c : d_->cursors)
+        out.push_back(c.get());
+    return out;
+}
+
+QStringList session::aliases() const
+{
+    QStringList out;
+    for (auto& c : d_->cursors)
+        out << c->alias();
+    return out;
+}
+
+void session::select(const QString& alias) { d_->selected = &at(alias); }
+void session::select(cursor& c) { d_->selected = &c; }
+cursor* session::selected() { return d_->selected; }
+
+// --- work cursors ------------------------------------------------------------------------
+
+cursor& session::create_work(const QString& alias, const QString& template_table,
+                             const std::vector<field_def>& extra_fields, const std::vector<tag_def>& extra_tags)
+{
+    table_def def = inst_->tables().at(template_table);
+    for (const field_def& f : extra_fields)
+        def.add_field(f);
+    for (const tag_def& t : extra_tags) {
+        def.remove_tag(t.name);
+        def.add_tag(t);
+    }
+    cursor& c = create_work(alias, def);
+    c.internals().table = inst_->tables().at(template_table).name();
+    return c;
+}
+
+cursor& session::create_work(const QString& alias0, const table_def& layout0)
+{
+    const QString alias = alias0.toLower();
+    if (cursor* existing = find(alias)) {
+        if (!existing->is_work())
+            throw error(errc::usage, alias, {}, QStringLiteral("the alias is in use by a table"));
+        close(alias);
+    }
+    table_def def = layout0;
+    const QString sqlname = QStringLiteral("_w%1").arg(++d_->work_seq);
+    def.set_name(sqlname);
+    def.set_database(QStringLiteral("temp"));
+    auto layout = std::make_shared<table_layout>(def, settings().code_page);
+    auto c = d_->make_cursor();
+    cursor::impl& ci = c->internals();
+    ci.alias = alias;
+    ci.table = layout0.name().isEmpty() ? alias : layout0.name();
+    ci.database = QStringLiteral("temp");
+    ci.schema = "main";
+    ci.sqlname = connection::quote(sqlname);
+    ci.qualified = "main." + ci.sqlname;
+    ci.layout = layout;
+    ci.work = true;
+    ci.mode = opts_.default_buffering;
+    // A work cursor is the session's own: its changes need no buffer to be seen by others.
+    ci.show_deleted = opts_.show_deleted;
+    d_->conn->exec(layout->create_table(ci.qualified), alias);
+    for (int p = 0; p < int(layout->plans().size()); ++p) {
+        std::string ddl = layout->index_ddl(p, "main", ci.sqlname);
+        if (!ddl.empty())
+            d_->conn->exec(ddl, alias);
+        ddl = layout->unique_ddl(p, "main", ci.sqlname);
+        if (!ddl.empty())
+            d_->conn->exec(ddl, alias);
+    }
+    d_->cursors.push_back(std::move(c));
+    d_->selected = d_->cursors.back().get();
+    return *d_->cursors.back();
+}
+
+// --- transactions ------------------------------------------------------------------------
+
+void session::begin()
+{
+    if (d_->level == 0)
+        d_->conn->exec("BEGIN IMMEDIATE");
+    else
+        d_->conn->exec("SAVEPOINT tx" + std::to_string(d_->level + 1));
+    ++d_->level;
+}
+
+void session::commit()
+{
+    if (d_->level == 0)
+        throw error(errc::usage, {}, {}, QStringLiteral("commit without a transaction"));
+    if (d_->level == 1) {
+        d_->conn->exec("COMMIT");  // on failure the transaction stays open for a rollback
+        d_->level = 0;
+        d_->backups.clear();
+        d_->detach_unused();
+        return;
+    }
+    d_->conn->exec("RELEASE tx" + std::to_string(d_->level));
+    for (auto& b : d_->backups)
+        if (b.level == d_->level)
+            b.level = d_->level - 1;
+    --d_->level;
+}
+
+void session::rollback()
+{
+    if (d_->level == 0)
+        throw error(errc::usage, {}, {}, QStringLiteral("rollback without a transaction"));
+    const int lvl = d_->level;
+    if (lvl == 1) {
+        if (!sqlite3_get_autocommit(d_->conn->handle()))
+            d_->conn->exec("ROLLBACK");
+        d_->level = 0;
+    } else {
+        d_->conn->exec("ROLLBACK TO tx" + std::to_string(lvl) + "; RELEASE tx" + std::to_string(lvl));
+        --d_->level;
+    }
+    d_->restore_backups(lvl);
+    for (auto& c : d_->cursors)
+        c->internals().reload();
+    d_->detach_unused();
+}
+
+int session::transaction_level() const { return d_->level; }
+
+void session::save(const std::vector<cursor*>& cursors, bool force)
+{
+    begin();
+    try {
+        for (cursor* c : cursors)
+            if (c)
+                c->save(force);
+        commit();
+    } catch (...) {
+        if (d_->level > 0)
+            rollback();
+        throw;
+    }
+}
+
+// --- other installations -----------------------------------------------------------------
+
+void session::swap_db(const QString& root, const QStringList& keep_aliases)
+{
+    swap_db(std::make_shared<installation>(root, inst_->schema_ptr()), keep_aliases);
+}
+
+void session::swap_db(std::shared_ptr<const installation> other, const QStringList& keep_aliases)
+{
+    if (d_->level > 0)
+        throw error(errc::usage, {}, {}, QStringLiteral("no switch of databases inside a transaction"));
+    for (const QString& dbname : schema::databases())
+        if (!QFileInfo::exists(other->database_file(dbname)))
+            throw error(errc::io, dbname, {}, QStringLiteral("no database %1").arg(other->database_file(dbname)));
+    for (auto& c : d_->cursors) {
+        cursor::impl& ci = c->internals();
+        if (ci.work || ci.alias.startsWith(u"w_") || keep_aliases.contains(ci.alias, Qt::CaseInsensitive))
+            continue;
+        const QString order = ci.order_name;
+        ci.reset();
+        d_->forget_backups(*c);
+        d_->open_stored(*c, *other, ci.table);
+        ci.plan = -1;
+        ci.order_name.clear();
+        if (!order.isEmpty() && ci.layout->plan_index(order) >= 0)
+            c->set_order(order);
+        c->go_top();
+    }
+    inst_ = std::move(other);
+    d_->detach_unused();
+}
+
+void session::unlock_all()
+{
+    for (auto& c : d_->cursors)
+        c->unlock_all();
+}
+
+}  // namespace db
+
+namespace db {
+
+cursor& session::query(const QString& alias, const QString&, const std::vector<xbase::value>&, query_mode)
+{
+    throw error(errc::sql, alias, {}, QStringLiteral("queries are not available yet"));
+}
+
+long long session::execute(const QString&, const std::vector<xbase::value>&)
+{
+    throw error(errc::sql, {}, {}, QStringLiteral("statements are not available yet"));
+}
+
 }  // namespace db

@@ -93,13 +93,21 @@ table_def& table_def::add_tag(const tag_def& t0)
         throw error(errc::schema, name_, {}, QStringLiteral("tag %1 declared twice").arg(t.name));
     if (t.key.isEmpty())
         throw error(errc::schema, name_, {}, QStringLiteral("tag %1 has no key").arg(t.name));
+    for (const QString& c : t.cover)
+        if (c != u"*" && field_index(c) < 0)
+            throw error(errc::schema, name_, {}, QStringLiteral("tag %1 covers unknown field %2").arg(t.name, c));
     tags_.push_back(t);
     return *this;
 }
 
 table_def& table_def::add_tag(const QString& name, const QString& key, const QString& filter, bool unique)
 {
-    return add_tag(tag_def{name, key, filter, unique});
+    tag_def t;
+    t.name = name;
+    t.key = key;
+    t.filter = filter;
+    t.unique = unique;
+    return add_tag(t);
 }
 
 void table_def::remove_tag(const QString& name)
@@ -113,7 +121,7 @@ table_def table_def::parse(const QString& text, const QString& database, const Q
     const QStringList lines = text.split(u'\n');
     auto fail = [&](int line, const QString& why) -> error {
         return error(errc::schema, source.isEmpty() ? def.name_ : source, {},
-                     QStringLiteral("line %1: %2").arg(line).arg(why));
+                     line > 0 ? QStringLiteral("line %1: %2").arg(line).arg(why) : why);
     };
     bool pkey = false;
     for (int ln = 0; ln < lines.size(); ++ln) {
@@ -176,6 +184,14 @@ table_def table_def::parse(const QString& text, const QString& database, const Q
                 t.name = head[0];
                 t.unique = head.size() == 2;
                 QString expr = rest.mid(eq + 1).trimmed();
+                static const QRegularExpression cover_re(QStringLiteral("\\s+COVER\\s+([A-Za-z0-9_,\\s*]+)$"),
+                                                         QRegularExpression::CaseInsensitiveOption);
+                QRegularExpressionMatch cm = cover_re.match(expr);
+                if (cm.hasMatch()) {
+                    for (const QString& f : cm.captured(1).split(u',', Qt::SkipEmptyParts))
+                        t.cover << f.trimmed().toLower();
+                    expr = expr.left(cm.capturedStart()).trimmed();
+                }
                 // " FOR " splits off the filter; the key itself never holds that word
                 // outside a string, which the declarations do not use.
                 static const QRegularExpression for_re(QStringLiteral("\\s+FOR\\s+"),

@@ -1,0 +1,1110 @@
+// Tests of the table layer: key order and seeks, buffering, saves, transactions across
+// databases, record locks between processes, unique keys, triggers, work cursors,
+// schema updates and SQL queries.
+#include <signal.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <thread>
+
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+using namespace db;
+using xbase::date;
+using xbase::decimal;
+using xbase::value;
+
+namespace {
+
+std::shared_ptr<const schema> test_schema()
+{
+    static std::shared_ptr<const schema> s = std::make_shared<schema>(schema::load_folder(QStringLiteral(HQ_TEST_SCHEMA)));
+    return s;
+}
+
+// A fresh installation in a temporary folder, made from the test declarations.
+struct fixture {
+    QTemporaryDir dir;
+    std::shared_ptr<installation> inst;
+    explicit fixture(std::shared_ptr<const schema> s = test_schema())
+    {
+        inst = std::make_shared<installation>(dir.path(), std::move(s));
+        inst->create_or_update();
+    }
+    std::unique_ptr<session> open(session_options o = {}) { return std::make_unique<session>(inst, o); }
+};
+
+date ymd(int y, int m, int d) { return date::from_ymd(y, m, d); }
+
+void add_day(cursor& c, const QString& org, const QString& firm, date d, const QString& guest, const QString& quota,
+             const QString& ident, int pos, const char* beds = "1")
+{
+    c.append();
+    c.replace("org", org);
+    c.replace("firm", firm);
+    c.replace("regdate", d);
+    c.replace("guest_r", guest);
+    c.replace("quota", quota);
+    c.replace("ident", ident);
+    c.replace("position", value(decimal(pos)));
+    c.replace("beds", value(*decimal::parse(std::string_view(beds))));
+}
+
+QString keys_in_order(cursor& c, const QString& field = QStringLiteral("ident"))
+{
+    QStringList out;
+    for (c.go_top(); !c.eof(); c.skip())
+        out << xbase::rtrim(c.get(field).text());
+    return out.join(u',');
+}
+
+QString helper_path()
+{
+    QString p = qEnvironmentVariable("HQ_TEST_HELPER");
+    return p.isEmpty() ? QCoreApplication::applicationFilePath() : p;
+}
+
+// A child process of this executable running one helper role.
+struct child {
+    QProcess p;
+    child(const QStringList& args)
+    {
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(helper_path(), QStringList{QStringLiteral("helper")} + args);
+        p.waitForStarted();
+    }
+    ~child()
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+        }
+    }
+    QString line(int ms = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!p.canReadLine() && t.elapsed() < ms)
+            p.waitForReadyRead(100);
+        return QString::fromUtf8(p.readLine()).trimmed();
+    }
+    void kill()
+    {
+        ::kill(pid_t(p.processId()), SIGKILL);
+        p.waitForFinished();
+    }
+};
+
+}  // namespace
+
+class test_db : public QObject {
+    Q_OBJECT
+private slots:
+    void declarations_parse();
+    void declaration_errors_data();
+    void declaration_errors();
+    void stored_values_conform_data();
+    void stored_values_conform();
+    void tag_order_and_seeks_data();
+    void tag_order_and_seeks();
+    void sentinel_finds_last_of_house();
+    void text_order_by_code_page();
+    void value_tag_and_empty_dates();
+    void order_without_records();
+    void deleted_records_hidden();
+    void own_changes_seen_in_every_order();
+    void navigation_over_many_rows();
+    void revert_row_and_all();
+    void update_conflict_and_forced_save();
+    void failed_save_keeps_buffer();
+    void transaction_rollback_restores_buffers();
+    void trigger_refusal_rolls_back_whole_save();
+    void triggers_see_old_and_new();
+    void unique_key_reported();
+    void unique_key_between_processes();
+    void record_lock_between_processes();
+    void killed_save_leaves_both_databases_unchanged();
+    void killed_commits_stay_atomic();
+    void work_cursors_private_to_session();
+    void schema_update_keeps_rows();
+    void computed_key_and_filter();
+    void relations_follow_parent();
+    void locate_and_scan();
+    void swap_db_moves_tables_keeps_work();
+    void seed_rows();
+};
+
+void test_db::declarations_parse()
+{
+    table_def t = table_def::parse(QStringLiteral("# days\ntable s_x\npkey\nfield org C 3\nfield beds N 5 1\nfield d D\n"
+                                                  "tag lkey unique = org+DTOC(d,1)\ntag no = org FOR .F.\n"
+                                                  "tag wide = org COVER *\n"),
+                                   QStringLiteral("hqvar"));
+    QCOMPARE(t.name(), QStringLiteral("s_x"));
+    QCOMPARE(t.field_count(), 4);
+    QVERIFY(t.has_pkey());
+    QCOMPARE(t.field(2).decimals, 1);
+    QVERIFY(t.tag("LKEY")->unique);
+    QCOMPARE(t.tag("lkey")->key, QStringLiteral("org+DTOC(d,1)"));
+    QCOMPARE(t.tag("no")->filter, QStringLiteral(".F."));
+    QCOMPARE(t.tag("no")->key, QStringLiteral("org"));
+    QCOMPARE(t.tag("wide")->cover, QStringList{QStringLiteral("*")});
+}
+
+void test_db::declaration_errors_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("no table") << "field a C 1" << "no table line";
+    QTest::newRow("bad type") << "table t\nfield a X 1" << "line 2: unknown field type X";
+    QTest::newRow("text without width") << "table t\nfield a C" << "line 2: field a: C takes a width";
+    QTest::newRow("twice") << "table t\nfield a C 1\nfield a C 2" << "line 3: field a declared twice";
+    QTest::newRow("tag syntax") << "table t\nfield a C 1\ntag x a" << "line 3: tag";
+    QTest::newRow("unknown line") << "table t\ncolumn a" << "line 2: unknown line";
+    QTest::newRow("decimals") << "table t\nfield n N 3 2" << "line 2: field n: invalid width";
+}
+
+void test_db::declaration_errors()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, cause);
+    try {
+        table_def::parse(text, QStringLiteral("hqvar"), QStringLiteral("t.tbl"));
+        QFAIL("accepted");
+    } catch (const error& e) {
+        QCOMPARE(e.code(), errc::schema);
+        QVERIFY2(e.cause().startsWith(cause), qPrintable(e.cause()));
+        QCOMPARE(e.table(), QStringLiteral("t.tbl"));
+    }
+}
+
+void test_db::stored_values_conform_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("text padded") << "descript" << "Bed" << "Bed                 ";
+    QTest::newRow("text cut") << "code" << "ABCDEFGHIJKL" << "ABCDEFGHIJ";
+    QTest::newRow("round half up") << "price" << "2.345" << "2.35";
+    QTest::newRow("round half away from zero") << "price" << "-2.345" << "-2.35";
+    QTest::newRow("exact") << "price" << "99999.99" << "99999.99";
+    QTest::newRow("overflow") << "price" << "100000" << "error";
+}
+
+void test_db::stored_values_conform()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, input);
+    QFETCH(QString, stored);
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_code");
+    c.append();
+    c.replace("code", QStringLiteral("X"));
+    try {
+        if (field == u"price")
+            c.replace(field, value(*decimal::parse(input)));
+        else
+            c.replace(field, input);
+        c.save();
+    } catch (const error& e) {
+        QCOMPARE(stored, QStringLiteral("error"));
+        QCOMPARE(e.code(), errc::value);
+        return;
+    }
+    QVERIFY(stored != u"error");
+    cursor& other = s->open("t_code", "again");
+    QVERIFY(other.go_top());
+    value v = other.get(field);
+    QCOMPARE(v.is_text() ? v.text() : v.number().to_qstring(), stored);
+}
+
+void test_db::tag_order_and_seeks_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("exact");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("lands");  // ident of the record the cursor stands on, "eof"
+    // Rows (regdate order): 001001 20240301 G1 ... A 1; 001001 20240301 G2 B 1;
+    // 001001 20240302 G1 C 1; 001001 20240302 G1 C 2; 001002 (empty date) D 1; 002001 20240101 E 1
+    QTest::newRow("whole house") << "001001" << false << true << "A";
+    QTest::newRow("date prefix") << "00100120240302" << false << true << "C1";
+    QTest::newRow("partial date") << "0010012024030" << false << true << "A";
+    QTest::newRow("partial firm") << "0010" << false << true << "A";
+    QTest::newRow("nearest following") << "00100120240301G3" << false << false << "C1";
+    QTest::newRow("nearest next house") << "001001203" << false << false << "D";
+    QTest::newRow("empty date first") << "001002        " << false << true << "D";
+    QTest::newRow("past the end") << "003" << false << false << "eof";
+    QTest::newRow("full key") << "00100120240302G1        1C                  2" << false << true << "C2";
+    QTest::newRow("exact refuses prefix") << "001001" << true << false << "A";
+    QTest::newRow("exact with trailing blanks") << "00100120240302G1        1C                  2   " << true << true << "C2";
+    QTest::newRow("number part") << "00100120240302G1        1C                  1" << false << true << "C1";
+    QTest::newRow("empty key") << "" << false << true << "A";
+}
+
+void test_db::tag_order_and_seeks()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, exact);
+    QFETCH(bool, found);
+    QFETCH(QString, lands);
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    add_day(c, "002", "001", ymd(2024, 1, 1), "G1", "1", "E", 1);
+    add_day(c, "001", "001", ymd(2024, 3, 2), "G1", "1", "C", 2);
+    add_day(c, "001", "001", ymd(2024, 3, 1), "G2", "1", "B", 1);
+    add_day(c, "001", "002", date(), "G1", "1", "D", 1);
+    add_day(c, "001", "001", ymd(2024, 3, 2), "G1", "1", "C", 1);
+    add_day(c, "001", "001", ymd(2024, 3, 1), "G1", "1", "A", 1);
+    // Both as pending rows and as stored rows.
+    for (int round = 0; round < 2; ++round) {
+        c.set_order("regdate");
+        QCOMPARE(keys_in_order(c), QStringLiteral("A,B,C,C,D,E"));
+        QCOMPARE(c.seek(key, exact ? seek_mode::exact : seek_mode::prefix), found);
+        QCOMPARE(c.found(), found);
+        if (lands == u"eof") {
+            QVERIFY(c.eof());
+        } else {
+            QVERIFY(!c.eof());
+            QString got = xbase::rtrim(c.get("ident").text());
+            if (got == u"C")
+                got += QString::number(c.get("position").number().to_int());
+            QCOMPARE(got, lands);
+        }
+        c.save();
+        c.set_order({});
+    }
+}
+
+void test_db::sentinel_finds_last_of_house()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    add_day(c, "001", "001", ymd(2024, 3, 1), "G", "1", "A", 1);
+    add_day(c, "001", "001", ymd(2024, 3, 9), "G", "1", "Z", 1);
+    add_day(c, "001", "002", ymd(2020, 1, 1), "G", "1", "N", 1);
+    c.save();
+    c.append();  // a pending row of the same house, with a key above the others
+    c.replace("org", QStringLiteral("001"));
+    c.replace("firm", QStringLiteral("001"));
+    c.replace("regdate", ymd(2024, 3, 10));
+    c.replace("ident", QStringLiteral("P"));
+    c.set_order("regdate");
+    const QString high = QString(xbase::chr(255));
+    QVERIFY(!c.seek(QStringLiteral("001001") + high));
+    QCOMPARE(c.get("ident").text().trimmed(), QStringLiteral("N"));
+    c.skip(-1);
+    QCOMPARE(c.get("ident").text().trimmed(), QStringLiteral("P"));
+    QVERIFY(!c.seek(QStringLiteral("001002") + high));
+    QVERIFY(c.eof());
+    c.skip(-1);
+    QCOMPARE(c.get("ident").text().trimmed(), QStringLiteral("N"));
+}
+
+void test_db::text_order_by_code_page()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    // windows-1252 codes: "€" 0x80, "Ž" 0x8e, "é" 0xe9, "ÿ" 0xff; Unicode orders them otherwise.
+    const QStringList idents{QStringLiteral("é"), QStringLiteral("Ž"), QStringLiteral("z"), QStringLiteral("€"),
+                             QStringLiteral("ÿ")};
+    for (const QString& i : idents)
+        add_day(c, "001", "001", ymd(2024, 1, 1), "G", "1", i, 1);
+    c.save();
+    c.set_order("lkey");
+    QCOMPARE(keys_in_order(c), QStringLiteral("z,€,Ž,é,ÿ"));
+    QVERIFY(!c.seek(QStringLiteral("001001") + QString(xbase::chr(255)) + QString(xbase::chr(255))));
+    QVERIFY(c.eof());
+    QVERIFY(c.seek(QStringLiteral("001001Ž")));
+    QCOMPARE(c.get("ident").text().trimmed(), QStringLiteral("Ž"));
+    // A character outside the page is stored as the page stores it.
+    c.go_top();
+    c.replace("ident", QStringLiteral("Ω"));
+    c.save();
+    c.go_top();
+    QCOMPARE(c.get("ident").text().trimmed(), QStringLiteral("?"));
+}
+
+void test_db::value_tag_and_empty_dates()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    add_day(c, "001", "001", ymd(2024, 5, 1), "G", "1", "M", 1);
+    add_day(c, "001", "001", date(), "G", "1", "E", 1);
+    add_day(c, "001", "001", ymd(1999, 12, 31), "G", "1", "O", 1);
+    c.save();
+    c.set_order("day");
+    QCOMPARE(keys_in_order(c), QStringLiteral("E,O,M"));
+    QVERIFY(c.seek(value(ymd(1999, 12, 31))));
+    QCOMPARE(c.get("ident").text().trimmed(), QStringLiteral("O"));
+    QVERIFY(!c.seek(value(ymd(2000, 1, 1))));
+    QCOMPARE(c.get("ident").text().trimmed(), QStringLiteral("M"));
+    QCOMPARE(c.key_value(), value(ymd(2024, 5, 1)));
+    QVERIFY(c.seek(value(date())));
+    QCOMPARE(c.get("ident").text().trimmed(), QStringLiteral("E"));
+    c.set_order("regdate");
+    QVERIFY(c.seek(QStringLiteral("001001        ")));
+    QCOMPARE(c.key_value().text().left(14), QStringLiteral("001001        "));
+    QCOMPARE(c.key_expression(), QStringLiteral("org+firm+DTOC(regdate,1)+guest_r+quota+ident+STR(position,3,0)"));
+}
+
+void test_db::order_without_records()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    add_day(c, "001", "001", ymd(2024, 5, 1), "G", "1", "M", 1);
+    c.set_order("no");
+    QVERIFY(!c.go_top());
+    QVERIFY(c.eof() && c.bof());
+    QVERIFY(!c.seek(QStringLiteral("001001")));
+    QCOMPARE(c.count(), 0LL);
+    c.save();
+    QVERIFY(!c.go_bottom());
+    QCOMPARE(c.filter_expression(), QStringLiteral(".F."));
+    c.set_order({});
+    QCOMPARE(c.count(), 1LL);
+}
+
+void test_db::deleted_records_hidden()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    add_day(c, "001", "001", ymd(2024, 5, 1), "G", "1", "A", 1);
+    add_day(c, "001", "001", ymd(2024, 5, 2), "G", "1", "B", 1);
+    add_day(c, "001", "001", ymd(2024, 5, 3), "G", "1", "C", 1);
+    c.save();
+    c.set_order("lkey");
+    QVERIFY(c.seek(QStringLiteral("001001B")));
+    c.mark_deleted();
+    QCOMPARE(c.state(), row_state::deleted);
+    // Pending: this cursor no longer lists it, another alias still does.
+    QCOMPARE(keys_in_order(c), QStringLiteral("A,C"));
+    cursor& other = s->open("t_day", "other");
+    QCOMPARE(keys_in_order(other), QStringLiteral("A,B,C"));
+    c.save();
+    QCOMPARE(keys_in_order(other), QStringLiteral("A,C"));
+    other.set_order("lkey");
+    QVERIFY(!other.seek(QStringLiteral("001001B")));
+    QCOMPARE(other.get("ident").text().trimmed(), QStringLiteral("C"));
+    QCOMPARE(other.count(), 2LL);
+    QCOMPARE(other.reccount(), 3LL);  // deleted records still count as records
+    other.set_show_deleted(true);
+    QCOMPARE(keys_in_order(other), QStringLiteral("A,B,C"));
+    // Recall brings it back.
+    QVERIFY(other.seek(QStringLiteral("001001B")));
+    QVERIFY(other.is_deleted());
+    other.recall();
+    other.save();
+    QCOMPARE(keys_in_order(c), QStringLiteral("A,B,C"));
+}
+
+void test_db::own_changes_seen_in_every_order()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    add_day(c, "001", "001", ymd(2024, 5, 1), "G", "1", "A", 1);
+    add_day(c, "001", "001", ymd(2024, 5, 2), "G", "1", "B", 1);
+    add_day(c, "001", "001", ymd(2024, 5, 3), "G", "1", "C", 1);
+    c.save();
+    cursor& other = s->open("t_day", "other");
+    c.set_order("regdate");
+    // A changed key moves the row in this cursor's order only.
+    QVERIFY(c.seek(QStringLiteral("00100120240501")));
+    c.replace("regdate", ymd(2024, 5, 4));
+    QCOMPARE(c.state(), row_state::changed);
+    add_day(c, "001", "001", ymd(2024, 5, 2), "A", "1", "N", 1);  // new, before B
+    QCOMPARE(keys_in_order(c), QStringLiteral("N,B,C,A"));
+    c.set_order("lkey");
+    QCOMPARE(keys_in_order(c), QStringLiteral("A,B,C,N"));
+    c.set_order({});
+    QCOMPARE(keys_in_order(c), QStringLiteral("A,B,C,N"));
+    QCOMPARE(c.reccount(), 4LL);
+    QVERIFY(c.go_bottom());
+    QVERIFY(c.is_added());
+    QVERIFY(c.recno() < 0);
+    other.set_order("regdate");
+    QCOMPARE(keys_in_order(other), QStringLiteral("A,B,C"));
+    QVERIFY(!other.seek(QStringLiteral("00100120240504")));
+    // Backwards the same merge.
+    c.set_order("regdate");
+    QStringList back;
+    for (c.go_bottom(); !c.bof(); c.skip(-1))
+        back << c.get("ident").text().trimmed();
+    QCOMPARE(back.join(u','), QStringLiteral("A,C,B,N"));
+    QVERIFY(c.seek(QStringLiteral("00100120240502A")));
+    QCOMPARE(c.get("ident").text().trimmed(), QStringLiteral("N"));
+    QCOMPARE(c.old_value(c.field_index("ident")), value());
+    c.save();
+    QCOMPARE(keys_in_order(other), QStringLiteral("N,B,C,A"));
+    QVERIFY(!c.has_pending());
+}
+
+void test_db::navigation_over_many_rows()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    const int n = 3000;
+    for (int i = 0; i < n; ++i)
+        add_day(c, "001", "001", ymd(2024, 1, 1).add_days(i % 300), QStringLiteral("G%1").arg(i % 7), "1",
+                QStringLiteral("R%1").arg(i, 5, 10, QChar(u'0')), 1);
+    c.save();
+    // Every tenth row changes its date; the walk in order sees each row once, in order.
+    c.set_order("regdate");
+    int changed = 0;
+    for (c.go_top(); !c.eof(); c.skip())
+        ;
+    c.set_order({});
+    for (c.go_top(); !c.eof(); c.skip(10)) {
+        c.replace("regdate", c.get_date(c.field_index("regdate")).add_days(17));
+        ++changed;
+    }
+    c.set_order("regdate");
+    int count = 0;
+    QString last;
+    QSet<QString> seen;
+    for (c.go_top(); !c.eof(); c.skip()) {
+        QString k = c.key_value().text();
+        QVERIFY2(last.isEmpty() || xbase::text_compare(last, k) <= 0, qPrintable(last + " > " + k));
+        last = k;
+        seen.insert(c.get("ident").text());
+        ++count;
+    }
+    QCOMPARE(count, n);
+    QCOMPARE(seen.size(), n);
+    // Backwards too.
+    count = 0;
+    for (c.go_bottom(); !c.bof(); c.skip(-1))
+        ++count;
+    QCOMPARE(count, n);
+    QCOMPARE(int(c.pending_rows().size()), changed);
+    QVERIFY(c.go_top());
+    c.skip(n - 1);
+    QVERIFY(!c.eof());
+    c.skip(1);
+    QVERIFY(c.eof());
+    QCOMPARE(c.recno(), c.reccount() + 1);
+    c.skip(-2);
+    QVERIFY(!c.eof());
+    c.save();
+    QCOMPARE(c.count(), (long long)n);
+}
+
+void test_db::revert_row_and_all()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_code");
+    c.append();
+    c.replace("code", QStringLiteral("A"));
+    c.replace("descript", QStringLiteral("first"));
+    c.save();
+    c.go_top();
+    c.replace("descript", QStringLiteral("changed"));
+    QCOMPARE(c.old_value(1).text().trimmed(), QStringLiteral("first"));
+    QCOMPARE(c.get(1).text().trimmed(), QStringLiteral("changed"));
+    QCOMPARE(c.stored_value(1).text().trimmed(), QStringLiteral("first"));
+    QVERIFY(c.field_changed(1));
+    c.revert_row();
+    QCOMPARE(c.get(1).text().trimmed(), QStringLiteral("first"));
+    QVERIFY(!c.has_pending());
+    c.append();
+    c.replace("code", QStringLiteral("B"));
+    c.go_top();
+    c.replace("descript", QStringLiteral("again"));
+    QCOMPARE(int(c.pending_rows().size()), 2);
+    c.revert_all();
+    QVERIFY(!c.has_pending());
+    QCOMPARE(c.get(1).text().trimmed(), QStringLiteral("first"));
+    QCOMPARE(c.count(), 1LL);
+}
+
+void test_db::update_conflict_and_forced_save()
+{
+    fixture fx;
+    auto s1 = fx.open();
+    auto s2 = fx.open();
+    cursor& a = s1->open("t_code");
+    a.append();
+    a.replace("code", QStringLiteral("A"));
+    a.replace("descript", QStringLiteral("one"));
+    a.save();
+    cursor& b = s2->open("t_code");
+    QVERIFY(a.go_top());
+    QVERIFY(b.go_top());
+    a.replace("descript", QStringLiteral("from a"));
+    b.replace("descript", QStringLiteral("from b"));
+    a.save();
+    try {
+        b.save();
+        QFAIL("conflict not reported");
+    } catch (const error& e) {
+        QCOMPARE(e.code(), errc::conflict);
+        QCOMPARE(e.table(), QStringLiteral("t_code"));
+        QCOMPARE(e.key(), QStringLiteral("A"));
+    }
+    QVERIFY(b.has_pending());
+    QCOMPARE(b.get("descript").text().trimmed(), QStringLiteral("from b"));
+    QCOMPARE(b.stored_value(1).text().trimmed(), QStringLiteral("from a"));
+    b.save(true);
+    cursor& check = s1->open("t_code", "check");
+    QVERIFY(check.go_top());
+    QCOMPARE(check.get("descript").text().trimmed(), QStringLiteral("from b"));
+}
+
+void test_db::failed_save_keeps_buffer()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_code");
+    c.append();
+    c.replace("code", QStringLiteral("A"));
+    c.save();
+    c.append();
+    c.replace("code", QStringLiteral("B"));
+    c.append();
+    c.replace("code", QStringLiteral("A"));  // refused: the key exists
+    try {
+        c.save();
+        QFAIL("duplicate accepted");
+    } catch (const error& e) {
+        QCOMPARE(e.code(), errc::unique);
+    }
+    QCOMPARE(int(c.pending_rows().size()), 2);
+    cursor& other = s->open("t_code", "other");
+    QCOMPARE(other.count(), 1LL);  // B was not written either
+    c.replace("code", QStringLiteral("C"));
+    c.save();
+    QCOMPARE(keys_in_order(other, "code"), QStringLiteral("A,B,C"));
+}
+
+void test_db::transaction_rollback_restores_buffers()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& codes = s->open("t_code");
+    cursor& guests = s->open("t_guest");
+    codes.append();
+    codes.replace("code", QStringLiteral("A"));
+    guests.append();
+    guests.replace("guest", QStringLiteral("G1"));
+    s->begin();
+    codes.save();
+    guests.save();
+    QVERIFY(!codes.has_pending());
+    s->rollback();
+    QVERIFY(codes.has_pending());
+    QVERIFY(guests.has_pending());
+    auto other = fx.open();
+    QCOMPARE(other->open("t_code").count(), 0LL);
+    s->save({&codes, &guests});
+    QCOMPARE(other->at("t_code").count(), 1LL);
+    QCOMPARE(other->open("t_guest").count(), 1LL);
+    QVERIFY(guests.go_top());
+    QCOMPARE(guests.get("pkey"), value::integer(1));
+}
+
+void test_db::trigger_refusal_rolls_back_whole_save()
+{
+    fixture fx;
+    auto triggers = std::make_shared<trigger_set>();
+    triggers->add("t_guest", trigger_kind::insert, [](const trigger_event& ev) {
+        return ev.new_row->get("name").text().trimmed() != u"refused";
+    });
+    session_options o;
+    o.triggers = triggers;
+    auto s = fx.open(o);
+    cursor& codes = s->open("t_code");
+    cursor& guests = s->open("t_guest");
+    codes.append();
+    codes.replace("code", QStringLiteral("A"));
+    guests.append();
+    guests.replace("guest", QStringLiteral("G1"));
+    guests.replace("name", QStringLiteral("refused"));
+    try {
+        s->save({&codes, &guests});
+        QFAIL("refusal ignored");
+    } catch (const error& e) {
+        QCOMPARE(e.code(), errc::refused);
+        QCOMPARE(e.table(), QStringLiteral("t_guest"));
+        QVERIFY(e.key().contains(u"G1"));
+    }
+    auto other = fx.open();
+    QCOMPARE(other->open("t_code").count(), 0LL);
+    QVERIFY(codes.has_pending());
+    guests.replace("name", QStringLiteral("fine"));
+    s->save({&codes, &guests});
+    QCOMPARE(other->at("t_code").count(), 1LL);
+}
+
+void test_db::triggers_see_old_and_new()
+{
+    fixture fx;
+    auto triggers = std::make_shared<trigger_set>();
+    QStringList log;
+    for (trigger_kind k : {trigger_kind::insert, trigger_kind::update, trigger_kind::remove})
+        triggers->add("t_code", k, [&log](const trigger_event& ev) {
+            QString o = ev.old_row ? ev.old_row->get("descript").text().trimmed() : QStringLiteral("-");
+            QString n = ev.new_row ? ev.new_row->get("descript").text().trimmed() : QStringLiteral("-");
+            log << QStringLiteral("%1:%2>%3").arg(int(ev.kind)).arg(o, n);
+            // The audit row goes into the same transaction.
+            cursor& audit = ev.s.find("audit") ? ev.s.at("audit") : ev.s.open("t_guest", "audit");
+            audit.append();
+            audit.replace("guest", QString::number(log.size()));
+            audit.replace("name", n);
+            audit.save();
+            return true;
+        });
+    session_options o;
+    o.triggers = triggers;
+    auto s = fx.open(o);
+    cursor& c = s->open("t_code");
+    c.append();
+    c.replace("code", QStringLiteral("A"));
+    c.replace("descript", QStringLiteral("one"));
+    c.save();
+    c.replace("descript", QStringLiteral("two"));
+    c.save();
+    c.mark_deleted();
+    c.save();
+    QCOMPARE(log.join(u' '), QStringLiteral("0:->one 1:one>two 2:two>-"));
+    QCOMPARE(s->at("audit").count(), 3LL);
+}
+
+void test_db::unique_key_reported()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    add_day(c, "001", "001", ymd(2024, 5, 1), "G", "1", "A", 1);
+    c.save();
+    add_day(c, "001", "001", ymd(2024, 5, 1), "H", "0", "A", 1);
+    try {
+        c.save();
+        QFAIL("duplicate stored");
+    } catch (const error& e) {
+        QCOMPARE(e.code(), errc::unique);
+        QCOMPARE(e.table(), QStringLiteral("t_day"));
+        QVERIFY2(e.key().startsWith(QStringLiteral("001001A")), qPrintable(e.key()));
+    }
+    // A deleted record's key is free again.
+    c.revert_all();
+    c.go_top();
+    c.mark_deleted();
+    c.save();
+    add_day(c, "001", "001", ymd(2024, 5, 1), "H", "0", "A", 1);
+    c.save();
+    QCOMPARE(c.count(), 1LL);
+}
+
+void test_db::unique_key_between_processes()
+{
+    fixture fx;
+    child a({QStringLiteral("add-guest"), fx.dir.path(), QStringLiteral("K1")});
+    QCOMPARE(a.line(), QStringLiteral("saved"));
+    child b({QStringLiteral("add-guest"), fx.dir.path(), QStringLiteral("K1")});
+    QCOMPARE(b.line(), QStringLiteral("unique t_guest 001001K1"));
+    auto s = fx.open();
+    QCOMPARE(s->open("t_guest").count(), 1LL);
+}
+
+void test_db::record_lock_between_processes()
+{
+    fixture fx;
+    {
+        auto s = fx.open();
+        cursor& c = s->open("t_code");
+        c.append();
+        c.replace("code", QStringLiteral("A"));
+        c.append();
+        c.replace("code", QStringLiteral("B"));
+        c.save();
+    }
+    child holder({QStringLiteral("hold-lock"), fx.dir.path(), QStringLiteral("1")});
+    QCOMPARE(holder.line(), QStringLiteral("locked"));
+    session_options o;
+    o.lock_timeout_ms = 400;
+    auto s = fx.open(o);
+    cursor& c = s->open("t_code");
+    QVERIFY(c.go_top());
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(!c.lock());
+    QVERIFY(t.elapsed() >= 380);  // waited for the retry time
+    // Another record, and several at once.
+    QVERIFY(c.lock(2));
+    // A second session of this process does not get a lock the first one holds.
+    auto s2 = fx.open(o);
+    QVERIFY(!s2->open("t_code").lock(2));
+    holder.kill();
+    QVERIFY(c.lock());
+    QVERIFY(c.is_locked());
+    c.unlock_all();
+    QVERIFY(s2->at("t_code").lock(2));
+}
+
+void test_db::killed_save_leaves_both_databases_unchanged()
+{
+    fixture fx;
+    {
+        auto s = fx.open();
+        cursor& d = s->open("t_day");
+        add_day(d, "001", "001", ymd(2024, 5, 1), "G", "1", "A", 1, "1");
+        cursor& g = s->open("t_guest");
+        g.append();
+        g.replace("guest", QStringLiteral("G"));
+        g.replace("visits", value(decimal(1)));
+        s->save({&d, &g});
+    }
+    child writer({QStringLiteral("save-and-wait"), fx.dir.path()});
+    QCOMPARE(writer.line(), QStringLiteral("written"));
+    writer.kill();
+    auto s = fx.open();
+    cursor& d = s->open("t_day");
+    cursor& g = s->open("t_guest");
+    QVERIFY(d.go_top() && g.go_top());
+    QCOMPARE(d.get("beds").number().to_qstring(), QStringLiteral("1.0"));
+    QCOMPARE(g.get("visits").number().to_int(), 1LL);
+    // The store is usable for writing again.
+    d.replace("beds", value(decimal(2)));
+    d.save();
+}
+
+void test_db::killed_commits_stay_atomic()
+{
+    fixture fx;
+    {
+        auto s = fx.open();
+        cursor& d = s->open("t_day");
+        add_day(d, "001", "001", ymd(2024, 5, 1), "G", "1", "A", 1, "0");
+        cursor& g = s->open("t_guest");
+        g.append();
+        g.replace("guest", QStringLiteral("G"));
+        s->save({&d, &g});
+    }
+    // A writer commits the same count into both databases in a loop and is killed at
+    // an arbitrary moment, several times: both always hold the same count.
+    for (int round = 0; round < 6; ++round) {
+        child writer({QStringLiteral("count-loop"), fx.dir.path()});
+        QCOMPARE(writer.line(), QStringLiteral("running"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(40 + 37 * round));
+        writer.kill();
+        auto s = fx.open();
+        cursor& d = s->open("t_day");
+        cursor& g = s->open("t_guest");
+        QVERIFY(d.go_top() && g.go_top());
+        QCOMPARE(d.get("beds").number().truncate(0).to_int(), g.get("visits").number().to_int());
+    }
+}
+
+void test_db::work_cursors_private_to_session()
+{
+    fixture fx;
+    auto s1 = fx.open();
+    auto s2 = fx.open();
+    cursor& w1 = s1->create_work("w_list", "w_list");
+    cursor& w2 = s2->create_work("w_list", "w_list", {field_def::text("extra", 4)});
+    w1.append();
+    w1.replace("room", QStringLiteral("101"));
+    w1.save();
+    QCOMPARE(w1.count(), 1LL);
+    QCOMPARE(w2.count(), 0LL);
+    QCOMPARE(w2.field_index("extra"), 4);
+    QCOMPARE(w1.field_index("extra"), -1);
+    w2.add_tag(tag_def{QStringLiteral("byroom"), QStringLiteral("room"), {}, false, {}});
+    w2.set_order("byroom");
+    w2.append();
+    w2.replace("room", QStringLiteral("9"));
+    w2.append();
+    w2.replace("room", QStringLiteral("1"));
+    QCOMPARE(keys_in_order(w2, "room"), QStringLiteral("1,9"));
+    // A work cursor from a layout given in code; recreating the alias replaces it.
+    table_def layout(QStringLiteral("w_mine"), {});
+    layout.add_field(field_def::number("n", 3));
+    layout.add_tag("n", "n");
+    cursor& m = s1->create_work("w_list", layout);
+    QCOMPARE(m.field_count(), 1);
+    QCOMPARE(m.count(), 0LL);
+}
+
+void test_db::schema_update_keeps_rows()
+{
+    fixture fx;
+    {
+        auto s = fx.open();
+        cursor& c = s->open("t_code");
+        for (QString code : {"B", "A", "C"}) {
+            c.append();
+            c.replace("code", code);
+            c.replace("price", value(*decimal::parse(std::string_view("1.25"))));
+        }
+        c.save();
+    }
+    // The declaration gains a field, a tag, a wider text and one more decimal.
+    schema changed = *test_schema();
+    table_def t = changed.at("t_code");
+    table_def t2(t.name(), t.database());
+    for (field_def f : t.fields()) {
+        if (f.name == u"descript")
+            f.width = 30;
+        if (f.name == u"price")
+            f.decimals = 3;
+        t2.add_field(f);
+    }
+    t2.add_field(field_def::text("extra", 5));
+    for (const tag_def& tg : t.tags())
+        t2.add_tag(tg);
+    t2.add_tag("bydesc", "descript+code");
+    changed.add(t2);
+    auto inst = std::make_shared<installation>(fx.dir.path(), std::make_shared<schema>(changed));
+    update_report r = inst->create_or_update();
+    QVERIFY(r.added_fields.contains(u"hqfix.t_code.extra"));
+    QVERIFY(r.rebuilt_tags.contains(u"hqfix.t_code.bydesc"));
+    QVERIFY(!r.rebuilt_tags.contains(u"hqfix.t_code.lkey"));
+    session s(inst);
+    cursor& c = s.open("t_code");
+    QCOMPARE(c.count(), 3LL);
+    c.set_order("bydesc");
+    QCOMPARE(keys_in_order(c, "code"), QStringLiteral("A,B,C"));
+    QVERIFY(c.go_top());
+    QCOMPARE(c.get("extra").text(), QStringLiteral("     "));
+    QCOMPARE(c.get("descript").text().size(), 30);
+    QCOMPARE(c.get("price").number().to_qstring(), QStringLiteral("1.250"));
+    // Running it again changes nothing.
+    QVERIFY(!inst->create_or_update().changed());
+}
+
+void test_db::computed_key_and_filter()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& g = s->open("t_guest");
+    const QStringList names{QStringLiteral("bauer"), QStringLiteral("Adler"), QStringLiteral("cesar")};
+    int visits = 1;
+    for (const QString& n : names) {
+        g.append();
+        g.replace("guest", n.left(3));
+        g.replace("name", n);
+        g.replace("visits", value(decimal(visits++ * 2)));
+    }
+    for (int round = 0; round < 2; ++round) {
+        g.set_order("name");
+        QCOMPARE(keys_in_order(g, "name"), QStringLiteral("Adler,bauer,cesar"));
+        QVERIFY(g.seek(QStringLiteral("BA")));
+        QCOMPARE(g.get("name").text().trimmed(), QStringLiteral("bauer"));
+        g.set_order("regular");
+        QCOMPARE(keys_in_order(g, "name"), QStringLiteral("Adler,cesar"));
+        g.save();
+    }
+}
+
+void test_db::relations_follow_parent()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& g = s->open("t_guest");
+    cursor& d = s->open("t_day");
+    g.append();
+    g.replace("org", QStringLiteral("001"));
+    g.replace("firm", QStringLiteral("001"));
+    g.replace("guest", QStringLiteral("G2"));
+    add_day(d, "001", "001", ymd(2024, 5, 1), "G1", "1", "A", 1);
+    add_day(d, "001", "001", ymd(2024, 5, 2), "G2", "1", "B", 1);
+    s->save({&g, &d});
+    d.set_order("regdate");
+    g.set_order("lkey");
+    d.set_relation(g, QStringLiteral("org+firm+guest_r"));
+    d.go_top();
+    QVERIFY(g.eof());
+    d.skip();
+    QVERIFY(!g.eof());
+    QCOMPARE(g.get("guest").text().trimmed(), QStringLiteral("G2"));
+    d.clear_relations();
+    d.go_top();
+    QVERIFY(!g.eof());
+}
+
+void test_db::locate_and_scan()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& d = s->open("t_day");
+    for (int i = 1; i <= 5; ++i)
+        add_day(d, "001", "001", ymd(2024, 5, i), "G", i % 2 ? "1" : "0", QStringLiteral("I%1").arg(i), 1,
+                QByteArray::number(i).constData());
+    d.set_order("regdate");
+    QVERIFY(d.locate(QStringLiteral("quota = \"0\"")));
+    QCOMPARE(d.get("ident").text().trimmed(), QStringLiteral("I2"));
+    QVERIFY(d.continue_locate());
+    QCOMPARE(d.get("ident").text().trimmed(), QStringLiteral("I4"));
+    QVERIFY(!d.continue_locate());
+    QVERIFY(d.eof());
+    decimal sum = 0;
+    long long n = d.scan([](const cursor& c) { return c.get("quota").text() == u"1"; },
+                         [&](cursor& c) {
+                             sum += c.get("beds").number();
+                             return true;
+                         });
+    QCOMPARE(n, 3LL);
+    QCOMPARE(sum, decimal(9));
+    QVERIFY(d.seek(QStringLiteral("00100120240502")));
+    n = d.scan_while([](const cursor& c) { return c.get_date(c.field_index("regdate")) <= ymd(2024, 5, 3); },
+                     [](cursor&) { return true; });
+    QCOMPARE(n, 2LL);
+}
+
+void test_db::swap_db_moves_tables_keeps_work()
+{
+    fixture here;
+    fixture there;
+    {
+        auto s = there.open();
+        cursor& c = s->open("t_code");
+        c.append();
+        c.replace("code", QStringLiteral("THERE"));
+        c.save();
+    }
+    auto s = here.open();
+    cursor& c = s->open("t_code");
+    c.set_order("lkey");
+    cursor& w = s->create_work("w_list", "w_list");
+    w.append();
+    w.replace("room", QStringLiteral("1"));
+    QCOMPARE(c.count(), 0LL);
+    s->swap_db(there.dir.path());
+    QCOMPARE(c.order(), QStringLiteral("lkey"));
+    QVERIFY(!c.eof());
+    QCOMPARE(c.get("code").text().trimmed(), QStringLiteral("THERE"));
+    QCOMPARE(w.count(), 1LL);
+    s->swap_db(here.dir.path());
+    QCOMPARE(c.count(), 0LL);
+    QCOMPARE(w.count(), 1LL);
+}
+
+void test_db::seed_rows()
+{
+    fixture fx;
+    QTemporaryDir d;
+    QFile f(d.filePath("t_code.tsv"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("code\tdescript\tprice\tvalid\tsince\n"
+            "A\tfirst\\tpart\t1.5\tT\t20240102030405\n"
+            "B\tline\\nbreak \\\\\t\tF\t\n");
+    f.close();
+    QCOMPARE(fx.inst->seed("t_code", f.fileName()), 2LL);
+    QCOMPARE(fx.inst->seed("t_code", f.fileName()), 0LL);  // only into an empty table
+    auto s = fx.open();
+    cursor& c = s->open("t_code");
+    c.set_order("lkey");
+    QVERIFY(c.go_top());
+    QCOMPARE(c.get("descript").text().trimmed(), QStringLiteral("first\tpart"));
+    QCOMPARE(c.get("price").number().to_qstring(), QStringLiteral("1.50"));
+    QVERIFY(c.get("valid").logical());
+    QCOMPARE(c.get("since").as_datetime().hour(), 3);
+    c.skip();
+    QCOMPARE(c.get("descript").text().trimmed(), QStringLiteral("line\nbreak \\"));
+    QVERIFY(c.get("since").as_datetime().empty());
+}
+
+// --- helper roles run in a child process -------------------------------------------------
+
+static int run_helper(const QStringList& a)
+{
+    QTextStream out(stdout);
+    const QString role = a.value(0);
+    auto inst = std::make_shared<installation>(a.value(1), test_schema());
+    try {
+        if (role == u"add-guest") {
+            session s(inst);
+            cursor& g = s.open("t_guest");
+            g.append();
+            g.replace("org", QStringLiteral("001"));
+            g.replace("firm", QStringLiteral("001"));
+            g.replace("guest", a.value(2));
+            try {
+                g.save();
+                out << "saved\n";
+            } catch (const error& e) {
+                out << (e.code() == errc::unique ? "unique " : "error ") << e.table() << ' ' << e.key().section(u' ', 0, 0)
+                    << '\n';
+            }
+            out.flush();
+            return 0;
+        }
+        if (role == u"hold-lock") {
+            session s(inst);
+            cursor& c = s.open("t_code");
+            if (!c.lock(a.value(2).toLongLong()))
+                return 2;
+            out << "locked\n";
+            out.flush();
+            for (;;)
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        if (role == u"save-and-wait") {
+            session s(inst);
+            cursor& d = s.open("t_day");
+            cursor& g = s.open("t_guest");
+            d.go_top();
+            g.go_top();
+            d.replace("beds", value(decimal(5)));
+            g.replace("visits", value(decimal(5)));
+            s.begin();
+            d.save();
+            g.save();
+            out << "written\n";
+            out.flush();
+            for (;;)
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        if (role == u"count-loop") {
+            session s(inst);
+            cursor& d = s.open("t_day");
+            cursor& g = s.open("t_guest");
+            out << "running\n";
+            out.flush();
+            for (long long i = 1;; ++i) {
+                d.go_top();
+                g.go_top();
+                decimal n = (g.get("visits").number() + 1) % decimal(500);
+                d.replace("beds", value(n));
+                g.replace("visits", value(n));
+                s.save({&d, &g});
+            }
+        }
+    } catch (const std::exception& e) {
+        out << "error " << e.what() << '\n';
+        return 1;
+    }
+    return 3;
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "helper") {
+        QStringList args;
+        for (int i = 2; i < argc; ++i)
+            args << QString::fromLocal8Bit(argv[i]);
+        return run_helper(args);
+    }
+    test_db t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_db.moc"
