@@ -228,9 +228,9 @@ public:
             return value(type_letter(f.run_nested(p)));
         } catch (const syntax_error&) {
             return value(QStringLiteral("U"));
-        } catch (const runtime_error& e) {
-            if (e.message().startsWith(QStringLiteral("The run took more than")))
-                throw;
+        } catch (const runtime_error&) {
+            if (f.steps() > f.ctx().step_limit())
+                throw;  // the bound stops the run, TYPE() does not hide it
             return value(QStringLiteral("U"));
         } catch (const xbase::type_error&) {
             return value(QStringLiteral("U"));
@@ -387,7 +387,7 @@ node_ptr compiler::compile(const syntax_node& n)
         // the run, whose settings (SET EXACT) decide them; failures (division by zero) too.
         node_ptr l = compile(*n.args[0]);
         node_ptr r = compile(*n.args[1]);
-        const int pos = n.position + n.args[0]->length;  // just after the left operand
+        const int pos = n.position;  // errors point at the start of the failing operation
         const bool constants = l->is_constant() && r->is_constant();
         if (n.text == u"AND" || n.text == u"OR") {
             const bool is_and = n.text == u"AND";

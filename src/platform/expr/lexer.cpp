@@ -21,6 +21,15 @@ bool word_before_text(const QString& w)
     return false;
 }
 
+// AND, OR and NOT written as words are operators, not names.
+bool word_operator(const token& t)
+{
+    if (t.k != token::kind::identifier || t.text.size() > 3)
+        return false;
+    const QString l = t.text.toLower();
+    return l == u"and" || l == u"or" || l == u"not";
+}
+
 }  // namespace
 
 lexer::lexer(QStringView text, bool script) : s_(text), script_(script) {}
@@ -138,7 +147,7 @@ token lexer::next()
     };
     const token* prev = out_.empty() ? nullptr : &out_.back();
     const bool after_operand = prev
-        && (prev->k == token::kind::identifier || prev->k == token::kind::literal || prev->k == token::kind::macro
+        && ((prev->k == token::kind::identifier && !word_operator(*prev)) || prev->k == token::kind::literal || prev->k == token::kind::macro
             || prev->is_op(u")") || prev->is_op(u"]"));
 
     if (ident_start(c)) {
@@ -396,7 +405,9 @@ token lexer::dotted_word()
         return t;
     const QString w = s_.mid(i_ + 1, j - i_ - 1).toString().toUpper();
     const token* prev = out_.empty() ? nullptr : &out_.back();
-    const bool after_name = prev && prev->k == token::kind::identifier;
+    // "alias.t." is a name; "IF .T." a keyword and a literal
+    const bool after_name = prev && prev->k == token::kind::identifier && !word_operator(*prev)
+        && prev->end_position() == i_;
     t.position = i_;
     t.length = j + 1 - i_;
     if (w == u"AND" || w == u"OR" || w == u"NOT") {

@@ -20,7 +20,7 @@ int program_data::index_in(std::vector<name_entry>& table, const name_ref& n)
     e.plain = e.name.parts.size() == 1;
     e.text = e.name.text();
     for (size_t i = 0; i < table.size(); ++i)
-        if (table[i].text == e.text && table[i].variable_only == e.variable_only && table[i].name.arrow == e.name.arrow)
+        if (table[i].text == e.text && table[i].variable_only == e.variable_only)  // "a.b" and "a->b" alike
             return static_cast<int>(i);
     table.push_back(std::move(e));
     return static_cast<int>(table.size() - 1);

@@ -11,11 +11,7 @@ namespace {
 
 QString as_text(const value& v, const xbase::settings& set)
 {
-    if (v.is_text())
-        return v.text();
-    if (v.is_numeric())
-        return v.number().to_qstring();
-    return xbase::to_text(v, set);
+    return v.is_text() ? v.text() : xbase::to_text(v, set);
 }
 
 QChar fill_char(args_t a, int i, const char* f)
