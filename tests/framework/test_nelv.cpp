@@ -1,0 +1,754 @@
+// nelv: lookup order, pools, the menu-entry rule, checks and defaults with the date
+// keywords, code lists, counters (also drawn by two processes at once) and exchange.
+#include <set>
+
+#include <QProcess>
+#include <QTextStream>
+
+#include "config_fixture.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+using fixture::installation;
+using xbase::value;
+
+namespace {
+
+const QString no_pool;
+const QString house_pool = QStringLiteral("POOL1");
+
+nelv::owner_info form(const QString& name, bool scoped = true, const QString& org = QStringLiteral("001"),
+                      const QString& firm = QStringLiteral("001"))
+{
+    return {name, scoped, org, firm};
+}
+
+// "C:text", "N:12.5", "L:T", "D:20240301", "D:" (empty), "T:20240301 1230"
+value typed(const QString& spec)
+{
+    const QString kind = spec.left(1);
+    const QString v = spec.mid(2);
+    if (kind == u'N')
+        return value(*xbase::decimal::parse(v));
+    if (kind == u'L')
+        return value(v == u'T');
+    if (kind == u'D')
+        return value(xbase::date::from_dtos(v));
+    if (kind == u'T') {
+        if (v.isEmpty())
+            return value(xbase::datetime());
+        const xbase::date d = xbase::date::from_dtos(v.left(8));
+        return value(xbase::datetime::from_parts(d, v.mid(9, 2).toInt(), v.mid(11, 2).toInt()));
+    }
+    return value(v);
+}
+
+// "checktype=IL;nulla=N;nfrom=1;dfrom=20240101" onto a rule row for field "f"
+void write_rule(installation& fx, const QString& spec, const QString& form_name = {})
+{
+    fx.rule(no_pool, form_name, QStringLiteral("f"));
+    db::cursor& c = fx.s->at(QStringLiteral("fx_c_check"));
+    for (const QString& part : spec.split(u';', Qt::SkipEmptyParts)) {
+        const QString name = part.section(u'=', 0, 0);
+        const QString v = part.section(u'=', 1);
+        if (name == QLatin1String("nfrom") || name == QLatin1String("nto") || name == QLatin1String("ndefault"))
+            c.replace(name, value(*xbase::decimal::parse(v)));
+        else if (name == QLatin1String("dfrom") || name == QLatin1String("dto") || name == QLatin1String("ddefault"))
+            c.replace(name, value(xbase::datetime::from_parts(xbase::date::from_dtos(v))));
+        else
+            c.replace(name, value(v));
+    }
+    c.save();
+}
+
+// Lists the rule cases use.
+void write_lists(installation& fx)
+{
+    fx.code(QStringLiteral("f"), QStringLiteral("A"));
+    fx.code(QStringLiteral("f"), QStringLiteral("B"), {}, {{"disable", QStringLiteral("Y")}});
+    fx.code(QStringLiteral("f"), QStringLiteral("C"), {}, {{"delete", QStringLiteral("Y")}});
+    fx.code(QStringLiteral("exrule"), QString(), QStringLiteral("  w_value > 5 AND"));
+    fx.code(QStringLiteral("exrule"), QStringLiteral("01"), QStringLiteral("w_value < 10  "));
+    fx.code(QStringLiteral("exuser"), QString(), QStringLiteral("ALLTRIM(g_user) == 'ANNA' AND LEN(w_value) > 0"));
+    fx.code(QStringLiteral("exbad"), QString(), QStringLiteral("w_value >"));
+    fx.code(QStringLiteral("exnolog"), QString(), QStringLiteral("w_value + 1"));
+}
+
+bool same(const value& a, const value& b)
+{
+    if (a.is_text() && b.is_text())  // text defaults come as stored, padded to the column
+        return xbase::rtrim(a.text()) == xbase::rtrim(b.text());
+    if (a.is_numeric() && b.is_numeric())
+        return a.number() == b.number();
+    return a == b;
+}
+
+}  // namespace
+
+class test_nelv : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        framework::g() = {};
+        framework::g().user.g_user = QStringLiteral("ANNA      ");
+        framework::g().inst.g_currency = QStringLiteral("EUR ");
+    }
+    void cleanup() { os::clock::reset(); }
+
+    void lookup_order_data();
+    void lookup_order();
+    void names_cut_to_ten();
+    void pools_data();
+    void pools();
+    void pool_table_empty_at_start();
+    void menu_entry_rule_data();
+    void menu_entry_rule();
+    void rules_data();
+    void rules();
+    void messages_gathered();
+    void defaults_data();
+    void defaults();
+    void failing_default_is_a_failed_rule();
+    void date_keywords_data();
+    void date_keywords();
+    void codes_and_descriptions();
+    void code_list_and_combobox();
+    void counter_rows();
+    void counter_draws();
+    void counters_drawn_by_two_processes();
+    void exchange_data();
+    void exchange();
+    void exchange_through_base();
+};
+
+// Rows: PF pooled form row, PB pooled blank-form row, UF form row without pool, UB blank
+// form without pool. The label of a row is its name.
+void test_nelv::lookup_order_data()
+{
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("marked");
+    QTest::addColumn<bool>("scoped");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("pooled form row first") << "PF PB UF UB" << "" << true << "PF";
+    QTest::newRow("marked pooled form row passed over") << "PF PB UF UB" << "PF" << true << "PB";
+    QTest::newRow("both pooled rows marked") << "PF PB UF UB" << "PF PB" << true << "UF";
+    QTest::newRow("no pooled rows") << "UF UB" << "" << true << "UF";
+    QTest::newRow("blank form without pool last") << "UB" << "" << true << "UB";
+    QTest::newRow("marked unpooled form row") << "UF UB" << "UF" << true << "UB";
+    QTest::newRow("all marked") << "PF PB UF UB" << "PF PB UF UB" << true << "";
+    QTest::newRow("form not house-scoped ignores pools") << "PF PB UB" << "" << false << "UB";
+    QTest::newRow("not scoped, only pooled rows") << "PF PB" << "" << false << "";
+}
+
+void test_nelv::lookup_order()
+{
+    QFETCH(QString, rows);
+    QFETCH(QString, marked);
+    QFETCH(bool, scoped);
+    QFETCH(QString, expected);
+    installation fx;
+    fx.pool(QStringLiteral("001"), QStringLiteral("001"), {}, house_pool);
+    for (const QString& r : rows.split(u' ', Qt::SkipEmptyParts)) {
+        const QString pool = r[0] == u'P' ? house_pool : no_pool;
+        const QString form_part = r[1] == u'F' ? QStringLiteral("s_reser") : QString();
+        const QString mark = marked.contains(r) ? QStringLiteral("Y") : QString();
+        fx.label(QStringLiteral("LA"), pool, form_part, QStringLiteral("arrival"), r, {{"delete", mark}});
+        fx.rule(pool, form_part, QStringLiteral("arrival"), {{"errorf", r}, {"delete", mark}});
+    }
+    nelv n(*fx.s, form(QStringLiteral("s_reser"), scoped));
+    n.init();
+    QCOMPARE(n.pool_st, scoped);
+
+    QCOMPARE(n.readlabel(QStringLiteral("LA"), QStringLiteral("arrival")), !expected.isEmpty());
+    QCOMPARE(n.label(), expected);
+    QCOMPARE(n.readcheck(QStringLiteral("ARRIVAL")), !expected.isEmpty());
+    if (n.read_check)
+        QCOMPARE(xbase::rtrim(n.c_check().get_text(n.c_check().field_index(QStringLiteral("errorf")))), expected);
+}
+
+void test_nelv::names_cut_to_ten()
+{
+    installation fx;
+    fx.label(QStringLiteral("LA"), no_pool, QStringLiteral("s_reservat"), QStringLiteral("arrival_ti"), QStringLiteral("cut"));
+    nelv a(*fx.s, form(QStringLiteral("S_Reservation"), false));
+    nelv b(*fx.s, form(QStringLiteral("s_reservatXY"), false));
+    QVERIFY(a.readlabel(QStringLiteral("LA"), QStringLiteral("arrival_time_of_day")));
+    QVERIFY(b.readlabel(QStringLiteral("LA"), QStringLiteral("arrival_time")));
+    QCOMPARE(b.label(), QStringLiteral("cut"));
+    nelv c(*fx.s, form(QStringLiteral("s_reserva"), false));
+    QVERIFY(!c.readlabel(QStringLiteral("LA"), QStringLiteral("arrival_ti")));
+}
+
+void test_nelv::pools_data()
+{
+    QTest::addColumn<QString>("org");
+    QTest::addColumn<QString>("firm");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("expected");
+    // 001/001: house pool P1, "arrival" in P2; 002/002: only a row for "arrival" (P2);
+    // 003/003: house row marked; 004/004: no row
+    QTest::newRow("field row overrides the house pool") << "001" << "001" << "arrival" << "P2";
+    QTest::newRow("other fields follow the house pool") << "001" << "001" << "depart" << "P1";
+    QTest::newRow("field row without house row") << "002" << "002" << "arrival" << "P2";
+    QTest::newRow("no house row: no pool for other fields") << "002" << "002" << "depart" << "none";
+    QTest::newRow("marked house row counts as missing") << "003" << "003" << "depart" << "none";
+    QTest::newRow("house without pool row") << "004" << "004" << "arrival" << "none";
+}
+
+void test_nelv::pools()
+{
+    QFETCH(QString, org);
+    QFETCH(QString, firm);
+    QFETCH(QString, field);
+    QFETCH(QString, expected);
+    installation fx;
+    fx.pool(QStringLiteral("001"), QStringLiteral("001"), {}, QStringLiteral("P1"));
+    fx.pool(QStringLiteral("001"), QStringLiteral("001"), QStringLiteral("arrival"), QStringLiteral("P2"));
+    fx.pool(QStringLiteral("002"), QStringLiteral("002"), QStringLiteral("arrival"), QStringLiteral("P2"));
+    fx.pool(QStringLiteral("003"), QStringLiteral("003"), {}, QStringLiteral("P1"), true);
+    for (const QString& p : {QStringLiteral("P1"), QStringLiteral("P2")}) {
+        for (const QString& f : {QStringLiteral("arrival"), QStringLiteral("depart")})
+            fx.label(QStringLiteral("LA"), p, {}, f, p);
+    }
+    fx.label(QStringLiteral("LA"), no_pool, {}, QStringLiteral("arrival"), QStringLiteral("none"));
+    fx.label(QStringLiteral("LA"), no_pool, {}, QStringLiteral("depart"), QStringLiteral("none"));
+
+    // The house comes by a switch, as the house button makes it.
+    nelv n(*fx.s, form(QStringLiteral("s_reser"), true, QStringLiteral("009"), QStringLiteral("009")));
+    n.init();
+    QVERIFY(n.pool_st);
+    QVERIFY(n.pool_field_st);
+    n.set_house(org, firm);
+    QVERIFY(n.readlabel(QStringLiteral("LA"), field));
+    QCOMPARE(n.label(), expected);
+}
+
+void test_nelv::pool_table_empty_at_start()
+{
+    installation fx;
+    fx.label(QStringLiteral("LA"), QStringLiteral("P1"), {}, QStringLiteral("arrival"), QStringLiteral("pooled"));
+    fx.label(QStringLiteral("LA"), no_pool, {}, QStringLiteral("arrival"), QStringLiteral("plain"));
+    nelv n(*fx.s, form(QStringLiteral("s_reser")));
+    n.init();
+    QVERIFY(!n.pool_st);
+    fx.pool(QStringLiteral("001"), QStringLiteral("001"), {}, QStringLiteral("P1"));
+    n.set_house(QStringLiteral("001"), QStringLiteral("001"));
+    QVERIFY(n.readlabel(QStringLiteral("LA"), QStringLiteral("arrival")));
+    QCOMPARE(n.label(), QStringLiteral("plain"));
+
+    // a form opened now uses the pool
+    nelv later(*fx.s, form(QStringLiteral("s_reser")));
+    later.init();
+    QVERIFY(later.readlabel(QStringLiteral("LA"), QStringLiteral("arrival")));
+    QCOMPARE(later.label(), QStringLiteral("pooled"));
+}
+
+void test_nelv::menu_entry_rule_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("applyprops");
+    QTest::addColumn<QString>("invisible");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("no row") << false << "" << "" << "" << "10" << false;
+    QTest::newRow("rules off: shown even when invisible") << true << "N" << "Y" << "10,20" << "10" << true;
+    QTest::newRow("level listed (first)") << true << "Y" << "" << "10,20" << "10" << false;
+    QTest::newRow("level listed (second)") << true << "Y" << "" << "10,20" << "20" << false;
+    QTest::newRow("level not listed") << true << "Y" << "" << "10,20" << "30" << true;
+    QTest::newRow("invisible with rules on") << true << "Y" << "Y" << "" << "30" << false;
+    QTest::newRow("levels compared without case") << true << "Y" << "" << "2a" << "2A" << false;
+}
+
+void test_nelv::menu_entry_rule()
+{
+    QFETCH(bool, exists);
+    QFETCH(QString, applyprops);
+    QFETCH(QString, invisible);
+    QFETCH(QString, format);
+    QFETCH(QString, level);
+    QFETCH(bool, shown);
+    installation fx;
+    // a pooled row is never read by the main window's object
+    fx.pool(QStringLiteral("001"), QStringLiteral("001"), {}, house_pool);
+    fx.label(QStringLiteral("MU"), house_pool, QStringLiteral("screen"), QStringLiteral("menu310"), QStringLiteral("pooled"));
+    if (exists)
+        fx.label(QStringLiteral("MU"), no_pool, QStringLiteral("screen"), QStringLiteral("menu310"), QStringLiteral("Reservations  "),
+                 {{"applyprops", applyprops}, {"invisible", invisible}, {"format", format}});
+    framework::g().user.g_seclevel = level;
+    nelv screen(*fx.s, form(QStringLiteral("screen"), true));
+    screen.init();
+    QCOMPARE(screen.popup(QStringLiteral("MU"), QStringLiteral("menu310")), shown ? QStringLiteral("Reservations") : QString());
+}
+
+// Hotel day 2024-03-09 (03:00 on Sunday 2024-03-10, the day changes at 05:00).
+void test_nelv::rules_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("no rule") << "" << "C:" << true;
+    QTest::newRow("must not be empty: blank") << "nulla=N" << "C:   " << false;
+    QTest::newRow("must not be empty: zero") << "nulla=N;range=Y;nfrom=1;nto=5" << "N:0" << false;
+    QTest::newRow("must not be empty: empty date") << "nulla=N" << "D:" << false;
+    QTest::newRow("number in range") << "nulla=N;range=Y;nfrom=1;nto=5" << "N:3" << true;
+    QTest::newRow("number above range") << "range=Y;nfrom=1;nto=5" << "N:6" << false;
+    QTest::newRow("may be empty: blank skips range and list") << "nulla=Y;range=Y;afrom=b;ato=c;checktype=IL" << "C:" << true;
+    QTest::newRow("may be empty: zero skips range") << "nulla=Y;range=Y;nfrom=1;nto=5" << "N:0" << true;
+    QTest::newRow("*user bound: the user") << "range=Y;afrom=*user;ato=*user" << "C:ANNA" << true;
+    QTest::newRow("*user bound: another") << "range=Y;afrom=*user;ato=*user" << "C:BOB" << false;
+    QTest::newRow("*cur bound") << "range=Y;afrom=*cur;ato=*cur" << "C:EUR" << true;
+    QTest::newRow("*cur bound: other currency") << "range=Y;afrom=*cur;ato=*cur" << "C:USD" << false;
+    QTest::newRow("in list") << "checktype=IL" << "C:A" << true;
+    QTest::newRow("not in list") << "checktype=IL" << "C:X" << false;
+    QTest::newRow("in list: marked code is absent") << "checktype=IL" << "C:C" << false;
+    QTest::newRow("in list: disabled code accepted") << "checktype=IL" << "C:B" << true;
+    QTest::newRow("in list: disabled code refused") << "checktype=IL;dis_error=Y" << "C:B" << false;
+    QTest::newRow("in list: blank value looked up") << "checktype=IL" << "C:" << false;
+    QTest::newRow("not in list: listed") << "checktype=NL" << "C:A" << false;
+    QTest::newRow("not in list: unlisted") << "checktype=NL" << "C:X" << true;
+    QTest::newRow("not in list: disabled refused") << "checktype=NL" << "C:B" << false;
+    QTest::newRow("not in list: disabled accepted") << "checktype=NL;dis_error=Y" << "C:B" << true;
+    QTest::newRow("picker list never refuses") << "checktype=CB" << "C:X" << true;
+    QTest::newRow("expression holds") << "checktype=EX;afield=exrule" << "N:7" << true;
+    QTest::newRow("expression fails (first line)") << "checktype=EX;afield=exrule" << "N:3" << false;
+    QTest::newRow("expression fails (continued line)") << "checktype=EX;afield=exrule" << "N:12" << false;
+    QTest::newRow("expression sees the globals") << "checktype=EX;afield=exuser" << "C:x" << true;
+    QTest::newRow("expression runs on empty value with nulla Y") << "checktype=EX;afield=exrule;nulla=Y" << "N:0" << false;
+    QTest::newRow("expression without its row checks nothing") << "checktype=EX;afield=exnone" << "N:3" << true;
+    QTest::newRow("*date lower bound -1: hotel day before") << "range=Y;afrom=*date;nfrom=-1;ato=*date;nto=0" << "D:20240308" << true;
+    QTest::newRow("*date lower bound -1: two days before") << "range=Y;afrom=*date;nfrom=-1;ato=*date;nto=0" << "D:20240307" << false;
+    QTest::newRow("*date upper bound is the hotel day") << "range=Y;afrom=*date;nfrom=-1;ato=*date;nto=0" << "D:20240310" << false;
+    QTest::newRow("*monthl upper bound: last day") << "range=Y;afrom=*month;ato=*monthl" << "D:20240331" << true;
+    QTest::newRow("*monthl upper bound: next month") << "range=Y;afrom=*month;ato=*monthl" << "D:20240401" << false;
+    QTest::newRow("*monthl upper bound: later that day") << "range=Y;afrom=*month;ato=*monthl" << "T:20240331 1200" << false;
+    QTest::newRow("*dow2 lower bound: that Monday") << "range=Y;afrom=*dow2;ato=*monthl" << "D:20240304" << true;
+    QTest::newRow("*dow2 lower bound: the Sunday before") << "range=Y;afrom=*dow2;ato=*monthl" << "D:20240303" << false;
+    QTest::newRow("fixed date bounds") << "range=Y;dfrom=20240101;dto=20241231" << "D:20250101" << false;
+}
+
+void test_nelv::rules()
+{
+    QFETCH(QString, rule);
+    QFETCH(QString, value);
+    QFETCH(bool, passes);
+    os::fixed_clock clock(fixture::qt_at(2024, 3, 10, 3, 0));
+    installation fx;
+    write_lists(fx);
+    if (!rule.isEmpty()) {
+        write_rule(fx, rule);
+        fx.message(no_pool, {}, QStringLiteral("f"), QStringLiteral("Wrong f  "));
+    }
+    nelv n(*fx.s, form(QStringLiteral("s_reser")));
+    n.init();
+    QCOMPARE(n.check(QStringLiteral("f"), typed(value)), passes);
+    QCOMPARE(n.error_st, !passes);
+    QCOMPARE(n.errorm, passes ? QString() : QStringLiteral("Wrong f\r\n"));
+    QCOMPARE(n.errorf, passes ? QString() : QStringLiteral("f;"));
+}
+
+void test_nelv::messages_gathered()
+{
+    installation fx;
+    fx.rule(no_pool, {}, QStringLiteral("p3"), {{"nulla", QStringLiteral("N")}, {"errorp", QStringLiteral("3")}});
+    fx.message(no_pool, {}, QStringLiteral("p3"), QStringLiteral("page three"));
+    fx.rule(no_pool, {}, QStringLiteral("p2"), {{"nulla", QStringLiteral("N")}, {"errorp", QStringLiteral("2")},
+                                                {"errorf", QStringLiteral("i_a;i_b")}});
+    fx.message(no_pool, {}, QStringLiteral("p2"), QStringLiteral("page two"));
+    fx.rule(no_pool, {}, QStringLiteral("nopage"), {{"nulla", QStringLiteral("N")}});
+    fx.message(no_pool, {}, QStringLiteral("nopage"), QStringLiteral("no page"));
+    fx.rule(no_pool, {}, QStringLiteral("nomsg"), {{"nulla", QStringLiteral("N")}, {"errorp", QStringLiteral("1")}});
+    fx.rule(no_pool, {}, QStringLiteral("dupkey"), {{"checktype", QStringLiteral("NL")}, {"afield", QStringLiteral("yn")}});
+    fx.message(no_pool, {}, QStringLiteral("dupkey"), QStringLiteral("The key exists"));
+    fx.code(QStringLiteral("yn"), QStringLiteral("N"));
+
+    nelv n(*fx.s, form(QStringLiteral("s_firm"), false));
+    const value blank(QStringLiteral(" "));
+    n.check(QStringLiteral("p3"), blank);
+    QCOMPARE(n.errorp, QStringLiteral("3"));
+    n.check(QStringLiteral("p2"), blank);
+    QCOMPARE(n.errorp, QStringLiteral("2"));
+    n.check(QStringLiteral("nopage"), blank);
+    QCOMPARE(n.errorp, QString());
+    n.check(QStringLiteral("p3"), blank);
+    QCOMPARE(n.errorp, QStringLiteral("3"));
+    n.check(QStringLiteral("NoMsg"), blank);  // without a message: no field, no page
+    QCOMPARE(n.errorp, QStringLiteral("3"));
+    n.check(QStringLiteral("dupkey"), value(QStringLiteral("N")));
+    QCOMPARE(n.errorm, QStringLiteral("page three\r\npage two\r\nno page\r\npage three\r\n"
+                                      "Undefined error message: NoMsg\r\nThe key exists\r\n"));
+    QCOMPARE(n.errorf, QStringLiteral("p3;i_a;i_b;nopage;p3;dupkey;"));
+
+    // code() checks without adding messages, but keeps the result in error_st
+    n.clear_errors();
+    QVERIFY(n.code(QStringLiteral("dupkey"), value(QStringLiteral("N"))));
+    QVERIFY(n.error_st);
+    QVERIFY(n.errorm.isEmpty());
+}
+
+void test_nelv::defaults_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("no rule") << "" << "C:x" << "C:x" << false;
+    QTest::newRow("text default replaces a non-empty text") << "adefault=20" << "C:abc" << "C:20" << true;
+    QTest::newRow("text default for an empty text") << "adefault=Y" << "C:" << "C:Y" << true;
+    QTest::newRow("*user replaces another user") << "adefault=*user" << "C:OTHER" << "C:ANNA      " << true;
+    QTest::newRow("*cur") << "adefault=*cur" << "C:" << "C:EUR " << true;
+    QTest::newRow("no text default") << "ndefault=3" << "C:abc" << "C:abc" << false;
+    QTest::newRow("number default for zero") << "ndefault=5" << "N:0" << "N:5" << true;
+    QTest::newRow("number kept when not zero") << "ndefault=5" << "N:3" << "N:3" << false;
+    QTest::newRow("logical default") << "ndefault=1" << "L:F" << "L:T" << true;
+    QTest::newRow("logical without default") << "ndefault=0" << "L:F" << "L:F" << false;
+    QTest::newRow("*date plus one: hotel day + 1") << "adefault=*date;ndefault=1" << "D:" << "D:20240310" << true;
+    QTest::newRow("*date for a date-time") << "adefault=*date" << "T:" << "T:20240309 0000" << true;
+    QTest::newRow("*month from the calendar") << "adefault=*month" << "D:" << "D:20240301" << true;
+    QTest::newRow("fixed date default") << "ddefault=20240115" << "D:" << "D:20240115" << true;
+    QTest::newRow("date kept when set") << "ddefault=20240115" << "D:20240201" << "D:20240201" << false;
+    QTest::newRow("*f on an empty value") << "adefault=*f 10 + 5" << "N:0" << "N:15" << true;
+    QTest::newRow("*f leaves a value alone") << "adefault=*f 10 + 5" << "N:3" << "N:3" << false;
+    QTest::newRow("*f sees the globals") << "adefault=*fALLTRIM(g_user)" << "C:" << "C:ANNA" << true;
+}
+
+void test_nelv::defaults()
+{
+    QFETCH(QString, rule);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    QFETCH(bool, taken);
+    os::fixed_clock clock(fixture::qt_at(2024, 3, 10, 3, 0));
+    installation fx;
+    if (!rule.isEmpty())
+        write_rule(fx, rule);
+    nelv n(*fx.s, form(QStringLiteral("s_reser")));
+    const xbase::value got = n.default_value(QStringLiteral("f"), typed(value));
+    QVERIFY2(same(got, typed(expected)), qPrintable(xbase::to_text(got)));
+    QCOMPARE(n.default_st, taken);
+}
+
+void test_nelv::failing_default_is_a_failed_rule()
+{
+    installation fx;
+    write_rule(fx, QStringLiteral("adefault=*f 1 +;errorf=i_f"));
+    fx.message(no_pool, {}, QStringLiteral("f"), QStringLiteral("No default"));
+    nelv n(*fx.s, form(QStringLiteral("s_reser")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("default of .*f.*1 \\+.*failed")));
+    const xbase::value got = n.default_value(QStringLiteral("f"), value(xbase::decimal(0)));
+    QVERIFY(same(got, value(xbase::decimal(0))));
+    QVERIFY(!n.default_st);
+    QVERIFY(n.error_st);
+    QCOMPARE(n.errorf, QStringLiteral("i_f;"));
+    QCOMPARE(n.errorm, QStringLiteral("No default\r\n"));
+
+    // an expression rule that does not compile or gives no logical value fails, logged
+    write_lists(fx);
+    fx.rule(no_pool, {}, QStringLiteral("g"), {{"checktype", QStringLiteral("EX")}, {"afield", QStringLiteral("exbad")}});
+    fx.rule(no_pool, {}, QStringLiteral("h"), {{"checktype", QStringLiteral("EX")}, {"afield", QStringLiteral("exnolog")}});
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("rule .*g.*w_value >.*failed")));
+    QVERIFY(!n.check(QStringLiteral("g"), value(xbase::decimal(1))));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("rule .*h.*no logical value")));
+    QVERIFY(!n.check(QStringLiteral("h"), value(xbase::decimal(1))));
+}
+
+void test_nelv::date_keywords_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QDate>("expected");
+    const QDateTime sunday = fixture::qt_at(2024, 3, 10);
+    QTest::newRow("*month") << sunday << "*month" << QDate(2024, 3, 1);
+    QTest::newRow("*month at 03:00 is the calendar's") << fixture::qt_at(2024, 3, 1, 3, 0) << "*month  " << QDate(2024, 3, 1);
+    QTest::newRow("*prev") << sunday << "*prev" << QDate(2024, 2, 1);
+    QTest::newRow("*prev in January") << fixture::qt_at(2024, 1, 15) << "*prev" << QDate(2023, 12, 1);
+    QTest::newRow("*dow2 on a Monday") << fixture::qt_at(2024, 3, 4) << "*dow2" << QDate(2024, 3, 4);
+    QTest::newRow("*dow2 on a Sunday") << sunday << "*dow2" << QDate(2024, 3, 4);
+    QTest::newRow("*dow1 on a Sunday") << sunday << "*dow1" << QDate(2024, 3, 10);
+    QTest::newRow("*dow9 counts as Saturday") << sunday << "*dow9" << QDate(2024, 3, 9);
+    QTest::newRow("*dow without digit") << sunday << "*dow" << QDate(2024, 3, 10);
+    QTest::newRow("*monthl in a leap February") << fixture::qt_at(2024, 2, 10) << "*monthl" << QDate(2024, 2, 29);
+    QTest::newRow("*monthl in December") << fixture::qt_at(2024, 12, 10) << "*monthl" << QDate(2024, 12, 31);
+    QTest::newRow("*qfc") << fixture::qt_at(2024, 5, 15) << "*qfc" << QDate(2024, 4, 1);
+    QTest::newRow("*qtc") << fixture::qt_at(2024, 5, 15) << "*qtc" << QDate(2024, 6, 30);
+    QTest::newRow("*qtp in February") << fixture::qt_at(2024, 2, 10) << "*qtp" << QDate(2023, 12, 31);
+    QTest::newRow("*qfp in February") << fixture::qt_at(2024, 2, 10) << "*qfp" << QDate(2023, 10, 1);
+    QTest::newRow("*yfc") << sunday << "*yfc" << QDate(2024, 1, 1);
+    QTest::newRow("*ytp") << sunday << "*ytp" << QDate(2023, 12, 31);
+    QTest::newRow("*q with one letter is today") << sunday << "*qf" << QDate(2024, 3, 10);
+    QTest::newRow("other keyword is today") << sunday << "*other" << QDate(2024, 3, 10);
+}
+
+void test_nelv::date_keywords()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(QString, keyword);
+    QFETCH(QDate, expected);
+    os::fixed_clock clock(now);
+    installation fx;
+    nelv n(*fx.s, form(QStringLiteral("s_reser")));
+    QCOMPARE(n.getdate(keyword).to_qdate(), expected);
+}
+
+void test_nelv::codes_and_descriptions()
+{
+    installation fx;
+    fx.code(QStringLiteral("regcode"), QStringLiteral("01"), QStringLiteral("2YY"));
+    fx.descript(QStringLiteral("regcode"), QStringLiteral("01"), QStringLiteral("Definite"));
+    fx.code(QStringLiteral("regcode"), QStringLiteral("02"), QStringLiteral("1N"));
+    // a rule naming its own list, in a form of its own
+    fx.code(QStringLiteral("bt"), QStringLiteral("HB"), QStringLiteral("half"), {}, QStringLiteral(""), QStringLiteral("s_board"));
+    fx.rule(no_pool, QStringLiteral("s_board"), QStringLiteral("boardtype"),
+            {{"checktype", QStringLiteral("IL")}, {"aform", QStringLiteral("s_board")}, {"afield", QStringLiteral("bt")}});
+
+    nelv n(*fx.s, form(QStringLiteral("s_reser"), false));
+    QVERIFY(!n.code(QStringLiteral("regcode"), value(xbase::decimal(1))));
+    QVERIFY(n.code(QStringLiteral("regcode"), value(QStringLiteral("01"))));
+    QCOMPARE(n.control().left(3), QStringLiteral("2YY"));
+    QCOMPARE(xbase::rtrim(n.code_descript(QStringLiteral("regcode"), value(QStringLiteral("01")))), QStringLiteral("Definite"));
+    QCOMPARE(n.code_descript(QStringLiteral("regcode"), value(QStringLiteral("02"))), QStringLiteral(" "));
+    QCOMPARE(n.code_descript(QStringLiteral("regcode"), value(QStringLiteral("99"))), QStringLiteral(" "));
+
+    nelv board(*fx.s, form(QStringLiteral("s_board"), false));
+    QVERIFY(board.code(QStringLiteral("boardtype"), value(QStringLiteral("HB"))));
+    QCOMPARE(board.control().left(4), QStringLiteral("half"));
+    QVERIFY(!n.code(QStringLiteral("boardtype"), value(QStringLiteral("HB"))));  // no rule there: the plain list
+}
+
+namespace {
+struct list_box : nelv::list_target {
+    QMap<int, QStringList> items;
+    bool swapped = false;
+    void clear() override { items.clear(); }
+    int count() const override { return int(items.size()); }
+    void add_item(int item, int column, const QString& text) override
+    {
+        QStringList& row = items[item];
+        while (row.size() < column)
+            row << QString();
+        row[column - 1] = text;
+    }
+    bool reverse() const override { return swapped; }
+};
+}  // namespace
+
+void test_nelv::code_list_and_combobox()
+{
+    installation fx;
+    fx.code(QStringLiteral("walk"), QStringLiteral("1"));
+    fx.code(QStringLiteral("walk"), QStringLiteral("2"), {}, {{"delete", QStringLiteral("Y")}});
+    fx.code(QStringLiteral("walk"), QStringLiteral("3"), {}, {{"disable", QStringLiteral("Y")}});
+    fx.code(QStringLiteral("walkx"), QStringLiteral("1"));
+    fx.descript(QStringLiteral("walk"), QStringLiteral("1"), QStringLiteral("One"));
+    fx.code(QStringLiteral("pfx"), QStringLiteral("01-A"));
+    fx.code(QStringLiteral("pfx"), QStringLiteral("01-B"));
+    fx.code(QStringLiteral("pfx"), QStringLiteral("02-C"));
+    fx.descript(QStringLiteral("pfx"), QStringLiteral("01-B"), QStringLiteral("Bee"));
+
+    nelv n(*fx.s, form(QStringLiteral("s_reser"), false));
+    QStringList walked;
+    for (bool more = n.code_list(QStringLiteral("SR"), QStringLiteral("walk")); more;
+         more = n.code_list(QStringLiteral("NR"), QStringLiteral("walk"))) {
+        walked << xbase::rtrim(n.c_code().get_text(n.c_code().field_index(QStringLiteral("code"))));
+        n.code(QStringLiteral("pfx"), value(QStringLiteral("02-C")));  // other lookups between the steps
+    }
+    QCOMPARE(walked, (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
+
+    list_box box;
+    n.combobox(QStringLiteral("pfx"), box, QStringLiteral("01"), 2);
+    QCOMPARE(box.count(), 2);
+    QCOMPARE(box.items[1], (QStringList{QStringLiteral("A")}));
+    QCOMPARE(box.items[2], (QStringList{QStringLiteral("B"), QStringLiteral("Bee")}));
+    n.combobox(QStringLiteral("walk"), box, {}, 4711);  // appended; disabled and marked left out
+    QCOMPARE(box.count(), 3);
+    QCOMPARE(box.items[3], (QStringList{QStringLiteral("1"), QStringLiteral("One")}));
+    box.swapped = true;
+    n.combobox(QStringLiteral("walk"), box);
+    QCOMPARE(box.items, (QMap<int, QStringList>{{1, {QStringLiteral("One"), QStringLiteral("1")}}}));
+}
+
+void test_nelv::counter_rows()
+{
+    installation fx;
+    auto counter = [&](const QString& pool, const QString& form_part, const QString& name, int n, bool marked = false) {
+        fx.row(QStringLiteral("c_number"), {{"pool", pool}, {"form", form_part}, {"field", name},
+                                            {"nnumber", value(xbase::decimal(n))},
+                                            {"delete", QString(marked ? QStringLiteral("Y") : QString())}});
+    };
+    counter(no_pool, {}, QStringLiteral("reg"), 100);
+    counter(no_pool, QStringLiteral("s_reser"), QStringLiteral("reg"), 500);
+    counter(no_pool, {}, QStringLiteral("verylongco"), 7);
+    counter(no_pool, {}, QStringLiteral("guest"), 3);
+    counter(QStringLiteral("P1"), {}, QStringLiteral("guest"), 9, true);
+    counter(QStringLiteral("P1"), {}, QStringLiteral("suppli"), 11);
+    counter(no_pool, {}, QStringLiteral("suppli"), 1);
+    fx.rule(no_pool, QStringLiteral("s_reser"), QStringLiteral("reg"));  // gives the form its own counter
+    fx.pool(QStringLiteral("001"), QStringLiteral("001"), {}, QStringLiteral("P1"));
+
+    auto value_of = [](nelv& n) { return n.c_number().get_number(n.c_number().field_index(QStringLiteral("nnumber"))).to_int(); };
+    nelv reser(*fx.s, form(QStringLiteral("s_reser")));
+    reser.init();
+    QVERIFY(reser.number(QStringLiteral("reg")));
+    QCOMPARE(value_of(reser), 500);
+    QVERIFY(reser.number(QStringLiteral("guest")));  // the pooled row is marked: the plain one
+    QCOMPARE(value_of(reser), 3);
+    QVERIFY(reser.number(QStringLiteral("suppli")));  // the house's pool
+    QCOMPARE(value_of(reser), 11);
+    nelv other(*fx.s, form(QStringLiteral("s_guest"), false));
+    QVERIFY(other.number(QStringLiteral("reg")));
+    QCOMPARE(value_of(other), 100);
+    QVERIFY(other.number(QStringLiteral("VeryLongCounterName")));
+    QCOMPARE(value_of(other), 7);
+    QVERIFY(other.number(QStringLiteral("suppli")));
+    QCOMPARE(value_of(other), 1);
+    QVERIFY(!other.number(QStringLiteral("nothing")));
+}
+
+void test_nelv::counter_draws()
+{
+    installation fx;
+    fx.row(QStringLiteral("c_number"), {{"field", QStringLiteral("reg")}, {"nnumber", value(xbase::decimal(1))}});
+    fx.row(QStringLiteral("c_number"), {{"field", QStringLiteral("guest")}, {"nnumber", value(xbase::decimal(1))},
+                                        {"anumber", QStringLiteral("5      ")}});
+    nelv n(*fx.s, form(QStringLiteral("s_reser"), false));
+    QCOMPARE(n.draw(QStringLiteral("reg")), std::optional<xbase::decimal>(1));
+    QCOMPARE(n.draw(QStringLiteral("reg")), std::optional<xbase::decimal>(2));
+    nelv::draw_request guest;
+    guest.step_chars = 7;
+    QCOMPARE(n.draw(QStringLiteral("guest"), guest), std::optional<xbase::decimal>(1));
+    QCOMPARE(n.draw(QStringLiteral("guest"), guest), std::optional<xbase::decimal>(6));
+
+    QVERIFY(!n.draw(QStringLiteral("missing")));
+    nelv::draw_request create;
+    create.create_with = xbase::decimal(90000000);
+    QCOMPARE(n.draw(QStringLiteral("znum-001-extra"), create), std::optional<xbase::decimal>(90000000));
+    QCOMPARE(n.draw(QStringLiteral("znum-001-extra"), create), std::optional<xbase::decimal>(90000001));
+    QVERIFY(n.number(QStringLiteral("znum-001-e")));  // created under the name cut to 10
+    QCOMPARE(n.c_number().get_number(n.c_number().field_index(QStringLiteral("nnumber"))).to_int(), 90000002);
+
+    // another session sees what was stored
+    db::session other(fx.inst);
+    nelv m(other, form(QStringLiteral("s_reser"), false));
+    QCOMPARE(m.draw(QStringLiteral("reg")), std::optional<xbase::decimal>(3));
+}
+
+// Two processes draw from the same counter at the same time: every number once, none lost.
+void test_nelv::counters_drawn_by_two_processes()
+{
+    const QString helper = qEnvironmentVariable("HQ_TEST_HELPER", QCoreApplication::applicationFilePath());
+    installation fx;
+    fx.row(QStringLiteral("c_number"), {{"field", QStringLiteral("reg")}, {"nnumber", value(xbase::decimal(1))}});
+    constexpr int per_process = 40;
+    QProcess a, b;
+    for (QProcess* p : {&a, &b})
+        p->start(helper, {QStringLiteral("--draw"), fx.dir.path(), QString::number(per_process)});
+    std::multiset<long long> drawn;
+    for (QProcess* p : {&a, &b}) {
+        QVERIFY(p->waitForFinished(120000));
+        QCOMPARE(p->exitCode(), 0);
+        for (const QByteArray& line : p->readAllStandardOutput().split('\n')) {
+            if (!line.trimmed().isEmpty())
+                drawn.insert(line.trimmed().toLongLong());
+        }
+    }
+    QCOMPARE(int(drawn.size()), 2 * per_process);
+    long long expected = 1;
+    for (long long v : drawn)
+        QCOMPARE(v, expected++);
+    nelv n(*fx.s, form(QStringLiteral("s_reser"), false));
+    QVERIFY(n.number(QStringLiteral("reg")));
+    n.c_number().refresh_row();
+    QCOMPARE(n.c_number().get_number(n.c_number().field_index(QStringLiteral("nnumber"))).to_int(), 2 * per_process + 1);
+}
+
+void test_nelv::exchange_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("decimals");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("divide, decimals blank") << "D" << "1.25" << " " << "100" << "EUR " << "USD " << "80.00";
+    QTest::newRow("same row the other way") << "D" << "1.25" << " " << "80" << "USD " << "EUR " << "100.00";
+    QTest::newRow("multiply, whole numbers") << "M" << "1.1" << "0" << "100.4" << "EUR " << "USD " << "110";
+    QTest::newRow("multiply row the other way divides") << "M" << "3" << " " << "10" << "USD " << "EUR " << "3.33";
+    QTest::newRow("three decimals") << "*" << "0.3333" << "3" << "10" << "EUR " << "USD " << "3.333";
+    QTest::newRow("point whatever the settings") << "D" << "  2.5" << " " << "5" << "EUR " << "USD " << "2.00";
+    QTest::newRow("no row: unchanged, unrounded") << "D" << "1.25" << " " << "100.005" << "EUR " << "CHF " << "100.005";
+    QTest::newRow("zero rate is a missing rate") << "D" << "0" << "2" << "100.005" << "EUR " << "USD " << "100.005";
+    QTest::newRow("blank rate is a missing rate") << "D" << "" << " " << "100" << "USD " << "EUR " << "100";
+}
+
+void test_nelv::exchange()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, rate);
+    QFETCH(QString, decimals);
+    QFETCH(QString, amount);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, expected);
+    framework::g().inst.g_point = QStringLiteral(",");
+    installation fx;
+    fx.code(QStringLiteral("exchange"), QStringLiteral("EUR USD "), op + xbase::padr(rate, 13) + u' ' + decimals);
+    nelv n(*fx.s, form(QStringLiteral("s_journal"), false));
+    if (xbase::val(rate).is_zero())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("zero or blank rate")));
+    const xbase::decimal got = n.exchange(*xbase::decimal::parse(amount), from, to);
+    QCOMPARE(QString::fromStdString(got.to_string()), expected);
+}
+
+void test_nelv::exchange_through_base()
+{
+    installation fx;
+    fx.code(QStringLiteral("exchange"), QStringLiteral("CHF EUR "), QStringLiteral("M0.9"));
+    fx.code(QStringLiteral("exchange"), QStringLiteral("USD EUR "), QStringLiteral("D1.25"));
+    nelv n(*fx.s, form(QStringLiteral("s_journal"), false));
+    const QString eur = QStringLiteral("EUR ");
+    auto text = [](const xbase::decimal& d) { return QString::fromStdString(d.to_string()); };
+    // CHF -> EUR (x 0.9 = 90.00) -> USD (the USD row used backwards: x 1.25 = 112.50)
+    QCOMPARE(text(n.exchangedouble(xbase::decimal(100), QStringLiteral("CHF "), eur, QStringLiteral("USD "))),
+             QStringLiteral("112.50"));
+    // equal currencies: unchanged and unrounded, although a row exists
+    QCOMPARE(text(n.exchangedouble(*xbase::decimal::parse(QStringLiteral("10.005")), QStringLiteral("CHF "), eur, QStringLiteral("CHF "))),
+             QStringLiteral("10.005"));
+}
+
+int draw_helper(int argc, char** argv);
+
+// Child mode: `--draw <installation> <count>` draws and prints numbers.
+int draw_helper(int argc, char** argv)
+{
+    if (argc < 4)
+        return 2;
+    QCoreApplication app(argc, argv);
+    installation fx(QString::fromLocal8Bit(argv[2]));
+    nelv n(*fx.s, form(QStringLiteral("s_reser"), false));
+    const int count = QByteArray(argv[3]).toInt();
+    QTextStream out(stdout);
+    for (int i = 0; i < count; ++i) {
+        const auto v = n.draw(QStringLiteral("reg"));
+        if (!v)
+            return 3;
+        out << v->to_int() << '\n';
+        out.flush();
+    }
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && qstrcmp(argv[1], "--draw") == 0)
+        return draw_helper(argc, argv);
+    QCoreApplication app(argc, argv);
+    test_nelv t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_nelv.moc"
