@@ -121,7 +121,31 @@ value f_rgb(context&, args_t a)
     return value(decimal(static_cast<long long>(r + g * 256 + b * 65536)));
 }
 
+// BINTOC(n [, size]): the whole number as `size` (1, 2, 4 or 8) bytes of the stored code
+// page, most significant first, sign bit flipped, so that the texts sort as the numbers do
+// (index keys use it).
+value f_bintoc(context& c, args_t a)
+{
+    const decimal& n = fn::number(a, 0, "BINTOC");
+    const int size = a.size() > 1 ? fn::integer(a, 1, "BINTOC") : 4;
+    if (size != 1 && size != 2 && size != 4 && size != 8)
+        fn::bad_argument("BINTOC");
+    const decimal whole = n.truncate(0);
+    const int bits = size * 8;
+    const __int128 lo = -(static_cast<__int128>(1) << (bits - 1));
+    const __int128 hi = (static_cast<__int128>(1) << (bits - 1)) - 1;
+    const __int128 m = whole.rescale(0).mantissa();
+    if (m < lo || m > hi)
+        fn::bad_argument("BINTOC");
+    const unsigned __int128 u = static_cast<unsigned __int128>(m - lo);  // sign bit flipped
+    QString out;
+    for (int i = size - 1; i >= 0; --i)
+        out += xbase::chr(static_cast<int>((u >> (i * 8)) & 0xff), c.settings());
+    return out;
+}
+
 constexpr builtin items[] = {
+    {"BINTOC", 1, 2, f_bintoc},
     {"STR", 1, 3, f_str},
     {"VAL", 1, 1, f_val},
     {"INT", 1, 1, f_int},

@@ -28,6 +28,22 @@ QString shown(const token& t)
 
 }  // namespace
 
+struct parser::nesting {
+    parser& p;
+    explicit nesting(parser& ps) : p(ps)
+    {
+        if (++p.depth_ > max_depth)
+            p.fail(QStringLiteral("a less deeply nested expression"));
+    }
+    ~nesting() { --p.depth_; }
+};
+
+void parser::count_node()
+{
+    if (++nodes_ > max_nodes)
+        fail(QStringLiteral("a shorter expression"));
+}
+
 const token& parser::peek(size_t ahead) const
 {
     const size_t j = std::min(i_ + ahead, t_.size() - 1);
@@ -83,6 +99,7 @@ std::unique_ptr<syntax_node> parser::expression()
 
 std::unique_ptr<syntax_node> parser::binary(const token& op, std::unique_ptr<syntax_node> l, std::unique_ptr<syntax_node> r)
 {
+    count_node();
     auto n = make(syntax_node::kind::binary, op);
     n->text = op.text;
     n->position = l->position;
@@ -118,6 +135,7 @@ std::unique_ptr<syntax_node> parser::and_expr()
 
 std::unique_ptr<syntax_node> parser::not_expr()
 {
+    nesting guard(*this);
     if (current().is_op(u"NOT") || is_word(current(), "not")) {
         auto n = make(syntax_node::kind::unary, current());
         n->text = QStringLiteral("NOT");
@@ -181,6 +199,8 @@ std::unique_ptr<syntax_node> parser::power()
 
 std::unique_ptr<syntax_node> parser::unary()
 {
+    nesting guard(*this);
+    count_node();
     if (current().is_op(u"-") || current().is_op(u"+")) {
         auto n = make(syntax_node::kind::unary, current());
         n->text = current().text;

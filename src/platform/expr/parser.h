@@ -48,8 +48,16 @@ private:
     void arguments(syntax_node& n, QStringView close);
     void finish(syntax_node& n) const;  // sets length from the last consumed token
 
+    // Bounds, so that absurd text is a syntax error and not a stack overflow.
+    static constexpr int max_depth = 200;    // nested parentheses, unary operators, calls
+    static constexpr int max_nodes = 5000;   // operators and operands of one expression
+    struct nesting;
+    void count_node();
+
     const std::vector<token>& t_;
     size_t i_;
+    int depth_ = 0;
+    int nodes_ = 0;
 };
 
 }  // namespace expr

@@ -331,6 +331,12 @@ bool script_compiler::at_any(std::initializer_list<const char*> words) const
 statement_ptr script_compiler::block(std::initializer_list<const char*> enders, const char* expected_end)
 {
     auto b = std::make_unique<block_statement>(ps_.current().position);
+    struct nesting {
+        int& n;
+        ~nesting() { --n; }
+    } guard{++blocks_};
+    if (blocks_ > 100)
+        ps_.fail(QStringLiteral("fewer nested control structures"));
     for (;;) {
         const token& t = ps_.current();
         if (t.k == token::kind::end) {

@@ -52,6 +52,7 @@ private:
     parser ps_;
     compiler c_;
     int loops_ = 0;
+    int blocks_ = 0;  // nesting of control structures, bounded like expressions
 };
 
 }  // namespace expr

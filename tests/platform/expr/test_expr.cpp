@@ -383,6 +383,9 @@ void test_expr::functions_data()
         {"SUBSTR(.NULL., 1)", "X"},
         {"LEN(.NULL.)", "X"},
         {"ISDIGIT('7a')", "L:T"},
+        {"LEN(BINTOC(5)) * 10 + LEN(BINTOC(5, 2))", "N:42"},
+        {"ASC(BINTOC(0))", "N:128"},
+        {"BINTOC(-1) < BINTOC(1) AND BINTOC(255) < BINTOC(256)", "L:T"},
         {"ISALPHA('7a')", "L:F"},
     };
     for (const auto& c : cases)
@@ -467,6 +470,9 @@ void test_expr::syntax_errors_data()
     QTest::newRow("junk after statement") << "x = 1 2" << true << 6 << "the end of the statement";
     QTest::newRow("bare name") << "x\n" << true << 1 << "'=' or '('";
     QTest::newRow("DIMENSION without size") << "DIMENSION a" << true << 10 << "an array with its dimensions, as a(10) or a(3,2)";
+    QTest::newRow("deep parentheses") << QString(300, u'(') + u'1' + QString(300, u')') << false << 100 << "a less deeply nested expression";
+    QTest::newRow("endless expression") << QStringLiteral("1") + QStringLiteral("+1").repeated(6000) << false << 5001 << "a shorter expression";
+    QTest::newRow("deep IFs") << QStringLiteral("IF .T.\n").repeated(200) << true << 700 << "fewer nested control structures";
     QTest::newRow("second line") << "x = 1\ny = SUBSTR(x,\n" << true << 19 << "an expression";
 }
 
