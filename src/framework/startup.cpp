@@ -72,7 +72,7 @@ const std::vector<setting>& settings_table()
         // a zoom of 0 or less would draw every form without size
         {"zoom", [](iv& v, const QString& c) {
              const xbase::decimal z = xbase::val(c) / xbase::decimal(100);
-             v.g_zoom = z.sign() > 0 ? z : xbase::decimal(1);
+             v.g_zoom = z.sign() > 0 ? z.normalized() : xbase::decimal(1);
          }},
         {"errorcol", [](iv& v, const QString& c) { v.g_errorcol = whole(c); }},
         {"cas2", [](iv& v, const QString& c) { v.g_cas2 = int(whole(chars(c, 2))); }},
