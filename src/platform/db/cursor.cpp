@@ -1505,7 +1505,7 @@ void save_rows(cursor& self, impl& d, const std::vector<pending_row*>& rows, boo
     writable(d);
     session& s = *d.owner;
     auto& si = s.internals();
-    s.begin();
+    si.begin(d.work);
     std::vector<saved> done;
     try {
         // A savepoint of its own, so that a failure here undoes only this cursor's rows.

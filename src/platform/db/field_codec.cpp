@@ -63,6 +63,19 @@ std::string field_codec::default_literal(const field_def& f)
     }
 }
 
+xbase::value field_codec::column(sqlite3_stmt* s, int col, const field_def& f, const code_page_map& m)
+{
+    switch (sqlite3_column_type(s, col)) {
+    case SQLITE_NULL: return xbase::value::null();
+    case SQLITE_INTEGER: return decode_int(f, sqlite3_column_int64(s, col));
+    case SQLITE_FLOAT: return decode_int(f, static_cast<long long>(sqlite3_column_double(s, col)));
+    default: {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+        return decode_text(f, t ? t : "", sqlite3_column_bytes(s, col), m);
+    }
+    }
+}
+
 int field_codec::bind(sqlite3_stmt* s, int index, const sql_value& v)
 {
     if (v.is_text)

@@ -27,6 +27,8 @@ public:
     static bool is_text(const field_def& f) { return f.type == xbase::kind::text || f.type == xbase::kind::memo; }
 
     static int bind(sqlite3_stmt* s, int index, const sql_value& v);
+    // The value of a result column holding the field's stored form (NULL -> null value).
+    static xbase::value column(sqlite3_stmt* s, int col, const field_def& f, const code_page_map& m);
 };
 
 }  // namespace db

@@ -9,7 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/db/code_page_map.h"
 #include "platform/db/cursor_impl.h"
+#include "platform/db/field_codec.h"
+#include "platform/db/sql_translator.h"
 #include "platform/db/error.h"
 #include "platform/db/session_impl.h"
 
@@ -31,6 +34,31 @@ void remove_stale_scratch(const QString& dir)
         if (::kill(pid, 0) != 0 && errno == ESRCH)
             QFile::remove(d.filePath(f));
     }
+}
+// UPPER and LOWER of the queries on texts in their stored form.
+void case_function(sqlite3_context* ctx, int, sqlite3_value** argv, bool upper)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* map = static_cast<const code_page_map*>(sqlite3_user_data(ctx));
+    const char* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    int n = sqlite3_value_bytes(argv[0]);
+    QString s = map->from_store(t ? t : "", n);
+    QByteArray out = map->to_store_utf8(upper ? s.toUpper() : s.toLower());
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+void register_functions(connection& c, const code_page_map& map)
+{
+    void* m = const_cast<code_page_map*>(&map);
+    sqlite3_create_function_v2(c.handle(), "hq_upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, m,
+                               [](sqlite3_context* x, int n, sqlite3_value** v) { case_function(x, n, v, true); }, nullptr,
+                               nullptr, nullptr);
+    sqlite3_create_function_v2(c.handle(), "hq_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, m,
+                               [](sqlite3_context* x, int n, sqlite3_value** v) { case_function(x, n, v, false); }, nullptr,
+                               nullptr, nullptr);
 }
 }  // namespace
 
@@ -55,7 +83,9 @@ session::session(std::shared_ptr<const installation> inst, session_options opts)
     d_->scratch = dir + QStringLiteral("/s%1-%2.db").arg(getpid()).arg(++session_counter);
     QFile::remove(d_->scratch);
     d_->conn = std::make_unique<connection>(d_->scratch);
-    d_->conn->exec("PRAGMA main.journal_mode = MEMORY; PRAGMA main.synchronous = OFF; PRAGMA temp_store = MEMORY");
+    d_->conn->exec("PRAGMA main.journal_mode = MEMORY; PRAGMA main.synchronous = OFF; PRAGMA temp_store = MEMORY; "
+                   "PRAGMA case_sensitive_like = ON");
+    register_functions(*d_->conn, code_page_map::get(opts_.settings.code_page));
     for (const QString& dbname : schema::databases())
         d_->attach(inst_->database_file(dbname));
 }
@@ -296,8 +326,19 @@ cursor& session::create_work(const QString& alias, const QString& template_table
     return c;
 }
 
-cursor& session::create_work(const QString& alias0, const table_def& layout0)
+cursor& session::create_work(const QString& alias, const table_def& layout)
 {
+    return d_->create_work(alias, layout, false);
+}
+
+cursor& session::impl::create_work(const QString& alias0, const table_def& layout0, bool nullable)
+{
+    session* self_ = self;
+    auto& opts_ = self_->opts_;
+    auto* d_ = this;
+    auto settings = [self_]() -> const xbase::settings& { return self_->settings(); };
+    auto find = [self_](const QString& a) { return self_->find(a); };
+    auto close = [self_](const QString& a) { self_->close(a); };
     const QString alias = alias0.toLower();
     if (cursor* existing = find(alias)) {
         if (!existing->is_work())
@@ -319,10 +360,10 @@ cursor& session::create_work(const QString& alias0, const table_def& layout0)
     ci.qualified = "main." + ci.sqlname;
     ci.layout = layout;
     ci.work = true;
-    ci.mode = opts_.default_buffering;
-    // A work cursor is the session's own: its changes need no buffer to be seen by others.
+    // Work cursors are written at once, as the session's queries read them.
+    ci.mode = buffering::none;
     ci.show_deleted = opts_.show_deleted;
-    d_->conn->exec(layout->create_table(ci.qualified), alias);
+    d_->conn->exec(layout->create_table(ci.qualified, nullable), alias);
     for (int p = 0; p < int(layout->plans().size()); ++p) {
         std::string ddl = layout->index_ddl(p, "main", ci.sqlname);
         if (!ddl.empty())
@@ -338,13 +379,17 @@ cursor& session::create_work(const QString& alias0, const table_def& layout0)
 
 // --- transactions ------------------------------------------------------------------------
 
-void session::begin()
+void session::begin() { d_->begin(false); }
+
+void session::impl::begin(bool work_only)
 {
-    if (d_->level == 0)
-        d_->conn->exec("BEGIN IMMEDIATE");
+    // Writers take their locks at the start (IMMEDIATE): two sessions that both read and
+    // then want to write would otherwise leave one of them failing at once.
+    if (level == 0)
+        conn->exec(work_only ? "BEGIN" : "BEGIN IMMEDIATE");
     else
-        d_->conn->exec("SAVEPOINT tx" + std::to_string(d_->level + 1));
-    ++d_->level;
+        conn->exec("SAVEPOINT tx" + std::to_string(level + 1));
+    ++level;
 }
 
 void session::commit()
@@ -441,16 +486,202 @@ void session::unlock_all()
 
 }  // namespace db
 
+
 namespace db {
 
-cursor& session::query(const QString& alias, const QString&, const std::vector<xbase::value>&, query_mode)
+namespace {
+sql_translator translator_for(session& s, session::impl& d)
 {
-    throw error(errc::sql, alias, {}, QStringLiteral("queries are not available yet"));
+    return sql_translator(
+        [&s, &d](const QString& name) -> std::optional<sql_translator::source> {
+            // An open cursor's alias names its table (a work cursor its own rows).
+            if (cursor* c = s.find(name))
+                return sql_translator::source{c->internals().qualified, c->internals().layout, c->is_work() ? c->alias() : c->table()};
+            const table_def* def = s.inst().tables().find(name);
+            if (!def)
+                return std::nullopt;
+            const QString file = s.inst().database_file(def->database());
+            session::impl::attached& a = d.attach(file);
+            return sql_translator::source{a.schema + "." + connection::quote(def->name()), d.layout_for(file, *def),
+                                          def->name()};
+        },
+        code_page_map::get(s.settings().code_page));
 }
 
-long long session::execute(const QString&, const std::vector<xbase::value>&)
+void bind_all(connection& c, sqlite3_stmt* st, const sql_translator::result& r)
 {
-    throw error(errc::sql, {}, {}, QStringLiteral("statements are not available yet"));
+    for (size_t i = 0; i < r.binds.size(); ++i) {
+        int rc = r.bind_null[i] ? sqlite3_bind_null(st, int(i) + 1) : field_codec::bind(st, int(i) + 1, r.binds[i]);
+        c.check(rc);
+    }
+}
+
+std::vector<xbase::value> read_row(sqlite3_stmt* st, int first, const table_layout& L)
+{
+    std::vector<xbase::value> row;
+    for (int i = 0; i < L.def().field_count(); ++i)
+        row.push_back(field_codec::column(st, first + i, L.def().field(i), L.map()));
+    return row;
+}
+}  // namespace
+
+cursor& session::query(const QString& alias0, const QString& sql, const std::vector<xbase::value>& params, query_mode mode)
+{
+    const QString alias = alias0.toLower();
+    sql_translator tr = translator_for(*this, *d_);
+    sql_translator::result r = tr.translate(sql, params);
+    if (r.k != sql_translator::result::kind::select)
+        throw error(errc::sql, alias, {}, QStringLiteral("a query is a SELECT; use execute for changes"));
+    table_def def(alias, QStringLiteral("temp"));
+    for (field_def f : r.columns) {
+        f.autoinc = false;
+        def.add_field(f);
+    }
+    cursor& c = d_->create_work(alias, def, true);
+    cursor::impl& ci = c.internals();
+    ci.read_only = mode == query_mode::read_only;
+    ci.mode = buffering::none;
+    std::string cols;
+    for (const field_def& f : r.columns)
+        cols += (cols.empty() ? "" : ", ") + connection::quote(f.name);
+    sqlite3_stmt* st = d_->conn->prepare_uncached("INSERT INTO " + ci.qualified + " (" + cols + ") " + r.sql, alias);
+    try {
+        bind_all(*d_->conn, st, r);
+        int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE)
+            d_->conn->fail(rc, alias, {});
+    } catch (...) {
+        sqlite3_finalize(st);
+        close(alias);
+        throw;
+    }
+    sqlite3_finalize(st);
+    c.go_top();
+    return c;
+}
+
+long long session::execute(const QString& sql, const std::vector<xbase::value>& params)
+{
+    sql_translator tr = translator_for(*this, *d_);
+    sql_translator::result r = tr.translate(sql, params);
+    using K = sql_translator::result::kind;
+    if (r.k == K::select)
+        throw error(errc::sql, {}, {}, QStringLiteral("execute takes INSERT, UPDATE or DELETE; use query for a SELECT"));
+    const table_layout& L = *r.target.layout;
+    const QString& table = r.target.table;
+    if (r.k == K::insert) {
+        // Through a cursor of its own, so that numbering, keys and triggers are those of a save.
+        cursor* work = find(table);
+        const bool own = !(work && work->is_work());
+        static int seq = 0;
+        const QString alias = QStringLiteral("_insert%1").arg(++seq);
+        cursor& c = own ? open(table, alias, buffering::table) : *work;
+        cursor* was_selected = d_->selected;
+        try {
+            buffering before = c.buffer_mode();
+            if (!own)
+                c.internals().mode = buffering::table;
+            c.append();
+            for (size_t i = 0; i < r.insert_fields.size(); ++i)
+                c.replace(r.insert_fields[i], r.insert_values[i]);
+            try {
+                c.save_row();
+            } catch (...) {
+                if (!own) {
+                    c.revert_row();
+                    c.internals().mode = before;
+                }
+                throw;
+            }
+            if (!own)
+                c.internals().mode = before;
+        } catch (...) {
+            if (own)
+                close(alias);
+            d_->selected = was_selected;
+            throw;
+        }
+        if (own)
+            close(alias);
+        d_->selected = was_selected;
+        return 1;
+    }
+    const trigger_set* triggers = opts_.triggers.get();
+    const bool need_rows = (triggers && !triggers->empty()) || !L.maintained_columns().empty();
+    const std::string where = "_del = 0 AND (" + r.where + ")";
+    std::string cols;
+    for (const field_def& f : L.def().fields())
+        cols += ", " + connection::quote(f.name);
+    begin();
+    long long processed = 0;
+    try {
+        std::vector<std::pair<long long, std::vector<xbase::value>>> old_rows;
+        if (need_rows) {
+            sqlite3_stmt* st = d_->conn->prepare_uncached("SELECT _recno" + cols + " FROM " + r.target.qualified + " WHERE " + where,
+                                                          table);
+            bind_all(*d_->conn, st, r);
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                old_rows.emplace_back(sqlite3_column_int64(st, 0), read_row(st, 1, L));
+            sqlite3_finalize(st);
+            if (rc != SQLITE_DONE)
+                d_->conn->fail(rc, table, {});
+        }
+        std::string upd = "UPDATE " + r.target.qualified + " SET "
+                          + (r.k == K::update ? r.set + ", _ver = _ver + 1" : std::string("_del = 1, _ver = _ver + 1"))
+                          + " WHERE " + where;
+        sqlite3_stmt* st = d_->conn->prepare_uncached(upd, table);
+        int rc;
+        try {
+            bind_all(*d_->conn, st, r);
+            rc = sqlite3_step(st);
+        } catch (...) {
+            sqlite3_finalize(st);
+            throw;
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            d_->conn->fail(rc, table, {});
+        processed = d_->conn->changes();
+        if (need_rows) {
+            std::string set;
+            for (const auto& m : L.maintained_columns())
+                set += (set.empty() ? "" : ", ") + connection::quote(m.column) + " = ?";
+            for (auto& [recno, before] : old_rows) {
+                statement sel(*d_->conn, "SELECT _recno" + cols + " FROM " + r.target.qualified + " WHERE _recno = ?", table);
+                sel.bind(1, recno);
+                if (!sel.step())
+                    continue;
+                std::vector<xbase::value> after = read_row(sel.get(), 1, L);
+                sel.reset();
+                if (!set.empty()) {
+                    std::vector<sql_value> maint;
+                    L.compute_maintained(after, maint);
+                    statement m(*d_->conn, "UPDATE " + r.target.qualified + " SET " + set + " WHERE _recno = ?", table);
+                    int idx = 1;
+                    for (const sql_value& v : maint)
+                        d_->conn->check(field_codec::bind(m.get(), idx++, v), table);
+                    m.bind(idx, recno);
+                    m.run();
+                }
+                if (triggers && !triggers->empty()) {
+                    row_image old_img(L.def(), before, recno), new_img(L.def(), after, recno);
+                    trigger_kind k = r.k == K::update ? trigger_kind::update : trigger_kind::remove;
+                    trigger_event ev{k, table, &old_img, k == trigger_kind::remove ? nullptr : &new_img, *this};
+                    if (!triggers->run(ev))
+                        throw error(errc::refused, table, QString::number(recno),
+                                    QStringLiteral("the change was refused by a table trigger"));
+                }
+            }
+        }
+        d_->stale(r.target.qualified);
+        commit();
+    } catch (...) {
+        if (d_->level > 0)
+            rollback();
+        throw;
+    }
+    return processed;
 }
 
 }  // namespace db

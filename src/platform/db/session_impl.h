@@ -55,6 +55,9 @@ struct session::impl {
     void stale(const std::string& qualified);
     std::unique_ptr<cursor> make_cursor();
     void open_stored(cursor& c, const installation& inst, const QString& table);
+    cursor& create_work(const QString& alias, const table_def& layout, bool nullable);
+    // A transaction that writes only the session's own work tables locks no database.
+    void begin(bool work_only);
 };
 
 }  // namespace db

@@ -153,12 +153,16 @@ std::string table_layout::maintained_ddl(const maintained& m) const
     return q(m.column) + " TEXT NOT NULL DEFAULT ''";
 }
 
-std::string table_layout::create_table(const std::string& qualified) const
+std::string table_layout::create_table(const std::string& qualified, bool nullable) const
 {
     std::string s = "CREATE TABLE " + qualified
                     + " (_recno INTEGER PRIMARY KEY, _del INTEGER NOT NULL DEFAULT 0, _ver INTEGER NOT NULL DEFAULT 1";
-    for (int i = 0; i < def_.field_count(); ++i)
-        s += ", " + column_ddl(i);
+    for (int i = 0; i < def_.field_count(); ++i) {
+        std::string c = column_ddl(i);
+        if (nullable)
+            c.replace(c.find(" NOT NULL"), 9, "");
+        s += ", " + c;
+    }
     for (const maintained& m : maintained_)
         s += ", " + maintained_ddl(m);
     return s + ")";

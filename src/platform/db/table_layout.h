@@ -62,7 +62,8 @@ public:
     const std::string& select_list() const { return select_all_; }
 
     // DDL and statements for the table `qualified` ("schema"."table").
-    std::string create_table(const std::string& qualified) const;
+    // `nullable`: columns may hold NULL (results of outer joins).
+    std::string create_table(const std::string& qualified, bool nullable = false) const;
     std::string column_ddl(int field) const;              // "name" TYPE NOT NULL DEFAULT blank
     std::string maintained_ddl(const maintained& m) const;
     std::string index_ddl(int plan, const std::string& schema, const std::string& table) const;

@@ -140,6 +140,11 @@ private slots:
     void locate_and_scan();
     void swap_db_moves_tables_keeps_work();
     void seed_rows();
+    void sql_queries_data();
+    void sql_queries();
+    void sql_errors_data();
+    void sql_errors();
+    void sql_statements();
 };
 
 void test_db::declarations_parse()
@@ -1019,6 +1024,177 @@ void test_db::seed_rows()
     c.skip();
     QCOMPARE(c.get("descript").text().trimmed(), QStringLiteral("line\nbreak \\"));
     QVERIFY(c.get("since").as_datetime().empty());
+}
+
+namespace {
+// Day rows for the query tests: three stored, one deleted, one pending in a cursor.
+void query_rows(session& s)
+{
+    cursor& d = s.open("t_day", "rows");
+    add_day(d, "001", "001", ymd(2024, 5, 1), "G1", "1", "A", 1, "2.5");
+    add_day(d, "001", "001", ymd(2024, 5, 1), "G2", "0", "B", 1, "1");
+    add_day(d, "001", "001", ymd(2024, 5, 2), "G1", "1", "A", 1, "0.5");
+    add_day(d, "001", "002", ymd(2024, 5, 1), "G1", "1", "C", 1, "9");
+    add_day(d, "001", "001", ymd(2024, 5, 3), "G1", "1", "X", 1, "7");
+    d.save();
+    d.go_bottom();
+    d.mark_deleted();
+    d.save();
+    add_day(d, "001", "001", ymd(2024, 5, 1), "G9", "1", "P", 1, "4");  // pending: not seen by SQL
+    cursor& g = s.open("t_guest");
+    g.append();
+    g.replace("org", QStringLiteral("001"));
+    g.replace("firm", QStringLiteral("001"));
+    g.replace("guest", QStringLiteral("G1"));
+    g.replace("name", QStringLiteral("Müller"));
+    g.save();
+}
+}  // namespace
+
+void test_db::sql_queries_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QList<QVariant>>("params");
+    QTest::addColumn<QString>("rows");  // result rows, fields joined by '|', rows by ';'
+    using L = QList<QVariant>;
+    QTest::newRow("grouped sums") << "SELECT regdate, SUM(beds) AS beds, COUNT(*) AS n FROM t_day WHERE org = ? AND firm = ? "
+                                     "GROUP BY regdate ORDER BY regdate"
+                                  << L{"001", "001"} << "20240501|3.5|2;20240502|0.5|1";
+    QTest::newRow("short text padded") << "SELECT ident FROM t_day WHERE ident = ? AND firm = '001' ORDER BY regdate"
+                                       << L{"A"} << "A;A";
+    QTest::newRow("date range") << "SELECT ident, beds FROM t_day WHERE regdate >= ? AND regdate < ? ORDER BY ident"
+                                << L{QDate(2024, 5, 2), QDate(2024, 5, 9)} << "A|0.5";
+    QTest::newRow("number at another scale") << "SELECT ident FROM t_day WHERE beds > ? ORDER BY 1" << L{"2.25"}
+                                             << "A;C";
+    QTest::newRow("in and between") << "SELECT DISTINCT guest_r FROM t_day WHERE quota IN ('0', '1') AND "
+                                       "beds BETWEEN 1 AND 3 ORDER BY guest_r DESC"
+                                    << L{} << "G2;G1";
+    QTest::newRow("like") << "SELECT ident FROM rows WHERE guest_r LIKE 'G%' AND ident LIKE 'C%'" << L{} << "C";
+    QTest::newRow("join") << "SELECT d.ident, g.name FROM t_day d JOIN t_guest g ON g.org = d.org AND g.firm = d.firm "
+                             "AND g.guest = d.guest_r ORDER BY d.regdate, d.ident"
+                          << L{} << "A|Müller;A|Müller";
+    QTest::newRow("left join") << "SELECT d.ident, g.name FROM t_day AS d LEFT JOIN t_guest g ON g.guest = d.guest_r "
+                                  "WHERE d.guest_r = 'G2'"
+                               << L{} << "B|";
+    QTest::newRow("arithmetic") << "SELECT beds * 2 + 1 AS x, ROUND(beds / 3, 2) AS y FROM t_day WHERE ident = 'B'" << L{}
+                                << "3.0|0.33";
+    QTest::newRow("upper of stored text") << "SELECT UPPER(name) AS n FROM t_guest WHERE UPPER(name) = ?" << L{"MÜLLER"}
+                                          << "MÜLLER";
+    QTest::newRow("value stays data") << "SELECT ident FROM t_day WHERE ident = ?" << L{"A' OR '1'='1"} << "";
+    QTest::newRow("having and limit") << "SELECT guest_r, SUM(beds) AS b FROM t_day GROUP BY guest_r HAVING SUM(beds) > 1 "
+                                         "ORDER BY b DESC LIMIT 1"
+                                      << L{} << "G1|12.0";
+}
+
+void test_db::sql_queries()
+{
+    QFETCH(QString, sql);
+    QFETCH(QList<QVariant>, params);
+    QFETCH(QString, rows);
+    fixture fx;
+    auto s = fx.open();
+    query_rows(*s);
+    std::vector<value> p;
+    for (const QVariant& v : params) {
+        if (v.typeId() == QMetaType::QDate)
+            p.emplace_back(date::from_qdate(v.toDate()));
+        else if (v.toString().contains(u'.') && v.toString()[0].isDigit())
+            p.emplace_back(*decimal::parse(v.toString()));
+        else
+            p.emplace_back(v.toString());
+    }
+    cursor& q = s->query("q", sql, p);
+    QVERIFY(q.is_read_only());
+    QStringList got;
+    for (q.go_top(); !q.eof(); q.skip()) {
+        QStringList f;
+        for (int i = 0; i < q.field_count(); ++i) {
+            value v = q.get(i);
+            f << (v.is_null() ? QString() : v.is_date() ? xbase::dtos(v.as_date()) : xbase::rtrim(xbase::to_text(v)).trimmed());
+        }
+        got << f.join(u'|');
+    }
+    QCOMPARE(got.join(u';'), rows);
+    QVERIFY_THROWS_EXCEPTION(error, q.replace(0, q.get(0)));
+}
+
+void test_db::sql_errors_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("params");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("unknown table") << "SELECT a FROM nothere" << 0 << "no table or cursor nothere";
+    QTest::newRow("unknown field") << "SELECT nofield FROM t_day" << 0 << "no field nofield";
+    QTest::newRow("ambiguous") << "SELECT org FROM t_day, t_guest" << 0 << "field org is in more than one table";
+    QTest::newRow("too few values") << "SELECT ident FROM t_day WHERE ident = ?" << 0 << "more parameters than values";
+    QTest::newRow("too many values") << "SELECT ident FROM t_day" << 1 << "the statement has 0 parameters";
+    QTest::newRow("type mismatch") << "SELECT ident FROM t_day WHERE regdate = 'x'" << 0 << "values of different types";
+    QTest::newRow("second statement") << "SELECT ident FROM t_day; DROP TABLE t_day" << 0 << "unexpected character ';'";
+    QTest::newRow("outside the subset") << "PRAGMA writable_schema" << 0 << "expected SELECT";
+}
+
+void test_db::sql_errors()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, params);
+    QFETCH(QString, cause);
+    fixture fx;
+    auto s = fx.open();
+    std::vector<value> p(size_t(params), value(QStringLiteral("x")));
+    try {
+        s->query("q", sql, p);
+        QFAIL("accepted");
+    } catch (const error& e) {
+        QCOMPARE(e.code(), errc::sql);
+        QVERIFY2(e.cause().contains(cause), qPrintable(e.cause()));
+    }
+}
+
+void test_db::sql_statements()
+{
+    fixture fx;
+    auto triggers = std::make_shared<trigger_set>();
+    int updates = 0;
+    triggers->add("t_day", trigger_kind::update, [&updates](const trigger_event& ev) {
+        ++updates;
+        return ev.new_row->get("beds").number() < decimal(100);
+    });
+    session_options o;
+    o.triggers = triggers;
+    auto s = fx.open(o);
+    query_rows(*s);
+    cursor& edit = s->open("t_day", "edit");
+    edit.set_order("lkey");
+    QVERIFY(edit.seek(QStringLiteral("001001A")));
+    edit.replace("quota", QStringLiteral("0"));
+    QCOMPARE(s->execute("UPDATE t_day SET beds = beds + ? WHERE org = ? AND guest_r = ?",
+                        {value(*decimal::parse(std::string_view("0.25"))), value(QStringLiteral("001")), value(QStringLiteral("G1"))}),
+             3LL);
+    QCOMPARE(updates, 3);
+    cursor& q = s->query("q", "SELECT SUM(beds) AS b FROM t_day WHERE guest_r = 'G1'");
+    QCOMPARE(q.get("b").number().to_qstring(), QStringLiteral("12.9"));  // 2.8 + 0.8 + 9.3, rounded on write
+    // The edit made before the statement now conflicts.
+    QVERIFY_THROWS_EXCEPTION(error, edit.save());
+    edit.revert_all();
+    // A trigger refusing a row rolls the whole statement back.
+    QVERIFY_THROWS_EXCEPTION(error, s->execute("UPDATE t_day SET beds = 500"));
+    QCOMPARE(s->query("q", "SELECT SUM(beds) AS b FROM t_day WHERE guest_r = 'G1'").get("b").number().to_qstring(),
+             QStringLiteral("12.9"));
+    QCOMPARE(s->execute("DELETE FROM t_day WHERE firm = ?", {value(QStringLiteral("002"))}), 1LL);
+    QCOMPARE(s->query("q", "SELECT COUNT(*) AS n FROM t_day").get("n").number().to_int(), 3LL);
+    QCOMPARE(s->execute("INSERT INTO t_guest (org, firm, guest, name) VALUES ('001', '001', ?, ?)",
+                        {value(QStringLiteral("G7")), value(QStringLiteral("Neu"))}),
+             1LL);
+    try {
+        s->execute("INSERT INTO t_guest (org, firm, guest) VALUES ('001', '001', 'G7')");
+        QFAIL("duplicate inserted");
+    } catch (const error& e) {
+        QCOMPARE(e.code(), errc::unique);
+    }
+    cursor& g = s->query("g", "SELECT pkey, name FROM t_guest WHERE guest = 'G7'");
+    QCOMPARE(g.get("pkey").number().to_int(), 2LL);
+    QCOMPARE(g.get("name").text(), QStringLiteral("Neu                 "));
+    QVERIFY_THROWS_EXCEPTION(error, s->execute("SELECT * FROM t_day"));
 }
 
 // --- helper roles run in a child process -------------------------------------------------
