@@ -8,6 +8,7 @@
 #include "config_fixture.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
+#include "platform/expr/expr.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
@@ -113,6 +114,7 @@ private slots:
     void defaults_data();
     void defaults();
     void failing_default_is_a_failed_rule();
+    void rule_expressions_see_form_and_tables();
     void date_keywords_data();
     void date_keywords();
     void codes_and_descriptions();
@@ -454,6 +456,36 @@ void test_nelv::failing_default_is_a_failed_rule()
     QVERIFY(!n.check(QStringLiteral("g"), value(xbase::decimal(1))));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("rule .*h.*no logical value")));
     QVERIFY(!n.check(QStringLiteral("h"), value(xbase::decimal(1))));
+}
+
+// What a rule's expression sees besides w_value: the form's properties through its
+// resolver and the fields of the session's cursors, read-only.
+void test_nelv::rule_expressions_see_form_and_tables()
+{
+    installation fx;
+    fx.row(QStringLiteral("c_genera"), {{"field", QStringLiteral("currency")}, {"code", QStringLiteral("CHF")}});
+    fx.code(QStringLiteral("exform"), QString(), QStringLiteral("thisform.corg == '001' AND w_value == corg"));
+    fx.code(QStringLiteral("extable"), QString(), QStringLiteral("ALLTRIM(fx_c_genera.code) == w_value"));
+    fx.code(QStringLiteral("exwrite"), QString(), QStringLiteral("STORE 1 TO fx_c_genera.code"));
+    fx.rule(no_pool, {}, QStringLiteral("f"), {{"checktype", QStringLiteral("EX")}, {"afield", QStringLiteral("exform")}});
+    fx.rule(no_pool, {}, QStringLiteral("g"), {{"checktype", QStringLiteral("EX")}, {"afield", QStringLiteral("extable")}});
+    fx.rule(no_pool, {}, QStringLiteral("h"), {{"checktype", QStringLiteral("EX")}, {"afield", QStringLiteral("exwrite")}});
+    nelv n(*fx.s, form(QStringLiteral("s_reser")));
+    const QString org = QStringLiteral("001");
+    n.set_resolver([org](const expr::name_ref& name) -> expr::binding_ptr {
+        const QString full = name.text();
+        if (full == QLatin1String("thisform.corg") || full == QLatin1String("corg"))
+            return expr::make_binding([org] { return value(org); });
+        return nullptr;
+    });
+    QVERIFY(n.check(QStringLiteral("f"), value(QStringLiteral("001"))));
+    QVERIFY(!n.check(QStringLiteral("f"), value(QStringLiteral("002"))));
+    QVERIFY(n.check(QStringLiteral("g"), value(QStringLiteral("CHF"))));
+    QVERIFY(!n.check(QStringLiteral("g"), value(QStringLiteral("EUR"))));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("rule .*h.*failed")));
+    QVERIFY(!n.check(QStringLiteral("h"), value(QStringLiteral("x"))));
+    db::cursor& genera = fx.s->at(QStringLiteral("fx_c_genera"));
+    QCOMPARE(xbase::rtrim(genera.get_text(genera.field_index(QStringLiteral("code")))), QStringLiteral("CHF"));
 }
 
 void test_nelv::date_keywords_data()

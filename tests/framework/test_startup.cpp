@@ -58,6 +58,7 @@ private slots:
     void settings();
     void defaults_without_rows();
     void rich_tooltips_need_colours();
+    void new_installation_seed();
     void house_settings_data();
     void house_settings();
     void audit_objects_data();
@@ -153,6 +154,20 @@ void test_startup::rich_tooltips_need_colours()
     QCOMPARE(framework::g().inst.g_tiptimer, 0LL);
     framework::startup(*fx.s, f.options(65536));
     QCOMPARE(framework::g().inst.g_tiptimer, 500LL);
+}
+
+// The seed rows of a new installation: the current data version and the first numbers.
+void test_startup::new_installation_seed()
+{
+    folders f;
+    installation fx;
+    const QString seed = QStringLiteral(HQ_SCHEMA_DIR "/../seed/");
+    QCOMPARE(fx.inst->seed(QStringLiteral("c_genera"), seed + QStringLiteral("hqfix/c_genera.tsv")), 1LL);
+    QCOMPARE(fx.inst->seed(QStringLiteral("c_number"), seed + QStringLiteral("hqvar/c_number.tsv")), 2LL);
+    framework::startup(*fx.s, f.options());
+    QCOMPARE(framework::g().inst.g_version, QString::fromLatin1(framework::current_version));
+    const framework::audit_objects a = framework::audit_objects_for(framework::g().inst.g_version);
+    QVERIFY(a.varnak && a.varnak2);
 }
 
 void test_startup::house_settings_data()
