@@ -170,7 +170,9 @@ key_plan::key_plan(const table_def& def, const tag_def& tag) : tag_(tag)
                 text_key_ = false;
             }
             p.column = fd.name;
-        } else if ((m = re_dtoc.match(term)).hasMatch() || (m = re_dtos.match(term)).hasMatch()) {
+        } else if (((m = re_dtoc.match(term)).hasMatch() || (m = re_dtos.match(term)).hasMatch())
+                   && !(field_of(m.captured(1)) >= 0 && def.field(field_of(m.captured(1))).type == kind::datetime)) {
+            // (The date of a date-time orders ties by time, not by record: a computed part.)
             p.field = field_of(m.captured(1));
             if (p.field < 0 || def.field(p.field).type != kind::date)
                 throw fail(QStringLiteral("%1 needs a date field").arg(term));

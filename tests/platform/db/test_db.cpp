@@ -916,6 +916,20 @@ void test_db::computed_key_and_filter()
         QCOMPARE(keys_in_order(g, "name"), QStringLiteral("Adler,cesar"));
         g.save();
     }
+    // The date of a date-time: rows of one day in key order, whatever their time.
+    cursor& c = s->open("t_code");
+    const int hours[] = {18, 9, 12};
+    const char* codes[] = {"A", "C", "B"};
+    for (int i = 0; i < 3; ++i) {
+        c.append();
+        c.replace("code", QString::fromLatin1(codes[i]));
+        c.replace("since", xbase::datetime::from_parts(ymd(2024, 2, 1), hours[i]));
+    }
+    c.save();
+    c.set_order("since");
+    QCOMPARE(keys_in_order(c, "code"), QStringLiteral("A,B,C"));
+    QVERIFY(c.seek(QStringLiteral("20240201B")));
+    QCOMPARE(c.get("code").text().trimmed(), QStringLiteral("B"));
 }
 
 void test_db::relations_follow_parent()

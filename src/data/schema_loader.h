@@ -1,0 +1,29 @@
+// Where the declarations and seed rows of the three databases are (data/schema,
+// data/seed), and the creation or update of an installation from them.
+#pragma once
+
+#include <memory>
+
+#include <QString>
+
+#include "platform/db/installation.h"
+#include "platform/db/schema.h"
+
+namespace data {
+
+class schema_loader {
+public:
+    // The data folder: the installation's own copy (<root>/data) when it has one, else the
+    // one the programs were built with.
+    static QString data_dir(const QString& root = {});
+    // The declarations of data/schema, read once per folder. Throws db::error.
+    static std::shared_ptr<const db::schema> load(const QString& dir = data_dir());
+    // Creates the installation's files or brings them up to date; tables created now get
+    // the seed rows of data/seed/<database>/<table>.tsv. Throws db::error.
+    static db::update_report prepare(db::installation& inst, const QString& dir = data_dir());
+    // The installation at `root` (with the guest database in `shared_folder` when given),
+    // prepared as above.
+    static std::shared_ptr<db::installation> open(const QString& root, const QString& shared_folder = {});
+};
+
+}  // namespace data
