@@ -152,6 +152,7 @@ void ensure_sorted(impl& d)
     if (d.sorted_gen == d.gen && d.sorted_plan == d.plan)
         return;
     d.sorted.clear();
+    d.hint_ok = false;
     d.sorted_plan = d.plan;  // ensure_key compares against this
     for (auto& [k, p] : d.pending) {
         p->key_gen = 0;
@@ -216,10 +217,17 @@ void fill(impl& d, statement& st, bool reverse, int limit)
     sqlite3_stmt* s = st.get();
     const int nc = sqlite3_column_count(s);
     d.win.ncols = nc;
+    d.win.cells.reserve(size_t(nc) * size_t(std::max(limit, 1)));
+    const std::vector<char>& kinds = d.layout->cell_text(d.plan);
+    const bool typed = !d.nullable && int(kinds.size()) == nc;
     while (st.step()) {
+        const size_t base = d.win.cells.size();
+        d.win.cells.resize(base + size_t(nc));
+        cell* row = d.win.cells.data() + base;
         for (int c = 0; c < nc; ++c) {
-            cell x;
-            switch (sqlite3_column_type(s, c)) {
+            cell& x = row[c];
+            int type = typed ? (kinds[size_t(c)] ? SQLITE_TEXT : SQLITE_INTEGER) : sqlite3_column_type(s, c);
+            switch (type) {
             case SQLITE_INTEGER: x.i = sqlite3_column_int64(s, c); break;
             case SQLITE_NULL: x.len = -2; break;
             case SQLITE_FLOAT: x.i = static_cast<long long>(sqlite3_column_double(s, c)); break;
@@ -231,7 +239,6 @@ void fill(impl& d, statement& st, bool reverse, int limit)
                 d.win.bytes.append(t, size_t(n));
             }
             }
-            d.win.cells.push_back(x);
         }
         ++d.win.rows;
     }
@@ -358,6 +365,7 @@ void current_key(impl& d, std::vector<sql_value>& key, long long& ord)
 
 void set_db(impl& d, int r)
 {
+    d.hint_ok = false;
     d.where = impl::at::db;
     d.w = r;
     d.p = nullptr;
@@ -365,6 +373,7 @@ void set_db(impl& d, int r)
 
 void set_pend(impl& d, pending_row* p)
 {
+    d.hint_ok = false;
     d.where = impl::at::pend;
     d.p = p;
     d.w = -1;
@@ -372,6 +381,7 @@ void set_pend(impl& d, pending_row* p)
 
 void set_eof(impl& d)
 {
+    d.hint_ok = false;
     d.where = impl::at::eof;
     d.p = nullptr;
     d.w = -1;
@@ -491,12 +501,39 @@ void choose(impl& d, int r, pending_row* p, bool backward)
         set_pend(d, p);
 }
 
+// The pending row that follows (precedes) stored row r, compared on the window's cells.
+int pend_index_after_row(impl& d, int r, bool before)
+{
+    auto& v = d.sorted;
+    if (!before) {
+        int a = 0, b = int(v.size());
+        while (a < b) {
+            int m = (a + b) / 2;
+            if (cmp_db(d, r, v[size_t(m)]->key, v[size_t(m)]->ordinal) < 0)
+                b = m;
+            else
+                a = m + 1;
+        }
+        return a;  // == size: none
+    }
+    int a = 0, b = int(v.size());
+    while (a < b) {
+        int m = (a + b) / 2;
+        if (cmp_db(d, r, v[size_t(m)]->key, v[size_t(m)]->ordinal) > 0)
+            a = m + 1;
+        else
+            b = m;
+    }
+    return a - 1;  // -1: none
+}
+
 bool step(impl& d, bool backward)
 {
     if (d.where == impl::at::none || d.where == impl::at::eof) {
         if (!backward)
             return false;
         // Back from the end: the last row.
+        d.hint_ok = false;
         d.batch = 8;
         fetch_end(d, true, d.batch);
         int r = db_backward_from(d, d.win.rows - 1);
@@ -504,18 +541,51 @@ bool step(impl& d, bool backward)
         choose(d, r, d.sorted.empty() ? nullptr : d.sorted.back(), true);
         return d.where != impl::at::eof;
     }
+    // The pending candidate first: reading further stored rows replaces the window.
+    pending_row* p = nullptr;
+    int pi = -1;
     std::vector<sql_value> key;
-    long long ord;
-    current_key(d, key, ord);
+    long long ord = 0;
+    if (d.where == impl::at::pend)
+        current_key(d, key, ord);
+    if (!d.pending.empty()) {
+        ensure_sorted(d);
+        if (d.where == impl::at::db) {
+            if (!backward && d.hint_ok)
+                pi = d.hint;
+            else
+                pi = pend_index_after_row(d, d.w, backward);
+        } else {
+            pending_row* x = pend_after(d, key, ord, backward);
+            pi = -1;
+            if (x)
+                pi = int(std::find(d.sorted.begin(), d.sorted.end(), x) - d.sorted.begin());
+            else if (!backward)
+                pi = int(d.sorted.size());
+        }
+        if (pi >= 0 && pi < int(d.sorted.size()))
+            p = d.sorted[size_t(pi)];
+    }
+    const long long here = d.where == impl::at::db ? db_recno(d, d.w) : 0;
     int r;
     if (d.where == impl::at::db)
         r = backward ? db_backward_from(d, d.w - 1) : db_forward_from(d, d.w + 1);
     else
         r = db_after(d, key, ord, backward);
-    pending_row* p = d.pending.empty() ? nullptr : pend_after(d, key, ord, backward);
-    if (backward && r < 0 && !p)
-        return false;  // stays on the first row, bof
+    if (backward && r < 0 && !p) {
+        // Stays on the first row (bof); the window may have been read anew.
+        if (here && fetch_recno(d, here))
+            set_db(d, 0);
+        d.hint_ok = false;
+        return false;
+    }
     choose(d, r, p, backward);
+    if (backward) {
+        d.hint_ok = false;
+    } else if (!d.pending.empty()) {
+        d.hint = (d.where == impl::at::pend) ? pi + 1 : pi;
+        d.hint_ok = pi >= 0;
+    }
     return d.where != impl::at::eof;
 }
 
@@ -687,6 +757,7 @@ void cursor::add_tag(const tag_def& t)
 
 bool cursor::go_top()
 {
+    d_->hint_ok = false;
     leave_row(*this, *d_);
     d_->bof = false;
     d_->found = false;
@@ -703,6 +774,7 @@ bool cursor::go_top()
 
 bool cursor::go_bottom()
 {
+    d_->hint_ok = false;
     leave_row(*this, *d_);
     d_->bof = false;
     d_->found = false;
@@ -719,6 +791,7 @@ bool cursor::go_bottom()
 
 bool cursor::go_record(long long recno)
 {
+    d_->hint_ok = false;
     leave_row(*this, *d_);
     d_->bof = false;
     d_->found = false;
@@ -1411,91 +1484,150 @@ struct saved {
     long long new_recno;
 };
 
+[[noreturn]] void write_failed(impl& d, const pending_row& p, int rc)
+{
+    connection& c = d.conn();
+    if (rc == SQLITE_CONSTRAINT_UNIQUE)
+        throw error(errc::unique, d.table, unique_key_text(d, p, QString::fromUtf8(sqlite3_errmsg(c.handle()))),
+                    QStringLiteral("the key exists already"), rc);
+    c.fail(rc, d.table, row_key_text(d, p));
+}
+
 // Writes the rows; throws on the first failure. `rows` in the order they are written.
 std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bool force)
 {
     std::vector<saved> out;
+    out.reserve(rows.size());
     connection& c = d.conn();
     const table_layout& L = *d.layout;
+    const table_def& def = L.def();
     const trigger_set* triggers = d.owner->options().triggers.get();
+    const bool run_triggers = triggers && !triggers->empty();
+    const bool maintained = !L.maintained_columns().empty();
+    int pk = -1;
+    for (int i = 0; i < def.field_count(); ++i)
+        if (def.field(i).autoinc)
+            pk = i;
     long long next_recno = 0;
     std::vector<sql_value> maint;
+    std::string insert_sql;
+    // UPDATE statements by the set of fields they write.
+    std::map<std::vector<bool>, std::string> update_sql;
+    std::vector<bool> mask(size_t(def.field_count()) + 1);
     for (pending_row* p : rows) {
         if (p->added && p->deleted)
             continue;  // appended and deleted again: nothing to store
-        const QString key = row_key_text(d, *p);
-        if (triggers && !triggers->empty()) {
-            row_image now(L.def(), p->cur, p->added ? 0 : p->recno);
-            row_image before(L.def(), p->old, p->recno);
+        if (run_triggers) {
+            row_image now(def, p->cur, p->added ? 0 : p->recno);
+            row_image before(def, p->old, p->recno);
             trigger_kind k = p->added ? trigger_kind::insert
                                       : (p->deleted && !p->old_deleted ? trigger_kind::remove : trigger_kind::update);
             trigger_event ev{k, d.table, p->added ? nullptr : &before, k == trigger_kind::remove ? nullptr : &now, *d.owner};
             if (!triggers->run(ev))
-                throw error(errc::refused, d.table, key, QStringLiteral("the change was refused by a table trigger"));
+                throw error(errc::refused, d.table, row_key_text(d, *p), QStringLiteral("the change was refused by a table trigger"));
         }
-        std::vector<value> row = p->cur;
-        L.compute_maintained(row, maint);
         if (p->added) {
             if (next_recno == 0) {
                 statement st(c, "SELECT coalesce(max(_recno), 0) FROM " + d.qualified, d.alias);
                 next_recno = (st.step() ? st.column_int(0) : 0) + 1;
+                insert_sql = L.insert_sql(d.qualified);
             }
             long long rn = next_recno++;
-            const int pk = [&] {
-                for (int i = 0; i < L.def().field_count(); ++i)
-                    if (L.def().field(i).autoinc)
-                        return i;
-                return -1;
-            }();
             if (pk >= 0)
-                row[size_t(pk)] = value::integer(rn);
-            statement st(c, L.insert_sql(d.qualified), d.alias);
+                p->cur[size_t(pk)] = value::integer(rn);  // taken back if the save fails
+            if (maintained)
+                L.compute_maintained(p->cur, maint);
+            statement st(c, insert_sql, d.alias);
             int idx = 1;
             st.bind(idx++, rn);
             st.bind(idx++, 0);
             st.bind(idx++, 1);
-            for (int i = 0; i < L.def().field_count(); ++i)
-                c.check(field_codec::bind(st.get(), idx++, field_codec::encode(L.def().field(i), row[size_t(i)], L.map())),
-                        d.alias, key);
-            for (const sql_value& m : maint)
-                c.check(field_codec::bind(st.get(), idx++, m), d.alias, key);
+            for (int i = 0; i < def.field_count(); ++i)
+                c.check(field_codec::bind(st.get(), idx++, field_codec::encode(def.field(i), p->cur[size_t(i)], L.map())), d.alias);
+            if (maintained)
+                for (const sql_value& m : maint)
+                    c.check(field_codec::bind(st.get(), idx++, m), d.alias);
             int rc = sqlite3_step(st.get());
-            if (rc != SQLITE_DONE) {
-                if (rc == SQLITE_CONSTRAINT_UNIQUE)
-                    throw error(errc::unique, d.table, unique_key_text(d, *p, QString::fromUtf8(sqlite3_errmsg(c.handle()))),
-                                QStringLiteral("the key exists already"), rc);
-                c.fail(rc, d.table, key);
-            }
+            if (rc != SQLITE_DONE)
+                write_failed(d, *p, rc);
             out.push_back({p, rn});
-            if (pk >= 0)
-                p->cur[size_t(pk)] = row[size_t(pk)];  // only kept once the save commits (backup)
-        } else {
-            statement st(c, L.update_sql(d.qualified, !force), d.alias);
-            int idx = 1;
-            st.bind(idx++, p->deleted ? 1 : 0);
-            for (int i = 0; i < L.def().field_count(); ++i)
-                c.check(field_codec::bind(st.get(), idx++, field_codec::encode(L.def().field(i), row[size_t(i)], L.map())),
-                        d.alias, key);
-            for (const sql_value& m : maint)
-                c.check(field_codec::bind(st.get(), idx++, m), d.alias, key);
-            st.bind(idx++, p->recno);
-            if (!force)
-                st.bind(idx++, p->ver);
-            int rc = sqlite3_step(st.get());
-            if (rc != SQLITE_DONE) {
-                if (rc == SQLITE_CONSTRAINT_UNIQUE)
-                    throw error(errc::unique, d.table, unique_key_text(d, *p, QString::fromUtf8(sqlite3_errmsg(c.handle()))),
-                                QStringLiteral("the key exists already"), rc);
-                c.fail(rc, d.table, key);
-            }
-            if (c.changes() == 0)
-                throw error(errc::conflict, d.table, key,
-                            force ? QStringLiteral("the record no longer exists")
-                                  : QStringLiteral("the record was changed by another user since it was read"));
-            out.push_back({p, p->recno});
+            continue;
         }
+        // Only the fields that changed are written: the indexes of the others stay as they are,
+        // and a forced save leaves other users' fields alone.
+        mask[0] = p->deleted != p->old_deleted;
+        for (int i = 0; i < def.field_count(); ++i)
+            mask[size_t(i) + 1] = !(p->cur[size_t(i)] == p->old[size_t(i)]);
+        std::string& sql = update_sql[mask];
+        if (sql.empty()) {
+            sql = "UPDATE " + d.qualified + " SET _ver = _ver + 1";
+            if (mask[0])
+                sql += ", _del = ?";
+            for (int i = 0; i < def.field_count(); ++i)
+                if (mask[size_t(i) + 1])
+                    sql += ", " + connection::quote(def.field(i).name) + " = ?";
+            for (const auto& m : L.maintained_columns())
+                sql += ", " + connection::quote(m.column) + " = ?";
+            sql += " WHERE _recno = ?";
+            if (!force)
+                sql += " AND _ver = ?";
+        }
+        if (maintained)
+            L.compute_maintained(p->cur, maint);
+        statement st(c, sql, d.alias);
+        int idx = 1;
+        if (mask[0])
+            st.bind(idx++, p->deleted ? 1 : 0);
+        for (int i = 0; i < def.field_count(); ++i)
+            if (mask[size_t(i) + 1])
+                c.check(field_codec::bind(st.get(), idx++, field_codec::encode(def.field(i), p->cur[size_t(i)], L.map())), d.alias);
+        if (maintained)
+            for (const sql_value& m : maint)
+                c.check(field_codec::bind(st.get(), idx++, m), d.alias);
+        st.bind(idx++, p->recno);
+        if (!force)
+            st.bind(idx++, p->ver);
+        int rc = sqlite3_step(st.get());
+        if (rc != SQLITE_DONE)
+            write_failed(d, *p, rc);
+        if (c.changes() == 0)
+            throw error(errc::conflict, d.table, row_key_text(d, *p),
+                        force ? QStringLiteral("the record no longer exists")
+                              : QStringLiteral("the record was changed by another user since it was read"));
+        out.push_back({p, p->recno});
     }
     return out;
+}
+
+// The buffer becomes what was stored.
+void finalize(impl& d, const std::vector<pending_row*>& rows, const std::vector<saved>& done)
+{
+    pending_row* current = d.where == impl::at::pend ? d.p : nullptr;
+    long long current_recno = 0;
+    for (const saved& sv : done)
+        if (sv.p == current)
+            current_recno = sv.new_recno;
+    for (pending_row* p : rows) {
+        if (p == current && p->added && p->deleted)
+            current = nullptr;
+        d.pending.erase(p->added ? p->ordinal : p->recno);
+    }
+    ++d.gen;
+    d.owner->internals().stale(d.qualified);
+    if (current && current_recno && fetch_recno(d, current_recno))
+        set_db(d, 0);
+    else if (current)
+        set_eof(d);
+}
+
+void forget_numbers(impl& d, const std::vector<pending_row*>& rows)
+{
+    // The pkey values given to appended rows go with the failed attempt.
+    for (pending_row* p : rows)
+        if (p->added)
+            for (int i = 0; i < d.def().field_count(); ++i)
+                if (d.def().field(i).autoinc)
+                    p->cur[size_t(i)] = value::integer(0);
 }
 
 void save_rows(cursor& self, impl& d, const std::vector<pending_row*>& rows, bool force)
@@ -1505,42 +1637,38 @@ void save_rows(cursor& self, impl& d, const std::vector<pending_row*>& rows, boo
     writable(d);
     session& s = *d.owner;
     auto& si = s.internals();
+    if (s.transaction_level() == 0) {
+        // A transaction of its own: the buffer changes only once it is committed.
+        si.begin(d.work);
+        std::vector<saved> done;
+        try {
+            done = write_rows(d, rows, force);
+            s.commit();
+        } catch (...) {
+            if (s.transaction_level() > 0)
+                s.rollback();
+            forget_numbers(d, rows);
+            throw;
+        }
+        finalize(d, rows, done);
+        return;
+    }
     si.begin(d.work);
-    std::vector<saved> done;
     try {
         // A savepoint of its own, so that a failure here undoes only this cursor's rows.
         si.conn->exec("SAVEPOINT cursor_save", d.alias);
+        std::vector<saved> done;
         try {
             done = write_rows(d, rows, force);
         } catch (...) {
             si.conn->exec("ROLLBACK TO cursor_save; RELEASE cursor_save", d.alias);
-            // The pkey values given to appended rows go with the failed attempt.
-            for (pending_row* p : rows)
-                if (p->added)
-                    for (int i = 0; i < d.def().field_count(); ++i)
-                        if (d.def().field(i).autoinc)
-                            p->cur[size_t(i)] = value::integer(0);
+            forget_numbers(d, rows);
             throw;
         }
         si.conn->exec("RELEASE cursor_save", d.alias);
-        // The buffer becomes what was stored; a rollback of the transaction puts it back.
+        // A rollback of the enclosing transaction puts the buffer back.
         si.push_backup(self);
-        pending_row* current = d.where == impl::at::pend ? d.p : nullptr;
-        long long current_recno = 0;
-        for (const saved& sv : done)
-            if (sv.p == current)
-                current_recno = sv.new_recno;
-        for (pending_row* p : rows) {
-            if (p == current && p->added && p->deleted)
-                current = nullptr;
-            d.pending.erase(p->added ? p->ordinal : p->recno);
-        }
-        ++d.gen;
-        si.stale(d.qualified);
-        if (current && current_recno && fetch_recno(d, current_recno))
-            set_db(d, 0);
-        else if (current)
-            set_eof(d);
+        finalize(d, rows, done);
         s.commit();
     } catch (...) {
         if (s.transaction_level() > 0)

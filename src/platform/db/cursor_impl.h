@@ -66,6 +66,7 @@ struct cursor::impl {
     bool read_only = false;
     buffering mode = buffering::table;
     bool show_deleted = false;
+    bool nullable = false;       // a query result: cells may be NULL
 
     int plan = -1;               // current order, -1 = record number
     QString order_name;
@@ -88,6 +89,9 @@ struct cursor::impl {
     unsigned sorted_gen = 0;
     int sorted_plan = -2;
     std::vector<pending_row*> sorted;  // visible pending rows in the current order
+    // While walking forward over stored rows: the index in `sorted` of the next pending row.
+    int hint = 0;
+    bool hint_ok = false;
 
     // Memos of the current stored row, read on demand.
     long long memo_recno = 0;

@@ -540,6 +540,7 @@ cursor& session::query(const QString& alias0, const QString& sql, const std::vec
     cursor& c = d_->create_work(alias, def, true);
     cursor::impl& ci = c.internals();
     ci.read_only = mode == query_mode::read_only;
+    ci.nullable = true;
     ci.mode = buffering::none;
     std::string cols;
     for (const field_def& f : r.columns)

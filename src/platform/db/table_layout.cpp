@@ -40,6 +40,10 @@ table_layout::table_layout(const table_def& def, const QString& code_page)
     }
     select_all_ = fields_list;
     const int fields_end = cell;
+    cell_text_ = {0, 0, 0};
+    for (const field_def& f : def_.fields())
+        if (f.type != kind::memo)
+            cell_text_.push_back(f.type == kind::text ? 1 : 0);
 
     std::vector<xbase::value> blank;
     for (const field_def& f : def_.fields())
@@ -85,6 +89,8 @@ table_layout::table_layout(const table_def& def, const QString& code_page)
             keys += (keys.empty() ? "" : ", ") + s.key_columns.back();
         }
         s.select_list = select;
+        s.cell_text = cell_text_;
+        s.cell_text.resize(size_t(kc), 1);
         s.order_asc = keys + ", _recno";
         {
             std::string d;

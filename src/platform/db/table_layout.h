@@ -56,8 +56,11 @@ public:
         std::string where_all;                 // "[filter]" for deleted records shown ("1" if none)
         bool covering = false;
         std::string signature;                 // changes when the index must be rebuilt
+        std::vector<char> cell_text;
     };
     const plan_sql& sql(int plan) const { return sql_[size_t(plan)]; }
+    // Per cell of a selected row in an order (-1 = record number): 1 text, 0 integer.
+    const std::vector<char>& cell_text(int plan) const { return plan < 0 ? cell_text_ : sql_[size_t(plan)].cell_text; }
     // Record-number order.
     const std::string& select_list() const { return select_all_; }
 
@@ -91,6 +94,7 @@ private:
     std::vector<maintained> maintained_;
     std::vector<int> filter_program_;  // per plan, -1 none
     std::string select_all_;
+    std::vector<char> cell_text_;
     std::unique_ptr<row_evaluator> eval_;
 };
 
