@@ -3,7 +3,7 @@
 //   a seek and a scan of 100,000 rows in tag order; 10,000 seeks; the same scan with
 //   1,000 unsaved changed rows in the cursor; a change of 10,000 rows saved in one
 //   transaction.
-// Each case runs three times; the best time of each side counts.
+// Each case runs seven times; the best time of each side counts.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -42,7 +42,7 @@ constexpr int saved_rows = 10'000;
 constexpr int houses = 5;
 constexpr int nights = 400;
 
-double ms_of(const std::function<void()>& f, int runs = 3)
+double ms_of(const std::function<void()>& f, int runs = 7)
 {
     double best = 1e18;
     for (int i = 0; i < runs; ++i) {

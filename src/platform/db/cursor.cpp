@@ -285,6 +285,20 @@ void fetch_end(impl& d, bool bottom, int limit)
 }
 
 // Rows after (or before) a key and ordinal.
+// Key columns of stored row r against a key (the record number aside).
+int cmp_db_key(const impl& d, int r, const std::vector<sql_value>& key)
+{
+    const auto& kcs = d.layout->sql(d.plan).key_cells;
+    for (size_t i = 0; i < kcs.size(); ++i) {
+        const cell& c = d.win.at(r, kcs[i]);
+        const sql_value& v = key[i];
+        int x = c.len >= 0 ? cmp_text(cell_text(d, c), c.len, v.t.constData(), int(v.t.size())) : sign(c.i, v.i);
+        if (x)
+            return x;
+    }
+    return 0;
+}
+
 void fetch_from(impl& d, const std::vector<sql_value>& key, long long ord, bool before, int limit)
 {
     if (never(d)) {
@@ -297,11 +311,43 @@ void fetch_from(impl& d, const std::vector<sql_value>& key, long long ord, bool 
         cond = before ? "_recno < ?" : "_recno > ?";
         order = before ? "_recno DESC" : "_recno";
     } else {
-        size_t n = key.size();
-        cond = "(" + key_list(d, n, true) + ") " + (before ? "<" : ">") + " " + row_value(n + 1);
-        if (n + 1 == 1)
-            cond = "(" + key_list(d, n, true) + ") " + (before ? "<" : ">") + " ?";
+        const size_t n = key.size();
         order = before ? d.layout->sql(d.plan).order_desc : d.layout->sql(d.plan).order_asc;
+        // The index seeks on the key columns alone; the rows of an equal key up to the
+        // record number are dropped here. Only when a run of equal keys fills the whole
+        // window does the exact (slower) condition with the record number follow.
+        std::string fast = (n == 1 ? key_list(d, 1, false) : "(" + key_list(d, n, false) + ")") + (before ? " <= " : " >= ")
+                           + row_value(n);
+        {
+            statement st(d.conn(), "SELECT " + select_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " AND " + fast
+                                       + " ORDER BY " + order + " LIMIT ?",
+                         d.alias);
+            int idx = 1;
+            bind_values(d, st, idx, key, n);
+            st.bind(idx, limit);
+            fill(d, st, before, limit);
+        }
+        const size_t nc = size_t(d.win.ncols);
+        if (!before) {
+            int drop = 0;
+            while (drop < d.win.rows && cmp_db_key(d, drop, key) == 0 && db_recno(d, drop) <= ord)
+                ++drop;
+            if (drop) {
+                d.win.cells.erase(d.win.cells.begin(), d.win.cells.begin() + std::ptrdiff_t(size_t(drop) * nc));
+                d.win.rows -= drop;
+            }
+        } else {
+            int keep = d.win.rows;
+            while (keep > 0 && cmp_db_key(d, keep - 1, key) == 0 && db_recno(d, keep - 1) >= ord)
+                --keep;
+            if (keep < d.win.rows) {
+                d.win.cells.resize(size_t(keep) * nc);
+                d.win.rows = keep;
+            }
+        }
+        if (d.win.rows > 0 || (before ? d.win.at_start : d.win.at_end))
+            return;
+        cond = "(" + key_list(d, n, true) + ") " + (before ? "<" : ">") + " " + row_value(n + 1);
     }
     std::string sql = "SELECT " + select_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " AND " + cond
                       + " ORDER BY " + order + " LIMIT ?";

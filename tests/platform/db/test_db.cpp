@@ -122,6 +122,7 @@ private slots:
     void deleted_records_hidden();
     void own_changes_seen_in_every_order();
     void navigation_over_many_rows();
+    void runs_of_equal_keys();
     void revert_row_and_all();
     void update_conflict_and_forced_save();
     void failed_save_keeps_buffer();
@@ -508,6 +509,44 @@ void test_db::navigation_over_many_rows()
     QVERIFY(!c.eof());
     c.save();
     QCOMPARE(c.count(), (long long)n);
+}
+
+void test_db::runs_of_equal_keys()
+{
+    // More rows of one key than a read takes at once, with pending rows among them.
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    for (int i = 0; i < 1500; ++i)
+        add_day(c, "001", "001", ymd(2024, 1, i % 3 == 0 ? 2 : 1), "G", "1", QStringLiteral("I%1").arg(i), 1);
+    c.save();
+    c.set_order("day");
+    QVERIFY(c.seek(value(ymd(2024, 1, 1))));
+    c.skip(700);
+    const long long moved = c.recno();
+    c.replace("regdate", ymd(2024, 1, 2));
+    int forward = 0;
+    long long last = 0;
+    date last_day;
+    for (c.go_top(); !c.eof(); c.skip()) {
+        date d = c.get_date(c.field_index("regdate"));
+        QVERIFY(d >= last_day);
+        if (d != last_day)
+            last = 0;
+        QVERIFY2(c.recno() > last, "equal keys in record order");
+        last = c.recno();
+        last_day = d;
+        ++forward;
+    }
+    QCOMPARE(forward, 1500);
+    int backward = 0;
+    for (c.go_bottom(); !c.bof(); c.skip(-1))
+        ++backward;
+    QCOMPARE(backward, 1500);
+    QVERIFY(c.seek(value(ymd(2024, 1, 2))));
+    QCOMPARE(c.count([](const cursor& x) { return x.get_date(x.field_index("regdate")) == ymd(2024, 1, 2); }), 501LL);
+    c.go_record(moved);
+    QCOMPARE(c.state(), row_state::changed);
 }
 
 void test_db::revert_row_and_all()
