@@ -94,14 +94,34 @@ long long fb_day_walk::walk(const options& opt, const QString& key, const QStrin
         if (f_rt_[size_t(t)] < 0)
             throw db::error(db::errc::not_found, c_.alias(), {}, QStringLiteral("no field rt%1").arg(t + 1));
 
+    // For a window of several nights the first row after it bounds the walk: every row
+    // before it lies in the house and the window, so no row's house needs reading.
+    bool bounded = false;
+    long long end_recno = 0;  // 0: the walk runs to the end of the table
+    if (!guest && opt.last > opt.first) {
+        bounded = true;
+        c_.seek(org + firm + xbase::dtos(opt.last.add_days(1)));
+        if (!c_.eof())
+            end_recno = c_.recno();
+    }
+
     long long visited = 0;
     row r;
     c_.seek(key);
     for (; !c_.eof(); c_.skip()) {
-        if (c_.get_text(f_org_) != org || c_.get_text(f_firm_) != firm)
-            break;
-        const xbase::date night = c_.get_date(f_regdate_);
-        if (night > opt.last || night < opt.first)
+        xbase::date night;
+        if (bounded) {
+            if (end_recno != 0 && c_.recno() == end_recno)
+                break;
+            night = c_.get_date(f_regdate_);
+        } else {
+            if (c_.get_text(f_org_) != org || c_.get_text(f_firm_) != firm)
+                break;
+            night = c_.get_date(f_regdate_);
+            if (night > opt.last)
+                break;
+        }
+        if (night < opt.first)
             break;
         if (guest) {
             if (night != opt.first)

@@ -1,7 +1,9 @@
 // The walk over the reservation days of one house and window in the regdate order
 // (house + night + guest_r + quota + ident + position), shared by the availability
-// counts. One seek for the whole window: the nights of one house follow each other in
-// that order, so no further seek is needed. Only the fields a count asks for are read.
+// counts. The nights of one house follow each other in that order, so a walk seeks the
+// window's first night once (and, for several nights, the first row after the window,
+// which bounds it); no night needs a seek of its own. Only the fields a count asks for
+// are read.
 #pragma once
 
 #include <array>

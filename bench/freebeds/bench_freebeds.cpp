@@ -1,0 +1,393 @@
+// bench_freebeds: the availability counts against the least work any count must do.
+//
+// Builds a hostel of 150 beds in 8 room types and a hotel of 400 rooms in 15 types with
+// about 500,000 day rows over three years (bookings, allotment placeholder rows with
+// release rules, closing periods), then times, as the median of repeated calls,
+// calculate for 1, 31 and 367 nights, calcrtypeex for 31 and calcdetailex for 365
+// nights. The floor of each case is one range read of the window's day rows through the
+// sqlite3 C API on the same file, reading the fields that count reads.
+//
+// Output, one line per case:  <case>: engine <ms> ms, floor <ms> ms, ratio <r>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include "engines/f_freebeds.h"
+#include "fixtures/house_fixture.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+using fixtures::house_fixture;
+using fixtures::ymd;
+using xbase::date;
+using xbase::decimal;
+
+namespace {
+
+const date data_first = ymd(2029, 1, 1);
+const date data_last = ymd(2031, 12, 31);
+const date window = ymd(2030, 1, 1);
+
+double ms_since(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double median_ms(int runs, const std::function<void()>& f)
+{
+    f();  // warm
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        f();
+        t.push_back(ms_since(t0));
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+struct house_spec {
+    QString firm;
+    bool hotel;
+    int rooms;
+    int beds_per_room;
+    int types;
+    int arrivals_per_day;
+};
+
+// Day rows are written through the layer in batches, in one transaction per batch.
+class generator {
+public:
+    explicit generator(house_fixture& h) : h_(h), days_(h.session().open(QStringLiteral("s_reser_d"), QStringLiteral("gen_days")))
+    {
+        for (const char* f : {"org", "firm", "ident", "position", "regdate", "guest_r", "quota", "reduce_q", "qdays",
+                              "qhours", "beds", "number", "regcode"})
+            idx_.push_back(days_.field_index(QString::fromLatin1(f)));
+        for (int t = 1; t <= 15; ++t)
+            rt_.push_back(days_.field_index(QStringLiteral("rt%1").arg(t)));
+    }
+
+    struct row {
+        QString firm, ident, guest_r, quota = QStringLiteral("1"), reduce_q = QStringLiteral("Y");
+        date night;
+        decimal beds;
+        long long number = 1;
+        int qdays = 0, qhours = 0, type = 0;
+        decimal units;
+    };
+
+    void add(const row& r)
+    {
+        days_.append();
+        days_.replace(idx_[0], xbase::value(h_.org()));
+        days_.replace(idx_[1], xbase::value(r.firm));
+        days_.replace(idx_[2], xbase::value(r.ident));
+        days_.replace(idx_[3], xbase::value(decimal(1)));
+        days_.replace(idx_[4], xbase::value(r.night));
+        days_.replace(idx_[5], xbase::value(r.guest_r));
+        days_.replace(idx_[6], xbase::value(r.quota));
+        days_.replace(idx_[7], xbase::value(r.reduce_q));
+        days_.replace(idx_[8], xbase::value(decimal(r.qdays)));
+        days_.replace(idx_[9], xbase::value(decimal(r.qhours)));
+        days_.replace(idx_[10], xbase::value(r.beds));
+        days_.replace(idx_[11], xbase::value(decimal(r.number)));
+        days_.replace(idx_[12], xbase::value(QStringLiteral("01")));
+        if (r.type > 0)
+            days_.replace(rt_[size_t(r.type - 1)], xbase::value(r.units));
+        if (++pending_ == 20000)
+            flush();
+        ++total_;
+    }
+
+    void flush()
+    {
+        if (pending_ == 0)
+            return;
+        h_.session().save({&days_});
+        pending_ = 0;
+    }
+
+    long long total() const { return total_; }
+
+private:
+    house_fixture& h_;
+    db::cursor& days_;
+    std::vector<int> idx_, rt_;
+    int pending_ = 0;
+    long long total_ = 0;
+};
+
+void build_house(house_fixture& h, generator& gen, const house_spec& spec, std::mt19937& rng)
+{
+    h.house_of(h.org(), spec.firm, {{QStringLiteral("housetype2"), spec.hotel ? QStringLiteral("   Z") : QString()}});
+    for (int i = 0; i < spec.rooms; ++i) {
+        date dfrom, dto;
+        if (i == 0)
+            dfrom = ymd(2030, 3, 1);
+        if (i == 1)
+            dto = ymd(2030, 9, 30);
+        if (i == 2) {
+            dfrom = ymd(2029, 6, 1);
+            dto = ymd(2031, 5, 31);
+        }
+        h.insert(QStringLiteral("s_room"), {{QStringLiteral("firm"), spec.firm},
+                                            {QStringLiteral("room"), QStringLiteral("%1").arg(100 + i)},
+                                            {QStringLiteral("bed"), decimal(spec.beds_per_room)},
+                                            {QStringLiteral("rt"), decimal(i % spec.types + 1)},
+                                            {QStringLiteral("dfrom"), dfrom},
+                                            {QStringLiteral("dto"), dto}});
+    }
+    h.insert(QStringLiteral("s_closed"), {{QStringLiteral("firm"), spec.firm},
+                                          {QStringLiteral("dfrom"), ymd(2030, 11, 2)},
+                                          {QStringLiteral("dto"), ymd(2030, 11, 12)}});
+    h.insert(QStringLiteral("s_closed"), {{QStringLiteral("firm"), spec.firm}, {QStringLiteral("dfrom"), ymd(2031, 12, 20)}});
+
+    // Allotment holders: placeholder rows every night, some with a release rule.
+    const int holders = spec.hotel ? 6 : 3;
+    for (int a = 0; a < holders; ++a) {
+        const QString ident = xbase::padr(QStringLiteral("Q%1%2").arg(spec.firm).arg(a), 17);
+        for (date d = data_first; d <= data_last; d = d.add_days(1)) {
+            generator::row r;
+            r.firm = spec.firm;
+            r.ident = ident;
+            r.guest_r = house_fixture::guest_no(900 + a);
+            r.quota = QStringLiteral("0");
+            r.night = d;
+            r.beds = spec.hotel ? 8 : 6;
+            r.type = a % spec.types + 1;
+            r.units = r.beds;
+            r.qdays = a % 2 ? 7 : 0;
+            r.qhours = a % 2 ? 18 : 0;
+            gen.add(r);
+        }
+    }
+
+    std::uniform_int_distribution<int> nights(1, 7), guests(1, 5000), beds(1, 3), pct(0, 99), type(1, spec.types);
+    long long n = 0;
+    for (date arrival = data_first; arrival <= data_last; arrival = arrival.add_days(1)) {
+        for (int i = 0; i < spec.arrivals_per_day; ++i) {
+            const int len = nights(rng);
+            const int p = pct(rng);
+            generator::row r;
+            r.firm = spec.firm;
+            r.ident = xbase::padr(QStringLiteral("R%1%2").arg(spec.firm).arg(++n), 17);
+            r.guest_r = p < 10 ? house_fixture::guest_no(900 + p % holders) : house_fixture::guest_no(guests(rng));
+            r.reduce_q = p >= 95 ? QStringLiteral("N") : QStringLiteral("Y");
+            r.beds = spec.hotel ? 1 : beds(rng);
+            r.number = r.beds.to_int() + (p % 2);
+            r.type = type(rng);
+            r.units = spec.hotel ? decimal(1) : r.beds;
+            for (int k = 0; k < len; ++k) {
+                r.night = arrival.add_days(k);
+                if (r.night > data_last)
+                    break;
+                gen.add(r);
+            }
+        }
+    }
+}
+
+// The floor: one range read of the window's day rows, every field the count reads.
+class floor_reader {
+public:
+    explicit floor_reader(const QString& file)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            qFatal("cannot open %s", qPrintable(file));
+    }
+    ~floor_reader() { sqlite3_close(db_); }
+
+    // `fields`: the columns read per row.
+    double run(const QString& org, const QString& firm, const date& first, int nights, const QString& fields,
+               long long& rows)
+    {
+        const std::string sql = "SELECT " + fields.toStdString() +
+                                " FROM s_reser_d WHERE _del = 0 AND org = ?1 AND firm = ?2 AND regdate >= ?3 AND regdate <= ?4"
+                                " ORDER BY _del, org, firm, regdate, guest_r, quota, ident, position";
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+            qFatal("floor: %s", sqlite3_errmsg(db_));
+        if (!planned_) {
+            planned_ = true;
+            sqlite3_stmt* plan = nullptr;
+            sqlite3_prepare_v2(db_, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &plan, nullptr);
+            while (sqlite3_step(plan) == SQLITE_ROW)
+                std::printf("floor plan: %s\n", reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+            sqlite3_finalize(plan);
+        }
+        const QByteArray o = org.toUtf8(), f = firm.toUtf8();
+        const int columns = sqlite3_column_count(st);
+        long long sum = 0;
+        auto once = [&] {
+            sqlite3_reset(st);
+            sqlite3_bind_text(st, 1, o.constData(), int(o.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, f.constData(), int(f.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(st, 3, first.jdn());
+            sqlite3_bind_int64(st, 4, first.add_days(nights - 1).jdn());
+            rows = 0;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                ++rows;
+                for (int c = 0; c < columns; ++c) {
+                    if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+                        sum += sqlite3_column_bytes(st, c) + sqlite3_column_text(st, c)[0];
+                    else
+                        sum += sqlite3_column_int64(st, c);
+                }
+            }
+        };
+        double t = median_ms(runs(nights), once);
+        sqlite3_finalize(st);
+        sink_ += sum;
+        return t;
+    }
+
+    static int runs(int nights) { return nights > 100 ? 9 : 25; }
+    long long sink() const { return sink_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    long long sink_ = 0;
+    bool planned_ = false;
+};
+
+QString rt_columns()
+{
+    QStringList c;
+    for (int t = 1; t <= 15; ++t)
+        c << QStringLiteral("rt%1").arg(t);
+    return c.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    framework::g().inst.g_rtex = true;
+    // Release rules count from the calendar date; a fixed clock keeps runs comparable.
+    os::clock::set(QDateTime(QDate(2029, 12, 28), QTime(10, 0)));
+
+    house_fixture h(QStringLiteral("001"), QStringLiteral("001"));
+    if (qEnvironmentVariableIsSet("BENCH_FREEBEDS_PRINT_ROOT"))
+        std::printf("installation: %s\n", qPrintable(h.root()));
+    std::mt19937 rng(20300101);
+    auto t0 = std::chrono::steady_clock::now();
+    {
+        generator gen(h);
+        build_house(h, gen, {QStringLiteral("001"), false, 25, 6, 8, 30}, rng);  // hostel, 150 beds
+        build_house(h, gen, {QStringLiteral("002"), true, 400, 2, 15, 86}, rng);  // hotel, 400 rooms
+        gen.flush();
+        h.session().close(QStringLiteral("gen_days"));
+        std::printf("data: %lld day rows in %.1f s\n", gen.total(), ms_since(t0) / 1000);
+    }
+    for (int t = 1; t <= 15; ++t)
+        h.code(QStringLiteral("rtype"), QString::number(t, 16).toUpper(), t > 4 && t <= 8 ? QStringLiteral("        B") : QString());
+    h.open_cursors();
+
+    db::session& s = h.session();
+    f_freebeds fb(s, &h.config(QStringLiteral("a_year")));
+    floor_reader floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
+    const QString count_fields = QStringLiteral("regdate, guest_r, quota, reduce_q, qdays, qhours, beds");
+    const QString type_fields = QStringLiteral("regdate, guest_r, quota, reduce_q, qdays, qhours, ") + rt_columns();
+    const QString detail_fields = type_fields + QStringLiteral(", beds");
+
+    struct bench_case {
+        const char* name;
+        int nights;
+        void (f_freebeds::*method)();
+        const QString* fields;
+    };
+    const bench_case cases[] = {
+        {"calculate 1", 1, &f_freebeds::calculate, &count_fields},
+        {"calculate 31", 31, &f_freebeds::calculate, &count_fields},
+        {"calculate 367", 367, &f_freebeds::calculate, &count_fields},
+        {"calcrtypeex 31", 31, &f_freebeds::calcrtypeex, &type_fields},
+        {"calcdetailex 365", 365, &f_freebeds::calcdetailex, &detail_fields},
+    };
+    bool goals = true;
+    long long window_rows = 0;
+    for (const char* firm : {"001", "002"}) {
+        const QString house = QString::fromLatin1(firm);
+        const char* label = house == u"001" ? "hostel" : "hotel";
+        s.at(QStringLiteral("s_firm")).seek(h.org() + house);
+        for (const bench_case& c : cases) {
+            fb.i_org = h.org();
+            fb.i_firm = house;
+            fb.i_arrival = window;
+            fb.i_nights = c.nights;
+            fb.i_ident = QStringLiteral("      #*         ");
+            fb.i_position = 0;
+            fb.i_guest_r = QString(10, u' ');
+            fb.i_quota = QStringLiteral("1");
+            fb.i_reduce_q = QStringLiteral("Y");
+            fb.i_beds = 0;
+            fb.i_showf_rt = 500;
+            fb.i_guestlist = false;
+            // For a profile of one case: BENCH_FREEBEDS_ONLY="hotel calculate 367".
+            const QString only = qEnvironmentVariable("BENCH_FREEBEDS_ONLY");
+            if (!only.isEmpty()) {
+                if (only != QString::fromLatin1(label) + u' ' + QString::fromLatin1(c.name))
+                    continue;
+                auto t0 = std::chrono::steady_clock::now();
+                for (int i = 0; i < 400; ++i)
+                    (fb.*c.method)();
+                std::printf("%s %s: 400 calls in %.1f ms\n", label, c.name, ms_since(t0));
+                continue;
+            }
+            const double engine = median_ms(floor_reader::runs(c.nights), [&] { (fb.*c.method)(); });
+            long long rows = 0;
+            if (c.nights == 1) {
+                const double q = median_ms(25, [&] {
+                    s.query(QStringLiteral("fb_rooms"),
+                            QStringLiteral("SELECT rt, dfrom, dto, COUNT(*) AS rooms, SUM(bed) AS beds FROM s_room "
+                                           "WHERE org = ? AND firm = ? GROUP BY rt, dfrom, dto"),
+                            {xbase::value(h.org()), xbase::value(house)});
+                    s.close(QStringLiteral("fb_rooms"));
+                });
+                std::printf("%s grouped room query (layer only): %.2f ms\n", label, q);
+            }
+            if (c.nights == 367) {
+                // What the table layer alone costs: the same walk reading only the night.
+                db::cursor& days = s.at(QStringLiteral("s_reser_d"));
+                const int f_regdate = days.field_index(QStringLiteral("regdate"));
+                const date last = window.add_days(c.nights - 1);
+                const double scan = median_ms(floor_reader::runs(c.nights), [&] {
+                    days.set_order(QStringLiteral("regdate"));
+                    for (bool on = days.seek(h.org() + house + xbase::dtos(window)); on && !days.eof(); on = days.skip())
+                        if (days.get_date(f_regdate) > last)
+                            break;
+                });
+                std::printf("%s cursor walk 367 (layer only): %.2f ms\n", label, scan);
+            }
+            const double least = floor.run(h.org(), house, window, c.nights, *c.fields, rows);
+            const double ratio = engine / std::max(least, 0.001);
+            std::printf("%s %s: engine %.2f ms, floor %.2f ms, ratio %.2f\n", label, c.name, engine, least, ratio);
+            if (c.nights == 367)
+                window_rows += rows;
+            if (ratio >= 3 || (c.nights == 367 && engine >= 50))
+                goals = false;
+        }
+    }
+    std::printf("day rows in the 367-night windows: %lld\n", window_rows);
+    if (!qEnvironmentVariableIsSet("BENCH_FREEBEDS_ONLY"))
+        std::printf("goals (367 nights under 50 ms, every ratio under 3): %s\n", goals ? "met" : "missed");
+    std::fflush(stdout);
+    // BENCH_FREEBEDS_KEEP=<file>: keep a copy of the generated day rows for study.
+    if (qEnvironmentVariableIsSet("BENCH_FREEBEDS_KEEP"))
+        QFile::copy(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), qEnvironmentVariable("BENCH_FREEBEDS_KEEP"));
+    os::clock::reset();
+    return floor.sink() == 42 ? 1 : 0;
+}
