@@ -64,12 +64,14 @@ const date first_night = date::from_ymd(2024, 1, 1);
 
 QString firm_of(int h) { return QStringLiteral("%1").arg(h + 1, 3, 10, QChar(u'0')); }
 
-// The work done per row by both sides: what a count of free beds reads.
+// The work done per row by both sides: what a count of free beds reads (the night, the
+// guest number, allotment or booking, the segment and its beds).
 struct tally {
     long long beds = 0;  // tenths
     long long allot = 0;
     long long days = 0;
     long long guests = 0;
+    long long segments = 0;
     bool operator==(const tally&) const = default;
 };
 
@@ -117,15 +119,17 @@ void raw_tally(sqlite3_stmt* s, tally& t)
     t.days += sqlite3_column_int64(s, 3) & 1;
     const unsigned char* g = sqlite3_column_text(s, 4);
     t.guests += g[1];
+    const unsigned char* id = sqlite3_column_text(s, 6);
+    t.segments += id[9] + sqlite3_column_int64(s, 7);
 }
 
 // --- layer side --------------------------------------------------------------------------
 
 struct fields {
-    int regdate, guest_r, quota, beds;
+    int regdate, guest_r, quota, beds, ident, position;
     explicit fields(const cursor& c)
         : regdate(c.field_index("regdate")), guest_r(c.field_index("guest_r")), quota(c.field_index("quota")),
-          beds(c.field_index("beds"))
+          beds(c.field_index("beds")), ident(c.field_index("ident")), position(c.field_index("position"))
     {
     }
 };
@@ -137,6 +141,7 @@ void layer_tally(const cursor& c, const fields& f, tally& t)
         ++t.allot;
     t.days += c.get_date(f.regdate).jdn() & 1;
     t.guests += c.get_text(f.guest_r)[1].unicode();
+    t.segments += c.get_text(f.ident)[9].unicode() + c.get_integer(f.position);
 }
 
 }  // namespace
@@ -209,6 +214,52 @@ int main(int argc, char** argv)
         if (!(lt == rt))
             std::printf("scan results differ\n");
         report("seek and scan 100000 rows in tag order", layer, rawms);
+        if (qEnvironmentVariableIsSet("HQ_BENCH_PARTS")) {
+            double skip_only = ms_of([&] {
+                c.seek(start_key);
+                for (int i = 0; i < scan_rows && !c.eof(); ++i, c.skip())
+                    ;
+            });
+            double raw11 = ms_of([&] {
+                sqlite3_stmt* r11 = raw.prepare("SELECT _recno, _del, _ver, org, firm, regdate, guest_r, quota, ident, position, beds FROM s_day INDEXED BY s_day__regdate "
+                    "WHERE _del = 0 AND (org, firm, regdate) >= (?, ?, ?) ORDER BY org, firm, regdate, guest_r, quota, ident, position, _recno LIMIT ?");
+                sqlite3_bind_text(r11, 1, "001", 3, SQLITE_STATIC);
+                sqlite3_bind_text(r11, 2, "002", 3, SQLITE_STATIC);
+                sqlite3_bind_int64(r11, 3, first_night.add_days(40).jdn());
+                sqlite3_bind_int64(r11, 4, scan_rows);
+                long long x = 0;
+                while (sqlite3_step(r11) == SQLITE_ROW)
+                    for (int k = 0; k < 11; ++k)
+                        x += (k == 3 || k == 4 || k == 6 || k == 7 || k == 8) ? sqlite3_column_bytes(r11, k) + (long long)(size_t)sqlite3_column_text(r11, k) : sqlite3_column_int64(r11, k);
+                sqlite3_finalize(r11);
+                if (x == 42) std::printf("x");
+            });
+            double raw9 = ms_of([&] {
+                sqlite3_bind_text(range, 1, "001", 3, SQLITE_STATIC);
+                sqlite3_bind_text(range, 2, "002", 3, SQLITE_STATIC);
+                sqlite3_bind_int64(range, 3, first_night.add_days(40).jdn());
+                sqlite3_bind_int64(range, 4, scan_rows);
+                long long x = 0;
+                while (sqlite3_step(range) == SQLITE_ROW)
+                    for (int k = 0; k < 9; ++k)
+                        x += sqlite3_column_int64(range, k);
+                sqlite3_reset(range);
+                if (x == 42) std::printf("x");
+            });
+            double raw0 = ms_of([&] {
+                sqlite3_bind_text(range, 1, "001", 3, SQLITE_STATIC);
+                sqlite3_bind_text(range, 2, "002", 3, SQLITE_STATIC);
+                sqlite3_bind_int64(range, 3, first_night.add_days(40).jdn());
+                sqlite3_bind_int64(range, 4, scan_rows);
+                long long x = 0;
+                while (sqlite3_step(range) == SQLITE_ROW)
+                    ++x;
+                sqlite3_reset(range);
+                if (x == 42) std::printf("x");
+            });
+            std::printf("skip only %.1f ms, raw of 11 columns %.1f ms, raw 9 int reads %.1f, raw no reads %.1f\n", skip_only, raw11, raw9, raw0);
+            return 0;
+        }
         if (qEnvironmentVariableIsSet("HQ_BENCH_SCAN_ONLY")) {
             ms_of([&] {
                 c.seek(start_key);
@@ -332,6 +383,7 @@ int main(int argc, char** argv)
                     ++rt.allot;
                 rt.days += p.jdn & 1;
                 rt.guests += p.guest[1];
+                rt.segments += p.ident[9] + p.position;
             };
             while (n < scan_rows && sqlite3_step(range) == SQLITE_ROW) {
                 if (shadow.count(sqlite3_column_int64(range, 0)))

@@ -29,6 +29,7 @@ connection::~connection()
 
 void connection::clear_cache()
 {
+    ++cache_gen_;
     for (auto& [sql, s] : cache_)
         sqlite3_finalize(s);
     cache_.clear();
@@ -38,6 +39,7 @@ void connection::forget(const std::string& sql)
 {
     auto it = cache_.find(sql);
     if (it != cache_.end()) {
+        ++cache_gen_;
         sqlite3_finalize(it->second);
         cache_.erase(it);
     }

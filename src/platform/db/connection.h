@@ -34,6 +34,9 @@ public:
     void check(int rc, const QString& table = {}, const QString& key = {}) const;
     [[noreturn]] void fail(int rc, const QString& table, const QString& key) const;
     long long changes() const { return sqlite3_changes64(db_); }
+    // Changes whenever cached statements are finalized, so that holders of their pointers
+    // know to prepare them again.
+    unsigned cache_generation() const { return cache_gen_; }
     long long last_rowid() const { return sqlite3_last_insert_rowid(db_); }
 
     static std::string quote(const QString& identifier);  // "name", doubled quotes inside
@@ -41,6 +44,7 @@ public:
 private:
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    unsigned cache_gen_ = 1;
 };
 
 // Uses a cached statement for one run and resets it afterwards, so that no statement
@@ -49,6 +53,7 @@ class statement {
 public:
     statement(connection& c, const std::string& sql, const QString& table = {})
         : c_(&c), s_(c.prepare(sql, table)), table_(table) {}
+    statement(connection& c, sqlite3_stmt* prepared, const QString& table = {}) : c_(&c), s_(prepared), table_(table) {}
     ~statement() { if (s_) { sqlite3_reset(s_); sqlite3_clear_bindings(s_); } }
     statement(const statement&) = delete;
     statement& operator=(const statement&) = delete;

@@ -131,6 +131,28 @@ int cmp_db(const impl& d, int r, const std::vector<sql_value>& key, long long or
     return sign(db_recno(d, r), ord);
 }
 
+// Stored row r against a seek bound, on the cells: 0 when its key begins with the bound.
+int cmp_db_to_bound(const impl& d, int r, const key_plan::bound& b)
+{
+    const auto& kcs = d.layout->sql(d.plan).key_cells;
+    for (size_t i = 0; i < b.values.size(); ++i) {
+        const cell& c = d.win.at(r, kcs[i]);
+        const sql_value& v = b.values[i];
+        int x;
+        if (c.len >= 0) {
+            int len = c.len;
+            if (i + 1 == b.values.size() && len > int(v.t.size()))
+                len = int(v.t.size());
+            x = cmp_text(cell_text(d, c), len, v.t.constData(), int(v.t.size()));
+        } else {
+            x = sign(c.i, v.i);
+        }
+        if (x)
+            return x;
+    }
+    return 0;
+}
+
 bool shadowed(const impl& d, int r)
 {
     return !d.pending.empty() && d.pending.count(db_recno(d, r)) != 0;
@@ -170,6 +192,25 @@ void ensure_sorted(impl& d)
 }
 
 // --- reading windows ---------------------------------------------------------------------
+
+// A read statement of the cursor, prepared once per kind.
+template <class F>
+sqlite3_stmt* cached(impl& d, int kind, size_t n, F build)
+{
+    connection& c = d.conn();
+    if (d.stmts_gen != c.cache_generation()) {
+        d.stmts.clear();
+        d.stmts_gen = c.cache_generation();
+    }
+    const long long key = ((static_cast<long long>(kind) * 256 + static_cast<long long>(n)) * 4096 + (d.plan + 1)) * 2
+                          + (d.show_deleted ? 1 : 0);
+    auto it = d.stmts.find(key);
+    if (it != d.stmts.end())
+        return it->second;
+    sqlite3_stmt* s = c.prepare(build(), d.alias);
+    d.stmts.emplace(key, s);
+    return s;
+}
 
 std::string where_clause(const impl& d)
 {
@@ -211,7 +252,7 @@ std::string row_value(size_t n)
     return n > 1 ? "(" + s + ")" : s;
 }
 
-void fill(impl& d, statement& st, bool reverse, int limit)
+void fill(impl& d, statement& st, bool reverse, int limit, bool live = false)
 {
     d.win.clear();
     sqlite3_stmt* s = st.get();
@@ -220,11 +261,18 @@ void fill(impl& d, statement& st, bool reverse, int limit)
     d.win.cells.reserve(size_t(nc) * size_t(std::max(limit, 1)));
     const std::vector<char>& kinds = d.layout->cell_text(d.plan);
     const bool typed = !d.nullable && int(kinds.size()) == nc;
+    // Ranges of the live rows hold no deleted mark to read.
+    const int first = typed && live ? 2 : 0;
+    d.win.bytes.reserve(size_t(std::max(limit, 1)) * 32);
     while (st.step()) {
         const size_t base = d.win.cells.size();
         d.win.cells.resize(base + size_t(nc));
         cell* row = d.win.cells.data() + base;
-        for (int c = 0; c < nc; ++c) {
+        if (first) {
+            row[0].i = sqlite3_column_int64(s, 0);
+            row[1].i = 0;
+        }
+        for (int c = first; c < nc; ++c) {
             cell& x = row[c];
             int type = typed ? (kinds[size_t(c)] ? SQLITE_TEXT : SQLITE_INTEGER) : sqlite3_column_type(s, c);
             switch (type) {
@@ -271,13 +319,15 @@ void fetch_end(impl& d, bool bottom, int limit)
         d.win.at_start = d.win.at_end = true;
         return;
     }
-    std::string order = d.plan < 0 ? std::string(bottom ? "_recno DESC" : "_recno")
-                                   : (bottom ? d.layout->sql(d.plan).order_desc : d.layout->sql(d.plan).order_asc);
-    std::string sql = "SELECT " + select_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " ORDER BY " + order
-                      + " LIMIT ?";
-    statement st(d.conn(), sql, d.alias);
+    statement st(d.conn(), cached(d, bottom ? 1 : 0, 0, [&] {
+                     std::string order = d.plan < 0 ? std::string(bottom ? "_recno DESC" : "_recno")
+                                                    : (bottom ? d.layout->sql(d.plan).order_desc : d.layout->sql(d.plan).order_asc);
+                     return "SELECT " + select_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " ORDER BY " + order
+                            + " LIMIT ?";
+                 }),
+                 d.alias);
     st.bind(1, limit);
-    fill(d, st, bottom, limit);
+    fill(d, st, bottom, limit, !d.show_deleted);
     if (bottom)
         d.win.at_end = true;
     else
@@ -319,13 +369,15 @@ void fetch_from(impl& d, const std::vector<sql_value>& key, long long ord, bool 
         std::string fast = (n == 1 ? key_list(d, 1, false) : "(" + key_list(d, n, false) + ")") + (before ? " <= " : " >= ")
                            + row_value(n);
         {
-            statement st(d.conn(), "SELECT " + select_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " AND " + fast
-                                       + " ORDER BY " + order + " LIMIT ?",
+            statement st(d.conn(), cached(d, before ? 3 : 2, n, [&] {
+                             return "SELECT " + select_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " AND " + fast
+                                    + " ORDER BY " + order + " LIMIT ?";
+                         }),
                          d.alias);
             int idx = 1;
             bind_values(d, st, idx, key, n);
             st.bind(idx, limit);
-            fill(d, st, before, limit);
+            fill(d, st, before, limit, !d.show_deleted);
         }
         const size_t nc = size_t(d.win.ncols);
         if (!before) {
@@ -349,14 +401,16 @@ void fetch_from(impl& d, const std::vector<sql_value>& key, long long ord, bool 
             return;
         cond = "(" + key_list(d, n, true) + ") " + (before ? "<" : ">") + " " + row_value(n + 1);
     }
-    std::string sql = "SELECT " + select_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " AND " + cond
-                      + " ORDER BY " + order + " LIMIT ?";
-    statement st(d.conn(), sql, d.alias);
+    statement st(d.conn(), cached(d, before ? 5 : 4, key.size(), [&] {
+                     return "SELECT " + select_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " AND " + cond
+                            + " ORDER BY " + order + " LIMIT ?";
+                 }),
+                 d.alias);
     int idx = 1;
     bind_values(d, st, idx, key, key.size());
     st.bind(idx++, ord);
     st.bind(idx, limit);
-    fill(d, st, before, limit);
+    fill(d, st, before, limit, !d.show_deleted);
 }
 
 void fetch_bound(impl& d, const key_plan::bound& b, int limit)
@@ -371,22 +425,24 @@ void fetch_bound(impl& d, const key_plan::bound& b, int limit)
         return;
     }
     size_t n = b.values.size();
-    std::string cond = (n == 1 ? key_list(d, 1, false) : "(" + key_list(d, n, false) + ")") + (b.strict ? " > " : " >= ")
-                       + row_value(n);
-    std::string sql = "SELECT " + select_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " AND " + cond
-                      + " ORDER BY " + d.layout->sql(d.plan).order_asc + " LIMIT ?";
-    statement st(d.conn(), sql, d.alias);
+    statement st(d.conn(), cached(d, b.strict ? 7 : 6, n, [&] {
+                     std::string cond = (n == 1 ? key_list(d, 1, false) : "(" + key_list(d, n, false) + ")")
+                                        + (b.strict ? " > " : " >= ") + row_value(n);
+                     return "SELECT " + select_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " AND " + cond
+                            + " ORDER BY " + d.layout->sql(d.plan).order_asc + " LIMIT ?";
+                 }),
+                 d.alias);
     int idx = 1;
     bind_values(d, st, idx, b.values, n);
     st.bind(idx, limit);
-    fill(d, st, false, limit);
+    fill(d, st, false, limit, !d.show_deleted);
 }
 
 // One stored row by number, deleted or not, in or out of the order's filter.
 bool fetch_recno(impl& d, long long recno)
 {
-    std::string sql = "SELECT " + select_list(d) + " FROM " + d.qualified + " WHERE _recno = ?";
-    statement st(d.conn(), sql, d.alias);
+    statement st(d.conn(), cached(d, 8, 0, [&] { return "SELECT " + select_list(d) + " FROM " + d.qualified + " WHERE _recno = ?"; }),
+                 d.alias);
     st.bind(1, recno);
     fill(d, st, false, 2);
     d.win.at_end = false;
@@ -796,6 +852,7 @@ void cursor::add_tag(const tag_def& t)
     if (!ddl.empty())
         d_->conn().exec(ddl, d_->alias);
     d_->layout = layout;
+    d_->stmts.clear();
     d_->sorted_gen = 0;
 }
 
@@ -976,7 +1033,7 @@ bool cursor::seek(const QString& key, seek_mode mode)
     if (stored.size() > kp.key_width() && xbase::rtrim(stored).size() <= kp.key_width())
         stored.truncate(kp.key_width());
     key_plan::bound b = kp.seek_bound(stored);
-    d_->batch = 4;
+    d_->batch = 2;
     fetch_bound(*d_, b, d_->batch);
     int r = db_forward_from(*d_, 0);
     pending_row* p = nullptr;
@@ -991,11 +1048,16 @@ bool cursor::seek(const QString& key, seek_mode mode)
     choose(*d_, r, p, false);
     bool f = false;
     if (d_->where != impl::at::eof) {
-        std::vector<sql_value> k;
-        long long ord;
-        current_key(*d_, k, ord);
-        QString text = kp.key_text(k, {});
-        f = mode == seek_mode::exact ? xbase::rtrim(text) == xbase::rtrim(stored) : text.startsWith(stored);
+        if (b.exact && mode == seek_mode::prefix) {
+            // Matched part by part: the key columns tell, without the key's text.
+            f = d_->where == impl::at::db ? cmp_db_to_bound(*d_, d_->w, b) == 0 : cmp_bound(d_->p->key, b) == 0;
+        } else {
+            std::vector<sql_value> k;
+            long long ord;
+            current_key(*d_, k, ord);
+            QString text = kp.key_text(k, {});
+            f = mode == seek_mode::exact ? xbase::rtrim(text) == xbase::rtrim(stored) : text.startsWith(stored);
+        }
     }
     d_->found = f;
     after_move(*this, *d_);
@@ -1837,6 +1899,7 @@ void cursor::impl::reload()
 
 void cursor::impl::reset()
 {
+    stmts.clear();
     self->unlock_all();
     pending.clear();
     sorted.clear();

@@ -1,6 +1,8 @@
 // The inside of a cursor, shared with its session (not part of the interface).
 #pragma once
 
+#include <sqlite3.h>
+
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -98,6 +100,10 @@ struct cursor::impl {
     std::vector<xbase::value> memo_values;
 
     std::vector<long long> my_locks;
+
+    // Prepared statements of the cursor's reads (owned by the connection's cache).
+    std::unordered_map<long long, sqlite3_stmt*> stmts;
+    unsigned stmts_gen = 0;
 
     // locate
     cursor::predicate locate_cond;

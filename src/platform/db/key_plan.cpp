@@ -326,6 +326,7 @@ key_plan::bound key_plan::seek_bound(const QString& key) const
     qsizetype pos = 0;
     auto finish_strict = [&] {
         b.strict = true;
+        b.exact = false;
         if (b.values.empty())
             b.above_all = true;
         return b;
@@ -345,8 +346,10 @@ key_plan::bound key_plan::seek_bound(const QString& key) const
             break;
         case key_part::kind::literal: {
             int cmp = QString::compare(seg, p.literal.left(seg.size()), Qt::CaseSensitive);
-            if (cmp < 0)
+            if (cmp < 0) {
+                b.exact = false;
                 return b;
+            }
             if (cmp > 0)
                 return finish_strict();
             if (!full)
@@ -391,8 +394,10 @@ key_plan::bound key_plan::seek_bound(const QString& key) const
                 return finish_strict();
             long long v = val(i);
             b.values.push_back(sql_value::integer(v));
-            if (!full || text(v) != seg)
+            if (!full || text(v) != seg) {
+                b.exact = false;
                 return b;
+            }
             break;
         }
         case key_part::kind::value:

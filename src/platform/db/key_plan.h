@@ -75,6 +75,9 @@ public:
         std::vector<sql_value> values;
         bool strict = false;
         bool above_all = false;
+        // Every part of the key was matched as written: a record is found exactly when
+        // its key columns begin with the values (no text comparison needed).
+        bool exact = true;
     };
     // `key` in its storage form (see code_page_map).
     bound seek_bound(const QString& key) const;
