@@ -735,6 +735,7 @@ void test_freebeds::calcquota_data()
     QTest::newRow("own booking") << 1 << "H:A5" << "1" << "Y" << 4 << false << "1" << true;
     QTest::newRow("own extra booking") << 1 << "H:A5" << "1" << "N" << 4 << false << "5" << true;
     QTest::newRow("day without rows") << 2 << "" << "0" << "Y" << 3 << false << "3,3" << true;
+    QTest::newRow("released allotment, bookings still count") << 1 << "H:A20r,H:U5" << "1" << "Y" << 0 << false << "0" << false;
     QTest::newRow("allotment house") << 1 << "H:A20" << "1" << "Y" << 0 << true << "0" << false;
 }
 
@@ -758,7 +759,12 @@ void test_freebeds::calcquota()
         s.guest_r = guest(p[0]);
         s.quota = p[1].at(0) == u'A' ? QStringLiteral("0") : QStringLiteral("1");
         s.reduce_q = p[1].at(0) == u'E' ? QStringLiteral("N") : QStringLiteral("Y");
-        s.number = p[1].mid(1).toInt();
+        QString count = p[1].mid(1);
+        if (count.endsWith(u'r')) {  // released long ago
+            count.chop(1);
+            s.qdays = 30;
+        }
+        s.number = count.toInt();
         s.beds = 1;
         e.h.days(s, night1, 1);
     }
@@ -933,15 +939,19 @@ void block_house(house_fixture& h)
     h.code(QStringLiteral("guestcodeb"), QStringLiteral("A"), QStringLiteral("X, Y"));
     h.code(QStringLiteral("guestcodeb"), QStringLiteral("B"), QStringLiteral("X,#") + xbase::ltrim(guest(QStringLiteral("K"))));
     h.code(QStringLiteral("guestcodeb"), QStringLiteral("S"), QStringLiteral("*SUB,X"));
+    h.code(QStringLiteral("guestcodeb"), QStringLiteral("E"), QString());  // no members, an allotment of its own
     h.guest(guest(QStringLiteral("H")), QStringLiteral("X"));
     h.guest(guest(QStringLiteral("K")), QStringLiteral("Z"));
     h.guest(guest(QStringLiteral("L")), QStringLiteral("Y"));
     h.guest(guest(QStringLiteral("W")), QStringLiteral("X"));
     h.allotment(QStringLiteral("QA"), QStringLiteral("A"), guest(QStringLiteral("H")));
     h.allotment(QStringLiteral("QS"), QStringLiteral("S"), guest(QStringLiteral("H")));
+    h.allotment(QStringLiteral("QE"), QStringLiteral("E"), guest(QStringLiteral("H")));
     for (int k = 0; k < 3; ++k) {
         h.allotment_day(QStringLiteral("QA"), night1.add_days(k), {5, 1});
         h.allotment_day(QStringLiteral("QS"), night1.add_days(k), {2});
+        if (k > 0)
+            h.allotment_day(QStringLiteral("QE"), night1.add_days(k), {4});
     }
 }
 
@@ -1001,6 +1011,7 @@ void test_freebeds::getblocks_data()
     QTest::newRow("bookings mode ignores allotment rows") << "" << "H:0:10:01" << "1" << "A" << "0/5/0" << 3;
     QTest::newRow("unknown guest") << "" << "-:1:2:01" << "" << "" << "0/6/0" << 3;
     QTest::newRow("unknown block") << "" << "H:1:2:01" << "" << "NOPE" << "" << 0;
+    QTest::newRow("block without members: its allotment days only") << "" << "H:1:2:01" << "" << "E" << "0/4/0" << 2;
 }
 
 void test_freebeds::getblocks()
@@ -1030,7 +1041,7 @@ void test_freebeds::getblocks()
     int count = 0;
     for (bool on = w.go_top(); on; on = w.skip()) {
         if (count++ == 0) {
-            QCOMPARE(w.get_date(w.field_index(QStringLiteral("rdate"))), ::night1);
+            QCOMPARE(w.get_date(w.field_index(QStringLiteral("rdate"))), ::night1.add_days(3 - days));
             got << num(w.get_number(w.field_index(QStringLiteral("book"))))
                 << num(w.get_number(w.field_index(QStringLiteral("avail"))))
                 << num(w.get_number(w.field_index(QStringLiteral("opt"))));
