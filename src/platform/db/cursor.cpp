@@ -233,6 +233,17 @@ const std::string& select_list(const impl& d)
     return d.plan < 0 ? d.layout->select_list() : d.layout->sql(d.plan).select_list;
 }
 
+// Ranges of live rows leave out the deleted mark (0 there) and the change counter, which
+// a row's first change reads with the row itself.
+std::string range_list(const impl& d)
+{
+    const std::string& full = select_list(d);
+    if (d.show_deleted)
+        return full;
+    static const std::string head = "_recno, _del, _ver";
+    return "_recno, 0, -1" + full.substr(head.size());
+}
+
 std::string key_list(const impl& d, size_t n, bool with_recno)
 {
     std::string s;
@@ -262,7 +273,7 @@ void fill(impl& d, statement& st, bool reverse, int limit, bool live = false)
     const std::vector<char>& kinds = d.layout->cell_text(d.plan);
     const bool typed = !d.nullable && int(kinds.size()) == nc;
     // Ranges of the live rows hold no deleted mark to read.
-    const int first = typed && live ? 2 : 0;
+    const int first = typed && live ? 3 : 0;
     d.win.bytes.reserve(size_t(std::max(limit, 1)) * 32);
     while (st.step()) {
         const size_t base = d.win.cells.size();
@@ -271,6 +282,7 @@ void fill(impl& d, statement& st, bool reverse, int limit, bool live = false)
         if (first) {
             row[0].i = sqlite3_column_int64(s, 0);
             row[1].i = 0;
+            row[2].i = -1;
         }
         for (int c = first; c < nc; ++c) {
             cell& x = row[c];
@@ -322,7 +334,7 @@ void fetch_end(impl& d, bool bottom, int limit)
     statement st(d.conn(), cached(d, bottom ? 1 : 0, 0, [&] {
                      std::string order = d.plan < 0 ? std::string(bottom ? "_recno DESC" : "_recno")
                                                     : (bottom ? d.layout->sql(d.plan).order_desc : d.layout->sql(d.plan).order_asc);
-                     return "SELECT " + select_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " ORDER BY " + order
+                     return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " ORDER BY " + order
                             + " LIMIT ?";
                  }),
                  d.alias);
@@ -370,7 +382,7 @@ void fetch_from(impl& d, const std::vector<sql_value>& key, long long ord, bool 
                            + row_value(n);
         {
             statement st(d.conn(), cached(d, before ? 3 : 2, n, [&] {
-                             return "SELECT " + select_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " AND " + fast
+                             return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " AND " + fast
                                     + " ORDER BY " + order + " LIMIT ?";
                          }),
                          d.alias);
@@ -402,7 +414,7 @@ void fetch_from(impl& d, const std::vector<sql_value>& key, long long ord, bool 
         cond = "(" + key_list(d, n, true) + ") " + (before ? "<" : ">") + " " + row_value(n + 1);
     }
     statement st(d.conn(), cached(d, before ? 5 : 4, key.size(), [&] {
-                     return "SELECT " + select_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " AND " + cond
+                     return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " AND " + cond
                             + " ORDER BY " + order + " LIMIT ?";
                  }),
                  d.alias);
@@ -428,7 +440,7 @@ void fetch_bound(impl& d, const key_plan::bound& b, int limit)
     statement st(d.conn(), cached(d, b.strict ? 7 : 6, n, [&] {
                      std::string cond = (n == 1 ? key_list(d, 1, false) : "(" + key_list(d, n, false) + ")")
                                         + (b.strict ? " > " : " >= ") + row_value(n);
-                     return "SELECT " + select_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " AND " + cond
+                     return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " AND " + cond
                             + " ORDER BY " + d.layout->sql(d.plan).order_asc + " LIMIT ?";
                  }),
                  d.alias);
@@ -1177,38 +1189,37 @@ int field_or_throw(const impl& d, const QString& name)
     return i;
 }
 
-// Memo fields of a stored row, read on demand.
-const value& memo_of(impl& d, long long recno, int field)
+// Fields that a read left out (memos, fields outside the order's COVER list): the
+// whole row read on demand, once per record.
+const value& lazy_of(impl& d, long long recno, int field)
 {
-    const auto& memos = d.layout->memo_fields();
     if (d.memo_recno != recno) {
-        std::string cols;
-        for (int f : memos)
-            cols += (cols.empty() ? "" : ", ") + connection::quote(d.def().field(f).name);
-        statement st(d.conn(), "SELECT " + cols + " FROM " + d.qualified + " WHERE _recno = ?", d.alias);
+        statement st(d.conn(), cached(d, 10, 0, [&] {
+                         std::string cols;
+                         for (const field_def& f : d.def().fields())
+                             cols += (cols.empty() ? "" : ", ") + connection::quote(f.name);
+                         return "SELECT " + cols + " FROM " + d.qualified + " WHERE _recno = ?";
+                     }),
+                     d.alias);
         st.bind(1, recno);
         d.memo_values.clear();
         if (st.step()) {
-            for (size_t i = 0; i < memos.size(); ++i) {
-                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), int(i)));
-                int n = sqlite3_column_bytes(st.get(), int(i));
-                d.memo_values.push_back(value::memo(d.layout->map().from_store(t ? t : "", n)));
-            }
+            for (int i = 0; i < d.def().field_count(); ++i)
+                d.memo_values.push_back(field_codec::column(st.get(), i, d.def().field(i), d.layout->map()));
         } else {
-            for (size_t i = 0; i < memos.size(); ++i)
-                d.memo_values.push_back(value::memo(QString()));
+            for (const field_def& f : d.def().fields())
+                d.memo_values.push_back(f.blank());
         }
         d.memo_recno = recno;
     }
-    size_t idx = size_t(std::find(memos.begin(), memos.end(), field) - memos.begin());
-    return d.memo_values[idx];
+    return d.memo_values[size_t(field)];
 }
 
 value db_field(impl& d, int field)
 {
-    int c = d.layout->field_cell(field);
+    int c = d.layout->field_cell(d.plan, field);
     if (c < 0)
-        return memo_of(d, db_recno(d, d.w), field);
+        return lazy_of(d, db_recno(d, d.w), field);
     return decode_cell(d, field, d.win.at(d.w, c));
 }
 }  // namespace
@@ -1240,9 +1251,9 @@ QString cursor::get_text(int field) const
         wrong_kind(*d_, field);
     if (d_->where == impl::at::pend)
         return d_->p->cur[size_t(field)].text();
-    int c = d_->layout->field_cell(field);
+    int c = d_->layout->field_cell(d_->plan, field);
     if (c < 0)
-        return memo_of(*d_, db_recno(*d_, d_->w), field).text();
+        return lazy_of(*d_, db_recno(*d_, d_->w), field).text();
     const cell& x = d_->win.at(d_->w, c);
     if (x.len < 0)
         return {};
@@ -1258,7 +1269,10 @@ xbase::decimal cursor::get_number(int field) const
         wrong_kind(*d_, field);
     if (d_->where == impl::at::pend)
         return d_->p->cur[size_t(field)].number();
-    const cell& x = d_->win.at(d_->w, d_->layout->field_cell(field));
+    const int c = d_->layout->field_cell(d_->plan, field);
+    if (c < 0)
+        return lazy_of(*d_, db_recno(*d_, d_->w), field).number();
+    const cell& x = d_->win.at(d_->w, c);
     int scale = f.type == kind::number ? f.decimals : (f.type == kind::currency ? 4 : 0);
     return xbase::decimal::from_raw(x.i, scale);
 }
@@ -1272,7 +1286,10 @@ long long cursor::get_integer(int field) const
         wrong_kind(*d_, field);
     if (d_->where == impl::at::pend)
         return d_->p->cur[size_t(field)].number().to_int();
-    return d_->win.at(d_->w, d_->layout->field_cell(field)).i;
+    const int c = d_->layout->field_cell(d_->plan, field);
+    if (c < 0)
+        return lazy_of(*d_, db_recno(*d_, d_->w), field).number().to_int();
+    return d_->win.at(d_->w, c).i;
 }
 
 xbase::date cursor::get_date(int field) const
@@ -1283,7 +1300,10 @@ xbase::date cursor::get_date(int field) const
         wrong_kind(*d_, field);
     if (d_->where == impl::at::pend)
         return d_->p->cur[size_t(field)].as_date();
-    return xbase::date::from_jdn(d_->win.at(d_->w, d_->layout->field_cell(field)).i);
+    const int c = d_->layout->field_cell(d_->plan, field);
+    if (c < 0)
+        return lazy_of(*d_, db_recno(*d_, d_->w), field).as_date();
+    return xbase::date::from_jdn(d_->win.at(d_->w, c).i);
 }
 
 xbase::datetime cursor::get_datetime(int field) const
@@ -1294,7 +1314,10 @@ xbase::datetime cursor::get_datetime(int field) const
         wrong_kind(*d_, field);
     if (d_->where == impl::at::pend)
         return d_->p->cur[size_t(field)].as_datetime();
-    return xbase::datetime::from_seconds(d_->win.at(d_->w, d_->layout->field_cell(field)).i);
+    const int c = d_->layout->field_cell(d_->plan, field);
+    if (c < 0)
+        return lazy_of(*d_, db_recno(*d_, d_->w), field).as_datetime();
+    return xbase::datetime::from_seconds(d_->win.at(d_->w, c).i);
 }
 
 bool cursor::get_logical(int field) const
@@ -1305,7 +1328,10 @@ bool cursor::get_logical(int field) const
         wrong_kind(*d_, field);
     if (d_->where == impl::at::pend)
         return d_->p->cur[size_t(field)].logical();
-    return d_->win.at(d_->w, d_->layout->field_cell(field)).i != 0;
+    const int c = d_->layout->field_cell(d_->plan, field);
+    if (c < 0)
+        return lazy_of(*d_, db_recno(*d_, d_->w), field).logical();
+    return d_->win.at(d_->w, c).i != 0;
 }
 
 value cursor::old_value(int field) const
@@ -1357,10 +1383,35 @@ pending_row& make_pending(impl& d)
     auto p = std::make_unique<pending_row>();
     p->recno = db_recno(d, d.w);
     p->ordinal = p->recno;
-    p->ver = d.win.at(d.w, 2).i;
-    p->deleted = p->old_deleted = d.win.at(d.w, 1).i != 0;
-    for (int i = 0; i < d.def().field_count(); ++i)
-        p->cur.push_back(db_field(d, i));
+    bool fresh = false;
+    if (d.win.at(d.w, 2).i < 0) {
+        // Read in a range, without its change counter: the row's first change starts
+        // from the row as it is stored now (the window stays as it is).
+        statement st(d.conn(), cached(d, 9, 0, [&] {
+                         std::string cols = "_ver, _del";
+                         for (const field_def& f : d.def().fields())
+                             cols += ", " + connection::quote(f.name);
+                         return "SELECT " + cols + " FROM " + d.qualified + " WHERE _recno = ?";
+                     }),
+                     d.alias);
+        st.bind(1, p->recno);
+        if (st.step()) {
+            p->ver = st.column_int(0);
+            p->deleted = p->old_deleted = st.column_int(1) != 0;
+            for (int i = 0; i < d.def().field_count(); ++i)
+                p->cur.push_back(field_codec::column(st.get(), i + 2, d.def().field(i), d.layout->map()));
+            fresh = true;
+        } else {
+            p->ver = -1;  // gone meanwhile: its save reports the conflict
+        }
+    }
+    if (!fresh) {
+        if (p->ver == 0)
+            p->ver = d.win.at(d.w, 2).i;
+        p->deleted = p->old_deleted = d.win.at(d.w, 1).i != 0;
+        for (int i = 0; i < d.def().field_count(); ++i)
+            p->cur.push_back(db_field(d, i));
+    }
     p->old = p->cur;
     pending_row* raw = p.get();
     d.pending[p->recno] = std::move(p);

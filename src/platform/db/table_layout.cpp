@@ -39,7 +39,6 @@ table_layout::table_layout(const table_def& def, const QString& code_page)
         ++plain_fields;
     }
     select_all_ = fields_list;
-    const int fields_end = cell;
     cell_text_ = {0, 0, 0};
     for (const field_def& f : def_.fields())
         if (f.type != kind::memo)
@@ -74,23 +73,43 @@ table_layout::table_layout(const table_def& def, const QString& code_page)
         }
         filter_program_.push_back(filter_prog);
 
+        // An explicit list of covered fields narrows what the order's reads take: its key,
+        // those fields, and the rest on demand. Otherwise every field but the memos.
+        bool all = t.cover.isEmpty() || t.cover.contains(QStringLiteral("*"));
+        std::vector<bool> take(size_t(def_.field_count()), all);
+        for (int ci : p.column_parts())
+            if (p.parts()[size_t(ci)].field >= 0)
+                take[size_t(p.parts()[size_t(ci)].field)] = true;
+        if (!all)
+            for (const QString& c : t.cover)
+                take[size_t(def_.field_index(c))] = true;
+        std::string select = "_recno, _del, _ver";
+        s.cell_text = {0, 0, 0};
+        int kc = first_field_cell;
+        for (int i = 0; i < def_.field_count(); ++i) {
+            const field_def& f = def_.field(i);
+            if (f.type == kind::memo || !take[size_t(i)]) {
+                s.field_cells.push_back(-1);
+                continue;
+            }
+            s.field_cells.push_back(kc++);
+            select += ", " + q(f.name);
+            s.cell_text.push_back(f.type == kind::text ? 1 : 0);
+        }
         std::string keys;
-        int kc = fields_end;
-        std::string select = fields_list;
         for (int ci : p.column_parts()) {
             const key_part& kp = p.parts()[size_t(ci)];
             s.key_columns.push_back(q(kp.column));
             if (kp.k == key_part::kind::computed) {
                 select += ", " + q(kp.column);
+                s.cell_text.push_back(1);
                 s.key_cells.push_back(kc++);
             } else {
-                s.key_cells.push_back(field_cell_[size_t(kp.field)]);
+                s.key_cells.push_back(s.field_cells[size_t(kp.field)]);
             }
             keys += (keys.empty() ? "" : ", ") + s.key_columns.back();
         }
         s.select_list = select;
-        s.cell_text = cell_text_;
-        s.cell_text.resize(size_t(kc), 1);
         s.order_asc = keys + ", _recno";
         {
             std::string d;
@@ -109,7 +128,7 @@ table_layout::table_layout(const table_def& def, const QString& code_page)
         if (cover) {
             for (int i = 0; i < def_.field_count(); ++i) {
                 const field_def& f = def_.field(i);
-                if (f.type == kind::memo)
+                if (f.type == kind::memo || s.field_cells[size_t(i)] < 0)
                     continue;
                 bool in_key = false;
                 for (int ci : p.column_parts())

@@ -31,6 +31,12 @@ public:
     // with the row (all but memos), then the maintained key columns of the order.
     static constexpr int first_field_cell = 3;
     int field_cell(int field) const { return field_cell_[size_t(field)]; }  // -1 for a memo
+    // The cell of a field in a row read in an order; -1 when that order's reads leave the
+    // field out (a memo, or a field its COVER list does not name): it is read on demand.
+    int field_cell(int plan, int field) const
+    {
+        return plan < 0 ? field_cell_[size_t(field)] : sql_[size_t(plan)].field_cells[size_t(field)];
+    }
     const std::vector<int>& memo_fields() const { return memo_fields_; }
 
     struct maintained {
@@ -57,6 +63,7 @@ public:
         bool covering = false;
         std::string signature;                 // changes when the index must be rebuilt
         std::vector<char> cell_text;
+        std::vector<int> field_cells;
     };
     const plan_sql& sql(int plan) const { return sql_[size_t(plan)]; }
     // Per cell of a selected row in an order (-1 = record number): 1 text, 0 integer.

@@ -609,6 +609,19 @@ void test_db::update_conflict_and_forced_save()
     cursor& check = s1->open("t_code", "check");
     QVERIFY(check.go_top());
     QCOMPARE(check.get("descript").text().trimmed(), QStringLiteral("from b"));
+    // A row read before another user's save: its first change starts from the stored row,
+    // and the save writes only the changed field.
+    QVERIFY(a.go_top());
+    cursor& b2 = s2->open("t_code", "b2");
+    QVERIFY(b2.go_top());
+    b2.replace("descript", QStringLiteral("third"));
+    b2.save();
+    a.replace("price", value(decimal(7)));
+    QCOMPARE(a.get("descript").text().trimmed(), QStringLiteral("third"));
+    a.save();
+    check.refresh_row();
+    QCOMPARE(check.get("descript").text().trimmed(), QStringLiteral("third"));
+    QCOMPARE(check.get("price").number(), decimal(7));
 }
 
 void test_db::failed_save_keeps_buffer()
