@@ -214,61 +214,6 @@ int main(int argc, char** argv)
         if (!(lt == rt))
             std::printf("scan results differ\n");
         report("seek and scan 100000 rows in tag order", layer, rawms);
-        if (qEnvironmentVariableIsSet("HQ_BENCH_PARTS")) {
-            double skip_only = ms_of([&] {
-                c.seek(start_key);
-                for (int i = 0; i < scan_rows && !c.eof(); ++i, c.skip())
-                    ;
-            });
-            double raw11 = ms_of([&] {
-                sqlite3_stmt* r11 = raw.prepare("SELECT _recno, _del, _ver, org, firm, regdate, guest_r, quota, ident, position, beds FROM s_day INDEXED BY s_day__regdate "
-                    "WHERE _del = 0 AND (org, firm, regdate) >= (?, ?, ?) ORDER BY org, firm, regdate, guest_r, quota, ident, position, _recno LIMIT ?");
-                sqlite3_bind_text(r11, 1, "001", 3, SQLITE_STATIC);
-                sqlite3_bind_text(r11, 2, "002", 3, SQLITE_STATIC);
-                sqlite3_bind_int64(r11, 3, first_night.add_days(40).jdn());
-                sqlite3_bind_int64(r11, 4, scan_rows);
-                long long x = 0;
-                while (sqlite3_step(r11) == SQLITE_ROW)
-                    for (int k = 0; k < 11; ++k)
-                        x += (k == 3 || k == 4 || k == 6 || k == 7 || k == 8) ? sqlite3_column_bytes(r11, k) + (long long)(size_t)sqlite3_column_text(r11, k) : sqlite3_column_int64(r11, k);
-                sqlite3_finalize(r11);
-                if (x == 42) std::printf("x");
-            });
-            double raw9 = ms_of([&] {
-                sqlite3_bind_text(range, 1, "001", 3, SQLITE_STATIC);
-                sqlite3_bind_text(range, 2, "002", 3, SQLITE_STATIC);
-                sqlite3_bind_int64(range, 3, first_night.add_days(40).jdn());
-                sqlite3_bind_int64(range, 4, scan_rows);
-                long long x = 0;
-                while (sqlite3_step(range) == SQLITE_ROW)
-                    for (int k = 0; k < 9; ++k)
-                        x += sqlite3_column_int64(range, k);
-                sqlite3_reset(range);
-                if (x == 42) std::printf("x");
-            });
-            double raw0 = ms_of([&] {
-                sqlite3_bind_text(range, 1, "001", 3, SQLITE_STATIC);
-                sqlite3_bind_text(range, 2, "002", 3, SQLITE_STATIC);
-                sqlite3_bind_int64(range, 3, first_night.add_days(40).jdn());
-                sqlite3_bind_int64(range, 4, scan_rows);
-                long long x = 0;
-                while (sqlite3_step(range) == SQLITE_ROW)
-                    ++x;
-                sqlite3_reset(range);
-                if (x == 42) std::printf("x");
-            });
-            std::printf("skip only %.1f ms, raw of 11 columns %.1f ms, raw 9 int reads %.1f, raw no reads %.1f\n", skip_only, raw11, raw9, raw0);
-            return 0;
-        }
-        if (qEnvironmentVariableIsSet("HQ_BENCH_SCAN_ONLY")) {
-            ms_of([&] {
-                c.seek(start_key);
-                for (int i = 0; i < scan_rows && !c.eof(); ++i, c.skip())
-                    layer_tally(c, f, lt);
-            }, 30);
-            return 0;
-        }
-
         // --- 10,000 seeks --------------------------------------------------------------------
         std::vector<std::pair<int, int>> keys;  // house, night
         std::mt19937 rnd(11);

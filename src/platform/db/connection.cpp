@@ -45,6 +45,19 @@ void connection::forget(const std::string& sql)
     }
 }
 
+void connection::forget_naming(const std::string& fragment)
+{
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->first.find(fragment) != std::string::npos) {
+            ++cache_gen_;
+            sqlite3_finalize(it->second);
+            it = cache_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void connection::exec(const std::string& sql, const QString& table)
 {
     char* msg = nullptr;

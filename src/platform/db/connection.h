@@ -28,6 +28,7 @@ public:
     // A statement outside the cache (for one-off text); the caller finalizes it.
     sqlite3_stmt* prepare_uncached(const std::string& sql, const QString& table = {});
     void forget(const std::string& sql);   // drops a cached statement
+    void forget_naming(const std::string& fragment);  // drops the cached statements whose text holds it
     void clear_cache();                    // finalizes every cached statement
 
     // Throws db::error for a result that is not OK/ROW/DONE.

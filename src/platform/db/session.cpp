@@ -73,9 +73,10 @@ session::session(std::shared_ptr<const installation> inst, session_options opts)
             throw error(errc::io, dbname, {},
                         QStringLiteral("the database %1 does not exist; create the installation first")
                             .arg(inst_->database_file(dbname)));
-    // The main database is a scratch file of this session: it holds the work cursors and
-    // names the super-journal that makes a commit across the three files atomic, so it
-    // lives beside them rather than in a temporary folder that a restart may empty.
+    // The main database is an empty scratch file of this session: it names the super-journal
+    // that makes a commit across the three files atomic, so it lives beside them rather than
+    // in a temporary folder that a restart may empty. Work cursors are TEMP tables, in memory
+    // and private to the connection.
     QString dir = inst_->folder(QStringLiteral("hqvar")) + QStringLiteral("/work");
     if (!QDir().mkpath(dir))
         throw error(errc::io, {}, {}, QStringLiteral("cannot create %1").arg(dir));
@@ -251,8 +252,10 @@ void session::close(const QString& alias)
     c->internals().reset();
     d_->forget_backups(*c);
     if (c->is_work()) {
-        d_->conn->clear_cache();
-        d_->conn->exec("DROP TABLE IF EXISTS " + c->internals().qualified, alias);
+        // Its statements go with it; those of other cursors stay prepared.
+        const std::string table = c->internals().qualified;
+        d_->conn->forget_naming(table);
+        d_->conn->exec("DROP TABLE IF EXISTS " + table, alias);
     }
     if (d_->selected == c)
         d_->selected = nullptr;
@@ -355,9 +358,9 @@ cursor& session::impl::create_work(const QString& alias0, const table_def& layou
     ci.alias = alias;
     ci.table = layout0.name().isEmpty() ? alias : layout0.name();
     ci.database = QStringLiteral("temp");
-    ci.schema = "main";
+    ci.schema = "temp";
     ci.sqlname = connection::quote(sqlname);
-    ci.qualified = "main." + ci.sqlname;
+    ci.qualified = "temp." + ci.sqlname;
     ci.layout = layout;
     ci.work = true;
     // Work cursors are written at once, as the session's queries read them.
@@ -365,10 +368,10 @@ cursor& session::impl::create_work(const QString& alias0, const table_def& layou
     ci.show_deleted = opts_.show_deleted;
     d_->conn->exec(layout->create_table(ci.qualified, nullable), alias);
     for (int p = 0; p < int(layout->plans().size()); ++p) {
-        std::string ddl = layout->index_ddl(p, "main", ci.sqlname);
+        std::string ddl = layout->index_ddl(p, "temp", ci.sqlname);
         if (!ddl.empty())
             d_->conn->exec(ddl, alias);
-        ddl = layout->unique_ddl(p, "main", ci.sqlname);
+        ddl = layout->unique_ddl(p, "temp", ci.sqlname);
         if (!ddl.empty())
             d_->conn->exec(ddl, alias);
     }
