@@ -124,6 +124,8 @@ private slots:
     void navigation_over_many_rows();
     void runs_of_equal_keys();
     void revert_row_and_all();
+    void row_and_no_buffering_data();
+    void row_and_no_buffering();
     void update_conflict_and_forced_save();
     void failed_save_keeps_buffer();
     void transaction_rollback_restores_buffers();
@@ -576,6 +578,40 @@ void test_db::revert_row_and_all()
     QVERIFY(!c.has_pending());
     QCOMPARE(c.get(1).text().trimmed(), QStringLiteral("first"));
     QCOMPARE(c.count(), 1LL);
+}
+
+void test_db::row_and_no_buffering_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("stored_after_replace");  // rows another alias sees
+    QTest::addColumn<int>("stored_after_move");
+    QTest::newRow("table") << int(buffering::table) << 1 << 1;
+    QTest::newRow("row") << int(buffering::row) << 1 << 2;
+    QTest::newRow("none") << int(buffering::none) << 2 << 2;
+}
+
+void test_db::row_and_no_buffering()
+{
+    QFETCH(int, mode);
+    QFETCH(int, stored_after_replace);
+    QFETCH(int, stored_after_move);
+    fixture fx;
+    auto s = fx.open();
+    {
+        cursor& c = s->open("t_code");
+        c.append();
+        c.replace("code", QStringLiteral("A"));
+        c.save();
+        s->close("t_code");
+    }
+    cursor& c = s->open("t_code", "t_code", buffering(mode));
+    cursor& other = s->open("t_code", "other");
+    QVERIFY(c.go_top());
+    c.append();
+    c.replace("code", QStringLiteral("B"));
+    QCOMPARE(other.count(), (long long)stored_after_replace);
+    c.go_top();
+    QCOMPARE(other.count(), (long long)stored_after_move);
 }
 
 void test_db::update_conflict_and_forced_save()
