@@ -191,6 +191,34 @@ void ensure_sorted(impl& d)
     d.sorted_gen = d.gen;
 }
 
+// Keeps the sorted pending rows in order when row p changed or became pending, instead of
+// sorting them all again: loops that change row after row stay linear.
+void place_pending(impl& d, pending_row* p)
+{
+    if (d.sorted_gen != d.gen || d.sorted_plan != d.plan) {
+        ++d.gen;  // sorted in full at the next move anyway
+        return;
+    }
+    auto& v = d.sorted;
+    auto before = [](const pending_row* a, const pending_row* b) { return cmp_keys(a->key, a->ordinal, b->key, b->ordinal) < 0; };
+    if (p->visible && p->key_gen == d.gen) {
+        auto it = std::lower_bound(v.begin(), v.end(), p, before);  // by its key as listed
+        while (it != v.end() && *it != p)
+            ++it;
+        if (it != v.end())
+            v.erase(it);
+    }
+    p->visible = (!p->deleted || d.show_deleted) && (d.plan < 0 || d.layout->passes(d.plan, p->cur));
+    if (d.plan >= 0)
+        d.layout->key_values(d.plan, p->cur, p->key);
+    else
+        p->key.clear();
+    p->key_gen = d.gen;
+    if (p->visible)
+        v.insert(std::lower_bound(v.begin(), v.end(), p, before), p);
+    d.hint_ok = false;
+}
+
 // --- reading windows ---------------------------------------------------------------------
 
 // A read statement of the cursor, prepared once per kind.
@@ -1415,14 +1443,17 @@ pending_row& make_pending(impl& d)
     p->old = p->cur;
     pending_row* raw = p.get();
     d.pending[p->recno] = std::move(p);
-    ++d.gen;
+    place_pending(d, raw);
     set_pend(d, raw);
     return *raw;
 }
 
 void changed(cursor& c, impl& d)
 {
-    ++d.gen;
+    if (d.where == impl::at::pend)
+        place_pending(d, d.p);
+    else
+        ++d.gen;
     if (d.mode == buffering::none)
         c.save_row();
 }

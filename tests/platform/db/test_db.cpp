@@ -509,6 +509,14 @@ void test_db::navigation_over_many_rows()
     QCOMPARE(c.recno(), c.reccount() + 1);
     c.skip(-2);
     QVERIFY(!c.eof());
+    // Changing a field of every row during a walk visits each row once.
+    int visited = 0;
+    for (c.go_top(); !c.eof(); c.skip()) {
+        c.replace("beds", value(decimal(2 + visited % 7)));
+        ++visited;
+    }
+    QCOMPARE(visited, n);
+    QCOMPARE(int(c.pending_rows().size()), n);
     c.save();
     QCOMPARE(c.count(), (long long)n);
 }
