@@ -214,6 +214,15 @@ int main(int argc, char** argv)
         if (!(lt == rt))
             std::printf("scan results differ\n");
         report("seek and scan 100000 rows in tag order", layer, rawms);
+        if (qEnvironmentVariableIsSet("HQ_BENCH_PROFILE_SCAN")) {
+            // For a profile of the layer's walk alone.
+            ms_of([&] {
+                c.seek(start_key);
+                for (int i = 0; i < scan_rows && !c.eof(); ++i, c.skip())
+                    layer_tally(c, f, lt);
+            }, 40);
+            return 0;
+        }
         // --- 10,000 seeks --------------------------------------------------------------------
         std::vector<std::pair<int, int>> keys;  // house, night
         std::mt19937 rnd(11);

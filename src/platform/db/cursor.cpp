@@ -316,12 +316,14 @@ void fill(impl& d, statement& st, bool reverse, int limit, bool live = false)
             cell& x = row[c];
             int type = typed ? (kinds[size_t(c)] ? SQLITE_TEXT : SQLITE_INTEGER) : sqlite3_column_type(s, c);
             switch (type) {
-            case SQLITE_INTEGER: x.i = sqlite3_column_int64(s, c); break;
+            case SQLITE_INTEGER: x.i = sqlite3_value_int64(sqlite3_column_value(s, c)); break;
             case SQLITE_NULL: x.len = -2; break;
             case SQLITE_FLOAT: x.i = static_cast<long long>(sqlite3_column_double(s, c)); break;
             default: {
-                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-                int n = sqlite3_column_bytes(s, c);
+                // One call for the column, then the value's text and length.
+                sqlite3_value* v = sqlite3_column_value(s, c);
+                const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                int n = sqlite3_value_bytes(v);
                 x.off = int(d.win.bytes.size());
                 x.len = n;
                 d.win.bytes.append(t, size_t(n));
@@ -1707,8 +1709,20 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
     for (pending_row* p : rows) {
         if (p->added && p->deleted)
             continue;  // appended and deleted again: nothing to store
+        long long rn = p->recno;
+        if (p->added) {
+            // The record number (and pkey) first, so that the insert hook sees them.
+            if (next_recno == 0) {
+                statement st(c, "SELECT coalesce(max(_recno), 0) FROM " + d.qualified, d.alias);
+                next_recno = (st.step() ? st.column_int(0) : 0) + 1;
+                insert_sql = L.insert_sql(d.qualified);
+            }
+            rn = next_recno++;
+            if (pk >= 0)
+                p->cur[size_t(pk)] = value::integer(rn);  // taken back if the save fails
+        }
         if (run_triggers) {
-            row_image now(def, p->cur, p->added ? 0 : p->recno);
+            row_image now(def, p->cur, rn);
             row_image before(def, p->old, p->recno);
             trigger_kind k = p->added ? trigger_kind::insert
                                       : (p->deleted && !p->old_deleted ? trigger_kind::remove : trigger_kind::update);
@@ -1717,14 +1731,6 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
                 throw error(errc::refused, d.table, row_key_text(d, *p), QStringLiteral("the change was refused by a table trigger"));
         }
         if (p->added) {
-            if (next_recno == 0) {
-                statement st(c, "SELECT coalesce(max(_recno), 0) FROM " + d.qualified, d.alias);
-                next_recno = (st.step() ? st.column_int(0) : 0) + 1;
-                insert_sql = L.insert_sql(d.qualified);
-            }
-            long long rn = next_recno++;
-            if (pk >= 0)
-                p->cur[size_t(pk)] = value::integer(rn);  // taken back if the save fails
             if (maintained)
                 L.compute_maintained(p->cur, maint);
             statement st(c, insert_sql, d.alias);

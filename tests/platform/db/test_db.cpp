@@ -725,6 +725,8 @@ void test_db::trigger_refusal_rolls_back_whole_save()
     fixture fx;
     auto triggers = std::make_shared<trigger_set>();
     triggers->add("t_guest", trigger_kind::insert, [](const trigger_event& ev) {
+        if (ev.new_row->get("pkey").number().is_zero() || ev.new_row->recno() <= 0)
+            return false;  // the hook sees the number the row gets
         return ev.new_row->get("name").text().trimmed() != u"refused";
     });
     session_options o;
