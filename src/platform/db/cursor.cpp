@@ -303,9 +303,12 @@ void fill(impl& d, statement& st, bool reverse, int limit, bool live = false)
     // Ranges of the live rows hold no deleted mark to read.
     const int first = typed && live ? 3 : 0;
     d.win.bytes.reserve(size_t(std::max(limit, 1)) * 32);
+    // Cells for the whole read at once; trimmed to the rows read afterwards.
+    d.win.cells.resize(size_t(nc) * size_t(std::max(limit, 1)));
     while (st.step()) {
-        const size_t base = d.win.cells.size();
-        d.win.cells.resize(base + size_t(nc));
+        const size_t base = size_t(d.win.rows) * size_t(nc);
+        if (base + size_t(nc) > d.win.cells.size())
+            d.win.cells.resize(base + size_t(nc));
         cell* row = d.win.cells.data() + base;
         if (first) {
             row[0].i = sqlite3_column_int64(s, 0);
@@ -332,6 +335,7 @@ void fill(impl& d, statement& st, bool reverse, int limit, bool live = false)
         }
         ++d.win.rows;
     }
+    d.win.cells.resize(size_t(d.win.rows) * size_t(nc));
     st.reset();
     const bool short_read = d.win.rows < limit;
     if (reverse) {
