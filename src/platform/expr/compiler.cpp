@@ -35,15 +35,6 @@ private:
     int name_;
 };
 
-int index_of(const value& v, int position)
-{
-    if (!v.is_numeric())
-        throw runtime_error(QStringLiteral("An array index must be a number"), position);
-    const xbase::decimal& d = v.number();
-    if (d < xbase::decimal(-1'000'000'000) || d > xbase::decimal(1'000'000'000))
-        throw runtime_error(QStringLiteral("Array index out of range"), position);
-    return static_cast<int>(d.to_int());
-}
 
 class index_node final : public node {
 public:
@@ -51,8 +42,8 @@ public:
         : node(position), name_(name), row_(std::move(row)), column_(std::move(column)) {}
     value eval(frame& f) const override
     {
-        const int r = index_of(row_->eval(f), position());
-        const int c = column_ ? index_of(column_->eval(f), position()) : 0;
+        const int r = operators::array_index(row_->eval(f), position());
+        const int c = column_ ? operators::array_index(column_->eval(f), position()) : 0;
         return f.element(name_, r, c, position());
     }
 

@@ -1,22 +1,9 @@
 #include "platform/expr/frame.h"
 
+#include "platform/expr/operators.h"
 #include "platform/expr/runtime_error.h"
 
 namespace expr {
-
-namespace {
-
-int index_value(const xbase::value& v, int position)
-{
-    if (!v.is_numeric())
-        throw runtime_error(QStringLiteral("An array index must be a number"), position);
-    const xbase::decimal& d = v.number();
-    if (d < xbase::decimal(-1'000'000'000) || d > xbase::decimal(1'000'000'000))
-        throw runtime_error(QStringLiteral("Array index out of range"), position);
-    return static_cast<int>(d.to_int());
-}
-
-}  // namespace
 
 frame::frame(context& ctx, const detail::program_data& p)
     : ctx_(ctx), st_(ctx.state()), p_(p), scope_(&own_scope_), steps_(&own_steps_),
@@ -270,8 +257,8 @@ xbase::value frame::call(int call, std::span<const xbase::value> a, int position
     auto array_element = [&](const array& arr) -> xbase::value {
         if (a.empty() || a.size() > 2)
             throw runtime_error(QStringLiteral("An array takes one or two indexes"), position);
-        const int row = index_value(a[0], position);
-        const int col = a.size() > 1 ? index_value(a[1], position) : 0;
+        const int row = operators::array_index(a[0], position);
+        const int col = a.size() > 1 ? operators::array_index(a[1], position) : 0;
         try {
             return arr.at(row, col);
         } catch (const runtime_error& err) {
@@ -303,7 +290,7 @@ xbase::value frame::call(int call, std::span<const xbase::value> a, int position
             if (hold->is_array()) {
                 if (a.empty() || a.size() > 2)
                     throw runtime_error(QStringLiteral("An array takes one or two indexes"), position);
-                return hold->get_element(index_value(a[0], position), a.size() > 1 ? index_value(a[1], position) : 0);
+                return hold->get_element(operators::array_index(a[0], position), a.size() > 1 ? operators::array_index(a[1], position) : 0);
             }
             return hold->call(a);
         }

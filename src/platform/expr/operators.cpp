@@ -220,4 +220,14 @@ bool operators::truth(const value& a, int position)
     throw runtime_error(QStringLiteral("A condition must be logical"), position);
 }
 
+int operators::array_index(const value& v, int position)
+{
+    if (!v.is_numeric())
+        throw runtime_error(QStringLiteral("An array index must be a number"), position);
+    const xbase::decimal& d = v.number();
+    if (d < xbase::decimal(-1'000'000'000) || d > xbase::decimal(1'000'000'000))
+        throw runtime_error(QStringLiteral("Array index out of range"), position);
+    return static_cast<int>(d.to_int());
+}
+
 }  // namespace expr

@@ -19,6 +19,8 @@ public:
     static xbase::value logical_not(const xbase::value& a, int position);
     // Conditions of IF, IIF, DO WHILE, CASE, FOR filters: .T. is true, .F. and null false.
     static bool truth(const xbase::value& a, int position);
+    // An array subscript: a number within +-1e9 (bounds are checked by the array).
+    static int array_index(const xbase::value& a, int position);
 
     // Is the comparison's result independent of the settings (no texts involved)?
     static bool foldable(op o, const xbase::value& a, const xbase::value& b);
