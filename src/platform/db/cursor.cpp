@@ -261,15 +261,52 @@ const std::string& select_list(const impl& d)
     return d.plan < 0 ? d.layout->select_list() : d.layout->sql(d.plan).select_list;
 }
 
+// The cells a range read takes in the current order; nullptr: all of them.
+const char* range_take(const impl& d)
+{
+    if (d.show_deleted || !d.proj || d.proj->take.empty())
+        return nullptr;
+    return d.proj->take.data();
+}
+
 // Ranges of live rows leave out the deleted mark (0 there) and the change counter, which
-// a row's first change reads with the row itself.
+// a row's first change reads with the row itself; under a projection they also leave out
+// the cells no caller reads (NULL in their place, so that cells keep their numbers).
 std::string range_list(const impl& d)
 {
     const std::string& full = select_list(d);
     if (d.show_deleted)
         return full;
+    if (const char* take = range_take(d)) {
+        const auto& cols = d.layout->sql(d.plan).select_columns;
+        std::string s = "_recno, 0, -1";
+        for (size_t c = 3; c < cols.size(); ++c)
+            s += ", " + (take[c] ? cols[c] : std::string("NULL"));
+        return s;
+    }
     static const std::string head = "_recno, _del, _ver";
     return "_recno, 0, -1" + full.substr(head.size());
+}
+
+// Before the range read that starts a walk (a seek, the top, the bottom): the reads of
+// this walk take what the caller read in the last one, the record number and the key.
+// A walk that read no field leaves the projection as it was.
+void settle_projection(impl& d)
+{
+    impl::projection* p = d.proj;
+    if (!p || d.show_deleted)
+        return;
+    if (std::find(p->used.begin(), p->used.end(), char(1)) == p->used.end())
+        return;
+    std::vector<char> take = p->used;
+    take[0] = take[1] = take[2] = 1;
+    for (int kc : d.layout->sql(d.plan).key_cells)
+        take[size_t(kc)] = 1;
+    std::fill(p->used.begin(), p->used.end(), char(0));
+    if (take != p->take) {
+        p->take = std::move(take);
+        d.stmts.clear();
+    }
 }
 
 std::string key_list(const impl& d, size_t n, bool with_recno)
@@ -302,6 +339,9 @@ void fill(impl& d, statement& st, bool reverse, int limit, bool live = false)
     const bool typed = !d.nullable && int(kinds.size()) == nc;
     // Ranges of the live rows hold no deleted mark to read.
     const int first = typed && live ? 3 : 0;
+    const char* take = live ? range_take(d) : nullptr;
+    if (take)
+        d.win.have.assign(take, take + nc);
     d.win.bytes.reserve(size_t(std::max(limit, 1)) * 32);
     // Cells for the whole read at once; trimmed to the rows read afterwards.
     d.win.cells.resize(size_t(nc) * size_t(std::max(limit, 1)));
@@ -316,6 +356,8 @@ void fill(impl& d, statement& st, bool reverse, int limit, bool live = false)
             row[2].i = -1;
         }
         for (int c = first; c < nc; ++c) {
+            if (take && !take[c])
+                continue;
             cell& x = row[c];
             int type = typed ? (kinds[size_t(c)] ? SQLITE_TEXT : SQLITE_INTEGER) : sqlite3_column_type(s, c);
             switch (type) {
@@ -365,6 +407,7 @@ void fetch_end(impl& d, bool bottom, int limit)
         d.win.at_start = d.win.at_end = true;
         return;
     }
+    settle_projection(d);
     statement st(d.conn(), cached(d, bottom ? 1 : 0, 0, [&] {
                      std::string order = d.plan < 0 ? std::string(bottom ? "_recno DESC" : "_recno")
                                                     : (bottom ? d.layout->sql(d.plan).order_desc : d.layout->sql(d.plan).order_asc);
@@ -471,6 +514,7 @@ void fetch_bound(impl& d, const key_plan::bound& b, int limit)
         return;
     }
     size_t n = b.values.size();
+    settle_projection(d);
     statement st(d.conn(), cached(d, b.strict ? 7 : 6, n, [&] {
                      std::string cond = (n == 1 ? key_list(d, 1, false) : "(" + key_list(d, n, false) + ")")
                                         + (b.strict ? " > " : " >= ") + row_value(n);
@@ -814,6 +858,7 @@ void cursor::set_order(const QString& tag)
     else if (where == impl::at::pend)
         p = d_->p;
     d_->plan = plan;
+    d_->select_projection();
     d_->order_name = plan < 0 ? QString() : d_->layout->plans()[size_t(plan)].tag().name;
     d_->win.clear();
     d_->sorted_gen = 0;
@@ -899,6 +944,8 @@ void cursor::add_tag(const tag_def& t)
         d_->conn().exec(ddl, d_->alias);
     d_->layout = layout;
     d_->stmts.clear();
+    d_->projections.clear();
+    d_->select_projection();
     d_->sorted_gen = 0;
 }
 
@@ -1249,9 +1296,40 @@ const value& lazy_of(impl& d, long long recno, int field)
     return d.memo_values[size_t(field)];
 }
 
+// The window cell of a field of the current stored row, noted as read; -1 when the read
+// left the field out (it is then read on demand, and the next range reads take it).
+int read_cell(impl& d, int field)
+{
+    const int c = d.layout->field_cell(d.plan, field);
+    if (c < 0 || !d.proj)
+        return c;
+    impl::projection& p = *d.proj;
+    p.used[size_t(c)] = 1;
+    if (d.win.holds(c))
+        return c;
+    // The walk reads more than the last one did: the rest of it reads whole rows (the
+    // next walk takes what this one read), from the current row on.
+    p.take.clear();
+    d.stmts.clear();
+    const long long rn = db_recno(d, d.w);
+    std::vector<sql_value> k;
+    db_key(d, d.w, k);
+    const int rest = d.win.rows - d.w;
+    row_window old = std::move(d.win);
+    d.win = {};
+    fetch_from(d, k, rn - 1, false, rest + 1);
+    if (d.win.rows > 0 && db_recno(d, 0) == rn) {
+        set_db(d, 0);
+        return c;
+    }
+    // The row changed meanwhile: keep the window, the field is read on demand.
+    d.win = std::move(old);
+    return -1;
+}
+
 value db_field(impl& d, int field)
 {
-    int c = d.layout->field_cell(d.plan, field);
+    int c = read_cell(d, field);
     if (c < 0)
         return lazy_of(d, db_recno(d, d.w), field);
     return decode_cell(d, field, d.win.at(d.w, c));
@@ -1285,7 +1363,7 @@ QString cursor::get_text(int field) const
         wrong_kind(*d_, field);
     if (d_->where == impl::at::pend)
         return d_->p->cur[size_t(field)].text();
-    int c = d_->layout->field_cell(d_->plan, field);
+    int c = read_cell(*d_, field);
     if (c < 0)
         return lazy_of(*d_, db_recno(*d_, d_->w), field).text();
     const cell& x = d_->win.at(d_->w, c);
@@ -1303,7 +1381,7 @@ xbase::decimal cursor::get_number(int field) const
         wrong_kind(*d_, field);
     if (d_->where == impl::at::pend)
         return d_->p->cur[size_t(field)].number();
-    const int c = d_->layout->field_cell(d_->plan, field);
+    const int c = read_cell(*d_, field);
     if (c < 0)
         return lazy_of(*d_, db_recno(*d_, d_->w), field).number();
     const cell& x = d_->win.at(d_->w, c);
@@ -1320,7 +1398,7 @@ long long cursor::get_integer(int field) const
         wrong_kind(*d_, field);
     if (d_->where == impl::at::pend)
         return d_->p->cur[size_t(field)].number().to_int();
-    const int c = d_->layout->field_cell(d_->plan, field);
+    const int c = read_cell(*d_, field);
     if (c < 0)
         return lazy_of(*d_, db_recno(*d_, d_->w), field).number().to_int();
     return d_->win.at(d_->w, c).i;
@@ -1334,7 +1412,7 @@ xbase::date cursor::get_date(int field) const
         wrong_kind(*d_, field);
     if (d_->where == impl::at::pend)
         return d_->p->cur[size_t(field)].as_date();
-    const int c = d_->layout->field_cell(d_->plan, field);
+    const int c = read_cell(*d_, field);
     if (c < 0)
         return lazy_of(*d_, db_recno(*d_, d_->w), field).as_date();
     return xbase::date::from_jdn(d_->win.at(d_->w, c).i);
@@ -1348,7 +1426,7 @@ xbase::datetime cursor::get_datetime(int field) const
         wrong_kind(*d_, field);
     if (d_->where == impl::at::pend)
         return d_->p->cur[size_t(field)].as_datetime();
-    const int c = d_->layout->field_cell(d_->plan, field);
+    const int c = read_cell(*d_, field);
     if (c < 0)
         return lazy_of(*d_, db_recno(*d_, d_->w), field).as_datetime();
     return xbase::datetime::from_seconds(d_->win.at(d_->w, c).i);
@@ -1362,7 +1440,7 @@ bool cursor::get_logical(int field) const
         wrong_kind(*d_, field);
     if (d_->where == impl::at::pend)
         return d_->p->cur[size_t(field)].logical();
-    const int c = d_->layout->field_cell(d_->plan, field);
+    const int c = read_cell(*d_, field);
     if (c < 0)
         return lazy_of(*d_, db_recno(*d_, d_->w), field).logical();
     return d_->win.at(d_->w, c).i != 0;
@@ -1989,9 +2067,27 @@ void cursor::impl::reload()
     }
 }
 
+void cursor::impl::select_projection()
+{
+    proj = nullptr;
+    if (plan < 0 || nullable)
+        return;
+    if (projections.size() < layout->plans().size())
+        projections.resize(layout->plans().size());
+    projection& p = projections[size_t(plan)];
+    const size_t n = layout->cell_text(plan).size();
+    if (p.used.size() != n) {
+        p.used.assign(n, 0);
+        p.take.clear();
+    }
+    proj = &p;
+}
+
 void cursor::impl::reset()
 {
     stmts.clear();
+    projections.clear();
+    proj = nullptr;
     self->unlock_all();
     pending.clear();
     sorted.clear();

@@ -32,8 +32,11 @@ struct row_window {
     std::string bytes;
     bool at_start = false;  // nothing precedes the first row
     bool at_end = false;    // nothing follows the last row
+    // Cells the read took (empty: all); a cell left out is read on demand by record number.
+    std::vector<char> have;
     const cell& at(int r, int c) const { return cells[size_t(r) * size_t(ncols) + size_t(c)]; }
-    void clear() { rows = 0; cells.clear(); bytes.clear(); at_start = at_end = false; }
+    bool holds(int c) const { return have.empty() || have[size_t(c)]; }
+    void clear() { rows = 0; cells.clear(); bytes.clear(); have.clear(); at_start = at_end = false; }
 };
 
 // A row with changes not yet saved (or an appended one).
@@ -104,6 +107,18 @@ struct cursor::impl {
     // Prepared statements of the cursor's reads (owned by the connection's cache).
     std::unordered_map<long long, sqlite3_stmt*> stmts;
     unsigned stmts_gen = 0;
+
+    // Adaptive projection, per order: the cells its callers have read. Once a window read
+    // whole has been read from, range reads in that order take the record number, the key
+    // and those cells only; a cell read later is read on demand and joins the next reads.
+    struct projection {
+        std::vector<char> used;   // per cell: read by a caller
+        std::vector<char> take;   // per cell: taken by range reads (empty: whole rows)
+    };
+    std::vector<projection> projections;  // by plan
+    // The projection of the current order, sized to its cells (nullptr without order).
+    projection* proj = nullptr;
+    void select_projection();
 
     // locate
     cursor::predicate locate_cond;

@@ -84,6 +84,7 @@ table_layout::table_layout(const table_def& def, const QString& code_page)
             for (const QString& c : t.cover)
                 take[size_t(def_.field_index(c))] = true;
         std::string select = "_recno, _del, _ver";
+        s.select_columns = {"_recno", "_del", "_ver"};
         s.cell_text = {0, 0, 0};
         int kc = first_field_cell;
         for (int i = 0; i < def_.field_count(); ++i) {
@@ -94,6 +95,7 @@ table_layout::table_layout(const table_def& def, const QString& code_page)
             }
             s.field_cells.push_back(kc++);
             select += ", " + q(f.name);
+            s.select_columns.push_back(q(f.name));
             s.cell_text.push_back(f.type == kind::text ? 1 : 0);
         }
         std::string keys;
@@ -102,6 +104,7 @@ table_layout::table_layout(const table_def& def, const QString& code_page)
             s.key_columns.push_back(q(kp.column));
             if (kp.k == key_part::kind::computed) {
                 select += ", " + q(kp.column);
+                s.select_columns.push_back(q(kp.column));
                 s.cell_text.push_back(1);
                 s.key_cells.push_back(kc++);
             } else {

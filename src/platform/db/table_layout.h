@@ -57,6 +57,7 @@ public:
         std::vector<std::string> key_columns;  // quoted, one per column part
         std::string order_asc, order_desc;     // key columns then _recno
         std::string select_list;
+        std::vector<std::string> select_columns;  // the select list, one entry per cell
         std::vector<int> key_cells;            // cell of each key column in a selected row
         std::string where_live;                // "_del = 0 [AND filter]"
         std::string where_all;                 // "[filter]" for deleted records shown ("1" if none)

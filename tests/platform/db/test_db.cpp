@@ -123,6 +123,7 @@ private slots:
     void own_changes_seen_in_every_order();
     void navigation_over_many_rows();
     void runs_of_equal_keys();
+    void projection_follows_reads();
     void revert_row_and_all();
     void row_and_no_buffering_data();
     void row_and_no_buffering();
@@ -519,6 +520,80 @@ void test_db::navigation_over_many_rows()
     QCOMPARE(int(c.pending_rows().size()), n);
     c.save();
     QCOMPARE(c.count(), (long long)n);
+}
+
+void test_db::projection_follows_reads()
+{
+    // Range reads take what the last walk read; a field read beyond that is right at once.
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    const int n = 1500;
+    for (int i = 0; i < n; ++i)
+        add_day(c, "001", "001", ymd(2024, 1, 1).add_days(i % 50), "G", "1", QStringLiteral("R%1").arg(i, 5, 10, QChar(u'0')), 1,
+                i % 2 ? "2.5" : "1");
+    c.save();
+    const int f_date = c.field_index("regdate"), f_beds = c.field_index("beds"), f_ident = c.field_index("ident");
+    const decimal odd = decimal::from_raw(25, 1), even = decimal(1);
+    auto beds_right = [&](cursor& x) {
+        const bool o = x.get_text(f_ident).mid(1, 5).toInt() % 2;
+        return x.get_number(f_beds) == (o ? odd : even);
+    };
+    auto date_walk = [&] {
+        int k = 0;
+        for (c.go_top(); !c.eof(); c.skip(), ++k)
+            (void)c.get_date(f_date);
+        return k;
+    };
+    c.set_order("regdate");
+    QCOMPARE(date_walk(), n);
+    // The next walk leaves beds out; read from row 700 on, every value is the stored one.
+    int k = 0, wrong = 0;
+    for (c.go_top(); !c.eof(); c.skip(), ++k)
+        if (k >= 700 && !beds_right(c))
+            ++wrong;
+    QCOMPARE(k, n);
+    QCOMPARE(wrong, 0);
+    // Pending rows are merged into a walk that leaves beds out, with their own values.
+    QCOMPARE(date_walk(), n);
+    QVERIFY(c.seek(QStringLiteral("00100120240110")));
+    const QString changed = c.get_text(f_ident);
+    c.replace("beds", value(decimal(7)));
+    add_day(c, "001", "001", ymd(2024, 1, 5), "A", "1", "NEW", 1, "9");
+    QCOMPARE(date_walk(), n + 1);
+    k = wrong = 0;
+    int seen = 0;
+    for (c.go_top(); !c.eof(); c.skip(), ++k) {
+        const QString id = c.get_text(f_ident).trimmed();
+        if (id == u"NEW" || c.get_text(f_ident) == changed) {
+            ++seen;
+            if (!(c.get_number(f_beds) == decimal(id == u"NEW" ? 9 : 7)))
+                ++wrong;
+        } else if (!beds_right(c)) {
+            ++wrong;
+        }
+    }
+    QCOMPARE(k, n + 1);
+    QCOMPARE(seen, 2);
+    QCOMPARE(wrong, 0);
+    c.revert_all();
+    // The current row deleted by another session before its left-out field is read.
+    QCOMPARE(date_walk(), n);
+    QVERIFY(c.seek(QStringLiteral("00100120240120")));
+    const long long rn = c.recno();
+    {
+        auto s2 = fx.open();
+        cursor& o = s2->open("t_day");
+        QVERIFY(o.go_record(rn));
+        o.mark_deleted();
+        o.save();
+    }
+    QVERIFY(beds_right(c));
+    QCOMPARE(c.recno(), rn);
+    k = 1;
+    while (c.skip() && !c.eof())
+        ++k;
+    QVERIFY(k > 1 && k < n);
 }
 
 void test_db::runs_of_equal_keys()
