@@ -341,10 +341,11 @@ int main(int argc, char** argv)
             if (!only.isEmpty()) {
                 if (only != QString::fromLatin1(label) + u' ' + QString::fromLatin1(c.name))
                     continue;
+                const int calls = qEnvironmentVariableIsSet("BENCH_FREEBEDS_CALLS") ? qEnvironmentVariableIntValue("BENCH_FREEBEDS_CALLS") : 400;
                 auto t0 = std::chrono::steady_clock::now();
-                for (int i = 0; i < 400; ++i)
+                for (int i = 0; i < calls; ++i)
                     (fb.*c.method)();
-                std::printf("%s %s: 400 calls in %.1f ms\n", label, c.name, ms_since(t0));
+                std::printf("%s %s: %d calls in %.1f ms\n", label, c.name, calls, ms_since(t0));
                 continue;
             }
             const double engine = median_ms(floor_reader::runs(c.nights), [&] { (fb.*c.method)(); });

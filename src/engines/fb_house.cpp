@@ -67,23 +67,21 @@ fb_house fb_house::read_flags(db::session& s)
 std::vector<fb_house::room_group> fb_house::room_groups(db::session& s, const QString& org,
                                                        const QString& firm)
 {
-    static const QString alias = QStringLiteral("fb_rooms");
-    db::cursor& q = s.query(alias,
-                            QStringLiteral("SELECT rt, dfrom, dto, COUNT(*) AS rooms, SUM(bed) AS beds "
-                                           "FROM s_room WHERE org = ? AND firm = ? "
-                                           "GROUP BY rt, dfrom, dto"),
-                            {xbase::value(xbase::padr(org, 3)), xbase::value(xbase::padr(firm, 3))});
     std::vector<room_group> out;
-    for (bool on = q.go_top(); on; on = q.skip()) {
-        room_group g;
-        g.rt = int(whole(q.get(0)));
-        g.dfrom = as_date(q.get(1));
-        g.dto = as_date(q.get(2));
-        g.rooms = whole(q.get(3));
-        g.beds = whole(q.get(4));
-        out.push_back(g);
-    }
-    s.close(alias);
+    s.read_rows(QStringLiteral("SELECT rt, dfrom, dto, COUNT(*) AS rooms, SUM(bed) AS beds "
+                               "FROM s_room WHERE org = ? AND firm = ? "
+                               "GROUP BY rt, dfrom, dto"),
+                {xbase::value(xbase::padr(org, 3)), xbase::value(xbase::padr(firm, 3))},
+                [&](const std::vector<xbase::value>& v) {
+                    room_group g;
+                    g.rt = int(whole(v[0]));
+                    g.dfrom = as_date(v[1]);
+                    g.dto = as_date(v[2]);
+                    g.rooms = whole(v[3]);
+                    g.beds = whole(v[4]);
+                    out.push_back(g);
+                    return true;
+                });
     return out;
 }
 

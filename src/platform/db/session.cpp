@@ -528,6 +528,28 @@ std::vector<xbase::value> read_row(sqlite3_stmt* st, int first, const table_layo
 }
 }  // namespace
 
+long long session::read_rows(const QString& sql, const std::vector<xbase::value>& params,
+                             const std::function<bool(const std::vector<xbase::value>&)>& row)
+{
+    sql_translator tr = translator_for(*this, *d_);
+    sql_translator::result r = tr.translate(sql, params);
+    if (r.k != sql_translator::result::kind::select)
+        throw error(errc::sql, {}, {}, QStringLiteral("read_rows takes a SELECT; use execute for changes"));
+    statement st(*d_->conn, r.sql);
+    bind_all(*d_->conn, st.get(), r);
+    const code_page_map& map = code_page_map::get(settings().code_page);
+    std::vector<xbase::value> values(r.columns.size());
+    long long n = 0;
+    while (st.step()) {
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = field_codec::column(st.get(), int(i), r.columns[i], map);
+        ++n;
+        if (!row(values))
+            break;
+    }
+    return n;
+}
+
 cursor& session::query(const QString& alias0, const QString& sql, const std::vector<xbase::value>& params, query_mode mode)
 {
     const QString alias = alias0.toLower();

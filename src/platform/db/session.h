@@ -4,6 +4,7 @@
 // it), transactions across the databases and the session's record locks.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -80,6 +81,13 @@ public:
     // (replacing a cursor of that alias that an earlier query made).
     cursor& query(const QString& alias, const QString& sql, const std::vector<xbase::value>& params = {},
                   query_mode mode = query_mode::read_only);
+    // The same SELECT without a result cursor: each result row (the values of its
+    // columns, of the kinds a query's fields would take) goes to `row`, which returns
+    // false to stop. For aggregates and one-pass reads: no temporary table is written,
+    // and the statement is prepared once per text and reset before the call returns.
+    // Returns the number of rows handed over.
+    long long read_rows(const QString& sql, const std::vector<xbase::value>& params,
+                        const std::function<bool(const std::vector<xbase::value>&)>& row);
     // INSERT, UPDATE or DELETE (which marks rows deleted) in the same subset; returns the
     // number of rows processed. Sees and writes only what is stored.
     long long execute(const QString& sql, const std::vector<xbase::value>& params = {});

@@ -146,6 +146,7 @@ private slots:
     void seed_rows();
     void sql_queries_data();
     void sql_queries();
+    void read_rows_statement_reused();
     void sql_errors_data();
     void sql_errors();
     void sql_statements();
@@ -1303,6 +1304,60 @@ void test_db::sql_queries()
     }
     QCOMPARE(got.join(u';'), rows);
     QVERIFY_THROWS_EXCEPTION(error, q.replace(0, q.get(0)));
+    // The same rows without a result cursor.
+    QStringList streamed;
+    s->read_rows(sql, p, [&](const std::vector<value>& row) {
+        QStringList f;
+        for (const value& v : row)
+            f << (v.is_null() ? QString() : v.is_date() ? xbase::dtos(v.as_date()) : xbase::rtrim(xbase::to_text(v)).trimmed());
+        streamed << f.join(u'|');
+        return true;
+    });
+    QCOMPARE(streamed.join(u';'), rows);
+}
+
+void test_db::read_rows_statement_reused()
+{
+    fixture here, there;
+    {
+        auto s = there.open();
+        cursor& c = s->open("t_code");
+        for (const char* code : {"T1", "T2"}) {
+            c.append();
+            c.replace("code", QString::fromLatin1(code));
+        }
+        c.save();
+    }
+    auto s = here.open();
+    const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM t_code");
+    auto count = [&] {
+        long long n = -1;
+        if (s->read_rows(sql, {}, [&](const std::vector<value>& r) { n = r[0].number().to_int(); return true; }) != 1)
+            return -2LL;
+        return n;
+    };
+    QCOMPARE(count(), 0LL);
+    // A temporary table made and dropped between two runs changes the schema.
+    s->query("q", QStringLiteral("SELECT code FROM t_code"));
+    s->close("q");
+    QCOMPARE(count(), 0LL);
+    // After a switch of databases the same text reads the other files.
+    s->swap_db(there.dir.path());
+    QCOMPARE(count(), 2LL);
+    // A read stopped early holds no lock: another session commits at once.
+    long long seen = 0;
+    s->read_rows(QStringLiteral("SELECT code FROM t_code"), {}, [&](const std::vector<value>&) { ++seen; return false; });
+    QCOMPARE(seen, 1LL);
+    {
+        session_options o;
+        auto other = std::make_unique<session>(std::make_shared<installation>(there.dir.path(), test_schema()), o);
+        cursor& c = other->open("t_code");
+        c.append();
+        c.replace("code", QStringLiteral("T3"));
+        c.save();
+    }
+    QCOMPARE(count(), 3LL);
+    QVERIFY_THROWS_EXCEPTION(error, s->read_rows(QStringLiteral("DELETE FROM t_code"), {}, [](const std::vector<value>&) { return true; }));
 }
 
 void test_db::sql_errors_data()
