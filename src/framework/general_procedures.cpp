@@ -46,15 +46,13 @@ QString date_text(const xbase::date& d, const display_settings& set)
         return QLocale::system().toString(d.to_qdate(), code == 12 ? QLocale::ShortFormat : QLocale::LongFormat);
     }
     const bool c = set.values.century;
-    if (d.empty()) {
-        // the empty date shows its separators only
-        const QString blank = c ? QStringLiteral("  /  /    ") : QStringLiteral("  /  /  ");
-        return set.date_mark.isNull() ? blank : QString(blank).replace(u'/', set.date_mark);
-    }
-    const QString dd = QStringLiteral("%1").arg(d.day(), 2, 10, QLatin1Char('0'));
-    const QString mm = QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0'));
-    const QString yy = c ? QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'))
-                         : QStringLiteral("%1").arg(d.year() % 100, 2, 10, QLatin1Char('0'));
+    // the empty date shows the format's separators between blanks
+    const bool e = d.empty();
+    const QString dd = e ? QStringLiteral("  ") : QStringLiteral("%1").arg(d.day(), 2, 10, QLatin1Char('0'));
+    const QString mm = e ? QStringLiteral("  ") : QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0'));
+    const QString yy = e   ? QString(c ? 4 : 2, u' ')
+                       : c ? QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'))
+                           : QStringLiteral("%1").arg(d.year() % 100, 2, 10, QLatin1Char('0'));
     QChar sep = u'/';
     QStringList parts;
     switch (code) {

@@ -509,6 +509,28 @@ QString nelv::popup(const QString& section, const QString& entry)
     return label;
 }
 
+bool nelv::security_applies(const QString& rule, const QString& seclevel)
+{
+    const QString r = xbase::alltrim(rule);
+    if (r.isEmpty())
+        return false;
+    if (r.startsWith(u'Y'))
+        return true;
+    // compared as text, first characters only
+    const QChar level = seclevel.isEmpty() ? QChar(u' ') : seclevel.at(0);
+    return level <= r.at(0);
+}
+
+bool nelv::label_rule_applies(const QString& column)
+{
+    if (!read_label)
+        return false;
+    const db::cursor& c = c_label();
+    if (!is_yes(text(c, "applyprops")))
+        return false;
+    return security_applies(text(c, column.toLatin1().constData()), framework::g().user.g_seclevel);
+}
+
 QString nelv::label() const
 {
     if (!read_label)

@@ -109,6 +109,13 @@ public:
                   int prefix_length = 0, const QString& language = {});
     // A menu entry's text when the signed-on user may see it, else empty.
     QString popup(const QString& section, const QString& key);
+    // The security rule of a text row's `disabled` or `invisible` column: "Y" applies to
+    // every user, another character to the levels whose first character does not sort after
+    // it ("2": levels "10" to "29", not "30"), blank to nobody.
+    static bool security_applies(const QString& rule, const QString& seclevel);
+    // That rule in `column` of the row readlabel() found, for the signed-on user; it counts
+    // only when the row's applyprops is "Y". False after a failed lookup.
+    bool label_rule_applies(const QString& column);
 
     // Convenience readers of the rows the last lookups left current (empty when none).
     QString label() const;    // c_label.label without trailing blanks

@@ -47,6 +47,22 @@ xbase::datetime keyword_date(const nelv& n, const QString& keyword, const xbase:
     return midnight(base.add_days(days(offset)));
 }
 
+// The message of a broken rule (its c_check_d row in the user's language), the fields to
+// mark and the page to show; a rule without message still gives a line, but no field or page.
+void gather_message(nelv& n, const nelv_rule& r, const QString& field)
+{
+    if (!n.readcheck_d()) {
+        n.errorm += QStringLiteral("Undefined error message: ") + field + QStringLiteral("\r\n");
+        return;
+    }
+    n.errorm += xbase::rtrim(text(n.c_check_d(), "errorm")) + QStringLiteral("\r\n");
+    const QString fields = xbase::rtrim(r.errorf);
+    n.errorf += (fields.isEmpty() ? xbase::rtrim(r.field) : fields) + u';';
+    const QString page = key(r.errorp, 2);
+    if (blank(n.errorp) || xbase::text_compare(page, key(n.errorp, 2)) < 0)
+        n.errorp = xbase::rtrim(page);
+}
+
 }  // namespace
 
 void nelv::clear_errors()
@@ -128,17 +144,7 @@ bool nelv::check(const QString& field, const xbase::value& passed)
     if (!error)
         return true;
 
-    // one message per failed rule
-    if (readcheck_d()) {
-        errorm += xbase::rtrim(text(c_check_d(), "errorm")) + QStringLiteral("\r\n");
-        const QString fields = xbase::rtrim(r.errorf);
-        errorf += (fields.isEmpty() ? xbase::rtrim(r.field) : fields) + u';';
-        const QString page = key(r.errorp, 2);
-        if (blank(errorp) || xbase::text_compare(page, key(errorp, 2)) < 0)
-            errorp = xbase::rtrim(page);
-    } else {
-        errorm += QStringLiteral("Undefined error message: ") + field + QStringLiteral("\r\n");
-    }
+    gather_message(*this, r, field);
     return false;
 }
 
@@ -205,12 +211,7 @@ xbase::value nelv::default_value(const QString& field, const xbase::value& value
             qCWarning(lc_config).noquote() << "default of" << xbase::rtrim(r.form) + u'.' + xbase::rtrim(r.field)
                                            << "expression" << expression << "failed:" << result.error;
             error_st = true;
-            if (readcheck_d())
-                errorm += xbase::rtrim(text(c_check_d(), "errorm")) + QStringLiteral("\r\n");
-            else
-                errorm += QStringLiteral("Undefined error message: ") + field + QStringLiteral("\r\n");
-            const QString fields = xbase::rtrim(r.errorf);
-            errorf += (fields.isEmpty() ? xbase::rtrim(r.field) : fields) + u';';
+            gather_message(*this, r, field);
             return value;
         }
         default_st = true;

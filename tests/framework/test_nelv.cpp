@@ -108,6 +108,8 @@ private slots:
     void pool_table_empty_at_start();
     void menu_entry_rule_data();
     void menu_entry_rule();
+    void security_rule_data();
+    void security_rule();
     void rules_data();
     void rules();
     void messages_gathered();
@@ -287,6 +289,42 @@ void test_nelv::menu_entry_rule()
     QCOMPARE(screen.popup(QStringLiteral("MU"), QStringLiteral("menu310")), shown ? QStringLiteral("Reservations") : QString());
 }
 
+// The disabled/invisible columns of text rows: "Y" for everyone, a level character for the
+// levels whose first character does not sort after it, blank for nobody; only with
+// applyprops "Y".
+void test_nelv::security_rule_data()
+{
+    QTest::addColumn<QString>("applyprops");
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<bool>("applies");
+    QTest::newRow("Y: every user") << "Y" << "Y" << "90" << true;
+    QTest::newRow("2: level 10") << "Y" << "2" << "10" << true;
+    QTest::newRow("2: level 29") << "Y" << "2" << "29" << true;
+    QTest::newRow("2: not level 30") << "Y" << "2" << "30" << false;
+    QTest::newRow("blank: nobody") << "Y" << " " << "10" << false;
+    QTest::newRow("rules off") << "N" << "Y" << "10" << false;
+}
+
+void test_nelv::security_rule()
+{
+    QFETCH(QString, applyprops);
+    QFETCH(QString, rule);
+    QFETCH(QString, level);
+    QFETCH(bool, applies);
+    installation fx;
+    fx.label(QStringLiteral("LA"), no_pool, QStringLiteral("s_reser"), QStringLiteral("arrival"), QStringLiteral("Arrival"),
+             {{"applyprops", applyprops}, {"invisible", rule}});
+    framework::g().user.g_seclevel = level;
+    nelv n(*fx.s, form(QStringLiteral("s_reser")));
+    QVERIFY(!n.label_rule_applies(QStringLiteral("invisible")));  // nothing looked up yet
+    QVERIFY(n.readlabel(QStringLiteral("LA"), QStringLiteral("arrival")));
+    QCOMPARE(n.label_rule_applies(QStringLiteral("invisible")), applies);
+    QVERIFY(!n.label_rule_applies(QStringLiteral("disabled")));
+    if (applyprops == u'Y')
+        QCOMPARE(nelv::security_applies(rule, level), applies);
+}
+
 // Hotel day 2024-03-09 (03:00 on Sunday 2024-03-10, the day changes at 05:00).
 void test_nelv::rules_data()
 {
@@ -437,7 +475,7 @@ void test_nelv::defaults()
 void test_nelv::failing_default_is_a_failed_rule()
 {
     installation fx;
-    write_rule(fx, QStringLiteral("adefault=*f 1 +;errorf=i_f"));
+    write_rule(fx, QStringLiteral("adefault=*f 1 +;errorf=i_f;errorp=3"));
     fx.message(no_pool, {}, QStringLiteral("f"), QStringLiteral("No default"));
     nelv n(*fx.s, form(QStringLiteral("s_reser")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("default of .*f.*1 \\+.*failed")));
@@ -447,6 +485,7 @@ void test_nelv::failing_default_is_a_failed_rule()
     QVERIFY(n.error_st);
     QCOMPARE(n.errorf, QStringLiteral("i_f;"));
     QCOMPARE(n.errorm, QStringLiteral("No default\r\n"));
+    QCOMPARE(n.errorp, QStringLiteral("3"));  // the page of the broken rule, as any check
 
     // an expression rule that does not compile or gives no logical value fails, logged
     write_lists(fx);

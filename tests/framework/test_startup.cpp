@@ -72,6 +72,8 @@ private slots:
     void unattended_handler();
     void display_settings_data();
     void display_settings();
+    void empty_dates_data();
+    void empty_dates();
 };
 
 void test_startup::settings_data()
@@ -424,6 +426,35 @@ void test_startup::display_settings()
     v.g_seconds = seconds;
     v.g_hours = hours;
     QCOMPARE(framework::datetime_text(fixture::at(2024, 12, 24, 15, 5).add_seconds(9)), expected);
+}
+
+// An empty date keeps the shape of its format: blanks between the format's separators.
+void test_startup::empty_dates_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("century");
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("01") << "01" << "N" << "" << "  /  /  ";
+    QTest::newRow("04 with century") << "04" << "Y" << "" << "  .  .    ";
+    QTest::newRow("02 with century") << "02" << "Y" << "" << "    .  .  ";
+    QTest::newRow("05") << "05" << "N" << "" << "  -  -  ";
+    QTest::newRow("03 with mark") << "03" << "N" << "." << "  .  .  ";
+}
+
+void test_startup::empty_dates()
+{
+    QFETCH(QString, date);
+    QFETCH(QString, century);
+    QFETCH(QString, mark);
+    QFETCH(QString, expected);
+    framework::installation_variables& v = framework::g().inst;
+    v.g_date = date;
+    v.g_century = century;
+    v.g_mark1 = mark.isEmpty() ? QStringLiteral("N") : QStringLiteral("Y");
+    v.g_mark2 = mark.isEmpty() ? QStringLiteral(" ") : mark;
+    QCOMPARE(framework::date_text(xbase::date()), expected);
+    QCOMPARE(framework::datetime_text(xbase::datetime()), expected);
 }
 
 QTEST_GUILESS_MAIN(test_startup)
