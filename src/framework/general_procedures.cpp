@@ -27,6 +27,7 @@ display_settings settings()
     }
     d.seconds = v.g_seconds.startsWith(u'Y');
     d.twelve_hours = v.g_hours.startsWith(u'Y');
+    d.values.hours = d.twelve_hours ? 12 : 24;  // the session's own conversions follow the clock too
     return d;
 }
 

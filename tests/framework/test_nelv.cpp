@@ -578,6 +578,10 @@ void test_nelv::codes_and_descriptions()
 
     nelv n(*fx.s, form(QStringLiteral("s_reser"), false));
     QVERIFY(!n.code(QStringLiteral("regcode"), value(xbase::decimal(1))));
+    QVERIFY(!n.code(QStringLiteral("regcode"), value(xbase::date::from_ymd(2024, 1, 1))));
+    fx.code(QStringLiteral("regcode"), QStringLiteral("ab"));
+    QVERIFY(n.code(QStringLiteral("regcode"), value(QStringLiteral("ab"))));
+    QVERIFY(!n.code(QStringLiteral("regcode"), value(QStringLiteral("AB"))));  // codes keep their case
     QVERIFY(n.code(QStringLiteral("regcode"), value(QStringLiteral("01"))));
     QCOMPARE(n.control().left(3), QStringLiteral("2YY"));
     QCOMPARE(xbase::rtrim(n.code_descript(QStringLiteral("regcode"), value(QStringLiteral("01")))), QStringLiteral("Definite"));

@@ -7,6 +7,7 @@
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "framework/startup.h"
+#include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
@@ -426,6 +427,10 @@ void test_startup::display_settings()
     v.g_seconds = seconds;
     v.g_hours = hours;
     QCOMPARE(framework::datetime_text(fixture::at(2024, 12, 24, 15, 5).add_seconds(9)), expected);
+    // a form's session converts with the same settings
+    const db::session_options o = framework::session_options();
+    QCOMPARE(o.settings.hours, hours == u'Y' ? 12 : 24);
+    QCOMPARE(o.settings.century, century == u'Y');
 }
 
 // An empty date keeps the shape of its format: blanks between the format's separators.
