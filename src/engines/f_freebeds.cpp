@@ -225,15 +225,7 @@ void f_freebeds::count(std::optional<list_mode> list)
 
     db::cursor& days = s_.at(QStringLiteral("s_reser_d"));
     fb_day_walk walk(days);
-    fb_day_walk::options opt;
-    opt.org = i_org;
-    opt.firm = i_firm;
-    opt.first = i_arrival;
-    opt.last = i_arrival.add_days(nights - 1);
-    opt.today = now.today;
-    opt.hour = now.hour;
-    opt.skip_ident = xbase::padr(i_ident, 17);
-    opt.skip_position = i_position;
+    fb_day_walk::options opt = window_options(now.today, now.hour, nights);
     opt.number = guests.has_value();
     opt.ident = guests.has_value();
     try {
@@ -266,6 +258,83 @@ void f_freebeds::count(std::optional<list_mode> list)
     restore_order();
 }
 
+fb_day_walk::options f_freebeds::window_options(const xbase::date& today, int hour, int nights) const
+{
+    fb_day_walk::options opt;
+    opt.org = i_org;
+    opt.firm = i_firm;
+    opt.first = i_arrival;
+    opt.last = i_arrival.add_days(nights - 1);
+    opt.today = today;
+    opt.hour = hour;
+    opt.skip_ident = xbase::padr(i_ident, 17);
+    opt.skip_position = i_position;
+    return opt;
+}
+
+void f_freebeds::reset_type_flags(int types)
+{
+    if (o_rtype.size() < size_t(types))
+        o_rtype.resize(size_t(types));
+    if (o_rtypebed.size() < size_t(types))
+        o_rtypebed.resize(size_t(types));
+    std::fill(o_rtype.begin(), o_rtype.end(), false);
+    std::fill(o_rtypebed.begin(), o_rtypebed.end(), false);
+}
+
+std::vector<long long> f_freebeds::type_capacity(int types, bool total, const fb_house& house, int nights)
+{
+    const int cols = types + (total ? 1 : 0);
+    fb_config cfg(nelv1_);
+    std::vector<std::vector<long long>> delta(size_t(cols), std::vector<long long>(size_t(nights) + 1, 0));
+    std::vector<int> in_beds(size_t(types), -1);
+    for (const auto& g : fb_house::room_groups(s_, i_org, i_firm)) {
+        const bool typed = g.rt >= 1 && g.rt <= types;
+        if (typed) {
+            const size_t t = size_t(g.rt - 1);
+            if (in_beds[t] < 0)
+                in_beds[t] = cfg.rtype_in_beds(type_code(g.rt)) ? 1 : 0;
+            o_rtypebed[t] = in_beds[t] == 1;
+            o_rtype[t] = true;
+        }
+        int from, to;
+        if ((!typed && !total) || house.quota_st() || !fb_house::valid_range(g, i_arrival, nights, from, to))
+            continue;
+        auto add = [&](size_t c, long long v) {
+            delta[c][size_t(from)] += v * unit;
+            delta[c][size_t(to) + 1] -= v * unit;
+        };
+        if (typed)
+            add(size_t(g.rt - 1), in_beds[size_t(g.rt - 1)] == 1 ? g.beds : g.rooms);
+        if (total)
+            add(size_t(types), house.books_rooms() ? g.rooms : g.beds);
+    }
+    if (nights > i_showf_rt)
+        return {};
+    const std::vector<bool> closed = fb_house::closed_nights(s_, i_org, i_firm, i_arrival, nights);
+    std::vector<long long> free(size_t(nights) * size_t(cols), 0);
+    for (int c = 0; c < cols; ++c) {
+        long long run = 0;
+        for (int k = 0; k < nights; ++k) {
+            run += delta[size_t(c)][size_t(k)];
+            free[size_t(k) * size_t(cols) + size_t(c)] = closed[size_t(k)] ? 0 : run;
+        }
+    }
+    return free;
+}
+
+void f_freebeds::put_type_results(int nights, int cols, const std::vector<long long>& free,
+                                  const std::vector<long long>& open)
+{
+    o_rtypefree = grid(nights, cols);
+    o_rtypequota = grid(nights, cols);
+    for (int k = 0; k < nights; ++k)
+        for (int c = 0; c < cols; ++c) {
+            o_rtypefree.at(k, c) = fb_day_walk::to_decimal(free[size_t(k) * size_t(cols) + size_t(c)]);
+            o_rtypequota.at(k, c) = fb_day_walk::to_decimal(open[size_t(k) * size_t(cols) + size_t(c)]);
+        }
+}
+
 void f_freebeds::calcrtype() { count_types(8); }
 void f_freebeds::calcrtypeex() { count_types(15); }
 void f_freebeds::calcdetail() { count_detail(8); }
@@ -274,12 +343,7 @@ void f_freebeds::calcdetailex() { count_detail(15); }
 void f_freebeds::count_types(int types)
 {
     o_quota = false;
-    if (o_rtype.size() < size_t(types))
-        o_rtype.resize(size_t(types));
-    if (o_rtypebed.size() < size_t(types))
-        o_rtypebed.resize(size_t(types));
-    std::fill(o_rtype.begin(), o_rtype.end(), false);
-    std::fill(o_rtypebed.begin(), o_rtypebed.end(), false);
+    reset_type_flags(types);
     const clock_now now = clock_now::read();
     const int nights = i_nights;
     if (!in_range(nights)) {
@@ -290,41 +354,14 @@ void f_freebeds::count_types(int types)
     }
     const fb_house house = fb_house::read_flags(s_);
     const bool qst = house.quota_st();
-    fb_config cfg(nelv1_);
-
-    // Capacity per type: rooms, or beds for a type counted in beds.
-    std::vector<std::vector<long long>> delta(size_t(types), std::vector<long long>(size_t(nights) + 1, 0));
-    std::vector<int> in_beds(size_t(types), -1);
-    for (const auto& g : fb_house::room_groups(s_, i_org, i_firm)) {
-        if (g.rt < 1 || g.rt > types)
-            continue;
-        const size_t t = size_t(g.rt - 1);
-        if (in_beds[t] < 0)
-            in_beds[t] = cfg.rtype_in_beds(type_code(g.rt)) ? 1 : 0;
-        o_rtypebed[t] = in_beds[t] == 1;
-        o_rtype[t] = true;
-        int from, to;
-        if (qst || !fb_house::valid_range(g, i_arrival, nights, from, to))
-            continue;
-        long long add = (in_beds[t] == 1 ? g.beds : g.rooms) * unit;
-        delta[t][size_t(from)] += add;
-        delta[t][size_t(to) + 1] -= add;
-    }
-    if (nights > i_showf_rt) {
+    std::vector<long long> free = type_capacity(types, false, house, nights);
+    if (free.empty()) {
         o_rtypefree = grid(1, types);
         o_rtypequota = grid(1, types);
         restore_order();
         return;
     }
-    const std::vector<bool> closed = fb_house::closed_nights(s_, i_org, i_firm, i_arrival, nights);
-    std::vector<long long> free(size_t(nights) * size_t(types), 0), open(free.size(), 0);
-    for (int t = 0; t < types; ++t) {
-        long long run = 0;
-        for (int k = 0; k < nights; ++k) {
-            run += delta[size_t(t)][size_t(k)];
-            free[size_t(k) * size_t(types) + size_t(t)] = closed[size_t(k)] ? 0 : run;
-        }
-    }
+    std::vector<long long> open(free.size(), 0);
 
     const QString own = xbase::padr(i_guest_r, 10);
     const bool req_allot = i_quota == QStringLiteral("0");
@@ -371,15 +408,7 @@ void f_freebeds::count_types(int types)
 
     db::cursor& days = s_.at(QStringLiteral("s_reser_d"));
     fb_day_walk walk(days);
-    fb_day_walk::options opt;
-    opt.org = i_org;
-    opt.firm = i_firm;
-    opt.first = i_arrival;
-    opt.last = i_arrival.add_days(nights - 1);
-    opt.today = now.today;
-    opt.hour = now.hour;
-    opt.skip_ident = xbase::padr(i_ident, 17);
-    opt.skip_position = i_position;
+    fb_day_walk::options opt = window_options(now.today, now.hour, nights);
     opt.beds = false;
     opt.types = types;
     try {
@@ -401,25 +430,14 @@ void f_freebeds::count_types(int types)
     while (done < nights)
         finish_night(done++);
 
-    o_rtypefree = grid(nights, types);
-    o_rtypequota = grid(nights, types);
-    for (int k = 0; k < nights; ++k)
-        for (int t = 0; t < types; ++t) {
-            o_rtypefree.at(k, t) = fb_day_walk::to_decimal(free[size_t(k) * size_t(types) + size_t(t)]);
-            o_rtypequota.at(k, t) = fb_day_walk::to_decimal(open[size_t(k) * size_t(types) + size_t(t)]);
-        }
+    put_type_results(nights, types, free, open);
     restore_order();
 }
 
 void f_freebeds::count_detail(int types)
 {
     o_quota = false;
-    if (o_rtype.size() < size_t(types))
-        o_rtype.resize(size_t(types));
-    if (o_rtypebed.size() < size_t(types))
-        o_rtypebed.resize(size_t(types));
-    std::fill(o_rtype.begin(), o_rtype.end(), false);
-    std::fill(o_rtypebed.begin(), o_rtypebed.end(), false);
+    reset_type_flags(types);
     const clock_now now = clock_now::read();
     const int nights = i_nights;
     const int cols = types + 1;
@@ -434,48 +452,15 @@ void f_freebeds::count_detail(int types)
     const bool qst = house.quota_st();
     const bool leave_guest = i_quota == QStringLiteral("I");
     const QString left_out = xbase::padr(i_guest_r, 10);
-    fb_config cfg(nelv1_);
-
-    std::vector<std::vector<long long>> delta(size_t(cols), std::vector<long long>(size_t(nights) + 1, 0));
-    std::vector<int> in_beds(size_t(types), -1);
-    for (const auto& g : fb_house::room_groups(s_, i_org, i_firm)) {
-        const bool typed = g.rt >= 1 && g.rt <= types;
-        if (typed) {
-            const size_t t = size_t(g.rt - 1);
-            if (in_beds[t] < 0)
-                in_beds[t] = cfg.rtype_in_beds(type_code(g.rt)) ? 1 : 0;
-            o_rtypebed[t] = in_beds[t] == 1;
-            o_rtype[t] = true;
-        }
-        int from, to;
-        if (qst || !fb_house::valid_range(g, i_arrival, nights, from, to))
-            continue;
-        if (typed) {
-            const size_t t = size_t(g.rt - 1);
-            long long add = (in_beds[t] == 1 ? g.beds : g.rooms) * unit;
-            delta[t][size_t(from)] += add;
-            delta[t][size_t(to) + 1] -= add;
-        }
-        long long add = (house.books_rooms() ? g.rooms : g.beds) * unit;
-        delta[size_t(types)][size_t(from)] += add;
-        delta[size_t(types)][size_t(to) + 1] -= add;
-    }
-    if (nights > i_showf_rt) {
+    std::vector<long long> free = type_capacity(types, true, house, nights);
+    if (free.empty()) {
         o_rtypefree = grid(1, cols);
         o_rtypequota = grid(1, cols);
         o_rtypetotal = grid(1, cols);
         restore_order();
         return;
     }
-    const std::vector<bool> closed = fb_house::closed_nights(s_, i_org, i_firm, i_arrival, nights);
-    std::vector<long long> free(size_t(nights) * size_t(cols), 0), open(free.size(), 0);
-    for (int c = 0; c < cols; ++c) {
-        long long run = 0;
-        for (int k = 0; k < nights; ++k) {
-            run += delta[size_t(c)][size_t(k)];
-            free[size_t(k) * size_t(cols) + size_t(c)] = closed[size_t(k)] ? 0 : run;
-        }
-    }
+    std::vector<long long> open(free.size(), 0);
     o_rtypetotal = grid(nights, cols);
     for (int k = 0; k < nights; ++k)
         for (int c = 0; c < cols; ++c)
@@ -500,15 +485,7 @@ void f_freebeds::count_detail(int types)
 
     db::cursor& days = s_.at(QStringLiteral("s_reser_d"));
     fb_day_walk walk(days);
-    fb_day_walk::options opt;
-    opt.org = i_org;
-    opt.firm = i_firm;
-    opt.first = i_arrival;
-    opt.last = i_arrival.add_days(nights - 1);
-    opt.today = now.today;
-    opt.hour = now.hour;
-    opt.skip_ident = xbase::padr(i_ident, 17);
-    opt.skip_position = i_position;
+    fb_day_walk::options opt = window_options(now.today, now.hour, nights);
     opt.types = types;
     try {
         walk.run(opt, [&](const fb_day_walk::row& r) {
@@ -528,13 +505,7 @@ void f_freebeds::count_detail(int types)
     }
     close_group();
 
-    o_rtypefree = grid(nights, cols);
-    o_rtypequota = grid(nights, cols);
-    for (int k = 0; k < nights; ++k)
-        for (int c = 0; c < cols; ++c) {
-            o_rtypefree.at(k, c) = fb_day_walk::to_decimal(free[size_t(k) * size_t(cols) + size_t(c)]);
-            o_rtypequota.at(k, c) = fb_day_walk::to_decimal(open[size_t(k) * size_t(cols) + size_t(c)]);
-        }
+    put_type_results(nights, cols, free, open);
     restore_order();
 }
 

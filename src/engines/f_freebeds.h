@@ -19,13 +19,14 @@
 
 #include <QString>
 
+#include "engines/fb_day_walk.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
 
 class nelv;
 namespace db { class session; }
-namespace engines { class fb_blocks; }
+namespace engines { class fb_blocks; class fb_house; }
 
 class f_freebeds {
 public:
@@ -111,6 +112,13 @@ private:
     void count(std::optional<list_mode> list);
     void count_types(int types);
     void count_detail(int types);
+    // Pieces of the counts: the walk over the window, the type flags, the capacity per
+    // night and type (rooms, or beds for a type counted in beds; `total` adds the
+    // house's column; empty past i_showf_rt), and the grids of the per-type results.
+    engines::fb_day_walk::options window_options(const xbase::date& today, int hour, int nights) const;
+    void reset_type_flags(int types);
+    std::vector<long long> type_capacity(int types, bool total, const engines::fb_house& house, int nights);
+    void put_type_results(int nights, int cols, const std::vector<long long>& free, const std::vector<long long>& open);
     void restore_order();
 
     db::session& s_;
