@@ -131,6 +131,9 @@ public:
     // A date keyword ("*month", "*dow2", "*qfp" ...) from the calendar date.
     xbase::date getdate(const QString& keyword) const;
     void clear_errors();                           // empties errorm, errorf, errorp
+    // A control shows the error colour when its field name (its own name without "i_",
+    // lower case, at most 10 characters) followed by ";" occurs in errorf, in any case.
+    bool field_in_error(const QString& control_name) const;
 
     // --- counters and exchange ------------------------------------------------------
     bool number(const QString& name);              // sets read_number; c_number on the row

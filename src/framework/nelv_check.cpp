@@ -72,6 +72,16 @@ void nelv::clear_errors()
     errorp.clear();
 }
 
+bool nelv::field_in_error(const QString& control_name) const
+{
+    QString name = control_name.trimmed();
+    if (name.startsWith(QLatin1String("i_"), Qt::CaseInsensitive))
+        name = name.mid(2);
+    if (name.isEmpty())
+        return false;
+    return errorf.contains(name.left(10) + u';', Qt::CaseInsensitive);
+}
+
 bool nelv::check(const QString& field, const xbase::value& passed)
 {
     error_st = false;

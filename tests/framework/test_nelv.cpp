@@ -422,6 +422,12 @@ void test_nelv::messages_gathered()
     QCOMPARE(n.errorm, QStringLiteral("page three\r\npage two\r\nno page\r\npage three\r\n"
                                       "Undefined error message: NoMsg\r\nThe key exists\r\n"));
     QCOMPARE(n.errorf, QStringLiteral("p3;i_a;i_b;nopage;p3;dupkey;"));
+    // the controls shown in the error colour
+    QVERIFY(n.field_in_error(QStringLiteral("i_P3")));
+    QVERIFY(n.field_in_error(QStringLiteral("i_b")));
+    QVERIFY(n.field_in_error(QStringLiteral("DupKey")));
+    QVERIFY(!n.field_in_error(QStringLiteral("i_nomsg")));  // a rule without message marks nothing
+    QVERIFY(!n.field_in_error(QStringLiteral("i_p")));
 
     // code() checks without adding messages, but keeps the result in error_st
     n.clear_errors();
