@@ -158,49 +158,42 @@ bool nelv::check(const QString& field, const xbase::value& passed)
     return false;
 }
 
+namespace {
+
+// The frame of the range checks: without rule, or with an empty value the rule accepts
+// (nulla "Y"), nothing is checked; a value outside the bounds sets error_st.
+template <class Outside>
+bool range_error(const std::optional<nelv_rule>& rule, bool empty, bool& error_st, Outside outside)
+{
+    if (!rule || (rule->nulla == QLatin1String("Y") && empty) || !outside(*rule))
+        return false;
+    error_st = true;
+    return true;
+}
+
+}  // namespace
+
 bool nelv::check_c(const QString& value)
 {
-    if (!d_->rule)
-        return false;
-    const nelv_rule& r = *d_->rule;
-    if (r.nulla == QLatin1String("Y") && blank(value))
-        return false;
-    const QString v = key(value, 15);
-    if (xbase::text_compare(v, keyword_text(r.afrom)) < 0 || xbase::text_compare(v, keyword_text(r.ato)) > 0) {
-        error_st = true;
-        return true;
-    }
-    return false;
+    return range_error(d_->rule, blank(value), error_st, [&](const nelv_rule& r) {
+        const QString v = key(value, 15);
+        return xbase::text_compare(v, keyword_text(r.afrom)) < 0 || xbase::text_compare(v, keyword_text(r.ato)) > 0;
+    });
 }
 
 bool nelv::check_n(const xbase::decimal& value)
 {
-    if (!d_->rule)
-        return false;
-    const nelv_rule& r = *d_->rule;
-    if (r.nulla == QLatin1String("Y") && value.is_zero())
-        return false;
-    if (value < r.nfrom || value > r.nto) {
-        error_st = true;
-        return true;
-    }
-    return false;
+    return range_error(d_->rule, value.is_zero(), error_st,
+                       [&](const nelv_rule& r) { return value < r.nfrom || value > r.nto; });
 }
 
 bool nelv::check_t(const xbase::datetime& value)
 {
-    if (!d_->rule)
-        return false;
-    const nelv_rule& r = *d_->rule;
-    if (r.nulla == QLatin1String("Y") && value.empty())
-        return false;
-    const xbase::datetime low = r.afrom.startsWith(u'*') ? keyword_date(*this, r.afrom, r.nfrom) : r.dfrom;
-    const xbase::datetime high = r.ato.startsWith(u'*') ? keyword_date(*this, r.ato, r.nto) : r.dto;
-    if (value < low || value > high) {
-        error_st = true;
-        return true;
-    }
-    return false;
+    return range_error(d_->rule, value.empty(), error_st, [&](const nelv_rule& r) {
+        const xbase::datetime low = r.afrom.startsWith(u'*') ? keyword_date(*this, r.afrom, r.nfrom) : r.dfrom;
+        const xbase::datetime high = r.ato.startsWith(u'*') ? keyword_date(*this, r.ato, r.nto) : r.dto;
+        return value < low || value > high;
+    });
 }
 
 xbase::value nelv::default_value(const QString& field, const xbase::value& value)
