@@ -1252,15 +1252,24 @@ int cursor::field_index(const QString& name) const { return d_->def().field_inde
 int cursor::field_count() const { return d_->def().field_count(); }
 
 namespace {
-void need_row(const impl& d)
+[[noreturn]] [[gnu::noinline, gnu::cold]] void no_row(const impl& d)
 {
-    if (d.where != impl::at::db && d.where != impl::at::pend)
-        throw error(errc::usage, d.alias, {}, QStringLiteral("no current record (end of file)"));
+    throw error(errc::usage, d.alias, {}, QStringLiteral("no current record (end of file)"));
 }
-void need_field(const impl& d, int field)
+[[noreturn]] [[gnu::noinline, gnu::cold]] void no_field(const impl& d, int field)
 {
-    if (field < 0 || field >= d.def().field_count())
-        throw error(errc::not_found, d.alias, {}, QStringLiteral("no field number %1").arg(field));
+    throw error(errc::not_found, d.alias, {}, QStringLiteral("no field number %1").arg(field));
+}
+// Checks of every field read, kept small so that they inline.
+inline void need_row(const impl& d)
+{
+    if (d.where != impl::at::db && d.where != impl::at::pend) [[unlikely]]
+        no_row(d);
+}
+inline void need_field(const impl& d, int field)
+{
+    if (field < 0 || field >= d.def().field_count()) [[unlikely]]
+        no_field(d, field);
 }
 int field_or_throw(const impl& d, const QString& name)
 {
@@ -1296,17 +1305,24 @@ const value& lazy_of(impl& d, long long recno, int field)
     return d.memo_values[size_t(field)];
 }
 
+int widen_window(impl& d, int c);
+
 // The window cell of a field of the current stored row, noted as read; -1 when the read
 // left the field out (it is then read on demand, and the next range reads take it).
-int read_cell(impl& d, int field)
+inline int read_cell(impl& d, int field)
 {
     const int c = d.layout->field_cell(d.plan, field);
     if (c < 0 || !d.proj)
         return c;
-    impl::projection& p = *d.proj;
-    p.used[size_t(c)] = 1;
-    if (d.win.holds(c))
+    d.proj->used[size_t(c)] = 1;
+    if (d.win.holds(c)) [[likely]]
         return c;
+    return widen_window(d, c);
+}
+
+[[gnu::noinline]] int widen_window(impl& d, int c)
+{
+    impl::projection& p = *d.proj;
     // The walk reads more than the last one did: the rest of it reads whole rows (the
     // next walk takes what this one read), from the current row on.
     p.take.clear();
