@@ -1,5 +1,5 @@
 // The small utility classes: key/value map, tag/value list, message placeholders and raw
-// printer output (through the folder backend of the raw printer layer).
+// printer output (through the folder backend of the raw printer layer), user passwords.
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -7,6 +7,7 @@
 #include "framework/nelv_list.h"
 #include "framework/nelv_mapping.h"
 #include "framework/printdev.h"
+#include "framework/user_password.h"
 #include "platform/os/raw_printer.h"
 #include "platform/xbase/convert.h"
 
@@ -32,6 +33,10 @@ private slots:
     void raw_printing();
     void printer_names_data();
     void printer_names();
+    void password_codes_data();
+    void password_codes();
+    void password_test_data();
+    void password_test();
 };
 
 void test_utilities::mapping()
@@ -262,6 +267,68 @@ void test_utilities::printer_names()
     QFETCH(QString, name);
     QFETCH(bool, valid);
     QCOMPARE(os::raw_printer::valid_name(name), valid);
+}
+
+// Digits of base 117, first digit highest: code1 = characters 4, level 2, 8, 10; code2 = 9, 2,
+// level 1, 1; code3 = 6, 5, 3, 7 of the password padded to 10.
+void test_utilities::password_codes_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<qlonglong>("code1");
+    QTest::addColumn<qlonglong>("code2");
+    QTest::addColumn<qlonglong>("code3");
+    QTest::newRow("short password padded") << "abc" << "10" << 51912464LL << 52598968LL << 51701279LL;
+    QTest::newRow("codes above 116 count as 116, eleventh character unused")
+        << "~~~~~~~~~~X" << "9" << 186238844LL << 187381817LL << 187388720LL;
+}
+
+void test_utilities::password_codes()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, level);
+    QFETCH(qlonglong, code1);
+    QFETCH(qlonglong, code2);
+    QFETCH(qlonglong, code3);
+    const framework::user_password::codes c = framework::user_password::codes_of(password, level);
+    QCOMPARE(c.code1, code1);
+    QCOMPARE(c.code2, code2);
+    QCOMPARE(c.code3, code3);
+}
+
+void test_utilities::password_test_data()
+{
+    QTest::addColumn<bool>("hashed");  // the row holds a hash, else codes
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("level");  // the row's level when tested; set with "20"
+    QTest::addColumn<bool>("accepted");
+    for (const bool hashed : {true, false}) {
+        const char* form = hashed ? "hash" : "codes";
+        QTest::addRow("%s: same password", form) << hashed << "secret" << "20" << true;
+        QTest::addRow("%s: padding blanks count for nothing", form) << hashed << "secret   " << "20" << true;
+        QTest::addRow("%s: other password", form) << hashed << "Secret" << "20" << false;
+        QTest::addRow("%s: level changed since", form) << hashed << "secret" << "30" << false;
+    }
+}
+
+void test_utilities::password_test()
+{
+    QFETCH(bool, hashed);
+    QFETCH(QString, typed);
+    QFETCH(QString, level);
+    QFETCH(bool, accepted);
+    using framework::user_password;
+    QString pwhash;
+    user_password::codes stored;
+    if (hashed) {
+        pwhash = user_password::hash(QStringLiteral("secret"), QStringLiteral("20"));
+        QVERIFY(pwhash.startsWith(QLatin1String("$argon2id$")));
+        QVERIFY(pwhash.size() <= 128);  // fits c_user.pwhash
+        QVERIFY(pwhash != user_password::hash(QStringLiteral("secret"), QStringLiteral("20")));  // fresh salt
+    } else {
+        stored = user_password::codes_of(QStringLiteral("secret"), QStringLiteral("20"));
+    }
+    QCOMPARE(user_password::matches(typed, level, pwhash, stored), accepted);
 }
 
 QTEST_GUILESS_MAIN(test_utilities)

@@ -1,0 +1,73 @@
+#include "framework/user_password.h"
+
+#include <sodium.h>
+
+#include "platform/xbase/code_page.h"
+#include "platform/xbase/convert.h"
+
+namespace framework {
+
+namespace {
+
+QByteArray hash_input(const QString& password, const QString& level)
+{
+    // padded, never cut: a longer password keeps all its characters in the hash
+    QString p = password;
+    if (p.size() < 10)
+        p = xbase::padr(p, 10);
+    return (p + xbase::padr(level, 2)).toUtf8();
+}
+
+bool sodium_ready()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+}  // namespace
+
+user_password::codes user_password::codes_of(const QString& password, const QString& level)
+{
+    const xbase::code_page& cp = xbase::code_page::by_name(xbase::settings::defaults().code_page);
+    const QByteArray pw = cp.encode(xbase::padr(password, 10));
+    const QByteArray lv = cp.encode(xbase::padr(level, 2));
+    auto digit = [](const QByteArray& b, int position) {  // 1-based
+        return std::min<long long>(static_cast<unsigned char>(b.at(position - 1)), 116);
+    };
+    auto number = [](long long d1, long long d2, long long d3, long long d4) {
+        return ((d1 * 117 + d2) * 117 + d3) * 117 + d4;
+    };
+    codes c;
+    c.code1 = number(digit(pw, 4), digit(lv, 2), digit(pw, 8), digit(pw, 10));
+    c.code2 = number(digit(pw, 9), digit(pw, 2), digit(lv, 1), digit(pw, 1));
+    c.code3 = number(digit(pw, 6), digit(pw, 5), digit(pw, 3), digit(pw, 7));
+    return c;
+}
+
+QString user_password::hash(const QString& password, const QString& level)
+{
+    if (!sodium_ready())
+        return {};
+    const QByteArray in = hash_input(password, level);
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, in.constData(), static_cast<unsigned long long>(in.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
+        != 0)
+        return {};
+    return QString::fromLatin1(out);
+}
+
+bool user_password::matches(const QString& typed, const QString& level, const QString& pwhash, const codes& stored)
+{
+    const QString h = xbase::alltrim(pwhash);
+    if (!h.isEmpty()) {
+        if (!sodium_ready())
+            return false;
+        const QByteArray in = hash_input(typed, level);
+        const QByteArray encoded = h.toLatin1();
+        return crypto_pwhash_str_verify(encoded.constData(), in.constData(), static_cast<unsigned long long>(in.size())) == 0;
+    }
+    return codes_of(typed, level) == stored;
+}
+
+}  // namespace framework
