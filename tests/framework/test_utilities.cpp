@@ -1,5 +1,6 @@
 // The small utility classes: key/value map, tag/value list, message placeholders and raw
-// printer output (through the folder backend of the raw printer layer), user passwords.
+// printer output (through the folder backend of the raw printer layer), user passwords and
+// the ranks of printer rules.
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -7,6 +8,7 @@
 #include "framework/nelv_list.h"
 #include "framework/nelv_mapping.h"
 #include "framework/printdev.h"
+#include "framework/printer_rule.h"
 #include "framework/user_password.h"
 #include "platform/os/raw_printer.h"
 #include "platform/xbase/convert.h"
@@ -37,6 +39,8 @@ private slots:
     void password_codes();
     void password_test_data();
     void password_test();
+    void printer_rule_rank_data();
+    void printer_rule_rank();
 };
 
 void test_utilities::mapping()
@@ -329,6 +333,32 @@ void test_utilities::password_test()
         stored = user_password::codes_of(QStringLiteral("secret"), QStringLiteral("20"));
     }
     QCOMPARE(user_password::matches(typed, level, pwhash, stored), accepted);
+}
+
+void test_utilities::printer_rule_rank_data()
+{
+    QTest::addColumn<QString>("keys");  // computer, terminal client, system user, user code; "-" = blank
+    QTest::addColumn<QString>("rank");
+    QTest::newRow("all four (terminal session)") << "PC1 CL1 ANNA A" << " 1";
+    QTest::newRow("console: no terminal client") << "PC1 - ANNA A" << " 3";
+    QTest::newRow("computer and user code") << "PC1 - - A" << "10";
+    QTest::newRow("terminal client alone") << "- CL1 - -" << "12";
+    QTest::newRow("system user alone") << "- - ANNA -" << "13";
+    QTest::newRow("user code alone") << "- - - A" << "14";
+    QTest::newRow("computer alone") << "PC1 - - -" << "15";
+    QTest::newRow("none: every session") << "- - - -" << "16";
+    QTest::newRow("blanks count as empty") << "PC1 - ANNA  -" << " 6";
+}
+
+void test_utilities::printer_rule_rank()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, rank);
+    QStringList k = keys.split(u' ', Qt::SkipEmptyParts);
+    for (QString& part : k)
+        if (part == u'-')
+            part = QStringLiteral("   ");
+    QCOMPARE(framework::printer_rule::rank(k[0], k[1], k[2], k[3]), rank);
 }
 
 QTEST_GUILESS_MAIN(test_utilities)
