@@ -395,6 +395,21 @@ void test_startup::unattended_handler()
     QCOMPARE(QDir::current().absolutePath(), dir.absolutePath());
 }
 
+namespace {
+// The display settings as the general settings give them; an empty mark = the format's own.
+void set_display(const QString& date, const QString& century, const QString& mark,
+                 const QString& seconds = QStringLiteral("N"), const QString& hours = QStringLiteral("N"))
+{
+    framework::installation_variables& v = framework::g().inst;
+    v.g_date = date;
+    v.g_century = century;
+    v.g_mark1 = mark.isEmpty() ? QStringLiteral("N") : QStringLiteral("Y");
+    v.g_mark2 = mark.isEmpty() ? QStringLiteral(" ") : mark;
+    v.g_seconds = seconds;
+    v.g_hours = hours;
+}
+}  // namespace
+
 void test_startup::display_settings_data()
 {
     QTest::addColumn<QString>("date");
@@ -419,13 +434,7 @@ void test_startup::display_settings()
     QFETCH(QString, seconds);
     QFETCH(QString, hours);
     QFETCH(QString, expected);
-    framework::installation_variables& v = framework::g().inst;
-    v.g_date = date;
-    v.g_century = century;
-    v.g_mark1 = mark.isEmpty() ? QStringLiteral("N") : QStringLiteral("Y");
-    v.g_mark2 = mark.isEmpty() ? QStringLiteral(" ") : mark;
-    v.g_seconds = seconds;
-    v.g_hours = hours;
+    set_display(date, century, mark, seconds, hours);
     QCOMPARE(framework::datetime_text(fixture::at(2024, 12, 24, 15, 5).add_seconds(9)), expected);
     // a form's session converts with the same settings
     const db::session_options o = framework::session_options();
@@ -453,11 +462,7 @@ void test_startup::empty_dates()
     QFETCH(QString, century);
     QFETCH(QString, mark);
     QFETCH(QString, expected);
-    framework::installation_variables& v = framework::g().inst;
-    v.g_date = date;
-    v.g_century = century;
-    v.g_mark1 = mark.isEmpty() ? QStringLiteral("N") : QStringLiteral("Y");
-    v.g_mark2 = mark.isEmpty() ? QStringLiteral(" ") : mark;
+    set_display(date, century, mark);
     QCOMPARE(framework::date_text(xbase::date()), expected);
     QCOMPARE(framework::datetime_text(xbase::datetime()), expected);
 }
