@@ -67,21 +67,22 @@ fb_house fb_house::read_flags(db::session& s)
 std::vector<fb_house::room_group> fb_house::room_groups(db::session& s, const QString& org,
                                                        const QString& firm)
 {
+    // The rooms change seldom: the session keeps the groups until a database changes.
+    const auto& rows = s.kept_rows(QStringLiteral("SELECT rt, dfrom, dto, COUNT(*) AS rooms, SUM(bed) AS beds "
+                                                  "FROM s_room WHERE org = ? AND firm = ? "
+                                                  "GROUP BY rt, dfrom, dto"),
+                                   {xbase::value(xbase::padr(org, 3)), xbase::value(xbase::padr(firm, 3))});
     std::vector<room_group> out;
-    s.read_rows(QStringLiteral("SELECT rt, dfrom, dto, COUNT(*) AS rooms, SUM(bed) AS beds "
-                               "FROM s_room WHERE org = ? AND firm = ? "
-                               "GROUP BY rt, dfrom, dto"),
-                {xbase::value(xbase::padr(org, 3)), xbase::value(xbase::padr(firm, 3))},
-                [&](const std::vector<xbase::value>& v) {
-                    room_group g;
-                    g.rt = int(whole(v[0]));
-                    g.dfrom = as_date(v[1]);
-                    g.dto = as_date(v[2]);
-                    g.rooms = whole(v[3]);
-                    g.beds = whole(v[4]);
-                    out.push_back(g);
-                    return true;
-                });
+    out.reserve(rows.size());
+    for (const auto& v : rows) {
+        room_group g;
+        g.rt = int(whole(v[0]));
+        g.dfrom = as_date(v[1]);
+        g.dto = as_date(v[2]);
+        g.rooms = whole(v[3]);
+        g.beds = whole(v[4]);
+        out.push_back(g);
+    }
     return out;
 }
 

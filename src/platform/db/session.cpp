@@ -478,6 +478,7 @@ void session::swap_db(std::shared_ptr<const installation> other, const QStringLi
         c->go_top();
     }
     inst_ = std::move(other);
+    ++d_->swaps;
     d_->detach_unused();
 }
 
@@ -548,6 +549,54 @@ long long session::read_rows(const QString& sql, const std::vector<xbase::value>
             break;
     }
     return n;
+}
+
+// What changes whenever a database of the session may have: each file's data version
+// (commits of other connections), this connection's row changes and the switches.
+std::vector<long long> session::impl::data_stamp()
+{
+    std::vector<long long> v{swaps, static_cast<long long>(sqlite3_total_changes64(conn->handle()))};
+    for (const auto& a : dbs) {
+        statement st(*conn, "PRAGMA " + a->schema + ".data_version");
+        v.push_back(st.step() ? st.column_int(0) : -1);
+    }
+    return v;
+}
+
+const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& sql, const std::vector<xbase::value>& params)
+{
+    sql_translator tr = translator_for(*this, *d_);
+    sql_translator::result r = tr.translate(sql, params);
+    if (r.k != sql_translator::result::kind::select)
+        throw error(errc::sql, {}, {}, QStringLiteral("kept_rows takes a SELECT"));
+    auto read = [&](std::vector<std::vector<xbase::value>>& out) {
+        out.clear();
+        statement st(*d_->conn, r.sql);
+        bind_all(*d_->conn, st.get(), r);
+        const code_page_map& map = code_page_map::get(settings().code_page);
+        while (st.step()) {
+            std::vector<xbase::value> row(r.columns.size());
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = field_codec::column(st.get(), int(i), r.columns[i], map);
+            out.push_back(std::move(row));
+        }
+    };
+    if (d_->level > 0) {
+        read(d_->fresh_rows);
+        return d_->fresh_rows;
+    }
+    std::string key = r.sql;
+    for (size_t i = 0; i < r.binds.size(); ++i) {
+        key += r.bind_null[i] ? "\x1fN" : (r.binds[i].is_text ? "\x1fT" : "\x1fI");
+        key += r.binds[i].is_text ? r.binds[i].t.toStdString() : std::to_string(r.binds[i].i);
+    }
+    std::vector<long long> stamp = d_->data_stamp();
+    impl::kept& k = d_->kept_results[key];
+    if (k.stamp != stamp || k.stamp.empty()) {
+        read(k.rows);
+        k.stamp = std::move(stamp);
+    }
+    return k.rows;
 }
 
 cursor& session::query(const QString& alias0, const QString& sql, const std::vector<xbase::value>& params, query_mode mode)

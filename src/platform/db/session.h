@@ -88,6 +88,12 @@ public:
     // Returns the number of rows handed over.
     long long read_rows(const QString& sql, const std::vector<xbase::value>& params,
                         const std::function<bool(const std::vector<xbase::value>&)>& row);
+    // The rows of a SELECT, kept by the session: the same text with the same values gives
+    // the rows read before while no database of the session has changed since (a commit
+    // of any process, a write of this session, a switch of databases). Inside a
+    // transaction the rows are read afresh and not kept. For small results that an engine
+    // reads on every call (the capacity of the rooms).
+    const std::vector<std::vector<xbase::value>>& kept_rows(const QString& sql, const std::vector<xbase::value>& params);
     // INSERT, UPDATE or DELETE (which marks rows deleted) in the same subset; returns the
     // number of rows processed. Sees and writes only what is stored.
     long long execute(const QString& sql, const std::vector<xbase::value>& params = {});

@@ -44,6 +44,16 @@ struct session::impl {
     std::vector<backup> backups;
 
     std::map<QString, std::shared_ptr<table_layout>> layouts;  // by database file + table
+    // Results of kept_rows by translated text and values, with the state of the files
+    // they were read in.
+    struct kept {
+        std::vector<long long> stamp;
+        std::vector<std::vector<xbase::value>> rows;
+    };
+    std::map<std::string, kept> kept_results;
+    std::vector<std::vector<xbase::value>> fresh_rows;  // kept_rows inside a transaction
+    long long swaps = 0;             // switches of databases
+    std::vector<long long> data_stamp();
 
     attached& attach(const QString& file);
     void detach_unused();

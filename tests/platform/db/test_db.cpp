@@ -147,6 +147,7 @@ private slots:
     void sql_queries_data();
     void sql_queries();
     void read_rows_statement_reused();
+    void kept_rows_follow_changes();
     void sql_errors_data();
     void sql_errors();
     void sql_statements();
@@ -1314,6 +1315,43 @@ void test_db::sql_queries()
         return true;
     });
     QCOMPARE(streamed.join(u';'), rows);
+}
+
+void test_db::kept_rows_follow_changes()
+{
+    fixture here, there;
+    auto s = here.open();
+    const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM t_code WHERE code >= ?");
+    auto count = [&](const char* from = "A") {
+        const auto& rows = s->kept_rows(sql, {value(QString::fromLatin1(from))});
+        return rows.size() == 1 ? rows[0][0].number().to_int() : -1LL;
+    };
+    auto add = [](session& x, const char* code) {
+        cursor& c = x.at("t_code");
+        c.append();
+        c.replace("code", QString::fromLatin1(code));
+        c.save();
+    };
+    s->open("t_code");
+    QCOMPARE(count(), 0LL);
+    add(*s, "B1");                       // a write of this session
+    QCOMPARE(count(), 1LL);
+    QCOMPARE(count("C"), 0LL);           // other values, other rows
+    {
+        auto other = here.open();        // a commit of another connection
+        other->open("t_code");
+        add(*other, "B2");
+    }
+    QCOMPARE(count(), 2LL);
+    QCOMPARE(count("C"), 0LL);
+    // Inside a transaction the rows are read afresh; a rollback is seen after it.
+    s->begin();
+    add(*s, "B3");
+    QCOMPARE(count(), 3LL);
+    s->rollback();
+    QCOMPARE(count(), 2LL);
+    s->swap_db(there.dir.path());        // other files
+    QCOMPARE(count(), 0LL);
 }
 
 void test_db::read_rows_statement_reused()
