@@ -19,6 +19,9 @@ using xbase::value;
 namespace {
 constexpr long long added_base = 1ll << 62;  // appended rows follow every stored row
 constexpr int max_batch = 512;
+// Each statement takes and drops the shared lock of its file, which costs about as much as
+// reading a few dozen rows: a walk's windows grow fourfold (2, 8, 32, 128, 512).
+constexpr int batch_growth = 4;
 
 int sign(long long a, long long b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
@@ -593,7 +596,7 @@ int db_forward_from(impl& d, int r)
         std::vector<sql_value> k;
         db_key(d, d.win.rows - 1, k);
         long long ord = db_recno(d, d.win.rows - 1);
-        d.batch = std::min(d.batch * 2, max_batch);
+        d.batch = std::min(d.batch * batch_growth, max_batch);
         fetch_from(d, k, ord, false, d.batch);
         r = 0;
     }
@@ -611,7 +614,7 @@ int db_backward_from(impl& d, int r)
         std::vector<sql_value> k;
         db_key(d, 0, k);
         long long ord = db_recno(d, 0);
-        d.batch = std::min(d.batch * 2, max_batch);
+        d.batch = std::min(d.batch * batch_growth, max_batch);
         fetch_from(d, k, ord, true, d.batch);
         r = d.win.rows - 1;
     }

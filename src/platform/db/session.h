@@ -92,7 +92,8 @@ public:
     // the rows read before while no database of the session has changed since (a commit
     // of any process, a write of this session, a switch of databases). Inside a
     // transaction the rows are read afresh and not kept. For small results that an engine
-    // reads on every call (the capacity of the rooms).
+    // reads on every call (the capacity of the rooms). The rows stay valid until the next
+    // call of kept_rows.
     const std::vector<std::vector<xbase::value>>& kept_rows(const QString& sql, const std::vector<xbase::value>& params);
     // INSERT, UPDATE or DELETE (which marks rows deleted) in the same subset; returns the
     // number of rows processed. Sees and writes only what is stored.
