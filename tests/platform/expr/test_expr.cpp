@@ -49,7 +49,6 @@ QString run_script(const QString& text, expr::context& ctx)
     return run_text(text, expr::program::mode::script, ctx);
 }
 
-decimal dec(const char* s) { return *decimal::parse(std::string_view(s)); }
 
 // A resolver over a small "record" that counts how often it is asked.
 struct record_resolver {
