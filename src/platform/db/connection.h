@@ -42,6 +42,24 @@ public:
 
     static std::string quote(const QString& identifier);  // "name", doubled quotes inside
 
+    // Runs `body` in a write transaction taken at once (BEGIN IMMEDIATE): committed when
+    // it returns, rolled back when it throws (the exception goes on).
+    template <class F>
+    void immediate_transaction(F&& body)
+    {
+        exec("BEGIN IMMEDIATE");
+        try {
+            body();
+            exec("COMMIT");
+        } catch (...) {
+            try {
+                exec("ROLLBACK");
+            } catch (...) {
+            }
+            throw;
+        }
+    }
+
 private:
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;

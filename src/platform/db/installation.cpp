@@ -204,8 +204,7 @@ update_report installation::create_or_update()
             throw error(errc::io, dbname, {}, QStringLiteral("cannot create the folder %1").arg(folder(dbname)));
         connection c(database_file(dbname));
         c.exec("PRAGMA journal_mode = DELETE");
-        c.exec("BEGIN IMMEDIATE");
-        try {
+        c.immediate_transaction([&] {
             c.exec("CREATE TABLE IF NOT EXISTS _hq_tables (name TEXT PRIMARY KEY, fields TEXT NOT NULL, tags TEXT NOT NULL)");
             for (const table_def* def : schema_->tables_of(dbname)) {
                 table_layout L(*def);
@@ -298,14 +297,7 @@ update_report installation::create_or_update()
                 st.bind(3, QByteArray::fromStdString(tags_signature(L)));
                 st.run();
             }
-            c.exec("COMMIT");
-        } catch (...) {
-            try {
-                c.exec("ROLLBACK");
-            } catch (...) {
-            }
-            throw;
-        }
+        });
     }
     return report;
 }
@@ -411,9 +403,8 @@ long long installation::seed(const QString& table, const QString& tsv_file)
     }
     table_layout L(def);
     connection c(database_file(def.database()));
-    c.exec("BEGIN IMMEDIATE");
     long long written = 0;
-    try {
+    c.immediate_transaction([&] {
         statement cnt(c, "SELECT count(*), coalesce(max(_recno), 0) FROM " + q(def.name()), table);
         cnt.step();
         const long long have = cnt.column_int(0);
@@ -450,14 +441,7 @@ long long installation::seed(const QString& table, const QString& tsv_file)
                 ++written;
             }
         }
-        c.exec("COMMIT");
-    } catch (...) {
-        try {
-            c.exec("ROLLBACK");
-        } catch (...) {
-        }
-        throw;
-    }
+    });
     return written;
 }
 
