@@ -59,7 +59,7 @@ double median_ms(int runs, const std::function<void()>& f)
     return t[t.size() / 2];
 }
 
-struct house_spec {
+struct house_shape {
     QString firm;
     bool hotel;
     int rooms;
@@ -130,10 +130,10 @@ private:
     long long total_ = 0;
 };
 
-void build_house(house_fixture& h, generator& gen, const house_spec& spec, std::mt19937& rng)
+void build_house(house_fixture& h, generator& gen, const house_shape& shape, std::mt19937& rng)
 {
-    h.house_of(h.org(), spec.firm, {{QStringLiteral("housetype2"), spec.hotel ? QStringLiteral("   Z") : QString()}});
-    for (int i = 0; i < spec.rooms; ++i) {
+    h.house_of(h.org(), shape.firm, {{QStringLiteral("housetype2"), shape.hotel ? QStringLiteral("   Z") : QString()}});
+    for (int i = 0; i < shape.rooms; ++i) {
         date dfrom, dto;
         if (i == 0)
             dfrom = ymd(2030, 3, 1);
@@ -143,31 +143,31 @@ void build_house(house_fixture& h, generator& gen, const house_spec& spec, std::
             dfrom = ymd(2029, 6, 1);
             dto = ymd(2031, 5, 31);
         }
-        h.insert(QStringLiteral("s_room"), {{QStringLiteral("firm"), spec.firm},
+        h.insert(QStringLiteral("s_room"), {{QStringLiteral("firm"), shape.firm},
                                             {QStringLiteral("room"), QStringLiteral("%1").arg(100 + i)},
-                                            {QStringLiteral("bed"), decimal(spec.beds_per_room)},
-                                            {QStringLiteral("rt"), decimal(i % spec.types + 1)},
+                                            {QStringLiteral("bed"), decimal(shape.beds_per_room)},
+                                            {QStringLiteral("rt"), decimal(i % shape.types + 1)},
                                             {QStringLiteral("dfrom"), dfrom},
                                             {QStringLiteral("dto"), dto}});
     }
-    h.insert(QStringLiteral("s_closed"), {{QStringLiteral("firm"), spec.firm},
+    h.insert(QStringLiteral("s_closed"), {{QStringLiteral("firm"), shape.firm},
                                           {QStringLiteral("dfrom"), ymd(2030, 11, 2)},
                                           {QStringLiteral("dto"), ymd(2030, 11, 12)}});
-    h.insert(QStringLiteral("s_closed"), {{QStringLiteral("firm"), spec.firm}, {QStringLiteral("dfrom"), ymd(2031, 12, 20)}});
+    h.insert(QStringLiteral("s_closed"), {{QStringLiteral("firm"), shape.firm}, {QStringLiteral("dfrom"), ymd(2031, 12, 20)}});
 
     // Allotment holders: placeholder rows every night, some with a release rule.
-    const int holders = spec.hotel ? 6 : 3;
+    const int holders = shape.hotel ? 6 : 3;
     for (int a = 0; a < holders; ++a) {
-        const QString ident = xbase::padr(QStringLiteral("Q%1%2").arg(spec.firm).arg(a), 17);
+        const QString ident = xbase::padr(QStringLiteral("Q%1%2").arg(shape.firm).arg(a), 17);
         for (date d = data_first; d <= data_last; d = d.add_days(1)) {
             generator::row r;
-            r.firm = spec.firm;
+            r.firm = shape.firm;
             r.ident = ident;
             r.guest_r = house_fixture::guest_no(900 + a);
             r.quota = QStringLiteral("0");
             r.night = d;
-            r.beds = spec.hotel ? 8 : 6;
-            r.type = a % spec.types + 1;
+            r.beds = shape.hotel ? 8 : 6;
+            r.type = a % shape.types + 1;
             r.units = r.beds;
             r.qdays = a % 2 ? 7 : 0;
             r.qhours = a % 2 ? 18 : 0;
@@ -175,21 +175,21 @@ void build_house(house_fixture& h, generator& gen, const house_spec& spec, std::
         }
     }
 
-    std::uniform_int_distribution<int> nights(1, 7), guests(1, 5000), beds(1, 3), pct(0, 99), type(1, spec.types);
+    std::uniform_int_distribution<int> nights(1, 7), guests(1, 5000), beds(1, 3), pct(0, 99), type(1, shape.types);
     long long n = 0;
     for (date arrival = data_first; arrival <= data_last; arrival = arrival.add_days(1)) {
-        for (int i = 0; i < spec.arrivals_per_day; ++i) {
+        for (int i = 0; i < shape.arrivals_per_day; ++i) {
             const int len = nights(rng);
             const int p = pct(rng);
             generator::row r;
-            r.firm = spec.firm;
-            r.ident = xbase::padr(QStringLiteral("R%1%2").arg(spec.firm).arg(++n), 17);
+            r.firm = shape.firm;
+            r.ident = xbase::padr(QStringLiteral("R%1%2").arg(shape.firm).arg(++n), 17);
             r.guest_r = p < 10 ? house_fixture::guest_no(900 + p % holders) : house_fixture::guest_no(guests(rng));
             r.reduce_q = p >= 95 ? QStringLiteral("N") : QStringLiteral("Y");
-            r.beds = spec.hotel ? 1 : beds(rng);
+            r.beds = shape.hotel ? 1 : beds(rng);
             r.number = r.beds.to_int() + (p % 2);
             r.type = type(rng);
-            r.units = spec.hotel ? decimal(1) : r.beds;
+            r.units = shape.hotel ? decimal(1) : r.beds;
             for (int k = 0; k < len; ++k) {
                 r.night = arrival.add_days(k);
                 if (r.night > data_last)
