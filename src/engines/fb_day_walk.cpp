@@ -114,6 +114,10 @@ long long fb_day_walk::walk(const options& opt, const QString& key, const QStrin
             if (end_recno != 0 && c_.recno() == end_recno)
                 break;
             night = c_.get_date(f_regdate_);
+            // A later night ends the walk even where the bound row is not met (it was
+            // read before the walk), so no row lands outside the window's arrays.
+            if (night > opt.last)
+                break;
         } else {
             if (c_.get_text(f_org_) != org || c_.get_text(f_firm_) != firm)
                 break;
