@@ -24,7 +24,7 @@ xbase::value value_of(const db::cursor& c, const QString& field)
     return c.get(field);
 }
 
-// Seeks `key` in the cursor's lkey order without disturbing another order for good.
+// Seeks `key` in the cursor's lkey order; the list gives the order back when done.
 bool seek_lkey(db::cursor& c, const QString& key)
 {
     if (c.order().compare(QStringLiteral("lkey"), Qt::CaseInsensitive) != 0)
@@ -47,6 +47,25 @@ fb_guest_list::fb_guest_list(db::session& s, fb_config& cfg, values mode, const 
     reser_ = s_.find(QStringLiteral("s_reser"));
     quota_ = s_.find(QStringLiteral("s_quota"));
     guest_ = s_.find(QStringLiteral("s_guest"));
+    if (reser_)
+        reser_order_ = reser_->order();
+    if (quota_)
+        quota_order_ = quota_->order();
+}
+
+fb_guest_list::~fb_guest_list()
+{
+    // The lookups switch to lkey; the caller's browse and relations rely on its own order.
+    auto restore = [](db::cursor* c, const QString& order) {
+        if (c && c->order().compare(order, Qt::CaseInsensitive) != 0)
+            c->set_order(order);
+    };
+    try {
+        restore(reser_, reser_order_);
+        restore(quota_, quota_order_);
+    } catch (...) {
+        // The tag was there at the start; nothing sound to do when it is gone.
+    }
 }
 
 const fb_guest_list::holder& fb_guest_list::find(const QString& ident)

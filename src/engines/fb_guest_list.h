@@ -4,10 +4,10 @@
 // night's beds or guests in the cells day1..day31.
 //
 // The caller has w_calendar open in its order `ident`. Reservation heads and allotments
-// are looked up once per identity in the caller's s_reser and s_quota (order lkey); the
-// guest shown is the current row of the caller's s_guest once s_reser stands on the head,
-// i.e. the guest the caller relates to s_reser (the calendars relate guest_g in the
-// guest-file house).
+// are looked up once per identity in the caller's s_reser and s_quota (order lkey, their
+// own order back at the end); the guest shown is the current row of the caller's s_guest
+// once s_reser stands on the head, i.e. the guest the caller relates to s_reser (the
+// calendars relate guest_g in the guest-file house).
 #pragma once
 
 #include <QHash>
@@ -27,6 +27,10 @@ public:
     enum class values { beds, guests, guests_all };  // calculate, calcguest(), calcguest(true)
 
     fb_guest_list(db::session& s, fb_config& cfg, values mode, const QString& org, const QString& firm);
+    // Gives s_reser and s_quota back their order of before the count.
+    ~fb_guest_list();
+    fb_guest_list(const fb_guest_list&) = delete;
+    fb_guest_list& operator=(const fb_guest_list&) = delete;
     bool active() const { return cal_ != nullptr; }
 
     // A counted row of night r.night; `group_has_allotment`: its guest number has an
@@ -53,6 +57,7 @@ private:
     db::cursor* reser_ = nullptr;
     db::cursor* quota_ = nullptr;
     db::cursor* guest_ = nullptr;
+    QString reser_order_, quota_order_;
     QHash<QString, holder> holders_;
     QHash<QString, long long> rows_;
 };

@@ -686,6 +686,9 @@ void test_freebeds::guest_list()
     cal.replace(QStringLiteral("ident"), QStringLiteral("#1"));
     s.at(QStringLiteral("s_guest")).set_order(QStringLiteral("lkey"));
     s.at(QStringLiteral("s_reser")).set_relation(s.at(QStringLiteral("s_guest")), QStringLiteral("org+firm+guest_g"));
+    // The caller's own order of the heads and allotments (here record-number order).
+    s.at(QStringLiteral("s_reser")).set_order({});
+    s.at(QStringLiteral("s_quota")).set_order({});
     e.request(night1, 1);
     e.fb.i_guestlist = true;
     if (method == u"calculate")
@@ -693,6 +696,8 @@ void test_freebeds::guest_list()
     else
         e.fb.calcguest(method == u"calcguest(true)");
     QCOMPARE(figs(e.fb.o_free_array).isEmpty(), false);
+    QCOMPARE(s.at(QStringLiteral("s_reser")).order(), QString());
+    QCOMPARE(s.at(QStringLiteral("s_quota")).order(), QString());
 
     QStringList got;
     for (bool on = cal.go_top(); on; on = cal.skip()) {
