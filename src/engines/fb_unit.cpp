@@ -31,9 +31,8 @@ QStringList unit_rooms(const QString& memo)
             line.chop(1);
         if (line.isEmpty())
             break;
-        QString room = xbase::padr(line.mid(1, 9), 9);
-        if (!xbase::alltrim(room).isEmpty())
-            rooms << room;
+        // A blank room number stays: no room has it, so the unit is never free.
+        rooms << xbase::padr(line.mid(1, 9), 9);
     }
     return rooms;
 }

@@ -803,6 +803,7 @@ void test_freebeds::unit_data()
     QTest::newRow("closed without end") << "closed" << "...XX";
     QTest::newRow("locked day") << "lock" << ".....";
     QTest::newRow("room missing") << "missing" << "XXXXX";
+    QTest::newRow("blank room number") << "blank" << "XXXXX";
     QTest::newRow("room not yet valid") << "validity" << "XX...";
     QTest::newRow("period reversed") << "reversed" << "";
     QTest::newRow("no period") << "noperiod" << "";
@@ -818,7 +819,9 @@ void test_freebeds::unit()
     e.h.room(QStringLiteral("101"), 2);
     e.h.room(QStringLiteral("102"), 2, 0, setup == u"validity" ? night1.add_days(2) : date());
     e.h.room(QStringLiteral("201"), 2);
-    e.h.unit(QStringLiteral("U1"), {QStringLiteral("101"), setup == u"missing" ? QStringLiteral("999") : QStringLiteral("102")});
+    e.h.unit(QStringLiteral("U1"), {QStringLiteral("101"), setup == u"missing" ? QStringLiteral("999")
+                                                           : setup == u"blank" ? QString()
+                                                                               : QStringLiteral("102")});
     if (setup != u"noperiod") {
         e.h.date_default(QStringLiteral("uadate1"), setup == u"reversed" ? night1.add_days(4) : night1);
         e.h.date_default(QStringLiteral("uadate2"), setup == u"reversed" ? night1 : night1.add_days(4));
