@@ -127,7 +127,7 @@ bool f_hq::checkblocks(const QString& guestcode, const xbase::date& arrival, con
                 if (block == fb_blocks::no_block())
                     return;
                 auto& [book, opt_sums] = booked[{block, r.night}];
-                fb_blocks::sums& target = options.contains(r.regcode) ? opt_sums : book;
+                fb_blocks::sums& target = fb_blocks::is_option(options, r.regcode) ? opt_sums : book;
                 for (int c = 0; c < fb_blocks::columns; ++c)
                     target[size_t(c)] += r.rt[size_t(c)];
             });

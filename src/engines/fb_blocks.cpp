@@ -80,6 +80,12 @@ QString fb_blocks::option_text(fb_config& cfg)
     return feature(cfg, QStringLiteral("regcode"), QStringLiteral("21"));
 }
 
+bool fb_blocks::is_option(const QString& options, const QString& regcode)
+{
+    // Every text contains the empty one: a row without a code would always be an option.
+    return !xbase::alltrim(regcode).isEmpty() && options.contains(regcode);
+}
+
 fb_blocks::guest_codes::guest_codes(db::session& s, const QString& orgc, const QString& firmc)
     : s_(s), orgc_(xbase::padr(orgc, 3)), firmc_(xbase::padr(firmc, 3))
 {
@@ -269,7 +275,7 @@ bool fb_blocks::getblocks(const QString& rtype, const QString& chosen, const xba
                 continue;
             const xbase::date night = as_date(q.get(0));
             const int k = int(night - arrival);
-            const bool option = options.contains(as_text(q.get(4)));
+            const bool option = is_option(options, as_text(q.get(4)));
             bool released = false;
             if (allot) {
                 const xbase::value qd = q.get(5), qh = q.get(6);

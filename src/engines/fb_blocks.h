@@ -43,6 +43,8 @@ public:
 
     // The option text: control of "regcode" in "gcodebfeat", trimmed; "21" by default.
     static QString option_text(fb_config& cfg);
+    // A day row's regcode found anywhere within the option text; a blank one is a booking.
+    static bool is_option(const QString& options, const QString& regcode);
     // Trimmed control of a "gcodebfeat" entry, or `fallback` when missing or empty.
     static QString feature(fb_config& cfg, const QString& code, const QString& fallback);
 

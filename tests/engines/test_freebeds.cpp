@@ -1006,6 +1006,7 @@ void test_freebeds::getblocks_data()
     QTest::newRow("guest number, all blocks") << "" << "K:1:2:01" << "" << "" << "2/6/0" << 3;
     QTest::newRow("options by reservation type") << "" << "H:1:2:21,H:1:1:22" << "" << "" << "1/6/2" << 3;
     QTest::newRow("option text searched as text") << "//2122" << "H:1:1:12" << "" << "" << "0/6/1" << 3;
+    QTest::newRow("no reservation type is a booking") << "" << "H:1:2:" << "" << "" << "2/6/0" << 3;
     QTest::newRow("one room type") << "" << "H:1:2/3:01" << "2" << "A" << "3/1/0" << 3;
     QTest::newRow("persons mode") << "G//" << "H:1:2/3:01" << "2" << "A" << "0/1/0" << 3;
     QTest::newRow("persons mode, all types") << "G//" << "H:1:2/3:01" << "" << "A" << "3/6/0" << 3;
@@ -1073,6 +1074,7 @@ void test_freebeds::checkblocks_data()
     QTest::newRow("all room types, options apart") << "X" << "H:1:2/1:01,L:1:1:21" << 1 << true << "0:4/6/1";
     QTest::newRow("sub-block listing counts as codes") << "*SUB" << "H:1:2:01" << 1 << false << "0:0/2/0";
     QTest::newRow("allotment rows never") << "X" << "H:0:4:01" << 1 << false << "0:0/6/0";
+    QTest::newRow("no reservation type is a booking") << "X" << "H:1:2:" << 1 << false << "0:2/6/0";
     QTest::newRow("category of no block") << "Z" << "K:1:2:01" << 1 << false << "-:0/0/0";
 }
 
