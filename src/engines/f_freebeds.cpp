@@ -274,12 +274,9 @@ fb_day_walk::options f_freebeds::window_options(const xbase::date& today, int ho
 
 void f_freebeds::reset_type_flags(int types)
 {
-    if (o_rtype.size() < size_t(types))
-        o_rtype.resize(size_t(types));
-    if (o_rtypebed.size() < size_t(types))
-        o_rtypebed.resize(size_t(types));
-    std::fill(o_rtype.begin(), o_rtype.end(), false);
-    std::fill(o_rtypebed.begin(), o_rtypebed.end(), false);
+    // One flag per type of this count, never more: callers read the size as the types.
+    o_rtype.assign(size_t(types), false);
+    o_rtypebed.assign(size_t(types), false);
 }
 
 std::vector<long long> f_freebeds::type_capacity(int types, bool total, const fb_house& house, int nights)

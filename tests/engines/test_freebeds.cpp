@@ -485,8 +485,13 @@ void test_freebeds::rtype()
         e.fb.i_rt.resize(15);
         e.fb.i_rt[size_t(p[0].toInt() - 1)] = dec(p[1].toLatin1().constData());
     }
+    // Flags left by an earlier, wider count must not outlive it.
+    e.fb.o_rtype.assign(20, true);
+    e.fb.o_rtypebed.assign(20, true);
     rtex ? e.fb.calcrtypeex() : e.fb.calcrtype();
     const int types = rtex ? 15 : 8;
+    QCOMPARE(int(e.fb.o_rtype.size()), types);
+    QCOMPARE(int(e.fb.o_rtypebed.size()), types);
     QCOMPARE(e.fb.o_rtypefree.columns(), types);
     QCOMPARE(e.fb.o_rtypefree.rows(), 1);
     QCOMPARE(num(e.fb.o_rtypefree.at(0, type - 1)), free);
