@@ -892,7 +892,7 @@ void test_freebeds::quota2reser_data()
                                      << "0,0,0,0,0,0,0,0,0,2,0,0,0,0,0,0";
     QTest::newRow("lower-case a never") << true << false << "0=2:S:x0:*1 a"
                                         << "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0";
-    QTest::newRow("slot 12 off") << false << false << "12=4:S:*1:x0" << "0,0,0,0,0,0,0,0,0";
+    QTest::newRow("slot 12 off, 18 handed in") << false << false << "12=4:S:*1:x0" << "0,0,0,0,0,0,0,0,0";
     QTest::newRow("slot 12 on") << false << true << "12=4:S:*1:x0" << "0,0,0,0,0,0,0,0,4";
     QTest::newRow("negative ends at 0") << false << false << "0=-3:S:*1:x0" << "0,0,0,0,0,0,0,0,0";
     QTest::newRow("negative subtracts") << false << false << "0=-3:S:*1:x0;1=5:T:*1:x0" << "0,0,0,0,0,0,0,0,2";
@@ -930,9 +930,12 @@ void test_freebeds::quota2reser()
     h.session().at(QStringLiteral("s_quota")).go_top();
     f_quota q(h.session());
     QCOMPARE(int(q.in_quota.size()), rtexweb ? 18 : 12);
-    for (const auto& [n, c] : counts)
-        if (n < int(q.in_quota.size()))
-            q.in_quota[size_t(n)] = c;
+    for (const auto& [n, c] : counts) {
+        // A caller may hand in 18 slots while 18 slots are off: those past 12 stay unread.
+        if (n >= int(q.in_quota.size()))
+            q.in_quota.resize(18);
+        q.in_quota[size_t(n)] = c;
+    }
     q.quota2reser();
     QStringList got;
     for (const auto& v : q.out_reser)
