@@ -1016,6 +1016,7 @@ void test_freebeds::getblocks_data()
     QTest::newRow("option text searched as text") << "//2122" << "H:1:1:12" << "" << "" << "0/6/1" << 3;
     QTest::newRow("no reservation type is a booking") << "" << "H:1:2:" << "" << "" << "2/6/0" << 3;
     QTest::newRow("one room type") << "" << "H:1:2/3:01" << "2" << "A" << "3/1/0" << 3;
+    QTest::newRow("room type B is column 11") << "" << "H:1:0/0/0/0/0/0/0/0/0/7/4/9:01" << "B" << "A" << "4/0/0" << 3;
     QTest::newRow("persons mode") << "G//" << "H:1:2/3:01" << "2" << "A" << "0/1/0" << 3;
     QTest::newRow("persons mode, all types") << "G//" << "H:1:2/3:01" << "" << "A" << "3/6/0" << 3;
     QTest::newRow("rounded per block and day") << "" << "H:1:1.2:01,L:1:1.2:01" << "1" << "A" << "2/5/0" << 3;
