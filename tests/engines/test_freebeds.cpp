@@ -60,10 +60,10 @@ QString column(const f_freebeds::grid& g, int c)
 // Day rows written as "H:A10" (guest H, allotment of 10 beds), "K:U2" (a booking that
 // uses its holder's allotment), "H:E3" (a booking with reduce_q "N"), separated by commas;
 // each its own reservation, on `night` (or `nights` nights from it).
-void add_rows(house_fixture& h, const QString& spec, date night, int nights = 1)
+void add_rows(house_fixture& h, const QString& layout, date night, int nights = 1)
 {
     int n = 0;
-    for (const QString& item : spec.split(u',', Qt::SkipEmptyParts)) {
+    for (const QString& item : layout.split(u',', Qt::SkipEmptyParts)) {
         const QStringList p = item.split(u':');
         house_fixture::stay s;
         s.ident = QStringLiteral("R%1").arg(++n);
@@ -972,10 +972,10 @@ void block_house(house_fixture& h)
 }
 
 // Day rows "guest:quota:rt1[/rt2]:regcode[:reduce_q[:qdays/qhours]]" on night 1.
-void block_rows(house_fixture& h, const QString& spec)
+void block_rows(house_fixture& h, const QString& layout)
 {
     int n = 0;
-    for (const QString& item : spec.split(u',', Qt::SkipEmptyParts)) {
+    for (const QString& item : layout.split(u',', Qt::SkipEmptyParts)) {
         const QStringList p = item.split(u':');
         house_fixture::stay s;
         s.ident = QStringLiteral("B%1").arg(++n);

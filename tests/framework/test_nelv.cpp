@@ -27,10 +27,10 @@ nelv::owner_info form(const QString& name, bool scoped = true, const QString& or
 }
 
 // "C:text", "N:12.5", "L:T", "D:20240301", "D:" (empty), "T:20240301 1230"
-value typed(const QString& spec)
+value typed(const QString& literal)
 {
-    const QString kind = spec.left(1);
-    const QString v = spec.mid(2);
+    const QString kind = literal.left(1);
+    const QString v = literal.mid(2);
     if (kind == u'N')
         return value(*xbase::decimal::parse(v));
     if (kind == u'L')
@@ -47,11 +47,11 @@ value typed(const QString& spec)
 }
 
 // "checktype=IL;nulla=N;nfrom=1;dfrom=20240101" onto a rule row for field "f"
-void write_rule(installation& fx, const QString& spec, const QString& form_name = {})
+void write_rule(installation& fx, const QString& literal, const QString& form_name = {})
 {
     fx.rule(no_pool, form_name, QStringLiteral("f"));
     db::cursor& c = fx.s->at(QStringLiteral("fx_c_check"));
-    for (const QString& part : spec.split(u';', Qt::SkipEmptyParts)) {
+    for (const QString& part : literal.split(u';', Qt::SkipEmptyParts)) {
         const QString name = part.section(u'=', 0, 0);
         const QString v = part.section(u'=', 1);
         if (name == QLatin1String("nfrom") || name == QLatin1String("nto") || name == QLatin1String("ndefault"))
