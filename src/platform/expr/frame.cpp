@@ -89,16 +89,22 @@ target& frame::name_target(int name)
             return t;
         }
     }
-    if (!e.variable_only) {
-        for (const resolver& r : st_.resolvers) {
-            if (binding_ptr b = r(e.name)) {
-                t.k = target::kind::bind;
-                t.bind = std::move(b);
-                return t;
-            }
+    bind_by_resolvers(t, e);
+    return t;
+}
+
+bool frame::bind_by_resolvers(target& t, const detail::name_entry& e) const
+{
+    if (e.variable_only)
+        return false;
+    for (const resolver& r : st_.resolvers) {
+        if (binding_ptr b = r(e.name)) {
+            t.k = target::kind::bind;
+            t.bind = std::move(b);
+            return true;
         }
     }
-    return t;
+    return false;
 }
 
 target& frame::call_target(int call)
@@ -127,15 +133,7 @@ target& frame::call_target(int call)
             return t;
         }
     }
-    if (!e.variable_only) {
-        for (const resolver& r : st_.resolvers) {
-            if (binding_ptr b = r(e.name)) {
-                t.k = target::kind::bind;
-                t.bind = std::move(b);
-                return t;
-            }
-        }
-    }
+    bind_by_resolvers(t, e);
     return t;
 }
 

@@ -70,6 +70,8 @@ private:
     variable& new_scope_var(int name);
     target& name_target(int name);
     target& call_target(int call);
+    // Asks the context's resolvers for a name not bound otherwise; true when one binds it.
+    bool bind_by_resolvers(target& t, const detail::name_entry& e) const;
     static void store(variable& v, xbase::value x);
 
     context& ctx_;
