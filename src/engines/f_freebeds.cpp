@@ -99,6 +99,28 @@ struct group {
     }
 };
 
+// One walk over the window's day rows, split into guest groups (one guest number on one
+// night): `close` ends the open group, `finish` ends night k, `add` counts a row into the
+// open group.
+template <class Close, class Finish, class Add>
+void walk_groups(fb_day_walk& walk, const fb_day_walk::options& opt, group& cur, int nights,
+                 Close&& close, Finish&& finish, Add&& add)
+{
+    int done = 0;
+    walk.run(opt, [&](const fb_day_walk::row& r) {
+        if (cur.open && (cur.night != r.night || cur.guest != r.guest_r))
+            close();
+        while (done < r.night)
+            finish(done++);
+        if (!cur.open)
+            cur.start(r.guest_r, r.night);
+        add(r);
+    });
+    close();
+    while (done < nights)
+        finish(done++);
+}
+
 }  // namespace
 
 const QString& f_freebeds::no_block()
@@ -198,7 +220,6 @@ void f_freebeds::count(std::optional<list_mode> list)
     }
 
     group cur(1);
-    int done = 0;
     auto close_group = [&] {
         if (!cur.open)
             return;
@@ -229,13 +250,7 @@ void f_freebeds::count(std::optional<list_mode> list)
     opt.number = guests.has_value();
     opt.ident = guests.has_value();
     try {
-        walk.run(opt, [&](const fb_day_walk::row& r) {
-            if (cur.open && (cur.night != r.night || cur.guest != r.guest_r))
-                close_group();
-            while (done < r.night)
-                finish_night(done++);
-            if (!cur.open)
-                cur.start(r.guest_r, r.night);
+        walk_groups(walk, opt, cur, nights, close_group, finish_night, [&](const fb_day_walk::row& r) {
             cur.add(0, r, r.beds);
             if (guests)
                 guests->add(r, cur.has_allotment);
@@ -245,9 +260,6 @@ void f_freebeds::count(std::optional<list_mode> list)
         restore_order();
         throw;
     }
-    close_group();
-    while (done < nights)
-        finish_night(done++);
 
     o_free_array.resize(size_t(nights));
     o_quota_array.resize(size_t(nights));
@@ -369,7 +381,6 @@ void f_freebeds::count_types(int types)
     std::vector<long long> own_a(size_t(types), 0), own_u(size_t(types), 0), own_e(size_t(types), 0);
 
     group cur(types);
-    int done = 0;
     auto close_group = [&] {
         if (!cur.open)
             return;
@@ -409,13 +420,7 @@ void f_freebeds::count_types(int types)
     opt.beds = false;
     opt.types = types;
     try {
-        walk.run(opt, [&](const fb_day_walk::row& r) {
-            if (cur.open && (cur.night != r.night || cur.guest != r.guest_r))
-                close_group();
-            while (done < r.night)
-                finish_night(done++);
-            if (!cur.open)
-                cur.start(r.guest_r, r.night);
+        walk_groups(walk, opt, cur, nights, close_group, finish_night, [&](const fb_day_walk::row& r) {
             for (int t = 0; t < types; ++t)
                 cur.add(t, r, r.rt[size_t(t)]);
         });
@@ -423,9 +428,6 @@ void f_freebeds::count_types(int types)
         restore_order();
         throw;
     }
-    close_group();
-    while (done < nights)
-        finish_night(done++);
 
     put_type_results(nights, types, free, open);
     restore_order();
