@@ -6,6 +6,8 @@ JOBS      ?= $(shell nproc)
 DEMO      ?= demo
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_DIR ?= $(HOME)/.cache/ccache
+# Paths relative to the checkout, so that several checkouts share one cache.
+export CCACHE_BASEDIR ?= $(CURDIR)
 
 .PHONY: all deps configure build test run bench clean
 
