@@ -12,6 +12,8 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
+Q_LOGGING_CATEGORY(lc_forms, "hq.forms")
+
 namespace forms {
 
 form_control::~form_control() = default;

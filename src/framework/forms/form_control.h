@@ -26,6 +26,7 @@
 
 #include <functional>
 
+#include <QLoggingCategory>
 #include <QString>
 
 #include "platform/xbase/value.h"
@@ -38,6 +39,8 @@ class nelvform;
 namespace db {
 class cursor;
 }
+
+Q_DECLARE_LOGGING_CATEGORY(lc_forms)
 
 namespace forms {
 
