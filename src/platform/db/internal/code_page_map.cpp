@@ -1,4 +1,4 @@
-#include "platform/db/code_page_map.h"
+#include "platform/db/internal/code_page_map.h"
 
 #include <map>
 #include <mutex>
