@@ -127,6 +127,16 @@ private slots:
     void roomstatus_data();
     void roomstatus();
     void unassigned_rooms_become_a_booking_at_check_in();
+
+    void vat_by_date_data();
+    void vat_by_date();
+    void invoice_totals_data();
+    void invoice_totals();
+    void more_rates_than_slots_are_refused();
+    void billing_grid_gives_the_same_cents();
+    void net_tax_lines_data();
+    void net_tax_lines();
+    void article_text_by_language();
 };
 
 // --- path driver and daily rows ------------------------------------------------------------------
@@ -372,6 +382,294 @@ void test_hq::unassigned_rooms_become_a_booking_at_check_in()
     db::cursor& days = d.c("s_reser_d");
     QVERIFY(days.seek(d.key(R1) + QStringLiteral("  2")));
     QCOMPARE(days.get(QStringLiteral("reduce_q")).text(), QStringLiteral("Y"));
+}
+
+// --- VAT and invoice totals -----------------------------------------------------------------------
+
+namespace {
+
+// VAT code "19": 19 % from the start, 16 % from 1 July 2020, 19 % again from 1 January 2021;
+// "07": 7 %; "05": 5 %; "10", "12": 10 %, 12 %.
+void vat_codes(desk& d, bool deleted_july = false)
+{
+    d.h.code(QStringLiteral("vat"), QStringLiteral("19"), QStringLiteral("1900"));
+    d.h.code(QStringLiteral("vat"), QStringLiteral("1920200701"), QStringLiteral("1600"));
+    d.h.code(QStringLiteral("vat"), QStringLiteral("1920210101"), QStringLiteral("1900"));
+    d.h.code(QStringLiteral("vat"), QStringLiteral("07"), QStringLiteral("0700"));
+    d.h.code(QStringLiteral("vat"), QStringLiteral("05"), QStringLiteral("0500"));
+    d.h.code(QStringLiteral("vat"), QStringLiteral("10"), QStringLiteral("1000"));
+    d.h.code(QStringLiteral("vat"), QStringLiteral("12"), QStringLiteral("1200"));
+    if (deleted_july) {
+        db::cursor& c = d.h.session().at(QStringLiteral("fx_c_code"));
+        QVERIFY(c.locate(QStringLiteral("code = '1920200701'")));
+        c.replace(QStringLiteral("delete"), QStringLiteral("Y"));
+        c.save();
+    }
+}
+
+// Lines "quantity*price[-discount%]@rate", comma-separated, on head 1 of R1.
+void lines(desk& d, const QString& spec)
+{
+    int k = 0;
+    for (const QString& item : spec.split(u',', Qt::SkipEmptyParts)) {
+        const QString qp = item.section(u'@', 0, 0);
+        const QString rate = item.section(u'@', 1);
+        const QString price = qp.section(u'*', 1).section(u'-', 0, 0);
+        const QString disc = qp.contains(u'-') ? qp.section(u'-', 1).chopped(1) : QStringLiteral("0");
+        d.h.journal_line(R1, 1, QStringLiteral("A%1").arg(++k), arrival1, qp.section(u'*', 0, 0).toLongLong(),
+                         dec(price.toLatin1().constData()), rate.rightJustified(2, u'0'), dec(rate.toLatin1().constData()),
+                         {{QStringLiteral("jdiscount"), dec(disc.toLatin1().constData())}});
+    }
+}
+
+QString line_values(db::cursor& c, const char* field, const QString& prefix)
+{
+    QStringList out;
+    const int f = c.field_index(QString::fromLatin1(field));
+    for (bool ok = c.go_top(); ok && !c.eof(); ok = c.skip())
+        if ((c.get_text(c.field_index(QStringLiteral("org"))) + c.get_text(c.field_index(QStringLiteral("firm")))
+             + c.get_text(c.field_index(QStringLiteral("ident")))).startsWith(prefix)
+            && c.get_text(c.field_index(QStringLiteral("jbuilder"))) != u"2")
+            out << c.get(f).number().rescale(2).to_qstring();
+    return out.join(u',');
+}
+
+QString slot_values(db::cursor& head)
+{
+    QStringList out;
+    for (int i = 1; i <= 4; ++i) {
+        const decimal rate = head.get(QStringLiteral("jtax%1").arg(i)).number();
+        if (rate == dec("99.99"))
+            continue;
+        out << QStringLiteral("%1:%2:%3").arg(num(rate), head.get(QStringLiteral("jgross%1").arg(i)).number().rescale(2).to_qstring(),
+                                              head.get(QStringLiteral("etaxa%1").arg(i)).number().rescale(2).to_qstring());
+    }
+    return out.join(u',');
+}
+
+void invoice_desk(desk& d, const QString& spec, const fixtures::row& head_fields = {})
+{
+    reserve(d);
+    vat_codes(d);
+    fixtures::row hf{{QStringLiteral("currency"), QStringLiteral("EUR")}};
+    hf.insert(hf.end(), head_fields.begin(), head_fields.end());
+    d.h.journal_head(R1, 1, hf);
+    lines(d, spec);
+    d.open();
+    d.on_head();
+    QVERIFY(d.c("s_jhead").seek(d.key(R1) + QStringLiteral("   1")));
+}
+
+}  // namespace
+
+void test_hq::vat_by_date_data()
+{
+    QTest::addColumn<date>("day");
+    QTest::addColumn<bool>("july_deleted");
+    QTest::addColumn<QString>("rate");
+    QTest::newRow("before the dated rows") << ymd(2019, 5, 1) << false << "19";
+    QTest::newRow("first day of the 16 % row") << ymd(2020, 7, 1) << false << "16";
+    QTest::newRow("inside the 16 % row") << ymd(2020, 8, 15) << false << "16";
+    QTest::newRow("first day of 2021") << ymd(2021, 1, 1) << false << "19";
+    QTest::newRow("16 % row marked deleted") << ymd(2020, 8, 15) << true << "19";
+    QTest::newRow("empty date: base row") << date() << false << "19";
+}
+
+void test_hq::vat_by_date()
+{
+    QFETCH(date, day);
+    QFETCH(bool, july_deleted);
+    QFETCH(QString, rate);
+    desk d;
+    vat_codes(d, july_deleted);
+    d.open();
+    QCOMPARE(num(d.hq->getjtax(day, QStringLiteral("19"))), rate);
+    QCOMPARE(num(d.hq->getjtax(day, QStringLiteral("XX"))), QStringLiteral("0"));
+    QVERIFY(d.hq->nettax.isEmpty());
+}
+
+void test_hq::invoice_totals_data()
+{
+    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("amounts");
+    QTest::addColumn<QString>("taxes");
+    QTest::addColumn<QString>("rate_slots");
+    QTest::addColumn<QString>("total");
+
+    QTest::newRow("two lines at 19 %: the first takes the correction")
+        << "1*10.00@19,1*10.00@19" << "10.00,10.00" << "1.59,1.60" << "19:20.00:3.19" << "20.00";
+    QTest::newRow("7 % and 19 %: each slot corrected on one line of its rate")
+        << "1*0.10@7,1*10.00@19,1*0.10@7,1*10.00@19,1*0.10@7" << "0.10,10.00,0.10,10.00,0.10"
+        << "0.00,1.59,0.01,1.60,0.01" << "7:0.30:0.02,19:20.00:3.19" << "20.30";
+    QTest::newRow("discount and quantity") << "2*10.00-10%@19,3*0.99@7" << "18.00,2.97" << "2.87,0.19"
+                                           << "7:2.97:0.19,19:18.00:2.87" << "20.97";
+    QTest::newRow("four rates sorted, no correction") << "1*11.90@19,1*10.70@7,1*10.50@5,1*11.20@12"
+                                                      << "11.90,10.70,10.50,11.20" << "1.90,0.70,0.50,1.20"
+                                                      << "5:10.50:0.50,7:10.70:0.70,12:11.20:1.20,19:11.90:1.90" << "44.30";
+    QTest::newRow("head without lines") << "" << "" << "" << "" << "0.00";
+}
+
+void test_hq::invoice_totals()
+{
+    QFETCH(QString, spec);
+    QFETCH(QString, amounts);
+    QFETCH(QString, taxes);
+    QFETCH(QString, rate_slots);
+    QFETCH(QString, total);
+    desk d;
+    invoice_desk(d, spec, {{QStringLiteral("amount"), dec("50.00")}, {QStringLiteral("jpamount1"), dec("50.00")}});
+    QCOMPARE(num(d.hq->invoicetotal(QStringLiteral("s_journal"))), QStringLiteral("0"));
+    QVERIFY(d.hq->last_error().isEmpty());
+    db::cursor& head = d.c("s_jhead");
+    QCOMPARE(line_values(d.c("s_journal"), "amount", d.key(R1)), amounts);
+    QCOMPARE(line_values(d.c("s_journal"), "etaxa", d.key(R1)), taxes);
+    QCOMPARE(slot_values(head), rate_slots);
+    QCOMPARE(head.get(QStringLiteral("amount")).number().rescale(2).to_qstring(), total);
+    QCOMPARE(head.get(QStringLiteral("eamount")).number().rescale(2).to_qstring(), total);
+    // payment line 1 moves with the total
+    QCOMPARE(head.get(QStringLiteral("jpamount1")).number().rescale(2).to_qstring(), total);
+
+    // a second run over the saved result writes nothing
+    d.save();
+    d.on_head();
+    QVERIFY(head.seek(d.key(R1) + QStringLiteral("   1")));
+    d.hq->invoicetotal(QStringLiteral("s_journal"));
+    QVERIFY(!d.pending());
+}
+
+void test_hq::more_rates_than_slots_are_refused()
+{
+    desk d;
+    invoice_desk(d, QStringLiteral("1*10.00@19,1*10.00@7,1*10.00@5,1*10.00@12,1*10.00@10"));
+    QCOMPARE(num(d.hq->invoicetotal(QStringLiteral("s_journal"))), QStringLiteral("0"));
+    QVERIFY(d.hq->last_error().contains(QLatin1String("5 different VAT rates")));
+    QVERIFY(!d.pending());
+    QFile log(QDir(d.h.root()).filePath(QStringLiteral("LOG/nelverror.txt")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains("Program with error: f_hq.invoicetotal"));
+}
+
+namespace {
+
+// The billing grid's rows of head 1, as the billing page fills them.
+db::cursor& fill_grid(desk& d)
+{
+    db::session& s = d.h.session();
+    db::cursor& grid = s.create_work(QStringLiteral("w_journal"), QStringLiteral("w_journal"));
+    db::cursor& j = d.c("s_journal");
+    for (bool ok = j.go_top(); ok && !j.eof(); ok = j.skip()) {
+        grid.append();
+        for (int i = 0; i < j.field_count(); ++i)
+            grid.replace(j.def().field(i).name, j.get(i));
+        grid.replace(QStringLiteral("squantity"), j.get(QStringLiteral("jquantity")));
+        grid.replace(QStringLiteral("jrecno"), decimal(j.recno()));
+        grid.replace(QStringLiteral("sorder"), QStringLiteral("1"));
+    }
+    grid.go_top();
+    return grid;
+}
+
+}  // namespace
+
+void test_hq::billing_grid_gives_the_same_cents()
+{
+    const QString spec = QStringLiteral("1*0.10@7,2*10.00@19,1*0.10@7,1*10.00-5%@19,3*0.10@7");
+    desk table, grid_desk;
+    invoice_desk(table, spec);
+    invoice_desk(grid_desk, spec);
+    table.hq->invoicetotal(QStringLiteral("s_journal"));
+    db::cursor& grid = fill_grid(grid_desk);
+    // one unit of the second line chosen for another invoice
+    QVERIFY(grid.skip());
+    grid.replace(QStringLiteral("squantity"), decimal(1));
+    const decimal shown = grid_desk.hq->invoicetotal(QStringLiteral("w_journal"));
+    QCOMPARE(shown.rescale(2).to_qstring(), QStringLiteral("20.00"));  // 30.00 less the 10.00 not chosen
+    for (const char* f : {"amount", "eamount", "etaxa", "eround"}) {
+        QCOMPARE(line_values(grid, f, grid_desk.key(R1)), line_values(table.c("s_journal"), f, table.key(R1)));
+        QCOMPARE(line_values(grid_desk.c("s_journal"), f, grid_desk.key(R1)), line_values(table.c("s_journal"), f, table.key(R1)));
+    }
+    QCOMPARE(grid_desk.c("s_jhead").get(QStringLiteral("amount")).number(), table.c("s_jhead").get(QStringLiteral("amount")).number());
+    // outside edit mode only the result is computed
+    grid_desk.edit = false;
+    grid.go_top();
+    grid.replace(QStringLiteral("jquantity"), decimal(5));
+    QCOMPARE(grid_desk.hq->invoicetotal(QStringLiteral("w_journal")).rescale(2).to_qstring(), QStringLiteral("20.00"));
+    QCOMPARE(grid.get(QStringLiteral("amount")).number().rescale(2).to_qstring(), QStringLiteral("0.10"));
+}
+
+void test_hq::net_tax_lines_data()
+{
+    QTest::addColumn<QString>("per_date");
+    QTest::addColumn<QString>("tax_lines");  // day:amount of the net-tax lines
+    QTest::newRow("one line per benefit date") << "Y" << "10:5.00,11:2.50";
+    QTest::newRow("one line for the invoice") << " " << "-:7.50";
+}
+
+void test_hq::net_tax_lines()
+{
+    QFETCH(QString, per_date);
+    QFETCH(QString, tax_lines);
+    desk d;
+    reserve(d);
+    vat_codes(d);
+    // VAT 7 % plus a city tax of 5 % on top, article CITYTAX
+    QString control = QStringLiteral("0700").leftJustified(10) + QStringLiteral("CITYTAX ") + QStringLiteral("  ")
+                      + QStringLiteral("05000") + u' ';
+    control = control.leftJustified(50) + per_date;
+    d.h.code(QStringLiteral("vat"), QStringLiteral("N1"), control);
+    d.h.article(QStringLiteral("CITYTAX"), {{QStringLiteral("vat"), QStringLiteral("XX")}, {QStringLiteral("artd2"), QStringLiteral("Taxe")},
+                                            {QStringLiteral("lang2"), QStringLiteral("F ")}});
+    d.h.journal_head(R1, 1, {{QStringLiteral("currency"), QStringLiteral("EUR")}});
+    d.h.journal_line(R1, 1, QStringLiteral("ROOM"), arrival1, 1, dec("100.00"), QStringLiteral("N1"), dec("7"));
+    d.h.journal_line(R1, 1, QStringLiteral("ROOM"), arrival1.add_days(1), 1, dec("50.00"), QStringLiteral("N1"), dec("7"));
+    d.open();
+    d.on_head();
+    QVERIFY(d.c("s_jhead").seek(d.key(R1) + QStringLiteral("   1")));
+    d.hq->language = QStringLiteral("F ");
+    d.hq->invoicetotal(QStringLiteral("s_journal"));
+    QStringList texts;
+    auto taxes = [&] {
+        QStringList out;
+        db::cursor& j = d.c("s_journal");
+        for (bool ok = j.go_top(); ok && !j.eof(); ok = j.skip())
+            if (j.get(QStringLiteral("jbuilder")).text() == u"2") {
+                const date day = j.get(QStringLiteral("jben_date")).as_date();
+                out << (day.empty() ? QStringLiteral("-") : QString::number(day.to_qdate().day())) + u':'
+                           + j.get(QStringLiteral("amount")).number().rescale(2).to_qstring();
+                texts << j.get(QStringLiteral("artd1")).text().trimmed();
+            }
+        return out.join(u',');
+    };
+    QCOMPARE(taxes(), tax_lines);
+    QVERIFY(texts.size() > 0 && texts.count(QStringLiteral("Taxe")) == texts.size());
+    // the tax is on top: it is in the head's total
+    QCOMPARE(d.c("s_jhead").get(QStringLiteral("amount")).number().rescale(2).to_qstring(), QStringLiteral("157.50"));
+    d.save();
+    QVERIFY(d.c("s_jhead").seek(d.key(R1) + QStringLiteral("   1")));
+    d.hq->invoicetotal(QStringLiteral("s_journal"));
+    QVERIFY(!d.pending());
+
+    // base lines gone: the tax lines fall to 0 and are removed
+    db::cursor& j = d.c("s_journal");
+    for (bool ok = j.go_top(); ok && !j.eof(); ok = j.skip())
+        if (j.get(QStringLiteral("jbuilder")).text() != u"2")
+            j.replace(QStringLiteral("jquantity"), decimal(0));
+    d.hq->invoicetotal(QStringLiteral("s_journal"));
+    QCOMPARE(taxes(), QString());
+    QCOMPARE(d.c("s_jhead").get(QStringLiteral("amount")).number().rescale(2).to_qstring(), QStringLiteral("0.00"));
+}
+
+void test_hq::article_text_by_language()
+{
+    desk d;
+    d.h.article(QStringLiteral("BEER"), {{QStringLiteral("artd1"), QStringLiteral("Beer")}, {QStringLiteral("artd2"), QStringLiteral("Bier")},
+                                         {QStringLiteral("artd3"), QStringLiteral("Bier 2")}, {QStringLiteral("artd4"), QStringLiteral("Pivo")}, {QStringLiteral("lang2"), QStringLiteral("D ")},
+                                         {QStringLiteral("lang3"), QStringLiteral("D ")}, {QStringLiteral("lang4"), QStringLiteral("CZ")}});
+    d.open();
+    QVERIFY(d.c("s_article").seek(d.h.org() + d.h.firm() + QStringLiteral("BEER")));
+    QCOMPARE(d.hq->getartd(QStringLiteral("D "), QStringLiteral("s_article")).trimmed(), QStringLiteral("Bier"));
+    QCOMPARE(d.hq->getartd(QStringLiteral("CZ"), QStringLiteral("s_article")).trimmed(), QStringLiteral("Pivo"));
+    QCOMPARE(d.hq->getartd(QStringLiteral("E "), QStringLiteral("s_article")).trimmed(), QStringLiteral("Beer"));
 }
 
 QTEST_GUILESS_MAIN(test_hq)
