@@ -6,6 +6,7 @@
 #include "framework/general_procedures.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
+#include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
 namespace forms {
@@ -104,11 +105,58 @@ void cursor_model::set_editable(bool on)
     editable_ = on;
 }
 
+namespace {
+
+// The stored rows of the cursor's table through one SQL count, adjusted by the cursor's own
+// pending rows (appended rows count, rows it marked deleted do not). Only for orders that
+// list every row; -1 when the count has to walk.
+long long counted_by_sql(db::cursor& c)
+{
+    if (c.is_read_only() || !c.filter_expression().trimmed().isEmpty())
+        return -1;
+    long long n = -1;
+    try {
+        c.owner().read_rows(QStringLiteral("SELECT COUNT(*) FROM ") + (c.is_work() ? c.alias() : c.table()), {},
+                            [&](const std::vector<xbase::value>& r) {
+                                n = r[0].number().to_int();
+                                return false;
+                            });
+    } catch (const db::error&) {
+        return -1;
+    }
+    if (n < 0)
+        return -1;
+    const std::vector<long long> pending = c.pending_rows();
+    if (pending.empty())
+        return n;
+    kept_position keep(c);
+    c.set_show_deleted(true);
+    for (long long r : pending) {
+        try {
+            if (!c.go_record(r))
+                continue;
+        } catch (const db::error&) {
+            continue;
+        }
+        if (r < 0 && !c.is_deleted())
+            ++n;  // appended, not stored yet
+        else if (r > 0 && c.is_deleted())
+            --n;  // stored, marked deleted in this cursor
+    }
+    c.set_show_deleted(false);
+    return n;
+}
+
+}  // namespace
+
 long long cursor_model::count_rows() const
 {
-    if (count_ < 0)
-        count_ = cursor_ ? cursor_->count() : 0;
-    return count_;
+    if (count_ < 0 && cursor_) {
+        count_ = counted_by_sql(*cursor_);
+        if (count_ < 0)
+            count_ = cursor_->count();
+    }
+    return cursor_ ? count_ : 0;
 }
 
 int cursor_model::rowCount(const QModelIndex& parent) const
@@ -291,38 +339,86 @@ xbase::value cursor_model::value_at(int row, int column) const
     return r->values[size_t(column)];
 }
 
+namespace {
+
+// Rows before the current record in an order whose key joins text fields: one SQL count
+// over the stored rows (the cursor's pending rows aside). -1 when the key is of another kind.
+long long rank_by_sql(db::cursor& c)
+{
+    const QStringList parts = c.key_expression().remove(u' ').split(u'+');
+    QStringList columns;
+    for (const QString& p : parts) {
+        const int f = c.field_index(p);
+        if (f < 0 || c.def().field(f).type != xbase::kind::text)
+            return -1;
+        columns << c.def().field(f).name;
+    }
+    const xbase::value key = c.key_value();
+    if (!key.is_text() || c.is_read_only() || !c.filter_expression().trimmed().isEmpty())
+        return -1;
+    long long n = -1;
+    try {
+        c.owner().read_rows(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 < ?")
+                                .arg(c.is_work() ? c.alias() : c.table(), columns.join(QStringLiteral(" || "))),
+                            {key}, [&](const std::vector<xbase::value>& r) {
+                                n = r[0].number().to_int();
+                                return false;
+                            });
+    } catch (const db::error&) {
+        return -1;
+    }
+    return n;
+}
+
+}  // namespace
+
 int cursor_model::row_of_current() const
 {
-    if (!cursor_ || cursor_->eof() || cursor_->bof() && cursor_->recno() == 0)
+    if (!cursor_ || cursor_->eof())
         return -1;
-    const long long rec = cursor_->recno();
-    for (const auto& [row, r] : rows_)
+    db::cursor& c = *cursor_;
+    const long long rec = c.recno();
+    std::map<long long, int> known;
+    for (const auto& [row, r] : rows_) {
         if (r.recno == rec)
             return row;
-    // Step back from the current record until a known row or the top.
-    db::cursor& c = *cursor_;
-    int steps = 0;
-    int found = -1;
+        known.emplace(r.recno, row);
+    }
+    // A few steps either way reach a row read before, the top or the bottom.
+    const int reach = 4 * page_;
     {
         kept_position keep(c);
-        while (true) {
-            const long long here = c.recno();
-            if (steps > 0) {
-                auto it = std::find_if(rows_.begin(), rows_.end(), [&](const auto& e) { return e.second.recno == here; });
-                if (it != rows_.end()) {
-                    found = it->first + steps;
-                    break;
-                }
-            }
+        for (int steps = 1; steps <= reach; ++steps) {
             c.skip(-1);
-            if (c.bof()) {
-                found = steps;
-                break;
-            }
-            ++steps;
+            if (c.bof())
+                return steps - 1;
+            if (auto it = known.find(c.recno()); it != known.end())
+                return it->second + steps;
         }
     }
-    return found;
+    {
+        kept_position keep(c);
+        for (int steps = 1; steps <= reach; ++steps) {
+            c.skip(1);
+            if (c.eof())
+                return int(count_rows()) - steps;
+            if (auto it = known.find(c.recno()); it != known.end())
+                return it->second - steps;
+        }
+    }
+    const long long ranked = rank_by_sql(c);
+    if (ranked >= 0) {
+        // Known from now on: the rows around it are read from here, not from the top.
+        const int row = int(std::min(ranked, count_rows() - 1));
+        rows_.insert_or_assign(row, snapshot());
+        return row;
+    }
+    // Count from the top.
+    kept_position keep(c);
+    int steps = 0;
+    for (c.skip(-1); !c.bof(); c.skip(-1))
+        ++steps;
+    return steps;
 }
 
 bool cursor_model::go_row(int row)
