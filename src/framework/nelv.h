@@ -125,6 +125,9 @@ public:
 
     // --- validation and defaults ----------------------------------------------------
     bool check(const QString& field, const xbase::value& value);  // sets error_st; true = passed
+    // The same check with the rules of `form` (a form that runs the rules of its parts under
+    // their own names, as the reservation form does for its paths).
+    bool check(const QString& field, const xbase::value& value, const QString& form);
     bool check_c(const QString& value);            // range checks against the current rule;
     bool check_n(const xbase::decimal& value);     // each sets error_st and returns true
     bool check_t(const xbase::datetime& value);    // when the value lies outside
