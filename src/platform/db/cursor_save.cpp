@@ -177,20 +177,32 @@ void finalize(impl& d, const std::vector<pending_row*>& rows, const std::vector<
 {
     pending_row* current = d.where == impl::at::pend ? d.p : nullptr;
     long long current_recno = 0;
-    for (const saved& sv : done)
+    cursor_event ev{event_kind::saved, 0, -1, {}};
+    for (const saved& sv : done) {
         if (sv.p == current)
             current_recno = sv.new_recno;
+        if (sv.p->added)
+            ev.renumbered.emplace_back(sv.p->recno, sv.new_recno);
+    }
+    bool current_saved = false;
     for (pending_row* p : rows) {
-        if (p == current && p->added && p->deleted)
-            current = nullptr;
+        if (p == current)
+            current_saved = true;
         d.pending.erase(p->added ? p->ordinal : p->recno);
     }
     ++d.gen;
     access::of(*d.owner).stale(d.qualified);
-    if (current && current_recno && fetch_recno(d, current_recno))
-        set_db(d, 0);
-    else if (current)
-        set_eof(d);
+    // The current row, when saved, is read back under its number; an appended row deleted
+    // again before the save is gone. A current row that was not saved stays.
+    if (current_saved) {
+        if (current_recno && fetch_recno(d, current_recno))
+            set_db(d, 0);
+        else
+            set_eof(d);
+    }
+    ev.recno = d.where == impl::at::db ? db_recno(d, d.w) : (d.where == impl::at::pend ? d.p->recno : 0);
+    if (!d.listeners.empty() && !d.muted)
+        d.notify(ev);
 }
 
 void forget_numbers(impl& d, const std::vector<pending_row*>& rows)

@@ -247,6 +247,7 @@ void session::close(const QString& alias)
     if (it == d_->cursors.end())
         return;
     cursor* c = it->get();
+    detail::access::of(*c).notify(event_kind::closed);
     for (auto& other : d_->cursors)
         other->clear_relation(*c);
     detail::access::of(*c).reset();
@@ -331,7 +332,11 @@ cursor& session::create_work(const QString& alias, const QString& template_table
 
 cursor& session::create_work(const QString& alias, const table_def& layout)
 {
-    return d_->create_work(alias, layout, false);
+    const bool again = find(alias) != nullptr;
+    cursor& c = d_->create_work(alias, layout, false);
+    if (again)
+        detail::access::of(c).notify(event_kind::reread);
+    return c;
 }
 
 cursor& session::impl::create_work(const QString& alias0, const table_def& layout0, bool nullable)
@@ -343,17 +348,30 @@ cursor& session::impl::create_work(const QString& alias0, const table_def& layou
     auto find = [self_](const QString& a) { return self_->find(a); };
     auto close = [self_](const QString& a) { self_->close(a); };
     const QString alias = alias0.toLower();
-    if (cursor* existing = find(alias)) {
+    cursor* existing = find(alias);
+    if (existing) {
         if (!existing->is_work())
             throw error(errc::usage, alias, {}, QStringLiteral("the alias is in use by a table"));
-        close(alias);
+        // Refilled in place: the object, its listeners and relations stay; its rows,
+        // buffer, locks and order go with the old table.
+        cursor::impl& old = detail::access::of(*existing);
+        old.reset();
+        forget_backups(*existing);
+        conn->forget_naming(old.qualified);
+        conn->exec("DROP TABLE IF EXISTS " + old.qualified, alias);
+        old.plan = -1;
+        old.order_name.clear();
+        old.read_only = false;
+        old.nullable = false;
+        old.locate_cond = {};
     }
     table_def def = layout0;
     const QString sqlname = QStringLiteral("_w%1").arg(++d_->work_seq);
     def.set_name(sqlname);
     def.set_database(QStringLiteral("temp"));
     auto layout = std::make_shared<table_layout>(def, settings().code_page);
-    auto c = d_->make_cursor();
+    std::unique_ptr<cursor> made = existing ? nullptr : d_->make_cursor();
+    cursor* c = existing ? existing : made.get();
     cursor::impl& ci = detail::access::of(*c);
     ci.alias = alias;
     ci.table = layout0.name().isEmpty() ? alias : layout0.name();
@@ -375,9 +393,10 @@ cursor& session::impl::create_work(const QString& alias0, const table_def& layou
         if (!ddl.empty())
             d_->conn->exec(ddl, alias);
     }
-    d_->cursors.push_back(std::move(c));
-    d_->selected = d_->cursors.back().get();
-    return *d_->cursors.back();
+    if (made)
+        d_->cursors.push_back(std::move(made));
+    d_->selected = c;
+    return *c;
 }
 
 // --- transactions ------------------------------------------------------------------------
@@ -430,6 +449,8 @@ void session::rollback()
     for (auto& c : d_->cursors)
         detail::access::of(*c).reload();
     d_->detach_unused();
+    for (cursor* c : cursors())
+        detail::access::of(*c).notify(event_kind::reread, c->eof() ? 0 : c->recno());
 }
 
 int session::transaction_level() const { return d_->level; }
@@ -473,9 +494,17 @@ void session::swap_db(std::shared_ptr<const installation> other, const QStringLi
         d_->open_stored(*c, *other, ci.table);
         ci.plan = -1;
         ci.order_name.clear();
-        if (!order.isEmpty() && ci.layout->plan_index(order) >= 0)
-            c->set_order(order);
-        c->go_top();
+        ++ci.muted;
+        try {
+            if (!order.isEmpty() && ci.layout->plan_index(order) >= 0)
+                c->set_order(order);
+            c->go_top();
+        } catch (...) {
+            --ci.muted;
+            throw;
+        }
+        --ci.muted;
+        ci.notify(event_kind::reread, c->eof() ? 0 : c->recno());
     }
     inst_ = std::move(other);
     ++d_->swaps;
@@ -578,6 +607,17 @@ std::vector<long long> session::impl::data_stamp()
     return v;
 }
 
+unsigned long long session::data_stamp()
+{
+    unsigned long long h = 1469598103934665603ull;  // FNV-1a over the parts
+    for (long long v : d_->data_stamp())
+        for (int i = 0; i < 8; ++i) {
+            h ^= static_cast<unsigned long long>(v >> (8 * i)) & 0xffu;
+            h *= 1099511628211ull;
+        }
+    return h;
+}
+
 const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& sql, const std::vector<xbase::value>& params)
 {
     sql_translator tr = translator_for(*this, *d_);
@@ -646,7 +686,15 @@ cursor& session::query(const QString& alias0, const QString& sql, const std::vec
         throw;
     }
     sqlite3_finalize(st);
-    c.go_top();
+    ++ci.muted;
+    try {
+        c.go_top();
+    } catch (...) {
+        --ci.muted;
+        throw;
+    }
+    --ci.muted;
+    ci.notify(event_kind::reread, c.eof() ? 0 : c.recno());
     return c;
 }
 

@@ -78,7 +78,8 @@ public:
     // SQL in the portable subset (docs/architecture.md): parameters are `?`, bound in
     // order; identifiers are tables and fields of the schema (or open work cursors);
     // deleted rows are left out. The result becomes a new cursor under `alias`
-    // (replacing a cursor of that alias that an earlier query made).
+    // (an earlier query's or work cursor of that alias is refilled in place: the object
+    // and its listeners stay, and a reread event follows).
     cursor& query(const QString& alias, const QString& sql, const std::vector<xbase::value>& params = {},
                   query_mode mode = query_mode::read_only);
     // The same SELECT without a result cursor: each result row (the values of its
@@ -119,6 +120,11 @@ public:
     // (e.g. the guest file on a separate shared folder).
     void swap_db(const QString& root, const QStringList& keep_aliases = {});
     void swap_db(std::shared_ptr<const installation> other, const QStringList& keep_aliases = {});
+
+    // Changes whenever a database of the session may have changed since: a commit of any
+    // process, a write of this session, a switch of databases. A window compares it when
+    // it becomes active to know whether to refresh its cursors.
+    unsigned long long data_stamp();
 
     // Releases every record lock of the session.
     void unlock_all();
