@@ -44,13 +44,7 @@ void cursor::set_buffering(buffering b)
 
 // --- order -------------------------------------------------------------------------------
 
-namespace {
-// Moving off a row under row buffering saves it.
-void leave_row(cursor& c, impl& d)
-{
-    if (d.mode == buffering::row && d.where == impl::at::pend && d.p->modified())
-        c.save_row();
-}
+namespace detail {
 
 void run_relations(cursor& c, impl& d)
 {
@@ -77,6 +71,16 @@ void run_relations(cursor& c, impl& d)
         throw;
     }
     d.in_relations = false;
+}
+
+}  // namespace detail
+
+namespace {
+// Moving off a row under row buffering saves it.
+void leave_row(cursor& c, impl& d)
+{
+    if (d.mode == buffering::row && d.where == impl::at::pend && d.p->modified())
+        c.save_row();
 }
 
 void after_move(cursor& c, impl& d)
@@ -991,7 +995,7 @@ bool cursor::lock(long long recno)
         return true;
     if (d_->locks->holds(d_->table, recno))
         return true;
-    bool ok = d_->locks->lock(d_->table, recno, d_->owner->lock_timeout());
+    bool ok = d_->locks->lock(d_->table, recno, d_->owner->lock_timeout(), access::of(*d_->owner).lock_wait(d_->table, recno));
     if (ok)
         d_->my_locks.push_back(recno);
     return ok;

@@ -247,11 +247,35 @@ public:
     struct impl;
 
 private:
+    friend class order_guard;
     friend class session;
     friend struct detail::access;
     impl& internals() const { return *d_; }
     explicit cursor(std::unique_ptr<impl> d);
     std::unique_ptr<impl> d_;
+};
+
+// Puts a cursor's order and record back when it goes out of scope, also when an exception
+// leaves the scope: for engines that seek and walk in the caller's cursors. With
+// `leave_in`, the cursor is left in that order instead (its record as the walk left it),
+// as the counts leave s_reser_d in lkey. A null cursor is no cursor to guard.
+class order_guard {
+public:
+    explicit order_guard(cursor* c);
+    explicit order_guard(cursor& c) : order_guard(&c) {}
+    order_guard(cursor* c, const QString& leave_in);
+    ~order_guard();
+    order_guard(const order_guard&) = delete;
+    order_guard& operator=(const order_guard&) = delete;
+    void restore();                   // now (the destructor then does nothing)
+
+private:
+    cursor* c_;
+    QString order_;
+    bool fixed_order_ = false;
+    bool eof_ = true;
+    long long recno_ = 0;
+    bool bof_ = false;
 };
 
 }  // namespace db

@@ -83,7 +83,8 @@ session::session(std::shared_ptr<const installation> inst, session_options opts)
     remove_stale_scratch(dir);
     d_->scratch = dir + QStringLiteral("/s%1-%2.db").arg(getpid()).arg(++session_counter);
     QFile::remove(d_->scratch);
-    d_->conn = std::make_unique<connection>(d_->scratch);
+    d_->conn = std::make_unique<connection>(d_->scratch, opts_.busy_timeout_ms);
+    set_wait_hook(opts_.on_wait);
     d_->conn->exec("PRAGMA main.journal_mode = MEMORY; PRAGMA main.synchronous = OFF; PRAGMA temp_store = MEMORY; "
                    "PRAGMA case_sensitive_like = ON");
     register_functions(*d_->conn, code_page_map::get(opts_.settings.code_page));
@@ -457,17 +458,28 @@ int session::transaction_level() const { return d_->level; }
 
 void session::save(const std::vector<cursor*>& cursors, bool force)
 {
-    begin();
+    transaction_guard tx(*this);
+    for (cursor* c : cursors)
+        if (c)
+            c->save(force);
+    tx.commit();
+}
+
+transaction_guard::~transaction_guard()
+{
+    if (done_ || s_.transaction_level() == 0)
+        return;
     try {
-        for (cursor* c : cursors)
-            if (c)
-                c->save(force);
-        commit();
+        s_.rollback();
     } catch (...) {
-        if (d_->level > 0)
-            rollback();
-        throw;
+        // A rollback that fails leaves the transaction to the connection's end.
     }
+}
+
+void transaction_guard::commit()
+{
+    s_.commit();
+    done_ = true;
 }
 
 // --- other installations -----------------------------------------------------------------
@@ -522,7 +534,34 @@ bool session::lock_name(const QString& database, const QString& name)
     auto& l = d_->named_locks[database];
     if (!l)
         l = std::make_unique<record_locks>(inst_->lock_file(database));
-    return l->lock(name, 1, opts_.lock_timeout_ms);
+    return l->lock(name, 1, opts_.lock_timeout_ms, d_->lock_wait(name, 0));
+}
+
+void session::set_busy_timeout(int ms)
+{
+    opts_.busy_timeout_ms = ms;
+    set_wait_hook(opts_.on_wait);
+}
+
+void session::set_wait_hook(wait_hook h)
+{
+    opts_.on_wait = std::move(h);
+    std::function<bool(int)> between;
+    if (opts_.on_wait)
+        between = [this](int waited) {
+            return opts_.on_wait(wait_state{wait_state::what::busy, {}, 0, waited, opts_.busy_timeout_ms});
+        };
+    d_->conn->set_busy_wait(opts_.busy_timeout_ms, std::move(between));
+}
+
+std::function<bool(int)> session::impl::lock_wait(const QString& table, long long recno) const
+{
+    const session_options& o = self->options();
+    if (!o.on_wait)
+        return {};
+    return [&o, table, recno](int waited) {
+        return o.on_wait(wait_state{wait_state::what::record_lock, table, recno, waited, o.lock_timeout_ms});
+    };
 }
 
 void session::unlock_name(const QString& database, const QString& name)
@@ -750,75 +789,69 @@ long long session::execute(const QString& sql, const std::vector<xbase::value>& 
     std::string cols;
     for (const field_def& f : L.def().fields())
         cols += ", " + connection::quote(f.name);
-    begin();
+    transaction_guard tx(*this);
     long long processed = 0;
-    try {
-        std::vector<std::pair<long long, std::vector<xbase::value>>> old_rows;
-        if (need_rows) {
-            sqlite3_stmt* st = d_->conn->prepare_uncached("SELECT _recno" + cols + " FROM " + r.target.qualified + " WHERE " + where,
-                                                          table);
-            bind_all(*d_->conn, st, r);
-            int rc;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-                old_rows.emplace_back(sqlite3_column_int64(st, 0), read_row(st, 1, L));
-            sqlite3_finalize(st);
-            if (rc != SQLITE_DONE)
-                d_->conn->fail(rc, table, {});
-        }
-        std::string upd = "UPDATE " + r.target.qualified + " SET "
-                          + (r.k == K::update ? r.set + ", _ver = _ver + 1" : std::string("_del = 1, _ver = _ver + 1"))
-                          + " WHERE " + where;
-        sqlite3_stmt* st = d_->conn->prepare_uncached(upd, table);
+    std::vector<std::pair<long long, std::vector<xbase::value>>> old_rows;
+    if (need_rows) {
+        sqlite3_stmt* st = d_->conn->prepare_uncached("SELECT _recno" + cols + " FROM " + r.target.qualified + " WHERE " + where,
+                                                      table);
+        bind_all(*d_->conn, st, r);
         int rc;
-        try {
-            bind_all(*d_->conn, st, r);
-            rc = sqlite3_step(st);
-        } catch (...) {
-            sqlite3_finalize(st);
-            throw;
-        }
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            old_rows.emplace_back(sqlite3_column_int64(st, 0), read_row(st, 1, L));
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE)
             d_->conn->fail(rc, table, {});
-        processed = d_->conn->changes();
-        if (need_rows) {
-            std::string set;
-            for (const auto& m : L.maintained_columns())
-                set += (set.empty() ? "" : ", ") + connection::quote(m.column) + " = ?";
-            for (auto& [recno, before] : old_rows) {
-                statement sel(*d_->conn, "SELECT _recno" + cols + " FROM " + r.target.qualified + " WHERE _recno = ?", table);
-                sel.bind(1, recno);
-                if (!sel.step())
-                    continue;
-                std::vector<xbase::value> after = read_row(sel.get(), 1, L);
-                sel.reset();
-                if (!set.empty()) {
-                    std::vector<sql_value> maint;
-                    L.compute_maintained(after, maint);
-                    statement m(*d_->conn, "UPDATE " + r.target.qualified + " SET " + set + " WHERE _recno = ?", table);
-                    int idx = 1;
-                    for (const sql_value& v : maint)
-                        d_->conn->check(field_codec::bind(m.get(), idx++, v), table);
-                    m.bind(idx, recno);
-                    m.run();
-                }
-                if (triggers && !triggers->empty()) {
-                    row_image old_img(L.def(), before, recno), new_img(L.def(), after, recno);
-                    trigger_kind k = r.k == K::update ? trigger_kind::update : trigger_kind::remove;
-                    trigger_event ev{k, table, &old_img, k == trigger_kind::remove ? nullptr : &new_img, *this};
-                    if (!triggers->run(ev))
-                        throw error(errc::refused, table, QString::number(recno),
-                                    QStringLiteral("the change was refused by a table trigger"));
-                }
-            }
-        }
-        d_->stale(r.target.qualified);
-        commit();
+    }
+    std::string upd = "UPDATE " + r.target.qualified + " SET "
+                      + (r.k == K::update ? r.set + ", _ver = _ver + 1" : std::string("_del = 1, _ver = _ver + 1"))
+                      + " WHERE " + where;
+    sqlite3_stmt* st = d_->conn->prepare_uncached(upd, table);
+    int rc;
+    try {
+        bind_all(*d_->conn, st, r);
+        rc = sqlite3_step(st);
     } catch (...) {
-        if (d_->level > 0)
-            rollback();
+        sqlite3_finalize(st);
         throw;
     }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        d_->conn->fail(rc, table, {});
+    processed = d_->conn->changes();
+    if (need_rows) {
+        std::string set;
+        for (const auto& m : L.maintained_columns())
+            set += (set.empty() ? "" : ", ") + connection::quote(m.column) + " = ?";
+        for (auto& [recno, before] : old_rows) {
+            statement sel(*d_->conn, "SELECT _recno" + cols + " FROM " + r.target.qualified + " WHERE _recno = ?", table);
+            sel.bind(1, recno);
+            if (!sel.step())
+                continue;
+            std::vector<xbase::value> after = read_row(sel.get(), 1, L);
+            sel.reset();
+            if (!set.empty()) {
+                std::vector<sql_value> maint;
+                L.compute_maintained(after, maint);
+                statement m(*d_->conn, "UPDATE " + r.target.qualified + " SET " + set + " WHERE _recno = ?", table);
+                int idx = 1;
+                for (const sql_value& v : maint)
+                    d_->conn->check(field_codec::bind(m.get(), idx++, v), table);
+                m.bind(idx, recno);
+                m.run();
+            }
+            if (triggers && !triggers->empty()) {
+                row_image old_img(L.def(), before, recno), new_img(L.def(), after, recno);
+                trigger_kind k = r.k == K::update ? trigger_kind::update : trigger_kind::remove;
+                trigger_event ev{k, table, &old_img, k == trigger_kind::remove ? nullptr : &new_img, *this};
+                if (!triggers->run(ev))
+                    throw error(errc::refused, table, QString::number(recno),
+                                QStringLiteral("the change was refused by a table trigger"));
+            }
+        }
+    }
+    d_->stale(r.target.qualified);
+    tx.commit();
     return processed;
 }
 

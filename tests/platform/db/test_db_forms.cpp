@@ -1,5 +1,6 @@
 // Tests of what the forms build on: change events, reads without moving, cursors refilled
-// in place, refresh and the data stamp, the pending rows' images.
+// in place, refresh and the data stamp, the pending rows' images, guards, errors a form
+// acts on, and waits that call the hook.
 #include <QtTest>
 
 #include "db_fixture.h"
@@ -67,6 +68,10 @@ private slots:
     void query_refilled_in_place();
     void refresh_and_data_stamp();
     void pending_images_hold_stored_and_current();
+    void transaction_guard_left_by_exception();
+    void order_guard_puts_order_and_record_back();
+    void errors_name_field_and_tag();
+    void waits_call_the_hook_and_cancel();
 };
 
 void test_db_forms::events_follow_operations()
@@ -287,6 +292,168 @@ void test_db_forms::pending_images_hold_stored_and_current()
     QCOMPARE(im[2].state, row_state::added);
     QVERIFY(im[2].stored.empty());
     QCOMPARE(xbase::rtrim(im[2].current[0].text()), QStringLiteral("N"));
+}
+
+void test_db_forms::transaction_guard_left_by_exception()
+{
+    fixture fx;
+    auto s = fx.open();
+    add_codes(*s, {"A"});
+    cursor& c = s->open("t_code");
+    c.set_order(QStringLiteral("lkey"));
+    c.go_top();
+    c.replace("descript", QStringLiteral("changed"));
+    try {
+        transaction_guard tx(*s);
+        c.save();
+        throw std::runtime_error("the form gave up");
+    } catch (const std::runtime_error&) {
+    }
+    QCOMPARE(s->transaction_level(), 0);
+    QVERIFY(c.has_pending());  // the buffer is back as before the save
+    auto other = fx.open();
+    cursor& o = other->open("t_code");
+    o.go_top();
+    QCOMPARE(xbase::rtrim(o.get("descript").text()), QStringLiteral("row A"));
+    {
+        transaction_guard tx(*s);
+        c.save();
+        tx.commit();
+    }
+    QVERIFY(!c.has_pending());
+    o.refresh();
+    QCOMPARE(xbase::rtrim(o.get("descript").text()), QStringLiteral("changed"));
+}
+
+void test_db_forms::order_guard_puts_order_and_record_back()
+{
+    fixture fx;
+    auto s = fx.open();
+    add_codes(*s, {"A", "B", "C", "D"});
+    cursor& c = s->open("t_code");
+    cursor& child = s->open("t_code", "child");
+    child.set_order(QStringLiteral("lkey"));
+    c.set_relation(child, QStringLiteral("code"));
+    c.set_order(QStringLiteral("lkey"));
+    c.seek(QStringLiteral("B"));
+    recorder rec(c);
+    try {
+        order_guard keep(c);
+        c.set_order(QStringLiteral("since"));
+        c.go_bottom();
+        throw std::runtime_error("walk failed");
+    } catch (const std::runtime_error&) {
+    }
+    QCOMPARE(c.order(), QStringLiteral("lkey"));
+    QCOMPARE(c.recno(), 2ll);
+    QCOMPARE(child.recno(), 2ll);  // the relation follows the record put back
+    QCOMPARE(rec.take(), (QStringList{"order 2", "moved 4", "order 4", "moved 2"}));
+    // A pending row is found again; an order-only guard leaves the record where it went.
+    c.append();
+    c.replace("code", QStringLiteral("E"));
+    {
+        order_guard keep(c);
+        c.go_top();
+    }
+    QCOMPARE(c.recno(), -1ll);
+    {
+        order_guard keep(&c, QStringLiteral("since"));
+        c.go_top();
+    }
+    QCOMPARE(c.order(), QStringLiteral("since"));
+    QCOMPARE(c.recno(), 1ll);
+    order_guard nothing(nullptr);  // no cursor, nothing to put back
+}
+
+void test_db_forms::errors_name_field_and_tag()
+{
+    fixture fx;
+    auto s = fx.open();
+    add_codes(*s, {"A"});
+    cursor& c = s->open("t_code");
+    c.append();
+    c.replace("code", QStringLiteral("A"));
+    try {
+        c.save();
+        QFAIL("a second A was stored");
+    } catch (const db::error& e) {
+        QCOMPARE(e.code(), errc::unique);
+        QCOMPARE(e.tag(), QStringLiteral("lkey"));
+        QCOMPARE(e.field(), QStringLiteral("code"));
+        QVERIFY(e.expected());
+    }
+    try {
+        c.replace("price", value(decimal(123456789)));
+        QFAIL("a price too wide was taken");
+    } catch (const db::error& e) {
+        QCOMPARE(e.code(), errc::value);
+        QCOMPARE(e.field(), QStringLiteral("price"));
+        QVERIFY(e.expected());
+    }
+    try {
+        c.get("nosuchfield");
+        QFAIL("an unknown field was read");
+    } catch (const db::error& e) {
+        QVERIFY(!e.expected());  // a fault of the program, not an outcome to show
+    }
+}
+
+void test_db_forms::waits_call_the_hook_and_cancel()
+{
+    fixture fx;
+    auto holder = fx.open();
+    add_codes(*holder, {"A"});
+    cursor& h = holder->open("t_code");
+    h.go_top();
+    QVERIFY(h.lock());
+
+    // A record lock: the hook hears of the wait and cancels it long before the lock time.
+    std::vector<wait_state> told;
+    session_options o;
+    o.lock_timeout_ms = 20000;
+    o.busy_timeout_ms = 20000;
+    o.on_wait = [&](const wait_state& w) {
+        told.push_back(w);
+        return told.size() < 3;
+    };
+    auto waiting = fx.open(o);
+    cursor& c = waiting->open("t_code");
+    c.go_top();
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(!c.lock());
+    QVERIFY(t.elapsed() < 5000);
+    QCOMPARE(told.size(), size_t(3));
+    QCOMPARE(told[0].kind, wait_state::what::record_lock);
+    QCOMPARE(told[0].table, QStringLiteral("t_code"));
+    QCOMPARE(told[0].recno, 1ll);
+    QCOMPARE(told[0].limit_ms, 20000);
+    h.unlock();
+    QVERIFY(c.lock());
+    c.unlock();
+
+    // A database another session writes in: the busy wait asks the hook too, and a
+    // cancelled wait is a busy error the form shows.
+    holder->begin();
+    h.replace("descript", QStringLiteral("held"));
+    h.save();
+    told.clear();
+    c.replace("descript", QStringLiteral("mine"));
+    t.restart();
+    try {
+        c.save();
+        QFAIL("saved into a database another session writes in");
+    } catch (const db::error& e) {
+        QCOMPARE(e.code(), errc::busy);
+        QVERIFY(e.expected());
+    }
+    QVERIFY(t.elapsed() < 5000);
+    QVERIFY(!told.empty());
+    QCOMPARE(told[0].kind, wait_state::what::busy);
+    holder->rollback();
+    waiting->set_wait_hook({});
+    waiting->set_busy_timeout(1000);
+    c.save();
 }
 
 QTEST_GUILESS_MAIN(test_db_forms)

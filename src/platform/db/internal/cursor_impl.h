@@ -395,6 +395,10 @@ int db_backward_from(impl& d, int r);
 void choose(impl& d, int r, pending_row* p, bool backward);
 bool step(impl& d, bool backward);
 
+// --- moves (cursor.cpp) ---
+// The related cursors seek what the current row's key expressions give.
+void run_relations(cursor& c, impl& d);
+
 // --- fields (cursor.cpp) ---
 // A field that a read left out, read by record number (once per record).
 const xbase::value& lazy_of(impl& d, long long recno, int field);
