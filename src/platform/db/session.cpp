@@ -13,6 +13,7 @@
 #include "platform/db/internal/cursor_impl.h"
 #include "platform/db/internal/field_codec.h"
 #include "platform/db/internal/sql_translator.h"
+#include "platform/xbase/convert.h"
 #include "platform/db/error.h"
 #include "platform/db/internal/session_impl.h"
 
@@ -46,7 +47,9 @@ void case_function(sqlite3_context* ctx, int, sqlite3_value** argv, bool upper)
     const char* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     int n = sqlite3_value_bytes(argv[0]);
     QString s = map->from_store(t ? t : "", n);
-    QByteArray out = map->to_store_utf8(upper ? s.toUpper() : s.toLower());
+    xbase::settings set;
+    set.code_page = map->code_page();
+    QByteArray out = map->to_store_utf8(upper ? xbase::upper(s, set) : xbase::lower(s, set));
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
