@@ -86,6 +86,8 @@ public:
     QString form_key() const;
     // The form changed house: corg/cfirm, then setpool() while pooling is in use.
     void set_house(const QString& org, const QString& firm);
+    // Whether the owner works on one house at a time (forms decide it before they start).
+    void set_house_scoped(bool on) { owner_.lorgfirm = on; }
 
     // --- pools ---------------------------------------------------------------------
     void init();                                  // Init: initpool() on house-scoped forms
