@@ -52,9 +52,9 @@ bool installation::exists(const QString& root)
 
 #include <QRegularExpression>
 
-#include "platform/db/connection.h"
-#include "platform/db/field_codec.h"
-#include "platform/db/table_layout.h"
+#include "platform/db/internal/connection.h"
+#include "platform/db/internal/field_codec.h"
+#include "platform/db/internal/table_layout.h"
 
 namespace db {
 

@@ -1,4 +1,4 @@
-#include "platform/db/connection.h"
+#include "platform/db/internal/connection.h"
 
 #include <QFile>
 

@@ -26,9 +26,11 @@ public:
     QString from_store(const QString& stored) const;
 
     QChar char_of(int code) const { return to_char_[size_t(code & 0xff)]; }
+    const QString& code_page() const { return code_page_; }
 
 private:
     explicit code_page_map(const QString& code_page);
+    QString code_page_;
     std::array<QChar, 256> to_char_{};     // page code -> Unicode character
     QHash<char16_t, unsigned char> to_code_;  // Unicode character above 0x7f -> page code
     bool identity_high_ = false;           // 0xa0-0xff map to themselves (Latin pages)

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/db/connection.h"
-#include "platform/db/cursor_impl.h"
-#include "platform/db/record_locks.h"
+#include "platform/db/internal/connection.h"
+#include "platform/db/internal/cursor_impl.h"
+#include "platform/db/internal/record_locks.h"
 #include "platform/db/session.h"
 
 namespace db {
@@ -52,6 +52,7 @@ struct session::impl {
     };
     std::map<std::string, kept> kept_results;
     std::vector<std::vector<xbase::value>> fresh_rows;  // kept_rows inside a transaction
+    std::map<QString, std::unique_ptr<record_locks>> named_locks;  // by database
     long long swaps = 0;             // switches of databases
     std::vector<long long> data_stamp();
 

@@ -1,4 +1,4 @@
-#include "platform/db/key_plan.h"
+#include "platform/db/internal/key_plan.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "platform/db/record_locks.h"
+#include "platform/db/internal/record_locks.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "platform/db/code_page_map.h"
+#include "platform/db/internal/code_page_map.h"
 #include "platform/db/field_def.h"
-#include "platform/db/key_plan.h"
+#include "platform/db/internal/key_plan.h"
 #include "platform/xbase/value.h"
 
 namespace db {

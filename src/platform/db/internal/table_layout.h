@@ -10,9 +10,9 @@
 
 #include <QString>
 
-#include "platform/db/code_page_map.h"
-#include "platform/db/key_plan.h"
-#include "platform/db/row_evaluator.h"
+#include "platform/db/internal/code_page_map.h"
+#include "platform/db/internal/key_plan.h"
+#include "platform/db/internal/row_evaluator.h"
 #include "platform/db/table_def.h"
 
 namespace db {
@@ -80,7 +80,9 @@ public:
     std::string index_ddl(int plan, const std::string& schema, const std::string& table) const;
     std::string unique_ddl(int plan, const std::string& schema, const std::string& table) const;
     std::string insert_sql(const std::string& qualified) const;   // all columns, _recno given
-    std::string update_sql(const std::string& qualified, bool check_version) const;
+    // `written`: the deleted mark, then each field; only those are set (and the maintained
+    // columns), so a forced save leaves other users' fields alone.
+    std::string update_sql(const std::string& qualified, const std::vector<bool>& written, bool check_version) const;
     std::string field_signature(int field) const;
 
     // Maintained column values of a row (in maintained_columns() order).

@@ -1,8 +1,8 @@
-#include "platform/db/table_layout.h"
+#include "platform/db/internal/table_layout.h"
 
-#include "platform/db/connection.h"
+#include "platform/db/internal/connection.h"
 #include "platform/db/error.h"
-#include "platform/db/field_codec.h"
+#include "platform/db/internal/field_codec.h"
 #include "platform/xbase/convert.h"
 
 namespace db {
@@ -227,12 +227,15 @@ std::string table_layout::insert_sql(const std::string& qualified) const
     return "INSERT INTO " + qualified + " (" + cols + ") VALUES (" + vals + ")";
 }
 
-std::string table_layout::update_sql(const std::string& qualified, bool check_version) const
+std::string table_layout::update_sql(const std::string& qualified, const std::vector<bool>& written, bool check_version) const
 {
-    // Parameters: 1 _del, then the fields, then the maintained columns, then _recno [, _ver].
-    std::string s = "UPDATE " + qualified + " SET _del = ?, _ver = _ver + 1";
-    for (const field_def& f : def_.fields())
-        s += ", " + q(f.name) + " = ?";
+    // Parameters: [_del], the written fields, the maintained columns, _recno [, _ver].
+    std::string s = "UPDATE " + qualified + " SET _ver = _ver + 1";
+    if (written[0])
+        s += ", _del = ?";
+    for (int i = 0; i < def_.field_count(); ++i)
+        if (written[size_t(i) + 1])
+            s += ", " + q(def_.field(i).name) + " = ?";
     for (const maintained& m : maintained_)
         s += ", " + q(m.column) + " = ?";
     s += " WHERE _recno = ?";

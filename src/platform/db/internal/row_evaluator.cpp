@@ -1,4 +1,4 @@
-#include "platform/db/row_evaluator.h"
+#include "platform/db/internal/row_evaluator.h"
 
 #include "platform/db/error.h"
 #include "platform/expr/expr.h"

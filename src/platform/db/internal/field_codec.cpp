@@ -1,4 +1,4 @@
-#include "platform/db/field_codec.h"
+#include "platform/db/internal/field_codec.h"
 
 #include "platform/db/error.h"
 

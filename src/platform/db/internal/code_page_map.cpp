@@ -1,4 +1,4 @@
-#include "platform/db/code_page_map.h"
+#include "platform/db/internal/code_page_map.h"
 
 #include <map>
 #include <mutex>
@@ -17,7 +17,7 @@ constexpr char16_t cp1252_high[32] = {
 };
 }  // namespace
 
-code_page_map::code_page_map(const QString& code_page)
+code_page_map::code_page_map(const QString& code_page) : code_page_(code_page)
 {
     const bool w1252 = code_page.isEmpty() || code_page.compare(u"windows-1252", Qt::CaseInsensitive) == 0
                        || code_page.compare(u"cp1252", Qt::CaseInsensitive) == 0;
@@ -61,6 +61,8 @@ QString code_page_map::to_store(const QString& s) const
         char16_t c = q[i];
         if (c < 0x80)
             continue;
+        if (QChar::isSurrogate(c))
+            return to_store(xbase::fold_supplementary(s));  // one "?" for the pair
         if (identity_high_ && c >= 0xa0 && c <= 0xff)
             continue;
         auto it = to_code_.constFind(c);

@@ -26,8 +26,8 @@
 #include <QString>
 
 #include "platform/db/field_def.h"
-#include "platform/db/key_plan.h"
-#include "platform/db/table_layout.h"
+#include "platform/db/internal/key_plan.h"
+#include "platform/db/internal/table_layout.h"
 #include "platform/xbase/value.h"
 
 namespace db {
