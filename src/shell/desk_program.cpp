@@ -10,6 +10,7 @@
 #include <QStyleFactory>
 
 #include "framework/error_handler.h"
+#include "framework/forms/nelvform.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -111,6 +112,7 @@ bool desk_program::start()
         so.demo = o_.args.demo;
         inst_ = installation_setup::open(so).inst;
         session_ = std::make_unique<db::session>(inst_);
+        nelvform::set_installation(inst_);
     } catch (const setup_error& e) {
         dialogs_->message(QStringLiteral("New installation"), e.message(), message_icon::error);
         exit_code_ = 1;
@@ -126,6 +128,7 @@ bool desk_program::start()
         return false;  // the installation is ready; no window wanted
 
     window_ = std::make_unique<main_window>(*session_);
+    nelvform::set_mdi_area(&window_->area());
     window_->on_close_request = [this] { on_shutdown(); };
     if (o_.args.has_macro())
         window_->set_macro_appearance();
@@ -327,6 +330,7 @@ void desk_program::shutdwn()
         window_->on_close_request = nullptr;
         window_->hide();
     }
+    nelvform::set_mdi_area(nullptr);
     window_.reset();
     if (session_)
         session_->close_all();

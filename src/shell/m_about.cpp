@@ -19,13 +19,10 @@ QString m_about::version_line(const QString& version)
     return QStringLiteral("Version ") + version.left(5) + QStringLiteral("30");
 }
 
-m_about::m_about(nelv& config, QWidget* parent) : QDialog(parent)
+m_about::m_about(std::shared_ptr<const db::installation> inst, QWidget* parent)
+    : shell_dialog(QStringLiteral("m_about"), std::move(inst), false, parent)
 {
-    setObjectName(QStringLiteral("m_about"));
-    setModal(true);
-    setWindowFlags(windowFlags() & ~Qt::WindowMinMaxButtonsHint);
-    form_texts t(config);
-    setWindowTitle(t.caption());
+    form_texts t(nelv1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 24, 32, 16);
     const QStringList lines{product_line(framework::g().inst.g_language), release_line(),
@@ -47,7 +44,7 @@ m_about::m_about(nelv& config, QWidget* parent) : QDialog(parent)
     close->setObjectName(QStringLiteral("cmdexit"));
     layout->addSpacing(12);
     layout->addWidget(close, 0, Qt::AlignCenter);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(close, &QPushButton::clicked, this, [this] { finish(true); });
     setMinimumWidth(320);
 }
 

@@ -2,17 +2,15 @@
 // data version + "30").
 #pragma once
 
-#include <QDialog>
-
-class nelv;
+#include "shell/shell_dialog.h"
 
 namespace shell {
 
-class m_about : public QDialog {
+class m_about : public shell_dialog {
     Q_OBJECT
 
 public:
-    explicit m_about(nelv& config, QWidget* parent = nullptr);
+    explicit m_about(std::shared_ptr<const db::installation> inst, QWidget* parent = nullptr);
 
     static QString product_line(const QString& language);
     static QString release_line() { return QStringLiteral("Release 5"); }

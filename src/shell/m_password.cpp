@@ -28,13 +28,12 @@ QLineEdit* password_box(QWidget* parent, const char* name)
 
 }  // namespace
 
-m_password::m_password(db::session& s, const QString& current, user_replication* replication, QWidget* parent)
-    : QDialog(parent), logic_(std::make_unique<password_change>(s, replication))
+m_password::m_password(std::shared_ptr<const db::installation> inst, const QString& current, user_replication* replication,
+                       QWidget* parent)
+    : shell_dialog(QStringLiteral("m_password"), std::move(inst), true, parent),
+      logic_(std::make_unique<password_change>(session(), replication))
 {
-    setObjectName(QStringLiteral("m_password"));
-    setModal(true);
     form_texts t(logic_->config());
-    setWindowTitle(t.caption());
     user_ = new QLineEdit(xbase::rtrim(framework::g().user.g_user), this);
     user_->setObjectName(QStringLiteral("i_user"));
     user_->setReadOnly(true);
@@ -77,7 +76,7 @@ m_password::m_password(db::session& s, const QString& current, user_replication*
     frame->addLayout(buttons);
     setMinimumWidth(400);
     connect(ok, &QPushButton::clicked, this, &m_password::cmdok);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, [this] { finish(false); });
     (current.isEmpty() ? current_ : new1_)->setFocus();
 }
 
@@ -89,7 +88,7 @@ void m_password::cmdok()
 {
     const password_change_result r = logic_->confirm(framework::g().user.g_user, current_->text(), new1_->text(), new2_->text());
     if (r.changed) {
-        accept();
+        finish(true);
         return;
     }
     messages_->setText(r.messages);

@@ -4,26 +4,23 @@
 
 #include <memory>
 
-#include <QDialog>
+#include "shell/shell_dialog.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace db {
-class session;
-}
 
 namespace shell {
 
 class password_change;
 class user_replication;
 
-class m_password : public QDialog {
+class m_password : public shell_dialog {
     Q_OBJECT
 
 public:
-    m_password(db::session& s, const QString& current = {}, user_replication* replication = nullptr,
+    m_password(std::shared_ptr<const db::installation> inst, const QString& current = {}, user_replication* replication = nullptr,
                QWidget* parent = nullptr);
     ~m_password() override;
 

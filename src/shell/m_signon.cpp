@@ -16,15 +16,14 @@
 
 namespace shell {
 
-m_signon::m_signon(db::session& s, const QString& folder, signon_throttle& throttle, const workstation& ws,
-                   std::function<bool(const QString&)> change_password, user_replication* replication, QWidget* parent)
-    : QDialog(parent), logic_(std::make_unique<signon>(s, folder, throttle, ws)), change_(std::move(change_password))
+m_signon::m_signon(std::shared_ptr<const db::installation> inst, const QString& folder, signon_throttle& throttle,
+                   const workstation& ws, std::function<bool(const QString&)> change_password,
+                   user_replication* replication, QWidget* parent)
+    : shell_dialog(QStringLiteral("m_signon"), std::move(inst), false, parent),
+      logic_(std::make_unique<signon>(session(), folder, throttle, ws)), change_(std::move(change_password))
 {
-    setObjectName(QStringLiteral("m_signon"));
-    setModal(true);
-    user_replication::pull(s, logic_->config(), logic_->users(), replication);
+    user_replication::pull(session(), logic_->config(), logic_->users(), replication);
     form_texts t(logic_->config());
-    setWindowTitle(t.caption());
 
     auto* title = new QLabel(QStringLiteral("Hostel Quarters"), this);
     title->setObjectName(QStringLiteral("logo"));
@@ -90,7 +89,7 @@ void m_signon::cmdcont()
     const signon_result r = logic_->sign_on(user_->text(), password_->text(), change_);
     if (r.signed_on) {
         messages_->hide();
-        accept();
+        finish(true);
         return;
     }
     messages_->setText(r.messages);
@@ -104,6 +103,6 @@ void m_signon::cmdcont()
     password_->setFocus();
 }
 
-void m_signon::cmdquit() { reject(); }
+void m_signon::cmdquit() { finish(false); }
 
 }  // namespace shell

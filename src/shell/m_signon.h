@@ -1,21 +1,18 @@
-// The sign-on dialog: user code and password, Sign on and Quit. Its own data session holds
-// the user table; the logic is shell::signon. Refusals are listed in the dialog's message
+// The sign-on dialog: user code and password, Sign on and Quit. Its own data session (a
+// base form's) holds the user table; the logic is shell::signon. Refusals are listed in the dialog's message
 // box with one bell; too early a try after repeated refusals disables the button for the
 // rest of the wait.
 #pragma once
 
 #include <memory>
 
-#include <QDialog>
+#include "shell/shell_dialog.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
 
-namespace db {
-class session;
-}
 
 namespace shell {
 
@@ -24,11 +21,11 @@ class signon_throttle;
 class user_replication;
 struct workstation;
 
-class m_signon : public QDialog {
+class m_signon : public shell_dialog {
     Q_OBJECT
 
 public:
-    m_signon(db::session& s, const QString& folder, signon_throttle& throttle, const workstation& ws,
+    m_signon(std::shared_ptr<const db::installation> inst, const QString& folder, signon_throttle& throttle, const workstation& ws,
              std::function<bool(const QString&)> change_password, user_replication* replication = nullptr,
              QWidget* parent = nullptr);
     ~m_signon() override;

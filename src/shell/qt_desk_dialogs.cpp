@@ -40,20 +40,17 @@ auto qt_desk_dialogs::modal(F f)
 bool qt_desk_dialogs::sign_on()
 {
     return modal([&] {
-        db::session s(p_.installation(), framework::session_options());
-        m_signon d(s, p_.root(), p_.throttle(), workstation::from(p_.settings().terminal),
-                   [this](const QString& current) { return change_password(current); }, p_.replication(),
-                   p_.settings().show ? &p_.window() : nullptr);
-        return d.exec() == QDialog::Accepted;
+        m_signon d(p_.installation(), p_.root(), p_.throttle(), workstation::from(p_.settings().terminal),
+                   [this](const QString& current) { return change_password(current); }, p_.replication());
+        return d.run();
     });
 }
 
 bool qt_desk_dialogs::change_password(const QString& current)
 {
     return modal([&] {
-        db::session s(p_.installation(), framework::session_options());
-        m_password d(s, current, p_.replication(), QApplication::activeModalWidget());
-        return d.exec() == QDialog::Accepted;
+        m_password d(p_.installation(), current, p_.replication());
+        return d.run();
     });
 }
 
@@ -108,9 +105,8 @@ void qt_desk_dialogs::message(const QString& caption, const QString& text, messa
 void qt_desk_dialogs::about()
 {
     modal([&] {
-        nelv n(p_.session(), {QStringLiteral("m_about"), false, {}, {}});
-        m_about d(n, &p_.window());
-        d.exec();
+        m_about d(p_.installation());
+        d.run();
         return 0;
     });
 }
