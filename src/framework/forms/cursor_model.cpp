@@ -70,6 +70,7 @@ void cursor_model::set_cursor(db::cursor* c)
     cursor_ = c;
     rows_.clear();
     count_ = -1;
+    top_rows_ = 0;
     field_index_.clear();
     for (const QString& f : fields_)
         field_index_.push_back(c ? c->field_index(f) : -1);
@@ -107,6 +108,24 @@ void cursor_model::set_editable(bool on)
 
 namespace {
 
+// COUNT(*) of the cursor's stored rows that meet `where` (all when empty); -1 when the
+// statement cannot run.
+long long sql_count(db::cursor& c, const QString& where, const std::vector<xbase::value>& params)
+{
+    long long n = -1;
+    try {
+        c.owner().read_rows(QStringLiteral("SELECT COUNT(*) FROM ") + (c.is_work() ? c.alias() : c.table()) +
+                                (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
+                            params, [&](const std::vector<xbase::value>& r) {
+                                n = r[0].number().to_int();
+                                return false;
+                            });
+    } catch (const db::error&) {
+        return -1;
+    }
+    return n;
+}
+
 // The stored rows of the cursor's table through one SQL count, adjusted by the cursor's own
 // pending rows (appended rows count, rows it marked deleted do not). Only for orders that
 // list every row; -1 when the count has to walk.
@@ -114,16 +133,7 @@ long long counted_by_sql(db::cursor& c)
 {
     if (c.is_read_only() || !c.filter_expression().trimmed().isEmpty())
         return -1;
-    long long n = -1;
-    try {
-        c.owner().read_rows(QStringLiteral("SELECT COUNT(*) FROM ") + (c.is_work() ? c.alias() : c.table()), {},
-                            [&](const std::vector<xbase::value>& r) {
-                                n = r[0].number().to_int();
-                                return false;
-                            });
-    } catch (const db::error&) {
-        return -1;
-    }
+    long long n = sql_count(c, {}, {});
     if (n < 0)
         return -1;
     const std::vector<long long> pending = c.pending_rows();
@@ -159,9 +169,82 @@ long long cursor_model::count_rows() const
     return cursor_ ? count_ : 0;
 }
 
+// The first page from the top; a table that ends within it is counted by that.
+void cursor_model::prime() const
+{
+    if (!cursor_ || count_ >= 0 || top_rows_ > 0)
+        return;
+    extend_top(first_page);
+}
+
+// Reads `more` rows after the rows known from the top; reaching the end counts the table.
+void cursor_model::extend_top(int more) const
+{
+    db::cursor& c = *cursor_;
+    kept_position keep(c);
+    int row = top_rows_;
+    bool on;
+    if (row == 0) {
+        on = c.go_top();
+    } else if (auto it = rows_.find(row - 1); it != rows_.end()) {
+        on = c.go_record(it->second.recno) && c.skip(1);
+    } else {
+        on = c.go_top();
+        for (int i = 0; on && i < row; ++i)
+            on = c.skip(1);
+    }
+    for (int read = 0; on && !c.eof() && read < more; ++read, ++row) {
+        rows_.try_emplace(row, snapshot());
+        c.skip(1);
+    }
+    top_rows_ = row;
+    if (!on || c.eof())
+        count_ = top_rows_;
+    trim_cache(row - 1);
+}
+
+long long cursor_model::shown_rows() const
+{
+    prime();
+    return count_ >= 0 ? count_ : top_rows_;
+}
+
+bool cursor_model::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && cursor_ && count_ < 0;
+}
+
+void cursor_model::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    const long long before = shown_rows();
+    extend_top(first_page);
+    const long long after = shown_rows();
+    if (after > before) {
+        beginInsertRows({}, int(before), int(after - 1));
+        endInsertRows();
+    }
+}
+
+// The whole count is needed (the bottom, a row far from those read): the view grows to it.
+void cursor_model::know_count()
+{
+    if (!cursor_ || count_ >= 0)
+        return;
+    const long long before = shown_rows();
+    if (count_ >= 0)
+        return;
+    count_rows();
+    if (count_ > before) {
+        beginInsertRows({}, int(before), int(count_ - 1));
+        endInsertRows();
+    }
+}
+
 int cursor_model::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(count_rows());
+    return parent.isValid() ? 0 : int(shown_rows());
 }
 
 int cursor_model::columnCount(const QModelIndex& parent) const
@@ -188,7 +271,7 @@ void cursor_model::read_from(int known_row, long long known_recno, int target) c
     bool on = known_recno == 0 ? c.go_top() : known_recno == -1 ? c.go_bottom() : c.go_record(known_recno);
     if (!on)
         return;
-    const int last = int(count_rows()) - 1;
+    const int last = int(shown_rows()) - 1;
     const int step = target >= known_row ? 1 : -1;
     const int end = std::clamp(target + step * (page_ - 1), 0, last);
     for (int row = known_row;; row += step) {
@@ -215,7 +298,7 @@ void cursor_model::trim_cache(int around) const
 
 const cursor_model::row_data* cursor_model::fetch(int row) const
 {
-    if (!cursor_ || row < 0 || row >= count_rows())
+    if (!cursor_ || row < 0 || row >= shown_rows())
         return nullptr;
     if (auto it = rows_.find(row); it != rows_.end())
         return &it->second;
@@ -223,11 +306,13 @@ const cursor_model::row_data* cursor_model::fetch(int row) const
     int from = 0;
     long long rec = 0;
     int distance = row;
-    const int last = int(count_rows()) - 1;
-    if (last - row < distance) {
-        from = last;
-        rec = -1;
-        distance = last - row;
+    if (count_ >= 0) {
+        const int last = int(count_) - 1;
+        if (last - row < distance) {
+            from = last;
+            rec = -1;
+            distance = last - row;
+        }
     }
     auto after = rows_.lower_bound(row);
     if (after != rows_.end() && after->first - row < distance) {
@@ -342,37 +427,42 @@ xbase::value cursor_model::value_at(int row, int column) const
 namespace {
 
 // Rows before the current record in an order whose key joins text fields: one SQL count
-// over the stored rows (the cursor's pending rows aside). -1 when the key is of another kind.
+// over the stored rows (the cursor's pending rows aside), as a range of the order's index
+// (f1 < ?, then f1 = ? AND f2 < ?, ...). -1 when the key is of another kind.
 long long rank_by_sql(db::cursor& c)
 {
+    if (c.is_read_only() || !c.filter_expression().trimmed().isEmpty())
+        return -1;
     const QStringList parts = c.key_expression().remove(u' ').split(u'+');
-    QStringList columns;
+    std::vector<int> fields;
     for (const QString& p : parts) {
         const int f = c.field_index(p);
         if (f < 0 || c.def().field(f).type != xbase::kind::text)
             return -1;
-        columns << c.def().field(f).name;
+        fields.push_back(f);
     }
-    const xbase::value key = c.key_value();
-    if (!key.is_text() || c.is_read_only() || !c.filter_expression().trimmed().isEmpty())
-        return -1;
-    long long n = -1;
-    try {
-        c.owner().read_rows(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 < ?")
-                                .arg(c.is_work() ? c.alias() : c.table(), columns.join(QStringLiteral(" || "))),
-                            {key}, [&](const std::vector<xbase::value>& r) {
-                                n = r[0].number().to_int();
-                                return false;
-                            });
-    } catch (const db::error&) {
-        return -1;
+    // One index range per key part: the parts before it equal, this one smaller.
+    long long n = 0;
+    QString equal;
+    std::vector<xbase::value> params;
+    for (int f : fields) {
+        const QString name = c.def().field(f).name;
+        const xbase::value v = c.get(f);
+        std::vector<xbase::value> p = params;
+        p.push_back(v);
+        const long long part = sql_count(c, equal + name + QStringLiteral(" < ?"), p);
+        if (part < 0)
+            return -1;
+        n += part;
+        equal += name + QStringLiteral(" = ? AND ");
+        params.push_back(v);
     }
     return n;
 }
 
 }  // namespace
 
-int cursor_model::row_of_current() const
+int cursor_model::row_of_current()
 {
     if (!cursor_ || cursor_->eof())
         return -1;
@@ -400,12 +490,15 @@ int cursor_model::row_of_current() const
         kept_position keep(c);
         for (int steps = 1; steps <= reach; ++steps) {
             c.skip(1);
-            if (c.eof())
+            if (c.eof()) {
+                know_count();
                 return int(count_rows()) - steps;
+            }
             if (auto it = known.find(c.recno()); it != known.end())
                 return it->second - steps;
         }
     }
+    know_count();
     const long long ranked = rank_by_sql(c);
     if (ranked >= 0) {
         // Known from now on: the rows around it are read from here, not from the top.
@@ -441,7 +534,7 @@ void cursor_model::set_highlight(long long recno)
     if (recno == highlight_)
         return;
     highlight_ = recno;
-    if (count_rows() > 0)
+    if (shown_rows() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole, Qt::ForegroundRole});
 }
 
@@ -450,6 +543,7 @@ void cursor_model::reload()
     beginResetModel();
     rows_.clear();
     count_ = -1;
+    top_rows_ = 0;
     highlight_ = cursor_ && !cursor_->eof() ? cursor_->recno() : 0;
     endResetModel();
 }

@@ -45,7 +45,12 @@ public:
     // Rows of one read.
     void set_page_size(int rows) { page_ = std::max(8, rows); }
 
+    // Rows are made known from the top a page at a time, as the view scrolls; the whole
+    // count only when the bottom or a far row is asked for.
     int rowCount(const QModelIndex& parent = {}) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    void know_count();
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
@@ -58,7 +63,7 @@ public:
     // The value of field column `column` in `row` (null when none).
     xbase::value value_at(int row, int column) const;
     // The row of the cursor's current record, -1 at the end of the table.
-    int row_of_current() const;
+    int row_of_current();
     // Moves the cursor to the record of `row`; false when there is none.
     bool go_row(int row);
     // The record marked as current (white on blue); the cursor's by default.
@@ -80,6 +85,9 @@ private:
     void read_from(int known_row, long long known_recno, int target) const;
     void trim_cache(int around) const;
     long long count_rows() const;
+    long long shown_rows() const;
+    void prime() const;
+    void extend_top(int more) const;
     row_data snapshot() const;
 
     db::cursor* cursor_ = nullptr;
@@ -90,7 +98,9 @@ private:
     int page_ = 64;
     bool editable_ = false;
     long long highlight_ = 0;
-    mutable long long count_ = -1;
+    static constexpr int first_page = 256;
+    mutable long long count_ = -1;    // every row of the order, -1 until counted
+    mutable int top_rows_ = 0;        // rows known from the top meanwhile
     mutable std::map<int, row_data> rows_;
 };
 

@@ -87,6 +87,10 @@ void nelvbtns::read_faces()
 {
     for (auto& [key, b] : buttons_)
         b->init_texts(form_.nelv1);
+    // The form's own buttons show only when the form gives them a caption.
+    for (const char* n : {"cmd1", "cmd2", "cmd3"})
+        if (QPushButton* b = button(QString::fromLatin1(n)); b && b->text().trimmed().isEmpty())
+            b->hide();
 }
 
 void nelvbtns::show_face(const QString& name, bool second)

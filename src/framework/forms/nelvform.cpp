@@ -329,8 +329,12 @@ void nelvform::refresh_form()
     } else if (!initialize) {
         apply_caption_house();
     }
-    forms::walk_controls(this, [](forms::form_control& c) {
+    // Every control shows its field again, and the fields named in the collected errors
+    // show the error colour.
+    forms::walk_controls(this, [this](forms::form_control& c) {
         c.refresh();
+        if (forms::is_input_control(c))
+            c.set_in_error(nelv1.field_in_error(c.name()));
         return true;
     });
     for (form_grid* g : grids_)

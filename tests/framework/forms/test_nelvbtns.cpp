@@ -276,11 +276,13 @@ private slots:
         b.cmdadd_click();
         QVERIFY(b.editmode);
         QCOMPARE(b.last_findings, message);
+        QCOMPARE(f.i_room->in_error(), !rule);  // the built-in refusal marks the key's controls
         QCOMPARE(stored(h, "t_room"), 4);
         QVERIFY(forms::input(*f.i_room, QStringLiteral("109")));
         b.cmdadd_click();
         QVERIFY(!b.editmode);
         QVERIFY(b.last_findings.isEmpty());
+        QVERIFY(!f.i_room->in_error());
     }
 
     // Another workstation holds the room: the bar asks whether to try again until the user
