@@ -2,11 +2,12 @@
 // included (appended rows in their place, rows marked deleted left out), as a Qt table
 // model for the framework's grids.
 //
-// Rows are read lazily in pages around what the view asks for and kept while nothing
-// changes; the model never walks the whole table to open, to size its rows or to place the
-// scroll bar: it starts from the nearest row it knows (the top, the bottom, or a row read
-// before). Reading leaves the cursor where it stood: the record pointer, its relations and
-// its pending changes are as before each call.
+// Rows are read in pages around what the view asks for, by bookmark from the nearest row it
+// knows (the top, the bottom, or a row read before), without moving the cursor; they are
+// kept until the cursor tells of a change (its events). The model never walks the whole
+// table to open, to size its rows or to place the scroll bar: rows become known from the
+// top as the view scrolls there, and the whole count is taken only when the bottom or a
+// far row is asked for.
 //
 // The row of the cursor's current record is marked as the current row (white on blue);
 // the grid moves the cursor when the user moves to another row (go_row).
@@ -18,11 +19,8 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include "platform/db/cursor.h"
 #include "platform/xbase/value.h"
-
-namespace db {
-class cursor;
-}
 
 namespace forms {
 
@@ -76,21 +74,19 @@ public:
     void follow_current();
 
 private:
-    struct row_data {
-        long long recno = 0;
-        std::vector<xbase::value> values;
-    };
-
-    const row_data* fetch(int row) const;
-    void read_from(int known_row, long long known_recno, int target) const;
+    const db::row_view* fetch(int row) const;
+    void read_around(int known_row, const db::bookmark& from, int target) const;
+    void store_page(int first_row, std::vector<db::row_view>&& page) const;
     void trim_cache(int around) const;
     long long count_rows() const;
     long long shown_rows() const;
     void prime() const;
     void extend_top(int more) const;
-    row_data snapshot() const;
+    void on_event(const db::cursor_event& e);
+    void forget();
 
     db::cursor* cursor_ = nullptr;
+    int listener_ = -1;
     QStringList fields_;
     std::vector<int> field_index_;
     std::vector<QString> headers_;
@@ -101,7 +97,7 @@ private:
     static constexpr int first_page = 256;
     mutable long long count_ = -1;    // every row of the order, -1 until counted
     mutable int top_rows_ = 0;        // rows known from the top meanwhile
-    mutable std::map<int, row_data> rows_;
+    mutable std::map<int, db::row_view> rows_;
 };
 
 }  // namespace forms

@@ -79,6 +79,9 @@ nelvform::~nelvform()
 {
     if (started_)
         qApp->removeEventFilter(this);
+    // The grids let go of their cursors before the data session closes them.
+    for (forms::grid_view* g : findChildren<forms::grid_view*>())
+        g->release_source();
 }
 
 db::cursor& nelvform::open_table(const QString& table, const QString& alias, const QString& order)

@@ -18,14 +18,27 @@ int main(int argc, char** argv)
     h.inst->seed(QStringLiteral("c_label"), QStringLiteral(HQ_SEED_DIR "/hqfix/c_label/forms.tsv"));
     h.row("s_firm", {{"org", "001"}, {"firm", "001"}, {"descript", "Seaside Hostel"}});
     h.label("FC", "", "s_room", "", "Rooms");
-    h.label("LA", "", "", "room", "", {{"header", "Room"}, {"width", 90}});
-    h.label("LA", "", "", "descript", "", {{"header", "Description"}, {"width", 260}});
-    h.label("LA", "", "", "beds", "", {{"header", "Beds"}, {"width", 60}, {"alignright", 1}, {"applyprops", "Y"}});
+    h.label("LA", "", "", "room", "Room:", {{"header", "Room"}, {"width", 90}});
+    h.label("LA", "", "", "descript", "Description:", {{"header", "Description"}, {"width", 260}});
+    h.label("LA", "", "", "beds", "Beds:", {{"header", "Beds"}, {"width", 60}, {"alignright", 1}, {"applyprops", "Y"}});
+    const char* prompts[][2] = {{"org", "Organisation:"}, {"firm", "House:"}, {"kind", "Room kind:"}, {"arrival", "Ready from:"}, {"active", "In use"},
+                                {"floor", "Floor:"}, {"notes", "Notes:"}};
+    for (const auto& p : prompts)
+        h.label("LA", "", "", QString::fromLatin1(p[0]), QString::fromLatin1(p[1]));
+    h.code("kind", "DO");
+    h.descript("kind", "DO", "Dormitory");
+    h.code("kind", "TW");
+    h.descript("kind", "TW", "Twin room");
+    h.code("kind", "FA");
+    h.descript("kind", "FA", "Family room");
     const char* names[] = {"Dormitory <b>North</b>", "Twin with balcony", "Family room", "Single", "Dormitory South",
                            "Double, sea view", "Attic room", "Garden suite"};
     for (int i = 0; i < 8; ++i)
         h.row("t_room", {{"org", "001"}, {"firm", "001"}, {"room", QString::number(101 + i)},
-                         {"descript", QString::fromUtf8(names[i])}, {"beds", (i % 4) + 1}});
+                         {"descript", QString::fromUtf8(names[i])}, {"beds", (i % 4) + 1},
+                         {"kind", i % 3 == 0 ? "DO" : i % 3 == 1 ? "TW" : "FA"}, {"active", i != 3},
+                         {"floor", (i % 3) + 1}, {"arrival", xbase::date::from_ymd(2024, 5, 1 + i)},
+                         {"notes", "Window to the garden.\nBeds by the wall."}});
 
     QMainWindow main;
     auto* area = new QMdiArea(&main);
