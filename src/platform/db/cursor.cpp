@@ -499,6 +499,21 @@ const value& lazy_of(impl& d, long long recno, int field)
     return d.memo_values[size_t(field)];
 }
 
+void stored_row_values(impl& d, std::vector<value>& out)
+{
+    const long long rn = db_recno(d, d.w);
+    const int nf = d.def().field_count();
+    out.clear();
+    out.reserve(size_t(nf));
+    for (int f = 0; f < nf; ++f) {
+        const int c = d.layout->field_cell(d.plan, f);
+        if (c >= 0 && d.win.holds(c))
+            out.push_back(decode_cell(d, f, d.win.at(d.w, c)));
+        else
+            out.push_back(lazy_of(d, rn, f));
+    }
+}
+
 }  // namespace detail
 
 int cursor::field_index(const QString& name) const { return d_->def().field_index(name); }
@@ -558,10 +573,14 @@ inline int read_cell(impl& d, int field)
     std::vector<sql_value> k;
     db_key(d, d.w, k);
     const int rest = d.win.rows - d.w;
+    const int old_w = d.w;
     row_window old = std::move(d.win);
     d.win = {};
     fetch_from(d, k, rn - 1, false, rest + 1);
     if (d.win.rows > 0 && db_recno(d, 0) == rn) {
+        // The caller may have read other cells at the version before: that one stays the
+        // row's baseline, so that a change based on them is a conflict if the row moved on.
+        d.win.cells[2].i = old.at(old_w, 2).i;
         set_db(d, 0);
         return c;
     }
@@ -738,35 +757,12 @@ pending_row& make_pending(impl& d)
     auto p = std::make_unique<pending_row>();
     p->recno = db_recno(d, d.w);
     p->ordinal = p->recno;
-    bool fresh = false;
-    if (d.win.at(d.w, 2).i < 0) {
-        // Read in a range, without its change counter: the row's first change starts
-        // from the row as it is stored now (the window stays as it is).
-        statement st(d.conn(), cached(d, 9, 0, [&] {
-                         std::string cols = "_ver, _del";
-                         for (const field_def& f : d.def().fields())
-                             cols += ", " + connection::quote(f.name);
-                         return "SELECT " + cols + " FROM " + d.qualified + " WHERE _recno = ?";
-                     }),
-                     d.alias);
-        st.bind(1, p->recno);
-        if (st.step()) {
-            p->ver = st.column_int(0);
-            p->deleted = p->old_deleted = st.column_int(1) != 0;
-            for (int i = 0; i < d.def().field_count(); ++i)
-                p->cur.push_back(field_codec::column(st.get(), i + 2, d.def().field(i), d.layout->map()));
-            fresh = true;
-        } else {
-            p->ver = -1;  // gone meanwhile: its save reports the conflict
-        }
-    }
-    if (!fresh) {
-        if (p->ver == 0)
-            p->ver = d.win.at(d.w, 2).i;
-        p->deleted = p->old_deleted = d.win.at(d.w, 1).i != 0;
-        for (int i = 0; i < d.def().field_count(); ++i)
-            p->cur.push_back(db_field(d, i));
-    }
+    // The values and the change counter as the window read them: the save checks the
+    // store against that version. A field the window left out is read now; should the
+    // row have changed meanwhile, the save reports the conflict.
+    p->ver = d.win.at(d.w, 2).i;
+    p->deleted = p->old_deleted = d.win.at(d.w, 1).i != 0;
+    stored_row_values(d, p->cur);
     p->old = p->cur;
     pending_row* raw = p.get();
     d.pending[p->recno] = std::move(p);
