@@ -616,96 +616,76 @@ namespace {
 }
 }  // namespace
 
+namespace {
+// The typed reads share their checks and their three sources: the buffer of a pending row,
+// the window's cell, or the row read on demand.
+template <class Ok, class FromValue, class FromCell>
+auto typed_get(impl& d, int field, Ok kind_ok, FromValue from_value, FromCell from_cell)
+{
+    need_row(d);
+    need_field(d, field);
+    const field_def& f = d.def().field(field);
+    if (!kind_ok(f))
+        wrong_kind(d, field);
+    if (d.where == impl::at::pend)
+        return from_value(d.p->cur[size_t(field)]);
+    const int c = read_cell(d, field);
+    if (c < 0)
+        return from_value(lazy_of(d, db_recno(d, d.w), field));
+    return from_cell(d.win.at(d.w, c), f);
+}
+
+bool of_kind(const field_def& f, kind k) { return f.type == k; }
+}  // namespace
+
 QString cursor::get_text(int field) const
 {
-    need_row(*d_);
-    need_field(*d_, field);
-    const field_def& f = d_->def().field(field);
-    if (f.type != kind::text && f.type != kind::memo)
-        wrong_kind(*d_, field);
-    if (d_->where == impl::at::pend)
-        return d_->p->cur[size_t(field)].text();
-    int c = read_cell(*d_, field);
-    if (c < 0)
-        return lazy_of(*d_, db_recno(*d_, d_->w), field).text();
-    const cell& x = d_->win.at(d_->w, c);
-    if (x.len < 0)
-        return {};
-    return d_->layout->map().from_store(cell_text(*d_, x), x.len);
+    return typed_get(
+        *d_, field, [](const field_def& f) { return f.type == kind::text || f.type == kind::memo; },
+        [](const value& v) { return v.text(); },
+        [this](const cell& x, const field_def&) {
+            return x.len < 0 ? QString() : d_->layout->map().from_store(cell_text(*d_, x), x.len);
+        });
 }
 
 xbase::decimal cursor::get_number(int field) const
 {
-    need_row(*d_);
-    need_field(*d_, field);
-    const field_def& f = d_->def().field(field);
-    if (f.type != kind::number && f.type != kind::integer && f.type != kind::currency)
-        wrong_kind(*d_, field);
-    if (d_->where == impl::at::pend)
-        return d_->p->cur[size_t(field)].number();
-    const int c = read_cell(*d_, field);
-    if (c < 0)
-        return lazy_of(*d_, db_recno(*d_, d_->w), field).number();
-    const cell& x = d_->win.at(d_->w, c);
-    int scale = f.type == kind::number ? f.decimals : (f.type == kind::currency ? 4 : 0);
-    return xbase::decimal::from_raw(x.i, scale);
+    return typed_get(
+        *d_, field,
+        [](const field_def& f) { return f.type == kind::number || f.type == kind::integer || f.type == kind::currency; },
+        [](const value& v) { return v.number(); },
+        [](const cell& x, const field_def& f) {
+            const int scale = f.type == kind::number ? f.decimals : (f.type == kind::currency ? 4 : 0);
+            return xbase::decimal::from_raw(x.i, scale);
+        });
 }
 
 long long cursor::get_integer(int field) const
 {
-    need_row(*d_);
-    need_field(*d_, field);
-    const field_def& f = d_->def().field(field);
-    if (!(f.type == kind::integer || (f.type == kind::number && f.decimals == 0)))
-        wrong_kind(*d_, field);
-    if (d_->where == impl::at::pend)
-        return d_->p->cur[size_t(field)].number().to_int();
-    const int c = read_cell(*d_, field);
-    if (c < 0)
-        return lazy_of(*d_, db_recno(*d_, d_->w), field).number().to_int();
-    return d_->win.at(d_->w, c).i;
+    return typed_get(
+        *d_, field, [](const field_def& f) { return f.type == kind::integer || (f.type == kind::number && f.decimals == 0); },
+        [](const value& v) { return static_cast<long long>(v.number().to_int()); }, [](const cell& x, const field_def&) { return x.i; });
 }
 
 xbase::date cursor::get_date(int field) const
 {
-    need_row(*d_);
-    need_field(*d_, field);
-    if (d_->def().field(field).type != kind::date)
-        wrong_kind(*d_, field);
-    if (d_->where == impl::at::pend)
-        return d_->p->cur[size_t(field)].as_date();
-    const int c = read_cell(*d_, field);
-    if (c < 0)
-        return lazy_of(*d_, db_recno(*d_, d_->w), field).as_date();
-    return xbase::date::from_jdn(d_->win.at(d_->w, c).i);
+    return typed_get(
+        *d_, field, [](const field_def& f) { return of_kind(f, kind::date); }, [](const value& v) { return v.as_date(); },
+        [](const cell& x, const field_def&) { return xbase::date::from_jdn(x.i); });
 }
 
 xbase::datetime cursor::get_datetime(int field) const
 {
-    need_row(*d_);
-    need_field(*d_, field);
-    if (d_->def().field(field).type != kind::datetime)
-        wrong_kind(*d_, field);
-    if (d_->where == impl::at::pend)
-        return d_->p->cur[size_t(field)].as_datetime();
-    const int c = read_cell(*d_, field);
-    if (c < 0)
-        return lazy_of(*d_, db_recno(*d_, d_->w), field).as_datetime();
-    return xbase::datetime::from_seconds(d_->win.at(d_->w, c).i);
+    return typed_get(
+        *d_, field, [](const field_def& f) { return of_kind(f, kind::datetime); }, [](const value& v) { return v.as_datetime(); },
+        [](const cell& x, const field_def&) { return xbase::datetime::from_seconds(x.i); });
 }
 
 bool cursor::get_logical(int field) const
 {
-    need_row(*d_);
-    need_field(*d_, field);
-    if (d_->def().field(field).type != kind::logical)
-        wrong_kind(*d_, field);
-    if (d_->where == impl::at::pend)
-        return d_->p->cur[size_t(field)].logical();
-    const int c = read_cell(*d_, field);
-    if (c < 0)
-        return lazy_of(*d_, db_recno(*d_, d_->w), field).logical();
-    return d_->win.at(d_->w, c).i != 0;
+    return typed_get(
+        *d_, field, [](const field_def& f) { return of_kind(f, kind::logical); }, [](const value& v) { return v.logical(); },
+        [](const cell& x, const field_def&) { return x.i != 0; });
 }
 
 value cursor::old_value(int field) const
