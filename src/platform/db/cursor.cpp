@@ -969,8 +969,15 @@ bool cursor::lock(long long recno)
 {
     if (recno <= 0 || !d_->locks)
         return true;
-    if (d_->locks->holds(d_->table, recno))
+    auto& mine = d_->my_locks;
+    if (std::find(mine.begin(), mine.end(), recno) != mine.end())
         return true;
+    // Another alias of the table in this session may hold the record's lock already: this
+    // alias holds it too then, so that the other's unlock leaves it locked.
+    if (d_->locks->holds(d_->table, recno)) {
+        mine.push_back(recno);
+        return true;
+    }
     bool ok = d_->locks->lock(d_->table, recno, d_->owner->lock_timeout(), access::of(*d_->owner).lock_wait(d_->table, recno));
     if (ok)
         d_->my_locks.push_back(recno);

@@ -74,6 +74,8 @@ private slots:
     void order_guard_puts_order_and_record_back();
     void errors_name_field_and_tag();
     void waits_call_the_hook_and_cancel();
+    void other_alias_sees_a_saved_change();
+    void unlock_under_one_alias_keeps_the_other();
     void save_checks_the_version_read();
     void no_increment_lost_between_processes();
 };
@@ -458,6 +460,62 @@ void test_db_forms::waits_call_the_hook_and_cancel()
     waiting->set_wait_hook({});
     waiting->set_busy_timeout(1000);
     c.save();
+}
+
+void test_db_forms::other_alias_sees_a_saved_change()
+{
+    // Both aliases have the row in their windows; a save under one marks the other stale,
+    // so that its next move (and the current row at once) reads what was stored.
+    fixture fx;
+    auto s = fx.open();
+    add_codes(*s, {"A", "B", "C"});
+    cursor& one = s->open("t_code", "one");
+    cursor& two = s->open("t_code", "two");
+    one.set_order(QStringLiteral("lkey"));
+    two.set_order(QStringLiteral("lkey"));
+    one.go_top();
+    two.go_top();
+    QCOMPARE(keys_in_order(two, "descript"), QStringLiteral("row A,row B,row C"));
+    two.go_top();
+    one.skip();
+    one.replace("descript", QStringLiteral("saved by one"));
+    one.save();
+    QCOMPARE(xbase::rtrim(two.get("descript").text()), QStringLiteral("row A"));
+    two.skip();
+    QCOMPARE(xbase::rtrim(two.get("descript").text()), QStringLiteral("saved by one"));
+    // The current row of the other alias is read again at once.
+    one.replace("descript", QStringLiteral("again"));
+    one.save();
+    QCOMPARE(xbase::rtrim(two.get("descript").text()), QStringLiteral("again"));
+    // And a change of key moves the row in the other alias's order.
+    one.replace("code", QStringLiteral("Z"));
+    one.save();
+    QCOMPARE(keys_in_order(two, "code"), QStringLiteral("A,C,Z"));
+}
+
+void test_db_forms::unlock_under_one_alias_keeps_the_other()
+{
+    fixture fx;
+    auto s = fx.open();
+    add_codes(*s, {"A"});
+    cursor& one = s->open("t_code", "one");
+    cursor& two = s->open("t_code", "two");
+    one.go_top();
+    two.go_top();
+    QVERIFY(one.lock());
+    QVERIFY(two.lock());
+    one.unlock();
+    QVERIFY(!one.is_locked());
+    QVERIFY(two.is_locked());
+    // Another session still finds the record locked while the second alias holds it.
+    session_options o;
+    o.lock_timeout_ms = 50;
+    auto other = fx.open(o);
+    cursor& c = other->open("t_code");
+    c.go_top();
+    QVERIFY(!c.lock());
+    two.unlock();
+    QVERIFY(c.lock());
 }
 
 void test_db_forms::save_checks_the_version_read()
