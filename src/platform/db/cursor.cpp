@@ -3,788 +3,22 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/db/connection.h"
-#include "platform/db/cursor_impl.h"
 #include "platform/db/error.h"
-#include "platform/db/field_codec.h"
+#include "platform/db/internal/connection.h"
+#include "platform/db/internal/cursor_impl.h"
+#include "platform/db/internal/field_codec.h"
+#include "platform/db/internal/session_impl.h"
 #include "platform/db/session.h"
-#include "platform/db/session_impl.h"
+#include "platform/db/cursor_expression.h"
 #include "platform/xbase/convert.h"
 
 namespace db {
 
+using namespace detail;
 using xbase::kind;
 using xbase::value;
 
-namespace {
-constexpr long long added_base = 1ll << 62;  // appended rows follow every stored row
-constexpr int max_batch = 512;
-// Each statement takes and drops the shared lock of its file, which costs about as much as
-// reading a few dozen rows: a walk's windows grow fourfold (2, 8, 32, 128, 512).
-constexpr int batch_growth = 4;
-
-int sign(long long a, long long b) { return a < b ? -1 : (a > b ? 1 : 0); }
-
-int cmp_text(const char* a, int alen, const char* b, int blen)
-{
-    int n = std::min(alen, blen);
-    int c = n ? std::memcmp(a, b, size_t(n)) : 0;
-    if (c)
-        return c < 0 ? -1 : 1;
-    return sign(alen, blen);
-}
-
-int cmp_value(const sql_value& a, const sql_value& b)
-{
-    if (a.is_text)
-        return cmp_text(a.t.constData(), int(a.t.size()), b.t.constData(), int(b.t.size()));
-    return sign(a.i, b.i);
-}
-
-int cmp_keys(const std::vector<sql_value>& a, long long ao, const std::vector<sql_value>& b, long long bo)
-{
-    for (size_t i = 0; i < a.size(); ++i)
-        if (int c = cmp_value(a[i], b[i]))
-            return c;
-    return sign(ao, bo);
-}
-
-// A row key against a seek bound: 0 when the key begins with the bound.
-int cmp_bound(const std::vector<sql_value>& key, const key_plan::bound& b)
-{
-    for (size_t i = 0; i < b.values.size(); ++i) {
-        const sql_value& k = key[i];
-        const sql_value& v = b.values[i];
-        if (v.is_text && i + 1 == b.values.size() && k.t.size() > v.t.size()) {
-            if (int c = cmp_text(k.t.constData(), int(v.t.size()), v.t.constData(), int(v.t.size())))
-                return c;
-            continue;
-        }
-        if (int c = cmp_value(k, v))
-            return c;
-    }
-    return 0;
-}
-}  // namespace
-
-bool pending_row::modified() const
-{
-    if (added || deleted != old_deleted)
-        return true;
-    for (size_t i = 0; i < cur.size(); ++i)
-        if (!(cur[i] == old[i]))
-            return true;
-    return false;
-}
-
 connection& cursor::impl::conn() const { return *owner->internals().conn; }
-
-// ---------------------------------------------------------------------------------------
-// Internal helpers, as free functions over the impl.
-namespace {
-
-using impl = cursor::impl;
-
-[[noreturn]] void usage(const impl& d, const QString& why) { throw error(errc::usage, d.alias, {}, why); }
-
-const char* cell_text(const impl& d, const cell& c) { return d.win.bytes.data() + c.off; }
-
-long long db_recno(const impl& d, int r) { return d.win.at(r, 0).i; }
-
-sql_value cell_value(const impl& d, const cell& c)
-{
-    if (c.len >= 0)
-        return sql_value::text(QByteArray(cell_text(d, c), c.len));
-    return sql_value::integer(c.i);
-}
-
-value decode_cell(const impl& d, int field, const cell& c)
-{
-    const field_def& f = d.def().field(field);
-    if (c.len == -2)
-        return value::null();
-    if (c.len >= 0)
-        return field_codec::decode_text(f, cell_text(d, c), c.len, d.layout->map());
-    return field_codec::decode_int(f, c.i);
-}
-
-// Key of stored row r in the current order.
-void db_key(const impl& d, int r, std::vector<sql_value>& out)
-{
-    out.clear();
-    if (d.plan < 0)
-        return;
-    for (int kc : d.layout->sql(d.plan).key_cells)
-        out.push_back(cell_value(d, d.win.at(r, kc)));
-}
-
-// Stored row r against a key: compares cells without copying them.
-int cmp_db(const impl& d, int r, const std::vector<sql_value>& key, long long ord)
-{
-    if (d.plan >= 0) {
-        const auto& kcs = d.layout->sql(d.plan).key_cells;
-        for (size_t i = 0; i < kcs.size(); ++i) {
-            const cell& c = d.win.at(r, kcs[i]);
-            const sql_value& v = key[i];
-            int x = c.len >= 0 ? cmp_text(cell_text(d, c), c.len, v.t.constData(), int(v.t.size())) : sign(c.i, v.i);
-            if (x)
-                return x;
-        }
-    }
-    return sign(db_recno(d, r), ord);
-}
-
-// Stored row r against a seek bound, on the cells: 0 when its key begins with the bound.
-int cmp_db_to_bound(const impl& d, int r, const key_plan::bound& b)
-{
-    const auto& kcs = d.layout->sql(d.plan).key_cells;
-    for (size_t i = 0; i < b.values.size(); ++i) {
-        const cell& c = d.win.at(r, kcs[i]);
-        const sql_value& v = b.values[i];
-        int x;
-        if (c.len >= 0) {
-            int len = c.len;
-            if (i + 1 == b.values.size() && len > int(v.t.size()))
-                len = int(v.t.size());
-            x = cmp_text(cell_text(d, c), len, v.t.constData(), int(v.t.size()));
-        } else {
-            x = sign(c.i, v.i);
-        }
-        if (x)
-            return x;
-    }
-    return 0;
-}
-
-bool shadowed(const impl& d, int r)
-{
-    return !d.pending.empty() && d.pending.count(db_recno(d, r)) != 0;
-}
-
-void ensure_key(const impl& d, pending_row& p)
-{
-    if (p.key_gen == d.gen && d.sorted_plan == d.plan)
-        return;
-    if (d.plan >= 0)
-        d.layout->key_values(d.plan, p.cur, p.key);
-    else
-        p.key.clear();
-    p.key_gen = d.gen;
-}
-
-void ensure_sorted(impl& d)
-{
-    if (d.sorted_gen == d.gen && d.sorted_plan == d.plan)
-        return;
-    d.sorted.clear();
-    d.hint_ok = false;
-    d.sorted_plan = d.plan;  // ensure_key compares against this
-    for (auto& [k, p] : d.pending) {
-        p->key_gen = 0;
-        bool vis = (!p->deleted || d.show_deleted) && (d.plan < 0 || d.layout->passes(d.plan, p->cur));
-        p->visible = vis;
-        if (!vis)
-            continue;
-        ensure_key(d, *p);
-        d.sorted.push_back(p.get());
-    }
-    std::sort(d.sorted.begin(), d.sorted.end(), [](const pending_row* a, const pending_row* b) {
-        return cmp_keys(a->key, a->ordinal, b->key, b->ordinal) < 0;
-    });
-    d.sorted_gen = d.gen;
-}
-
-// Keeps the sorted pending rows in order when row p changed or became pending, instead of
-// sorting them all again: loops that change row after row stay linear.
-void place_pending(impl& d, pending_row* p)
-{
-    if (d.sorted_gen != d.gen || d.sorted_plan != d.plan) {
-        ++d.gen;  // sorted in full at the next move anyway
-        return;
-    }
-    auto& v = d.sorted;
-    auto before = [](const pending_row* a, const pending_row* b) { return cmp_keys(a->key, a->ordinal, b->key, b->ordinal) < 0; };
-    if (p->visible && p->key_gen == d.gen) {
-        auto it = std::lower_bound(v.begin(), v.end(), p, before);  // by its key as listed
-        while (it != v.end() && *it != p)
-            ++it;
-        if (it != v.end())
-            v.erase(it);
-    }
-    p->visible = (!p->deleted || d.show_deleted) && (d.plan < 0 || d.layout->passes(d.plan, p->cur));
-    if (d.plan >= 0)
-        d.layout->key_values(d.plan, p->cur, p->key);
-    else
-        p->key.clear();
-    p->key_gen = d.gen;
-    if (p->visible)
-        v.insert(std::lower_bound(v.begin(), v.end(), p, before), p);
-    d.hint_ok = false;
-}
-
-// --- reading windows ---------------------------------------------------------------------
-
-// A read statement of the cursor, prepared once per kind.
-template <class F>
-sqlite3_stmt* cached(impl& d, int kind, size_t n, F build)
-{
-    connection& c = d.conn();
-    if (d.stmts_gen != c.cache_generation()) {
-        d.stmts.clear();
-        d.stmts_gen = c.cache_generation();
-    }
-    const long long key = ((static_cast<long long>(kind) * 256 + static_cast<long long>(n)) * 4096 + (d.plan + 1)) * 2
-                          + (d.show_deleted ? 1 : 0);
-    auto it = d.stmts.find(key);
-    if (it != d.stmts.end())
-        return it->second;
-    sqlite3_stmt* s = c.prepare(build(), d.alias);
-    d.stmts.emplace(key, s);
-    return s;
-}
-
-std::string where_clause(const impl& d)
-{
-    if (d.plan < 0)
-        return d.show_deleted ? std::string("1") : std::string("_del = 0");
-    const auto& s = d.layout->sql(d.plan);
-    return d.show_deleted ? s.where_all : s.where_live;
-}
-
-std::string from_clause(const impl& d)
-{
-    std::string f = " FROM " + d.qualified;
-    if (d.plan >= 0 && !d.show_deleted && !d.layout->sql(d.plan).index.empty())
-        f += " INDEXED BY " + d.layout->sql(d.plan).index;
-    return f;
-}
-
-const std::string& select_list(const impl& d)
-{
-    return d.plan < 0 ? d.layout->select_list() : d.layout->sql(d.plan).select_list;
-}
-
-// The cells a range read takes in the current order; nullptr: all of them.
-const char* range_take(const impl& d)
-{
-    if (d.show_deleted || !d.proj || d.proj->take.empty())
-        return nullptr;
-    return d.proj->take.data();
-}
-
-// Ranges of live rows leave out the deleted mark (0 there) and the change counter, which
-// a row's first change reads with the row itself; under a projection they also leave out
-// the cells no caller reads (NULL in their place, so that cells keep their numbers).
-std::string range_list(const impl& d)
-{
-    const std::string& full = select_list(d);
-    if (d.show_deleted)
-        return full;
-    if (const char* take = range_take(d)) {
-        const auto& cols = d.layout->sql(d.plan).select_columns;
-        std::string s = "_recno, 0, -1";
-        for (size_t c = 3; c < cols.size(); ++c)
-            s += ", " + (take[c] ? cols[c] : std::string("NULL"));
-        return s;
-    }
-    static const std::string head = "_recno, _del, _ver";
-    return "_recno, 0, -1" + full.substr(head.size());
-}
-
-// Before the range read that starts a walk (a seek, the top, the bottom): the reads of
-// this walk take what the caller read in the last one, the record number and the key.
-// A walk that read no field leaves the projection as it was.
-void settle_projection(impl& d)
-{
-    impl::projection* p = d.proj;
-    if (!p || d.show_deleted)
-        return;
-    if (std::find(p->used.begin(), p->used.end(), char(1)) == p->used.end())
-        return;
-    std::vector<char> take = p->used;
-    take[0] = take[1] = take[2] = 1;
-    for (int kc : d.layout->sql(d.plan).key_cells)
-        take[size_t(kc)] = 1;
-    std::fill(p->used.begin(), p->used.end(), char(0));
-    if (take != p->take) {
-        p->take = std::move(take);
-        d.stmts.clear();
-    }
-}
-
-std::string key_list(const impl& d, size_t n, bool with_recno)
-{
-    std::string s;
-    const auto& kc = d.layout->sql(d.plan).key_columns;
-    for (size_t i = 0; i < n; ++i)
-        s += (i ? ", " : "") + kc[i];
-    if (with_recno)
-        s += (s.empty() ? "" : ", ") + std::string("_recno");
-    return s;
-}
-
-std::string row_value(size_t n)
-{
-    std::string s;
-    for (size_t i = 0; i < n; ++i)
-        s += i ? ", ?" : "?";
-    return n > 1 ? "(" + s + ")" : s;
-}
-
-void fill(impl& d, statement& st, bool reverse, int limit, bool live = false)
-{
-    d.win.clear();
-    sqlite3_stmt* s = st.get();
-    const int nc = sqlite3_column_count(s);
-    d.win.ncols = nc;
-    d.win.cells.reserve(size_t(nc) * size_t(std::max(limit, 1)));
-    const std::vector<char>& kinds = d.layout->cell_text(d.plan);
-    const bool typed = !d.nullable && int(kinds.size()) == nc;
-    // Ranges of the live rows hold no deleted mark to read.
-    const int first = typed && live ? 3 : 0;
-    const char* take = live ? range_take(d) : nullptr;
-    if (take)
-        d.win.have.assign(take, take + nc);
-    d.win.bytes.reserve(size_t(std::max(limit, 1)) * 32);
-    // Cells for the whole read at once; trimmed to the rows read afterwards.
-    d.win.cells.resize(size_t(nc) * size_t(std::max(limit, 1)));
-    while (st.step()) {
-        const size_t base = size_t(d.win.rows) * size_t(nc);
-        if (base + size_t(nc) > d.win.cells.size())
-            d.win.cells.resize(base + size_t(nc));
-        cell* row = d.win.cells.data() + base;
-        if (first) {
-            row[0].i = sqlite3_column_int64(s, 0);
-            row[1].i = 0;
-            row[2].i = -1;
-        }
-        for (int c = first; c < nc; ++c) {
-            if (take && !take[c])
-                continue;
-            cell& x = row[c];
-            int type = typed ? (kinds[size_t(c)] ? SQLITE_TEXT : SQLITE_INTEGER) : sqlite3_column_type(s, c);
-            switch (type) {
-            case SQLITE_INTEGER: x.i = sqlite3_value_int64(sqlite3_column_value(s, c)); break;
-            case SQLITE_NULL: x.len = -2; break;
-            case SQLITE_FLOAT: x.i = static_cast<long long>(sqlite3_column_double(s, c)); break;
-            default: {
-                // One call for the column, then the value's text and length.
-                sqlite3_value* v = sqlite3_column_value(s, c);
-                const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
-                int n = sqlite3_value_bytes(v);
-                x.off = int(d.win.bytes.size());
-                x.len = n;
-                d.win.bytes.append(t, size_t(n));
-            }
-            }
-        }
-        ++d.win.rows;
-    }
-    d.win.cells.resize(size_t(d.win.rows) * size_t(nc));
-    st.reset();
-    const bool short_read = d.win.rows < limit;
-    if (reverse) {
-        // Rows came in descending order; keep the window ascending.
-        for (int a = 0, b = d.win.rows - 1; a < b; ++a, --b)
-            for (int c = 0; c < nc; ++c)
-                std::swap(d.win.cells[size_t(a) * size_t(nc) + size_t(c)], d.win.cells[size_t(b) * size_t(nc) + size_t(c)]);
-        d.win.at_start = short_read;
-    } else {
-        d.win.at_end = short_read;
-    }
-}
-
-void bind_values(impl& d, statement& st, int& idx, const std::vector<sql_value>& v, size_t n)
-{
-    for (size_t i = 0; i < n; ++i)
-        d.conn().check(field_codec::bind(st.get(), idx++, v[i]), d.alias);
-}
-
-bool never(const impl& d) { return d.plan >= 0 && d.layout->plans()[size_t(d.plan)].never(); }
-
-// Rows from the top (asc) or the bottom (desc).
-void fetch_end(impl& d, bool bottom, int limit)
-{
-    if (never(d)) {
-        d.win.clear();
-        d.win.at_start = d.win.at_end = true;
-        return;
-    }
-    settle_projection(d);
-    statement st(d.conn(), cached(d, bottom ? 1 : 0, 0, [&] {
-                     std::string order = d.plan < 0 ? std::string(bottom ? "_recno DESC" : "_recno")
-                                                    : (bottom ? d.layout->sql(d.plan).order_desc : d.layout->sql(d.plan).order_asc);
-                     return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " ORDER BY " + order
-                            + " LIMIT ?";
-                 }),
-                 d.alias);
-    st.bind(1, limit);
-    fill(d, st, bottom, limit, !d.show_deleted);
-    if (bottom)
-        d.win.at_end = true;
-    else
-        d.win.at_start = true;
-}
-
-// Rows after (or before) a key and ordinal.
-// Key columns of stored row r against a key (the record number aside).
-int cmp_db_key(const impl& d, int r, const std::vector<sql_value>& key)
-{
-    const auto& kcs = d.layout->sql(d.plan).key_cells;
-    for (size_t i = 0; i < kcs.size(); ++i) {
-        const cell& c = d.win.at(r, kcs[i]);
-        const sql_value& v = key[i];
-        int x = c.len >= 0 ? cmp_text(cell_text(d, c), c.len, v.t.constData(), int(v.t.size())) : sign(c.i, v.i);
-        if (x)
-            return x;
-    }
-    return 0;
-}
-
-void fetch_from(impl& d, const std::vector<sql_value>& key, long long ord, bool before, int limit)
-{
-    if (never(d)) {
-        d.win.clear();
-        d.win.at_start = d.win.at_end = true;
-        return;
-    }
-    std::string cond, order;
-    if (d.plan < 0) {
-        cond = before ? "_recno < ?" : "_recno > ?";
-        order = before ? "_recno DESC" : "_recno";
-    } else {
-        const size_t n = key.size();
-        order = before ? d.layout->sql(d.plan).order_desc : d.layout->sql(d.plan).order_asc;
-        // The index seeks on the key columns alone; the rows of an equal key up to the
-        // record number are dropped here. Only when a run of equal keys fills the whole
-        // window does the exact (slower) condition with the record number follow.
-        std::string fast = (n == 1 ? key_list(d, 1, false) : "(" + key_list(d, n, false) + ")") + (before ? " <= " : " >= ")
-                           + row_value(n);
-        {
-            statement st(d.conn(), cached(d, before ? 3 : 2, n, [&] {
-                             return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " AND " + fast
-                                    + " ORDER BY " + order + " LIMIT ?";
-                         }),
-                         d.alias);
-            int idx = 1;
-            bind_values(d, st, idx, key, n);
-            st.bind(idx, limit);
-            fill(d, st, before, limit, !d.show_deleted);
-        }
-        const size_t nc = size_t(d.win.ncols);
-        if (!before) {
-            int drop = 0;
-            while (drop < d.win.rows && cmp_db_key(d, drop, key) == 0 && db_recno(d, drop) <= ord)
-                ++drop;
-            if (drop) {
-                d.win.cells.erase(d.win.cells.begin(), d.win.cells.begin() + std::ptrdiff_t(size_t(drop) * nc));
-                d.win.rows -= drop;
-            }
-        } else {
-            int keep = d.win.rows;
-            while (keep > 0 && cmp_db_key(d, keep - 1, key) == 0 && db_recno(d, keep - 1) >= ord)
-                --keep;
-            if (keep < d.win.rows) {
-                d.win.cells.resize(size_t(keep) * nc);
-                d.win.rows = keep;
-            }
-        }
-        if (d.win.rows > 0 || (before ? d.win.at_start : d.win.at_end))
-            return;
-        cond = "(" + key_list(d, n, true) + ") " + (before ? "<" : ">") + " " + row_value(n + 1);
-    }
-    statement st(d.conn(), cached(d, before ? 5 : 4, key.size(), [&] {
-                     return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " AND " + cond
-                            + " ORDER BY " + order + " LIMIT ?";
-                 }),
-                 d.alias);
-    int idx = 1;
-    bind_values(d, st, idx, key, key.size());
-    st.bind(idx++, ord);
-    st.bind(idx, limit);
-    fill(d, st, before, limit, !d.show_deleted);
-}
-
-void fetch_bound(impl& d, const key_plan::bound& b, int limit)
-{
-    if (never(d) || b.above_all) {
-        d.win.clear();
-        d.win.at_end = true;
-        return;
-    }
-    if (b.values.empty() && !b.strict) {
-        fetch_end(d, false, limit);
-        return;
-    }
-    size_t n = b.values.size();
-    settle_projection(d);
-    statement st(d.conn(), cached(d, b.strict ? 7 : 6, n, [&] {
-                     std::string cond = (n == 1 ? key_list(d, 1, false) : "(" + key_list(d, n, false) + ")")
-                                        + (b.strict ? " > " : " >= ") + row_value(n);
-                     return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " AND " + cond
-                            + " ORDER BY " + d.layout->sql(d.plan).order_asc + " LIMIT ?";
-                 }),
-                 d.alias);
-    int idx = 1;
-    bind_values(d, st, idx, b.values, n);
-    st.bind(idx, limit);
-    fill(d, st, false, limit, !d.show_deleted);
-}
-
-// One stored row by number, deleted or not, in or out of the order's filter.
-bool fetch_recno(impl& d, long long recno)
-{
-    statement st(d.conn(), cached(d, 8, 0, [&] { return "SELECT " + select_list(d) + " FROM " + d.qualified + " WHERE _recno = ?"; }),
-                 d.alias);
-    st.bind(1, recno);
-    fill(d, st, false, 2);
-    d.win.at_end = false;
-    d.win.at_start = false;
-    return d.win.rows == 1;
-}
-
-// --- position ----------------------------------------------------------------------------
-
-// The key and ordinal of the current row.
-void current_key(impl& d, std::vector<sql_value>& key, long long& ord)
-{
-    if (d.where == impl::at::pend) {
-        ensure_key(d, *d.p);
-        key = d.p->key;
-        ord = d.p->ordinal;
-    } else {
-        db_key(d, d.w, key);
-        ord = db_recno(d, d.w);
-    }
-}
-
-void set_db(impl& d, int r)
-{
-    d.hint_ok = false;
-    d.where = impl::at::db;
-    d.w = r;
-    d.p = nullptr;
-}
-
-void set_pend(impl& d, pending_row* p)
-{
-    d.hint_ok = false;
-    d.where = impl::at::pend;
-    d.p = p;
-    d.w = -1;
-}
-
-void set_eof(impl& d)
-{
-    d.hint_ok = false;
-    d.where = impl::at::eof;
-    d.p = nullptr;
-    d.w = -1;
-}
-
-// First stored row at or after window row r that no pending row stands in for, reading
-// further windows forward as needed; -1 when none.
-int db_forward_from(impl& d, int r)
-{
-    for (;;) {
-        while (r < d.win.rows && shadowed(d, r))
-            ++r;
-        if (r < d.win.rows)
-            return r;
-        if (d.win.at_end || d.win.rows == 0)
-            return -1;
-        std::vector<sql_value> k;
-        db_key(d, d.win.rows - 1, k);
-        long long ord = db_recno(d, d.win.rows - 1);
-        d.batch = std::min(d.batch * batch_growth, max_batch);
-        fetch_from(d, k, ord, false, d.batch);
-        r = 0;
-    }
-}
-
-int db_backward_from(impl& d, int r)
-{
-    for (;;) {
-        while (r >= 0 && shadowed(d, r))
-            --r;
-        if (r >= 0)
-            return r;
-        if (d.win.at_start || d.win.rows == 0)
-            return -1;
-        std::vector<sql_value> k;
-        db_key(d, 0, k);
-        long long ord = db_recno(d, 0);
-        d.batch = std::min(d.batch * batch_growth, max_batch);
-        fetch_from(d, k, ord, true, d.batch);
-        r = d.win.rows - 1;
-    }
-}
-
-// The stored row that follows (or precedes) a key: in the window when it holds that
-// place, else read from the store.
-int db_after(impl& d, const std::vector<sql_value>& key, long long ord, bool before)
-{
-    const int n = d.win.rows;
-    if (n > 0) {
-        bool covers_from = before ? (cmp_db(d, n - 1, key, ord) >= 0 || d.win.at_end) && (cmp_db(d, 0, key, ord) < 0 || d.win.at_start)
-                                  : (cmp_db(d, 0, key, ord) <= 0 || d.win.at_start) && (cmp_db(d, n - 1, key, ord) > 0 || d.win.at_end);
-        if (covers_from) {
-            if (!before) {
-                int a = 0, b = n;
-                while (a < b) {
-                    int m = (a + b) / 2;
-                    if (cmp_db(d, m, key, ord) > 0)
-                        b = m;
-                    else
-                        a = m + 1;
-                }
-                return db_forward_from(d, a);
-            }
-            int a = 0, b = n;
-            while (a < b) {
-                int m = (a + b) / 2;
-                if (cmp_db(d, m, key, ord) >= 0)
-                    b = m;
-                else
-                    a = m + 1;
-            }
-            return db_backward_from(d, a - 1);
-        }
-    }
-    d.batch = 8;
-    fetch_from(d, key, ord, before, d.batch);
-    return before ? db_backward_from(d, d.win.rows - 1) : db_forward_from(d, 0);
-}
-
-pending_row* pend_after(impl& d, const std::vector<sql_value>& key, long long ord, bool before)
-{
-    ensure_sorted(d);
-    if (d.sorted.empty())
-        return nullptr;
-    if (!before) {
-        auto it = std::upper_bound(d.sorted.begin(), d.sorted.end(), 0, [&](int, const pending_row* p) {
-            return cmp_keys(key, ord, p->key, p->ordinal) < 0;
-        });
-        return it == d.sorted.end() ? nullptr : *it;
-    }
-    auto it = std::lower_bound(d.sorted.begin(), d.sorted.end(), 0, [&](const pending_row* p, int) {
-        return cmp_keys(p->key, p->ordinal, key, ord) < 0;
-    });
-    return it == d.sorted.begin() ? nullptr : *(it - 1);
-}
-
-// Chooses between a stored and a pending candidate (the lower one going forward).
-void choose(impl& d, int r, pending_row* p, bool backward)
-{
-    if (r < 0 && !p) {
-        set_eof(d);
-        return;
-    }
-    if (r < 0) {
-        set_pend(d, p);
-        return;
-    }
-    if (!p) {
-        set_db(d, r);
-        return;
-    }
-    ensure_key(d, *p);
-    int c = cmp_db(d, r, p->key, p->ordinal);
-    if ((c < 0) != backward)
-        set_db(d, r);
-    else
-        set_pend(d, p);
-}
-
-// The pending row that follows (precedes) stored row r, compared on the window's cells.
-int pend_index_after_row(impl& d, int r, bool before)
-{
-    auto& v = d.sorted;
-    if (!before) {
-        int a = 0, b = int(v.size());
-        while (a < b) {
-            int m = (a + b) / 2;
-            if (cmp_db(d, r, v[size_t(m)]->key, v[size_t(m)]->ordinal) < 0)
-                b = m;
-            else
-                a = m + 1;
-        }
-        return a;  // == size: none
-    }
-    int a = 0, b = int(v.size());
-    while (a < b) {
-        int m = (a + b) / 2;
-        if (cmp_db(d, r, v[size_t(m)]->key, v[size_t(m)]->ordinal) > 0)
-            a = m + 1;
-        else
-            b = m;
-    }
-    return a - 1;  // -1: none
-}
-
-bool step(impl& d, bool backward)
-{
-    if (d.where == impl::at::none || d.where == impl::at::eof) {
-        if (!backward)
-            return false;
-        // Back from the end: the last row.
-        d.hint_ok = false;
-        d.batch = 8;
-        fetch_end(d, true, d.batch);
-        int r = db_backward_from(d, d.win.rows - 1);
-        ensure_sorted(d);
-        choose(d, r, d.sorted.empty() ? nullptr : d.sorted.back(), true);
-        return d.where != impl::at::eof;
-    }
-    // The pending candidate first: reading further stored rows replaces the window.
-    pending_row* p = nullptr;
-    int pi = -1;
-    std::vector<sql_value> key;
-    long long ord = 0;
-    if (d.where == impl::at::pend)
-        current_key(d, key, ord);
-    if (!d.pending.empty()) {
-        ensure_sorted(d);
-        if (d.where == impl::at::db) {
-            if (!backward && d.hint_ok)
-                pi = d.hint;
-            else
-                pi = pend_index_after_row(d, d.w, backward);
-        } else {
-            pending_row* x = pend_after(d, key, ord, backward);
-            pi = -1;
-            if (x)
-                pi = int(std::find(d.sorted.begin(), d.sorted.end(), x) - d.sorted.begin());
-            else if (!backward)
-                pi = int(d.sorted.size());
-        }
-        if (pi >= 0 && pi < int(d.sorted.size()))
-            p = d.sorted[size_t(pi)];
-    }
-    const long long here = d.where == impl::at::db ? db_recno(d, d.w) : 0;
-    int r;
-    if (d.where == impl::at::db)
-        r = backward ? db_backward_from(d, d.w - 1) : db_forward_from(d, d.w + 1);
-    else
-        r = db_after(d, key, ord, backward);
-    if (backward && r < 0 && !p) {
-        // Stays on the first row (bof); the window may have been read anew.
-        if (here && fetch_recno(d, here))
-            set_db(d, 0);
-        d.hint_ok = false;
-        return false;
-    }
-    choose(d, r, p, backward);
-    if (backward) {
-        d.hint_ok = false;
-    } else if (!d.pending.empty()) {
-        d.hint = (d.where == impl::at::pend) ? pi + 1 : pi;
-        d.hint_ok = pi >= 0;
-    }
-    return d.where != impl::at::eof;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------
 
@@ -810,6 +44,37 @@ void cursor::set_buffering(buffering b)
 
 // --- order -------------------------------------------------------------------------------
 
+namespace detail {
+
+void run_relations(cursor& c, impl& d)
+{
+    if (d.relations.empty() || d.in_relations)
+        return;
+    d.in_relations = true;
+    try {
+        for (auto& r : d.relations) {
+            impl& child = access::of(*r.child);
+            if (c.eof()) {
+                set_eof(child);
+                child.notify(event_kind::moved);
+                continue;
+            }
+            value k = r.key(c);
+            bool hit = k.is_text() ? r.child->seek(k.text()) : r.child->seek(k);
+            if (!hit) {
+                set_eof(child);  // no related record: the child is at its end
+                child.notify(event_kind::moved);
+            }
+        }
+    } catch (...) {
+        d.in_relations = false;
+        throw;
+    }
+    d.in_relations = false;
+}
+
+}  // namespace detail
+
 namespace {
 // Moving off a row under row buffering saves it.
 void leave_row(cursor& c, impl& d)
@@ -820,25 +85,9 @@ void leave_row(cursor& c, impl& d)
 
 void after_move(cursor& c, impl& d)
 {
-    if (d.relations.empty() || d.in_relations)
-        return;
-    d.in_relations = true;
-    try {
-        for (auto& r : d.relations) {
-            if (c.eof()) {
-                set_eof(r.child->internals());
-                continue;
-            }
-            value k = r.key(c);
-            bool hit = k.is_text() ? r.child->seek(k.text()) : r.child->seek(k);
-            if (!hit)
-                set_eof(r.child->internals());  // no related record: the child is at its end
-        }
-    } catch (...) {
-        d.in_relations = false;
-        throw;
-    }
-    d.in_relations = false;
+    run_relations(c, d);
+    if (!d.listeners.empty() && !d.muted)
+        d.notify(event_kind::moved, c.eof() ? 0 : c.recno());
 }
 }  // namespace
 
@@ -854,12 +103,9 @@ void cursor::set_order(const QString& tag)
         return;
     // Keep the record: remember where we stand, switch, find it again.
     long long recno = 0;
-    pending_row* p = nullptr;
     impl::at where = d_->where;
     if (where == impl::at::db)
         recno = db_recno(*d_, d_->w);
-    else if (where == impl::at::pend)
-        p = d_->p;
     d_->plan = plan;
     d_->select_projection();
     d_->order_name = plan < 0 ? QString() : d_->layout->plans()[size_t(plan)].tag().name;
@@ -873,7 +119,7 @@ void cursor::set_order(const QString& tag)
     } else if (where != impl::at::pend) {
         d_->where = where;
     }
-    (void)p;
+    d_->notify(event_kind::order_changed, eof() ? 0 : this->recno());
 }
 
 const QString& cursor::order() const { return d_->order_name; }
@@ -1065,34 +311,6 @@ long long cursor::reccount() const
     return n + added;
 }
 
-namespace {
-// Where the cursor stands, to come back after a walk.
-struct place {
-    impl::at where;
-    long long recno = 0;
-    pending_row* p = nullptr;
-    bool bof;
-};
-place remember(impl& d)
-{
-    place pl{d.where, 0, d.p, d.bof};
-    if (d.where == impl::at::db)
-        pl.recno = db_recno(d, d.w);
-    return pl;
-}
-void restore(impl& d, const place& pl)
-{
-    d.bof = pl.bof;
-    if (pl.where == impl::at::db && fetch_recno(d, pl.recno))
-        set_db(d, 0);
-    else if (pl.where == impl::at::pend)
-        set_pend(d, pl.p);
-    else if (pl.where == impl::at::db)
-        set_eof(d);
-    else
-        d.where = pl.where;
-}
-}  // namespace
 
 long long cursor::count(const predicate& cond)
 {
@@ -1100,6 +318,7 @@ long long cursor::count(const predicate& cond)
     place pl = remember(*d_);
     auto rel = std::move(d_->relations);
     d_->relations.clear();
+    ++d_->muted;
     long long n = 0;
     try {
         for (bool ok = go_top(); ok && !eof(); ok = skip(1))
@@ -1107,9 +326,11 @@ long long cursor::count(const predicate& cond)
                 ++n;
     } catch (...) {
         d_->relations = std::move(rel);
+        --d_->muted;
         throw;
     }
     d_->relations = std::move(rel);
+    --d_->muted;
     restore(*d_, pl);
     return n;
 }
@@ -1251,6 +472,35 @@ long long cursor::scan_while(const predicate& cond, const std::function<bool(cur
 
 // --- fields ------------------------------------------------------------------------------
 
+namespace detail {
+// Fields that a read left out (memos, fields outside the order's COVER list): the
+// whole row read on demand, once per record.
+const value& lazy_of(impl& d, long long recno, int field)
+{
+    if (d.memo_recno != recno) {
+        statement st(d.conn(), cached(d, 10, 0, [&] {
+                         std::string cols;
+                         for (const field_def& f : d.def().fields())
+                             cols += (cols.empty() ? "" : ", ") + connection::quote(f.name);
+                         return "SELECT " + cols + " FROM " + d.qualified + " WHERE _recno = ?";
+                     }),
+                     d.alias);
+        st.bind(1, recno);
+        d.memo_values.clear();
+        if (st.step()) {
+            for (int i = 0; i < d.def().field_count(); ++i)
+                d.memo_values.push_back(field_codec::column(st.get(), i, d.def().field(i), d.layout->map()));
+        } else {
+            for (const field_def& f : d.def().fields())
+                d.memo_values.push_back(f.blank());
+        }
+        d.memo_recno = recno;
+    }
+    return d.memo_values[size_t(field)];
+}
+
+}  // namespace detail
+
 int cursor::field_index(const QString& name) const { return d_->def().field_index(name); }
 int cursor::field_count() const { return d_->def().field_count(); }
 
@@ -1280,32 +530,6 @@ int field_or_throw(const impl& d, const QString& name)
     if (i < 0)
         throw error(errc::not_found, d.alias, {}, QStringLiteral("no field %1").arg(name));
     return i;
-}
-
-// Fields that a read left out (memos, fields outside the order's COVER list): the
-// whole row read on demand, once per record.
-const value& lazy_of(impl& d, long long recno, int field)
-{
-    if (d.memo_recno != recno) {
-        statement st(d.conn(), cached(d, 10, 0, [&] {
-                         std::string cols;
-                         for (const field_def& f : d.def().fields())
-                             cols += (cols.empty() ? "" : ", ") + connection::quote(f.name);
-                         return "SELECT " + cols + " FROM " + d.qualified + " WHERE _recno = ?";
-                     }),
-                     d.alias);
-        st.bind(1, recno);
-        d.memo_values.clear();
-        if (st.step()) {
-            for (int i = 0; i < d.def().field_count(); ++i)
-                d.memo_values.push_back(field_codec::column(st.get(), i, d.def().field(i), d.layout->map()));
-        } else {
-            for (const field_def& f : d.def().fields())
-                d.memo_values.push_back(f.blank());
-        }
-        d.memo_recno = recno;
-    }
-    return d.memo_values[size_t(field)];
 }
 
 int widen_window(impl& d, int c);
@@ -1561,11 +785,6 @@ void changed(cursor& c, impl& d)
         c.save_row();
 }
 
-void writable(const impl& d)
-{
-    if (d.read_only)
-        throw error(errc::usage, d.alias, {}, QStringLiteral("the cursor is read-only"));
-}
 }  // namespace
 
 void cursor::replace(int field, const value& v)
@@ -1574,8 +793,12 @@ void cursor::replace(int field, const value& v)
     need_row(*d_);
     need_field(*d_, field);
     value conformed = d_->def().field(field).conform(v, d_->alias);
+    const bool was_stored = d_->where == impl::at::db;
     pending_row& p = make_pending(*d_);
     p.cur[size_t(field)] = std::move(conformed);
+    d_->notify(event_kind::field_replaced, p.recno, field);
+    if (was_stored)
+        d_->notify(event_kind::row_state, p.recno);
     changed(*this, *d_);
 }
 
@@ -1599,6 +822,8 @@ void cursor::append()
     d_->pending[p->ordinal] = std::move(p);
     d_->bof = false;
     set_pend(*d_, raw);
+    d_->notify(event_kind::moved, raw->recno);
+    d_->notify(event_kind::row_state, raw->recno);
     changed(*this, *d_);
 }
 
@@ -1607,6 +832,7 @@ void cursor::mark_deleted()
     writable(*d_);
     pending_row& p = make_pending(*d_);
     p.deleted = true;
+    d_->notify(event_kind::row_state, p.recno);
     changed(*this, *d_);
 }
 
@@ -1615,6 +841,7 @@ void cursor::recall()
     writable(*d_);
     pending_row& p = make_pending(*d_);
     p.deleted = false;
+    d_->notify(event_kind::row_state, p.recno);
     changed(*this, *d_);
 }
 
@@ -1640,13 +867,8 @@ void cursor::set_show_deleted(bool on)
 row_state cursor::state() const
 {
     need_row(*d_);
-    if (d_->where == impl::at::pend) {
-        if (d_->p->deleted)
-            return row_state::deleted;
-        if (d_->p->added)
-            return row_state::added;
-        return d_->p->modified() ? row_state::changed : row_state::stored;
-    }
+    if (d_->where == impl::at::pend)
+        return state_of(*d_->p);
     return d_->win.at(d_->w, 1).i ? row_state::deleted : row_state::stored;
 }
 
@@ -1681,6 +903,7 @@ void cursor::revert_row()
         set_eof(*d_);
     else
         set_db(*d_, 0);
+    d_->notify(event_kind::reverted, recno);
 }
 
 void cursor::revert_all()
@@ -1702,8 +925,7 @@ void cursor::revert_all()
         set_db(*d_, 0);
     else if (was_added || on_stored)
         set_eof(*d_);
-    else if (d_->where == impl::at::db)
-        set_eof(*d_);
+    d_->notify(event_kind::reverted);
 }
 
 void cursor::refresh_row()
@@ -1718,280 +940,46 @@ void cursor::refresh_row()
             set_db(*d_, 0);
         else
             set_eof(*d_);
-        return;
-    }
-    if (d_->where == impl::at::db) {
+    } else if (d_->where == impl::at::db) {
         long long rn = db_recno(*d_, d_->w);
         d_->memo_recno = 0;
         if (fetch_recno(*d_, rn))
             set_db(*d_, 0);
         else
             set_eof(*d_);
-    }
-}
-
-// --- saving ------------------------------------------------------------------------------
-
-namespace {
-
-QString row_key_text(const impl& d, const pending_row& p)
-{
-    // The key of the first unique tag names the row in messages, else the record number.
-    const auto& plans = d.layout->plans();
-    for (size_t i = 0; i < plans.size(); ++i)
-        if (plans[i].tag().unique && plans[i].text_key()) {
-            std::vector<sql_value> k;
-            d.layout->key_values(int(i), p.cur, k);
-            return xbase::rtrim(d.layout->key_text(int(i), k));
-        }
-    if (!plans.empty() && plans[0].text_key()) {
-        std::vector<sql_value> k;
-        d.layout->key_values(0, p.cur, k);
-        return xbase::rtrim(d.layout->key_text(0, k));
-    }
-    return p.added ? QString() : QString::number(p.recno);
-}
-
-QString unique_key_text(const impl& d, const pending_row& p, const QString& message)
-{
-    // The engine names the columns of the violated index; find the tag with those columns.
-    const auto& plans = d.layout->plans();
-    for (size_t i = 0; i < plans.size(); ++i) {
-        if (!plans[i].tag().unique)
-            continue;
-        bool all = true;
-        for (int ci : plans[i].column_parts())
-            if (!message.contains(d.def().name() + u'.' + plans[i].parts()[size_t(ci)].column))
-                all = false;
-        if (all) {
-            std::vector<sql_value> k;
-            d.layout->key_values(int(i), p.cur, k);
-            return QStringLiteral("%1 (tag %2)").arg(xbase::rtrim(d.layout->key_text(int(i), k)), plans[i].tag().name);
-        }
-    }
-    return row_key_text(d, p);
-}
-
-struct saved {
-    pending_row* p;
-    long long new_recno;
-};
-
-[[noreturn]] void write_failed(impl& d, const pending_row& p, int rc)
-{
-    connection& c = d.conn();
-    if (rc == SQLITE_CONSTRAINT_UNIQUE)
-        throw error(errc::unique, d.table, unique_key_text(d, p, QString::fromUtf8(sqlite3_errmsg(c.handle()))),
-                    QStringLiteral("the key exists already"), rc);
-    c.fail(rc, d.table, row_key_text(d, p));
-}
-
-// Writes the rows; throws on the first failure. `rows` in the order they are written.
-std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bool force)
-{
-    std::vector<saved> out;
-    out.reserve(rows.size());
-    connection& c = d.conn();
-    const table_layout& L = *d.layout;
-    const table_def& def = L.def();
-    const trigger_set* triggers = d.owner->options().triggers.get();
-    const bool run_triggers = triggers && !triggers->empty();
-    const bool maintained = !L.maintained_columns().empty();
-    int pk = -1;
-    for (int i = 0; i < def.field_count(); ++i)
-        if (def.field(i).autoinc)
-            pk = i;
-    long long next_recno = 0;
-    std::vector<sql_value> maint;
-    std::string insert_sql;
-    // UPDATE statements by the set of fields they write.
-    std::map<std::vector<bool>, std::string> update_sql;
-    std::vector<bool> mask(size_t(def.field_count()) + 1);
-    for (pending_row* p : rows) {
-        if (p->added && p->deleted)
-            continue;  // appended and deleted again: nothing to store
-        long long rn = p->recno;
-        if (p->added) {
-            // The record number (and pkey) first, so that the insert hook sees them.
-            if (next_recno == 0) {
-                statement st(c, "SELECT coalesce(max(_recno), 0) FROM " + d.qualified, d.alias);
-                next_recno = (st.step() ? st.column_int(0) : 0) + 1;
-                insert_sql = L.insert_sql(d.qualified);
-            }
-            rn = next_recno++;
-            if (pk >= 0)
-                p->cur[size_t(pk)] = value::integer(rn);  // taken back if the save fails
-        }
-        if (run_triggers) {
-            row_image now(def, p->cur, rn);
-            row_image before(def, p->old, p->recno);
-            trigger_kind k = p->added ? trigger_kind::insert
-                                      : (p->deleted && !p->old_deleted ? trigger_kind::remove : trigger_kind::update);
-            trigger_event ev{k, d.table, p->added ? nullptr : &before, k == trigger_kind::remove ? nullptr : &now, *d.owner};
-            if (!triggers->run(ev))
-                throw error(errc::refused, d.table, row_key_text(d, *p), QStringLiteral("the change was refused by a table trigger"));
-        }
-        if (p->added) {
-            if (maintained)
-                L.compute_maintained(p->cur, maint);
-            statement st(c, insert_sql, d.alias);
-            int idx = 1;
-            st.bind(idx++, rn);
-            st.bind(idx++, 0);
-            st.bind(idx++, 1);
-            for (int i = 0; i < def.field_count(); ++i)
-                c.check(field_codec::bind(st.get(), idx++, field_codec::encode(def.field(i), p->cur[size_t(i)], L.map())), d.alias);
-            if (maintained)
-                for (const sql_value& m : maint)
-                    c.check(field_codec::bind(st.get(), idx++, m), d.alias);
-            int rc = sqlite3_step(st.get());
-            if (rc != SQLITE_DONE)
-                write_failed(d, *p, rc);
-            out.push_back({p, rn});
-            continue;
-        }
-        // Only the fields that changed are written: the indexes of the others stay as they are,
-        // and a forced save leaves other users' fields alone.
-        mask[0] = p->deleted != p->old_deleted;
-        for (int i = 0; i < def.field_count(); ++i)
-            mask[size_t(i) + 1] = !(p->cur[size_t(i)] == p->old[size_t(i)]);
-        std::string& sql = update_sql[mask];
-        if (sql.empty()) {
-            sql = "UPDATE " + d.qualified + " SET _ver = _ver + 1";
-            if (mask[0])
-                sql += ", _del = ?";
-            for (int i = 0; i < def.field_count(); ++i)
-                if (mask[size_t(i) + 1])
-                    sql += ", " + connection::quote(def.field(i).name) + " = ?";
-            for (const auto& m : L.maintained_columns())
-                sql += ", " + connection::quote(m.column) + " = ?";
-            sql += " WHERE _recno = ?";
-            if (!force)
-                sql += " AND _ver = ?";
-        }
-        if (maintained)
-            L.compute_maintained(p->cur, maint);
-        statement st(c, sql, d.alias);
-        int idx = 1;
-        if (mask[0])
-            st.bind(idx++, p->deleted ? 1 : 0);
-        for (int i = 0; i < def.field_count(); ++i)
-            if (mask[size_t(i) + 1])
-                c.check(field_codec::bind(st.get(), idx++, field_codec::encode(def.field(i), p->cur[size_t(i)], L.map())), d.alias);
-        if (maintained)
-            for (const sql_value& m : maint)
-                c.check(field_codec::bind(st.get(), idx++, m), d.alias);
-        st.bind(idx++, p->recno);
-        if (!force)
-            st.bind(idx++, p->ver);
-        int rc = sqlite3_step(st.get());
-        if (rc != SQLITE_DONE)
-            write_failed(d, *p, rc);
-        if (c.changes() == 0)
-            throw error(errc::conflict, d.table, row_key_text(d, *p),
-                        force ? QStringLiteral("the record no longer exists")
-                              : QStringLiteral("the record was changed by another user since it was read"));
-        out.push_back({p, p->recno});
-    }
-    return out;
-}
-
-// The buffer becomes what was stored.
-void finalize(impl& d, const std::vector<pending_row*>& rows, const std::vector<saved>& done)
-{
-    pending_row* current = d.where == impl::at::pend ? d.p : nullptr;
-    long long current_recno = 0;
-    for (const saved& sv : done)
-        if (sv.p == current)
-            current_recno = sv.new_recno;
-    for (pending_row* p : rows) {
-        if (p == current && p->added && p->deleted)
-            current = nullptr;
-        d.pending.erase(p->added ? p->ordinal : p->recno);
-    }
-    ++d.gen;
-    d.owner->internals().stale(d.qualified);
-    if (current && current_recno && fetch_recno(d, current_recno))
-        set_db(d, 0);
-    else if (current)
-        set_eof(d);
-}
-
-void forget_numbers(impl& d, const std::vector<pending_row*>& rows)
-{
-    // The pkey values given to appended rows go with the failed attempt.
-    for (pending_row* p : rows)
-        if (p->added)
-            for (int i = 0; i < d.def().field_count(); ++i)
-                if (d.def().field(i).autoinc)
-                    p->cur[size_t(i)] = value::integer(0);
-}
-
-void save_rows(cursor& self, impl& d, const std::vector<pending_row*>& rows, bool force)
-{
-    if (rows.empty())
-        return;
-    writable(d);
-    session& s = *d.owner;
-    auto& si = s.internals();
-    if (s.transaction_level() == 0) {
-        // A transaction of its own: the buffer changes only once it is committed.
-        si.begin(d.work);
-        std::vector<saved> done;
-        try {
-            done = write_rows(d, rows, force);
-            s.commit();
-        } catch (...) {
-            if (s.transaction_level() > 0)
-                s.rollback();
-            forget_numbers(d, rows);
-            throw;
-        }
-        finalize(d, rows, done);
+    } else {
         return;
     }
-    si.begin(d.work);
-    try {
-        // A savepoint of its own, so that a failure here undoes only this cursor's rows.
-        si.conn->exec("SAVEPOINT cursor_save", d.alias);
-        std::vector<saved> done;
-        try {
-            done = write_rows(d, rows, force);
-        } catch (...) {
-            si.conn->exec("ROLLBACK TO cursor_save; RELEASE cursor_save", d.alias);
-            forget_numbers(d, rows);
-            throw;
-        }
-        si.conn->exec("RELEASE cursor_save", d.alias);
-        // A rollback of the enclosing transaction puts the buffer back.
-        si.push_backup(self);
-        finalize(d, rows, done);
-        s.commit();
-    } catch (...) {
-        if (s.transaction_level() > 0)
-            s.rollback();
-        throw;
-    }
+    d_->notify(event_kind::reread, eof() ? 0 : recno());
 }
 
-std::vector<pending_row*> rows_to_save(impl& d, bool current_only)
+void cursor::refresh()
 {
-    std::vector<pending_row*> rows;
-    if (current_only) {
-        if (d.where == impl::at::pend && d.p->modified())
-            rows.push_back(d.p);
-        return rows;
-    }
-    for (auto& [k, p] : d.pending)
-        if (p->modified())
-            rows.push_back(p.get());
-    std::sort(rows.begin(), rows.end(), [](const pending_row* a, const pending_row* b) { return a->ordinal < b->ordinal; });
-    return rows;
+    d_->reload();
+    d_->notify(event_kind::reread, eof() ? 0 : recno());
 }
-}  // namespace
 
-void cursor::save(bool force) { save_rows(*this, *d_, rows_to_save(*d_, false), force); }
-void cursor::save_row(bool force) { save_rows(*this, *d_, rows_to_save(*d_, true), force); }
+// --- events ------------------------------------------------------------------------------
+
+int cursor::listen(listener l)
+{
+    const int id = ++d_->listener_seq;
+    d_->listeners.push_back({id, std::move(l)});
+    return id;
+}
+
+void cursor::unlisten(int id)
+{
+    std::erase_if(d_->listeners, [id](const impl::listener_entry& e) { return e.id == id; });
+}
+
+void cursor::impl::notify(const cursor_event& e)
+{
+    // A listener may add or remove listeners: call those present when the event came.
+    const std::vector<listener_entry> now = listeners;
+    for (const listener_entry& l : now)
+        l.fn(e);
+}
 
 // --- locks -------------------------------------------------------------------------------
 
@@ -2007,7 +995,7 @@ bool cursor::lock(long long recno)
         return true;
     if (d_->locks->holds(d_->table, recno))
         return true;
-    bool ok = d_->locks->lock(d_->table, recno, d_->owner->lock_timeout());
+    bool ok = d_->locks->lock(d_->table, recno, d_->owner->lock_timeout(), access::of(*d_->owner).lock_wait(d_->table, recno));
     if (ok)
         d_->my_locks.push_back(recno);
     return ok;
@@ -2068,100 +1056,6 @@ void cursor::clear_relation(cursor& child)
 
 void cursor::clear_relations() { d_->relations.clear(); }
 
-}  // namespace db
-
-namespace db {
-
-void cursor::impl::reload()
-{
-    memo_recno = 0;
-    if (where == at::db) {
-        long long rn = db_recno(*this, w);
-        if (fetch_recno(*this, rn))
-            set_db(*this, 0);
-        else
-            set_eof(*this);
-    } else {
-        win.clear();
-    }
-}
-
-void cursor::impl::select_projection()
-{
-    proj = nullptr;
-    if (plan < 0 || nullable)
-        return;
-    if (projections.size() < layout->plans().size())
-        projections.resize(layout->plans().size());
-    projection& p = projections[size_t(plan)];
-    const size_t n = layout->cell_text(plan).size();
-    if (p.used.size() != n) {
-        p.used.assign(n, 0);
-        p.take.clear();
-    }
-    proj = &p;
-}
-
-void cursor::impl::reset()
-{
-    stmts.clear();
-    projections.clear();
-    proj = nullptr;
-    self->unlock_all();
-    pending.clear();
-    sorted.clear();
-    ++gen;
-    win.clear();
-    where = at::none;
-    p = nullptr;
-    w = -1;
-    bof = false;
-    found = false;
-    memo_recno = 0;
-}
-
-void cursor::impl::snapshot(std::vector<pending_row>& rows, long long& pos_key, bool& pos_pending) const
-{
-    rows.clear();
-    for (auto& [k, r] : pending)
-        rows.push_back(*r);
-    pos_pending = where == at::pend;
-    pos_key = where == at::pend ? p->ordinal : (where == at::db ? db_recno(*this, w) : 0);
-}
-
-void cursor::impl::put_back(std::vector<pending_row>& rows, long long added, long long pos_key, bool pos_pending)
-{
-    pending.clear();
-    for (pending_row& r : rows) {
-        auto up = std::make_unique<pending_row>(std::move(r));
-        long long k = up->added ? up->ordinal : up->recno;
-        pending[k] = std::move(up);
-    }
-    added_seq = added;
-    ++gen;
-    win.clear();
-    memo_recno = 0;
-    if (pos_pending) {
-        pending_row* found_row = nullptr;
-        for (auto& [k, r] : pending)
-            if (r->ordinal == pos_key)
-                found_row = r.get();
-        if (found_row)
-            set_pend(*this, found_row);
-        else
-            set_eof(*this);
-    } else if (pos_key > 0 && fetch_recno(*this, pos_key)) {
-        set_db(*this, 0);
-    } else if (where == at::db || where == at::pend) {
-        set_eof(*this);
-    }
-}
-
-}  // namespace db
-
-#include "platform/db/cursor_expression.h"
-
-namespace db {
 
 bool cursor::locate(const QString& condition)
 {

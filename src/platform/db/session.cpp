@@ -9,13 +9,13 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/db/code_page_map.h"
+#include "platform/db/internal/code_page_map.h"
+#include "platform/db/internal/cursor_impl.h"
+#include "platform/db/internal/field_codec.h"
+#include "platform/db/internal/sql_translator.h"
 #include "platform/xbase/convert.h"
-#include "platform/db/cursor_impl.h"
-#include "platform/db/field_codec.h"
-#include "platform/db/sql_translator.h"
 #include "platform/db/error.h"
-#include "platform/db/session_impl.h"
+#include "platform/db/internal/session_impl.h"
 
 namespace db {
 
@@ -86,7 +86,8 @@ session::session(std::shared_ptr<const installation> inst, session_options opts)
     remove_stale_scratch(dir);
     d_->scratch = dir + QStringLiteral("/s%1-%2.db").arg(getpid()).arg(++session_counter);
     QFile::remove(d_->scratch);
-    d_->conn = std::make_unique<connection>(d_->scratch);
+    d_->conn = std::make_unique<connection>(d_->scratch, opts_.busy_timeout_ms);
+    set_wait_hook(opts_.on_wait);
     d_->conn->exec("PRAGMA main.journal_mode = MEMORY; PRAGMA main.synchronous = OFF; PRAGMA temp_store = MEMORY; "
                    "PRAGMA case_sensitive_like = ON");
     register_functions(*d_->conn, code_page_map::get(opts_.settings.code_page));
@@ -138,7 +139,7 @@ void session::impl::detach_unused()
             if (self->inst().database_file(dbname) == a->file)
                 return false;
         for (auto& c : cursors)
-            if (c->internals().schema == a->schema)
+            if (detail::access::of(*c).schema == a->schema)
                 return false;
         conn->clear_cache();
         conn->exec("DETACH DATABASE " + a->schema);
@@ -159,8 +160,8 @@ std::shared_ptr<table_layout> session::impl::layout_for(const QString& file, con
 
 void session::impl::push_backup(cursor& c)
 {
-    backup b{&c, level, {}, c.internals().added_seq, 0, false};
-    c.internals().snapshot(b.rows, b.pos_key, b.pos_pending);
+    backup b{&c, level, {}, detail::access::of(c).added_seq, 0, false};
+    detail::access::of(c).snapshot(b.rows, b.pos_key, b.pos_pending);
     backups.push_back(std::move(b));
 }
 
@@ -168,7 +169,7 @@ void session::impl::restore_backups(int from_level)
 {
     for (auto it = backups.rbegin(); it != backups.rend(); ++it)
         if (it->level >= from_level)
-            it->c->internals().put_back(it->rows, it->added_seq, it->pos_key, it->pos_pending);
+            detail::access::of(*it->c).put_back(it->rows, it->added_seq, it->pos_key, it->pos_pending);
     std::erase_if(backups, [&](const backup& b) { return b.level >= from_level; });
 }
 
@@ -180,8 +181,8 @@ void session::impl::forget_backups(cursor& c)
 void session::impl::stale(const std::string& qualified)
 {
     for (auto& c : cursors)
-        if (c->internals().qualified == qualified)
-            c->internals().reload();
+        if (detail::access::of(*c).qualified == qualified)
+            detail::access::of(*c).reload();
 }
 
 std::unique_ptr<cursor> session::impl::make_cursor()
@@ -196,7 +197,7 @@ void session::impl::open_stored(cursor& c, const installation& inst, const QStri
     const table_def& def = inst.tables().at(table);
     const QString file = inst.database_file(def.database());
     attached& a = attach(file);
-    cursor::impl& ci = c.internals();
+    cursor::impl& ci = detail::access::of(c);
     ci.table = def.name();
     ci.database = def.database();
     ci.schema = a.schema;
@@ -233,7 +234,7 @@ cursor& session::open(const QString& table, const QString& alias0, buffering b)
     if (find(alias))
         throw error(errc::usage, alias, {}, QStringLiteral("the alias is in use"));
     auto c = d_->make_cursor();
-    cursor::impl& ci = c->internals();
+    cursor::impl& ci = detail::access::of(*c);
     ci.alias = alias;
     ci.mode = b;
     ci.show_deleted = opts_.show_deleted;
@@ -250,13 +251,14 @@ void session::close(const QString& alias)
     if (it == d_->cursors.end())
         return;
     cursor* c = it->get();
+    detail::access::of(*c).notify(event_kind::closed);
     for (auto& other : d_->cursors)
         other->clear_relation(*c);
-    c->internals().reset();
+    detail::access::of(*c).reset();
     d_->forget_backups(*c);
     if (c->is_work()) {
         // Its statements go with it; those of other cursors stay prepared.
-        const std::string table = c->internals().qualified;
+        const std::string table = detail::access::of(*c).qualified;
         d_->conn->forget_naming(table);
         d_->conn->exec("DROP TABLE IF EXISTS " + table, alias);
     }
@@ -328,13 +330,17 @@ cursor& session::create_work(const QString& alias, const QString& template_table
         def.add_tag(t);
     }
     cursor& c = create_work(alias, def);
-    c.internals().table = inst_->tables().at(template_table).name();
+    detail::access::of(c).table = inst_->tables().at(template_table).name();
     return c;
 }
 
 cursor& session::create_work(const QString& alias, const table_def& layout)
 {
-    return d_->create_work(alias, layout, false);
+    const bool again = find(alias) != nullptr;
+    cursor& c = d_->create_work(alias, layout, false);
+    if (again)
+        detail::access::of(c).notify(event_kind::reread);
+    return c;
 }
 
 cursor& session::impl::create_work(const QString& alias0, const table_def& layout0, bool nullable)
@@ -346,18 +352,31 @@ cursor& session::impl::create_work(const QString& alias0, const table_def& layou
     auto find = [self_](const QString& a) { return self_->find(a); };
     auto close = [self_](const QString& a) { self_->close(a); };
     const QString alias = alias0.toLower();
-    if (cursor* existing = find(alias)) {
+    cursor* existing = find(alias);
+    if (existing) {
         if (!existing->is_work())
             throw error(errc::usage, alias, {}, QStringLiteral("the alias is in use by a table"));
-        close(alias);
+        // Refilled in place: the object, its listeners and relations stay; its rows,
+        // buffer, locks and order go with the old table.
+        cursor::impl& old = detail::access::of(*existing);
+        old.reset();
+        forget_backups(*existing);
+        conn->forget_naming(old.qualified);
+        conn->exec("DROP TABLE IF EXISTS " + old.qualified, alias);
+        old.plan = -1;
+        old.order_name.clear();
+        old.read_only = false;
+        old.nullable = false;
+        old.locate_cond = {};
     }
     table_def def = layout0;
     const QString sqlname = QStringLiteral("_w%1").arg(++d_->work_seq);
     def.set_name(sqlname);
     def.set_database(QStringLiteral("temp"));
     auto layout = std::make_shared<table_layout>(def, settings().code_page);
-    auto c = d_->make_cursor();
-    cursor::impl& ci = c->internals();
+    std::unique_ptr<cursor> made = existing ? nullptr : d_->make_cursor();
+    cursor* c = existing ? existing : made.get();
+    cursor::impl& ci = detail::access::of(*c);
     ci.alias = alias;
     ci.table = layout0.name().isEmpty() ? alias : layout0.name();
     ci.database = QStringLiteral("temp");
@@ -378,9 +397,10 @@ cursor& session::impl::create_work(const QString& alias0, const table_def& layou
         if (!ddl.empty())
             d_->conn->exec(ddl, alias);
     }
-    d_->cursors.push_back(std::move(c));
-    d_->selected = d_->cursors.back().get();
-    return *d_->cursors.back();
+    if (made)
+        d_->cursors.push_back(std::move(made));
+    d_->selected = c;
+    return *c;
 }
 
 // --- transactions ------------------------------------------------------------------------
@@ -431,25 +451,38 @@ void session::rollback()
     }
     d_->restore_backups(lvl);
     for (auto& c : d_->cursors)
-        c->internals().reload();
+        detail::access::of(*c).reload();
     d_->detach_unused();
+    for (cursor* c : cursors())
+        detail::access::of(*c).notify(event_kind::reread, c->eof() ? 0 : c->recno());
 }
 
 int session::transaction_level() const { return d_->level; }
 
 void session::save(const std::vector<cursor*>& cursors, bool force)
 {
-    begin();
+    transaction_guard tx(*this);
+    for (cursor* c : cursors)
+        if (c)
+            c->save(force);
+    tx.commit();
+}
+
+transaction_guard::~transaction_guard()
+{
+    if (done_ || s_.transaction_level() == 0)
+        return;
     try {
-        for (cursor* c : cursors)
-            if (c)
-                c->save(force);
-        commit();
+        s_.rollback();
     } catch (...) {
-        if (d_->level > 0)
-            rollback();
-        throw;
+        // A rollback that fails leaves the transaction to the connection's end.
     }
+}
+
+void transaction_guard::commit()
+{
+    s_.commit();
+    done_ = true;
 }
 
 // --- other installations -----------------------------------------------------------------
@@ -467,7 +500,7 @@ void session::swap_db(std::shared_ptr<const installation> other, const QStringLi
         if (!QFileInfo::exists(other->database_file(dbname)))
             throw error(errc::io, dbname, {}, QStringLiteral("no database %1").arg(other->database_file(dbname)));
     for (auto& c : d_->cursors) {
-        cursor::impl& ci = c->internals();
+        cursor::impl& ci = detail::access::of(*c);
         if (ci.work || ci.alias.startsWith(u"w_") || keep_aliases.contains(ci.alias, Qt::CaseInsensitive))
             continue;
         const QString order = ci.order_name;
@@ -476,9 +509,17 @@ void session::swap_db(std::shared_ptr<const installation> other, const QStringLi
         d_->open_stored(*c, *other, ci.table);
         ci.plan = -1;
         ci.order_name.clear();
-        if (!order.isEmpty() && ci.layout->plan_index(order) >= 0)
-            c->set_order(order);
-        c->go_top();
+        ++ci.muted;
+        try {
+            if (!order.isEmpty() && ci.layout->plan_index(order) >= 0)
+                c->set_order(order);
+            c->go_top();
+        } catch (...) {
+            --ci.muted;
+            throw;
+        }
+        --ci.muted;
+        ci.notify(event_kind::reread, c->eof() ? 0 : c->recno());
     }
     inst_ = std::move(other);
     ++d_->swaps;
@@ -489,6 +530,48 @@ void session::unlock_all()
 {
     for (auto& c : d_->cursors)
         c->unlock_all();
+}
+
+bool session::lock_name(const QString& database, const QString& name)
+{
+    auto& l = d_->named_locks[database];
+    if (!l)
+        l = std::make_unique<record_locks>(inst_->lock_file(database));
+    return l->lock(name, 1, opts_.lock_timeout_ms, d_->lock_wait(name, 0));
+}
+
+void session::set_busy_timeout(int ms)
+{
+    opts_.busy_timeout_ms = ms;
+    set_wait_hook(opts_.on_wait);
+}
+
+void session::set_wait_hook(wait_hook h)
+{
+    opts_.on_wait = std::move(h);
+    std::function<bool(int)> between;
+    if (opts_.on_wait)
+        between = [this](int waited) {
+            return opts_.on_wait(wait_state{wait_state::what::busy, {}, 0, waited, opts_.busy_timeout_ms});
+        };
+    d_->conn->set_busy_wait(opts_.busy_timeout_ms, std::move(between));
+}
+
+std::function<bool(int)> session::impl::lock_wait(const QString& table, long long recno) const
+{
+    const session_options& o = self->options();
+    if (!o.on_wait)
+        return {};
+    return [&o, table, recno](int waited) {
+        return o.on_wait(wait_state{wait_state::what::record_lock, table, recno, waited, o.lock_timeout_ms});
+    };
+}
+
+void session::unlock_name(const QString& database, const QString& name)
+{
+    auto it = d_->named_locks.find(database);
+    if (it != d_->named_locks.end())
+        it->second->unlock(name, 1);
 }
 
 }  // namespace db
@@ -503,7 +586,7 @@ sql_translator translator_for(session& s, session::impl& d)
         [&s, &d](const QString& name) -> std::optional<sql_translator::source> {
             // An open cursor's alias names its table (a work cursor its own rows).
             if (cursor* c = s.find(name))
-                return sql_translator::source{c->internals().qualified, c->internals().layout, c->is_work() ? c->alias() : c->table()};
+                return sql_translator::source{detail::access::of(*c).qualified, detail::access::of(*c).layout, c->is_work() ? c->alias() : c->table()};
             const table_def* def = s.inst().tables().find(name);
             if (!def)
                 return std::nullopt;
@@ -566,6 +649,17 @@ std::vector<long long> session::impl::data_stamp()
     return v;
 }
 
+unsigned long long session::data_stamp()
+{
+    unsigned long long h = 1469598103934665603ull;  // FNV-1a over the parts
+    for (long long v : d_->data_stamp())
+        for (int i = 0; i < 8; ++i) {
+            h ^= static_cast<unsigned long long>(v >> (8 * i)) & 0xffu;
+            h *= 1099511628211ull;
+        }
+    return h;
+}
+
 const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& sql, const std::vector<xbase::value>& params)
 {
     sql_translator tr = translator_for(*this, *d_);
@@ -615,7 +709,7 @@ cursor& session::query(const QString& alias0, const QString& sql, const std::vec
         def.add_field(f);
     }
     cursor& c = d_->create_work(alias, def, true);
-    cursor::impl& ci = c.internals();
+    cursor::impl& ci = detail::access::of(c);
     ci.read_only = mode == query_mode::read_only;
     ci.nullable = true;
     ci.mode = buffering::none;
@@ -634,7 +728,15 @@ cursor& session::query(const QString& alias0, const QString& sql, const std::vec
         throw;
     }
     sqlite3_finalize(st);
-    c.go_top();
+    ++ci.muted;
+    try {
+        c.go_top();
+    } catch (...) {
+        --ci.muted;
+        throw;
+    }
+    --ci.muted;
+    ci.notify(event_kind::reread, c.eof() ? 0 : c.recno());
     return c;
 }
 
@@ -658,7 +760,7 @@ long long session::execute(const QString& sql, const std::vector<xbase::value>& 
         try {
             buffering before = c.buffer_mode();
             if (!own)
-                c.internals().mode = buffering::table;
+                detail::access::of(c).mode = buffering::table;
             c.append();
             for (size_t i = 0; i < r.insert_fields.size(); ++i)
                 c.replace(r.insert_fields[i], r.insert_values[i]);
@@ -667,12 +769,12 @@ long long session::execute(const QString& sql, const std::vector<xbase::value>& 
             } catch (...) {
                 if (!own) {
                     c.revert_row();
-                    c.internals().mode = before;
+                    detail::access::of(c).mode = before;
                 }
                 throw;
             }
             if (!own)
-                c.internals().mode = before;
+                detail::access::of(c).mode = before;
         } catch (...) {
             if (own)
                 close(alias);
@@ -690,75 +792,69 @@ long long session::execute(const QString& sql, const std::vector<xbase::value>& 
     std::string cols;
     for (const field_def& f : L.def().fields())
         cols += ", " + connection::quote(f.name);
-    begin();
+    transaction_guard tx(*this);
     long long processed = 0;
-    try {
-        std::vector<std::pair<long long, std::vector<xbase::value>>> old_rows;
-        if (need_rows) {
-            sqlite3_stmt* st = d_->conn->prepare_uncached("SELECT _recno" + cols + " FROM " + r.target.qualified + " WHERE " + where,
-                                                          table);
-            bind_all(*d_->conn, st, r);
-            int rc;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-                old_rows.emplace_back(sqlite3_column_int64(st, 0), read_row(st, 1, L));
-            sqlite3_finalize(st);
-            if (rc != SQLITE_DONE)
-                d_->conn->fail(rc, table, {});
-        }
-        std::string upd = "UPDATE " + r.target.qualified + " SET "
-                          + (r.k == K::update ? r.set + ", _ver = _ver + 1" : std::string("_del = 1, _ver = _ver + 1"))
-                          + " WHERE " + where;
-        sqlite3_stmt* st = d_->conn->prepare_uncached(upd, table);
+    std::vector<std::pair<long long, std::vector<xbase::value>>> old_rows;
+    if (need_rows) {
+        sqlite3_stmt* st = d_->conn->prepare_uncached("SELECT _recno" + cols + " FROM " + r.target.qualified + " WHERE " + where,
+                                                      table);
+        bind_all(*d_->conn, st, r);
         int rc;
-        try {
-            bind_all(*d_->conn, st, r);
-            rc = sqlite3_step(st);
-        } catch (...) {
-            sqlite3_finalize(st);
-            throw;
-        }
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            old_rows.emplace_back(sqlite3_column_int64(st, 0), read_row(st, 1, L));
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE)
             d_->conn->fail(rc, table, {});
-        processed = d_->conn->changes();
-        if (need_rows) {
-            std::string set;
-            for (const auto& m : L.maintained_columns())
-                set += (set.empty() ? "" : ", ") + connection::quote(m.column) + " = ?";
-            for (auto& [recno, before] : old_rows) {
-                statement sel(*d_->conn, "SELECT _recno" + cols + " FROM " + r.target.qualified + " WHERE _recno = ?", table);
-                sel.bind(1, recno);
-                if (!sel.step())
-                    continue;
-                std::vector<xbase::value> after = read_row(sel.get(), 1, L);
-                sel.reset();
-                if (!set.empty()) {
-                    std::vector<sql_value> maint;
-                    L.compute_maintained(after, maint);
-                    statement m(*d_->conn, "UPDATE " + r.target.qualified + " SET " + set + " WHERE _recno = ?", table);
-                    int idx = 1;
-                    for (const sql_value& v : maint)
-                        d_->conn->check(field_codec::bind(m.get(), idx++, v), table);
-                    m.bind(idx, recno);
-                    m.run();
-                }
-                if (triggers && !triggers->empty()) {
-                    row_image old_img(L.def(), before, recno), new_img(L.def(), after, recno);
-                    trigger_kind k = r.k == K::update ? trigger_kind::update : trigger_kind::remove;
-                    trigger_event ev{k, table, &old_img, k == trigger_kind::remove ? nullptr : &new_img, *this};
-                    if (!triggers->run(ev))
-                        throw error(errc::refused, table, QString::number(recno),
-                                    QStringLiteral("the change was refused by a table trigger"));
-                }
-            }
-        }
-        d_->stale(r.target.qualified);
-        commit();
+    }
+    std::string upd = "UPDATE " + r.target.qualified + " SET "
+                      + (r.k == K::update ? r.set + ", _ver = _ver + 1" : std::string("_del = 1, _ver = _ver + 1"))
+                      + " WHERE " + where;
+    sqlite3_stmt* st = d_->conn->prepare_uncached(upd, table);
+    int rc;
+    try {
+        bind_all(*d_->conn, st, r);
+        rc = sqlite3_step(st);
     } catch (...) {
-        if (d_->level > 0)
-            rollback();
+        sqlite3_finalize(st);
         throw;
     }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        d_->conn->fail(rc, table, {});
+    processed = d_->conn->changes();
+    if (need_rows) {
+        std::string set;
+        for (const auto& m : L.maintained_columns())
+            set += (set.empty() ? "" : ", ") + connection::quote(m.column) + " = ?";
+        for (auto& [recno, before] : old_rows) {
+            statement sel(*d_->conn, "SELECT _recno" + cols + " FROM " + r.target.qualified + " WHERE _recno = ?", table);
+            sel.bind(1, recno);
+            if (!sel.step())
+                continue;
+            std::vector<xbase::value> after = read_row(sel.get(), 1, L);
+            sel.reset();
+            if (!set.empty()) {
+                std::vector<sql_value> maint;
+                L.compute_maintained(after, maint);
+                statement m(*d_->conn, "UPDATE " + r.target.qualified + " SET " + set + " WHERE _recno = ?", table);
+                int idx = 1;
+                for (const sql_value& v : maint)
+                    d_->conn->check(field_codec::bind(m.get(), idx++, v), table);
+                m.bind(idx, recno);
+                m.run();
+            }
+            if (triggers && !triggers->empty()) {
+                row_image old_img(L.def(), before, recno), new_img(L.def(), after, recno);
+                trigger_kind k = r.k == K::update ? trigger_kind::update : trigger_kind::remove;
+                trigger_event ev{k, table, &old_img, k == trigger_kind::remove ? nullptr : &new_img, *this};
+                if (!triggers->run(ev))
+                    throw error(errc::refused, table, QString::number(recno),
+                                QStringLiteral("the change was refused by a table trigger"));
+            }
+        }
+    }
+    d_->stale(r.target.qualified);
+    tx.commit();
     return processed;
 }
 

@@ -1,0 +1,158 @@
+#include "platform/db/internal/connection.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <algorithm>
+#include <iterator>
+
+#include "platform/db/error.h"
+
+namespace db {
+
+connection::connection(const QString& file, int busy_timeout_ms)
+{
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw error(errc::io, {}, {}, QStringLiteral("cannot open %1: %2").arg(file, msg), rc);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    set_busy_wait(busy_timeout_ms);
+}
+
+void connection::set_busy_wait(int timeout_ms, std::function<bool(int)> between)
+{
+    busy_ms_ = timeout_ms;
+    between_ = std::move(between);
+    sqlite3_busy_handler(db_, &connection::on_busy, this);
+}
+
+int connection::on_busy(void* self, int tries)
+{
+    auto* c = static_cast<connection*>(self);
+    const long long now = QDateTime::currentMSecsSinceEpoch();
+    if (tries == 0)
+        c->busy_start_ = now;
+    const int waited = int(now - c->busy_start_);
+    if (waited >= c->busy_ms_)
+        return 0;
+    if (c->between_ && !c->between_(waited))
+        return 0;
+    // Short pauses first (a commit takes milliseconds), then 50 ms steps.
+    static constexpr int pauses[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50};
+    const int pause = tries < int(std::size(pauses)) ? pauses[tries] : 50;
+    sqlite3_sleep(std::min(pause, c->busy_ms_ - waited));
+    return 1;
+}
+
+connection::~connection()
+{
+    clear_cache();
+    if (db_)
+        sqlite3_close_v2(db_);
+}
+
+void connection::clear_cache()
+{
+    ++cache_gen_;
+    for (auto& [sql, s] : cache_)
+        sqlite3_finalize(s);
+    cache_.clear();
+}
+
+void connection::forget(const std::string& sql)
+{
+    auto it = cache_.find(sql);
+    if (it != cache_.end()) {
+        ++cache_gen_;
+        sqlite3_finalize(it->second);
+        cache_.erase(it);
+    }
+}
+
+void connection::forget_naming(const std::string& fragment)
+{
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->first.find(fragment) != std::string::npos) {
+            ++cache_gen_;
+            sqlite3_finalize(it->second);
+            it = cache_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void connection::exec(const std::string& sql, const QString& table)
+{
+    char* msg = nullptr;
+    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
+        QString text = msg ? QString::fromUtf8(msg) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(msg);
+        errc code = errc::engine;
+        int primary = rc & 0xff;
+        if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
+            code = errc::unique;
+        else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+            code = errc::busy;
+        throw error(code, table, {}, text, rc);
+    }
+}
+
+sqlite3_stmt* connection::prepare(const std::string& sql, const QString& table)
+{
+    auto it = cache_.find(sql);
+    if (it != cache_.end())
+        return it->second;
+    sqlite3_stmt* s = prepare_uncached(sql, table);
+    cache_.emplace(sql, s);
+    return s;
+}
+
+sqlite3_stmt* connection::prepare_uncached(const std::string& sql, const QString& table)
+{
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+    if (rc != SQLITE_OK)
+        throw error(errc::engine, table, {},
+                    QString::fromUtf8(sqlite3_errmsg(db_)) + QStringLiteral(" (") + QString::fromStdString(sql) + u')', rc);
+    return s;
+}
+
+void connection::check(int rc, const QString& table, const QString& key) const
+{
+    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
+        return;
+    fail(rc, table, key);
+}
+
+void connection::fail(int rc, const QString& table, const QString& key) const
+{
+    errc code = errc::engine;
+    int primary = rc & 0xff;
+    if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
+        code = errc::unique;
+    else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        code = errc::busy;
+    throw error(code, table, key, QString::fromUtf8(sqlite3_errmsg(db_)), rc);
+}
+
+std::string connection::quote(const QString& identifier)
+{
+    std::string s = identifier.toStdString();
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+}  // namespace db

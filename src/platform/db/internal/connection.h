@@ -1,0 +1,112 @@
+// One SQLite connection of a data session, with its cache of prepared statements.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include <QByteArray>
+#include <QString>
+
+namespace db {
+
+class connection {
+public:
+    // Opens (creates) `file` as the main database.
+    explicit connection(const QString& file, int busy_timeout_ms = 10000);
+    ~connection();
+    connection(const connection&) = delete;
+    connection& operator=(const connection&) = delete;
+
+    sqlite3* handle() const { return db_; }
+    // Waits up to `timeout_ms` for another writer, calling `between(waited_ms)` between
+    // tries; false from it ends the wait (the statement then reports SQLITE_BUSY).
+    void set_busy_wait(int timeout_ms, std::function<bool(int)> between = {});
+    // Runs statements without results; throws db::error naming `table`.
+    void exec(const std::string& sql, const QString& table = {});
+    // A cached prepared statement (reset, bindings cleared). Throws db::error.
+    sqlite3_stmt* prepare(const std::string& sql, const QString& table = {});
+    // A statement outside the cache (for one-off text); the caller finalizes it.
+    sqlite3_stmt* prepare_uncached(const std::string& sql, const QString& table = {});
+    void forget(const std::string& sql);   // drops a cached statement
+    void forget_naming(const std::string& fragment);  // drops the cached statements whose text holds it
+    void clear_cache();                    // finalizes every cached statement
+
+    // Throws db::error for a result that is not OK/ROW/DONE.
+    void check(int rc, const QString& table = {}, const QString& key = {}) const;
+    [[noreturn]] void fail(int rc, const QString& table, const QString& key) const;
+    long long changes() const { return sqlite3_changes64(db_); }
+    // Changes whenever cached statements are finalized, so that holders of their pointers
+    // know to prepare them again.
+    unsigned cache_generation() const { return cache_gen_; }
+    long long last_rowid() const { return sqlite3_last_insert_rowid(db_); }
+
+    static std::string quote(const QString& identifier);  // "name", doubled quotes inside
+
+    // Runs `body` in a write transaction taken at once (BEGIN IMMEDIATE): committed when
+    // it returns, rolled back when it throws (the exception goes on).
+    template <class F>
+    void immediate_transaction(F&& body)
+    {
+        exec("BEGIN IMMEDIATE");
+        try {
+            body();
+            exec("COMMIT");
+        } catch (...) {
+            try {
+                exec("ROLLBACK");
+            } catch (...) {
+            }
+            throw;
+        }
+    }
+
+private:
+    static int on_busy(void* self, int tries);
+    int busy_ms_ = 10000;
+    std::function<bool(int)> between_;
+    long long busy_start_ = 0;
+    sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    unsigned cache_gen_ = 1;
+};
+
+// Uses a cached statement for one run and resets it afterwards, so that no statement
+// stays active: an active read statement would keep other processes from committing.
+class statement {
+public:
+    statement(connection& c, const std::string& sql, const QString& table = {})
+        : c_(&c), s_(c.prepare(sql, table)), table_(table) {}
+    statement(connection& c, sqlite3_stmt* prepared, const QString& table = {}) : c_(&c), s_(prepared), table_(table) {}
+    ~statement() { if (s_) { sqlite3_reset(s_); sqlite3_clear_bindings(s_); } }
+    statement(const statement&) = delete;
+    statement& operator=(const statement&) = delete;
+
+    sqlite3_stmt* get() const { return s_; }
+    void bind(int i, long long v) { c_->check(sqlite3_bind_int64(s_, i, v), table_); }
+    void bind(int i, const QByteArray& utf8) { c_->check(sqlite3_bind_text(s_, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT), table_); }
+    void bind_null(int i) { c_->check(sqlite3_bind_null(s_, i), table_); }
+    // True while a row is available.
+    bool step()
+    {
+        int rc = sqlite3_step(s_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        c_->fail(rc, table_, {});
+    }
+    void run() { while (step()) {} }
+    long long column_int(int i) const { return sqlite3_column_int64(s_, i); }
+    void reset() { sqlite3_reset(s_); }
+
+private:
+    connection* c_;
+    sqlite3_stmt* s_;
+    QString table_;
+};
+
+}  // namespace db
