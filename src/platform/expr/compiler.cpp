@@ -85,7 +85,9 @@ public:
     value eval(frame& f) const override
     {
         const value a = l_->eval(f);
-        frame::holding held(f);
+        if (!a.is_text())
+            return operators::arithmetic(o_, a, r_->eval(f), position());
+        frame::holding held(f);  // the left text counts against the memory bound meanwhile
         held.add(a);
         value r = operators::arithmetic(o_, a, r_->eval(f), position());
         if (r.is_text())
@@ -105,6 +107,8 @@ public:
     value eval(frame& f) const override
     {
         const value a = l_->eval(f);
+        if (!a.is_text())
+            return operators::compare(o_, a, r_->eval(f), f.settings(), position());
         frame::holding held(f);
         held.add(a);
         const value b = r_->eval(f);
