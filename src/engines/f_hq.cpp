@@ -354,7 +354,7 @@ bool f_hq::checkblocks(const QString& guestcode, const xbase::date& arrival, con
 
         // The day rows as this session sees them, the reservation being saved included.
         db::cursor& days = s_.at(QStringLiteral("s_reser_d"));
-        const QString order = days.order();
+        db::order_guard keep_order(&days, days.order());
         fb_blocks::guest_codes guests(s_, house.orgc(), house.firmc());
         std::map<std::pair<QString, int>, std::pair<fb_blocks::sums, fb_blocks::sums>> booked;
         fb_day_walk walk(days);
@@ -368,24 +368,19 @@ bool f_hq::checkblocks(const QString& guestcode, const xbase::date& arrival, con
         opt.beds = false;
         opt.types = fb_blocks::columns;
         opt.regcode = true;
-        try {
-            walk.run(opt, [&](const fb_day_walk::row& r) {
-                const std::optional<QString> code = guests.code_of(r.guest_r);
-                if (!code || !guest_codes.contains(xbase::rtrim(*code)))
-                    return;
-                const QString block = gc2block(*code);
-                if (block == fb_blocks::no_block())
-                    return;
-                auto& [book, opt_sums] = booked[{block, r.night}];
-                fb_blocks::sums& target = fb_blocks::is_option(options, r.regcode) ? opt_sums : book;
-                for (int c = 0; c < fb_blocks::columns; ++c)
-                    target[size_t(c)] += r.rt[size_t(c)];
-            });
-        } catch (...) {
-            days.set_order(order);
-            throw;
-        }
-        days.set_order(order);
+        walk.run(opt, [&](const fb_day_walk::row& r) {
+            const std::optional<QString> code = guests.code_of(r.guest_r);
+            if (!code || !guest_codes.contains(xbase::rtrim(*code)))
+                return;
+            const QString block = gc2block(*code);
+            if (block == fb_blocks::no_block())
+                return;
+            auto& [book, opt_sums] = booked[{block, r.night}];
+            fb_blocks::sums& target = fb_blocks::is_option(options, r.regcode) ? opt_sums : book;
+            for (int c = 0; c < fb_blocks::columns; ++c)
+                target[size_t(c)] += r.rt[size_t(c)];
+        });
+        keep_order.restore();
         for (const auto& [key, v] : booked) {
             tmp_row& t = tmp[key];
             for (int c = 0; c < fb_blocks::columns; ++c) {
