@@ -284,11 +284,12 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
         return selected_total();
     }
 
-    // More rates than slots: refused before anything is written.
+    // More VAT rates than slots: refused before anything is written. Payment lines carry
+    // no VAT of their own and do not count.
     {
         std::vector<decimal> rates;
         for (const line_in& l : in)
-            if (l.of_head && std::find(rates.begin(), rates.end(), l.jtax) == rates.end())
+            if (l.of_head && l.jtype != u"P" && std::find(rates.begin(), rates.end(), l.jtax) == rates.end())
                 rates.push_back(l.jtax);
         if (rates.size() > 4) {
             put_back();

@@ -426,10 +426,10 @@ void vat_codes(desk& d, bool deleted_july = false)
 }
 
 // Lines "quantity*price[-discount%]@rate", comma-separated, on head 1 of R1.
-void lines(desk& d, const QString& spec)
+void lines(desk& d, const QString& layout)
 {
     int k = 0;
-    for (const QString& item : spec.split(u',', Qt::SkipEmptyParts)) {
+    for (const QString& item : layout.split(u',', Qt::SkipEmptyParts)) {
         const QString qp = item.section(u'@', 0, 0);
         const QString rate = item.section(u'@', 1);
         const QString price = qp.section(u'*', 1).section(u'-', 0, 0);
@@ -465,14 +465,14 @@ QString slot_values(db::cursor& head)
     return out.join(u',');
 }
 
-void invoice_desk(desk& d, const QString& spec, const fixtures::row& head_fields = {})
+void invoice_desk(desk& d, const QString& layout, const fixtures::row& head_fields = {})
 {
     reserve(d);
     vat_codes(d);
     fixtures::row hf{{QStringLiteral("currency"), QStringLiteral("EUR")}};
     hf.insert(hf.end(), head_fields.begin(), head_fields.end());
     d.h.journal_head(R1, 1, hf);
-    lines(d, spec);
+    lines(d, layout);
     d.open();
     d.on_head();
     QVERIFY(d.c("s_jhead").seek(d.key(R1) + QStringLiteral("   1")));
@@ -508,7 +508,7 @@ void test_hq::vat_by_date()
 
 void test_hq::invoice_totals_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("layout");
     QTest::addColumn<QString>("amounts");
     QTest::addColumn<QString>("taxes");
     QTest::addColumn<QString>("rate_slots");
@@ -529,13 +529,13 @@ void test_hq::invoice_totals_data()
 
 void test_hq::invoice_totals()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, layout);
     QFETCH(QString, amounts);
     QFETCH(QString, taxes);
     QFETCH(QString, rate_slots);
     QFETCH(QString, total);
     desk d;
-    invoice_desk(d, spec, {{QStringLiteral("amount"), dec("50.00")}, {QStringLiteral("jpamount1"), dec("50.00")}});
+    invoice_desk(d, layout, {{QStringLiteral("amount"), dec("50.00")}, {QStringLiteral("jpamount1"), dec("50.00")}});
     QCOMPARE(num(d.hq->invoicetotal(QStringLiteral("s_journal"))), QStringLiteral("0"));
     QVERIFY(d.hq->last_error().isEmpty());
     db::cursor& head = d.c("s_jhead");
@@ -557,6 +557,16 @@ void test_hq::invoice_totals()
 
 void test_hq::more_rates_than_slots_are_refused()
 {
+    {
+        // four rates and a payment line: computed as usual
+        desk d;
+        invoice_desk(d, QStringLiteral("1*10.00@19,1*10.00@7,1*10.00@5,1*10.00@12"));
+        d.h.journal_line(R1, 1, QStringLiteral("CASH"), arrival1, 1, dec("-40.00"), QStringLiteral("  "), decimal(),
+                         {{QStringLiteral("jtype"), QStringLiteral("P")}});
+        d.hq->invoicetotal(QStringLiteral("s_journal"));
+        QVERIFY(d.hq->last_error().isEmpty());
+        QCOMPARE(slot_values(d.c("s_jhead")), QStringLiteral("5:10.00:0.48,7:10.00:0.65,12:10.00:1.07,19:10.00:1.60"));
+    }
     desk d;
     invoice_desk(d, QStringLiteral("1*10.00@19,1*10.00@7,1*10.00@5,1*10.00@12,1*10.00@10"));
     QCOMPARE(num(d.hq->invoicetotal(QStringLiteral("s_journal"))), QStringLiteral("0"));
@@ -591,10 +601,10 @@ db::cursor& fill_grid(desk& d)
 
 void test_hq::billing_grid_gives_the_same_cents()
 {
-    const QString spec = QStringLiteral("1*0.10@7,2*10.00@19,1*0.10@7,1*10.00-5%@19,3*0.10@7");
+    const QString layout = QStringLiteral("1*0.10@7,2*10.00@19,1*0.10@7,1*10.00-5%@19,3*0.10@7");
     desk table, grid_desk;
-    invoice_desk(table, spec);
-    invoice_desk(grid_desk, spec);
+    invoice_desk(table, layout);
+    invoice_desk(grid_desk, layout);
     table.hq->invoicetotal(QStringLiteral("s_journal"));
     db::cursor& grid = fill_grid(grid_desk);
     // one unit of the second line chosen for another invoice
