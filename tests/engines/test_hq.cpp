@@ -134,6 +134,7 @@ private slots:
     void invoice_totals_data();
     void invoice_totals();
     void more_rates_than_slots_are_refused();
+    void conversion_rounding_to_the_cent();
     void billing_grid_gives_the_same_cents();
     void net_tax_lines_data();
     void net_tax_lines();
@@ -575,6 +576,30 @@ void test_hq::more_rates_than_slots_are_refused()
     QFile log(QDir(d.h.root()).filePath(QStringLiteral("LOG/nelverror.txt")));
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(log.readAll().contains("Program with error: f_hq.invoicetotal"));
+}
+
+void test_hq::conversion_rounding_to_the_cent()
+{
+    desk d;
+    reserve(d);
+    vat_codes(d);
+    d.h.code(QStringLiteral("exchange"), QStringLiteral("CHF EUR "), QStringLiteral(" 0.3"));
+    d.h.journal_head(R1, 1, {{QStringLiteral("currency"), QStringLiteral("CHF ")}});
+    for (int k = 0; k < 3; ++k)
+        d.h.journal_line(R1, 1, QStringLiteral("A%1").arg(k), arrival1, 1, dec("0.05"), QStringLiteral("19"), dec("19"));
+    d.open();
+    d.on_head();
+    QVERIFY(d.c("s_jhead").seek(d.key(R1) + QStringLiteral("   1")));
+    d.hq->invoicetotal(QStringLiteral("s_journal"));
+    // each line 0.015 EUR -> 0.02, the head 0.045 -> 0.05: the first line carries -0.01, and
+    // the slot's VAT of 0.05 (0.01) lands on it as well
+    QCOMPARE(line_values(d.c("s_journal"), "eamount", d.key(R1)), QStringLiteral("0.02,0.02,0.02"));
+    QCOMPARE(line_values(d.c("s_journal"), "eround", d.key(R1)), QStringLiteral("-0.01,0.00,0.00"));
+    QCOMPARE(line_values(d.c("s_journal"), "etaxa", d.key(R1)), QStringLiteral("0.01,0.00,0.00"));
+    db::cursor& head = d.c("s_jhead");
+    QCOMPARE(head.get(QStringLiteral("eamount")).number().rescale(2).to_qstring(), QStringLiteral("0.05"));
+    QCOMPARE(head.get(QStringLiteral("ecurrency")).text(), QStringLiteral("EUR "));
+    QCOMPARE(slot_values(head), QStringLiteral("19:0.15:0.01"));
 }
 
 namespace {
