@@ -139,6 +139,7 @@ private slots:
     void net_tax_lines_data();
     void net_tax_lines();
     void article_text_by_language();
+    void net_tax_on_the_billing_grid();
 
     void failed_call_leaves_the_edit_as_it_was();
     void check_in_state_data();
@@ -710,6 +711,37 @@ void test_hq::net_tax_lines()
     d.hq->invoicetotal(QStringLiteral("s_journal"));
     QCOMPARE(taxes(), QString());
     QCOMPARE(d.c("s_jhead").get(QStringLiteral("amount")).number().rescale(2).to_qstring(), QStringLiteral("0.00"));
+}
+
+void test_hq::net_tax_on_the_billing_grid()
+{
+    desk d;
+    reserve(d);
+    vat_codes(d);
+    d.h.code(QStringLiteral("vat"), QStringLiteral("N1"),
+             QStringLiteral("0700").leftJustified(10) + QStringLiteral("CITYTAX   05000 ").leftJustified(40) + QStringLiteral("Y"));
+    d.h.article(QStringLiteral("CITYTAX"), {{QStringLiteral("vat"), QStringLiteral("07")}});
+    d.h.journal_head(R1, 1, {{QStringLiteral("currency"), QStringLiteral("EUR")}});
+    d.h.journal_line(R1, 1, QStringLiteral("ROOM"), arrival1, 2, dec("100.00"), QStringLiteral("N1"), dec("7"));
+    d.open();
+    d.on_head();
+    QVERIFY(d.c("s_jhead").seek(d.key(R1) + QStringLiteral("   1")));
+    db::cursor& grid = fill_grid(d);
+    // half of the room chosen: the tax follows the chosen quantity
+    grid.replace(QStringLiteral("squantity"), decimal(1));
+    QCOMPARE(d.hq->invoicetotal(QStringLiteral("w_journal")).rescale(2).to_qstring(), QStringLiteral("105.00"));
+    QStringList rows;
+    for (bool ok = grid.go_top(); ok && !grid.eof(); ok = grid.skip())
+        rows << QStringLiteral("%1:%2:%3:%4").arg(grid.get(QStringLiteral("article")).text().trimmed(),
+                                                  grid.get(QStringLiteral("amount")).number().rescale(2).to_qstring(),
+                                                  grid.get(QStringLiteral("sorder")).text(),
+                                                  grid.get(QStringLiteral("jrecno")).number() < decimal(0) ? QStringLiteral("new") : QStringLiteral("stored"));
+    QCOMPARE(rows.join(u','), QStringLiteral("ROOM:200.00:1:stored,CITYTAX:5.00:1:new"));
+    // the journal holds the same tax line, in the buffer
+    db::cursor& j = d.c("s_journal");
+    QVERIFY(j.seek(d.key(R1) + QStringLiteral("   1 ") + QStringLiteral("20300610") + QStringLiteral("2CITYTAX "), db::seek_mode::exact));
+    QVERIFY(j.is_added());
+    QCOMPARE(j.get(QStringLiteral("jtax")).number(), dec("7"));
 }
 
 void test_hq::article_text_by_language()
