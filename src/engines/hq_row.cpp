@@ -54,8 +54,15 @@ bool hq_row::logical(const db::cursor& c, const QString& field)
 
 bool hq_row::put(db::cursor& c, int field, const xbase::value& v)
 {
+    const xbase::value held = c.get(field);
+    // Most writes of a run over unchanged data find what they write: settle those without
+    // conforming (a number equal to a rounded one stays equal once rounded).
+    if (held.is_numeric() && v.is_numeric() && held.number() == v.number())
+        return false;
+    if (held.is_text() && v.is_text() && held.text() == v.text())
+        return false;
     const xbase::value conformed = c.def().field(field).conform(v, c.alias());
-    if (c.get(field) == conformed)
+    if (held == conformed)
         return false;
     c.replace(field, conformed);
     return true;
