@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "engines/f_hq.h"
+#include "engines/hq_house_rules.h"
 #include "engines/reservation_context.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
@@ -142,6 +143,8 @@ private slots:
     void net_tax_on_the_billing_grid();
 
     void failed_call_leaves_the_edit_as_it_was();
+    void house_rules_data();
+    void house_rules();
     void check_in_state_data();
     void check_in_state();
     void spare_beds_data();
@@ -785,6 +788,31 @@ void test_hq::failed_call_leaves_the_edit_as_it_was()
         QVERIFY(d.hq->allpath(QStringLiteral("THIS.resdcreate()")));
         QCOMPARE(num(d.head_num("number")), QStringLiteral("7"));
     }
+}
+
+void test_hq::house_rules_data()
+{
+    QTest::addColumn<QString>("org");
+    QTest::addColumn<QString>("fields");  // prepchild4, prep2less1, childdisc
+    QTest::addColumn<QString>("rules");
+    QTest::newRow("other organisation") << "001" << "   " << "NNS";
+    QTest::newRow("OXB by default") << "OXB" << "   " << "YYG";
+    QTest::newRow("JVK by default") << "JVK" << "   " << "NNC";
+    QTest::newRow("OXB house that chose otherwise") << "OXB" << "NNS" << "NNS";
+    QTest::newRow("any house may choose a rule") << "001" << "Y C" << "YNC";
+}
+
+void test_hq::house_rules()
+{
+    QFETCH(QString, org);
+    QFETCH(QString, fields);
+    QFETCH(QString, rules);
+    house_fixture h(org);
+    h.house({{QStringLiteral("prepchild4"), fields.mid(0, 1)}, {QStringLiteral("prep2less1"), fields.mid(1, 1)},
+             {QStringLiteral("childdisc"), fields.mid(2, 1)}});
+    h.open_cursors();
+    const auto r = engines::hq_house_rules::of(h.session().at(QStringLiteral("s_firm")));
+    QCOMPARE(QString(r.prepay_without_child4 ? u'Y' : u'N') + (r.prepay2_less_prepay1 ? u'Y' : u'N') + r.child_discount, rules);
 }
 
 // --- check-in state and spare beds ------------------------------------------------------------
