@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "engines/f_hq.h"
+#include "engines/hq_code_text.h"
 #include "engines/hq_house_rules.h"
 #include "engines/reservation_context.h"
 #include "fixtures/house_fixture.h"
@@ -145,6 +146,7 @@ private slots:
     void failed_call_leaves_the_edit_as_it_was();
     void house_rules_data();
     void house_rules();
+    void blank_type_is_never_listed();
     void check_in_state_data();
     void check_in_state();
     void spare_beds_data();
@@ -813,6 +815,14 @@ void test_hq::house_rules()
     h.open_cursors();
     const auto r = engines::hq_house_rules::of(h.session().at(QStringLiteral("s_firm")));
     QCOMPARE(QString(r.prepay_without_child4 ? u'Y' : u'N') + (r.prepay2_less_prepay1 ? u'Y' : u'N') + r.child_discount, rules);
+}
+
+void test_hq::blank_type_is_never_listed()
+{
+    const QString control = QStringLiteral("01,05").leftJustified(60);
+    QVERIFY(engines::hq_code_text::lists(control, QStringLiteral("05")));
+    QVERIFY(!engines::hq_code_text::lists(control, QStringLiteral("02")));
+    QVERIFY(!engines::hq_code_text::lists(control, QStringLiteral("  ")));
 }
 
 // --- check-in state and spare beds ------------------------------------------------------------
