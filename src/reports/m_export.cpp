@@ -17,6 +17,7 @@
 #include <QTextStream>
 
 #include "framework/error_handler.h"
+#include "framework/forms/combo_list_target.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -32,27 +33,6 @@
 bool m_export::letter_mail_command = false;
 
 namespace {
-
-// A code combo box as the configuration access fills it: the code as the item's data, the
-// code and its description as its text.
-class combo_target : public nelv::list_target {
-public:
-    explicit combo_target(QComboBox& box) : box_(box) {}
-    void clear() override { box_.clear(); }
-    int count() const override { return box_.count(); }
-    void add_item(int item, int column, const QString& text) override
-    {
-        while (box_.count() < item)
-            box_.addItem(QString());
-        if (column == 1)
-            box_.setItemData(item - 1, text);
-        const QString code = box_.itemData(item - 1).toString().trimmed();
-        box_.setItemText(item - 1, column == 1 ? code : code + QStringLiteral(" - ") + text.trimmed());
-    }
-
-private:
-    QComboBox& box_;
-};
 
 QString combo_code(const QComboBox* box)
 {
@@ -248,7 +228,7 @@ void m_export::open_request()
     framework::globals& g = framework::g();
     selected_ = data().selected();
     {
-        combo_target t(*i_ftype), a(*i_action), l(*i_language);
+        combo_list_target t(*i_ftype), a(*i_action), l(*i_language);
         cfg_->combobox(QStringLiteral("ftype"), t);
         cfg_->combobox(QStringLiteral("action"), a);
         cfg_->combobox(QStringLiteral("language"), l);
