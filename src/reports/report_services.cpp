@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "framework/error_handler.h"
-#include "framework/forms/list_print.h"
+#include "framework/forms/export_link.h"
 #include "platform/report/printer_output.h"
 #include "platform/report/stop_flag.h"
 #include "reports/m_export.h"
@@ -18,7 +18,7 @@ void report_services::install(bool unattended)
         e.program = QStringLiteral("report");
         framework::error_handler::raise(e);
     });
-    list_print::set_export_dialog([](report::export_request r) { m_export::run(std::move(r)); });
+    export_link::set([](report::export_request r) { m_export::run(std::move(r)); });
     if (!unattended && qApp)
         qApp->installEventFilter(new report::escape_filter(qApp));
 }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "fixtures/house_fixture.h"
+#include "framework/forms/export_link.h"
 #include "framework/forms/list_print.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
@@ -60,7 +61,7 @@ struct list_house {
     {
         form.reset();
         forms::messages::set_responder(before);
-        list_print::set_export_dialog({});
+        export_link::set({});
         framework::g() = {};
     }
     void layout(const QString& relative)
@@ -132,7 +133,7 @@ void test_list_print::export_modes_hand_the_list_to_the_export_dialog()
     list_house x;
     x.layout(QStringLiteral("REPORTS/Z_ROOM.HQR"));
     std::vector<report::export_request> seen;
-    list_print::set_export_dialog([&](report::export_request r) { seen.push_back(std::move(r)); });
+    export_link::set([&](report::export_request r) { seen.push_back(std::move(r)); });
     framework::g().inst.g_export = QStringLiteral("Y");
     framework::g().inst.g_printer = QStringLiteral("Y");
     x.form->bar->button(QStringLiteral("cmdpr2"))->click();  // export at once

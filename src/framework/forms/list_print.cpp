@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "framework/forms/combo_list_target.h"
+#include "framework/forms/export_link.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvform.h"
@@ -22,12 +23,6 @@
 #include "platform/report/render_error.h"
 
 namespace {
-
-list_print::export_dialog& export_target()
-{
-    static list_print::export_dialog d;
-    return d;
-}
 
 QString program_folder()
 {
@@ -102,11 +97,6 @@ QString list_print::export_file_name(const QString& caption)
     return report::export_file_name::make(report::export_file_name::stem_of_caption(caption), os::clock::now());
 }
 
-void list_print::set_export_dialog(export_dialog d)
-{
-    export_target() = std::move(d);
-}
-
 void list_print::user(const QString& mode)
 {
     nelvform& form = bar_.form();
@@ -154,8 +144,7 @@ void list_print::user(const QString& mode)
             r.callid = form.form_name().trimmed();
             r.file_name = export_file_name(form.caption());
             r.automatic = mode == QLatin1String("A");
-            if (export_target())
-                export_target()(std::move(r));
+            export_link::open(std::move(r));
         } else if (mode == QLatin1String("V")) {
             report::converter::preview(std::make_unique<report::report_job>(req, QStringList{file}), form.caption());
         } else if (mode == QLatin1String("Y") || mode == QLatin1String("N")) {

@@ -38,9 +38,6 @@ public:
     // export dialog, "A" export at once; anything else does nothing.
     void user(const QString& mode);
 
-    // Where exports go (the export dialog registers itself when the program starts).
-    using export_dialog = std::function<void(report::export_request)>;
-    static void set_export_dialog(export_dialog d);
     // Forms add what their layouts may read of them (the caption, name and house are there).
     std::function<void(report::exposed_object&)> expose;
 
