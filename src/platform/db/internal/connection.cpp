@@ -1,6 +1,10 @@
 #include "platform/db/internal/connection.h"
 
+#include <QDateTime>
 #include <QFile>
+
+#include <algorithm>
+#include <iterator>
 
 #include "platform/db/error.h"
 
@@ -17,7 +21,32 @@ connection::connection(const QString& file, int busy_timeout_ms)
         throw error(errc::io, {}, {}, QStringLiteral("cannot open %1: %2").arg(file, msg), rc);
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, busy_timeout_ms);
+    set_busy_wait(busy_timeout_ms);
+}
+
+void connection::set_busy_wait(int timeout_ms, std::function<bool(int)> between)
+{
+    busy_ms_ = timeout_ms;
+    between_ = std::move(between);
+    sqlite3_busy_handler(db_, &connection::on_busy, this);
+}
+
+int connection::on_busy(void* self, int tries)
+{
+    auto* c = static_cast<connection*>(self);
+    const long long now = QDateTime::currentMSecsSinceEpoch();
+    if (tries == 0)
+        c->busy_start_ = now;
+    const int waited = int(now - c->busy_start_);
+    if (waited >= c->busy_ms_)
+        return 0;
+    if (c->between_ && !c->between_(waited))
+        return 0;
+    // Short pauses first (a commit takes milliseconds), then 50 ms steps.
+    static constexpr int pauses[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50};
+    const int pause = tries < int(std::size(pauses)) ? pauses[tries] : 50;
+    sqlite3_sleep(std::min(pause, c->busy_ms_ - waited));
+    return 1;
 }
 
 connection::~connection()

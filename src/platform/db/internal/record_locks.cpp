@@ -76,7 +76,7 @@ bool record_locks::try_lock(const QString& table, long long recno)
                 QStringLiteral("record lock failed: ") + QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-bool record_locks::lock(const QString& table, long long recno, int timeout_ms)
+bool record_locks::lock(const QString& table, long long recno, int timeout_ms, const std::function<bool(int)>& between)
 {
     QElapsedTimer t;
     t.start();
@@ -85,6 +85,8 @@ bool record_locks::lock(const QString& table, long long recno, int timeout_ms)
         if (try_lock(table, recno))
             return true;
         if (t.elapsed() >= timeout_ms)
+            return false;
+        if (between && !between(int(t.elapsed())))
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(pause, timeout_ms - t.elapsed() + 1)));
         pause = std::min(pause * 2, 100);

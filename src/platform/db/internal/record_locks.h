@@ -5,6 +5,8 @@
 // and the system drops them when the holding process ends or dies.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 namespace db {
@@ -18,8 +20,9 @@ public:
 
     // One attempt; true when granted (or already held by this object).
     bool try_lock(const QString& table, long long recno);
-    // Retries until granted or `timeout_ms` passed.
-    bool lock(const QString& table, long long recno, int timeout_ms);
+    // Retries until granted or `timeout_ms` passed; `between(waited_ms)` is called between
+    // tries, and false from it gives up.
+    bool lock(const QString& table, long long recno, int timeout_ms, const std::function<bool(int)>& between = {});
     void unlock(const QString& table, long long recno);
     void unlock_all();
     bool holds(const QString& table, long long recno) const;

@@ -67,6 +67,8 @@ struct session::impl {
     std::unique_ptr<cursor> make_cursor();
     void open_stored(cursor& c, const installation& inst, const QString& table);
     cursor& create_work(const QString& alias, const table_def& layout, bool nullable);
+    // What a record-lock wait calls between tries (nothing without a wait hook).
+    std::function<bool(int)> lock_wait(const QString& table, long long recno) const;
     // A transaction that writes only the session's own work tables locks no database.
     void begin(bool work_only);
 };
