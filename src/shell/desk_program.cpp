@@ -341,6 +341,9 @@ int desk_program::main_loop()
 {
     while (!quit_) {
         window_->set_closable(false);
+        // the welcome tour before the first sign-on of a run, where this program has it
+        if (framework::g().inst.g_entrance == QLatin1String("Y") && !shutdown_sequence::signoff_marker())
+            form_registry::open(QStringLiteral("m_entrance"), *window_);
         if (!dialogs_->sign_on())
             break;
         if (quit_)

@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -115,6 +116,7 @@ private slots:
     void about_lines();
     void shutdown_with_form_in_edit_mode();
     void signoff_sets_marker();
+    void notices_and_terminal_session();
 };
 
 void test_desk::start_fresh_and_used()
@@ -380,6 +382,41 @@ void test_desk::signoff_sets_marker()
     d.said->asked.clear();
     d.p->on_shutdown();
     QVERIFY(d.said->asked.isEmpty());
+    QVERIFY(d.p->ended());
+}
+
+void test_desk::notices_and_terminal_session()
+{
+    fixture::desk_installation fx;
+    db::cursor& g = fx.table(QStringLiteral("c_genera"));
+    QVERIFY(g.seek(QStringLiteral("tseausfall"), db::seek_mode::prefix));
+    g.replace(QStringLiteral("code"), QStringLiteral("TSE out of service"));
+    g.save();
+    fx.s.reset();
+    QFile info(fx.dir.filePath(QStringLiteral("info.txt")));
+    QVERIFY(info.open(QIODevice::WriteOnly));
+    info.write(QByteArray(70000, 'x'));
+    info.close();
+    desk d(fx.dir.path(), {});
+    QProcessEnvironment remote;
+    remote.insert(QStringLiteral("SESSIONNAME"), QStringLiteral("RDP-Tcp"));
+    shell::desk_program::options o;
+    o.root = fx.dir.path();
+    o.show = false;
+    o.terminal = os::terminal_session::from(remote, QStringLiteral("DESK1"));
+    auto a = std::make_unique<answers>();
+    answers* said = a.get();
+    o.dialogs = std::move(a);
+    d.p = std::make_unique<shell::desk_program>(std::move(o));
+    d.said = said;
+    QVERIFY(d.p->start());
+    QVERIFY(framework::g().run.g_ts);
+    QVERIFY(d.p->window().findChild<QWidget*>(QStringLiteral("d_tse")));  // the outage notice
+    QVERIFY(d.sign_on(QStringLiteral("SUPERVISOR"), QStringLiteral("Secret1")));
+    QCOMPARE(d.p->window().info_box()->toPlainText().size(), 65535);  // the first 65,535 bytes
+    // on a terminal server the shut-down does not ask
+    d.p->on_shutdown();
+    QVERIFY(said->asked.isEmpty());
     QVERIFY(d.p->ended());
 }
 
