@@ -76,6 +76,9 @@ m_password::m_password(std::shared_ptr<const db::installation> inst, const QStri
     frame->addLayout(buttons);
     setMinimumWidth(400);
     connect(ok, &QPushButton::clicked, this, &m_password::cmdok);
+    connect(current_, &QLineEdit::returnPressed, new1_, qOverload<>(&QWidget::setFocus));
+    connect(new1_, &QLineEdit::returnPressed, new2_, qOverload<>(&QWidget::setFocus));
+    connect(new2_, &QLineEdit::returnPressed, this, &m_password::cmdok);
     connect(cancel, &QPushButton::clicked, this, [this] { finish(false); });
     (current.isEmpty() ? current_ : new1_)->setFocus();
 }

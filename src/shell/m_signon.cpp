@@ -78,6 +78,12 @@ m_signon::m_signon(std::shared_ptr<const db::installation> inst, const QString& 
     wait_->setSingleShot(true);
     connect(wait_, &QTimer::timeout, this, [this] { ok_->setEnabled(true); });
     connect(ok_, &QPushButton::clicked, this, &m_signon::cmdcont);
+    // Enter moves from the code to the password and signs on from there
+    connect(user_, &QLineEdit::returnPressed, password_, qOverload<>(&QWidget::setFocus));
+    connect(password_, &QLineEdit::returnPressed, this, [this] {
+        if (ok_->isEnabled())
+            cmdcont();
+    });
     connect(quit_, &QPushButton::clicked, this, &m_signon::cmdquit);
     user_->setFocus();
 }

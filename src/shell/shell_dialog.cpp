@@ -1,6 +1,7 @@
 #include "shell/shell_dialog.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
@@ -50,6 +51,15 @@ void shell_dialog::closeEvent(QCloseEvent* e)
     nelvform::closeEvent(e);
     if (e->isAccepted() && !done_)
         finish(false);
+}
+
+void shell_dialog::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        finish(false);
+        return;
+    }
+    nelvform::keyPressEvent(e);
 }
 
 }  // namespace shell
