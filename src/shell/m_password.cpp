@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "framework/error_handler.h"
 #include "framework/globals.h"
 #include "platform/xbase/convert.h"
 #include "shell/form_texts.h"
@@ -89,7 +90,13 @@ QLineEdit* m_password::box(const QString& name) const { return findChild<QLineEd
 
 void m_password::cmdok()
 {
-    const password_change_result r = logic_->confirm(framework::g().user.g_user, current_->text(), new1_->text(), new2_->text());
+    password_change_result r;
+    try {
+        r = logic_->confirm(framework::g().user.g_user, current_->text(), new1_->text(), new2_->text());
+    } catch (const std::exception& e) {
+        framework::error_handler::raise(framework::error_from(e, QStringLiteral("m_password.cmdok")));
+        return;
+    }
     if (r.changed) {
         finish(true);
         return;

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "framework/error_handler.h"
 #include "framework/nelv.h"
 #include "shell/form_texts.h"
 #include "shell/signon.h"
@@ -92,7 +93,13 @@ m_signon::~m_signon() = default;
 
 void m_signon::cmdcont()
 {
-    const signon_result r = logic_->sign_on(user_->text(), password_->text(), change_);
+    signon_result r;
+    try {
+        r = logic_->sign_on(user_->text(), password_->text(), change_);
+    } catch (const std::exception& e) {
+        framework::error_handler::raise(framework::error_from(e, QStringLiteral("m_signon.cmdcont")));
+        return;
+    }
     if (r.signed_on) {
         messages_->hide();
         finish(true);
