@@ -146,6 +146,7 @@ bool desk_program::start()
         if (!update_if_due())
             return false;
 
+        window_->apply_settings();
         window_->set_caption_from_texts();
         framework::g().run.g_ts = o_.terminal.is_remote();
         if (!framework::g().inst.g_tseausfall.isEmpty())

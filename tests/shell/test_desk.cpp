@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QToolButton>
 
 #include "framework/error_handler.h"
@@ -128,6 +129,7 @@ void test_desk::start_fresh_and_used()
         QCOMPARE(d.p->window().windowTitle(), QStringLiteral("Nelv Hostel Quarters"));
         QVERIFY(d.p->window().menuBar()->isHidden());  // no menu before sign-on
         QVERIFY(!d.p->window().closable());
+        QVERIFY(!d.p->window().statusBar()->isHidden());  // the seed's setting "statusbar" is "Y"
         QVERIFY(d.sign_on(QStringLiteral("SUPERVISOR"), QStringLiteral("Secret1")));
         shell::installation_setup::add_user(d.p->session(), QStringLiteral("ANNA"), QStringLiteral("Anna"),
                                             QStringLiteral("20"), QStringLiteral("Harbour7"));
