@@ -7,9 +7,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QStyleFactory>
 
 #include "framework/error_handler.h"
+#include "framework/forms/modal_state.h"
 #include "framework/forms/nelvform.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
@@ -129,6 +131,17 @@ bool desk_program::start()
 
     window_ = std::make_unique<main_window>(*session_);
     nelvform::set_mdi_area(&window_->area());
+    // modal windows switch the toolbar off while they run
+    forms::modal_state::hooks hooks;
+    hooks.toolbar = [this](bool on) {
+        if (main_toolbar* t = window_ ? window_->toolbar() : nullptr)
+            on ? t->on() : t->off();
+    };
+    hooks.clear_status = [this] {
+        if (window_ && !window_->statusBar()->isHidden())
+            window_->statusBar()->clearMessage();
+    };
+    forms::modal_state::set_hooks(std::move(hooks));
     window_->on_close_request = [this] { on_shutdown(); };
     if (o_.args.has_macro())
         window_->set_macro_appearance();
@@ -332,6 +345,7 @@ void desk_program::shutdwn()
         window_->hide();
     }
     nelvform::set_mdi_area(nullptr);
+    forms::modal_state::set_hooks({});
     window_.reset();
     if (session_)
         session_->close_all();

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "framework/error_handler.h"
+#include "framework/forms/m_errormsg.h"
 #include "framework/globals.h"
 #include "platform/xbase/convert.h"
 #include "shell/form_texts.h"
@@ -55,12 +56,6 @@ m_password::m_password(std::shared_ptr<const db::installation> inst, const QStri
     row("exstpass", current_);
     row("newpass1", new1_);
     row("newpass2", new2_);
-    messages_ = new QLabel(this);
-    messages_->setObjectName(QStringLiteral("m_errormsg"));
-    messages_->setTextFormat(Qt::PlainText);
-    messages_->setWordWrap(true);
-    messages_->setStyleSheet(QStringLiteral("color: #b00020;"));
-    messages_->hide();
     auto* ok = new QPushButton(t.button(QStringLiteral("cmdok")), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
@@ -73,7 +68,6 @@ m_password::m_password(std::shared_ptr<const db::installation> inst, const QStri
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(20, 16, 20, 16);
     frame->addLayout(form);
-    frame->addWidget(messages_);
     frame->addLayout(buttons);
     setMinimumWidth(400);
     connect(ok, &QPushButton::clicked, this, &m_password::cmdok);
@@ -98,12 +92,11 @@ void m_password::cmdok()
         return;
     }
     if (r.changed) {
+        m_errormsg::release_window();
         finish(true);
         return;
     }
-    messages_->setText(r.messages);
-    messages_->show();
-    QApplication::beep();
+    m_errormsg::show_messages(r.messages + QStringLiteral("\r\n"), true, objectName());
 }
 
 }  // namespace shell

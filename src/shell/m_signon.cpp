@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "framework/error_handler.h"
+#include "framework/forms/m_errormsg.h"
 #include "framework/nelv.h"
 #include "shell/form_texts.h"
 #include "shell/signon.h"
@@ -49,12 +50,6 @@ m_signon::m_signon(std::shared_ptr<const db::installation> inst, const QString& 
     form->addRow(user_label, user_);
     form->addRow(password_label, password_);
 
-    messages_ = new QLabel(this);
-    messages_->setObjectName(QStringLiteral("m_errormsg"));
-    messages_->setTextFormat(Qt::PlainText);
-    messages_->setWordWrap(true);
-    messages_->setStyleSheet(QStringLiteral("color: #b00020;"));
-    messages_->hide();
 
     ok_ = new QPushButton(t.button(QStringLiteral("cmdcont")), this);
     ok_->setObjectName(QStringLiteral("cmdCont"));
@@ -71,7 +66,6 @@ m_signon::m_signon(std::shared_ptr<const db::installation> inst, const QString& 
     frame->setSpacing(12);
     frame->addWidget(title);
     frame->addLayout(form);
-    frame->addWidget(messages_);
     frame->addLayout(buttons);
     setMinimumWidth(380);
 
@@ -101,13 +95,12 @@ void m_signon::cmdcont()
         return;
     }
     if (r.signed_on) {
-        messages_->hide();
+        m_errormsg::release_window();
         finish(true);
         return;
     }
-    messages_->setText(r.messages);
-    messages_->show();
-    QApplication::beep();
+    // the list of refusals, with one bell even when the bell is off
+    m_errormsg::show_messages(r.messages + QStringLiteral("\r\n"), true, objectName());
     if (r.wait_seconds > 0) {
         ok_->setEnabled(false);
         wait_->start(r.wait_seconds * 1000);

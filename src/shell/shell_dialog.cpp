@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "framework/forms/modal_state.h"
+
 namespace shell {
 
 shell_dialog::shell_dialog(const QString& name, std::shared_ptr<const db::installation> inst, bool house_scoped,
@@ -26,6 +28,7 @@ bool shell_dialog::run()
         const QRect r = s->availableGeometry();
         move(r.center() - rect().center());
     }
+    forms::modal_state::opening();
     show_form();
     activateWindow();
     QEventLoop loop;
@@ -34,6 +37,7 @@ bool shell_dialog::run()
         loop.exec();
     loop_ = nullptr;
     hide();
+    forms::modal_state::closing(true);
     return result_;
 }
 

@@ -17,6 +17,8 @@
 #include <QToolButton>
 
 #include "framework/error_handler.h"
+#include "framework/forms/m_errormsg.h"
+#include "framework/forms/messages.h"
 #include "framework/nelv.h"
 #include "shell/desk_dialogs.h"
 #include "shell/desk_program.h"
@@ -118,6 +120,7 @@ private slots:
     void shutdown_with_form_in_edit_mode();
     void signoff_sets_marker();
     void notices_and_terminal_session();
+    void end_questions_worded_by_texts();
 };
 
 void test_desk::start_fresh_and_used()
@@ -309,6 +312,7 @@ void test_desk::toolbar_by_level()
 void test_desk::signon_dialog()
 {
     fixture::desk_installation fx;
+    nelvform::set_installation(fx.inst);  // the forms' installation, as the program sets it
     shell::signon_throttle throttle;
     int asked = 0;
     shell::m_signon dlg(fx.inst, fx.dir.path(), throttle, shell::workstation{},
@@ -321,13 +325,18 @@ void test_desk::signon_dialog()
     dlg.password_box()->setText(QStringLiteral("Secret1"));
     QTest::mouseClick(dlg.sign_on_button(), Qt::LeftButton);
     QVERIFY(!dlg.finished());  // codes are kept as typed
-    QCOMPARE(dlg.message_box()->text(), QStringLiteral("Error User/Password!"));
+    QVERIFY(m_errormsg::find());
+    QCOMPARE(m_errormsg::find()->text(), QStringLiteral("Error User/Password!"));
     QVERIFY(dlg.password_box()->text().isEmpty());
     dlg.user_box()->setText(QStringLiteral("SUPERVISOR"));
     dlg.password_box()->setText(QStringLiteral("Secret1"));
     QTest::mouseClick(dlg.sign_on_button(), Qt::LeftButton);
     QVERIFY(dlg.finished() && dlg.result());
     QCOMPARE(framework::g().user.g_user, QStringLiteral("SUPERVISOR"));
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!m_errormsg::find());  // released once the sign-on succeeded
+    nelvform::set_installation(nullptr);
 }
 
 void test_desk::about_lines()
@@ -420,6 +429,35 @@ void test_desk::notices_and_terminal_session()
     d.p->on_shutdown();
     QVERIFY(said->asked.isEmpty());
     QVERIFY(d.p->ended());
+}
+
+void test_desk::end_questions_worded_by_texts()
+{
+    QTemporaryDir root;
+    framework::g() = {};
+    shell::desk_program::options o;
+    o.args = shell::start_arguments::parse({QStringLiteral("--supervisor-password=Secret1")});
+    o.root = root.path();
+    o.show = false;
+    shell::desk_program p(std::move(o));  // the program's own dialogs
+    QVERIFY(p.start());
+    std::vector<forms::question> asked;
+    const auto before = forms::messages::set_responder([&](const forms::question& q) {
+        asked.push_back(q);
+        return 2;  // Cancel
+    });
+    QVERIFY(!p.dialogs().confirm_end(1));
+    QVERIFY(!p.dialogs().confirm_end(2));
+    QVERIFY(!p.dialogs().confirm_close_edited({QStringLiteral("Guest file")}));
+    forms::messages::set_responder(before);
+    QCOMPARE(asked.size(), size_t(3));
+    QCOMPARE(asked[0].caption, QStringLiteral("Exit"));
+    QCOMPARE(asked[0].message, QStringLiteral("Do you want to close the program?"));
+    QCOMPARE(asked[0].buttons, (QStringList{"OK", "Cancel"}));
+    QCOMPARE(asked[1].message, QStringLiteral("Do you want to sign off?"));
+    QVERIFY(asked[2].message.startsWith(QLatin1String("Guest file\n\n")));
+    QCOMPARE(asked[2].default_button(), 2);  // losing changes is never the default
+    p.shutdwn();
 }
 
 QTEST_MAIN(test_desk)
