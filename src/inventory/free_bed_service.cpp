@@ -41,15 +41,18 @@ QByteArray free_bed_service::reply(const QByteArray& request)
     engine_.i_guestlist = false;
     engine_.calculate();
 
+    if (weekdays_.empty())
+        for (int w = 1; w <= 7; ++w)
+            weekdays_.push_back(xbase::padr(nelv1_.code_descript(QStringLiteral("weekday"), QString::number(w)).left(2), 2));
     QString out = QStringLiteral("SEND");
     for (int i = 0; i < 7; ++i) {
         const xbase::date day = first.add_days(i);
         // Weekday codes run from "1" Monday to "7" Sunday; dow() counts from Sunday.
         const int weekday = (day.dow() + 5) % 7 + 1;
-        const QString name = nelv1_.code_descript(QStringLiteral("weekday"), QString::number(weekday));
+        const QString& name = weekdays_[size_t(weekday - 1)];
         const long long free = i < int(engine_.o_free_array.size())
                                    ? rounded(f_freebeds::figure(engine_.o_free_array[size_t(i)])) : 0;
-        out += xbase::padr(name.left(2), 2) + date_text(day) + xbase::padl(fit(free, 3), 3);
+        out += name + date_text(day) + xbase::padl(fit(free, 3), 3);
     }
     return reply_bytes(s_, out);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
@@ -38,6 +39,9 @@ private:
     nelv& nelv1_;
     QString org_, firm_;
     f_freebeds engine_;
+    // Weekday texts "1" Monday .. "7" Sunday, read on the first request (the window's texts
+    // are read once, like every form's).
+    std::vector<QString> weekdays_;
 };
 
 }  // namespace inventory

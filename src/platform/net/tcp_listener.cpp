@@ -161,10 +161,10 @@ void tcp_listener::on_ready_read()
             queue_.push_back(request);
     }
     idle_.start(opts_.idle_ms);
-    start_next();
+    start_next(true);
 }
 
-void tcp_listener::start_next()
+void tcp_listener::start_next(bool now)
 {
     while (!job_ && !queue_.empty() && client_) {
         current_request_ = queue_.front();
@@ -179,7 +179,12 @@ void tcp_listener::start_next()
     }
     if (job_ && !step_pending_) {
         step_pending_ = true;
-        QTimer::singleShot(0, this, &tcp_listener::run_step);
+        // The first step of a reply to a request that just arrived runs at once; the
+        // others run between events.
+        if (now)
+            run_step();
+        else
+            QTimer::singleShot(0, this, &tcp_listener::run_step);
     }
 }
 
@@ -205,7 +210,7 @@ void tcp_listener::run_step()
         job_.reset();
         idle_.start(opts_.idle_ms);
     }
-    start_next();
+    start_next(false);
 }
 
 void tcp_listener::on_disconnected()

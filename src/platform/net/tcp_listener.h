@@ -77,7 +77,7 @@ private:
     void on_new_connection();
     void on_ready_read();
     void on_disconnected();
-    void start_next();
+    void start_next(bool now);
     void run_step();
     void drop_client();
     bool allowed(const QHostAddress& peer) const;
