@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include "framework/forms/form_control.h"
+#include "framework/forms/list_print.h"
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -50,6 +51,7 @@ nelvbtns::nelvbtns(nelvform& form, QWidget* container) : QWidget(container ? con
 
     form_.on_start([this] { init(); });
     form_.on_close([this] { return may_close(); }, [this] { destroy(); });
+    new list_print(*this);  // cmdpr2, cmdpv2 and the layout variant
 }
 
 nelvbtns::~nelvbtns() = default;
