@@ -307,6 +307,7 @@ void desk_program::after_sign_on()
         form_registry::open(QStringLiteral("a_dates"), *window_);
     if (g.user.g_seclevel.startsWith(u'2'))
         form_registry::open(QStringLiteral("m_tripadv"), *window_);
+    form_registry::run_start(*window_);
     info_filled_ = window_->fill_info(folder_);
 }
 
