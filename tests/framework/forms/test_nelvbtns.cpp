@@ -417,6 +417,29 @@ private slots:
         QVERIFY(!g.cursor("t_room")->has_pending());
     }
 
+    // Two workstations add the same room at once: neither sees the other's unsaved row, and
+    // when the second save comes after the first one's duplicate check (here: a form without
+    // that check) the table's unique key refuses it; it stays in add mode with its changes.
+    void the_same_new_key_from_two_workstations()
+    {
+        house h;
+        fixture::sample_form first, second;
+        second.KeyCheck.clear();
+        first.start();
+        second.start();
+        for (fixture::sample_form* f : {&first, &second}) {
+            f->bar->cmdadd_click();
+            QVERIFY(forms::input(*f->i_room, QStringLiteral("110")));
+        }
+        first.bar->cmdadd_click();
+        QVERIFY(!first.bar->editmode);
+        second.bar->cmdadd_click();
+        QVERIFY(second.bar->editmode && second.bar->addmode);
+        QVERIFY(second.bar->last_findings.isEmpty());  // refused by the commit, not by a check
+        QVERIFY(second.cursor("t_room")->has_pending());
+        QCOMPARE(stored(h, "t_room"), 5);
+    }
+
     void empty_house_order()
     {
         house h;
