@@ -77,6 +77,7 @@ private slots:
     void other_alias_sees_a_saved_change();
     void unlock_under_one_alias_keeps_the_other();
     void save_checks_the_version_read();
+    void change_undone_by_value_reads_afresh();
     void no_increment_lost_between_processes();
 };
 
@@ -556,6 +557,30 @@ void test_db_forms::save_checks_the_version_read()
         ca.save();
         cb.refresh();
         QCOMPARE(cb.get("price").number(), decimal(6));
+    }
+}
+
+void test_db_forms::change_undone_by_value_reads_afresh()
+{
+    // A row replaced with the value it had is not saved; after the save it must not keep the
+    // version of that moment, or the next change of it would be a false conflict.
+    fixture fx;
+    auto a = fx.open();
+    auto b = fx.open();
+    add_codes(*a, {"A", "B"});
+    cursor& c = a->open("t_code");
+    cursor& o = b->open("t_code");
+    for (int x = 0; x < 3; ++x) {
+        c.go_record(1);
+        QCOMPARE(c.get("price").number(), decimal(x));
+        c.replace("price", value(decimal(x)));
+        c.go_record(2);
+        c.replace("price", value(decimal(x + 100)));
+        c.save();
+        QVERIFY(!c.has_pending());
+        o.go_record(1);
+        o.replace("price", value(decimal(x + 1)));
+        o.save();
     }
 }
 
