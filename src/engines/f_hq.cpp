@@ -153,6 +153,14 @@ bool f_hq::allpath(const QString& call1, const QString& call2, const QString& ca
             remembered = path_key(paths);
         QStringList ran;
         const QString calls[] = {call1, call2, call3};
+        // resdcreate leaves the guests of every row it keeps here: the rows of the head's
+        // paths, which after the pass are all its daily rows.
+        std::map<xbase::date, day_guests> per_day;
+        pass_days_ = &per_day;
+        struct reset {
+            std::map<xbase::date, day_guests>*& p;
+            ~reset() { p = nullptr; }
+        } reset_pass{pass_days_};
         if (paths.seek(hk)) {
             while (on_row(paths) && path_key(paths).startsWith(hk)) {
                 for (const QString& c : calls) {
@@ -168,45 +176,17 @@ bool f_hq::allpath(const QString& call1, const QString& call2, const QString& ca
             paths.seek(remembered);
         if (hq_row::num(head, QStringLiteral("count")) != decimal(1)
             && ran.join(u' ').contains(QLatin1String("resdcreate"), Qt::CaseInsensitive))
-            busiest_day();
+            busiest_day(per_day);
     });
 }
 
-void f_hq::busiest_day()
+void f_hq::busiest_day(const std::map<xbase::date, day_guests>& per_day)
 {
     db::cursor& head = ctx_->s_reser();
-    db::cursor& days = ctx_->s_reser_d();
-    const QString order = days.order();
-    if (order.compare(QLatin1String("lkey"), Qt::CaseInsensitive) != 0)
-        days.set_order(QStringLiteral("lkey"));
-    const QString hk = head_key(head);
-    struct sums {
-        decimal n[7];
-    };
-    std::map<xbase::date, sums> per_day;
-    const int f_date = hq_row::index(days, QStringLiteral("regdate"));
-    const int f_number = hq_row::index(days, QStringLiteral("number"));
-    int f_n[6];
-    for (int i = 0; i < 6; ++i)
-        f_n[i] = hq_row::index(days, QStringLiteral("n%1").arg(i + 1));
-    const int f_org = hq_row::index(days, QStringLiteral("org"));
-    const int f_firm = hq_row::index(days, QStringLiteral("firm"));
-    const int f_ident = hq_row::index(days, QStringLiteral("ident"));
-    if (days.seek(hk)) {
-        while (on_row(days) && days.get_text(f_org) + days.get_text(f_firm) + days.get_text(f_ident) == hk) {
-            sums& s = per_day[days.get_date(f_date)];
-            s.n[0] += days.get_number(f_number);
-            for (int i = 0; i < 6; ++i)
-                s.n[i + 1] += days.get_number(f_n[i]);
-            days.skip();
-        }
-    }
-    if (order.compare(QLatin1String("lkey"), Qt::CaseInsensitive) != 0)
-        days.set_order(order);
-    const sums* best = nullptr;
-    for (const auto& [d, s] : per_day)
-        if (!best || s.n[0] > best->n[0])
-            best = &s;  // the earliest of equal totals
+    const day_guests* best = nullptr;
+    for (const auto& [d, g] : per_day)
+        if (!best || g.n[0] > best->n[0])
+            best = &g;  // the earliest of equal totals
     if (!best || best->n[0].is_zero())
         return;
     hq_row::put(head, QStringLiteral("number"), best->n[0]);

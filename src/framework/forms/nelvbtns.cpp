@@ -3,11 +3,14 @@
 #include "framework/forms/nelvbtns.h"
 
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 
 #include "framework/forms/form_control.h"
+#include "framework/forms/list_print.h"
+#include "framework/forms/m_errormsg.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvcmdbutton.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -48,18 +51,17 @@ nelvbtns::nelvbtns(nelvform& form, QWidget* container) : QWidget(container ? con
 
     form_.on_start([this] { init(); });
     form_.on_close([this] { return may_close(); }, [this] { destroy(); });
+    new list_print(*this);  // cmdpr2, cmdpv2 and the layout variant
 }
 
 nelvbtns::~nelvbtns() = default;
 
-QPushButton* nelvbtns::make_button(const QString& name, const QString& name2)
+nelvcmdbutton* nelvbtns::make_button(const QString& name, const QString& name2)
 {
-    auto* b = new QPushButton(this);
-    b->setObjectName(name);
+    auto* b = new nelvcmdbutton(name, this, name2);
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::TabFocus);
     buttons_[name.toLower()] = b;
-    faces_[name.toLower()].name2 = name2;
     return b;
 }
 
@@ -71,8 +73,8 @@ QPushButton* nelvbtns::button(const QString& name) const
 
 bool nelvbtns::button_disabled(const QString& name) const
 {
-    const auto it = faces_.find(name.toLower());
-    return it != faces_.end() && it->second.disabled;
+    const auto it = buttons_.find(name.toLower());
+    return it != buttons_.end() && it->second->disabled;
 }
 
 void nelvbtns::set_enabled(const QString& name, bool on)
@@ -82,44 +84,21 @@ void nelvbtns::set_enabled(const QString& name, bool on)
 }
 
 // Captions, tooltips and status texts of both faces, and the security rule, from the
-// buttons' "BC" rows; a missing row shows "* " and the row's name.
+// buttons' "BC" rows.
 void nelvbtns::read_faces()
 {
-    nelv& n = form_.nelv1;
-    for (auto& [key, f] : faces_) {
-        QPushButton* b = buttons_[key];
-        const QString name = b->objectName();
-        if (n.readlabel(QStringLiteral("BC"), name)) {
-            db::cursor& l = n.c_label();
-            f.caption1 = n.label();
-            f.tooltip1 = xbase::rtrim(l.get_text(l.field_index(QStringLiteral("header"))));
-            f.status1 = l.get_text(l.field_index(QStringLiteral("errorm")));
-            f.disabled = n.label_rule_applies(QStringLiteral("disabled"));
-            b->setVisible(!n.label_rule_applies(QStringLiteral("invisible")));
-        } else {
-            f.caption1 = QStringLiteral("* ") + name;
-        }
-        if (!f.name2.isEmpty()) {
-            if (n.readlabel(QStringLiteral("BC"), f.name2)) {
-                db::cursor& l = n.c_label();
-                f.caption2 = n.label();
-                f.tooltip2 = xbase::rtrim(l.get_text(l.field_index(QStringLiteral("header"))));
-                f.status2 = l.get_text(l.field_index(QStringLiteral("errorm")));
-            } else {
-                f.caption2 = QStringLiteral("* ") + f.name2;
-            }
-        }
-        show_face(name, false);
-    }
+    for (auto& [key, b] : buttons_)
+        b->init_texts(form_.nelv1);
+    // The form's own buttons show only when the form gives them a caption.
+    for (const char* n : {"cmd1", "cmd2", "cmd3"})
+        if (QPushButton* b = button(QString::fromLatin1(n)); b && b->text().trimmed().isEmpty())
+            b->hide();
 }
 
 void nelvbtns::show_face(const QString& name, bool second)
 {
-    const face& f = faces_[name.toLower()];
-    QPushButton* b = button(name);
-    b->setText(second ? f.caption2 : f.caption1);
-    b->setToolTip(second ? f.tooltip2 : f.tooltip1);
-    b->setStatusTip(second ? f.status2 : f.status1);
+    if (const auto it = buttons_.find(name.toLower()); it != buttons_.end())
+        it->second->show_face(second ? 2 : 1);
 }
 
 std::vector<db::cursor*> nelvbtns::tables() const
@@ -274,58 +253,26 @@ void nelvbtns::setallprop(QWidget* container)
 
 bool nelvbtns::ask(const QString& row)
 {
-    nelv& n = form_.nelv1;
-    QString caption = QStringLiteral("***"), text = QStringLiteral("***"), first = QStringLiteral("***"),
-            second = QStringLiteral("***"), code = QStringLiteral("1");
-    if (n.readlabel(QStringLiteral("FC"), row)) {
-        db::cursor& l = n.c_label();
-        const QString header = l.get_text(l.field_index(QStringLiteral("header")));
-        caption = n.label();
-        text = xbase::rtrim(l.get_text(l.field_index(QStringLiteral("errorm"))));
-        first = xbase::rtrim(header.mid(0, 15));
-        second = xbase::rtrim(header.mid(15, 14));
-        code = header.mid(29, 1);
-    }
-    const bool default_answer = code != QLatin1String("2");
-    if (framework::g().run.g_autostart) {
-        qCInfo(lc_forms) << form_.form_name() << caption << text << "->" << (default_answer ? first : second);
-        return default_answer;
-    }
-    QMessageBox box(default_answer ? QMessageBox::Question : QMessageBox::Critical, caption, text, QMessageBox::NoButton,
-                    &form_);
-    box.setTextFormat(Qt::PlainText);
-    QPushButton* b1 = box.addButton(first, QMessageBox::AcceptRole);
-    QPushButton* b2 = box.addButton(second, QMessageBox::RejectRole);
-    box.setDefaultButton(default_answer ? b1 : b2);
-    box.exec();
-    return box.clickedButton() == b1;
+    return forms::messages::ask(form_.nelv1, row, &form_);
 }
 
 void nelvbtns::tell(const QString& row)
 {
-    nelv& n = form_.nelv1;
-    QString caption = QStringLiteral("***"), text = QStringLiteral("***");
-    if (n.readlabel(QStringLiteral("FC"), row)) {
-        caption = n.label();
-        text = xbase::rtrim(n.c_label().get_text(n.c_label().field_index(QStringLiteral("errorm"))));
-    }
-    notify(caption, text);
+    forms::messages::tell(form_.nelv1, row, forms::notice_icon::information, &form_);
 }
 
 void nelvbtns::notify(const QString& caption, const QString& text)
 {
-    if (framework::g().run.g_autostart) {
-        qCInfo(lc_forms) << form_.form_name() << caption << text;
-        return;
-    }
-    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, &form_);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    forms::messages::tell(caption, text, forms::notice_icon::warning, &form_, form_.form_name());
 }
 
 void nelvbtns::show_error_list(const QString& text)
 {
-    qCInfo(lc_forms) << text;
+    // The bar rings even when the bell is off.
+    m_errormsg::show_messages(text, true, form_.form_name());
 }
 
-void nelvbtns::close_error_list() {}
+void nelvbtns::close_error_list()
+{
+    m_errormsg::release_window();
+}

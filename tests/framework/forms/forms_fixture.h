@@ -21,7 +21,7 @@ inline std::shared_ptr<db::schema> forms_schema()
         "table t_room\n"
         "pkey\n"
         "field org C 3\nfield firm C 3\nfield room C 9\nfield descript C 40\nfield beds N 3 0\n"
-        "field arrival D\nfield active L\nfield kind C 2\nfield notes M\n"
+        "field arrival D\nfield active L\nfield kind C 2\nfield floor N 1 0\nfield notes M\n"
         "field user C 10\nfield wdate T\nfield cdate T\n"
         "tag lkey unique = org+firm+room\n"
         "tag descript = org+firm+UPPER(descript)\n"
@@ -50,6 +50,26 @@ public:
     forms::control_kind kind() const override { return forms::control_kind::text_box; }
     xbase::value value() const override { return xbase::value(text()); }
     void set_value(const xbase::value& v) override { setText(v.is_text() ? v.text() : QString()); }
+};
+
+// A control holding a value of any kind (a tick box, a spinner, a date box) for tests.
+class value_box : public QWidget, public forms::form_control {
+public:
+    value_box(const QString& name, QWidget* parent, forms::control_kind k, xbase::value v)
+        : QWidget(parent), kind_(k), v_(std::move(v))
+    {
+        setObjectName(name);
+    }
+    QWidget* widget() override { return this; }
+    forms::control_kind kind() const override { return kind_; }
+    xbase::value value() const override { return v_; }
+    void set_value(const xbase::value& v) override { v_ = v; }
+    QString display_text() const override { return shown; }
+    QString shown;
+
+private:
+    forms::control_kind kind_;
+    xbase::value v_;
 };
 
 struct forms_installation : installation {

@@ -1,0 +1,69 @@
+#include "shell/shell_dialog.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "framework/forms/modal_state.h"
+
+namespace shell {
+
+shell_dialog::shell_dialog(const QString& name, std::shared_ptr<const db::installation> inst, bool house_scoped,
+                           QWidget* parent)
+    : nelvform(name, std::move(inst), parent)
+{
+    modal = true;
+    lorgfirm = house_scoped;
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
+bool shell_dialog::run()
+{
+    start();
+    done_ = false;
+    adjustSize();
+    if (const QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect r = s->availableGeometry();
+        move(r.center() - rect().center());
+    }
+    forms::modal_state::opening();
+    show_form();
+    activateWindow();
+    QEventLoop loop;
+    loop_ = &loop;
+    if (!done_)
+        loop.exec();
+    loop_ = nullptr;
+    hide();
+    forms::modal_state::closing(true);
+    return result_;
+}
+
+void shell_dialog::finish(bool result)
+{
+    result_ = result;
+    done_ = true;
+    hide();
+    if (loop_)
+        loop_->quit();
+}
+
+void shell_dialog::closeEvent(QCloseEvent* e)
+{
+    nelvform::closeEvent(e);
+    if (e->isAccepted() && !done_)
+        finish(false);
+}
+
+void shell_dialog::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        finish(false);
+        return;
+    }
+    nelvform::keyPressEvent(e);
+}
+
+}  // namespace shell
