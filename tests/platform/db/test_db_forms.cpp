@@ -78,6 +78,7 @@ private slots:
     void unlock_under_one_alias_keeps_the_other();
     void save_checks_the_version_read();
     void change_undone_by_value_reads_afresh();
+    void appended_and_deleted_row_saved_while_current();
     void no_increment_lost_between_processes();
 };
 
@@ -582,6 +583,24 @@ void test_db_forms::change_undone_by_value_reads_afresh()
         o.replace("price", value(decimal(x + 1)));
         o.save();
     }
+}
+
+void test_db_forms::appended_and_deleted_row_saved_while_current()
+{
+    // Nothing is stored for it, and the cursor is left at the end rather than on a row
+    // that no longer exists.
+    fixture fx;
+    auto s = fx.open();
+    add_codes(*s, {"A"});
+    cursor& c = s->open("t_code");
+    c.append();
+    c.replace("code", QStringLiteral("B"));
+    c.mark_deleted();
+    c.save();
+    QVERIFY(c.eof());
+    QVERIFY(!c.has_pending());
+    QCOMPARE(c.reccount(), 1ll);
+    QCOMPARE(keys_in_order(c, "code"), QStringLiteral("A"));
 }
 
 void test_db_forms::no_increment_lost_between_processes()
