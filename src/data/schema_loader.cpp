@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/db/integrity_check.h"
+
 namespace data {
 
 QString schema_loader::data_dir(const QString& root)
@@ -43,6 +45,7 @@ std::shared_ptr<db::installation> schema_loader::open(const QString& root, const
     const QString dir = data_dir(root);
     auto inst = std::make_shared<db::installation>(root, load(dir), shared_folder);
     prepare(*inst, dir);
+    db::integrity_check::start_if_first(*inst);
     return inst;
 }
 

@@ -22,7 +22,8 @@ public:
     // the seed rows of data/seed/<database>/<table>.tsv. Throws db::error.
     static db::update_report prepare(db::installation& inst, const QString& dir = data_dir());
     // The installation at `root` (with the guest database in `shared_folder` when given),
-    // prepared as above.
+    // prepared as above: what the programs call as they start. The first program of an
+    // installation also starts the integrity check of its files in the background.
     static std::shared_ptr<db::installation> open(const QString& root, const QString& shared_folder = {});
 };
 

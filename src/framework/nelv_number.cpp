@@ -42,7 +42,7 @@ std::optional<xbase::decimal> nelv::draw(const QString& name, const draw_request
             return std::nullopt;
         // Two workstations may find the row missing at once: creation is serialised by a
         // lock of its own, and the row is sought again under it.
-        db::record_locks creation(s_.inst().lock_file(QStringLiteral("hqvar")));
+        db::record_locks creation(s_.inst().database_file(QStringLiteral("hqvar")));
         if (!creation.lock(QStringLiteral("c_number.create"), 1, s_.lock_timeout()))
             return std::nullopt;
         try {

@@ -60,8 +60,16 @@ public:
         }
     }
 
+    // For a lock that outlasted the busy wait: which attached files another connection
+    // holds locked, with the time waited, e.g. "hqvar.db (/inst/DATA_VAR) stayed locked
+    // by another program for 10 s".
+    QString locked_files_text() const;
+
 private:
+    [[noreturn]] void throw_rc(int rc, const QString& table, const QString& key, const QString& text) const;
+
     sqlite3* db_ = nullptr;
+    int busy_timeout_ms_;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
     unsigned cache_gen_ = 1;
 };

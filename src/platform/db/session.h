@@ -21,6 +21,7 @@ namespace db {
 
 struct session_options {
     int lock_timeout_ms = 6000;        // record-lock retry; 2000 in the unattended program
+    int busy_timeout_ms = 10000;       // wait for a database another program has locked
     bool show_deleted = false;         // deleted records hidden unless asked for
     buffering default_buffering = buffering::table;  // of cursors opened in the session
     xbase::settings settings = xbase::settings::defaults();

@@ -67,7 +67,8 @@ struct session::impl {
     void open_stored(cursor& c, const installation& inst, const QString& table);
     cursor& create_work(const QString& alias, const table_def& layout, bool nullable);
     // A transaction that writes only the session's own work tables locks no database.
-    void begin(bool work_only);
+    // `table` names what is being saved in the errors of the start.
+    void begin(bool work_only, const QString& table = {});
 };
 
 }  // namespace db

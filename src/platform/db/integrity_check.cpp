@@ -1,0 +1,95 @@
+#include "platform/db/integrity_check.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include <QLoggingCategory>
+
+#include "platform/db/error.h"
+#include "platform/db/installation.h"
+#include "platform/db/record_locks.h"
+
+namespace db {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lc_check, "hq.db")
+
+std::vector<health_report> check_files(const QStringList& files)
+{
+    std::vector<health_report> out;
+    for (const QString& f : files) {
+        health_report r;
+        try {
+            r = database_health::quick_check(f);
+        } catch (const error& e) {
+            // Busy beyond the wait: the file stays unchecked until the next first start.
+            qCWarning(lc_check).noquote() << "the integrity check of" << f << "did not run:" << e.message();
+            r = {f, file_state::sound, {}};
+        }
+        if (!r.sound() && r.state != file_state::marked) {
+            try {
+                database_health::mark(f, r.detail);
+            } catch (const error& e) {
+                qCWarning(lc_check).noquote() << e.message();
+            }
+            qCCritical(lc_check).noquote() << "the integrity check found" << f << "damaged:" << r.detail;
+        }
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+QStringList files_of(const installation& inst)
+{
+    QStringList out;
+    for (const QString& dbname : schema::databases())
+        out << inst.database_file(dbname);
+    return out;
+}
+
+// The one background check of the process; joined at the program's end.
+struct runner {
+    std::mutex m;
+    std::thread t;
+    ~runner()
+    {
+        std::lock_guard<std::mutex> g(m);
+        if (t.joinable())
+            t.join();
+    }
+};
+
+runner& the_runner()
+{
+    static runner r;
+    return r;
+}
+
+}  // namespace
+
+bool integrity_check::start_if_first(const installation& inst)
+{
+    if (!record_locks::first_user(inst.database_file(QStringLiteral("hqvar"))))
+        return false;
+    const QStringList files = files_of(inst);
+    runner& r = the_runner();
+    std::lock_guard<std::mutex> g(r.m);
+    if (r.t.joinable())
+        r.t.join();
+    r.t = std::thread([files] { check_files(files); });
+    return true;
+}
+
+void integrity_check::wait()
+{
+    runner& r = the_runner();
+    std::lock_guard<std::mutex> g(r.m);
+    if (r.t.joinable())
+        r.t.join();
+}
+
+std::vector<health_report> integrity_check::run(const installation& inst) { return check_files(files_of(inst)); }
+
+}  // namespace db
