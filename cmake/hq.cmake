@@ -1,11 +1,22 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# hq_library(<target> DEPS <targets...>): one static library per source folder,
-# made of every .cpp in it. Dependencies only point down the layer list.
+# hq_library(<target> DEPS <targets...> [INTERNAL <folders...>]): one static library per
+# source folder, made of every .cpp in it and in its INTERNAL subfolders (the parts no
+# other library includes). Dependencies only point down the layer list.
 function(hq_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "DEPS;INTERNAL" ${ARGN})
+  set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(sub ${ARG_INTERNAL})
+    list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
+  endforeach()
+  set(sources)
+  set(headers)
+  foreach(dir ${dirs})
+    file(GLOB s CONFIGURE_DEPENDS ${dir}/*.cpp)
+    file(GLOB h CONFIGURE_DEPENDS ${dir}/*.h)
+    list(APPEND sources ${s})
+    list(APPEND headers ${h})
+  endforeach()
   add_library(${target} STATIC ${sources} ${headers})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})

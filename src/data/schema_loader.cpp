@@ -40,6 +40,15 @@ db::update_report schema_loader::prepare(db::installation& inst, const QString& 
     return r;
 }
 
+void schema_loader::add_rows(db::installation& inst, const QString& folder)
+{
+    for (const QString& dbname : {QStringLiteral("hqfix"), QStringLiteral("hqvar"), QStringLiteral("hqshared")}) {
+        const QDir d(folder + u'/' + dbname);
+        for (const QFileInfo& f : d.entryInfoList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name))
+            inst.seed(f.completeBaseName(), f.absoluteFilePath(), true);
+    }
+}
+
 std::shared_ptr<db::installation> schema_loader::open(const QString& root, const QString& shared_folder)
 {
     const QString dir = data_dir(root);

@@ -21,6 +21,9 @@ public:
     // Creates the installation's files or brings them up to date; tables created now get
     // the seed rows of data/seed/<database>/<table>.tsv. Throws db::error.
     static db::update_report prepare(db::installation& inst, const QString& dir = data_dir());
+    // Appends the rows of every <folder>/<database>/<table>.tsv to its table (the demo
+    // installation's house, rooms and reservations on top of the seed). Throws db::error.
+    static void add_rows(db::installation& inst, const QString& folder);
     // The installation at `root` (with the guest database in `shared_folder` when given),
     // prepared as above: what the programs call as they start. The first program of an
     // installation also starts the integrity check of its files in the background.

@@ -8,12 +8,22 @@
 #include "engines/fb_config.h"
 #include "engines/fb_day_walk.h"
 #include "engines/fb_house.h"
+#include "engines/hq_error.h"
+#include "engines/hq_guard.h"
+#include "engines/hq_row.h"
+#include "framework/globals.h"
 #include "platform/db/cursor.h"
+#include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
+#include "platform/expr/context.h"
+#include "platform/expr/program.h"
+#include "platform/expr/runtime_error.h"
+#include "platform/expr/syntax_error.h"
 #include "platform/xbase/convert.h"
 
 using namespace engines;
+using xbase::decimal;
 
 namespace {
 
@@ -21,9 +31,269 @@ const QString map_alias = QStringLiteral("w_gctoblock");
 
 QString block10(const QString& code) { return xbase::padr(code.left(10), 10); }
 
+// The key of a path in order lkey: org + firm + ident + position (3 digits).
+QString path_key(const db::cursor& p)
+{
+    return hq_row::text(p, QStringLiteral("org")) + hq_row::text(p, QStringLiteral("firm"))
+           + hq_row::text(p, QStringLiteral("ident")) + hq_row::str(hq_row::num(p, QStringLiteral("position")), 3);
+}
+
+QString head_key(const db::cursor& r)
+{
+    return hq_row::text(r, QStringLiteral("org")) + hq_row::text(r, QStringLiteral("firm"))
+           + hq_row::text(r, QStringLiteral("ident"));
+}
+
+bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+
+class method_binding : public expr::binding {
+public:
+    explicit method_binding(std::function<xbase::value(const std::vector<xbase::value>&)> f) : f_(std::move(f)) {}
+    xbase::value get() override { return f_({}); }
+    xbase::value call(std::span<const xbase::value> args) override { return f_({args.begin(), args.end()}); }
+
+private:
+    std::function<xbase::value(const std::vector<xbase::value>&)> f_;
+};
+
 }  // namespace
 
-f_hq::f_hq(db::session& s, nelv* nelv1) : s_(s), nelv1_(nelv1) {}
+f_hq::f_hq(reservation_context& ctx) : ctx_(&ctx), s_(ctx.session()), nelv1_(ctx.config()) { register_methods(); }
+
+f_hq::f_hq(db::session& s, nelv* nelv1)
+    : own_ctx_(std::make_unique<reservation_context>(s, nelv1, QStringLiteral("f_hq"))), ctx_(own_ctx_.get()),
+      s_(s), nelv1_(nelv1)
+{
+    register_methods();
+}
+
+f_hq::~f_hq() = default;
+
+bool f_hq::guarded(const QString& what, const std::function<void()>& body)
+{
+    hq_guard guard(s_);
+    try {
+        body();
+        last_error_.clear();
+        return true;
+    } catch (const hq_error& e) {
+        last_error_ = e.message();
+    } catch (const expr::runtime_error& e) {
+        last_error_ = QString::fromStdString(e.what());
+    } catch (const expr::syntax_error& e) {
+        last_error_ = QString::fromStdString(e.what());
+    }
+    guard.restore();
+    hq_error::log(s_.inst(), ctx_->unattended, what, last_error_);
+    return false;
+}
+
+void f_hq::register_methods()
+{
+    auto none = [](auto f) {
+        return [f](const std::vector<xbase::value>&) {
+            f();
+            return xbase::value(true);
+        };
+    };
+    auto text_arg = [](const std::vector<xbase::value>& a, size_t i) {
+        return i < a.size() && a[i].is_text() ? a[i].text() : QString();
+    };
+    methods_[QStringLiteral("arrdep")] = none([this] { arrdep(); });
+    methods_[QStringLiteral("resdcreate")] = none([this] { resdcreate(); });
+    methods_[QStringLiteral("roomstatus")] = none([this] { roomstatus(); });
+    methods_[QStringLiteral("checkpath")] = none([this] { checkpath(); });
+    methods_[QStringLiteral("history")] = none([this] { history(); });
+    methods_[QStringLiteral("write_guest_st")] = none([this] { write_guest_st(); });
+    methods_[QStringLiteral("delete_guest_st")] = none([this] { delete_guest_st(); });
+    methods_[QStringLiteral("checkin")] = none([this] { checkin(); });
+    methods_[QStringLiteral("sparebeds")] = none([this] { sparebeds(); });
+    methods_[QStringLiteral("bedsarerooms")] = [this](const std::vector<xbase::value>&) {
+        return xbase::value(bedsarerooms());
+    };
+    methods_[QStringLiteral("color")] = [this, text_arg](const std::vector<xbase::value>& a) {
+        color(text_arg(a, 0));
+        return xbase::value(true);
+    };
+}
+
+xbase::value f_hq::call_text(const QString& text)
+{
+    if (!eval_) {
+        eval_ = std::make_unique<expr::context>(s_.settings());
+        eval_->add_resolver([this](const expr::name_ref& n) -> expr::binding_ptr {
+            const QStringList& p = n.parts;
+            QString name;
+            if (p.size() == 2 && p[0] == u"this")
+                name = p[1];
+            else if (p.size() == 3 && p[0] == u"thisform" && p[1] == u"f_hq")
+                name = p[2];
+            auto it = methods_.find(name);
+            if (it == methods_.end())
+                return nullptr;
+            return std::make_shared<method_binding>(it->second);
+        });
+    }
+    auto& prog = programs_[text];
+    if (!prog)
+        prog = std::make_unique<expr::program>(expr::program::compile(text));
+    return prog->run(*eval_);
+}
+
+bool f_hq::allpath(const QString& call1, const QString& call2, const QString& call3)
+{
+    return guarded(QStringLiteral("allpath"), [&] {
+        db::cursor& head = ctx_->s_reser();
+        db::cursor& paths = ctx_->s_reser_p();
+        if (!on_row(head))
+            return;
+        const QString hk = head_key(head);
+        QString remembered;
+        if (on_row(paths) && path_key(paths).startsWith(hk))
+            remembered = path_key(paths);
+        QStringList ran;
+        const QString calls[] = {call1, call2, call3};
+        if (paths.seek(hk)) {
+            while (on_row(paths) && path_key(paths).startsWith(hk)) {
+                for (const QString& c : calls) {
+                    if (c.trimmed().isEmpty())
+                        continue;
+                    call_text(c);
+                    ran << c;
+                }
+                paths.skip();
+            }
+        }
+        if (!remembered.isEmpty())
+            paths.seek(remembered);
+        if (hq_row::num(head, QStringLiteral("count")) != decimal(1)
+            && ran.join(u' ').contains(QLatin1String("resdcreate"), Qt::CaseInsensitive))
+            busiest_day();
+    });
+}
+
+void f_hq::busiest_day()
+{
+    db::cursor& head = ctx_->s_reser();
+    db::cursor& days = ctx_->s_reser_d();
+    const QString order = days.order();
+    if (order.compare(QLatin1String("lkey"), Qt::CaseInsensitive) != 0)
+        days.set_order(QStringLiteral("lkey"));
+    const QString hk = head_key(head);
+    struct sums {
+        decimal n[7];
+    };
+    std::map<xbase::date, sums> per_day;
+    const int f_date = hq_row::index(days, QStringLiteral("regdate"));
+    const int f_number = hq_row::index(days, QStringLiteral("number"));
+    int f_n[6];
+    for (int i = 0; i < 6; ++i)
+        f_n[i] = hq_row::index(days, QStringLiteral("n%1").arg(i + 1));
+    const int f_org = hq_row::index(days, QStringLiteral("org"));
+    const int f_firm = hq_row::index(days, QStringLiteral("firm"));
+    const int f_ident = hq_row::index(days, QStringLiteral("ident"));
+    if (days.seek(hk)) {
+        while (on_row(days) && days.get_text(f_org) + days.get_text(f_firm) + days.get_text(f_ident) == hk) {
+            sums& s = per_day[days.get_date(f_date)];
+            s.n[0] += days.get_number(f_number);
+            for (int i = 0; i < 6; ++i)
+                s.n[i + 1] += days.get_number(f_n[i]);
+            days.skip();
+        }
+    }
+    if (order.compare(QLatin1String("lkey"), Qt::CaseInsensitive) != 0)
+        days.set_order(order);
+    const sums* best = nullptr;
+    for (const auto& [d, s] : per_day)
+        if (!best || s.n[0] > best->n[0])
+            best = &s;  // the earliest of equal totals
+    if (!best || best->n[0].is_zero())
+        return;
+    hq_row::put(head, QStringLiteral("number"), best->n[0]);
+    for (int i = 0; i < 6; ++i)
+        hq_row::put(head, QStringLiteral("n%1").arg(i + 1), best->n[i + 1]);
+}
+
+void f_hq::arrdep()
+{
+    if (!ctx_->may_derive()) {
+        pathonlysplit = false;
+        return;
+    }
+    db::cursor& head = ctx_->s_reser();
+    db::cursor& p = ctx_->s_reser_p();
+    const decimal guests = hq_row::num(p, QStringLiteral("number"));
+    const decimal count = hq_row::num(p, QStringLiteral("count"));
+    const bool first = count == decimal(1);
+    const bool last = count == hq_row::num(head, QStringLiteral("count"));
+    if (first) {
+        arrivals = 0;
+        overnights = 0;
+        pathonlysplit = true;
+        pathonlysplit2 = true;
+        maxnumber = guests;
+        pathnights = 0;
+        pathnumber = guests;
+    } else if (guests > maxnumber) {
+        maxnumber = guests;
+    }
+    if (pathnumber != guests)
+        pathonlysplit = false;
+    const decimal nights = hq_row::num(p, QStringLiteral("nights"));
+    pathnights += nights;
+    const decimal head_nights = stay_into_head(first, last);
+    arrivals += guests;
+    if (last) {
+        if (first)
+            pathonlysplit = pathonlysplit2 = false;
+        if (pathnights != head_nights)
+            pathonlysplit = pathonlysplit2 = false;
+        if (pathonlysplit2)
+            arrivals = maxnumber;
+    }
+    overnights += guests * nights;
+    maxnumberunused = maxnumber;
+}
+
+decimal f_hq::stay_into_head(bool first, bool last)
+{
+    db::cursor& head = ctx_->s_reser();
+    db::cursor& p = ctx_->s_reser_p();
+    if (first) {
+        hq_row::put(head, QStringLiteral("arrival"), xbase::datetime());
+        hq_row::put(head, QStringLiteral("departure"), xbase::datetime());
+    }
+    const xbase::datetime arr = hq_row::stamp(p, QStringLiteral("arrival"));
+    const xbase::datetime dep = hq_row::stamp(p, QStringLiteral("departure"));
+    const xbase::datetime harr = hq_row::stamp(head, QStringLiteral("arrival"));
+    if ((!arr.empty() && arr < harr) || harr.empty())
+        hq_row::put(head, QStringLiteral("arrival"), arr);
+    // an empty head departure is earlier than any date-time
+    if (!dep.empty() && dep > hq_row::stamp(head, QStringLiteral("departure")))
+        hq_row::put(head, QStringLiteral("departure"), dep);
+    if (!last)
+        return decimal();
+    const xbase::date a = hq_row::day(head, QStringLiteral("arrival"));
+    const xbase::date d = hq_row::day(head, QStringLiteral("departure"));
+    const decimal nights = decimal(a.empty() || d.empty() ? 0 : (long long)(d - a));
+    hq_row::put(head, QStringLiteral("nights"), nights);
+    return nights;
+}
+
+decimal f_hq::bedsarerooms()
+{
+    db::cursor& p = ctx_->s_reser_p();
+    const int types = framework::g().inst.g_rtex ? 15 : 8;
+    decimal rooms;
+    for (int n = 1; n <= types; ++n) {
+        decimal want = hq_row::num(p, QStringLiteral("rtr%1").arg(n)) - hq_row::num(p, QStringLiteral("rtex%1").arg(n));
+        if (want < decimal(0))
+            want = 0;
+        const decimal booked = hq_row::num(p, QStringLiteral("rtb%1").arg(n));
+        rooms += booked > want ? booked : want;
+    }
+    return rooms;
+}
 
 QString f_hq::gc2block(const QString& guestcode)
 {

@@ -1,19 +1,40 @@
 // f_hq: the reservation engine of every form that edits reservations or invoices. It
-// works on the current rows of the host form's session and saves nothing.
+// works on the current rows of the host form's cursors (named by its reservation_context:
+// the current s_reser row is the head, the current s_reser_p row the path of a per-path
+// method, the current s_firm row the house, the current s_jhead row the invoice head) and
+// writes only into their buffers; the host saves them in one transaction.
 //
-// So far: the block check of a new reservation (checkblocks) with its guest-code
-// mapping (gc2block).
+// Sources: f_hq.cpp (object, path driver, block check), f_hq_days.cpp (daily rows and
+// allocation states), f_hq_records.cpp (path checks, change log, colour, stay history,
+// check-in, spare beds), f_hq_invoice.cpp (VAT, invoice totals, payments).
+//
+// Failures: a call text or configuration expression that does not run, and a head the
+// engine refuses, end the derivation they occur in with the form's buffers as they were
+// before it; the error record goes to the installation's log folder and last_error() holds
+// the message for the host to show. The program goes on.
 #pragma once
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include <QString>
 
+#include "engines/reservation_context.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
+#include "platform/xbase/value.h"
 
 class nelv;
-namespace db { class session; }
+namespace db {
+class cursor;
+class session;
+}  // namespace db
+namespace expr {
+class context;
+class program;
+}  // namespace expr
 
 class f_hq {
 public:
@@ -22,20 +43,115 @@ public:
         xbase::decimal book, avail, opt;
     };
 
+    explicit f_hq(engines::reservation_context& ctx);
+    // An engine with a context of its own: the session's cursors, no button bar.
     explicit f_hq(db::session& s, nelv* nelv1 = nullptr);
+    ~f_hq();
+    f_hq(const f_hq&) = delete;
+    f_hq& operator=(const f_hq&) = delete;
 
+    engines::reservation_context& context() { return *ctx_; }
+    // Message of the last derivation that failed (empty when the last one succeeded).
+    const QString& last_error() const { return last_error_; }
+
+    // --- properties of the last pass --------------------------------------------------
+    xbase::decimal arrivals;        // arrivals of the reservation (arrdep)
+    xbase::decimal overnights;      // guest nights of the reservation (arrdep)
+    xbase::decimal pathnights;      // nights of the paths seen so far in the pass
+    xbase::decimal pathnumber;      // guests of the first path of the pass
+    xbase::decimal maxnumber;       // largest path guest number of the pass
+    xbase::decimal maxnumberunused; // arrivals still to assign to consecutive paths
+    bool pathonlysplit = false;     // paths of equal guests that together are the stay
+    bool pathonlysplit2 = false;    // as above, guests may differ
+    QString language;               // language of the invoice recipient
+    QString nettax;                 // net-tax definition of the last getjtax
+
+    // --- path driver (per-path methods run for every path in key order) ----------------
+    // Each call text ("THIS.resdcreate()", "THISFORM.f_hq.boardcreate('B')") runs for every
+    // path of the current head; an empty text is skipped. Puts the path pointer back and,
+    // after a pass that rebuilt the daily rows of several paths, gives the head the guests
+    // of its busiest day. False when a call failed: the buffers are then as before the call.
+    bool allpath(const QString& call1, const QString& call2 = {}, const QString& call3 = {});
+    // Head dates and nights, arrivals, guest nights and the split flags (per path; guarded).
+    void arrdep();
+    // Rooms the current path occupies by room type: per type MAX(MAX(rtr - rtex, 0), rtb),
+    // types 9..15 only with 15 room types. Hotels store it as the path's beds.
+    xbase::decimal bedsarerooms();
+
+    // --- daily rows and allocation state ---------------------------------------------
+    // Rebuilds the current path's daily rows (s_reser_d, order lkey), its booked guests and
+    // allocation states, and adds the path into the head's totals (first path resets them,
+    // last path sets the nights). A single-path call leaves the head counting that path
+    // again; the next full pass through allpath makes the totals right.
+    void resdcreate();
+    // Allocation states st_hqbed, st_hqrtype of the current path: " " nothing, "1" partly,
+    // "2" fully booked, "U" while the head's rooms are not yet assigned.
+    void roomstatus();
+
+    // --- path checks, change log, colour --------------------------------------------------
+    void checkpath();                          // per path; field rules under form_name()
+    void history();                            // per path; prepends a line to s_reser.history
+    void color(const QString& guestcode);      // head colours from guest code or state
+
+    // --- guest stay history -----------------------------------------------------------
+    void write_guest_st();                     // per path
+    void write_guest_st2(const QString& sw, const QString& guest, const QString& staytype, const QString& type);
+    void delete_guest_st();                    // the path's rows of the three roles
+
+    // --- check-in state and spare beds ----------------------------------------------------
+    void checkin();                            // per path; only with check-in per room
+    void sparebeds();                          // per path
+
+    // --- VAT, invoice totals, article texts -----------------------------------------------
+    // Rate in percent of VAT code `vat` on `day` (the latest dated row not after it, else
+    // the base row; 0 when the code is missing); leaves the net-tax definition in nettax.
+    xbase::decimal getjtax(const xbase::date& day, const QString& vat);
+    // Recomputes the current s_jhead head from "w_journal" (the billing grid's rows) or
+    // "s_journal" (all lines): net-tax lines, line amounts, head totals, and on the table
+    // the four rate slots with their correction. On "w_journal" returns the total of the
+    // selected quantities. A head with more than four rates is refused (nothing written).
+    xbase::decimal invoicetotal(const QString& alias, bool force = false);
+    // Text of the current article record of `alias` in `lang` (artd2..4 by lang2..4, else artd1).
+    QString getartd(const QString& lang, const QString& alias);
+
+    // --- payments ------------------------------------------------------------------------
+    void invoiceptype();                       // payment presets of a new head
+    // Prepayments booked on the reservation's heads that reduce payment line `line` (1..3)
+    // of the current head, negative, in its currency.
+    xbase::decimal invoicepinad(const QString& mode, const QString& line);
+    void invoicebalance();                     // balancing positions into w_invoice
+
+    // --- block check -----------------------------------------------------------------------
     // Per night of the stay (arrival .. departure - 1): units of the guest code's block
     // booked, available in the block's allotments and held as options, as the session
     // sees its day rows (unsaved ones included). The house is the current s_firm row.
     // Always true.
     bool checkblocks(const QString& guestcode, const xbase::date& arrival, const xbase::date& departure,
                      std::vector<block_night>& result);
-
     // Block of a guest code (10 characters), or the no-block value. The mapping is built
     // once per session (work cursor w_gctoblock) and kept while it stays open.
     QString gc2block(const QString& guestcode);
 
 private:
+    using method = std::function<xbase::value(const std::vector<xbase::value>&)>;
+    // Runs `body` with the buffers guarded: on a failure they are put back, the error is
+    // logged and false returned.
+    bool guarded(const QString& what, const std::function<void()>& body);
+    void register_methods();
+    xbase::value call_text(const QString& text);
+    void busiest_day();
+    // The current path's stay widens the head's; the first path starts it afresh, the last
+    // sets the head's nights (returned, 0 for other paths).
+    xbase::decimal stay_into_head(bool first, bool last);
+    bool rtype_in_beds(int type);
+
+    std::unique_ptr<engines::reservation_context> own_ctx_;
+    engines::reservation_context* ctx_;
     db::session& s_;
     nelv* nelv1_;
+    QString last_error_;
+    std::map<QString, method> methods_;
+    std::unique_ptr<expr::context> eval_;
+    std::map<QString, std::unique_ptr<expr::program>> programs_;
+    std::map<QString, bool> in_beds_;
 };

@@ -10,6 +10,7 @@
 
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
+#include "framework/pause_markers.h"
 #include "platform/db/error.h"
 #include "platform/os/clock.h"
 
@@ -137,9 +138,8 @@ error_outcome errhandauto(const error_info& e)
     } catch (...) {
         // the handler's own failures must not stop the end of the program
     }
-    const QDir dir(program_folder());
-    QFile::remove(dir.filePath(QStringLiteral("no-kovauto.txt")));
-    QFile::remove(dir.filePath(QStringLiteral("no-updauto.txt")));
+    // only the markers this process wrote: another program's pause must hold
+    pause_markers::remove_own();
     error_handler::end_program();
     return error_outcome::fatal;
 }

@@ -2,7 +2,7 @@
 // reports through a callback (the shell connects a message box; without one the report goes
 // to the log) and appends the error record to nelverror.txt. `errhandauto` serves the
 // unattended program and macro mode: no dialog, the record goes to <program>error.txt and the
-// pause markers are removed. Printer errors are survived and leave no record; every other
+// pause markers this process wrote are removed. Printer errors are survived and leave no record; every other
 // error sets g_error, is logged and ends the program through the end callback, after which
 // the caller abandons what it was doing (the shell's top-level catch unwinds to it).
 #pragma once

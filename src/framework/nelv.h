@@ -86,6 +86,8 @@ public:
     QString form_key() const;
     // The form changed house: corg/cfirm, then setpool() while pooling is in use.
     void set_house(const QString& org, const QString& firm);
+    // Whether the owner works on one house at a time (forms decide it before they start).
+    void set_house_scoped(bool on) { owner_.lorgfirm = on; }
 
     // --- pools ---------------------------------------------------------------------
     void init();                                  // Init: initpool() on house-scoped forms
@@ -123,6 +125,9 @@ public:
 
     // --- validation and defaults ----------------------------------------------------
     bool check(const QString& field, const xbase::value& value);  // sets error_st; true = passed
+    // The same check with the rules of `form` (a form that runs the rules of its parts under
+    // their own names, as the reservation form does for its paths).
+    bool check(const QString& field, const xbase::value& value, const QString& form);
     bool check_c(const QString& value);            // range checks against the current rule;
     bool check_n(const xbase::decimal& value);     // each sets error_st and returns true
     bool check_t(const xbase::datetime& value);    // when the value lies outside

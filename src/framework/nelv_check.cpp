@@ -82,6 +82,20 @@ bool nelv::field_in_error(const QString& control_name) const
     return errorf.contains(name.left(10) + u';', Qt::CaseInsensitive);
 }
 
+bool nelv::check(const QString& field, const xbase::value& value, const QString& form)
+{
+    const QString own = owner_.form_name;
+    owner_.form_name = form;
+    try {
+        const bool passed = check(field, value);
+        owner_.form_name = own;
+        return passed;
+    } catch (...) {
+        owner_.form_name = own;
+        throw;
+    }
+}
+
 bool nelv::check(const QString& field, const xbase::value& passed)
 {
     error_st = false;

@@ -3,7 +3,6 @@
 #include "framework/nelv.h"
 #include "framework/nelv_impl.h"
 #include "platform/db/error.h"
-#include "platform/db/record_locks.h"
 #include "platform/os/clock.h"
 
 using namespace nelv_keys;
@@ -42,9 +41,14 @@ std::optional<xbase::decimal> nelv::draw(const QString& name, const draw_request
             return std::nullopt;
         // Two workstations may find the row missing at once: creation is serialised by a
         // lock of its own, and the row is sought again under it.
-        db::record_locks creation(s_.inst().database_file(QStringLiteral("hqvar")));
-        if (!creation.lock(QStringLiteral("c_number.create"), 1, s_.lock_timeout()))
+        const QString hqvar = QStringLiteral("hqvar"), creation = QStringLiteral("c_number.create");
+        if (!s_.lock_name(hqvar, creation))
             return std::nullopt;
+        struct release {
+            db::session& s;
+            const QString &db, &name;
+            ~release() { s.unlock_name(db, name); }
+        } held{s_, hqvar, creation};
         try {
             if (!number(name)) {
                 c.append();
@@ -60,7 +64,6 @@ std::optional<xbase::decimal> nelv::draw(const QString& name, const draw_request
             qCWarning(lc_config).noquote() << "counter" << name << "could not be created:" << e.message();
             return std::nullopt;
         }
-        creation.unlock_all();
         if (!number(name))
             return std::nullopt;
     }

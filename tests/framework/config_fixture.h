@@ -45,9 +45,9 @@ struct installation {
     std::shared_ptr<db::installation> inst;
     std::unique_ptr<db::session> s;
 
-    explicit installation(const QString& root = {})
+    explicit installation(const QString& root = {}, std::shared_ptr<db::schema> tables = config_schema())
     {
-        inst = std::make_shared<db::installation>(root.isEmpty() ? dir.path() : root, config_schema());
+        inst = std::make_shared<db::installation>(root.isEmpty() ? dir.path() : root, std::move(tables));
         if (root.isEmpty())
             inst->create_or_update();
         s = std::make_unique<db::session>(inst);

@@ -6,6 +6,7 @@
 #include "framework/error_handler.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
+#include "framework/pause_markers.h"
 #include "framework/startup.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -165,7 +166,7 @@ void test_startup::new_installation_seed()
     folders f;
     installation fx;
     const QString seed = QStringLiteral(HQ_SCHEMA_DIR "/../seed/");
-    QCOMPARE(fx.inst->seed(QStringLiteral("c_genera"), seed + QStringLiteral("hqfix/c_genera.tsv")), 1LL);
+    QVERIFY(fx.inst->seed(QStringLiteral("c_genera"), seed + QStringLiteral("hqfix/c_genera.tsv")) > 1);
     QCOMPARE(fx.inst->seed(QStringLiteral("c_number"), seed + QStringLiteral("hqvar/c_number.tsv")), 2LL);
     framework::startup(*fx.s, f.options());
     QCOMPARE(framework::g().inst.g_version, QString::fromLatin1(framework::current_version));
@@ -375,9 +376,13 @@ void test_startup::unattended_handler()
     framework::g().run.g_appdirectory = f.program.path() + u'/';
     framework::g().run.g_exe = QStringLiteral("kovauto");
     framework::g().run.g_autostart = true;
+    // one marker of this process, one of another program that must stay
+    QVERIFY(framework::pause_markers::write(dir.path(), QStringLiteral("no-kovauto.txt")));
     QFile marker(dir.filePath(QStringLiteral("no-kovauto.txt")));
-    QVERIFY(marker.open(QIODevice::WriteOnly));
-    marker.close();
+    QFile foreign(dir.filePath(QStringLiteral("no-updauto.txt")));
+    QVERIFY(foreign.open(QIODevice::WriteOnly));
+    foreign.close();
+    QVERIFY(!framework::pause_markers::write(dir.path(), QStringLiteral("no-updauto.txt")));
     bool reported = false, ended = false;
     framework::error_handler::set_report([&](const QString&, const QString&) { reported = true; });
     framework::error_handler::set_end_program([&] { ended = true; });
@@ -386,7 +391,8 @@ void test_startup::unattended_handler()
     QVERIFY(!reported);  // no window in the unattended program
     QVERIFY(ended);
     QVERIFY(framework::g().run.g_error);
-    QVERIFY(!marker.exists());  // the other marker was absent: no failure
+    QVERIFY(!marker.exists());
+    QVERIFY(foreign.exists());  // written by another process: its pause holds
     QVERIFY(read_file(dir.filePath(QStringLiteral("kovautoerror.txt"))).contains(QLatin1String("Error message: sync failed\r\n")));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("nelverror.txt"))));
     // after an outside component has run, the unattended program keeps its handler

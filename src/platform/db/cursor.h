@@ -21,6 +21,7 @@
 namespace db {
 
 class session;
+namespace detail { struct access; }
 
 enum class buffering {
     none,   // every change is saved at once
@@ -171,10 +172,11 @@ public:
     void clear_relations();
 
     struct impl;
-    impl& internals() const { return *d_; }
 
 private:
     friend class session;
+    friend struct detail::access;
+    impl& internals() const { return *d_; }
     explicit cursor(std::unique_ptr<impl> d);
     std::unique_ptr<impl> d_;
 };

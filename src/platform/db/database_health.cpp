@@ -5,7 +5,7 @@
 #include <QSaveFile>
 #include <QSet>
 
-#include "platform/db/connection.h"
+#include "platform/db/internal/connection.h"
 #include "platform/db/error.h"
 
 namespace db {

@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include "platform/db/connection.h"
+#include "platform/db/internal/connection.h"
 #include "platform/db/database_health.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"

@@ -44,11 +44,11 @@ value field_def::conform(const value& v, const QString& table) const
     case kind::text:
         if (!v.is_text())
             refuse(table, *this, "text expected");
-        return value(xbase::padr(v.text(), width));
+        return value(xbase::padr(xbase::fold_supplementary(v.text()), width));
     case kind::memo:
         if (!v.is_text())
             refuse(table, *this, "text expected");
-        return value::memo(v.text());
+        return value::memo(xbase::fold_supplementary(v.text()));
     case kind::number: {
         if (!v.is_numeric())
             refuse(table, *this, "number expected");

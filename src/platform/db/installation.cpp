@@ -49,9 +49,9 @@ bool installation::exists(const QString& root)
 
 #include <QRegularExpression>
 
-#include "platform/db/connection.h"
-#include "platform/db/field_codec.h"
-#include "platform/db/table_layout.h"
+#include "platform/db/internal/connection.h"
+#include "platform/db/internal/field_codec.h"
+#include "platform/db/internal/table_layout.h"
 
 namespace db {
 
@@ -397,7 +397,7 @@ xbase::value seed_value(const field_def& f, const QString& text, const QString& 
 }
 }  // namespace
 
-long long installation::seed(const QString& table, const QString& tsv_file)
+long long installation::seed(const QString& table, const QString& tsv_file, bool append)
 {
     const table_def& def = schema_->at(table);
     QFile file(tsv_file);
@@ -427,7 +427,7 @@ long long installation::seed(const QString& table, const QString& tsv_file)
         const long long have = cnt.column_int(0);
         long long recno = cnt.column_int(1);
         cnt.reset();
-        if (have == 0) {
+        if (have == 0 || append) {
             statement ins(c, L.insert_sql("main." + q(def.name())), table);
             std::vector<sql_value> maint;
             for (int ln = 1; ln < lines.size(); ++ln) {

@@ -51,8 +51,9 @@ public:
     void update_file(const QString& database, const QString& file, update_report& report) const;
     // Fills a table with rows from a TAB-separated seed file (first line field names,
     // values as text: dates yyyymmdd, logicals T/F, numbers with a point; the escapes
-    // backslash-t, -n and a doubled backslash), only when the table holds no row yet. Returns the rows written.
-    long long seed(const QString& table, const QString& tsv_file);
+    // backslash-t, -n and a doubled backslash), only when the table holds no row yet, or
+    // after the rows it holds when `append` is set. Returns the rows written.
+    long long seed(const QString& table, const QString& tsv_file, bool append = false);
 
 private:
     QString root_;

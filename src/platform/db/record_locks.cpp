@@ -66,8 +66,18 @@ lock_space* space_for(const QString& file)
 {
     const QByteArray path = QFile::encodeName(file);
     struct stat st;
-    if (::stat(path.constData(), &st) != 0)
-        fail_io(file, "no record locks without the database");
+    if (::stat(path.constData(), &st) != 0) {
+        // A lock file of its own (not a database, whose existence the session checks).
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0664);
+        if (fd < 0 || ::fstat(fd, &st) != 0)
+            fail_io(file, "cannot create the lock file");
+        std::lock_guard<std::mutex> g(spaces_mutex);
+        auto& slot = spaces()[{st.st_dev, st.st_ino}];
+        slot = std::make_unique<lock_space>();
+        slot->fd = fd;
+        join(*slot);
+        return slot.get();
+    }
     std::lock_guard<std::mutex> g(spaces_mutex);
     auto& slot = spaces()[{st.st_dev, st.st_ino}];
     if (!slot) {

@@ -13,8 +13,8 @@ namespace db {
 
 class record_locks {
 public:
-    // `database_file` must exist; locks of one object exclude those of every other
-    // object, in this process or another.
+    // Locks of one object exclude those of every other object, in this process or
+    // another. A file that is not there is created as a lock file of its own.
     explicit record_locks(const QString& database_file);
     ~record_locks();                                  // releases every lock of this object
     record_locks(const record_locks&) = delete;

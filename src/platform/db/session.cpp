@@ -9,14 +9,15 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/db/code_page_map.h"
-#include "platform/db/cursor_impl.h"
 #include "platform/db/database_health.h"
-#include "platform/db/field_codec.h"
-#include "platform/db/sql_translator.h"
 #include "platform/db/error.h"
-#include "platform/db/session_impl.h"
+#include "platform/db/internal/code_page_map.h"
+#include "platform/db/internal/cursor_impl.h"
+#include "platform/db/internal/field_codec.h"
+#include "platform/db/internal/session_impl.h"
+#include "platform/db/internal/sql_translator.h"
 #include "platform/db/work_folder.h"
+#include "platform/xbase/convert.h"
 
 namespace db {
 
@@ -32,7 +33,9 @@ void case_function(sqlite3_context* ctx, int, sqlite3_value** argv, bool upper)
     const char* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     int n = sqlite3_value_bytes(argv[0]);
     QString s = map->from_store(t ? t : "", n);
-    QByteArray out = map->to_store_utf8(upper ? s.toUpper() : s.toLower());
+    xbase::settings set;
+    set.code_page = map->code_page();
+    QByteArray out = map->to_store_utf8(upper ? xbase::upper(s, set) : xbase::lower(s, set));
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
@@ -127,7 +130,7 @@ void session::impl::detach_unused()
             if (self->inst().database_file(dbname) == a->file)
                 return false;
         for (auto& c : cursors)
-            if (c->internals().schema == a->schema)
+            if (detail::access::of(*c).schema == a->schema)
                 return false;
         conn->clear_cache();
         conn->exec("DETACH DATABASE " + a->schema);
@@ -148,8 +151,8 @@ std::shared_ptr<table_layout> session::impl::layout_for(const QString& file, con
 
 void session::impl::push_backup(cursor& c)
 {
-    backup b{&c, level, {}, c.internals().added_seq, 0, false};
-    c.internals().snapshot(b.rows, b.pos_key, b.pos_pending);
+    backup b{&c, level, {}, detail::access::of(c).added_seq, 0, false};
+    detail::access::of(c).snapshot(b.rows, b.pos_key, b.pos_pending);
     backups.push_back(std::move(b));
 }
 
@@ -157,7 +160,7 @@ void session::impl::restore_backups(int from_level)
 {
     for (auto it = backups.rbegin(); it != backups.rend(); ++it)
         if (it->level >= from_level)
-            it->c->internals().put_back(it->rows, it->added_seq, it->pos_key, it->pos_pending);
+            detail::access::of(*it->c).put_back(it->rows, it->added_seq, it->pos_key, it->pos_pending);
     std::erase_if(backups, [&](const backup& b) { return b.level >= from_level; });
 }
 
@@ -169,8 +172,8 @@ void session::impl::forget_backups(cursor& c)
 void session::impl::stale(const std::string& qualified)
 {
     for (auto& c : cursors)
-        if (c->internals().qualified == qualified)
-            c->internals().reload();
+        if (detail::access::of(*c).qualified == qualified)
+            detail::access::of(*c).reload();
 }
 
 std::unique_ptr<cursor> session::impl::make_cursor()
@@ -185,7 +188,7 @@ void session::impl::open_stored(cursor& c, const installation& inst, const QStri
     const table_def& def = inst.tables().at(table);
     const QString file = inst.database_file(def.database());
     attached& a = attach(file);
-    cursor::impl& ci = c.internals();
+    cursor::impl& ci = detail::access::of(c);
     ci.table = def.name();
     ci.database = def.database();
     ci.schema = a.schema;
@@ -222,7 +225,7 @@ cursor& session::open(const QString& table, const QString& alias0, buffering b)
     if (find(alias))
         throw error(errc::usage, alias, {}, QStringLiteral("the alias is in use"));
     auto c = d_->make_cursor();
-    cursor::impl& ci = c->internals();
+    cursor::impl& ci = detail::access::of(*c);
     ci.alias = alias;
     ci.mode = b;
     ci.show_deleted = opts_.show_deleted;
@@ -241,11 +244,11 @@ void session::close(const QString& alias)
     cursor* c = it->get();
     for (auto& other : d_->cursors)
         other->clear_relation(*c);
-    c->internals().reset();
+    detail::access::of(*c).reset();
     d_->forget_backups(*c);
     if (c->is_work()) {
         // Its statements go with it; those of other cursors stay prepared.
-        const std::string table = c->internals().qualified;
+        const std::string table = detail::access::of(*c).qualified;
         d_->conn->forget_naming(table);
         d_->conn->exec("DROP TABLE IF EXISTS " + table, alias);
     }
@@ -317,7 +320,7 @@ cursor& session::create_work(const QString& alias, const QString& template_table
         def.add_tag(t);
     }
     cursor& c = create_work(alias, def);
-    c.internals().table = inst_->tables().at(template_table).name();
+    detail::access::of(c).table = inst_->tables().at(template_table).name();
     return c;
 }
 
@@ -346,7 +349,7 @@ cursor& session::impl::create_work(const QString& alias0, const table_def& layou
     def.set_database(QStringLiteral("temp"));
     auto layout = std::make_shared<table_layout>(def, settings().code_page);
     auto c = d_->make_cursor();
-    cursor::impl& ci = c->internals();
+    cursor::impl& ci = detail::access::of(*c);
     ci.alias = alias;
     ci.table = layout0.name().isEmpty() ? alias : layout0.name();
     ci.database = QStringLiteral("temp");
@@ -427,7 +430,7 @@ void session::rollback()
     }
     d_->restore_backups(lvl);
     for (auto& c : d_->cursors)
-        c->internals().reload();
+        detail::access::of(*c).reload();
     d_->detach_unused();
 }
 
@@ -467,7 +470,7 @@ void session::swap_db(std::shared_ptr<const installation> other, const QStringLi
         if (!QFileInfo::exists(other->database_file(dbname)))
             throw error(errc::io, dbname, {}, QStringLiteral("no database %1").arg(other->database_file(dbname)));
     for (auto& c : d_->cursors) {
-        cursor::impl& ci = c->internals();
+        cursor::impl& ci = detail::access::of(*c);
         if (ci.work || ci.alias.startsWith(u"w_") || keep_aliases.contains(ci.alias, Qt::CaseInsensitive))
             continue;
         const QString order = ci.order_name;
@@ -491,6 +494,21 @@ void session::unlock_all()
         c->unlock_all();
 }
 
+bool session::lock_name(const QString& database, const QString& name)
+{
+    auto& l = d_->named_locks[database];
+    if (!l)
+        l = std::make_unique<record_locks>(inst_->database_file(database));
+    return l->lock(name, 1, opts_.lock_timeout_ms);
+}
+
+void session::unlock_name(const QString& database, const QString& name)
+{
+    auto it = d_->named_locks.find(database);
+    if (it != d_->named_locks.end())
+        it->second->unlock(name, 1);
+}
+
 }  // namespace db
 
 
@@ -503,7 +521,7 @@ sql_translator translator_for(session& s, session::impl& d)
         [&s, &d](const QString& name) -> std::optional<sql_translator::source> {
             // An open cursor's alias names its table (a work cursor its own rows).
             if (cursor* c = s.find(name))
-                return sql_translator::source{c->internals().qualified, c->internals().layout, c->is_work() ? c->alias() : c->table()};
+                return sql_translator::source{detail::access::of(*c).qualified, detail::access::of(*c).layout, c->is_work() ? c->alias() : c->table()};
             const table_def* def = s.inst().tables().find(name);
             if (!def)
                 return std::nullopt;
@@ -615,7 +633,7 @@ cursor& session::query(const QString& alias0, const QString& sql, const std::vec
         def.add_field(f);
     }
     cursor& c = d_->create_work(alias, def, true);
-    cursor::impl& ci = c.internals();
+    cursor::impl& ci = detail::access::of(c);
     ci.read_only = mode == query_mode::read_only;
     ci.nullable = true;
     ci.mode = buffering::none;
@@ -658,7 +676,7 @@ long long session::execute(const QString& sql, const std::vector<xbase::value>& 
         try {
             buffering before = c.buffer_mode();
             if (!own)
-                c.internals().mode = buffering::table;
+                detail::access::of(c).mode = buffering::table;
             c.append();
             for (size_t i = 0; i < r.insert_fields.size(); ++i)
                 c.replace(r.insert_fields[i], r.insert_values[i]);
@@ -667,12 +685,12 @@ long long session::execute(const QString& sql, const std::vector<xbase::value>& 
             } catch (...) {
                 if (!own) {
                     c.revert_row();
-                    c.internals().mode = before;
+                    detail::access::of(c).mode = before;
                 }
                 throw;
             }
             if (!own)
-                c.internals().mode = before;
+                detail::access::of(c).mode = before;
         } catch (...) {
             if (own)
                 close(alias);

@@ -124,10 +124,19 @@ public:
     // Releases every record lock of the session.
     void unlock_all();
 
+    // A lock on a name rather than a record (creating a row that must exist once), shared
+    // with every process of the installation through the database's lock file and retried
+    // for the session's lock time. Held until unlock_name or the end of the session.
+    bool lock_name(const QString& database, const QString& name);
+    void unlock_name(const QString& database, const QString& name);
+
     struct impl;
-    impl& internals() { return *d_; }
 
 private:
+    friend class cursor;
+    friend struct detail::access;
+    impl& internals() { return *d_; }
+
     std::shared_ptr<const installation> inst_;
     session_options opts_;
     std::unique_ptr<impl> d_;

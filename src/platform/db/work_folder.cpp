@@ -11,7 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "platform/db/connection.h"
+#include "platform/db/internal/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
 

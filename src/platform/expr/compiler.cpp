@@ -248,6 +248,8 @@ public:
             return f.run_nested(f.compile_dynamic(t.text(), program::mode::expression));
         } catch (const syntax_error& e) {
             throw runtime_error(QStringLiteral("Syntax error in evaluated text: %1").arg(e.message()), position());
+        } catch (const runtime_error& e) {
+            throw runtime_error(e.message(), position());  // offsets of the evaluated text mean nothing in the source
         }
     }
 
@@ -284,19 +286,16 @@ private:
 
 class macro_node final : public node {
 public:
-    macro_node(QString text, int position) : node(position), text_(std::move(text)) {}
+    macro_node(QString text, int text_start, int position)
+        : node(position), text_(std::move(text)), text_start_(text_start) {}
     value eval(frame& f) const override
     {
-        const QString expanded = f.substitute_macros(text_, position());
-        try {
-            return f.run_nested(f.compile_dynamic(expanded, program::mode::expression));
-        } catch (const syntax_error& e) {
-            throw runtime_error(QStringLiteral("Syntax error in substituted text \"%1\": %2").arg(expanded, e.message()), position());
-        }
+        return f.run_substituted(text_, text_start_, position(), program::mode::expression);
     }
 
 private:
     QString text_;
+    int text_start_;
 };
 
 bool special_name(const QString& name, const char* full)
@@ -338,9 +337,9 @@ bool compiler::contains_macro(const syntax_node& n)
     return false;
 }
 
-node_ptr compiler::macro_expression(const QString& text, int position)
+node_ptr compiler::macro_expression(const QString& text, int text_start, int position)
 {
-    return std::make_unique<macro_node>(text, position);
+    return std::make_unique<macro_node>(text, text_start, position);
 }
 
 node_ptr compiler::compile(const syntax_node& n)
@@ -349,7 +348,7 @@ node_ptr compiler::compile(const syntax_node& n)
     case syntax_node::kind::literal:
         return std::make_unique<constant_node>(n.value, n.position);
     case syntax_node::kind::macro:
-        return std::make_unique<macro_node>(u'&' + n.text + u'.', n.position);
+        return std::make_unique<macro_node>(u'&' + n.text + u'.', n.position, n.position);
     case syntax_node::kind::name:
         return std::make_unique<name_node>(p_.name_index(n.name), n.position);
     case syntax_node::kind::index: {

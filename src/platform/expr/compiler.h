@@ -14,7 +14,9 @@ public:
 
     node_ptr compile(const syntax_node& n);
     // An expression whose text holds &macros: substituted and compiled when it runs.
-    node_ptr macro_expression(const QString& text, int position);
+    // `text` stands at offset `text_start` of the source; `position` is where errors point
+    // when no better place is known.
+    node_ptr macro_expression(const QString& text, int text_start, int position);
 
     static bool contains_macro(const syntax_node& n);
 

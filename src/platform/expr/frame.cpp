@@ -354,14 +354,22 @@ const array* frame::find_array(int name)
     return v && v->is_array ? &v->a : nullptr;
 }
 
-QString frame::substitute_macros(const QString& text, int position)
+QString frame::substitute_macros(const QString& text, int position, std::vector<int>* origin)
 {
     if (!ctx_.macros())
         throw runtime_error(QStringLiteral("Macro substitution is not enabled here"), position);
     QString out;
     out.reserve(text.size() + 16);
+    // the origin of every character appended since the last call
+    qsizetype mapped = 0;
+    auto note = [&](qsizetype from) {
+        if (!origin)
+            return;
+        for (; mapped < out.size(); ++mapped)
+            origin->push_back(int(from));
+    };
     QChar quote;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (qsizetype i = 0; i < text.size(); note(i), ++i) {
         const QChar c = text[i];
         if (!quote.isNull()) {
             out += c;
@@ -387,7 +395,10 @@ QString frame::substitute_macros(const QString& text, int position)
         }
         if (c != u'&' || i + 1 >= text.size() || text[i + 1] == u'&') {
             if (c == u'&' && i + 1 < text.size()) {  // "&&": the rest is a comment
-                out += text.mid(i);
+                for (; i < text.size(); ++i) {
+                    out += text[i];
+                    note(i);
+                }
                 break;
             }
             out += c;
@@ -409,9 +420,33 @@ QString frame::substitute_macros(const QString& text, int position)
         if (!v || v->is_array || !v->v.is_text())
             throw runtime_error(QStringLiteral("Macro variable '%1' is not found or is not text").arg(name.toUpper()), position);
         out += v->v.text();
+        note(i);
         i = j - 1;
     }
+    if (origin)
+        origin->push_back(int(text.size()));
     return out;
+}
+
+xbase::value frame::run_substituted(const QString& text, int text_start, int position, program::mode m)
+{
+    std::vector<int> origin;
+    const QString expanded = substitute_macros(text, position, &origin);
+    auto source_position = [&](int k) {
+        return k < 0 ? position : text_start + origin[size_t(std::min<qsizetype>(k, expanded.size()))];
+    };
+    program p;
+    try {
+        p = compile_dynamic(expanded, m);
+    } catch (const syntax_error& e) {
+        throw runtime_error(QStringLiteral("Syntax error in substituted text \"%1\": %2").arg(expanded, e.message()),
+                            source_position(e.position()));
+    }
+    try {
+        return run_nested(p);
+    } catch (const runtime_error& e) {
+        throw runtime_error(e.message(), source_position(e.position()));
+    }
 }
 
 program frame::compile_dynamic(const QString& text, program::mode m)

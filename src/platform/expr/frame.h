@@ -50,7 +50,12 @@ public:
     const array* find_array(int name);
 
     // &name substitution in `text`; runtime_error when macros are off or a name is missing.
-    QString substitute_macros(const QString& text, int position);
+    // `origin`, when given, receives for each character of the result (and its end) the
+    // offset in `text` it came from; substituted characters come from their "&".
+    QString substitute_macros(const QString& text, int position, std::vector<int>* origin = nullptr);
+    // Substitutes, compiles and runs `text`, which stands at offset `text_start` of this
+    // program's source; errors point into the source, not into the substituted text.
+    xbase::value run_substituted(const QString& text, int text_start, int position, program::mode m);
     // Runs text compiled during this run, in this run's variables.
     xbase::value run_nested(const program& p);
     program compile_dynamic(const QString& text, program::mode m);

@@ -199,7 +199,12 @@ token lexer::next()
         token t = number_literal();
         t.position = start;
         t.length = i_ - start;
-        t.value = xbase::value::currency(t.value.number());
+        try {
+            t.value = xbase::value::currency(t.value.number());
+        } catch (const xbase::numeric_error&) {
+            // four decimals of a currency do not fit beside the digits
+            throw syntax_error(start, QStringLiteral("a number within range"), s_.mid(start, i_ - start).toString());
+        }
         return t;
     }
     switch (c.unicode()) {

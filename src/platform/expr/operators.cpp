@@ -1,6 +1,7 @@
 #include "platform/expr/operators.h"
 
 #include <cmath>
+#include <limits>
 
 #include "platform/expr/builtin.h"
 #include "platform/expr/runtime_error.h"
@@ -24,15 +25,23 @@ value numeric_result(const value& a, const value& b, const decimal& r)
 
 int64_t whole(const decimal& d) { return d.to_int(); }
 
+// -n for a count of days or seconds; the one count without a negation is out of every range.
+int64_t negated(int64_t n)
+{
+    if (n == std::numeric_limits<int64_t>::min())
+        throw xbase::numeric_error("date out of range");
+    return -n;
+}
+
 // Three-way order of two values of comparable kinds; throws on a mismatch.
-int order(const value& a, const value& b, int position)
+int order(const value& a, const value& b, const xbase::settings& set, int position)
 {
     if (a.is_numeric() && b.is_numeric()) {
         const auto c = a.number() <=> b.number();
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     if (a.is_text() && b.is_text())
-        return xbase::text_compare(a.text(), b.text());
+        return xbase::text_order(a.text(), b.text(), set);
     if (a.is_date() && b.is_date()) {
         const auto c = a.as_date() <=> b.as_date();
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
@@ -58,12 +67,12 @@ void operators::mismatch(int position)
 value operators::power(const decimal& base, const decimal& exponent)
 {
     if (exponent.scale() == 0 || exponent == exponent.truncate(0)) {
+        if (exponent.abs() > decimal(4096))
+            throw xbase::numeric_error("Numeric overflow");
         int64_t n = whole(exponent);
         const bool negative = n < 0;
         if (negative)
             n = -n;
-        if (n > 4096)
-            throw xbase::numeric_error("Numeric overflow");
         decimal r(1);
         decimal x = base;
         while (n > 0) {
@@ -130,7 +139,7 @@ value operators::arithmetic(op o, const value& a, const value& b, int position)
         }
         if (a.is_date() && b.is_numeric() && (o == op::add || o == op::sub)) {
             const int64_t n = whole(b.number());
-            return value(a.as_date().add_days(o == op::add ? n : -n));
+            return value(a.as_date().add_days(o == op::add ? n : negated(n)));
         }
         if (a.is_numeric() && b.is_date() && o == op::add)
             return value(b.as_date().add_days(whole(a.number())));
@@ -141,7 +150,7 @@ value operators::arithmetic(op o, const value& a, const value& b, int position)
         }
         if (a.is_datetime() && b.is_numeric() && (o == op::add || o == op::sub)) {
             const int64_t n = whole(b.number());
-            return value(a.as_datetime().add_seconds(o == op::add ? n : -n));
+            return value(a.as_datetime().add_seconds(o == op::add ? n : negated(n)));
         }
         if (a.is_numeric() && b.is_datetime() && o == op::add)
             return value(b.as_datetime().add_seconds(whole(a.number())));
@@ -173,7 +182,7 @@ value operators::compare(op o, const value& a, const value& b, const xbase::sett
         default: break;
         }
     }
-    const int c = order(a, b, position);
+    const int c = order(a, b, set, position);
     switch (o) {
     case op::eq:
     case op::exact_eq: return value(c == 0);

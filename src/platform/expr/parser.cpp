@@ -94,6 +94,8 @@ std::unique_ptr<syntax_node> parser::whole_expression()
 
 std::unique_ptr<syntax_node> parser::expression()
 {
+    if (depth_ == 0)
+        nodes_ = 0;  // the bound is one expression's, not a whole script's
     return or_expr();
 }
 

@@ -14,7 +14,7 @@ class parser {
 public:
     explicit parser(const std::vector<token>& tokens, size_t start = 0) : t_(tokens), i_(start) {}
 
-    // One expression from the current token; throws syntax_error.
+    // One expression from the current token, bounded on its own; throws syntax_error.
     std::unique_ptr<syntax_node> expression();
     // A name (`a`, `a.b`, `a->b`) with optional call arguments or index: the target of an
     // assignment or STORE.

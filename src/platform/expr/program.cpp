@@ -18,6 +18,17 @@ program& program::operator=(program&&) noexcept = default;
 
 program program::compile(QStringView text, mode m)
 {
+    try {
+        return compile_text(text, m);
+    } catch (const xbase::numeric_error&) {
+        // a value computed while compiling that leaves its range; the literals report
+        // their own position
+        throw syntax_error(0, QStringLiteral("numbers within range"));
+    }
+}
+
+program program::compile_text(QStringView text, mode m)
+{
     auto d = std::make_shared<detail::program_data>();
     d->source = text.toString();
     d->script = m == mode::script;
@@ -37,7 +48,7 @@ program program::compile(QStringView text, mode m)
             n->text = d->source;
             n->position = tokens.front().position;
             n->length = static_cast<int>(d->source.size()) - n->position;
-            d->root = c.macro_expression(d->source, n->position);
+            d->root = c.macro_expression(d->source, 0, n->position);
             d->syntax = std::move(n);
         } else {
             parser ps(tokens);

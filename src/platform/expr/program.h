@@ -47,6 +47,7 @@ public:
     const syntax_node* syntax() const;
 
 private:
+    static program compile_text(QStringView text, mode m);
     friend class frame;
     std::shared_ptr<const detail::program_data> d_;
 };

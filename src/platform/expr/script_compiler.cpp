@@ -267,17 +267,11 @@ private:
 
 class macro_statement final : public statement {
 public:
+    // the text is the statement's line, which begins at `position`
     macro_statement(QString text, int position) : statement(position), text_(std::move(text)) {}
     flow exec(frame& f) const override
     {
-        const QString expanded = f.substitute_macros(text_, position());
-        program p;
-        try {
-            p = f.compile_dynamic(expanded, program::mode::script);
-        } catch (const syntax_error& e) {
-            throw runtime_error(QStringLiteral("Syntax error in substituted text \"%1\": %2").arg(expanded, e.message()), position());
-        }
-        f.run_nested(p);
+        f.run_substituted(text_, position(), position(), program::mode::script);
         return flow::next;
     }
 
@@ -386,7 +380,7 @@ node_ptr script_compiler::expression_to_end_of_line()
         if (to == from)
             ps_.fail(QStringLiteral("an expression"));
         ps_.set_index(to);
-        return c_.macro_expression(source_span(from, to), t_[from].position);
+        return c_.macro_expression(source_span(from, to), t_[from].position, t_[from].position);
     }
     auto e = ps_.expression();
     return c_.compile(*e);
@@ -417,7 +411,7 @@ node_ptr script_compiler::expression_until(std::initializer_list<const char*> st
         if (to == from)
             ps_.fail(QStringLiteral("an expression"));
         ps_.set_index(to);
-        return c_.macro_expression(source_span(from, to), t_[from].position);
+        return c_.macro_expression(source_span(from, to), t_[from].position, t_[from].position);
     }
     auto e = ps_.expression();
     return c_.compile(*e);

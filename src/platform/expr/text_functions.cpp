@@ -61,17 +61,17 @@ value f_right(context&, args_t a)
     return n <= 0 ? QString() : s.right(n);
 }
 
-value f_upper(context&, args_t a) { return keep_kind(a[0], fn::text(a, 0, "UPPER").toUpper()); }
-value f_lower(context&, args_t a) { return keep_kind(a[0], fn::text(a, 0, "LOWER").toLower()); }
+value f_upper(context& c, args_t a) { return keep_kind(a[0], xbase::upper(fn::text(a, 0, "UPPER"), c.settings())); }
+value f_lower(context& c, args_t a) { return keep_kind(a[0], xbase::lower(fn::text(a, 0, "LOWER"), c.settings())); }
 
-value f_proper(context&, args_t a)
+value f_proper(context& ctx, args_t a)
 {
-    QString s = fn::text(a, 0, "PROPER").toLower();
+    QString s = xbase::lower(fn::text(a, 0, "PROPER"), ctx.settings());
     bool start = true;
     for (QChar& c : s) {
         if (c.isLetter()) {
             if (start)
-                c = c.toUpper();
+                c = xbase::upper(c, ctx.settings());
             start = false;
         } else {
             start = c == u' ' || c == u'\t' || c == u'-' || c == u'\n' || c == u'\r';

@@ -87,7 +87,11 @@ QByteArray code_page::encode(const QString& s) const
 {
     QByteArray out;
     out.reserve(s.size());
-    for (QChar c : s) {
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        // a character outside the Basic Multilingual Plane is one character, one "?"
+        if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+            ++i;
         const int b = from_unicode(c);
         out.append(char(b < 0 ? '?' : b));
     }

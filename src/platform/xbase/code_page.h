@@ -30,7 +30,8 @@ public:
         const char16_t u = c.unicode();
         return u < 0x80 ? int(u) : lookup(u);
     }
-    // Characters that the page lacks become "?".
+    // Characters that the page lacks become "?" (one for a character outside the Basic
+    // Multilingual Plane).
     QByteArray encode(const QString& s) const;
     QString decode(const QByteArray& bytes) const;
 

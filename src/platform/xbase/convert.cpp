@@ -2,6 +2,8 @@
 
 #include "platform/xbase/code_page.h"
 
+#include <vector>
+
 namespace xbase {
 
 const settings& settings::defaults()
@@ -91,6 +93,24 @@ bool text_exact_equal(const QString& a, const QString& b)
     return na == nb && QStringView(a).left(na) == QStringView(b).left(nb);
 }
 
+namespace {
+
+// Order of two different characters by their byte in the stored page; characters the page
+// lacks sort after it, by their code point. The page is looked up on the first need.
+int char_order(char16_t ca, char16_t cb, const code_page*& page, const settings& set)
+{
+    if (ca < 0x80 && cb < 0x80)
+        return ca < cb ? -1 : 1;
+    if (!page)
+        page = &code_page::by_name(set.code_page);
+    const int ba = page->from_unicode(QChar(ca)), bb = page->from_unicode(QChar(cb));
+    const int ka = ba >= 0 ? ba : 0x100 + ca;
+    const int kb = bb >= 0 ? bb : 0x100 + cb;
+    return ka < kb ? -1 : 1;
+}
+
+}  // namespace
+
 int text_compare(const QString& a, const QString& b)
 {
     return text_compare(a, b, settings::defaults());
@@ -103,19 +123,90 @@ int text_compare(const QString& a, const QString& b, const settings& set)
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t ca = i < a.size() ? a[i].unicode() : u' ';
         const char16_t cb = i < b.size() ? b[i].unicode() : u' ';
-        if (ca == cb)
-            continue;
-        if (ca < 0x80 && cb < 0x80)
-            return ca < cb ? -1 : 1;
-        if (!page)
-            page = &code_page::by_name(set.code_page);
-        const int ba = page->from_unicode(QChar(ca)), bb = page->from_unicode(QChar(cb));
-        // Characters outside the page sort after it, by their code point.
-        const int ka = ba >= 0 ? ba : 0x100 + ca;
-        const int kb = bb >= 0 ? bb : 0x100 + cb;
-        return ka < kb ? -1 : 1;
+        if (ca != cb)
+            return char_order(ca, cb, page, set);
     }
     return 0;
+}
+
+int text_order(const QString& a, const QString& b, const settings& set)
+{
+    if (set.exact)
+        return text_compare(a, b, set);
+    const code_page* page = nullptr;
+    for (qsizetype i = 0; i < b.size(); ++i) {
+        if (i >= a.size())
+            return -1;
+        const char16_t ca = a[i].unicode(), cb = b[i].unicode();
+        if (ca != cb)
+            return char_order(ca, cb, page, set);
+    }
+    return 0;
+}
+
+// ---- case and characters ----
+
+namespace {
+
+template <typename Map>
+QChar map_case(QChar c, const code_page& page, Map map)
+{
+    const QChar m = map(c);
+    if (m == c || m.unicode() < 0x80 || page.from_unicode(m) >= 0)
+        return m;
+    return c;
+}
+
+template <typename Map>
+QString map_case(const QString& s, const settings& set, Map map)
+{
+    const code_page& page = code_page::by_name(set.code_page);
+    QString out = s;
+    QChar* p = nullptr;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        const QChar m = map_case(c, page, map);
+        if (m != c) {
+            if (!p)
+                p = out.data();
+            p[i] = m;
+        }
+    }
+    return out;
+}
+
+QChar to_upper(QChar c) { return c.toUpper(); }
+QChar to_lower(QChar c) { return c.toLower(); }
+
+}  // namespace
+
+QString upper(const QString& s, const settings& set) { return map_case(s, set, to_upper); }
+QString lower(const QString& s, const settings& set) { return map_case(s, set, to_lower); }
+QChar upper(QChar c, const settings& set) { return map_case(c, code_page::by_name(set.code_page), to_upper); }
+QChar lower(QChar c, const settings& set) { return map_case(c, code_page::by_name(set.code_page), to_lower); }
+
+QString fold_supplementary(const QString& s)
+{
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n && !s[i].isSurrogate())
+        ++i;
+    if (i == n)
+        return s;
+    QString out;
+    out.reserve(n);
+    out += QStringView(s).left(i);
+    for (; i < n; ++i) {
+        const QChar c = s[i];
+        if (!c.isSurrogate()) {
+            out += c;
+            continue;
+        }
+        if (c.isHighSurrogate() && i + 1 < n && s[i + 1].isLowSurrogate())
+            ++i;
+        out += u'?';
+    }
+    return out;
 }
 
 // ---- numbers ----
@@ -134,6 +225,21 @@ QString number_text(const decimal& n, QChar point)
     return s;
 }
 
+// n rounded half away from zero to `decimals` digits, written with exactly that many
+// digits after the point. Written as text, so that a number near the limit of the mantissa
+// never overflows for want of room for the zeros.
+std::string fixed_digits(const decimal& n, int decimals)
+{
+    const decimal r = n.round(decimals);
+    std::string s = r.to_string();
+    if (r.scale() < decimals) {
+        if (r.scale() == 0)
+            s += '.';
+        s.append(size_t(decimals - r.scale()), '0');
+    }
+    return s;
+}
+
 }  // namespace
 
 QString str(const decimal& n, int width, int decimals)
@@ -146,9 +252,9 @@ QString str(const decimal& n, int width, int decimals)
         decimals = decimal::max_scale;
     // Decimals give way first, then the whole number turns into asterisks.
     for (int d = decimals; d >= 0; --d) {
-        const QString s = n.round(d).rescale(d).to_qstring();
-        if (s.size() <= width)
-            return padl(s, width);
+        const std::string s = fixed_digits(n, d);
+        if (qsizetype(s.size()) <= width)
+            return padl(QString::fromLatin1(s), width);
     }
     return QString(width, u'*');
 }
@@ -157,7 +263,7 @@ decimal val(const QString& s, const settings& set)
 {
     qsizetype i = 0;
     const qsizetype n = s.size();
-    while (i < n && (s[i] == u' ' || s[i] == u'\t'))
+    while (i < n && (s[i] == u' ' || s[i] == u'\t' || s[i] == u'\r' || s[i] == u'\n' || s[i] == u'\f' || s[i] == u'\v'))
         ++i;
     std::string text;
     if (i < n && (s[i] == u'+' || s[i] == u'-'))
@@ -408,6 +514,10 @@ struct picture_parts {
     bool has(char16_t f) const { return functions.contains(QChar(f)); }
 };
 
+// Functions of a picture that TRANSFORM builds; the others (input-only ones such as "@S10",
+// or "@C", "@X", "@(") would be dropped without a word, so they are refused by name.
+constexpr char16_t known_functions[] = u"!BDELRTZ";
+
 picture_parts split_picture(const QString& picture)
 {
     picture_parts p;
@@ -418,6 +528,16 @@ picture_parts split_picture(const QString& picture)
             p.templ = picture.mid(space + 1);
     } else {
         p.templ = picture;
+    }
+    for (qsizetype i = 0; i < p.functions.size(); ++i) {
+        if (QStringView(known_functions).contains(p.functions[i]))
+            continue;
+        qsizetype end = i + 1;
+        while (end < p.functions.size() && p.functions[end].isDigit())
+            ++end;
+        throw type_error(QStringLiteral("TRANSFORM() does not know the picture function @%1")
+                             .arg(p.functions.mid(i, end - i))
+                             .toStdString());
     }
     return p;
 }
@@ -435,7 +555,7 @@ bool is_text_placeholder(QChar c)
 
 // A text through a template: placeholders take the next character of the text; literals
 // are inserted (with @R) or stand in place of the character at their position.
-QString text_template(const QString& s, const QString& templ, bool raw)
+QString text_template(const QString& s, const QString& templ, bool raw, const settings& set)
 {
     QString out;
     out.reserve(templ.size());
@@ -445,7 +565,7 @@ QString text_template(const QString& s, const QString& templ, bool raw)
             QChar c = pos < s.size() ? s[pos] : QChar(u' ');
             ++pos;
             if (t == u'!')
-                c = c.toUpper();
+                c = upper(c, set);
             out.append(c);
         } else {
             out.append(t);
@@ -456,7 +576,9 @@ QString text_template(const QString& s, const QString& templ, bool raw)
     return out;
 }
 
-bool is_digit_placeholder(QChar c) { return c == u'9' || c == u'#'; }
+// Digit positions of a number template; "$" and "*" also fill the leading blanks with
+// themselves ("$$$9" gives "$$41", "***,***.**" check protection).
+bool is_digit_placeholder(QChar c) { return c == u'9' || c == u'#' || c == u'$' || c == u'*'; }
 
 bool is_numeric_template(const QString& templ)
 {
@@ -467,57 +589,102 @@ bool is_numeric_template(const QString& templ)
 }
 
 // A number through a template such as "999,999.99": rounded to the template's decimals,
-// digits right-aligned in the integer places, asterisks when it does not fit.
+// digits right-aligned in the integer places, the sign right before the first digit. When it
+// does not fit, the digit positions and separators show "*" and the point and the other
+// literals stay in place ("*.***").
 QString number_template(const decimal& n, const QString& templ, QChar point, QChar separator, bool lead_zeros)
 {
     const qsizetype point_at = templ.indexOf(u'.');
     const qsizetype int_end = point_at < 0 ? templ.size() : point_at;
-    int decimals = 0, int_places = 0;
-    for (qsizetype i = 0; i < templ.size(); ++i)
-        if (is_digit_placeholder(templ[i]))
-            (i < int_end ? int_places : decimals) += 1;
-    if (decimals > decimal::max_scale)
-        decimals = decimal::max_scale;
-    const decimal r = n.round(decimals).rescale(decimals);
-    const bool neg = r.sign() < 0;
-    const std::string plain = r.abs().to_string();
+    int decimals = 0;
+    QChar fill = u' ';
+    for (qsizetype i = 0; i < templ.size(); ++i) {
+        const QChar t = templ[i];
+        if (!is_digit_placeholder(t))
+            continue;
+        if (i > int_end)
+            ++decimals;
+        else if (fill == u' ' && (t == u'$' || t == u'*'))
+            fill = t;
+    }
+    decimals = std::min(decimals, decimal::max_scale);
+    const std::string plain = fixed_digits(n.abs(), decimals);
+    const bool neg = n.sign() < 0 && plain.find_first_not_of("0.") != std::string::npos;
     const size_t dot = plain.find('.');
     std::string int_digits = plain.substr(0, dot);
     const std::string frac_digits = dot == std::string::npos ? std::string() : plain.substr(dot + 1);
-    if (int_digits == "0" && int_places == 0)
-        int_digits.clear();
-    if (int(int_digits.size()) + (neg ? 1 : 0) > int_places)
-        return QString(templ.size(), u'*');
+
+    auto does_not_fit = [&] {
+        QString out(templ);
+        for (qsizetype i = 0; i < templ.size(); ++i) {
+            if (i == point_at)
+                out[i] = point;
+            else if (is_digit_placeholder(templ[i]) || (templ[i] == u',' && i < int_end))
+                out[i] = u'*';
+        }
+        return out;
+    };
 
     QString out(templ.size(), u' ');
-    // Integer part, right to left.
+    std::vector<bool> blank(size_t(templ.size()), false);  // positions left free by the number
     qsizetype next = qsizetype(int_digits.size()) - 1;
-    qsizetype sign_at = -1;
+    if (int_digits == "0")
+        next = -1;  // a zero integer part shows only where a place is left for it
+    qsizetype first_digit = -1, last_place = -1;
     for (qsizetype i = int_end - 1; i >= 0; --i) {
         const QChar t = templ[i];
         if (is_digit_placeholder(t)) {
-            if (next >= 0)
+            last_place = i;
+            if (next >= 0) {
                 out[i] = QChar(char16_t(int_digits[size_t(next--)]));
-            else if (lead_zeros)
+                first_digit = i;
+            } else if (lead_zeros) {
                 out[i] = u'0';
-            else if (neg && sign_at < 0)
-                sign_at = i;
+                first_digit = i;
+            } else {
+                blank[size_t(i)] = true;
+            }
         } else if (t == u',') {
-            out[i] = next >= 0 || lead_zeros ? separator : QChar(u' ');
+            if (next >= 0 || lead_zeros)
+                out[i] = separator;
+            else
+                blank[size_t(i)] = true;
         } else {
             out[i] = t;
         }
     }
+    if (next >= 0)
+        return does_not_fit();
+    if (first_digit < 0 && int_digits == "0" && last_place >= 0) {
+        // 0.50 through "99.99": the units place shows the zero
+        qsizetype units = int_end - 1;
+        while (!is_digit_placeholder(templ[units]))
+            --units;
+        out[units] = u'0';
+        blank[size_t(units)] = false;
+        first_digit = units;
+    }
     if (neg) {
+        qsizetype sign_at = -1;
         if (lead_zeros) {
-            for (qsizetype i = 0; i < int_end; ++i)
-                if (is_digit_placeholder(templ[i])) {
+            sign_at = last_place;  // the leftmost place; a digit there leaves no room
+            if (sign_at >= 0 && out[sign_at] != u'0')
+                sign_at = -1;
+        } else {
+            for (qsizetype i = (first_digit < 0 ? int_end : first_digit) - 1; i >= 0; --i)
+                if (blank[size_t(i)]) {
                     sign_at = i;
                     break;
                 }
         }
+        if (sign_at < 0)
+            return does_not_fit();
         out[sign_at] = u'-';
+        blank[size_t(sign_at)] = false;
     }
+    for (qsizetype i = 0; i < int_end; ++i)
+        if (blank[size_t(i)])
+            out[i] = fill;
     // Point and decimals, left to right.
     if (point_at >= 0) {
         size_t d = 0;
@@ -555,9 +722,9 @@ QString transform(const value& v, const QString& picture, const settings& set)
         if (p.has(u'T'))
             s = alltrim(s);
         if (p.has(u'!'))
-            s = s.toUpper();
+            s = upper(s, set);
         if (!p.templ.isEmpty())
-            s = text_template(s, p.templ, p.has(u'R'));
+            s = text_template(s, p.templ, p.has(u'R'), set);
         return s;
     }
     case kind::number:

@@ -39,17 +39,36 @@ bool text_equal(const QString& a, const QString& b, bool exact);
 // a == b: equal after trailing blanks are removed from both sides.
 bool text_exact_equal(const QString& a, const QString& b);
 // Binary order of texts (by character code in the stored code page), shorter padded with blanks.
+// This is the stored order of index keys.
 int text_compare(const QString& a, const QString& b);
 int text_compare(const QString& a, const QString& b, const settings& set);
+// Order of a and b for < <= > >= and BETWEEN, agreeing with text_equal: with exact off, a is
+// compared only as far as b goes ("ABCD" <= "ABC", anything >= ""), and an a that ends before
+// b is the smaller ("ABC" < "ABC "); with exact on, as text_compare.
+int text_order(const QString& a, const QString& b, const settings& set);
+
+// UPPER and LOWER: one character for one, and only to a character the stored code page holds
+// (a character whose other case the page lacks stays as it is: "µ", "ß" in windows-1252), so
+// a text keeps its length and its stored form.
+QString upper(const QString& s, const settings& set = settings::defaults());
+QString lower(const QString& s, const settings& set = settings::defaults());
+QChar upper(QChar c, const settings& set = settings::defaults());
+QChar lower(QChar c, const settings& set = settings::defaults());
+
+// Characters outside the Basic Multilingual Plane (a pair of UTF-16 units, an emoji) as one
+// "?": no single-byte page holds them, and each takes one place of a width. Lone halves of a
+// pair become "?" as well.
+QString fold_supplementary(const QString& s);
 
 // STR(n, width, decimals): right-aligned; when the integer part does not fit, the width is
 // filled with "*"; decimals are dropped (and the number rounded) before that happens.
 QString str(const decimal& n, int width = 10, int decimals = 0);
-// VAL: leading blanks skipped, then an optional sign and digits with one point; stops at the
+// VAL: leading blanks, tabs and line ends skipped, then an optional sign and digits with one point; stops at the
 // first other character; "12abc" = 12, "abc" = 0. numeric_error when the digits do not fit.
 decimal val(const QString& s, const settings& set = settings::defaults());
-// TRANSFORM(value, picture) with the common pictures ("@!", "@Z", "@L", "999,999.99", "@R ...",
-// "@E"); without a picture the value's default text.
+// TRANSFORM(value, picture) with the pictures the forms use: functions "@!", "@B", "@D", "@E",
+// "@L", "@R", "@T", "@Z" and templates ("999,999.99", "$$$9", "***,***.**", "@R 999-999");
+// without a picture the value's default text. Another function raises type_error naming it.
 QString transform(const value& v, const QString& picture = {}, const settings& set = settings::defaults());
 
 // Dates.

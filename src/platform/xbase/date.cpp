@@ -1,5 +1,7 @@
 #include "platform/xbase/date.h"
 
+#include "platform/xbase/decimal.h"
+
 namespace xbase {
 
 namespace {
@@ -39,6 +41,33 @@ int days_in_month(int y, int m)
 }
 
 }  // namespace
+
+namespace {
+
+[[noreturn]] void out_of_range() { throw numeric_error("date out of range"); }
+
+}  // namespace
+
+date date::add_days(int64_t n) const
+{
+    if (empty())
+        return *this;
+    int64_t r;
+    if (__builtin_add_overflow(jdn_, n, &r) || r < first_jdn || r > last_jdn)
+        out_of_range();
+    return from_jdn(r);
+}
+
+datetime datetime::add_seconds(int64_t n) const
+{
+    if (empty())
+        return *this;
+    int64_t r;
+    if (__builtin_add_overflow(s_, n, &r) || r < date::first_jdn * seconds_per_day
+        || r >= (date::last_jdn + 1) * seconds_per_day)
+        out_of_range();
+    return from_seconds(r);
+}
 
 date date::from_ymd(int y, int m, int d)
 {

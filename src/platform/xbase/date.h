@@ -28,7 +28,10 @@ public:
     int dow() const;    // 1 = Sunday .. 7 = Saturday (DOW with its default); 0 for empty
     QDate to_qdate() const;  // invalid for the empty date
 
-    date add_days(int64_t n) const { return empty() ? *this : from_jdn(jdn_ + n); }
+    // Dates stay in 0001-01-01..9999-12-31; a sum that leaves it raises numeric_error.
+    static constexpr int64_t first_jdn = 1721426;  // 0001-01-01
+    static constexpr int64_t last_jdn = 5373484;   // 9999-12-31
+    date add_days(int64_t n) const;
     friend int64_t operator-(const date& a, const date& b) { return a.jdn_ - b.jdn_; }
     friend auto operator<=>(const date&, const date&) = default;
 
@@ -53,7 +56,8 @@ public:
     int seconds_of_day() const;
     QDateTime to_qdatetime() const;  // invalid for the empty date-time
 
-    datetime add_seconds(int64_t n) const { return empty() ? *this : from_seconds(s_ + n); }
+    // Within the days of date; numeric_error outside them.
+    datetime add_seconds(int64_t n) const;
     friend int64_t operator-(const datetime& a, const datetime& b) { return a.s_ - b.s_; }
     friend auto operator<=>(const datetime&, const datetime&) = default;
 

@@ -234,7 +234,7 @@ std::optional<decimal> parse_number(std::string_view s, bool allow_exponent)
             dropped = true;
             continue;
         }
-        if (mag > (u128(i128_max) - 9) / 10)
+        if (mag > (u128(i128_max) - u128(c - '0')) / 10)
             return std::nullopt;
         mag = mag * 10 + u128(c - '0');
         if (point)
@@ -287,7 +287,8 @@ decimal decimal::from_double(double d, int scale)
     char buf[64];
     // The shortest text that reads back as d is the decimal the writer meant (2.675, not
     // 2.67499999...), so it is rounded from there.
-    const auto res = std::to_chars(buf, buf + sizeof buf, d);
+    // Scientific form: the plain form writes every binary digit of a number above 10^16.
+    const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
     const auto parsed = parse_number(std::string_view(buf, size_t(res.ptr - buf)), true);
     if (!parsed)
         overflow();
@@ -410,34 +411,104 @@ bool align_exact(const decimal& a, const decimal& b, i128& ma, i128& mb, int& s)
     return true;
 }
 
-// As align_exact; trailing zeros of the operands give way before it counts as an overflow.
-int align(const decimal& a, const decimal& b, i128& ma, i128& mb)
+u256 add(const u256& x, const u256& y)
 {
+    u256 r;
+    uint64_t carry = 0;
+    for (int i = 0; i < 4; ++i) {
+        const u128 t = u128(x.w[i]) + y.w[i] + carry;
+        r.w[i] = uint64_t(t);
+        carry = uint64_t(t >> 64);
+    }
+    return r;
+}
+
+u256 sub(const u256& x, const u256& y)  // x >= y
+{
+    u256 r;
+    uint64_t borrow = 0;
+    for (int i = 0; i < 4; ++i) {
+        const u128 t = u128(x.w[i]) - y.w[i] - borrow;
+        r.w[i] = uint64_t(t);
+        borrow = (t >> 64) != 0 ? 1 : 0;
+    }
+    return r;
+}
+
+int compare(const u256& x, const u256& y)
+{
+    for (int i = 3; i >= 0; --i)
+        if (x.w[i] != y.w[i])
+            return x.w[i] < y.w[i] ? -1 : 1;
+    return 0;
+}
+
+u256 mod(const u256& x, const u256& d)  // d != 0
+{
+    u256 rem;
+    for (int i = x.top_bit(); i >= 0; --i) {
+        // rem = rem * 2 + bit; rem < d < 2^255 keeps it in range
+        for (int k = 3; k > 0; --k)
+            rem.w[k] = (rem.w[k] << 1) | (rem.w[k - 1] >> 63);
+        rem.w[0] = (rem.w[0] << 1) | uint64_t(x.bit(i));
+        if (compare(rem, d) >= 0)
+            rem = sub(rem, d);
+    }
+    return rem;
+}
+
+// Magnitude of a mantissa at a larger scale, on 256 bits.
+u256 widened(const decimal& x, int scale) { return mul(magnitude(x.mantissa()), pow10(scale - x.scale())); }
+
+// A signed 256-bit result at `scale` as a decimal: trailing zeros give way before it counts
+// as an overflow, so an exact result that fits is never refused.
+decimal narrowed(u256 mag, bool negative, int scale)
+{
+    while ((!mag.fits_u128() || mag.low() > u128(i128_max)) && scale > 0) {
+        u256 q = mag;
+        if (divmod_small(q, 10) != 0)
+            break;
+        mag = q;
+        --scale;
+    }
+    if (!mag.fits_u128())
+        overflow();
+    return decimal::from_raw(signed_result(mag.low(), negative && !mag.is_zero()), scale);
+}
+
+// a + b (or a - b) exactly on 256 bits, for when the aligned operands or their sum leave
+// the mantissa although the result fits (2e37 - 16999999999999999999999999999999999999.9).
+decimal wide_add(const decimal& a, const decimal& b, bool subtract)
+{
+    const int s = a.scale() > b.scale() ? a.scale() : b.scale();
+    const u256 x = widened(a, s), y = widened(b, s);
+    const bool nx = a.mantissa() < 0, ny = (b.mantissa() < 0) != subtract;
+    if (nx == ny)
+        return narrowed(add(x, y), nx, s);
+    if (compare(x, y) >= 0)
+        return narrowed(sub(x, y), nx, s);
+    return narrowed(sub(y, x), ny, s);
+}
+
+// a + b or a - b: at the larger scale, else with the trailing zeros of both dropped, else
+// on 256 bits.
+decimal add_or_subtract(const decimal& a, const decimal& b, bool subtract)
+{
+    i128 ma, mb, r;
     int s;
-    if (align_exact(a, b, ma, mb, s) || align_exact(a.normalized(), b.normalized(), ma, mb, s))
-        return s;
-    overflow();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool aligned = attempt == 0 ? align_exact(a, b, ma, mb, s)
+                                          : align_exact(a.normalized(), b.normalized(), ma, mb, s);
+        if (aligned && !(subtract ? __builtin_sub_overflow(ma, mb, &r) : __builtin_add_overflow(ma, mb, &r)))
+            return decimal::from_raw(r, s);
+    }
+    return wide_add(a, b, subtract);
 }
 
 }  // namespace
 
-decimal operator+(const decimal& a, const decimal& b)
-{
-    i128 ma, mb, r;
-    const int s = align(a, b, ma, mb);
-    if (__builtin_add_overflow(ma, mb, &r))
-        overflow();
-    return decimal::from_raw(r, s);
-}
-
-decimal operator-(const decimal& a, const decimal& b)
-{
-    i128 ma, mb, r;
-    const int s = align(a, b, ma, mb);
-    if (__builtin_sub_overflow(ma, mb, &r))
-        overflow();
-    return decimal::from_raw(r, s);
-}
+decimal operator+(const decimal& a, const decimal& b) { return add_or_subtract(a, b, false); }
+decimal operator-(const decimal& a, const decimal& b) { return add_or_subtract(a, b, true); }
 
 decimal operator*(const decimal& a, const decimal& b)
 {
@@ -448,17 +519,7 @@ decimal operator*(const decimal& a, const decimal& b)
         p = div_pow10_half_up(p, s - decimal::max_scale);
         s = decimal::max_scale;
     }
-    // Trailing zeros give way before the product is called too large.
-    while ((!p.fits_u128() || p.low() > u128(i128_max)) && s > 0) {
-        u256 q = p;
-        if (divmod_small(q, 10) != 0)
-            break;
-        p = q;
-        --s;
-    }
-    if (!p.fits_u128())
-        overflow();
-    return decimal::from_raw(signed_result(p.low(), neg && !p.is_zero()), s);
+    return narrowed(p, neg, s);  // trailing zeros give way before the product is called too large
 }
 
 decimal operator/(const decimal& a, const decimal& b)
@@ -484,12 +545,15 @@ decimal operator%(const decimal& a, const decimal& b)
 {
     if (b.mantissa() == 0)
         throw numeric_error("division by zero");
-    i128 ma, mb;
-    const int s = align(a, b, ma, mb);
-    i128 r = ma % mb;
-    if (r != 0 && ((r < 0) != (mb < 0)))
-        r += mb;
-    return decimal::from_raw(r, s);
+    // On 256 bits: the dividend widened to the divisor's decimals may leave the mantissa
+    // although the remainder is small (MOD(1e38, 0.3)).
+    const int s = a.scale() > b.scale() ? a.scale() : b.scale();
+    const u256 x = widened(a, s), y = widened(b, s);
+    u256 r = mod(x, y);
+    const bool na = a.mantissa() < 0, nb = b.mantissa() < 0;
+    if (!r.is_zero() && na != nb)
+        r = sub(y, r);  // the sign of the divisor
+    return narrowed(r, nb, s);
 }
 
 std::strong_ordering operator<=>(const decimal& a, const decimal& b)

@@ -208,6 +208,9 @@ void test_db::stored_values_conform_data()
     QTest::newRow("round half away from zero") << "price" << "-2.345" << "-2.35";
     QTest::newRow("exact") << "price" << "99999.99" << "99999.99";
     QTest::newRow("overflow") << "price" << "100000" << "error";
+    // a character outside the Basic Multilingual Plane: one character, one place, one "?"
+    QTest::newRow("emoji padded") << "descript" << QString::fromUtf8("Bed\xF0\x9F\x98\x80") << "Bed?                ";
+    QTest::newRow("emoji cut") << "code" << QString::fromUtf8("Ann\xF0\x9F\x98\x80" "123456789") << "Ann?123456";
 }
 
 void test_db::stored_values_conform()
@@ -1074,7 +1077,8 @@ void test_db::computed_key_and_filter()
     fixture fx;
     auto s = fx.open();
     cursor& g = s->open("t_guest");
-    const QStringList names{QStringLiteral("bauer"), QStringLiteral("Adler"), QStringLiteral("cesar")};
+    const QStringList names{QStringLiteral("bauer"), QStringLiteral("Adler"), QStringLiteral("cesar"),
+                            QString::fromUtf8("straße")};
     int visits = 1;
     for (const QString& n : names) {
         g.append();
@@ -1084,11 +1088,14 @@ void test_db::computed_key_and_filter()
     }
     for (int round = 0; round < 2; ++round) {
         g.set_order("name");
-        QCOMPARE(keys_in_order(g, "name"), QStringLiteral("Adler,bauer,cesar"));
+        QCOMPARE(keys_in_order(g, "name"), QString::fromUtf8("Adler,bauer,cesar,straße"));
         QVERIFY(g.seek(QStringLiteral("BA")));
         QCOMPARE(g.get("name").text().trimmed(), QStringLiteral("bauer"));
+        // UPPER keeps "ß" in its place, so the key keeps the name's width
+        QVERIFY(g.seek(QString::fromUtf8("STRAßE")));
+        QCOMPARE(g.get("name").text().trimmed(), QString::fromUtf8("straße"));
         g.set_order("regular");
-        QCOMPARE(keys_in_order(g, "name"), QStringLiteral("Adler,cesar"));
+        QCOMPARE(keys_in_order(g, "name"), QString::fromUtf8("Adler,cesar,straße"));
         g.save();
     }
     // The date of a date-time: rows of one day in key order, whatever their time.
@@ -1269,6 +1276,8 @@ void test_db::sql_queries_data()
                                 << "3.0|0.33";
     QTest::newRow("upper of stored text") << "SELECT UPPER(name) AS n FROM t_guest WHERE UPPER(name) = ?" << L{"MÜLLER"}
                                           << "MÜLLER";
+    QTest::newRow("upper keeps one character for one") << "SELECT UPPER(?) AS n FROM t_guest" << L{QString::fromUtf8("straße µ")}
+                                                        << QString::fromUtf8("STRAßE µ");
     QTest::newRow("value stays data") << "SELECT ident FROM t_day WHERE ident = ?" << L{"A' OR '1'='1"} << "";
     QTest::newRow("having and limit") << "SELECT guest_r, SUM(beds) AS b FROM t_day GROUP BY guest_r HAVING SUM(beds) > 1 "
                                          "ORDER BY b DESC LIMIT 1"

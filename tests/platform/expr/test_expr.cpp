@@ -88,6 +88,8 @@ private slots:
     void syntax_errors();
     void scripts_data();
     void scripts();
+    void node_bound_is_per_expression();
+    void errors_point_into_the_source_of_a_macro();
 
     void clock_of_the_context();
     void context_variables_are_read_and_written();
@@ -187,9 +189,25 @@ void test_expr::text_comparison_data()
         {"'ABC' = 'abc'", false, false},
         {"'a' < 'b'", false, true},
         {"'Ab' < 'a'", false, true},
-        {"'ab' < 'ab '", false, false},
+        {"'ab' < 'ab '", false, true},
         {"INLIST('abc', 'x', 'ab')", false, true},
         {"INLIST('abc', 'x', 'ab')", true, false},
+        // the order agrees with "=": as far as the right side goes with exact off, padded with it on
+        {"'ABCD' <= 'ABC'", false, true},
+        {"'ABCD' <= 'ABC'", true, false},
+        {"'ABCD' > 'ABC'", false, false},
+        {"'ABCD' > 'ABC'", true, true},
+        {"'ABCD' >= 'ABC' AND 'ABCD' = 'ABC'", false, true},
+        {"'ABC' <= ''", false, true},
+        {"'ABC' <= ''", true, false},
+        {"'' < 'A'", false, true},
+        {"'' >= ''", false, true},
+        {"'ABC' < 'ABC '", false, true},
+        {"'ABC' < 'ABC '", true, false},
+        {"'ABC' >= 'ABC '", true, true},
+        {"BETWEEN('Mueller', 'A', 'M')", false, true},
+        {"BETWEEN('Mueller', 'A', 'M')", true, false},
+        {"BETWEEN('Mueller', 'N', 'Z')", false, false},
     };
     for (const auto& c : cases)
         QTest::newRow(qPrintable(QStringLiteral("%1 exact %2").arg(QString::fromUtf8(c.text)).arg(c.exact)))
@@ -421,6 +439,16 @@ void test_expr::runtime_errors_data()
     QTest::newRow("invalid date") << "DATE(2024, 2, 30)" << "DATE() gives no valid date" << 0;
     QTest::newRow("ambiguous abbreviation") << "GETW('a b', 1)" << "Function 'GETW' is not found" << 0;
     QTest::newRow("type off") << "TYPE('1')" << "TYPE() is not enabled here" << 0;
+    QTest::newRow("picture function") << "1 + LEN(TRANSFORM(n, '@C 99'))" << "TRANSFORM() does not know the picture function @C" << 8;
+    // dates stay within 0001-01-01..9999-12-31, and no count overflows on the way
+    QTest::newRow("date + 9.2e18") << "{^2024-01-01} + 9.2e18" << "date out of range" << 0;
+    QTest::newRow("date - most negative count") << "{^2024-01-01} - (-9223372036854775808)" << "date out of range" << 0;
+    QTest::newRow("DTOT of a far date") << "DTOT({^2024-01-01} + 2e14)" << "date out of range" << 5;
+    QTest::newRow("past the last day") << "DTOS({^9999-12-31} + 1)" << "date out of range" << 5;
+    QTest::newRow("before the first day") << "{^0001-01-01} - 1" << "date out of range" << 0;
+    QTest::newRow("past the last second") << "{^9999-12-31 23:59:59} + 1" << "date out of range" << 0;
+    QTest::newRow("seconds from a number") << "9.2e18 + {^2024-01-01 00:00}" << "date out of range" << 0;
+    QTest::newRow("power of a huge negative exponent") << "2 ^ -(2 ^ 63)" << "Numeric overflow" << 0;
 }
 
 void test_expr::runtime_errors()
@@ -473,6 +501,12 @@ void test_expr::syntax_errors_data()
     QTest::newRow("endless expression") << QStringLiteral("1") + QStringLiteral("+1").repeated(6000) << false << 5001 << "a shorter expression";
     QTest::newRow("deep IFs") << QStringLiteral("IF .T.\n").repeated(200) << true << 700 << "fewer nested control structures";
     QTest::newRow("second line") << "x = 1\ny = SUBSTR(x,\n" << true << 19 << "an expression";
+    // a literal out of range is the literal's error, not an escaping numeric error
+    QTest::newRow("currency literal too large") << "1 + $99999999999999999999999999999999999" << false << 4
+                                                << "a number within range";
+    QTest::newRow("literal too large") << "x = 2 * 1701411834604692317316873037158841057270" << true << 8
+                                       << "a number within range";
+    QTest::newRow("exponent too large") << "1e400" << false << 0 << "a number within range";
 }
 
 void test_expr::syntax_errors()
@@ -542,6 +576,17 @@ void test_expr::scripts_data()
     QTest::newRow("variable named like keyword") << "next = 5\nRETURN next" << "N:5";
     QTest::newRow("windows line ends") << "x = 1\r\nIF x = 1\r\n x = 2\r\nENDIF\r\nRETURN x" << "N:2";
     QTest::newRow("m. prefix") << "m.x = 4\nRETURN m.x + x" << "N:8";
+}
+
+void test_expr::node_bound_is_per_expression()
+{
+    // 3,000 ordinary lines hold far more nodes than one expression may
+    expr::context ctx;
+    const QString script = QStringLiteral("x = 0\n") + QStringLiteral("x = x + 1 * 1\n").repeated(3000) + QStringLiteral("RETURN x");
+    QCOMPARE(run_script(script, ctx), QStringLiteral("N:3000"));
+    // one line is still bounded on its own
+    const QString long_line = QStringLiteral("x = 1") + QStringLiteral(" + 1").repeated(6000);
+    QVERIFY(run_script(long_line, ctx).contains(QStringLiteral("expected a shorter expression")));
 }
 
 void test_expr::scripts()
@@ -666,6 +711,33 @@ void test_expr::macros_when_enabled()
     ctx.set_variable(QStringLiteral("n"), decimal(1));
     QVERIFY_THROWS_EXCEPTION(expr::runtime_error, expr::evaluate(u"&n", ctx));        // not a text
     QVERIFY_THROWS_EXCEPTION(expr::runtime_error, expr::evaluate(u"&nosuch", ctx));   // unknown
+}
+
+void test_expr::errors_point_into_the_source_of_a_macro()
+{
+    expr::context ctx;
+    ctx.set_macros(true);
+    ctx.set_variable(QStringLiteral("bad"), QStringLiteral("1 + nosuch"));
+    ctx.set_variable(QStringLiteral("broken"), QStringLiteral("1 +"));
+    ctx.set_variable(QStringLiteral("long"), QStringLiteral("'a long substituted text' + 'x'"));
+    ctx.set_variable(QStringLiteral("stmt"), QStringLiteral("y = 'a long substituted text'"));
+    const struct { const char* text; bool script; int position; } cases[] = {
+        // the substituted name stands for its "&"
+        {"2 * (&bad)", false, 5},
+        {"&long + nosuch", false, 8},               // after the substitution: the source's offset
+        {"x = 1\ny = &long + nosuch", true, 18},
+        {"x = 1\nz = &broken", true, 17},          // a syntax error of the substituted text: at its end
+        {"x = 1\n&stmt. + nosuch", true, 15},     // a statement made by the macro
+    };
+    for (const auto& c : cases) {
+        try {
+            expr::program::compile(QString::fromUtf8(c.text), c.script ? expr::program::mode::script : expr::program::mode::expression)
+                .run(ctx);
+            QFAIL(c.text);
+        } catch (const expr::runtime_error& e) {
+            QVERIFY2(e.position() == c.position, qPrintable(QStringLiteral("%1: %2 at %3").arg(QString::fromUtf8(c.text), e.message()).arg(e.position())));
+        }
+    }
 }
 
 void test_expr::type_and_evaluate()

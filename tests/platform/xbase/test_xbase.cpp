@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/xbase/code_page.h"
 #include "platform/xbase/convert.h"
@@ -27,6 +28,15 @@ decimal dec(const char* s)
 QString text_of(const decimal& d) { return d.to_qstring(); }
 
 date ymd(int y, int m, int d) { return date::from_ymd(y, m, d); }
+
+// The current row of a TRANSFORM table: value, picture, expected text.
+void transform_row()
+{
+    QFETCH(value, v);
+    QFETCH(QString, picture);
+    QFETCH(QString, expected);
+    QCOMPARE(xbase::transform(v, picture), expected);
+}
 
 settings with_format(int format, bool century)
 {
@@ -64,6 +74,11 @@ private slots:
     void text_equal();
     void text_compare_data();
     void text_compare();
+    void text_order_data();
+    void text_order();
+    void case_mapping_data();
+    void case_mapping();
+    void supplementary_characters();
 
     // ---- STR, VAL, TRANSFORM ----
     void str_data();
@@ -73,6 +88,16 @@ private slots:
     void transform_data();
     void transform();
     void transform_settings();
+    void picture_sign_data();
+    void picture_sign();
+    void picture_fill_data();
+    void picture_fill();
+    void picture_functions_data();
+    void picture_functions();
+    void number_edges_data();
+    void number_edges();
+    void date_range_data();
+    void date_range();
 
     // ---- dates ----
     void julian_day_data();
@@ -494,6 +519,97 @@ void test_xbase::text_compare()
         QCOMPARE(xbase::text_compare(a, b), expected);
 }
 
+void test_xbase::text_order_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("exact");
+    QTest::addColumn<int>("expected");
+
+    // Exact off: as far as the right side goes, as "=" compares.
+    QTest::newRow("longer left is equal") << "ABCD" << "ABC" << false << 0;
+    QTest::newRow("anything against empty") << "ABC" << "" << false << 0;
+    QTest::newRow("empty against empty") << "" << "" << false << 0;
+    QTest::newRow("left ends first") << "ABC" << "ABC " << false << -1;
+    QTest::newRow("empty against text") << "" << "A" << false << -1;
+    QTest::newRow("prefix of the right side") << "AB" << "ABC" << false << -1;
+    QTest::newRow("differs within the right side") << "ABD" << "ABC" << false << 1;
+    QTest::newRow("name within a range end") << "Mueller" << "M" << false << 0;
+    QTest::newRow("by the page's byte") << QString::fromUtf8("€x") << QString::fromUtf8("ÿ") << false << -1;
+    // Exact on: padded, as the stored order.
+    QTest::newRow("on: longer left is greater") << "ABCD" << "ABC" << true << 1;
+    QTest::newRow("on: against empty") << "ABC" << "" << true << 1;
+    QTest::newRow("on: trailing blank equal") << "ABC" << "ABC " << true << 0;
+    QTest::newRow("on: blank against empty") << "  " << "" << true << 0;
+    QTest::newRow("on: name past a range end") << "Mueller" << "M" << true << 1;
+}
+
+void test_xbase::text_order()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, exact);
+    QFETCH(int, expected);
+    settings set;
+    set.exact = exact;
+    QCOMPARE(xbase::text_order(a, b, set), expected);
+    // the order never contradicts "=" under the same setting
+    QCOMPARE(xbase::text_order(a, b, set) == 0, xbase::text_equal(a, b, exact));
+}
+
+void test_xbase::case_mapping_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("upper");
+    QTest::addColumn<QString>("lower");
+
+    const QString w52 = QStringLiteral("windows-1252"), w50 = QStringLiteral("windows-1250");
+    QTest::newRow("ascii") << w52 << "Hotel 7" << "HOTEL 7" << "hotel 7";
+    QTest::newRow("empty") << w52 << "" << "" << "";
+    QTest::newRow("sharp s keeps its place") << w52 << QString::fromUtf8("Straße") << QString::fromUtf8("STRAßE")
+                                             << QString::fromUtf8("straße");
+    QTest::newRow("micro has no capital in the page") << w52 << QString::fromUtf8("µ") << QString::fromUtf8("µ")
+                                                      << QString::fromUtf8("µ");
+    QTest::newRow("y diaeresis to 0x9F") << w52 << QString::fromUtf8("ÿ") << QString::fromUtf8("Ÿ")
+                                         << QString::fromUtf8("ÿ");
+    QTest::newRow("s caron both in 1252") << w52 << QString::fromUtf8("šŠ") << QString::fromUtf8("ŠŠ")
+                                          << QString::fromUtf8("šš");
+    QTest::newRow("l stroke not in 1252") << w52 << QString::fromUtf8("ł") << QString::fromUtf8("ł")
+                                          << QString::fromUtf8("ł");
+    QTest::newRow("l stroke in 1250") << w50 << QString::fromUtf8("łŁ") << QString::fromUtf8("ŁŁ")
+                                      << QString::fromUtf8("łł");
+    QTest::newRow("y diaeresis has no capital in 1250") << w50 << QString::fromUtf8("ÿ") << QString::fromUtf8("ÿ")
+                                                        << QString::fromUtf8("ÿ");
+}
+
+void test_xbase::case_mapping()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, text);
+    QFETCH(QString, upper);
+    QFETCH(QString, lower);
+    settings set;
+    set.code_page = page;
+    QCOMPARE(xbase::upper(text, set), upper);
+    QCOMPARE(xbase::lower(text, set), lower);
+    // what the page holds stays in the page: the stored form keeps its length and has no "?"
+    const code_page& cp = code_page::by_name(page);
+    if (!cp.encode(text).contains('?'))
+        QVERIFY(!cp.encode(xbase::upper(text, set)).contains('?') && !cp.encode(xbase::lower(text, set)).contains('?'));
+}
+
+void test_xbase::supplementary_characters()
+{
+    const QString emoji = QString::fromUtf8("Ann\xF0\x9F\x98\x80");  // U+1F600 after "Ann"
+    QCOMPARE(emoji.size(), 5);
+    QCOMPARE(fold_supplementary(emoji), QStringLiteral("Ann?"));
+    QCOMPARE(code_page::windows_1252().encode(emoji), QByteArray("Ann?"));
+    // a lone half of a pair is one "?" too; text without pairs comes back as it was
+    QCOMPARE(fold_supplementary(QString(QChar(0xD83D)) + u'x'), QStringLiteral("?x"));
+    QCOMPARE(fold_supplementary(QString::fromUtf8("Müller")), QString::fromUtf8("Müller"));
+}
+
 // ---------------------------------------------------------------- STR, VAL, TRANSFORM
 
 void test_xbase::str_data()
@@ -549,6 +665,9 @@ void test_xbase::val_data()
     QTest::newRow("second point stops") << "1.2.3" << "." << "1.2";
     QTest::newRow("blank after sign") << "- 5" << "." << "0";
     QTest::newRow("tab") << "\t42" << "." << "42";
+    QTest::newRow("line feed") << "\n12" << "." << "12";
+    QTest::newRow("line end and blanks") << "\r\n  -7.5" << "." << "-7.5";
+    QTest::newRow("blanks only") << " \t\r\n" << "." << "0";
     QTest::newRow("many decimals") << "0.12345678901234567891" << "." << "0.123456789012345679";
 }
 
@@ -580,7 +699,7 @@ void test_xbase::transform_data()
     QTest::newRow("text") << value("abc ") << "" << "abc ";
 
     // Texts.
-    QTest::newRow("@!") << value(QString::fromUtf8("straße ab")) << "@!" << QString::fromUtf8("straße ab").toUpper();
+    QTest::newRow("@!") << value(QString::fromUtf8("straße ab")) << "@!" << QString::fromUtf8("STRAßE AB");
     QTest::newRow("@R inserts literals") << value("1234567890") << "@R 999-999" << "123-456";
     QTest::newRow("literal replaces a character") << value("1234567890") << "999-999" << "123-567";
     QTest::newRow("! in template") << value("abcd") << "@R !X-XX" << "Ab-cd";
@@ -590,9 +709,9 @@ void test_xbase::transform_data()
     // Numbers.
     QTest::newRow("grouping") << value(dec("1234.5")) << "999,999.99" << "  1,234.50";
     QTest::newRow("grouping million") << value(dec("123456")) << "999,999.99" << "123,456.00";
-    QTest::newRow("overflow") << value(dec("1234567.891")) << "999,999.99" << "**********";
+    QTest::newRow("overflow") << value(dec("1234567.891")) << "999,999.99" << "*******.**";
     QTest::newRow("99.9 rounds half away") << value(dec("12.35")) << "99.9" << "12.4";
-    QTest::newRow("99.9 overflow") << value(dec("123.4")) << "99.9" << "****";
+    QTest::newRow("99.9 overflow") << value(dec("123.4")) << "99.9" << "**.*";
     QTest::newRow("negative") << value(dec("-12.5")) << "999.99" << "-12.50";
     QTest::newRow("negative fits") << value(-1) << "999" << " -1";
     QTest::newRow("negative with grouping") << value(dec("-1234")) << "999,999" << " -1,234";
@@ -619,10 +738,7 @@ void test_xbase::transform_data()
 
 void test_xbase::transform()
 {
-    QFETCH(value, v);
-    QFETCH(QString, picture);
-    QFETCH(QString, expected);
-    QCOMPARE(xbase::transform(v, picture), expected);
+    transform_row();
 }
 
 void test_xbase::transform_settings()
@@ -638,7 +754,181 @@ void test_xbase::transform_settings()
     QCOMPARE(to_text(value(ymd(2024, 3, 5)), set), QStringLiteral("05.03.24"));
 }
 
+void test_xbase::picture_sign_data()
+{
+    QTest::addColumn<value>("v");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("sign takes the free separator") << value(dec("-123.45")) << "999,999.99" << "   -123.45";
+    QTest::newRow("@E") << value(dec("-134.24")) << "@E 99,999.99" << "  -134,24";
+    QTest::newRow("sign in a digit place") << value(dec("-12.5")) << "999,999.99" << "    -12.50";
+    QTest::newRow("thousands") << value(dec("-1234")) << "999,999" << " -1,234";
+    QTest::newRow("no place left") << value(dec("-123456")) << "999,999" << "*******";
+    QTest::newRow("zero integer part") << value(dec("-0.5")) << "99.99" << "-0.50";
+    QTest::newRow("rounds to zero: no sign") << value(dec("-0.004")) << "9.99" << "0.00";
+}
+
+void test_xbase::picture_sign()
+{
+    transform_row();
+}
+
+void test_xbase::picture_fill_data()
+{
+    QTest::addColumn<value>("v");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("$$$9") << value(41) << "$$$9" << "$$41";
+    QTest::newRow("***9") << value(41) << "***9" << "**41";
+    QTest::newRow("check protection") << value(dec("-123456.78")) << "***,***,***.**" << "***-123,456.78";
+    QTest::newRow("check protection positive") << value(dec("1234.5")) << "***,***.**" << "**1,234.50";
+    QTest::newRow("full width") << value(4321) << "$$$9" << "4321";
+    QTest::newRow("does not fit") << value(99999) << "9.999" << "*.***";
+    QTest::newRow("does not fit, literals stay") << value(123456) << "99-99" << "**-**";
+    QTest::newRow("does not fit, @E point") << value(dec("123456.7")) << "@E 9,999.99" << "*****,**";
+}
+
+void test_xbase::picture_fill()
+{
+    transform_row();
+}
+
+void test_xbase::picture_functions_data()
+{
+    QTest::addColumn<value>("v");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("refused");  // the function named in the error, empty when known
+
+    QTest::newRow("@C") << value(5) << "@C 999" << "@C";
+    QTest::newRow("@X") << value(-5) << "@X 999" << "@X";
+    QTest::newRow("@S10 on a text") << value("abc") << "@S10" << "@S10";
+    QTest::newRow("@( among known ones") << value(-5) << "@Z( 999" << "@(";
+    QTest::newRow("known: @Z") << value(0) << "@Z 999" << "";
+    QTest::newRow("known: @!R") << value("ab") << "@!R X-X" << "";
+    QTest::newRow("known: @D") << value(ymd(2024, 3, 5)) << "@D" << "";
+    QTest::newRow("known: @T, @B, @L, @E") << value(5) << "@TBLE 99" << "";
+}
+
+void test_xbase::picture_functions()
+{
+    QFETCH(value, v);
+    QFETCH(QString, picture);
+    QFETCH(QString, refused);
+    try {
+        xbase::transform(v, picture);
+        QVERIFY2(refused.isEmpty(), "a picture function the evaluator does not build passed");
+    } catch (const type_error& e) {
+        QVERIFY2(!refused.isEmpty(), e.what());
+        QVERIFY2(QString::fromUtf8(e.what()).endsWith(u' ' + refused), e.what());
+    }
+}
+
+void test_xbase::number_edges_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("expected");
+
+    const QString max = QStringLiteral("170141183460469231731687303715884105727");  // largest mantissa
+    QTest::newRow("largest mantissa parses") << "parse " + max << max;
+    QTest::newRow("its negative parses") << "parse -" + max << "-" + max;
+    QTest::newRow("one more does not") << "parse 170141183460469231731687303715884105728" << "none";
+    QTest::newRow("VAL of the largest") << "val " + max << max;
+    QTest::newRow("STR drops decimals it has no room for") << "str " + max << "        " + max + ".00";
+    QTest::newRow("STR of the largest, narrow") << "strnarrow " + max << "**********";
+    QTest::newRow("TRANSFORM fills with *") << "transform " + max << "*******.**";
+    QTest::newRow("+ when the sum fits a smaller scale")
+        << "add 100000000000000000000.000000000000000000 100000000000000000000.000000000000000000"
+        << "200000000000000000000";
+    QTest::newRow("- when the aligned operand does not fit")
+        << "sub 20000000000000000000000000000000000000 16999999999999999999999999999999999999.9"
+        << "3000000000000000000000000000000000000.1";
+    QTest::newRow("+ that does not fit") << "add " + max + " 1" << "overflow";
+    QTest::newRow("MOD of a huge dividend") << "mod 100000000000000000000000000000000000000 0.3" << "0.1";
+    QTest::newRow("MOD keeps the divisor's sign") << "mod -100000000000000000000000000000000000000 0.3" << "0.2";
+    QTest::newRow("MOD of a small dividend by a huge divisor")
+        << "mod 0.5 100000000000000000000000000000000000000" << "0.5";
+    QTest::newRow("from_double above 1e16 is the shortest text")
+        << "double 123456789012345678" << "123456789012345680";
+    QTest::newRow("from_double 1e23") << "double 1e23" << "100000000000000000000000";
+}
+
+void test_xbase::number_edges()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, expected);
+    const QStringList w = what.split(u' ');
+    auto number = [&](int i) { return *decimal::parse(w[i]); };
+    QString got;
+    try {
+        if (w[0] == u"parse") {
+            const auto d = decimal::parse(w[1]);
+            got = d ? d->to_qstring() : QStringLiteral("none");
+        } else if (w[0] == u"val") {
+            got = xbase::val(w[1]).to_qstring();
+        } else if (w[0] == u"str") {
+            got = xbase::str(number(1), 50, 2);
+        } else if (w[0] == u"strnarrow") {
+            got = xbase::str(number(1), 10, 2);
+        } else if (w[0] == u"transform") {
+            got = xbase::transform(value(number(1)), QStringLiteral("999,999.99"));
+        } else if (w[0] == u"add") {
+            got = (number(1) + number(2)).normalized().to_qstring();
+        } else if (w[0] == u"sub") {
+            got = (number(1) - number(2)).normalized().to_qstring();
+        } else if (w[0] == u"mod") {
+            got = (number(1) % number(2)).normalized().to_qstring();
+        } else if (w[0] == u"double") {
+            got = decimal::from_double(w[1].toDouble(), 2).to_qstring();
+        }
+    } catch (const numeric_error&) {
+        got = QStringLiteral("overflow");
+    }
+    QCOMPARE(got, expected);
+}
+
 // ---------------------------------------------------------------- dates
+
+void test_xbase::date_range_data()
+{
+    QTest::addColumn<int>("y");
+    QTest::addColumn<int>("m");
+    QTest::addColumn<int>("d");
+    QTest::addColumn<qlonglong>("days");
+    QTest::addColumn<QString>("expected");  // DTOS of the sum, or "error"
+
+    QTest::newRow("last day") << 9999 << 12 << 30 << 1LL << "99991231";
+    QTest::newRow("past the last day") << 9999 << 12 << 31 << 1LL << "error";
+    QTest::newRow("first day") << 1 << 1 << 2 << -1LL << "00010101";
+    QTest::newRow("before the first day") << 1 << 1 << 1 << -1LL << "error";
+    QTest::newRow("9.2e18 days") << 2024 << 1 << 1 << 9'200'000'000'000'000'000LL << "error";
+    QTest::newRow("most negative count") << 2024 << 1 << 1 << std::numeric_limits<qlonglong>::min() << "error";
+}
+
+void test_xbase::date_range()
+{
+    QFETCH(int, y);
+    QFETCH(int, m);
+    QFETCH(int, d);
+    QFETCH(qlonglong, days);
+    QFETCH(QString, expected);
+    const date start = ymd(y, m, d);
+    QString got;
+    try {
+        got = dtos(start.add_days(days));
+    } catch (const numeric_error&) {
+        got = QStringLiteral("error");
+    }
+    QCOMPARE(got, expected);
+    // the same bound for seconds: the day's last second and one more
+    const datetime t = datetime::from_parts(start, 23, 59, 59);
+    const bool last = y == 9999 && m == 12 && d == 31;
+    if (last)
+        QVERIFY_THROWS_EXCEPTION(numeric_error, t.add_seconds(1));
+    QVERIFY_THROWS_EXCEPTION(numeric_error, t.add_seconds(std::numeric_limits<int64_t>::max()));
+    QCOMPARE(dtos(t.add_seconds(-1).to_date()), dtos(start));
+}
 
 void test_xbase::julian_day_data()
 {

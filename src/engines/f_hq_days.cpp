@@ -1,0 +1,228 @@
+// f_hq: daily rows of a path and allocation states.
+#include <array>
+#include <vector>
+
+#include "engines/f_hq.h"
+#include "engines/hq_row.h"
+#include "platform/db/cursor.h"
+#include "platform/os/clock.h"
+
+using engines::hq_row;
+using xbase::decimal;
+
+namespace {
+
+bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+
+decimal max0(const decimal& a, const decimal& b) { return a > b ? a : b; }
+
+// Field indexes of s_reser_d, resolved once per call.
+struct day_fields {
+    int org, firm, ident, position, regdate, guest_r, reg, match1, quota, reduce_q, regcode, number, numberbook,
+        beds, qdays, qhours, user, wdate;
+    std::array<int, 6> n, b;
+    std::array<int, 15> rt;
+    explicit day_fields(const db::cursor& d)
+    {
+        auto f = [&](const char* name) { return hq_row::index(d, QString::fromLatin1(name)); };
+        org = f("org"), firm = f("firm"), ident = f("ident"), position = f("position"), regdate = f("regdate");
+        guest_r = f("guest_r"), reg = f("reg"), match1 = f("match1"), quota = f("quota"), reduce_q = f("reduce_q");
+        regcode = f("regcode"), number = f("number"), numberbook = f("numberbook"), beds = f("beds");
+        qdays = f("qdays"), qhours = f("qhours"), user = d.field_index(QStringLiteral("user"));
+        wdate = d.field_index(QStringLiteral("wdate"));
+        for (int i = 0; i < 6; ++i) {
+            n[size_t(i)] = hq_row::index(d, QStringLiteral("n%1").arg(i + 1));
+            b[size_t(i)] = hq_row::index(d, QStringLiteral("b%1").arg(i + 1));
+        }
+        for (int i = 0; i < 15; ++i)
+            rt[size_t(i)] = hq_row::index(d, QStringLiteral("rt%1").arg(i + 1));
+    }
+};
+
+}  // namespace
+
+void f_hq::roomstatus()
+{
+    db::cursor& p = ctx_->s_reser_p();
+    db::cursor& head = ctx_->s_reser();
+    auto num = [&](const QString& f) { return hq_row::num(p, f); };
+
+    QString bed = QStringLiteral(" ");
+    bool any_booked = !num(QStringLiteral("bedsbooked")).is_zero();
+    for (int i = 1; i <= 6 && !any_booked; ++i)
+        any_booked = !num(QStringLiteral("r%1").arg(i)).is_zero();
+    if (any_booked) {
+        bool full = num(QStringLiteral("beds")).round(1) == num(QStringLiteral("bedsbooked")).round(1);
+        for (int i = 1; i <= 6 && full; ++i)
+            full = num(QStringLiteral("b%1").arg(i)) == num(QStringLiteral("r%1").arg(i));
+        bed = full ? QStringLiteral("2") : QStringLiteral("1");
+    }
+
+    bool all_covered = true;
+    bool any_rooms = false;
+    for (int n = 1; n <= 15; ++n) {
+        const decimal want = num(QStringLiteral("rtr%1").arg(n));
+        const decimal have = num(QStringLiteral("rtb%1").arg(n)) + num(QStringLiteral("rtex%1").arg(n));
+        if (!have.is_zero())
+            any_rooms = true;
+        if (!(have >= want || want.is_zero()))
+            all_covered = false;
+    }
+    QString rtype;
+    if (!any_rooms)
+        rtype = bed == u"2" && all_covered ? QStringLiteral("2") : QStringLiteral(" ");
+    else
+        rtype = all_covered ? QStringLiteral("2") : QStringLiteral("1");
+
+    if (hq_row::text(head, QStringLiteral("reduce_q")) == u"U")
+        bed = rtype = QStringLiteral("U");
+    hq_row::put(p, QStringLiteral("st_hqbed"), bed);
+    hq_row::put(p, QStringLiteral("st_hqrtype"), rtype);
+}
+
+void f_hq::resdcreate()
+{
+    db::cursor& head = ctx_->s_reser();
+    db::cursor& p = ctx_->s_reser_p();
+    db::cursor& firm = ctx_->s_firm();
+    auto hnum = [&](const char* f) { return hq_row::num(head, QString::fromLatin1(f)); };
+    auto htext = [&](const char* f) { return hq_row::text(head, QString::fromLatin1(f)); };
+    auto pnum = [&](const char* f) { return hq_row::num(p, QString::fromLatin1(f)); };
+
+    // 1. A checked-in path makes a reservation with unassigned rooms a real booking.
+    if (htext("reduce_q") == u"U" && !hq_row::text(p, QStringLiteral("checkio")).trimmed().isEmpty())
+        hq_row::put(head, QStringLiteral("reduce_q"), QStringLiteral("Y"));
+
+    // 2. Booked guests follow the guests until `original` days before arrival.
+    const xbase::date arrival = hq_row::day(p, QStringLiteral("arrival"));
+    const xbase::date departure = hq_row::day(p, QStringLiteral("departure"));
+    const decimal original = on_row(firm) ? hq_row::num(firm, QStringLiteral("original")) : decimal();
+    if (!(os::clock::today() > arrival.add_days(-original.to_int())) || pnum("numberbook").is_zero())
+        hq_row::put(p, QStringLiteral("numberbook"), pnum("number"));
+
+    // 3.
+    roomstatus();
+
+    // 4. Head totals.
+    const bool first = pnum("count") == decimal(1);
+    if (first) {
+        hq_row::put(head, QStringLiteral("st_hqrtype"), hq_row::text(p, QStringLiteral("st_hqrtype")));
+        hq_row::put(head, QStringLiteral("st_hqbed"), hq_row::text(p, QStringLiteral("st_hqbed")));
+        hq_row::put(head, QStringLiteral("number"), pnum("number"));
+        for (int i = 1; i <= 6; ++i)
+            hq_row::put(head, QStringLiteral("n%1").arg(i), hq_row::num(p, QStringLiteral("n%1").arg(i)));
+        hq_row::put(head, QStringLiteral("split"), hq_row::logical(p, QStringLiteral("split")));
+    } else {
+        for (const char* st : {"st_hqrtype", "st_hqbed"})
+            if (htext(st) != hq_row::text(p, QString::fromLatin1(st)))
+                hq_row::put(head, QString::fromLatin1(st), QStringLiteral("1"));
+        if (hq_row::logical(p, QStringLiteral("split")) && !hq_row::logical(head, QStringLiteral("split")))
+            hq_row::put(head, QStringLiteral("split"), true);
+        hq_row::put(head, QStringLiteral("number"), hnum("number") + pnum("number"));
+        for (int i = 1; i <= 6; ++i) {
+            const QString f = QStringLiteral("n%1").arg(i);
+            hq_row::put(head, f, hq_row::num(head, f) + hq_row::num(p, f));
+        }
+    }
+    stay_into_head(first, pnum("count") == hnum("count"));
+
+    // 5. Daily rows of the path.
+    db::cursor& days = ctx_->s_reser_d();
+    const QString order = days.order();
+    const bool reorder = order.compare(QLatin1String("lkey"), Qt::CaseInsensitive) != 0;
+    if (reorder)
+        days.set_order(QStringLiteral("lkey"));
+    const day_fields f(days);
+
+    const bool store = htext("store") == u"Y";
+    const QString regcode = htext("regcode"), quota = htext("quota"), reduce_q = htext("reduce_q");
+    const QString guest_r = htext("guest_r");
+    const QString dowlock = hq_row::text(p, QStringLiteral("dowlock"));
+    const int nights = int(pnum("nights").to_int());
+    // Values of every row of the path, in field order of the updates.
+    std::vector<std::pair<int, xbase::value>> values;
+    values.emplace_back(f.number, pnum("number"));
+    values.emplace_back(f.numberbook, pnum("numberbook"));
+    values.emplace_back(f.reg, htext("reg"));
+    values.emplace_back(f.match1, htext("match1"));
+    values.emplace_back(f.beds, pnum("beds") - pnum("sparebeds"));
+    for (int i = 0; i < 6; ++i)
+        values.emplace_back(f.n[size_t(i)], hq_row::num(p, QStringLiteral("n%1").arg(i + 1)));
+    for (int i = 0; i < 6; ++i)
+        values.emplace_back(f.b[size_t(i)], hq_row::num(p, QStringLiteral("b%1").arg(i + 1)));
+    for (int n = 1; n <= 15; ++n) {
+        const decimal want = max0(hq_row::num(p, QStringLiteral("rtr%1").arg(n)) - hq_row::num(p, QStringLiteral("rtex%1").arg(n)), 0);
+        values.emplace_back(f.rt[size_t(n - 1)],
+                            max0(want, hq_row::num(p, QStringLiteral("rtb%1").arg(n))) - hq_row::num(p, QStringLiteral("sprt%1").arg(n)));
+    }
+    values.emplace_back(f.qdays, pnum("qdays"));
+    values.emplace_back(f.qhours, pnum("qhours"));
+
+    // The night k of the stay is kept (not omitted by an allotment's weekday lock).
+    auto kept = [&](const xbase::date& d) {
+        if (quota != u"0")
+            return true;
+        const int weekday = (d.dow() + 5) % 7;  // Monday 0 .. Sunday 6
+        const QChar bit = weekday < dowlock.size() ? dowlock.at(weekday) : QChar(u' ');
+        return !(bit == u'1' || bit == u'Y' || bit == u'y');
+    };
+    const xbase::date end = arrival.add_days(nights);
+
+    const QString key = hq_row::text(p, QStringLiteral("org")) + hq_row::text(p, QStringLiteral("firm"))
+                        + hq_row::text(p, QStringLiteral("ident")) + hq_row::str(pnum("position"), 3);
+    std::vector<char> have(size_t(std::max(nights, 0)), 0);
+    std::vector<long long> drop;  // rows of this edit to leave the buffer
+    if (days.seek(key)) {
+        const int f_pos = f.position;
+        while (on_row(days) && days.get_text(f.org) + days.get_text(f.firm) + days.get_text(f.ident)
+                                       + hq_row::str(days.get_number(f_pos), 3) == key) {
+            const xbase::date d = days.get_date(f.regdate);
+            const bool inside = store && d >= arrival && d < departure;
+            if (!inside || (d < end && !kept(d))) {
+                if (days.is_added())
+                    drop.push_back(days.recno());
+                else
+                    days.mark_deleted();
+            } else if (d < end) {
+                have[size_t(d - arrival)] = 1;
+                if (days.get_text(f.regcode) != hq_row::text(head, QStringLiteral("regcode"))) {
+                    hq_row::put(days, f.regcode, regcode);
+                    hq_row::put(days, f.quota, quota);
+                }
+                hq_row::put(days, f.guest_r, guest_r);
+                hq_row::put(days, f.reduce_q, reduce_q);
+                for (const auto& [i, v] : values)
+                    hq_row::put(days, i, v);
+            }
+            days.skip();
+        }
+    }
+    for (long long r : drop)
+        if (days.go_record(r))
+            days.revert_row();
+    if (store) {
+        for (int k = 0; k < nights; ++k) {
+            const xbase::date d = arrival.add_days(k);
+            if (have[size_t(k)] || !kept(d) || !(d < departure))
+                continue;
+            days.append();
+            days.replace(f.org, hq_row::text(p, QStringLiteral("org")));
+            days.replace(f.firm, hq_row::text(p, QStringLiteral("firm")));
+            days.replace(f.ident, hq_row::text(p, QStringLiteral("ident")));
+            days.replace(f.position, pnum("position"));
+            days.replace(f.regdate, d);
+            days.replace(f.guest_r, guest_r);
+            days.replace(f.quota, quota);
+            days.replace(f.reduce_q, reduce_q);
+            days.replace(f.regcode, regcode);
+            for (const auto& [i, v] : values)
+                days.replace(i, v);
+            if (f.user >= 0)
+                days.replace(f.user, htext("user"));
+            if (f.wdate >= 0)
+                days.replace(f.wdate, hq_row::stamp(head, QStringLiteral("wdate")));
+        }
+    }
+    if (reorder)
+        days.set_order(order);
+}

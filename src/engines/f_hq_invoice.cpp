@@ -1,0 +1,693 @@
+// f_hq: VAT rates by date, invoice totals with net-tax lines and rate slots, article
+// texts, payment presets, prepayment deduction and balancing positions.
+#include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "engines/f_hq.h"
+#include "engines/fb_config.h"
+#include "engines/hq_error.h"
+#include "engines/hq_row.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+using engines::fb_config;
+using engines::hq_error;
+using engines::hq_row;
+using xbase::decimal;
+
+namespace {
+
+bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+
+const decimal free_rate = decimal::parse(std::string_view("99.99")).value();
+
+// The rows of one VAT code: the base row and the dated rows in code order.
+struct vat_rows {
+    bool found = false;
+    struct row {
+        xbase::date from;  // empty for the base row
+        decimal rate;
+        QString nettax;
+    };
+    std::vector<row> rows;
+
+    std::pair<decimal, QString> on(const xbase::date& day) const
+    {
+        if (!found)
+            return {decimal(), QString()};
+        const row* pick = &rows.front();
+        for (size_t i = 1; i < rows.size() && !day.empty(); ++i) {
+            if (day >= rows[i].from)
+                pick = &rows[i];
+            else
+                break;
+        }
+        return {pick->rate, pick->nettax};
+    }
+};
+
+QString part(const QString& s, int from, int to) { return xbase::padr(s.mid(from - 1, to - from + 1), to - from + 1); }
+
+// The code list "vat" for one code, as getjtax walks it.
+vat_rows read_vat(nelv* n, const QString& vat)
+{
+    vat_rows out;
+    if (!n || !n->code(QStringLiteral("vat"), xbase::value(vat)))
+        return out;
+    db::cursor& c = n->c_code();
+    const QString list = hq_row::text(c, QStringLiteral("pool")) + hq_row::text(c, QStringLiteral("form"))
+                         + hq_row::text(c, QStringLiteral("field"));
+    const QString code2 = xbase::padr(vat, 2).left(2);
+    auto take = [&](const xbase::date& from) {
+        const QString control = hq_row::text(c, QStringLiteral("control"));
+        out.rows.push_back({from, xbase::val(control.left(4)) / decimal(100), part(control, 11, 76)});
+    };
+    out.found = true;
+    take({});
+    const long long base = c.recno();
+    while (c.skip() && on_row(c)) {
+        const QString code = hq_row::text(c, QStringLiteral("code"));
+        if (hq_row::text(c, QStringLiteral("pool")) + hq_row::text(c, QStringLiteral("form"))
+                    + hq_row::text(c, QStringLiteral("field")) != list
+            || code.left(2) != code2)
+            break;
+        if (hq_row::text(c, QStringLiteral("delete")) == u"Y")
+            continue;
+        // A dated row whose code holds no valid date is no dated row; it is passed over.
+        const QString ymd = code.mid(2, 8);
+        bool ok = ymd.size() == 8;
+        for (QChar ch : ymd)
+            ok = ok && ch.isDigit();
+        const xbase::date from = ok ? xbase::date::from_ymd(ymd.left(4).toInt(), ymd.mid(4, 2).toInt(), ymd.mid(6, 2).toInt())
+                                    : xbase::date();
+        if (from.empty())
+            continue;
+        take(from);
+    }
+    c.go_record(base);
+    return out;
+}
+
+// The VAT codes met during one recomputation, read once each.
+class vat_cache {
+public:
+    explicit vat_cache(nelv* n) : n_(n) {}
+    std::pair<decimal, QString> rate(const xbase::date& day, const QString& vat)
+    {
+        auto it = codes_.find(vat);
+        if (it == codes_.end())
+            it = codes_.emplace(vat, read_vat(n_, vat)).first;
+        return it->second.on(day);
+    }
+
+private:
+    nelv* n_;
+    std::map<QString, vat_rows> codes_;
+};
+
+decimal line_sum(const decimal& quantity, const decimal& price, const decimal& discount, int roundd)
+{
+    return (quantity * price * (decimal(1) - discount / decimal(100))).round(roundd);
+}
+
+decimal vat_of(const decimal& gross, const decimal& rate)
+{
+    if ((decimal(100) + rate).is_zero())
+        return decimal();
+    return (gross / (decimal(100) + rate) * rate).round(2);
+}
+
+// Field indexes of a journal line layout (s_journal, and w_journal which has its fields).
+struct line_fields {
+    int org, firm, ident, jnumber, jtype, jben_date, jreal_date, jbuilder, article, jquantity, pricea, jdiscount,
+        amount, currency, epricea, eamount, etaxa, eround, ecurrency, jtax, vat;
+    int squantity = -1, jrecno = -1, sorder = -1;
+    explicit line_fields(const db::cursor& c)
+    {
+        auto f = [&](const char* n) { return hq_row::index(c, QString::fromLatin1(n)); };
+        org = f("org"), firm = f("firm"), ident = f("ident"), jnumber = f("jnumber"), jtype = f("jtype");
+        jben_date = f("jben_date"), jreal_date = f("jreal_date"), jbuilder = f("jbuilder"), article = f("article");
+        jquantity = f("jquantity"), pricea = f("pricea"), jdiscount = f("jdiscount"), amount = f("amount");
+        currency = f("currency"), epricea = f("epricea"), eamount = f("eamount"), etaxa = f("etaxa");
+        eround = f("eround"), ecurrency = f("ecurrency"), jtax = f("jtax"), vat = f("vat");
+        squantity = c.field_index(QStringLiteral("squantity"));
+        jrecno = c.field_index(QStringLiteral("jrecno"));
+        sorder = c.field_index(QStringLiteral("sorder"));
+    }
+    QString head_of(const db::cursor& c) const
+    {
+        return c.get_text(org) + c.get_text(firm) + c.get_text(ident) + hq_row::str(c.get_number(jnumber), 4);
+    }
+};
+
+QString head_prefix(const db::cursor& h)
+{
+    return hq_row::text(h, QStringLiteral("org")) + hq_row::text(h, QStringLiteral("firm"))
+           + hq_row::text(h, QStringLiteral("ident")) + hq_row::str(hq_row::num(h, QStringLiteral("jnumber")), 4);
+}
+
+struct vat_slot {
+    decimal rate = free_rate;
+    decimal gross, egross, vat, correction;
+    bool used = false;
+};
+
+}  // namespace
+
+// --- VAT rate by date -------------------------------------------------------------------------
+
+decimal f_hq::getjtax(const xbase::date& day, const QString& vat)
+{
+    nettax.clear();
+    const vat_rows rows = read_vat(nelv1_, vat);
+    const auto [rate, def] = rows.on(day);
+    nettax = def;
+    return rate;
+}
+
+QString f_hq::getartd(const QString& lang, const QString& alias)
+{
+    db::cursor& a = ctx_->at(alias);
+    if (!on_row(a))
+        return QString();
+    const QString l = xbase::padr(lang, 2);
+    for (int i = 2; i <= 4; ++i)
+        if (hq_row::text(a, QStringLiteral("lang%1").arg(i)) == l)
+            return hq_row::text(a, QStringLiteral("artd%1").arg(i));
+    return hq_row::text(a, QStringLiteral("artd1"));
+}
+
+// --- invoice totals ------------------------------------------------------------------------------
+
+decimal f_hq::invoicetotal(const QString& alias_in, bool force)
+{
+    const QString alias = alias_in.trimmed().toLower();
+    const bool work = alias == u"w_journal";
+    db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
+    db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
+    db::cursor& lines = ctx_->at(alias);
+    db::cursor* article = ctx_->find(QStringLiteral("s_article"));
+    const line_fields f(lines);
+    const line_fields jf(journal);
+    const int roundd = int(framework::g().inst.g_roundd.to_int());
+    const QString g_currency = framework::g().inst.g_currency;
+    const QString prefix = head_prefix(head);
+    const QString head_currency = hq_row::text(head, QStringLiteral("currency"));
+    const bool open = hq_row::text(head, QStringLiteral("jstate")).trimmed().isEmpty();
+    const bool edit = ctx_->may_derive();
+    auto to_house = [&](const decimal& amount) {
+        if (!nelv1_ || xbase::rtrim(head_currency) == xbase::rtrim(g_currency))
+            return amount;
+        return nelv1_->exchange(amount, head_currency, g_currency);
+    };
+    const long long start_recno = on_row(lines) ? lines.recno() : 0;
+    const bool start_eof = lines.eof();
+
+    // The lines of the head in the alias: every row of the work cursor, or the head's lines
+    // of the journal in journal order.
+    auto walk = [&](const std::function<void(db::cursor&)>& body) {
+        if (work) {
+            for (bool ok = lines.go_top(); ok && on_row(lines); ok = lines.skip())
+                body(lines);
+        } else if (lines.seek(prefix)) {
+            while (on_row(lines) && f.head_of(lines) == prefix) {
+                body(lines);
+                lines.skip();
+            }
+        }
+    };
+    auto selected_total = [&] {
+        decimal result;
+        if (work)
+            walk([&](db::cursor& c) {
+                result += line_sum(c.get_number(f.squantity), c.get_number(f.pricea), c.get_number(f.jdiscount), roundd);
+            });
+        return result;
+    };
+    auto put_back = [&] {
+        if (start_recno != 0 && lines.go_record(start_recno))
+            return;
+        if (start_eof && lines.go_bottom())
+            return;
+        lines.go_top();
+    };
+
+    if (!edit) {
+        const decimal result = selected_total();
+        put_back();
+        return result;
+    }
+
+    // More rates than slots: refused before anything is written.
+    {
+        std::vector<decimal> rates;
+        walk([&](db::cursor& c) {
+            if (work && f.head_of(c) != prefix)
+                return;
+            const decimal r = c.get_number(f.jtax);
+            if (std::find(rates.begin(), rates.end(), r) == rates.end())
+                rates.push_back(r);
+        });
+        if (rates.size() > 4) {
+            const decimal result = selected_total();
+            put_back();
+            last_error_ = QStringLiteral("Invoice %1 carries %2 different VAT rates; an invoice can show at most 4. "
+                                         "Move the lines of one rate to another invoice.")
+                              .arg(hq_row::num(head, QStringLiteral("jnumber")).to_int())
+                              .arg(rates.size());
+            hq_error::log(s_.inst(), ctx_->unattended, QStringLiteral("invoicetotal"), last_error_);
+            return result;
+        }
+    }
+    last_error_.clear();
+
+    vat_cache vats(nelv1_);
+    const xbase::date today = os::clock::today();
+    const xbase::datetime now = os::clock::now_value();
+
+    // --- net-tax lines ---------------------------------------------------------------------
+    db::cursor* reser = ctx_->find(QStringLiteral("s_reser"));
+    const bool head_reservation = !reser || !on_row(*reser)
+                                  || hq_row::text(*reser, QStringLiteral("org")) + hq_row::text(*reser, QStringLiteral("firm"))
+                                             + hq_row::text(*reser, QStringLiteral("ident"))
+                                         == prefix.left(23);
+    if (head_reservation && (open || (!work && ctx_->form_is("s_eod")))) {
+        struct acc {
+            QString article;
+            xbase::date day;
+            decimal sum;
+        };
+        std::vector<acc> accs;
+        std::map<QString, size_t> by_key;
+        auto acc_at = [&](const QString& art, const xbase::date& d) -> acc& {
+            const QString k = xbase::padr(art, 8) + hq_row::dtos(d) + u'!';
+            auto it = by_key.find(k);
+            if (it == by_key.end()) {
+                it = by_key.emplace(k, accs.size()).first;
+                accs.push_back({xbase::padr(art, 8), d, decimal()});
+            }
+            return accs[it->second];
+        };
+        walk([&](db::cursor& c) {
+            if (!work && c.get_text(f.jtype) != u" ")
+                return;
+            const decimal q = work ? c.get_number(f.squantity) : c.get_number(f.jquantity);
+            xbase::date rate_day = work ? c.get_date(f.jben_date) : c.get_date(f.jreal_date);
+            if (!work && rate_day.empty())
+                rate_day = c.get_date(f.jben_date);
+            const xbase::date key_day = c.get_date(f.jben_date);
+            const auto [rate, def] = vats.rate(rate_day.empty() ? today : rate_day, c.get_text(f.vat));
+            (void)rate;
+            if (!def.trimmed().isEmpty()) {
+                const xbase::date d = part(def, 41, 41).trimmed().isEmpty() ? xbase::date() : key_day;
+                const decimal base = line_sum(q, c.get_number(f.pricea), c.get_number(f.jdiscount), roundd);
+                for (int a : {1, 21, 51}) {
+                    const QString art = part(def, a, a + 7);
+                    if (art.trimmed().isEmpty())
+                        continue;
+                    decimal tax = (base * xbase::val(part(def, a + 10, a + 14)) / decimal(1000) * decimal::parse(std::string_view("0.01")).value()).round(5);
+                    if (part(def, a + 15, a + 15) == u"-")
+                        tax = -tax;
+                    acc_at(art, d).sum += tax;
+                }
+            }
+            if (c.get_text(f.jbuilder) == u"2") {
+                acc_at(c.get_text(f.article), {});
+                acc_at(c.get_text(f.article), key_day);
+            }
+        });
+        const decimal jnumber = hq_row::num(head, QStringLiteral("jnumber"));
+        for (const acc& a : accs) {
+            const decimal amount = a.sum.round(2);
+            const QString key = prefix + u' ' + hq_row::dtos(a.day) + u'2' + a.article;
+            const bool found = journal.seek(key, db::seek_mode::exact);
+            if (found) {
+                const bool changed = hq_row::put(journal, jf.pricea, amount) | hq_row::put(journal, jf.amount, amount);
+                if (changed)
+                    journal.replace(QStringLiteral("cdate"), now);
+            } else {
+                if (jnumber.is_zero() || amount.is_zero())
+                    continue;
+                journal.append();
+                journal.replace(jf.org, hq_row::text(head, QStringLiteral("org")));
+                journal.replace(jf.firm, hq_row::text(head, QStringLiteral("firm")));
+                journal.replace(jf.ident, hq_row::text(head, QStringLiteral("ident")));
+                journal.replace(jf.jnumber, jnumber);
+                if (reser && on_row(*reser) && !ctx_->form_is("s_eod"))
+                    journal.replace(QStringLiteral("reg"), hq_row::text(*reser, QStringLiteral("reg")));
+                journal.replace(jf.jben_date, a.day);
+                journal.replace(jf.article, a.article);
+                journal.replace(jf.jquantity, decimal(1));
+                journal.replace(jf.pricea, amount);
+                journal.replace(jf.amount, amount);
+                journal.replace(jf.jbuilder, QStringLiteral("2"));
+                journal.replace(jf.jtype, QStringLiteral(" "));
+                journal.replace(QStringLiteral("jstate"), QStringLiteral(" "));
+                journal.replace(QStringLiteral("user"), framework::g().user.g_user);
+                journal.replace(QStringLiteral("wdate"), now);
+            }
+            bool known = false;
+            if (article && article->seek(hq_row::text(head, QStringLiteral("org")) + hq_row::text(head, QStringLiteral("firm")) + a.article,
+                                         db::seek_mode::exact)) {
+                known = true;
+                db::cursor& art = *article;
+                if (!(hq_row::text(art, QStringLiteral("inp_de")) == u"Y" && !hq_row::text(journal, QStringLiteral("artd1")).trimmed().isEmpty()))
+                    hq_row::put(journal, QStringLiteral("artd1"), getartd(language, article->alias()));
+                xbase::date d = journal.get_date(jf.jreal_date);
+                if (d.empty())
+                    d = journal.get_date(jf.jben_date);
+                hq_row::put(journal, jf.jtax, vats.rate(d.empty() ? today : d, hq_row::text(art, QStringLiteral("vat"))).first);
+                hq_row::put(journal, QStringLiteral("account_j"), hq_row::text(art, QStringLiteral("account_j")));
+                hq_row::put(journal, QStringLiteral("jrefno"), hq_row::text(art, QStringLiteral("argr2")));
+                hq_row::put(journal, jf.vat, hq_row::text(art, QStringLiteral("vat")));
+                const QString sub = !hq_row::text(art, QStringLiteral("st_incl")).trimmed().isEmpty()
+                                            && !hq_row::text(art, QStringLiteral("ar01")).trimmed().isEmpty()
+                                        ? QStringLiteral("3")
+                                    : hq_row::num(art, QStringLiteral("overnights")).is_zero() ? QStringLiteral("2")
+                                                                                               : QStringLiteral("1");
+                hq_row::put(journal, QStringLiteral("jsubtype"), sub);
+                if (journal.is_added())
+                    journal.replace(QStringLiteral("user"), framework::g().user.g_user);
+            }
+            if (!known)
+                hq_row::put(journal, jf.amount, decimal());
+            const decimal line_amount = journal.get_number(jf.amount);
+            if (work) {
+                // The grid's mirror of the line.
+                const long long jrec = journal.recno();
+                const QString want = journal.get_text(jf.org) + journal.get_text(jf.firm) + journal.get_text(jf.ident)
+                                     + hq_row::str(journal.get_number(jf.jnumber), 4) + u' ' + hq_row::dtos(a.day) + u'2' + a.article;
+                bool present = false;
+                for (bool ok = lines.go_top(); ok && on_row(lines); ok = lines.skip()) {
+                    if (f.head_of(lines) + lines.get_text(f.jtype) + hq_row::dtos(lines.get_date(f.jben_date))
+                            + lines.get_text(f.jbuilder) + lines.get_text(f.article)
+                        == want) {
+                        present = true;
+                        break;
+                    }
+                }
+                if (!present && !line_amount.is_zero()) {
+                    lines.append();
+                    present = true;
+                }
+                if (present) {
+                    if (line_amount.is_zero()) {
+                        lines.mark_deleted();
+                    } else {
+                        for (int i = 0; i < journal.field_count(); ++i) {
+                            const int to = lines.field_index(journal.def().field(i).name);
+                            if (to >= 0)
+                                hq_row::put(lines, to, journal.get(i));
+                        }
+                        hq_row::put(lines, f.squantity, journal.get_number(jf.jquantity));
+                        hq_row::put(lines, f.jrecno, decimal(jrec));
+                        hq_row::put(lines, f.sorder, a.day.empty() ? QStringLiteral("2") : QStringLiteral("1"));
+                    }
+                }
+            }
+            if (line_amount.is_zero())
+                hq_row::remove(journal);
+        }
+    }
+
+    const decimal result = selected_total();
+
+    // --- totals and rate slots ---------------------------------------------------------------
+    if (open || force) {
+        struct line_calc {
+            QString jtype;
+            decimal jtax, amount, eamount, epricea, etaxa, eround;
+            long long jrecno = 0;
+        };
+        std::vector<line_calc> calc;
+        std::array<vat_slot, 4> rate_slots;
+        decimal total, etotal;
+        bool discount = false;
+        auto belongs = [&](const db::cursor& c) { return !work || f.head_of(c) == prefix; };
+        bool stop = false;
+        walk([&](db::cursor& c) {
+            if (stop || !belongs(c)) {
+                stop = true;  // the grid holds the head's rows from its first row on
+                return;
+            }
+            line_calc l;
+            l.jtype = c.get_text(f.jtype);
+            l.jtax = c.get_number(f.jtax);
+            const decimal disc = c.get_number(f.jdiscount);
+            if (!disc.is_zero())
+                discount = true;
+            const decimal sum = line_sum(c.get_number(f.jquantity), c.get_number(f.pricea), disc, roundd);
+            if (l.jtype != u"S") {
+                l.amount = sum;
+                l.epricea = to_house(c.get_number(f.pricea));
+                l.eamount = to_house(sum);
+            } else {
+                l.amount = c.get_number(f.amount);
+                l.eamount = c.get_number(f.eamount);
+                l.epricea = c.get_number(f.epricea);
+                l.eround = c.get_number(f.eround);
+            }
+            l.etaxa = vat_of(l.eamount, l.jtax);
+            if (work)
+                l.jrecno = c.get_number(f.jrecno).to_int();
+            total += l.amount;
+            etotal += l.eamount;
+            for (vat_slot& s : rate_slots) {
+                if (s.used && s.rate == l.jtax) {
+                    s.gross += l.amount, s.egross += l.eamount, s.vat += l.etaxa;
+                    break;
+                }
+                if (!s.used) {
+                    s.used = true, s.rate = l.jtax;
+                    s.gross += l.amount, s.egross += l.eamount, s.vat += l.etaxa;
+                    break;
+                }
+            }
+            calc.push_back(l);
+        });
+        std::stable_sort(rate_slots.begin(), rate_slots.end(), [](const vat_slot& a, const vat_slot& b) {
+            if (a.used != b.used)
+                return a.used;
+            return a.rate < b.rate;
+        });
+        const decimal old_amount = hq_row::num(head, QStringLiteral("amount"));
+        const decimal head_eamount = to_house(total);
+        if (!calc.empty() && calc.front().jtype != u"S") {
+            calc.front().eround = head_eamount - etotal;
+            if (!calc.front().eround.is_zero())
+                for (vat_slot& s : rate_slots)
+                    if (s.used && s.rate == calc.front().jtax) {
+                        s.egross += calc.front().eround;
+                        break;
+                    }
+        }
+        for (vat_slot& s : rate_slots)
+            if (s.used)
+                s.correction = vat_of(s.egross, s.rate) - s.vat;
+        for (line_calc& l : calc) {
+            bool pending = false;
+            for (vat_slot& s : rate_slots) {
+                if (s.used && !s.correction.is_zero() && s.rate == l.jtax) {
+                    l.etaxa += s.correction;
+                    s.vat += s.correction;
+                    s.correction = 0;
+                }
+                pending = pending || (s.used && !s.correction.is_zero());
+            }
+            if (!pending)
+                break;
+        }
+
+        // Write what changed, line by line in the same order.
+        size_t k = 0;
+        auto write_line = [&](db::cursor& c, const line_fields& lf, const line_calc& l) {
+            bool changed = false;
+            if (l.jtype != u"S") {
+                changed |= hq_row::put(c, lf.amount, l.amount);
+                changed |= hq_row::put(c, lf.currency, head_currency);
+                changed |= hq_row::put(c, lf.epricea, l.epricea);
+                changed |= hq_row::put(c, lf.eamount, l.eamount);
+                changed |= hq_row::put(c, lf.ecurrency, g_currency);
+            }
+            changed |= hq_row::put(c, lf.etaxa, l.etaxa);
+            changed |= hq_row::put(c, lf.eround, l.eround);
+            return changed;
+        };
+        stop = false;
+        walk([&](db::cursor& c) {
+            if (stop || k >= calc.size() || !belongs(c)) {
+                stop = true;
+                return;
+            }
+            const line_calc& l = calc[k++];
+            const bool changed = write_line(c, f, l);
+            if (work && changed && l.jrecno != 0) {
+                try {
+                    if (journal.go_record(l.jrecno))
+                        write_line(journal, jf, l);
+                } catch (const db::error&) {
+                    // the line is gone: only the grid's row changes
+                }
+            }
+        });
+        hq_row::put(head, QStringLiteral("jpamount1"), hq_row::num(head, QStringLiteral("jpamount1")) + (total - old_amount));
+        hq_row::put(head, QStringLiteral("amount"), total);
+        hq_row::put(head, QStringLiteral("eamount"), head_eamount);
+        hq_row::put(head, QStringLiteral("ecurrency"), g_currency);
+        hq_row::put(head, QStringLiteral("st_discount"), discount);
+        if (!work) {
+            for (int i = 0; i < 4; ++i) {
+                const vat_slot& s = rate_slots[size_t(i)];
+                hq_row::put(head, QStringLiteral("jtax%1").arg(i + 1), s.used ? s.rate : free_rate);
+                hq_row::put(head, QStringLiteral("jgross%1").arg(i + 1), s.used ? s.gross : decimal());
+                hq_row::put(head, QStringLiteral("etaxa%1").arg(i + 1), s.used ? s.vat : decimal());
+            }
+        }
+    }
+    put_back();
+    return result;
+}
+
+// --- payments ----------------------------------------------------------------------------------
+
+namespace {
+
+bool prepayment_type(db::cursor& ptype, const QString& house, const QString& article, const QString& account_p)
+{
+    if (article.trimmed().isEmpty() || !ptype.seek(house + xbase::padr(article, 8), db::seek_mode::exact))
+        return false;
+    const QString account = hq_row::text(ptype, QStringLiteral("account_j"));
+    return !account.trimmed().isEmpty() && account == account_p;
+}
+
+}  // namespace
+
+void f_hq::invoiceptype()
+{
+    db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
+    db::cursor& reser = ctx_->s_reser();
+    db::cursor& house = ctx_->s_firm();
+    db::cursor& ptype = ctx_->at(QStringLiteral("s_ptype"));
+    fb_config cfg(nelv1_);
+    const QString guarantee = hq_row::text(reser, QStringLiteral("guarantee"));
+    if (!guarantee.trimmed().isEmpty() && hq_row::text(head, QStringLiteral("jptype1")).trimmed().isEmpty()) {
+        if (auto control = cfg.control(QStringLiteral("guarantee"), guarantee)) {
+            const QString t = part(*control, 22, 29);
+            if (!t.trimmed().isEmpty())
+                hq_row::put(head, QStringLiteral("jptype1"), t);
+        }
+    }
+    const QString hk = hq_row::text(reser, QStringLiteral("org")) + hq_row::text(reser, QStringLiteral("firm"));
+    const QString account_p = hq_row::text(house, QStringLiteral("account_p"));
+    const bool cash_desk = ctx_->form_is("s_cash");
+    if (ptype.seek(hk)) {
+        while (on_row(ptype) && hq_row::text(ptype, QStringLiteral("org")) + hq_row::text(ptype, QStringLiteral("firm")) == hk) {
+            if (hq_row::text(ptype, QStringLiteral("ptype")) == u"0" && hq_row::text(head, QStringLiteral("jptype1")).trimmed().isEmpty())
+                hq_row::put(head, QStringLiteral("jptype1"), hq_row::text(ptype, QStringLiteral("article")));
+            const QString account = hq_row::text(ptype, QStringLiteral("account_j"));
+            if (!cash_desk && !account.trimmed().isEmpty() && account == account_p)
+                hq_row::put(head, QStringLiteral("jptype2"), hq_row::text(ptype, QStringLiteral("article")));
+            ptype.skip();
+        }
+    }
+    if (ctx_->formpos) {
+        if (auto control = cfg.control(QStringLiteral("jptype"), xbase::padr(*ctx_->formpos, 3) + QStringLiteral(" 0"))) {
+            const QString t = part(*control, 1, 8);
+            if (!t.trimmed().isEmpty())
+                hq_row::put(head, QStringLiteral("jptype1"), t);
+        }
+    }
+}
+
+decimal f_hq::invoicepinad(const QString& /*mode*/, const QString& line)
+{
+    db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
+    db::cursor& reser = ctx_->s_reser();
+    db::cursor& house = ctx_->s_firm();
+    db::cursor& ptype = ctx_->at(QStringLiteral("s_ptype"));
+    const long long own = head.recno();
+    const QString target = hq_row::text(head, QStringLiteral("currency"));
+    const QString g_currency = framework::g().inst.g_currency;
+    const QString hk = hq_row::text(reser, QStringLiteral("org")) + hq_row::text(reser, QStringLiteral("firm"))
+                       + hq_row::text(reser, QStringLiteral("ident"));
+    const QString account_p = hq_row::text(house, QStringLiteral("account_p"));
+    const QString house_key = hq_row::text(reser, QStringLiteral("org")) + hq_row::text(reser, QStringLiteral("firm"));
+    const int asked = line.trimmed().toInt();
+    decimal result;
+    if (head.seek(hk)) {
+        while (on_row(head) && hq_row::text(head, QStringLiteral("org")) + hq_row::text(head, QStringLiteral("firm"))
+                                       + hq_row::text(head, QStringLiteral("ident")) == hk) {
+            const bool counts = !hq_row::text(head, QStringLiteral("jstate")).trimmed().isEmpty()
+                                || !hq_row::num(head, QStringLiteral("amount")).is_zero();
+            if (counts) {
+                const QString currency = hq_row::text(head, QStringLiteral("currency"));
+                for (int n = 1; n <= 3; ++n) {
+                    if (head.recno() == own && n == asked)
+                        continue;
+                    const QString t = hq_row::text(head, QStringLiteral("jptype%1").arg(n));
+                    const long long here = head.recno();
+                    if (!prepayment_type(ptype, house_key, t, account_p))
+                        continue;
+                    const decimal amount = hq_row::num(head, QStringLiteral("jpamount%1").arg(n));
+                    result -= nelv1_ ? nelv1_->exchangedouble(amount, currency, g_currency, target) : amount;
+                    (void)here;
+                }
+            }
+            head.skip();
+        }
+    }
+    head.go_record(own);
+    return result;
+}
+
+void f_hq::invoicebalance()
+{
+    db::cursor& reser = ctx_->s_reser();
+    db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
+    db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
+    db::cursor& wanted = ctx_->at(QStringLiteral("w_invoice"));
+    const QString house = hq_row::text(reser, QStringLiteral("org")) + hq_row::text(reser, QStringLiteral("firm"));
+    const QString hk = house + hq_row::text(reser, QStringLiteral("ident"));
+    struct balance_row {
+        decimal jquantity, pricea, amount, booked;
+        QString flag;
+    };
+    std::map<QString, balance_row> rows;  // by article, as the work table's order
+    const line_fields f(journal);
+    if (journal.seek(hk)) {
+        while (on_row(journal) && journal.get_text(f.org) + journal.get_text(f.firm) + journal.get_text(f.ident) == hk) {
+            const QString type = journal.get_text(f.jtype);
+            const QString art = journal.get_text(f.article);
+            if ((type == u" " || type == u"P") && articles.seek(house + art, db::seek_mode::exact)) {
+                const QString flag = hq_row::text(articles, QStringLiteral("balance"));
+                if (flag == u"Y" || flag == u"Z") {
+                    balance_row& b = rows[art];
+                    b.flag = flag;
+                    b.jquantity -= journal.get_number(f.jquantity);
+                    b.amount -= journal.get_number(f.amount);
+                    b.pricea = journal.get_number(f.pricea);
+                    if (!hq_row::text(journal, QStringLiteral("jstate")).trimmed().isEmpty())
+                        b.booked -= journal.get_number(f.amount);
+                }
+            }
+            journal.skip();
+        }
+    }
+    for (const auto& [art, b] : rows) {
+        if (b.amount.is_zero() || (b.booked.is_zero() && b.flag != u"Z"))
+            continue;
+        wanted.append();
+        wanted.replace(QStringLiteral("article"), art);
+        wanted.replace(QStringLiteral("jquantity"), b.jquantity);
+        wanted.replace(QStringLiteral("pricea"), b.pricea);
+        wanted.replace(QStringLiteral("amount"), b.amount);
+    }
+}

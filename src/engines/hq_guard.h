@@ -1,0 +1,44 @@
+// hq_guard: the buffers of a session's cursors as they stood when a derivation began, so
+// that a derivation that fails half-way (a configuration expression that does not run, a
+// head the engine refuses) leaves the form's edit exactly as it was. Covers the cursors
+// that buffer (table or row buffering); work cursors that write at once are the
+// derivation's own and are rebuilt by it.
+#pragma once
+
+#include <vector>
+
+#include <QString>
+
+#include "platform/xbase/value.h"
+
+namespace db {
+class cursor;
+class session;
+}  // namespace db
+
+namespace engines {
+
+class hq_guard {
+public:
+    explicit hq_guard(db::session& s);
+    // Puts every buffer, order and record pointer back as it was at construction.
+    void restore();
+
+private:
+    struct row {
+        long long recno = 0;
+        bool added = false;
+        bool deleted = false;
+        std::vector<xbase::value> values;
+    };
+    struct buffer {
+        db::cursor* c = nullptr;
+        QString order;
+        long long recno = 0;   // 0 = at eof or bof
+        std::vector<row> rows;
+    };
+    db::session& s_;
+    std::vector<buffer> buffers_;
+};
+
+}  // namespace engines

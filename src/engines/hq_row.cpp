@@ -1,0 +1,84 @@
+#include "engines/hq_row.h"
+
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/xbase/convert.h"
+
+namespace engines {
+
+int hq_row::index(const db::cursor& c, const QString& field)
+{
+    const int i = c.field_index(field);
+    if (i < 0)
+        throw db::error(db::errc::not_found, c.alias(), {}, QStringLiteral("no field ") + field);
+    return i;
+}
+
+xbase::decimal hq_row::num(const db::cursor& c, const QString& field)
+{
+    const xbase::value v = c.get(index(c, field));
+    return v.is_numeric() ? v.number() : xbase::decimal();
+}
+
+QString hq_row::text(const db::cursor& c, const QString& field)
+{
+    const xbase::value v = c.get(index(c, field));
+    return v.is_text() ? v.text() : QString();
+}
+
+xbase::date hq_row::day(const db::cursor& c, const QString& field)
+{
+    const xbase::value v = c.get(index(c, field));
+    if (v.is_date())
+        return v.as_date();
+    if (v.is_datetime())
+        return v.as_datetime().to_date();
+    return {};
+}
+
+xbase::datetime hq_row::stamp(const db::cursor& c, const QString& field)
+{
+    const xbase::value v = c.get(index(c, field));
+    if (v.is_datetime())
+        return v.as_datetime();
+    if (v.is_date())
+        return xbase::datetime::from_parts(v.as_date());
+    return {};
+}
+
+bool hq_row::logical(const db::cursor& c, const QString& field)
+{
+    const xbase::value v = c.get(index(c, field));
+    return v.is_logical() && v.logical();
+}
+
+bool hq_row::put(db::cursor& c, int field, const xbase::value& v)
+{
+    const xbase::value conformed = c.def().field(field).conform(v, c.alias());
+    if (c.get(field) == conformed)
+        return false;
+    c.replace(field, conformed);
+    return true;
+}
+
+bool hq_row::put(db::cursor& c, const QString& field, const xbase::value& v) { return put(c, index(c, field), v); }
+
+void hq_row::remove(db::cursor& c)
+{
+    if (c.is_added())
+        c.revert_row();
+    else
+        c.mark_deleted();
+}
+
+QString hq_row::str(const xbase::decimal& n, int width) { return xbase::padl(QString::number(n.round(0).to_int()), width); }
+
+QString hq_row::dtos(const xbase::date& d)
+{
+    if (d.empty())
+        return QString(8, u' ');
+    const QDate q = d.to_qdate();
+    return QStringLiteral("%1%2%3").arg(q.year(), 4, 10, QChar(u'0')).arg(q.month(), 2, 10, QChar(u'0')).arg(q.day(), 2, 10, QChar(u'0'));
+}
+
+}  // namespace engines

@@ -1,0 +1,76 @@
+// reservation_context: what a host form hands the reservation engine. It names the data
+// session with the cursors the form has open (under their own aliases, in the orders the
+// engine expects), the form's configuration access, the name the form goes by in rule
+// lookups, whether it has a record button bar and its edit state, its point of sale and
+// whether it runs unattended.
+//
+// The engine keeps the "current row" semantics of the forms: the current s_reser row is the
+// head, the current s_reser_p row the path a per-path method works on, the current s_firm
+// row the house, the current s_jhead row the invoice head. The context does not copy rows;
+// it only names the cursors.
+//
+// Cursors and their orders, as the engine expects them (open_tables() opens those missing):
+//   s_reser, s_reser_p, s_reser_d, s_reser_hq, s_room, s_firm, s_article   lkey
+//   s_guest, s_guest1 (the guest file a second time)                        lkey
+//   s_guest_st, s_jhead, s_journal                                          ident
+//   s_ptype (the article table in its payment-type order)                   ptype
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QString>
+
+class nelv;
+namespace db {
+class cursor;
+class session;
+}  // namespace db
+
+namespace engines {
+
+class reservation_context {
+public:
+    reservation_context(db::session& s, nelv* nelv1, QString form_name);
+
+    db::session& session() const { return s_; }
+    nelv* config() const { return nelv1_; }
+
+    // The form's name as rule lookups and host tests see it ("s_reser", "s_cash" ...). The
+    // reservation form passes "s_reser_p" or "s_reserp" + type for its path checks.
+    const QString& form_name() const { return form_name_; }
+    void set_form_name(const QString& name) { form_name_ = name; }
+    bool form_is(const char* name) const;  // case-insensitive, trailing blanks aside
+
+    // The record button bar. Without one (outside cash interface, takeover, booking import)
+    // the guarded methods always run.
+    void set_button_bar(std::function<bool()> edit_mode) { edit_mode_ = std::move(edit_mode); }
+    bool has_button_bar() const { return bool(edit_mode_); }
+    // True when guarded methods may derive: no button bar, or the bar is in edit mode.
+    bool may_derive() const { return !edit_mode_ || edit_mode_(); }
+
+    // The form's point of sale (3 characters); nullopt on forms without one.
+    std::optional<QString> formpos;
+    // The unattended program: a derivation that fails is logged and skipped.
+    bool unattended = false;
+
+    // The cursor open under `alias` (db::errc::not_found when it is not open), or nullptr.
+    db::cursor& at(const QString& alias) const;
+    db::cursor* find(const QString& alias) const;
+    db::cursor& s_reser() const;
+    db::cursor& s_reser_p() const;
+    db::cursor& s_reser_d() const;
+    db::cursor& s_reser_hq() const;
+    db::cursor& s_firm() const;
+
+    // Opens the tables above that the session does not have open yet, in their orders.
+    void open_tables();
+
+private:
+    db::session& s_;
+    nelv* nelv1_;
+    QString form_name_;
+    std::function<bool()> edit_mode_;
+};
+
+}  // namespace engines

@@ -1,0 +1,238 @@
+#include "framework/forms/form_control.h"
+
+#include <QPalette>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QWidget>
+
+#include "framework/forms/nelvform.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+Q_LOGGING_CATEGORY(lc_forms, "hq.forms")
+
+namespace forms {
+
+form_control::~form_control() = default;
+
+QString form_control::name() const
+{
+    return widget()->objectName();
+}
+
+QString form_control::display_text() const
+{
+    const xbase::value v = value();
+    if (v.is_null())
+        return {};
+    return v.is_text() ? v.text() : xbase::to_text(v);
+}
+
+nelvform* form_control::form() const
+{
+    for (QWidget* w = const_cast<QWidget*>(widget())->parentWidget(); w; w = w->parentWidget())
+        if (auto* f = qobject_cast<nelvform*>(w))
+            return f;
+    return nullptr;
+}
+
+db::cursor* form_control::source_cursor() const
+{
+    nelvform* f = form();
+    if (!f || control_source.trimmed().isEmpty())
+        return nullptr;
+    const int dot = control_source.indexOf(u'.');
+    if (dot < 0)
+        return f->selected();
+    return f->cursor(control_source.left(dot).trimmed());
+}
+
+QString form_control::source_field() const
+{
+    const int dot = control_source.indexOf(u'.');
+    return (dot < 0 ? control_source : control_source.mid(dot + 1)).trimmed().toLower();
+}
+
+xbase::value form_control::source_value() const
+{
+    db::cursor* c = source_cursor();
+    if (!c || c->eof() || c->bof())
+        return xbase::value::null();
+    const int f = c->field_index(source_field());
+    return f < 0 ? xbase::value::null() : c->get(f);
+}
+
+void form_control::refresh()
+{
+    if (source_cursor())
+        set_value(source_value());
+    on_refresh();
+}
+
+bool form_control::write_source()
+{
+    db::cursor* c = source_cursor();
+    if (!c)
+        return true;
+    if (c->eof() || c->bof())
+        return false;
+    const int f = c->field_index(source_field());
+    if (f < 0)
+        return false;
+    try {
+        c->replace(f, value());
+    } catch (const db::error&) {
+        return false;
+    }
+    return true;
+}
+
+void form_control::apply_edit_state(bool enabled, bool /*read_only*/)
+{
+    widget()->setEnabled(enabled);
+}
+
+void form_control::set_in_error(bool on)
+{
+    if (on == in_error_)
+        return;
+    in_error_ = on;
+    QWidget* w = widget();
+    if (on) {
+        const long long c = framework::g().inst.g_errorcol;  // BGR as the settings store it
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, QColor(int(c & 0xff), int((c >> 8) & 0xff), int((c >> 16) & 0xff)));
+        w->setPalette(p);
+    } else {
+        w->setPalette(QPalette());
+    }
+}
+
+form_control* control_of(QObject* o)
+{
+    return dynamic_cast<form_control*>(o);
+}
+
+namespace {
+
+// Children in the order the bar visits them; a page frame gives its pages in tab order
+// (its stacked widget's own order may differ after pages were moved).
+QList<QObject*> walk_children(QObject* o)
+{
+    if (auto* tabs = qobject_cast<QTabWidget*>(o)) {
+        QList<QObject*> pages;
+        for (int i = 0; i < tabs->count(); ++i)
+            pages.append(tabs->widget(i));
+        return pages;
+    }
+    return o->children();
+}
+
+bool walk(QObject* o, const std::function<bool(form_control&)>& visit)
+{
+    for (QObject* child : walk_children(o)) {
+        if (!child->isWidgetType())
+            continue;
+        if (form_control* c = control_of(child)) {
+            if (!visit(*c))
+                return false;
+            if (c->kind() == control_kind::grid || c->kind() == control_kind::combo_box ||
+                c->kind() == control_kind::spinner)
+                continue;  // their inner widgets are no controls of the form
+        }
+        if (!walk(child, visit))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void walk_controls(QObject* root, const std::function<bool(form_control&)>& visit)
+{
+    if (root)
+        walk(root, visit);
+}
+
+form_control* find_control(QObject* root, const QString& name)
+{
+    form_control* found = nullptr;
+    walk_controls(root, [&](form_control& c) {
+        if (c.name().compare(name, Qt::CaseInsensitive) == 0)
+            found = &c;
+        return !found;
+    });
+    return found;
+}
+
+bool is_input_control(const form_control& c)
+{
+    switch (c.kind()) {
+    case control_kind::check_box:
+    case control_kind::text_box:
+    case control_kind::spinner:
+    case control_kind::combo_box:
+    case control_kind::object:
+    case control_kind::command_button:
+        return c.name().contains(QLatin1String("i_"), Qt::CaseInsensitive);
+    default:
+        return false;
+    }
+}
+
+QTabWidget* find_page_frame(QObject* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    for (QTabWidget* t : root->findChildren<QTabWidget*>())
+        if (t->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return t;
+    return nullptr;
+}
+
+namespace {
+
+bool reachable(form_control& c)
+{
+    const QWidget* w = c.widget();
+    return w->isEnabled() && !w->isHidden();
+}
+
+}  // namespace
+
+bool enter(form_control& c)
+{
+    if (!reachable(c) || !c.when())
+        return false;
+    c.got_focus();
+    return true;
+}
+
+void set(form_control& c, const xbase::value& v)
+{
+    c.set_value(v);
+    c.interactive_change();
+}
+
+bool confirm(form_control& c)
+{
+    if (!c.write_source())
+        return false;
+    if (!c.valid())
+        return false;
+    c.lost_focus();
+    return true;
+}
+
+bool input(form_control& c, const xbase::value& v)
+{
+    if (!enter(c))
+        return false;
+    set(c, v);
+    return confirm(c);
+}
+
+}  // namespace forms

@@ -1,0 +1,137 @@
+// The control protocol: how a form finds its controls, binds them to cursor fields,
+// refreshes them, opens them for input, marks fields in error and drives their steps.
+//
+// Every control of the framework is a Qt widget that also derives from forms::form_control.
+// The widget carries the control's name as its object name ("i_arrival", "cmdAdd"); a form
+// finds a control by that name (find_control) and the record button bar walks all of them
+// (walk_controls). A control is an input control when its kind is one of the input kinds
+// and its name contains "i_" anywhere (is_input_control): those are opened in edit mode and
+// closed in browse; key fields only while the key may still be typed.
+//
+// Binding: `control_source` names a field as "alias.field" (or "field" of the form's
+// selected cursor). refresh() shows the field's value of the current record; confirm()
+// writes what the control holds back into the cursor's buffer (never to disk: the bar's
+// save does that).
+//
+// Steps, as a user's keyboard and mouse run them, and as code runs them synchronously:
+//   enter(c)          When (false: the control may not be entered), then GotFocus
+//   set(c, value)     the value as typed or chosen, then InteractiveChange
+//   confirm(c)        Valid (false: the value is refused, the focus stays), the value written
+//                     to the control source, then LostFocus
+//   input(c, value)   all three; false when When or Valid refused
+// A disabled or invisible control can be entered by code only as by a user: not at all.
+//
+// A page frame is a QTabWidget; its pages are its widgets in tab order, page 1 first.
+#pragma once
+
+#include <functional>
+
+#include <QLoggingCategory>
+#include <QString>
+
+#include "platform/xbase/value.h"
+
+class QObject;
+class QTabWidget;
+class QWidget;
+class nelvform;
+
+namespace db {
+class cursor;
+}
+
+Q_DECLARE_LOGGING_CATEGORY(lc_forms)
+
+namespace forms {
+
+enum class control_kind {
+    text_box,
+    edit_box,
+    spinner,
+    combo_box,
+    check_box,
+    option_group,
+    command_button,
+    object,       // a bound embedded-object control
+    grid,
+    other,        // labels, pictures, containers
+};
+
+class form_control {
+public:
+    virtual ~form_control();
+
+    virtual QWidget* widget() = 0;
+    const QWidget* widget() const { return const_cast<form_control*>(this)->widget(); }
+    virtual control_kind kind() const = 0;
+    QString name() const;
+
+    // --- properties the record button bar reads ------------------------------------
+    QString control_source;    // "alias.field", "field", or empty (unbound)
+    bool keyfield = false;     // part of the record key
+    int keylength = 0;         // width of that part; 999 = a date written as yyyymmdd
+    bool focus = false;        // takes the cursor in add mode
+    bool disabled = false;     // the text table's display rule disables it for this user
+    QString cbolist;           // "Y": a combo box accepts only list values
+
+    // --- value -------------------------------------------------------------------
+    // What the control holds, of the bound field's kind (text padded or not: the bar pads
+    // key parts itself). Display only: set_value() runs no step.
+    virtual xbase::value value() const = 0;
+    virtual void set_value(const xbase::value& v) = 0;
+    // What the user sees; a combo box shows its description, others their value.
+    virtual QString display_text() const;
+
+    // --- binding -----------------------------------------------------------------
+    nelvform* form() const;                 // the form the control lives on, or nullptr
+    db::cursor* source_cursor() const;      // the bound cursor, nullptr when unbound or closed
+    QString source_field() const;           // the field part of control_source, lower case
+    // The bound field's value of the current record; null when unbound or at eof.
+    xbase::value source_value() const;
+    // Shows the bound field again (and runs on_refresh). Unbound controls only on_refresh.
+    virtual void refresh();
+    // Writes value() into the bound field's buffer; false when the cursor refused it.
+    bool write_source();
+
+    // --- state the bar sets ------------------------------------------------------
+    // enabled: the user may work in it; read_only: it shows but cannot change (edit boxes).
+    virtual void apply_edit_state(bool enabled, bool read_only);
+    // The field is named in the form's collected errors: the error colour.
+    virtual void set_in_error(bool on);
+    bool in_error() const { return in_error_; }
+
+    // --- steps (overridable; the framework's defaults let everything pass) ---------
+    virtual bool when() { return true; }
+    virtual void got_focus() {}
+    virtual void interactive_change() {}
+    virtual bool valid() { return true; }
+    virtual void lost_focus() {}
+
+protected:
+    virtual void on_refresh() {}
+
+private:
+    bool in_error_ = false;
+};
+
+// The control behind a widget, nullptr when the widget is none.
+form_control* control_of(QObject* o);
+// The control named `name` (exact, letter case ignored) anywhere below `root`.
+form_control* find_control(QObject* root, const QString& name);
+// Input controls: an input kind (check box, text box, spinner, combo box, object, command
+// button) whose name contains "i_".
+bool is_input_control(const form_control& c);
+// Visits every control below `root` in the order the bar walks them: the pages of a page
+// frame in page order, the children of a container in the order they were created,
+// recursing into page frames, pages and containers. The callback returns false to stop.
+void walk_controls(QObject* root, const std::function<bool(form_control&)>& visit);
+// The page frame below `root` named `name`, nullptr when none.
+QTabWidget* find_page_frame(QObject* root, const QString& name = QStringLiteral("Nelvpageframe1"));
+
+// The steps as code drives them (see the head of this file).
+bool enter(form_control& c);
+void set(form_control& c, const xbase::value& v);
+bool confirm(form_control& c);
+bool input(form_control& c, const xbase::value& v);
+
+}  // namespace forms

@@ -1,0 +1,331 @@
+// The bar's state, its refresh operations and its start; the record actions are in
+// nelvbtns_actions.cpp, the save in nelvbtns_save.cpp.
+#include "framework/forms/nelvbtns.h"
+
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "framework/forms/form_control.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace {
+
+const char* const button_names[] = {"cmd1",    "cmd2",    "cmd3",    "cmdExit", "cmdAdd", "cmdEdit", "cmdCopy",
+                                    "cmdDelete", "cmdTop", "cmdPrev", "cmdNext", "cmdEnd", "cmdpr2",  "cmdpv2"};
+
+}  // namespace
+
+nelvbtns::nelvbtns(nelvform& form, QWidget* container) : QWidget(container ? container : &form), form_(form)
+{
+    setObjectName(QStringLiteral("Nelvbtns1"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    for (const char* n : button_names) {
+        const QString name = QString::fromLatin1(n);
+        QPushButton* b = make_button(name, name == QLatin1String("cmdAdd")    ? QStringLiteral("cmdSave")
+                                           : name == QLatin1String("cmdEdit") ? QStringLiteral("cmdRev")
+                                                                               : QString());
+        row->addWidget(b);
+    }
+    row->addStretch(1);
+    connect(button(QStringLiteral("cmdAdd")), &QPushButton::clicked, this, [this] { cmdadd_click(); });
+    connect(button(QStringLiteral("cmdEdit")), &QPushButton::clicked, this, [this] { cmdedit_click(); });
+    connect(button(QStringLiteral("cmdCopy")), &QPushButton::clicked, this, [this] { cmdcopy_click(); });
+    connect(button(QStringLiteral("cmdDelete")), &QPushButton::clicked, this, [this] { cmddelete_click(); });
+    connect(button(QStringLiteral("cmdTop")), &QPushButton::clicked, this, [this] { cmdtop_click(); });
+    connect(button(QStringLiteral("cmdPrev")), &QPushButton::clicked, this, [this] { cmdprev_click(); });
+    connect(button(QStringLiteral("cmdNext")), &QPushButton::clicked, this, [this] { cmdnext_click(); });
+    connect(button(QStringLiteral("cmdEnd")), &QPushButton::clicked, this, [this] { cmdend_click(); });
+    connect(button(QStringLiteral("cmdExit")), &QPushButton::clicked, this, [this] { cmdexit_click(); });
+    for (const char* n : {"cmd1", "cmd2", "cmd3"})
+        button(QString::fromLatin1(n))->setEnabled(false);
+
+    form_.on_start([this] { init(); });
+    form_.on_close([this] { return may_close(); }, [this] { destroy(); });
+}
+
+nelvbtns::~nelvbtns() = default;
+
+QPushButton* nelvbtns::make_button(const QString& name, const QString& name2)
+{
+    auto* b = new QPushButton(this);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::TabFocus);
+    buttons_[name.toLower()] = b;
+    faces_[name.toLower()].name2 = name2;
+    return b;
+}
+
+QPushButton* nelvbtns::button(const QString& name) const
+{
+    const auto it = buttons_.find(name.toLower());
+    return it == buttons_.end() ? nullptr : it->second;
+}
+
+bool nelvbtns::button_disabled(const QString& name) const
+{
+    const auto it = faces_.find(name.toLower());
+    return it != faces_.end() && it->second.disabled;
+}
+
+void nelvbtns::set_enabled(const QString& name, bool on)
+{
+    if (QPushButton* b = button(name))
+        b->setEnabled(on);
+}
+
+// Captions, tooltips and status texts of both faces, and the security rule, from the
+// buttons' "BC" rows; a missing row shows "* " and the row's name.
+void nelvbtns::read_faces()
+{
+    nelv& n = form_.nelv1;
+    for (auto& [key, f] : faces_) {
+        QPushButton* b = buttons_[key];
+        const QString name = b->objectName();
+        if (n.readlabel(QStringLiteral("BC"), name)) {
+            db::cursor& l = n.c_label();
+            f.caption1 = n.label();
+            f.tooltip1 = xbase::rtrim(l.get_text(l.field_index(QStringLiteral("header"))));
+            f.status1 = l.get_text(l.field_index(QStringLiteral("errorm")));
+            f.disabled = n.label_rule_applies(QStringLiteral("disabled"));
+            b->setVisible(!n.label_rule_applies(QStringLiteral("invisible")));
+        } else {
+            f.caption1 = QStringLiteral("* ") + name;
+        }
+        if (!f.name2.isEmpty()) {
+            if (n.readlabel(QStringLiteral("BC"), f.name2)) {
+                db::cursor& l = n.c_label();
+                f.caption2 = n.label();
+                f.tooltip2 = xbase::rtrim(l.get_text(l.field_index(QStringLiteral("header"))));
+                f.status2 = l.get_text(l.field_index(QStringLiteral("errorm")));
+            } else {
+                f.caption2 = QStringLiteral("* ") + f.name2;
+            }
+        }
+        show_face(name, false);
+    }
+}
+
+void nelvbtns::show_face(const QString& name, bool second)
+{
+    const face& f = faces_[name.toLower()];
+    QPushButton* b = button(name);
+    b->setText(second ? f.caption2 : f.caption1);
+    b->setToolTip(second ? f.tooltip2 : f.tooltip1);
+    b->setStatusTip(second ? f.status2 : f.status1);
+}
+
+std::vector<db::cursor*> nelvbtns::tables() const
+{
+    std::vector<db::cursor*> list;
+    db::session& s = form_.session();
+    if (db::cursor* m = alias.isEmpty() ? nworkarea : s.find(alias))
+        list.push_back(m);
+    for (const QString& a : childalias)
+        if (!a.trimmed().isEmpty())
+            if (db::cursor* c = s.find(a.trimmed()))
+                list.push_back(c);
+    return list;
+}
+
+bool nelvbtns::read_only() const
+{
+    return !nworkarea || nworkarea->is_read_only();
+}
+
+bool nelvbtns::house_bound() const
+{
+    if (!form_.lorgfirm || !nworkarea)
+        return false;
+    const int f = nworkarea->field_index(QStringLiteral("org"));
+    return f >= 0 && nworkarea->def().field(f).type == xbase::kind::text;
+}
+
+bool nelvbtns::record_of_house(db::cursor& c) const
+{
+    if (c.eof() || c.bof())
+        return false;
+    return c.get_text(c.field_index(QStringLiteral("org"))) == xbase::padr(form_.corg, 3) &&
+           c.get_text(c.field_index(QStringLiteral("firm"))) == xbase::padr(form_.cfirm, 3);
+}
+
+bool nelvbtns::of_house() const
+{
+    return record_of_house(*nworkarea);
+}
+
+// --- start and end -----------------------------------------------------------------
+
+void nelvbtns::init()
+{
+    read_faces();
+    initvars();
+    buttonrefresh();
+    navrefresh();
+    if (QPushButton* p = button(QStringLiteral("cmdpr2")); p && p->isHidden())
+        for (const char* n : {"cmdTop", "cmdPrev", "cmdNext", "cmdEnd"})
+            button(QString::fromLatin1(n))->setMinimumWidth(48);
+}
+
+void nelvbtns::initvars()
+{
+    addmode = keymode = false;
+    topfile = endfile = orgtopfile = orgendfile = false;
+    db::session& s = form_.session();
+    nworkarea = alias.isEmpty() ? s.selected() : s.find(alias);
+    if (nworkarea && alias.isEmpty())
+        alias = nworkarea->alias();
+    if (read_only()) {
+        qCInfo(lc_forms) << "Die Tabelle ist schreibgeschützt. Sie werden sie nicht bearbeiten können.";
+        editmode = false;
+    }
+    const auto& u = framework::g().user;
+    set_enabled(QStringLiteral("cmdAdd"), !read_only() && !u.g_r01 && !button_disabled(QStringLiteral("cmdAdd")));
+    set_enabled(QStringLiteral("cmdCopy"), !read_only() && !u.g_r03 && !button_disabled(QStringLiteral("cmdCopy")));
+    set_enabled(QStringLiteral("cmdEdit"), !read_only() && !u.g_r02 && !button_disabled(QStringLiteral("cmdEdit")));
+    set_enabled(QStringLiteral("cmdDelete"), !read_only() && !u.g_r04 && !button_disabled(QStringLiteral("cmdDelete")));
+}
+
+// --- refresh -----------------------------------------------------------------------
+
+void nelvbtns::buttonrefresh()
+{
+    if (nworkarea)
+        form_.session().select(*nworkarea);
+    if (addmode)
+        form_.focuscontrol = false;
+    setallprop();
+    if (addmode && form_.focuscontrol && form_.focusobject && form_.isVisible()) {
+        if (forms::form_control* c = forms::control_of(form_.focusobject))
+            c->refresh();
+        form_.focusobject->setFocus();
+    }
+    const auto& u = framework::g().user;
+    const bool browse = !editmode;
+    set_enabled(QStringLiteral("cmdExit"), browse);
+    if (QTabWidget* p = form_.pageframe(); p && p->count() > 0)
+        p->setTabEnabled(0, browse);
+    set_enabled(QStringLiteral("cmdCopy"),
+                browse && !read_only() && !button_disabled(QStringLiteral("cmdCopy")) && !u.g_r03);
+    set_enabled(QStringLiteral("cmdDelete"),
+                browse && !read_only() && !button_disabled(QStringLiteral("cmdDelete")) && !u.g_r04);
+    set_enabled(QStringLiteral("cmdAdd"),
+                !read_only() && (editmode || (!button_disabled(QStringLiteral("cmdAdd")) && !u.g_r01)));
+    for (const char* n : {"cmd1", "cmd2", "cmd3"})
+        if (button_disabled(QString::fromLatin1(n)))
+            set_enabled(QString::fromLatin1(n), false);
+    set_enabled(QStringLiteral("cmdpv2"), browse);
+    set_enabled(QStringLiteral("cmdpr2"), browse);
+    setcaption();
+    if (hooks.buttonrefresh)
+        guarded(QStringLiteral("buttonrefresh"), hooks.buttonrefresh);
+}
+
+void nelvbtns::setcaption()
+{
+    show_face(QStringLiteral("cmdAdd"), editmode);
+    show_face(QStringLiteral("cmdEdit"), editmode);
+}
+
+void nelvbtns::setallprop(QWidget* container)
+{
+    const bool whole = container == nullptr;
+    if (whole)
+        primarykey.clear();
+    forms::walk_controls(whole ? static_cast<QWidget*>(&form_) : container, [&](forms::form_control& c) {
+        if (c.widget() == this || isAncestorOf(c.widget()))
+            return true;
+        const QString name = c.name();
+        if (forms::is_input_control(c)) {
+            const bool on = !c.disabled && editmode && (!c.keyfield || keymode);
+            c.apply_edit_state(on, false);
+            if (c.keyfield && whole) {
+                const xbase::value v = c.kind() == forms::control_kind::combo_box ? xbase::value(c.display_text())
+                                                                                  : c.value();
+                if (c.keylength == 999) {
+                    if (v.is_date())
+                        primarykey += xbase::dtos(v.as_date());
+                } else if (v.is_text()) {
+                    primarykey += xbase::padr(v.text(), std::max(30, int(v.text().size()))).left(c.keylength);
+                }
+            }
+            if (c.focus || (c.keyfield && !form_.focuscontrol && name.compare(QLatin1String("i_org"), Qt::CaseInsensitive) != 0 &&
+                            name.compare(QLatin1String("i_firm"), Qt::CaseInsensitive) != 0)) {
+                form_.focusobject = c.widget();
+                form_.focuscontrol = true;
+            }
+        } else if (c.kind() == forms::control_kind::grid && name.contains(QLatin1String("i_"), Qt::CaseInsensitive)) {
+            c.apply_edit_state(true, !editmode);
+        } else if (c.kind() == forms::control_kind::edit_box) {
+            c.apply_edit_state(true, !editmode || c.disabled);
+        }
+        return true;
+    });
+}
+
+// --- questions and notices -------------------------------------------------------------
+
+bool nelvbtns::ask(const QString& row)
+{
+    nelv& n = form_.nelv1;
+    QString caption = QStringLiteral("***"), text = QStringLiteral("***"), first = QStringLiteral("***"),
+            second = QStringLiteral("***"), code = QStringLiteral("1");
+    if (n.readlabel(QStringLiteral("FC"), row)) {
+        db::cursor& l = n.c_label();
+        const QString header = l.get_text(l.field_index(QStringLiteral("header")));
+        caption = n.label();
+        text = xbase::rtrim(l.get_text(l.field_index(QStringLiteral("errorm"))));
+        first = xbase::rtrim(header.mid(0, 15));
+        second = xbase::rtrim(header.mid(15, 14));
+        code = header.mid(29, 1);
+    }
+    const bool default_answer = code != QLatin1String("2");
+    if (framework::g().run.g_autostart) {
+        qCInfo(lc_forms) << form_.form_name() << caption << text << "->" << (default_answer ? first : second);
+        return default_answer;
+    }
+    QMessageBox box(default_answer ? QMessageBox::Question : QMessageBox::Critical, caption, text, QMessageBox::NoButton,
+                    &form_);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* b1 = box.addButton(first, QMessageBox::AcceptRole);
+    QPushButton* b2 = box.addButton(second, QMessageBox::RejectRole);
+    box.setDefaultButton(default_answer ? b1 : b2);
+    box.exec();
+    return box.clickedButton() == b1;
+}
+
+void nelvbtns::tell(const QString& row)
+{
+    nelv& n = form_.nelv1;
+    QString caption = QStringLiteral("***"), text = QStringLiteral("***");
+    if (n.readlabel(QStringLiteral("FC"), row)) {
+        caption = n.label();
+        text = xbase::rtrim(n.c_label().get_text(n.c_label().field_index(QStringLiteral("errorm"))));
+    }
+    notify(caption, text);
+}
+
+void nelvbtns::notify(const QString& caption, const QString& text)
+{
+    if (framework::g().run.g_autostart) {
+        qCInfo(lc_forms) << form_.form_name() << caption << text;
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, &form_);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void nelvbtns::show_error_list(const QString& text)
+{
+    qCInfo(lc_forms) << text;
+}
+
+void nelvbtns::close_error_list() {}

@@ -1,0 +1,166 @@
+// nelvbtns: the record button bar of a maintenance form (one instance, `Nelvbtns1`). It owns
+// the editing state of the form's main table and of up to fifteen child tables (browse, edit,
+// add), opens and closes the input controls, keeps the current record inside the form's
+// house, and runs the record actions: add and save, edit and undo, copy, delete, the four
+// moves and exit.
+//
+// Every action is a synchronous call with the same checks as a click (rights, own-record
+// rule, lock, state); other forms and the unattended program call them and read `editmode`
+// afterwards to learn whether the action took effect. A form fills in `hooks` to derive its
+// child rows, give new records their key or add checks of its own.
+//
+// An error inside the save or a hook (update conflict, record in use, trigger refusal,
+// unique key) stops the action: the database's message is shown and the bar stays in edit
+// mode with every pending change.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "framework/forms/nelvform.h"
+
+class QPushButton;
+
+namespace db {
+class cursor;
+class error;
+}  // namespace db
+
+class nelvbtns : public QWidget {
+    Q_OBJECT
+
+public:
+    // Places the bar on `form` (or in `container` on it) under the name Nelvbtns1.
+    explicit nelvbtns(nelvform& form, QWidget* container = nullptr);
+    ~nelvbtns() override;
+
+    nelvform& form() const { return form_; }
+
+    // --- properties ---------------------------------------------------------------
+    QString alias;                          // main table; the selected cursor at start when blank
+    std::array<QString, 15> childalias;     // childalias1..15: saved and reverted with it
+    db::cursor* nworkarea = nullptr;        // the main table's cursor
+    bool editmode = false;
+    bool addmode = false;
+    bool keymode = false;
+    bool topfile = false, endfile = false;
+    bool orgtopfile = false, orgendfile = false;
+    QString orgoldorder = QStringLiteral("lkey");
+    QString oldalias;
+    long long oldrec = 0;
+    QString primarykey;
+    QString work1, work2;
+
+    // What forms fill in. Each runs with the main table selected on the record concerned.
+    struct hook_table {
+        std::function<void()> uniquekeybefore;                  // add, copy: the new row filled
+        std::function<void(const QString&)> addchildbefore;     // "A", "C", "E": before edit mode
+        std::function<void()> childrensavepos;                  // edit: before the reload
+        std::function<void()> childrenadjust;                   // edit: after it; navrefresh
+        std::function<void()> uniquekey;                        // save of a new record
+        std::function<void()> children;                         // save: before the commit
+        std::function<void(const QString&)> afterupdaterows;    // "U" saved, "D" delete confirmed
+        std::function<void()> delete_rows;                      // delete: before the mark
+        std::function<void()> navrefreshadd;                    // last step of navrefresh
+        std::function<void()> checkall;                         // further checks of the save
+        std::function<void()> filldefault;                      // further defaults of an add
+        std::function<bool()> userown;                          // further rule of an edit
+        std::function<void()> buttonrefresh;                    // after the bar's own refresh
+    } hooks;
+
+    // The bar's buttons by name (cmdAdd, cmdEdit, cmdCopy, cmdDelete, cmdTop, cmdPrev,
+    // cmdNext, cmdEnd, cmdExit, cmd1..cmd3, cmdpr2, cmdpv2); nullptr for another name.
+    QPushButton* button(const QString& name) const;
+    // The text table's display rule disables the button for the signed-on user.
+    bool button_disabled(const QString& name) const;
+
+    // --- operations ---------------------------------------------------------------
+    void init();
+    void initvars();
+    void buttonrefresh();
+    void setcaption();
+    void setallprop(QWidget* container = nullptr);
+    void navrefresh(bool no_child_adjust = false, bool no_detail_refresh = false);
+    void checkall();
+    void filldefault();
+    bool rlock();
+    void revert();
+    bool userown();
+    bool updaterows();
+    // The main table and the non-blank child tables, in save order.
+    std::vector<db::cursor*> tables() const;
+
+    // --- actions (the buttons' clicks) -------------------------------------------
+    void cmdadd_click();                    // add; save in edit mode
+    void cmdedit_click(bool no_question = false);  // edit; undo in edit mode
+    void cmdcopy_click();
+    void cmddelete_click();
+    void cmdtop_click();
+    void cmdprev_click();
+    void cmdnext_click();
+    void cmdend_click();
+    void cmdexit_click();
+
+    // The findings of the last save that stopped, as the error list window shows them.
+    QString last_findings;
+
+    // The house-bound navigation applies: a house-scoped form over a table with `org`.
+    bool house_bound() const;
+    // The main table is open read-only.
+    bool read_only() const;
+
+private:
+    struct face {
+        QString caption1, tooltip1, status1;
+        QString caption2, tooltip2, status2;
+        QString name2;
+        bool disabled = false;
+    };
+
+    QPushButton* make_button(const QString& name, const QString& name2 = {});
+    void read_faces();
+    void show_face(const QString& name, bool second);
+    enum class move_to { first, previous, next, last };
+    void move(move_to where);
+    // Every field of the main table but the house fields, in field order.
+    void for_each_record_field(const std::function<void(int, const QString&)>& f);
+    void add_new(bool copy);
+    void save();
+    void undo(bool no_question);
+    void edit();
+    void enter_edit_mode(bool add);
+    void leave_edit_mode();
+    void refresh_after_change();
+    bool of_house() const;
+    bool order_begins_with_house() const;
+    // Questions and notices from the bar's "FC" rows (caption in label, message in errorm,
+    // button texts and default code in header); true when the first button was chosen.
+    bool ask(const QString& row);
+    void tell(const QString& row);
+    void close_findings();
+    void notify(const QString& caption, const QString& text);
+    void show_error_list(const QString& text);
+    void close_error_list();
+    bool may_close();
+    void destroy();
+    bool record_of_house(db::cursor& c) const;
+    void seek_house(bool last);
+    void first_positioning();
+    void stamp(bool created);
+    // Runs a hook or a step of the bar; a database error stops the action with the box of a
+    // failed commit, any other error goes to the error handler. False when it failed.
+    bool guarded(const QString& method, const std::function<void()>& step);
+    void report_database_error(const db::error& e, const QString& table);
+    void show_findings();
+    void set_enabled(const QString& name, bool on);
+
+    nelvform& form_;
+    std::map<QString, QPushButton*> buttons_;
+    std::map<QString, face> faces_;
+    bool first_edit_box_ = true;
+};

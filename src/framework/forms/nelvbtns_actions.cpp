@@ -1,0 +1,531 @@
+// The bar's navigation refresh and its record actions in browse: add, copy, edit, undo,
+// delete, the four moves and exit.
+#include <QApplication>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "framework/forms/form_control.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+namespace {
+
+bool has_next(db::cursor& c)
+{
+    if (c.eof())
+        return false;
+    c.skip(1);
+    const bool next = !c.eof();
+    c.skip(-1);
+    return next;
+}
+
+bool has_previous(db::cursor& c)
+{
+    if (c.eof() || c.bof())
+        return false;
+    c.skip(-1);
+    if (c.bof())
+        return false;  // stands on the first record again, where it was
+    c.skip(1);
+    return true;
+}
+
+// The record lives until the save gives it its number; before that it has none to go back to.
+void go_back_to(db::cursor& c, long long rec)
+{
+    try {
+        if (rec > c.reccount() || !c.go_record(rec))
+            c.go_top();
+    } catch (const db::error&) {
+        c.go_top();
+    }
+}
+
+}  // namespace
+
+// --- house positioning ---------------------------------------------------------------
+
+void nelvbtns::seek_house(bool last)
+{
+    db::cursor& c = *nworkarea;
+    const QString house = xbase::padr(form_.corg, 3) + xbase::padr(form_.cfirm, 3);
+    if (!last) {
+        c.seek(house);
+        return;
+    }
+    c.seek(house + xbase::chr(255));
+    c.skip(-1);
+}
+
+bool nelvbtns::order_begins_with_house() const
+{
+    const QString key = nworkarea->key_expression().remove(u' ').toLower();
+    return key.startsWith(QLatin1String("org+firm"));
+}
+
+// The first call of a house-scoped form: the list opens inside the form's house (or at its
+// last record with `lstartatend`), not wherever the table happens to stand.
+void nelvbtns::first_positioning()
+{
+    db::cursor& c = *nworkarea;
+    const QString order = c.order().toLower();
+    const bool at_end = form_.lstartatend && (order == QLatin1String("reg") || order == QLatin1String("lkey"));
+    if (at_end) {
+        if (house_bound()) {
+            const QString house = xbase::padr(form_.corg, 3) + xbase::padr(form_.cfirm, 3);
+            c.seek(house + QStringLiteral(" ") + xbase::chr(255));
+            c.skip(-1);
+        } else {
+            c.go_bottom();
+            endfile = true;
+        }
+        topfile = orgtopfile = false;
+    } else if (house_bound() && !of_house() && order_begins_with_house()) {
+        seek_house(false);
+    }
+}
+
+// --- navrefresh --------------------------------------------------------------------
+
+void nelvbtns::navrefresh(bool no_child_adjust, bool no_detail_refresh)
+{
+    if (!nworkarea)
+        return;
+    db::cursor& c = *nworkarea;
+    const bool first = form_.lorgfirminit;
+    if (first && form_.lorgfirm) {
+        form_.position_house_row();
+    }
+    if (first || form_.lorgfirmrefresh) {
+        first_positioning();
+        form_.lorgfirminit = false;
+    }
+    form_.session().select(c);
+
+    if (!editmode && house_bound()) {
+        const bool empty_order = c.order().compare(QLatin1String("no"), Qt::CaseInsensitive) == 0;
+        // The pointer stands inside the house's records or right behind them.
+        if (!of_house() && !c.bof() && !(c.eof() && empty_order))
+            c.skip(-1);
+        if (!of_house()) {
+            orgtopfile = orgendfile = true;
+            if (!empty_order) {
+                orgoldorder = c.order();
+                c.set_order(QStringLiteral("no"));
+            }
+            c.go_top();  // lists nothing: past the end
+            endfile = true;
+        } else {
+            if (c.order().compare(QLatin1String("no"), Qt::CaseInsensitive) == 0)
+                c.set_order(orgoldorder);
+            // Within the house: the neighbours decide; the pointer comes back to its record.
+            const long long here = c.recno();
+            c.skip(1);
+            orgendfile = c.eof() || !of_house();
+            c.go_record(here);
+            c.skip(-1);
+            orgtopfile = c.bof() || !of_house();
+            c.go_record(here);
+        }
+    }
+    if (!editmode) {
+        endfile = c.eof() || !has_next(c);
+        if (c.eof())
+            c.go_bottom();
+        topfile = c.bof() || c.eof() || !has_previous(c);
+        if (c.bof() && !c.eof())
+            c.go_top();
+    }
+
+    if (form_.active_page() == 1 || form_.active_page() == 0)
+        for (form_grid* g : form_.grids())
+            g->refresh_grid();
+
+    const bool hb = house_bound();
+    const bool browse = !editmode;
+    set_enabled(QStringLiteral("cmdTop"), browse && !(hb ? orgtopfile : topfile));
+    set_enabled(QStringLiteral("cmdPrev"), browse && !(hb ? orgtopfile : topfile));
+    set_enabled(QStringLiteral("cmdNext"), browse && !(hb ? orgendfile : endfile));
+    set_enabled(QStringLiteral("cmdEnd"), browse && !(hb ? orgendfile : endfile));
+
+    if (!read_only()) {
+        const auto& u = framework::g().user;
+        QPushButton* edit = button(QStringLiteral("cmdEdit"));
+        if (editmode) {
+            edit->setEnabled(true);
+        } else if (c.reccount() == 0 || c.eof() || c.bof() || (hb && !of_house())) {
+            set_enabled(QStringLiteral("cmdEdit"), false);
+            set_enabled(QStringLiteral("cmdDelete"), false);
+            set_enabled(QStringLiteral("cmdCopy"), false);
+        } else if (!edit->isEnabled()) {
+            set_enabled(QStringLiteral("cmdEdit"), !u.g_r02 && !button_disabled(QStringLiteral("cmdEdit")));
+            set_enabled(QStringLiteral("cmdDelete"), !u.g_r04 && !button_disabled(QStringLiteral("cmdDelete")));
+            set_enabled(QStringLiteral("cmdCopy"), !u.g_r03 && !button_disabled(QStringLiteral("cmdCopy")));
+        }
+        if (browse && u.g_r02)
+            set_enabled(QStringLiteral("cmdEdit"), false);
+    }
+
+    const int page = form_.active_page();
+    if (page > 1) {
+        if (!no_child_adjust && hooks.childrenadjust)
+            guarded(QStringLiteral("childrenadjust"), hooks.childrenadjust);
+        if (!no_detail_refresh)
+            form_.refresh_form();
+    }
+    if (hooks.navrefreshadd)
+        guarded(QStringLiteral("navrefreshadd"), hooks.navrefreshadd);
+}
+
+// --- shared steps ------------------------------------------------------------------
+
+void nelvbtns::stamp(bool created)
+{
+    db::cursor& c = *nworkarea;
+    const xbase::datetime now = os::clock::now_value();
+    if (c.field_index(QStringLiteral("user")) >= 0)
+        c.replace(QStringLiteral("user"), framework::g().user.g_user);
+    if (created) {
+        if (c.field_index(QStringLiteral("wdate")) >= 0)
+            c.replace(QStringLiteral("wdate"), now);
+        if (c.field_index(QStringLiteral("cdate")) >= 0)
+            c.replace(QStringLiteral("cdate"), xbase::datetime());
+    } else if (c.field_index(QStringLiteral("cdate")) >= 0) {
+        c.replace(QStringLiteral("cdate"), now);
+    }
+}
+
+void nelvbtns::refresh_after_change()
+{
+    form_.setUpdatesEnabled(false);
+    buttonrefresh();
+    navrefresh();
+    form_.setUpdatesEnabled(true);
+}
+
+void nelvbtns::enter_edit_mode(bool add)
+{
+    editmode = true;
+    addmode = keymode = add;
+    if (add)
+        topfile = false;
+    refresh_after_change();
+}
+
+void nelvbtns::leave_edit_mode()
+{
+    editmode = addmode = keymode = false;
+    topfile = false;
+    refresh_after_change();
+}
+
+void nelvbtns::for_each_record_field(const std::function<void(int, const QString&)>& f)
+{
+    db::cursor& c = *nworkarea;
+    for (int i = 0; i < c.field_count(); ++i) {
+        const QString name = c.def().field(i).name.toLower();
+        if (name != QLatin1String("org") && name != QLatin1String("firm"))
+            f(i, name);
+    }
+}
+
+void nelvbtns::filldefault()
+{
+    db::cursor& c = *nworkarea;
+    nelv& n = form_.nelv1;
+    for_each_record_field([&](int i, const QString& name) {
+        const xbase::value v = n.default_value(name, c.get(i));
+        if (n.default_st)
+            c.replace(i, v);
+    });
+    if (hooks.filldefault)
+        hooks.filldefault();
+}
+
+bool nelvbtns::userown()
+{
+    const auto& u = framework::g().user;
+    db::cursor& c = *nworkarea;
+    if (u.g_userown && c.field_index(QStringLiteral("user")) >= 0 &&
+        c.get_text(c.field_index(QStringLiteral("user"))) != xbase::padr(u.g_user, c.def().field(c.field_index(QStringLiteral("user"))).width)) {
+        tell(QStringLiteral("msgbox25"));
+        return false;
+    }
+    return hooks.userown ? hooks.userown() : true;
+}
+
+bool nelvbtns::rlock()
+{
+    db::cursor* c = form_.session().selected();
+    if (!c)
+        return false;
+    while (!c->lock()) {
+        if (!form_.isVisible() || framework::g().run.g_autostart)
+            return false;
+        if (!ask(QStringLiteral("msgbox02")))
+            return false;
+    }
+    return true;
+}
+
+void nelvbtns::revert()
+{
+    for (db::cursor* c : tables())
+        c->revert_all();
+    if (nworkarea)
+        form_.session().select(*nworkarea);
+}
+
+// --- actions -----------------------------------------------------------------------
+
+void nelvbtns::cmdadd_click()
+{
+    if (!nworkarea || read_only())
+        return;
+    if (editmode) {
+        save();
+        return;
+    }
+    if (framework::g().user.g_r01 || button_disabled(QStringLiteral("cmdAdd")))
+        return;
+    add_new(false);
+}
+
+void nelvbtns::cmdcopy_click()
+{
+    if (!nworkarea || read_only() || editmode)
+        return;
+    if (framework::g().user.g_r03 || button_disabled(QStringLiteral("cmdCopy")) || nworkarea->eof() || nworkarea->bof() ||
+        (house_bound() && !of_house()))
+        return;
+    add_new(true);
+}
+
+void nelvbtns::add_new(bool copy)
+{
+    db::cursor& c = *nworkarea;
+    form_.session().select(c);
+    if (form_.active_page() != 2)
+        form_.set_active_page(2);
+    oldalias = c.alias();
+    oldrec = c.recno();
+    std::vector<xbase::value> source;
+    if (copy) {
+        for (int i = 0; i < c.field_count(); ++i)
+            source.push_back(c.get(i));
+    } else {
+        c.revert_all();
+    }
+    const bool ok = guarded(copy ? QStringLiteral("cmdcopy") : QStringLiteral("cmdadd"), [&] {
+        c.append();
+        if (copy) {
+            for (int i = 0; i < c.field_count(); ++i)
+                if (!c.def().field(i).autoinc)
+                    c.replace(i, source[size_t(i)]);
+        } else {
+            filldefault();
+            if (form_.lorgfirm && house_bound()) {
+                c.replace(QStringLiteral("org"), form_.corg);
+                c.replace(QStringLiteral("firm"), form_.cfirm);
+            }
+        }
+        if (hooks.uniquekeybefore)
+            hooks.uniquekeybefore();
+        stamp(true);
+        if (hooks.addchildbefore)
+            hooks.addchildbefore(copy ? QStringLiteral("C") : QStringLiteral("A"));
+    });
+    if (!ok) {
+        c.revert_all();
+        go_back_to(c, oldrec);
+        return;
+    }
+    enter_edit_mode(true);
+}
+
+void nelvbtns::cmdedit_click(bool no_question)
+{
+    if (!nworkarea)
+        return;
+    if (editmode) {
+        undo(no_question);
+        return;
+    }
+    if (read_only() || framework::g().user.g_r02 || button_disabled(QStringLiteral("cmdEdit")))
+        return;
+    edit();
+}
+
+void nelvbtns::edit()
+{
+    db::cursor& c = *nworkarea;
+    form_.session().select(c);
+    if (c.eof() || c.bof() || (house_bound() && !of_house()))
+        return;
+    if (!userown())
+        return;
+    oldalias = c.alias();
+    const long long rec = c.recno();
+    if (hooks.childrensavepos && !guarded(QStringLiteral("childrensavepos"), hooks.childrensavepos))
+        return;
+    revert();
+    go_back_to(c, rec);
+    if (hooks.childrenadjust && !guarded(QStringLiteral("childrenadjust"), hooks.childrenadjust))
+        return;
+    if (!rlock())
+        return;
+    // Read what is stored now: another workstation may have changed or deleted it.
+    c.refresh_row();
+    if (c.is_deleted()) {
+        c.unlock();
+        form_.setUpdatesEnabled(false);
+        navrefresh();
+        form_.setUpdatesEnabled(true);
+        return;
+    }
+    if (form_.active_page() == 1)
+        form_.set_active_page(2);
+    oldalias = c.alias();
+    oldrec = c.recno();
+    const bool ok = guarded(QStringLiteral("cmdedit"), [&] {
+        stamp(false);
+        if (hooks.addchildbefore)
+            hooks.addchildbefore(QStringLiteral("E"));
+    });
+    if (!ok) {
+        revert();
+        c.unlock();
+        return;
+    }
+    enter_edit_mode(false);
+}
+
+void nelvbtns::undo(bool no_question)
+{
+    db::cursor& c = *nworkarea;
+    nelv& n = form_.nelv1;
+    if (form_.isVisible() && addmode && !no_question &&
+        n.readlabel(QStringLiteral("FC"), QStringLiteral("msgbox37"))) {
+        QApplication::beep();
+        if (!ask(QStringLiteral("msgbox37")))
+            return;
+    }
+    n.errorf.clear();
+    n.errorp.clear();
+    close_findings();
+    revert();
+    go_back_to(c, oldrec);
+    c.unlock_all();
+    leave_edit_mode();
+}
+
+void nelvbtns::cmddelete_click()
+{
+    if (!nworkarea || editmode || read_only())
+        return;
+    const auto& u = framework::g().user;
+    if (u.g_r04 || button_disabled(QStringLiteral("cmdDelete")))
+        return;
+    db::cursor& c = *nworkarea;
+    form_.session().select(c);
+    if (c.eof() || c.bof() || (house_bound() && !of_house()))
+        return;
+    if (u.g_userown) {
+        const int uf = c.field_index(QStringLiteral("user"));
+        const int wf = c.field_index(QStringLiteral("wdate"));
+        const bool other = uf >= 0 && c.get_text(uf) != xbase::padr(u.g_user, c.def().field(uf).width);
+        const bool old = wf >= 0 && c.get_datetime(wf) <= os::clock::now_value().add_seconds(-3600);
+        if (other || old) {
+            tell(QStringLiteral("msgbox24"));
+            return;
+        }
+    }
+    if (!rlock())
+        return;
+    if (!ask(QStringLiteral("msgbox01"))) {
+        c.unlock();
+        return;
+    }
+    form_.setUpdatesEnabled(false);
+    const long long rec = c.recno();
+    bool ok = guarded(QStringLiteral("cmddelete"), [&] {
+        if (hooks.afterupdaterows)
+            hooks.afterupdaterows(QStringLiteral("D"));
+        if (hooks.delete_rows)
+            hooks.delete_rows();
+        c.mark_deleted();
+    });
+    ok = ok && updaterows();
+    if (ok) {
+        if (!c.eof())
+            c.skip(1);
+        if (c.eof() && !c.bof())
+            c.skip(-1);
+    } else {
+        revert();
+        go_back_to(c, rec);
+    }
+    c.unlock(rec);
+    buttonrefresh();
+    navrefresh();
+    form_.setUpdatesEnabled(true);
+}
+
+// The four moves. House-bound, first and last seek the house's own first and last record.
+void nelvbtns::move(move_to where)
+{
+    static const char* const names[] = {"cmdTop", "cmdPrev", "cmdNext", "cmdEnd"};
+    if (!nworkarea || editmode || !button(QString::fromLatin1(names[int(where)]))->isEnabled())
+        return;
+    db::cursor& c = *nworkarea;
+    form_.session().select(c);
+    const bool hb = house_bound();
+    switch (where) {
+    case move_to::first:
+        if (hb)
+            seek_house(false);
+        else
+            c.go_top();
+        topfile = !hb;
+        orgtopfile = hb;
+        endfile = c.eof();
+        orgendfile = false;
+        break;
+    case move_to::previous:
+    case move_to::next:
+        if (where == move_to::previous ? !c.bof() : !c.eof())
+            c.skip(where == move_to::previous ? -1 : 1);
+        topfile = c.bof();
+        endfile = c.eof();
+        orgtopfile = orgendfile = false;
+        break;
+    case move_to::last:
+        if (hb)
+            seek_house(true);
+        else
+            c.go_bottom();
+        endfile = !hb;
+        orgendfile = hb;
+        topfile = orgtopfile = false;
+        break;
+    }
+    navrefresh();
+}
+
+void nelvbtns::cmdtop_click() { move(move_to::first); }
+void nelvbtns::cmdprev_click() { move(move_to::previous); }
+void nelvbtns::cmdnext_click() { move(move_to::next); }
+void nelvbtns::cmdend_click() { move(move_to::last); }
+
+void nelvbtns::cmdexit_click()
+{
+    if (editmode)
+        return;
+    form_.close();
+}

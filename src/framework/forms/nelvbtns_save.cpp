@@ -1,0 +1,191 @@
+// The save cycle of the bar (checks, key, duplicate key, findings, children, commit), the
+// commit of the main and child tables, the error trap of actions and hooks, the bar's
+// questions, and closing.
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "framework/error_handler.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace {
+
+bool unattended()
+{
+    return framework::g().run.g_autostart;
+}
+
+// The engine's number where it gave one, else a number of the layer's own error kind.
+int error_number(const db::error& e)
+{
+    return e.engine_code() ? e.engine_code() : 1000 + int(e.code());
+}
+
+}  // namespace
+
+void nelvbtns::checkall()
+{
+    db::cursor& c = *nworkarea;
+    for_each_record_field([&](int i, const QString& name) { form_.nelv1.check(name, c.get(i)); });
+    if (hooks.checkall)
+        hooks.checkall();
+}
+
+bool nelvbtns::guarded(const QString& method, const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const db::error& e) {
+        report_database_error(e, e.table());
+    } catch (const std::exception& e) {
+        framework::error_handler::raise(framework::error_from(e, QStringLiteral("nelvbtns.") + method));
+    }
+    if (nworkarea)
+        form_.session().select(*nworkarea);
+    return false;
+}
+
+void nelvbtns::report_database_error(const db::error& e, const QString& table)
+{
+    const QString text = QStringLiteral("Problem (please undo and retry):") +
+                         xbase::padl(QString::number(error_number(e)), 5) + QStringLiteral(" ") + e.cause() +
+                         (e.key().isEmpty() ? QString() : QStringLiteral(" (") + e.key().trimmed() + QStringLiteral(")")) +
+                         QStringLiteral("\nTable: ") + table;
+    qCWarning(lc_forms) << form_.form_name() << text;
+    if (!unattended())
+        notify(QStringLiteral("Nelv - Database"), text);
+}
+
+bool nelvbtns::updaterows()
+{
+    db::session& s = form_.session();
+    db::cursor* before = s.selected();
+    const std::vector<db::cursor*> list = tables();
+    bool ok = true;
+    db::cursor* failed = nullptr;
+    s.begin();
+    try {
+        for (db::cursor* c : list) {
+            failed = c;
+            s.select(*c);
+            c->save();
+        }
+        failed = nullptr;
+        s.commit();
+    } catch (const db::error& e) {
+        ok = false;
+        if (s.transaction_level() > 0)
+            s.rollback();
+        if (!editmode && failed)
+            failed->revert_all();
+        report_database_error(e, failed ? failed->alias() : e.table());
+    }
+    if (before)
+        s.select(*before);
+    return ok;
+}
+
+void nelvbtns::save()
+{
+    db::cursor& c = *nworkarea;
+    nelv& n = form_.nelv1;
+    form_.session().select(c);
+    n.clear_errors();
+    const auto findings = [&n] { return !n.errorm.isEmpty() || !n.errorf.isEmpty(); };
+    if (!guarded(QStringLiteral("checkall"), [&] { checkall(); }))
+        return;
+    if (!findings() && addmode && hooks.uniquekey && !guarded(QStringLiteral("uniquekey"), hooks.uniquekey))
+        return;
+    if (!findings() && addmode && !form_.KeyCheck.trimmed().isEmpty()) {
+        db::cursor* k = form_.session().find(form_.KeyCheck.trimmed());
+        if (k) {
+            setallprop();
+            const bool exists = !primarykey.isEmpty() && k->seek(primarykey) && k->found();
+            form_.session().select(c);
+            if (exists) {
+                // Without a "dupkey" rule a duplicate is refused all the same.
+                if (n.readcheck(QStringLiteral("dupkey")))
+                    n.check(QStringLiteral("dupkey"), QStringLiteral("N"));
+                if (!findings()) {
+                    n.errorm += (n.readlabel(QStringLiteral("FC"), QStringLiteral("msgdupkey"))
+                                     ? xbase::rtrim(n.c_label().get_text(n.c_label().field_index(QStringLiteral("errorm"))))
+                                     : QStringLiteral("*** msgdupkey")) +
+                                QStringLiteral("\r\n");
+                    n.errorf += QStringLiteral("dupkey;");
+                }
+            }
+        }
+    }
+    if (findings()) {
+        show_findings();
+        return;
+    }
+    close_findings();
+    if (hooks.children && !guarded(QStringLiteral("children"), hooks.children))
+        return;
+    form_.session().select(c);
+    if (!updaterows())
+        return;
+    c.unlock_all();
+    if (hooks.afterupdaterows)
+        guarded(QStringLiteral("afterupdaterows"), [&] { hooks.afterupdaterows(QStringLiteral("U")); });
+    leave_edit_mode();
+}
+
+void nelvbtns::show_findings()
+{
+    nelv& n = form_.nelv1;
+    bool ok = false;
+    const int page = int(n.errorp.trimmed().toDouble(&ok));
+    if (ok && page >= 2 && page <= form_.page_count())
+        form_.set_active_page(page);
+    form_.refresh_form();
+    form_.setUpdatesEnabled(true);
+    if (form_.isHidden() && !unattended())
+        form_.show_form();
+    QString text = n.errorm;
+    if (text.endsWith(QLatin1String("\r\n")))
+        text.chop(2);
+    last_findings = text;
+    qCInfo(lc_forms) << form_.form_name() << "save stopped:" << text;
+    QApplication::beep();
+    show_error_list(text);
+}
+
+void nelvbtns::close_findings()
+{
+    last_findings.clear();
+    close_error_list();
+}
+
+// --- closing -----------------------------------------------------------------------
+
+bool nelvbtns::may_close()
+{
+    if (!editmode)
+        return true;
+    if (framework::g().run.g_error || unattended()) {
+        qCWarning(lc_forms) << form_.form_name() << "closed in edit mode: its pending changes were discarded";
+        return true;
+    }
+    return ask(QStringLiteral("msgclose"));
+}
+
+void nelvbtns::destroy()
+{
+    // Closing never commits: every buffered table of the form drops its changes.
+    for (db::cursor* c : form_.session().cursors())
+        if (c->has_pending())
+            c->revert_all();
+    form_.session().unlock_all();
+    editmode = addmode = keymode = false;
+    if (nworkarea)
+        form_.session().select(*nworkarea);
+}

@@ -1,0 +1,510 @@
+#include "framework/forms/nelvform.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTextEdit>
+
+#include "framework/forms/form_control.h"
+#include "framework/general_procedures.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace {
+
+std::shared_ptr<const db::installation>& default_installation()
+{
+    static std::shared_ptr<const db::installation> inst;
+    return inst;
+}
+
+QPointer<QMdiArea>& host_area()
+{
+    static QPointer<QMdiArea> area;
+    return area;
+}
+
+bool blank(const QString& s)
+{
+    return s.trimmed().isEmpty();
+}
+
+}  // namespace
+
+void nelvform::set_installation(std::shared_ptr<const db::installation> inst)
+{
+    default_installation() = std::move(inst);
+}
+
+std::shared_ptr<const db::installation> nelvform::installation()
+{
+    return default_installation();
+}
+
+void nelvform::set_mdi_area(QMdiArea* area)
+{
+    host_area() = area;
+}
+
+QMdiArea* nelvform::mdi_area()
+{
+    return host_area();
+}
+
+nelvform::nelvform(const QString& name, QWidget* parent) : nelvform(name, default_installation(), parent) {}
+
+nelvform::nelvform(const QString& name, std::shared_ptr<const db::installation> inst, QWidget* parent)
+    : QWidget(parent),
+      session_(std::make_unique<db::session>(std::move(inst), framework::session_options())),
+      nelv1(*session_, nelv::owner_info{name, true, {}, {}})
+{
+    setObjectName(name);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+nelvform::~nelvform()
+{
+    if (started_)
+        qApp->removeEventFilter(this);
+}
+
+db::cursor& nelvform::open_table(const QString& table, const QString& alias, const QString& order)
+{
+    db::cursor* before = session_->selected();
+    db::cursor& c = session_->open(table, alias.isEmpty() ? table : alias);
+    if (!order.isEmpty())
+        c.set_order(order);
+    // The first table opened stays the selected one: the form's main table.
+    if (before)
+        session_->select(*before);
+    else
+        session_->select(c);
+    return c;
+}
+
+db::cursor* nelvform::cursor(const QString& alias) const
+{
+    return session_->find(alias);
+}
+
+db::cursor* nelvform::selected() const
+{
+    return session_->selected();
+}
+
+void nelvform::attach_grid(form_grid* g)
+{
+    if (std::find(grids_.begin(), grids_.end(), g) == grids_.end())
+        grids_.push_back(g);
+}
+
+void nelvform::detach_grid(form_grid* g)
+{
+    grids_.erase(std::remove(grids_.begin(), grids_.end(), g), grids_.end());
+}
+
+void nelvform::set_designed_size(int width, int height)
+{
+    designed_ = QSize(width, height);
+    resize(designed_);
+}
+
+void nelvform::start()
+{
+    if (started_)
+        return;
+    started_ = true;
+    if (!designed_.isValid())
+        designed_ = size();
+    load();
+    emit_started();
+    init();
+    qApp->installEventFilter(this);
+}
+
+void nelvform::emit_started()
+{
+    // Members start between load and init, as the bar and the grids expect the house to be
+    // set and the caption to come after their first positioning.
+    for (const auto& f : start_hooks_)
+        f();
+}
+
+void nelvform::on_start(std::function<void()> f)
+{
+    start_hooks_.push_back(std::move(f));
+}
+
+QWidget* nelvform::placement_host() const
+{
+    if (QMdiArea* a = mdi_area())
+        return a->viewport();
+    return nullptr;
+}
+
+void nelvform::load()
+{
+    grids_.clear();
+    nelv1.set_house_scoped(lorgfirm);
+    if (lorgfirm) {
+        const auto& u = framework::g().user;
+        const auto& i = framework::g().inst;
+        if (!blank(u.g_userorg)) {
+            corg = u.g_userorg;
+            cfirm = u.g_userfirm;
+        } else {
+            corg = i.g_org;
+            cfirm = i.g_firm;
+        }
+        nelv1.set_house(corg, cfirm);
+        position_house_row();
+    }
+    nelv1.init();
+    if (!modal)
+        setMinimumSize(designed_.width() / 2, designed_.height() / 2);
+
+    // Cascade: each new form a step further down and right, back to the corner after the
+    // configured number of steps or when no form is open.
+    auto& r = framework::g().run;
+    const auto& in = framework::g().inst;
+    QMdiArea* area = mdi_area();
+    if (area && area->subWindowList().isEmpty())
+        r.g_cas1 = 0;
+    if (r.g_cas1 >= in.g_cas2 * in.g_cas3)
+        r.g_cas1 = 0;
+    int top = r.g_cas1, left = r.g_cas1;
+    if (QWidget* host = placement_host()) {
+        if (top + height() + 24 > host->height())
+            top = std::max(0, host->height() - height() - 24);
+        if (left + width() + 24 > host->width())
+            left = std::max(0, host->width() - width() - 24);
+    }
+    move(left, top);
+    r.g_cas1 += in.g_cas2;
+}
+
+bool nelvform::house_table_open() const
+{
+    db::cursor* f = session_->find(QStringLiteral("s_firm"));
+    return f && !f->eof() && !f->bof();
+}
+
+bool nelvform::house_caption_applies() const
+{
+    return lorgfirm && house_table_open() && !form_name().toLower().startsWith(QLatin1String("m_")) &&
+           !forms::find_control(const_cast<nelvform*>(this), QStringLiteral("i_firm"));
+}
+
+QString nelvform::house_description() const
+{
+    db::cursor* f = session_->find(QStringLiteral("s_firm"));
+    return f ? xbase::rtrim(f->get_text(f->field_index(QStringLiteral("descript")))) : QString();
+}
+
+void nelvform::position_house_row()
+{
+    db::cursor* f = session_->find(QStringLiteral("s_firm"));
+    if (!f)
+        return;
+    const QString order = f->order();
+    if (order.compare(QLatin1String("lkey"), Qt::CaseInsensitive) != 0)
+        f->set_order(QStringLiteral("lkey"));
+    f->seek(xbase::padr(corg, 3) + xbase::padr(cfirm, 3));
+    if (order.compare(QLatin1String("lkey"), Qt::CaseInsensitive) != 0)
+        f->set_order(order);
+}
+
+void nelvform::init()
+{
+    const bool row = nelv1.readlabel(QStringLiteral("FC"), QString());
+    if (row) {
+        const QString label = nelv1.label();
+        QString caption = windowTitle();
+        if (caption.startsWith(QLatin1String(" @"))) {
+            caption = label + caption;
+        } else {
+            caption = label;
+            if (house_caption_applies())
+                caption += QStringLiteral(" @") + house_description();
+        }
+        setWindowTitle(caption);
+    } else {
+        setWindowTitle(QStringLiteral("*** ") + form_name());
+    }
+    if (!initialize)
+        lorgfirmrefresh = false;
+
+    if (row && !modal) {
+        db::cursor& l = nelv1.c_label();
+        const int w = int(l.get_integer(l.field_index(QStringLiteral("widthform"))));
+        const int h = int(l.get_integer(l.field_index(QStringLiteral("height"))));
+        QSize sz = designed_;
+        if (w > 1)
+            sz.setWidth(w);
+        if (h > 1)
+            sz.setHeight(h);
+        const xbase::decimal zoom = framework::g().inst.g_zoom;
+        if (zoom != xbase::decimal(1) && zoom > xbase::decimal(0)) {
+            const double z = zoom.to_double();
+            sz = QSize(int(sz.width() * z + 0.5), int(sz.height() * z + 0.5));
+        }
+        if (sz != size()) {
+            resize(sz);
+            // Pull the edges in so the form stays inside the main window.
+            if (QWidget* host = placement_host()) {
+                int left = x(), top = y();
+                if (left + width() + 24 > host->width())
+                    left = std::max(0, host->width() - width() - 24);
+                if (top + height() + 24 > host->height())
+                    top = std::max(0, host->height() - height() - 24);
+                move(left, top);
+            }
+        }
+    }
+
+    if (!initialize) {
+        initialize = true;
+        if (lorgfirm && bar_widget()) {
+            db::cursor* f = session_->find(QStringLiteral("s_firm"));
+            if (f && !f->eof()) {
+                const QString folder = xbase::alltrim(f->get_text(f->field_index(QStringLiteral("fuser12"))));
+                if (!folder.isEmpty() && db::installation::exists(folder)) {
+                    corg = QStringLiteral("*+#");
+                    switch_house(folder, f->get_text(f->field_index(QStringLiteral("org"))),
+                                 f->get_text(f->field_index(QStringLiteral("firm"))));
+                }
+            }
+        }
+    }
+}
+
+void nelvform::switch_house(const QString& folder, const QString& org, const QString& firm)
+{
+    if (!folder.isEmpty()) {
+        swap_db(folder);
+        localdb = folder == framework::g().run.g_appdirectory;
+    }
+    corg = org;
+    cfirm = firm;
+    nelv1.set_house(corg, cfirm);
+    position_house_row();
+    lorgfirmrefresh = true;
+    refresh_form();
+    lorgfirmrefresh = false;
+}
+
+void nelvform::apply_caption_house()
+{
+    if (!house_caption_applies())
+        return;
+    QString caption = windowTitle();
+    const int at = caption.indexOf(u'@');
+    if (at < 0)
+        caption += QStringLiteral(" @") + house_description();
+    else
+        caption = xbase::rtrim(caption.left(at)) + QStringLiteral(" @") + house_description();
+    setWindowTitle(caption);
+}
+
+void nelvform::refresh_form()
+{
+    if (initialize && lorgfirm && lorgfirmrefresh) {
+        init();
+        apply_caption_house();
+    } else if (!initialize) {
+        apply_caption_house();
+    }
+    forms::walk_controls(this, [](forms::form_control& c) {
+        c.refresh();
+        return true;
+    });
+    for (form_grid* g : grids_)
+        g->refresh_grid();
+}
+
+QWidget* nelvform::bar_widget() const
+{
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->objectName().compare(QLatin1String("Nelvbtns1"), Qt::CaseInsensitive) == 0)
+            return w;
+    return nullptr;
+}
+
+QTabWidget* nelvform::pageframe() const
+{
+    return forms::find_page_frame(const_cast<nelvform*>(this));
+}
+
+int nelvform::active_page() const
+{
+    QTabWidget* p = pageframe();
+    return p ? p->currentIndex() + 1 : 0;
+}
+
+void nelvform::set_active_page(int page)
+{
+    if (QTabWidget* p = pageframe(); p && page >= 1 && page <= p->count())
+        p->setCurrentIndex(page - 1);
+}
+
+int nelvform::page_count() const
+{
+    QTabWidget* p = pageframe();
+    return p ? p->count() : 0;
+}
+
+QString nelvform::house_row_text(const QString& field) const
+{
+    db::cursor* f = session_->find(QStringLiteral("s_firm"));
+    if (!lorgfirm || !f || f->eof() || f->bof())
+        return QStringLiteral("   ");
+    return f->get_text(f->field_index(field));
+}
+
+QString nelvform::cfirmc() const
+{
+    return house_row_text(QStringLiteral("firmc"));
+}
+
+QString nelvform::corgc() const
+{
+    return house_row_text(QStringLiteral("orgc"));
+}
+
+namespace {
+
+QAbstractButton* bar_button(QWidget* bar, const char* name)
+{
+    if (!bar)
+        return nullptr;
+    for (QAbstractButton* b : bar->findChildren<QAbstractButton*>())
+        if (b->objectName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return b;
+    return nullptr;
+}
+
+bool press(QWidget* bar, const char* name)
+{
+    QAbstractButton* b = bar_button(bar, name);
+    if (!b || !b->isEnabled())
+        return false;
+    b->setFocus();
+    b->click();
+    return true;
+}
+
+bool typing_widget(QWidget* w)
+{
+    return qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w) ||
+           qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w);
+}
+
+}  // namespace
+
+bool nelvform::keypress(int key, Qt::KeyboardModifiers mods)
+{
+    QWidget* bar = bar_widget();
+    if (!bar || !pageframe() || active_page() != 1 || bar->isHidden())
+        return false;
+    (void)mods;
+    switch (key) {
+    case Qt::Key_Home:
+        press(bar, "cmdTop");
+        return false;
+    case Qt::Key_End:
+        press(bar, "cmdEnd");
+        return false;
+    case Qt::Key_Delete:
+        if (!typing_widget(QApplication::focusWidget()))
+            press(bar, "cmdDelete");
+        return false;
+    case Qt::Key_Up:
+        press(bar, "cmdPrev");
+        return true;
+    case Qt::Key_Down:
+        press(bar, "cmdNext");
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool nelvform::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && watched->isWidgetType() && e != last_key_) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (w == this || isAncestorOf(w)) {
+            last_key_ = e;
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (keypress(k->key(), k->modifiers()))
+                return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void nelvform::swap_db(const QString& folder)
+{
+    for (form_grid* g : grids_)
+        g->release_source();
+    QStringList keep;
+    if (framework::g().run.g_shared)
+        keep << QStringLiteral("s_guest") << QStringLiteral("s_guest_st");
+    session_->swap_db(folder, keep);
+    for (form_grid* g : grids_)
+        g->restore_source();
+}
+
+void nelvform::show_form()
+{
+    if (modal) {
+        setWindowModality(Qt::ApplicationModal);
+        show();
+        return;
+    }
+    if (QMdiArea* a = mdi_area()) {
+        QMdiSubWindow* sub = a->addSubWindow(this);
+        sub->show();
+        return;
+    }
+    show();
+}
+
+void nelvform::closeEvent(QCloseEvent* e)
+{
+    if (!close_allowed()) {
+        e->ignore();
+        return;
+    }
+    for (auto f : close_hooks_)
+        f();
+    e->accept();
+}
+
+bool nelvform::close_allowed()
+{
+    for (const auto& f : close_checks_)
+        if (!f())
+            return false;
+    return true;
+}
+
+void nelvform::on_close(std::function<bool()> may_close, std::function<void()> closing)
+{
+    if (may_close)
+        close_checks_.push_back(std::move(may_close));
+    if (closing)
+        close_hooks_.push_back(std::move(closing));
+}

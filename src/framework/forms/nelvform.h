@@ -1,0 +1,154 @@
+// nelvform: the base of every form and dialog. It gives the form its own data session (the
+// form's work areas, record pointers and pending changes), the configuration-access object
+// `nelv1`, the house the form works on (corg/cfirm), its caption and size from the text
+// table, its cascaded place in the main window, the record-navigation keys of maintenance
+// forms and the switch of all its tables to another installation (swap_db).
+//
+// A form states its tables (open_table) and builds its controls in its constructor; whoever
+// opens it then calls start(), which runs the start-up in its order: environment, house and
+// placement (load), the button bar's and grids' own start, caption and size (init).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "framework/nelv.h"
+
+class QMdiArea;
+class QTabWidget;
+class nelvbtns;
+
+namespace db {
+class cursor;
+class installation;
+class session;
+}  // namespace db
+
+// A grid the form re-points when it switches databases (nelvgrid, nelvgridbase).
+class form_grid {
+public:
+    virtual ~form_grid() = default;
+    virtual void release_source() = 0;   // let go of the cursor before the tables close
+    virtual void restore_source() = 0;   // take it again (and fill itself) after they reopen
+    virtual void refresh_grid() = 0;     // show the current record and the rows again
+};
+
+class nelvform : public QWidget {
+    Q_OBJECT
+
+    // Before nelv1, which works in it.
+    std::unique_ptr<db::session> session_;
+
+public:
+    // The installation every form opens its session on (set once by the program).
+    static void set_installation(std::shared_ptr<const db::installation> inst);
+    static std::shared_ptr<const db::installation> installation();
+    // The main window's MDI area; forms shown while none is set are top-level windows.
+    static void set_mdi_area(QMdiArea* area);
+    static QMdiArea* mdi_area();
+
+    explicit nelvform(const QString& name, QWidget* parent = nullptr);
+    nelvform(const QString& name, std::shared_ptr<const db::installation> inst, QWidget* parent = nullptr);
+    ~nelvform() override;
+
+    db::session& session() const { return *session_; }
+    nelv nelv1;
+
+    // Opens a table of the form's data environment (the first one opened is the form's
+    // initially selected table, the button bar's main table).
+    db::cursor& open_table(const QString& table, const QString& alias = {}, const QString& order = {});
+    db::cursor* cursor(const QString& alias) const;
+    db::cursor* selected() const;
+
+    // Runs load, the members' start and init. Call once, after the constructor.
+    void start();
+    // Shows the form in the main window's MDI area (or alone); a modal form as a dialog.
+    void show_form();
+
+    // --- properties ---------------------------------------------------------------
+    bool lorgfirm = true;          // house-scoped form
+    QString corg, cfirm;           // the form's house
+    bool lorgfirminit = true;      // the bar has not yet placed the house table on the house
+    bool lorgfirmrefresh = true;   // a house change is being shown
+    bool initialize = false;       // the first init has run
+    bool cmdexpert = true;
+    bool localdb = true;
+    bool modal = false;
+    // Read by the record button bar.
+    QString KeyCheck;              // alias searched for duplicate keys, blank = none
+    bool lstartatend = false;      // open on the last record
+    bool focuscontrol = false;
+    QPointer<QWidget> focusobject;
+    bool pastemode = false;        // opened by another form to pick a value
+
+    const std::vector<form_grid*>& grids() const { return grids_; }
+    void attach_grid(form_grid* g);
+    void detach_grid(form_grid* g);
+
+    // --- operations ---------------------------------------------------------------
+    virtual void load();
+    virtual void init();
+    // Refresh: caption and size again during a house change, then every control re-reads
+    // its field and the grids their rows.
+    virtual void refresh_form();
+    // Record-navigation keys of the list page; true when the key was consumed.
+    bool keypress(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+    QString cfirmc() const;
+    QString corgc() const;
+    // Moves every table of the data environment below `folder` (an installation folder);
+    // work cursors and, with a separately shared guest file, the guest tables stay.
+    void swap_db(const QString& folder);
+    // Takes the form to house org/firm, whose data lie below `folder` (empty: where they are):
+    // tables moved, the house row positioned, the form refreshed as a house change.
+    void switch_house(const QString& folder, const QString& org, const QString& firm);
+    // Positions s_firm (when open) on the form's house.
+    void position_house_row();
+    QString house_description() const;  // s_firm.descript of the house row, trimmed
+
+    // Members that start with the form (the button bar, grids) register here; they run
+    // after load, before init.
+    void on_start(std::function<void()> f);
+    // Members that take part in closing: `may_close` may refuse (false keeps the form
+    // open), `closing` runs once closing is decided.
+    void on_close(std::function<bool()> may_close, std::function<void()> closing);
+    bool close_allowed();
+
+    // --- members found by name --------------------------------------------------
+    QWidget* bar_widget() const;     // the record button bar Nelvbtns1, nullptr when none
+    QTabWidget* pageframe() const;   // Nelvpageframe1, nullptr when none
+    int active_page() const;         // 1-based; 0 without page frame
+    void set_active_page(int page);
+    int page_count() const;
+
+    // The form's name ("s_room"), as the text table keys it.
+    QString form_name() const { return objectName(); }
+    // The caption as the form shows it.
+    QString caption() const { return windowTitle(); }
+    // The designed size (before the text table and zoom).
+    void set_designed_size(int width, int height);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void apply_caption_house();
+    QString house_row_text(const QString& field) const;
+    void emit_started();
+    bool house_table_open() const;
+    bool house_caption_applies() const;
+    QWidget* placement_host() const;
+
+    std::vector<form_grid*> grids_;
+    QSize designed_;
+    bool started_ = false;
+    const QEvent* last_key_ = nullptr;
+    std::vector<std::function<void()>> start_hooks_;
+    std::vector<std::function<bool()>> close_checks_;
+    std::vector<std::function<void()>> close_hooks_;
+};

@@ -1,0 +1,312 @@
+#include "platform/db/cursor.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/db/error.h"
+#include "platform/db/internal/connection.h"
+#include "platform/db/internal/cursor_impl.h"
+#include "platform/db/internal/field_codec.h"
+#include "platform/db/internal/session_impl.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+// Pending rows merged into the current order, and the steps between rows.
+namespace db {
+
+bool pending_row::modified() const
+{
+    if (added || deleted != old_deleted)
+        return true;
+    for (size_t i = 0; i < cur.size(); ++i)
+        if (!(cur[i] == old[i]))
+            return true;
+    return false;
+}
+
+}  // namespace db
+
+namespace db::detail {
+
+using xbase::value;
+
+void ensure_key(const impl& d, pending_row& p)
+{
+    if (p.key_gen == d.gen && d.sorted_plan == d.plan)
+        return;
+    if (d.plan >= 0)
+        d.layout->key_values(d.plan, p.cur, p.key);
+    else
+        p.key.clear();
+    p.key_gen = d.gen;
+}
+
+void ensure_sorted(impl& d)
+{
+    if (d.sorted_gen == d.gen && d.sorted_plan == d.plan)
+        return;
+    d.sorted.clear();
+    d.hint_ok = false;
+    d.sorted_plan = d.plan;  // ensure_key compares against this
+    for (auto& [k, p] : d.pending) {
+        p->key_gen = 0;
+        bool vis = (!p->deleted || d.show_deleted) && (d.plan < 0 || d.layout->passes(d.plan, p->cur));
+        p->visible = vis;
+        if (!vis)
+            continue;
+        ensure_key(d, *p);
+        d.sorted.push_back(p.get());
+    }
+    std::sort(d.sorted.begin(), d.sorted.end(), [](const pending_row* a, const pending_row* b) {
+        return cmp_keys(a->key, a->ordinal, b->key, b->ordinal) < 0;
+    });
+    d.sorted_gen = d.gen;
+}
+
+// Keeps the sorted pending rows in order when row p changed or became pending, instead of
+// sorting them all again: loops that change row after row stay linear.
+void place_pending(impl& d, pending_row* p)
+{
+    if (d.sorted_gen != d.gen || d.sorted_plan != d.plan) {
+        ++d.gen;  // sorted in full at the next move anyway
+        return;
+    }
+    auto& v = d.sorted;
+    auto before = [](const pending_row* a, const pending_row* b) { return cmp_keys(a->key, a->ordinal, b->key, b->ordinal) < 0; };
+    if (p->visible && p->key_gen == d.gen) {
+        auto it = std::lower_bound(v.begin(), v.end(), p, before);  // by its key as listed
+        while (it != v.end() && *it != p)
+            ++it;
+        if (it != v.end())
+            v.erase(it);
+    }
+    p->visible = (!p->deleted || d.show_deleted) && (d.plan < 0 || d.layout->passes(d.plan, p->cur));
+    if (d.plan >= 0)
+        d.layout->key_values(d.plan, p->cur, p->key);
+    else
+        p->key.clear();
+    p->key_gen = d.gen;
+    if (p->visible)
+        v.insert(std::lower_bound(v.begin(), v.end(), p, before), p);
+    d.hint_ok = false;
+}
+
+// --- position ----------------------------------------------------------------------------
+
+// The key and ordinal of the current row.
+void current_key(impl& d, std::vector<sql_value>& key, long long& ord)
+{
+    if (d.where == impl::at::pend) {
+        ensure_key(d, *d.p);
+        key = d.p->key;
+        ord = d.p->ordinal;
+    } else {
+        db_key(d, d.w, key);
+        ord = db_recno(d, d.w);
+    }
+}
+
+
+// First stored row at or after window row r that no pending row stands in for, reading
+// further windows forward as needed; -1 when none.
+int db_forward_from(impl& d, int r)
+{
+    for (;;) {
+        while (r < d.win.rows && shadowed(d, r))
+            ++r;
+        if (r < d.win.rows)
+            return r;
+        if (d.win.at_end || d.win.rows == 0)
+            return -1;
+        std::vector<sql_value> k;
+        db_key(d, d.win.rows - 1, k);
+        long long ord = db_recno(d, d.win.rows - 1);
+        d.batch = std::min(d.batch * batch_growth, max_batch);
+        fetch_from(d, k, ord, false, d.batch);
+        r = 0;
+    }
+}
+
+int db_backward_from(impl& d, int r)
+{
+    for (;;) {
+        while (r >= 0 && shadowed(d, r))
+            --r;
+        if (r >= 0)
+            return r;
+        if (d.win.at_start || d.win.rows == 0)
+            return -1;
+        std::vector<sql_value> k;
+        db_key(d, 0, k);
+        long long ord = db_recno(d, 0);
+        d.batch = std::min(d.batch * batch_growth, max_batch);
+        fetch_from(d, k, ord, true, d.batch);
+        r = d.win.rows - 1;
+    }
+}
+
+// The stored row that follows (or precedes) a key: in the window when it holds that
+// place, else read from the store.
+int db_after(impl& d, const std::vector<sql_value>& key, long long ord, bool before)
+{
+    const int n = d.win.rows;
+    if (n > 0) {
+        bool covers_from = before ? (cmp_db(d, n - 1, key, ord) >= 0 || d.win.at_end) && (cmp_db(d, 0, key, ord) < 0 || d.win.at_start)
+                                  : (cmp_db(d, 0, key, ord) <= 0 || d.win.at_start) && (cmp_db(d, n - 1, key, ord) > 0 || d.win.at_end);
+        if (covers_from) {
+            if (!before) {
+                int a = 0, b = n;
+                while (a < b) {
+                    int m = (a + b) / 2;
+                    if (cmp_db(d, m, key, ord) > 0)
+                        b = m;
+                    else
+                        a = m + 1;
+                }
+                return db_forward_from(d, a);
+            }
+            int a = 0, b = n;
+            while (a < b) {
+                int m = (a + b) / 2;
+                if (cmp_db(d, m, key, ord) >= 0)
+                    b = m;
+                else
+                    a = m + 1;
+            }
+            return db_backward_from(d, a - 1);
+        }
+    }
+    d.batch = 8;
+    fetch_from(d, key, ord, before, d.batch);
+    return before ? db_backward_from(d, d.win.rows - 1) : db_forward_from(d, 0);
+}
+
+pending_row* pend_after(impl& d, const std::vector<sql_value>& key, long long ord, bool before)
+{
+    ensure_sorted(d);
+    if (d.sorted.empty())
+        return nullptr;
+    if (!before) {
+        auto it = std::upper_bound(d.sorted.begin(), d.sorted.end(), 0, [&](int, const pending_row* p) {
+            return cmp_keys(key, ord, p->key, p->ordinal) < 0;
+        });
+        return it == d.sorted.end() ? nullptr : *it;
+    }
+    auto it = std::lower_bound(d.sorted.begin(), d.sorted.end(), 0, [&](const pending_row* p, int) {
+        return cmp_keys(p->key, p->ordinal, key, ord) < 0;
+    });
+    return it == d.sorted.begin() ? nullptr : *(it - 1);
+}
+
+// Chooses between a stored and a pending candidate (the lower one going forward).
+void choose(impl& d, int r, pending_row* p, bool backward)
+{
+    if (r < 0 && !p) {
+        set_eof(d);
+        return;
+    }
+    if (r < 0) {
+        set_pend(d, p);
+        return;
+    }
+    if (!p) {
+        set_db(d, r);
+        return;
+    }
+    ensure_key(d, *p);
+    int c = cmp_db(d, r, p->key, p->ordinal);
+    if ((c < 0) != backward)
+        set_db(d, r);
+    else
+        set_pend(d, p);
+}
+
+// The pending row that follows (precedes) stored row r, compared on the window's cells.
+int pend_index_after_row(impl& d, int r, bool before)
+{
+    auto& v = d.sorted;
+    if (!before) {
+        int a = 0, b = int(v.size());
+        while (a < b) {
+            int m = (a + b) / 2;
+            if (cmp_db(d, r, v[size_t(m)]->key, v[size_t(m)]->ordinal) < 0)
+                b = m;
+            else
+                a = m + 1;
+        }
+        return a;  // == size: none
+    }
+    int a = 0, b = int(v.size());
+    while (a < b) {
+        int m = (a + b) / 2;
+        if (cmp_db(d, r, v[size_t(m)]->key, v[size_t(m)]->ordinal) > 0)
+            a = m + 1;
+        else
+            b = m;
+    }
+    return a - 1;  // -1: none
+}
+
+bool step(impl& d, bool backward)
+{
+    if (d.where == impl::at::none || d.where == impl::at::eof) {
+        if (!backward)
+            return false;
+        // Back from the end: the last row.
+        d.hint_ok = false;
+        d.batch = 8;
+        fetch_end(d, true, d.batch);
+        int r = db_backward_from(d, d.win.rows - 1);
+        ensure_sorted(d);
+        choose(d, r, d.sorted.empty() ? nullptr : d.sorted.back(), true);
+        return d.where != impl::at::eof;
+    }
+    // The pending candidate first: reading further stored rows replaces the window.
+    pending_row* p = nullptr;
+    int pi = -1;
+    std::vector<sql_value> key;
+    long long ord = 0;
+    if (d.where == impl::at::pend)
+        current_key(d, key, ord);
+    if (!d.pending.empty()) {
+        ensure_sorted(d);
+        if (d.where == impl::at::db) {
+            if (!backward && d.hint_ok)
+                pi = d.hint;
+            else
+                pi = pend_index_after_row(d, d.w, backward);
+        } else {
+            pending_row* x = pend_after(d, key, ord, backward);
+            pi = -1;
+            if (x)
+                pi = int(std::find(d.sorted.begin(), d.sorted.end(), x) - d.sorted.begin());
+            else if (!backward)
+                pi = int(d.sorted.size());
+        }
+        if (pi >= 0 && pi < int(d.sorted.size()))
+            p = d.sorted[size_t(pi)];
+    }
+    const long long here = d.where == impl::at::db ? db_recno(d, d.w) : 0;
+    int r;
+    if (d.where == impl::at::db)
+        r = backward ? db_backward_from(d, d.w - 1) : db_forward_from(d, d.w + 1);
+    else
+        r = db_after(d, key, ord, backward);
+    if (backward && r < 0 && !p) {
+        // Stays on the first row (bof); the window may have been read anew.
+        if (here && fetch_recno(d, here))
+            set_db(d, 0);
+        d.hint_ok = false;
+        return false;
+    }
+    choose(d, r, p, backward);
+    if (backward) {
+        d.hint_ok = false;
+    } else if (!d.pending.empty()) {
+        d.hint = (d.where == impl::at::pend) ? pi + 1 : pi;
+        d.hint_ok = pi >= 0;
+    }
+    return d.where != impl::at::eof;
+}
+
+}  // namespace db::detail

@@ -1,0 +1,130 @@
+#include "platform/db/cursor.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/db/error.h"
+#include "platform/db/internal/connection.h"
+#include "platform/db/internal/cursor_impl.h"
+#include "platform/db/internal/field_codec.h"
+#include "platform/db/internal/session_impl.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+// Snapshots of a cursor: where it stands, and copies of its buffer put back after a
+// rollback.
+namespace db::detail {
+
+place remember(impl& d)
+{
+    place pl{d.where, 0, d.p, d.bof};
+    if (d.where == impl::at::db)
+        pl.recno = db_recno(d, d.w);
+    return pl;
+}
+
+void restore(impl& d, const place& pl)
+{
+    d.bof = pl.bof;
+    if (pl.where == impl::at::db && fetch_recno(d, pl.recno))
+        set_db(d, 0);
+    else if (pl.where == impl::at::pend)
+        set_pend(d, pl.p);
+    else if (pl.where == impl::at::db)
+        set_eof(d);
+    else
+        d.where = pl.where;
+}
+
+}  // namespace db::detail
+
+namespace db {
+
+using namespace detail;
+
+void cursor::impl::reload()
+{
+    memo_recno = 0;
+    if (where == at::db) {
+        long long rn = db_recno(*this, w);
+        if (fetch_recno(*this, rn))
+            set_db(*this, 0);
+        else
+            set_eof(*this);
+    } else {
+        win.clear();
+    }
+}
+
+void cursor::impl::select_projection()
+{
+    proj = nullptr;
+    if (plan < 0 || nullable)
+        return;
+    if (projections.size() < layout->plans().size())
+        projections.resize(layout->plans().size());
+    projection& p = projections[size_t(plan)];
+    const size_t n = layout->cell_text(plan).size();
+    if (p.used.size() != n) {
+        p.used.assign(n, 0);
+        p.take.clear();
+    }
+    proj = &p;
+}
+
+void cursor::impl::reset()
+{
+    stmts.clear();
+    projections.clear();
+    proj = nullptr;
+    self->unlock_all();
+    pending.clear();
+    sorted.clear();
+    ++gen;
+    win.clear();
+    where = at::none;
+    p = nullptr;
+    w = -1;
+    bof = false;
+    found = false;
+    memo_recno = 0;
+}
+
+void cursor::impl::snapshot(std::vector<pending_row>& rows, long long& pos_key, bool& pos_pending) const
+{
+    rows.clear();
+    for (auto& [k, r] : pending)
+        rows.push_back(*r);
+    pos_pending = where == at::pend;
+    pos_key = where == at::pend ? p->ordinal : (where == at::db ? db_recno(*this, w) : 0);
+}
+
+void cursor::impl::put_back(std::vector<pending_row>& rows, long long added, long long pos_key, bool pos_pending)
+{
+    pending.clear();
+    for (pending_row& r : rows) {
+        auto up = std::make_unique<pending_row>(std::move(r));
+        long long k = up->added ? up->ordinal : up->recno;
+        pending[k] = std::move(up);
+    }
+    added_seq = added;
+    ++gen;
+    win.clear();
+    memo_recno = 0;
+    if (pos_pending) {
+        pending_row* found_row = nullptr;
+        for (auto& [k, r] : pending)
+            if (r->ordinal == pos_key)
+                found_row = r.get();
+        if (found_row)
+            set_pend(*this, found_row);
+        else
+            set_eof(*this);
+    } else if (pos_key > 0 && fetch_recno(*this, pos_key)) {
+        set_db(*this, 0);
+    } else if (where == at::db || where == at::pend) {
+        set_eof(*this);
+    }
+}
+
+}  // namespace db

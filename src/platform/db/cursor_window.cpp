@@ -1,0 +1,306 @@
+#include "platform/db/cursor.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/db/error.h"
+#include "platform/db/internal/connection.h"
+#include "platform/db/internal/cursor_impl.h"
+#include "platform/db/internal/field_codec.h"
+#include "platform/db/internal/session_impl.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+// Windows of stored rows: the range statements of a cursor and the reads that fill them.
+namespace db::detail {
+
+using xbase::value;
+
+namespace {
+std::string where_clause(const impl& d)
+{
+    if (d.plan < 0)
+        return d.show_deleted ? std::string("1") : std::string("_del = 0");
+    const auto& s = d.layout->sql(d.plan);
+    return d.show_deleted ? s.where_all : s.where_live;
+}
+
+std::string from_clause(const impl& d)
+{
+    std::string f = " FROM " + d.qualified;
+    if (d.plan >= 0 && !d.show_deleted && !d.layout->sql(d.plan).index.empty())
+        f += " INDEXED BY " + d.layout->sql(d.plan).index;
+    return f;
+}
+
+const std::string& select_list(const impl& d)
+{
+    return d.plan < 0 ? d.layout->select_list() : d.layout->sql(d.plan).select_list;
+}
+
+// The cells a range read takes in the current order; nullptr: all of them.
+const char* range_take(const impl& d)
+{
+    if (d.show_deleted || !d.proj || d.proj->take.empty())
+        return nullptr;
+    return d.proj->take.data();
+}
+
+// Ranges of live rows leave out the deleted mark (0 there) and the change counter, which
+// a row's first change reads with the row itself; under a projection they also leave out
+// the cells no caller reads (NULL in their place, so that cells keep their numbers).
+std::string range_list(const impl& d)
+{
+    const std::string& full = select_list(d);
+    if (d.show_deleted)
+        return full;
+    if (const char* take = range_take(d)) {
+        const auto& cols = d.layout->sql(d.plan).select_columns;
+        std::string s = "_recno, 0, -1";
+        for (size_t c = 3; c < cols.size(); ++c)
+            s += ", " + (take[c] ? cols[c] : std::string("NULL"));
+        return s;
+    }
+    static const std::string head = "_recno, _del, _ver";
+    return "_recno, 0, -1" + full.substr(head.size());
+}
+
+// Before the range read that starts a walk (a seek, the top, the bottom): the reads of
+// this walk take what the caller read in the last one, the record number and the key.
+// A walk that read no field leaves the projection as it was.
+void settle_projection(impl& d)
+{
+    impl::projection* p = d.proj;
+    if (!p || d.show_deleted)
+        return;
+    if (std::find(p->used.begin(), p->used.end(), char(1)) == p->used.end())
+        return;
+    std::vector<char> take = p->used;
+    take[0] = take[1] = take[2] = 1;
+    for (int kc : d.layout->sql(d.plan).key_cells)
+        take[size_t(kc)] = 1;
+    std::fill(p->used.begin(), p->used.end(), char(0));
+    if (take != p->take) {
+        p->take = std::move(take);
+        d.stmts.clear();
+    }
+}
+
+std::string key_list(const impl& d, size_t n, bool with_recno)
+{
+    std::string s;
+    const auto& kc = d.layout->sql(d.plan).key_columns;
+    for (size_t i = 0; i < n; ++i)
+        s += (i ? ", " : "") + kc[i];
+    if (with_recno)
+        s += (s.empty() ? "" : ", ") + std::string("_recno");
+    return s;
+}
+
+std::string row_value(size_t n)
+{
+    std::string s;
+    for (size_t i = 0; i < n; ++i)
+        s += i ? ", ?" : "?";
+    return n > 1 ? "(" + s + ")" : s;
+}
+
+void fill(impl& d, statement& st, bool reverse, int limit, bool live = false)
+{
+    d.win.clear();
+    sqlite3_stmt* s = st.get();
+    const int nc = sqlite3_column_count(s);
+    d.win.ncols = nc;
+    d.win.cells.reserve(size_t(nc) * size_t(std::max(limit, 1)));
+    const std::vector<char>& kinds = d.layout->cell_text(d.plan);
+    const bool typed = !d.nullable && int(kinds.size()) == nc;
+    // Ranges of the live rows hold no deleted mark to read.
+    const int first = typed && live ? 3 : 0;
+    const char* take = live ? range_take(d) : nullptr;
+    if (take)
+        d.win.have.assign(take, take + nc);
+    d.win.bytes.reserve(size_t(std::max(limit, 1)) * 32);
+    // Cells for the whole read at once; trimmed to the rows read afterwards.
+    d.win.cells.resize(size_t(nc) * size_t(std::max(limit, 1)));
+    while (st.step()) {
+        const size_t base = size_t(d.win.rows) * size_t(nc);
+        if (base + size_t(nc) > d.win.cells.size())
+            d.win.cells.resize(base + size_t(nc));
+        cell* row = d.win.cells.data() + base;
+        if (first) {
+            row[0].i = sqlite3_column_int64(s, 0);
+            row[1].i = 0;
+            row[2].i = -1;
+        }
+        for (int c = first; c < nc; ++c) {
+            if (take && !take[c])
+                continue;
+            cell& x = row[c];
+            int type = typed ? (kinds[size_t(c)] ? SQLITE_TEXT : SQLITE_INTEGER) : sqlite3_column_type(s, c);
+            switch (type) {
+            case SQLITE_INTEGER: x.i = sqlite3_value_int64(sqlite3_column_value(s, c)); break;
+            case SQLITE_NULL: x.len = -2; break;
+            case SQLITE_FLOAT: x.i = static_cast<long long>(sqlite3_column_double(s, c)); break;
+            default: {
+                // One call for the column, then the value's text and length.
+                sqlite3_value* v = sqlite3_column_value(s, c);
+                const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                int n = sqlite3_value_bytes(v);
+                x.off = int(d.win.bytes.size());
+                x.len = n;
+                d.win.bytes.append(t, size_t(n));
+            }
+            }
+        }
+        ++d.win.rows;
+    }
+    d.win.cells.resize(size_t(d.win.rows) * size_t(nc));
+    st.reset();
+    const bool short_read = d.win.rows < limit;
+    if (reverse) {
+        // Rows came in descending order; keep the window ascending.
+        for (int a = 0, b = d.win.rows - 1; a < b; ++a, --b)
+            for (int c = 0; c < nc; ++c)
+                std::swap(d.win.cells[size_t(a) * size_t(nc) + size_t(c)], d.win.cells[size_t(b) * size_t(nc) + size_t(c)]);
+        d.win.at_start = short_read;
+    } else {
+        d.win.at_end = short_read;
+    }
+}
+
+void bind_values(impl& d, statement& st, int& idx, const std::vector<sql_value>& v, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        d.conn().check(field_codec::bind(st.get(), idx++, v[i]), d.alias);
+}
+
+bool never(const impl& d) { return d.plan >= 0 && d.layout->plans()[size_t(d.plan)].never(); }
+}  // namespace
+
+// Rows from the top (asc) or the bottom (desc).
+void fetch_end(impl& d, bool bottom, int limit)
+{
+    if (never(d)) {
+        d.win.clear();
+        d.win.at_start = d.win.at_end = true;
+        return;
+    }
+    settle_projection(d);
+    statement st(d.conn(), cached(d, bottom ? 1 : 0, 0, [&] {
+                     std::string order = d.plan < 0 ? std::string(bottom ? "_recno DESC" : "_recno")
+                                                    : (bottom ? d.layout->sql(d.plan).order_desc : d.layout->sql(d.plan).order_asc);
+                     return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " ORDER BY " + order
+                            + " LIMIT ?";
+                 }),
+                 d.alias);
+    st.bind(1, limit);
+    fill(d, st, bottom, limit, !d.show_deleted);
+    if (bottom)
+        d.win.at_end = true;
+    else
+        d.win.at_start = true;
+}
+
+void fetch_from(impl& d, const std::vector<sql_value>& key, long long ord, bool before, int limit)
+{
+    if (never(d)) {
+        d.win.clear();
+        d.win.at_start = d.win.at_end = true;
+        return;
+    }
+    std::string cond, order;
+    if (d.plan < 0) {
+        cond = before ? "_recno < ?" : "_recno > ?";
+        order = before ? "_recno DESC" : "_recno";
+    } else {
+        const size_t n = key.size();
+        order = before ? d.layout->sql(d.plan).order_desc : d.layout->sql(d.plan).order_asc;
+        // The index seeks on the key columns alone; the rows of an equal key up to the
+        // record number are dropped here. Only when a run of equal keys fills the whole
+        // window does the exact (slower) condition with the record number follow.
+        std::string fast = (n == 1 ? key_list(d, 1, false) : "(" + key_list(d, n, false) + ")") + (before ? " <= " : " >= ")
+                           + row_value(n);
+        {
+            statement st(d.conn(), cached(d, before ? 3 : 2, n, [&] {
+                             return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " AND " + fast
+                                    + " ORDER BY " + order + " LIMIT ?";
+                         }),
+                         d.alias);
+            int idx = 1;
+            bind_values(d, st, idx, key, n);
+            st.bind(idx, limit);
+            fill(d, st, before, limit, !d.show_deleted);
+        }
+        const size_t nc = size_t(d.win.ncols);
+        if (!before) {
+            int drop = 0;
+            while (drop < d.win.rows && cmp_db_key(d, drop, key) == 0 && db_recno(d, drop) <= ord)
+                ++drop;
+            if (drop) {
+                d.win.cells.erase(d.win.cells.begin(), d.win.cells.begin() + std::ptrdiff_t(size_t(drop) * nc));
+                d.win.rows -= drop;
+            }
+        } else {
+            int keep = d.win.rows;
+            while (keep > 0 && cmp_db_key(d, keep - 1, key) == 0 && db_recno(d, keep - 1) >= ord)
+                --keep;
+            if (keep < d.win.rows) {
+                d.win.cells.resize(size_t(keep) * nc);
+                d.win.rows = keep;
+            }
+        }
+        if (d.win.rows > 0 || (before ? d.win.at_start : d.win.at_end))
+            return;
+        cond = "(" + key_list(d, n, true) + ") " + (before ? "<" : ">") + " " + row_value(n + 1);
+    }
+    statement st(d.conn(), cached(d, before ? 5 : 4, key.size(), [&] {
+                     return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " AND " + cond
+                            + " ORDER BY " + order + " LIMIT ?";
+                 }),
+                 d.alias);
+    int idx = 1;
+    bind_values(d, st, idx, key, key.size());
+    st.bind(idx++, ord);
+    st.bind(idx, limit);
+    fill(d, st, before, limit, !d.show_deleted);
+}
+
+void fetch_bound(impl& d, const key_plan::bound& b, int limit)
+{
+    if (never(d) || b.above_all) {
+        d.win.clear();
+        d.win.at_end = true;
+        return;
+    }
+    if (b.values.empty() && !b.strict) {
+        fetch_end(d, false, limit);
+        return;
+    }
+    size_t n = b.values.size();
+    settle_projection(d);
+    statement st(d.conn(), cached(d, b.strict ? 7 : 6, n, [&] {
+                     std::string cond = (n == 1 ? key_list(d, 1, false) : "(" + key_list(d, n, false) + ")")
+                                        + (b.strict ? " > " : " >= ") + row_value(n);
+                     return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " AND " + cond
+                            + " ORDER BY " + d.layout->sql(d.plan).order_asc + " LIMIT ?";
+                 }),
+                 d.alias);
+    int idx = 1;
+    bind_values(d, st, idx, b.values, n);
+    st.bind(idx, limit);
+    fill(d, st, false, limit, !d.show_deleted);
+}
+
+// One stored row by number, deleted or not, in or out of the order's filter.
+bool fetch_recno(impl& d, long long recno)
+{
+    statement st(d.conn(), cached(d, 8, 0, [&] { return "SELECT " + select_list(d) + " FROM " + d.qualified + " WHERE _recno = ?"; }),
+                 d.alias);
+    st.bind(1, recno);
+    fill(d, st, false, 2);
+    d.win.at_end = false;
+    d.win.at_start = false;
+    return d.win.rows == 1;
+}
+
+}  // namespace db::detail

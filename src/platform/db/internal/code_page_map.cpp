@@ -1,0 +1,103 @@
+#include "platform/db/internal/code_page_map.h"
+
+#include <map>
+#include <mutex>
+
+#include "platform/xbase/convert.h"
+
+namespace db {
+
+namespace {
+// windows-1252 0x80-0x9f; the five unassigned codes keep their C1 code points.
+constexpr char16_t cp1252_high[32] = {
+    0x20ac, 0x0081, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,
+    0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008d, 0x017d, 0x008f,
+    0x0090, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
+    0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178,
+};
+}  // namespace
+
+code_page_map::code_page_map(const QString& code_page) : code_page_(code_page)
+{
+    const bool w1252 = code_page.isEmpty() || code_page.compare(u"windows-1252", Qt::CaseInsensitive) == 0
+                       || code_page.compare(u"cp1252", Qt::CaseInsensitive) == 0;
+    if (w1252) {
+        for (int i = 0; i < 256; ++i)
+            to_char_[size_t(i)] = (i >= 0x80 && i < 0xa0) ? QChar(cp1252_high[i - 0x80]) : QChar(char16_t(i));
+        identity_high_ = true;
+    } else {
+        xbase::settings set = xbase::settings::defaults();
+        set.code_page = code_page;
+        for (int i = 0; i < 256; ++i)
+            to_char_[size_t(i)] = i < 0x80 ? QChar(char16_t(i)) : xbase::chr(i, set);
+    }
+    for (int i = 0x80; i < 256; ++i)
+        to_code_.insert(to_char_[size_t(i)].unicode(), static_cast<unsigned char>(i));
+}
+
+const code_page_map& code_page_map::get(const QString& code_page)
+{
+    static std::mutex m;
+    static std::map<QString, std::unique_ptr<code_page_map>> maps;
+    std::lock_guard<std::mutex> g(m);
+    auto& slot = maps[code_page.toLower()];
+    if (!slot)
+        slot.reset(new code_page_map(code_page));
+    return *slot;
+}
+
+QString code_page_map::to_store(const QString& s) const
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n && p[i] < 0x80)
+        ++i;
+    if (i == n)
+        return s;
+    QString out = s;
+    char16_t* q = reinterpret_cast<char16_t*>(out.data());
+    for (; i < n; ++i) {
+        char16_t c = q[i];
+        if (c < 0x80)
+            continue;
+        if (QChar::isSurrogate(c))
+            return to_store(xbase::fold_supplementary(s));  // one "?" for the pair
+        if (identity_high_ && c >= 0xa0 && c <= 0xff)
+            continue;
+        auto it = to_code_.constFind(c);
+        q[i] = it == to_code_.constEnd() ? u'?' : char16_t(*it);
+    }
+    return out;
+}
+
+QString code_page_map::from_store(const QString& stored) const
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(stored.constData());
+    const qsizetype n = stored.size();
+    qsizetype i = 0;
+    while (i < n && p[i] < 0x80)
+        ++i;
+    if (i == n)
+        return stored;
+    QString out = stored;
+    char16_t* q = reinterpret_cast<char16_t*>(out.data());
+    for (; i < n; ++i) {
+        char16_t c = q[i];
+        if (c >= 0x80 && c <= 0xff && !(identity_high_ && c >= 0xa0))
+            q[i] = to_char_[c].unicode();
+    }
+    return out;
+}
+
+QString code_page_map::from_store(const char* utf8, int len) const
+{
+    int i = 0;
+    while (i < len && static_cast<unsigned char>(utf8[i]) < 0x80)
+        ++i;
+    if (i == len)
+        return QString::fromLatin1(utf8, len);
+    return from_store(QString::fromUtf8(utf8, len));
+}
+
+}  // namespace db

@@ -1,0 +1,177 @@
+#include "platform/db/internal/connection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include "platform/db/error.h"
+
+namespace db {
+
+connection::connection(const QString& file, int busy_timeout_ms) : busy_timeout_ms_(busy_timeout_ms)
+{
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw error(errc::io, {}, {}, QStringLiteral("cannot open %1: %2").arg(file, msg), rc);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, busy_timeout_ms);
+}
+
+connection::~connection()
+{
+    clear_cache();
+    if (db_)
+        sqlite3_close_v2(db_);
+}
+
+void connection::clear_cache()
+{
+    ++cache_gen_;
+    for (auto& [sql, s] : cache_)
+        sqlite3_finalize(s);
+    cache_.clear();
+}
+
+void connection::forget(const std::string& sql)
+{
+    auto it = cache_.find(sql);
+    if (it != cache_.end()) {
+        ++cache_gen_;
+        sqlite3_finalize(it->second);
+        cache_.erase(it);
+    }
+}
+
+void connection::forget_naming(const std::string& fragment)
+{
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->first.find(fragment) != std::string::npos) {
+            ++cache_gen_;
+            sqlite3_finalize(it->second);
+            it = cache_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void connection::exec(const std::string& sql, const QString& table)
+{
+    char* msg = nullptr;
+    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
+        QString text = msg ? QString::fromUtf8(msg) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(msg);
+        throw_rc(rc, table, {}, text);
+    }
+}
+
+sqlite3_stmt* connection::prepare(const std::string& sql, const QString& table)
+{
+    auto it = cache_.find(sql);
+    if (it != cache_.end())
+        return it->second;
+    sqlite3_stmt* s = prepare_uncached(sql, table);
+    cache_.emplace(sql, s);
+    return s;
+}
+
+sqlite3_stmt* connection::prepare_uncached(const std::string& sql, const QString& table)
+{
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+    if (rc != SQLITE_OK)
+        throw error(errc::engine, table, {},
+                    QString::fromUtf8(sqlite3_errmsg(db_)) + QStringLiteral(" (") + QString::fromStdString(sql) + u')', rc);
+    return s;
+}
+
+void connection::check(int rc, const QString& table, const QString& key) const
+{
+    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
+        return;
+    fail(rc, table, key);
+}
+
+void connection::fail(int rc, const QString& table, const QString& key) const
+{
+    throw_rc(rc, table, key, QString::fromUtf8(sqlite3_errmsg(db_)));
+}
+
+void connection::throw_rc(int rc, const QString& table, const QString& key, const QString& text) const
+{
+    const int primary = rc & 0xff;
+    if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
+        throw error(errc::unique, table, key, text, rc);
+    if (primary == SQLITE_BUSY)
+        throw error(errc::busy, table, key, locked_files_text() + QStringLiteral(" (") + text + u')', rc);
+    if (primary == SQLITE_LOCKED)
+        throw error(errc::busy, table, key, text, rc);
+    throw error(errc::engine, table, key, text, rc);
+}
+
+namespace {
+// Whether another connection holds `file` locked now: a read is refused while a commit is
+// being written, a write transaction while another writer has one.
+bool held_by_other(const QByteArray& file)
+{
+    sqlite3* probe = nullptr;
+    bool held = false;
+    if (sqlite3_open_v2(file.constData(), &probe, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        int rc = sqlite3_exec(probe, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if ((rc & 0xff) != SQLITE_BUSY)
+            rc = sqlite3_exec(probe, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr);
+        held = (rc & 0xff) == SQLITE_BUSY;
+    }
+    sqlite3_close_v2(probe);
+    return held;
+}
+}  // namespace
+
+QString connection::locked_files_text() const
+{
+    QStringList all, held;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA database_list", -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const char* f = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+            if (!f || !*f)
+                continue;
+            const QString file = QFile::decodeName(f);
+            // The session's own scratch file is nobody else's.
+            if (QFileInfo(file).dir().dirName() == u"work")
+                continue;
+            const QString shown = QFileInfo(file).fileName() + QStringLiteral(" (") + QFileInfo(file).absolutePath() + u')';
+            all << shown;
+            if (held_by_other(QByteArray(f)))
+                held << shown;
+        }
+    }
+    sqlite3_finalize(st);
+    const QString wait = QString::number(busy_timeout_ms_ / 1000.0);
+    if (!held.isEmpty())
+        return QStringLiteral("the database %1 stayed locked by another program for %2 s").arg(held.join(QStringLiteral(", ")), wait);
+    return QStringLiteral("one of the databases %1 stayed locked by another program for %2 s")
+        .arg(all.join(QStringLiteral(", ")), wait);
+}
+
+std::string connection::quote(const QString& identifier)
+{
+    std::string s = identifier.toStdString();
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+}  // namespace db

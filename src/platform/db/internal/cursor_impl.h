@@ -1,0 +1,377 @@
+// The inside of a cursor, shared with its session (not part of the interface).
+#pragma once
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/internal/connection.h"
+#include "platform/db/internal/field_codec.h"
+#include "platform/db/session.h"
+#include "platform/db/internal/key_plan.h"
+#include "platform/db/internal/table_layout.h"
+
+namespace db {
+
+class connection;
+class record_locks;
+
+// One cell of a row read from the store: an integer, or text bytes in the window's buffer.
+struct cell {
+    long long i = 0;
+    int off = 0;
+    int len = -1;   // -1 integer, -2 NULL, >= 0 text length
+};
+
+// Rows read by one range query, in ascending order of the cursor's order.
+struct row_window {
+    int ncols = 0;
+    int rows = 0;
+    std::vector<cell> cells;
+    std::string bytes;
+    bool at_start = false;  // nothing precedes the first row
+    bool at_end = false;    // nothing follows the last row
+    // Cells the read took (empty: all); a cell left out is read on demand by record number.
+    std::vector<char> have;
+    const cell& at(int r, int c) const { return cells[size_t(r) * size_t(ncols) + size_t(c)]; }
+    bool holds(int c) const { return have.empty() || have[size_t(c)]; }
+    void clear() { rows = 0; cells.clear(); bytes.clear(); have.clear(); at_start = at_end = false; }
+};
+
+// A row with changes not yet saved (or an appended one).
+struct pending_row {
+    long long recno = 0;     // stored record number; negative for an appended row
+    long long ordinal = 0;   // place among equal keys: recno, or after every stored row
+    long long ver = 0;       // change counter as read
+    bool added = false;
+    bool deleted = false;
+    bool old_deleted = false;
+    std::vector<xbase::value> cur;
+    std::vector<xbase::value> old;
+    // Key of the row in the cursor's order, valid while key_gen matches.
+    std::vector<sql_value> key;
+    unsigned key_gen = 0;
+    bool visible = false;
+    bool modified() const;
+};
+
+struct cursor::impl {
+    session* owner = nullptr;
+    cursor* self = nullptr;
+    QString alias;
+    QString table;               // table name (template name for work cursors)
+    QString database;            // hqfix/hqvar/hqshared, or "temp"
+    std::string schema;          // quoted attach name
+    std::string sqlname;         // quoted table name in its schema
+    std::string qualified;       // schema.sqlname
+    std::shared_ptr<table_layout> layout;
+    record_locks* locks = nullptr;  // nullptr for work and query cursors
+    bool work = false;
+    bool read_only = false;
+    buffering mode = buffering::table;
+    bool show_deleted = false;
+    bool nullable = false;       // a query result: cells may be NULL
+
+    int plan = -1;               // current order, -1 = record number
+    QString order_name;
+
+    // Position.
+    enum class at { none, db, pend, eof };
+    at where = at::none;
+    int w = -1;                   // window row when on a stored row
+    pending_row* p = nullptr;     // when on a pending row
+    bool bof = false;
+    bool found = false;
+
+    row_window win;
+    int batch = 8;                // rows of the next forward query
+
+    // Pending rows by record number (stored) or ordinal (added).
+    std::unordered_map<long long, std::unique_ptr<pending_row>> pending;
+    long long added_seq = 0;
+    unsigned gen = 1;             // changes whenever pending rows or their keys change
+    unsigned sorted_gen = 0;
+    int sorted_plan = -2;
+    std::vector<pending_row*> sorted;  // visible pending rows in the current order
+    // While walking forward over stored rows: the index in `sorted` of the next pending row.
+    int hint = 0;
+    bool hint_ok = false;
+
+    // Memos of the current stored row, read on demand.
+    long long memo_recno = 0;
+    std::vector<xbase::value> memo_values;
+
+    std::vector<long long> my_locks;
+
+    // Prepared statements of the cursor's reads (owned by the connection's cache).
+    std::unordered_map<long long, sqlite3_stmt*> stmts;
+    unsigned stmts_gen = 0;
+
+    // Adaptive projection, per order: the cells its callers have read. Once a window read
+    // whole has been read from, range reads in that order take the record number, the key
+    // and those cells only; a cell read later is read on demand and joins the next reads.
+    struct projection {
+        std::vector<char> used;   // per cell: read by a caller
+        std::vector<char> take;   // per cell: taken by range reads (empty: whole rows)
+    };
+    std::vector<projection> projections;  // by plan
+    // The projection of the current order, sized to its cells (nullptr without order).
+    projection* proj = nullptr;
+    void select_projection();
+
+    // locate
+    cursor::predicate locate_cond;
+
+    struct relation { cursor* child; std::function<xbase::value(const cursor&)> key; };
+    std::vector<relation> relations;
+    bool in_relations = false;
+
+    connection& conn() const;
+    const table_def& def() const { return layout->def(); }
+
+    // The store changed under the cursor: read its rows again at the next move (the
+    // current stored row is read again at once).
+    void reload();
+    // Drops pending rows, locks and position (before the cursor is re-pointed or closed).
+    void reset();
+    // Copies of the pending rows and the place, and their return.
+    void snapshot(std::vector<pending_row>& rows, long long& pos_key, bool& pos_pending) const;
+    void put_back(std::vector<pending_row>& rows, long long added, long long pos_key, bool pos_pending);
+};
+
+
+// The cursor's operations over its inside, shared by the files of the cursor:
+// cursor.cpp (the public operations), cursor_window.cpp (range statements and the windows
+// they fill), cursor_merge.cpp (pending rows merged into an order, steps between rows),
+// cursor_save.cpp (the save path) and cursor_snapshot.cpp (places and buffer copies).
+namespace detail {
+
+using impl = cursor::impl;
+
+// The insides of cursors and sessions, for the layer's own files only.
+struct access {
+    static cursor::impl& of(const cursor& c) { return c.internals(); }
+    static session::impl& of(session& s) { return s.internals(); }
+};
+
+constexpr long long added_base = 1ll << 62;  // appended rows follow every stored row
+constexpr int max_batch = 512;
+// Each statement takes and drops the shared lock of its file, which costs about as much as
+// reading a few dozen rows: a walk's windows grow fourfold (2, 8, 32, 128, 512).
+constexpr int batch_growth = 4;
+
+inline int sign(long long a, long long b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+inline int cmp_text(const char* a, int alen, const char* b, int blen)
+{
+    int n = std::min(alen, blen);
+    int c = n ? std::memcmp(a, b, size_t(n)) : 0;
+    if (c)
+        return c < 0 ? -1 : 1;
+    return sign(alen, blen);
+}
+
+inline int cmp_value(const sql_value& a, const sql_value& b)
+{
+    if (a.is_text)
+        return cmp_text(a.t.constData(), int(a.t.size()), b.t.constData(), int(b.t.size()));
+    return sign(a.i, b.i);
+}
+
+inline int cmp_keys(const std::vector<sql_value>& a, long long ao, const std::vector<sql_value>& b, long long bo)
+{
+    for (size_t i = 0; i < a.size(); ++i)
+        if (int c = cmp_value(a[i], b[i]))
+            return c;
+    return sign(ao, bo);
+}
+
+// A row key against a seek bound: 0 when the key begins with the bound.
+inline int cmp_bound(const std::vector<sql_value>& key, const key_plan::bound& b)
+{
+    for (size_t i = 0; i < b.values.size(); ++i) {
+        const sql_value& k = key[i];
+        const sql_value& v = b.values[i];
+        if (v.is_text && i + 1 == b.values.size() && k.t.size() > v.t.size()) {
+            if (int c = cmp_text(k.t.constData(), int(v.t.size()), v.t.constData(), int(v.t.size())))
+                return c;
+            continue;
+        }
+        if (int c = cmp_value(k, v))
+            return c;
+    }
+    return 0;
+}
+
+[[noreturn]] inline void usage(const impl& d, const QString& why) { throw error(errc::usage, d.alias, {}, why); }
+
+inline const char* cell_text(const impl& d, const cell& c) { return d.win.bytes.data() + c.off; }
+
+inline long long db_recno(const impl& d, int r) { return d.win.at(r, 0).i; }
+
+inline sql_value cell_value(const impl& d, const cell& c)
+{
+    if (c.len >= 0)
+        return sql_value::text(QByteArray(cell_text(d, c), c.len));
+    return sql_value::integer(c.i);
+}
+
+inline xbase::value decode_cell(const impl& d, int field, const cell& c)
+{
+    const field_def& f = d.def().field(field);
+    if (c.len == -2)
+        return xbase::value::null();
+    if (c.len >= 0)
+        return field_codec::decode_text(f, cell_text(d, c), c.len, d.layout->map());
+    return field_codec::decode_int(f, c.i);
+}
+
+// Key of stored row r in the current order.
+inline void db_key(const impl& d, int r, std::vector<sql_value>& out)
+{
+    out.clear();
+    if (d.plan < 0)
+        return;
+    for (int kc : d.layout->sql(d.plan).key_cells)
+        out.push_back(cell_value(d, d.win.at(r, kc)));
+}
+
+// Key columns of stored row r against a key (the record number aside), on the cells.
+inline int cmp_db_key(const impl& d, int r, const std::vector<sql_value>& key)
+{
+    const auto& kcs = d.layout->sql(d.plan).key_cells;
+    for (size_t i = 0; i < kcs.size(); ++i) {
+        const cell& c = d.win.at(r, kcs[i]);
+        const sql_value& v = key[i];
+        int x = c.len >= 0 ? cmp_text(cell_text(d, c), c.len, v.t.constData(), int(v.t.size())) : sign(c.i, v.i);
+        if (x)
+            return x;
+    }
+    return 0;
+}
+
+// Stored row r against a key and ordinal.
+inline int cmp_db(const impl& d, int r, const std::vector<sql_value>& key, long long ord)
+{
+    if (d.plan >= 0)
+        if (int x = cmp_db_key(d, r, key))
+            return x;
+    return sign(db_recno(d, r), ord);
+}
+
+// Stored row r against a seek bound, on the cells: 0 when its key begins with the bound.
+inline int cmp_db_to_bound(const impl& d, int r, const key_plan::bound& b)
+{
+    const auto& kcs = d.layout->sql(d.plan).key_cells;
+    for (size_t i = 0; i < b.values.size(); ++i) {
+        const cell& c = d.win.at(r, kcs[i]);
+        const sql_value& v = b.values[i];
+        int x;
+        if (c.len >= 0) {
+            int len = c.len;
+            if (i + 1 == b.values.size() && len > int(v.t.size()))
+                len = int(v.t.size());
+            x = cmp_text(cell_text(d, c), len, v.t.constData(), int(v.t.size()));
+        } else {
+            x = sign(c.i, v.i);
+        }
+        if (x)
+            return x;
+    }
+    return 0;
+}
+
+inline bool shadowed(const impl& d, int r)
+{
+    return !d.pending.empty() && d.pending.count(db_recno(d, r)) != 0;
+}
+
+inline void set_db(impl& d, int r)
+{
+    d.hint_ok = false;
+    d.where = impl::at::db;
+    d.w = r;
+    d.p = nullptr;
+}
+
+inline void set_pend(impl& d, pending_row* p)
+{
+    d.hint_ok = false;
+    d.where = impl::at::pend;
+    d.p = p;
+    d.w = -1;
+}
+
+inline void set_eof(impl& d)
+{
+    d.hint_ok = false;
+    d.where = impl::at::eof;
+    d.p = nullptr;
+    d.w = -1;
+}
+
+inline void writable(const impl& d)
+{
+    if (d.read_only)
+        throw error(errc::usage, d.alias, {}, QStringLiteral("the cursor is read-only"));
+}
+
+// A read statement of the cursor, prepared once per kind.
+template <class F>
+inline sqlite3_stmt* cached(impl& d, int kind, size_t n, F build)
+{
+    connection& c = d.conn();
+    if (d.stmts_gen != c.cache_generation()) {
+        d.stmts.clear();
+        d.stmts_gen = c.cache_generation();
+    }
+    const long long key = ((static_cast<long long>(kind) * 256 + static_cast<long long>(n)) * 4096 + (d.plan + 1)) * 2
+                          + (d.show_deleted ? 1 : 0);
+    auto it = d.stmts.find(key);
+    if (it != d.stmts.end())
+        return it->second;
+    sqlite3_stmt* s = c.prepare(build(), d.alias);
+    d.stmts.emplace(key, s);
+    return s;
+}
+
+// --- windows (cursor_window.cpp) ---
+// Rows from the top (asc) or the bottom (desc).
+void fetch_end(impl& d, bool bottom, int limit);
+// Rows after (or before) a key and ordinal.
+void fetch_from(impl& d, const std::vector<sql_value>& key, long long ord, bool before, int limit);
+// Rows from a seek bound on.
+void fetch_bound(impl& d, const key_plan::bound& b, int limit);
+// One stored row by number, deleted or not, in or out of the order's filter.
+bool fetch_recno(impl& d, long long recno);
+
+// --- merging and steps (cursor_merge.cpp) ---
+void ensure_sorted(impl& d);
+void place_pending(impl& d, pending_row* p);
+void current_key(impl& d, std::vector<sql_value>& key, long long& ord);
+int db_forward_from(impl& d, int r);
+int db_backward_from(impl& d, int r);
+void choose(impl& d, int r, pending_row* p, bool backward);
+bool step(impl& d, bool backward);
+
+// --- places (cursor_snapshot.cpp) ---
+// Where the cursor stands, to come back after a walk.
+struct place {
+    impl::at where;
+    long long recno = 0;
+    pending_row* p = nullptr;
+    bool bof;
+};
+place remember(impl& d);
+void restore(impl& d, const place& pl);
+
+}  // namespace detail
+
+}  // namespace db

@@ -1,0 +1,86 @@
+#include "platform/db/internal/field_codec.h"
+
+#include "platform/db/error.h"
+
+namespace db {
+
+using xbase::kind;
+
+namespace {
+long long fit(const field_def& f, xbase::decimal::mantissa_t m)
+{
+    if (m > xbase::decimal::mantissa_t(INT64_MAX) || m < xbase::decimal::mantissa_t(INT64_MIN))
+        throw error(errc::value, {}, {}, QStringLiteral("field %1: numeric overflow").arg(f.name));
+    return static_cast<long long>(m);
+}
+}  // namespace
+
+sql_value field_codec::encode(const field_def& f, const xbase::value& v, const code_page_map& m)
+{
+    switch (f.type) {
+    case kind::text:
+    case kind::memo: return sql_value::text(m.to_store_utf8(v.text()));
+    case kind::number: return sql_value::integer(fit(f, v.number().rescale(f.decimals).mantissa()));
+    case kind::currency: return sql_value::integer(fit(f, v.number().rescale(4).mantissa()));
+    case kind::integer: return sql_value::integer(fit(f, v.number().rescale(0).mantissa()));
+    case kind::logical: return sql_value::integer(v.logical() ? 1 : 0);
+    case kind::date: return sql_value::integer(v.as_date().jdn());
+    case kind::datetime: return sql_value::integer(v.as_datetime().seconds());
+    case kind::null: break;
+    }
+    return {};
+}
+
+xbase::value field_codec::decode_int(const field_def& f, long long v)
+{
+    switch (f.type) {
+    case kind::number: return xbase::value(xbase::decimal::from_raw(v, f.decimals));
+    case kind::currency: return xbase::value::currency(xbase::decimal::from_raw(v, 4));
+    case kind::integer: return xbase::value::integer(v);
+    case kind::logical: return xbase::value(v != 0);
+    case kind::date: return xbase::value(xbase::date::from_jdn(v));
+    case kind::datetime: return xbase::value(xbase::datetime::from_seconds(v));
+    case kind::text: return xbase::value(QString::number(v));
+    case kind::memo: return xbase::value::memo(QString::number(v));
+    case kind::null: break;
+    }
+    return {};
+}
+
+xbase::value field_codec::decode_text(const field_def& f, const char* utf8, int len, const code_page_map& m)
+{
+    if (f.type == kind::memo)
+        return xbase::value::memo(m.from_store(utf8, len));
+    return xbase::value(m.from_store(utf8, len));
+}
+
+std::string field_codec::default_literal(const field_def& f)
+{
+    switch (f.type) {
+    case kind::text: return "'" + std::string(size_t(f.width), ' ') + "'";
+    case kind::memo: return "''";
+    default: return "0";
+    }
+}
+
+xbase::value field_codec::column(sqlite3_stmt* s, int col, const field_def& f, const code_page_map& m)
+{
+    switch (sqlite3_column_type(s, col)) {
+    case SQLITE_NULL: return xbase::value::null();
+    case SQLITE_INTEGER: return decode_int(f, sqlite3_column_int64(s, col));
+    case SQLITE_FLOAT: return decode_int(f, static_cast<long long>(sqlite3_column_double(s, col)));
+    default: {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+        return decode_text(f, t ? t : "", sqlite3_column_bytes(s, col), m);
+    }
+    }
+}
+
+int field_codec::bind(sqlite3_stmt* s, int index, const sql_value& v)
+{
+    if (v.is_text)
+        return sqlite3_bind_text(s, index, v.t.constData(), int(v.t.size()), SQLITE_TRANSIENT);
+    return sqlite3_bind_int64(s, index, v.i);
+}
+
+}  // namespace db

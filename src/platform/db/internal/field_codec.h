@@ -1,0 +1,34 @@
+// Values of fields in their stored form: C text padded and in the storage form of the
+// code page; N as the INTEGER mantissa at the field's decimals; Y at 4 decimals; I as
+// INTEGER; D as the Julian day number (0 = empty); T as seconds (0 = empty); L as 0/1;
+// M as text.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include "platform/db/internal/code_page_map.h"
+#include "platform/db/field_def.h"
+#include "platform/db/internal/key_plan.h"
+#include "platform/xbase/value.h"
+
+namespace db {
+
+class field_codec {
+public:
+    // `v` conformed to the field already (field_def::conform). Throws errc::value when a
+    // number does not fit the store.
+    static sql_value encode(const field_def& f, const xbase::value& v, const code_page_map& m);
+    static xbase::value decode_int(const field_def& f, long long v);
+    static xbase::value decode_text(const field_def& f, const char* utf8, int len, const code_page_map& m);
+    // The SQL DEFAULT of the column: the blank value.
+    static std::string default_literal(const field_def& f);
+    static bool is_text(const field_def& f) { return f.type == xbase::kind::text || f.type == xbase::kind::memo; }
+
+    static int bind(sqlite3_stmt* s, int index, const sql_value& v);
+    // The value of a result column holding the field's stored form (NULL -> null value).
+    static xbase::value column(sqlite3_stmt* s, int col, const field_def& f, const code_page_map& m);
+};
+
+}  // namespace db

@@ -1,0 +1,75 @@
+// The inside of a data session, shared with its cursors (not part of the interface).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/internal/connection.h"
+#include "platform/db/internal/cursor_impl.h"
+#include "platform/db/record_locks.h"
+#include "platform/db/session.h"
+
+namespace db {
+
+struct session::impl {
+    session* self = nullptr;
+    std::unique_ptr<connection> conn;
+    QString scratch;                 // file of the main database: work cursors, super-journal
+
+    struct attached {
+        QString file;
+        std::string schema;          // quoted attach name
+        std::unique_ptr<record_locks> locks;
+    };
+    std::vector<std::unique_ptr<attached>> dbs;
+    int attach_seq = 0;
+    int work_seq = 0;
+
+    std::vector<std::unique_ptr<cursor>> cursors;
+    cursor* selected = nullptr;
+
+    int level = 0;                   // transaction nesting
+    // Buffers of cursors as they were before a save inside a transaction; a rollback
+    // puts them back, the outermost commit forgets them.
+    struct backup {
+        cursor* c;
+        int level;
+        std::vector<pending_row> rows;
+        long long added_seq;
+        long long pos_key;           // ordinal of the current pending row, or recno of the stored row
+        bool pos_pending;
+    };
+    std::vector<backup> backups;
+
+    std::map<QString, std::shared_ptr<table_layout>> layouts;  // by database file + table
+    // Results of kept_rows by translated text and values, with the state of the files
+    // they were read in.
+    struct kept {
+        std::vector<long long> stamp;
+        std::vector<std::vector<xbase::value>> rows;
+    };
+    std::map<std::string, kept> kept_results;
+    std::vector<std::vector<xbase::value>> fresh_rows;  // kept_rows inside a transaction
+    std::map<QString, std::unique_ptr<record_locks>> named_locks;  // by database
+    long long swaps = 0;             // switches of databases
+    std::vector<long long> data_stamp();
+
+    attached& attach(const QString& file);
+    void detach_unused();
+    std::shared_ptr<table_layout> layout_for(const QString& file, const table_def& def);
+    void push_backup(cursor& c);
+    void restore_backups(int from_level);
+    void forget_backups(cursor& c);
+    // Cursors over `qualified` re-read their rows at the next move.
+    void stale(const std::string& qualified);
+    std::unique_ptr<cursor> make_cursor();
+    void open_stored(cursor& c, const installation& inst, const QString& table);
+    cursor& create_work(const QString& alias, const table_def& layout, bool nullable);
+    // A transaction that writes only the session's own work tables locks no database.
+    // `table` names what is being saved in the errors of the start.
+    void begin(bool work_only, const QString& table = {});
+};
+
+}  // namespace db

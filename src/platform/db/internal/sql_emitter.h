@@ -1,0 +1,89 @@
+// SQLite text for the parsed subset over the stored forms of the fields: the types of
+// expressions, their scales and widths, and the values bound in stored form.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/db/internal/sql_parser.h"
+#include "platform/db/internal/sql_translator.h"
+
+namespace db::sql {
+
+struct sql_type {
+    enum class b { unknown, text, num, real, date, datetime, logical, null } base = b::unknown;
+    int scale = 0;   // num
+    int width = -1;  // text; -1 unknown
+};
+
+struct emitted {
+    std::string sql;
+    sql_type t;
+    const field_def* field = nullptr;  // a plain field reference
+    int param = -1;                    // a plain parameter
+    int literal_bind = -1;             // a literal (bound like a parameter)
+};
+
+inline std::string pow10s(int n)
+{
+    std::string s = "1";
+    for (int i = 0; i < n; ++i)
+        s += '0';
+    return s;
+}
+
+struct bound_source {
+    QString alias;
+    sql_translator::source src;
+    std::string sqlalias;
+};
+
+class emitter {
+public:
+    emitter(const std::vector<xbase::value>& params, const code_page_map& map, sql_translator::result& r);
+
+    std::vector<bound_source> sources;
+    bool aggregates_allowed = true;
+
+    [[noreturn]] void fail(const node& n, const QString& why) const;
+
+    static sql_type type_of_field(const field_def& f);
+
+    static sql_type type_of_value(const xbase::value& v);
+
+    // Parameters and literals are bound in their stored form, adjusted by the context.
+    void encode_param(int i);
+
+    int add_literal(const xbase::value& v);
+
+    std::string ph(int i) const { return "?" + std::to_string(i + 1); }
+
+    const xbase::value& bound_value(const emitted& e) const;
+    int bound_index(const emitted& e) const { return e.param >= 0 ? e.param : e.literal_bind; }
+    bool is_bound(const emitted& e) const { return e.param >= 0 || e.literal_bind >= 0; }
+
+    // A number expression at another scale.
+    static std::string rescale(const std::string& sql, int from, int to);
+
+    static std::string to_real(const emitted& e);
+
+    // Brings two operands to comparable stored forms.
+    void harmonize(emitted& a, emitted& b, const node& where);
+
+    emitted column(const node& n);
+
+    emitted gen(const node& n);
+
+    emitted binary(const node& n);
+
+    emitted func(const node& n);
+
+private:
+    std::vector<xbase::value> params_;
+    const code_page_map& map_;
+    sql_translator::result& r_;
+};
+
+field_def result_field(const QString& name, const emitted& e, std::string& sql);
+
+}  // namespace db::sql

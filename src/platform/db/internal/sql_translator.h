@@ -1,0 +1,69 @@
+// The portable SQL subset of the layer, translated to SQLite over the stored forms of
+// the fields. Statements name tables and fields of the schema (or work cursors by their
+// alias) and take every value as a `?` parameter or a literal, which are bound, never
+// written into the statement text. The translation knows each field's stored form: it
+// scales numbers to the decimals they are compared with, pads texts compared with a
+// field to its width, and leaves deleted rows out.
+//
+//   SELECT [DISTINCT] item, ... FROM source [[INNER|LEFT [OUTER]] JOIN source ON cond] ...
+//          [WHERE cond] [GROUP BY expr, ...] [HAVING cond] [ORDER BY expr [ASC|DESC], ...] [LIMIT n]
+//   INSERT INTO table [(field, ...)] VALUES (value, ...)
+//   UPDATE table SET field = expr, ... [WHERE cond]
+//   DELETE FROM table [WHERE cond]          (marks the rows deleted)
+//
+// item: *, source.*, expr [[AS] name]. expr: field, source.field, ?, 'text', number,
+// TRUE/FALSE, NULL, + - * / ||, = <> != < <= > >=, AND OR NOT, [NOT] BETWEEN, [NOT] IN (...),
+// [NOT] LIKE (case-sensitive), IS [NOT] NULL, CASE WHEN ... THEN ... [ELSE ...] END,
+// COUNT(*), COUNT([DISTINCT] e), SUM, MIN, MAX, AVG, COALESCE, UPPER, LOWER, TRIM, LTRIM,
+// RTRIM, SUBSTR(e, start [, length]), LENGTH, ABS, ROUND(e, digits).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "platform/db/field_def.h"
+#include "platform/db/internal/key_plan.h"
+#include "platform/db/internal/table_layout.h"
+#include "platform/xbase/value.h"
+
+namespace db {
+
+class sql_translator {
+public:
+    // A table or work cursor the statement may name.
+    struct source {
+        std::string qualified;                       // schema."table"
+        std::shared_ptr<const table_layout> layout;
+        QString table;                               // its name in messages and triggers
+    };
+    using resolver = std::function<std::optional<source>(const QString& name)>;
+
+    struct result {
+        enum class kind { select, insert, update, remove } k = kind::select;
+        std::string sql;                  // SQLite text; parameters ?1, ?2 ... bound from `binds`
+        std::vector<sql_value> binds;
+        std::vector<bool> bind_null;      // a NULL parameter
+        std::vector<field_def> columns;   // select: the result's fields, in stored form
+        // insert / update / delete
+        source target;
+        std::vector<int> insert_fields;                // fields given by an INSERT
+        std::vector<xbase::value> insert_values;       // their values, conformed
+        std::string where;                             // update/delete: condition on the target ("1" = all)
+        std::string set;                               // update: the assignments
+    };
+
+    sql_translator(resolver r, const code_page_map& map);
+    // Throws db::error(errc::sql) for text outside the subset, an unknown name, a type
+    // mismatch or a parameter count that does not match.
+    result translate(const QString& sql, const std::vector<xbase::value>& params);
+
+private:
+    resolver resolve_;
+    const code_page_map* map_;
+};
+
+}  // namespace db

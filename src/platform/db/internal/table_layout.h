@@ -1,0 +1,111 @@
+// The SQL form of one table declaration: its columns (the hidden record number, deleted
+// mark and change counter, the fields, the maintained key and filter columns), the index
+// of each tag and the statements the cursors run. Text of statements is built from the
+// declaration alone (identifiers quoted), never from values.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "platform/db/internal/code_page_map.h"
+#include "platform/db/internal/key_plan.h"
+#include "platform/db/internal/row_evaluator.h"
+#include "platform/db/table_def.h"
+
+namespace db {
+
+class table_layout {
+public:
+    table_layout(const table_def& def, const QString& code_page = QStringLiteral("windows-1252"));
+    ~table_layout();
+
+    const table_def& def() const { return def_; }
+    const code_page_map& map() const { return *map_; }
+    const std::vector<key_plan>& plans() const { return plans_; }
+    int plan_index(const QString& tag) const;  // -1 when absent
+
+    // Cells of a selected row: 0 _recno, 1 _del, 2 _ver, then the fields that are read
+    // with the row (all but memos), then the maintained key columns of the order.
+    static constexpr int first_field_cell = 3;
+    int field_cell(int field) const { return field_cell_[size_t(field)]; }  // -1 for a memo
+    // The cell of a field in a row read in an order; -1 when that order's reads leave the
+    // field out (a memo, or a field its COVER list does not name): it is read on demand.
+    int field_cell(int plan, int field) const
+    {
+        return plan < 0 ? field_cell_[size_t(field)] : sql_[size_t(plan)].field_cells[size_t(field)];
+    }
+    const std::vector<int>& memo_fields() const { return memo_fields_; }
+
+    struct maintained {
+        QString column;
+        int plan;
+        int part;        // key part, or -1 for the filter column
+        int program;     // in the evaluator
+        int width;       // computed key text width
+    };
+    const std::vector<maintained>& maintained_columns() const { return maintained_; }
+
+    struct plan_sql {
+        std::string index;          // quoted index name (empty for FOR .F.)
+        std::string unique_index;   // quoted, unique tags only
+        std::string index_columns;  // "(_del, ..., _recno, ...)"
+        std::string unique_columns; // "(k1, ..., kn)"
+        std::string unique_where;   // "_del = 0 [AND _f_x = 1]"
+        std::vector<std::string> key_columns;  // quoted, one per column part
+        std::string order_asc, order_desc;     // key columns then _recno
+        std::string select_list;
+        std::vector<std::string> select_columns;  // the select list, one entry per cell
+        std::vector<int> key_cells;            // cell of each key column in a selected row
+        std::string where_live;                // "_del = 0 [AND filter]"
+        std::string where_all;                 // "[filter]" for deleted records shown ("1" if none)
+        bool covering = false;
+        std::string signature;                 // changes when the index must be rebuilt
+        std::vector<char> cell_text;
+        std::vector<int> field_cells;
+    };
+    const plan_sql& sql(int plan) const { return sql_[size_t(plan)]; }
+    // Per cell of a selected row in an order (-1 = record number): 1 text, 0 integer.
+    const std::vector<char>& cell_text(int plan) const { return plan < 0 ? cell_text_ : sql_[size_t(plan)].cell_text; }
+    // Record-number order.
+    const std::string& select_list() const { return select_all_; }
+
+    // DDL and statements for the table `qualified` ("schema"."table").
+    // `nullable`: columns may hold NULL (results of outer joins).
+    std::string create_table(const std::string& qualified, bool nullable = false) const;
+    std::string column_ddl(int field) const;              // "name" TYPE NOT NULL DEFAULT blank
+    std::string maintained_ddl(const maintained& m) const;
+    std::string index_ddl(int plan, const std::string& schema, const std::string& table) const;
+    std::string unique_ddl(int plan, const std::string& schema, const std::string& table) const;
+    std::string insert_sql(const std::string& qualified) const;   // all columns, _recno given
+    // `written`: the deleted mark, then each field; only those are set (and the maintained
+    // columns), so a forced save leaves other users' fields alone.
+    std::string update_sql(const std::string& qualified, const std::vector<bool>& written, bool check_version) const;
+    std::string field_signature(int field) const;
+
+    // Maintained column values of a row (in maintained_columns() order).
+    void compute_maintained(const std::vector<xbase::value>& row, std::vector<sql_value>& out) const;
+    // Key column values of a row for a plan, from its field values.
+    void key_values(int plan, const std::vector<xbase::value>& row, std::vector<sql_value>& out) const;
+    // The tag filter on a row (true without filter; false for FOR .F.).
+    bool passes(int plan, const std::vector<xbase::value>& row) const;
+    // The dialect's key text of a row (Unicode, not the storage form).
+    QString key_text(int plan, const std::vector<sql_value>& key_columns) const;
+
+private:
+    table_def def_;
+    const code_page_map* map_;
+    std::vector<key_plan> plans_;
+    std::vector<plan_sql> sql_;
+    std::vector<int> field_cell_;
+    std::vector<int> memo_fields_;
+    std::vector<maintained> maintained_;
+    std::vector<int> filter_program_;  // per plan, -1 none
+    std::string select_all_;
+    std::vector<char> cell_text_;
+    std::unique_ptr<row_evaluator> eval_;
+};
+
+}  // namespace db

@@ -1,0 +1,82 @@
+#include "shell/installation_setup.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "data/schema_loader.h"
+#include "framework/user_password.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "shell/signon.h"
+
+namespace shell {
+
+QString installation_setup::password_problem(const QString& password)
+{
+    if (password.trimmed().isEmpty())
+        return QStringLiteral("The password must not be empty.");
+    if (password.size() > 10)
+        return QStringLiteral("The password must not be longer than 10 characters.");
+    return {};
+}
+
+void installation_setup::add_user(db::session& s, const QString& code, const QString& name, const QString& level,
+                                  const QString& password, const QString& org, const QString& firm)
+{
+    const QString hash = framework::user_password::hash(ten(password), level);
+    if (hash.isEmpty())
+        throw setup_error(QStringLiteral("The password could not be hashed."));
+    db::cursor& u = s.open(QStringLiteral("c_user"), QStringLiteral("setup_c_user"));
+    u.append();
+    u.replace(QStringLiteral("usercode"), code);
+    u.replace(QStringLiteral("username"), name);
+    u.replace(QStringLiteral("seclevel"), level);
+    u.replace(QStringLiteral("pwhash"), hash);
+    u.replace(QStringLiteral("org"), org);
+    u.replace(QStringLiteral("firm"), firm);
+    u.replace(QStringLiteral("u_void"), QStringLiteral("Y"));
+    u.replace(QStringLiteral("u_access"), QStringLiteral("Y"));
+    u.replace(QStringLiteral("user"), code);
+    u.replace(QStringLiteral("wdate"), os::clock::now_value());
+    // the password was chosen now: its lifetime starts now
+    u.replace(QStringLiteral("cdate"), os::clock::now_value());
+    u.save();
+    s.close(QStringLiteral("setup_c_user"));
+}
+
+setup_result installation_setup::open(const setup_options& o)
+{
+    const QString root = QDir(o.root).absolutePath();
+    const QString dir = o.data_dir.isEmpty() ? data::schema_loader::data_dir(root) : o.data_dir;
+    setup_result r;
+    r.created = !db::installation::exists(root);
+    std::optional<QString> password;
+    if (r.created) {
+        // the password first: no installation is left behind without its supervisor
+        password = o.supervisor_password;
+        if (!password && o.ask_password)
+            password = o.ask_password();
+        if (!password)
+            throw setup_error(QStringLiteral("A new installation needs the password of its first supervisor."));
+        if (const QString problem = password_problem(*password); !problem.isEmpty())
+            throw setup_error(problem);
+        QDir().mkpath(root);
+    }
+    r.inst = std::make_shared<db::installation>(root, data::schema_loader::load(dir), o.shared_folder);
+    data::schema_loader::prepare(*r.inst, dir);
+    if (!r.created)
+        return r;
+    if (o.demo && QFileInfo(dir + QStringLiteral("/demo")).isDir())
+        data::schema_loader::add_rows(*r.inst, dir + QStringLiteral("/demo"));
+    db::session s(r.inst);
+    add_user(s, QString::fromLatin1(supervisor_code), QStringLiteral("Supervisor"), QString::fromLatin1(supervisor_level),
+             *password);
+    if (o.demo)
+        add_user(s, QString::fromLatin1(demo_code), QStringLiteral("Front desk"), QString::fromLatin1(demo_level),
+                 *password, QStringLiteral("001"), QStringLiteral("002"));
+    return r;
+}
+
+}  // namespace shell

@@ -1,0 +1,86 @@
+#include "shell/password_change.h"
+
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "framework/user_password.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "shell/signon.h"
+#include "shell/user_replication.h"
+
+namespace shell {
+
+namespace {
+
+nelv::owner_info owner()
+{
+    const auto& g = framework::g();
+    const bool own = !xbase::rtrim(g.user.g_userorg).isEmpty();
+    return {QStringLiteral("m_password"), true, own ? g.user.g_userorg : g.inst.g_org,
+            own ? g.user.g_userfirm : g.inst.g_firm};
+}
+
+}  // namespace
+
+password_change::password_change(db::session& s, user_replication* replication)
+    : s_(s), replication_(replication), nelv1_(std::make_unique<nelv>(s, owner()))
+{
+    nelv1_->init();
+}
+
+password_change::~password_change() = default;
+
+password_change_result password_change::confirm(const QString& user, const QString& current, const QString& new1,
+                                                const QString& new2)
+{
+    password_change_result r;
+    nelv& n = *nelv1_;
+    n.clear_errors();
+    const QString U = xbase::padr(user, 10);
+    const QString P = ten(current);
+
+    db::cursor& u = s_.is_open(QStringLiteral("pw_c_user")) ? s_.at(QStringLiteral("pw_c_user"))
+                                                            : s_.open(QStringLiteral("c_user"), QStringLiteral("pw_c_user"));
+    u.set_order(QStringLiteral("lkey"));
+    const bool found = u.seek(U, db::seek_mode::exact);
+    const bool verdict = found && signon::password_matches(u, P);
+    n.check(QStringLiteral("usercode"), QString(verdict ? QStringLiteral("Y") : QStringLiteral("N")));
+    if (!verdict && n.errorm.isEmpty()) {
+        const QString text = n.readlabel(QStringLiteral("LA"), QStringLiteral("errepass")) ? n.label() : QString();
+        n.errorm += (text.isEmpty() ? QStringLiteral("Existing Password Error") : text) + QStringLiteral("\r\n");
+    }
+    // the other complaints are gathered whatever the current password gave
+    if (new1.isEmpty() || new1 != new2)
+        n.check(QStringLiteral("usercode2"), QStringLiteral("N"));
+    n.check(QStringLiteral("usercode3"), new1);
+    if (new1 == current)
+        n.check(QStringLiteral("usercode4"), QStringLiteral("N"));
+
+    if (!n.errorm.isEmpty() || !found) {
+        r.messages = n.errorm;
+        if (r.messages.endsWith(QLatin1String("\r\n")))
+            r.messages.chop(2);
+        return r;
+    }
+    const QString hash = framework::user_password::hash(ten(new1), u.get_text(u.field_index(QStringLiteral("seclevel"))));
+    if (hash.isEmpty()) {
+        r.messages = QStringLiteral("The password could not be stored. Please try again.");
+        return r;
+    }
+    u.replace(QStringLiteral("pwhash"), hash);
+    for (const char* f : {"code1", "code2", "code3"})
+        u.replace(QString::fromLatin1(f), xbase::decimal(0));
+    u.replace(QStringLiteral("cdate"), os::clock::now_value());
+    u.replace(QStringLiteral("user"), framework::g().user.g_user);
+    u.save(true);  // over changes another workstation made meanwhile
+    if (replication_ && !framework::g().inst.g_myuser.isEmpty() && replication_->connect()) {
+        replication_->push_user(u);
+        replication_->disconnect();
+    }
+    r.changed = true;
+    return r;
+}
+
+}  // namespace shell

@@ -1,0 +1,275 @@
+#include "shell/signon.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <QDir>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "framework/user_password.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "shell/signon_throttle.h"
+
+Q_LOGGING_CATEGORY(lc_signon, "hq.signon")
+
+namespace shell {
+
+namespace {
+
+using xbase::padr;
+using xbase::rtrim;
+
+QString text(const db::cursor& c, const char* field) { return c.get_text(c.field_index(QString::fromLatin1(field))); }
+bool flag(const db::cursor& c, const char* field) { return c.get_logical(c.field_index(QString::fromLatin1(field))); }
+
+QStringList entries(const QString& list)
+{
+    static const QRegularExpression separators(QStringLiteral("[,;\\r\\n]"));
+    return list.split(separators, Qt::SkipEmptyParts);
+}
+
+QString folder_key(QString f)
+{
+    f = QDir::cleanPath(QDir::fromNativeSeparators(f.trimmed()));
+    while (f.size() > 1 && f.endsWith(u'/'))
+        f.chop(1);
+    return f.toLower();
+}
+
+const QString refused = QStringLiteral("Error User/Password!");
+
+}  // namespace
+
+QString ten(const QString& typed)
+{
+    return padr(typed, 10).left(10);
+}
+
+signon::signon(db::session& s, QString current_folder, signon_throttle& throttle, workstation ws)
+    : s_(s), folder_(std::move(current_folder)), throttle_(throttle), ws_(std::move(ws)),
+      nelv1_(std::make_unique<nelv>(s, nelv::owner_info{QStringLiteral("m_signon"), false, {}, {}}))
+{
+}
+
+signon::~signon() = default;
+
+db::cursor& signon::users()
+{
+    if (db::cursor* c = s_.find(QStringLiteral("c_user")))
+        return *c;
+    db::cursor& c = s_.open(QStringLiteral("c_user"), QStringLiteral("c_user"));
+    c.set_order(QStringLiteral("lkey"));
+    return c;
+}
+
+bool signon::password_matches(const db::cursor& u, const QString& password)
+{
+    const framework::user_password::codes stored{u.get_integer(u.field_index(QStringLiteral("code1"))),
+                                                 u.get_integer(u.field_index(QStringLiteral("code2"))),
+                                                 u.get_integer(u.field_index(QStringLiteral("code3")))};
+    return framework::user_password::matches(ten(password), text(u, "seclevel"), rtrim(text(u, "pwhash")), stored);
+}
+
+bool signon::folder_allowed(const QString& limitpath, const QString& folder)
+{
+    const QStringList list = entries(limitpath);
+    bool any = false;
+    for (const QString& e : list) {
+        if (e.trimmed().isEmpty())
+            continue;
+        any = true;
+        if (folder_key(e) == folder_key(folder))
+            return true;
+    }
+    return !any;
+}
+
+bool signon::house_allowed(const QString& limitfirm, const QString& orgfirm)
+{
+    const QString wanted = padr(orgfirm, 6).left(6).toUpper();
+    bool any = false;
+    for (QString e : entries(limitfirm)) {
+        // a piece without separators may hold several houses one after the other
+        e = rtrim(e);
+        for (int i = 0; i < e.size(); i += 6) {
+            const QString house = padr(e.mid(i, 6), 6);
+            if (house.trimmed().isEmpty())
+                continue;
+            any = true;
+            if (house.toUpper() == wanted)
+                return true;
+        }
+    }
+    return !any;
+}
+
+void signon::choose_printers(db::session& s, const workstation& ws)
+{
+    db::cursor& c = s.open(QStringLiteral("c_printer"), QStringLiteral("signon_c_printer"));
+    struct rule {
+        QString order, printer, printerpos;
+    };
+    std::vector<rule> matching;
+    const auto fits = [](const QString& key, const QString& value) {
+        const QString k = rtrim(key);
+        return k.isEmpty() || k == value;
+    };
+    const QString user = rtrim(framework::g().user.g_user);
+    for (bool more = c.go_top(); more && !c.eof(); more = c.skip(1)) {
+        if (fits(text(c, "pmachine"), ws.machine_name.toUpper()) && fits(text(c, "pwinuser"), ws.windows_user.toUpper())
+            && fits(text(c, "usercode"), user) && fits(text(c, "pterminal"), ws.client_name.toUpper()))
+            matching.push_back({text(c, "porder"), text(c, "printer"), text(c, "printerpos")});
+    }
+    s.close(QStringLiteral("signon_c_printer"));
+    if (matching.empty())
+        return;
+    std::stable_sort(matching.begin(), matching.end(),
+                     [](const rule& a, const rule& b) { return xbase::text_compare(a.order, b.order) < 0; });
+    const QString session = QString::number(ws.session_id);
+    auto& u = framework::g().user;
+    u.g_printerdefault = xbase::alltrim(matching.front().printer).replace(QStringLiteral("#SESS#"), session);
+    u.g_printerposdefault = xbase::alltrim(matching.front().printerpos).replace(QStringLiteral("#SESS#"), session);
+}
+
+void signon::rewrite_to_hash(db::cursor& u, const QString& password)
+{
+    if (!rtrim(text(u, "pwhash")).isEmpty())
+        return;
+    const QString hash = framework::user_password::hash(ten(password), text(u, "seclevel"));
+    if (hash.isEmpty()) {
+        qCWarning(lc_signon) << "no hash could be made; the record keeps its old form";
+        return;
+    }
+    u.replace(QStringLiteral("pwhash"), hash);
+    for (const char* f : {"code1", "code2", "code3"})
+        u.replace(QString::fromLatin1(f), xbase::decimal(0));
+    u.save(true);
+}
+
+void signon::set_session_variables(db::cursor& u)
+{
+    auto& v = framework::g().user;
+    v.g_user = text(u, "usercode");
+    v.g_username = text(u, "username");
+    v.g_seclevel = text(u, "seclevel");
+    v.g_unit = text(u, "unit");
+    v.g_autodates = flag(u, "autodates");
+    v.g_void = text(u, "u_void");
+    v.g_pay = text(u, "u_pay");
+    v.g_access = text(u, "u_access");
+    v.g_possafe = text(u, "u_possafe");
+    bool* rights[] = {&v.g_r01, &v.g_r02, &v.g_r03, &v.g_r04, &v.g_r05, &v.g_r06, &v.g_r07, &v.g_r08};
+    for (int i = 0; i < 8; ++i)
+        *rights[i] = flag(u, QStringLiteral("rights%1").arg(i + 1, 2, 10, QLatin1Char('0')).toLatin1().constData());
+    v.g_r_firm = flag(u, "r_firm");
+    v.g_msgspool = flag(u, "msgspool");
+    v.g_userown = flag(u, "userown");
+    v.g_userchio = flag(u, "userchio");
+    v.g_userorg = text(u, "org");
+    v.g_userfirm = text(u, "firm");
+    v.g_userorgc.clear();
+    v.g_userfirmc.clear();
+    if (!rtrim(v.g_userorg).isEmpty()) {
+        db::cursor& f = s_.open(QStringLiteral("s_firm"), QStringLiteral("signon_s_firm"));
+        f.set_order(QStringLiteral("lkey"));
+        if (f.seek(padr(v.g_userorg, 3) + padr(v.g_userfirm, 3), db::seek_mode::exact)) {
+            v.g_userorgc = text(f, "orgc");
+            v.g_userfirmc = text(f, "firmc");
+        }
+        s_.close(QStringLiteral("signon_s_firm"));
+    }
+    v.g_number = u.get_number(u.field_index(QStringLiteral("number")));
+    v.g_aroom = flag(u, "aroom");
+    v.g_aoptim = flag(u, "aoptim");
+    v.g_resercash = flag(u, "resercash");
+    v.g_aroomplan = flag(u, "aroomplan");
+    v.g_nodragdrop = flag(u, "nodragdrop");
+    v.g_limitfirm = text(u, "limitfirm");
+    // the language first: the caller-identification entry is judged in the user's language,
+    // as the menu will show it
+    const QString language = text(u, "language");
+    framework::g().inst.g_language = rtrim(language).isEmpty() ? framework::g().inst.g_languageorg : language;
+    {
+        nelv screen(s_, nelv::owner_info{QStringLiteral("screen"), false, {}, {}});
+        v.g_tapi = !screen.popup(QStringLiteral("MU"), QStringLiteral("menu137")).isEmpty()
+                   && text(u, "username").contains(u'+');
+    }
+    v.g_userpos = text(u, "pos");
+}
+
+signon_result signon::sign_on(const QString& user, const QString& password, const password_change_fn& change)
+{
+    signon_result r;
+    nelv& n = *nelv1_;
+    n.clear_errors();
+    const QString U = ten(user);
+    const QString P = ten(password);
+    if (const int wait = throttle_.wait_seconds(U); wait > 0) {
+        r.wait_seconds = wait;
+        r.messages = QStringLiteral("Too many failed sign-ons. Please wait %1 seconds and try again.").arg(wait);
+        return r;
+    }
+
+    db::cursor& u = users();
+    bool verdict = u.seek(U, db::seek_mode::exact) && password_matches(u, P);
+    if (verdict && !rtrim(text(u, "limitpath")).isEmpty())
+        verdict = folder_allowed(text(u, "limitpath"), folder_);
+    if (verdict && !rtrim(text(u, "limitfirm")).isEmpty()) {
+        const auto& g = framework::g();
+        const QString house = rtrim(text(u, "org")).isEmpty() ? padr(g.inst.g_org, 3) + padr(g.inst.g_firm, 3)
+                                                              : text(u, "org") + text(u, "firm");
+        verdict = house_allowed(text(u, "limitfirm"), house);
+    }
+    n.check(QStringLiteral("usercode"), QString(verdict ? QStringLiteral("Y") : QStringLiteral("N")));
+    if (!verdict && n.errorm.isEmpty())
+        n.errorm = refused + QStringLiteral("\r\n");
+    if (!verdict)
+        throttle_.failed(U);
+
+    if (n.errorm.isEmpty()) {
+        rewrite_to_hash(u, P);
+        const auto ask_change = [&](const char* rule) {
+            auto& v = framework::g().user;
+            v.g_user = text(u, "usercode");
+            v.g_username = text(u, "username");
+            v.g_seclevel = text(u, "seclevel");
+            v.g_unit = text(u, "unit");
+            if (!(change && change(P)))
+                n.check(QString::fromLatin1(rule), QStringLiteral("N"));
+            // the dialog may have stored a new password: read the record as it is now
+            u.refresh_row();
+        };
+        if (U.compare(P, Qt::CaseInsensitive) == 0) {
+            ask_change("usercode2");
+        } else {
+            long long lifetime = 0;
+            if (n.readcheck(QStringLiteral("usercode3")))
+                lifetime = n.c_check().get_number(n.c_check().field_index(QStringLiteral("ndefault"))).truncate(0).to_int();
+            if (lifetime > 0) {
+                const xbase::datetime changed = u.get_datetime(u.field_index(QStringLiteral("cdate")));
+                if (changed.empty() || changed.to_date().add_days(lifetime) <= os::clock::today())
+                    ask_change("usercode3");
+            }
+        }
+    }
+
+    if (n.errorm.isEmpty()) {
+        throttle_.succeeded(U);
+        set_session_variables(u);
+        choose_printers(s_, ws_);
+        r.signed_on = true;
+        return r;
+    }
+    r.messages = n.errorm;
+    if (r.messages.endsWith(QLatin1String("\r\n")))
+        r.messages.chop(2);
+    return r;
+}
+
+}  // namespace shell

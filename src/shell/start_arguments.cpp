@@ -1,0 +1,64 @@
+#include "shell/start_arguments.h"
+
+#include <QDir>
+
+namespace shell {
+
+namespace {
+
+long long bytes(const QString& arg, long long fallback)
+{
+    bool ok = false;
+    const long long n = arg.trimmed().toLongLong(&ok);
+    return ok && n > 1000000 ? n : fallback;
+}
+
+}  // namespace
+
+start_arguments start_arguments::parse(const QStringList& args)
+{
+    start_arguments a;
+    QString* fields[] = {&a.p_xp, &a.p_fore, &a.p_back, &a.p_shared, &a.p_macro};
+    for (const QString& arg : args) {
+        if (arg.startsWith(QLatin1String("--supervisor-password="))) {
+            a.supervisor_password = arg.section(u'=', 1);
+        } else if (arg == QLatin1String("--demo")) {
+            a.demo = true;
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            a.unknown << arg;
+        } else if (a.positional < 5) {
+            *fields[a.positional++] = arg;
+        } else {
+            a.unknown << arg;
+        }
+    }
+    return a;
+}
+
+bool start_arguments::themes() const
+{
+    return positional < 1 || p_xp.startsWith(QLatin1String("XP"), Qt::CaseInsensitive);
+}
+
+long long start_arguments::foreground_bytes() const { return bytes(p_fore, 16000000); }
+long long start_arguments::background_bytes() const { return bytes(p_back, 10000000); }
+
+bool start_arguments::has_shared() const
+{
+    return positional >= 4 && !p_shared.trimmed().isEmpty() && !p_shared.startsWith(u'0');
+}
+
+QString start_arguments::shared_folder() const
+{
+    return has_shared() ? QDir(QDir::fromNativeSeparators(p_shared.trimmed())).absolutePath() : QString();
+}
+
+QStringList start_arguments::search_path(const QString& root) const
+{
+    const QDir r(root);
+    return {r.filePath(QStringLiteral("DATA_FIX")), r.filePath(QStringLiteral("DATA_VAR")),
+            has_shared() ? shared_folder() : r.filePath(QStringLiteral("DATA_SHARED")),
+            r.filePath(QStringLiteral("EXCHANGE")), r.filePath(QStringLiteral("INTERFACE"))};
+}
+
+}  // namespace shell

@@ -1,0 +1,39 @@
+// The command line of the programs: five optional positional arguments (themes, the table
+// engine's foreground and background buffer memory, the folder of the guest database, a
+// macro name) and the options of a new installation:
+//
+//   hqdesk [themes [fore [back [shared [macro]]]]] [--supervisor-password=TEXT] [--demo]
+//
+// --supervisor-password sets the first supervisor's password when the installation is
+// created now (otherwise the program asks for it); --demo creates the demonstration house
+// and its front-desk user with that same password.
+#pragma once
+
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+namespace shell {
+
+struct start_arguments {
+    QString p_xp, p_fore, p_back, p_shared, p_macro;
+    int positional = 0;  // how many of the five were given
+    std::optional<QString> supervisor_password;
+    bool demo = false;
+    QStringList unknown;  // options this program does not know
+
+    // `args` without the program's own name.
+    static start_arguments parse(const QStringList& args);
+
+    bool themes() const;                 // absent or beginning with "XP"
+    long long foreground_bytes() const;  // above 1,000,000 as given, else 16,000,000
+    long long background_bytes() const;  // above 1,000,000 as given, else 10,000,000
+    bool has_shared() const;             // given and not beginning with "0"
+    QString shared_folder() const;       // empty = DATA_SHARED
+    bool has_macro() const { return positional >= 5 && !p_macro.isEmpty(); }
+    // The folders searched for files named without a folder, below `root`.
+    QStringList search_path(const QString& root) const;
+};
+
+}  // namespace shell

@@ -1,0 +1,20 @@
+#include "shell/workstation.h"
+
+namespace shell {
+
+workstation workstation::from(const os::terminal_session& t)
+{
+    workstation w;
+    w.machine_name = t.machine_name;
+    w.windows_user = t.user_name;
+    w.client_name = t.client_name;
+    w.session_id = t.session_id;
+    return w;
+}
+
+workstation workstation::current()
+{
+    return from(os::terminal_session::current());
+}
+
+}  // namespace shell

@@ -1,0 +1,676 @@
+// Reservation engine: path driver, daily rows and head totals, allocation states, path
+// checks, change log, colour, stay history, check-in state, spare beds, VAT by date,
+// invoice totals on the journal and on the billing grid, payments and balancing.
+#include <QtTest>
+
+#include "engines/f_hq.h"
+#include "engines/reservation_context.h"
+#include "fixtures/house_fixture.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+using engines::reservation_context;
+using fixtures::dec;
+using fixtures::house_fixture;
+using fixtures::ymd;
+using xbase::date;
+using xbase::decimal;
+
+namespace {
+
+const date arrival1 = ymd(2030, 6, 10);  // a Monday
+const QString R1 = QStringLiteral("R1");
+
+QString num(const decimal& d) { return d.normalized().to_qstring(); }
+
+// A house, a form's context over its session and the engine the form holds.
+struct desk {
+    house_fixture h;
+    std::unique_ptr<reservation_context> ctx;
+    std::unique_ptr<f_hq> hq;
+    bool edit = true;
+
+    explicit desk(const fixtures::row& house_fields = {}) { h.house(house_fields); }
+
+    void open(const QString& form = QStringLiteral("s_reser"))
+    {
+        h.open_cursors();
+        ctx = std::make_unique<reservation_context>(h.session(), &h.config(form), form);
+        ctx->set_button_bar([this] { return edit; });
+        ctx->open_tables();
+        hq = std::make_unique<f_hq>(*ctx);
+    }
+    db::cursor& c(const char* alias) { return h.session().at(QString::fromLatin1(alias)); }
+    QString key(const QString& ident) const { return h.org() + h.firm() + house_fixture::ident(ident); }
+    void on_head(const QString& ident = R1) { QVERIFY(c("s_reser").seek(key(ident))); }
+    void on_path(int position, const QString& ident = R1)
+    {
+        QVERIFY(c("s_reser_p").seek(key(ident) + xbase::padl(QString::number(position), 3)));
+    }
+    decimal head_num(const char* f) { return c("s_reser").get(QString::fromLatin1(f)).number(); }
+    QString head_text(const char* f) { return c("s_reser").get(QString::fromLatin1(f)).text(); }
+    decimal path_num(const char* f) { return c("s_reser_p").get(QString::fromLatin1(f)).number(); }
+    // Daily rows of a path as "dd:number" items.
+    QString days_of(int position, const QString& ident = R1)
+    {
+        QStringList out;
+        db::cursor& d = c("s_reser_d");
+        d.set_order(QStringLiteral("lkey"));
+        const QString k = key(ident) + xbase::padl(QString::number(position), 3);
+        if (d.seek(k))
+            while (!d.eof() && d.key_value().text().startsWith(k)) {
+                out << QStringLiteral("%1:%2").arg(d.get_date(d.field_index(QStringLiteral("regdate"))).to_qdate().day())
+                           .arg(num(d.get(QStringLiteral("number")).number()));
+                d.skip();
+            }
+        return out.join(u',');
+    }
+    // Saves what the engine left in the buffers, as the form's save would.
+    void save()
+    {
+        std::vector<db::cursor*> all;
+        for (db::cursor* cur : h.session().cursors())
+            if (!cur->is_work() && !cur->is_read_only() && !cur->alias().startsWith(QLatin1String("fx_")))
+                all.push_back(cur);
+        h.session().save(all);
+    }
+    bool pending()
+    {
+        for (db::cursor* cur : h.session().cursors())
+            if (!cur->is_work() && cur->has_pending())
+                for (long long r : cur->pending_rows()) {
+                    cur->go_record(r);
+                    if (cur->state() != db::row_state::stored)
+                        return true;
+                }
+        return false;
+    }
+};
+
+void reserve(desk& d, const fixtures::row& fields = {}, int paths = 1)
+{
+    fixtures::row r{{QStringLiteral("store"), QStringLiteral("Y")},
+                    {QStringLiteral("quota"), QStringLiteral("1")},
+                    {QStringLiteral("reduce_q"), QStringLiteral("Y")},
+                    {QStringLiteral("regcode"), QStringLiteral("01")},
+                    {QStringLiteral("count"), decimal(paths)}};
+    r.insert(r.end(), fields.begin(), fields.end());
+    d.h.reservation(R1, QStringLiteral("100"), house_fixture::guest_no(1), r);
+}
+
+}  // namespace
+
+class test_hq : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        framework::g() = {};
+        framework::g().inst.g_currency = QStringLiteral("EUR ");
+        framework::g().user.g_user = xbase::padr(QStringLiteral("ANNA"), 10);
+    }
+    void cleanup() { os::clock::reset(); }
+
+    void daily_rows_and_head_totals_data();
+    void daily_rows_and_head_totals();
+    void rows_follow_the_stay();
+    void booked_guests_freeze_before_arrival_data();
+    void booked_guests_freeze_before_arrival();
+    void arrdep_data();
+    void arrdep();
+    void bedsarerooms();
+    void roomstatus_data();
+    void roomstatus();
+    void unassigned_rooms_become_a_booking_at_check_in();
+
+    void vat_by_date_data();
+    void vat_by_date();
+    void invoice_totals_data();
+    void invoice_totals();
+    void more_rates_than_slots_are_refused();
+    void billing_grid_gives_the_same_cents();
+    void net_tax_lines_data();
+    void net_tax_lines();
+    void article_text_by_language();
+};
+
+// --- path driver and daily rows ------------------------------------------------------------------
+
+void test_hq::daily_rows_and_head_totals_data()
+{
+    QTest::addColumn<QString>("paths");   // "offset+nights:guests" per path
+    QTest::addColumn<QString>("quota");
+    QTest::addColumn<QString>("store");
+    QTest::addColumn<QString>("dowlock");
+    QTest::addColumn<QString>("days1");   // rows of path 1
+    QTest::addColumn<int>("head_number");
+    QTest::addColumn<int>("head_nights");
+
+    QTest::newRow("one path") << "0+3:10" << "1" << "Y" << "" << "10:10,11:10,12:10" << 10 << 3;
+    QTest::newRow("two paths, same nights") << "0+2:10,0+2:4" << "1" << "Y" << "" << "10:10,11:10" << 14 << 2;
+    QTest::newRow("consecutive paths: busiest day") << "0+2:10,2+2:4" << "1" << "Y" << "" << "10:10,11:10" << 10 << 4;
+    QTest::newRow("no occupancy: no rows, sum of paths") << "0+2:10,2+2:4" << "1" << "N" << "" << "" << 14 << 4;
+    QTest::newRow("allotment with Sunday locked") << "0+8:2" << "0" << "Y" << "000000Y"
+                                                   << "10:2,11:2,12:2,13:2,14:2,15:2,17:2" << 2 << 8;
+    QTest::newRow("booking keeps a locked Sunday") << "0+8:2" << "1" << "Y" << "000000Y"
+                                                   << "10:2,11:2,12:2,13:2,14:2,15:2,16:2,17:2" << 2 << 8;
+    QTest::newRow("no guests on any day: sums stay") << "0+1:0,1+1:0" << "1" << "Y" << "" << "10:0" << 0 << 2;
+}
+
+void test_hq::daily_rows_and_head_totals()
+{
+    QFETCH(QString, paths);
+    QFETCH(QString, quota);
+    QFETCH(QString, store);
+    QFETCH(QString, dowlock);
+    QFETCH(QString, days1);
+    QFETCH(int, head_number);
+    QFETCH(int, head_nights);
+
+    desk d;
+    const QStringList items = paths.split(u',');
+    reserve(d, {{QStringLiteral("quota"), quota}, {QStringLiteral("store"), store}}, int(items.size()));
+    int pos = 0;
+    for (const QString& item : items) {
+        const int offset = item.section(u'+', 0, 0).toInt();
+        const int nights = item.section(u'+', 1).section(u':', 0, 0).toInt();
+        const int guests = item.section(u':', 1).toInt();
+        d.h.path(R1, ++pos, arrival1.add_days(offset), nights, guests, {{QStringLiteral("dowlock"), dowlock}});
+    }
+    d.open();
+    d.on_head();
+    d.on_path(items.size());
+    QVERIFY(d.hq->allpath(QStringLiteral("THIS.resdcreate()")));
+    QCOMPARE(d.days_of(1), days1);
+    QCOMPARE(num(d.head_num("number")), QString::number(head_number));
+    QCOMPARE(num(d.head_num("nights")), QString::number(head_nights));
+    // the path pointer is back where it stood
+    QCOMPARE(num(d.path_num("position")), QString::number(items.size()));
+}
+
+void test_hq::rows_follow_the_stay()
+{
+    desk d;
+    reserve(d, {}, 2);
+    d.h.path(R1, 1, arrival1, 5, 2);
+    d.h.path(R1, 2, arrival1, 2, 3);
+    d.open();
+    d.on_head();
+    QVERIFY(d.hq->allpath(QStringLiteral("THIS.resdcreate()")));
+    d.save();
+    QCOMPARE(d.days_of(1), QStringLiteral("10:2,11:2,12:2,13:2,14:2"));
+
+    // a day later and two nights shorter: first row gone, no rows past the departure
+    d.on_path(1);
+    db::cursor& p = d.c("s_reser_p");
+    p.replace(QStringLiteral("arrival"), xbase::datetime::from_parts(arrival1.add_days(1), 14));
+    p.replace(QStringLiteral("departure"), xbase::datetime::from_parts(arrival1.add_days(4), 10));
+    p.replace(QStringLiteral("nights"), decimal(3));
+    QVERIFY(d.hq->allpath(QStringLiteral("THIS.resdcreate()")));
+    QCOMPARE(d.days_of(1), QStringLiteral("11:2,12:2,13:2"));
+    QCOMPARE(d.days_of(2), QStringLiteral("10:3,11:3"));
+
+    // the type and the guest of the head follow onto every row
+    db::cursor& head = d.c("s_reser");
+    head.replace(QStringLiteral("regcode"), QStringLiteral("05"));
+    head.replace(QStringLiteral("quota"), QStringLiteral("0"));
+    head.replace(QStringLiteral("guest_r"), house_fixture::guest_no(7));
+    QVERIFY(d.hq->allpath(QStringLiteral("THIS.resdcreate()")));
+    db::cursor& days = d.c("s_reser_d");
+    int rows = 0;
+    for (bool ok = days.go_top(); ok && !days.eof(); ok = days.skip(), ++rows) {
+        QCOMPARE(days.get(QStringLiteral("regcode")).text(), QStringLiteral("05"));
+        QCOMPARE(days.get(QStringLiteral("quota")).text(), QStringLiteral("0"));
+        QCOMPARE(days.get(QStringLiteral("guest_r")).text(), house_fixture::guest_no(7));
+    }
+    QCOMPARE(rows, 5);
+
+    // a path of no nights keeps no rows; running again over the same data writes nothing
+    d.save();
+    QVERIFY(d.hq->allpath(QStringLiteral("THIS.resdcreate()")));
+    QVERIFY(!d.pending());
+    d.on_path(2);
+    p.replace(QStringLiteral("nights"), decimal(0));
+    p.replace(QStringLiteral("departure"), xbase::datetime::from_parts(arrival1, 18));
+    d.hq->resdcreate();
+    QCOMPARE(d.days_of(2), QString());
+}
+
+void test_hq::booked_guests_freeze_before_arrival_data()
+{
+    QTest::addColumn<int>("days_before");
+    QTest::addColumn<int>("numberbook");
+    QTest::newRow("twenty days before: follows") << 20 << 12;
+    QTest::newRow("fourteen days before: still follows") << 14 << 12;
+    QTest::newRow("ten days before: frozen") << 10 << 10;
+}
+
+void test_hq::booked_guests_freeze_before_arrival()
+{
+    QFETCH(int, days_before);
+    QFETCH(int, numberbook);
+    desk d({{QStringLiteral("original"), decimal(14)}});
+    reserve(d);
+    d.h.path(R1, 1, arrival1, 2, 12, {{QStringLiteral("numberbook"), decimal(10)}});
+    d.open();
+    d.on_head();
+    os::fixed_clock clock(QDateTime(arrival1.add_days(-days_before).to_qdate(), QTime(9, 0)));
+    QVERIFY(d.hq->allpath(QStringLiteral("THIS.resdcreate()")));
+    d.on_path(1);
+    QCOMPARE(num(d.path_num("numberbook")), QString::number(numberbook));
+    db::cursor& days = d.c("s_reser_d");
+    QVERIFY(days.go_top());
+    QCOMPARE(num(days.get(QStringLiteral("numberbook")).number()), QString::number(numberbook));
+}
+
+void test_hq::arrdep_data()
+{
+    QTest::addColumn<QString>("paths");
+    QTest::addColumn<int>("arrivals");
+    QTest::addColumn<int>("overnights");
+    QTest::addColumn<bool>("split");
+    QTest::addColumn<bool>("split2");
+    QTest::newRow("consecutive 10 and 4") << "0+2:10,2+3:4" << 10 << 32 << false << true;
+    QTest::newRow("consecutive 6 and 6") << "0+2:6,2+2:6" << 6 << 24 << true << true;
+    QTest::newRow("overlapping") << "0+3:6,2+2:6" << 12 << 30 << false << false;
+    QTest::newRow("gap between") << "0+2:6,3+2:6" << 12 << 24 << false << false;
+    QTest::newRow("one path") << "0+2:5" << 5 << 10 << false << false;
+}
+
+void test_hq::arrdep()
+{
+    QFETCH(QString, paths);
+    QFETCH(int, arrivals);
+    QFETCH(int, overnights);
+    QFETCH(bool, split);
+    QFETCH(bool, split2);
+    desk d;
+    const QStringList items = paths.split(u',');
+    reserve(d, {}, int(items.size()));
+    int pos = 0;
+    for (const QString& item : items)
+        d.h.path(R1, ++pos, arrival1.add_days(item.section(u'+', 0, 0).toInt()),
+                 item.section(u'+', 1).section(u':', 0, 0).toInt(), item.section(u':', 1).toInt());
+    d.open();
+    d.on_head();
+    QVERIFY(d.hq->allpath(QStringLiteral("THIS.arrdep()")));
+    QCOMPARE(num(d.hq->arrivals), QString::number(arrivals));
+    QCOMPARE(num(d.hq->overnights), QString::number(overnights));
+    QCOMPARE(d.hq->pathonlysplit, split);
+    QCOMPARE(d.hq->pathonlysplit2, split2);
+    QCOMPARE(d.c("s_reser").get(QStringLiteral("arrival")).as_datetime(), xbase::datetime::from_parts(arrival1, 14));
+
+    // in browse mode only the split flag changes
+    d.edit = false;
+    d.c("s_reser").replace(QStringLiteral("nights"), decimal(99));
+    QVERIFY(d.hq->allpath(QStringLiteral("THIS.arrdep()")));
+    QCOMPARE(num(d.head_num("nights")), QStringLiteral("99"));
+    QVERIFY(!d.hq->pathonlysplit);
+}
+
+void test_hq::bedsarerooms()
+{
+    desk d;
+    reserve(d);
+    d.h.path(R1, 1, arrival1, 1, 2,
+             {{QStringLiteral("rtr1"), decimal(3)}, {QStringLiteral("rtex1"), decimal(1)}, {QStringLiteral("rtb1"), decimal(1)},
+              {QStringLiteral("rtr2"), decimal(1)}, {QStringLiteral("rtex2"), decimal(2)},
+              {QStringLiteral("rtr11"), decimal(2)}});
+    d.open();
+    d.on_head();
+    d.on_path(1);
+    QCOMPARE(num(d.hq->bedsarerooms()), QStringLiteral("2"));  // 2 + 0, type 11 not counted
+    framework::g().inst.g_rtex = true;
+    QCOMPARE(num(d.hq->bedsarerooms()), QStringLiteral("4"));
+    d.c("s_reser_p").replace(QStringLiteral("rtb1"), decimal(4));
+    QCOMPARE(num(d.hq->bedsarerooms()), QStringLiteral("6"));
+}
+
+void test_hq::roomstatus_data()
+{
+    QTest::addColumn<QString>("fields");  // name=value;...
+    QTest::addColumn<QString>("bed");
+    QTest::addColumn<QString>("rtype");
+    QTest::newRow("nothing booked") << "beds=3;b1=3" << " " << " ";
+    QTest::newRow("all beds, rounded to one decimal") << "beds=3;b1=3;bedsbooked=2.96;r1=3" << "2" << "2";
+    QTest::newRow("beds booked, one group short") << "beds=3;b1=2;b2=1;bedsbooked=3;r1=3" << "1" << " ";
+    QTest::newRow("rooms: one of two requested") << "beds=3;b1=3;rtr3=2;rtb3=1" << " " << "1";
+    QTest::newRow("rooms: request served by another type") << "beds=3;b1=3;rtr3=1;rtex3=1" << " " << "2";
+    QTest::newRow("rooms beyond the request") << "beds=3;b1=3;rtb4=1" << " " << "2";
+}
+
+void test_hq::roomstatus()
+{
+    QFETCH(QString, fields);
+    QFETCH(QString, bed);
+    QFETCH(QString, rtype);
+    desk d;
+    reserve(d);
+    fixtures::row r{{QStringLiteral("b1"), decimal(0)}};
+    for (const QString& item : fields.split(u';'))
+        r.emplace_back(item.section(u'=', 0, 0), dec(item.section(u'=', 1).toLatin1().constData()));
+    d.h.path(R1, 1, arrival1, 1, 3, r);
+    d.open();
+    d.on_head();
+    d.on_path(1);
+    d.hq->roomstatus();
+    QCOMPARE(d.c("s_reser_p").get(QStringLiteral("st_hqbed")).text(), bed);
+    QCOMPARE(d.c("s_reser_p").get(QStringLiteral("st_hqrtype")).text(), rtype);
+}
+
+void test_hq::unassigned_rooms_become_a_booking_at_check_in()
+{
+    desk d;
+    reserve(d, {{QStringLiteral("reduce_q"), QStringLiteral("U")}}, 2);
+    d.h.path(R1, 1, arrival1, 1, 2);
+    d.h.path(R1, 2, arrival1, 1, 2, {{QStringLiteral("checkio"), QStringLiteral("1")}});
+    d.open();
+    d.on_head();
+    d.on_path(1);
+    d.hq->resdcreate();
+    QCOMPARE(d.c("s_reser_p").get(QStringLiteral("st_hqbed")).text(), QStringLiteral("U"));
+    QVERIFY(d.hq->allpath(QStringLiteral("THIS.resdcreate()")));
+    QCOMPARE(d.head_text("reduce_q"), QStringLiteral("Y"));
+    d.on_path(2);
+    QCOMPARE(d.c("s_reser_p").get(QStringLiteral("st_hqbed")).text(), QStringLiteral(" "));
+    QCOMPARE(d.days_of(2), QStringLiteral("10:2"));
+    db::cursor& days = d.c("s_reser_d");
+    QVERIFY(days.seek(d.key(R1) + QStringLiteral("  2")));
+    QCOMPARE(days.get(QStringLiteral("reduce_q")).text(), QStringLiteral("Y"));
+}
+
+// --- VAT and invoice totals -----------------------------------------------------------------------
+
+namespace {
+
+// VAT code "19": 19 % from the start, 16 % from 1 July 2020, 19 % again from 1 January 2021;
+// "07": 7 %; "05": 5 %; "10", "12": 10 %, 12 %.
+void vat_codes(desk& d, bool deleted_july = false)
+{
+    d.h.code(QStringLiteral("vat"), QStringLiteral("19"), QStringLiteral("1900"));
+    d.h.code(QStringLiteral("vat"), QStringLiteral("1920200701"), QStringLiteral("1600"));
+    d.h.code(QStringLiteral("vat"), QStringLiteral("1920210101"), QStringLiteral("1900"));
+    d.h.code(QStringLiteral("vat"), QStringLiteral("07"), QStringLiteral("0700"));
+    d.h.code(QStringLiteral("vat"), QStringLiteral("05"), QStringLiteral("0500"));
+    d.h.code(QStringLiteral("vat"), QStringLiteral("10"), QStringLiteral("1000"));
+    d.h.code(QStringLiteral("vat"), QStringLiteral("12"), QStringLiteral("1200"));
+    if (deleted_july) {
+        db::cursor& c = d.h.session().at(QStringLiteral("fx_c_code"));
+        QVERIFY(c.locate(QStringLiteral("code = '1920200701'")));
+        c.replace(QStringLiteral("delete"), QStringLiteral("Y"));
+        c.save();
+    }
+}
+
+// Lines "quantity*price[-discount%]@rate", comma-separated, on head 1 of R1.
+void lines(desk& d, const QString& spec)
+{
+    int k = 0;
+    for (const QString& item : spec.split(u',', Qt::SkipEmptyParts)) {
+        const QString qp = item.section(u'@', 0, 0);
+        const QString rate = item.section(u'@', 1);
+        const QString price = qp.section(u'*', 1).section(u'-', 0, 0);
+        const QString disc = qp.contains(u'-') ? qp.section(u'-', 1).chopped(1) : QStringLiteral("0");
+        d.h.journal_line(R1, 1, QStringLiteral("A%1").arg(++k), arrival1, qp.section(u'*', 0, 0).toLongLong(),
+                         dec(price.toLatin1().constData()), rate.rightJustified(2, u'0'), dec(rate.toLatin1().constData()),
+                         {{QStringLiteral("jdiscount"), dec(disc.toLatin1().constData())}});
+    }
+}
+
+QString line_values(db::cursor& c, const char* field, const QString& prefix)
+{
+    QStringList out;
+    const int f = c.field_index(QString::fromLatin1(field));
+    for (bool ok = c.go_top(); ok && !c.eof(); ok = c.skip())
+        if ((c.get_text(c.field_index(QStringLiteral("org"))) + c.get_text(c.field_index(QStringLiteral("firm")))
+             + c.get_text(c.field_index(QStringLiteral("ident")))).startsWith(prefix)
+            && c.get_text(c.field_index(QStringLiteral("jbuilder"))) != u"2")
+            out << c.get(f).number().rescale(2).to_qstring();
+    return out.join(u',');
+}
+
+QString slot_values(db::cursor& head)
+{
+    QStringList out;
+    for (int i = 1; i <= 4; ++i) {
+        const decimal rate = head.get(QStringLiteral("jtax%1").arg(i)).number();
+        if (rate == dec("99.99"))
+            continue;
+        out << QStringLiteral("%1:%2:%3").arg(num(rate), head.get(QStringLiteral("jgross%1").arg(i)).number().rescale(2).to_qstring(),
+                                              head.get(QStringLiteral("etaxa%1").arg(i)).number().rescale(2).to_qstring());
+    }
+    return out.join(u',');
+}
+
+void invoice_desk(desk& d, const QString& spec, const fixtures::row& head_fields = {})
+{
+    reserve(d);
+    vat_codes(d);
+    fixtures::row hf{{QStringLiteral("currency"), QStringLiteral("EUR")}};
+    hf.insert(hf.end(), head_fields.begin(), head_fields.end());
+    d.h.journal_head(R1, 1, hf);
+    lines(d, spec);
+    d.open();
+    d.on_head();
+    QVERIFY(d.c("s_jhead").seek(d.key(R1) + QStringLiteral("   1")));
+}
+
+}  // namespace
+
+void test_hq::vat_by_date_data()
+{
+    QTest::addColumn<date>("day");
+    QTest::addColumn<bool>("july_deleted");
+    QTest::addColumn<QString>("rate");
+    QTest::newRow("before the dated rows") << ymd(2019, 5, 1) << false << "19";
+    QTest::newRow("first day of the 16 % row") << ymd(2020, 7, 1) << false << "16";
+    QTest::newRow("inside the 16 % row") << ymd(2020, 8, 15) << false << "16";
+    QTest::newRow("first day of 2021") << ymd(2021, 1, 1) << false << "19";
+    QTest::newRow("16 % row marked deleted") << ymd(2020, 8, 15) << true << "19";
+    QTest::newRow("empty date: base row") << date() << false << "19";
+}
+
+void test_hq::vat_by_date()
+{
+    QFETCH(date, day);
+    QFETCH(bool, july_deleted);
+    QFETCH(QString, rate);
+    desk d;
+    vat_codes(d, july_deleted);
+    d.open();
+    QCOMPARE(num(d.hq->getjtax(day, QStringLiteral("19"))), rate);
+    QCOMPARE(num(d.hq->getjtax(day, QStringLiteral("XX"))), QStringLiteral("0"));
+    QVERIFY(d.hq->nettax.isEmpty());
+}
+
+void test_hq::invoice_totals_data()
+{
+    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("amounts");
+    QTest::addColumn<QString>("taxes");
+    QTest::addColumn<QString>("rate_slots");
+    QTest::addColumn<QString>("total");
+
+    QTest::newRow("two lines at 19 %: the first takes the correction")
+        << "1*10.00@19,1*10.00@19" << "10.00,10.00" << "1.59,1.60" << "19:20.00:3.19" << "20.00";
+    QTest::newRow("7 % and 19 %: each slot corrected on one line of its rate")
+        << "1*0.10@7,1*10.00@19,1*0.10@7,1*10.00@19,1*0.10@7" << "0.10,10.00,0.10,10.00,0.10"
+        << "0.00,1.59,0.01,1.60,0.01" << "7:0.30:0.02,19:20.00:3.19" << "20.30";
+    QTest::newRow("discount and quantity") << "2*10.00-10%@19,3*0.99@7" << "18.00,2.97" << "2.87,0.19"
+                                           << "7:2.97:0.19,19:18.00:2.87" << "20.97";
+    QTest::newRow("four rates sorted, no correction") << "1*11.90@19,1*10.70@7,1*10.50@5,1*11.20@12"
+                                                      << "11.90,10.70,10.50,11.20" << "1.90,0.70,0.50,1.20"
+                                                      << "5:10.50:0.50,7:10.70:0.70,12:11.20:1.20,19:11.90:1.90" << "44.30";
+    QTest::newRow("head without lines") << "" << "" << "" << "" << "0.00";
+}
+
+void test_hq::invoice_totals()
+{
+    QFETCH(QString, spec);
+    QFETCH(QString, amounts);
+    QFETCH(QString, taxes);
+    QFETCH(QString, rate_slots);
+    QFETCH(QString, total);
+    desk d;
+    invoice_desk(d, spec, {{QStringLiteral("amount"), dec("50.00")}, {QStringLiteral("jpamount1"), dec("50.00")}});
+    QCOMPARE(num(d.hq->invoicetotal(QStringLiteral("s_journal"))), QStringLiteral("0"));
+    QVERIFY(d.hq->last_error().isEmpty());
+    db::cursor& head = d.c("s_jhead");
+    QCOMPARE(line_values(d.c("s_journal"), "amount", d.key(R1)), amounts);
+    QCOMPARE(line_values(d.c("s_journal"), "etaxa", d.key(R1)), taxes);
+    QCOMPARE(slot_values(head), rate_slots);
+    QCOMPARE(head.get(QStringLiteral("amount")).number().rescale(2).to_qstring(), total);
+    QCOMPARE(head.get(QStringLiteral("eamount")).number().rescale(2).to_qstring(), total);
+    // payment line 1 moves with the total
+    QCOMPARE(head.get(QStringLiteral("jpamount1")).number().rescale(2).to_qstring(), total);
+
+    // a second run over the saved result writes nothing
+    d.save();
+    d.on_head();
+    QVERIFY(head.seek(d.key(R1) + QStringLiteral("   1")));
+    d.hq->invoicetotal(QStringLiteral("s_journal"));
+    QVERIFY(!d.pending());
+}
+
+void test_hq::more_rates_than_slots_are_refused()
+{
+    desk d;
+    invoice_desk(d, QStringLiteral("1*10.00@19,1*10.00@7,1*10.00@5,1*10.00@12,1*10.00@10"));
+    QCOMPARE(num(d.hq->invoicetotal(QStringLiteral("s_journal"))), QStringLiteral("0"));
+    QVERIFY(d.hq->last_error().contains(QLatin1String("5 different VAT rates")));
+    QVERIFY(!d.pending());
+    QFile log(QDir(d.h.root()).filePath(QStringLiteral("LOG/nelverror.txt")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains("Program with error: f_hq.invoicetotal"));
+}
+
+namespace {
+
+// The billing grid's rows of head 1, as the billing page fills them.
+db::cursor& fill_grid(desk& d)
+{
+    db::session& s = d.h.session();
+    db::cursor& grid = s.create_work(QStringLiteral("w_journal"), QStringLiteral("w_journal"));
+    db::cursor& j = d.c("s_journal");
+    for (bool ok = j.go_top(); ok && !j.eof(); ok = j.skip()) {
+        grid.append();
+        for (int i = 0; i < j.field_count(); ++i)
+            grid.replace(j.def().field(i).name, j.get(i));
+        grid.replace(QStringLiteral("squantity"), j.get(QStringLiteral("jquantity")));
+        grid.replace(QStringLiteral("jrecno"), decimal(j.recno()));
+        grid.replace(QStringLiteral("sorder"), QStringLiteral("1"));
+    }
+    grid.go_top();
+    return grid;
+}
+
+}  // namespace
+
+void test_hq::billing_grid_gives_the_same_cents()
+{
+    const QString spec = QStringLiteral("1*0.10@7,2*10.00@19,1*0.10@7,1*10.00-5%@19,3*0.10@7");
+    desk table, grid_desk;
+    invoice_desk(table, spec);
+    invoice_desk(grid_desk, spec);
+    table.hq->invoicetotal(QStringLiteral("s_journal"));
+    db::cursor& grid = fill_grid(grid_desk);
+    // one unit of the second line chosen for another invoice
+    QVERIFY(grid.skip());
+    grid.replace(QStringLiteral("squantity"), decimal(1));
+    const decimal shown = grid_desk.hq->invoicetotal(QStringLiteral("w_journal"));
+    QCOMPARE(shown.rescale(2).to_qstring(), QStringLiteral("20.00"));  // 30.00 less the 10.00 not chosen
+    for (const char* f : {"amount", "eamount", "etaxa", "eround"}) {
+        QCOMPARE(line_values(grid, f, grid_desk.key(R1)), line_values(table.c("s_journal"), f, table.key(R1)));
+        QCOMPARE(line_values(grid_desk.c("s_journal"), f, grid_desk.key(R1)), line_values(table.c("s_journal"), f, table.key(R1)));
+    }
+    QCOMPARE(grid_desk.c("s_jhead").get(QStringLiteral("amount")).number(), table.c("s_jhead").get(QStringLiteral("amount")).number());
+    // outside edit mode only the result is computed
+    grid_desk.edit = false;
+    grid.go_top();
+    grid.replace(QStringLiteral("jquantity"), decimal(5));
+    QCOMPARE(grid_desk.hq->invoicetotal(QStringLiteral("w_journal")).rescale(2).to_qstring(), QStringLiteral("20.00"));
+    QCOMPARE(grid.get(QStringLiteral("amount")).number().rescale(2).to_qstring(), QStringLiteral("0.10"));
+}
+
+void test_hq::net_tax_lines_data()
+{
+    QTest::addColumn<QString>("per_date");
+    QTest::addColumn<QString>("tax_lines");  // day:amount of the net-tax lines
+    QTest::newRow("one line per benefit date") << "Y" << "10:5.00,11:2.50";
+    QTest::newRow("one line for the invoice") << " " << "-:7.50";
+}
+
+void test_hq::net_tax_lines()
+{
+    QFETCH(QString, per_date);
+    QFETCH(QString, tax_lines);
+    desk d;
+    reserve(d);
+    vat_codes(d);
+    // VAT 7 % plus a city tax of 5 % on top, article CITYTAX
+    QString control = QStringLiteral("0700").leftJustified(10) + QStringLiteral("CITYTAX ") + QStringLiteral("  ")
+                      + QStringLiteral("05000") + u' ';
+    control = control.leftJustified(50) + per_date;
+    d.h.code(QStringLiteral("vat"), QStringLiteral("N1"), control);
+    d.h.article(QStringLiteral("CITYTAX"), {{QStringLiteral("vat"), QStringLiteral("XX")}, {QStringLiteral("artd2"), QStringLiteral("Taxe")},
+                                            {QStringLiteral("lang2"), QStringLiteral("F ")}});
+    d.h.journal_head(R1, 1, {{QStringLiteral("currency"), QStringLiteral("EUR")}});
+    d.h.journal_line(R1, 1, QStringLiteral("ROOM"), arrival1, 1, dec("100.00"), QStringLiteral("N1"), dec("7"));
+    d.h.journal_line(R1, 1, QStringLiteral("ROOM"), arrival1.add_days(1), 1, dec("50.00"), QStringLiteral("N1"), dec("7"));
+    d.open();
+    d.on_head();
+    QVERIFY(d.c("s_jhead").seek(d.key(R1) + QStringLiteral("   1")));
+    d.hq->language = QStringLiteral("F ");
+    d.hq->invoicetotal(QStringLiteral("s_journal"));
+    QStringList texts;
+    auto taxes = [&] {
+        QStringList out;
+        db::cursor& j = d.c("s_journal");
+        for (bool ok = j.go_top(); ok && !j.eof(); ok = j.skip())
+            if (j.get(QStringLiteral("jbuilder")).text() == u"2") {
+                const date day = j.get(QStringLiteral("jben_date")).as_date();
+                out << (day.empty() ? QStringLiteral("-") : QString::number(day.to_qdate().day())) + u':'
+                           + j.get(QStringLiteral("amount")).number().rescale(2).to_qstring();
+                texts << j.get(QStringLiteral("artd1")).text().trimmed();
+            }
+        return out.join(u',');
+    };
+    QCOMPARE(taxes(), tax_lines);
+    QVERIFY(texts.size() > 0 && texts.count(QStringLiteral("Taxe")) == texts.size());
+    // the tax is on top: it is in the head's total
+    QCOMPARE(d.c("s_jhead").get(QStringLiteral("amount")).number().rescale(2).to_qstring(), QStringLiteral("157.50"));
+    d.save();
+    QVERIFY(d.c("s_jhead").seek(d.key(R1) + QStringLiteral("   1")));
+    d.hq->invoicetotal(QStringLiteral("s_journal"));
+    QVERIFY(!d.pending());
+
+    // base lines gone: the tax lines fall to 0 and are removed
+    db::cursor& j = d.c("s_journal");
+    for (bool ok = j.go_top(); ok && !j.eof(); ok = j.skip())
+        if (j.get(QStringLiteral("jbuilder")).text() != u"2")
+            j.replace(QStringLiteral("jquantity"), decimal(0));
+    d.hq->invoicetotal(QStringLiteral("s_journal"));
+    QCOMPARE(taxes(), QString());
+    QCOMPARE(d.c("s_jhead").get(QStringLiteral("amount")).number().rescale(2).to_qstring(), QStringLiteral("0.00"));
+}
+
+void test_hq::article_text_by_language()
+{
+    desk d;
+    d.h.article(QStringLiteral("BEER"), {{QStringLiteral("artd1"), QStringLiteral("Beer")}, {QStringLiteral("artd2"), QStringLiteral("Bier")},
+                                         {QStringLiteral("artd3"), QStringLiteral("Bier 2")}, {QStringLiteral("artd4"), QStringLiteral("Pivo")}, {QStringLiteral("lang2"), QStringLiteral("D ")},
+                                         {QStringLiteral("lang3"), QStringLiteral("D ")}, {QStringLiteral("lang4"), QStringLiteral("CZ")}});
+    d.open();
+    QVERIFY(d.c("s_article").seek(d.h.org() + d.h.firm() + QStringLiteral("BEER")));
+    QCOMPARE(d.hq->getartd(QStringLiteral("D "), QStringLiteral("s_article")).trimmed(), QStringLiteral("Bier"));
+    QCOMPARE(d.hq->getartd(QStringLiteral("CZ"), QStringLiteral("s_article")).trimmed(), QStringLiteral("Pivo"));
+    QCOMPARE(d.hq->getartd(QStringLiteral("E "), QStringLiteral("s_article")).trimmed(), QStringLiteral("Beer"));
+}
+
+QTEST_GUILESS_MAIN(test_hq)
+#include "test_hq.moc"

@@ -1,0 +1,302 @@
+// The record button bar driven by code as other forms drive it: its state table, rights
+// denied by code as well as by button, the save of a room with two child tables, the
+// duplicate key, and the empty-house order.
+#include <QtTest>
+
+#include <QPushButton>
+
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "sample_form.h"
+
+namespace {
+
+struct house : fixture::forms_installation {
+    house()
+    {
+        row("s_firm", {{"org", "001"}, {"firm", "001"}, {"descript", "Seaside Hostel"}});
+        row("s_firm", {{"org", "001"}, {"firm", "002"}, {"descript", "City Hostel"}});
+        row("s_firm", {{"org", "001"}, {"firm", "003"}, {"descript", "Empty House"}});
+        for (const char* r : {"101", "102", "103"})
+            row("t_room", {{"org", "001"}, {"firm", "001"}, {"room", r}, {"descript", QStringLiteral("Room %1").arg(r)}});
+        row("t_room", {{"org", "001"}, {"firm", "002"}, {"room", "201"}, {"descript", "Room 201"}});
+    }
+};
+
+bool enabled(const fixture::sample_form& f, const char* button)
+{
+    return f.bar->button(QString::fromLatin1(button))->isEnabled();
+}
+
+QString room(const fixture::sample_form& f)
+{
+    db::cursor& c = *f.bar->nworkarea;
+    return c.eof() ? QStringLiteral("<eof>") : c.get_text(c.field_index(QStringLiteral("room"))).trimmed();
+}
+
+long long stored(house& h, const QString& table)
+{
+    long long n = 0;
+    h.s->read_rows(QStringLiteral("SELECT COUNT(*) FROM ") + table, {}, [&](const std::vector<xbase::value>& r) {
+        n = r[0].number().to_int();
+        return false;
+    });
+    return n;
+}
+
+}  // namespace
+
+class test_nelvbtns : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        framework::g() = {};
+        framework::g().run.g_autostart = true;  // questions take their default
+        framework::g().user.g_user = QStringLiteral("ANNA      ");
+    }
+
+    void states_of_browse_edit_and_add()
+    {
+        house h;
+        fixture::sample_form f;
+        f.start();
+        auto& b = *f.bar;
+        QCOMPARE(room(f), QStringLiteral("101"));
+        QVERIFY(!b.editmode);
+        QVERIFY(!f.i_descript->isEnabled());
+        QVERIFY(enabled(f, "cmdAdd") && enabled(f, "cmdEdit") && enabled(f, "cmdExit"));
+        QVERIFY(!enabled(f, "cmdTop") && !enabled(f, "cmdPrev") && enabled(f, "cmdNext"));
+
+        b.cmdedit_click();
+        QVERIFY(b.editmode && !b.addmode && !b.keymode);
+        QVERIFY(f.i_descript->isEnabled());
+        QVERIFY(!f.i_room->isEnabled());  // key fields stay closed in an edit
+        QVERIFY(!enabled(f, "cmdExit") && !enabled(f, "cmdNext") && !enabled(f, "cmdCopy"));
+        QVERIFY(enabled(f, "cmdAdd") && enabled(f, "cmdEdit"));  // save and undo
+        QVERIFY(b.nworkarea->is_locked());
+        b.cmdedit_click();
+        QVERIFY(!b.editmode);
+        QVERIFY(!b.nworkarea->is_locked());
+
+        b.cmdadd_click();
+        QVERIFY(b.editmode && b.addmode && b.keymode);
+        QVERIFY(f.i_room->isEnabled() && f.i_org->isEnabled());
+        QCOMPARE(f.focusobject.data(), static_cast<QWidget*>(f.i_room));  // the first key that is no house field
+        QCOMPARE(f.active_page(), 2);
+        QCOMPARE(b.nworkarea->get_text(b.nworkarea->field_index("user")), QStringLiteral("ANNA      "));
+        QVERIFY(forms::input(*f.i_room, QStringLiteral("104")));
+        QVERIFY(forms::input(*f.i_descript, QStringLiteral("New room")));
+        b.cmdadd_click();
+        QVERIFY(!b.editmode);
+        QCOMPARE(room(f), QStringLiteral("104"));
+        QVERIFY(!enabled(f, "cmdNext") && !enabled(f, "cmdEnd") && enabled(f, "cmdPrev"));
+        QCOMPARE(stored(h, "t_room"), 5);
+    }
+
+    void navigation_stays_in_the_house()
+    {
+        house h;
+        fixture::sample_form f;
+        f.start();
+        auto& b = *f.bar;
+        b.cmdend_click();
+        QCOMPARE(room(f), QStringLiteral("103"));
+        QVERIFY(!enabled(f, "cmdNext") && !enabled(f, "cmdEnd"));  // room 201 of the next house follows
+        b.cmdnext_click();                                         // refused like a click on a disabled button
+        QCOMPARE(room(f), QStringLiteral("103"));
+        b.cmdprev_click();
+        QCOMPARE(room(f), QStringLiteral("102"));
+        b.cmdtop_click();
+        QCOMPARE(room(f), QStringLiteral("101"));
+        QVERIFY(!enabled(f, "cmdPrev"));
+    }
+
+    void rights_are_checked_where_the_action_runs_data()
+    {
+        QTest::addColumn<int>("right");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("no add") << 1 << "cmdAdd";
+        QTest::newRow("no edit") << 2 << "cmdEdit";
+        QTest::newRow("no copy") << 3 << "cmdCopy";
+        QTest::newRow("no delete") << 4 << "cmdDelete";
+    }
+    void rights_are_checked_where_the_action_runs()
+    {
+        QFETCH(int, right);
+        QFETCH(QString, button);
+        house h;
+        auto& u = framework::g().user;
+        u.g_r01 = right == 1;
+        u.g_r02 = right == 2;
+        u.g_r03 = right == 3;
+        u.g_r04 = right == 4;
+        fixture::sample_form f;
+        f.start();
+        auto& b = *f.bar;
+        QVERIFY(!b.button(button)->isEnabled());
+        if (button == "cmdAdd")
+            b.cmdadd_click();
+        else if (button == "cmdEdit")
+            b.cmdedit_click();
+        else if (button == "cmdCopy")
+            b.cmdcopy_click();
+        else
+            b.cmddelete_click();
+        QVERIFY(!b.editmode);
+        QCOMPARE(stored(h, "t_room"), 4);
+        QCOMPARE(room(f), QStringLiteral("101"));
+        if (right == 1) {
+            // In edit mode the add button is the save button, whatever the add right.
+            b.cmdedit_click();
+            QVERIFY(b.editmode && enabled(f, "cmdAdd"));
+            b.cmdadd_click();
+            QVERIFY(!b.editmode);
+        }
+    }
+
+    void own_record_rule()
+    {
+        house h;
+        framework::g().user.g_userown = true;
+        fixture::sample_form f;
+        f.start();
+        f.bar->cmdedit_click();  // written by nobody: another user's record
+        QVERIFY(!f.bar->editmode);
+        f.bar->cmddelete_click();
+        QCOMPARE(stored(h, "t_room"), 4);
+    }
+
+    // A room with a bed and a note: the note's key exists already, so the commit fails at
+    // the second child table and nothing of the room or its bed is written.
+    void failed_commit_of_the_second_child_writes_nothing()
+    {
+        house h;
+        h.row("t_note", {{"org", "001"}, {"firm", "001"}, {"room", "105"}, {"text", "stored before"}});
+        fixture::sample_form f;
+        f.start();
+        auto& b = *f.bar;
+        QString note_room = QStringLiteral("105");
+        b.hooks.children = [&] {
+            db::cursor& bed = *f.cursor("t_bed");
+            if (bed.pending_rows().empty()) {
+                bed.append();
+                bed.replace("org", "001");
+                bed.replace("firm", "001");
+                bed.replace("room", "105");
+                bed.replace("bed", "A");
+            }
+            db::cursor& note = *f.cursor("t_note");
+            if (note.pending_rows().empty())
+                note.append();
+            note.replace("org", "001");
+            note.replace("firm", "001");
+            note.replace("room", note_room);
+            note.replace("text", "new");
+        };
+        b.cmdadd_click();
+        QVERIFY(forms::input(*f.i_room, QStringLiteral("105")));
+        b.cmdadd_click();
+        QVERIFY(b.editmode && b.addmode);
+        QCOMPARE(stored(h, "t_room"), 4);
+        QCOMPARE(stored(h, "t_bed"), 0);
+        QCOMPARE(stored(h, "t_note"), 1);
+        QVERIFY(f.cursor("t_room")->has_pending() && f.cursor("t_bed")->has_pending());
+
+        note_room = QStringLiteral("106");  // the cause is gone: the second save succeeds
+        b.cmdadd_click();
+        QVERIFY(!b.editmode);
+        QCOMPARE(stored(h, "t_room"), 5);
+        QCOMPARE(stored(h, "t_bed"), 1);
+        QCOMPARE(stored(h, "t_note"), 2);
+    }
+
+    void an_error_in_a_hook_stops_the_save()
+    {
+        house h;
+        fixture::sample_form f;
+        f.start();
+        auto& b = *f.bar;
+        b.hooks.children = [] { throw db::error(db::errc::refused, "t_bed", "", "bed rule refused"); };
+        b.cmdedit_click();
+        QVERIFY(forms::input(*f.i_descript, QStringLiteral("Changed")));
+        b.cmdadd_click();
+        QVERIFY(b.editmode);
+        QVERIFY(f.cursor("t_room")->has_pending());
+        b.hooks.children = {};
+        b.cmdadd_click();
+        QVERIFY(!b.editmode);
+    }
+
+    void duplicate_key_with_and_without_its_rule_data()
+    {
+        QTest::addColumn<bool>("rule");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("dupkey rule") << true << "Room number in use";
+        QTest::newRow("no rule") << false << "This key exists already.";
+    }
+    void duplicate_key_with_and_without_its_rule()
+    {
+        QFETCH(bool, rule);
+        QFETCH(QString, message);
+        house h;
+        h.label("FC", "", "", "msgdupkey", "", {{"errorm", "This key exists already."}});
+        if (rule) {
+            h.rule("", "", "dupkey", {{"range", "Y"}, {"afrom", "Y"}, {"ato", "Y"}});
+            h.message("", "", "dupkey", "Room number in use");
+        }
+        fixture::sample_form f;
+        f.start();
+        auto& b = *f.bar;
+        b.cmdadd_click();
+        QVERIFY(forms::input(*f.i_room, QStringLiteral("102")));
+        b.cmdadd_click();
+        QVERIFY(b.editmode);
+        QCOMPARE(b.last_findings, message);
+        QCOMPARE(stored(h, "t_room"), 4);
+        QVERIFY(forms::input(*f.i_room, QStringLiteral("109")));
+        b.cmdadd_click();
+        QVERIFY(!b.editmode);
+        QVERIFY(b.last_findings.isEmpty());
+    }
+
+    void empty_house_order()
+    {
+        house h;
+        framework::g().user.g_userorg = QStringLiteral("001");
+        framework::g().user.g_userfirm = QStringLiteral("003");
+        fixture::sample_form f;
+        f.start();
+        auto& b = *f.bar;
+        db::cursor& c = *b.nworkarea;
+        QCOMPARE(c.order(), QStringLiteral("no"));
+        QVERIFY(c.eof());
+        for (const char* n : {"cmdTop", "cmdPrev", "cmdNext", "cmdEnd", "cmdEdit", "cmdCopy", "cmdDelete"})
+            QVERIFY2(!enabled(f, n), n);
+        QVERIFY(enabled(f, "cmdAdd"));
+
+        b.cmdadd_click();  // undo of an add returns to the empty list
+        b.cmdedit_click();
+        QVERIFY(!b.editmode);
+        QCOMPARE(c.order(), QStringLiteral("no"));
+        QVERIFY(c.eof());
+
+        b.cmdadd_click();
+        QCOMPARE(c.get_text(c.field_index("firm")), QStringLiteral("003"));
+        QVERIFY(forms::input(*f.i_room, QStringLiteral("301")));
+        b.cmdadd_click();
+        QVERIFY(!b.editmode);
+        QCOMPARE(c.order().toLower(), QStringLiteral("lkey"));
+        QCOMPARE(room(f), QStringLiteral("301"));
+        QVERIFY(enabled(f, "cmdEdit") && !enabled(f, "cmdNext"));
+
+        b.cmddelete_click();  // the only room of the house: the empty list again
+        QCOMPARE(c.order(), QStringLiteral("no"));
+        QCOMPARE(stored(h, "t_room"), 4);
+    }
+};
+
+QTEST_MAIN(test_nelvbtns)
+#include "test_nelvbtns.moc"

@@ -1,0 +1,91 @@
+// The base form: caption and house suffix, size from the text table and zoom, cascade.
+#include <QtTest>
+
+#include "forms_fixture.h"
+
+class test_nelvform : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { framework::g() = {}; }
+
+    void caption_and_house_suffix_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("label_row");
+        QTest::addColumn<bool>("house_table");
+        QTest::addColumn<bool>("firm_control");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("house form") << "s_room" << true << true << false << "Rooms @Seaside Hostel";
+        QTest::newRow("m_ form") << "m_firm" << true << true << false << "Rooms";
+        QTest::newRow("i_firm control") << "s_room" << true << true << true << "Rooms";
+        QTest::newRow("no house table") << "s_room" << true << false << false << "Rooms";
+        QTest::newRow("missing row") << "s_room" << false << true << false << "*** s_room";
+    }
+    void caption_and_house_suffix()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, label_row);
+        QFETCH(bool, house_table);
+        QFETCH(bool, firm_control);
+        QFETCH(QString, caption);
+        fixture::forms_installation fx;
+        fx.row("s_firm", {{"org", "001"}, {"firm", "001"}, {"descript", "Seaside Hostel"}});
+        if (label_row)
+            fx.label("FC", "", form, "", "Rooms   ");
+        nelvform f(form);
+        f.open_table("t_room");
+        if (house_table)
+            f.open_table("s_firm");
+        if (firm_control)
+            new fixture::plain_box("i_firm", &f);
+        f.start();
+        QCOMPARE(f.caption(), caption);
+        QCOMPARE(f.corg, QStringLiteral("001"));
+    }
+
+    void size_from_text_row_and_zoom_data()
+    {
+        QTest::addColumn<bool>("label_row");
+        QTest::addColumn<int>("row_width");
+        QTest::addColumn<QString>("zoom");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("zoom with row") << true << 0 << "1.25" << QSize(500, 375);
+        QTest::newRow("zoom without row") << false << 0 << "1.25" << QSize(400, 300);
+        QTest::newRow("row width") << true << 640 << "1" << QSize(640, 300);
+    }
+    void size_from_text_row_and_zoom()
+    {
+        QFETCH(bool, label_row);
+        QFETCH(int, row_width);
+        QFETCH(QString, zoom);
+        QFETCH(QSize, size);
+        fixture::forms_installation fx;
+        if (label_row)
+            fx.label("FC", "", "s_room", "", "Rooms", {{"widthform", row_width}});
+        framework::g().inst.g_zoom = xbase::val(zoom);
+        nelvform f("s_room");
+        f.set_designed_size(400, 300);
+        f.start();
+        QCOMPARE(f.size(), size);
+    }
+
+    void cascade_restarts_after_its_steps()
+    {
+        fixture::forms_installation fx;
+        framework::g().inst.g_cas2 = 20;
+        framework::g().inst.g_cas3 = 5;
+        QList<int> lefts;
+        std::vector<std::unique_ptr<nelvform>> forms;
+        for (int i = 0; i < 6; ++i) {
+            forms.push_back(std::make_unique<nelvform>(QStringLiteral("s_room")));
+            forms.back()->set_designed_size(100, 100);
+            forms.back()->start();
+            lefts << forms.back()->x();
+        }
+        QCOMPARE(lefts, (QList<int>{0, 20, 40, 60, 80, 0}));
+    }
+};
+
+QTEST_MAIN(test_nelvform)
+#include "test_nelvform.moc"

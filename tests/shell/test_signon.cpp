@@ -1,0 +1,394 @@
+// Sign-on and password change against a new installation: both stored password forms, the
+// levels they are bound to, the folder and house limits, password lifetimes, the slowing
+// down of guesses, the printer rules and the stored form after a change.
+#include <QFile>
+
+#include "framework/nelv.h"
+#include "shell/password_change.h"
+#include "shell/signon.h"
+#include "shell/signon_throttle.h"
+#include "shell_fixture.h"
+
+using fixture::desk_installation;
+using xbase::value;
+
+namespace {
+
+const QString supervisor = QStringLiteral("SUPERVISOR");
+
+shell::workstation desk(int session = 0)
+{
+    shell::workstation w;
+    w.machine_name = QStringLiteral("desk1");
+    w.windows_user = QStringLiteral("anna");
+    w.session_id = session;
+    return w;
+}
+
+struct attempt {
+    explicit attempt(desk_installation& f) : fx(f) {}
+    desk_installation& fx;
+    shell::signon_throttle throttle;
+    QString folder = QStringLiteral("/srv/hq1");
+    int changes_asked = 0;
+    bool change_answer = false;
+    QString offered;
+
+    shell::signon_result operator()(const QString& user, const QString& password, shell::workstation ws = desk())
+    {
+        shell::signon s(*fx.s, folder, throttle, ws);
+        return s.sign_on(user, password, [&](const QString& current) {
+            ++changes_asked;
+            offered = current;
+            return change_answer;
+        });
+    }
+};
+
+xbase::datetime days_ago(int n)
+{
+    return xbase::datetime::from_qdatetime(os::clock::now().addDays(-n));
+}
+
+}  // namespace
+
+class test_signon : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { os::clock::reset(); }
+
+    void new_installation_holds_only_the_hash();
+    void password_forms_data();
+    void password_forms();
+    void old_form_rewritten_to_hash();
+    void limits_data();
+    void limits();
+    void required_change_data();
+    void required_change();
+    void session_variables();
+    void guesses_are_slowed_down();
+    void printer_rules();
+    void password_change_messages();
+    void password_change_stores_hash();
+};
+
+void test_signon::new_installation_holds_only_the_hash()
+{
+    desk_installation fx;
+    db::cursor& u = fx.table(QStringLiteral("c_user"));
+    QVERIFY(u.seek(xbase::padr(supervisor, 10), db::seek_mode::exact));
+    QVERIFY(u.get_text(u.field_index(QStringLiteral("pwhash"))).startsWith(QLatin1String("$argon2id$")));
+    QCOMPARE(u.get_integer(u.field_index(QStringLiteral("code1"))), 0);
+    QCOMPARE(u.get_text(u.field_index(QStringLiteral("seclevel"))), QStringLiteral("30"));
+    // the password is nowhere in the files
+    for (const QString& file : {fx.inst->database_file(QStringLiteral("hqvar")), fx.inst->database_file(QStringLiteral("hqfix"))}) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(!f.readAll().contains("Secret1"));
+    }
+    // the seed is there: caption row, menu rows, rules, settings
+    QVERIFY(framework::g().inst.g_version == QLatin1String("2.15.0"));
+    nelv n(*fx.s, {QStringLiteral("screen"), false, {}, {}});
+    QVERIFY(n.readlabel(QStringLiteral("FC")));
+    QCOMPARE(n.label(), QStringLiteral(" Hostel Quarters"));
+    QVERIFY(n.readlabel(QStringLiteral("MU"), QStringLiteral("menu180")));
+
+    // a second start keeps what is stored and asks for nothing
+    shell::setup_options again;
+    again.root = fx.dir.path();
+    again.ask_password = [] { return std::optional<QString>(QStringLiteral("other")); };
+    fx.s.reset();
+    const shell::setup_result r = shell::installation_setup::open(again);
+    QVERIFY(!r.created);
+
+    // a new installation without a password is not made at all
+    QTemporaryDir empty;
+    shell::setup_options none;
+    none.root = empty.path() + QStringLiteral("/inst");
+    QVERIFY_THROWS_EXCEPTION(shell::setup_error, shell::installation_setup::open(none));
+    QVERIFY(!db::installation::exists(none.root));
+    none.supervisor_password = QString(11, u'x');  // the boxes take ten characters
+    QVERIFY_THROWS_EXCEPTION(shell::setup_error, shell::installation_setup::open(none));
+}
+
+void test_signon::password_forms_data()
+{
+    QTest::addColumn<bool>("old_form");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("level_then");
+    QTest::addColumn<QString>("level_now");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("hash: right") << false << "Harbour7" << "20" << "20" << "Harbour7" << true;
+    QTest::newRow("hash: wrong case") << false << "Harbour7" << "20" << "20" << "harbour7" << false;
+    QTest::newRow("hash: after ten ignored") << false << "abcdefghij" << "20" << "20" << "abcdefghijXYZ" << true;
+    QTest::newRow("hash: trailing blanks") << false << "Harbour7" << "20" << "20" << "Harbour7  " << true;
+    QTest::newRow("hash: level changed") << false << "Harbour7" << "10" << "20" << "Harbour7" << false;
+    QTest::newRow("hash: high characters differ") << false << "uuuu" << "20" << "20" << "vvvv" << false;
+    QTest::newRow("codes: right") << true << "Harbour7" << "20" << "20" << "Harbour7" << true;
+    QTest::newRow("codes: wrong") << true << "Harbour7" << "20" << "20" << "Harbour8" << false;
+    QTest::newRow("codes: level changed") << true << "Harbour7" << "10" << "20" << "Harbour7" << false;
+    QTest::newRow("codes: high characters alike") << true << "uuuu" << "20" << "20" << "vvvv" << true;
+}
+
+void test_signon::password_forms()
+{
+    QFETCH(bool, old_form);
+    QFETCH(QString, stored);
+    QFETCH(QString, level_then);
+    QFETCH(QString, level_now);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    desk_installation fx;
+    if (old_form)
+        fx.old_user(QStringLiteral("ANNA"), level_then, stored);
+    else {
+        shell::installation_setup::add_user(*fx.s, QStringLiteral("ANNA"), QStringLiteral("Anna"), level_then, stored);
+    }
+    fx.amend_user(QStringLiteral("ANNA"), {{"seclevel", level_now}});
+    attempt a(fx);
+    const shell::signon_result r = a(QStringLiteral("ANNA"), typed);
+    QCOMPARE(r.signed_on, accepted);
+    if (!accepted) {
+        QCOMPARE(r.messages, QStringLiteral("Error User/Password!"));  // never which test failed
+        QCOMPARE(framework::g().user.g_user, QString(10, u' '));
+    } else {
+        QCOMPARE(framework::g().user.g_user, xbase::padr(QStringLiteral("ANNA"), 10));
+    }
+}
+
+void test_signon::old_form_rewritten_to_hash()
+{
+    desk_installation fx;
+    fx.old_user(QStringLiteral("BERT"), QStringLiteral("20"), QStringLiteral("Tide42"));
+    // a hash decides alone, whatever codes the row still holds
+    fx.old_user(QStringLiteral("CARL"), QStringLiteral("20"), QStringLiteral("Old1"));
+    fx.amend_user(QStringLiteral("CARL"), {{"pwhash", framework::user_password::hash(QStringLiteral("New1"), QStringLiteral("20"))}});
+    attempt a(fx);
+    QVERIFY(!a(QStringLiteral("CARL"), QStringLiteral("Old1")).signed_on);
+    QVERIFY(a(QStringLiteral("CARL"), QStringLiteral("New1")).signed_on);
+
+    QVERIFY(a(QStringLiteral("bert"), QStringLiteral("Tide42")).signed_on == false);  // codes are exact
+    QVERIFY(a(QStringLiteral("BERT"), QStringLiteral("Tide42")).signed_on);
+    db::cursor& u = fx.table(QStringLiteral("c_user"));
+    u.refresh_row();
+    QVERIFY(u.seek(xbase::padr(QStringLiteral("BERT"), 10), db::seek_mode::exact));
+    QVERIFY(u.get_text(u.field_index(QStringLiteral("pwhash"))).startsWith(QLatin1String("$argon2id$")));
+    for (const char* f : {"code1", "code2", "code3"})
+        QCOMPARE(u.get_integer(u.field_index(QString::fromLatin1(f))), 0);
+    // the rewritten record still takes the same password, and only it
+    QVERIFY(a(QStringLiteral("BERT"), QStringLiteral("Tide42")).signed_on);
+    QVERIFY(!a(QStringLiteral("BERT"), QStringLiteral("Tide43")).signed_on);
+}
+
+void test_signon::limits_data()
+{
+    QTest::addColumn<QString>("limitpath");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("org");
+    QTest::addColumn<QString>("limitfirm");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("no limits") << "" << "/srv/hq1" << "" << "" << true;
+    QTest::newRow("folder listed, other case") << "/SRV/HQ1,/srv/hq2" << "/srv/hq1" << "" << "" << true;
+    QTest::newRow("folder with trailing separator") << "/srv/hq1/;/srv/hq2" << "/srv/hq1" << "" << "" << true;
+    QTest::newRow("part of an entry is no entry") << "/srv/hq1,/srv/hq2" << "/srv/hq" << "" << "" << false;
+    QTest::newRow("folder not listed") << "/srv/hq2" << "/srv/hq1" << "" << "" << false;
+    QTest::newRow("own house listed") << "" << "/srv/hq1" << "001002" << "001001,001002" << true;
+    QTest::newRow("houses run together") << "" << "/srv/hq1" << "001002" << "001001001002" << true;
+    QTest::newRow("house across two entries") << "" << "/srv/hq1" << "001001" << "100100100200" << false;
+    QTest::newRow("no own house: default house") << "" << "/srv/hq1" << "" << "001001" << true;
+    QTest::newRow("no own house, default not listed") << "" << "/srv/hq1" << "" << "001002" << false;
+}
+
+void test_signon::limits()
+{
+    QFETCH(QString, limitpath);
+    QFETCH(QString, folder);
+    QFETCH(QString, org);
+    QFETCH(QString, limitfirm);
+    QFETCH(bool, accepted);
+    desk_installation fx;
+    shell::installation_setup::add_user(*fx.s, QStringLiteral("ANNA"), QStringLiteral("Anna"), QStringLiteral("20"),
+                                        QStringLiteral("Harbour7"), org.left(3), org.mid(3));
+    fx.amend_user(QStringLiteral("ANNA"), {{"limitpath", limitpath}, {"limitfirm", limitfirm}});
+    attempt a(fx);
+    a.folder = folder;
+    const shell::signon_result r = a(QStringLiteral("ANNA"), QStringLiteral("Harbour7"));
+    QCOMPARE(r.signed_on, accepted);
+    if (!accepted)
+        QCOMPARE(r.messages, QStringLiteral("Error User/Password!"));
+}
+
+void test_signon::required_change_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("changed_days_ago");  // -1 = never changed
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("fresh password") << "Harbour7" << 10 << false << false << "";
+    QTest::newRow("one day before the end") << "Harbour7" << 89 << false << false << "";
+    QTest::newRow("lifetime over, not changed") << "Harbour7" << 90 << false << true
+                                                 << "Your password has expired. Please choose a new password.";
+    QTest::newRow("lifetime over, changed") << "Harbour7" << 120 << true << true << "";
+    QTest::newRow("never changed") << "Harbour7" << -1 << false << true
+                                   << "Your password has expired. Please choose a new password.";
+    QTest::newRow("password is the user code") << "aNNa" << 1 << false << true
+                                               << "Your password equals your user code. Please choose a new password.";
+}
+
+void test_signon::required_change()
+{
+    QFETCH(QString, password);
+    QFETCH(int, changed_days_ago);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(QString, message);
+    desk_installation fx;
+    shell::installation_setup::add_user(*fx.s, QStringLiteral("ANNA"), QStringLiteral("Anna"), QStringLiteral("20"), password);
+    fx.amend_user(QStringLiteral("ANNA"), {{"cdate", changed_days_ago < 0 ? value(xbase::datetime()) : value(days_ago(changed_days_ago))}});
+    attempt a(fx);
+    a.change_answer = answer;
+    const shell::signon_result r = a(QStringLiteral("ANNA"), password);
+    QCOMPARE(a.changes_asked, asked ? 1 : 0);
+    QCOMPARE(r.messages, message);
+    QCOMPARE(r.signed_on, message.isEmpty());
+    if (asked) {
+        QCOMPARE(a.offered, xbase::padr(password, 10));  // the dialog gets the current password
+        QCOMPARE(framework::g().user.g_seclevel, QStringLiteral("20"));
+    }
+}
+
+void test_signon::session_variables()
+{
+    desk_installation fx;
+    shell::installation_setup::add_user(*fx.s, QStringLiteral("EVA"), QStringLiteral("Eva + phone"), QStringLiteral("10"),
+                                        QStringLiteral("Dune5"), QStringLiteral("001"), QStringLiteral("001"));
+    fx.amend_user(QStringLiteral("EVA"), {{"rights02", true}, {"aroom", true}});
+    attempt a(fx);
+    QVERIFY(a(QStringLiteral("EVA"), QStringLiteral("Dune5")).signed_on);
+    const auto& u = framework::g().user;
+    QCOMPARE(u.g_seclevel, QStringLiteral("10"));
+    QVERIFY(u.g_r02 && !u.g_r01 && u.g_aroom);
+    QCOMPARE(u.g_userorgc, QStringLiteral("001"));  // the guest-file house of the own house
+    QCOMPARE(framework::g().inst.g_language, QStringLiteral("E "));  // the installation's
+    QVERIFY(u.g_tapi);  // the caller-identification entry is visible and the name holds "+"
+
+    // hidden from level 10, the entry takes the caller identification with it
+    fx.table(QStringLiteral("c_label"));
+    nelv n(*fx.s, {QStringLiteral("screen"), false, {}, {}});
+    QVERIFY(n.readlabel(QStringLiteral("MU"), QStringLiteral("menu137")));
+    db::cursor& l = n.c_label();
+    l.replace(QStringLiteral("applyprops"), QStringLiteral("Y"));
+    l.replace(QStringLiteral("format"), QStringLiteral("10"));
+    l.save();
+    QVERIFY(a(QStringLiteral("EVA"), QStringLiteral("Dune5")).signed_on);
+    QVERIFY(!framework::g().user.g_tapi);
+    // a language of the user's own replaces the installation's
+    fx.amend_user(QStringLiteral("EVA"), {{"language", QStringLiteral("D ")}});
+    QVERIFY(a(QStringLiteral("EVA"), QStringLiteral("Dune5")).signed_on);
+    QCOMPARE(framework::g().inst.g_language, QStringLiteral("D "));
+}
+
+void test_signon::guesses_are_slowed_down()
+{
+    desk_installation fx;
+    os::fixed_clock now(QDateTime::currentDateTime());
+    attempt a(fx);
+    for (int i = 0; i < shell::signon_throttle::free_failures; ++i)
+        QCOMPARE(a(supervisor, QStringLiteral("guess")).wait_seconds, 0);
+    QVERIFY(!a(supervisor, QStringLiteral("guess")).signed_on);
+    // now even the right password waits, and says so
+    shell::signon_result r = a(supervisor, QStringLiteral("Secret1"));
+    QVERIFY(!r.signed_on);
+    QCOMPARE(r.wait_seconds, 1);
+    QVERIFY(r.messages.contains(QLatin1String("wait 1 seconds")));
+    // other codes are not slowed down by it
+    QCOMPARE(a(QStringLiteral("OTHER"), QStringLiteral("x")).wait_seconds, 0);
+    // each further failure doubles the wait
+    os::clock::set(os::clock::now().addSecs(1));
+    QVERIFY(!a(supervisor, QStringLiteral("guess")).signed_on);
+    QCOMPARE(a(supervisor, QStringLiteral("Secret1")).wait_seconds, 2);
+    os::clock::set(os::clock::now().addSecs(2));
+    QVERIFY(a(supervisor, QStringLiteral("Secret1")).signed_on);
+    QCOMPARE(a.throttle.failures(supervisor), 0);
+}
+
+void test_signon::printer_rules()
+{
+    desk_installation fx;
+    db::cursor& p = fx.table(QStringLiteral("c_printer"));
+    const auto rule = [&](const char* order, const char* machine, const char* user, const char* printer, const char* pos) {
+        p.append();
+        p.replace(QStringLiteral("porder"), QString::fromLatin1(order));
+        p.replace(QStringLiteral("pmachine"), QString::fromLatin1(machine));
+        p.replace(QStringLiteral("usercode"), QString::fromLatin1(user));
+        p.replace(QStringLiteral("printer"), QString::fromLatin1(printer));
+        p.replace(QStringLiteral("printerpos"), QString::fromLatin1(pos));
+        p.save();
+    };
+    rule("15", "DESK1", "", "front-#SESS#", "receipt");
+    rule("10", "DESK1", "SUPERVISOR", "office", "");
+    rule(" 1", "DESK1X", "", "never", "never");  // a longer name is another machine
+    shell::installation_setup::add_user(*fx.s, QStringLiteral("ANNA"), QStringLiteral("Anna"), QStringLiteral("20"),
+                                        QStringLiteral("Harbour7"));
+    attempt a(fx);
+    QVERIFY(a(QStringLiteral("ANNA"), QStringLiteral("Harbour7"), desk(7)).signed_on);
+    QCOMPARE(framework::g().user.g_printerdefault, QStringLiteral("front-7"));
+    QCOMPARE(framework::g().user.g_printerposdefault, QStringLiteral("receipt"));
+    QVERIFY(a(supervisor, QStringLiteral("Secret1"), desk(7)).signed_on);
+    QCOMPARE(framework::g().user.g_printerdefault, QStringLiteral("office"));
+    // no rule for the machine: the printers stay as they were
+    shell::workstation other = desk(7);
+    other.machine_name = QStringLiteral("lobby");
+    QVERIFY(a(QStringLiteral("ANNA"), QStringLiteral("Harbour7"), other).signed_on);
+    QCOMPARE(framework::g().user.g_printerdefault, QStringLiteral("office"));
+}
+
+void test_signon::password_change_messages()
+{
+    desk_installation fx;
+    framework::g().user.g_user = xbase::padr(supervisor, 10);
+    shell::password_change pc(*fx.s);
+    // every complaint at once: wrong current password, repetition differs
+    shell::password_change_result r = pc.confirm(supervisor, QStringLiteral("wrong"), QStringLiteral("Abc1"), QStringLiteral("abc1"));
+    QVERIFY(!r.changed);
+    QCOMPARE(r.messages, QStringLiteral("The current password is not correct.\r\n"
+                                        "Please type the new password twice, the same both times."));
+    r = pc.confirm(supervisor, QStringLiteral("Secret1"), QString(), QString());
+    QCOMPARE(r.messages, QStringLiteral("Please type the new password twice, the same both times.\r\n"
+                                        "The new password must not be empty."));
+    r = pc.confirm(supervisor, QStringLiteral("Secret1"), QStringLiteral("Secret1"), QStringLiteral("Secret1"));
+    QCOMPARE(r.messages, QStringLiteral("The new password must differ from the current one."));
+    // other capitals are another password
+    r = pc.confirm(supervisor, QStringLiteral("Secret1"), QStringLiteral("SECRET1"), QStringLiteral("SECRET1"));
+    QVERIFY(r.changed);
+}
+
+void test_signon::password_change_stores_hash()
+{
+    desk_installation fx;
+    os::fixed_clock now(QDateTime(QDate(2030, 6, 1), QTime(9, 30)));
+    fx.old_user(QStringLiteral("BERT"), QStringLiteral("20"), QStringLiteral("Tide42"));
+    fx.amend_user(QStringLiteral("BERT"), {{"cdate", value(xbase::datetime())}});
+    framework::g().user.g_user = xbase::padr(QStringLiteral("BERT"), 10);
+    {
+        shell::password_change pc(*fx.s);
+        QVERIFY(pc.confirm(QStringLiteral("BERT"), QStringLiteral("Tide42"), QStringLiteral("Reef9"), QStringLiteral("Reef9")).changed);
+    }
+    db::cursor& u = fx.table(QStringLiteral("c_user"));
+    u.refresh_row();
+    QVERIFY(u.seek(xbase::padr(QStringLiteral("BERT"), 10), db::seek_mode::exact));
+    QVERIFY(u.get_text(u.field_index(QStringLiteral("pwhash"))).startsWith(QLatin1String("$argon2id$")));
+    QCOMPARE(u.get_integer(u.field_index(QStringLiteral("code2"))), 0);
+    QCOMPARE(u.get_datetime(u.field_index(QStringLiteral("cdate"))), os::clock::now_value());
+    QCOMPARE(u.get_text(u.field_index(QStringLiteral("user"))), xbase::padr(QStringLiteral("BERT"), 10));
+    attempt a(fx);
+    QVERIFY(!a(QStringLiteral("BERT"), QStringLiteral("Tide42")).signed_on);
+    QVERIFY(a(QStringLiteral("BERT"), QStringLiteral("Reef9")).signed_on);
+    QCOMPARE(a.changes_asked, 0);  // the lifetime starts again
+}
+
+QTEST_GUILESS_MAIN(test_signon)
+#include "test_signon.moc"
