@@ -11,6 +11,7 @@
 
 #include <thread>
 
+#include "db_test_support.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
@@ -18,29 +19,14 @@
 #include "platform/xbase/convert.h"
 
 using namespace db;
+using db_test::child;
+using db_test::fixture;
+using db_test::test_schema;
 using xbase::date;
 using xbase::decimal;
 using xbase::value;
 
 namespace {
-
-std::shared_ptr<const schema> test_schema()
-{
-    static std::shared_ptr<const schema> s = std::make_shared<schema>(schema::load_folder(QStringLiteral(HQ_TEST_SCHEMA)));
-    return s;
-}
-
-// A fresh installation in a temporary folder, made from the test declarations.
-struct fixture {
-    QTemporaryDir dir;
-    std::shared_ptr<installation> inst;
-    explicit fixture(std::shared_ptr<const schema> s = test_schema())
-    {
-        inst = std::make_shared<installation>(dir.path(), std::move(s));
-        inst->create_or_update();
-    }
-    std::unique_ptr<session> open(session_options o = {}) { return std::make_unique<session>(inst, o); }
-};
 
 date ymd(int y, int m, int d) { return date::from_ymd(y, m, d); }
 
@@ -65,43 +51,6 @@ QString keys_in_order(cursor& c, const QString& field = QStringLiteral("ident"))
         out << xbase::rtrim(c.get(field).text());
     return out.join(u',');
 }
-
-QString helper_path()
-{
-    QString p = qEnvironmentVariable("HQ_TEST_HELPER");
-    return p.isEmpty() ? QCoreApplication::applicationFilePath() : p;
-}
-
-// A child process of this executable running one helper role.
-struct child {
-    QProcess p;
-    child(const QStringList& args)
-    {
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(helper_path(), QStringList{QStringLiteral("helper")} + args);
-        p.waitForStarted();
-    }
-    ~child()
-    {
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished();
-        }
-    }
-    QString line(int ms = 20000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!p.canReadLine() && t.elapsed() < ms)
-            p.waitForReadyRead(100);
-        return QString::fromUtf8(p.readLine()).trimmed();
-    }
-    void kill()
-    {
-        ::kill(pid_t(p.processId()), SIGKILL);
-        p.waitForFinished();
-    }
-};
 
 }  // namespace
 
@@ -1488,86 +1437,32 @@ void test_db::sql_statements()
 
 // --- helper roles run in a child process -------------------------------------------------
 
-static int run_helper(const QStringList& a)
+static int own_role(const QString& name, const QStringList& args, const std::shared_ptr<installation>& inst, QTextStream& out)
 {
-    QTextStream out(stdout);
-    const QString role = a.value(0);
-    auto inst = std::make_shared<installation>(a.value(1), test_schema());
-    try {
-        if (role == u"add-guest") {
-            session s(inst);
-            cursor& g = s.open("t_guest");
-            g.append();
-            g.replace("org", QStringLiteral("001"));
-            g.replace("firm", QStringLiteral("001"));
-            g.replace("guest", a.value(2));
-            try {
-                g.save();
-                out << "saved\n";
-            } catch (const error& e) {
-                out << (e.code() == errc::unique ? "unique " : "error ") << e.table() << ' ' << e.key().section(u' ', 0, 0)
-                    << '\n';
-            }
-            out.flush();
-            return 0;
-        }
-        if (role == u"hold-lock") {
-            session s(inst);
-            cursor& c = s.open("t_code");
-            if (!c.lock(a.value(2).toLongLong()))
-                return 2;
-            out << "locked\n";
-            out.flush();
-            for (;;)
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-        }
-        if (role == u"save-and-wait") {
-            session s(inst);
-            cursor& d = s.open("t_day");
-            cursor& g = s.open("t_guest");
-            d.go_top();
-            g.go_top();
-            d.replace("beds", value(decimal(5)));
-            g.replace("visits", value(decimal(5)));
-            s.begin();
-            d.save();
+    if (name == u"add-guest") {
+        session s(inst);
+        cursor& g = s.open("t_guest");
+        g.append();
+        g.replace("org", QStringLiteral("001"));
+        g.replace("firm", QStringLiteral("001"));
+        g.replace("guest", args.value(0));
+        try {
             g.save();
-            out << "written\n";
-            out.flush();
-            for (;;)
-                std::this_thread::sleep_for(std::chrono::seconds(1));
+            out << "saved\n";
+        } catch (const error& e) {
+            out << (e.code() == errc::unique ? "unique " : "error ") << e.table() << ' ' << e.key().section(u' ', 0, 0) << '\n';
         }
-        if (role == u"count-loop") {
-            session s(inst);
-            cursor& d = s.open("t_day");
-            cursor& g = s.open("t_guest");
-            out << "running\n";
-            out.flush();
-            for (long long i = 1;; ++i) {
-                d.go_top();
-                g.go_top();
-                decimal n = (g.get("visits").number() + 1) % decimal(500);
-                d.replace("beds", value(n));
-                g.replace("visits", value(n));
-                s.save({&d, &g});
-            }
-        }
-    } catch (const std::exception& e) {
-        out << "error " << e.what() << '\n';
-        return 1;
+        out.flush();
+        return 0;
     }
-    return 3;
+    return db_test::not_mine;
 }
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc > 1 && QByteArray(argv[1]) == "helper") {
-        QStringList args;
-        for (int i = 2; i < argc; ++i)
-            args << QString::fromLocal8Bit(argv[i]);
-        return run_helper(args);
-    }
+    if (int rc = db_test::run_helper(argc, argv, own_role); rc != db_test::not_mine)
+        return rc;
     test_db t;
     return QTest::qExec(&t, argc, argv);
 }

@@ -58,6 +58,15 @@ void add_codes(session& s, const QStringList& codes)
     s.close("t_code");
 }
 
+void add_guest(session& s)
+{
+    cursor& g = s.open("t_guest");
+    g.append();
+    g.replace("guest", QStringLiteral("G"));
+    g.save();
+    s.close("t_guest");
+}
+
 void sql(const QString& file, const char* text)
 {
     sqlite3* h = nullptr;
@@ -321,14 +330,8 @@ void test_db_files::waiter_gets_its_turn()
 void test_db_files::work_files_of_ended_sessions_removed()
 {
     fixture fx;
-    {
-        auto s = fx.open();
-        add_days(*s, 1);
-        cursor& g = s->open("t_guest");
-        g.append();
-        g.replace("guest", QStringLiteral("G"));
-        g.save();
-    }
+    add_days(*fx.open(), 1);
+    add_guest(*fx.open());
     const QString work = work_folder::path(*fx.inst);
     // Writers killed during saves across two files leave scratch files and super-journals.
     long long dead = 0;
@@ -375,7 +378,8 @@ void test_db_files::locked_database_named()
     fixture fx;
     add_codes(*fx.open(), {"A"});
     add_days(*fx.open(), 1);
-    child writer({QStringLiteral("hold-write"), fx.dir.path()});
+    add_guest(*fx.open());
+    child writer({QStringLiteral("save-and-wait"), fx.dir.path()});
     QCOMPARE(writer.line(), QStringLiteral("written"));
     session_options o;
     o.busy_timeout_ms = 300;
@@ -396,88 +400,38 @@ void test_db_files::locked_database_named()
 
 // --- helper roles run in a child process -------------------------------------------------
 
-static int run_helper(const QStringList& a)
+static int own_role(const QString& name, const QStringList& args, const std::shared_ptr<installation>& inst, QTextStream& out)
 {
-    QTextStream out(stdout);
-    const QString role = a.value(0);
-    auto inst = std::make_shared<installation>(a.value(1), db_test::test_schema());
-    auto wait_forever = [] {
-        for (;;)
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-    };
-    try {
-        if (role == u"join") {
-            out << (record_locks::first_user(inst->database_file(QStringLiteral("hqvar"))) ? "first\n" : "not first\n");
-            out.flush();
-            wait_forever();
-        }
-        if (role == u"hold-lock") {
-            session s(inst);
-            cursor& c = s.open("t_code");
-            if (!c.lock(a.value(2).toLongLong()))
-                return 2;
-            out << "locked\n";
-            out.flush();
-            wait_forever();
-        }
-        if (role == u"retake") {
-            session s(inst);
-            cursor& c = s.open("t_code");
-            c.go_top();
-            s.set_lock_timeout(60000);
-            for (bool first = true;; first = false) {
-                if (!c.lock())
-                    return 2;
-                if (first) {
-                    out << "running\n";
-                    out.flush();
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                c.unlock_all();
-            }
-        }
-        if (role == u"hold-write") {
-            session s(inst);
-            cursor& d = s.open("t_day");
-            d.go_top();
-            d.replace("beds", value(decimal(5)));
-            s.begin();
-            d.save();
-            out << "written\n";
-            out.flush();
-            wait_forever();
-        }
-        if (role == u"count-loop") {
-            session s(inst);
-            cursor& d = s.open("t_day");
-            cursor& g = s.open("t_guest");
-            out << "running\n";
-            out.flush();
-            for (;;) {
-                d.go_top();
-                g.go_top();
-                decimal n = (g.get("visits").number() + 1) % decimal(500);
-                d.replace("beds", value(n));
-                g.replace("visits", value(n));
-                s.save({&d, &g});
-            }
-        }
-    } catch (const std::exception& e) {
-        out << "error " << e.what() << '\n';
-        return 1;
+    Q_UNUSED(args);
+    if (name == u"join") {
+        out << (record_locks::first_user(inst->database_file(QStringLiteral("hqvar"))) ? "first\n" : "not first\n");
+        out.flush();
+        db_test::wait_forever();
     }
-    return 3;
+    if (name == u"retake") {
+        session s(inst);
+        cursor& c = s.open("t_code");
+        c.go_top();
+        s.set_lock_timeout(60000);
+        for (bool first = true;; first = false) {
+            if (!c.lock())
+                return 2;
+            if (first) {
+                out << "running\n";
+                out.flush();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            c.unlock_all();
+        }
+    }
+    return db_test::not_mine;
 }
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc > 1 && QByteArray(argv[1]) == "helper") {
-        QStringList args;
-        for (int i = 2; i < argc; ++i)
-            args << QString::fromLocal8Bit(argv[i]);
-        return run_helper(args);
-    }
+    if (int rc = db_test::run_helper(argc, argv, own_role); rc != db_test::not_mine)
+        return rc;
     test_db_files t;
     return QTest::qExec(&t, argc, argv);
 }
