@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "platform/db/integrity_check.h"
-
 namespace data {
 
 QString schema_loader::data_dir(const QString& root)
@@ -54,7 +52,6 @@ std::shared_ptr<db::installation> schema_loader::open(const QString& root, const
     const QString dir = data_dir(root);
     auto inst = std::make_shared<db::installation>(root, load(dir), shared_folder);
     prepare(*inst, dir);
-    db::integrity_check::start_if_first(*inst);
     return inst;
 }
 

@@ -19,14 +19,14 @@ public:
     // The declarations of data/schema, read once per folder. Throws db::error.
     static std::shared_ptr<const db::schema> load(const QString& dir = data_dir());
     // Creates the installation's files or brings them up to date; tables created now get
-    // the seed rows of data/seed/<database>/<table>.tsv. Throws db::error.
+    // the seed rows of data/seed/<database>/<table>.tsv. Throws db::error (errc::damaged
+    // for a damaged installation).
     static db::update_report prepare(db::installation& inst, const QString& dir = data_dir());
     // Appends the rows of every <folder>/<database>/<table>.tsv to its table (the demo
     // installation's house, rooms and reservations on top of the seed). Throws db::error.
     static void add_rows(db::installation& inst, const QString& folder);
     // The installation at `root` (with the guest database in `shared_folder` when given),
-    // prepared as above: what the programs call as they start. The first program of an
-    // installation also starts the integrity check of its files in the background.
+    // prepared as above.
     static std::shared_ptr<db::installation> open(const QString& root, const QString& shared_folder = {});
 };
 

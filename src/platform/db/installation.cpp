@@ -42,7 +42,10 @@ QString installation::database_file(const QString& database) const
 
 bool installation::exists(const QString& root)
 {
-    return QFileInfo::exists(QDir(root).absolutePath() + QStringLiteral("/DATA_VAR/hqvar.db"));
+    // Any of its files: an installation that lost one is damaged, not new.
+    const QString r = QDir(root).absolutePath();
+    return QFileInfo::exists(r + QStringLiteral("/DATA_VAR/hqvar.db")) || QFileInfo::exists(r + QStringLiteral("/DATA_FIX/hqfix.db"))
+        || QFileInfo::exists(r + QStringLiteral("/DATA_SHARED/hqshared.db"));
 }
 
 }  // namespace db

@@ -35,7 +35,7 @@ public:
 
     QString folder(const QString& database) const;         // DATA_FIX ... as absolute path
     QString database_file(const QString& database) const;  // <folder>/<database>.db
-    // True when `root` holds an installation (DATA_VAR/hqvar.db exists).
+    // True when `root` holds an installation (one of its database files exists).
     static bool exists(const QString& root);
 
     // Creates missing folders, files and tables and brings existing tables up to the

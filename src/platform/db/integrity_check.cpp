@@ -49,16 +49,21 @@ QStringList files_of(const installation& inst)
     return out;
 }
 
-// The one background check of the process; joined at the program's end.
+// The background checks of the process (one per installation); joined at the program's end.
 struct runner {
     std::mutex m;
-    std::thread t;
-    ~runner()
+    std::vector<std::thread> threads;
+    void join_all()
     {
-        std::lock_guard<std::mutex> g(m);
-        if (t.joinable())
+        std::vector<std::thread> done;
+        {
+            std::lock_guard<std::mutex> g(m);
+            done.swap(threads);
+        }
+        for (std::thread& t : done)
             t.join();
     }
+    ~runner() { join_all(); }
 };
 
 runner& the_runner()
@@ -76,19 +81,11 @@ bool integrity_check::start_if_first(const installation& inst)
     const QStringList files = files_of(inst);
     runner& r = the_runner();
     std::lock_guard<std::mutex> g(r.m);
-    if (r.t.joinable())
-        r.t.join();
-    r.t = std::thread([files] { check_files(files); });
+    r.threads.emplace_back([files] { check_files(files); });
     return true;
 }
 
-void integrity_check::wait()
-{
-    runner& r = the_runner();
-    std::lock_guard<std::mutex> g(r.m);
-    if (r.t.joinable())
-        r.t.join();
-}
+void integrity_check::wait() { the_runner().join_all(); }
 
 std::vector<health_report> integrity_check::run(const installation& inst) { return check_files(files_of(inst)); }
 

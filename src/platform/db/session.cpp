@@ -1,11 +1,5 @@
 #include "platform/db/session.h"
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <atomic>
-
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -708,7 +702,7 @@ long long session::execute(const QString& sql, const std::vector<xbase::value>& 
     std::string cols;
     for (const field_def& f : L.def().fields())
         cols += ", " + connection::quote(f.name);
-    begin();
+    d_->begin(false, table);
     long long processed = 0;
     try {
         std::vector<std::pair<long long, std::vector<xbase::value>>> old_rows;
