@@ -27,10 +27,18 @@ build: configure
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# The demo installation is created at the first run (house, rooms, reservations, the users
+# SUPERVISOR and DEMO with the password DEMO_PASSWORD) and kept afterwards.
+DEMO_PASSWORD ?= hostel
+DEMO_ARGS = --demo --supervisor-password=$(DEMO_PASSWORD)
+
 run: build
+	@mkdir -p $(DEMO)
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
-	  echo "make run: no display (DISPLAY is not set); start it inside a desktop session"; exit 1; fi
-	@mkdir -p $(DEMO) && cd $(DEMO) && exec $(CURDIR)/$(BUILD)/src/app/hqdesk
+	  cd $(DEMO) && $(CURDIR)/$(BUILD)/src/app/hqdesk $(DEMO_ARGS) --prepare && \
+	  echo "make run: the demo installation is ready in $(DEMO)/, but there is no display (DISPLAY is not set);" && \
+	  echo "          run make run inside a desktop session to sign on"; exit 1; fi
+	@cd $(DEMO) && exec $(CURDIR)/$(BUILD)/src/app/hqdesk $(DEMO_ARGS)
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && { echo "== $$(basename $$b)"; "$$b"; }; done

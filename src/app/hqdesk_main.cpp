@@ -1,14 +1,111 @@
 // hqdesk: the interactive front-office program.
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "shell/desk_program.h"
+#include "shell/installation_setup.h"
+#include "shell/start_arguments.h"
+
+namespace {
+
+// The first supervisor's password of a new installation, typed twice on the terminal
+// without echo.
+std::optional<QString> ask_on_terminal()
+{
+    termios old{};
+    tcgetattr(STDIN_FILENO, &old);
+    termios quiet = old;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    const auto read_line = [&](const char* prompt) {
+        std::cerr << prompt << std::flush;
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+        std::string line;
+        std::getline(std::cin, line);
+        tcsetattr(STDIN_FILENO, TCSANOW, &old);
+        std::cerr << '\n';
+        return QString::fromStdString(line);
+    };
+    std::cerr << "This folder holds no installation yet. A new one is created with the supervisor "
+              << shell::installation_setup::supervisor_code << ".\n";
+    for (int tries = 0; tries < 3; ++tries) {
+        const QString a = read_line("Supervisor password: ");
+        const QString b = read_line("Repeat the password: ");
+        QString problem = shell::installation_setup::password_problem(a);
+        if (problem.isEmpty() && a != b)
+            problem = QStringLiteral("The two passwords differ.");
+        if (problem.isEmpty())
+            return a;
+        std::cerr << problem.toStdString() << '\n';
+    }
+    return std::nullopt;
+}
+
+// The same in a window, when the program was not started from a terminal. The installation
+// does not exist yet, so its texts are not there to be read.
+std::optional<QString> ask_in_window()
+{
+    QDialog d;
+    d.setObjectName(QStringLiteral("m_newinst"));
+    d.setWindowTitle(QStringLiteral("New installation"));
+    auto* intro = new QLabel(QStringLiteral("This folder holds no installation yet.\nA new one is created with the supervisor %1.")
+                                 .arg(QLatin1String(shell::installation_setup::supervisor_code)),
+                             &d);
+    auto* a = new QLineEdit(&d);
+    auto* b = new QLineEdit(&d);
+    for (QLineEdit* e : {a, b}) {
+        e->setEchoMode(QLineEdit::Password);
+        e->setMaxLength(10);
+    }
+    auto* problem = new QLabel(&d);
+    problem->setStyleSheet(QStringLiteral("color: #b00020;"));
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Supervisor password"), a);
+    form->addRow(QStringLiteral("Repeat the password"), b);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    auto* layout = new QVBoxLayout(&d);
+    layout->addWidget(intro);
+    layout->addLayout(form);
+    layout->addWidget(problem);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, [&] {
+        QString p = shell::installation_setup::password_problem(a->text());
+        if (p.isEmpty() && a->text() != b->text())
+            p = QStringLiteral("The two passwords differ.");
+        if (p.isEmpty())
+            d.accept();
+        else
+            problem->setText(p);
+    });
+    if (d.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return a->text();
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--prepare")
+            qputenv("QT_QPA_PLATFORM", "offscreen");  // no window: no screen needed
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("hqdesk"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("hqdesk"));
-    window.resize(1280, 800);
-    window.show();
-    return app.exec();
+    shell::desk_program::options o;
+    o.args = shell::start_arguments::parse(QApplication::arguments().mid(1));
+    o.ask_password = [] { return isatty(STDIN_FILENO) ? ask_on_terminal() : ask_in_window(); };
+    shell::desk_program program(std::move(o));
+    return program.run();
 }

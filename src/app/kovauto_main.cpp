@@ -2,10 +2,17 @@
 // without showing them, so the offscreen platform is forced before the application exists.
 #include <QApplication>
 
+#include "shell/auto_program.h"
+#include "shell/start_arguments.h"
+
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kovauto"));
+    shell::auto_program program(shell::start_arguments::parse(QApplication::arguments().mid(1)), QString());
+    if (!program.start())
+        return 1;
+    program.shutdown();
     return 0;
 }

@@ -26,13 +26,30 @@ std::shared_ptr<const db::schema> schema_loader::load(const QString& dir)
     return slot;
 }
 
+// A table's seed rows: <table>.tsv, then every .tsv of the folder <table>/ in name order. Each
+// area of the program keeps its rows (texts above all) in a file of its own there, each file with
+// its own header line.
+QStringList schema_loader::seed_files(const QString& db_folder, const QString& table)
+{
+    QStringList files;
+    const QString single = db_folder + u'/' + table + QStringLiteral(".tsv");
+    if (QFileInfo::exists(single))
+        files << single;
+    const QDir d(db_folder + u'/' + table);
+    for (const QFileInfo& f : d.entryInfoList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name))
+        files << f.absoluteFilePath();
+    return files;
+}
+
 db::update_report schema_loader::prepare(db::installation& inst, const QString& dir)
 {
     db::update_report r = inst.create_or_update();
     for (const QString& created : r.created_tables) {
         const QString dbname = created.section(u'.', 0, 0), table = created.section(u'.', 1);
-        const QString tsv = dir + QStringLiteral("/seed/") + dbname + u'/' + table + QStringLiteral(".tsv");
-        if (QFileInfo::exists(tsv) && inst.seed(table, tsv) > 0)
+        long long written = 0;
+        for (const QString& tsv : seed_files(dir + QStringLiteral("/seed/") + dbname, table))
+            written += inst.seed(table, tsv, true);
+        if (written > 0)
             r.seeded_tables << created;
     }
     return r;
@@ -42,8 +59,15 @@ void schema_loader::add_rows(db::installation& inst, const QString& folder)
 {
     for (const QString& dbname : {QStringLiteral("hqfix"), QStringLiteral("hqvar"), QStringLiteral("hqshared")}) {
         const QDir d(folder + u'/' + dbname);
+        QStringList tables;
         for (const QFileInfo& f : d.entryInfoList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name))
-            inst.seed(f.completeBaseName(), f.absoluteFilePath(), true);
+            tables << f.completeBaseName();
+        for (const QString& sub : d.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+            if (!tables.contains(sub))
+                tables << sub;
+        for (const QString& table : tables)
+            for (const QString& tsv : seed_files(d.path(), table))
+                inst.seed(table, tsv, true);
     }
 }
 

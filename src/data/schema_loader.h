@@ -25,6 +25,8 @@ public:
     // Appends the rows of every <folder>/<database>/<table>.tsv to its table (the demo
     // installation's house, rooms and reservations on top of the seed). Throws db::error.
     static void add_rows(db::installation& inst, const QString& folder);
+    // The seed files of one table in a database's seed folder, in the order they are read.
+    static QStringList seed_files(const QString& db_folder, const QString& table);
     // The installation at `root` (with the guest database in `shared_folder` when given),
     // prepared as above.
     static std::shared_ptr<db::installation> open(const QString& root, const QString& shared_folder = {});

@@ -146,12 +146,6 @@ void f_freebeds::init()
     o_rtypebed.resize(types, false);
 }
 
-void f_freebeds::restore_order()
-{
-    if (db::cursor* d = s_.find(QStringLiteral("s_reser_d")))
-        d->set_order(QStringLiteral("lkey"));
-}
-
 void f_freebeds::calculate()
 {
     count(i_guestlist ? std::optional<list_mode>(list_mode::beds) : std::nullopt);
@@ -165,13 +159,14 @@ void f_freebeds::calcguest(bool p_type)
 
 void f_freebeds::count(std::optional<list_mode> list)
 {
+    // The walks leave s_reser_d in lkey, however they end.
+    const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
     o_quota = false;
     const clock_now now = clock_now::read();
     const int nights = i_nights;
     if (!in_range(nights)) {
         o_free_array.assign(1, xbase::value(QString()));
         o_quota_array.assign(1, xbase::value(QString()));
-        restore_order();
         return;
     }
     const fb_house house = fb_house::read_flags(s_);
@@ -249,17 +244,12 @@ void f_freebeds::count(std::optional<list_mode> list)
     fb_day_walk::options opt = window_options(now.today, now.hour, nights);
     opt.number = guests.has_value();
     opt.ident = guests.has_value();
-    try {
-        walk_groups(walk, opt, cur, nights, close_group, finish_night, [&](const fb_day_walk::row& r) {
-            cur.add(0, r, r.beds);
-            if (guests)
-                guests->add(r, cur.has_allotment);
-            cur.has_allotment = cur.has_allotment || r.allotment;
-        });
-    } catch (...) {
-        restore_order();
-        throw;
-    }
+    walk_groups(walk, opt, cur, nights, close_group, finish_night, [&](const fb_day_walk::row& r) {
+        cur.add(0, r, r.beds);
+        if (guests)
+            guests->add(r, cur.has_allotment);
+        cur.has_allotment = cur.has_allotment || r.allotment;
+    });
 
     o_free_array.resize(size_t(nights));
     o_quota_array.resize(size_t(nights));
@@ -267,7 +257,6 @@ void f_freebeds::count(std::optional<list_mode> list)
         o_free_array[size_t(k)] = xbase::value(fb_day_walk::to_decimal(free[size_t(k)]));
         o_quota_array[size_t(k)] = xbase::value(fb_day_walk::to_decimal(open[size_t(k)]));
     }
-    restore_order();
 }
 
 fb_day_walk::options f_freebeds::window_options(const xbase::date& today, int hour, int nights) const
@@ -351,6 +340,8 @@ void f_freebeds::calcdetailex() { count_detail(15); }
 
 void f_freebeds::count_types(int types)
 {
+    // The walks leave s_reser_d in lkey, however they end.
+    const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
     o_quota = false;
     reset_type_flags(types);
     const clock_now now = clock_now::read();
@@ -358,7 +349,6 @@ void f_freebeds::count_types(int types)
     if (!in_range(nights)) {
         o_rtypefree = grid(1, types);
         o_rtypequota = grid(1, types);
-        restore_order();
         return;
     }
     const fb_house house = fb_house::read_flags(s_);
@@ -367,7 +357,6 @@ void f_freebeds::count_types(int types)
     if (free.empty()) {
         o_rtypefree = grid(1, types);
         o_rtypequota = grid(1, types);
-        restore_order();
         return;
     }
     std::vector<long long> open(free.size(), 0);
@@ -419,22 +408,18 @@ void f_freebeds::count_types(int types)
     fb_day_walk::options opt = window_options(now.today, now.hour, nights);
     opt.beds = false;
     opt.types = types;
-    try {
-        walk_groups(walk, opt, cur, nights, close_group, finish_night, [&](const fb_day_walk::row& r) {
-            for (int t = 0; t < types; ++t)
-                cur.add(t, r, r.rt[size_t(t)]);
-        });
-    } catch (...) {
-        restore_order();
-        throw;
-    }
+    walk_groups(walk, opt, cur, nights, close_group, finish_night, [&](const fb_day_walk::row& r) {
+        for (int t = 0; t < types; ++t)
+            cur.add(t, r, r.rt[size_t(t)]);
+    });
 
     put_type_results(nights, types, free, open);
-    restore_order();
 }
 
 void f_freebeds::count_detail(int types)
 {
+    // The walks leave s_reser_d in lkey, however they end.
+    const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
     o_quota = false;
     reset_type_flags(types);
     const clock_now now = clock_now::read();
@@ -444,7 +429,6 @@ void f_freebeds::count_detail(int types)
         o_rtypefree = grid(1, cols);
         o_rtypequota = grid(1, cols);
         o_rtypetotal = grid(1, cols);
-        restore_order();
         return;
     }
     const fb_house house = fb_house::read_flags(s_);
@@ -456,7 +440,6 @@ void f_freebeds::count_detail(int types)
         o_rtypefree = grid(1, cols);
         o_rtypequota = grid(1, cols);
         o_rtypetotal = grid(1, cols);
-        restore_order();
         return;
     }
     std::vector<long long> open(free.size(), 0);
@@ -486,35 +469,30 @@ void f_freebeds::count_detail(int types)
     fb_day_walk walk(days);
     fb_day_walk::options opt = window_options(now.today, now.hour, nights);
     opt.types = types;
-    try {
-        walk.run(opt, [&](const fb_day_walk::row& r) {
-            if (leave_guest && r.guest_r == left_out)
-                return;
-            if (cur.open && (cur.night != r.night || cur.guest != r.guest_r))
-                close_group();
-            if (!cur.open)
-                cur.start(r.guest_r, r.night);
-            for (int t = 0; t < types; ++t)
-                cur.add(t, r, r.rt[size_t(t)]);
-            cur.add(types, r, r.beds);
-        });
-    } catch (...) {
-        restore_order();
-        throw;
-    }
+    walk.run(opt, [&](const fb_day_walk::row& r) {
+        if (leave_guest && r.guest_r == left_out)
+            return;
+        if (cur.open && (cur.night != r.night || cur.guest != r.guest_r))
+            close_group();
+        if (!cur.open)
+            cur.start(r.guest_r, r.night);
+        for (int t = 0; t < types; ++t)
+            cur.add(t, r, r.rt[size_t(t)]);
+        cur.add(types, r, r.beds);
+    });
     close_group();
 
     put_type_results(nights, cols, free, open);
-    restore_order();
 }
 
 void f_freebeds::calcquota()
 {
+    // The walks leave s_reser_d in lkey, however they end.
+    const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
     o_quota = false;
     const int nights = i_nights;
     if (!in_range(nights)) {
         o_quota_array.assign(1, xbase::value(QString()));
-        restore_order();
         return;
     }
     const clock_now now = clock_now::read();
@@ -536,32 +514,26 @@ void f_freebeds::calcquota()
     opt.beds = false;
     opt.number = true;
     o_quota_array.resize(size_t(nights));
-    try {
-        for (int k = 0; k < nights; ++k) {
-            opt.first = opt.last = i_arrival.add_days(k);
-            long long a = 0, g = 0;
-            walk.run_guest(opt, i_guest_r, [&](const fb_day_walk::row& r) {
-                if (r.allotment)
-                    a += r.number * unit;
-                else if (!r.extra)
-                    g += r.number * unit;
-            });
-            if (req_allot)
-                a += b;
-            else if (!req_extra)
-                g += b;
-            long long v = 0;
-            if (!qst) {
-                v = std::max<long long>(0, a - g);
-                o_quota = o_quota || a != 0;
-            }
-            o_quota_array[size_t(k)] = xbase::value(fb_day_walk::to_decimal(v));
+    for (int k = 0; k < nights; ++k) {
+        opt.first = opt.last = i_arrival.add_days(k);
+        long long a = 0, g = 0;
+        walk.run_guest(opt, i_guest_r, [&](const fb_day_walk::row& r) {
+            if (r.allotment)
+                a += r.number * unit;
+            else if (!r.extra)
+                g += r.number * unit;
+        });
+        if (req_allot)
+            a += b;
+        else if (!req_extra)
+            g += b;
+        long long v = 0;
+        if (!qst) {
+            v = std::max<long long>(0, a - g);
+            o_quota = o_quota || a != 0;
         }
-    } catch (...) {
-        restore_order();
-        throw;
+        o_quota_array[size_t(k)] = xbase::value(fb_day_walk::to_decimal(v));
     }
-    restore_order();
 }
 
 void f_freebeds::calcunit(const QString& org, const QString& firm, const QString& unitid)

@@ -119,7 +119,6 @@ private:
     void reset_type_flags(int types);
     std::vector<long long> type_capacity(int types, bool total, const engines::fb_house& house, int nights);
     void put_type_results(int nights, int cols, const std::vector<long long>& free, const std::vector<long long>& open);
-    void restore_order();
 
     db::session& s_;
     nelv* nelv1_;

@@ -153,6 +153,14 @@ bool f_hq::allpath(const QString& call1, const QString& call2, const QString& ca
             remembered = path_key(paths);
         QStringList ran;
         const QString calls[] = {call1, call2, call3};
+        // resdcreate leaves the guests of every row it keeps here: the rows of the head's
+        // paths, which after the pass are all its daily rows.
+        std::map<xbase::date, day_guests> per_day;
+        pass_days_ = &per_day;
+        struct reset {
+            std::map<xbase::date, day_guests>*& p;
+            ~reset() { p = nullptr; }
+        } reset_pass{pass_days_};
         if (paths.seek(hk)) {
             while (on_row(paths) && path_key(paths).startsWith(hk)) {
                 for (const QString& c : calls) {
@@ -168,45 +176,17 @@ bool f_hq::allpath(const QString& call1, const QString& call2, const QString& ca
             paths.seek(remembered);
         if (hq_row::num(head, QStringLiteral("count")) != decimal(1)
             && ran.join(u' ').contains(QLatin1String("resdcreate"), Qt::CaseInsensitive))
-            busiest_day();
+            busiest_day(per_day);
     });
 }
 
-void f_hq::busiest_day()
+void f_hq::busiest_day(const std::map<xbase::date, day_guests>& per_day)
 {
     db::cursor& head = ctx_->s_reser();
-    db::cursor& days = ctx_->s_reser_d();
-    const QString order = days.order();
-    if (order.compare(QLatin1String("lkey"), Qt::CaseInsensitive) != 0)
-        days.set_order(QStringLiteral("lkey"));
-    const QString hk = head_key(head);
-    struct sums {
-        decimal n[7];
-    };
-    std::map<xbase::date, sums> per_day;
-    const int f_date = hq_row::index(days, QStringLiteral("regdate"));
-    const int f_number = hq_row::index(days, QStringLiteral("number"));
-    int f_n[6];
-    for (int i = 0; i < 6; ++i)
-        f_n[i] = hq_row::index(days, QStringLiteral("n%1").arg(i + 1));
-    const int f_org = hq_row::index(days, QStringLiteral("org"));
-    const int f_firm = hq_row::index(days, QStringLiteral("firm"));
-    const int f_ident = hq_row::index(days, QStringLiteral("ident"));
-    if (days.seek(hk)) {
-        while (on_row(days) && days.get_text(f_org) + days.get_text(f_firm) + days.get_text(f_ident) == hk) {
-            sums& s = per_day[days.get_date(f_date)];
-            s.n[0] += days.get_number(f_number);
-            for (int i = 0; i < 6; ++i)
-                s.n[i + 1] += days.get_number(f_n[i]);
-            days.skip();
-        }
-    }
-    if (order.compare(QLatin1String("lkey"), Qt::CaseInsensitive) != 0)
-        days.set_order(order);
-    const sums* best = nullptr;
-    for (const auto& [d, s] : per_day)
-        if (!best || s.n[0] > best->n[0])
-            best = &s;  // the earliest of equal totals
+    const day_guests* best = nullptr;
+    for (const auto& [d, g] : per_day)
+        if (!best || g.n[0] > best->n[0])
+            best = &g;  // the earliest of equal totals
     if (!best || best->n[0].is_zero())
         return;
     hq_row::put(head, QStringLiteral("number"), best->n[0]);
@@ -374,7 +354,7 @@ bool f_hq::checkblocks(const QString& guestcode, const xbase::date& arrival, con
 
         // The day rows as this session sees them, the reservation being saved included.
         db::cursor& days = s_.at(QStringLiteral("s_reser_d"));
-        const QString order = days.order();
+        db::order_guard keep_order(&days, days.order());
         fb_blocks::guest_codes guests(s_, house.orgc(), house.firmc());
         std::map<std::pair<QString, int>, std::pair<fb_blocks::sums, fb_blocks::sums>> booked;
         fb_day_walk walk(days);
@@ -388,24 +368,19 @@ bool f_hq::checkblocks(const QString& guestcode, const xbase::date& arrival, con
         opt.beds = false;
         opt.types = fb_blocks::columns;
         opt.regcode = true;
-        try {
-            walk.run(opt, [&](const fb_day_walk::row& r) {
-                const std::optional<QString> code = guests.code_of(r.guest_r);
-                if (!code || !guest_codes.contains(xbase::rtrim(*code)))
-                    return;
-                const QString block = gc2block(*code);
-                if (block == fb_blocks::no_block())
-                    return;
-                auto& [book, opt_sums] = booked[{block, r.night}];
-                fb_blocks::sums& target = fb_blocks::is_option(options, r.regcode) ? opt_sums : book;
-                for (int c = 0; c < fb_blocks::columns; ++c)
-                    target[size_t(c)] += r.rt[size_t(c)];
-            });
-        } catch (...) {
-            days.set_order(order);
-            throw;
-        }
-        days.set_order(order);
+        walk.run(opt, [&](const fb_day_walk::row& r) {
+            const std::optional<QString> code = guests.code_of(r.guest_r);
+            if (!code || !guest_codes.contains(xbase::rtrim(*code)))
+                return;
+            const QString block = gc2block(*code);
+            if (block == fb_blocks::no_block())
+                return;
+            auto& [book, opt_sums] = booked[{block, r.night}];
+            fb_blocks::sums& target = fb_blocks::is_option(options, r.regcode) ? opt_sums : book;
+            for (int c = 0; c < fb_blocks::columns; ++c)
+                target[size_t(c)] += r.rt[size_t(c)];
+        });
+        keep_order.restore();
         for (const auto& [key, v] : booked) {
             tmp_row& t = tmp[key];
             for (int c = 0; c < fb_blocks::columns; ++c) {

@@ -133,13 +133,18 @@ public:
     QString gc2block(const QString& guestcode);
 
 private:
+    // Guests per night of the daily rows that resdcreate kept during an allpath pass
+    // (number, n1..n6), for the busiest day; pass_days_ is null outside a pass.
+    struct day_guests {
+        xbase::decimal n[7];
+    };
     using method = std::function<xbase::value(const std::vector<xbase::value>&)>;
     // Runs `body` with the buffers guarded: on a failure they are put back, the error is
     // logged and false returned.
     bool guarded(const QString& what, const std::function<void()>& body);
     void register_methods();
     xbase::value call_text(const QString& text);
-    void busiest_day();
+    void busiest_day(const std::map<xbase::date, day_guests>& per_day);
     // The current path's stay widens the head's; the first path starts it afresh, the last
     // sets the head's nights (returned, 0 for other paths).
     xbase::decimal stay_into_head(bool first, bool last);
@@ -154,4 +159,5 @@ private:
     std::unique_ptr<expr::context> eval_;
     std::map<QString, std::unique_ptr<expr::program>> programs_;
     std::map<QString, bool> in_beds_;
+    std::map<xbase::date, day_guests>* pass_days_ = nullptr;
 };

@@ -167,6 +167,16 @@ void f_hq::resdcreate()
         return !(bit == u'1' || bit == u'Y' || bit == u'y');
     };
     const xbase::date end = arrival.add_days(nights);
+    std::array<decimal, 7> guests{pnum("number")};
+    for (int i = 0; i < 6; ++i)
+        guests[size_t(i + 1)] = hq_row::num(p, QStringLiteral("n%1").arg(i + 1));
+    auto count_day = [&](const xbase::date& d) {
+        if (!pass_days_)
+            return;
+        day_guests& g = (*pass_days_)[d];
+        for (int i = 0; i < 7; ++i)
+            g.n[i] += guests[size_t(i)];
+    };
 
     const QString key = hq_row::text(p, QStringLiteral("org")) + hq_row::text(p, QStringLiteral("firm"))
                         + hq_row::text(p, QStringLiteral("ident")) + hq_row::str(pnum("position"), 3);
@@ -185,6 +195,7 @@ void f_hq::resdcreate()
                     days.mark_deleted();
             } else if (d < end) {
                 have[size_t(d - arrival)] = 1;
+                count_day(d);
                 if (days.get_text(f.regcode) != hq_row::text(head, QStringLiteral("regcode"))) {
                     hq_row::put(days, f.regcode, regcode);
                     hq_row::put(days, f.quota, quota);
@@ -193,6 +204,12 @@ void f_hq::resdcreate()
                 hq_row::put(days, f.reduce_q, reduce_q);
                 for (const auto& [i, v] : values)
                     hq_row::put(days, i, v);
+            } else if (pass_days_) {
+                // a row past the path's nights but before its departure stays as it is
+                day_guests& g = (*pass_days_)[d];
+                g.n[0] += days.get_number(f.number);
+                for (int i = 0; i < 6; ++i)
+                    g.n[i + 1] += days.get_number(f.n[size_t(i)]);
             }
             days.skip();
         }
@@ -205,6 +222,7 @@ void f_hq::resdcreate()
             const xbase::date d = arrival.add_days(k);
             if (have[size_t(k)] || !kept(d) || !(d < departure))
                 continue;
+            count_day(d);
             days.append();
             days.replace(f.org, hq_row::text(p, QStringLiteral("org")));
             days.replace(f.firm, hq_row::text(p, QStringLiteral("firm")));

@@ -211,8 +211,16 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
     const long long start_recno = on_row(lines) ? lines.recno() : 0;
     const bool start_eof = lines.eof();
 
-    // The lines of the head in the alias: every row of the work cursor, or the head's lines
-    // of the journal in journal order.
+    // The lines of the head in the alias, read once: every row of the work cursor (those of
+    // the head from its first row on count in the totals), or the head's journal lines.
+    struct line_in {
+        QString jtype, jbuilder, article, vat, currency, ecurrency;
+        xbase::date jben_date, jreal_date;
+        decimal jquantity, squantity, pricea, jdiscount, jtax, amount, epricea, eamount, etaxa, eround;
+        long long jrecno = 0;
+        bool of_head = true;
+    };
+    std::vector<line_in> in;
     auto walk = [&](const std::function<void(db::cursor&)>& body) {
         if (work) {
             for (bool ok = lines.go_top(); ok && on_row(lines); ok = lines.skip())
@@ -224,12 +232,42 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
             }
         }
     };
+    auto collect = [&] {
+        in.clear();
+        bool heads = true;
+        walk([&](db::cursor& c) {
+            line_in l;
+            l.jtype = c.get_text(f.jtype);
+            l.jbuilder = c.get_text(f.jbuilder);
+            l.article = c.get_text(f.article);
+            l.vat = c.get_text(f.vat);
+            l.currency = c.get_text(f.currency);
+            l.ecurrency = c.get_text(f.ecurrency);
+            l.jben_date = c.get_date(f.jben_date);
+            l.jreal_date = c.get_date(f.jreal_date);
+            l.jquantity = c.get_number(f.jquantity);
+            l.squantity = work ? c.get_number(f.squantity) : l.jquantity;
+            l.pricea = c.get_number(f.pricea);
+            l.jdiscount = c.get_number(f.jdiscount);
+            l.jtax = c.get_number(f.jtax);
+            l.amount = c.get_number(f.amount);
+            l.epricea = c.get_number(f.epricea);
+            l.eamount = c.get_number(f.eamount);
+            l.etaxa = c.get_number(f.etaxa);
+            l.eround = c.get_number(f.eround);
+            if (work) {
+                l.jrecno = c.get_number(f.jrecno).to_int();
+                heads = heads && f.head_of(c) == prefix;  // the grid holds the head's rows first
+                l.of_head = heads;
+            }
+            in.push_back(std::move(l));
+        });
+    };
     auto selected_total = [&] {
         decimal result;
         if (work)
-            walk([&](db::cursor& c) {
-                result += line_sum(c.get_number(f.squantity), c.get_number(f.pricea), c.get_number(f.jdiscount), roundd);
-            });
+            for (const line_in& l : in)
+                result += line_sum(l.squantity, l.pricea, l.jdiscount, roundd);
         return result;
     };
     auto put_back = [&] {
@@ -240,31 +278,26 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
         lines.go_top();
     };
 
+    collect();
     if (!edit) {
-        const decimal result = selected_total();
         put_back();
-        return result;
+        return selected_total();
     }
 
     // More rates than slots: refused before anything is written.
     {
         std::vector<decimal> rates;
-        walk([&](db::cursor& c) {
-            if (work && f.head_of(c) != prefix)
-                return;
-            const decimal r = c.get_number(f.jtax);
-            if (std::find(rates.begin(), rates.end(), r) == rates.end())
-                rates.push_back(r);
-        });
+        for (const line_in& l : in)
+            if (l.of_head && std::find(rates.begin(), rates.end(), l.jtax) == rates.end())
+                rates.push_back(l.jtax);
         if (rates.size() > 4) {
-            const decimal result = selected_total();
             put_back();
             last_error_ = QStringLiteral("Invoice %1 carries %2 different VAT rates; an invoice can show at most 4. "
                                          "Move the lines of one rate to another invoice.")
                               .arg(hq_row::num(head, QStringLiteral("jnumber")).to_int())
                               .arg(rates.size());
             hq_error::log(s_.inst(), ctx_->unattended, QStringLiteral("invoicetotal"), last_error_);
-            return result;
+            return selected_total();
         }
     }
     last_error_.clear();
@@ -279,6 +312,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
                                   || hq_row::text(*reser, QStringLiteral("org")) + hq_row::text(*reser, QStringLiteral("firm"))
                                              + hq_row::text(*reser, QStringLiteral("ident"))
                                          == prefix.left(23);
+    bool lines_changed = false;
     if (head_reservation && (open || (!work && ctx_->form_is("s_eod")))) {
         struct acc {
             QString article;
@@ -296,46 +330,45 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
             }
             return accs[it->second];
         };
-        walk([&](db::cursor& c) {
-            if (!work && c.get_text(f.jtype) != u" ")
-                return;
-            const decimal q = work ? c.get_number(f.squantity) : c.get_number(f.jquantity);
-            xbase::date rate_day = work ? c.get_date(f.jben_date) : c.get_date(f.jreal_date);
+        const decimal hundredth = decimal::parse(std::string_view("0.01")).value();
+        for (const line_in& l : in) {
+            if (!work && l.jtype != u" ")
+                continue;
+            xbase::date rate_day = work ? l.jben_date : l.jreal_date;
             if (!work && rate_day.empty())
-                rate_day = c.get_date(f.jben_date);
-            const xbase::date key_day = c.get_date(f.jben_date);
-            const auto [rate, def] = vats.rate(rate_day.empty() ? today : rate_day, c.get_text(f.vat));
-            (void)rate;
+                rate_day = l.jben_date;
+            const QString def = vats.rate(rate_day.empty() ? today : rate_day, l.vat).second;
             if (!def.trimmed().isEmpty()) {
-                const xbase::date d = part(def, 41, 41).trimmed().isEmpty() ? xbase::date() : key_day;
-                const decimal base = line_sum(q, c.get_number(f.pricea), c.get_number(f.jdiscount), roundd);
+                const xbase::date d = part(def, 41, 41).trimmed().isEmpty() ? xbase::date() : l.jben_date;
+                const decimal base = line_sum(l.squantity, l.pricea, l.jdiscount, roundd);
                 for (int a : {1, 21, 51}) {
                     const QString art = part(def, a, a + 7);
                     if (art.trimmed().isEmpty())
                         continue;
-                    decimal tax = (base * xbase::val(part(def, a + 10, a + 14)) / decimal(1000) * decimal::parse(std::string_view("0.01")).value()).round(5);
+                    decimal tax = (base * xbase::val(part(def, a + 10, a + 14)) / decimal(1000) * hundredth).round(5);
                     if (part(def, a + 15, a + 15) == u"-")
                         tax = -tax;
                     acc_at(art, d).sum += tax;
                 }
             }
-            if (c.get_text(f.jbuilder) == u"2") {
-                acc_at(c.get_text(f.article), {});
-                acc_at(c.get_text(f.article), key_day);
+            if (l.jbuilder == u"2") {
+                acc_at(l.article, {});
+                acc_at(l.article, l.jben_date);
             }
-        });
+        }
         const decimal jnumber = hq_row::num(head, QStringLiteral("jnumber"));
         for (const acc& a : accs) {
             const decimal amount = a.sum.round(2);
             const QString key = prefix + u' ' + hq_row::dtos(a.day) + u'2' + a.article;
-            const bool found = journal.seek(key, db::seek_mode::exact);
-            if (found) {
-                const bool changed = hq_row::put(journal, jf.pricea, amount) | hq_row::put(journal, jf.amount, amount);
+            bool changed = false;
+            if (journal.seek(key, db::seek_mode::exact)) {
+                changed = hq_row::put(journal, jf.pricea, amount) | hq_row::put(journal, jf.amount, amount);
                 if (changed)
                     journal.replace(QStringLiteral("cdate"), now);
             } else {
                 if (jnumber.is_zero() || amount.is_zero())
                     continue;
+                changed = true;
                 journal.append();
                 journal.replace(jf.org, hq_row::text(head, QStringLiteral("org")));
                 journal.replace(jf.firm, hq_row::text(head, QStringLiteral("firm")));
@@ -360,26 +393,31 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
                 known = true;
                 db::cursor& art = *article;
                 if (!(hq_row::text(art, QStringLiteral("inp_de")) == u"Y" && !hq_row::text(journal, QStringLiteral("artd1")).trimmed().isEmpty()))
-                    hq_row::put(journal, QStringLiteral("artd1"), getartd(language, article->alias()));
+                    changed |= hq_row::put(journal, QStringLiteral("artd1"), getartd(language, article->alias()));
                 xbase::date d = journal.get_date(jf.jreal_date);
                 if (d.empty())
                     d = journal.get_date(jf.jben_date);
-                hq_row::put(journal, jf.jtax, vats.rate(d.empty() ? today : d, hq_row::text(art, QStringLiteral("vat"))).first);
-                hq_row::put(journal, QStringLiteral("account_j"), hq_row::text(art, QStringLiteral("account_j")));
-                hq_row::put(journal, QStringLiteral("jrefno"), hq_row::text(art, QStringLiteral("argr2")));
-                hq_row::put(journal, jf.vat, hq_row::text(art, QStringLiteral("vat")));
+                changed |= hq_row::put(journal, jf.jtax, vats.rate(d.empty() ? today : d, hq_row::text(art, QStringLiteral("vat"))).first);
+                changed |= hq_row::put(journal, QStringLiteral("account_j"), hq_row::text(art, QStringLiteral("account_j")));
+                changed |= hq_row::put(journal, QStringLiteral("jrefno"), hq_row::text(art, QStringLiteral("argr2")));
+                changed |= hq_row::put(journal, jf.vat, hq_row::text(art, QStringLiteral("vat")));
                 const QString sub = !hq_row::text(art, QStringLiteral("st_incl")).trimmed().isEmpty()
                                             && !hq_row::text(art, QStringLiteral("ar01")).trimmed().isEmpty()
                                         ? QStringLiteral("3")
                                     : hq_row::num(art, QStringLiteral("overnights")).is_zero() ? QStringLiteral("2")
                                                                                                : QStringLiteral("1");
-                hq_row::put(journal, QStringLiteral("jsubtype"), sub);
+                changed |= hq_row::put(journal, QStringLiteral("jsubtype"), sub);
                 if (journal.is_added())
                     journal.replace(QStringLiteral("user"), framework::g().user.g_user);
             }
             if (!known)
-                hq_row::put(journal, jf.amount, decimal());
+                changed |= hq_row::put(journal, jf.amount, decimal());
             const decimal line_amount = journal.get_number(jf.amount);
+            if (line_amount.is_zero())
+                changed = true;
+            if (!changed)
+                continue;
+            lines_changed = true;
             if (work) {
                 // The grid's mirror of the line.
                 const long long jrec = journal.recno();
@@ -417,62 +455,48 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
                 hq_row::remove(journal);
         }
     }
-
+    if (lines_changed)
+        collect();
     const decimal result = selected_total();
 
-    // --- totals and rate slots ---------------------------------------------------------------
+    // --- totals and rate slots -----------------------------------------------------------
     if (open || force) {
-        struct line_calc {
-            QString jtype;
-            decimal jtax, amount, eamount, epricea, etaxa, eround;
-            long long jrecno = 0;
+        struct line_out {
+            decimal amount, eamount, epricea, etaxa, eround;
         };
-        std::vector<line_calc> calc;
+        std::vector<line_out> out;
         std::array<vat_slot, 4> rate_slots;
         decimal total, etotal;
         bool discount = false;
-        auto belongs = [&](const db::cursor& c) { return !work || f.head_of(c) == prefix; };
-        bool stop = false;
-        walk([&](db::cursor& c) {
-            if (stop || !belongs(c)) {
-                stop = true;  // the grid holds the head's rows from its first row on
-                return;
-            }
-            line_calc l;
-            l.jtype = c.get_text(f.jtype);
-            l.jtax = c.get_number(f.jtax);
-            const decimal disc = c.get_number(f.jdiscount);
-            if (!disc.is_zero())
+        for (const line_in& l : in) {
+            if (!l.of_head)
+                break;
+            line_out o;
+            if (!l.jdiscount.is_zero())
                 discount = true;
-            const decimal sum = line_sum(c.get_number(f.jquantity), c.get_number(f.pricea), disc, roundd);
             if (l.jtype != u"S") {
-                l.amount = sum;
-                l.epricea = to_house(c.get_number(f.pricea));
-                l.eamount = to_house(sum);
+                const decimal sum = line_sum(l.jquantity, l.pricea, l.jdiscount, roundd);
+                o.amount = sum;
+                o.epricea = to_house(l.pricea);
+                o.eamount = to_house(sum);
             } else {
-                l.amount = c.get_number(f.amount);
-                l.eamount = c.get_number(f.eamount);
-                l.epricea = c.get_number(f.epricea);
-                l.eround = c.get_number(f.eround);
+                o.amount = l.amount, o.eamount = l.eamount, o.epricea = l.epricea, o.eround = l.eround;
             }
-            l.etaxa = vat_of(l.eamount, l.jtax);
-            if (work)
-                l.jrecno = c.get_number(f.jrecno).to_int();
-            total += l.amount;
-            etotal += l.eamount;
+            o.etaxa = vat_of(o.eamount, l.jtax);
+            total += o.amount;
+            etotal += o.eamount;
             for (vat_slot& s : rate_slots) {
-                if (s.used && s.rate == l.jtax) {
-                    s.gross += l.amount, s.egross += l.eamount, s.vat += l.etaxa;
-                    break;
-                }
                 if (!s.used) {
-                    s.used = true, s.rate = l.jtax;
-                    s.gross += l.amount, s.egross += l.eamount, s.vat += l.etaxa;
+                    s.used = true;
+                    s.rate = l.jtax;
+                }
+                if (s.rate == l.jtax) {
+                    s.gross += o.amount, s.egross += o.eamount, s.vat += o.etaxa;
                     break;
                 }
             }
-            calc.push_back(l);
-        });
+            out.push_back(o);
+        }
         std::stable_sort(rate_slots.begin(), rate_slots.end(), [](const vat_slot& a, const vat_slot& b) {
             if (a.used != b.used)
                 return a.used;
@@ -480,23 +504,23 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
         });
         const decimal old_amount = hq_row::num(head, QStringLiteral("amount"));
         const decimal head_eamount = to_house(total);
-        if (!calc.empty() && calc.front().jtype != u"S") {
-            calc.front().eround = head_eamount - etotal;
-            if (!calc.front().eround.is_zero())
+        if (!out.empty() && in.front().jtype != u"S") {
+            out.front().eround = head_eamount - etotal;
+            if (!out.front().eround.is_zero())
                 for (vat_slot& s : rate_slots)
-                    if (s.used && s.rate == calc.front().jtax) {
-                        s.egross += calc.front().eround;
+                    if (s.used && s.rate == in.front().jtax) {
+                        s.egross += out.front().eround;
                         break;
                     }
         }
         for (vat_slot& s : rate_slots)
             if (s.used)
                 s.correction = vat_of(s.egross, s.rate) - s.vat;
-        for (line_calc& l : calc) {
+        for (size_t k = 0; k < out.size(); ++k) {
             bool pending = false;
             for (vat_slot& s : rate_slots) {
-                if (s.used && !s.correction.is_zero() && s.rate == l.jtax) {
-                    l.etaxa += s.correction;
+                if (s.used && !s.correction.is_zero() && s.rate == in[k].jtax) {
+                    out[k].etaxa += s.correction;
                     s.vat += s.correction;
                     s.correction = 0;
                 }
@@ -506,38 +530,48 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
                 break;
         }
 
-        // Write what changed, line by line in the same order.
-        size_t k = 0;
-        auto write_line = [&](db::cursor& c, const line_fields& lf, const line_calc& l) {
-            bool changed = false;
-            if (l.jtype != u"S") {
-                changed |= hq_row::put(c, lf.amount, l.amount);
-                changed |= hq_row::put(c, lf.currency, head_currency);
-                changed |= hq_row::put(c, lf.epricea, l.epricea);
-                changed |= hq_row::put(c, lf.eamount, l.eamount);
-                changed |= hq_row::put(c, lf.ecurrency, g_currency);
-            }
-            changed |= hq_row::put(c, lf.etaxa, l.etaxa);
-            changed |= hq_row::put(c, lf.eround, l.eround);
-            return changed;
+        // Write the lines whose values changed, in one more walk when there are any.
+        auto differs = [&](const line_in& l, const line_out& o) {
+            if (l.jtype != u"S"
+                && (l.amount != o.amount || l.epricea != o.epricea || l.eamount != o.eamount
+                    || xbase::rtrim(l.currency) != xbase::rtrim(head_currency) || xbase::rtrim(l.ecurrency) != xbase::rtrim(g_currency)))
+                return true;
+            return l.etaxa != o.etaxa || l.eround != o.eround;
         };
-        stop = false;
-        walk([&](db::cursor& c) {
-            if (stop || k >= calc.size() || !belongs(c)) {
-                stop = true;
-                return;
+        bool any = false;
+        for (size_t k = 0; k < out.size() && !any; ++k)
+            any = differs(in[k], out[k]);
+        auto write_line = [&](db::cursor& c, const line_fields& lf, const line_in& l, const line_out& o) {
+            if (l.jtype != u"S") {
+                hq_row::put(c, lf.amount, o.amount);
+                hq_row::put(c, lf.currency, head_currency);
+                hq_row::put(c, lf.epricea, o.epricea);
+                hq_row::put(c, lf.eamount, o.eamount);
+                hq_row::put(c, lf.ecurrency, g_currency);
             }
-            const line_calc& l = calc[k++];
-            const bool changed = write_line(c, f, l);
-            if (work && changed && l.jrecno != 0) {
-                try {
-                    if (journal.go_record(l.jrecno))
-                        write_line(journal, jf, l);
-                } catch (const db::error&) {
-                    // the line is gone: only the grid's row changes
+            hq_row::put(c, lf.etaxa, o.etaxa);
+            hq_row::put(c, lf.eround, o.eround);
+        };
+        if (any) {
+            size_t k = 0;
+            walk([&](db::cursor& c) {
+                if (k >= out.size())
+                    return;
+                const line_in& l = in[k];
+                const line_out& o = out[k++];
+                if (!differs(l, o))
+                    return;
+                write_line(c, f, l, o);
+                if (work && l.jrecno != 0) {
+                    try {
+                        if (journal.go_record(l.jrecno))
+                            write_line(journal, jf, l, o);
+                    } catch (const db::error&) {
+                        // the line is gone: only the grid's row changes
+                    }
                 }
-            }
-        });
+            });
+        }
         hq_row::put(head, QStringLiteral("jpamount1"), hq_row::num(head, QStringLiteral("jpamount1")) + (total - old_amount));
         hq_row::put(head, QStringLiteral("amount"), total);
         hq_row::put(head, QStringLiteral("eamount"), head_eamount);

@@ -48,24 +48,9 @@ fb_guest_list::fb_guest_list(db::session& s, fb_config& cfg, values mode, const 
     quota_ = s_.find(QStringLiteral("s_quota"));
     guest_ = s_.find(QStringLiteral("s_guest"));
     if (reser_)
-        reser_order_ = reser_->order();
+        reser_order_.emplace(reser_, reser_->order());
     if (quota_)
-        quota_order_ = quota_->order();
-}
-
-fb_guest_list::~fb_guest_list()
-{
-    // The lookups switch to lkey; the caller's browse and relations rely on its own order.
-    auto restore = [](db::cursor* c, const QString& order) {
-        if (c && c->order().compare(order, Qt::CaseInsensitive) != 0)
-            c->set_order(order);
-    };
-    try {
-        restore(reser_, reser_order_);
-        restore(quota_, quota_order_);
-    } catch (...) {
-        // The tag was there at the start; nothing sound to do when it is gone.
-    }
+        quota_order_.emplace(quota_, quota_->order());
 }
 
 const fb_guest_list::holder& fb_guest_list::find(const QString& ident)

@@ -10,10 +10,13 @@
 // calendars relate guest_g in the guest-file house).
 #pragma once
 
+#include <optional>
+
 #include <QHash>
 #include <QString>
 
 #include "engines/fb_day_walk.h"
+#include "platform/db/cursor.h"
 #include "platform/xbase/value.h"
 
 namespace db { class cursor; class session; }
@@ -26,9 +29,8 @@ class fb_guest_list {
 public:
     enum class values { beds, guests, guests_all };  // calculate, calcguest(), calcguest(true)
 
+    // Gives s_reser and s_quota back their order of before the count when it ends.
     fb_guest_list(db::session& s, fb_config& cfg, values mode, const QString& org, const QString& firm);
-    // Gives s_reser and s_quota back their order of before the count.
-    ~fb_guest_list();
     fb_guest_list(const fb_guest_list&) = delete;
     fb_guest_list& operator=(const fb_guest_list&) = delete;
     bool active() const { return cal_ != nullptr; }
@@ -57,7 +59,8 @@ private:
     db::cursor* reser_ = nullptr;
     db::cursor* quota_ = nullptr;
     db::cursor* guest_ = nullptr;
-    QString reser_order_, quota_order_;
+    // The lookups switch to lkey; the caller's browse and relations rely on its own order.
+    std::optional<db::order_guard> reser_order_, quota_order_;
     QHash<QString, holder> holders_;
     QHash<QString, long long> rows_;
 };

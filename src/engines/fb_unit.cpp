@@ -55,17 +55,13 @@ void fb_unit::calculate(const QString& org, const QString& firm, const QString& 
         });
     }
 
-    try {
+    {
+        // The fill seeks in s_reser_d, which is left in lkey however it ends.
+        const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
         fill(org, firm, unitid);
-    } catch (...) {
-        if (db::cursor* d = s_.find(QStringLiteral("s_reser_d")))
-            d->set_order(QStringLiteral("lkey"));
-        throw;
     }
     w->save();
     w->go_top();
-    if (db::cursor* d = s_.find(QStringLiteral("s_reser_d")))
-        d->set_order(QStringLiteral("lkey"));
     if (!selected_alias.isEmpty() && s_.is_open(selected_alias))
         s_.select(selected_alias);
 }

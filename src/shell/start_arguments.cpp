@@ -24,6 +24,8 @@ start_arguments start_arguments::parse(const QStringList& args)
             a.supervisor_password = arg.section(u'=', 1);
         } else if (arg == QLatin1String("--demo")) {
             a.demo = true;
+        } else if (arg == QLatin1String("--prepare")) {
+            a.prepare = true;
         } else if (arg.startsWith(QLatin1String("--"))) {
             a.unknown << arg;
         } else if (a.positional < 5) {

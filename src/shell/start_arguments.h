@@ -2,11 +2,12 @@
 // engine's foreground and background buffer memory, the folder of the guest database, a
 // macro name) and the options of a new installation:
 //
-//   hqdesk [themes [fore [back [shared [macro]]]]] [--supervisor-password=TEXT] [--demo]
+//   hqdesk [themes [fore [back [shared [macro]]]]] [--supervisor-password=TEXT] [--demo] [--prepare]
 //
 // --supervisor-password sets the first supervisor's password when the installation is
 // created now (otherwise the program asks for it); --demo creates the demonstration house
-// and its front-desk user with that same password.
+// and its front-desk user with that same password; --prepare creates or updates the
+// installation and ends without a window.
 #pragma once
 
 #include <optional>
@@ -21,6 +22,7 @@ struct start_arguments {
     int positional = 0;  // how many of the five were given
     std::optional<QString> supervisor_password;
     bool demo = false;
+    bool prepare = false;
     QStringList unknown;  // options this program does not know
 
     // `args` without the program's own name.

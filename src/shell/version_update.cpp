@@ -10,7 +10,7 @@
 #include "framework/globals.h"
 #include "framework/pause_markers.h"
 #include "platform/db/installation.h"
-#include "platform/db/record_locks.h"
+#include "platform/db/internal/record_locks.h"
 #include "platform/xbase/convert.h"
 
 namespace shell {

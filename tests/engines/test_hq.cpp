@@ -11,6 +11,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "framework/general_procedures.h"
 #include "platform/xbase/convert.h"
 
 using engines::reservation_context;
@@ -137,6 +138,23 @@ private slots:
     void net_tax_lines_data();
     void net_tax_lines();
     void article_text_by_language();
+
+    void failed_call_leaves_the_edit_as_it_was();
+    void check_in_state_data();
+    void check_in_state();
+    void spare_beds_data();
+    void spare_beds();
+    void change_history_lines();
+    void colour_data();
+    void colour();
+    void path_checks();
+    void stay_history_rows_data();
+    void stay_history_rows();
+    void stay_history_switches();
+    void payment_presets();
+    void prepayment_deduction();
+    void balancing_positions_data();
+    void balancing_positions();
 };
 
 // --- path driver and daily rows ------------------------------------------------------------------
@@ -670,6 +688,437 @@ void test_hq::article_text_by_language()
     QCOMPARE(d.hq->getartd(QStringLiteral("D "), QStringLiteral("s_article")).trimmed(), QStringLiteral("Bier"));
     QCOMPARE(d.hq->getartd(QStringLiteral("CZ"), QStringLiteral("s_article")).trimmed(), QStringLiteral("Pivo"));
     QCOMPARE(d.hq->getartd(QStringLiteral("E "), QStringLiteral("s_article")).trimmed(), QStringLiteral("Beer"));
+}
+
+// --- failures -----------------------------------------------------------------------------------
+
+void test_hq::failed_call_leaves_the_edit_as_it_was()
+{
+    for (bool unattended : {false, true}) {
+        desk d;
+        reserve(d, {}, 2);
+        d.h.path(R1, 1, arrival1, 2, 3);
+        d.h.path(R1, 2, arrival1, 2, 4);
+        d.open();
+        d.ctx->unattended = unattended;
+        framework::g().run.g_exe = QStringLiteral("kovauto");
+        d.on_head();
+        d.c("s_reser").replace(QStringLiteral("match1"), QStringLiteral("typed by the user"));
+        d.on_path(2);
+        // the second call fails on the first path, after the first has derived its rows
+        QVERIFY(!d.hq->allpath(QStringLiteral("THIS.resdcreate()"), QStringLiteral("THIS.nosuchstep()")));
+        QVERIFY(!d.hq->last_error().isEmpty());
+        QCOMPARE(d.days_of(1), QString());
+        QCOMPARE(num(d.head_num("number")), QStringLiteral("0"));
+        QCOMPARE(d.head_text("match1").trimmed(), QStringLiteral("typed by the user"));
+        QCOMPARE(num(d.path_num("position")), QStringLiteral("2"));
+        const QString file = unattended ? QStringLiteral("LOG/kovautoerror.txt") : QStringLiteral("LOG/nelverror.txt");
+        QVERIFY2(QFile::exists(QDir(d.h.root()).filePath(file)), qPrintable(file));
+        // the next call runs as usual
+        QVERIFY(d.hq->allpath(QStringLiteral("THIS.resdcreate()")));
+        QCOMPARE(num(d.head_num("number")), QStringLiteral("7"));
+    }
+}
+
+// --- check-in state and spare beds ------------------------------------------------------------
+
+void test_hq::check_in_state_data()
+{
+    QTest::addColumn<bool>("per_room");
+    QTest::addColumn<QString>("path_typed");  // "-" = not typed in this edit
+    QTest::addColumn<QString>("rooms");       // stored states of the rooms
+    QTest::addColumn<QString>("path_after");
+    QTest::addColumn<QString>("rooms_after");
+    QTest::newRow("per room off") << false << "1" << "  " << "1" << "  ";
+    QTest::newRow("path typed: every room follows") << true << "1" << " 8" << "1" << "11";
+    QTest::newRow("one room still expected") << true << "-" << "1 " << " " << "1 ";
+    QTest::newRow("all rooms checked in") << true << "-" << "11" << "1" << "11";
+    QTest::newRow("checked in and out: path keeps") << true << "-" << "18" << "0" << "18";
+    QTest::newRow("no rooms: path keeps") << true << "-" << "" << "0" << "";
+}
+
+void test_hq::check_in_state()
+{
+    QFETCH(bool, per_room);
+    QFETCH(QString, path_typed);
+    QFETCH(QString, rooms);
+    QFETCH(QString, path_after);
+    QFETCH(QString, rooms_after);
+    framework::g().inst.g_checkinext = per_room ? QStringLiteral("Y") : QStringLiteral("N");
+    desk d;
+    reserve(d);
+    d.h.path(R1, 1, arrival1, 2, 2, {{QStringLiteral("checkio"), QStringLiteral("0")}});
+    for (int i = 0; i < rooms.size(); ++i)
+        d.h.insert(QStringLiteral("s_reser_hq"), {{QStringLiteral("ident"), house_fixture::ident(R1)},
+                                                  {QStringLiteral("position"), decimal(1)},
+                                                  {QStringLiteral("room"), QStringLiteral("R%1").arg(i)},
+                                                  {QStringLiteral("checkio"), QString(rooms[i])}});
+    d.open();
+    d.on_head();
+    d.on_path(1);
+    if (path_typed != u"-")
+        d.c("s_reser_p").replace(QStringLiteral("checkio"), path_typed);
+    d.hq->checkin();
+    QCOMPARE(d.c("s_reser_p").get(QStringLiteral("checkio")).text(), path_after);
+    QString states;
+    db::cursor& hq = d.c("s_reser_hq");
+    for (bool ok = hq.go_top(); ok && !hq.eof(); ok = hq.skip())
+        states += hq.get(QStringLiteral("checkio")).text();
+    QCOMPARE(states, rooms_after);
+}
+
+void test_hq::spare_beds_data()
+{
+    QTest::addColumn<bool>("rtex");
+    QTest::addColumn<int>("booked");
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QString>("spare");
+    QTest::addColumn<QString>("sprt11");
+    QTest::newRow("one extra bed in a bed-counted type 11") << true << 5 << "B1" << "1" << "1";
+    QTest::newRow("15 types off: only the path total") << false << 5 << "B1" << "1" << "0";
+    QTest::newRow("fewer beds than the room has") << true << 3 << "B1" << "0" << "0";
+    QTest::newRow("room-counted type") << true << 6 << "C1" << "2" << "0";
+    QTest::newRow("room missing from the room table") << true << 9 << "ZZ" << "0" << "0";
+}
+
+void test_hq::spare_beds()
+{
+    QFETCH(bool, rtex);
+    QFETCH(int, booked);
+    QFETCH(QString, room);
+    QFETCH(QString, spare);
+    QFETCH(QString, sprt11);
+    framework::g().inst.g_rtex = rtex;
+    desk d;
+    reserve(d);
+    d.h.code(QStringLiteral("rtype"), QStringLiteral("B"), QStringLiteral("        B"));
+    d.h.room(QStringLiteral("B1"), 4, 11);
+    d.h.room(QStringLiteral("C1"), 4, 12);
+    d.h.path(R1, 1, arrival1, 2, booked, {{QStringLiteral("sprt3"), decimal(7)}});
+    d.h.insert(QStringLiteral("s_reser_hq"), {{QStringLiteral("ident"), house_fixture::ident(R1)},
+                                              {QStringLiteral("position"), decimal(1)},
+                                              {QStringLiteral("room"), room},
+                                              {QStringLiteral("beds"), decimal(booked)}});
+    d.open();
+    d.on_head();
+    d.on_path(1);
+    d.hq->sparebeds();
+    QCOMPARE(num(d.path_num("sparebeds")), spare);
+    QCOMPARE(num(d.path_num("sprt11")), sprt11);
+    QCOMPARE(num(d.path_num("sprt3")), QStringLiteral("0"));
+    // the daily rows leave the extra beds out of the capacity
+    d.hq->resdcreate();
+    db::cursor& days = d.c("s_reser_d");
+    QVERIFY(days.go_top());
+    QCOMPARE(num(days.get(QStringLiteral("beds")).number()), QString::number(booked - spare.toInt()));
+}
+
+// --- change log, colour, checks ------------------------------------------------------------------
+
+void test_hq::change_history_lines()
+{
+    desk d;
+    reserve(d, {{QStringLiteral("st_conf"), QStringLiteral("Y")}});
+    d.h.code(QStringLiteral("boardtype"), QStringLiteral("HP"), QString(), QStringLiteral("Half board"));
+    d.open();
+    os::fixed_clock clock(QDateTime(QDate(2030, 5, 1), QTime(9, 30)));
+    d.on_head();
+    // a new path always adds a line
+    db::cursor& p = d.c("s_reser_p");
+    p.append();
+    p.replace(QStringLiteral("org"), d.h.org());
+    p.replace(QStringLiteral("firm"), d.h.firm());
+    p.replace(QStringLiteral("ident"), house_fixture::ident(R1));
+    p.replace(QStringLiteral("position"), decimal(1));
+    p.replace(QStringLiteral("count"), decimal(1));
+    p.replace(QStringLiteral("arrival"), xbase::datetime::from_parts(arrival1, 14));
+    p.replace(QStringLiteral("departure"), xbase::datetime::from_parts(arrival1.add_days(2), 10));
+    p.replace(QStringLiteral("nights"), decimal(2));
+    p.replace(QStringLiteral("number"), decimal(3));
+    p.replace(QStringLiteral("beds"), dec("2.6"));
+    p.replace(QStringLiteral("boardtype"), QStringLiteral("HP"));
+    QVERIFY(d.hq->allpath(QStringLiteral("THIS.history()")));
+    const QString expected = QStringLiteral("01Y  1 ") + framework::date_text(arrival1) + QStringLiteral(" - ")
+                             + framework::date_text(arrival1.add_days(2)) + QStringLiteral(" =  2     3    3 ANNA HP Half board  ");
+    const QString first = d.head_text("history");
+    QVERIFY2(first.endsWith(expected + QStringLiteral("\r\n")), qPrintable(first));
+    QVERIFY(first.startsWith(framework::datetime_text(os::clock::now_value())));
+    d.save();
+    // nothing changed: no line
+    d.on_head();
+    QVERIFY(d.hq->allpath(QStringLiteral("THIS.history()")));
+    QCOMPARE(d.head_text("history"), first);
+    // another number of guests: the new line stands first
+    d.on_path(1);
+    p.replace(QStringLiteral("number"), decimal(4));
+    QVERIFY(d.hq->allpath(QStringLiteral("THIS.history()")));
+    const QString second = d.head_text("history");
+    QVERIFY(second.endsWith(QStringLiteral("\r\n") + first));
+    QVERIFY(second.section(QStringLiteral("\r\n"), 0, 0).contains(QLatin1String(" =  2     4    3 ANNA")));
+}
+
+void test_hq::colour_data()
+{
+    QTest::addColumn<QString>("house");     // colg colr
+    QTest::addColumn<QString>("color");     // head colour before
+    QTest::addColumn<QString>("guestcode");
+    QTest::addColumn<QString>("after");     // colour:bg:fg
+    const QString state = QStringLiteral("st_conf colours");
+    QTest::newRow("guest code colours") << "YN" << "  " << "VIP" << "98:255:16711680";
+    QTest::newRow("chosen by hand stays") << "YY" << "00" << "VIP" << "00:0:0";
+    QTest::newRow("98 without guest colours: no state colours") << "NY" << "98" << "PLAIN" << "98:0:0";
+    QTest::newRow("state colour of the type") << "NY" << "  " << "VIP" << "99:65280:0";
+    QTest::newRow("no guest code: state colour") << "YY" << "  " << "  " << "99:65280:0";
+}
+
+void test_hq::colour()
+{
+    QFETCH(QString, house);
+    QFETCH(QString, color);
+    QFETCH(QString, guestcode);
+    QFETCH(QString, after);
+    desk d({{QStringLiteral("colg"), house.left(1)}, {QStringLiteral("colr"), house.mid(1, 1)}});
+    reserve(d, {{QStringLiteral("color"), color}, {QStringLiteral("st_conf"), QStringLiteral("N")}});
+    // red background, blue foreground
+    d.h.code(QStringLiteral("guestcode"), QStringLiteral("VIP"), QStringLiteral("  255000000000000255"));
+    d.h.code(QStringLiteral("guestcode"), QStringLiteral("PLAIN"), QStringLiteral("  "));
+    // green background for unconfirmed reservations of type 01
+    d.h.code(QStringLiteral("st_conf01"), QStringLiteral("N"), QString(15, u' ') + QStringLiteral("000255000000000000"));
+    d.open();
+    d.on_head();
+    d.hq->color(guestcode);
+    QCOMPARE(QStringLiteral("%1:%2:%3").arg(d.head_text("color"), num(d.head_num("bgcolor")), num(d.head_num("fgcolor"))), after);
+}
+
+void test_hq::path_checks()
+{
+    desk d;
+    reserve(d);
+    // children may not outnumber the guests; beds must match the guests
+    for (const char* rule : {"childlogic", "bfill2"})
+        d.h.insert(QStringLiteral("c_check"), {{QStringLiteral("pool"), QString()}, {QStringLiteral("form"), QStringLiteral("s_reser_p")},
+                                               {QStringLiteral("field"), QString::fromLatin1(rule)}, {QStringLiteral("nulla"), QStringLiteral("N")},
+                                               {QStringLiteral("range"), QStringLiteral("Y")}, {QStringLiteral("afrom"), QStringLiteral("Y")},
+                                               {QStringLiteral("ato"), QStringLiteral("Y")}});
+    d.h.path(R1, 1, arrival1, 2, 4, {{QStringLiteral("children1"), decimal(4)}, {QStringLiteral("st_hqbed"), QStringLiteral("1")},
+                                     {QStringLiteral("beds"), decimal(3)}});
+    d.open(QStringLiteral("s_reser_p"));
+    d.on_head();
+    d.on_path(1);
+    nelv& n = d.h.config(QStringLiteral("s_reser_p"));
+    n.clear_errors();
+    d.hq->checkpath();
+    QCOMPARE(n.errorm.count(QStringLiteral("\r\n")), 2);
+    // the type's own pass runs the field rules only
+    n.clear_errors();
+    d.ctx->set_form_name(QStringLiteral("s_reserp01"));
+    d.hq->checkpath();
+    QVERIFY(n.errorm.isEmpty());
+    // five guests, four children, beds right: nothing to report
+    d.ctx->set_form_name(QStringLiteral("s_reser_p"));
+    d.c("s_reser_p").replace(QStringLiteral("number"), decimal(5));
+    d.c("s_reser_p").replace(QStringLiteral("beds"), decimal(5));
+    n.clear_errors();
+    d.hq->checkpath();
+    QVERIFY2(n.errorm.isEmpty(), qPrintable(n.errorm));
+}
+
+// --- stay history -------------------------------------------------------------------------------------
+
+void test_hq::stay_history_rows_data()
+{
+    QTest::addColumn<QString>("roles");  // guest letters of guest_r, guest_g, guest_i
+    QTest::addColumn<QString>("rows");   // type:guest:staytype of path 1
+    QTest::newRow("one guest in every role") << "AAA" << "1:A:YYY";
+    QTest::newRow("other invoice recipient") << "AAI" << "1:A:YY ,3:I:  Y";
+    QTest::newRow("other customer") << "AGA" << "1:A:Y Y,2:G: Y ";
+    QTest::newRow("customer pays") << "AGG" << "1:A:Y  ,2:G: YY";
+    QTest::newRow("three guests") << "AGI" << "1:A:Y  ,2:G: Y ,3:I:  Y";
+}
+
+namespace {
+
+QString history_rows(desk& d, int position)
+{
+    QStringList out;
+    db::cursor& st = d.c("s_guest_st");
+    for (bool ok = st.go_top(); ok && !st.eof(); ok = st.skip()) {
+        if (st.get(QStringLiteral("position")).number() != decimal(position))
+            continue;
+        const QString guest = st.get(QStringLiteral("guest")).text().trimmed();
+        out << QStringLiteral("%1:%2:%3").arg(st.get(QStringLiteral("type")).text(), QString(QChar(guest.toInt())),
+                                              st.get(QStringLiteral("staytype")).text());
+    }
+    return out.join(u',');
+}
+
+void history_desk(desk& d, const QString& roles, const QString& keep = QStringLiteral("Y"))
+{
+    auto g = [](QChar c) { return house_fixture::guest_no(c.unicode()); };
+    reserve(d, {{QStringLiteral("guest_r"), g(roles[0])}, {QStringLiteral("guest_g"), g(roles[1])},
+                {QStringLiteral("guest_i"), g(roles[2])}, {QStringLiteral("bvalue"), dec("420.50")}},
+            2);
+    d.h.code(QStringLiteral("regcode"), QStringLiteral("01"), QString(40, u' ') + keep);
+    d.h.code(QStringLiteral("regcode"), QStringLiteral("02"), QString(40, u' ') + QStringLiteral("N"));
+    d.h.path(R1, 1, ymd(2030, 3, 28), 4, 3);
+    d.h.path(R1, 2, ymd(2030, 4, 1), 2, 2);
+    d.open();
+    d.on_head();
+}
+
+}  // namespace
+
+void test_hq::stay_history_rows()
+{
+    QFETCH(QString, roles);
+    QFETCH(QString, rows);
+    desk d;
+    history_desk(d, QStringLiteral("AAA"));
+    QVERIFY(d.hq->allpath(QStringLiteral("THIS.write_guest_st()")));
+    d.save();
+    // the roles change: rows follow, folded roles are removed
+    d.on_head();
+    auto g = [](QChar c) { return house_fixture::guest_no(c.unicode()); };
+    d.c("s_reser").replace(QStringLiteral("guest_r"), g(roles[0]));
+    d.c("s_reser").replace(QStringLiteral("guest_g"), g(roles[1]));
+    d.c("s_reser").replace(QStringLiteral("guest_i"), g(roles[2]));
+    QVERIFY(d.hq->allpath(QStringLiteral("THIS.write_guest_st()")));
+    QCOMPARE(history_rows(d, 1), rows);
+    d.save();
+    QVERIFY(d.hq->allpath(QStringLiteral("THIS.write_guest_st()")));
+    QVERIFY(!d.pending());
+}
+
+void test_hq::stay_history_switches()
+{
+    desk d;
+    d.h.guest(house_fixture::guest_no('G'), QStringLiteral("  "), {{QStringLiteral("user10"), QStringLiteral("*nohistory")}});
+    history_desk(d, QStringLiteral("AGA"));
+    QVERIFY(d.hq->allpath(QStringLiteral("THIS.write_guest_st()")));
+    QCOMPARE(history_rows(d, 1), QStringLiteral("1:A:Y Y"));  // no row for the customer
+    QCOMPARE(history_rows(d, 2), QStringLiteral("1:A:Y Y"));
+    db::cursor& st = d.c("s_guest_st");
+    QVERIFY(st.go_top());
+    QCOMPARE(st.get(QStringLiteral("staymonth")).text(), QStringLiteral("03"));
+    QCOMPARE(st.get(QStringLiteral("stayyear")).text(), QStringLiteral("2030"));
+    QCOMPARE(num(st.get(QStringLiteral("total")).number()), QStringLiteral("12"));
+    QCOMPARE(st.get(QStringLiteral("bvalue")).number(), dec("420.50"));
+    d.save();
+    // a type without history removes the rows; a reorganised head is left alone
+    d.on_head();
+    d.c("s_reser").replace(QStringLiteral("regcode"), QStringLiteral("02"));
+    d.c("s_reser").replace(QStringLiteral("st_reorg"), QStringLiteral("X"));
+    QVERIFY(d.hq->allpath(QStringLiteral("THIS.write_guest_st()")));
+    QCOMPARE(history_rows(d, 1), QStringLiteral("1:A:Y Y"));
+    d.c("s_reser").replace(QStringLiteral("st_reorg"), QStringLiteral(" "));
+    QVERIFY(d.hq->allpath(QStringLiteral("THIS.write_guest_st()")));
+    QCOMPARE(history_rows(d, 1) + history_rows(d, 2), QString());
+}
+
+// --- payments ---------------------------------------------------------------------------------------
+
+namespace {
+
+void payment_types(desk& d)
+{
+    d.h.article(QStringLiteral("CARD"), {{QStringLiteral("ptype"), QStringLiteral("2")}, {QStringLiteral("account_j"), QStringLiteral("1200")}});
+    d.h.article(QStringLiteral("CASH1"), {{QStringLiteral("ptype"), QStringLiteral("0")}, {QStringLiteral("account_j"), QStringLiteral("1000")}});
+    d.h.article(QStringLiteral("CASH2"), {{QStringLiteral("ptype"), QStringLiteral("0")}, {QStringLiteral("account_j"), QStringLiteral("1001")}});
+    d.h.article(QStringLiteral("DEPO"), {{QStringLiteral("ptype"), QStringLiteral("1")}, {QStringLiteral("account_j"), QStringLiteral("1700")}});
+    d.h.article(QStringLiteral("ROOM"));
+}
+
+}  // namespace
+
+void test_hq::payment_presets()
+{
+    struct run {
+        const char* form;
+        const char* guarantee;
+        std::optional<QString> formpos;
+        const char* expected;
+    };
+    const run runs[] = {
+        {"s_reser", "", std::nullopt, "CASH1   ,DEPO    "},
+        {"s_cash", "", std::nullopt, "CASH1   ,        "},
+        {"s_reser", "CC", std::nullopt, "CARD    ,DEPO    "},
+        {"s_reser", "CC", QStringLiteral("P01"), "CASH2   ,DEPO    "},
+    };
+    for (const run& r : runs) {
+        desk d({{QStringLiteral("account_p"), QStringLiteral("1700")}});
+        reserve(d, {{QStringLiteral("guarantee"), QString::fromLatin1(r.guarantee)}});
+        payment_types(d);
+        d.h.code(QStringLiteral("guarantee"), QStringLiteral("CC"), QString(21, u' ') + QStringLiteral("CARD"));
+        d.h.code(QStringLiteral("jptype"), QStringLiteral("P01 0"), QStringLiteral("CASH2"));
+        d.h.journal_head(R1, 1);
+        d.open(QString::fromLatin1(r.form));
+        d.ctx->formpos = r.formpos;
+        d.on_head();
+        QVERIFY(d.c("s_jhead").seek(d.key(R1) + QStringLiteral("   1")));
+        d.hq->invoiceptype();
+        QCOMPARE(d.c("s_jhead").get(QStringLiteral("jptype1")).text() + u',' + d.c("s_jhead").get(QStringLiteral("jptype2")).text(),
+                 QString::fromLatin1(r.expected));
+    }
+}
+
+void test_hq::prepayment_deduction()
+{
+    desk d({{QStringLiteral("account_p"), QStringLiteral("1700")}});
+    reserve(d);
+    payment_types(d);
+    d.h.code(QStringLiteral("exchange"), QStringLiteral("CHF EUR "), QStringLiteral(" 0.5"));
+    // an open head, a booked receipt in francs, and an open empty head with its own prepayment
+    d.h.journal_head(R1, 1, {{QStringLiteral("jstate"), QStringLiteral("2")}, {QStringLiteral("currency"), QStringLiteral("CHF ")},
+                             {QStringLiteral("amount"), dec("160")}, {QStringLiteral("jptype1"), QStringLiteral("DEPO")},
+                             {QStringLiteral("jpamount1"), dec("160")}});
+    d.h.journal_head(R1, 2, {{QStringLiteral("currency"), QStringLiteral("EUR ")}, {QStringLiteral("amount"), dec("200")},
+                             {QStringLiteral("jptype1"), QStringLiteral("CASH1")}, {QStringLiteral("jptype2"), QStringLiteral("DEPO")},
+                             {QStringLiteral("jpamount2"), dec("-80")}});
+    d.h.journal_head(R1, 3, {{QStringLiteral("currency"), QStringLiteral("EUR ")}, {QStringLiteral("jptype2"), QStringLiteral("DEPO")},
+                             {QStringLiteral("jpamount2"), dec("50")}});
+    d.open();
+    d.on_head();
+    db::cursor& head = d.c("s_jhead");
+    QVERIFY(head.seek(d.key(R1) + QStringLiteral("   2")));
+    QCOMPARE(num(d.hq->invoicepinad(QStringLiteral("A"), QStringLiteral("2"))), QStringLiteral("-80"));
+    QCOMPARE(num(d.hq->invoicepinad(QStringLiteral("A"), QStringLiteral("1"))), QStringLiteral("0"));
+    QCOMPARE(num(head.get(QStringLiteral("jnumber")).number()), QStringLiteral("2"));
+}
+
+void test_hq::balancing_positions_data()
+{
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<QString>("booked_head");  // state of head 1
+    QTest::addColumn<QString>("positions");    // quantity:price:amount
+    QTest::newRow("Y, charged on a booked invoice") << "Y" << "2" << "-1:30.00:-30.00";
+    QTest::newRow("Y, all lines open") << "Y" << " " << "";
+    QTest::newRow("Z, open invoice only") << "Z" << " " << "-1:30.00:-30.00";
+}
+
+void test_hq::balancing_positions()
+{
+    QFETCH(QString, flag);
+    QFETCH(QString, booked_head);
+    QFETCH(QString, positions);
+    desk d;
+    reserve(d);
+    d.h.article(QStringLiteral("KEY"), {{QStringLiteral("balance"), flag}});
+    d.h.article(QStringLiteral("ROOM"));
+    d.h.journal_head(R1, 1, {{QStringLiteral("jstate"), booked_head}});
+    d.h.journal_line(R1, 1, QStringLiteral("KEY"), arrival1, 1, dec("30.00"), QStringLiteral("19"), dec("19"),
+                     {{QStringLiteral("amount"), dec("30.00")}, {QStringLiteral("jstate"), booked_head}});
+    d.h.journal_line(R1, 1, QStringLiteral("ROOM"), arrival1, 1, dec("80.00"), QStringLiteral("19"), dec("19"),
+                     {{QStringLiteral("amount"), dec("80.00")}, {QStringLiteral("jstate"), booked_head}});
+    d.open();
+    d.on_head();
+    db::cursor& wanted = d.h.session().create_work(QStringLiteral("w_invoice"), QStringLiteral("w_invoice"));
+    d.hq->invoicebalance();
+    QStringList out;
+    for (bool ok = wanted.go_top(); ok && !wanted.eof(); ok = wanted.skip())
+        out << QStringLiteral("%1:%2:%3").arg(num(wanted.get(QStringLiteral("jquantity")).number()),
+                                              wanted.get(QStringLiteral("pricea")).number().rescale(2).to_qstring(),
+                                              wanted.get(QStringLiteral("amount")).number().rescale(2).to_qstring());
+    QCOMPARE(out.join(u','), positions);
 }
 
 QTEST_GUILESS_MAIN(test_hq)

@@ -7,7 +7,7 @@
 
 #include "framework/error_handler.h"
 #include "framework/pause_markers.h"
-#include "platform/db/record_locks.h"
+#include "platform/db/internal/record_locks.h"
 #include "platform/expr/expr.h"
 #include "shell/backup_watchdog.h"
 #include "shell/macro_mode.h"

@@ -3,11 +3,12 @@
 #include "framework/forms/nelvbtns.h"
 
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 
 #include "framework/forms/form_control.h"
+#include "framework/forms/m_errormsg.h"
+#include "framework/forms/messages.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -274,58 +275,26 @@ void nelvbtns::setallprop(QWidget* container)
 
 bool nelvbtns::ask(const QString& row)
 {
-    nelv& n = form_.nelv1;
-    QString caption = QStringLiteral("***"), text = QStringLiteral("***"), first = QStringLiteral("***"),
-            second = QStringLiteral("***"), code = QStringLiteral("1");
-    if (n.readlabel(QStringLiteral("FC"), row)) {
-        db::cursor& l = n.c_label();
-        const QString header = l.get_text(l.field_index(QStringLiteral("header")));
-        caption = n.label();
-        text = xbase::rtrim(l.get_text(l.field_index(QStringLiteral("errorm"))));
-        first = xbase::rtrim(header.mid(0, 15));
-        second = xbase::rtrim(header.mid(15, 14));
-        code = header.mid(29, 1);
-    }
-    const bool default_answer = code != QLatin1String("2");
-    if (framework::g().run.g_autostart) {
-        qCInfo(lc_forms) << form_.form_name() << caption << text << "->" << (default_answer ? first : second);
-        return default_answer;
-    }
-    QMessageBox box(default_answer ? QMessageBox::Question : QMessageBox::Critical, caption, text, QMessageBox::NoButton,
-                    &form_);
-    box.setTextFormat(Qt::PlainText);
-    QPushButton* b1 = box.addButton(first, QMessageBox::AcceptRole);
-    QPushButton* b2 = box.addButton(second, QMessageBox::RejectRole);
-    box.setDefaultButton(default_answer ? b1 : b2);
-    box.exec();
-    return box.clickedButton() == b1;
+    return forms::messages::ask(form_.nelv1, row, &form_);
 }
 
 void nelvbtns::tell(const QString& row)
 {
-    nelv& n = form_.nelv1;
-    QString caption = QStringLiteral("***"), text = QStringLiteral("***");
-    if (n.readlabel(QStringLiteral("FC"), row)) {
-        caption = n.label();
-        text = xbase::rtrim(n.c_label().get_text(n.c_label().field_index(QStringLiteral("errorm"))));
-    }
-    notify(caption, text);
+    forms::messages::tell(form_.nelv1, row, forms::notice_icon::information, &form_);
 }
 
 void nelvbtns::notify(const QString& caption, const QString& text)
 {
-    if (framework::g().run.g_autostart) {
-        qCInfo(lc_forms) << form_.form_name() << caption << text;
-        return;
-    }
-    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, &form_);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    forms::messages::tell(caption, text, forms::notice_icon::warning, &form_, form_.form_name());
 }
 
 void nelvbtns::show_error_list(const QString& text)
 {
-    qCInfo(lc_forms) << text;
+    // The bar rings even when the bell is off.
+    m_errormsg::show_messages(text, true, form_.form_name());
 }
 
-void nelvbtns::close_error_list() {}
+void nelvbtns::close_error_list()
+{
+    m_errormsg::release_window();
+}

@@ -155,7 +155,6 @@ void nelvbtns::show_findings()
         text.chop(2);
     last_findings = text;
     qCInfo(lc_forms) << form_.form_name() << "save stopped:" << text;
-    QApplication::beep();
     show_error_list(text);
 }
 

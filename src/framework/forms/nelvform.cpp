@@ -15,6 +15,7 @@
 #include <QTextEdit>
 
 #include "framework/forms/form_control.h"
+#include "framework/forms/grid_view.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
@@ -136,6 +137,8 @@ void nelvform::start()
 
 void nelvform::emit_started()
 {
+    for (forms::grid_view* g : findChildren<forms::grid_view*>())
+        g->start();
     // Members start between load and init, as the bar and the grids expect the house to be
     // set and the caption to come after their first positioning.
     for (const auto& f : start_hooks_)

@@ -44,6 +44,37 @@ void cursor::set_buffering(buffering b)
 
 // --- order -------------------------------------------------------------------------------
 
+namespace detail {
+
+void run_relations(cursor& c, impl& d)
+{
+    if (d.relations.empty() || d.in_relations)
+        return;
+    d.in_relations = true;
+    try {
+        for (auto& r : d.relations) {
+            impl& child = access::of(*r.child);
+            if (c.eof()) {
+                set_eof(child);
+                child.notify(event_kind::moved);
+                continue;
+            }
+            value k = r.key(c);
+            bool hit = k.is_text() ? r.child->seek(k.text()) : r.child->seek(k);
+            if (!hit) {
+                set_eof(child);  // no related record: the child is at its end
+                child.notify(event_kind::moved);
+            }
+        }
+    } catch (...) {
+        d.in_relations = false;
+        throw;
+    }
+    d.in_relations = false;
+}
+
+}  // namespace detail
+
 namespace {
 // Moving off a row under row buffering saves it.
 void leave_row(cursor& c, impl& d)
@@ -54,25 +85,9 @@ void leave_row(cursor& c, impl& d)
 
 void after_move(cursor& c, impl& d)
 {
-    if (d.relations.empty() || d.in_relations)
-        return;
-    d.in_relations = true;
-    try {
-        for (auto& r : d.relations) {
-            if (c.eof()) {
-                set_eof(access::of(*r.child));
-                continue;
-            }
-            value k = r.key(c);
-            bool hit = k.is_text() ? r.child->seek(k.text()) : r.child->seek(k);
-            if (!hit)
-                set_eof(access::of(*r.child));  // no related record: the child is at its end
-        }
-    } catch (...) {
-        d.in_relations = false;
-        throw;
-    }
-    d.in_relations = false;
+    run_relations(c, d);
+    if (!d.listeners.empty() && !d.muted)
+        d.notify(event_kind::moved, c.eof() ? 0 : c.recno());
 }
 }  // namespace
 
@@ -104,6 +119,7 @@ void cursor::set_order(const QString& tag)
     } else if (where != impl::at::pend) {
         d_->where = where;
     }
+    d_->notify(event_kind::order_changed, eof() ? 0 : this->recno());
 }
 
 const QString& cursor::order() const { return d_->order_name; }
@@ -302,6 +318,7 @@ long long cursor::count(const predicate& cond)
     place pl = remember(*d_);
     auto rel = std::move(d_->relations);
     d_->relations.clear();
+    ++d_->muted;
     long long n = 0;
     try {
         for (bool ok = go_top(); ok && !eof(); ok = skip(1))
@@ -309,9 +326,11 @@ long long cursor::count(const predicate& cond)
                 ++n;
     } catch (...) {
         d_->relations = std::move(rel);
+        --d_->muted;
         throw;
     }
     d_->relations = std::move(rel);
+    --d_->muted;
     restore(*d_, pl);
     return n;
 }
@@ -453,6 +472,35 @@ long long cursor::scan_while(const predicate& cond, const std::function<bool(cur
 
 // --- fields ------------------------------------------------------------------------------
 
+namespace detail {
+// Fields that a read left out (memos, fields outside the order's COVER list): the
+// whole row read on demand, once per record.
+const value& lazy_of(impl& d, long long recno, int field)
+{
+    if (d.memo_recno != recno) {
+        statement st(d.conn(), cached(d, 10, 0, [&] {
+                         std::string cols;
+                         for (const field_def& f : d.def().fields())
+                             cols += (cols.empty() ? "" : ", ") + connection::quote(f.name);
+                         return "SELECT " + cols + " FROM " + d.qualified + " WHERE _recno = ?";
+                     }),
+                     d.alias);
+        st.bind(1, recno);
+        d.memo_values.clear();
+        if (st.step()) {
+            for (int i = 0; i < d.def().field_count(); ++i)
+                d.memo_values.push_back(field_codec::column(st.get(), i, d.def().field(i), d.layout->map()));
+        } else {
+            for (const field_def& f : d.def().fields())
+                d.memo_values.push_back(f.blank());
+        }
+        d.memo_recno = recno;
+    }
+    return d.memo_values[size_t(field)];
+}
+
+}  // namespace detail
+
 int cursor::field_index(const QString& name) const { return d_->def().field_index(name); }
 int cursor::field_count() const { return d_->def().field_count(); }
 
@@ -482,32 +530,6 @@ int field_or_throw(const impl& d, const QString& name)
     if (i < 0)
         throw error(errc::not_found, d.alias, {}, QStringLiteral("no field %1").arg(name));
     return i;
-}
-
-// Fields that a read left out (memos, fields outside the order's COVER list): the
-// whole row read on demand, once per record.
-const value& lazy_of(impl& d, long long recno, int field)
-{
-    if (d.memo_recno != recno) {
-        statement st(d.conn(), cached(d, 10, 0, [&] {
-                         std::string cols;
-                         for (const field_def& f : d.def().fields())
-                             cols += (cols.empty() ? "" : ", ") + connection::quote(f.name);
-                         return "SELECT " + cols + " FROM " + d.qualified + " WHERE _recno = ?";
-                     }),
-                     d.alias);
-        st.bind(1, recno);
-        d.memo_values.clear();
-        if (st.step()) {
-            for (int i = 0; i < d.def().field_count(); ++i)
-                d.memo_values.push_back(field_codec::column(st.get(), i, d.def().field(i), d.layout->map()));
-        } else {
-            for (const field_def& f : d.def().fields())
-                d.memo_values.push_back(f.blank());
-        }
-        d.memo_recno = recno;
-    }
-    return d.memo_values[size_t(field)];
 }
 
 int widen_window(impl& d, int c);
@@ -771,8 +793,12 @@ void cursor::replace(int field, const value& v)
     need_row(*d_);
     need_field(*d_, field);
     value conformed = d_->def().field(field).conform(v, d_->alias);
+    const bool was_stored = d_->where == impl::at::db;
     pending_row& p = make_pending(*d_);
     p.cur[size_t(field)] = std::move(conformed);
+    d_->notify(event_kind::field_replaced, p.recno, field);
+    if (was_stored)
+        d_->notify(event_kind::row_state, p.recno);
     changed(*this, *d_);
 }
 
@@ -796,6 +822,8 @@ void cursor::append()
     d_->pending[p->ordinal] = std::move(p);
     d_->bof = false;
     set_pend(*d_, raw);
+    d_->notify(event_kind::moved, raw->recno);
+    d_->notify(event_kind::row_state, raw->recno);
     changed(*this, *d_);
 }
 
@@ -804,6 +832,7 @@ void cursor::mark_deleted()
     writable(*d_);
     pending_row& p = make_pending(*d_);
     p.deleted = true;
+    d_->notify(event_kind::row_state, p.recno);
     changed(*this, *d_);
 }
 
@@ -812,6 +841,7 @@ void cursor::recall()
     writable(*d_);
     pending_row& p = make_pending(*d_);
     p.deleted = false;
+    d_->notify(event_kind::row_state, p.recno);
     changed(*this, *d_);
 }
 
@@ -837,13 +867,8 @@ void cursor::set_show_deleted(bool on)
 row_state cursor::state() const
 {
     need_row(*d_);
-    if (d_->where == impl::at::pend) {
-        if (d_->p->deleted)
-            return row_state::deleted;
-        if (d_->p->added)
-            return row_state::added;
-        return d_->p->modified() ? row_state::changed : row_state::stored;
-    }
+    if (d_->where == impl::at::pend)
+        return state_of(*d_->p);
     return d_->win.at(d_->w, 1).i ? row_state::deleted : row_state::stored;
 }
 
@@ -878,6 +903,7 @@ void cursor::revert_row()
         set_eof(*d_);
     else
         set_db(*d_, 0);
+    d_->notify(event_kind::reverted, recno);
 }
 
 void cursor::revert_all()
@@ -899,6 +925,7 @@ void cursor::revert_all()
         set_db(*d_, 0);
     else if (was_added || on_stored)
         set_eof(*d_);
+    d_->notify(event_kind::reverted);
 }
 
 void cursor::refresh_row()
@@ -913,16 +940,45 @@ void cursor::refresh_row()
             set_db(*d_, 0);
         else
             set_eof(*d_);
-        return;
-    }
-    if (d_->where == impl::at::db) {
+    } else if (d_->where == impl::at::db) {
         long long rn = db_recno(*d_, d_->w);
         d_->memo_recno = 0;
         if (fetch_recno(*d_, rn))
             set_db(*d_, 0);
         else
             set_eof(*d_);
+    } else {
+        return;
     }
+    d_->notify(event_kind::reread, eof() ? 0 : recno());
+}
+
+void cursor::refresh()
+{
+    d_->reload();
+    d_->notify(event_kind::reread, eof() ? 0 : recno());
+}
+
+// --- events ------------------------------------------------------------------------------
+
+int cursor::listen(listener l)
+{
+    const int id = ++d_->listener_seq;
+    d_->listeners.push_back({id, std::move(l)});
+    return id;
+}
+
+void cursor::unlisten(int id)
+{
+    std::erase_if(d_->listeners, [id](const impl::listener_entry& e) { return e.id == id; });
+}
+
+void cursor::impl::notify(const cursor_event& e)
+{
+    // A listener may add or remove listeners: call those present when the event came.
+    const std::vector<listener_entry> now = listeners;
+    for (const listener_entry& l : now)
+        l.fn(e);
 }
 
 // --- locks -------------------------------------------------------------------------------
@@ -939,7 +995,7 @@ bool cursor::lock(long long recno)
         return true;
     if (d_->locks->holds(d_->table, recno))
         return true;
-    bool ok = d_->locks->lock(d_->table, recno, d_->owner->lock_timeout());
+    bool ok = d_->locks->lock(d_->table, recno, d_->owner->lock_timeout(), access::of(*d_->owner).lock_wait(d_->table, recno));
     if (ok)
         d_->my_locks.push_back(recno);
     return ok;

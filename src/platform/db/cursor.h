@@ -37,6 +37,53 @@ enum class row_state {
     deleted,  // marked deleted (pending or stored)
 };
 
+// What a cursor tells its listeners (a grid model, a form's controls follow it by these).
+enum class event_kind {
+    moved,           // the current row changed (recno: the new one; 0 at eof)
+    field_replaced,  // a field of the current row was replaced (field)
+    row_state,       // the current row became changed, added, deleted or recalled
+    saved,           // pending rows were stored (renumbered: appended rows' old and new numbers)
+    reverted,        // pending changes were dropped (of the current row, or all)
+    reread,          // the rows were read again (refresh, a query re-made, a rollback, swap_db)
+    order_changed,   // the current order changed
+    closed,          // the cursor is closing; it must not be used afterwards
+};
+
+struct cursor_event {
+    event_kind kind;
+    long long recno = 0;
+    int field = -1;
+    std::vector<std::pair<long long, long long>> renumbered;
+};
+
+// A row's place in an order that survives moves, saves of other rows and re-reads: its
+// record number and its key in the order it was taken in. An empty bookmark stands
+// before the first row (reading forward) or after the last (reading backward).
+struct row_key;
+struct bookmark {
+    long long recno = 0;                  // negative: an appended row not saved yet
+    std::shared_ptr<const row_key> key;   // in the order the bookmark was taken in
+    bool empty() const { return !key && recno == 0; }
+    bool operator==(const bookmark& o) const { return recno == o.recno; }
+};
+
+// A row as a grid shows it, read without moving the cursor.
+struct row_view {
+    db::bookmark mark;
+    row_state state = row_state::stored;
+    std::vector<xbase::value> values;     // every field, the buffer's values for pending rows
+};
+
+// A pending row with the images the availability counts compare.
+struct pending_image {
+    long long recno = 0;                  // negative: appended
+    row_state state = row_state::changed;
+    std::vector<xbase::value> stored;     // as read from the store; empty for an appended row
+    bool stored_deleted = false;
+    std::vector<xbase::value> current;    // the buffer
+    bool deleted = false;
+};
+
 enum class seek_mode {
     prefix,  // found when a record's key begins with the searched key (SET EXACT OFF)
     exact,   // found only when the key equals it, trailing blanks aside (SET EXACT ON)
@@ -45,6 +92,7 @@ enum class seek_mode {
 class cursor {
 public:
     using predicate = std::function<bool(const cursor&)>;
+    using listener = std::function<void(const cursor_event&)>;
 
     ~cursor();
     cursor(const cursor&) = delete;
@@ -163,6 +211,31 @@ public:
     void unlock_all();                 // every lock of this cursor
     bool is_locked(long long recno = 0) const;  // held by this cursor; 0 = current record
 
+    // --- events -------------------------------------------------------------------
+    // Listeners are called in the order added, after the change; an exception from a
+    // listener reaches the caller of the operation. Internal walks (count) fire nothing.
+    int listen(listener l);            // returns an id for unlisten
+    void unlisten(int id);
+
+    // --- reading without moving -----------------------------------------------------
+    // Neither moves the cursor, nor saves, nor fires relations or events.
+    bookmark mark() const;             // of the current row; empty at eof
+    bookmark mark_of(long long recno); // of a stored or pending row in the current order
+    // Up to n rows from `from` in the current order, pending rows merged (appended and
+    // changed rows where their buffer puts them, deleted ones hidden unless shown), the
+    // bookmarked row first unless `include_from` is false. Backward reads the rows
+    // before it. The rows come in the order's order either way.
+    std::vector<row_view> read_page(const bookmark& from, int n, bool backward = false, bool include_from = true);
+    // Rows visible in the current order (and filter), pending rows included: one count
+    // over the stored range plus the pending rows. Never saves.
+    long long visible_count();
+    // Every pending row with its stored and current image, in the order they were made.
+    std::vector<pending_image> pending_images() const;
+
+    // Reads the stored rows again (another workstation saved); pending rows stay, and the
+    // current row is read again at once. Fires reread.
+    void refresh();
+
     // --- relations ------------------------------------------------------------------
     // SET RELATION: when this cursor moves, `child` seeks the key expression evaluated on
     // this cursor's current record, in the child's current order.
@@ -174,11 +247,35 @@ public:
     struct impl;
 
 private:
+    friend class order_guard;
     friend class session;
     friend struct detail::access;
     impl& internals() const { return *d_; }
     explicit cursor(std::unique_ptr<impl> d);
     std::unique_ptr<impl> d_;
+};
+
+// Puts a cursor's order and record back when it goes out of scope, also when an exception
+// leaves the scope: for engines that seek and walk in the caller's cursors. With
+// `leave_in`, the cursor is left in that order instead (its record as the walk left it),
+// as the counts leave s_reser_d in lkey. A null cursor is no cursor to guard.
+class order_guard {
+public:
+    explicit order_guard(cursor* c);
+    explicit order_guard(cursor& c) : order_guard(&c) {}
+    order_guard(cursor* c, const QString& leave_in);
+    ~order_guard();
+    order_guard(const order_guard&) = delete;
+    order_guard& operator=(const order_guard&) = delete;
+    void restore();                   // now (the destructor then does nothing)
+
+private:
+    cursor* c_;
+    QString order_;
+    bool fixed_order_ = false;
+    bool eof_ = true;
+    long long recno_ = 0;
+    bool bof_ = false;
 };
 
 }  // namespace db

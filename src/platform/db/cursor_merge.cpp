@@ -147,7 +147,7 @@ int db_backward_from(impl& d, int r)
 
 // The stored row that follows (or precedes) a key: in the window when it holds that
 // place, else read from the store.
-int db_after(impl& d, const std::vector<sql_value>& key, long long ord, bool before)
+int db_after(impl& d, const std::vector<sql_value>& key, long long ord, bool before, int first)
 {
     const int n = d.win.rows;
     if (n > 0) {
@@ -176,7 +176,7 @@ int db_after(impl& d, const std::vector<sql_value>& key, long long ord, bool bef
             return db_backward_from(d, a - 1);
         }
     }
-    d.batch = 8;
+    d.batch = first;
     fetch_from(d, key, ord, before, d.batch);
     return before ? db_backward_from(d, d.win.rows - 1) : db_forward_from(d, 0);
 }

@@ -39,9 +39,9 @@ QString row_key_text(const impl& d, const pending_row& p)
     return p.added ? QString() : QString::number(p.recno);
 }
 
-QString unique_key_text(const impl& d, const pending_row& p, const QString& message)
+// The unique tag a failed write violated: the engine names the columns of its index.
+int violated_tag(const impl& d, const QString& message)
 {
-    // The engine names the columns of the violated index; find the tag with those columns.
     const auto& plans = d.layout->plans();
     for (size_t i = 0; i < plans.size(); ++i) {
         if (!plans[i].tag().unique)
@@ -50,13 +50,10 @@ QString unique_key_text(const impl& d, const pending_row& p, const QString& mess
         for (int ci : plans[i].column_parts())
             if (!message.contains(d.def().name() + u'.' + plans[i].parts()[size_t(ci)].column))
                 all = false;
-        if (all) {
-            std::vector<sql_value> k;
-            d.layout->key_values(int(i), p.cur, k);
-            return QStringLiteral("%1 (tag %2)").arg(xbase::rtrim(d.layout->key_text(int(i), k)), plans[i].tag().name);
-        }
+        if (all)
+            return int(i);
     }
-    return row_key_text(d, p);
+    return -1;
 }
 
 struct saved {
@@ -67,10 +64,23 @@ struct saved {
 [[noreturn]] void write_failed(impl& d, const pending_row& p, int rc)
 {
     connection& c = d.conn();
-    if (rc == SQLITE_CONSTRAINT_UNIQUE)
-        throw error(errc::unique, d.table, unique_key_text(d, p, QString::fromUtf8(sqlite3_errmsg(c.handle()))),
-                    QStringLiteral("the key exists already"), rc);
-    c.fail(rc, d.table, row_key_text(d, p));
+    if (rc != SQLITE_CONSTRAINT_UNIQUE)
+        c.fail(rc, d.table, row_key_text(d, p));
+    const int t = violated_tag(d, QString::fromUtf8(sqlite3_errmsg(c.handle())));
+    if (t < 0)
+        throw error(errc::unique, d.table, row_key_text(d, p), QStringLiteral("the key exists already"), rc);
+    const key_plan& kp = d.layout->plans()[size_t(t)];
+    std::vector<sql_value> k;
+    d.layout->key_values(t, p.cur, k);
+    error e(errc::unique, d.table, QStringLiteral("%1 (tag %2)").arg(xbase::rtrim(d.layout->key_text(t, k)), kp.tag().name),
+            QStringLiteral("the key exists already"), rc);
+    e.with_tag(kp.tag().name);
+    for (const auto& part : kp.parts())
+        if (part.field >= 0) {
+            e.with_field(d.def().field(part.field).name);
+            break;
+        }
+    throw e;
 }
 
 // Writes the rows; throws on the first failure. `rows` in the order they are written.
@@ -177,20 +187,32 @@ void finalize(impl& d, const std::vector<pending_row*>& rows, const std::vector<
 {
     pending_row* current = d.where == impl::at::pend ? d.p : nullptr;
     long long current_recno = 0;
-    for (const saved& sv : done)
+    cursor_event ev{event_kind::saved, 0, -1, {}};
+    for (const saved& sv : done) {
         if (sv.p == current)
             current_recno = sv.new_recno;
+        if (sv.p->added)
+            ev.renumbered.emplace_back(sv.p->recno, sv.new_recno);
+    }
+    bool current_saved = false;
     for (pending_row* p : rows) {
-        if (p == current && p->added && p->deleted)
-            current = nullptr;
+        if (p == current)
+            current_saved = true;
         d.pending.erase(p->added ? p->ordinal : p->recno);
     }
     ++d.gen;
     access::of(*d.owner).stale(d.qualified);
-    if (current && current_recno && fetch_recno(d, current_recno))
-        set_db(d, 0);
-    else if (current)
-        set_eof(d);
+    // The current row, when saved, is read back under its number; an appended row deleted
+    // again before the save is gone. A current row that was not saved stays.
+    if (current_saved) {
+        if (current_recno && fetch_recno(d, current_recno))
+            set_db(d, 0);
+        else
+            set_eof(d);
+    }
+    ev.recno = d.where == impl::at::db ? db_recno(d, d.w) : (d.where == impl::at::pend ? d.p->recno : 0);
+    if (!d.listeners.empty() && !d.muted)
+        d.notify(ev);
 }
 
 void forget_numbers(impl& d, const std::vector<pending_row*>& rows)

@@ -127,4 +127,54 @@ void cursor::impl::put_back(std::vector<pending_row>& rows, long long added, lon
     }
 }
 
+order_guard::order_guard(cursor* c) : c_(c)
+{
+    if (!c_)
+        return;
+    order_ = c_->order();
+    eof_ = c_->eof();
+    recno_ = eof_ ? 0 : c_->recno();
+    bof_ = c_->bof();
+}
+
+order_guard::order_guard(cursor* c, const QString& leave_in) : c_(c), order_(leave_in), fixed_order_(true) {}
+
+order_guard::~order_guard()
+{
+    try {
+        restore();
+    } catch (...) {
+        // The order existed when the guard was made; a store that fails now has
+        // nothing better to offer than the place the walk left.
+    }
+}
+
+void order_guard::restore()
+{
+    cursor* c = std::exchange(c_, nullptr);
+    if (!c)
+        return;
+    if (c->order().compare(order_, Qt::CaseInsensitive) != 0)
+        c->set_order(order_);
+    if (fixed_order_)
+        return;
+    impl& d = access::of(*c);
+    const bool was_on = d.where == impl::at::db || d.where == impl::at::pend;
+    const long long now = was_on ? c->recno() : 0;
+    if (recno_ == now && eof_ == !was_on)
+        return;
+    // Back to the row without saving (the caller's buffer as it was); the related cursors
+    // follow it again.
+    auto it = recno_ ? d.pending.find(recno_ < 0 ? added_base - recno_ : recno_) : d.pending.end();
+    if (it != d.pending.end())
+        set_pend(d, it->second.get());
+    else if (recno_ > 0 && fetch_recno(d, recno_))
+        set_db(d, 0);
+    else
+        set_eof(d);
+    d.bof = bof_;
+    run_relations(*c, d);
+    d.notify(event_kind::moved, c->eof() ? 0 : c->recno());
+}
+
 }  // namespace db

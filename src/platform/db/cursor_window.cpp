@@ -16,7 +16,6 @@ namespace db::detail {
 
 using xbase::value;
 
-namespace {
 std::string where_clause(const impl& d)
 {
     if (d.plan < 0)
@@ -33,6 +32,7 @@ std::string from_clause(const impl& d)
     return f;
 }
 
+namespace {
 const std::string& select_list(const impl& d)
 {
     return d.plan < 0 ? d.layout->select_list() : d.layout->sql(d.plan).select_list;
@@ -41,7 +41,7 @@ const std::string& select_list(const impl& d)
 // The cells a range read takes in the current order; nullptr: all of them.
 const char* range_take(const impl& d)
 {
-    if (d.show_deleted || !d.proj || d.proj->take.empty())
+    if (d.show_deleted || d.full_rows || !d.proj || d.proj->take.empty())
         return nullptr;
     return d.proj->take.data();
 }
@@ -71,7 +71,7 @@ std::string range_list(const impl& d)
 void settle_projection(impl& d)
 {
     impl::projection* p = d.proj;
-    if (!p || d.show_deleted)
+    if (!p || d.show_deleted || d.full_rows)
         return;
     if (std::find(p->used.begin(), p->used.end(), char(1)) == p->used.end())
         return;

@@ -11,7 +11,7 @@
 #include "platform/db/database_health.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
-#include "platform/db/record_locks.h"
+#include "platform/db/internal/record_locks.h"
 
 namespace db {
 

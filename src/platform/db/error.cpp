@@ -23,6 +23,19 @@ error::error(errc code, QString table, QString key, QString cause, int engine_co
 {
 }
 
+bool error::expected() const
+{
+    switch (code_) {
+    case errc::conflict:
+    case errc::locked:
+    case errc::busy:
+    case errc::unique:
+    case errc::refused:
+    case errc::value: return true;
+    default: return false;
+    }
+}
+
 QString error::message() const { return QString::fromStdString(what()); }
 
 }  // namespace db

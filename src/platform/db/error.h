@@ -33,6 +33,15 @@ public:
     const QString& key() const { return key_; }
     const QString& cause() const { return cause_; }
     int engine_code() const { return engine_code_; }  // SQLite extended result code, 0 = none
+    // The field and the index tag concerned, where there is one, so that a form marks the
+    // control that shows it.
+    const QString& field() const { return field_; }
+    const QString& tag() const { return tag_; }
+    error& with_field(QString f) { field_ = std::move(f); return *this; }
+    error& with_tag(QString t) { tag_ = std::move(t); return *this; }
+    // An outcome a form shows and recovers from (update conflict, record in use, busy,
+    // unique key, trigger refusal, bad value), not a fault that ends the program.
+    bool expected() const;
     // "Table: s_room, key: 001001101, cause: ..." for messages and logs.
     QString message() const;
 
@@ -42,6 +51,8 @@ private:
     QString key_;
     QString cause_;
     int engine_code_;
+    QString field_;
+    QString tag_;
 };
 
 }  // namespace db

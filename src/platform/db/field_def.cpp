@@ -27,7 +27,7 @@ value field_def::blank() const
 namespace {
 [[noreturn]] void refuse(const QString& table, const field_def& f, const char* why)
 {
-    throw error(errc::value, table, {}, QStringLiteral("field %1: %2").arg(f.name, QString::fromLatin1(why)));
+    throw error(errc::value, table, {}, QStringLiteral("field %1: %2").arg(f.name, QString::fromLatin1(why))).with_field(f.name);
 }
 
 // Digits before the point that an N(width, decimals) field holds for a value of this sign.

@@ -58,6 +58,7 @@ session::session(std::shared_ptr<const installation> inst, session_options opts)
     d_->scratch = work_folder::new_scratch(*inst_);
     work_folder::remove_stale(*inst_);
     d_->conn = std::make_unique<connection>(d_->scratch, opts_.busy_timeout_ms);
+    set_wait_hook(opts_.on_wait);
     d_->conn->exec("PRAGMA main.journal_mode = MEMORY; PRAGMA main.synchronous = OFF; PRAGMA temp_store = MEMORY; "
                    "PRAGMA case_sensitive_like = ON");
     register_functions(*d_->conn, code_page_map::get(opts_.settings.code_page));
@@ -236,6 +237,7 @@ void session::close(const QString& alias)
     if (it == d_->cursors.end())
         return;
     cursor* c = it->get();
+    detail::access::of(*c).notify(event_kind::closed);
     for (auto& other : d_->cursors)
         other->clear_relation(*c);
     detail::access::of(*c).reset();
@@ -320,7 +322,11 @@ cursor& session::create_work(const QString& alias, const QString& template_table
 
 cursor& session::create_work(const QString& alias, const table_def& layout)
 {
-    return d_->create_work(alias, layout, false);
+    const bool again = find(alias) != nullptr;
+    cursor& c = d_->create_work(alias, layout, false);
+    if (again)
+        detail::access::of(c).notify(event_kind::reread);
+    return c;
 }
 
 cursor& session::impl::create_work(const QString& alias0, const table_def& layout0, bool nullable)
@@ -332,17 +338,30 @@ cursor& session::impl::create_work(const QString& alias0, const table_def& layou
     auto find = [self_](const QString& a) { return self_->find(a); };
     auto close = [self_](const QString& a) { self_->close(a); };
     const QString alias = alias0.toLower();
-    if (cursor* existing = find(alias)) {
+    cursor* existing = find(alias);
+    if (existing) {
         if (!existing->is_work())
             throw error(errc::usage, alias, {}, QStringLiteral("the alias is in use by a table"));
-        close(alias);
+        // Refilled in place: the object, its listeners and relations stay; its rows,
+        // buffer, locks and order go with the old table.
+        cursor::impl& old = detail::access::of(*existing);
+        old.reset();
+        forget_backups(*existing);
+        conn->forget_naming(old.qualified);
+        conn->exec("DROP TABLE IF EXISTS " + old.qualified, alias);
+        old.plan = -1;
+        old.order_name.clear();
+        old.read_only = false;
+        old.nullable = false;
+        old.locate_cond = {};
     }
     table_def def = layout0;
     const QString sqlname = QStringLiteral("_w%1").arg(++d_->work_seq);
     def.set_name(sqlname);
     def.set_database(QStringLiteral("temp"));
     auto layout = std::make_shared<table_layout>(def, settings().code_page);
-    auto c = d_->make_cursor();
+    std::unique_ptr<cursor> made = existing ? nullptr : d_->make_cursor();
+    cursor* c = existing ? existing : made.get();
     cursor::impl& ci = detail::access::of(*c);
     ci.alias = alias;
     ci.table = layout0.name().isEmpty() ? alias : layout0.name();
@@ -364,9 +383,10 @@ cursor& session::impl::create_work(const QString& alias0, const table_def& layou
         if (!ddl.empty())
             d_->conn->exec(ddl, alias);
     }
-    d_->cursors.push_back(std::move(c));
-    d_->selected = d_->cursors.back().get();
-    return *d_->cursors.back();
+    if (made)
+        d_->cursors.push_back(std::move(made));
+    d_->selected = c;
+    return *c;
 }
 
 // --- transactions ------------------------------------------------------------------------
@@ -426,6 +446,8 @@ void session::rollback()
     for (auto& c : d_->cursors)
         detail::access::of(*c).reload();
     d_->detach_unused();
+    for (cursor* c : cursors())
+        detail::access::of(*c).notify(event_kind::reread, c->eof() ? 0 : c->recno());
 }
 
 int session::transaction_level() const { return d_->level; }
@@ -436,17 +458,33 @@ void session::save(const std::vector<cursor*>& cursors, bool force)
     for (cursor* c : cursors)
         if (c)
             tables << c->alias();
-    d_->begin(false, tables.join(QStringLiteral(", ")));
+    transaction_guard tx(*this, tables.join(QStringLiteral(", ")));
+    for (cursor* c : cursors)
+        if (c)
+            c->save(force);
+    tx.commit();
+}
+
+transaction_guard::transaction_guard(session& s, const QString& saving) : s_(s)
+{
+    detail::access::of(s).begin(false, saving);
+}
+
+transaction_guard::~transaction_guard()
+{
+    if (done_ || s_.transaction_level() == 0)
+        return;
     try {
-        for (cursor* c : cursors)
-            if (c)
-                c->save(force);
-        commit();
+        s_.rollback();
     } catch (...) {
-        if (d_->level > 0)
-            rollback();
-        throw;
+        // A rollback that fails leaves the transaction to the connection's end.
     }
+}
+
+void transaction_guard::commit()
+{
+    s_.commit();
+    done_ = true;
 }
 
 // --- other installations -----------------------------------------------------------------
@@ -473,9 +511,17 @@ void session::swap_db(std::shared_ptr<const installation> other, const QStringLi
         d_->open_stored(*c, *other, ci.table);
         ci.plan = -1;
         ci.order_name.clear();
-        if (!order.isEmpty() && ci.layout->plan_index(order) >= 0)
-            c->set_order(order);
-        c->go_top();
+        ++ci.muted;
+        try {
+            if (!order.isEmpty() && ci.layout->plan_index(order) >= 0)
+                c->set_order(order);
+            c->go_top();
+        } catch (...) {
+            --ci.muted;
+            throw;
+        }
+        --ci.muted;
+        ci.notify(event_kind::reread, c->eof() ? 0 : c->recno());
     }
     inst_ = std::move(other);
     ++d_->swaps;
@@ -493,7 +539,34 @@ bool session::lock_name(const QString& database, const QString& name)
     auto& l = d_->named_locks[database];
     if (!l)
         l = std::make_unique<record_locks>(inst_->database_file(database));
-    return l->lock(name, 1, opts_.lock_timeout_ms);
+    return l->lock(name, 1, opts_.lock_timeout_ms, d_->lock_wait(name, 0));
+}
+
+void session::set_busy_timeout(int ms)
+{
+    opts_.busy_timeout_ms = ms;
+    set_wait_hook(opts_.on_wait);
+}
+
+void session::set_wait_hook(wait_hook h)
+{
+    opts_.on_wait = std::move(h);
+    std::function<bool(int)> between;
+    if (opts_.on_wait)
+        between = [this](int waited) {
+            return opts_.on_wait(wait_state{wait_state::what::busy, {}, 0, waited, opts_.busy_timeout_ms});
+        };
+    d_->conn->set_busy_wait(opts_.busy_timeout_ms, std::move(between));
+}
+
+std::function<bool(int)> session::impl::lock_wait(const QString& table, long long recno) const
+{
+    const session_options& o = self->options();
+    if (!o.on_wait)
+        return {};
+    return [&o, table, recno](int waited) {
+        return o.on_wait(wait_state{wait_state::what::record_lock, table, recno, waited, o.lock_timeout_ms});
+    };
 }
 
 void session::unlock_name(const QString& database, const QString& name)
@@ -578,6 +651,17 @@ std::vector<long long> session::impl::data_stamp()
     return v;
 }
 
+unsigned long long session::data_stamp()
+{
+    unsigned long long h = 1469598103934665603ull;  // FNV-1a over the parts
+    for (long long v : d_->data_stamp())
+        for (int i = 0; i < 8; ++i) {
+            h ^= static_cast<unsigned long long>(v >> (8 * i)) & 0xffu;
+            h *= 1099511628211ull;
+        }
+    return h;
+}
+
 const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& sql, const std::vector<xbase::value>& params)
 {
     sql_translator tr = translator_for(*this, *d_);
@@ -646,7 +730,15 @@ cursor& session::query(const QString& alias0, const QString& sql, const std::vec
         throw;
     }
     sqlite3_finalize(st);
-    c.go_top();
+    ++ci.muted;
+    try {
+        c.go_top();
+    } catch (...) {
+        --ci.muted;
+        throw;
+    }
+    --ci.muted;
+    ci.notify(event_kind::reread, c.eof() ? 0 : c.recno());
     return c;
 }
 
@@ -702,75 +794,69 @@ long long session::execute(const QString& sql, const std::vector<xbase::value>& 
     std::string cols;
     for (const field_def& f : L.def().fields())
         cols += ", " + connection::quote(f.name);
-    d_->begin(false, table);
+    transaction_guard tx(*this, table);
     long long processed = 0;
-    try {
-        std::vector<std::pair<long long, std::vector<xbase::value>>> old_rows;
-        if (need_rows) {
-            sqlite3_stmt* st = d_->conn->prepare_uncached("SELECT _recno" + cols + " FROM " + r.target.qualified + " WHERE " + where,
-                                                          table);
-            bind_all(*d_->conn, st, r);
-            int rc;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-                old_rows.emplace_back(sqlite3_column_int64(st, 0), read_row(st, 1, L));
-            sqlite3_finalize(st);
-            if (rc != SQLITE_DONE)
-                d_->conn->fail(rc, table, {});
-        }
-        std::string upd = "UPDATE " + r.target.qualified + " SET "
-                          + (r.k == K::update ? r.set + ", _ver = _ver + 1" : std::string("_del = 1, _ver = _ver + 1"))
-                          + " WHERE " + where;
-        sqlite3_stmt* st = d_->conn->prepare_uncached(upd, table);
+    std::vector<std::pair<long long, std::vector<xbase::value>>> old_rows;
+    if (need_rows) {
+        sqlite3_stmt* st = d_->conn->prepare_uncached("SELECT _recno" + cols + " FROM " + r.target.qualified + " WHERE " + where,
+                                                      table);
+        bind_all(*d_->conn, st, r);
         int rc;
-        try {
-            bind_all(*d_->conn, st, r);
-            rc = sqlite3_step(st);
-        } catch (...) {
-            sqlite3_finalize(st);
-            throw;
-        }
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            old_rows.emplace_back(sqlite3_column_int64(st, 0), read_row(st, 1, L));
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE)
             d_->conn->fail(rc, table, {});
-        processed = d_->conn->changes();
-        if (need_rows) {
-            std::string set;
-            for (const auto& m : L.maintained_columns())
-                set += (set.empty() ? "" : ", ") + connection::quote(m.column) + " = ?";
-            for (auto& [recno, before] : old_rows) {
-                statement sel(*d_->conn, "SELECT _recno" + cols + " FROM " + r.target.qualified + " WHERE _recno = ?", table);
-                sel.bind(1, recno);
-                if (!sel.step())
-                    continue;
-                std::vector<xbase::value> after = read_row(sel.get(), 1, L);
-                sel.reset();
-                if (!set.empty()) {
-                    std::vector<sql_value> maint;
-                    L.compute_maintained(after, maint);
-                    statement m(*d_->conn, "UPDATE " + r.target.qualified + " SET " + set + " WHERE _recno = ?", table);
-                    int idx = 1;
-                    for (const sql_value& v : maint)
-                        d_->conn->check(field_codec::bind(m.get(), idx++, v), table);
-                    m.bind(idx, recno);
-                    m.run();
-                }
-                if (triggers && !triggers->empty()) {
-                    row_image old_img(L.def(), before, recno), new_img(L.def(), after, recno);
-                    trigger_kind k = r.k == K::update ? trigger_kind::update : trigger_kind::remove;
-                    trigger_event ev{k, table, &old_img, k == trigger_kind::remove ? nullptr : &new_img, *this};
-                    if (!triggers->run(ev))
-                        throw error(errc::refused, table, QString::number(recno),
-                                    QStringLiteral("the change was refused by a table trigger"));
-                }
-            }
-        }
-        d_->stale(r.target.qualified);
-        commit();
+    }
+    std::string upd = "UPDATE " + r.target.qualified + " SET "
+                      + (r.k == K::update ? r.set + ", _ver = _ver + 1" : std::string("_del = 1, _ver = _ver + 1"))
+                      + " WHERE " + where;
+    sqlite3_stmt* st = d_->conn->prepare_uncached(upd, table);
+    int rc;
+    try {
+        bind_all(*d_->conn, st, r);
+        rc = sqlite3_step(st);
     } catch (...) {
-        if (d_->level > 0)
-            rollback();
+        sqlite3_finalize(st);
         throw;
     }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        d_->conn->fail(rc, table, {});
+    processed = d_->conn->changes();
+    if (need_rows) {
+        std::string set;
+        for (const auto& m : L.maintained_columns())
+            set += (set.empty() ? "" : ", ") + connection::quote(m.column) + " = ?";
+        for (auto& [recno, before] : old_rows) {
+            statement sel(*d_->conn, "SELECT _recno" + cols + " FROM " + r.target.qualified + " WHERE _recno = ?", table);
+            sel.bind(1, recno);
+            if (!sel.step())
+                continue;
+            std::vector<xbase::value> after = read_row(sel.get(), 1, L);
+            sel.reset();
+            if (!set.empty()) {
+                std::vector<sql_value> maint;
+                L.compute_maintained(after, maint);
+                statement m(*d_->conn, "UPDATE " + r.target.qualified + " SET " + set + " WHERE _recno = ?", table);
+                int idx = 1;
+                for (const sql_value& v : maint)
+                    d_->conn->check(field_codec::bind(m.get(), idx++, v), table);
+                m.bind(idx, recno);
+                m.run();
+            }
+            if (triggers && !triggers->empty()) {
+                row_image old_img(L.def(), before, recno), new_img(L.def(), after, recno);
+                trigger_kind k = r.k == K::update ? trigger_kind::update : trigger_kind::remove;
+                trigger_event ev{k, table, &old_img, k == trigger_kind::remove ? nullptr : &new_img, *this};
+                if (!triggers->run(ev))
+                    throw error(errc::refused, table, QString::number(recno),
+                                QStringLiteral("the change was refused by a table trigger"));
+            }
+        }
+    }
+    d_->stale(r.target.qualified);
+    tx.commit();
     return processed;
 }
 

@@ -19,13 +19,27 @@
 
 namespace db {
 
+// A wait on another workstation, told between tries so that the window stays alive ("record
+// in use, retrying") and the user may cancel.
+struct wait_state {
+    enum class what { record_lock, busy } kind = what::record_lock;
+    QString table;                     // record locks: the table and record waited for
+    long long recno = 0;
+    int waited_ms = 0;
+    int limit_ms = 0;
+};
+// Called between tries; false gives up the wait (the lock is then not granted, a busy
+// database reports errc::busy).
+using wait_hook = std::function<bool(const wait_state&)>;
+
 struct session_options {
     int lock_timeout_ms = 6000;        // record-lock retry; 2000 in the unattended program
-    int busy_timeout_ms = 10000;       // wait for a database another program has locked
+    int busy_timeout_ms = 10000;       // wait for another process's write transaction
     bool show_deleted = false;         // deleted records hidden unless asked for
     buffering default_buffering = buffering::table;  // of cursors opened in the session
     xbase::settings settings = xbase::settings::defaults();
     std::shared_ptr<const trigger_set> triggers;     // nullptr = no table triggers
+    wait_hook on_wait;                 // nullptr = wait silently
 
     static session_options interactive() { return {}; }
     static session_options unattended() { session_options o; o.lock_timeout_ms = 2000; return o; }
@@ -49,6 +63,8 @@ public:
     const xbase::settings& settings() const { return opts_.settings; }
     void set_lock_timeout(int ms) { opts_.lock_timeout_ms = ms; }
     int lock_timeout() const { return opts_.lock_timeout_ms; }
+    void set_busy_timeout(int ms);
+    void set_wait_hook(wait_hook h);
     void set_show_deleted(bool on);
 
     // Cursors. `alias` defaults to the table name; an alias in use is an error
@@ -79,7 +95,8 @@ public:
     // SQL in the portable subset (docs/architecture.md): parameters are `?`, bound in
     // order; identifiers are tables and fields of the schema (or open work cursors);
     // deleted rows are left out. The result becomes a new cursor under `alias`
-    // (replacing a cursor of that alias that an earlier query made).
+    // (an earlier query's or work cursor of that alias is refilled in place: the object
+    // and its listeners stay, and a reread event follows).
     cursor& query(const QString& alias, const QString& sql, const std::vector<xbase::value>& params = {},
                   query_mode mode = query_mode::read_only);
     // The same SELECT without a result cursor: each result row (the values of its
@@ -121,6 +138,11 @@ public:
     void swap_db(const QString& root, const QStringList& keep_aliases = {});
     void swap_db(std::shared_ptr<const installation> other, const QStringList& keep_aliases = {});
 
+    // Changes whenever a database of the session may have changed since: a commit of any
+    // process, a write of this session, a switch of databases. A window compares it when
+    // it becomes active to know whether to refresh its cursors.
+    unsigned long long data_stamp();
+
     // Releases every record lock of the session.
     void unlock_all();
 
@@ -140,6 +162,22 @@ private:
     std::shared_ptr<const installation> inst_;
     session_options opts_;
     std::unique_ptr<impl> d_;
+};
+
+// A transaction of the session that is rolled back unless committed: an exception (or an
+// early return) between begin and commit leaves nothing half written.
+class transaction_guard {
+public:
+    // `saving` names the tables or aliases in the errors of the start.
+    explicit transaction_guard(session& s, const QString& saving = {});
+    ~transaction_guard();
+    transaction_guard(const transaction_guard&) = delete;
+    transaction_guard& operator=(const transaction_guard&) = delete;
+    void commit();
+
+private:
+    session& s_;
+    bool done_ = false;
 };
 
 }  // namespace db

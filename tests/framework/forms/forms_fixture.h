@@ -52,6 +52,26 @@ public:
     void set_value(const xbase::value& v) override { setText(v.is_text() ? v.text() : QString()); }
 };
 
+// A control holding a value of any kind (a tick box, a spinner, a date box) for tests.
+class value_box : public QWidget, public forms::form_control {
+public:
+    value_box(const QString& name, QWidget* parent, forms::control_kind k, xbase::value v)
+        : QWidget(parent), kind_(k), v_(std::move(v))
+    {
+        setObjectName(name);
+    }
+    QWidget* widget() override { return this; }
+    forms::control_kind kind() const override { return kind_; }
+    xbase::value value() const override { return v_; }
+    void set_value(const xbase::value& v) override { v_ = v; }
+    QString display_text() const override { return shown; }
+    QString shown;
+
+private:
+    forms::control_kind kind_;
+    xbase::value v_;
+};
+
 struct forms_installation : installation {
     forms_installation() : installation({}, forms_schema()) { nelvform::set_installation(inst); }
 };

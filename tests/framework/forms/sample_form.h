@@ -8,6 +8,7 @@
 
 #include "forms_fixture.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvgrid.h"
 
 namespace fixture {
 
@@ -31,6 +32,17 @@ public:
         record->setObjectName(QStringLiteral("Page2"));
         pages->addTab(list, QStringLiteral("List"));
         pages->addTab(record, QStringLiteral("Room"));
+        auto* list_layout = new QVBoxLayout(list);
+        grid = new nelvgrid(QStringLiteral("NelvGrid1"), QStringLiteral("t_room"), list);
+        nelvingrid& room_cell = grid->add(QStringLiteral("Column1"), QStringLiteral("t_room.room"), 90);
+        room_cell.lInGridActive = true;
+        room_cell.cOrderTag = QStringLiteral("lkey");
+        nelvingrid& descript_cell = grid->add(QStringLiteral("Column2"), QStringLiteral("t_room.descript"), 260);
+        descript_cell.lInGridActive = true;
+        descript_cell.cOrderTag = QStringLiteral("descript");
+        descript_cell.upper = true;
+        grid->add(QStringLiteral("Column3"), QStringLiteral("t_room.beds"), 60).alignright = 1;
+        list_layout->addWidget(grid);
         auto* fields = new QVBoxLayout(record);
         i_org = key_box("i_org", "t_room.org", 3);
         i_firm = key_box("i_firm", "t_room.firm", 3);
@@ -56,6 +68,7 @@ public:
     }
 
     QTabWidget* pages = nullptr;
+    nelvgrid* grid = nullptr;
     QWidget* list = nullptr;
     QWidget* record = nullptr;
     plain_box* i_org = nullptr;

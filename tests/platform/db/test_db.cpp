@@ -11,7 +11,7 @@
 
 #include <thread>
 
-#include "db_test_support.h"
+#include "db_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
@@ -19,40 +19,11 @@
 #include "platform/xbase/convert.h"
 
 using namespace db;
-using db_test::child;
-using db_test::fixture;
-using db_test::test_schema;
 using xbase::date;
 using xbase::decimal;
 using xbase::value;
 
-namespace {
-
-date ymd(int y, int m, int d) { return date::from_ymd(y, m, d); }
-
-void add_day(cursor& c, const QString& org, const QString& firm, date d, const QString& guest, const QString& quota,
-             const QString& ident, int pos, const char* beds = "1")
-{
-    c.append();
-    c.replace("org", org);
-    c.replace("firm", firm);
-    c.replace("regdate", d);
-    c.replace("guest_r", guest);
-    c.replace("quota", quota);
-    c.replace("ident", ident);
-    c.replace("position", value(decimal(pos)));
-    c.replace("beds", value(*decimal::parse(std::string_view(beds))));
-}
-
-QString keys_in_order(cursor& c, const QString& field = QStringLiteral("ident"))
-{
-    QStringList out;
-    for (c.go_top(); !c.eof(); c.skip())
-        out << xbase::rtrim(c.get(field).text());
-    return out.join(u',');
-}
-
-}  // namespace
+using namespace db_test;
 
 class test_db : public QObject {
     Q_OBJECT

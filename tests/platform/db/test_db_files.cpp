@@ -11,13 +11,13 @@
 
 #include <thread>
 
-#include "db_test_support.h"
+#include "db_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/database_health.h"
 #include "platform/db/database_repair.h"
 #include "platform/db/error.h"
 #include "platform/db/integrity_check.h"
-#include "platform/db/record_locks.h"
+#include "platform/db/internal/record_locks.h"
 #include "platform/db/work_folder.h"
 #include "platform/xbase/convert.h"
 

@@ -1,15 +1,19 @@
 #include "platform/db/internal/connection.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/db/error.h"
 
 namespace db {
 
-connection::connection(const QString& file, int busy_timeout_ms) : busy_timeout_ms_(busy_timeout_ms)
+connection::connection(const QString& file, int busy_timeout_ms)
 {
     int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -20,7 +24,32 @@ connection::connection(const QString& file, int busy_timeout_ms) : busy_timeout_
         throw error(errc::io, {}, {}, QStringLiteral("cannot open %1: %2").arg(file, msg), rc);
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, busy_timeout_ms);
+    set_busy_wait(busy_timeout_ms);
+}
+
+void connection::set_busy_wait(int timeout_ms, std::function<bool(int)> between)
+{
+    busy_ms_ = timeout_ms;
+    between_ = std::move(between);
+    sqlite3_busy_handler(db_, &connection::on_busy, this);
+}
+
+int connection::on_busy(void* self, int tries)
+{
+    auto* c = static_cast<connection*>(self);
+    const long long now = QDateTime::currentMSecsSinceEpoch();
+    if (tries == 0)
+        c->busy_start_ = now;
+    const int waited = int(now - c->busy_start_);
+    if (waited >= c->busy_ms_)
+        return 0;
+    if (c->between_ && !c->between_(waited))
+        return 0;
+    // Short pauses first (a commit takes milliseconds), then 50 ms steps.
+    static constexpr int pauses[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50};
+    const int pause = tries < int(std::size(pauses)) ? pauses[tries] : 50;
+    sqlite3_sleep(std::min(pause, c->busy_ms_ - waited));
+    return 1;
 }
 
 connection::~connection()
@@ -154,7 +183,7 @@ QString connection::locked_files_text() const
         }
     }
     sqlite3_finalize(st);
-    const QString wait = QString::number(busy_timeout_ms_ / 1000.0);
+    const QString wait = QString::number(busy_ms_ / 1000.0);
     if (!held.isEmpty())
         return QStringLiteral("the database %1 stayed locked by another program for %2 s").arg(held.join(QStringLiteral(", ")), wait);
     return QStringLiteral("one of the databases %1 stayed locked by another program for %2 s")

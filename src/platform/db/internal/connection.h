@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -21,6 +22,9 @@ public:
     connection& operator=(const connection&) = delete;
 
     sqlite3* handle() const { return db_; }
+    // Waits up to `timeout_ms` for another writer, calling `between(waited_ms)` between
+    // tries; false from it ends the wait (the statement then reports SQLITE_BUSY).
+    void set_busy_wait(int timeout_ms, std::function<bool(int)> between = {});
     // Runs statements without results; throws db::error naming `table`.
     void exec(const std::string& sql, const QString& table = {});
     // A cached prepared statement (reset, bindings cleared). Throws db::error.
@@ -67,9 +71,11 @@ public:
 
 private:
     [[noreturn]] void throw_rc(int rc, const QString& table, const QString& key, const QString& text) const;
-
+    static int on_busy(void* self, int tries);
+    int busy_ms_ = 10000;
+    std::function<bool(int)> between_;
+    long long busy_start_ = 0;
     sqlite3* db_ = nullptr;
-    int busy_timeout_ms_;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
     unsigned cache_gen_ = 1;
 };

@@ -62,6 +62,13 @@ struct pending_row {
     bool modified() const;
 };
 
+// The key of a bookmark: the row's place in one order.
+struct row_key {
+    int plan = -1;
+    std::vector<sql_value> key;
+    long long ordinal = 0;
+};
+
 struct cursor::impl {
     session* owner = nullptr;
     cursor* self = nullptr;
@@ -128,6 +135,16 @@ struct cursor::impl {
 
     // locate
     cursor::predicate locate_cond;
+
+    // Listeners of the cursor's events; none are called while muted (internal walks).
+    struct listener_entry { int id; cursor::listener fn; };
+    std::vector<listener_entry> listeners;
+    int listener_seq = 0;
+    int muted = 0;
+    void notify(const cursor_event& e);
+    void notify(event_kind k, long long recno = 0, int field = -1) { if (!listeners.empty() && !muted) notify(cursor_event{k, recno, field, {}}); }
+    // Reads that take whole rows whatever the projection (page reads of a grid).
+    bool full_rows = false;
 
     struct relation { cursor* child; std::function<xbase::value(const cursor&)> key; };
     std::vector<relation> relations;
@@ -288,6 +305,15 @@ inline int cmp_db_to_bound(const impl& d, int r, const key_plan::bound& b)
     return 0;
 }
 
+inline row_state state_of(const pending_row& p)
+{
+    if (p.deleted)
+        return row_state::deleted;
+    if (p.added)
+        return row_state::added;
+    return p.modified() ? row_state::changed : row_state::stored;
+}
+
 inline bool shadowed(const impl& d, int r)
 {
     return !d.pending.empty() && d.pending.count(db_recno(d, r)) != 0;
@@ -332,8 +358,9 @@ inline sqlite3_stmt* cached(impl& d, int kind, size_t n, F build)
         d.stmts.clear();
         d.stmts_gen = c.cache_generation();
     }
-    const long long key = ((static_cast<long long>(kind) * 256 + static_cast<long long>(n)) * 4096 + (d.plan + 1)) * 2
-                          + (d.show_deleted ? 1 : 0);
+    const long long key = (((static_cast<long long>(kind) * 256 + static_cast<long long>(n)) * 4096 + (d.plan + 1)) * 2
+                           + (d.show_deleted ? 1 : 0)) * 2
+                          + (d.full_rows ? 1 : 0);
     auto it = d.stmts.find(key);
     if (it != d.stmts.end())
         return it->second;
@@ -352,14 +379,29 @@ void fetch_bound(impl& d, const key_plan::bound& b, int limit);
 // One stored row by number, deleted or not, in or out of the order's filter.
 bool fetch_recno(impl& d, long long recno);
 
+std::string where_clause(const impl& d);
+std::string from_clause(const impl& d);
+
 // --- merging and steps (cursor_merge.cpp) ---
+void ensure_key(const impl& d, pending_row& p);
 void ensure_sorted(impl& d);
+// The stored row that follows (or precedes) a key; the first read takes `first` rows.
+int db_after(impl& d, const std::vector<sql_value>& key, long long ord, bool before, int first = 8);
+pending_row* pend_after(impl& d, const std::vector<sql_value>& key, long long ord, bool before);
 void place_pending(impl& d, pending_row* p);
 void current_key(impl& d, std::vector<sql_value>& key, long long& ord);
 int db_forward_from(impl& d, int r);
 int db_backward_from(impl& d, int r);
 void choose(impl& d, int r, pending_row* p, bool backward);
 bool step(impl& d, bool backward);
+
+// --- moves (cursor.cpp) ---
+// The related cursors seek what the current row's key expressions give.
+void run_relations(cursor& c, impl& d);
+
+// --- fields (cursor.cpp) ---
+// A field that a read left out, read by record number (once per record).
+const xbase::value& lazy_of(impl& d, long long recno, int field);
 
 // --- places (cursor_snapshot.cpp) ---
 // Where the cursor stands, to come back after a walk.

@@ -10,7 +10,7 @@ namespace {
 long long fit(const field_def& f, xbase::decimal::mantissa_t m)
 {
     if (m > xbase::decimal::mantissa_t(INT64_MAX) || m < xbase::decimal::mantissa_t(INT64_MIN))
-        throw error(errc::value, {}, {}, QStringLiteral("field %1: numeric overflow").arg(f.name));
+        throw error(errc::value, {}, {}, QStringLiteral("field %1: numeric overflow").arg(f.name)).with_field(f.name);
     return static_cast<long long>(m);
 }
 }  // namespace

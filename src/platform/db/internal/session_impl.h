@@ -8,7 +8,7 @@
 
 #include "platform/db/internal/connection.h"
 #include "platform/db/internal/cursor_impl.h"
-#include "platform/db/record_locks.h"
+#include "platform/db/internal/record_locks.h"
 #include "platform/db/session.h"
 
 namespace db {
@@ -67,6 +67,8 @@ struct session::impl {
     std::unique_ptr<cursor> make_cursor();
     void open_stored(cursor& c, const installation& inst, const QString& table);
     cursor& create_work(const QString& alias, const table_def& layout, bool nullable);
+    // What a record-lock wait calls between tries (nothing without a wait hook).
+    std::function<bool(int)> lock_wait(const QString& table, long long recno) const;
     // A transaction that writes only the session's own work tables locks no database.
     // `table` names what is being saved in the errors of the start.
     void begin(bool work_only, const QString& table = {});

@@ -1,4 +1,4 @@
-#include "platform/db/record_locks.h"
+#include "platform/db/internal/record_locks.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -134,9 +134,10 @@ void release(lock_space& s, const void* owner, long long off)
     s.owners.erase(it);
 }
 
-// Retries `attempt` with a growing pause until it succeeds or `deadline_ms` has passed.
+// Retries `attempt` with a growing pause until it succeeds, `deadline_ms` has passed or
+// `between` gives up.
 template <class F>
-bool retry(const QElapsedTimer& t, int deadline_ms, F&& attempt)
+bool retry(const QElapsedTimer& t, int deadline_ms, const std::function<bool(int)>& between, F&& attempt)
 {
     int pause = 1;
     for (;;) {
@@ -144,6 +145,8 @@ bool retry(const QElapsedTimer& t, int deadline_ms, F&& attempt)
             return true;
         const long long left = deadline_ms - t.elapsed();
         if (left <= 0)
+            return false;
+        if (between && !between(int(t.elapsed())))
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(pause, left)));
         pause = std::min(pause * 2, 50);
@@ -227,7 +230,7 @@ bool record_locks::try_lock(const QString& table, long long recno)
     return granted;
 }
 
-bool record_locks::lock(const QString& table, long long recno, int timeout_ms)
+bool record_locks::lock(const QString& table, long long recno, int timeout_ms, const std::function<bool(int)>& between)
 {
     auto key = std::make_pair(table.toLower(), recno);
     if (held_->keys.count(key))
@@ -238,11 +241,11 @@ bool record_locks::lock(const QString& table, long long recno, int timeout_ms)
     t.start();
     // First the gate: whoever holds it is next. Then the record, keeping the gate, so that
     // a holder who lets go and takes the record again has to wait behind us.
-    if (!retry(t, timeout_ms, [&] { return acquire(s, this, off + 1, table, recno); }))
+    if (!retry(t, timeout_ms, between, [&] { return acquire(s, this, off + 1, table, recno); }))
         return false;
     bool granted = false;
     try {
-        granted = retry(t, timeout_ms, [&] { return acquire(s, this, off, table, recno); });
+        granted = retry(t, timeout_ms, between, [&] { return acquire(s, this, off, table, recno); });
     } catch (...) {
         release(s, this, off + 1);
         throw;

@@ -7,6 +7,8 @@
 // system drops them when the holding process ends or dies.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 namespace db {
@@ -23,8 +25,9 @@ public:
     // One attempt; true when granted (or already held by this object). Fails while a
     // waiter is queued for the record.
     bool try_lock(const QString& table, long long recno);
-    // Waits in turn until granted or `timeout_ms` passed.
-    bool lock(const QString& table, long long recno, int timeout_ms);
+    // Waits in turn until granted or `timeout_ms` passed; `between(waited_ms)` is called
+    // between tries, and false from it gives up.
+    bool lock(const QString& table, long long recno, int timeout_ms, const std::function<bool(int)>& between = {});
     void unlock(const QString& table, long long recno);
     void unlock_all();
     bool holds(const QString& table, long long recno) const;

@@ -1,6 +1,6 @@
-// What the table layer's test executables share: an installation made from the test
-// declarations in a temporary folder, and child processes of the running executable that
-// play one helper role each (locking, writing, waiting) against it.
+// The table layer's test fixture: a fresh installation of the test declarations, the
+// day rows' helpers, child processes of the test executable and the helper roles they
+// play (locking, writing, waiting) against the parent.
 #pragma once
 
 #include <signal.h>
@@ -18,27 +18,56 @@
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
+#include "platform/xbase/convert.h"
 
 namespace db_test {
 
-inline std::shared_ptr<const db::schema> test_schema()
+using namespace db;
+using xbase::date;
+using xbase::decimal;
+using xbase::value;
+
+inline std::shared_ptr<const schema> test_schema()
 {
-    static std::shared_ptr<const db::schema> s =
-        std::make_shared<db::schema>(db::schema::load_folder(QStringLiteral(HQ_TEST_SCHEMA)));
+    static std::shared_ptr<const schema> s = std::make_shared<schema>(schema::load_folder(QStringLiteral(HQ_TEST_SCHEMA)));
     return s;
 }
 
 // A fresh installation in a temporary folder, made from the test declarations.
 struct fixture {
     QTemporaryDir dir;
-    std::shared_ptr<db::installation> inst;
-    explicit fixture(std::shared_ptr<const db::schema> s = test_schema())
+    std::shared_ptr<installation> inst;
+    explicit fixture(std::shared_ptr<const schema> s = test_schema())
     {
-        inst = std::make_shared<db::installation>(dir.path(), std::move(s));
+        inst = std::make_shared<installation>(dir.path(), std::move(s));
         inst->create_or_update();
     }
-    std::unique_ptr<db::session> open(db::session_options o = {}) { return std::make_unique<db::session>(inst, o); }
+    std::unique_ptr<session> open(session_options o = {}) { return std::make_unique<session>(inst, o); }
 };
+
+inline date ymd(int y, int m, int d) { return date::from_ymd(y, m, d); }
+
+inline void add_day(cursor& c, const QString& org, const QString& firm, date d, const QString& guest, const QString& quota,
+             const QString& ident, int pos, const char* beds = "1")
+{
+    c.append();
+    c.replace("org", org);
+    c.replace("firm", firm);
+    c.replace("regdate", d);
+    c.replace("guest_r", guest);
+    c.replace("quota", quota);
+    c.replace("ident", ident);
+    c.replace("position", value(decimal(pos)));
+    c.replace("beds", value(*decimal::parse(std::string_view(beds))));
+}
+
+inline QString keys_in_order(cursor& c, const QString& field = QStringLiteral("ident"))
+{
+    QStringList out;
+    for (c.go_top(); !c.eof(); c.skip())
+        out << xbase::rtrim(c.get(field).text());
+    return out.join(u',');
+}
 
 inline QString helper_path()
 {
@@ -46,10 +75,10 @@ inline QString helper_path()
     return p.isEmpty() ? QCoreApplication::applicationFilePath() : p;
 }
 
-// A child process of this executable running one helper role ("helper <role> <args>").
+// A child process of this executable running one helper role.
 struct child {
     QProcess p;
-    explicit child(const QStringList& args)
+    child(const QStringList& args)
     {
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(helper_path(), QStringList{QStringLiteral("helper")} + args);

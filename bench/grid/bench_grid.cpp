@@ -1,0 +1,244 @@
+// The list grid over a table of 1,000,000 rooms in tag order, against a plain QTableView
+// over QSqlQueryModel on the same file, in the same process, under the offscreen platform:
+//   open to the first painted page; page down 100 times; jump to the last record; back to
+//   the top; a seek by key that brings the found row into view.
+// The rounds run both sides in turn; each line gives the medians and the median of the
+// per-round ratios. Last, the resident memory the grid's side added.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvform.h"
+#include "framework/forms/nelvgrid.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/schema.h"
+#include "platform/db/session.h"
+
+namespace {
+
+constexpr int total_rows = 1'000'000;
+constexpr int rounds = 5;
+constexpr int page_downs = 100;
+
+double ms(const std::function<void()>& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+long resident_kb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+QString room_of(int n)
+{
+    return QStringLiteral("%1").arg(n, 9, 10, QChar(u'0'));
+}
+
+// Paints what the view shows now, as the screen would.
+void paint(QAbstractItemView& v)
+{
+    v.viewport()->grab();
+}
+
+class grid_form : public nelvform {
+public:
+    grid_form() : nelvform(QStringLiteral("b_room"))
+    {
+        open_table(QStringLiteral("b_room"), {}, QStringLiteral("lkey"));
+        lorgfirm = false;
+        grid = new nelvgrid(QStringLiteral("NelvGrid1"), QStringLiteral("b_room"), this);
+        grid->add(QStringLiteral("Column1"), QStringLiteral("b_room.room"), 100);
+        grid->add(QStringLiteral("Column2"), QStringLiteral("b_room.descript"), 240);
+        grid->add(QStringLiteral("Column3"), QStringLiteral("b_room.beds"), 60);
+        grid->resize(480, 400);
+        set_designed_size(500, 420);
+    }
+    nelvgrid* grid;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir tmp;
+    const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
+    auto sch = std::make_shared<db::schema>(db::schema::load_folder(QStringLiteral(HQ_SCHEMA_DIR)));
+    sch->add(db::table_def::parse(QStringLiteral("table b_room\nfield org C 3\nfield firm C 3\nfield room C 9\n"
+                                                 "field descript C 30\nfield beds N 3 0\n"
+                                                 "tag lkey unique = org+firm+room\n"),
+                                  QStringLiteral("hqvar")));
+    auto inst = std::make_shared<db::installation>(root, sch);
+    inst->create_or_update();
+    nelvform::set_installation(inst);
+    framework::g().run.g_autostart = true;
+    {
+        db::session s(inst);
+        db::cursor& c = s.open(QStringLiteral("b_room"));
+        if (c.reccount() == 0) {
+            const double build = ms([&] {
+                for (int n = 0; n < total_rows;) {
+                    for (int k = 0; k < 20'000 && n < total_rows; ++k, ++n) {
+                        c.append();
+                        c.replace(0, QStringLiteral("001"));
+                        c.replace(1, QStringLiteral("001"));
+                        c.replace(2, room_of(n));
+                        c.replace(3, QStringLiteral("Room %1").arg(n));
+                        c.replace(4, xbase::value(n % 8));
+                    }
+                    c.save();
+                }
+            });
+            std::printf("(building %d rows through the layer: %.0f ms)\n", total_rows, build);
+        }
+    }
+    const QString seek_room = room_of(total_rows / 2 + 12'345);
+
+    QSqlDatabase sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    sql.setDatabaseName(inst->database_file(QStringLiteral("hqvar")));
+    if (!sql.open()) {
+        std::printf("cannot open the file for QSqlQueryModel\n");
+        return 1;
+    }
+
+    std::map<QString, std::vector<double>> grid_ms, qt_ms, ratio;
+    const long rss_before = resident_kb();
+    long rss_grid = 0;
+    auto record = [&](const QString& name, double g, double q) {
+        grid_ms[name].push_back(g);
+        qt_ms[name].push_back(q);
+        ratio[name].push_back(q > 0 ? g / q : 0);
+    };
+
+    for (int round = 0; round < rounds; ++round) {
+        // --- the list grid ------------------------------------------------------------
+        std::map<QString, double> g;
+        {
+            std::unique_ptr<grid_form> f;
+            g["open"] = ms([&] {
+                f = std::make_unique<grid_form>();
+                f->start();
+                f->show();
+                paint(*f->grid);
+            });
+            nelvgrid& grid = *f->grid;
+            grid.setFocus();
+            g["page down x100"] = ms([&] {
+                for (int i = 0; i < page_downs; ++i) {
+                    QTest::keyClick(&grid, Qt::Key_PageDown);
+                    paint(grid);
+                }
+            });
+            db::cursor& c = *f->cursor(QStringLiteral("b_room"));
+            g["jump to last"] = ms([&] {
+                c.go_bottom();
+                grid.refresh_grid();
+                paint(grid);
+            });
+            g["jump to top"] = ms([&] {
+                c.go_top();
+                grid.refresh_grid();
+                paint(grid);
+            });
+            g["seek by key"] = ms([&] {
+                c.seek(QStringLiteral("001001") + seek_room);
+                grid.refresh_grid();
+                paint(grid);
+            });
+            if (grid.model_().record_at(grid.currentIndex().row()) != c.recno())
+                std::printf("grid: the found row is not the current row\n");
+            if (round == 0)
+                rss_grid = resident_kb();
+            f->close();
+        }
+        // --- QTableView over QSqlQueryModel -------------------------------------------
+        std::map<QString, double> q;
+        {
+            QSqlQueryModel model;
+            QTableView view;
+            view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+            view.resize(480, 400);
+            q["open"] = ms([&] {
+                model.setQuery(QStringLiteral("SELECT room, descript, beds FROM b_room WHERE _del = 0 "
+                                              "ORDER BY org, firm, room"),
+                               sql);
+                view.setModel(&model);
+                view.show();
+                paint(view);
+            });
+            view.setFocus();
+            q["page down x100"] = ms([&] {
+                for (int i = 0; i < page_downs; ++i) {
+                    QTest::keyClick(&view, Qt::Key_PageDown);
+                    paint(view);
+                }
+            });
+            q["jump to last"] = ms([&] {
+                while (model.canFetchMore())
+                    model.fetchMore();
+                view.scrollToBottom();
+                paint(view);
+            });
+            q["jump to top"] = ms([&] {
+                view.scrollToTop();
+                paint(view);
+            });
+            q["seek by key"] = ms([&] {
+                // The model has no seek: the rows are all fetched already, so a binary search.
+                int lo = 0, hi = model.rowCount();
+                while (lo < hi) {
+                    const int mid = (lo + hi) / 2;
+                    if (model.index(mid, 0).data().toString() < seek_room)
+                        lo = mid + 1;
+                    else
+                        hi = mid;
+                }
+                view.scrollTo(model.index(lo, 0));
+                view.setCurrentIndex(model.index(lo, 0));
+                paint(view);
+            });
+        }
+        for (const auto& [name, v] : g)
+            record(name, v, q[name]);
+    }
+
+    for (const char* name : {"open", "page down x100", "jump to last", "jump to top", "seek by key"}) {
+        const QString n = QString::fromLatin1(name);
+        std::printf("%s: grid %.1f ms, qt %.1f ms, ratio %.2f\n", name, median(grid_ms[n]), median(qt_ms[n]),
+                    median(ratio[n]));
+    }
+    std::printf("memory: grid process grew by %.1f MB\n", double(rss_grid - rss_before) / 1024.0);
+    return 0;
+}

@@ -1,0 +1,62 @@
+#include "framework/forms/grid_column.h"
+
+#include "framework/forms/grid_view.h"
+#include "platform/db/cursor.h"
+#include "platform/xbase/convert.h"
+
+namespace forms {
+
+grid_column::grid_column(grid_view& grid, const QString& name, const QString& source, int w)
+    : QObject(&grid), control_source(source), width(w), grid_(grid)
+{
+    setObjectName(name);
+}
+
+grid_column::~grid_column() = default;
+
+int grid_column::column() const
+{
+    const auto& cols = grid_.columns();
+    const auto it = std::find(cols.begin(), cols.end(), this);
+    return it == cols.end() ? -1 : int(it - cols.begin());
+}
+
+QString grid_column::label_field() const
+{
+    if (!header.trimmed().isEmpty())
+        return header.trimmed().left(10);
+    const int dot = control_source.indexOf(u'.');
+    return (dot < 0 ? control_source : control_source.mid(dot + 1)).trimmed().left(10);
+}
+
+void grid_column::init_labels()
+{
+    if (header.startsWith(QLatin1String("*no")))
+        return;
+    nelvform* f = grid_.form();
+    if (!f)
+        return;
+    nelv& n = f->nelv1;
+    const QString field = label_field();
+    if (n.readlabel(QStringLiteral("LA"), field)) {
+        db::cursor& l = n.c_label();
+        const int row_align = int(l.get_integer(l.field_index(QStringLiteral("alignright"))));
+        const bool props = l.get_text(l.field_index(QStringLiteral("applyprops"))) == QLatin1String("Y");
+        if (props && row_align != 0)
+            alignright = row_align;
+        caption = xbase::rtrim(l.get_text(l.field_index(QStringLiteral("header"))));
+        width = int(l.get_integer(l.field_index(QStringLiteral("width"))));
+    } else {
+        caption = QStringLiteral("*** ") + xbase::rtrim(field);
+    }
+    grid_.column_changed(*this);
+}
+
+bool grid_column::refresh_labels()
+{
+    const int before = width;
+    init_labels();
+    return width != before;
+}
+
+}  // namespace forms

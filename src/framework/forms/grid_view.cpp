@@ -1,0 +1,175 @@
+#include "framework/forms/grid_view.h"
+
+#include <QHeaderView>
+
+#include "framework/forms/grid_column.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+
+namespace forms {
+
+grid_view::grid_view(const QString& name, const QString& source, QWidget* parent)
+    : QTableView(parent), record_source(source)
+{
+    setObjectName(name);
+    setModel(&model_data_);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->hide();
+    // Rows of one height: the view never asks every row for its size.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    horizontalHeader()->setHighlightSections(false);
+    setWordWrap(false);
+}
+
+grid_view::~grid_view()
+{
+    if (nelvform* f = form())
+        f->detach_grid(this);
+}
+
+db::cursor* grid_view::source() const
+{
+    nelvform* f = form();
+    return f && !record_source.isEmpty() ? f->cursor(record_source) : nullptr;
+}
+
+grid_column* grid_view::column_named(const QString& name) const
+{
+    for (grid_column* c : columns_)
+        if (c->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return nullptr;
+}
+
+void grid_view::rebuild_fields()
+{
+    QStringList fields;
+    for (grid_column* c : columns_) {
+        const int dot = c->control_source.indexOf(u'.');
+        fields << (dot < 0 ? c->control_source : c->control_source.mid(dot + 1)).trimmed().toLower();
+    }
+    model_data_.set_fields(fields);
+    for (grid_column* c : columns_)
+        column_changed(*c);
+}
+
+void grid_view::column_changed(const grid_column& c)
+{
+    const int i = c.column();
+    if (i < 0)
+        return;
+    const Qt::Alignment align = (c.alignright > 0 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    model_data_.set_header(i, c.caption, align);
+    horizontalHeader()->resizeSection(i, std::max(0, c.width));
+}
+
+std::vector<int> grid_view::display_order(const std::vector<int>& widths)
+{
+    std::vector<int> order(widths.size());
+    int front = 1, back = int(widths.size());
+    for (size_t i = 0; i < widths.size(); ++i)
+        order[i] = widths[i] <= 1 ? back-- : front++;
+    return order;
+}
+
+std::vector<int> grid_view::columnorder()
+{
+    std::vector<int> widths;
+    for (grid_column* c : columns_)
+        widths.push_back(c->width);
+    const std::vector<int> order = display_order(widths);
+    QHeaderView* h = horizontalHeader();
+    // Place the columns left to right by their display order.
+    for (int visual = 0; visual < int(order.size()); ++visual) {
+        const int logical = int(std::find(order.begin(), order.end(), visual + 1) - order.begin());
+        h->moveSection(h->visualIndex(logical), visual);
+    }
+    return order;
+}
+
+void grid_view::start()
+{
+    if (nelvform* f = form())
+        f->attach_grid(this);
+    for (grid_column* c : columns_)
+        c->init_labels();
+    columnorder();
+    restore_source();
+}
+
+void grid_view::apply_edit_state(bool /*enabled*/, bool read_only)
+{
+    model_data_.set_editable(!read_only);
+    setEditTriggers(read_only ? QAbstractItemView::NoEditTriggers
+                              : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                    QAbstractItemView::AnyKeyPressed);
+}
+
+void grid_view::release_source()
+{
+    model_data_.set_cursor(nullptr);
+    shown_signature_.clear();
+}
+
+void grid_view::restore_source()
+{
+    model_data_.set_cursor(source());
+    shown_signature_ = signature();
+    show_current();
+}
+
+// What the rows depend on: the records (and pending rows) of the cursor and its order.
+QString grid_view::signature() const
+{
+    db::cursor* c = model_data_.source();
+    if (!c)
+        return {};
+    QString s = c->order() + u'|' + QString::number(c->reccount());
+    for (long long r : c->pending_rows())
+        s += u',' + QString::number(r);
+    return s;
+}
+
+void grid_view::refresh_grid()
+{
+    if (model_data_.source() != source()) {
+        restore_source();
+        return;
+    }
+    const QString now = signature();
+    if (now != shown_signature_) {
+        shown_signature_ = now;
+        model_data_.reload();
+    } else {
+        model_data_.follow_current();
+    }
+    show_current();
+}
+
+void grid_view::show_current()
+{
+    const int row = model_data_.row_of_current();
+    if (row < 0)
+        return;
+    following_ = true;
+    const QModelIndex at = model_data_.index(row, std::max(0, current_column_));
+    setCurrentIndex(at);
+    scrollTo(at);
+    following_ = false;
+}
+
+void grid_view::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (following_ || !current.isValid())
+        return;
+    current_column_ = current.column();
+    if (current.column() != previous.column())
+        column_entered(current.column(), previous.isValid() ? previous.column() : -1);
+    if (current.row() != previous.row() && model_data_.go_row(current.row()))
+        row_changed();
+}
+
+}  // namespace forms

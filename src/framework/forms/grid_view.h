@@ -1,0 +1,91 @@
+// grid_view: the base of the framework's grids, a Qt table view over a cursor_model. It
+// holds the grid's columns (grid_column), orders them (zero-width columns to the right
+// end), registers itself with its form so that a switch of databases can re-point it, and
+// is a control of the form (kind grid) found by its name.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QTableView>
+
+#include "framework/forms/cursor_model.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/nelvform.h"
+
+namespace forms {
+
+class grid_column;
+
+class grid_view : public QTableView, public form_control, public form_grid {
+    Q_OBJECT
+
+public:
+    // `record_source`: alias of the cursor the grid shows.
+    grid_view(const QString& name, const QString& record_source, QWidget* parent);
+    ~grid_view() override;
+
+    QString record_source;
+    cursor_model& model_() { return model_data_; }
+    const cursor_model& model_() const { return model_data_; }
+    db::cursor* source() const;
+
+    // Adds a column bound to `control_source` (the grid owns it).
+    template <class Column, class... Args>
+    Column& add_column(const QString& name, const QString& control_source, Args&&... args)
+    {
+        auto* c = new Column(*this, name, control_source, std::forward<Args>(args)...);
+        columns_.push_back(c);
+        rebuild_fields();
+        return *c;
+    }
+    const std::vector<grid_column*>& columns() const { return columns_; }
+    grid_column* column_named(const QString& name) const;
+    void column_changed(const grid_column& c);  // header or width of a column changed
+
+    // Display order: columns of more than 1 pixel keep their creation order from the left,
+    // the others gather at the right end in reverse creation order. Returns the 1-based
+    // display order of each column in creation order.
+    std::vector<int> columnorder();
+    static std::vector<int> display_order(const std::vector<int>& widths);
+
+    // Start: register with the form, read the columns' texts, order them, show the cursor.
+    virtual void start();
+
+    // form_control
+    QWidget* widget() override { return this; }
+    control_kind kind() const override { return control_kind::grid; }
+    xbase::value value() const override { return xbase::value::null(); }
+    void set_value(const xbase::value&) override {}
+    void apply_edit_state(bool enabled, bool read_only) override;
+
+    // form_grid
+    void release_source() override;
+    void restore_source() override;
+    void refresh_grid() override;
+
+    // The row of the cursor's current record into view, marked as current.
+    void show_current();
+    // The column the user works in (kept while the rows are read again).
+    int current_column() const { return current_column_; }
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // The user moved to another row (the cursor already stands on it).
+    virtual void row_changed() {}
+    // The user moved to another column.
+    virtual void column_entered(int /*column*/, int /*previous*/) {}
+    nelvform* owner_form() const { return form(); }
+    bool following_ = false;  // the view follows the cursor: no row change of the user
+
+private:
+    void rebuild_fields();
+    QString signature() const;
+
+    cursor_model model_data_;
+    std::vector<grid_column*> columns_;
+    QString shown_signature_;
+    int current_column_ = 0;
+};
+
+}  // namespace forms

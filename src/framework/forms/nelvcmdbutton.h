@@ -1,0 +1,45 @@
+// nelvcmdbutton: a command button whose caption, tooltip and status-bar text come from the
+// "BC" row named like the button, in the user's language; a two-face button (add/save,
+// edit/undo) reads its second face from the row named in `name2`. A missing row shows "* "
+// and the row's name. With `applyprops` "Y" the row's security rule disables or hides it;
+// `disabled` is honoured by whoever enables the button.
+//
+// The texts are read when the form starts (init_texts, from the form's init) and again on a
+// house refresh, which keeps the face that is showing.
+#pragma once
+
+#include <QPushButton>
+
+#include "framework/forms/form_control.h"
+
+class nelv;
+
+class nelvcmdbutton : public QPushButton, public forms::form_control {
+    Q_OBJECT
+public:
+    explicit nelvcmdbutton(const QString& name, QWidget* parent = nullptr, const QString& second_name = {});
+
+    QWidget* widget() override { return this; }
+    forms::control_kind kind() const override { return forms::control_kind::command_button; }
+    xbase::value value() const override;
+    void set_value(const xbase::value&) override {}
+
+    // Reads both faces and shows face 1.
+    void init_texts();
+    void init_texts(nelv& n);
+    // Shows face 1 or 2.
+    void show_face(int face);
+    int face() const;
+
+    QString caption1, tooltiptext1, statusbartext1;
+    QString name2;
+    QString caption2, tooltiptext2, statusbartext2;
+    int cnt = 0;
+    bool invisible = false;
+
+protected:
+    void on_refresh() override;
+
+private:
+    void read_faces(nelv& n);
+};

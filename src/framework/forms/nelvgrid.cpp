@@ -1,0 +1,90 @@
+#include "framework/forms/nelvgrid.h"
+
+#include <QKeyEvent>
+
+#include "framework/forms/nelvbtns.h"
+#include "platform/db/cursor.h"
+
+nelvgrid::nelvgrid(const QString& name, const QString& record_source, QWidget* parent)
+    : grid_view(name, record_source, parent)
+{
+    setTabKeyNavigation(false);
+}
+
+nelvingrid& nelvgrid::add(const QString& name, const QString& control_source, int width)
+{
+    return add_column<nelvingrid>(name, control_source, width);
+}
+
+nelvingrid* nelvgrid::cell(int column) const
+{
+    return column >= 0 && column < int(columns().size()) ? static_cast<nelvingrid*>(columns()[size_t(column)]) : nullptr;
+}
+
+nelvingrid* nelvgrid::active_cell() const
+{
+    return cell(current_column());
+}
+
+void nelvgrid::start()
+{
+    grid_view::start();
+    model_().set_editable(false);
+}
+
+bool nelvgrid::type_key(int key, const QString& text)
+{
+    nelvingrid* c = active_cell();
+    if (!c || !c->keypress(key, text))
+        return false;
+    // A search moved the list: the bar and the view follow the record.
+    if (c->lSeekMode) {
+        if (nelvform* f = owner_form())
+            if (auto* bar = qobject_cast<nelvbtns*>(f->bar_widget())) {
+                bar->topfile = bar->endfile = false;
+                bar->navrefresh(true);
+            }
+        refresh_grid();
+    }
+    return true;
+}
+
+void nelvgrid::keyPressEvent(QKeyEvent* e)
+{
+    if (type_key(e->key(), e->text()))
+        return;
+    grid_view::keyPressEvent(e);
+}
+
+void nelvgrid::focusInEvent(QFocusEvent* e)
+{
+    grid_view::focusInEvent(e);
+    if (nelvingrid* c = active_cell())
+        c->setorder();
+}
+
+void nelvgrid::focusOutEvent(QFocusEvent* e)
+{
+    grid_view::focusOutEvent(e);
+    if (nelvingrid* c = active_cell())
+        c->leave();
+}
+
+void nelvgrid::row_changed()
+{
+    nelvform* f = owner_form();
+    if (!f)
+        return;
+    if (auto* bar = qobject_cast<nelvbtns*>(f->bar_widget())) {
+        bar->topfile = bar->endfile = false;
+        bar->navrefresh(true);
+    }
+}
+
+void nelvgrid::column_entered(int column, int previous)
+{
+    if (nelvingrid* p = cell(previous))
+        p->leave();
+    if (nelvingrid* c = cell(column))
+        c->setorder();
+}

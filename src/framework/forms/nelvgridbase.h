@@ -1,0 +1,31 @@
+// nelvgridbase: the base of the editable and calendar grids on detail pages. Zero-width
+// columns are hidden (and kept to the right); with g_gridtip "Y" the grid's tooltip is
+// made of the descriptions of the codes "<class>_1" .. "<class>_7" of the list "tooltip".
+// Its cells (nelvingridchild) take their header and width from the text table. An input
+// grid whose name contains "i_" is editable in edit mode only.
+#pragma once
+
+#include "framework/forms/grid_view.h"
+#include "framework/forms/nelvingridchild.h"
+
+class nelvgridbase : public forms::grid_view {
+    Q_OBJECT
+
+public:
+    nelvgridbase(const QString& name, const QString& record_source, QWidget* parent,
+                 const QString& class_name = QStringLiteral("nelvgridbase"));
+
+    nelvingridchild& add(const QString& name, const QString& control_source, int width = 80);
+    // Orders the columns and shows only those wider than 1 pixel.
+    std::vector<int> order_and_hide();
+    // The tooltip of the codes of the list "tooltip" for this grid's class.
+    QString code_tooltip();
+
+    void start() override;
+    void refresh_grid() override;
+
+    int lastrelativerow = 0;
+
+private:
+    QString class_name_;
+};

@@ -1,0 +1,150 @@
+#include "framework/forms/nelvingrid.h"
+
+#include <QApplication>
+
+#include "framework/forms/grid_view.h"
+#include "framework/forms/nelvform.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/cursor_expression.h"
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+nelvingrid::nelvingrid(forms::grid_view& grid, const QString& name, const QString& source, int width)
+    : grid_column(grid, name, source, width)
+{
+}
+
+void nelvingrid::show_caption(const QString& text)
+{
+    caption = text;
+    grid().column_changed(*this);
+}
+
+void nelvingrid::setorder()
+{
+    if (!lInGridActive)
+        return;
+    if (lSeekMode) {
+        lSeekMode = false;
+        return;
+    }
+    if (lSearchPreview)
+        cHoldCaption = caption;
+    db::cursor* c = grid().source();
+    nelvform* f = grid().form();
+    if (!c || !f || !cLocateExpression.isEmpty() || cOrderTag.trimmed().isEmpty() ||
+        c->order().trimmed().compare(cOrderTag.trimmed(), Qt::CaseInsensitive) == 0)
+        return;
+    const bool at_end = c->eof();
+    const long long rec = at_end ? 0 : c->recno();
+    c->set_order(cOrderTag.trimmed());
+    if (f->lorgfirm)
+        f->position_house_row();
+    if (!at_end)
+        c->go_record(rec);
+    grid().refresh_grid();
+}
+
+bool nelvingrid::keypress(int key, const QString& text)
+{
+    const QChar ch = text.size() == 1 ? text.at(0) : QChar();
+    const bool printable = !ch.isNull() && ch.unicode() >= 32 && ch.unicode() != 127;
+    if (!lInGridActive)
+        return printable;  // the cell is read-only; moving keys still move
+    db::cursor* c = grid().source();
+    nHoldRecord = c && !c->eof() ? c->recno() : 0;
+    if (printable) {
+        cSearchString += upper ? QString(ch).toUpper() : QString(ch);
+        keyseek();
+        return true;
+    }
+    switch (key) {
+    case Qt::Key_Backspace:
+        if (cSearchString.isEmpty()) {
+            if (framework::g().inst.bell)
+                QApplication::beep();
+        } else {
+            cSearchString.chop(1);
+            keyseek();
+        }
+        return true;
+    case Qt::Key_Delete:
+        if (lSearchPreview) {
+            show_caption(cHoldCaption);
+            cSearchString.clear();
+        }
+        return true;
+    default:
+        if (lSearchPreview)
+            show_caption(cHoldCaption);
+        return false;
+    }
+}
+
+QString nelvingrid::keyseek()
+{
+    nelvform* f = grid().form();
+    db::cursor* c = grid().source();
+    if (!f || !c)
+        return {};
+    db::session& s = f->session();
+    db::cursor* before = s.selected();
+    QString prefix;
+    if (f->lorgfirm) {
+        prefix = xbase::padr(f->corg, 3) + xbase::padr(f->cfirm, 3);
+        if (f->form_name().compare(QLatin1String("s_reser"), Qt::CaseInsensitive) == 0)
+            if (db::cursor* h = f->cursor(QStringLiteral("s_firm")); h && !h->eof() && h->field_index("select") >= 0) {
+                const QString sel = h->get_text(h->field_index(QStringLiteral("select")));
+                if (!sel.trimmed().isEmpty())
+                    prefix += sel;
+            }
+    }
+    QString typed = cSearchString;
+    if (alignright > 0)
+        typed = (QString(15, u' ') + typed).right(alignright);
+    else if (ctod)
+        typed = xbase::dtos(xbase::ctod(typed, s.settings()));
+    else if (ctot)
+        typed = xbase::dtos(xbase::ctot(typed, s.settings()).to_date());
+    const QString key = prefix + typed;
+    s.select(*c);
+    if (!cLocateExpression.isEmpty()) {
+        // The typed text is compared with the expression's value, never made part of it.
+        try {
+            db::cursor_expression e(*c, cLocateExpression);
+            c->locate([&](const db::cursor&) {
+                const xbase::value v = e.eval();
+                return v.is_text() && v.text().startsWith(cSearchString);
+            });
+        } catch (const db::error&) {
+        }
+    } else {
+        const QString order = c->order();
+        if (!cSeekTag.trimmed().isEmpty())
+            c->set_order(cSeekTag.trimmed());
+        c->seek(key);
+        if (!cSeekTag.trimmed().isEmpty())
+            c->set_order(order);
+    }
+    const long long now = c->eof() ? 0 : c->recno();
+    if (now != nHoldRecord)
+        lSeekMode = true;
+    if (lSearchPreview)
+        show_caption(cSearchString.trimmed());
+    if (before)
+        s.select(*before);
+    return key;
+}
+
+void nelvingrid::leave()
+{
+    if (!lInGridActive)
+        return;
+    if (!lSeekMode) {
+        cSearchString.clear();
+        if (lSearchPreview && !cHoldCaption.isEmpty())
+            show_caption(cHoldCaption);
+    }
+}

@@ -1,0 +1,264 @@
+#include "framework/forms/nelvtextbox.h"
+
+#include <QKeyEvent>
+
+#include "framework/forms/m_calendar.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelv_calendar_container.h"
+#include "framework/forms/nelvform.h"
+#include "framework/forms/user_steps.h"
+#include "framework/general_procedures.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+nelvtextbox::nelvtextbox(const QString& name, QWidget* parent, const QString& source) : QLineEdit(parent)
+{
+    setObjectName(name);
+    control_source = source;
+}
+
+nelvtextbox::~nelvtextbox() { calendar_kill(); }
+
+bool nelvtextbox::is_date_box() const
+{
+    return value_kind == xbase::kind::date || value_kind == xbase::kind::datetime;
+}
+
+void nelvtextbox::setup()
+{
+    set_up_ = true;
+    if (db::cursor* c = source_cursor()) {
+        const int f = c->field_index(source_field());
+        if (f >= 0) {
+            const db::field_def& d = c->def().field(f);
+            value_kind = d.type;
+            decimals = d.decimals;
+            field_width = d.type == xbase::kind::text ? d.width : 0;
+        }
+    }
+    // One more than the field holds; the key guard keeps typing within the width.
+    setMaxLength(field_width > 0 ? field_width + 1 : 32767);
+    calendar_enable();
+    if (alignright != 0 || value_kind == xbase::kind::number || value_kind == xbase::kind::integer ||
+        value_kind == xbase::kind::currency)
+        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+xbase::value nelvtextbox::value() const
+{
+    const framework::display_settings set = framework::settings();
+    const QString t = text();
+    switch (value_kind) {
+    case xbase::kind::number:
+    case xbase::kind::currency:
+        return xbase::value(xbase::val(t, set.values));
+    case xbase::kind::integer:
+        return xbase::value::integer(xbase::val(t, set.values).to_int());
+    case xbase::kind::date:
+        return xbase::value(xbase::ctod(t, set.values));
+    case xbase::kind::datetime:
+        return xbase::value(xbase::ctot(t, set.values));
+    default:
+        return xbase::value(t);
+    }
+}
+
+void nelvtextbox::set_value(const xbase::value& v)
+{
+    if (!set_up_)
+        setup();
+    QString t;
+    if (v.is_date()) {
+        value_kind = xbase::kind::date;
+        t = v.as_date().empty() ? QString() : framework::date_text(v.as_date());
+    } else if (v.is_datetime()) {
+        value_kind = xbase::kind::datetime;
+        t = v.as_datetime().empty() ? QString() : framework::datetime_text(v.as_datetime());
+    } else if (v.is_numeric()) {
+        if (value_kind == xbase::kind::text)
+            value_kind = v.type();
+        t = xbase::alltrim(xbase::str(v.number(), 30, decimals));
+        const QChar point = framework::settings().values.point;
+        if (point != u'.')
+            t.replace(u'.', point);
+    } else if (v.is_text()) {
+        t = alignright != 0 ? v.text() : xbase::rtrim(v.text());
+    }
+    setText(t);
+    setCursorPosition(0);
+}
+
+void nelvtextbox::on_refresh()
+{
+    if (!set_up_)
+        setup();
+    if (nelvform* f = form())
+        set_in_error(f->nelv1.field_in_error(objectName()));
+}
+
+void nelvtextbox::alignr()
+{
+    if (alignright == 0 || value_kind != xbase::kind::text)
+        return;
+    const QString t = QString(33, u' ') + xbase::alltrim(text());
+    setText(t.right(alignright));
+}
+
+bool nelvtextbox::valid()
+{
+    if (alignright != 0 && value_kind == xbase::kind::text) {
+        alignr();
+        // The aligned text is what the field keeps.
+        return write_source();
+    }
+    return true;
+}
+
+xbase::value nelvtextbox::hot_key_value(QChar letter) const
+{
+    if (!is_date_box())
+        return xbase::value::null();
+    const bool german = framework::g().inst.g_language == QLatin1String("D ");
+    const QString keys = german ? QStringLiteral("jhmg") : QStringLiteral("ntwy");
+    const int which = keys.indexOf(letter.toLower());
+    if (which < 0)
+        return xbase::value::null();
+    const bool datetime = value_kind == xbase::kind::datetime;
+    if (which == 0)
+        return datetime ? xbase::value(os::clock::now_value()) : xbase::value(os::clock::today());
+    const int shift = which == 1 ? 0 : which == 2 ? 1 : -1;
+    const xbase::date day = os::clock::hotel_day(framework::g().inst.g_hotelday).add_days(shift);
+    return datetime ? xbase::value(xbase::datetime::from_parts(day)) : xbase::value(day);
+}
+
+bool nelvtextbox::refuses_typing(const QKeyEvent* e) const
+{
+    if (maxLength() <= 0 || maxLength() >= 32767)
+        return false;
+    const QString t = e->text();
+    if (t.isEmpty() || t.at(0).unicode() < 32 || t.at(0).unicode() == 127)
+        return false;
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    const bool full_at_caret = cursorPosition() >= maxLength() - 1;
+    const bool full = !hasSelectedText() && xbase::rtrim(text()).size() >= maxLength() - 1;
+    return full_at_caret || full;
+}
+
+void nelvtextbox::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Backspace && cursorPosition() == 0 && !hasSelectedText()) {
+        e->accept();
+        return;
+    }
+    if (!e->text().isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        const xbase::value hot = hot_key_value(e->text().at(0));
+        if (!hot.is_null()) {
+            e->accept();
+            forms::set(*this, hot);
+            // As if Tab was pressed: Valid and the next box's entry run as usual.
+            focusNextChild();
+            return;
+        }
+        if (refuses_typing(e)) {
+            e->accept();
+            forms::messages::bell();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void nelvtextbox::focusInEvent(QFocusEvent* e)
+{
+    QLineEdit::focusInEvent(e);
+    select = true;
+    forms::user_steps::focus_in(*this, e);
+}
+
+void nelvtextbox::focusOutEvent(QFocusEvent* e)
+{
+    QLineEdit::focusOutEvent(e);
+    if (forms::user_steps::focus_out(*this, e))
+        setCursorPosition(0);
+}
+
+void nelvtextbox::mousePressEvent(QMouseEvent* e)
+{
+    QLineEdit::mousePressEvent(e);
+    if (!select)
+        return;
+    select = false;
+    if (is_date_box() && xbase::alltrim(text()).isEmpty())
+        setCursorPosition(0);
+    else if (alignright != 0 || value_kind == xbase::kind::number || value_kind == xbase::kind::integer ||
+             value_kind == xbase::kind::currency)
+        selectAll();
+}
+
+void nelvtextbox::calendar_enable()
+{
+    if (is_date_box() && calendar_enabled) {
+        if (!calendar_button) {
+            calendar_button = new nelv_calendar_container(this);
+            place_strip();
+            calendar_button->show();
+        }
+    } else if (calendar_button) {
+        delete calendar_button;
+        calendar_button = nullptr;
+        setTextMargins(0, 0, 0, 0);
+    }
+}
+
+void nelvtextbox::place_strip()
+{
+    if (!calendar_button)
+        return;
+    // The strip sits inside the box's right end, so that the form's layouts place the two
+    // as one.
+    const int h = height();
+    const int w = calendar_button->width_for(h);
+    calendar_button->setGeometry(QLineEdit::width() - w, 0, w, h);
+    setTextMargins(0, 0, w, 0);
+}
+
+void nelvtextbox::resizeEvent(QResizeEvent* e)
+{
+    QLineEdit::resizeEvent(e);
+    place_strip();
+}
+
+void nelvtextbox::calendar_button_pressed()
+{
+    if (calendar) {
+        calendar->show();
+        calendar->raise();
+        calendar->activateWindow();
+        return;
+    }
+    m_calendar::open_for(this, prompt_text(), value());
+}
+
+void nelvtextbox::calendar_kill()
+{
+    if (calendar_enabled && calendar)
+        calendar->close();
+}
+
+QString nelvtextbox::prompt_text() const
+{
+    QWidget* host = parentWidget();
+    if (!host)
+        return {};
+    const QString field = objectName().mid(2);
+    forms::form_control* p = forms::find_control(host, field);
+    if (!p || p->widget() == this)
+        return {};
+    QString t = xbase::alltrim(p->display_text());
+    if (t.endsWith(u':'))
+        t.chop(1);
+    return t;
+}

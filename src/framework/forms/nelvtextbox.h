@@ -1,0 +1,68 @@
+// nelvtextbox: the one-line input box of every text, number, date and date-time field, named
+// "i_" + field. Beyond a plain line edit it guards the field's width (typing past it is
+// refused with the bell), gives date boxes their hot keys (now, today, tomorrow, yesterday
+// by the hotel day) and the button strip with the calendar, right-aligns codes and numbers
+// (`alignright`), shows the error colour of a field that failed validation, and selects its
+// whole value on the first click into a number.
+//
+// The kind of value follows the bound field (control_source); an unbound box holds text
+// unless the form sets `value_kind` before the first refresh. The box takes its shape (width
+// limit, calendar strip) at its first refresh, when its form and field are known.
+#pragma once
+
+#include <QLineEdit>
+#include <QPointer>
+
+#include "framework/forms/form_control.h"
+
+class nelv_calendar_container;
+
+class nelvtextbox : public QLineEdit, public forms::form_control {
+    Q_OBJECT
+public:
+    explicit nelvtextbox(const QString& name, QWidget* parent = nullptr, const QString& source = {});
+    ~nelvtextbox() override;
+
+    QWidget* widget() override { return this; }
+    forms::control_kind kind() const override { return forms::control_kind::text_box; }
+    xbase::value value() const override;
+    void set_value(const xbase::value& v) override;
+
+    xbase::kind value_kind = xbase::kind::text;
+    int field_width = 0;   // characters of a text field; 0 = no limit
+    int decimals = 0;      // of a number field
+    int alignright = 0;    // right-aligned in this many characters on leaving
+    bool calendar_enabled = true;
+    nelv_calendar_container* calendar_button = nullptr;
+    QPointer<QWidget> calendar;   // the date picker serving this box, while it is open
+    bool select = false;          // entered; the first click selects
+
+    bool is_date_box() const;
+    // Takes the bound field's kind and width, sets the length limit and the calendar strip.
+    void setup();
+    void calendar_enable();
+    void calendar_button_pressed();
+    void calendar_kill();
+    void alignr();
+    // The date a hot-key letter stands for in the user's language, for this box's kind; null
+    // when the letter is none (or the box holds no date).
+    xbase::value hot_key_value(QChar letter) const;
+    // The text of the prompt beside the box (the control named like the field), trimmed, one
+    // trailing ":" removed; empty when there is none.
+    QString prompt_text() const;
+
+    bool valid() override;
+
+protected:
+    void on_refresh() override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    bool set_up_ = false;
+    bool refuses_typing(const QKeyEvent* e) const;
+    void place_strip();
+};

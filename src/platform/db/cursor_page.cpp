@@ -1,0 +1,220 @@
+#include "platform/db/cursor.h"
+
+#include <algorithm>
+
+#include "platform/db/error.h"
+#include "platform/db/internal/connection.h"
+#include "platform/db/internal/cursor_impl.h"
+#include "platform/db/internal/field_codec.h"
+#include "platform/db/session.h"
+
+// Reading without moving: bookmarks, pages of rows for a grid, the visible count and the
+// pending rows' images. None of these saves, moves the cursor or fires relations.
+namespace db {
+
+using namespace detail;
+using xbase::value;
+
+namespace {
+
+std::shared_ptr<const row_key> key_of_db(const impl& d, int r)
+{
+    auto k = std::make_shared<row_key>();
+    k->plan = d.plan;
+    db_key(d, r, k->key);
+    k->ordinal = db_recno(d, r);
+    return k;
+}
+
+std::shared_ptr<const row_key> key_of_pending(const impl& d, pending_row& p)
+{
+    ensure_key(d, p);
+    auto k = std::make_shared<row_key>();
+    k->plan = d.plan;
+    k->key = p.key;
+    k->ordinal = p.ordinal;
+    return k;
+}
+
+// The cursor's window and place, kept aside while a page is read through the same
+// machinery, and put back afterwards (also when the read fails).
+class aside {
+public:
+    explicit aside(impl& d)
+        : d_(d), win_(std::move(d.win)), where_(d.where), w_(d.w), p_(d.p), bof_(d.bof), found_(d.found), batch_(d.batch),
+          memo_recno_(d.memo_recno), memo_(d.memo_values)
+    {
+        d.win = {};
+        d.full_rows = true;
+        d.hint_ok = false;
+    }
+    ~aside()
+    {
+        d_.win = std::move(win_);
+        d_.where = where_;
+        d_.w = w_;
+        d_.p = p_;
+        d_.bof = bof_;
+        d_.found = found_;
+        d_.batch = batch_;
+        d_.hint_ok = false;
+        d_.memo_recno = memo_recno_;
+        d_.memo_values = std::move(memo_);
+        d_.full_rows = false;
+    }
+    aside(const aside&) = delete;
+    aside& operator=(const aside&) = delete;
+
+private:
+    impl& d_;
+    row_window win_;
+    impl::at where_;
+    int w_;
+    pending_row* p_;
+    bool bof_, found_;
+    int batch_;
+    long long memo_recno_;
+    std::vector<value> memo_;
+};
+
+row_view view_here(impl& d)
+{
+    row_view v;
+    if (d.where == impl::at::pend) {
+        v.mark.recno = d.p->recno;
+        v.mark.key = key_of_pending(d, *d.p);
+        v.state = state_of(*d.p);
+        v.values = d.p->cur;
+        return v;
+    }
+    const long long rn = db_recno(d, d.w);
+    v.mark.recno = rn;
+    v.mark.key = key_of_db(d, d.w);
+    v.state = d.win.at(d.w, 1).i ? row_state::deleted : row_state::stored;
+    const int nf = d.def().field_count();
+    v.values.reserve(size_t(nf));
+    for (int f = 0; f < nf; ++f) {
+        const int c = d.layout->field_cell(d.plan, f);
+        if (c >= 0 && d.win.holds(c))
+            v.values.push_back(decode_cell(d, f, d.win.at(d.w, c)));
+        else
+            v.values.push_back(lazy_of(d, rn, f));
+    }
+    return v;
+}
+
+}  // namespace
+
+bookmark cursor::mark() const
+{
+    impl& d = *d_;
+    bookmark b;
+    if (d.where == impl::at::pend) {
+        b.recno = d.p->recno;
+        b.key = key_of_pending(d, *d.p);
+    } else if (d.where == impl::at::db) {
+        b.recno = db_recno(d, d.w);
+        b.key = key_of_db(d, d.w);
+    }
+    return b;
+}
+
+bookmark cursor::mark_of(long long recno)
+{
+    impl& d = *d_;
+    auto it = d.pending.find(recno < 0 ? added_base - recno : recno);
+    if (it != d.pending.end())
+        return {recno, key_of_pending(d, *it->second)};
+    aside keep(d);
+    if (recno <= 0 || !fetch_recno(d, recno))
+        throw error(errc::not_found, d.alias, QString::number(recno), QStringLiteral("no such record"));
+    return {recno, key_of_db(d, 0)};
+}
+
+std::vector<row_view> cursor::read_page(const bookmark& from, int n, bool backward, bool include_from)
+{
+    std::vector<row_view> out;
+    if (n <= 0)
+        return out;
+    // A bookmark of another order finds its row again by number.
+    bookmark b = from;
+    if (b.key && b.key->plan != d_->plan) {
+        try {
+            b = mark_of(b.recno);
+        } catch (const error&) {
+            b = {};
+        }
+    }
+    impl& d = *d_;
+    aside keep(d);
+    const int first = std::clamp(n + 1, 8, max_batch);
+    d.batch = first;
+    if (b.empty() || !b.key) {
+        fetch_end(d, backward, first);
+        int r = backward ? db_backward_from(d, d.win.rows - 1) : db_forward_from(d, 0);
+        ensure_sorted(d);
+        pending_row* p = d.sorted.empty() ? nullptr : (backward ? d.sorted.back() : d.sorted.front());
+        choose(d, r, p, backward);
+    } else {
+        // Just before (after) the bookmarked row's place, so that the row itself comes first.
+        const long long ord = include_from ? (backward ? b.key->ordinal + 1 : b.key->ordinal - 1) : b.key->ordinal;
+        int r = db_after(d, b.key->key, ord, backward, first);
+        pending_row* p = d.pending.empty() ? nullptr : pend_after(d, b.key->key, ord, backward);
+        choose(d, r, p, backward);
+    }
+    while (d.where == impl::at::db || d.where == impl::at::pend) {
+        out.push_back(view_here(d));
+        if (int(out.size()) >= n || !step(d, backward))
+            break;
+    }
+    if (backward)
+        std::reverse(out.begin(), out.end());
+    return out;
+}
+
+long long cursor::visible_count()
+{
+    impl& d = *d_;
+    long long n = 0;
+    if (d.plan < 0 || !d.layout->plans()[size_t(d.plan)].never()) {
+        statement st(d.conn(), cached(d, 11, 0, [&] { return "SELECT count(*)" + from_clause(d) + " WHERE " + where_clause(d); }),
+                     d.alias);
+        n = st.step() ? st.column_int(0) : 0;
+    }
+    if (d.pending.empty())
+        return n;
+    ensure_sorted(d);
+    n += static_cast<long long>(d.sorted.size());
+    // Stored rows that have a pending image were counted as stored: once too often when
+    // still visible, and wrongly when the store's row was hidden from the order.
+    for (auto& [k, p] : d.pending)
+        if (!p->added && (!p->old_deleted || d.show_deleted) && (d.plan < 0 || d.layout->passes(d.plan, p->old)))
+            --n;
+    return n;
+}
+
+std::vector<pending_image> cursor::pending_images() const
+{
+    std::vector<const pending_row*> rows;
+    for (auto& [k, p] : d_->pending)
+        if (p->modified())
+            rows.push_back(p.get());
+    std::sort(rows.begin(), rows.end(), [](const pending_row* a, const pending_row* b) { return a->ordinal < b->ordinal; });
+    std::vector<pending_image> out;
+    out.reserve(rows.size());
+    for (const pending_row* p : rows) {
+        pending_image im;
+        im.recno = p->recno;
+        im.state = state_of(*p);
+        if (!p->added) {
+            im.stored = p->old;
+            im.stored_deleted = p->old_deleted;
+        }
+        im.current = p->cur;
+        im.deleted = p->deleted;
+        out.push_back(std::move(im));
+    }
+    return out;
+}
+
+}  // namespace db

@@ -1,0 +1,47 @@
+#include "platform/report/cell_grid.h"
+
+#include <set>
+
+namespace report {
+
+std::vector<grid_sheet> cell_grid::build(const std::vector<page>& pages, bool sheet_per_page)
+{
+    std::vector<grid_sheet> sheets;
+    size_t i = 0;
+    while (i < pages.size()) {
+        const size_t end = sheet_per_page ? i + 1 : pages.size();
+        grid_sheet s;
+        std::set<int> xs;
+        for (size_t k = i; k < end; ++k)
+            for (const page_item& it : pages[k].items)
+                if (it.type == element_type::text && !it.text.isEmpty())
+                    xs.insert(it.rect.left());
+        s.column_x.assign(xs.begin(), xs.end());
+        for (size_t k = i; k < end; ++k) {
+            std::vector<const page_item*> texts;
+            for (const page_item& it : pages[k].items)
+                if (it.type == element_type::text && !it.text.isEmpty())
+                    texts.push_back(&it);
+            std::stable_sort(texts.begin(), texts.end(), [](const page_item* a, const page_item* b) {
+                return a->rect.top() != b->rect.top() ? a->rect.top() < b->rect.top() : a->rect.left() < b->rect.left();
+            });
+            int last_top = -1;
+            for (const page_item* it : texts) {
+                if (it->rect.top() != last_top) {
+                    ++s.rows;
+                    last_top = it->rect.top();
+                }
+                const int col = int(std::lower_bound(s.column_x.begin(), s.column_x.end(), it->rect.left()) - s.column_x.begin());
+                // Two texts starting at the same place of one row share the cell.
+                if (!s.cells.empty() && s.cells.back().row == s.rows - 1 && s.cells.back().column == col)
+                    continue;
+                s.cells.push_back({s.rows - 1, col, it});
+            }
+        }
+        sheets.push_back(std::move(s));
+        i = end;
+    }
+    return sheets;
+}
+
+}  // namespace report

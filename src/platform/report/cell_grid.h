@@ -1,0 +1,30 @@
+// Text of rendered pages placed in rows and columns, for the outputs that are tables
+// (spreadsheets, text documents): every distinct left edge of a text is a column, every
+// distinct top edge on a page a row; the rows of later pages follow those of earlier ones
+// unless each page is a sheet of its own.
+#pragma once
+
+#include <vector>
+
+#include "platform/report/page.h"
+
+namespace report {
+
+struct grid_cell {
+    int row = 0;
+    int column = 0;
+    const page_item* item = nullptr;
+};
+
+struct grid_sheet {
+    std::vector<int> column_x;   // left edges, layout units
+    int rows = 0;
+    std::vector<grid_cell> cells;  // by row, then column
+};
+
+class cell_grid {
+public:
+    static std::vector<grid_sheet> build(const std::vector<page>& pages, bool sheet_per_page);
+};
+
+}  // namespace report

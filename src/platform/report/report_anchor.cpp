@@ -1,2 +1,0 @@
-// placeholder so the library is never empty
-namespace hq_report_lib { int anchor = 0; }

@@ -1,0 +1,60 @@
+#include "shell/auto_program.h"
+
+#include <QDir>
+
+#include "data/schema_loader.h"
+#include "framework/error_handler.h"
+#include "framework/general_procedures.h"
+#include "framework/globals.h"
+#include "framework/startup.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+
+namespace shell {
+
+auto_program::auto_program(start_arguments args, QString root, QString program_folder)
+    : args_(std::move(args)), root_(QDir(root.isEmpty() ? QDir::currentPath() : root).absolutePath())
+{
+    folder_ = program_folder.isEmpty() ? root_ : QDir(program_folder).absolutePath();
+}
+
+auto_program::~auto_program() { shutdown(); }
+
+bool auto_program::start()
+{
+    // the unattended handler from the first moment: no dialog ever waits for nobody
+    framework::g().run.g_appdirectory = folder_ + u'/';
+    framework::g().run.g_exe = QStringLiteral("kovauto");
+    framework::g().run.g_autostart = true;
+    framework::error_handler::install(&framework::errhandauto);
+    bool ended = false;
+    framework::error_handler::set_end_program([&ended] { ended = true; });
+    try {
+        if (!db::installation::exists(root_))
+            throw std::runtime_error(
+                QStringLiteral("No installation in %1: start hqdesk there first to create it.").arg(root_).toStdString());
+        inst_ = data::schema_loader::open(root_, args_.shared_folder());
+        framework::startup_options so;
+        so.program_folder = folder_;
+        so.program_name = QStringLiteral("kovauto");
+        so.unattended = true;
+        session_ = std::make_unique<db::session>(inst_, db::session_options::unattended());
+        framework::startup(*session_, so);
+        session_->set_lock_timeout(framework::session_options().lock_timeout_ms);
+        framework::g().run.g_shared = args_.has_shared();
+    } catch (const std::exception& e) {
+        framework::error_handler::raise(framework::error_from(e, QStringLiteral("kovauto startup")));
+    }
+    framework::error_handler::set_end_program({});
+    return !ended;
+}
+
+void auto_program::shutdown()
+{
+    if (session_)
+        session_->close_all();
+    session_.reset();
+    inst_.reset();
+}
+
+}  // namespace shell

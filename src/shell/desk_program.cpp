@@ -1,0 +1,367 @@
+#include "shell/desk_program.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStyleFactory>
+
+#include "framework/error_handler.h"
+#include "framework/forms/nelvform.h"
+#include "framework/general_procedures.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "framework/startup.h"
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "shell/backup_watchdog.h"
+#include "shell/desk_dialogs.h"
+#include "shell/form_registry.h"
+#include "shell/installation_setup.h"
+#include "shell/macro_mode.h"
+#include "shell/main_menu.h"
+#include "shell/main_toolbar.h"
+#include "shell/main_window.h"
+#include "shell/qt_desk_dialogs.h"
+#include "shell/shutdown_sequence.h"
+#include "shell/version_update.h"
+
+Q_LOGGING_CATEGORY(lc_desk, "hq.desk")
+
+namespace shell {
+
+namespace {
+
+// Commands of the main window, by their name in the menu table.
+const QStringList& commands()
+{
+    static const QStringList c{QStringLiteral("#signoff"), QStringLiteral("#shutdown"), QStringLiteral("#undo"),
+                               QStringLiteral("#redo"),    QStringLiteral("#cut"),      QStringLiteral("#copy"),
+                               QStringLiteral("#paste"),   QStringLiteral("#selectall"), QStringLiteral("#clear"),
+                               QStringLiteral("#cascade"), QStringLiteral("#tile"),     QStringLiteral("#hide_all"),
+                               QStringLiteral("#show_all"), QStringLiteral("#next_window")};
+    return c;
+}
+
+// The text-editing commands go to the control that has the focus.
+void edit_command(const QString& command)
+{
+    QWidget* w = QApplication::focusWidget();
+    if (!w)
+        return;
+    if (command == QLatin1String("#clear")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        return;
+    }
+    const QByteArray slot = command == QLatin1String("#selectall") ? QByteArray("selectAll") : command.mid(1).toLatin1();
+    QMetaObject::invokeMethod(w, slot.constData());
+}
+
+}  // namespace
+
+desk_program::desk_program(options o) : o_(std::move(o))
+{
+    root_ = QDir(o_.root.isEmpty() ? QDir::currentPath() : o_.root).absolutePath();
+    folder_ = o_.program_folder.isEmpty() ? root_ : QDir(o_.program_folder).absolutePath();
+    dialogs_ = o_.dialogs ? std::move(o_.dialogs) : std::make_unique<qt_desk_dialogs>(*this);
+    // the shell's own dialogs; other forms add themselves where they are built
+    form_registry::add(QStringLiteral("m_password"), [this](main_window&) { dialogs_->change_password({}); });
+    form_registry::add(QStringLiteral("m_about"), [this](main_window&) { dialogs_->about(); });
+}
+
+desk_program::~desk_program()
+{
+    window_.reset();
+    session_.reset();
+}
+
+void desk_program::install_error_reports()
+{
+    framework::error_handler::set_report([this](const QString& caption, const QString& text) {
+        dialogs_->message(caption, text, message_icon::error);
+    });
+    framework::error_handler::set_end_program([this] {
+        quit_ = true;
+        exit_code_ = 1;
+        wait_.exit(1);
+        QCoreApplication::exit(1);
+    });
+}
+
+bool desk_program::start()
+{
+    install_error_reports();
+    if (!o_.args.themes())
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    // the databases, created with the first supervisor when the data folders are absent
+    try {
+        setup_options so;
+        so.root = root_;
+        so.shared_folder = o_.args.shared_folder();
+        so.supervisor_password = o_.args.supervisor_password;
+        so.ask_password = o_.ask_password;
+        so.demo = o_.args.demo;
+        inst_ = installation_setup::open(so).inst;
+        session_ = std::make_unique<db::session>(inst_);
+        nelvform::set_installation(inst_);
+    } catch (const setup_error& e) {
+        dialogs_->message(QStringLiteral("New installation"), e.message(), message_icon::error);
+        exit_code_ = 1;
+        return false;
+    } catch (const db::error& e) {
+        dialogs_->message(QStringLiteral("Nelv-Error"), QStringLiteral("The databases cannot be opened: ") + e.message(),
+                          message_icon::error);
+        exit_code_ = 1;
+        return false;
+    }
+
+    if (o_.args.prepare)
+        return false;  // the installation is ready; no window wanted
+
+    window_ = std::make_unique<main_window>(*session_);
+    nelvform::set_mdi_area(&window_->area());
+    window_->on_close_request = [this] { on_shutdown(); };
+    if (o_.args.has_macro())
+        window_->set_macro_appearance();
+
+    try {
+        framework::startup_options so;
+        so.program_folder = folder_;
+        so.program_name = QStringLiteral("hqdesk");
+        so.terminal = o_.terminal;
+        framework::startup(*session_, so);
+        install_error_reports();
+        session_->set_lock_timeout(framework::session_options().lock_timeout_ms);
+        framework::g().run.g_shared = o_.args.has_shared();
+
+        if (!update_if_due())
+            return false;
+
+        window_->set_caption_from_texts();
+        framework::g().run.g_ts = o_.terminal.is_remote();
+        if (!framework::g().inst.g_tseausfall.isEmpty())
+            window_->show_outage_notice();
+        framework::error_handler::install(&framework::errhand);
+
+        if (o_.args.has_macro() && framework::g().inst.g_macro.startsWith(u'Y')) {
+            window_->setWindowTitle(QStringLiteral("Nelv Macro"));
+            macro_mode::run(folder_, o_.args.p_macro);
+            return false;
+        }
+        if (o_.show) {
+            if (o_.args.has_macro())
+                window_->showMinimized();
+            else if (framework::g().inst.g_max.startsWith(u'Y'))
+                window_->showMaximized();
+            else
+                window_->show();
+        }
+        if (!watchdog())
+            return false;
+    } catch (const std::exception& e) {
+        framework::error_handler::raise(framework::error_from(e, QStringLiteral("startup")));
+        return false;
+    }
+    return !quit_;
+}
+
+bool desk_program::update_if_due()
+{
+    if (!version_update::row_for(framework::g().inst.g_version))
+        return true;
+    installed_update_programs programs(inst_, folder_);
+    version_update::options uo;
+    uo.root = root_;
+    uo.program_folder = folder_;
+    uo.read_version = [this] {
+        framework::read_general_settings(*session_);
+        return framework::g().inst.g_version;
+    };
+    const update_result r = version_update::run(framework::g().inst.g_version, programs, uo);
+    switch (r.outcome) {
+    case update_outcome::none:
+        return true;
+    case update_outcome::failed:
+        framework::error_handler::raise({1098, r.message, QString(), QStringLiteral("version update"), 0});
+        return false;
+    case update_outcome::updated:
+        dialogs_->message(r.caption, r.message, message_icon::information);
+        return false;
+    case update_outcome::busy:
+        dialogs_->message(r.caption, r.message, message_icon::warning);
+        return false;
+    }
+    return false;
+}
+
+bool desk_program::watchdog()
+{
+    QString phrase;
+    {
+        db::cursor& c = session_->open(QStringLiteral("c_genera"), QStringLiteral("watchdog_c_genera"));
+        c.set_order(QStringLiteral("lkey"));
+        if (c.seek(QStringLiteral("backupkey"), db::seek_mode::prefix))
+            phrase = xbase::alltrim(c.get_text(c.field_index(QStringLiteral("code"))));
+        session_->close(QStringLiteral("watchdog_c_genera"));
+    }
+    const watchdog_result r = backup_watchdog::check(folder_, phrase, os::clock::now());
+    if (r.outcome == watchdog_outcome::none)
+        return true;
+    dialogs_->message(r.caption, r.text, message_icon::warning);
+    return r.outcome != watchdog_outcome::stop;
+}
+
+bool desk_program::available(const QString& action) const
+{
+    if (action.startsWith(u'#'))
+        return commands().contains(action);
+    return form_registry::has(action);
+}
+
+bool desk_program::skipped(menu_skip skip, const QString& action) const
+{
+    switch (skip) {
+    case menu_skip::never: return false;
+    case menu_skip::open: return window_->is_open(action);
+    case menu_skip::output_open: return window_->is_open(QStringLiteral("output"));
+    case menu_skip::viewlog_open: return window_->is_open(QStringLiteral("viewlog"));
+    case menu_skip::borderless: {
+        QMdiSubWindow* w = window_->area().activeSubWindow();
+        return w && (w->windowFlags() & Qt::FramelessWindowHint);
+    }
+    }
+    return false;
+}
+
+void desk_program::run_action(const QString& action)
+{
+    try {
+        QMdiArea& area = window_->area();
+        if (action == QLatin1String("#signoff"))
+            on_signoff();
+        else if (action == QLatin1String("#shutdown"))
+            on_shutdown();
+        else if (action == QLatin1String("#cascade"))
+            area.cascadeSubWindows();
+        else if (action == QLatin1String("#tile"))
+            area.tileSubWindows();
+        else if (action == QLatin1String("#next_window"))
+            area.activateNextSubWindow();
+        else if (action == QLatin1String("#hide_all") || action == QLatin1String("#show_all")) {
+            for (QMdiSubWindow* w : area.subWindowList())
+                w->setVisible(action == QLatin1String("#show_all"));
+        } else if (action.startsWith(u'#'))
+            edit_command(action);
+        else
+            form_registry::open(action, *window_);
+    } catch (const std::exception& e) {
+        framework::error_handler::raise(framework::error_from(e, action));
+    }
+}
+
+void desk_program::after_sign_on()
+{
+    const auto& g = framework::g();
+    menu_actions actions;
+    actions.available = [this](const QString& a) { return available(a); };
+    actions.run = [this](const QString& a) { run_action(a); };
+    actions.skipped = [this](menu_skip s, const QString& a) { return skipped(s, a); };
+    auto menu = std::make_unique<main_menu>(*window_->menuBar(), window_->config(), actions);
+    menu->build(g.run.g_old1, g.user.g_aroom);
+    window_->set_menu(std::move(menu));
+    if (g.inst.g_toolbar != QLatin1String("5")) {
+        auto* t = new main_toolbar(*window_, window_->config(), actions, g.inst.g_toolsize == QLatin1String("0"), g.run.g_old1);
+        window_->set_toolbar(t);
+        t->place(*window_, g.inst.g_toolbar);
+    }
+    window_->set_closable(true);
+    // the forms the user's flags ask for, where this program has them
+    if (g.user.g_tapi)
+        form_registry::open(QStringLiteral("x_callerid"), *window_);
+    if (g.user.g_aroomplan)
+        form_registry::open(QStringLiteral("a_dayview"), *window_);
+    if (g.user.g_autodates)
+        form_registry::open(QStringLiteral("a_dates"), *window_);
+    if (g.user.g_seclevel.startsWith(u'2'))
+        form_registry::open(QStringLiteral("m_tripadv"), *window_);
+    info_filled_ = window_->fill_info(folder_);
+}
+
+void desk_program::after_sign_off()
+{
+    if (window_->menu())
+        window_->menu()->clear();
+    window_->set_menu(nullptr);
+    window_->set_toolbar(nullptr);
+    window_->menuBar()->setVisible(false);
+}
+
+void desk_program::on_shutdown()
+{
+    shutdown_sequence seq(window_->area(), *dialogs_, framework::g().run.g_ts);
+    if (seq.shutdown() != end_result::done)
+        return;
+    quit_ = true;
+    wait_.exit(0);
+}
+
+void desk_program::on_signoff()
+{
+    shutdown_sequence seq(window_->area(), *dialogs_, framework::g().run.g_ts);
+    if (seq.signoff() != end_result::done)
+        return;
+    wait_.exit(0);
+}
+
+void desk_program::shutdwn()
+{
+    if (window_) {
+        window_->setUpdatesEnabled(false);
+        window_->set_closable(false);
+        window_->on_close_request = nullptr;
+        window_->hide();
+    }
+    nelvform::set_mdi_area(nullptr);
+    window_.reset();
+    if (session_)
+        session_->close_all();
+    session_.reset();
+}
+
+int desk_program::main_loop()
+{
+    while (!quit_) {
+        window_->set_closable(false);
+        if (!dialogs_->sign_on())
+            break;
+        if (quit_)
+            break;
+        after_sign_on();
+        wait_.exec();
+        if (info_filled_)
+            window_->clear_info();
+        if (quit_ || !shutdown_sequence::signoff_marker())
+            break;
+        after_sign_off();
+    }
+    return exit_code_;
+}
+
+int desk_program::run()
+{
+    if (start())
+        main_loop();
+    shutdwn();
+    return exit_code_;
+}
+
+}  // namespace shell

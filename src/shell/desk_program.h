@@ -1,0 +1,97 @@
+// hqdesk from start to end: the command line, the installation (created when absent), the
+// settings, the version update, the main window, the outage notice, macro mode, the backup
+// watchdog, and the main loop of sign-on, menu, toolbar, work and sign-off, closed by the
+// final clean-up.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QEventLoop>
+#include <QObject>
+
+#include "platform/os/terminal_session.h"
+#include "shell/desk_dialogs.h"
+#include "shell/menu_table.h"
+#include "shell/signon_throttle.h"
+#include "shell/start_arguments.h"
+
+namespace db {
+class installation;
+class session;
+}  // namespace db
+
+namespace shell {
+
+class main_window;
+class user_replication;
+
+class desk_program : public QObject {
+    Q_OBJECT
+
+public:
+    struct options {
+        start_arguments args;
+        QString root;            // installation folder; the current folder when empty
+        QString program_folder;  // g_appdirectory; the installation folder when empty
+        std::function<std::optional<QString>()> ask_password;  // for a new installation
+        std::unique_ptr<desk_dialogs> dialogs;                  // the Qt dialogs when null
+        os::terminal_session terminal = os::terminal_session::current();
+        bool show = true;  // show the main window (benchmarks and tests may not)
+    };
+
+    explicit desk_program(options o);
+    ~desk_program() override;
+
+    // Start-up up to the main loop; false when the program ends there (update, macro,
+    // watchdog stop, an installation that cannot be opened).
+    bool start();
+    // The main loop until the program ends; the exit code.
+    int main_loop();
+    int run();  // start, main loop, final clean-up
+
+    // The steps of a pass after a successful sign-on: menu, toolbar, closable window,
+    // the forms the user's flags ask for, the installation notice.
+    void after_sign_on();
+    // The end of a pass: menu bar off, toolbar released.
+    void after_sign_off();
+
+    void on_shutdown();
+    void on_signoff();
+    void shutdwn();
+
+    bool available(const QString& action) const;
+    void run_action(const QString& action);
+    bool skipped(menu_skip skip, const QString& action) const;
+
+    main_window& window() { return *window_; }
+    db::session& session() { return *session_; }
+    std::shared_ptr<db::installation> installation() const { return inst_; }
+    desk_dialogs& dialogs() { return *dialogs_; }
+    signon_throttle& throttle() { return throttle_; }
+    const options& settings() const { return o_; }
+    QString root() const { return root_; }
+    bool ended() const { return quit_; }
+    int exit_code() const { return exit_code_; }
+    user_replication* replication() const { return nullptr; }  // no server connection in this build
+
+private:
+    void install_error_reports();
+    bool update_if_due();
+    bool watchdog();
+
+    options o_;
+    QString root_, folder_;
+    std::shared_ptr<db::installation> inst_;
+    std::unique_ptr<db::session> session_;
+    std::unique_ptr<main_window> window_;
+    std::unique_ptr<desk_dialogs> dialogs_;
+    signon_throttle throttle_;
+    QEventLoop wait_;
+    bool quit_ = false;
+    bool info_filled_ = false;
+    int exit_code_ = 0;
+};
+
+}  // namespace shell

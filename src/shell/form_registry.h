@@ -1,0 +1,31 @@
+// The forms the main menu and the toolbar can open, by form name. A form's library adds
+// itself with one line (form_registry::add("s_guest", ...)); a menu entry whose form is not
+// registered is shown disabled.
+#pragma once
+
+#include <functional>
+#include <map>
+
+#include <QString>
+
+class QWidget;
+
+namespace shell {
+
+class main_window;
+
+class form_registry {
+public:
+    // Opens the form from the main menu (modeless in the main window, or as a modal dialog).
+    using opener = std::function<void(main_window&)>;
+
+    static void add(const QString& form, opener open);
+    static bool has(const QString& form);
+    static bool open(const QString& form, main_window& w);  // false when not registered
+    static void remove(const QString& form);                // tests
+
+private:
+    static std::map<QString, opener>& forms();
+};
+
+}  // namespace shell

@@ -1,0 +1,99 @@
+#include "shell/m_password.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "framework/globals.h"
+#include "platform/xbase/convert.h"
+#include "shell/form_texts.h"
+#include "shell/password_change.h"
+
+namespace shell {
+
+namespace {
+
+QLineEdit* password_box(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setEchoMode(QLineEdit::Password);
+    e->setMaxLength(password_change::max_length);
+    return e;
+}
+
+}  // namespace
+
+m_password::m_password(std::shared_ptr<const db::installation> inst, const QString& current, user_replication* replication,
+                       QWidget* parent)
+    : shell_dialog(QStringLiteral("m_password"), std::move(inst), true, parent),
+      logic_(std::make_unique<password_change>(session(), replication))
+{
+    form_texts t(logic_->config());
+    user_ = new QLineEdit(xbase::rtrim(framework::g().user.g_user), this);
+    user_->setObjectName(QStringLiteral("i_user"));
+    user_->setReadOnly(true);
+    current_ = password_box(this, "i_passwd");
+    new1_ = password_box(this, "i_newpass1");
+    new2_ = password_box(this, "i_newpass2");
+    if (!current.isEmpty()) {
+        current_->setText(current);
+        current_->setReadOnly(true);
+    }
+    auto* form = new QFormLayout;
+    const auto row = [&](const char* prompt, QWidget* box) {
+        auto* l = new QLabel(t.prompt(QString::fromLatin1(prompt)), this);
+        l->setObjectName(QString::fromLatin1(prompt));
+        form->addRow(l, box);
+    };
+    row("user", user_);
+    row("exstpass", current_);
+    row("newpass1", new1_);
+    row("newpass2", new2_);
+    messages_ = new QLabel(this);
+    messages_->setObjectName(QStringLiteral("m_errormsg"));
+    messages_->setTextFormat(Qt::PlainText);
+    messages_->setWordWrap(true);
+    messages_->setStyleSheet(QStringLiteral("color: #b00020;"));
+    messages_->hide();
+    auto* ok = new QPushButton(t.button(QStringLiteral("cmdok")), this);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(t.button(QStringLiteral("cmdcancel")), this);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(20, 16, 20, 16);
+    frame->addLayout(form);
+    frame->addWidget(messages_);
+    frame->addLayout(buttons);
+    setMinimumWidth(400);
+    connect(ok, &QPushButton::clicked, this, &m_password::cmdok);
+    connect(cancel, &QPushButton::clicked, this, [this] { finish(false); });
+    (current.isEmpty() ? current_ : new1_)->setFocus();
+}
+
+m_password::~m_password() = default;
+
+QLineEdit* m_password::box(const QString& name) const { return findChild<QLineEdit*>(name); }
+
+void m_password::cmdok()
+{
+    const password_change_result r = logic_->confirm(framework::g().user.g_user, current_->text(), new1_->text(), new2_->text());
+    if (r.changed) {
+        finish(true);
+        return;
+    }
+    messages_->setText(r.messages);
+    messages_->show();
+    QApplication::beep();
+}
+
+}  // namespace shell

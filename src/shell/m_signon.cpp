@@ -1,0 +1,108 @@
+#include "shell/m_signon.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "framework/nelv.h"
+#include "shell/form_texts.h"
+#include "shell/signon.h"
+#include "shell/user_replication.h"
+
+namespace shell {
+
+m_signon::m_signon(std::shared_ptr<const db::installation> inst, const QString& folder, signon_throttle& throttle,
+                   const workstation& ws, std::function<bool(const QString&)> change_password,
+                   user_replication* replication, QWidget* parent)
+    : shell_dialog(QStringLiteral("m_signon"), std::move(inst), false, parent),
+      logic_(std::make_unique<signon>(session(), folder, throttle, ws)), change_(std::move(change_password))
+{
+    user_replication::pull(session(), logic_->config(), logic_->users(), replication);
+    form_texts t(logic_->config());
+
+    auto* title = new QLabel(QStringLiteral("Hostel Quarters"), this);
+    title->setObjectName(QStringLiteral("logo"));
+    QFont big = title->font();
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    big.setBold(true);
+    title->setFont(big);
+    title->setAlignment(Qt::AlignCenter);
+
+    user_ = new QLineEdit(this);
+    user_->setObjectName(QStringLiteral("i_user"));
+    user_->setMaxLength(10);
+    password_ = new QLineEdit(this);
+    password_->setObjectName(QStringLiteral("i_passwd"));
+    password_->setEchoMode(QLineEdit::Password);
+    password_->setMaxLength(10);
+    auto* user_label = new QLabel(t.prompt(QStringLiteral("user")), this);
+    user_label->setObjectName(QStringLiteral("user"));
+    auto* password_label = new QLabel(t.prompt(QStringLiteral("passwd")), this);
+    password_label->setObjectName(QStringLiteral("passwd"));
+    auto* form = new QFormLayout;
+    form->addRow(user_label, user_);
+    form->addRow(password_label, password_);
+
+    messages_ = new QLabel(this);
+    messages_->setObjectName(QStringLiteral("m_errormsg"));
+    messages_->setTextFormat(Qt::PlainText);
+    messages_->setWordWrap(true);
+    messages_->setStyleSheet(QStringLiteral("color: #b00020;"));
+    messages_->hide();
+
+    ok_ = new QPushButton(t.button(QStringLiteral("cmdcont")), this);
+    ok_->setObjectName(QStringLiteral("cmdCont"));
+    ok_->setDefault(true);
+    quit_ = new QPushButton(t.button(QStringLiteral("cmdquit")), this);
+    quit_->setObjectName(QStringLiteral("cmdQuit"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(quit_);
+
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(24, 20, 24, 16);
+    frame->setSpacing(12);
+    frame->addWidget(title);
+    frame->addLayout(form);
+    frame->addWidget(messages_);
+    frame->addLayout(buttons);
+    setMinimumWidth(380);
+
+    wait_ = new QTimer(this);
+    wait_->setSingleShot(true);
+    connect(wait_, &QTimer::timeout, this, [this] { ok_->setEnabled(true); });
+    connect(ok_, &QPushButton::clicked, this, &m_signon::cmdcont);
+    connect(quit_, &QPushButton::clicked, this, &m_signon::cmdquit);
+    user_->setFocus();
+}
+
+m_signon::~m_signon() = default;
+
+void m_signon::cmdcont()
+{
+    const signon_result r = logic_->sign_on(user_->text(), password_->text(), change_);
+    if (r.signed_on) {
+        messages_->hide();
+        finish(true);
+        return;
+    }
+    messages_->setText(r.messages);
+    messages_->show();
+    QApplication::beep();
+    if (r.wait_seconds > 0) {
+        ok_->setEnabled(false);
+        wait_->start(r.wait_seconds * 1000);
+    }
+    password_->clear();
+    password_->setFocus();
+}
+
+void m_signon::cmdquit() { finish(false); }
+
+}  // namespace shell

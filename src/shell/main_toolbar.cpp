@@ -1,0 +1,131 @@
+#include "shell/main_toolbar.h"
+
+#include <map>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStyle>
+#include <QToolButton>
+
+#include "framework/globals.h"
+#include "platform/xbase/convert.h"
+#include "shell/main_menu.h"
+
+namespace shell {
+
+namespace {
+
+// The program's pictures are not part of this build: the style's standard ones stand in.
+QIcon picture(const QString& key)
+{
+    static const std::map<QString, QStyle::StandardPixmap> map{
+        {QStringLiteral("menu310"), QStyle::SP_FileDialogDetailedView},
+        {QStringLiteral("menu320"), QStyle::SP_FileDialogInfoView},
+        {QStringLiteral("menu135"), QStyle::SP_FileDialogContentsView},
+        {QStringLiteral("menu105"), QStyle::SP_FileIcon},
+        {QStringLiteral("menu110"), QStyle::SP_DirHomeIcon},
+        {QStringLiteral("menu010"), QStyle::SP_DriveHDIcon},
+        {QStringLiteral("menu410"), QStyle::SP_FileDialogListView},
+        {QStringLiteral("menu138"), QStyle::SP_MessageBoxInformation},
+        {QStringLiteral("menua10"), QStyle::SP_DialogHelpButton},
+        {QStringLiteral("menu180"), QStyle::SP_DialogCloseButton},
+    };
+    const auto it = map.find(key);
+    return it == map.end() ? QIcon() : QApplication::style()->standardIcon(it->second);
+}
+
+}  // namespace
+
+const QStringList& main_toolbar::buttons()
+{
+    static const QStringList b{QStringLiteral("menu310"), QStringLiteral("menu320"), QStringLiteral("menu135"), QString(),
+                               QStringLiteral("menu105"), QStringLiteral("menu110"), QString(),
+                               QStringLiteral("menu010"), QString(), QStringLiteral("menu410"), QString(),
+                               QStringLiteral("menu138"), QString(), QStringLiteral("menua10"), QString(),
+                               QStringLiteral("menu180"), QString()};
+    return b;
+}
+
+main_toolbar::main_toolbar(QMainWindow& w, nelv& config, const menu_actions& actions, bool tiny, const QString& old1)
+    : QToolBar(&w)
+{
+    setObjectName(QStringLiteral("m_maintool"));
+    setWindowTitle(QString());
+    setMovable(true);
+    setIconSize(tiny ? QSize(16, 16) : QSize(32, 32));
+    for (const QString& key : buttons()) {
+        if (key.isEmpty()) {
+            addSeparator();
+            continue;
+        }
+        const auto t = main_menu::visible(config, key);
+        const menu_row* row = menu_table::find(key);
+        if (!t || !row || (key == QLatin1String("menu010") && old1 != QLatin1String("0")))
+            continue;
+        const QString action = QString::fromLatin1(row->action);
+        QAction* a = addAction(picture(key), t->status.isEmpty() ? t->label : t->status);
+        a->setObjectName(key);
+        a->setStatusTip(t->status);
+        const bool available = actions.available && actions.available(action);
+        a->setProperty("hq_available", available);
+        a->setEnabled(available);
+        if (available)
+            connect(a, &QAction::triggered, this, [run = actions.run, action] { run(action); });
+        if (QWidget* b = widgetForAction(a))
+            b->setObjectName(key);
+    }
+    const QString user = xbase::rtrim(framework::g().user.g_user);
+    user_ = new QLabel(user.isEmpty() ? QStringLiteral("???") : user, this);
+    user_->setObjectName(QStringLiteral("user"));
+    user_->setTextFormat(Qt::PlainText);
+    user_->setMargin(4);
+    addWidget(user_);
+}
+
+void main_toolbar::place(QMainWindow& w, const QString& where)
+{
+    Qt::ToolBarArea area = Qt::TopToolBarArea;
+    if (where == QLatin1String("1"))
+        area = Qt::LeftToolBarArea;
+    else if (where == QLatin1String("2"))
+        area = Qt::RightToolBarArea;
+    else if (where == QLatin1String("3"))
+        area = Qt::BottomToolBarArea;
+    if (where != QLatin1String("4")) {
+        w.addToolBar(area, this);
+    } else {
+        // floating: a tool window of its own over the main window
+        setParent(&w, Qt::Tool | Qt::FramelessWindowHint);
+        adjustSize();
+        const int left = std::max(0, (w.width() - width()) / 2);
+        const int top = std::max(0, (w.height() - height()) / 2);
+        move(w.mapToGlobal(QPoint(left, top)));
+        show();
+    }
+}
+
+void main_toolbar::on()
+{
+    setEnabled(true);
+    for (QAction* a : actions())
+        if (!a->objectName().isEmpty())
+            a->setEnabled(a->property("hq_available").toBool());
+}
+
+void main_toolbar::off()
+{
+    for (QAction* a : actions())
+        if (!a->objectName().isEmpty())
+            a->setEnabled(false);
+}
+
+QToolButton* main_toolbar::button(const QString& key) const
+{
+    for (QAction* a : actions())
+        if (a->objectName() == key)
+            return qobject_cast<QToolButton*>(widgetForAction(a));
+    return nullptr;
+}
+
+}  // namespace shell

@@ -1,0 +1,55 @@
+#include "shell/shell_dialog.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace shell {
+
+shell_dialog::shell_dialog(const QString& name, std::shared_ptr<const db::installation> inst, bool house_scoped,
+                           QWidget* parent)
+    : nelvform(name, std::move(inst), parent)
+{
+    modal = true;
+    lorgfirm = house_scoped;
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
+bool shell_dialog::run()
+{
+    start();
+    done_ = false;
+    adjustSize();
+    if (const QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect r = s->availableGeometry();
+        move(r.center() - rect().center());
+    }
+    show_form();
+    activateWindow();
+    QEventLoop loop;
+    loop_ = &loop;
+    if (!done_)
+        loop.exec();
+    loop_ = nullptr;
+    hide();
+    return result_;
+}
+
+void shell_dialog::finish(bool result)
+{
+    result_ = result;
+    done_ = true;
+    hide();
+    if (loop_)
+        loop_->quit();
+}
+
+void shell_dialog::closeEvent(QCloseEvent* e)
+{
+    nelvform::closeEvent(e);
+    if (e->isAccepted() && !done_)
+        finish(false);
+}
+
+}  // namespace shell

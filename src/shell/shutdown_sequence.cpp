@@ -1,0 +1,90 @@
+#include "shell/shutdown_sequence.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include "framework/globals.h"
+#include "shell/desk_dialogs.h"
+
+namespace shell {
+
+shutdown_sequence::shutdown_sequence(QMdiArea& area, desk_dialogs& dialogs, bool terminal_session)
+    : area_(area), dialogs_(dialogs), ts_(terminal_session)
+{
+}
+
+QStringList shutdown_sequence::edited_forms() const
+{
+    QStringList out;
+    for (QMdiSubWindow* w : area_.subWindowList(QMdiArea::CreationOrder)) {
+        QWidget* form = w->widget() ? w->widget() : w;
+        if (form->property("editmode").toBool())
+            out << (form->windowTitle().isEmpty() ? form->objectName() : form->windowTitle());
+    }
+    return out;
+}
+
+bool shutdown_sequence::close_edited_allowed()
+{
+    const QStringList edited = edited_forms();
+    return edited.isEmpty() || dialogs_.confirm_close_edited(edited);
+}
+
+void shutdown_sequence::sweep()
+{
+    const QList<QMdiSubWindow*> list = area_.subWindowList(QMdiArea::CreationOrder);
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        QPointer<QMdiSubWindow> w = *it;
+        if (!w)
+            continue;
+        w->hide();
+        w->close();  // the form's own close request: it closes what it opened
+        if (w) {
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            delete w.data();
+        }
+    }
+}
+
+end_result shutdown_sequence::shutdown()
+{
+    if (!framework::g().run.g_error) {
+        if (QApplication::activeModalWidget())
+            return end_result::refused;
+        if (QWidget* main = area_.window(); main && main->isMinimized())
+            main->showMaximized();
+        if (!ts_ && !dialogs_.confirm_end(1))
+            return end_result::cancelled;
+        if (!close_edited_allowed())
+            return end_result::cancelled;
+    }
+    sweep();
+    return end_result::done;
+}
+
+end_result shutdown_sequence::signoff()
+{
+    if (!dialogs_.confirm_end(2))
+        return end_result::cancelled;
+    if (!close_edited_allowed())
+        return end_result::cancelled;
+    sweep();
+    set_signoff_marker();
+    return end_result::done;
+}
+
+void shutdown_sequence::set_signoff_marker()
+{
+    framework::g().user.g_user = QString(10, u' ');
+    framework::g().user.g_seclevel = QStringLiteral("%*");
+}
+
+bool shutdown_sequence::signoff_marker()
+{
+    const auto& u = framework::g().user;
+    return u.g_user == QString(10, u' ') && u.g_seclevel == QLatin1String("%*");
+}
+
+}  // namespace shell

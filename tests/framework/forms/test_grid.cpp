@@ -1,0 +1,210 @@
+// The grids: the model over a cursor with pending rows and its windowed reads, the column
+// order, the column texts from the text table, and the search cell of the list grid.
+#include <QtTest>
+
+#include <QPushButton>
+
+#include "framework/forms/nelvgridbase.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "sample_form.h"
+
+namespace {
+
+struct rooms : fixture::forms_installation {
+    explicit rooms(int n = 3)
+    {
+        row("s_firm", {{"org", "001"}, {"firm", "001"}, {"descript", "Seaside Hostel"}});
+        db::cursor& c = s->open("t_room", "load");
+        for (int i = 1; i <= n; ++i) {
+            c.append();
+            c.replace("org", "001");
+            c.replace("firm", "001");
+            c.replace("room", QStringLiteral("%1").arg(100 + i));
+            c.replace("descript", QStringLiteral("Room %1").arg(100 + i));
+            c.replace("beds", i % 4);
+        }
+        c.save();
+    }
+};
+
+QStringList shown_rooms(const forms::cursor_model& m)
+{
+    QStringList r;
+    for (int i = 0; i < m.rowCount(); ++i)
+        r << m.data(m.index(i, 0)).toString();
+    return r;
+}
+
+}  // namespace
+
+class test_grid : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        framework::g() = {};
+        framework::g().run.g_autostart = true;
+    }
+
+    void pending_added_and_deleted_rows()
+    {
+        rooms h;
+        db::cursor& c = h.s->open("t_room", "t_room");
+        c.set_order("lkey");
+        forms::cursor_model m;
+        m.set_fields({"room", "descript"});
+        m.set_cursor(&c);
+        QCOMPARE(shown_rooms(m), (QStringList{"101", "102", "103"}));
+
+        c.go_top();
+        c.skip(1);
+        c.mark_deleted();
+        c.append();
+        c.replace("org", "001");
+        c.replace("firm", "001");
+        c.replace("room", "1015");
+        m.reload();
+        QCOMPARE(shown_rooms(m), (QStringList{"101", "1015", "103"}));
+        QCOMPARE(m.row_of_current(), 1);                   // the pending row is the current one
+        QCOMPARE(m.data(m.index(1, 0), Qt::BackgroundRole).value<QBrush>().color(), QColor(0, 0, 255));
+        QVERIFY(m.go_row(2));
+        QCOMPARE(c.get_text(c.field_index("room")).trimmed(), QStringLiteral("103"));
+        QCOMPARE(m.data(m.index(1, 0), Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 255, 255));
+    }
+
+    void reads_in_windows_and_leaves_the_cursor_alone()
+    {
+        rooms h(300);
+        db::cursor& c = h.s->open("t_room", "t_room");
+        c.set_order("lkey");
+        c.go_top();
+        c.skip(150);
+        const long long here = c.recno();
+        forms::cursor_model m;
+        m.set_page_size(16);
+        m.set_fields({"room"});
+        m.set_cursor(&c);
+        for (int row : {299, 5, 250, 251, 120, 0, 298}) {
+            QCOMPARE(m.data(m.index(row, 0)).toString(), QString::number(101 + row));
+            QCOMPARE(c.recno(), here);
+        }
+        QCOMPARE(m.row_of_current(), 150);
+    }
+
+    void column_display_order()
+    {
+        QCOMPARE(forms::grid_view::display_order({80, 0, 60, 1, 40}), (std::vector<int>{1, 5, 2, 4, 3}));
+    }
+
+    void column_texts_from_the_text_table_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("alignright");
+        QTest::newRow("field of the source") << "t_room.beds" << "" << "Beds" << 44 << 0;
+        QTest::newRow("another field's row") << "t_room.beds" << "descript" << "Description" << 0 << 0;
+        QTest::newRow("*no keeps the design") << "t_room.beds" << "*no" << "" << 70 << 0;
+        QTest::newRow("missing row") << "t_room.room" << "" << "*** room" << 70 << 0;
+        QTest::newRow("alignment applies") << "t_room.kind" << "" << "Kind" << 30 << 2;
+    }
+    void column_texts_from_the_text_table()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, header);
+        QFETCH(QString, caption);
+        QFETCH(int, width);
+        QFETCH(int, alignright);
+        rooms h;
+        h.label("LA", "", "", "beds", "", {{"header", "Beds"}, {"width", 44}, {"alignright", 1}});
+        h.label("LA", "", "", "descript", "", {{"header", "Description"}, {"width", 0}});
+        h.label("LA", "", "", "kind", "", {{"header", "Kind"}, {"width", 30}, {"alignright", 2}, {"applyprops", "Y"}});
+        nelvform f("s_room");
+        f.open_table("t_room");
+        auto* g = new nelvgridbase("i_beds", "t_room", &f);
+        nelvingridchild& cell = g->add("Column1", source, 70);
+        cell.header = header;
+        f.start();
+        QCOMPARE(cell.caption, caption);
+        QCOMPARE(cell.width, width);
+        QCOMPARE(cell.alignright, alignright);  // a row's alignment without applyprops is ignored
+        QCOMPARE(g->isColumnHidden(0), width <= 1);
+    }
+
+    void search_cell_seeks_as_typed()
+    {
+        rooms h(3);
+        h.row("t_room", {{"org", "001"}, {"firm", "001"}, {"room", "200"}, {"descript", "ABBEY SUITE"}});
+        h.row("t_room", {{"org", "001"}, {"firm", "001"}, {"room", "201"}, {"descript", "ACORN"}});
+        h.label("LA", "", "", "descript", "", {{"header", "Description"}, {"width", 200}});
+        fixture::sample_form f;
+        f.start();
+        nelvgrid& g = *f.grid;
+        nelvingrid& d = *g.cell(1);
+        g.setCurrentIndex(g.model_().index(0, 1));  // entering the column puts the list in its order
+        QCOMPARE(f.bar->nworkarea->order(), QStringLiteral("descript"));
+        QVERIFY(g.type_key(Qt::Key_A, "a"));
+        QVERIFY(g.type_key(Qt::Key_B, "b"));
+        QCOMPARE(d.cSearchString, QStringLiteral("AB"));
+        QCOMPARE(d.caption, QStringLiteral("AB"));
+        QCOMPARE(f.bar->nworkarea->get_text(f.bar->nworkarea->field_index("room")).trimmed(), QStringLiteral("200"));
+        QCOMPARE(g.record(), f.bar->nworkarea->recno());  // the blue bar follows
+        QVERIFY(g.type_key(Qt::Key_Backspace));
+        QVERIFY(g.type_key(Qt::Key_C, "c"));
+        QCOMPARE(f.bar->nworkarea->get_text(f.bar->nworkarea->field_index("room")).trimmed(), QStringLiteral("201"));
+        QVERIFY(g.type_key(Qt::Key_Z, "z"));  // no key reaches "ACZ": the next greater key
+        QCOMPARE(f.bar->nworkarea->get_text(f.bar->nworkarea->field_index("room")).trimmed(), QStringLiteral("101"));
+        d.lSeekMode = false;
+        d.leave();
+        QCOMPARE(d.cSearchString, QString());
+        QCOMPARE(d.caption, QStringLiteral("Description"));
+        QVERIFY(g.type_key(Qt::Key_Backspace));  // nothing typed: only the bell
+        QCOMPARE(d.cSearchString, QString());
+    }
+
+    void search_key_forms_data()
+    {
+        QTest::addColumn<int>("alignright");
+        QTest::addColumn<bool>("date");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("right-aligned number") << 10 << false << "42" << "001001        42";
+        QTest::newRow("date") << 0 << true << "03/10/24" << "00100120240310";
+        QTest::newRow("text as typed") << 0 << false << "10" << "00100110";
+    }
+    void search_key_forms()
+    {
+        QFETCH(int, alignright);
+        QFETCH(bool, date);
+        QFETCH(QString, typed);
+        QFETCH(QString, key);
+        rooms h;
+        fixture::sample_form f;
+        f.start();
+        nelvingrid& c = *f.grid->cell(0);
+        c.alignright = alignright;
+        c.ctod = date;
+        c.cSearchString = typed;
+        QCOMPARE(c.keyseek(), key);
+    }
+
+    void row_change_moves_the_bar()
+    {
+        rooms h(5);
+        fixture::sample_form f;
+        f.start();
+        nelvgrid& g = *f.grid;
+        g.setCurrentIndex(g.model_().index(3, 0));
+        QCOMPARE(f.bar->nworkarea->get_text(f.bar->nworkarea->field_index("room")).trimmed(), QStringLiteral("104"));
+        QVERIFY(f.bar->button("cmdPrev")->isEnabled() && f.bar->button("cmdNext")->isEnabled());
+        f.bar->cmdnext_click();  // and the list follows the bar
+        QCOMPARE(g.currentIndex().row(), 4);
+        QCOMPARE(g.record(), f.bar->nworkarea->recno());
+    }
+};
+
+QTEST_MAIN(test_grid)
+#include "test_grid.moc"

@@ -1,0 +1,235 @@
+// Questions, notices and the validation-message window: texts from the text table and their
+// fallbacks, the default button under Enter, Esc that never closes a box, the toolbar given
+// back or not, the unattended program's answers in the run log.
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "forms_fixture.h"
+#include "framework/forms/m_errormsg.h"
+#include "framework/forms/m_msgbox.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/modal_state.h"
+#include "framework/run_log.h"
+
+namespace {
+
+// Runs `keys` against the modal box once it is up, then reports what it saw.
+struct box_driver {
+    QStringList seen_buttons;
+    QString seen_caption;
+    QString seen_message;
+    bool still_open_after_escape = false;
+
+    void press(const QList<int>& keys)
+    {
+        QTimer::singleShot(0, [this, keys] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            seen_caption = box->windowTitle();
+            if (auto* m = box->findChild<QLabel*>(QStringLiteral("message")))
+                seen_message = m->text();
+            for (int i = 1; i <= 3; ++i)
+                if (auto* b = box->findChild<QPushButton*>(QStringLiteral("command%1").arg(i)))
+                    seen_buttons << b->text();
+            for (int k : keys) {
+                QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+                QTest::keyClick(target, Qt::Key(k));
+                if (k == Qt::Key_Escape)
+                    still_open_after_escape = box->isVisible();
+            }
+        });
+    }
+};
+
+}  // namespace
+
+class test_messages : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        framework::g() = {};
+        framework::run_log::set_sink({});
+        forms::modal_state::set_hooks({});
+    }
+
+    void texts_from_row_and_fallbacks_data()
+    {
+        QTest::addColumn<bool>("three");
+        QTest::addColumn<QString>("header");      // empty: no row
+        QTest::addColumn<QString>("fallback");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<int>("default_button");
+        const QString two = QStringLiteral("Delete").leftJustified(15) + QStringLiteral("Keep").leftJustified(14) + "2";
+        const QString three = QStringLiteral("Yes").leftJustified(12) + QStringLiteral("No").leftJustified(12) +
+                              QStringLiteral("Cancel").leftJustified(12) + "2";
+        QTest::newRow("two buttons") << false << two << "1" << QStringList{"Delete", "Keep"} << 2;
+        QTest::newRow("blank code") << false << QStringLiteral("Ok").leftJustified(29) << "2"
+                                    << QStringList{"Ok", ""} << 1;
+        QTest::newRow("three buttons") << true << three << "1" << QStringList{"Yes", "No", "Cancel"} << 2;
+        QTest::newRow("missing row") << false << QString() << "1" << QStringList{"***", "***"} << 1;
+        QTest::newRow("missing row, safe second") << false << QString() << "2" << QStringList{"***", "***"} << 2;
+        QTest::newRow("missing three") << true << QString() << "1" << QStringList{"***", "***", "***"} << 1;
+    }
+    void texts_from_row_and_fallbacks()
+    {
+        QFETCH(bool, three);
+        QFETCH(QString, header);
+        QFETCH(QString, fallback);
+        QFETCH(QStringList, buttons);
+        QFETCH(int, default_button);
+        fixture::forms_installation fx;
+        if (!header.isEmpty())
+            fx.label("FC", "", "", "msgbox01", "Rooms", {{"header", header}, {"errorm", QStringLiteral("Delete the room?  ")}});
+        nelvform f(QStringLiteral("s_room"));
+        const forms::question q = three ? forms::messages::msg3box_texts(f.nelv1, QStringLiteral("msgbox01"), fallback)
+                                        : forms::messages::msgbox_texts(f.nelv1, QStringLiteral("msgbox01"), fallback);
+        QCOMPARE(q.buttons, buttons);
+        QCOMPARE(q.default_button(), default_button);
+        QCOMPARE(q.caption, header.isEmpty() ? QStringLiteral("***") : QStringLiteral("Rooms"));
+        QCOMPARE(q.message, header.isEmpty() ? QStringLiteral("***") : QStringLiteral("Delete the room?"));
+        QCOMPARE(q.source, QStringLiteral("s_room"));
+    }
+
+    // Enter answers with the default button; Esc is swallowed and the box stays.
+    void enter_takes_the_default_escape_never_closes_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("code 2, two buttons") << "2" << 2 << 2;
+        QTest::newRow("code 1, two buttons") << "1" << 2 << 1;
+        QTest::newRow("empty code") << "" << 2 << 1;
+        QTest::newRow("code 2, three buttons") << "2" << 3 << 2;
+        QTest::newRow("other code, three buttons") << "3" << 3 << 1;
+    }
+    void enter_takes_the_default_escape_never_closes()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, buttons);
+        QFETCH(int, answer);
+        forms::question q;
+        q.caption = QStringLiteral("Guests");
+        q.message = QStringLiteral("<b>Smith</b> & Co");
+        q.buttons = QStringList{"One", "Two", "Three"}.mid(0, buttons);
+        q.code = code;
+        box_driver d;
+        d.press({Qt::Key_Escape, Qt::Key_Return});
+        const int got = buttons == 3 ? forms::messages::ask3(q) : (forms::messages::ask(q) ? 1 : 2);
+        QCOMPARE(got, answer);
+        QVERIFY(d.still_open_after_escape);
+        QCOMPARE(d.seen_caption, QStringLiteral("Guests"));
+        QCOMPARE(d.seen_message, QStringLiteral("<b>Smith</b> & Co"));
+        QCOMPARE(d.seen_buttons, q.buttons);
+    }
+
+    void toolbar_given_back_only_when_released()
+    {
+        QList<bool> calls;
+        forms::modal_state::set_hooks({[&](bool on) { calls << on; }, {}, {}, {}});
+        forms::question q;
+        q.buttons = {"Yes", "No"};
+        box_driver d1;
+        d1.press({Qt::Key_Return});
+        forms::messages::ask(q, nullptr, false);
+        QCOMPARE(calls, (QList<bool>{false}));
+        QVERIFY(!forms::modal_state::toolbar_on());
+        box_driver d2;
+        d2.press({Qt::Key_Return});
+        forms::messages::ask(q, nullptr, true);
+        QCOMPARE(calls, (QList<bool>{false, false, true}));
+        QVERIFY(forms::modal_state::toolbar_on());
+    }
+
+    // The unattended program opens no window: each question takes its default button and
+    // question, answer and notices land in the run log.
+    void unattended_takes_defaults_and_logs()
+    {
+        fixture::forms_installation fx;
+        fx.label("FC", "", "", "msgbox01", "Rooms",
+                 {{"header", QStringLiteral("Delete").leftJustified(15) + QStringLiteral("Keep").leftJustified(14) + "2"},
+                  {"errorm", QStringLiteral("Delete the room?")}});
+        fx.label("FC", "", "", "msgbox25", "Rooms", {{"errorm", QStringLiteral("Saved.")}});
+        framework::g().run.g_autostart = true;
+        QStringList log;
+        framework::run_log::set_sink([&](const QString& src, const QString& text) { log << src + "|" + text; });
+        nelvform f(QStringLiteral("s_room"));
+        QTimer watchdog;  // a box that waited would fail here rather than hang
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] {
+            if (QWidget* w = QApplication::activeModalWidget())
+                w->close();
+            QFAIL("a dialog waited");
+        });
+        watchdog.start(2000);
+        QCOMPARE(forms::messages::ask(f.nelv1, QStringLiteral("msgbox01")), false);
+        QCOMPARE(forms::messages::ask(f.nelv1, QStringLiteral("msgbox99")), true);   // missing: "***", first
+        QCOMPARE(forms::messages::ask3(f.nelv1, QStringLiteral("msg3box1"), nullptr, QStringLiteral("2")), 2);
+        forms::messages::tell(f.nelv1, QStringLiteral("msgbox25"));
+        QCOMPARE(log, (QStringList{"s_room|Rooms: Delete the room? -> Keep", "s_room|***: *** -> ***",
+                                   "s_room|***: *** -> ***", "s_room|Rooms: Saved."}));
+    }
+
+    void responder_answers_in_the_users_place()
+    {
+        forms::question seen;
+        auto before = forms::messages::set_responder([&](const forms::question& q) {
+            seen = q;
+            return 2;
+        });
+        forms::question q;
+        q.caption = QStringLiteral("Close");
+        q.buttons = {"Yes", "No"};
+        QCOMPARE(forms::messages::ask(q), false);
+        QCOMPARE(seen.caption, QStringLiteral("Close"));
+        forms::messages::set_responder(before);
+    }
+
+    // A save refused twice shows one window holding the second attempt's messages, without
+    // the final line break; a later good save releases it.
+    void error_list_window_gathers_the_last_messages()
+    {
+        fixture::forms_installation fx;
+        fx.label("FC", "", "m_errormsg", "", "Please check");
+        fx.label("BC", "", "", "cmdclose", "Close");
+        QVERIFY(!m_errormsg::find());
+        m_errormsg* w1 = m_errormsg::show_messages(QStringLiteral("Room missing\r\nBeds 0 to 99\r\n"));
+        QVERIFY(w1 && w1->isVisible());
+        QCOMPARE(w1->caption(), QStringLiteral("Please check"));
+        QCOMPARE(w1->cmdclose->text(), QStringLiteral("Close"));
+        m_errormsg* w2 = m_errormsg::show_messages(QStringLiteral("Arrival before departure\r\n"));
+        QCOMPARE(w2, w1);
+        QCOMPARE(w2->text(), QStringLiteral("Arrival before departure"));
+        QCOMPARE(w2->errorm->isReadOnly(), true);
+        m_errormsg::release_window();
+        QVERIFY(!m_errormsg::find());
+        QTRY_VERIFY(QApplication::topLevelWidgets().indexOf(w1) < 0 || !w1->isVisible());
+
+        // Missing caption and button rows show the fallbacks; the close button releases it.
+        fixture::forms_installation bare;
+        m_errormsg* w3 = m_errormsg::show_messages(QStringLiteral("x\r\n"));
+        QCOMPARE(w3->caption(), QStringLiteral("*** m_errormsg"));
+        QCOMPARE(w3->cmdclose->text(), QStringLiteral("* cmdclose"));
+        QTest::mouseClick(w3->cmdclose, Qt::LeftButton);
+        QVERIFY(!m_errormsg::find());
+    }
+
+    void error_list_in_unattended_run_goes_to_the_log()
+    {
+        fixture::forms_installation fx;
+        framework::g().run.g_autostart = true;
+        QStringList log;
+        framework::run_log::set_sink([&](const QString& src, const QString& text) { log << src + "|" + text; });
+        m_errormsg::show_messages(QStringLiteral("Room missing\r\nBeds 0 to 99\r\n"), true, QStringLiteral("s_room"));
+        QCOMPARE(log, QStringList{"s_room|Room missing\r\nBeds 0 to 99"});
+        m_errormsg::release_window();
+    }
+};
+
+QTEST_MAIN(test_messages)
+#include "test_messages.moc"

@@ -1,0 +1,177 @@
+// The text input box: date hot keys by the hotel day and the user's language, the width
+// guard, right alignment, the error colour, and the date strip's one-day buttons.
+#include <QtTest>
+
+#include "forms_fixture.h"
+#include "framework/forms/nelv_calendar_container.h"
+#include "framework/forms/nelv_callback_button.h"
+#include "framework/forms/nelvtextbox.h"
+#include "platform/db/cursor.h"
+#include "platform/os/clock.h"
+
+namespace {
+
+// A form over t_room standing on one new record, with boxes for room, arrival and beds.
+struct room_form {
+    fixture::forms_installation fx;
+    nelvform f{QStringLiteral("s_room")};
+    nelvtextbox* room;
+    nelvtextbox* arrival;
+    nelvtextbox* beds;
+    room_form()
+    {
+        db::cursor& c = f.open_table(QStringLiteral("t_room"));
+        c.append();
+        room = new nelvtextbox(QStringLiteral("i_room"), &f, QStringLiteral("t_room.room"));
+        arrival = new nelvtextbox(QStringLiteral("i_arrival"), &f, QStringLiteral("t_room.arrival"));
+        beds = new nelvtextbox(QStringLiteral("i_beds"), &f, QStringLiteral("beds"));
+        f.start();
+        f.refresh_form();
+    }
+    db::cursor& rooms() { return *f.cursor(QStringLiteral("t_room")); }
+};
+
+}  // namespace
+
+class test_textbox : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { framework::g() = {}; }
+
+    void date_hot_keys_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("keys");        // now, today, tomorrow, yesterday
+        QTest::addColumn<QDateTime>("clock");
+        QTest::addColumn<QList<QDate>>("dates");
+        // 03:00 lies before the default hotel-day change at 05:00: "today" is the day before.
+        const QDateTime night(QDate(2026, 3, 10), QTime(3, 0));
+        const QDateTime noon(QDate(2026, 3, 10), QTime(12, 0));
+        QTest::newRow("english at night") << "E " << "ntwy" << night
+                                          << QList<QDate>{{2026, 3, 10}, {2026, 3, 9}, {2026, 3, 10}, {2026, 3, 8}};
+        QTest::newRow("english at noon, capitals") << "E " << "NTWY" << noon
+                                                   << QList<QDate>{{2026, 3, 10}, {2026, 3, 10}, {2026, 3, 11}, {2026, 3, 9}};
+        QTest::newRow("german") << "D " << "jhmg" << noon
+                                << QList<QDate>{{2026, 3, 10}, {2026, 3, 10}, {2026, 3, 11}, {2026, 3, 9}};
+    }
+    void date_hot_keys()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, keys);
+        QFETCH(QDateTime, clock);
+        QFETCH(QList<QDate>, dates);
+        os::fixed_clock at(clock);
+        framework::g().inst.g_language = language;
+        room_form r;
+        for (int i = 0; i < 4; ++i) {
+            r.arrival->clear();
+            QTest::keyClick(r.arrival, keys.at(i).toLatin1());
+            QCOMPARE(r.arrival->value().as_date().to_qdate(), dates[i]);
+        }
+        // The other language's letters, and letters in text and number boxes, are typed.
+        QVERIFY(r.arrival->hot_key_value(language == "D " ? u't' : u'h').is_null());
+        QTest::keyClicks(r.room, "tnwy");
+        QCOMPARE(r.room->text(), QStringLiteral("tnwy"));
+        QVERIFY(r.beds->hot_key_value(u't').is_null());
+    }
+
+    void date_time_hot_keys_take_midnight_of_the_hotel_day()
+    {
+        os::fixed_clock at(QDateTime(QDate(2026, 3, 10), QTime(3, 30, 15)));
+        room_form r;
+        r.arrival->value_kind = xbase::kind::datetime;
+        const auto t = r.arrival->hot_key_value(u't').as_datetime();
+        QCOMPARE(t, xbase::datetime::from_parts(xbase::date::from_ymd(2026, 3, 9)));
+        QCOMPARE(r.arrival->hot_key_value(u'n').as_datetime(),
+                 xbase::datetime::from_parts(xbase::date::from_ymd(2026, 3, 10), 3, 30, 15));
+    }
+
+    // A field of width 9 takes nine characters; the tenth is refused anywhere, Ctrl
+    // combinations and Backspace pass; Backspace at the start keeps the box.
+    void width_guard()
+    {
+        room_form r;
+        QCOMPARE(r.room->maxLength(), 10);
+        QTest::keyClicks(r.room, "ABCDEFGHIJK");
+        QCOMPARE(r.room->text(), QStringLiteral("ABCDEFGHI"));
+        r.room->setCursorPosition(3);
+        QTest::keyClick(r.room, 'x');
+        QCOMPARE(r.room->text(), QStringLiteral("ABCDEFGHI"));
+        r.room->setSelection(0, 2);
+        QTest::keyClick(r.room, 'z');
+        QCOMPARE(r.room->text(), QStringLiteral("zCDEFGHI"));
+        QTest::keyClick(r.room, Qt::Key_Backspace);
+        QCOMPARE(r.room->text(), QStringLiteral("CDEFGHI"));
+        r.room->setCursorPosition(0);
+        QTest::keyClick(r.room, Qt::Key_Backspace);
+        QCOMPARE(r.room->text(), QStringLiteral("CDEFGHI"));
+    }
+
+    void align_right_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("padded") << 6 << "12" << "    12";
+        QTest::newRow("too long loses the front") << 6 << "1234567" << "234567";
+        QTest::newRow("blanks trimmed first") << 4 << " 7 " << "   7";
+    }
+    void align_right()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        room_form r;
+        r.room->alignright = width;
+        QVERIFY(forms::input(*r.room, xbase::value(typed)));
+        QCOMPARE(r.room->text(), stored);
+        QCOMPARE(r.rooms().get_text(r.rooms().field_index("room")), stored.leftJustified(9));
+    }
+
+    // The error colour follows nelv1.errorf, by substring as the rules write it.
+    void error_colour_follows_the_collected_fields()
+    {
+        room_form r;
+        r.f.nelv1.errorf = QStringLiteral("xroom;beds;");
+        r.f.refresh_form();
+        QVERIFY(r.room->in_error());
+        QVERIFY(r.beds->in_error());
+        QVERIFY(!r.arrival->in_error());
+        r.f.nelv1.errorf.clear();
+        r.f.refresh_form();
+        QVERIFY(!r.room->in_error());
+    }
+
+    // The strip's one-day buttons run the box's steps; a date-time keeps hour and minute and
+    // drops the seconds; disabling or hiding the box takes the strip with it.
+    void one_day_buttons()
+    {
+        room_form r;
+        QVERIFY(r.arrival->calendar_button);
+        QCOMPARE(r.arrival->calendar_button->objectName(), QStringLiteral("i_arrivalcal_button"));
+        QVERIFY(!r.room->calendar_button);
+        forms::input(*r.arrival, xbase::value(xbase::date::from_ymd(2026, 2, 28)));
+        QTest::mouseClick(r.arrival->calendar_button->date_next, Qt::LeftButton);
+        QCOMPARE(r.rooms().get(r.rooms().field_index("arrival")).as_date(), xbase::date::from_ymd(2026, 3, 1));
+        QTest::mouseClick(r.arrival->calendar_button->date_prev, Qt::LeftButton);
+        QTest::mouseClick(r.arrival->calendar_button->date_prev, Qt::LeftButton);
+        QCOMPARE(r.arrival->value().as_date(), xbase::date::from_ymd(2026, 2, 27));
+
+        nelvtextbox stamp(QStringLiteral("i_stamp"), &r.f);
+        stamp.value_kind = xbase::kind::datetime;
+        stamp.setup();
+        stamp.set_value(xbase::datetime::from_parts(xbase::date::from_ymd(2026, 12, 31), 23, 59, 59));
+        stamp.calendar_button->callback_button_pressed(1);
+        QCOMPARE(stamp.value().as_datetime(), xbase::datetime::from_parts(xbase::date::from_ymd(2027, 1, 1), 23, 59));
+
+        r.arrival->setEnabled(false);
+        QVERIFY(!r.arrival->calendar_button->date_next->isEnabled());
+        r.f.show();
+        r.arrival->hide();
+        QVERIFY(!r.arrival->calendar_button->calendar->isVisible());
+    }
+};
+
+QTEST_MAIN(test_textbox)
+#include "test_textbox.moc"

@@ -1,0 +1,460 @@
+// Tests of what the forms build on: change events, reads without moving, cursors refilled
+// in place, refresh and the data stamp, the pending rows' images, guards, errors a form
+// acts on, and waits that call the hook.
+#include <QtTest>
+
+#include "db_fixture.h"
+#include "platform/db/error.h"
+
+using namespace db_test;
+
+namespace {
+
+// Records a cursor's events as short texts ("moved 2", "field 1 @1", "saved -1>6").
+struct recorder {
+    QStringList seen;
+    int id = 0;
+    cursor* c = nullptr;
+    explicit recorder(cursor& cur) : c(&cur)
+    {
+        id = cur.listen([this](const cursor_event& e) {
+            static const char* names[] = {"moved", "field", "state", "saved", "reverted", "reread", "order", "closed"};
+            QString t = QString::fromLatin1(names[int(e.kind)]);
+            if (e.kind == event_kind::field_replaced)
+                t += QStringLiteral(" %1 @%2").arg(e.field).arg(e.recno);
+            else if (e.kind == event_kind::saved) {
+                for (auto [from, to] : e.renumbered)
+                    t += QStringLiteral(" %1>%2").arg(from).arg(to);
+            } else
+                t += QStringLiteral(" %1").arg(e.recno);
+            seen << t;
+        });
+    }
+    ~recorder()
+    {
+        if (c)
+            c->unlisten(id);
+    }
+    QStringList take() { return std::exchange(seen, {}); }
+};
+
+void add_codes(session& s, const QStringList& codes)
+{
+    cursor& c = s.open("t_code", "loader");
+    for (const QString& code : codes) {
+        c.append();
+        c.replace("code", code);
+        c.replace("descript", QStringLiteral("row ") + code);
+    }
+    c.save();
+    s.close("loader");
+}
+
+QStringList codes_of(const std::vector<row_view>& rows)
+{
+    QStringList out;
+    for (const row_view& r : rows)
+        out << xbase::rtrim(r.values[0].text());
+    return out;
+}
+
+}  // namespace
+
+class test_db_forms : public QObject {
+    Q_OBJECT
+private slots:
+    void events_follow_operations();
+    void page_reads_merge_pending_rows();
+    void query_refilled_in_place();
+    void refresh_and_data_stamp();
+    void pending_images_hold_stored_and_current();
+    void transaction_guard_left_by_exception();
+    void order_guard_puts_order_and_record_back();
+    void errors_name_field_and_tag();
+    void waits_call_the_hook_and_cancel();
+};
+
+void test_db_forms::events_follow_operations()
+{
+    struct step {
+        const char* name;
+        std::function<void(cursor&)> act;
+        QStringList expected;
+    };
+    const QStringList none;
+    const std::vector<step> steps = {
+        {"skip", [](cursor& c) { c.skip(); }, {"moved 2"}},
+        {"seek", [](cursor& c) { c.seek(QStringLiteral("C")); }, {"moved 3"}},
+        {"seek past the end", [](cursor& c) { c.seek(QStringLiteral("Z")); }, {"moved 0"}},
+        {"replace a stored row", [](cursor& c) { c.replace("descript", QStringLiteral("x")); }, {"field 1 @1", "state 1"}},
+        {"replace twice",
+         [](cursor& c) {
+             c.replace("descript", QStringLiteral("x"));
+             c.replace("price", value(decimal(2)));
+         },
+         {"field 1 @1", "state 1", "field 2 @1"}},
+        {"append and save",
+         [](cursor& c) {
+             c.append();
+             c.replace("code", QStringLiteral("F"));
+             c.save();
+         },
+         {"moved -1", "state -1", "field 0 @-1", "saved -1>6"}},
+        {"delete and recall",
+         [](cursor& c) {
+             c.mark_deleted();
+             c.recall();
+         },
+         {"state 1", "state 1"}},
+        {"revert a row",
+         [](cursor& c) {
+             c.replace("descript", QStringLiteral("x"));
+             c.revert_row();
+         },
+         {"field 1 @1", "state 1", "reverted 1"}},
+        {"revert all", [](cursor& c) { c.revert_all(); }, {"reverted 0"}},
+        {"change of order", [](cursor& c) { c.set_order(QStringLiteral("since")); }, {"order 1"}},
+        {"refresh", [](cursor& c) { c.refresh(); }, {"reread 1"}},
+        {"count walks silently", [](cursor& c) { QCOMPARE(c.count(), 5ll); }, none},
+        {"reads without moving are silent",
+         [](cursor& c) {
+             c.read_page({}, 3);
+             c.visible_count();
+             c.mark_of(4);
+         },
+         none},
+    };
+    for (const step& st : steps) {
+        fixture fx;
+        auto s = fx.open();
+        add_codes(*s, {"A", "B", "C", "D", "E"});
+        cursor& c = s->open("t_code");
+        c.set_order(QStringLiteral("lkey"));
+        c.go_top();
+        recorder rec(c);
+        st.act(c);
+        QVERIFY2(rec.seen == st.expected, qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(st.name), rec.seen.join(u'|'))));
+    }
+    // Closing tells the listeners; a row-buffered move saves, then moves.
+    fixture fx;
+    auto s = fx.open();
+    add_codes(*s, {"A", "B"});
+    cursor& c = s->open("t_code", {}, buffering::row);
+    c.set_order(QStringLiteral("lkey"));
+    c.go_top();
+    recorder rec(c);
+    c.replace("descript", QStringLiteral("y"));
+    c.skip();
+    QCOMPARE(rec.take(), (QStringList{"field 1 @1", "state 1", "saved", "moved 2"}));
+    s->close("t_code");
+    QCOMPARE(rec.take(), QStringList{"closed 0"});
+    rec.c = nullptr;
+}
+
+void test_db_forms::page_reads_merge_pending_rows()
+{
+    fixture fx;
+    auto s = fx.open();
+    QStringList stored;
+    for (int i = 2; i <= 40; i += 2)
+        stored << QStringLiteral("C%1").arg(i, 2, 10, QChar(u'0'));
+    add_codes(*s, stored);
+    cursor& c = s->open("t_code");
+    c.set_order(QStringLiteral("lkey"));
+    // Pending rows at both edges and inside: appended before the first and after the
+    // last, a key changed so that the row moves, a row deleted at a page edge.
+    QStringList expected = stored;
+    auto change_key = [&](const QString& from, const QString& to) {
+        QVERIFY(c.seek(from));
+        c.replace("code", to);
+        expected.removeOne(from);
+        expected << to;
+    };
+    c.append();
+    c.replace("code", QStringLiteral("C00"));
+    expected << "C00";
+    c.append();
+    c.replace("code", QStringLiteral("C41"));
+    expected << "C41";
+    change_key("C10", "C05");
+    change_key("C30", "C99");
+    QVERIFY(c.seek(QStringLiteral("C20")));
+    c.mark_deleted();
+    expected.removeOne("C20");
+    expected.sort();
+    QVERIFY(c.seek(QStringLiteral("C12")));
+    const long long here = c.recno();
+    QCOMPARE(c.visible_count(), qsizetype(expected.size()));
+
+    // From the top and the bottom, and from every row, both ways, pages of 5.
+    QCOMPARE(codes_of(c.read_page({}, 5)), expected.mid(0, 5));
+    QCOMPARE(codes_of(c.read_page({}, 5, true)), expected.mid(expected.size() - 5));
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        // The bookmark of the row i rows down, found by its key in a page from the top.
+        const bookmark b = c.read_page({}, int(i) + 1).back().mark;
+        QCOMPARE(codes_of(c.read_page(b, 5)), expected.mid(i, 5));
+        QCOMPARE(codes_of(c.read_page(b, 5, false, false)), expected.mid(i + 1, 5));
+        const qsizetype from = std::max<qsizetype>(0, i - 4);
+        QCOMPARE(codes_of(c.read_page(b, 5, true)), expected.mid(from, i - from + 1));
+        QCOMPARE(codes_of(c.read_page(b, 5, true, false)), expected.mid(std::max<qsizetype>(0, i - 5), i - std::max<qsizetype>(0, i - 5)));
+    }
+    // States come with the rows; the cursor neither moved nor saved.
+    auto page = c.read_page({}, 4);
+    QCOMPARE(codes_of(page), (QStringList{"C00", "C02", "C04", "C05"}));
+    QCOMPARE(page[0].state, row_state::added);
+    QCOMPARE(page[1].state, row_state::stored);
+    QCOMPARE(page[3].state, row_state::changed);
+    QCOMPARE(c.recno(), here);
+    QCOMPARE(c.pending_rows().size(), size_t(5));
+    // Deleted rows show when asked for, and count then.
+    c.set_show_deleted(true);
+    QCOMPARE(c.visible_count(), qsizetype(expected.size() + 1));
+    const auto with_deleted = c.read_page(c.mark_of(c.read_page({}, 10).back().mark.recno), 3);
+    QCOMPARE(codes_of(with_deleted), (QStringList{"C18", "C20", "C22"}));
+    QCOMPARE(with_deleted[1].state, row_state::deleted);
+    c.set_show_deleted(false);
+    // A bookmark of another order finds its row by number.
+    const bookmark in_lkey = c.read_page({}, 4).back().mark;
+    c.set_order(QStringLiteral("since"));
+    QCOMPARE(c.read_page(in_lkey, 1).front().mark.recno, in_lkey.recno);
+    // Without an order, in record-number order.
+    c.set_order({});
+    QCOMPARE(c.visible_count(), qsizetype(expected.size()));
+    QCOMPARE(codes_of(c.read_page({}, 2)), (QStringList{"C02", "C04"}));
+    QCOMPARE(codes_of(c.read_page({}, 2, true)), (QStringList{"C00", "C41"}));
+}
+
+void test_db_forms::query_refilled_in_place()
+{
+    fixture fx;
+    auto s = fx.open();
+    add_codes(*s, {"A", "B", "C"});
+    cursor& q = s->query("q", "SELECT code FROM t_code WHERE code < ?", {value(QStringLiteral("C"))});
+    recorder rec(q);
+    QCOMPARE(q.visible_count(), 2ll);
+    cursor& again = s->query("q", "SELECT code, descript FROM t_code WHERE code > ?", {value(QStringLiteral("A"))});
+    QCOMPARE(&again, &q);
+    QCOMPARE(rec.take(), QStringList{"reread 1"});
+    QCOMPARE(q.field_count(), 2);
+    QCOMPARE(keys_in_order(q, "code"), QStringLiteral("B,C"));
+    // A work cursor re-made under its alias stays the same object too.
+    cursor& w = s->create_work("w_x", "t_code");
+    recorder wrec(w);
+    QCOMPARE(&s->create_work("w_x", "t_code"), &w);
+    QCOMPARE(wrec.take(), QStringList{"reread 0"});
+    // A table's alias is not a query's to take.
+    s->open("t_code");
+    QVERIFY_THROWS_EXCEPTION(db::error, s->query("t_code", "SELECT code FROM t_code"));
+}
+
+void test_db_forms::refresh_and_data_stamp()
+{
+    fixture fx;
+    auto a = fx.open();
+    auto b = fx.open();
+    add_codes(*a, {"A", "B"});
+    cursor& ca = a->open("t_code");
+    ca.set_order(QStringLiteral("lkey"));
+    ca.go_top();
+    QCOMPARE(xbase::rtrim(ca.get("descript").text()), QStringLiteral("row A"));
+    const auto stamp = a->data_stamp();
+    QCOMPARE(a->data_stamp(), stamp);
+    cursor& cb = b->open("t_code");
+    cb.set_order(QStringLiteral("lkey"));
+    cb.go_top();
+    cb.replace("descript", QStringLiteral("from b"));
+    cb.save();
+    QVERIFY(a->data_stamp() != stamp);
+    ca.refresh();
+    QCOMPARE(xbase::rtrim(ca.get("descript").text()), QStringLiteral("from b"));
+}
+
+void test_db_forms::pending_images_hold_stored_and_current()
+{
+    fixture fx;
+    auto s = fx.open();
+    add_codes(*s, {"A", "B"});
+    cursor& c = s->open("t_code");
+    c.set_order(QStringLiteral("lkey"));
+    c.go_top();
+    c.replace("descript", QStringLiteral("new"));
+    c.skip();
+    c.mark_deleted();
+    c.append();
+    c.replace("code", QStringLiteral("N"));
+    const auto im = c.pending_images();
+    QCOMPARE(im.size(), size_t(3));
+    QCOMPARE(im[0].state, row_state::changed);
+    QCOMPARE(xbase::rtrim(im[0].stored[1].text()), QStringLiteral("row A"));
+    QCOMPARE(xbase::rtrim(im[0].current[1].text()), QStringLiteral("new"));
+    QCOMPARE(im[1].state, row_state::deleted);
+    QVERIFY(!im[1].stored_deleted && im[1].deleted);
+    QCOMPARE(im[2].state, row_state::added);
+    QVERIFY(im[2].stored.empty());
+    QCOMPARE(xbase::rtrim(im[2].current[0].text()), QStringLiteral("N"));
+}
+
+void test_db_forms::transaction_guard_left_by_exception()
+{
+    fixture fx;
+    auto s = fx.open();
+    add_codes(*s, {"A"});
+    cursor& c = s->open("t_code");
+    c.set_order(QStringLiteral("lkey"));
+    c.go_top();
+    c.replace("descript", QStringLiteral("changed"));
+    try {
+        transaction_guard tx(*s);
+        c.save();
+        throw std::runtime_error("the form gave up");
+    } catch (const std::runtime_error&) {
+    }
+    QCOMPARE(s->transaction_level(), 0);
+    QVERIFY(c.has_pending());  // the buffer is back as before the save
+    auto other = fx.open();
+    cursor& o = other->open("t_code");
+    o.go_top();
+    QCOMPARE(xbase::rtrim(o.get("descript").text()), QStringLiteral("row A"));
+    {
+        transaction_guard tx(*s);
+        c.save();
+        tx.commit();
+    }
+    QVERIFY(!c.has_pending());
+    o.refresh();
+    QCOMPARE(xbase::rtrim(o.get("descript").text()), QStringLiteral("changed"));
+}
+
+void test_db_forms::order_guard_puts_order_and_record_back()
+{
+    fixture fx;
+    auto s = fx.open();
+    add_codes(*s, {"A", "B", "C", "D"});
+    cursor& c = s->open("t_code");
+    cursor& child = s->open("t_code", "child");
+    child.set_order(QStringLiteral("lkey"));
+    c.set_relation(child, QStringLiteral("code"));
+    c.set_order(QStringLiteral("lkey"));
+    c.seek(QStringLiteral("B"));
+    recorder rec(c);
+    try {
+        order_guard keep(c);
+        c.set_order(QStringLiteral("since"));
+        c.go_bottom();
+        throw std::runtime_error("walk failed");
+    } catch (const std::runtime_error&) {
+    }
+    QCOMPARE(c.order(), QStringLiteral("lkey"));
+    QCOMPARE(c.recno(), 2ll);
+    QCOMPARE(child.recno(), 2ll);  // the relation follows the record put back
+    QCOMPARE(rec.take(), (QStringList{"order 2", "moved 4", "order 4", "moved 2"}));
+    // A pending row is found again; an order-only guard leaves the record where it went.
+    c.append();
+    c.replace("code", QStringLiteral("E"));
+    {
+        order_guard keep(c);
+        c.go_top();
+    }
+    QCOMPARE(c.recno(), -1ll);
+    {
+        order_guard keep(&c, QStringLiteral("since"));
+        c.go_top();
+    }
+    QCOMPARE(c.order(), QStringLiteral("since"));
+    QCOMPARE(c.recno(), 1ll);
+    order_guard nothing(nullptr);  // no cursor, nothing to put back
+}
+
+void test_db_forms::errors_name_field_and_tag()
+{
+    fixture fx;
+    auto s = fx.open();
+    add_codes(*s, {"A"});
+    cursor& c = s->open("t_code");
+    c.append();
+    c.replace("code", QStringLiteral("A"));
+    try {
+        c.save();
+        QFAIL("a second A was stored");
+    } catch (const db::error& e) {
+        QCOMPARE(e.code(), errc::unique);
+        QCOMPARE(e.tag(), QStringLiteral("lkey"));
+        QCOMPARE(e.field(), QStringLiteral("code"));
+        QVERIFY(e.expected());
+    }
+    try {
+        c.replace("price", value(decimal(123456789)));
+        QFAIL("a price too wide was taken");
+    } catch (const db::error& e) {
+        QCOMPARE(e.code(), errc::value);
+        QCOMPARE(e.field(), QStringLiteral("price"));
+        QVERIFY(e.expected());
+    }
+    try {
+        c.get("nosuchfield");
+        QFAIL("an unknown field was read");
+    } catch (const db::error& e) {
+        QVERIFY(!e.expected());  // a fault of the program, not an outcome to show
+    }
+}
+
+void test_db_forms::waits_call_the_hook_and_cancel()
+{
+    fixture fx;
+    auto holder = fx.open();
+    add_codes(*holder, {"A"});
+    cursor& h = holder->open("t_code");
+    h.go_top();
+    QVERIFY(h.lock());
+
+    // A record lock: the hook hears of the wait and cancels it long before the lock time.
+    std::vector<wait_state> told;
+    session_options o;
+    o.lock_timeout_ms = 20000;
+    o.busy_timeout_ms = 20000;
+    o.on_wait = [&](const wait_state& w) {
+        told.push_back(w);
+        return told.size() < 3;
+    };
+    auto waiting = fx.open(o);
+    cursor& c = waiting->open("t_code");
+    c.go_top();
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(!c.lock());
+    QVERIFY(t.elapsed() < 5000);
+    QCOMPARE(told.size(), size_t(3));
+    QCOMPARE(told[0].kind, wait_state::what::record_lock);
+    QCOMPARE(told[0].table, QStringLiteral("t_code"));
+    QCOMPARE(told[0].recno, 1ll);
+    QCOMPARE(told[0].limit_ms, 20000);
+    h.unlock();
+    QVERIFY(c.lock());
+    c.unlock();
+
+    // A database another session writes in: the busy wait asks the hook too, and a
+    // cancelled wait is a busy error the form shows.
+    holder->begin();
+    h.replace("descript", QStringLiteral("held"));
+    h.save();
+    told.clear();
+    c.replace("descript", QStringLiteral("mine"));
+    t.restart();
+    try {
+        c.save();
+        QFAIL("saved into a database another session writes in");
+    } catch (const db::error& e) {
+        QCOMPARE(e.code(), errc::busy);
+        QVERIFY(e.expected());
+    }
+    QVERIFY(t.elapsed() < 5000);
+    QVERIFY(!told.empty());
+    QCOMPARE(told[0].kind, wait_state::what::busy);
+    holder->rollback();
+    waiting->set_wait_hook({});
+    waiting->set_busy_timeout(1000);
+    c.save();
+}
+
+QTEST_GUILESS_MAIN(test_db_forms)
+#include "test_db_forms.moc"

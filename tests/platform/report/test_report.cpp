@@ -1,0 +1,676 @@
+// The report layer: layouts as data, rendering over a caller's cursor, and the file outputs
+// read back with the libraries that read them (libqpdf, libzip).
+#include <QtTest>
+
+#include <QDir>
+#include <QPrinterInfo>
+#include <QTemporaryDir>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <zip.h>
+
+#include "fixtures/house_fixture.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/install_path.h"
+#include "platform/report/converter.h"
+#include "platform/report/layout.h"
+#include "platform/report/layout_finder.h"
+#include "platform/report/page_range.h"
+#include "platform/report/preview_window.h"
+#include "platform/report/render_error.h"
+#include "platform/report/report_job.h"
+#include "platform/report/stop_flag.h"
+
+using namespace report;
+using fixtures::dec;
+
+namespace {
+
+element text(const QString& id, const QString& expression, int x, int y, int w = 15000, int h = 1800)
+{
+    element e;
+    e.id = id;
+    e.type = element_type::text;
+    e.expression = expression;
+    e.x = x;
+    e.y = y;
+    e.width = w;
+    e.height = h;
+    return e;
+}
+
+element total(const QString& id, const QString& expression, const QString& reset, int x, total_type t = total_type::sum)
+{
+    element e = text(id, expression, x, 0);
+    e.total = t;
+    e.reset = reset;
+    return e;
+}
+
+// A small list: group, name, amount; in group order.
+db::cursor& lines(db::session& s, const std::vector<std::tuple<const char*, const char*, const char*>>& rows)
+{
+    db::table_def def(QStringLiteral("w_lines"), QStringLiteral("temp"));
+    def.add_field(db::field_def::text(QStringLiteral("grp"), 3));
+    def.add_field(db::field_def::text(QStringLiteral("name"), 20));
+    def.add_field(db::field_def::number(QStringLiteral("amount"), 10, 2));
+    def.add_tag(QStringLiteral("grp"), QStringLiteral("grp+name"));
+    db::cursor& c = s.create_work(QStringLiteral("w_lines"), def);
+    for (const auto& [g, n, a] : rows) {
+        c.append();
+        c.replace(QStringLiteral("grp"), xbase::value(QString::fromUtf8(g)));
+        c.replace(QStringLiteral("name"), xbase::value(QString::fromUtf8(n)));
+        c.replace(QStringLiteral("amount"), xbase::value(dec(a)));
+    }
+    c.set_order(QStringLiteral("grp"));
+    c.go_top();
+    s.select(c);
+    return c;
+}
+
+// The texts of a run's pages, page by page, each "top:text" in drawing order.
+std::vector<QStringList> texts_of(report_job& job)
+{
+    std::vector<QStringList> out;
+    for (const page& p : job.collect(page_range::all())) {
+        QStringList t;
+        for (const page_item& it : p.items)
+            if (it.type == element_type::text)
+                t << it.text;
+        out.push_back(t);
+    }
+    return out;
+}
+
+QByteArray zip_entry(const QString& file, const char* entry)
+{
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY, &err);
+    if (!z)
+        return {};
+    QByteArray out;
+    if (zip_file_t* f = zip_fopen(z, entry, 0)) {
+        char buf[4096];
+        zip_int64_t n;
+        while ((n = zip_fread(f, buf, sizeof buf)) > 0)
+            out.append(buf, qsizetype(n));
+        zip_fclose(f);
+    }
+    zip_close(z);
+    return out;
+}
+
+std::shared_ptr<const layout> shared(layout l) { return std::make_shared<const layout>(std::move(l)); }
+
+// A list of names and amounts with a group per grp and totals per group, page and report.
+layout grouped_list(int page_height = 116929)
+{
+    layout l;
+    l.page.height = page_height;
+    l.groups.push_back({QStringLiteral("g"), QStringLiteral("grp"), false});
+    l.add(band_type::page_header, text(QStringLiteral("ph"), QStringLiteral("\"Page \" + LTRIM(STR(_pageno))"), 0, 0)).width = 20000;
+    l.band_for(band_type::page_header).height = 2000;
+    l.add(band_type::group_header, text(QStringLiteral("gh"), QStringLiteral("\"Group \" + grp"), 0, 0), QStringLiteral("g"));
+    l.band_for(band_type::group_header, QStringLiteral("g")).height = 2000;
+    l.add(band_type::detail, text(QStringLiteral("dn"), QStringLiteral("name"), 0, 0));
+    l.add(band_type::detail, text(QStringLiteral("da"), QStringLiteral("amount"), 20000, 0));
+    l.band_for(band_type::detail).height = 2000;
+    l.add(band_type::group_footer, total(QStringLiteral("gt"), QStringLiteral("amount"), QStringLiteral("g"), 20000), QStringLiteral("g"));
+    l.add(band_type::group_footer, total(QStringLiteral("gc"), QStringLiteral("amount"), QStringLiteral("g"), 40000, total_type::count), QStringLiteral("g"));
+    l.band_for(band_type::group_footer, QStringLiteral("g")).height = 2000;
+    l.add(band_type::page_footer, total(QStringLiteral("pt"), QStringLiteral("amount"), QStringLiteral("page"), 20000));
+    l.band_for(band_type::page_footer).height = 2000;
+    l.add(band_type::summary, total(QStringLiteral("rt"), QStringLiteral("amount"), QStringLiteral("report"), 20000));
+    l.band_for(band_type::summary).height = 2000;
+    return l;
+}
+
+}  // namespace
+
+class test_report : public QObject {
+    Q_OBJECT
+
+private slots:
+    void layouts_round_trip_through_save_and_load();
+    void broken_layouts_are_refused_with_the_reason();
+    void placeholder_of_a_template_is_replaced_by_generated_elements();
+    void group_breaks_and_totals_per_group_page_and_report();
+    void band_that_does_not_fit_moves_to_the_next_page_with_its_page_total();
+    void layout_reads_variables_whitelisted_properties_and_related_rows();
+    void layout_query_binds_its_parameters();
+    void labels_run_across_then_down();
+    void page_ranges();
+    void pdf_page_range_append_and_stop();
+    void pdf_protection_allows_printing_only();
+    void xlsx_cells_by_rows_and_columns();
+    void odt_holds_the_texts();
+    void missing_layouts_are_skipped_and_refusals_render_nothing();
+    void lookup_by_language_without_regard_to_case_and_inside_the_folder();
+    void preview_renders_pages_when_shown();
+    void printer_problem_goes_to_the_error_sink();
+};
+
+void test_report::layouts_round_trip_through_save_and_load()
+{
+    layout l = grouped_list();
+    l.title = QStringLiteral("Rooms");
+    l.queries.push_back({QStringLiteral("q_rooms"), QStringLiteral("SELECT room FROM s_room WHERE org = ?"), {QStringLiteral("p_org")}});
+    element line;
+    line.id = QStringLiteral("ln");
+    line.type = element_type::line;
+    line.width = 50000;
+    line.pen = {QColor(10, 20, 30), 20, pen_style::dash};
+    l.add(band_type::title, line);
+    element box;
+    box.id = QStringLiteral("bx");
+    box.type = element_type::rectangle;
+    box.width = box.height = 3000;
+    box.fill = QColor(Qt::yellow);
+    box.rounding = 40;
+    l.add(band_type::title, box);
+    element pic;
+    pic.id = QStringLiteral("pc");
+    pic.type = element_type::picture;
+    pic.file_expression = QStringLiteral("\"logo.png\"");
+    pic.scale = picture_scale::stretch;
+    l.add(band_type::title, pic);
+    element& styled = *l.find(QStringLiteral("dn"));
+    styled.font = {QStringLiteral("DejaVu Serif"), 12.5, true, true, true, false};
+    styled.background = QColor(Qt::lightGray);
+    styled.align = alignment::center;
+    styled.print_when = QStringLiteral("amount > 0");
+    styled.suppress_repeated = true;
+    styled.stretch = true;
+    styled.picture_format = QStringLiteral("@!");
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("z_room.hqr"));
+    l.save(file);
+    const layout back = layout::load(file);
+    QVERIFY(back == l);
+    QCOMPARE(back.find(QStringLiteral("pc"))->scale, picture_scale::stretch);
+    QCOMPARE(layout::kind_of(QStringLiteral("labels\\ADDR.HQL")), layout_kind::label);
+    QCOMPARE(layout::kind_of(QStringLiteral("reports\\z_room.hqr")), layout_kind::report);
+}
+
+void test_report::broken_layouts_are_refused_with_the_reason()
+{
+    const struct {
+        const char* json;
+        const char* reason;
+    } cases[] = {
+        {"{", "not a layout"},
+        {R"({"format":"other"})", "format"},
+        {R"({"format":"hq-layout","version":99})", "newer"},
+        {R"({"format":"hq-layout","bands":[{"type":"group_header","group":"x"}]})", "unknown group"},
+        {R"({"format":"hq-layout","bands":[{"type":"detail","elements":[{"id":"a"},{"id":"a"}]}]})", "not unique"},
+        {R"({"format":"hq-layout","bands":[{"type":"footer"}]})", "unknown band"},
+        {R"({"format":"hq-layout","source":"q"})", "names no query"},
+    };
+    for (const auto& c : cases) {
+        try {
+            layout::from_json(c.json);
+            QFAIL(c.json);
+        } catch (const layout_error& e) {
+            QVERIFY2(e.message().contains(QLatin1String(c.reason)), qPrintable(e.message()));
+        }
+    }
+}
+
+void test_report::placeholder_of_a_template_is_replaced_by_generated_elements()
+{
+    QTemporaryDir dir;
+    layout tpl;
+    tpl.add(band_type::title, text(QStringLiteral("head"), QStringLiteral("\"Programme\""), 0, 0));
+    element area = text(QStringLiteral("_4AJ0MYRRO"), QStringLiteral("\"\""), 1000, 3000, 60000, 40000);
+    tpl.add(band_type::title, area);
+    tpl.band_for(band_type::title).height = 45000;
+    tpl.save(dir.filePath(QStringLiteral("r_calendar20.hqr")));
+
+    // The caller's edit: copy, take the area, drop the placeholder, add, put it back last.
+    QVERIFY(QFile::copy(dir.filePath(QStringLiteral("r_calendar20.hqr")), dir.filePath(QStringLiteral("tmprep1.hqr"))));
+    layout copy = layout::load(dir.filePath(QStringLiteral("tmprep1.hqr")));
+    const element kept = *copy.find(QStringLiteral("_4AJ0MYRRO"));
+    band& b = *copy.band_of(kept.id);
+    QVERIFY(copy.remove(kept.id));
+    QVERIFY(!copy.find(kept.id));
+    element ev = text({}, QStringLiteral("\"Canoe 10:00\""), kept.x + 500, kept.y + 500, 8000, 1500);
+    const QString new_id = copy.add(b, ev).id;
+    QVERIFY(new_id.startsWith(u'_') && new_id.size() == 10 && new_id != kept.id);
+    element frame;
+    frame.type = element_type::rectangle;
+    frame.x = kept.x;
+    frame.y = kept.y;
+    frame.width = kept.width;
+    frame.height = kept.height;
+    copy.add(b, frame);
+    copy.add(b, kept);
+    QCOMPARE(b.elements.back().id, kept.id);
+    QVERIFY_THROWS_EXCEPTION(layout_error, copy.add(b, kept));  // ids stay unique
+    element changed = *copy.find(new_id);
+    changed.expression = QStringLiteral("\"Canoe 11:00\"");
+    QVERIFY(copy.change(changed));
+    copy.save(dir.filePath(QStringLiteral("tmprep1.hqr")));
+
+    report_job job(render_request{}, QStringList{dir.filePath(QStringLiteral("tmprep1.hqr"))});
+    page p;
+    QVERIFY(job.next_page(p));
+    const page_item* canoe = nullptr;
+    for (const page_item& it : p.items)
+        if (it.text == QLatin1String("Canoe 11:00"))
+            canoe = &it;
+    QVERIFY(canoe);
+    QCOMPARE(canoe->rect.topLeft(), QPoint(p.setup.left + 1500, p.setup.top + 3500));
+}
+
+void test_report::group_breaks_and_totals_per_group_page_and_report()
+{
+    fixtures::house_fixture h;
+    db::cursor& c = lines(h.session(), {{"B", "beta", "2.50"}, {"A", "alpha", "10.00"}, {"A", "apple", "5.25"},
+                                        {"C", "gamma", "1.00"}, {"B", "bravo", "0.50"}});
+    c.skip(2);
+    const long long where = c.recno();
+    render_request req;
+    req.session = &h.session();
+    report_job job(req, {shared(grouped_list())});
+    const std::vector<QStringList> pages = texts_of(job);
+    QCOMPARE(pages.size(), size_t(1));
+    const QStringList expected{
+        QStringLiteral("Page 1"),
+        QStringLiteral("Group A"), QStringLiteral("alpha"), QStringLiteral("10.00"), QStringLiteral("apple"), QStringLiteral("5.25"),
+        QStringLiteral("15.25"), QStringLiteral("2"),
+        QStringLiteral("Group B"), QStringLiteral("beta"), QStringLiteral("2.50"), QStringLiteral("bravo"), QStringLiteral("0.50"),
+        QStringLiteral("3.00"), QStringLiteral("2"),
+        QStringLiteral("Group C"), QStringLiteral("gamma"), QStringLiteral("1.00"), QStringLiteral("1.00"), QStringLiteral("1"),
+        QStringLiteral("19.25"),   // summary
+        QStringLiteral("19.25"),   // page footer
+    };
+    QCOMPARE(pages[0], expected);
+    QCOMPARE(c.recno(), where);  // the caller's record is given back
+}
+
+void test_report::band_that_does_not_fit_moves_to_the_next_page_with_its_page_total()
+{
+    fixtures::house_fixture h;
+    lines(h.session(), {{"A", "a1", "1.00"}, {"A", "a2", "2.00"}, {"A", "a3", "4.00"}, {"A", "a4", "8.00"}});
+    layout l = grouped_list();
+    // Page header 2000, then room for three bands of 2000 above the page footer of 2000.
+    l.page.top = l.page.bottom = 0;
+    l.page.height = 2000 + 2000 + 2 * 2000 + 2000;
+    render_request req;
+    req.session = &h.session();
+    report_job job(req, {shared(l)});
+    const std::vector<QStringList> pages = texts_of(job);
+    QCOMPARE(pages.size(), size_t(3));
+    QCOMPARE(pages[0], (QStringList{"Page 1", "Group A", "a1", "1.00", "a2", "2.00", "3.00"}));
+    // The group footer just fits under a4; the summary goes over, and page 3 totals nothing.
+    QCOMPARE(pages[1], (QStringList{"Page 2", "a3", "4.00", "a4", "8.00", "15.00", "4", "12.00"}));
+    QCOMPARE(pages[2], (QStringList{"Page 3", "15.00", "0.00"}));
+}
+
+void test_report::layout_reads_variables_whitelisted_properties_and_related_rows()
+{
+    fixtures::house_fixture h;
+    db::session& s = h.session();
+    db::table_def gdef(QStringLiteral("w_grp"), QStringLiteral("temp"));
+    gdef.add_field(db::field_def::text(QStringLiteral("grp"), 3));
+    gdef.add_field(db::field_def::text(QStringLiteral("descr"), 20));
+    gdef.add_tag(QStringLiteral("grp"), QStringLiteral("grp"));
+    db::cursor& g = s.create_work(QStringLiteral("w_grp"), gdef);
+    g.append();
+    g.replace(QStringLiteral("grp"), xbase::value(QStringLiteral("A")));
+    g.replace(QStringLiteral("descr"), xbase::value(QStringLiteral("Apartments")));
+    g.set_order(QStringLiteral("grp"));
+    db::cursor& c = lines(s, {{"A", "alpha", "1.00"}, {"X", "xray", "2.00"}});
+    c.set_relation(g, QStringLiteral("grp"));
+
+    auto form = std::make_shared<exposed_object>(QStringLiteral("a_stat"));
+    form->property_value(QStringLiteral("i_stat_10.value"), xbase::value(QStringLiteral("2030")));
+    form->add_method(QStringLiteral("getprice"), [](std::span<const xbase::value> a) {
+        return xbase::value(a.front().number() * xbase::decimal(2));
+    });
+    render_request req;
+    req.session = &s;
+    req.set(QStringLiteral("p_from"), xbase::value(QStringLiteral("June")));
+    req.expose(QStringLiteral("p_this"), form);
+
+    layout l;
+    l.add(band_type::title, text(QStringLiteral("t"), QStringLiteral("p_from + \" \" + p_this.i_stat_10.Value"), 0, 0));
+    l.band_for(band_type::title).height = 2000;
+    l.add(band_type::detail, text(QStringLiteral("d1"), QStringLiteral("TRIM(name) + \"/\" + TRIM(w_grp.descr)"), 0, 0));
+    l.add(band_type::detail, text(QStringLiteral("d2"), QStringLiteral("p_this.getprice(amount)"), 20000, 0));
+    l.band_for(band_type::detail).height = 2000;
+    {
+        report_job job(req, {shared(l)});
+        QCOMPARE(texts_of(job)[0], (QStringList{"June 2030", "alpha/Apartments", "2.00", "xray/", "4.00"}));
+    }
+    // Anything the form did not expose is out of reach, and says where it failed.
+    const char* unreachable[] = {"p_this.cmdclose.click()", "p_this.i_stat_11.value", "thisform.caption"};
+    for (const char* expr : unreachable) {
+        layout bad;
+        bad.add(band_type::title, text(QStringLiteral("bad"), QString::fromLatin1(expr), 0, 0));
+        report_job job(req, {shared(bad)});
+        page p;
+        try {
+            job.next_page(p);
+            QFAIL(expr);
+        } catch (const render_error& e) {
+            QVERIFY2(e.message().startsWith(QLatin1String("bad:")), qPrintable(e.message()));
+        }
+    }
+}
+
+void test_report::layout_query_binds_its_parameters()
+{
+    fixtures::house_fixture h;
+    h.room(QStringLiteral("101"), 2);
+    h.room(QStringLiteral("102"), 3);
+    layout l;
+    l.queries.push_back({QStringLiteral("q_rooms"),
+                         QStringLiteral("SELECT room, bed FROM s_room WHERE org = ? AND room <> ? ORDER BY room"),
+                         {QStringLiteral("p_org"), QStringLiteral("p_skip")}});
+    l.source = QStringLiteral("q_rooms");
+    l.add(band_type::detail, text(QStringLiteral("r"), QStringLiteral("TRIM(room) + \":\" + LTRIM(STR(bed))"), 0, 0));
+    l.band_for(band_type::detail).height = 2000;
+    const struct {
+        const char* skip;
+        QStringList rows;
+    } cases[] = {
+        {"102", {"101:2"}},
+        {"x' OR '1'='1", {"101:2", "102:3"}},  // a value, never SQL
+    };
+    for (const auto& c : cases) {
+        render_request req;
+        req.session = &h.session();
+        req.set(QStringLiteral("p_org"), xbase::value(h.org())).set(QStringLiteral("p_skip"), xbase::value(QString::fromLatin1(c.skip)));
+        report_job job(req, {shared(l)});
+        QCOMPARE(texts_of(job)[0], c.rows);
+        QVERIFY(!h.session().is_open(QStringLiteral("q_rooms")));  // the layout's query goes with it
+    }
+}
+
+void test_report::labels_run_across_then_down()
+{
+    fixtures::house_fixture h;
+    lines(h.session(), {{"A", "n1", "1"}, {"A", "n2", "1"}, {"A", "n3", "1"}, {"A", "n4", "1"}});
+    layout l;
+    l.kind = layout_kind::label;
+    l.page.left = l.page.top = 0;
+    l.labels = {3, 20000, 1000, 500};
+    l.add(band_type::detail, text(QStringLiteral("n"), QStringLiteral("name"), 0, 0));
+    l.band_for(band_type::detail).height = 10000;
+    render_request req;
+    req.session = &h.session();
+    report_job job(req, {shared(l)});
+    const std::vector<page> pages = job.collect(page_range::all());
+    QCOMPARE(pages.size(), size_t(1));
+    std::vector<QPoint> at;
+    for (const page_item& it : pages[0].items)
+        at.push_back(it.rect.topLeft());
+    QCOMPARE(at, (std::vector<QPoint>{{0, 0}, {21000, 0}, {42000, 0}, {0, 10500}}));
+}
+
+void test_report::page_ranges()
+{
+    const struct {
+        const char* text;
+        bool valid;
+        std::vector<int> in, out;
+    } cases[] = {
+        {"", true, {1, 2, 99}, {}},
+        {"1-3,5,9-", true, {1, 2, 3, 5, 9, 40}, {4, 6, 8}},
+        {" 2 , 4 ", true, {2, 4}, {1, 3, 5}},
+        {"-2", true, {1, 2}, {3}},
+        {"0", false, {}, {}},
+        {"5-3", false, {}, {}},
+        {"a", false, {}, {}},
+        {"1,,2", false, {}, {}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<page_range> r = page_range::parse(QString::fromLatin1(c.text));
+        QCOMPARE(r.has_value(), c.valid);
+        if (!r)
+            continue;
+        for (int p : c.in)
+            QVERIFY2(r->contains(p), c.text);
+        for (int p : c.out)
+            QVERIFY2(!r->contains(p), c.text);
+    }
+    QVERIFY(page_range::parse(QStringLiteral("1-3,5"))->past_end(5));
+    QVERIFY(!page_range::parse(QStringLiteral("1-3,9-"))->past_end(50));
+}
+
+void test_report::pdf_page_range_append_and_stop()
+{
+    fixtures::house_fixture h;
+    std::vector<std::tuple<const char*, const char*, const char*>> rows;
+    for (int i = 0; i < 10; ++i)
+        rows.emplace_back("A", "n", "1");
+    lines(h.session(), rows);
+    layout l;  // two rows a page: five pages
+    l.page.top = l.page.bottom = 0;
+    l.page.height = 4000;
+    l.add(band_type::detail, text(QStringLiteral("n"), QStringLiteral("name"), 0, 0));
+    l.band_for(band_type::detail).height = 2000;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("list.pdf"));
+    render_request req;
+    req.session = &h.session();
+    auto run = [&](const QString& range, bool append) {
+        report_job job(req, {shared(l)});
+        return converter::convert(job, {QStringLiteral("PDF"), file, range, append, false, false});
+    };
+    conversion_result r = run(QStringLiteral("1-2,4-"), false);
+    QVERIFY(r.accepted && r.file.written);
+    QCOMPARE(pdf_output::page_count(file), 4);
+    r = run(QStringLiteral("2"), true);
+    QVERIFY(r.file.written);
+    QCOMPARE(pdf_output::page_count(file), 5);
+    r = run(QString(), true);
+    QCOMPARE(pdf_output::page_count(file), 10);
+
+    // Escape while rendering: the file stays as it was.
+    const QByteArray before = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    report_job job(req, {shared(l)});
+    job.set_progress([](int page, int, int) { if (page == 2) stop_flag::raise(); });
+    stop_flag::clear();
+    file_result stopped = pdf_output::write(job, {file, page_range::all(), true, false});
+    QVERIFY(stopped.stopped && !stopped.written);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    stop_flag::clear();
+}
+
+void test_report::pdf_protection_allows_printing_only()
+{
+    fixtures::house_fixture h;
+    lines(h.session(), {{"A", "alpha", "1"}});
+    layout l;
+    l.add(band_type::detail, text(QStringLiteral("n"), QStringLiteral("name"), 0, 0));
+    l.band_for(band_type::detail).height = 2000;
+    QTemporaryDir dir;
+    render_request req;
+    req.session = &h.session();
+    QStringList owner_keys;
+    for (const QString& name : {QStringLiteral("a.pdf"), QStringLiteral("b.pdf")}) {
+        const QString file = dir.filePath(name);
+        report_job job(req, {shared(l)});
+        QVERIFY(converter::convert(job, {QStringLiteral("PDF"), file, {}, false, true, false}).file.written);
+        QPDF pdf;
+        pdf.processFile(QFile::encodeName(file).constData(), "");  // opens without a password
+        QVERIFY(pdf.isEncrypted());
+        QVERIFY(pdf.allowPrintHighRes());
+        QVERIFY(!pdf.allowModifyAll());
+        QVERIFY(!pdf.allowModifyAnnotation());
+        QVERIFY(!pdf.allowExtractAll());
+        QCOMPARE(QPDFPageDocumentHelper(pdf).getAllPages().size(), size_t(1));
+        owner_keys << QString::fromStdString(pdf.getTrailer().getKey("/Encrypt").getKey("/O").getStringValue()).toLatin1().toHex();
+    }
+    QVERIFY(owner_keys[0] != owner_keys[1]);  // no owner password shared between files
+}
+
+void test_report::xlsx_cells_by_rows_and_columns()
+{
+    fixtures::house_fixture h;
+    lines(h.session(), {{"A", "alpha", "10.50"}, {"A", "beta", "2.00"}, {"A", "gamma", "3.00"}});
+    layout l = grouped_list();
+    l.page.top = l.page.bottom = 0;
+    l.page.height = 2000 * 4;  // header, group, two details, footer-> pages of two rows
+    l.page.height = 2000 + 2000 + 2 * 2000 + 2000;
+    QTemporaryDir dir;
+    render_request req;
+    req.session = &h.session();
+    const QString one = dir.filePath(QStringLiteral("one.xlsx"));
+    {
+        report_job job(req, {shared(l)});
+        QVERIFY(converter::convert(job, {QStringLiteral("XLS"), one, {}, false, false, false}).file.written);
+    }
+    const QByteArray sheet = zip_entry(one, "xl/worksheets/sheet1.xml");
+    const QByteArray strings = zip_entry(one, "xl/sharedStrings.xml");
+    QVERIFY(!zip_entry(one, "xl/worksheets/sheet2.xml").size());
+    QVERIFY(strings.contains("<t>alpha</t>") && strings.contains("<t>Group A</t>"));
+    // Numbers stay numbers, in the column of their left edge: B3 = 10.5 (row 1 "Page 1",
+    // row 2 "Group A", row 3 alpha); the page total of page 1 in B5.
+    QVERIFY2(sheet.contains(R"(<c r="B3" s="1"><v>10.5</v></c>)") || sheet.contains(R"(<c r="B3"><v>10.5</v></c>)"), sheet.constData());
+    QVERIFY(sheet.contains(R"(r="A3" t="s")"));
+    QVERIFY(sheet.contains(R"(<c r="B5")"));
+
+    const QString per_page = dir.filePath(QStringLiteral("pages.xlsx"));
+    {
+        report_job job(req, {shared(l)});
+        QVERIFY(converter::convert(job, {QStringLiteral("XLS"), per_page, {}, false, false, true}).file.written);
+    }
+    QVERIFY(zip_entry(per_page, "xl/worksheets/sheet2.xml").contains(R"(r="A2")"));
+    QVERIFY(zip_entry(per_page, "xl/workbook.xml").contains("Page 2"));
+}
+
+void test_report::odt_holds_the_texts()
+{
+    fixtures::house_fixture h;
+    lines(h.session(), {{"A", "Müller & Söhne", "1.00"}, {"A", "<b>x</b>", "2.00"}});
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("list.odt"));
+    render_request req;
+    req.session = &h.session();
+    report_job job(req, {shared(grouped_list())});
+    QVERIFY(converter::convert(job, {QStringLiteral("DOC"), file, {}, false, false, false}).file.written);
+    QCOMPARE(zip_entry(file, "mimetype"), QByteArray("application/vnd.oasis.opendocument.text"));
+    const QString content = QString::fromUtf8(zip_entry(file, "content.xml"));
+    QVERIFY(content.contains(QString::fromUtf8("Müller &amp; Söhne")));
+    QVERIFY(content.contains(QLatin1String("&lt;b&gt;x&lt;/b&gt;")));  // data stays text
+    QVERIFY(content.contains(QLatin1String("3.00")));
+    QVERIFY(content.contains(QLatin1String("table:table-cell")));
+}
+
+void test_report::missing_layouts_are_skipped_and_refusals_render_nothing()
+{
+    QTemporaryDir dir;
+    layout second;
+    second.add(band_type::title, text(QStringLiteral("t"), QStringLiteral("\"second\""), 0, 0));
+    second.save(dir.filePath(QStringLiteral("b.hqr")));
+    report_job job(render_request{}, {dir.filePath(QStringLiteral("a.hqr")), dir.filePath(QStringLiteral("b.hqr"))});
+    QCOMPARE(job.layout_count(), 1);
+    QCOMPARE(texts_of(job)[0], QStringList{"second"});
+
+    const struct {
+        conversion c;
+        const char* reason;
+    } refused[] = {
+        {{QStringLiteral("RTF"), dir.filePath(QStringLiteral("x.rtf"))}, "unknown target"},
+        {{QStringLiteral("PDF"), dir.filePath(QStringLiteral("x.pdf")), QStringLiteral("3-1")}, "page range"},
+        {{QStringLiteral("XLS"), dir.filePath(QStringLiteral("x.xlsx")), {}, true}, "appended"},
+    };
+    for (const auto& r : refused) {
+        report_job j(render_request{}, {dir.filePath(QStringLiteral("b.hqr"))});
+        const conversion_result res = converter::convert(j, r.c);
+        QVERIFY(!res.accepted);
+        QVERIFY2(res.refusal.contains(QLatin1String(r.reason)), qPrintable(res.refusal));
+        QVERIFY(!QFile::exists(r.c.file));
+    }
+}
+
+void test_report::lookup_by_language_without_regard_to_case_and_inside_the_folder()
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("REPORTS"));
+    QDir(dir.path()).mkpath(QStringLiteral("reports2"));
+    for (const char* f : {"REPORTS/R_Stat01E.HQR", "REPORTS/r_stat02.hqr", "reports2/b.hqr", "reports2/A.hqr", "reports2/c.txt"}) {
+        QFile file(dir.filePath(QString::fromLatin1(f)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(layout_finder::candidates(QStringLiteral("reports\\"), QStringLiteral("r_stat01"), QStringLiteral("E ")),
+             (QStringList{"reports\\r_stat01E.hqr", "reports\\r_stat01.hqr"}));
+    QCOMPARE(layout_finder::candidates(QStringLiteral("letters"), QStringLiteral("001"), QStringLiteral("  ")),
+             QStringList{"letters\\001.hqr"});
+    const layout_finder finder(dir.path());
+    QCOMPARE(finder.find(QStringLiteral("reports\\"), QStringLiteral("r_stat01"), QStringLiteral("E ")),
+             dir.filePath(QStringLiteral("REPORTS/R_Stat01E.HQR")));
+    QCOMPARE(finder.find(QStringLiteral("reports\\"), QStringLiteral("r_stat02"), QStringLiteral("E ")),
+             dir.filePath(QStringLiteral("REPORTS/r_stat02.hqr")));
+    QVERIFY(finder.find(QStringLiteral("reports\\"), QStringLiteral("r_stat03"), QStringLiteral("E ")).isEmpty());
+    QCOMPARE(finder.folder_layouts(QStringLiteral("Reports2\\")),
+             (QStringList{dir.filePath(QStringLiteral("reports2/A.hqr")), dir.filePath(QStringLiteral("reports2/b.hqr"))}));
+
+    // Names from data never leave the folder they belong to.
+    const char* outside[] = {"..\\secret.hqr", "reports\\..\\..\\x.hqr", "C:\\hq\\x.hqr", "/etc/passwd", "\\\\host\\share\\x"};
+    for (const char* o : outside) {
+        QVERIFY2(os::install_path::resolve(dir.path(), QString::fromLatin1(o)).isEmpty(), o);
+        QVERIFY2(finder.first_existing({QString::fromLatin1(o)}).isEmpty(), o);
+    }
+    QVERIFY(os::install_path::is_plain_file_name(QStringLiteral("room_list-20300101-30-5.pdf")));
+    QVERIFY(!os::install_path::is_plain_file_name(QStringLiteral("sub\\x.pdf")));
+    QVERIFY(!os::install_path::is_plain_file_name(QStringLiteral("..")));
+}
+
+void test_report::preview_renders_pages_when_shown()
+{
+    fixtures::house_fixture h;
+    std::vector<std::tuple<const char*, const char*, const char*>> rows(40, {"A", "n", "1"});
+    lines(h.session(), rows);
+    layout l;
+    l.page.top = l.page.bottom = 0;
+    l.page.height = 4000;
+    l.add(band_type::detail, text(QStringLiteral("n"), QStringLiteral("name"), 0, 0));
+    l.band_for(band_type::detail).height = 2000;
+    render_request req;
+    req.session = &h.session();
+    preview_window w(std::make_unique<report_job>(req, std::vector<std::shared_ptr<const layout>>{shared(l)}),
+                     QStringLiteral("Room list"));
+    QCOMPARE(w.objectName(), QStringLiteral("output"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Room list"));
+    QCOMPARE(w.pages_rendered(), 1);
+    QCOMPARE(w.current_page(), 1);
+    w.next_page();
+    w.next_page();
+    QCOMPARE(w.current_page(), 3);
+    QCOMPARE(w.pages_rendered(), 3);
+    w.previous_page();
+    QCOMPARE(w.current_page(), 2);
+    w.last_page();
+    QVERIFY(w.complete());
+    QCOMPARE(w.current_page(), 20);
+    w.next_page();
+    QCOMPARE(w.current_page(), 20);
+    w.set_zoom(2.0);
+    QCOMPARE(w.zoom(), 2.0);
+}
+
+void test_report::printer_problem_goes_to_the_error_sink()
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        QSKIP("a printer is installed here");
+    QList<int> seen;
+    printer_output::set_error_sink([&](int n, const QString&) { seen << n; });
+    layout l;
+    l.add(band_type::title, text(QStringLiteral("t"), QStringLiteral("\"x\""), 0, 0));
+    report_job job(render_request{}, {shared(l)});
+    QCOMPARE(converter::print(job, printer_output::mode::default_printer), 0);
+    QCOMPARE(seen, QList<int>{1958});
+    printer_output::set_error_sink({});
+}
+
+QTEST_MAIN(test_report)
+#include "test_report.moc"
