@@ -28,7 +28,9 @@ std::vector<health_report> check_files(const QStringList& files)
             qCWarning(lc_check).noquote() << "the integrity check of" << f << "did not run:" << e.message();
             r = {f, file_state::sound, {}};
         }
-        if (!r.sound() && r.state != file_state::marked) {
+        // What only reading every page finds; a file gone or emptied is refused at its
+        // opening anyway.
+        if (r.state == file_state::unreadable) {
             try {
                 database_health::mark(f, r.detail);
             } catch (const error& e) {

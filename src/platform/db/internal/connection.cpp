@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "platform/db/error.h"
 
@@ -41,6 +42,7 @@ int connection::on_busy(void* self, int tries)
     if (tries == 0)
         c->busy_start_ = now;
     const int waited = int(now - c->busy_start_);
+    c->waited_ms_ = waited;
     if (waited >= c->busy_ms_)
         return 0;
     if (c->between_ && !c->between_(waited))
@@ -183,7 +185,8 @@ QString connection::locked_files_text() const
         }
     }
     sqlite3_finalize(st);
-    const QString wait = QString::number(busy_ms_ / 1000.0);
+    // Seconds with one decimal: what the wait took (a cancelled one ends early).
+    const QString wait = QString::number(qRound(std::exchange(waited_ms_, 0) / 100.0) / 10.0);
     if (!held.isEmpty())
         return QStringLiteral("the database %1 stayed locked by another program for %2 s").arg(held.join(QStringLiteral(", ")), wait);
     return QStringLiteral("one of the databases %1 stayed locked by another program for %2 s")

@@ -75,6 +75,7 @@ private:
     int busy_ms_ = 10000;
     std::function<bool(int)> between_;
     long long busy_start_ = 0;
+    mutable int waited_ms_ = 0;  // of the last wait, for its message
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
     unsigned cache_gen_ = 1;
