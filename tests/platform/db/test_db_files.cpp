@@ -160,7 +160,8 @@ void test_db_files::damaged_file_refused()
     QVERIFY2(e.code() == errc::damaged, qPrintable(e.message()));
     QVERIFY2(e.message().contains(file) && e.message().contains(cause) && e.message().contains(QStringLiteral("repair")),
              qPrintable(e.message()));
-    // Left as it was for the repair.
+    // Left as it was for the repair; still an installation, not a new one to set up.
+    QVERIFY(installation::exists(fx.dir.path()));
     QCOMPARE(QFile::exists(file), damage != u"remove");
     if (QFile::exists(file)) {
         QFile f(file);
