@@ -48,12 +48,18 @@ void join(lock_space& s)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));  // another is joining as first
 }
 
-std::mutex spaces_mutex;
+// Never destroyed: a session held by an object that outlives the others at the program's
+// end still releases its locks here.
+std::mutex& spaces_guard()
+{
+    static auto* m = new std::mutex;
+    return *m;
+}
 
 std::map<std::pair<dev_t, ino_t>, std::unique_ptr<lock_space>>& spaces()
 {
-    static std::map<std::pair<dev_t, ino_t>, std::unique_ptr<lock_space>> s;
-    return s;
+    static auto* s = new std::map<std::pair<dev_t, ino_t>, std::unique_ptr<lock_space>>;
+    return *s;
 }
 
 [[noreturn]] void fail_io(const QString& file, const char* what)
@@ -71,14 +77,14 @@ lock_space* space_for(const QString& file)
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0664);
         if (fd < 0 || ::fstat(fd, &st) != 0)
             fail_io(file, "cannot create the lock file");
-        std::lock_guard<std::mutex> g(spaces_mutex);
+        std::lock_guard<std::mutex> g(spaces_guard());
         auto& slot = spaces()[{st.st_dev, st.st_ino}];
         slot = std::make_unique<lock_space>();
         slot->fd = fd;
         join(*slot);
         return slot.get();
     }
-    std::lock_guard<std::mutex> g(spaces_mutex);
+    std::lock_guard<std::mutex> g(spaces_guard());
     auto& slot = spaces()[{st.st_dev, st.st_ino}];
     if (!slot) {
         int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
@@ -110,7 +116,7 @@ int set_lock(int fd, short type, long long off)
 // Takes one byte for `owner` unless another object of any process holds it.
 bool acquire(lock_space& s, const void* owner, long long off, const QString& table, long long recno)
 {
-    std::lock_guard<std::mutex> g(spaces_mutex);
+    std::lock_guard<std::mutex> g(spaces_guard());
     auto it = s.owners.find(off);
     if (it != s.owners.end())
         return it->second == owner;
@@ -126,7 +132,7 @@ bool acquire(lock_space& s, const void* owner, long long off, const QString& tab
 
 void release(lock_space& s, const void* owner, long long off)
 {
-    std::lock_guard<std::mutex> g(spaces_mutex);
+    std::lock_guard<std::mutex> g(spaces_guard());
     auto it = s.owners.find(off);
     if (it == s.owners.end() || it->second != owner)
         return;
@@ -168,7 +174,7 @@ record_locks::record_locks(const QString& database_file) : file_(database_file),
         delete held_;
         throw;
     }
-    std::lock_guard<std::mutex> g(spaces_mutex);
+    std::lock_guard<std::mutex> g(spaces_guard());
     ++held_->space->objects;
 }
 
@@ -176,7 +182,7 @@ record_locks::~record_locks()
 {
     unlock_all();
     {
-        std::lock_guard<std::mutex> g(spaces_mutex);
+        std::lock_guard<std::mutex> g(spaces_guard());
         --held_->space->objects;
     }
     delete held_;
@@ -198,14 +204,14 @@ long long record_locks::offset(const QString& table, long long recno)
 bool record_locks::first_user(const QString& database_file)
 {
     lock_space* s = space_for(database_file);
-    std::lock_guard<std::mutex> g(spaces_mutex);
+    std::lock_guard<std::mutex> g(spaces_guard());
     return std::exchange(s->first, false);
 }
 
 bool record_locks::used_elsewhere(const QString& database_file)
 {
     lock_space* s = space_for(database_file);
-    std::lock_guard<std::mutex> g(spaces_mutex);
+    std::lock_guard<std::mutex> g(spaces_guard());
     if (s->objects > 0)
         return true;
     // The share becomes exclusive only when no other process holds one.
