@@ -81,6 +81,7 @@ bool integrity_check::start_if_first(const installation& inst)
     if (!record_locks::first_user(inst.database_file(QStringLiteral("hqvar"))))
         return false;
     const QStringList files = files_of(inst);
+    lc_check();  // made before the runner, so that it is still there while the runner joins
     runner& r = the_runner();
     std::lock_guard<std::mutex> g(r.m);
     r.threads.emplace_back([files] { check_files(files); });
