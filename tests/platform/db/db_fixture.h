@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QtTest>
 
 #include <functional>
 #include <memory>
@@ -187,6 +188,18 @@ inline int run_helper(int argc, char** argv, const role& own)
         out << "error " << e.what() << '\n';
         return 1;
     }
+}
+
+// The test executable's main: "helper <role> <args...>" runs a helper role in a child
+// process (the executable's own roles first), anything else the tests of T.
+template <class T>
+int test_main(int argc, char** argv, const role& own = {})
+{
+    QCoreApplication app(argc, argv);
+    if (int rc = run_helper(argc, argv, own); rc != not_mine)
+        return rc;
+    T t;
+    return QTest::qExec(&t, argc, argv);
 }
 
 }  // namespace db_test

@@ -430,11 +430,7 @@ static int own_role(const QString& name, const QStringList& args, const std::sha
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    if (int rc = db_test::run_helper(argc, argv, own_role); rc != db_test::not_mine)
-        return rc;
-    test_db_files t;
-    return QTest::qExec(&t, argc, argv);
+    return db_test::test_main<test_db_files>(argc, argv, own_role);
 }
 
 #include "test_db_files.moc"

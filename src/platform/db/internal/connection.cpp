@@ -130,6 +130,16 @@ void connection::check(int rc, const QString& table, const QString& key) const
     fail(rc, table, key);
 }
 
+errc connection::code_of(int rc)
+{
+    const int primary = rc & 0xff;
+    if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
+        return errc::unique;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return errc::busy;
+    return errc::engine;
+}
+
 void connection::fail(int rc, const QString& table, const QString& key) const
 {
     throw_rc(rc, table, key, QString::fromUtf8(sqlite3_errmsg(db_)));
@@ -137,14 +147,10 @@ void connection::fail(int rc, const QString& table, const QString& key) const
 
 void connection::throw_rc(int rc, const QString& table, const QString& key, const QString& text) const
 {
-    const int primary = rc & 0xff;
-    if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
-        throw error(errc::unique, table, key, text, rc);
-    if (primary == SQLITE_BUSY)
-        throw error(errc::busy, table, key, locked_files_text() + QStringLiteral(" (") + text + u')', rc);
-    if (primary == SQLITE_LOCKED)
-        throw error(errc::busy, table, key, text, rc);
-    throw error(errc::engine, table, key, text, rc);
+    // A lock that outlasted the wait says whose files and how long.
+    if ((rc & 0xff) == SQLITE_BUSY)
+        throw error(code_of(rc), table, key, locked_files_text() + QStringLiteral(" (") + text + u')', rc);
+    throw error(code_of(rc), table, key, text, rc);
 }
 
 namespace {
