@@ -248,7 +248,7 @@ void save_rows(cursor& self, impl& d, const std::vector<pending_row*>& rows, boo
     auto& si = access::of(s);
     if (s.transaction_level() == 0) {
         // A transaction of its own: the buffer changes only once it is committed.
-        si.begin(d.work);
+        si.begin(d.work, d.alias);
         std::vector<saved> done;
         try {
             done = write_rows(d, rows, force);
@@ -262,7 +262,7 @@ void save_rows(cursor& self, impl& d, const std::vector<pending_row*>& rows, boo
         finalize(d, rows, done);
         return;
     }
-    si.begin(d.work);
+    si.begin(d.work, d.alias);
     try {
         // A savepoint of its own, so that a failure here undoes only this cursor's rows.
         si.conn->exec("SAVEPOINT cursor_save", d.alias);

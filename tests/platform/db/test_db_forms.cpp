@@ -625,17 +625,15 @@ void test_db_forms::no_increment_lost_between_processes()
 
 // A helper role in a child process: `increment <root> <n>` saves n increments of the first
 // row's price, each read, changed and saved, and read again after a conflict.
-static int run_helper(const QStringList& a)
+static int own_role(const QString& name, const QStringList& args, const std::shared_ptr<installation>& inst, QTextStream& out)
 {
-    QTextStream out(stdout);
-    auto inst = std::make_shared<installation>(a.value(1), test_schema());
-    if (a.value(0) != u"increment")
-        return 2;
+    if (name != u"increment")
+        return db_test::not_mine;
     session_options o;
     o.busy_timeout_ms = 30000;
     session s(inst, o);
     cursor& c = s.open("t_code");
-    for (int done = 0; done < a.value(2).toInt();) {
+    for (int done = 0; done < args.value(0).toInt();) {
         c.go_top();
         const decimal was = c.get("price").number();
         std::this_thread::sleep_for(std::chrono::microseconds(200));  // the other one saves here
@@ -656,7 +654,7 @@ static int run_helper(const QStringList& a)
 
 int main(int argc, char** argv)
 {
-    return db_test::test_main<test_db_forms>(argc, argv, run_helper);
+    return db_test::test_main<test_db_forms>(argc, argv, own_role);
 }
 
 #include "test_db_forms.moc"
