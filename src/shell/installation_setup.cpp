@@ -9,6 +9,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "platform/report/layout_finder.h"
 #include "shell/signon.h"
 
 namespace shell {
@@ -66,6 +67,7 @@ setup_result installation_setup::open(const setup_options& o)
     }
     r.inst = std::make_shared<db::installation>(root, data::schema_loader::load(dir), o.shared_folder);
     data::schema_loader::prepare(*r.inst, dir);
+    report::layout_finder::install_missing(dir + QStringLiteral("/layouts"), root);
     if (!r.created)
         return r;
     if (o.demo && QFileInfo(dir + QStringLiteral("/demo")).isDir())
