@@ -140,6 +140,7 @@ private slots:
     void band_that_does_not_fit_moves_to_the_next_page_with_its_page_total();
     void layout_reads_variables_whitelisted_properties_and_related_rows();
     void layout_query_binds_its_parameters();
+    void picture_names_stay_below_the_program_folder();
     void labels_run_across_then_down();
     void page_ranges();
     void pdf_page_range_append_and_stop();
@@ -389,6 +390,32 @@ void test_report::layout_query_binds_its_parameters()
         QCOMPARE(texts_of(job)[0], c.rows);
         QVERIFY(!h.session().is_open(QStringLiteral("q_rooms")));  // the layout's query goes with it
     }
+}
+
+void test_report::picture_names_stay_below_the_program_folder()
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("Pictures"));
+    QImage logo(8, 8, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QVERIFY(logo.save(dir.filePath(QStringLiteral("Pictures/Logo.png"))));
+    layout l;
+    for (const char* name : {"\"pictures\\logo.png\"", "\"..\\logo.png\"", "\"/etc/hostname\""}) {
+        element pic;
+        pic.type = element_type::picture;
+        pic.width = pic.height = 5000;
+        pic.file_expression = QString::fromLatin1(name);
+        l.add(band_type::title, pic);
+    }
+    render_request req;
+    req.folder = dir.path();
+    report_job job(req, {shared(l)});
+    page p;
+    QVERIFY(job.next_page(p));
+    QCOMPARE(p.items.size(), size_t(3));
+    QCOMPARE(p.items[0].text, dir.filePath(QStringLiteral("Pictures/Logo.png")));
+    QVERIFY(p.items[1].text.isEmpty());  // names from data never climb out of the folder
+    QVERIFY(p.items[2].text.isEmpty());
 }
 
 void test_report::labels_run_across_then_down()
