@@ -59,16 +59,17 @@ public:
     value eval(frame& f) const override
     {
         const size_t n = args_.size();
+        frame::holding held(f);  // arguments count against the memory bound until the call ends
         if (n <= 4) {
             std::array<value, 4> buf;
             for (size_t i = 0; i < n; ++i)
-                buf[i] = args_[i]->eval(f);
+                held.add(buf[i] = args_[i]->eval(f));
             return f.call(call_, std::span<const value>(buf.data(), n), position());
         }
         std::vector<value> buf;
         buf.reserve(n);
         for (const node_ptr& a : args_)
-            buf.push_back(a->eval(f));
+            held.add(buf.emplace_back(a->eval(f)));
         return f.call(call_, buf, position());
     }
 
@@ -84,7 +85,14 @@ public:
     value eval(frame& f) const override
     {
         const value a = l_->eval(f);
-        return operators::arithmetic(o_, a, r_->eval(f), position());
+        if (!a.is_text())
+            return operators::arithmetic(o_, a, r_->eval(f), position());
+        frame::holding held(f);  // the left text counts against the memory bound meanwhile
+        held.add(a);
+        value r = operators::arithmetic(o_, a, r_->eval(f), position());
+        if (r.is_text())
+            f.work(r.text().size());
+        return r;
     }
 
 private:
@@ -99,7 +107,17 @@ public:
     value eval(frame& f) const override
     {
         const value a = l_->eval(f);
-        return operators::compare(o_, a, r_->eval(f), f.settings(), position());
+        if (!a.is_text())
+            return operators::compare(o_, a, r_->eval(f), f.settings(), position());
+        frame::holding held(f);
+        held.add(a);
+        const value b = r_->eval(f);
+        if (a.is_text() && b.is_text()) {
+            // "=" with exact off reads no further than the right side; the others may read both
+            const bool prefix = (o_ == operators::op::eq || o_ == operators::op::ne) && !f.settings().exact;
+            f.work(prefix ? b.text().size() : a.text().size() + b.text().size());
+        }
+        return operators::compare(o_, a, b, f.settings(), position());
     }
 
 private:

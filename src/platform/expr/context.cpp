@@ -49,7 +49,7 @@ array& context::array_variable(const QString& name)
 
 void context::remove_variable(const QString& name)
 {
-    state_->vars.remove(name.toLower());
+    state_->held -= state_->vars.remove(name.toLower());
 }
 
 void context::add_resolver(resolver r)
@@ -94,6 +94,8 @@ program context::internals::compile_dynamic(const QString& text, program::mode m
     if (it != dynamic.constEnd())
         return *it;
     program p = program::compile(text, m);
+    if (text.size() > max_cached_text)
+        return p;  // a long text would stay in memory beyond its run
     if (dynamic.size() >= max_dynamic)
         dynamic.clear();
     dynamic.insert(key, p);

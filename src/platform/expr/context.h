@@ -33,6 +33,7 @@ using function_with_context = std::function<xbase::value(context&, args)>;
 class context {
 public:
     static constexpr int64_t default_step_limit = 1'000'000;
+    static constexpr int64_t default_memory_limit = int64_t(256) << 20;
 
     context();
     explicit context(const xbase::settings& set);
@@ -65,8 +66,15 @@ public:
     void clear_bindings();
 
     // Bounds and permissions; the defaults suit text that anyone may have configured.
+    // Steps: every statement, loop test and call is one, and work on long texts and arrays
+    // costs one more for each `frame::work_per_step` characters touched, so the default
+    // ends any run within about a second.
     void set_step_limit(int64_t steps) { step_limit_ = steps; }
     int64_t step_limit() const { return step_limit_; }
+    // Bytes that the texts (two a character) and array elements of the runs may hold at once:
+    // variables of the runs and of the context that runs assigned, and values in use.
+    void set_memory_limit(int64_t bytes) { memory_limit_ = bytes; }
+    int64_t memory_limit() const { return memory_limit_; }
     void set_macros(bool enabled) { macros_ = enabled; }       // &name substitution, off by default
     bool macros() const { return macros_; }
     void set_type_function(bool enabled) { type_function_ = enabled; }  // TYPE("text"), EVALUATE(); off by default
@@ -85,6 +93,7 @@ public:
 private:
     xbase::settings settings_;
     int64_t step_limit_ = default_step_limit;
+    int64_t memory_limit_ = default_memory_limit;
     bool macros_ = false;
     bool type_function_ = false;
     std::function<QDateTime()> clock_;

@@ -35,6 +35,7 @@ struct bound_program {
 struct context::internals {
     static constexpr size_t max_bound = 4096;    // programs remembered per context
     static constexpr int max_dynamic = 512;      // compiled texts of TYPE(), EVALUATE(), macros
+    static constexpr qsizetype max_cached_text = 4096;  // longer ones are compiled for each use
     static constexpr int max_depth = 16;         // nested TYPE(), EVALUATE(), macros
 
     variable_table vars;
@@ -47,6 +48,8 @@ struct context::internals {
     bound_program* last = nullptr;
 
     QHash<QString, program> dynamic;
+    int64_t touched = 0;  // characters the partial function now running reported
+    int64_t held = 0;     // bytes of texts and array elements the runs hold now (memory bound)
     int depth = 0;        // nested frames now running
     int active_runs = 0;  // runs now in progress (a registered function may start another)
 

@@ -29,15 +29,41 @@ frame::frame(frame& parent, const detail::program_data& p)
 
 frame::~frame()
 {
-    if (nested_)
+    if (nested_) {
         --st_.depth;
-    else
-        --st_.active_runs;
+        return;
+    }
+    --st_.active_runs;
+    if (own_scope_)  // the run's own variables end with it
+        own_scope_->for_each([this](const variable& v) { release(v.charged); });
 }
 
 void frame::step_limit_exceeded() const
 {
     throw runtime_error(QStringLiteral("The run took more than %1 steps").arg(limit_));
+}
+
+void frame::memory_limit_exceeded() const
+{
+    throw runtime_error(QStringLiteral("The run holds more than %1 MB in texts and arrays").arg(ctx_.memory_limit() >> 20));
+}
+
+int64_t frame::cost(const array& a)
+{
+    int64_t n = int64_t(a.size()) * int64_t(sizeof(xbase::value));
+    for (const xbase::value& e : a.items())
+        n += cost(e);
+    return n;
+}
+
+void frame::recharge(variable& v, int64_t bytes)
+{
+    const int64_t delta = bytes - v.charged;
+    if (delta > 0)
+        hold(delta);
+    else
+        release(-delta);
+    v.charged = bytes;
 }
 
 void frame::rebind()
@@ -166,10 +192,13 @@ void frame::store(variable& v, xbase::value x)
 {
     if (v.is_array) {
         // assigning a single value to an array fills every element
+        work_on_elements(v.a.size());
+        recharge(v, int64_t(v.a.size()) * (int64_t(sizeof(xbase::value)) + cost(x)));
         for (xbase::value& e : v.a.items())
             e = x;
         return;
     }
+    recharge(v, cost(x));
     v.v = std::move(x);
 }
 
@@ -189,7 +218,7 @@ void frame::assign(int name, xbase::value x, int position)
         // a plain name that is a field becomes a variable of the run, as in the dialect;
         // qualified names (thisform.x, alias.field) are set through the binding
         if (e.plain) {
-            new_scope_var(name).v = std::move(x);
+            store(new_scope_var(name), std::move(x));
             return;
         }
         t.bind->set(x);
@@ -197,7 +226,7 @@ void frame::assign(int name, xbase::value x, int position)
     default:
         if (!e.plain)
             unknown_name(name, position);
-        new_scope_var(name).v = std::move(x);
+        store(new_scope_var(name), std::move(x));
     }
 }
 
@@ -242,10 +271,21 @@ void frame::assign_element(int name, int row, int column, xbase::value x, int po
     if (!v->is_array)
         throw runtime_error(QStringLiteral("'%1' is not an array").arg(p_.names[name].text.toUpper()), position);
     try {
-        v->a.at(row, column) = std::move(x);
+        xbase::value& slot = v->a.at(row, column);
+        recharge(*v, v->charged + cost(x) - cost(slot));
+        slot = std::move(x);
     } catch (const runtime_error& err) {
         throw runtime_error(err.message(), position);
     }
+}
+
+xbase::value frame::worked(std::span<const xbase::value> a, xbase::value result)
+{
+    int64_t touched = cost(result);
+    for (const xbase::value& x : a)
+        touched += cost(x);
+    work(touched / 2);
+    return result;
 }
 
 xbase::value frame::call(int call, std::span<const xbase::value> a, int position)
@@ -276,13 +316,19 @@ xbase::value frame::call(int call, std::span<const xbase::value> a, int position
                 return array_element(t.var->a);
             break;
         case target::kind::func:
-            return (*t.fn)(ctx_, a);
+            return worked(a, (*t.fn)(ctx_, a));
         case target::kind::builtin:
             if (static_cast<int>(a.size()) < t.bi->min_args || static_cast<int>(a.size()) > t.bi->max_args)
                 throw runtime_error(QStringLiteral("Wrong number of arguments to %1()").arg(QLatin1String(t.bi->name)), position);
             if (!t.bi->null_aware && fn::has_null(a))
                 return xbase::value::null();
-            return t.bi->fn(ctx_, a);
+            if (t.bi->partial) {
+                st_.touched = 0;
+                xbase::value r = t.bi->fn(ctx_, a);
+                work(cost(r) / 2 + st_.touched);
+                return r;
+            }
+            return worked(a, t.bi->fn(ctx_, a));
         case target::kind::bind: {
             binding_ptr hold = t.bind;  // a nested run may rebind while the call runs
             if (hold->is_array()) {
@@ -319,6 +365,8 @@ void frame::declare(int name, declaration d, int position)
     }
     if (!*scope_)
         *scope_ = std::make_unique<variable_table>();
+    if (variable* old = (*scope_)->find(e.text))
+        recharge(*old, 0);
     (*scope_)->create_fresh(e.text);
 }
 
@@ -334,12 +382,19 @@ array& frame::dimension(int name, int rows, int columns, int position)
         target& t = name_target(name);
         v = t.k == target::kind::var ? t.var : &new_scope_var(name);
     }
+    const int64_t elements = int64_t(rows) * std::max(columns, 1);
+    work_on_elements(elements);
+    // refused before the elements are allocated
+    const int64_t growth = std::max<int64_t>(elements * int64_t(sizeof(xbase::value)) - v->charged, 0);
+    hold(growth);
+    release(growth);
     if (v->is_array) {
         v->a.redimension(rows, columns);
     } else {
         v->a = array(rows, columns);
         v->is_array = true;
     }
+    recharge(*v, cost(v->a));
     return v->a;
 }
 
@@ -451,6 +506,7 @@ xbase::value frame::run_substituted(const QString& text, int text_start, int pos
 
 program frame::compile_dynamic(const QString& text, program::mode m)
 {
+    work(text.size());
     return st_.compile_dynamic(text, m);
 }
 

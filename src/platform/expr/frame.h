@@ -36,6 +36,50 @@ public:
         if (++*steps_ > limit_)
             step_limit_exceeded();
     }
+    // Work beyond the step itself: one more step for each `work_per_step` characters touched
+    // (an array element counts as `element_work` characters), so that a step over 16 Mi
+    // characters is not counted as one. Measured, the default bound then ends any run
+    // within about half a second (bench_expr_bounds).
+    static constexpr int64_t work_per_step = 64;
+    static constexpr int64_t element_work = 4;
+    void work(int64_t touched)
+    {
+        if (touched >= work_per_step && (*steps_ += touched / work_per_step) > limit_)
+            step_limit_exceeded();
+    }
+    void work_on_elements(int64_t n) { work(n * element_work); }
+
+    // Memory bound of the runs in a context: bytes of texts (two a character) and of array
+    // elements, counted while a variable or a value in use holds them.
+    static int64_t cost(const xbase::value& v) { return v.is_text() ? 2 * int64_t(v.text().size()) : 0; }
+    static int64_t cost(const array& a);
+    void hold(int64_t bytes)
+    {
+        if (bytes > 0 && st_.held + bytes > ctx_.memory_limit())
+            memory_limit_exceeded();
+        st_.held += bytes;
+    }
+    void release(int64_t bytes) { st_.held -= bytes; }
+    // Values held while others are computed (operands, arguments) are counted for as long.
+    class holding {
+    public:
+        explicit holding(frame& f) : f_(f) {}
+        ~holding() { f_.release(bytes_); }
+        holding(const holding&) = delete;
+        holding& operator=(const holding&) = delete;
+        void add(const xbase::value& v)
+        {
+            const int64_t n = cost(v);
+            if (n) {
+                f_.hold(n);
+                bytes_ += n;
+            }
+        }
+
+    private:
+        frame& f_;
+        int64_t bytes_ = 0;
+    };
     int64_t steps() const { return *steps_; }
 
     xbase::value read(int name, int position);
@@ -64,6 +108,10 @@ public:
 
 private:
     [[noreturn]] void step_limit_exceeded() const;
+    [[noreturn]] void memory_limit_exceeded() const;
+    void recharge(variable& v, int64_t bytes);  // v now holds `bytes`
+    // A call's result, after counting the characters of its arguments and result as work.
+    xbase::value worked(std::span<const xbase::value> a, xbase::value result);
     [[noreturn]] void unknown_name(int name, int position) const;
     void check_binding()
     {
@@ -77,7 +125,7 @@ private:
     target& call_target(int call);
     // Asks the context's resolvers for a name not bound otherwise; true when one binds it.
     bool bind_by_resolvers(target& t, const detail::name_entry& e) const;
-    static void store(variable& v, xbase::value x);
+    void store(variable& v, xbase::value x);
 
     context& ctx_;
     context::internals& st_;

@@ -35,7 +35,17 @@ value f_between(context& c, args_t a)
     return value(lo.logical() && hi.logical());
 }
 
-value f_empty(context&, args_t a) { return value(a[0].empty()); }
+value f_empty(context& c, args_t a)
+{
+    if (a[0].is_text()) {  // reads up to the first character that is not blank
+        const QString& s = a[0].text();
+        qsizetype i = 0;
+        while (i < s.size() && (s[i] == u' ' || s[i] == u'\t' || s[i] == u'\r' || s[i] == u'\n'))
+            ++i;
+        fn::touch(c, i);
+    }
+    return value(a[0].empty());
+}
 value f_isnull(context&, args_t a) { return value(a[0].is_null()); }
 value f_nvl(context&, args_t a) { return a[0].is_null() ? a[1] : a[0]; }
 value f_evl(context&, args_t a) { return a[0].is_null() || a[0].empty() ? a[1] : a[0]; }
@@ -43,7 +53,7 @@ value f_evl(context&, args_t a) { return a[0].is_null() || a[0].empty() ? a[1] :
 constexpr builtin items[] = {
     {"INLIST", 2, 255, f_inlist, true},
     {"BETWEEN", 3, 3, f_between, true},
-    {"EMPTY", 1, 1, f_empty, true},
+    {"EMPTY", 1, 1, f_empty, true, true},
     {"ISNULL", 1, 1, f_isnull, true},
     {"NVL", 2, 2, f_nvl, true},
     {"EVL", 2, 2, f_evl, true},

@@ -172,7 +172,7 @@ value operators::compare(op o, const value& a, const value& b, const xbase::sett
     if (o == op::contains) {
         if (!a.is_text() || !b.is_text())
             mismatch(position);
-        return value(!a.text().isEmpty() && b.text().contains(a.text()));
+        return value(!a.text().isEmpty() && fn::find_first(b.text(), a.text()) >= 0);
     }
     if (a.is_text() && b.is_text()) {
         switch (o) {

@@ -110,8 +110,9 @@ public:
     {
         std::vector<value> a;
         a.reserve(args_.size());
+        frame::holding held(f);
         for (const node_ptr& n : args_)
-            a.push_back(n->eval(f));
+            held.add(a.emplace_back(n->eval(f)));
         f.call(call_, a, position());
         return flow::next;
     }

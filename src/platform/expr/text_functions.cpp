@@ -116,41 +116,38 @@ value f_len(context&, args_t a)
     return value(xbase::decimal(static_cast<long long>(fn::text(a, 0, "LEN").size())));
 }
 
-value at_impl(args_t a, const char* f, Qt::CaseSensitivity cs, bool from_right)
+value at_impl(context& c, args_t a, const char* f, Qt::CaseSensitivity cs, bool from_right)
 {
     const QString& needle = fn::text(a, 0, f);
     const QString& hay = fn::text(a, 1, f);
     const int occurrence = a.size() > 2 ? fn::integer(a, 2, f) : 1;
     if (occurrence < 1)
         fn::bad_argument(f);
-    if (needle.isEmpty())
-        return value(xbase::decimal(0));
-    qsizetype pos = from_right ? hay.size() : -1;
-    for (int k = 0; k < occurrence; ++k) {
-        if (from_right) {
-            if (pos - 1 < 0) { pos = -1; break; }
-            pos = hay.lastIndexOf(needle, pos - 1, cs);
-        } else {
-            pos = hay.indexOf(needle, pos + 1, cs);
-        }
-        if (pos < 0)
-            break;
-    }
+    qsizetype pos = -1;
+    int seen = 0;
+    const qsizetype read = fn::for_each_match(hay, needle, cs, false, from_right, [&](qsizetype p) {
+        if (++seen < occurrence)
+            return true;
+        pos = p;
+        return false;
+    });
+    fn::touch(c, read + needle.size());
     return value(xbase::decimal(static_cast<long long>(pos < 0 ? 0 : pos + 1)));
 }
 
-value f_at(context&, args_t a) { return at_impl(a, "AT", Qt::CaseSensitive, false); }
-value f_atc(context&, args_t a) { return at_impl(a, "ATC", Qt::CaseInsensitive, false); }
-value f_rat(context&, args_t a) { return at_impl(a, "RAT", Qt::CaseSensitive, true); }
+value f_at(context& c, args_t a) { return at_impl(c, a, "AT", Qt::CaseSensitive, false); }
+value f_atc(context& c, args_t a) { return at_impl(c, a, "ATC", Qt::CaseInsensitive, false); }
+value f_rat(context& c, args_t a) { return at_impl(c, a, "RAT", Qt::CaseSensitive, true); }
 
 value f_occurs(context&, args_t a)
 {
     const QString& needle = fn::text(a, 0, "OCCURS");
     const QString& hay = fn::text(a, 1, "OCCURS");
     long long n = 0;
-    if (!needle.isEmpty())
-        for (qsizetype p = hay.indexOf(needle); p >= 0; p = hay.indexOf(needle, p + needle.size()))
-            ++n;
+    fn::for_each_match(hay, needle, Qt::CaseSensitive, true, false, [&](qsizetype) {
+        ++n;
+        return true;
+    });
     return value(xbase::decimal(n));
 }
 
@@ -171,18 +168,19 @@ value f_strtran(context&, args_t a)
     qsizetype from = 0;
     int seen = 0;
     int replaced = 0;
-    for (qsizetype p = s.indexOf(find, 0, cs); p >= 0; p = s.indexOf(find, p + find.size(), cs)) {
+    fn::for_each_match(s, find, cs, true, false, [&](qsizetype p) {
         ++seen;
         if (seen < first)
-            continue;
+            return true;
         if (count >= 0 && replaced >= count)
-            break;
+            return false;
         out += QStringView(s).mid(from, p - from);
         out += repl;
         fn::check_size(out.size());
         from = p + find.size();
         ++replaced;
-    }
+        return true;
+    });
     out += QStringView(s).mid(from);
     fn::check_size(out.size());
     return keep_kind(a[0], out);
@@ -209,8 +207,9 @@ value f_chrtran(context&, args_t a)
     const QString& to = fn::text(a, 2, "CHRTRAN");
     QString out;
     out.reserve(s.size());
+    const fn::char_set listed(from);
     for (QChar c : s) {
-        const qsizetype k = from.indexOf(c);
+        const qsizetype k = listed.index(c);
         if (k < 0)
             out += c;
         else if (k < to.size())
@@ -241,39 +240,50 @@ QString delimiters(args_t a, int i, const char* f)
     return QStringLiteral(" \t\r\n");
 }
 
-// Words between delimiters; delimiters in a row count as one.
-QStringList words(const QString& s, const QString& delims)
+// Words between delimiters; delimiters in a row count as one. Calls word(start, length) for
+// each until it returns false.
+template <typename F>
+void words(const QString& s, const QString& delims, F word)
 {
-    QStringList out;
-    QString cur;
-    for (QChar c : s) {
-        if (delims.contains(c)) {
-            if (!cur.isEmpty())
-                out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
+    const fn::char_set delimiter(delims);
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= s.size(); ++i) {
+        const bool at_delimiter = i == s.size() || delimiter.index(s[i]) >= 0;
+        if (!at_delimiter) {
+            if (start < 0)
+                start = i;
+        } else if (start >= 0) {
+            if (!word(start, i - start))
+                return;
+            start = -1;
         }
     }
-    if (!cur.isEmpty())
-        out.push_back(cur);
-    return out;
 }
 
 value f_getwordcount(context&, args_t a)
 {
     const QString& s = fn::text(a, 0, "GETWORDCOUNT");
-    return value(xbase::decimal(static_cast<long long>(words(s, delimiters(a, 1, "GETWORDCOUNT")).size())));
+    long long n = 0;
+    words(s, delimiters(a, 1, "GETWORDCOUNT"), [&](qsizetype, qsizetype) {
+        ++n;
+        return true;
+    });
+    return value(xbase::decimal(n));
 }
 
 value f_getwordnum(context&, args_t a)
 {
     const QString& s = fn::text(a, 0, "GETWORDNUM");
     const int n = fn::integer(a, 1, "GETWORDNUM");
-    const QStringList w = words(s, delimiters(a, 2, "GETWORDNUM"));
-    if (n < 1 || n > w.size())
-        return QString();
-    return w[n - 1];
+    QString found;
+    int k = 0;
+    words(s, delimiters(a, 2, "GETWORDNUM"), [&](qsizetype start, qsizetype length) {
+        if (++k < n)
+            return true;
+        found = s.mid(start, length);
+        return false;
+    });
+    return n < 1 ? QString() : found;
 }
 
 value char_test(args_t a, const char* f, bool (*test)(QChar))
@@ -292,33 +302,33 @@ constexpr builtin items[] = {
     {"LTRIM", 1, 1, f_ltrim},
     {"RTRIM", 1, 1, f_rtrim},
     {"TRIM", 1, 1, f_rtrim},
-    {"SUBSTR", 2, 3, f_substr},
-    {"LEFT", 2, 2, f_left},
-    {"RIGHT", 2, 2, f_right},
+    {"SUBSTR", 2, 3, f_substr, false, true},
+    {"LEFT", 2, 2, f_left, false, true},
+    {"RIGHT", 2, 2, f_right, false, true},
     {"UPPER", 1, 1, f_upper},
     {"LOWER", 1, 1, f_lower},
     {"PROPER", 1, 1, f_proper},
-    {"PADL", 2, 3, f_padl},
-    {"PADR", 2, 3, f_padr},
-    {"PADC", 2, 3, f_padc},
+    {"PADL", 2, 3, f_padl, false, true},
+    {"PADR", 2, 3, f_padr, false, true},
+    {"PADC", 2, 3, f_padc, false, true},
     {"SPACE", 1, 1, f_space},
     {"REPLICATE", 2, 2, f_replicate},
-    {"LEN", 1, 1, f_len},
-    {"AT", 2, 3, f_at},
-    {"RAT", 2, 3, f_rat},
-    {"ATC", 2, 3, f_atc},
+    {"LEN", 1, 1, f_len, false, true},
+    {"AT", 2, 3, f_at, false, true},
+    {"RAT", 2, 3, f_rat, false, true},
+    {"ATC", 2, 3, f_atc, false, true},
     {"OCCURS", 2, 2, f_occurs},
     {"STRTRAN", 2, 6, f_strtran},
-    {"STUFF", 4, 4, f_stuff},
+    {"STUFF", 4, 4, f_stuff, false, true},
     {"CHRTRAN", 3, 3, f_chrtran},
     {"CHR", 1, 1, f_chr},
-    {"ASC", 1, 1, f_asc},
+    {"ASC", 1, 1, f_asc, false, true},
     {"GETWORDCOUNT", 1, 2, f_getwordcount},
     {"GETWORDNUM", 2, 3, f_getwordnum},
-    {"ISDIGIT", 1, 1, f_isdigit},
-    {"ISALPHA", 1, 1, f_isalpha},
-    {"ISUPPER", 1, 1, f_isupper},
-    {"ISLOWER", 1, 1, f_islower},
+    {"ISDIGIT", 1, 1, f_isdigit, false, true},
+    {"ISALPHA", 1, 1, f_isalpha, false, true},
+    {"ISUPPER", 1, 1, f_isupper, false, true},
+    {"ISLOWER", 1, 1, f_islower, false, true},
 };
 
 }  // namespace

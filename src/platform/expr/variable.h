@@ -17,6 +17,7 @@ struct variable {
     xbase::value v{false};  // a new variable holds .F., as in the dialect
     array a;
     bool is_array = false;
+    int64_t charged = 0;  // bytes of its contents counted against the memory bound of runs
 };
 
 // Variables by lower-case name; addresses stay valid until the variable is removed.
@@ -47,12 +48,24 @@ public:
         ++generation_;
         return *slot;
     }
-    void remove(const QString& name)
+    // The bytes the removed variable had charged (0 when there was none).
+    int64_t remove(const QString& name)
     {
-        if (vars_.erase(name))
-            ++generation_;
+        auto it = vars_.find(name);
+        if (it == vars_.end())
+            return 0;
+        const int64_t charged = it->second->charged;
+        vars_.erase(it);
+        ++generation_;
+        return charged;
     }
     bool empty() const { return vars_.empty(); }
+    template <typename F>
+    void for_each(F f) const
+    {
+        for (const auto& [name, v] : vars_)
+            f(*v);
+    }
     uint64_t generation() const { return generation_; }
 
 private:

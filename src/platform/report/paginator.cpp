@@ -15,12 +15,17 @@ namespace report {
 
 namespace {
 
-QString shown_text(const xbase::value& v, const QString& picture, const xbase::settings& set)
+QString shown_text(const xbase::value& v, const QString& picture, const xbase::settings& set, const QString& where)
 {
     if (v.is_null())
         return {};
-    if (!picture.isEmpty())
-        return xbase::transform(v, picture, set);
+    if (!picture.isEmpty()) {
+        try {
+            return xbase::transform(v, picture, set);
+        } catch (const xbase::type_error& e) {  // a picture function TRANSFORM does not build
+            throw render_error(QStringLiteral("%1: %2 (%3)").arg(where, QString::fromUtf8(e.what()), picture));
+        }
+    }
     if (v.is_text())
         return xbase::rtrim(v.text());
     return xbase::to_text(v, set);
@@ -327,7 +332,7 @@ int paginator::render(compiled_band& cb, int top, int left, page& out)
             break;
         case element_type::text: {
             it.value = ce.total >= 0 ? total_value(totals_[size_t(ce.total)]) : ev_.run(ce.value, e.id);
-            it.text = shown_text(it.value, e.picture_format, ev_.settings());
+            it.text = shown_text(it.value, e.picture_format, ev_.settings(), e.id);
             if (e.suppress_repeated) {
                 if (ce.has_last && ce.last_text == it.text)
                     continue;

@@ -95,6 +95,8 @@ private slots:
     void context_variables_are_read_and_written();
     void procedures_are_called();
     void step_bound();
+    void steps_count_work_on_long_texts();
+    void memory_bound_of_a_run();
     void macros_off_by_default();
     void macros_when_enabled();
     void type_and_evaluate();
@@ -345,6 +347,22 @@ void test_expr::functions_data()
         {"GETWORDCOUNT('')", "N:0"},
         {"GETWORDNUM('a,b,,c', 3, ',')", "C:c"},
         {"GETWORDNUM('a b', 3)", "C:"},
+        // needles and lists past 32 characters take the linear search: the same answers
+        {"AT(REPLICATE('ab', 20) + 'c', 'x' + REPLICATE('ab', 20) + 'c' + REPLICATE('ab', 20) + 'c')", "N:2"},
+        {"AT(REPLICATE('ab', 20) + 'c', 'x' + REPLICATE('ab', 20) + 'c' + REPLICATE('ab', 20) + 'c', 2)", "N:43"},
+        {"RAT(REPLICATE('ab', 20) + 'c', 'x' + REPLICATE('ab', 20) + 'c' + REPLICATE('ab', 20) + 'c')", "N:43"},
+        {"RAT(REPLICATE('ab', 20) + 'c', 'x' + REPLICATE('ab', 20) + 'c' + REPLICATE('ab', 20) + 'c', 2)", "N:2"},
+        {"AT(REPLICATE('a', 40), REPLICATE('a', 42), 3)", "N:3"},
+        {"RAT(REPLICATE('a', 40), REPLICATE('a', 42), 3)", "N:1"},
+        {"AT(REPLICATE('a', 40), REPLICATE('a', 42), 4)", "N:0"},
+        {"ATC(REPLICATE('AB', 20) + 'C', 'x' + REPLICATE('ab', 20) + 'c')", "N:2"},
+        {"OCCURS(REPLICATE('a', 40), REPLICATE('a', 85))", "N:2"},
+        {"STRTRAN('x' + REPLICATE('ab', 20) + 'c' + REPLICATE('ab', 20) + 'c', REPLICATE('ab', 20) + 'c', '-')", "C:x--"},
+        {"(REPLICATE('ab', 20) + 'c') $ ('x' + REPLICATE('ab', 20) + 'c')", "L:T"},
+        {"(REPLICATE('ab', 20) + 'd') $ ('x' + REPLICATE('ab', 20) + 'c')", "L:F"},
+        {"CHRTRAN('hello', 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')", "C:HELLO"},
+        {"GETWORDNUM('a1b2c', 3, '0123456789abcdefghijklmnopqrstuvwxyzAB')", "C:"},
+        {"GETWORDCOUNT('a1b2c', '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ!?')", "N:3"},
         {"STR(123.456, 8, 2)", "C:  123.46"},
         {"STR(12345, 3)", "C:***"},
         {"STR(-5)", "C:        -5"},
@@ -676,6 +694,57 @@ void test_expr::step_bound()
     fresh.set_type_function(true);
     fresh.set_variable(QStringLiteral("t"), QStringLiteral("EVALUATE(t)"));
     QVERIFY_THROWS_EXCEPTION(expr::runtime_error, expr::evaluate(u"EVALUATE(t)", fresh));
+}
+
+void test_expr::steps_count_work_on_long_texts()
+{
+    expr::context ctx;
+    ctx.set_variable(QStringLiteral("s"), QString(1 << 20, u'a'));
+    // one call over a million characters costs thousands of steps, not one
+    expr::evaluate(u"UPPER(s)", ctx);
+    QVERIFY(ctx.steps_used() >= 2 * (1 << 20) / 256);
+    // so a loop over long texts meets the default bound after a few hundred rounds
+    try {
+        expr::program::compile_script(u"DO WHILE .T.\nx = UPPER(s) + s\nENDDO").run(ctx);
+        QFAIL("no error");
+    } catch (const expr::runtime_error& e) {
+        QCOMPARE(e.message(), QStringLiteral("The run took more than 1000000 steps"));
+    }
+    // filling an array counts its elements
+    expr::program::compile_script(u"DIMENSION a(100000)\na = 1").run(ctx);
+    QVERIFY(ctx.steps_used() >= 2 * 100000 / 256);
+    // short texts cost nothing extra
+    expr::evaluate(u"UPPER('abc') + 'x'", ctx);
+    QCOMPARE(ctx.steps_used(), int64_t(1));
+}
+
+void test_expr::memory_bound_of_a_run()
+{
+    expr::context ctx;
+    ctx.set_memory_limit(int64_t(8) << 20);
+    const QString mega = QStringLiteral("SPACE(1000000)");  // 2 MB each
+    const struct { const char* name; QString script; } cases[] = {
+        {"variables", QStringLiteral("FOR i = 1 TO 10\nx = 'v' + STR(i, 1)\n&x = %1\nENDFOR").arg(mega)},
+        {"array elements", QStringLiteral("DIMENSION a(10)\nFOR i = 1 TO 10\na(i) = %1 + STR(i)\nENDFOR").arg(mega)},
+        {"an array filled", QStringLiteral("DIMENSION a(10)\na = %1").arg(mega)},
+        {"arguments in use", QStringLiteral("RETURN MAX(%1, %1, %1, %1, %1)").arg(mega)},
+        {"operands in use", QStringLiteral("RETURN LEN(%1 + (%1 + (%1 + (%1 + (%1 + %1)))))").arg(mega)},
+        {"a large array", QStringLiteral("DIMENSION a(1000000)")},
+    };
+    ctx.set_macros(true);
+    for (const auto& c : cases) {
+        QVERIFY2(run_script(c.script, ctx) == QStringLiteral("!The run holds more than 8 MB in texts and arrays"), c.name);
+        // what the failed run held is given back: a small run passes afterwards
+        QVERIFY2(run_script(QStringLiteral("x = %1\nRETURN LEN(x)").arg(mega), ctx) == QStringLiteral("N:1000000"), c.name);
+    }
+    // values the runs leave in the context's variables stay counted until they are removed
+    ctx.variable(QStringLiteral("kept"));
+    QCOMPARE(run_script(QStringLiteral("kept = %1 + %1 + SPACE(500000)").arg(mega), ctx), QStringLiteral("L:T"));
+    QVERIFY(run_script(QStringLiteral("y = %1 + %1").arg(mega), ctx).startsWith(u'!'));
+    ctx.remove_variable(QStringLiteral("kept"));
+    QCOMPARE(run_script(QStringLiteral("y = %1 + %1").arg(mega), ctx), QStringLiteral("L:T"));
+    // the default bound is generous for configuration, far below what exhausts a machine
+    QCOMPARE(expr::context().memory_limit(), int64_t(256) << 20);
 }
 
 void test_expr::macros_off_by_default()

@@ -361,6 +361,20 @@ void test_report::layout_reads_variables_whitelisted_properties_and_related_rows
             QVERIFY2(e.message().startsWith(QLatin1String("bad:")), qPrintable(e.message()));
         }
     }
+    // So does a picture function that TRANSFORM does not build.
+    layout pictured;
+    element money = text(QStringLiteral("money"), QStringLiteral("p_this.getprice(3)"), 0, 0);
+    money.picture_format = QStringLiteral("@C 999.99");
+    pictured.add(band_type::title, money);
+    report_job job(req, {shared(pictured)});
+    page p;
+    try {
+        job.next_page(p);
+        QFAIL("rendered");
+    } catch (const render_error& e) {
+        QVERIFY2(e.message().startsWith(QLatin1String("money:")) && e.message().contains(QLatin1String("@C")),
+                 qPrintable(e.message()));
+    }
 }
 
 void test_report::layout_query_binds_its_parameters()
