@@ -18,6 +18,7 @@
 
 #include "framework/error_handler.h"
 #include "framework/forms/combo_list_target.h"
+#include "framework/forms/messages.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -508,6 +509,9 @@ void m_export::finish()
 
 void m_export::run(report::export_request request, export_services& services)
 {
+    // No dialog waits in the unattended program: it exports at once with the defaults.
+    if (forms::messages::unattended() || report::printer_output::unattended())
+        request.automatic = true;
     m_export dlg(std::move(request), services);
     dlg.start();
     dlg.open_request();
