@@ -206,6 +206,13 @@ void test_export::caller_types_and_the_type_change_rule()
     dlg.cmdexport_click();
     QVERIFY(dlg.done);
     QCOMPARE(x.services.opened, QStringList{x.exported(QStringLiteral("stat-2.odt"))});
+
+    m_export print(x.request(QStringLiteral("s_room"), QStringLiteral("rooms.pdf"), false), x.services);
+    print.start();
+    print.open_request();
+    print.i_action->setCurrentIndex(print.i_action->findData(QStringLiteral("03"), Qt::UserRole, Qt::MatchStartsWith));
+    print.cmdexport_click();
+    QCOMPARE(x.services.printed, QStringList{x.exported(QStringLiteral("rooms.pdf"))});
 }
 
 void test_export::mail_request_derives_address_and_subject()

@@ -17,6 +17,7 @@
 #include "platform/report/converter.h"
 #include "platform/report/layout.h"
 #include "platform/report/layout_finder.h"
+#include "platform/report/nelv_pdf_progress.h"
 #include "platform/report/page_range.h"
 #include "platform/report/preview_window.h"
 #include "platform/report/render_error.h"
@@ -512,13 +513,24 @@ void test_report::pdf_page_range_append_and_stop()
     r = run(QString(), true);
     QCOMPARE(pdf_output::page_count(file), 10);
 
-    // Escape while rendering: the file stays as it was.
+    // Escape while rendering (the application's filter raises the flag): the file stays as
+    // it was, and progress showed the pages done.
     const QByteArray before = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    QWidget somewhere;
+    escape_filter filter;
+    qApp->installEventFilter(&filter);
     report_job job(req, {shared(l)});
-    job.set_progress([](int page, int, int) { if (page == 2) stop_flag::raise(); });
+    nelv_pdf_progress progress(QStringLiteral("Export"));
+    job.set_progress([&](int page, int layout, int layouts) {
+        progress.update(page, layout, layouts);
+        if (page == 2)
+            QTest::keyClick(&somewhere, Qt::Key_Escape);
+    });
     stop_flag::clear();
     file_result stopped = pdf_output::write(job, {file, page_range::all(), true, false});
     QVERIFY(stopped.stopped && !stopped.written);
+    QCOMPARE(progress.text(), QStringLiteral("Export 2 (Report # 1/1)"));
+    qApp->removeEventFilter(&filter);
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
