@@ -5,6 +5,7 @@
 
 #include "data/schema_loader.h"
 #include "framework/user_password.h"
+#include "platform/db/integrity_check.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
@@ -66,6 +67,8 @@ setup_result installation_setup::open(const setup_options& o)
     }
     r.inst = std::make_shared<db::installation>(root, data::schema_loader::load(dir), o.shared_folder);
     data::schema_loader::prepare(*r.inst, dir);
+    // The first program on the installation checks its files, without delaying the start.
+    db::integrity_check::start_if_first(*r.inst);
     if (!r.created)
         return r;
     if (o.demo && QFileInfo(dir + QStringLiteral("/demo")).isDir())
