@@ -10,6 +10,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "platform/report/layout_finder.h"
 #include "shell/signon.h"
 
 namespace shell {
@@ -67,6 +68,7 @@ setup_result installation_setup::open(const setup_options& o)
     }
     r.inst = std::make_shared<db::installation>(root, data::schema_loader::load(dir), o.shared_folder);
     data::schema_loader::prepare(*r.inst, dir);
+    report::layout_finder::install_missing(dir + QStringLiteral("/layouts"), root);
     // The first program on the installation checks its files, without delaying the start.
     db::integrity_check::start_if_first(*r.inst);
     if (!r.created)

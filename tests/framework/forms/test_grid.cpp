@@ -236,6 +236,28 @@ private slots:
         QCOMPARE(f.bar->nworkarea->get_text(f.bar->nworkarea->field_index("room")).trimmed(), QStringLiteral("105"));
     }
 
+    // An input grid ("i_" in its name) on a detail page takes input in edit mode only, and
+    // writes it into the cursor's buffer, not to disk.
+    void input_grid_is_editable_in_edit_mode_only()
+    {
+        rooms h(3);
+        fixture::sample_form f;
+        auto* beds = new nelvgridbase("i_rooms", "t_room", f.record);
+        beds->add("Column1", "t_room.room", 60);
+        beds->add("Column2", "t_room.descript", 200);
+        f.start();
+        forms::cursor_model& m = beds->model_();
+        QVERIFY(!(m.flags(m.index(0, 1)) & Qt::ItemIsEditable));
+        f.bar->cmdedit_click();
+        QVERIFY(m.flags(m.index(0, 1)) & Qt::ItemIsEditable);
+        QVERIFY(m.setData(m.index(0, 1), QStringLiteral("Renamed")));
+        QCOMPARE(f.cursor("t_room")->get_text(f.cursor("t_room")->field_index("descript")).trimmed(), QStringLiteral("Renamed"));
+        QCOMPARE(m.data(m.index(0, 1)).toString(), QStringLiteral("Renamed"));
+        f.bar->cmdedit_click();  // undo
+        QVERIFY(!(m.flags(m.index(0, 1)) & Qt::ItemIsEditable));
+        QCOMPARE(m.data(m.index(0, 1)).toString(), QStringLiteral("Room 101"));
+    }
+
     void export_progress_in_the_caption()
     {
         QWidget form;
