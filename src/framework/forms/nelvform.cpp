@@ -1,4 +1,6 @@
 #include "framework/forms/nelvform.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvprompt.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -251,6 +253,13 @@ void nelvform::init()
     }
     if (!initialize)
         lorgfirmrefresh = false;
+    // Buttons and prompts read their texts when the form starts.
+    if (!initialize) {
+        for (nelvcmdbutton* b : findChildren<nelvcmdbutton*>())
+            b->init_texts(nelv1);
+        for (nelvprompt* p : findChildren<nelvprompt*>())
+            p->start_prompt();
+    }
 
     if (row && !modal) {
         db::cursor& l = nelv1.c_label();
