@@ -277,11 +277,13 @@ void f_freebeds::count(std::optional<list_mode> list)
             guests->add(r, cur.has_allotment);
         cur.has_allotment = cur.has_allotment || r.allotment;
     };
-    if (!guests && !qst && !i_from_rows && fb_totals::usable(s_, days)) {
+    if (!guests && !qst && !i_from_rows) {
         fb_totals::subtract(s_, opt, nights, 0, 0, 1, free);
-        const auto keys = fb_totals::groups(s_, opt, {own, opt.skip_ident, opt.skip_position, {}});
+        auto keys = fb_totals::groups(s_, opt, {own, opt.skip_ident, opt.skip_position, {}});
+        auto give_back = [&](const fb_day_walk::row& r, int sign) { free[size_t(r.night)] += sign * r.beds; };
+        fb_totals::pending(days, walk, opt, keys, give_back);
         walk_groups([&](const row_fn& fn) {
-            group_rows(walk, opt, keys, [&](const fb_day_walk::row& r) { free[size_t(r.night)] += r.beds; }, fn);
+            group_rows(walk, opt, keys, [&](const fb_day_walk::row& r) { give_back(r, 1); }, fn);
         }, cur, nights, close_group, finish_night, add_row);
     } else {
         walk_groups([&](const row_fn& fn) { walk.run(opt, fn); }, cur, nights, close_group, finish_night, add_row);
@@ -448,15 +450,17 @@ void f_freebeds::count_types(int types)
         for (int t = 0; t < types; ++t)
             cur.add(t, r, r.rt[size_t(t)]);
     };
-    if (!qst && !i_from_rows && fb_totals::usable(s_, days)) {
+    if (!qst && !i_from_rows) {
         fb_totals::subtract(s_, opt, nights, types, -1, types, free);
-        const auto keys = fb_totals::groups(s_, opt, {own, opt.skip_ident, opt.skip_position, {}});
+        auto keys = fb_totals::groups(s_, opt, {own, opt.skip_ident, opt.skip_position, {}});
+        auto give_back = [&](const fb_day_walk::row& r, int sign) {
+            long long* f = &free[size_t(r.night) * size_t(types)];
+            for (int t = 0; t < types; ++t)
+                f[t] += sign * r.rt[size_t(t)];
+        };
+        fb_totals::pending(days, walk, opt, keys, give_back);
         walk_groups([&](const row_fn& fn) {
-            group_rows(walk, opt, keys, [&](const fb_day_walk::row& r) {
-                long long* f = &free[size_t(r.night) * size_t(types)];
-                for (int t = 0; t < types; ++t)
-                    f[t] += r.rt[size_t(t)];
-            }, fn);
+            group_rows(walk, opt, keys, [&](const fb_day_walk::row& r) { give_back(r, 1); }, fn);
         }, cur, nights, close_group, finish_night, add_row);
     } else {
         walk_groups([&](const row_fn& fn) { walk.run(opt, fn); }, cur, nights, close_group, finish_night, add_row);
@@ -533,16 +537,18 @@ void f_freebeds::count_detail(int types)
             cur.add(t, r, r.rt[size_t(t)]);
         cur.add(types, r, r.beds);
     };
-    if (!qst && !i_from_rows && fb_totals::usable(s_, days)) {
+    if (!qst && !i_from_rows) {
         fb_totals::subtract(s_, opt, nights, types, types, cols, free);
-        const auto keys = fb_totals::groups(
+        auto keys = fb_totals::groups(
             s_, opt, {leave_guest ? left_out : QString(), opt.skip_ident, opt.skip_position, skip_regcode});
-        group_rows(walk, opt, keys, [&](const fb_day_walk::row& r) {
+        auto give_back = [&](const fb_day_walk::row& r, int sign) {
             long long* f = &free[size_t(r.night) * size_t(cols)];
             for (int t = 0; t < types; ++t)
-                f[t] += r.rt[size_t(t)];
-            f[types] += r.beds;
-        }, on_row);
+                f[t] += sign * r.rt[size_t(t)];
+            f[types] += sign * r.beds;
+        };
+        fb_totals::pending(days, walk, opt, keys, give_back);
+        group_rows(walk, opt, keys, [&](const fb_day_walk::row& r) { give_back(r, 1); }, on_row);
     } else {
         walk.run(opt, on_row);
     }

@@ -1,5 +1,7 @@
 #include "engines/fb_totals.h"
 
+#include <algorithm>
+
 #include "platform/db/cursor.h"
 #include "platform/db/night_totals.h"
 #include "platform/db/session.h"
@@ -7,10 +9,32 @@
 
 namespace engines {
 
-bool fb_totals::usable(db::session& s, const db::cursor& days)
+void fb_totals::pending(const db::cursor& days, const fb_day_walk& walk, const fb_day_walk::options& w,
+                        std::vector<group_key>& keys, const std::function<void(const fb_day_walk::row&, int)>& image)
 {
-    (void)s;
-    return !days.has_pending();
+    if (!days.has_pending())
+        return;
+    const size_t before = keys.size();
+    fb_day_walk::row r;
+    for (const db::pending_image& p : days.pending_images()) {
+        if (!p.stored.empty() && !p.stored_deleted && walk.image_row(w, p.stored, r)) {
+            keys.push_back({r.night, r.guest_r});
+            if (!r.allotment)
+                image(r, +1);
+        }
+        if (!p.deleted && walk.image_row(w, p.current, r)) {
+            keys.push_back({r.night, r.guest_r});
+            if (!r.allotment)
+                image(r, -1);
+        }
+    }
+    if (keys.size() == before)
+        return;
+    auto less = [](const group_key& a, const group_key& b) { return a.night != b.night ? a.night < b.night : a.guest_r < b.guest_r; };
+    std::sort(keys.begin(), keys.end(), less);
+    keys.erase(std::unique(keys.begin(), keys.end(),
+                           [](const group_key& a, const group_key& b) { return a.night == b.night && a.guest_r == b.guest_r; }),
+               keys.end());
 }
 
 void fb_totals::subtract(db::session& s, const fb_day_walk::options& w, int nights, int types, int beds_col, int cols,

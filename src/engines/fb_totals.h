@@ -1,10 +1,11 @@
 // The counts from the store's per-night totals instead of a walk over every day row. The
 // totals hold the sums of the stored bookings; the guest groups whose netting the sums
 // cannot give (an allotment holder's night, the caller's own guest, the left-out stay
-// segment, a left-out reservation type) are counted again from their rows. Serves only
-// while the caller's s_reser_d has no unsaved rows.
+// segment, a left-out reservation type, a night and guest number an unsaved row of the
+// caller touches) are counted again from the caller's rows.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QString>
@@ -31,8 +32,13 @@ public:
         QString skip_regcode;    // rows of this reservation type (padded 2); empty = none
     };
 
-    // True when the totals can stand for the rows of `days`.
-    static bool usable(db::session& s, const db::cursor& days);
+    // The unsaved rows of the caller's s_reser_d in the window: the groups their stored and
+    // current images lie in join `keys` (kept sorted and single), and each image the walk
+    // of those groups would get wrong goes to `image`: the stored image with +1 (the totals
+    // hold it, the walk does not see it), the current one with -1 (the walk sees it, the
+    // totals do not hold it). Booking images only; allotments are not in the totals.
+    static void pending(const db::cursor& days, const fb_day_walk& walk, const fb_day_walk::options& w,
+                        std::vector<group_key>& keys, const std::function<void(const fb_day_walk::row&, int)>& image);
 
     // Subtracts the stored bookings (extra bookings included) of the window from `free`
     // (nights x cols, in units): column t < types the units of type t + 1, column

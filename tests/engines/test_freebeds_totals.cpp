@@ -1,6 +1,7 @@
 // The availability counts from the per-night totals against the counts from the rows:
-// random sequences of bookings, changes, deletions, allotments and releases on one house,
-// every night of every count compared after each step.
+// random sequences of bookings, changes, deletions, allotments, releases and unsaved edits
+// of the caller's day rows on one house, every night of every count compared after each
+// step.
 #include <QtTest>
 
 #include <random>
@@ -162,11 +163,46 @@ void test_freebeds_totals::totals_match_rows()
         fb.i_position = skip ? 1 : 0;
         fb.i_skip_regcode = pick(3) == 0 ? QStringLiteral("31") : QString();
 
+        // Unsaved edits of the caller's cursor: a changed night, guest, kind or count, a
+        // deleted row, an added row.
+        db::cursor& d = s.at(QStringLiteral("s_reser_d"));
+        const int edits = pick(3) == 0 ? 0 : 1 + pick(3);
+        for (int e = 0; e < edits; ++e) {
+            const int what = pick(6);
+            if (what == 5) {
+                house_fixture::stay st;
+                st.ident = QStringLiteral("P%1").arg(step * 10 + e);
+                st.guest_r = guests[pick(4)];
+                st.quota = pick(3) == 0 ? QStringLiteral("0") : QStringLiteral("1");
+                st.beds = dec(beds[pick(5)]);
+                st.rt = {{1 + pick(3), st.beds}};
+                d.append();
+                for (const auto& [field, value] : h.day_row(st, first_night.add_days(pick(window))))
+                    d.replace(field, value);
+                continue;
+            }
+            d.go_top();
+            d.skip(pick(40));
+            if (d.eof())
+                continue;
+            if (what == 0)
+                d.replace(QStringLiteral("regdate"), xbase::value(first_night.add_days(pick(window))));
+            else if (what == 1)
+                d.replace(QStringLiteral("guest_r"), xbase::value(guests[pick(4)]));
+            else if (what == 2)
+                d.replace(QStringLiteral("quota"), xbase::value(QString(pick(2) == 0 ? u'0' : u'1')));
+            else if (what == 3)
+                d.replace(QStringLiteral("beds"), xbase::value(dec(beds[pick(5)])));
+            else
+                d.mark_deleted();
+        }
+
         fb.i_from_rows = true;
         const QString rows = all_counts(fb);
         fb.i_from_rows = false;
         const QString totals = all_counts(fb);
         QVERIFY2(rows == totals, qPrintable(QStringLiteral("step %1\nrows:\n%2totals:\n%3").arg(step).arg(rows, totals)));
+        d.revert_all();
     }
 }
 
