@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "inventory/inventory_forms.h"
+#include "reports/report_services.h"
 #include "shell/desk_program.h"
 #include "shell/installation_setup.h"
 #include "shell/start_arguments.h"
@@ -103,9 +105,11 @@ int main(int argc, char* argv[])
             qputenv("QT_QPA_PLATFORM", "offscreen");  // no window: no screen needed
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("hqdesk"));
+    report_services::install(false);
     shell::desk_program::options o;
     o.args = shell::start_arguments::parse(QApplication::arguments().mid(1));
     o.ask_password = [] { return isatty(STDIN_FILENO) ? ask_on_terminal() : ask_in_window(); };
+    inventory::register_forms();
     shell::desk_program program(std::move(o));
     return program.run();
 }

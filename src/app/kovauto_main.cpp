@@ -2,6 +2,7 @@
 // without showing them, so the offscreen platform is forced before the application exists.
 #include <QApplication>
 
+#include "reports/report_services.h"
 #include "shell/auto_program.h"
 #include "shell/start_arguments.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kovauto"));
+    report_services::install(true);
     shell::auto_program program(shell::start_arguments::parse(QApplication::arguments().mid(1)), QString());
     if (!program.start())
         return 1;

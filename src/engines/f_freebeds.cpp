@@ -469,8 +469,12 @@ void f_freebeds::count_detail(int types)
     fb_day_walk walk(days);
     fb_day_walk::options opt = window_options(now.today, now.hour, nights);
     opt.types = types;
+    const QString skip_regcode = i_skip_regcode.isEmpty() ? QString() : xbase::padr(i_skip_regcode, 2);
+    opt.regcode = !skip_regcode.isEmpty();
     walk.run(opt, [&](const fb_day_walk::row& r) {
         if (leave_guest && r.guest_r == left_out)
+            return;
+        if (opt.regcode && r.regcode == skip_regcode)
             return;
         if (cur.open && (cur.night != r.night || cur.guest != r.guest_r))
             close_group();

@@ -67,6 +67,10 @@ public:
     bool i_guestlist = false;            // fill w_calendar while counting
     bool i_guesttypes = false;           // read by no count
     int i_showf_rt = 0;                  // longest window of the per-type counts
+    // Detail counts only: day rows of this reservation type are left out before they are
+    // grouped, as the rows of i_guest_r are with i_quota "I" (the house availability
+    // server leaves out type "31"). Empty = none.
+    QString i_skip_regcode;
 
     // --- results (kept until the next call that writes them) -----------------------
     // Free beds and open own allotment per night; a single empty text when the window

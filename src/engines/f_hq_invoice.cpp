@@ -9,6 +9,7 @@
 #include "engines/f_hq.h"
 #include "engines/fb_config.h"
 #include "engines/hq_error.h"
+#include "engines/hq_code_text.h"
 #include "engines/hq_row.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -54,7 +55,7 @@ struct vat_rows {
     }
 };
 
-QString part(const QString& s, int from, int to) { return xbase::padr(s.mid(from - 1, to - from + 1), to - from + 1); }
+QString part(const QString& s, int from, int to) { return engines::hq_code_text::mid(s, from, to); }
 
 // The code list "vat" for one code, as getjtax walks it.
 vat_rows read_vat(nelv* n, const QString& vat)
@@ -284,11 +285,12 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
         return selected_total();
     }
 
-    // More rates than slots: refused before anything is written.
+    // More VAT rates than slots: refused before anything is written. Payment lines carry
+    // no VAT of their own and do not count.
     {
         std::vector<decimal> rates;
         for (const line_in& l : in)
-            if (l.of_head && std::find(rates.begin(), rates.end(), l.jtax) == rates.end())
+            if (l.of_head && l.jtype != u"P" && std::find(rates.begin(), rates.end(), l.jtax) == rates.end())
                 rates.push_back(l.jtax);
         if (rates.size() > 4) {
             put_back();

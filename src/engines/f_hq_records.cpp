@@ -1,6 +1,7 @@
 // f_hq: path checks, change log, colour, stay history, check-in state and spare beds.
 #include "engines/f_hq.h"
 #include "engines/fb_config.h"
+#include "engines/hq_code_text.h"
 #include "engines/hq_row.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
@@ -17,8 +18,7 @@ namespace {
 
 bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
-// Positions `from`..`to` (1-based) of a control text, blank-padded.
-QString mid(const QString& control, int from, int to) { return xbase::padr(control.mid(from - 1, to - from + 1), to - from + 1); }
+QString mid(const QString& control, int from, int to) { return engines::hq_code_text::mid(control, from, to); }
 
 long long colour(const QString& nine)
 {

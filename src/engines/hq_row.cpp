@@ -1,5 +1,8 @@
 #include "engines/hq_row.h"
 
+#include <QHash>
+#include <QPair>
+
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/xbase/convert.h"
@@ -8,7 +11,23 @@ namespace engines {
 
 int hq_row::index(const db::cursor& c, const QString& field)
 {
+    // The engine reads a hundred and more fields of a path per call by name; the layer finds
+    // a name by walking the fields. Indexes are kept per layout and checked on every hit, so
+    // a layout that went and another at its address cannot give a wrong field.
+    static thread_local QHash<QPair<const void*, QString>, int> known;
+    const db::table_def& def = c.def();
+    const auto key = qMakePair(static_cast<const void*>(&def), field);
+    if (auto it = known.constFind(key); it != known.constEnd()) {
+        const int i = *it;
+        if (i < def.field_count() && def.field(i).name == field)
+            return i;
+    }
     const int i = c.field_index(field);
+    if (i >= 0) {
+        if (known.size() > 4096)
+            known.clear();
+        known.insert(key, i);
+    }
     if (i < 0)
         throw db::error(db::errc::not_found, c.alias(), {}, QStringLiteral("no field ") + field);
     return i;
@@ -54,8 +73,15 @@ bool hq_row::logical(const db::cursor& c, const QString& field)
 
 bool hq_row::put(db::cursor& c, int field, const xbase::value& v)
 {
+    const xbase::value held = c.get(field);
+    // Most writes of a run over unchanged data find what they write: settle those without
+    // conforming (a number equal to a rounded one stays equal once rounded).
+    if (held.is_numeric() && v.is_numeric() && held.number() == v.number())
+        return false;
+    if (held.is_text() && v.is_text() && held.text() == v.text())
+        return false;
     const xbase::value conformed = c.def().field(field).conform(v, c.alias());
-    if (c.get(field) == conformed)
+    if (held == conformed)
         return false;
     c.replace(field, conformed);
     return true;

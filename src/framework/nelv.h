@@ -63,6 +63,24 @@ public:
         virtual bool reverse() const { return false; }  // code and description swapped
     };
 
+    // What a counter draw gave: the value, or why there is none, so that the caller can
+    // say "in use, try again" rather than only that it failed.
+    struct draw_result {
+        enum class failure {
+            none,
+            missing,    // no such counter, and none to be created
+            locked,     // the counter's row (or its creation) stayed locked by another user
+            conflict,   // the row changed under the draw
+            duplicate,  // created by another workstation at the same time under another key
+            error,      // any other failure of the store (logged)
+        };
+        std::optional<xbase::decimal> value;
+        failure why = failure::none;
+        QString message;  // the store's message where there is one
+        explicit operator bool() const { return value.has_value(); }
+        const xbase::decimal* operator->() const { return &*value; }
+    };
+
     // A counter draw (see draw()).
     struct draw_request {
         QString column = QStringLiteral("nnumber");  // nnumber, nnumber2 .. nnumber6
@@ -143,10 +161,10 @@ public:
     // --- counters and exchange ------------------------------------------------------
     bool number(const QString& name);              // sets read_number; c_number on the row
     // Draws from counter `name` under the row's record lock: re-reads the row, stores the
-    // value plus the step at once and returns the value before the raise. nullopt when the
-    // row is missing (and not to be created) or its lock was not granted.
-    std::optional<xbase::decimal> draw(const QString& name, const draw_request& request);
-    std::optional<xbase::decimal> draw(const QString& name);  // nnumber, step 1, no create
+    // value plus the step at once and returns the value before the raise, or why there is
+    // none (missing, locked, conflict, duplicate key).
+    draw_result draw(const QString& name, const draw_request& request);
+    draw_result draw(const QString& name);  // nnumber, step 1, no create
     xbase::decimal exchange(const xbase::decimal& amount, const QString& source, const QString& target);
     xbase::decimal exchangedouble(const xbase::decimal& amount, const QString& source,
                                   const QString& base, const QString& target);

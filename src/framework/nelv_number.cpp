@@ -28,22 +28,45 @@ bool nelv::number(const QString& name)
     return read_number;
 }
 
-std::optional<xbase::decimal> nelv::draw(const QString& name)
+nelv::draw_result nelv::draw(const QString& name)
 {
     return draw(name, draw_request{});
 }
 
-std::optional<xbase::decimal> nelv::draw(const QString& name, const draw_request& request)
+namespace {
+nelv::draw_result failed(nelv::draw_result::failure why, QString message = {})
 {
+    nelv::draw_result r;
+    r.why = why;
+    r.message = std::move(message);
+    return r;
+}
+
+nelv::draw_result failed(const db::error& e)
+{
+    using F = nelv::draw_result::failure;
+    switch (e.code()) {
+    case db::errc::locked:
+    case db::errc::busy: return failed(F::locked, e.message());
+    case db::errc::conflict: return failed(F::conflict, e.message());
+    case db::errc::unique: return failed(F::duplicate, e.message());
+    default: return failed(F::error, e.message());
+    }
+}
+}  // namespace
+
+nelv::draw_result nelv::draw(const QString& name, const draw_request& request)
+{
+    using F = draw_result::failure;
     db::cursor& c = c_number();
     if (!number(name)) {
         if (!request.create_with)
-            return std::nullopt;
+            return failed(F::missing);
         // Two workstations may find the row missing at once: creation is serialised by a
         // lock of its own, and the row is sought again under it.
         const QString hqvar = QStringLiteral("hqvar"), creation = QStringLiteral("c_number.create");
         if (!s_.lock_name(hqvar, creation))
-            return std::nullopt;
+            return failed(F::locked);
         struct release {
             db::session& s;
             const QString &db, &name;
@@ -62,15 +85,15 @@ std::optional<xbase::decimal> nelv::draw(const QString& name, const draw_request
         } catch (const db::error& e) {
             c.revert_row();
             qCWarning(lc_config).noquote() << "counter" << name << "could not be created:" << e.message();
-            return std::nullopt;
+            return failed(e);
         }
         if (!number(name))
-            return std::nullopt;
+            return failed(F::missing);
     }
 
     if (!c.lock())
-        return std::nullopt;
-    std::optional<xbase::decimal> drawn;
+        return failed(F::locked);
+    draw_result drawn = failed(F::missing);  // a row marked deleted under the lock
     try {
         c.refresh_row();  // the value another workstation stored before our lock
         if (!marked(c)) {
@@ -83,12 +106,12 @@ std::optional<xbase::decimal> nelv::draw(const QString& name, const draw_request
             }
             c.replace(request.column, xbase::value(current + step));
             c.save_row();
-            drawn = current;
+            drawn = draw_result{current, F::none, {}};
         }
     } catch (const db::error& e) {
         c.revert_row();
         qCWarning(lc_config).noquote() << "counter" << name << "could not be raised:" << e.message();
-        drawn.reset();
+        drawn = failed(e);
     }
     c.unlock();
     return drawn;

@@ -7,9 +7,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QStyleFactory>
 
 #include "framework/error_handler.h"
+#include "framework/forms/modal_state.h"
 #include "framework/forms/nelvform.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
@@ -129,6 +131,17 @@ bool desk_program::start()
 
     window_ = std::make_unique<main_window>(*session_);
     nelvform::set_mdi_area(&window_->area());
+    // modal windows switch the toolbar off while they run
+    forms::modal_state::hooks hooks;
+    hooks.toolbar = [this](bool on) {
+        if (main_toolbar* t = window_ ? window_->toolbar() : nullptr)
+            on ? t->on() : t->off();
+    };
+    hooks.clear_status = [this] {
+        if (window_ && !window_->statusBar()->isHidden())
+            window_->statusBar()->clearMessage();
+    };
+    forms::modal_state::set_hooks(std::move(hooks));
     window_->on_close_request = [this] { on_shutdown(); };
     if (o_.args.has_macro())
         window_->set_macro_appearance();
@@ -146,6 +159,7 @@ bool desk_program::start()
         if (!update_if_due())
             return false;
 
+        window_->apply_settings();
         window_->set_caption_from_texts();
         framework::g().run.g_ts = o_.terminal.is_remote();
         if (!framework::g().inst.g_tseausfall.isEmpty())
@@ -293,6 +307,7 @@ void desk_program::after_sign_on()
         form_registry::open(QStringLiteral("a_dates"), *window_);
     if (g.user.g_seclevel.startsWith(u'2'))
         form_registry::open(QStringLiteral("m_tripadv"), *window_);
+    form_registry::run_start(*window_);
     info_filled_ = window_->fill_info(folder_);
 }
 
@@ -331,6 +346,7 @@ void desk_program::shutdwn()
         window_->hide();
     }
     nelvform::set_mdi_area(nullptr);
+    forms::modal_state::set_hooks({});
     window_.reset();
     if (session_)
         session_->close_all();
@@ -341,6 +357,9 @@ int desk_program::main_loop()
 {
     while (!quit_) {
         window_->set_closable(false);
+        // the welcome tour before the first sign-on of a run, where this program has it
+        if (framework::g().inst.g_entrance == QLatin1String("Y") && !shutdown_sequence::signoff_marker())
+            form_registry::open(QStringLiteral("m_entrance"), *window_);
         if (!dialogs_->sign_on())
             break;
         if (quit_)

@@ -66,6 +66,7 @@ public:
     bool skipped(menu_skip skip, const QString& action) const;
 
     main_window& window() { return *window_; }
+    bool has_window() const { return window_ != nullptr; }
     db::session& session() { return *session_; }
     std::shared_ptr<db::installation> installation() const { return inst_; }
     desk_dialogs& dialogs() { return *dialogs_; }

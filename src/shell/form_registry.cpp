@@ -21,4 +21,18 @@ bool form_registry::open(const QString& form, main_window& w)
     return true;
 }
 
+std::vector<form_registry::start_step>& form_registry::start_steps()
+{
+    static std::vector<start_step> s;
+    return s;
+}
+
+void form_registry::add_start(start_step step) { start_steps().push_back(std::move(step)); }
+
+void form_registry::run_start(main_window& w)
+{
+    for (const start_step& s : start_steps())
+        s(w);
+}
+
 }  // namespace shell

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 #include <QString>
 
@@ -24,8 +25,15 @@ public:
     static bool open(const QString& form, main_window& w);  // false when not registered
     static void remove(const QString& form);                // tests
 
+    // Work a form library does once the main menu stands after a sign-on (the windows a
+    // setting opens at start); run in the order added.
+    using start_step = std::function<void(main_window&)>;
+    static void add_start(start_step step);
+    static void run_start(main_window& w);
+
 private:
     static std::map<QString, opener>& forms();
+    static std::vector<start_step>& start_steps();
 };
 
 }  // namespace shell

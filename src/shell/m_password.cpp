@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "framework/error_handler.h"
+#include "framework/forms/m_errormsg.h"
 #include "framework/globals.h"
 #include "platform/xbase/convert.h"
 #include "shell/form_texts.h"
@@ -54,12 +56,6 @@ m_password::m_password(std::shared_ptr<const db::installation> inst, const QStri
     row("exstpass", current_);
     row("newpass1", new1_);
     row("newpass2", new2_);
-    messages_ = new QLabel(this);
-    messages_->setObjectName(QStringLiteral("m_errormsg"));
-    messages_->setTextFormat(Qt::PlainText);
-    messages_->setWordWrap(true);
-    messages_->setStyleSheet(QStringLiteral("color: #b00020;"));
-    messages_->hide();
     auto* ok = new QPushButton(t.button(QStringLiteral("cmdok")), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
@@ -72,10 +68,12 @@ m_password::m_password(std::shared_ptr<const db::installation> inst, const QStri
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(20, 16, 20, 16);
     frame->addLayout(form);
-    frame->addWidget(messages_);
     frame->addLayout(buttons);
     setMinimumWidth(400);
     connect(ok, &QPushButton::clicked, this, &m_password::cmdok);
+    connect(current_, &QLineEdit::returnPressed, new1_, qOverload<>(&QWidget::setFocus));
+    connect(new1_, &QLineEdit::returnPressed, new2_, qOverload<>(&QWidget::setFocus));
+    connect(new2_, &QLineEdit::returnPressed, this, &m_password::cmdok);
     connect(cancel, &QPushButton::clicked, this, [this] { finish(false); });
     (current.isEmpty() ? current_ : new1_)->setFocus();
 }
@@ -86,14 +84,19 @@ QLineEdit* m_password::box(const QString& name) const { return findChild<QLineEd
 
 void m_password::cmdok()
 {
-    const password_change_result r = logic_->confirm(framework::g().user.g_user, current_->text(), new1_->text(), new2_->text());
+    password_change_result r;
+    try {
+        r = logic_->confirm(framework::g().user.g_user, current_->text(), new1_->text(), new2_->text());
+    } catch (const std::exception& e) {
+        framework::error_handler::raise(framework::error_from(e, QStringLiteral("m_password.cmdok")));
+        return;
+    }
     if (r.changed) {
+        m_errormsg::release_window();
         finish(true);
         return;
     }
-    messages_->setText(r.messages);
-    messages_->show();
-    QApplication::beep();
+    m_errormsg::show_messages(r.messages + QStringLiteral("\r\n"), true, objectName());
 }
 
 }  // namespace shell

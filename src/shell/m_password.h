@@ -25,7 +25,6 @@ public:
     ~m_password() override;
 
     QLineEdit* box(const QString& name) const;
-    QLabel* message_box() const { return messages_; }
 
 public slots:
     void cmdok();
@@ -36,7 +35,6 @@ private:
     QLineEdit* current_;
     QLineEdit* new1_;
     QLineEdit* new2_;
-    QLabel* messages_;
 };
 
 }  // namespace shell

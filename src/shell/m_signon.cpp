@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "framework/error_handler.h"
+#include "framework/forms/m_errormsg.h"
 #include "framework/nelv.h"
 #include "shell/form_texts.h"
 #include "shell/signon.h"
@@ -48,12 +50,6 @@ m_signon::m_signon(std::shared_ptr<const db::installation> inst, const QString& 
     form->addRow(user_label, user_);
     form->addRow(password_label, password_);
 
-    messages_ = new QLabel(this);
-    messages_->setObjectName(QStringLiteral("m_errormsg"));
-    messages_->setTextFormat(Qt::PlainText);
-    messages_->setWordWrap(true);
-    messages_->setStyleSheet(QStringLiteral("color: #b00020;"));
-    messages_->hide();
 
     ok_ = new QPushButton(t.button(QStringLiteral("cmdcont")), this);
     ok_->setObjectName(QStringLiteral("cmdCont"));
@@ -70,7 +66,6 @@ m_signon::m_signon(std::shared_ptr<const db::installation> inst, const QString& 
     frame->setSpacing(12);
     frame->addWidget(title);
     frame->addLayout(form);
-    frame->addWidget(messages_);
     frame->addLayout(buttons);
     setMinimumWidth(380);
 
@@ -78,6 +73,12 @@ m_signon::m_signon(std::shared_ptr<const db::installation> inst, const QString& 
     wait_->setSingleShot(true);
     connect(wait_, &QTimer::timeout, this, [this] { ok_->setEnabled(true); });
     connect(ok_, &QPushButton::clicked, this, &m_signon::cmdcont);
+    // Enter moves from the code to the password and signs on from there
+    connect(user_, &QLineEdit::returnPressed, password_, qOverload<>(&QWidget::setFocus));
+    connect(password_, &QLineEdit::returnPressed, this, [this] {
+        if (ok_->isEnabled())
+            cmdcont();
+    });
     connect(quit_, &QPushButton::clicked, this, &m_signon::cmdquit);
     user_->setFocus();
 }
@@ -86,15 +87,20 @@ m_signon::~m_signon() = default;
 
 void m_signon::cmdcont()
 {
-    const signon_result r = logic_->sign_on(user_->text(), password_->text(), change_);
+    signon_result r;
+    try {
+        r = logic_->sign_on(user_->text(), password_->text(), change_);
+    } catch (const std::exception& e) {
+        framework::error_handler::raise(framework::error_from(e, QStringLiteral("m_signon.cmdcont")));
+        return;
+    }
     if (r.signed_on) {
-        messages_->hide();
+        m_errormsg::release_window();
         finish(true);
         return;
     }
-    messages_->setText(r.messages);
-    messages_->show();
-    QApplication::beep();
+    // the list of refusals, with one bell even when the bell is off
+    m_errormsg::show_messages(r.messages + QStringLiteral("\r\n"), true, objectName());
     if (r.wait_seconds > 0) {
         ok_->setEnabled(false);
         wait_->start(r.wait_seconds * 1000);

@@ -1,7 +1,7 @@
 // The sign-on dialog: user code and password, Sign on and Quit. Its own data session (a
-// base form's) holds the user table; the logic is shell::signon. Refusals are listed in the dialog's message
-// box with one bell; too early a try after repeated refusals disables the button for the
-// rest of the wait.
+// base form's) holds the user table; the logic is shell::signon. Refusals are listed in the
+// validation-message window (m_errormsg) with one bell; too early a try after repeated
+// refusals disables the button for the rest of the wait.
 #pragma once
 
 #include <memory>
@@ -33,7 +33,6 @@ public:
     QLineEdit* user_box() const { return user_; }
     QLineEdit* password_box() const { return password_; }
     QPushButton* sign_on_button() const { return ok_; }
-    QLabel* message_box() const { return messages_; }
 
 public slots:
     void cmdcont();  // sign on
@@ -46,7 +45,6 @@ private:
     QLineEdit* password_;
     QPushButton* ok_;
     QPushButton* quit_;
-    QLabel* messages_;
     QTimer* wait_;
 };
 

@@ -26,8 +26,6 @@ main_window::main_window(db::session& s, QWidget* parent)
     area_->setObjectName(QStringLiteral("mdi"));
     area_->setViewMode(QMdiArea::SubWindowView);
     setCentralWidget(area_);
-    if (framework::g().inst.statusbar)
-        statusBar()->showMessage(QString());
     menuBar()->setVisible(false);
     resize(1280, 800);
 }
@@ -40,6 +38,14 @@ QString main_window::caption_for(nelv& n, bool zorvi)
     if (!n.readlabel(QStringLiteral("FC")))
         return prefix + QStringLiteral("*** ");
     return prefix + n.label();
+}
+
+void main_window::apply_settings()
+{
+    // the setting "statusbar": shown with an empty message, or not at all
+    statusBar()->setVisible(framework::g().inst.statusbar);
+    if (framework::g().inst.statusbar)
+        statusBar()->showMessage(QString());
 }
 
 void main_window::set_caption_from_texts()

@@ -34,6 +34,8 @@ public:
     nelv& config() { return *nelv1_; }
     QMdiArea& area() { return *area_; }
 
+    // The installation settings the window shows (the status bar).
+    void apply_settings();
     // startupmain: the caption from the text table, in the installation language.
     void set_caption_from_texts();
     static QString caption_for(nelv& config, bool zorvi);

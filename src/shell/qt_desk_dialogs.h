@@ -1,6 +1,6 @@
-// The shell's dialogs as Qt dialogs: m_signon and m_password each over a data session of
-// their own, the end questions and messages as message boxes worded by the text table. The
-// toolbar's buttons are off while one of them runs.
+// The shell's dialogs on the forms framework: m_signon and m_password as base forms, the end
+// questions and notices through the framework's questions (forms::messages), worded by the
+// text table. The framework's modal state switches the toolbar off around each of them.
 #pragma once
 
 #include "shell/desk_dialogs.h"
@@ -20,9 +20,6 @@ public:
     void about() override;
 
 private:
-    // Runs a modal step with the toolbar's buttons off.
-    template <class F>
-    auto modal(F f);
     desk_program& p_;
 };
 

@@ -1,9 +1,12 @@
 #include "shell/shell_dialog.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include "framework/forms/modal_state.h"
 
 namespace shell {
 
@@ -25,6 +28,7 @@ bool shell_dialog::run()
         const QRect r = s->availableGeometry();
         move(r.center() - rect().center());
     }
+    forms::modal_state::opening();
     show_form();
     activateWindow();
     QEventLoop loop;
@@ -33,6 +37,7 @@ bool shell_dialog::run()
         loop.exec();
     loop_ = nullptr;
     hide();
+    forms::modal_state::closing(true);
     return result_;
 }
 
@@ -50,6 +55,15 @@ void shell_dialog::closeEvent(QCloseEvent* e)
     nelvform::closeEvent(e);
     if (e->isAccepted() && !done_)
         finish(false);
+}
+
+void shell_dialog::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        finish(false);
+        return;
+    }
+    nelvform::keyPressEvent(e);
 }
 
 }  // namespace shell

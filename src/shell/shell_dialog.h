@@ -25,6 +25,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;  // Esc cancels
 
 private:
     QEventLoop* loop_ = nullptr;

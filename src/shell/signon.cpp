@@ -11,6 +11,7 @@
 #include "framework/nelv.h"
 #include "framework/user_password.h"
 #include "platform/db/cursor.h"
+#include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -149,7 +150,13 @@ void signon::rewrite_to_hash(db::cursor& u, const QString& password)
     u.replace(QStringLiteral("pwhash"), hash);
     for (const char* f : {"code1", "code2", "code3"})
         u.replace(QString::fromLatin1(f), xbase::decimal(0));
-    u.save(true);
+    try {
+        u.save(true);
+    } catch (const db::error& e) {
+        // the sign-on stands; the next one tries the rewrite again
+        u.revert_row();
+        qCWarning(lc_signon).noquote() << "the record keeps its old form:" << e.message();
+    }
 }
 
 void signon::set_session_variables(db::cursor& u)

@@ -4,6 +4,8 @@
 #include <QtTest>
 
 #include "engines/f_hq.h"
+#include "engines/hq_code_text.h"
+#include "engines/hq_house_rules.h"
 #include "engines/reservation_context.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
@@ -134,12 +136,17 @@ private slots:
     void invoice_totals_data();
     void invoice_totals();
     void more_rates_than_slots_are_refused();
+    void conversion_rounding_to_the_cent();
     void billing_grid_gives_the_same_cents();
     void net_tax_lines_data();
     void net_tax_lines();
     void article_text_by_language();
+    void net_tax_on_the_billing_grid();
 
     void failed_call_leaves_the_edit_as_it_was();
+    void house_rules_data();
+    void house_rules();
+    void blank_type_is_never_listed();
     void check_in_state_data();
     void check_in_state();
     void spare_beds_data();
@@ -426,10 +433,10 @@ void vat_codes(desk& d, bool deleted_july = false)
 }
 
 // Lines "quantity*price[-discount%]@rate", comma-separated, on head 1 of R1.
-void lines(desk& d, const QString& spec)
+void lines(desk& d, const QString& layout)
 {
     int k = 0;
-    for (const QString& item : spec.split(u',', Qt::SkipEmptyParts)) {
+    for (const QString& item : layout.split(u',', Qt::SkipEmptyParts)) {
         const QString qp = item.section(u'@', 0, 0);
         const QString rate = item.section(u'@', 1);
         const QString price = qp.section(u'*', 1).section(u'-', 0, 0);
@@ -465,14 +472,14 @@ QString slot_values(db::cursor& head)
     return out.join(u',');
 }
 
-void invoice_desk(desk& d, const QString& spec, const fixtures::row& head_fields = {})
+void invoice_desk(desk& d, const QString& layout, const fixtures::row& head_fields = {})
 {
     reserve(d);
     vat_codes(d);
     fixtures::row hf{{QStringLiteral("currency"), QStringLiteral("EUR")}};
     hf.insert(hf.end(), head_fields.begin(), head_fields.end());
     d.h.journal_head(R1, 1, hf);
-    lines(d, spec);
+    lines(d, layout);
     d.open();
     d.on_head();
     QVERIFY(d.c("s_jhead").seek(d.key(R1) + QStringLiteral("   1")));
@@ -508,7 +515,7 @@ void test_hq::vat_by_date()
 
 void test_hq::invoice_totals_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("layout");
     QTest::addColumn<QString>("amounts");
     QTest::addColumn<QString>("taxes");
     QTest::addColumn<QString>("rate_slots");
@@ -529,13 +536,13 @@ void test_hq::invoice_totals_data()
 
 void test_hq::invoice_totals()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, layout);
     QFETCH(QString, amounts);
     QFETCH(QString, taxes);
     QFETCH(QString, rate_slots);
     QFETCH(QString, total);
     desk d;
-    invoice_desk(d, spec, {{QStringLiteral("amount"), dec("50.00")}, {QStringLiteral("jpamount1"), dec("50.00")}});
+    invoice_desk(d, layout, {{QStringLiteral("amount"), dec("50.00")}, {QStringLiteral("jpamount1"), dec("50.00")}});
     QCOMPARE(num(d.hq->invoicetotal(QStringLiteral("s_journal"))), QStringLiteral("0"));
     QVERIFY(d.hq->last_error().isEmpty());
     db::cursor& head = d.c("s_jhead");
@@ -557,6 +564,16 @@ void test_hq::invoice_totals()
 
 void test_hq::more_rates_than_slots_are_refused()
 {
+    {
+        // four rates and a payment line: computed as usual
+        desk d;
+        invoice_desk(d, QStringLiteral("1*10.00@19,1*10.00@7,1*10.00@5,1*10.00@12"));
+        d.h.journal_line(R1, 1, QStringLiteral("CASH"), arrival1, 1, dec("-40.00"), QStringLiteral("  "), decimal(),
+                         {{QStringLiteral("jtype"), QStringLiteral("P")}});
+        d.hq->invoicetotal(QStringLiteral("s_journal"));
+        QVERIFY(d.hq->last_error().isEmpty());
+        QCOMPARE(slot_values(d.c("s_jhead")), QStringLiteral("5:10.00:0.48,7:10.00:0.65,12:10.00:1.07,19:10.00:1.60"));
+    }
     desk d;
     invoice_desk(d, QStringLiteral("1*10.00@19,1*10.00@7,1*10.00@5,1*10.00@12,1*10.00@10"));
     QCOMPARE(num(d.hq->invoicetotal(QStringLiteral("s_journal"))), QStringLiteral("0"));
@@ -565,6 +582,30 @@ void test_hq::more_rates_than_slots_are_refused()
     QFile log(QDir(d.h.root()).filePath(QStringLiteral("LOG/nelverror.txt")));
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(log.readAll().contains("Program with error: f_hq.invoicetotal"));
+}
+
+void test_hq::conversion_rounding_to_the_cent()
+{
+    desk d;
+    reserve(d);
+    vat_codes(d);
+    d.h.code(QStringLiteral("exchange"), QStringLiteral("CHF EUR "), QStringLiteral(" 0.3"));
+    d.h.journal_head(R1, 1, {{QStringLiteral("currency"), QStringLiteral("CHF ")}});
+    for (int k = 0; k < 3; ++k)
+        d.h.journal_line(R1, 1, QStringLiteral("A%1").arg(k), arrival1, 1, dec("0.05"), QStringLiteral("19"), dec("19"));
+    d.open();
+    d.on_head();
+    QVERIFY(d.c("s_jhead").seek(d.key(R1) + QStringLiteral("   1")));
+    d.hq->invoicetotal(QStringLiteral("s_journal"));
+    // each line 0.015 EUR -> 0.02, the head 0.045 -> 0.05: the first line carries -0.01, and
+    // the slot's VAT of 0.05 (0.01) lands on it as well
+    QCOMPARE(line_values(d.c("s_journal"), "eamount", d.key(R1)), QStringLiteral("0.02,0.02,0.02"));
+    QCOMPARE(line_values(d.c("s_journal"), "eround", d.key(R1)), QStringLiteral("-0.01,0.00,0.00"));
+    QCOMPARE(line_values(d.c("s_journal"), "etaxa", d.key(R1)), QStringLiteral("0.01,0.00,0.00"));
+    db::cursor& head = d.c("s_jhead");
+    QCOMPARE(head.get(QStringLiteral("eamount")).number().rescale(2).to_qstring(), QStringLiteral("0.05"));
+    QCOMPARE(head.get(QStringLiteral("ecurrency")).text(), QStringLiteral("EUR "));
+    QCOMPARE(slot_values(head), QStringLiteral("19:0.15:0.01"));
 }
 
 namespace {
@@ -591,10 +632,10 @@ db::cursor& fill_grid(desk& d)
 
 void test_hq::billing_grid_gives_the_same_cents()
 {
-    const QString spec = QStringLiteral("1*0.10@7,2*10.00@19,1*0.10@7,1*10.00-5%@19,3*0.10@7");
+    const QString layout = QStringLiteral("1*0.10@7,2*10.00@19,1*0.10@7,1*10.00-5%@19,3*0.10@7");
     desk table, grid_desk;
-    invoice_desk(table, spec);
-    invoice_desk(grid_desk, spec);
+    invoice_desk(table, layout);
+    invoice_desk(grid_desk, layout);
     table.hq->invoicetotal(QStringLiteral("s_journal"));
     db::cursor& grid = fill_grid(grid_desk);
     // one unit of the second line chosen for another invoice
@@ -677,6 +718,37 @@ void test_hq::net_tax_lines()
     QCOMPARE(d.c("s_jhead").get(QStringLiteral("amount")).number().rescale(2).to_qstring(), QStringLiteral("0.00"));
 }
 
+void test_hq::net_tax_on_the_billing_grid()
+{
+    desk d;
+    reserve(d);
+    vat_codes(d);
+    d.h.code(QStringLiteral("vat"), QStringLiteral("N1"),
+             QStringLiteral("0700").leftJustified(10) + QStringLiteral("CITYTAX   05000 ").leftJustified(40) + QStringLiteral("Y"));
+    d.h.article(QStringLiteral("CITYTAX"), {{QStringLiteral("vat"), QStringLiteral("07")}});
+    d.h.journal_head(R1, 1, {{QStringLiteral("currency"), QStringLiteral("EUR")}});
+    d.h.journal_line(R1, 1, QStringLiteral("ROOM"), arrival1, 2, dec("100.00"), QStringLiteral("N1"), dec("7"));
+    d.open();
+    d.on_head();
+    QVERIFY(d.c("s_jhead").seek(d.key(R1) + QStringLiteral("   1")));
+    db::cursor& grid = fill_grid(d);
+    // half of the room chosen: the tax follows the chosen quantity
+    grid.replace(QStringLiteral("squantity"), decimal(1));
+    QCOMPARE(d.hq->invoicetotal(QStringLiteral("w_journal")).rescale(2).to_qstring(), QStringLiteral("105.00"));
+    QStringList rows;
+    for (bool ok = grid.go_top(); ok && !grid.eof(); ok = grid.skip())
+        rows << QStringLiteral("%1:%2:%3:%4").arg(grid.get(QStringLiteral("article")).text().trimmed(),
+                                                  grid.get(QStringLiteral("amount")).number().rescale(2).to_qstring(),
+                                                  grid.get(QStringLiteral("sorder")).text(),
+                                                  grid.get(QStringLiteral("jrecno")).number() < decimal(0) ? QStringLiteral("new") : QStringLiteral("stored"));
+    QCOMPARE(rows.join(u','), QStringLiteral("ROOM:200.00:1:stored,CITYTAX:5.00:1:new"));
+    // the journal holds the same tax line, in the buffer
+    db::cursor& j = d.c("s_journal");
+    QVERIFY(j.seek(d.key(R1) + QStringLiteral("   1 ") + QStringLiteral("20300610") + QStringLiteral("2CITYTAX "), db::seek_mode::exact));
+    QVERIFY(j.is_added());
+    QCOMPARE(j.get(QStringLiteral("jtax")).number(), dec("7"));
+}
+
 void test_hq::article_text_by_language()
 {
     desk d;
@@ -718,6 +790,39 @@ void test_hq::failed_call_leaves_the_edit_as_it_was()
         QVERIFY(d.hq->allpath(QStringLiteral("THIS.resdcreate()")));
         QCOMPARE(num(d.head_num("number")), QStringLiteral("7"));
     }
+}
+
+void test_hq::house_rules_data()
+{
+    QTest::addColumn<QString>("org");
+    QTest::addColumn<QString>("fields");  // prepchild4, prep2less1, childdisc
+    QTest::addColumn<QString>("rules");
+    QTest::newRow("other organisation") << "001" << "   " << "NNS";
+    QTest::newRow("OXB by default") << "OXB" << "   " << "YYG";
+    QTest::newRow("JVK by default") << "JVK" << "   " << "NNC";
+    QTest::newRow("OXB house that chose otherwise") << "OXB" << "NNS" << "NNS";
+    QTest::newRow("any house may choose a rule") << "001" << "Y C" << "YNC";
+}
+
+void test_hq::house_rules()
+{
+    QFETCH(QString, org);
+    QFETCH(QString, fields);
+    QFETCH(QString, rules);
+    house_fixture h(org);
+    h.house({{QStringLiteral("prepchild4"), fields.mid(0, 1)}, {QStringLiteral("prep2less1"), fields.mid(1, 1)},
+             {QStringLiteral("childdisc"), fields.mid(2, 1)}});
+    h.open_cursors();
+    const auto r = engines::hq_house_rules::of(h.session().at(QStringLiteral("s_firm")));
+    QCOMPARE(QString(r.prepay_without_child4 ? u'Y' : u'N') + (r.prepay2_less_prepay1 ? u'Y' : u'N') + r.child_discount, rules);
+}
+
+void test_hq::blank_type_is_never_listed()
+{
+    const QString control = QStringLiteral("01,05").leftJustified(60);
+    QVERIFY(engines::hq_code_text::lists(control, QStringLiteral("05")));
+    QVERIFY(!engines::hq_code_text::lists(control, QStringLiteral("02")));
+    QVERIFY(!engines::hq_code_text::lists(control, QStringLiteral("  ")));
 }
 
 // --- check-in state and spare beds ------------------------------------------------------------

@@ -696,25 +696,36 @@ void test_nelv::counter_draws()
     fx.row(QStringLiteral("c_number"), {{"field", QStringLiteral("guest")}, {"nnumber", value(xbase::decimal(1))},
                                         {"anumber", QStringLiteral("5      ")}});
     nelv n(*fx.s, form(QStringLiteral("s_reser"), false));
-    QCOMPARE(n.draw(QStringLiteral("reg")), std::optional<xbase::decimal>(1));
-    QCOMPARE(n.draw(QStringLiteral("reg")), std::optional<xbase::decimal>(2));
+    QCOMPARE(n.draw(QStringLiteral("reg")).value, std::optional<xbase::decimal>(1));
+    QCOMPARE(n.draw(QStringLiteral("reg")).value, std::optional<xbase::decimal>(2));
     nelv::draw_request guest;
     guest.step_chars = 7;
-    QCOMPARE(n.draw(QStringLiteral("guest"), guest), std::optional<xbase::decimal>(1));
-    QCOMPARE(n.draw(QStringLiteral("guest"), guest), std::optional<xbase::decimal>(6));
+    QCOMPARE(n.draw(QStringLiteral("guest"), guest).value, std::optional<xbase::decimal>(1));
+    QCOMPARE(n.draw(QStringLiteral("guest"), guest).value, std::optional<xbase::decimal>(6));
 
     QVERIFY(!n.draw(QStringLiteral("missing")));
     nelv::draw_request create;
     create.create_with = xbase::decimal(90000000);
-    QCOMPARE(n.draw(QStringLiteral("znum-001-extra"), create), std::optional<xbase::decimal>(90000000));
-    QCOMPARE(n.draw(QStringLiteral("znum-001-extra"), create), std::optional<xbase::decimal>(90000001));
+    QCOMPARE(n.draw(QStringLiteral("znum-001-extra"), create).value, std::optional<xbase::decimal>(90000000));
+    QCOMPARE(n.draw(QStringLiteral("znum-001-extra"), create).value, std::optional<xbase::decimal>(90000001));
     QVERIFY(n.number(QStringLiteral("znum-001-e")));  // created under the name cut to 10
     QCOMPARE(n.c_number().get_number(n.c_number().field_index(QStringLiteral("nnumber"))).to_int(), 90000002);
 
     // another session sees what was stored
     db::session other(fx.inst);
     nelv m(other, form(QStringLiteral("s_reser"), false));
-    QCOMPARE(m.draw(QStringLiteral("reg")), std::optional<xbase::decimal>(3));
+    QCOMPARE(m.draw(QStringLiteral("reg")).value, std::optional<xbase::decimal>(3));
+
+    // Why a draw gave nothing: no such counter, or its row in use by another workstation.
+    QCOMPARE(n.draw(QStringLiteral("missing")).why, nelv::draw_result::failure::missing);
+    QVERIFY(m.number(QStringLiteral("reg")));
+    QVERIFY(m.c_number().lock());
+    fx.s->set_lock_timeout(50);
+    const nelv::draw_result in_use = n.draw(QStringLiteral("reg"));
+    QVERIFY(!in_use);
+    QCOMPARE(in_use.why, nelv::draw_result::failure::locked);
+    m.c_number().unlock();
+    QCOMPARE(n.draw(QStringLiteral("reg")).value, std::optional<xbase::decimal>(4));
 }
 
 // Two processes draw from the same counter at the same time: every number once, none lost.

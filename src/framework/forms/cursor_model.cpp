@@ -4,7 +4,6 @@
 #include <QColor>
 
 #include "framework/general_procedures.h"
-#include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -12,32 +11,6 @@
 namespace forms {
 
 namespace {
-
-// Puts the cursor back where it stood when the model is done reading.
-class kept_position {
-public:
-    explicit kept_position(db::cursor& c) : c_(c), eof_(c.eof()), rec_(c.eof() ? 0 : c.recno()) {}
-    ~kept_position()
-    {
-        try {
-            if (eof_) {
-                if (c_.go_bottom())
-                    c_.skip(1);
-            } else {
-                c_.go_record(rec_);
-            }
-        } catch (const db::error&) {
-            c_.go_top();
-        }
-    }
-    kept_position(const kept_position&) = delete;
-    kept_position& operator=(const kept_position&) = delete;
-
-private:
-    db::cursor& c_;
-    bool eof_;
-    long long rec_;
-};
 
 QString shown(const xbase::value& v)
 {
@@ -58,23 +31,108 @@ QString shown(const xbase::value& v)
     }
 }
 
+// COUNT(*) of the cursor's stored rows that meet `where`; -1 when the statement cannot run.
+long long sql_count(db::cursor& c, const QString& where, const std::vector<xbase::value>& params)
+{
+    long long n = -1;
+    try {
+        c.owner().read_rows(QStringLiteral("SELECT COUNT(*) FROM ") + (c.is_work() ? c.alias() : c.table()) +
+                                QStringLiteral(" WHERE ") + where,
+                            params, [&](const std::vector<xbase::value>& r) {
+                                n = r[0].number().to_int();
+                                return false;
+                            });
+    } catch (const db::error&) {
+        return -1;
+    }
+    return n;
+}
+
+// Rows before the current record in an order whose key joins text fields: one index range
+// per key part (f1 < ?, then f1 = ? AND f2 < ?, ...) over the stored rows, the cursor's
+// pending rows aside. -1 when the key is of another kind.
+long long rank_by_sql(db::cursor& c)
+{
+    if (c.is_read_only() || !c.filter_expression().trimmed().isEmpty() || c.eof())
+        return -1;
+    std::vector<int> fields;
+    for (const QString& p : c.key_expression().remove(u' ').split(u'+')) {
+        const int f = c.field_index(p);
+        if (f < 0 || c.def().field(f).type != xbase::kind::text)
+            return -1;
+        fields.push_back(f);
+    }
+    long long n = 0;
+    QString equal;
+    std::vector<xbase::value> params;
+    for (int f : fields) {
+        const QString name = c.def().field(f).name;
+        const xbase::value v = c.get(f);
+        std::vector<xbase::value> p = params;
+        p.push_back(v);
+        const long long part = sql_count(c, equal + name + QStringLiteral(" < ?"), p);
+        if (part < 0)
+            return -1;
+        n += part;
+        equal += name + QStringLiteral(" = ? AND ");
+        params.push_back(v);
+    }
+    return n;
+}
+
 }  // namespace
 
 cursor_model::cursor_model(QObject* parent) : QAbstractTableModel(parent) {}
 
-cursor_model::~cursor_model() = default;
+cursor_model::~cursor_model()
+{
+    if (cursor_ && listener_ >= 0)
+        cursor_->unlisten(listener_);
+}
 
 void cursor_model::set_cursor(db::cursor* c)
 {
     beginResetModel();
+    if (cursor_ && listener_ >= 0 && cursor_ != c)
+        cursor_->unlisten(listener_);
+    if (cursor_ != c || listener_ < 0)
+        listener_ = c ? c->listen([this](const db::cursor_event& e) { on_event(e); }) : -1;
     cursor_ = c;
-    rows_.clear();
-    count_ = -1;
+    forget();
     field_index_.clear();
     for (const QString& f : fields_)
         field_index_.push_back(c ? c->field_index(f) : -1);
     highlight_ = c && !c->eof() ? c->recno() : 0;
     endResetModel();
+}
+
+void cursor_model::forget()
+{
+    rows_.clear();
+    count_ = -1;
+    top_rows_ = 0;
+}
+
+// The model follows its cursor: a move only moves the blue bar; any change of the rows
+// (a field replaced, rows appended, deleted, saved, reverted or read again, another
+// order) makes it read them again when the view next asks.
+void cursor_model::on_event(const db::cursor_event& e)
+{
+    switch (e.kind) {
+    case db::event_kind::moved:
+        set_highlight(e.recno);
+        break;
+    case db::event_kind::closed:
+        beginResetModel();
+        cursor_ = nullptr;
+        listener_ = -1;
+        forget();
+        endResetModel();
+        break;
+    default:
+        reload();
+        break;
+    }
 }
 
 void cursor_model::set_fields(const QStringList& fields)
@@ -105,63 +163,86 @@ void cursor_model::set_editable(bool on)
     editable_ = on;
 }
 
-namespace {
-
-// The stored rows of the cursor's table through one SQL count, adjusted by the cursor's own
-// pending rows (appended rows count, rows it marked deleted do not). Only for orders that
-// list every row; -1 when the count has to walk.
-long long counted_by_sql(db::cursor& c)
-{
-    if (c.is_read_only() || !c.filter_expression().trimmed().isEmpty())
-        return -1;
-    long long n = -1;
-    try {
-        c.owner().read_rows(QStringLiteral("SELECT COUNT(*) FROM ") + (c.is_work() ? c.alias() : c.table()), {},
-                            [&](const std::vector<xbase::value>& r) {
-                                n = r[0].number().to_int();
-                                return false;
-                            });
-    } catch (const db::error&) {
-        return -1;
-    }
-    if (n < 0)
-        return -1;
-    const std::vector<long long> pending = c.pending_rows();
-    if (pending.empty())
-        return n;
-    kept_position keep(c);
-    c.set_show_deleted(true);
-    for (long long r : pending) {
-        try {
-            if (!c.go_record(r))
-                continue;
-        } catch (const db::error&) {
-            continue;
-        }
-        if (r < 0 && !c.is_deleted())
-            ++n;  // appended, not stored yet
-        else if (r > 0 && c.is_deleted())
-            --n;  // stored, marked deleted in this cursor
-    }
-    c.set_show_deleted(false);
-    return n;
-}
-
-}  // namespace
-
 long long cursor_model::count_rows() const
 {
-    if (count_ < 0 && cursor_) {
-        count_ = counted_by_sql(*cursor_);
-        if (count_ < 0)
-            count_ = cursor_->count();
-    }
+    if (count_ < 0 && cursor_)
+        count_ = cursor_->visible_count();
     return cursor_ ? count_ : 0;
+}
+
+// The first page from the top; a table that ends within it is counted by that.
+void cursor_model::prime() const
+{
+    if (cursor_ && count_ < 0 && top_rows_ == 0)
+        extend_top(first_page);
+}
+
+// Reads `more` rows after those known from the top; reaching the end counts the table.
+void cursor_model::extend_top(int more) const
+{
+    db::bookmark from;
+    if (top_rows_ > 0) {
+        const auto it = rows_.find(top_rows_ - 1);
+        if (it == rows_.end()) {
+            // The row was let go of: read again from the nearest row known before it.
+            fetch(top_rows_ - 1);
+            return extend_top(more);
+        }
+        from = it->second.mark;
+    }
+    std::vector<db::row_view> page = cursor_->read_page(from, more + 1, false, false);
+    const bool ends = int(page.size()) <= more;
+    if (!ends)
+        page.pop_back();
+    const int first = top_rows_;
+    top_rows_ += int(page.size());
+    store_page(first, std::move(page));
+    if (ends)
+        count_ = top_rows_;
+    trim_cache(top_rows_ - 1);
+}
+
+long long cursor_model::shown_rows() const
+{
+    prime();
+    return count_ >= 0 ? count_ : top_rows_;
+}
+
+bool cursor_model::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && cursor_ && count_ < 0;
+}
+
+void cursor_model::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    const long long before = shown_rows();
+    extend_top(first_page);
+    const long long after = shown_rows();
+    if (after > before) {
+        beginInsertRows({}, int(before), int(after - 1));
+        endInsertRows();
+    }
+}
+
+void cursor_model::know_count()
+{
+    if (!cursor_ || count_ >= 0)
+        return;
+    const long long before = shown_rows();
+    if (count_ >= 0)
+        return;
+    count_rows();
+    if (count_ > before) {
+        beginInsertRows({}, int(before), int(count_ - 1));
+        endInsertRows();
+    }
 }
 
 int cursor_model::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(count_rows());
+    return parent.isValid() ? 0 : int(shown_rows());
 }
 
 int cursor_model::columnCount(const QModelIndex& parent) const
@@ -169,38 +250,29 @@ int cursor_model::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(fields_.size());
 }
 
-cursor_model::row_data cursor_model::snapshot() const
+void cursor_model::store_page(int first_row, std::vector<db::row_view>&& page) const
 {
-    row_data r;
-    r.recno = cursor_->recno();
-    r.values.reserve(field_index_.size());
-    for (int f : field_index_)
-        r.values.push_back(f < 0 ? xbase::value::null() : cursor_->get(f));
-    return r;
+    for (size_t i = 0; i < page.size(); ++i)
+        rows_.insert_or_assign(first_row + int(i), std::move(page[i]));
 }
 
-// Steps from a row whose record is known (or from the top, known_row 0 with recno 0, or the
-// bottom, recno -1) to `target`, keeping the rows near it, and one page further on.
-void cursor_model::read_from(int known_row, long long known_recno, int target) const
+// Reads from a known row (its bookmark; empty = the top reading forward, the bottom
+// reading backward) towards `target`, and a page beyond it.
+void cursor_model::read_around(int known_row, const db::bookmark& from, int target) const
 {
-    db::cursor& c = *cursor_;
-    kept_position keep(c);
-    bool on = known_recno == 0 ? c.go_top() : known_recno == -1 ? c.go_bottom() : c.go_record(known_recno);
-    if (!on)
-        return;
-    const int last = int(count_rows()) - 1;
-    const int step = target >= known_row ? 1 : -1;
-    const int end = std::clamp(target + step * (page_ - 1), 0, last);
-    for (int row = known_row;; row += step) {
-        if (c.eof() || c.bof() && row != known_row)
-            break;
-        if (std::abs(row - target) < 2 * page_ || (step > 0 ? row >= target : row <= target))
-            rows_.try_emplace(row, snapshot());
-        if (row == end)
-            break;
-        c.skip(step);
-        if (step < 0 && c.bof())
-            break;
+    if (target > known_row || (from.empty() && known_row == 0)) {
+        const bool from_top = from.empty() && known_row == 0;
+        const int n = target - known_row + page_;
+        std::vector<db::row_view> page = cursor_->read_page(from, n, false, from_top);
+        store_page(from_top ? 0 : known_row + 1, std::move(page));
+    } else {
+        const bool from_bottom = from.empty();
+        const int n = known_row - target + page_;
+        std::vector<db::row_view> page = cursor_->read_page(from, n, true, from_bottom);
+        // The rows come in the order's order and end right before the known row (at it from
+        // the bottom).
+        const int last = from_bottom ? known_row : known_row - 1;
+        store_page(last - int(page.size()) + 1, std::move(page));
     }
 }
 
@@ -213,36 +285,34 @@ void cursor_model::trim_cache(int around) const
     rows_.erase(rows_.upper_bound(around + keep), rows_.end());
 }
 
-const cursor_model::row_data* cursor_model::fetch(int row) const
+const db::row_view* cursor_model::fetch(int row) const
 {
-    if (!cursor_ || row < 0 || row >= count_rows())
+    if (!cursor_ || row < 0 || row >= shown_rows())
         return nullptr;
     if (auto it = rows_.find(row); it != rows_.end())
         return &it->second;
-    // Start from the nearest row already known: the top, the bottom, or a row read before.
+    // From the nearest row known: the top, the bottom (once counted), or a row read before.
     int from = 0;
-    long long rec = 0;
-    int distance = row;
-    const int last = int(count_rows()) - 1;
-    if (last - row < distance) {
-        from = last;
-        rec = -1;
-        distance = last - row;
+    db::bookmark mark;
+    int distance = row + 1;
+    if (count_ >= 0 && int(count_) - 1 - row < distance) {
+        from = int(count_) - 1;
+        distance = from - row;
     }
     auto after = rows_.lower_bound(row);
     if (after != rows_.end() && after->first - row < distance) {
         from = after->first;
-        rec = after->second.recno;
+        mark = after->second.mark;
         distance = after->first - row;
     }
     if (after != rows_.begin()) {
         auto before = std::prev(after);
         if (row - before->first < distance) {
             from = before->first;
-            rec = before->second.recno;
+            mark = before->second.mark;
         }
     }
-    read_from(from, rec, row);
+    read_around(from, mark, row);
     trim_cache(row);
     auto it = rows_.find(row);
     return it == rows_.end() ? nullptr : &it->second;
@@ -252,14 +322,16 @@ QVariant cursor_model::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
-    const row_data* r = fetch(index.row());
+    const db::row_view* r = fetch(index.row());
     if (!r)
         return {};
-    const bool current = r->recno == highlight_;
+    const bool current = r->mark.recno == highlight_;
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
-        return shown(r->values[size_t(index.column())]);
+    case Qt::EditRole: {
+        const int f = field_index_[size_t(index.column())];
+        return f < 0 ? QVariant() : QVariant(shown(r->values[size_t(f)]));
+    }
     case Qt::BackgroundRole:
         return current ? QBrush(QColor(0, 0, 255)) : QBrush(QColor(255, 255, 255));
     case Qt::ForegroundRole:
@@ -306,13 +378,13 @@ bool cursor_model::setData(const QModelIndex& index, const QVariant& value, int 
         v = xbase::value(text);
         break;
     case xbase::kind::date:
-        v = xbase::value(xbase::ctod(text));
+        v = xbase::value(xbase::ctod(text, cursor_->owner().settings()));
         break;
     case xbase::kind::logical:
         v = xbase::value(text.startsWith(u'Y', Qt::CaseInsensitive) || text.startsWith(u'T', Qt::CaseInsensitive));
         break;
     default:
-        v = xbase::value(xbase::val(text));
+        v = xbase::value(xbase::val(text, cursor_->owner().settings()));
         break;
     }
     try {
@@ -320,59 +392,24 @@ bool cursor_model::setData(const QModelIndex& index, const QVariant& value, int 
     } catch (const db::error&) {
         return false;
     }
-    rows_.erase(index.row());
-    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
     return true;
 }
 
 long long cursor_model::record_at(int row) const
 {
-    const row_data* r = fetch(row);
-    return r ? r->recno : 0;
+    const db::row_view* r = fetch(row);
+    return r ? r->mark.recno : 0;
 }
 
 xbase::value cursor_model::value_at(int row, int column) const
 {
-    const row_data* r = fetch(row);
-    if (!r || column < 0 || column >= int(r->values.size()))
+    const db::row_view* r = fetch(row);
+    if (!r || column < 0 || column >= int(field_index_.size()) || field_index_[size_t(column)] < 0)
         return xbase::value::null();
-    return r->values[size_t(column)];
+    return r->values[size_t(field_index_[size_t(column)])];
 }
 
-namespace {
-
-// Rows before the current record in an order whose key joins text fields: one SQL count
-// over the stored rows (the cursor's pending rows aside). -1 when the key is of another kind.
-long long rank_by_sql(db::cursor& c)
-{
-    const QStringList parts = c.key_expression().remove(u' ').split(u'+');
-    QStringList columns;
-    for (const QString& p : parts) {
-        const int f = c.field_index(p);
-        if (f < 0 || c.def().field(f).type != xbase::kind::text)
-            return -1;
-        columns << c.def().field(f).name;
-    }
-    const xbase::value key = c.key_value();
-    if (!key.is_text() || c.is_read_only() || !c.filter_expression().trimmed().isEmpty())
-        return -1;
-    long long n = -1;
-    try {
-        c.owner().read_rows(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 < ?")
-                                .arg(c.is_work() ? c.alias() : c.table(), columns.join(QStringLiteral(" || "))),
-                            {key}, [&](const std::vector<xbase::value>& r) {
-                                n = r[0].number().to_int();
-                                return false;
-                            });
-    } catch (const db::error&) {
-        return -1;
-    }
-    return n;
-}
-
-}  // namespace
-
-int cursor_model::row_of_current() const
+int cursor_model::row_of_current()
 {
     if (!cursor_ || cursor_->eof())
         return -1;
@@ -380,45 +417,49 @@ int cursor_model::row_of_current() const
     const long long rec = c.recno();
     std::map<long long, int> known;
     for (const auto& [row, r] : rows_) {
-        if (r.recno == rec)
+        if (r.mark.recno == rec)
             return row;
-        known.emplace(r.recno, row);
+        known.emplace(r.mark.recno, row);
     }
-    // A few steps either way reach a row read before, the top or the bottom.
+    // A page or two either way reaches a row read before, the top or the bottom.
+    const db::bookmark here = c.mark();
     const int reach = 4 * page_;
-    {
-        kept_position keep(c);
-        for (int steps = 1; steps <= reach; ++steps) {
-            c.skip(-1);
-            if (c.bof())
-                return steps - 1;
-            if (auto it = known.find(c.recno()); it != known.end())
-                return it->second + steps;
-        }
-    }
-    {
-        kept_position keep(c);
-        for (int steps = 1; steps <= reach; ++steps) {
-            c.skip(1);
-            if (c.eof())
-                return int(count_rows()) - steps;
-            if (auto it = known.find(c.recno()); it != known.end())
-                return it->second - steps;
-        }
-    }
-    const long long ranked = rank_by_sql(c);
-    if (ranked >= 0) {
-        // Known from now on: the rows around it are read from here, not from the top.
-        const int row = int(std::min(ranked, count_rows() - 1));
-        rows_.insert_or_assign(row, snapshot());
+    std::vector<db::row_view> before = c.read_page(here, reach, true, false);
+    for (size_t i = before.size(); i-- > 0;)
+        if (auto it = known.find(before[i].mark.recno); it != known.end())
+            return it->second + int(before.size() - i);
+    if (int(before.size()) < reach) {
+        const int row = int(before.size());
+        while (row >= shown_rows() && canFetchMore({}))
+            fetchMore({});
         return row;
     }
-    // Count from the top.
-    kept_position keep(c);
-    int steps = 0;
-    for (c.skip(-1); !c.bof(); c.skip(-1))
-        ++steps;
-    return steps;
+    std::vector<db::row_view> after = c.read_page(here, reach, false, false);
+    for (size_t i = 0; i < after.size(); ++i)
+        if (auto it = known.find(after[i].mark.recno); it != known.end())
+            return it->second - int(i + 1);
+    know_count();
+    if (int(after.size()) < reach)
+        return int(count_rows()) - 1 - int(after.size());
+    const long long ranked = rank_by_sql(c);
+    const int row = ranked >= 0 ? int(std::min(ranked, count_rows() - 1)) : -1;
+    if (row >= 0) {
+        // Known from now on: the rows around it are read from here, not from the top.
+        std::vector<db::row_view> at = c.read_page(here, 1, false, true);
+        if (!at.empty())
+            rows_.insert_or_assign(row, std::move(at.front()));
+        return row;
+    }
+    // A key of another kind: count from the top.
+    long long steps = 0;
+    for (db::bookmark b = here;;) {
+        std::vector<db::row_view> page = c.read_page(b, 4096, true, false);
+        steps += static_cast<long long>(page.size());
+        if (int(page.size()) < 4096)
+            break;
+        b = page.front().mark;
+    }
+    return int(steps);
 }
 
 bool cursor_model::go_row(int row)
@@ -441,15 +482,15 @@ void cursor_model::set_highlight(long long recno)
     if (recno == highlight_)
         return;
     highlight_ = recno;
-    if (count_rows() > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole, Qt::ForegroundRole});
+    const int rows = int(count_ >= 0 ? count_ : top_rows_);
+    if (rows > 0)
+        emit dataChanged(index(0, 0), index(rows - 1, columnCount() - 1), {Qt::BackgroundRole, Qt::ForegroundRole});
 }
 
 void cursor_model::reload()
 {
     beginResetModel();
-    rows_.clear();
-    count_ = -1;
+    forget();
     highlight_ = cursor_ && !cursor_->eof() ? cursor_->recno() : 0;
     endResetModel();
 }

@@ -2,11 +2,12 @@
 // included (appended rows in their place, rows marked deleted left out), as a Qt table
 // model for the framework's grids.
 //
-// Rows are read lazily in pages around what the view asks for and kept while nothing
-// changes; the model never walks the whole table to open, to size its rows or to place the
-// scroll bar: it starts from the nearest row it knows (the top, the bottom, or a row read
-// before). Reading leaves the cursor where it stood: the record pointer, its relations and
-// its pending changes are as before each call.
+// Rows are read in pages around what the view asks for, by bookmark from the nearest row it
+// knows (the top, the bottom, or a row read before), without moving the cursor; they are
+// kept until the cursor tells of a change (its events). The model never walks the whole
+// table to open, to size its rows or to place the scroll bar: rows become known from the
+// top as the view scrolls there, and the whole count is taken only when the bottom or a
+// far row is asked for.
 //
 // The row of the cursor's current record is marked as the current row (white on blue);
 // the grid moves the cursor when the user moves to another row (go_row).
@@ -18,11 +19,8 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include "platform/db/cursor.h"
 #include "platform/xbase/value.h"
-
-namespace db {
-class cursor;
-}
 
 namespace forms {
 
@@ -45,7 +43,12 @@ public:
     // Rows of one read.
     void set_page_size(int rows) { page_ = std::max(8, rows); }
 
+    // Rows are made known from the top a page at a time, as the view scrolls; the whole
+    // count only when the bottom or a far row is asked for.
     int rowCount(const QModelIndex& parent = {}) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    void know_count();
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
@@ -58,7 +61,7 @@ public:
     // The value of field column `column` in `row` (null when none).
     xbase::value value_at(int row, int column) const;
     // The row of the cursor's current record, -1 at the end of the table.
-    int row_of_current() const;
+    int row_of_current();
     // Moves the cursor to the record of `row`; false when there is none.
     bool go_row(int row);
     // The record marked as current (white on blue); the cursor's by default.
@@ -71,18 +74,19 @@ public:
     void follow_current();
 
 private:
-    struct row_data {
-        long long recno = 0;
-        std::vector<xbase::value> values;
-    };
-
-    const row_data* fetch(int row) const;
-    void read_from(int known_row, long long known_recno, int target) const;
+    const db::row_view* fetch(int row) const;
+    void read_around(int known_row, const db::bookmark& from, int target) const;
+    void store_page(int first_row, std::vector<db::row_view>&& page) const;
     void trim_cache(int around) const;
     long long count_rows() const;
-    row_data snapshot() const;
+    long long shown_rows() const;
+    void prime() const;
+    void extend_top(int more) const;
+    void on_event(const db::cursor_event& e);
+    void forget();
 
     db::cursor* cursor_ = nullptr;
+    int listener_ = -1;
     QStringList fields_;
     std::vector<int> field_index_;
     std::vector<QString> headers_;
@@ -90,8 +94,10 @@ private:
     int page_ = 64;
     bool editable_ = false;
     long long highlight_ = 0;
-    mutable long long count_ = -1;
-    mutable std::map<int, row_data> rows_;
+    static constexpr int first_page = 256;
+    mutable long long count_ = -1;    // every row of the order, -1 until counted
+    mutable int top_rows_ = 0;        // rows known from the top meanwhile
+    mutable std::map<int, db::row_view> rows_;
 };
 
 }  // namespace forms

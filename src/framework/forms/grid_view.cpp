@@ -110,41 +110,23 @@ void grid_view::apply_edit_state(bool /*enabled*/, bool read_only)
 void grid_view::release_source()
 {
     model_data_.set_cursor(nullptr);
-    shown_signature_.clear();
 }
 
 void grid_view::restore_source()
 {
     model_data_.set_cursor(source());
-    shown_signature_ = signature();
     show_current();
 }
 
-// What the rows depend on: the records (and pending rows) of the cursor and its order.
-QString grid_view::signature() const
-{
-    db::cursor* c = model_data_.source();
-    if (!c)
-        return {};
-    QString s = c->order() + u'|' + QString::number(c->reccount());
-    for (long long r : c->pending_rows())
-        s += u',' + QString::number(r);
-    return s;
-}
-
+// The model follows its cursor's changes itself; a refresh re-points it when the form's
+// cursor of that alias is another one, and brings the current record into view.
 void grid_view::refresh_grid()
 {
     if (model_data_.source() != source()) {
         restore_source();
         return;
     }
-    const QString now = signature();
-    if (now != shown_signature_) {
-        shown_signature_ = now;
-        model_data_.reload();
-    } else {
-        model_data_.follow_current();
-    }
+    model_data_.follow_current();
     show_current();
 }
 

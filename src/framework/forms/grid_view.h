@@ -80,11 +80,9 @@ protected:
 
 private:
     void rebuild_fields();
-    QString signature() const;
 
     cursor_model model_data_;
     std::vector<grid_column*> columns_;
-    QString shown_signature_;
     int current_column_ = 0;
 };
 

@@ -6,9 +6,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "framework/forms/label_row.h"
 #include "framework/forms/nelv_calendar_month.h"
 #include "framework/forms/nelvtextbox.h"
-#include "platform/db/cursor.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
@@ -111,8 +111,7 @@ QString m_calendar::month_header(int month)
 {
     if (!nelv1.readlabel(QStringLiteral("LA"), QStringLiteral("month%1").arg(month, 2, 10, QLatin1Char('0'))))
         return {};
-    db::cursor& l = nelv1.c_label();
-    QString t = xbase::alltrim(l.get_text(l.field_index(QStringLiteral("header"))));
+    QString t = xbase::alltrim(forms::label_column(nelv1, "header"));
     if (t.endsWith(u':'))
         t.chop(1);
     return t;

@@ -11,10 +11,9 @@
 #include "framework/forms/modal_state.h"
 
 m_msgbox::m_msgbox(const forms::question& q, bool release_toolbar, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), releasetoolbar(release_toolbar)
+    : fixed_dialog(parent), releasetoolbar(release_toolbar)
 {
     setObjectName(q.buttons.size() >= 3 ? QStringLiteral("m_msgbox3") : QStringLiteral("m_msgbox"));
-    setModal(true);
     forms::modal_state::opening();
     setWindowTitle(q.caption);
 
@@ -46,8 +45,7 @@ m_msgbox::m_msgbox(const forms::question& q, bool release_toolbar, QWidget* pare
         const int answer = i + 1;
         connect(b, &QPushButton::clicked, this, [this, answer] {
             status = answer;
-            closing_ = true;
-            done(answer);
+            fixed_dialog::answer(answer);
         });
         buttons_ << b;
         row->addWidget(b);
@@ -88,23 +86,3 @@ int m_msgbox::ask()
     forms::modal_state::closing(releasetoolbar);
     return status;
 }
-
-void m_msgbox::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}
-
-void m_msgbox::closeEvent(QCloseEvent* e)
-{
-    // Only a button answers.
-    if (!closing_)
-        e->ignore();
-    else
-        QDialog::closeEvent(e);
-}
-
-void m_msgbox::reject() {}

@@ -7,7 +7,7 @@
 // unattended program.
 #pragma once
 
-#include <QDialog>
+#include "framework/forms/fixed_dialog.h"
 #include <QList>
 
 #include "framework/forms/messages.h"
@@ -15,7 +15,7 @@
 class QPushButton;
 class QLabel;
 
-class m_msgbox : public QDialog {
+class m_msgbox : public fixed_dialog {
     Q_OBJECT
 public:
     m_msgbox(const forms::question& q, bool release_toolbar, QWidget* parent = nullptr);
@@ -30,15 +30,7 @@ public:
     QPushButton* button(int n) const;   // 1-based; named "command1" .. "command3"
     QLabel* message() const { return message_; }
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-
-public slots:
-    void reject() override;
-
 private:
     QList<QPushButton*> buttons_;
     QLabel* message_ = nullptr;
-    bool closing_ = false;
 };

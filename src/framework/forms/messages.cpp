@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "framework/forms/label_row.h"
 #include "framework/forms/m_msgbox.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "framework/run_log.h"
-#include "platform/db/cursor.h"
 #include "platform/xbase/convert.h"
 
 namespace forms {
@@ -20,12 +20,6 @@ messages::responder& current_responder()
     return r;
 }
 
-QString column(nelv& n, const char* name)
-{
-    db::cursor& l = n.c_label();
-    return l.get_text(l.field_index(QLatin1String(name)));
-}
-
 question base_texts(nelv& n, const QString& row, const QString& fallback_code, bool* found)
 {
     question q;
@@ -35,7 +29,7 @@ question base_texts(nelv& n, const QString& row, const QString& fallback_code, b
     *found = n.readlabel(QStringLiteral("FC"), row);
     if (*found) {
         q.caption = n.label();
-        q.message = xbase::rtrim(column(n, "errorm"));
+        q.message = xbase::rtrim(forms::label_column(n, "errorm"));
     }
     return q;
 }
@@ -81,7 +75,7 @@ question messages::msgbox_texts(nelv& n, const QString& row, const QString& fall
     question q = base_texts(n, row, fallback_code, &found);
     q.buttons = {QStringLiteral("***"), QStringLiteral("***")};
     if (found) {
-        const QString header = column(n, "header");
+        const QString header = forms::label_column(n, "header");
         q.buttons = {xbase::rtrim(header.mid(0, 15)), xbase::rtrim(header.mid(15, 14))};
         q.code = header.mid(29, 1);
     }
@@ -95,7 +89,7 @@ question messages::msg3box_texts(nelv& n, const QString& row, const QString& fal
     question q = base_texts(n, row, fallback_code, &found);
     q.buttons = {QStringLiteral("***"), QStringLiteral("***"), QStringLiteral("***")};
     if (found) {
-        const QString header = column(n, "header");
+        const QString header = forms::label_column(n, "header");
         q.buttons = {xbase::rtrim(header.mid(0, 12)), xbase::rtrim(header.mid(12, 12)), xbase::rtrim(header.mid(24, 12))};
         q.code = header.mid(36, 1);
     }

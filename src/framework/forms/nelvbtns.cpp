@@ -7,8 +7,10 @@
 #include <QTabWidget>
 
 #include "framework/forms/form_control.h"
+#include "framework/forms/list_print.h"
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/messages.h"
+#include "framework/forms/nelvcmdbutton.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -49,18 +51,17 @@ nelvbtns::nelvbtns(nelvform& form, QWidget* container) : QWidget(container ? con
 
     form_.on_start([this] { init(); });
     form_.on_close([this] { return may_close(); }, [this] { destroy(); });
+    new list_print(*this);  // cmdpr2, cmdpv2 and the layout variant
 }
 
 nelvbtns::~nelvbtns() = default;
 
-QPushButton* nelvbtns::make_button(const QString& name, const QString& name2)
+nelvcmdbutton* nelvbtns::make_button(const QString& name, const QString& name2)
 {
-    auto* b = new QPushButton(this);
-    b->setObjectName(name);
+    auto* b = new nelvcmdbutton(name, this, name2);
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::TabFocus);
     buttons_[name.toLower()] = b;
-    faces_[name.toLower()].name2 = name2;
     return b;
 }
 
@@ -72,8 +73,8 @@ QPushButton* nelvbtns::button(const QString& name) const
 
 bool nelvbtns::button_disabled(const QString& name) const
 {
-    const auto it = faces_.find(name.toLower());
-    return it != faces_.end() && it->second.disabled;
+    const auto it = buttons_.find(name.toLower());
+    return it != buttons_.end() && it->second->disabled;
 }
 
 void nelvbtns::set_enabled(const QString& name, bool on)
@@ -83,44 +84,21 @@ void nelvbtns::set_enabled(const QString& name, bool on)
 }
 
 // Captions, tooltips and status texts of both faces, and the security rule, from the
-// buttons' "BC" rows; a missing row shows "* " and the row's name.
+// buttons' "BC" rows.
 void nelvbtns::read_faces()
 {
-    nelv& n = form_.nelv1;
-    for (auto& [key, f] : faces_) {
-        QPushButton* b = buttons_[key];
-        const QString name = b->objectName();
-        if (n.readlabel(QStringLiteral("BC"), name)) {
-            db::cursor& l = n.c_label();
-            f.caption1 = n.label();
-            f.tooltip1 = xbase::rtrim(l.get_text(l.field_index(QStringLiteral("header"))));
-            f.status1 = l.get_text(l.field_index(QStringLiteral("errorm")));
-            f.disabled = n.label_rule_applies(QStringLiteral("disabled"));
-            b->setVisible(!n.label_rule_applies(QStringLiteral("invisible")));
-        } else {
-            f.caption1 = QStringLiteral("* ") + name;
-        }
-        if (!f.name2.isEmpty()) {
-            if (n.readlabel(QStringLiteral("BC"), f.name2)) {
-                db::cursor& l = n.c_label();
-                f.caption2 = n.label();
-                f.tooltip2 = xbase::rtrim(l.get_text(l.field_index(QStringLiteral("header"))));
-                f.status2 = l.get_text(l.field_index(QStringLiteral("errorm")));
-            } else {
-                f.caption2 = QStringLiteral("* ") + f.name2;
-            }
-        }
-        show_face(name, false);
-    }
+    for (auto& [key, b] : buttons_)
+        b->init_texts(form_.nelv1);
+    // The form's own buttons show only when the form gives them a caption.
+    for (const char* n : {"cmd1", "cmd2", "cmd3"})
+        if (QPushButton* b = button(QString::fromLatin1(n)); b && b->text().trimmed().isEmpty())
+            b->hide();
 }
 
 void nelvbtns::show_face(const QString& name, bool second)
 {
-    const face& f = faces_[name.toLower()];
-    QPushButton* b = button(name);
-    b->setText(second ? f.caption2 : f.caption1);
-    b->setToolTip(second ? f.tooltip2 : f.tooltip1);
-    b->setStatusTip(second ? f.status2 : f.status1);
+    if (const auto it = buttons_.find(name.toLower()); it != buttons_.end())
+        it->second->show_face(second ? 2 : 1);
 }
 
 std::vector<db::cursor*> nelvbtns::tables() const

@@ -25,6 +25,7 @@
 #include "framework/forms/nelvform.h"
 
 class QPushButton;
+class nelvcmdbutton;
 
 namespace db {
 class cursor;
@@ -115,14 +116,7 @@ public:
     bool read_only() const;
 
 private:
-    struct face {
-        QString caption1, tooltip1, status1;
-        QString caption2, tooltip2, status2;
-        QString name2;
-        bool disabled = false;
-    };
-
-    QPushButton* make_button(const QString& name, const QString& name2 = {});
+    nelvcmdbutton* make_button(const QString& name, const QString& name2 = {});
     void read_faces();
     void show_face(const QString& name, bool second);
     enum class move_to { first, previous, next, last };
@@ -160,7 +154,6 @@ private:
     void set_enabled(const QString& name, bool on);
 
     nelvform& form_;
-    std::map<QString, QPushButton*> buttons_;
-    std::map<QString, face> faces_;
+    std::map<QString, nelvcmdbutton*> buttons_;
     bool first_edit_box_ = true;
 };

@@ -118,7 +118,12 @@ void nelvbtns::save()
                                      ? xbase::rtrim(n.c_label().get_text(n.c_label().field_index(QStringLiteral("errorm"))))
                                      : QStringLiteral("*** msgdupkey")) +
                                 QStringLiteral("\r\n");
-                    n.errorf += QStringLiteral("dupkey;");
+                    // The key's own controls show the error colour.
+                    forms::walk_controls(&form_, [&](forms::form_control& k) {
+                        if (k.keyfield && forms::is_input_control(k))
+                            n.errorf += k.name().mid(2).toLower() + u';';
+                        return true;
+                    });
                 }
             }
         }

@@ -1,9 +1,9 @@
 #include "framework/forms/nelvcmdbutton.h"
 
+#include "framework/forms/label_row.h"
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
-#include "platform/db/cursor.h"
 #include "platform/xbase/convert.h"
 
 nelvcmdbutton::nelvcmdbutton(const QString& name, QWidget* parent, const QString& second_name)
@@ -17,10 +17,7 @@ xbase::value nelvcmdbutton::value() const { return xbase::value(text()); }
 
 void nelvcmdbutton::read_faces(nelv& n)
 {
-    const auto column = [&](const char* f) {
-        db::cursor& l = n.c_label();
-        return l.get_text(l.field_index(QLatin1String(f)));
-    };
+    const auto column = [&](const char* f) { return forms::label_column(n, f); };
     if (n.readlabel(QStringLiteral("BC"), objectName())) {
         caption1 = xbase::rtrim(column("label"));
         tooltiptext1 = xbase::rtrim(column("header"));
@@ -78,7 +75,7 @@ void nelvcmdbutton::show_face(int which)
 void nelvcmdbutton::on_refresh()
 {
     nelvform* f = form();
-    if (!f || !f->lorgfirm || !f->lorgfirmrefresh)
+    if (!forms::house_refresh(f))
         return;
     const int showing = face();
     read_faces(f->nelv1);

@@ -79,6 +79,9 @@ nelvform::~nelvform()
 {
     if (started_)
         qApp->removeEventFilter(this);
+    // The grids let go of their cursors before the data session closes them.
+    for (forms::grid_view* g : findChildren<forms::grid_view*>())
+        g->release_source();
 }
 
 db::cursor& nelvform::open_table(const QString& table, const QString& alias, const QString& order)
@@ -329,8 +332,12 @@ void nelvform::refresh_form()
     } else if (!initialize) {
         apply_caption_house();
     }
-    forms::walk_controls(this, [](forms::form_control& c) {
+    // Every control shows its field again, and the fields named in the collected errors
+    // show the error colour.
+    forms::walk_controls(this, [this](forms::form_control& c) {
         c.refresh();
+        if (forms::is_input_control(c))
+            c.set_in_error(nelv1.field_in_error(c.name()));
         return true;
     });
     for (form_grid* g : grids_)

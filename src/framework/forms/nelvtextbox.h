@@ -14,10 +14,11 @@
 #include <QPointer>
 
 #include "framework/forms/form_control.h"
+#include "framework/forms/input_props.h"
 
 class nelv_calendar_container;
 
-class nelvtextbox : public QLineEdit, public forms::form_control {
+class nelvtextbox : public QLineEdit, public forms::form_control, public forms::input_props {
     Q_OBJECT
 public:
     explicit nelvtextbox(const QString& name, QWidget* parent = nullptr, const QString& source = {});
@@ -31,7 +32,6 @@ public:
     xbase::kind value_kind = xbase::kind::text;
     int field_width = 0;   // characters of a text field; 0 = no limit
     int decimals = 0;      // of a number field
-    int alignright = 0;    // right-aligned in this many characters on leaving
     bool calendar_enabled = true;
     nelv_calendar_container* calendar_button = nullptr;
     QPointer<QWidget> calendar;   // the date picker serving this box, while it is open

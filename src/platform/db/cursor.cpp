@@ -499,6 +499,21 @@ const value& lazy_of(impl& d, long long recno, int field)
     return d.memo_values[size_t(field)];
 }
 
+void stored_row_values(impl& d, std::vector<value>& out)
+{
+    const long long rn = db_recno(d, d.w);
+    const int nf = d.def().field_count();
+    out.clear();
+    out.reserve(size_t(nf));
+    for (int f = 0; f < nf; ++f) {
+        const int c = d.layout->field_cell(d.plan, f);
+        if (c >= 0 && d.win.holds(c))
+            out.push_back(decode_cell(d, f, d.win.at(d.w, c)));
+        else
+            out.push_back(lazy_of(d, rn, f));
+    }
+}
+
 }  // namespace detail
 
 int cursor::field_index(const QString& name) const { return d_->def().field_index(name); }
@@ -558,10 +573,14 @@ inline int read_cell(impl& d, int field)
     std::vector<sql_value> k;
     db_key(d, d.w, k);
     const int rest = d.win.rows - d.w;
+    const int old_w = d.w;
     row_window old = std::move(d.win);
     d.win = {};
     fetch_from(d, k, rn - 1, false, rest + 1);
     if (d.win.rows > 0 && db_recno(d, 0) == rn) {
+        // The caller may have read other cells at the version before: that one stays the
+        // row's baseline, so that a change based on them is a conflict if the row moved on.
+        d.win.cells[2].i = old.at(old_w, 2).i;
         set_db(d, 0);
         return c;
     }
@@ -597,96 +616,76 @@ namespace {
 }
 }  // namespace
 
+namespace {
+// The typed reads share their checks and their three sources: the buffer of a pending row,
+// the window's cell, or the row read on demand.
+template <class Ok, class FromValue, class FromCell>
+auto typed_get(impl& d, int field, Ok kind_ok, FromValue from_value, FromCell from_cell)
+{
+    need_row(d);
+    need_field(d, field);
+    const field_def& f = d.def().field(field);
+    if (!kind_ok(f))
+        wrong_kind(d, field);
+    if (d.where == impl::at::pend)
+        return from_value(d.p->cur[size_t(field)]);
+    const int c = read_cell(d, field);
+    if (c < 0)
+        return from_value(lazy_of(d, db_recno(d, d.w), field));
+    return from_cell(d.win.at(d.w, c), f);
+}
+
+bool of_kind(const field_def& f, kind k) { return f.type == k; }
+}  // namespace
+
 QString cursor::get_text(int field) const
 {
-    need_row(*d_);
-    need_field(*d_, field);
-    const field_def& f = d_->def().field(field);
-    if (f.type != kind::text && f.type != kind::memo)
-        wrong_kind(*d_, field);
-    if (d_->where == impl::at::pend)
-        return d_->p->cur[size_t(field)].text();
-    int c = read_cell(*d_, field);
-    if (c < 0)
-        return lazy_of(*d_, db_recno(*d_, d_->w), field).text();
-    const cell& x = d_->win.at(d_->w, c);
-    if (x.len < 0)
-        return {};
-    return d_->layout->map().from_store(cell_text(*d_, x), x.len);
+    return typed_get(
+        *d_, field, [](const field_def& f) { return f.type == kind::text || f.type == kind::memo; },
+        [](const value& v) { return v.text(); },
+        [this](const cell& x, const field_def&) {
+            return x.len < 0 ? QString() : d_->layout->map().from_store(cell_text(*d_, x), x.len);
+        });
 }
 
 xbase::decimal cursor::get_number(int field) const
 {
-    need_row(*d_);
-    need_field(*d_, field);
-    const field_def& f = d_->def().field(field);
-    if (f.type != kind::number && f.type != kind::integer && f.type != kind::currency)
-        wrong_kind(*d_, field);
-    if (d_->where == impl::at::pend)
-        return d_->p->cur[size_t(field)].number();
-    const int c = read_cell(*d_, field);
-    if (c < 0)
-        return lazy_of(*d_, db_recno(*d_, d_->w), field).number();
-    const cell& x = d_->win.at(d_->w, c);
-    int scale = f.type == kind::number ? f.decimals : (f.type == kind::currency ? 4 : 0);
-    return xbase::decimal::from_raw(x.i, scale);
+    return typed_get(
+        *d_, field,
+        [](const field_def& f) { return f.type == kind::number || f.type == kind::integer || f.type == kind::currency; },
+        [](const value& v) { return v.number(); },
+        [](const cell& x, const field_def& f) {
+            const int scale = f.type == kind::number ? f.decimals : (f.type == kind::currency ? 4 : 0);
+            return xbase::decimal::from_raw(x.i, scale);
+        });
 }
 
 long long cursor::get_integer(int field) const
 {
-    need_row(*d_);
-    need_field(*d_, field);
-    const field_def& f = d_->def().field(field);
-    if (!(f.type == kind::integer || (f.type == kind::number && f.decimals == 0)))
-        wrong_kind(*d_, field);
-    if (d_->where == impl::at::pend)
-        return d_->p->cur[size_t(field)].number().to_int();
-    const int c = read_cell(*d_, field);
-    if (c < 0)
-        return lazy_of(*d_, db_recno(*d_, d_->w), field).number().to_int();
-    return d_->win.at(d_->w, c).i;
+    return typed_get(
+        *d_, field, [](const field_def& f) { return f.type == kind::integer || (f.type == kind::number && f.decimals == 0); },
+        [](const value& v) { return static_cast<long long>(v.number().to_int()); }, [](const cell& x, const field_def&) { return x.i; });
 }
 
 xbase::date cursor::get_date(int field) const
 {
-    need_row(*d_);
-    need_field(*d_, field);
-    if (d_->def().field(field).type != kind::date)
-        wrong_kind(*d_, field);
-    if (d_->where == impl::at::pend)
-        return d_->p->cur[size_t(field)].as_date();
-    const int c = read_cell(*d_, field);
-    if (c < 0)
-        return lazy_of(*d_, db_recno(*d_, d_->w), field).as_date();
-    return xbase::date::from_jdn(d_->win.at(d_->w, c).i);
+    return typed_get(
+        *d_, field, [](const field_def& f) { return of_kind(f, kind::date); }, [](const value& v) { return v.as_date(); },
+        [](const cell& x, const field_def&) { return xbase::date::from_jdn(x.i); });
 }
 
 xbase::datetime cursor::get_datetime(int field) const
 {
-    need_row(*d_);
-    need_field(*d_, field);
-    if (d_->def().field(field).type != kind::datetime)
-        wrong_kind(*d_, field);
-    if (d_->where == impl::at::pend)
-        return d_->p->cur[size_t(field)].as_datetime();
-    const int c = read_cell(*d_, field);
-    if (c < 0)
-        return lazy_of(*d_, db_recno(*d_, d_->w), field).as_datetime();
-    return xbase::datetime::from_seconds(d_->win.at(d_->w, c).i);
+    return typed_get(
+        *d_, field, [](const field_def& f) { return of_kind(f, kind::datetime); }, [](const value& v) { return v.as_datetime(); },
+        [](const cell& x, const field_def&) { return xbase::datetime::from_seconds(x.i); });
 }
 
 bool cursor::get_logical(int field) const
 {
-    need_row(*d_);
-    need_field(*d_, field);
-    if (d_->def().field(field).type != kind::logical)
-        wrong_kind(*d_, field);
-    if (d_->where == impl::at::pend)
-        return d_->p->cur[size_t(field)].logical();
-    const int c = read_cell(*d_, field);
-    if (c < 0)
-        return lazy_of(*d_, db_recno(*d_, d_->w), field).logical();
-    return d_->win.at(d_->w, c).i != 0;
+    return typed_get(
+        *d_, field, [](const field_def& f) { return of_kind(f, kind::logical); }, [](const value& v) { return v.logical(); },
+        [](const cell& x, const field_def&) { return x.i != 0; });
 }
 
 value cursor::old_value(int field) const
@@ -738,35 +737,12 @@ pending_row& make_pending(impl& d)
     auto p = std::make_unique<pending_row>();
     p->recno = db_recno(d, d.w);
     p->ordinal = p->recno;
-    bool fresh = false;
-    if (d.win.at(d.w, 2).i < 0) {
-        // Read in a range, without its change counter: the row's first change starts
-        // from the row as it is stored now (the window stays as it is).
-        statement st(d.conn(), cached(d, 9, 0, [&] {
-                         std::string cols = "_ver, _del";
-                         for (const field_def& f : d.def().fields())
-                             cols += ", " + connection::quote(f.name);
-                         return "SELECT " + cols + " FROM " + d.qualified + " WHERE _recno = ?";
-                     }),
-                     d.alias);
-        st.bind(1, p->recno);
-        if (st.step()) {
-            p->ver = st.column_int(0);
-            p->deleted = p->old_deleted = st.column_int(1) != 0;
-            for (int i = 0; i < d.def().field_count(); ++i)
-                p->cur.push_back(field_codec::column(st.get(), i + 2, d.def().field(i), d.layout->map()));
-            fresh = true;
-        } else {
-            p->ver = -1;  // gone meanwhile: its save reports the conflict
-        }
-    }
-    if (!fresh) {
-        if (p->ver == 0)
-            p->ver = d.win.at(d.w, 2).i;
-        p->deleted = p->old_deleted = d.win.at(d.w, 1).i != 0;
-        for (int i = 0; i < d.def().field_count(); ++i)
-            p->cur.push_back(db_field(d, i));
-    }
+    // The values and the change counter as the window read them: the save checks the
+    // store against that version. A field the window left out is read now; should the
+    // row have changed meanwhile, the save reports the conflict.
+    p->ver = d.win.at(d.w, 2).i;
+    p->deleted = p->old_deleted = d.win.at(d.w, 1).i != 0;
+    stored_row_values(d, p->cur);
     p->old = p->cur;
     pending_row* raw = p.get();
     d.pending[p->recno] = std::move(p);
@@ -993,8 +969,15 @@ bool cursor::lock(long long recno)
 {
     if (recno <= 0 || !d_->locks)
         return true;
-    if (d_->locks->holds(d_->table, recno))
+    auto& mine = d_->my_locks;
+    if (std::find(mine.begin(), mine.end(), recno) != mine.end())
         return true;
+    // Another alias of the table in this session may hold the record's lock already: this
+    // alias holds it too then, so that the other's unlock leaves it locked.
+    if (d_->locks->holds(d_->table, recno)) {
+        mine.push_back(recno);
+        return true;
+    }
     bool ok = d_->locks->lock(d_->table, recno, d_->owner->lock_timeout(), access::of(*d_->owner).lock_wait(d_->table, recno));
     if (ok)
         d_->my_locks.push_back(recno);

@@ -91,15 +91,7 @@ row_view view_here(impl& d)
     v.mark.recno = rn;
     v.mark.key = key_of_db(d, d.w);
     v.state = d.win.at(d.w, 1).i ? row_state::deleted : row_state::stored;
-    const int nf = d.def().field_count();
-    v.values.reserve(size_t(nf));
-    for (int f = 0; f < nf; ++f) {
-        const int c = d.layout->field_cell(d.plan, f);
-        if (c >= 0 && d.win.holds(c))
-            v.values.push_back(decode_cell(d, f, d.win.at(d.w, c)));
-        else
-            v.values.push_back(lazy_of(d, rn, f));
-    }
+    stored_row_values(d, v.values);
     return v;
 }
 

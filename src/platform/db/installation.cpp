@@ -211,6 +211,7 @@ update_report installation::create_or_update()
                 const std::string tbl = q(def->name());
                 const QString prefix = dbname + u'.' + def->name();
                 bool exists = !read_text(c, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?", def->name()).isEmpty();
+                QString stored_fields, stored_tags;
                 if (!exists) {
                     c.exec(L.create_table("main." + tbl), def->name());
                     for (int p = 0; p < int(L.plans().size()); ++p) {
@@ -231,9 +232,10 @@ update_report installation::create_or_update()
                         while (st.step())
                             have.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0))));
                     }
-                    auto old_fields = parse_fields_signature(
-                        read_text(c, "SELECT fields FROM _hq_tables WHERE name = ?", def->name()));
-                    auto old_tags = parse_tags_signature(read_text(c, "SELECT tags FROM _hq_tables WHERE name = ?", def->name()));
+                    stored_fields = read_text(c, "SELECT fields FROM _hq_tables WHERE name = ?", def->name());
+                    stored_tags = read_text(c, "SELECT tags FROM _hq_tables WHERE name = ?", def->name());
+                    auto old_fields = parse_fields_signature(stored_fields);
+                    auto old_tags = parse_tags_signature(stored_tags);
                     for (int i = 0; i < def->field_count(); ++i) {
                         const field_def& f = def->field(i);
                         if (!have.contains(f.name)) {
@@ -291,11 +293,17 @@ update_report installation::create_or_update()
                         report.rebuilt_tags << prefix + u'.' + name;
                     }
                 }
-                statement st(c, "INSERT OR REPLACE INTO _hq_tables (name, fields, tags) VALUES (?, ?, ?)");
-                st.bind(1, def->name().toUtf8());
-                st.bind(2, QByteArray::fromStdString(fields_signature(L)));
-                st.bind(3, QByteArray::fromStdString(tags_signature(L)));
-                st.run();
+                // an unchanged table writes nothing, so that a start on current files commits
+                // no change (every program start runs this)
+                const QByteArray fields = QByteArray::fromStdString(fields_signature(L));
+                const QByteArray tags = QByteArray::fromStdString(tags_signature(L));
+                if (!exists || stored_fields.toUtf8() != fields || stored_tags.toUtf8() != tags) {
+                    statement st(c, "INSERT OR REPLACE INTO _hq_tables (name, fields, tags) VALUES (?, ?, ?)");
+                    st.bind(1, def->name().toUtf8());
+                    st.bind(2, fields);
+                    st.bind(3, tags);
+                    st.run();
+                }
             }
         });
     }

@@ -350,7 +350,6 @@ cursor& session::impl::create_work(const QString& alias0, const table_def& layou
     auto* d_ = this;
     auto settings = [self_]() -> const xbase::settings& { return self_->settings(); };
     auto find = [self_](const QString& a) { return self_->find(a); };
-    auto close = [self_](const QString& a) { self_->close(a); };
     const QString alias = alias0.toLower();
     cursor* existing = find(alias);
     if (existing) {

@@ -20,6 +20,11 @@ printer_output::error_sink& sink()
     static printer_output::error_sink s;
     return s;
 }
+QString& printer_name()
+{
+    static QString name;
+    return name;
+}
 bool& unattended_flag()
 {
     static bool on = false;
@@ -28,6 +33,7 @@ bool& unattended_flag()
 }  // namespace
 
 void printer_output::set_error_sink(error_sink s) { sink() = std::move(s); }
+void printer_output::set_printer_name(const QString& name) { printer_name() = name; }
 void printer_output::set_unattended(bool on) { unattended_flag() = on; }
 bool printer_output::unattended() { return unattended_flag(); }
 
@@ -55,6 +61,8 @@ int printer_output::print(page_source source, mode m, const QString& title)
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(title);
     printer.setFullPage(true);
+    if (!printer_name().isEmpty())
+        printer.setPrinterName(printer_name());
     if (m == mode::dialog && !unattended()) {
         QPrintDialog dlg(&printer);
         dlg.setWindowTitle(title);

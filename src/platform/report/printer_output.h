@@ -21,6 +21,9 @@ public:
     // Where printer errors go; without a sink they are logged.
     static void set_error_sink(error_sink s);
     static void printer_error(int number, const QString& message);
+    // The printer of all following output (the user's choice of default printer); empty =
+    // the system's default printer.
+    static void set_printer_name(const QString& name);
     // Unattended: no dialog ever opens; the dialog mode prints to the default printer.
     static void set_unattended(bool on);
     static bool unattended();

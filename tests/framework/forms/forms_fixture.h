@@ -21,7 +21,7 @@ inline std::shared_ptr<db::schema> forms_schema()
         "table t_room\n"
         "pkey\n"
         "field org C 3\nfield firm C 3\nfield room C 9\nfield descript C 40\nfield beds N 3 0\n"
-        "field arrival D\nfield active L\nfield kind C 2\nfield notes M\n"
+        "field arrival D\nfield active L\nfield kind C 2\nfield floor N 1 0\nfield notes M\n"
         "field user C 10\nfield wdate T\nfield cdate T\n"
         "tag lkey unique = org+firm+room\n"
         "tag descript = org+firm+UPPER(descript)\n"

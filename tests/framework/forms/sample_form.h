@@ -1,14 +1,26 @@
-// A small maintenance form over the test table t_room, as a real form of the system is
-// built: the list on page 1, the record on page 2, the record button bar below. Children:
-// the room's beds (t_bed) and its note (t_note), saved with the room.
+// A small maintenance form over the test table t_room, built as a real form of the system
+// is: the list on page 1, the record on page 2 with every kind of control (prompts, text
+// boxes, a code picker with its description, a spinner, a check box, an option group, an
+// edit box, the record stamps), the record button bar below. Children: the room's beds
+// (t_bed) and its note (t_note), saved with the room.
 #pragma once
 
-#include <QTabWidget>
+#include <QFormLayout>
 #include <QVBoxLayout>
 
 #include "forms_fixture.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcheckbox.h"
+#include "framework/forms/nelvcombobox.h"
+#include "framework/forms/nelvdescript.h"
+#include "framework/forms/nelveditbox.h"
 #include "framework/forms/nelvgrid.h"
+#include "framework/forms/nelvoptiongroup.h"
+#include "framework/forms/nelvpageframe.h"
+#include "framework/forms/nelvprompt.h"
+#include "framework/forms/nelvrecordinfo.h"
+#include "framework/forms/nelvspinner.h"
+#include "framework/forms/nelvtextbox.h"
 
 namespace fixture {
 
@@ -24,14 +36,14 @@ public:
         KeyCheck = QStringLiteral("t_room1");
 
         auto* layout = new QVBoxLayout(this);
-        pages = new QTabWidget(this);
-        pages->setObjectName(QStringLiteral("Nelvpageframe1"));
+        pages = new nelvpageframe(this);
         list = new QWidget;
         list->setObjectName(QStringLiteral("Page1"));
         record = new QWidget;
         record->setObjectName(QStringLiteral("Page2"));
         pages->addTab(list, QStringLiteral("List"));
         pages->addTab(record, QStringLiteral("Room"));
+
         auto* list_layout = new QVBoxLayout(list);
         grid = new nelvgrid(QStringLiteral("NelvGrid1"), QStringLiteral("t_room"), list);
         nelvingrid& room_cell = grid->add(QStringLiteral("Column1"), QStringLiteral("t_room.room"), 90);
@@ -43,39 +55,73 @@ public:
         descript_cell.upper = true;
         grid->add(QStringLiteral("Column3"), QStringLiteral("t_room.beds"), 60).alignright = 1;
         list_layout->addWidget(grid);
-        auto* fields = new QVBoxLayout(record);
-        i_org = key_box("i_org", "t_room.org", 3);
-        i_firm = key_box("i_firm", "t_room.firm", 3);
-        i_room = key_box("i_room", "t_room.room", 9);
-        i_descript = new plain_box(QStringLiteral("i_descript"), record, QStringLiteral("t_room.descript"));
-        for (QWidget* w : {static_cast<QWidget*>(i_org), static_cast<QWidget*>(i_firm), static_cast<QWidget*>(i_room),
-                           static_cast<QWidget*>(i_descript)})
-            fields->addWidget(w);
+
+        auto* fields = new QFormLayout(record);
+        i_org = key_box("org", 3);
+        i_firm = key_box("firm", 3);
+        i_room = key_box("room", 9);
+        i_descript = box<nelvtextbox>("descript", fields);
+        i_kind = new nelvcombobox(QStringLiteral("i_kind"), record);
+        i_kind->control_source = QStringLiteral("t_room.kind");
+        auto* kind_row = new QHBoxLayout;
+        kind_row->addWidget(i_kind);
+        d_kind = new nelvdescript(QStringLiteral("d_kind"), record);
+        kind_row->addWidget(d_kind, 1);
+        fields->addRow(new nelvprompt(QStringLiteral("kind"), record), kind_row);
+        i_beds = box<nelvspinner>("beds", fields);
+        i_arrival = box<nelvtextbox>("arrival", fields);
+        i_active = box<nelvcheckbox>("active", fields);
+        i_floor = new nelvoptiongroup(QStringLiteral("i_floor"), 3, record, QStringLiteral("t_room.floor"), Qt::Horizontal);
+        fields->addRow(new nelvprompt(QStringLiteral("floor"), record), i_floor);
+        i_notes = box<nelveditbox>("notes", fields);
+        stamps = new nelvrecordinfo(record, QStringLiteral("t_room"));
+        fields->addRow(stamps);
         layout->addWidget(pages);
         bar = new nelvbtns(*this);
         bar->childalias[0] = QStringLiteral("t_bed");
         bar->childalias[1] = QStringLiteral("t_note");
         layout->addWidget(bar);
-        set_designed_size(640, 420);
+        set_designed_size(720, 520);
+        fields_ = fields;
     }
 
-    plain_box* key_box(const char* name, const char* source, int width)
+    template <class Box>
+    Box* box(const char* field, QFormLayout* fields)
     {
-        auto* b = new plain_box(QString::fromLatin1(name), record, QString::fromLatin1(source));
+        const QString f = QString::fromLatin1(field);
+        auto* b = new Box(QStringLiteral("i_") + f, record, QStringLiteral("t_room.") + f);
+        fields->addRow(new nelvprompt(f, record), b);
+        return b;
+    }
+
+    nelvtextbox* key_box(const char* field, int width)
+    {
+        auto* b = box<nelvtextbox>(field, static_cast<QFormLayout*>(record->layout()));
         b->keyfield = true;
         b->keylength = width;
         return b;
     }
 
-    QTabWidget* pages = nullptr;
+    nelvpageframe* pages = nullptr;
     nelvgrid* grid = nullptr;
     QWidget* list = nullptr;
     QWidget* record = nullptr;
-    plain_box* i_org = nullptr;
-    plain_box* i_firm = nullptr;
-    plain_box* i_room = nullptr;
-    plain_box* i_descript = nullptr;
+    nelvtextbox* i_org = nullptr;
+    nelvtextbox* i_firm = nullptr;
+    nelvtextbox* i_room = nullptr;
+    nelvtextbox* i_descript = nullptr;
+    nelvcombobox* i_kind = nullptr;
+    nelvdescript* d_kind = nullptr;
+    nelvspinner* i_beds = nullptr;
+    nelvtextbox* i_arrival = nullptr;
+    nelvcheckbox* i_active = nullptr;
+    nelvoptiongroup* i_floor = nullptr;
+    nelveditbox* i_notes = nullptr;
+    nelvrecordinfo* stamps = nullptr;
     nelvbtns* bar = nullptr;
+
+private:
+    QFormLayout* fields_ = nullptr;
 };
 
 }  // namespace fixture

@@ -18,14 +18,6 @@ namespace {
 
 xbase::date ymd(int y, int m, int d) { return xbase::date::from_ymd(y, m, d); }
 
-QString cell_texts(const nelv_calendar_month& m, int from, int to)
-{
-    QStringList out;
-    for (int i = from; i <= to; ++i)
-        out << m.cells[size_t(i - 1)]->text();
-    return out.join(u'|');
-}
-
 // A host that records the days its cells hand over.
 class host : public QWidget, public calendar_host {
 public:

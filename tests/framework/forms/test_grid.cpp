@@ -86,6 +86,12 @@ private slots:
         m.set_page_size(16);
         m.set_fields({"room"});
         m.set_cursor(&c);
+        QCOMPARE(m.rowCount(), 256);  // the first page; the rest as the view scrolls there
+        QVERIFY(m.canFetchMore({}));
+        QCOMPARE(c.recno(), here);
+        m.know_count();
+        QCOMPARE(m.rowCount(), 300);
+        QVERIFY(!m.canFetchMore({}));
         for (int row : {299, 5, 250, 251, 120, 0, 298}) {
             QCOMPARE(m.data(m.index(row, 0)).toString(), QString::number(101 + row));
             QCOMPARE(c.recno(), here);

@@ -11,6 +11,11 @@
 #include "forms_fixture.h"
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/m_msgbox.h"
+#include "framework/forms/m_msgend.h"
+#include "framework/forms/m_msgspool.h"
+#include "framework/forms/m_warning.h"
+#include "framework/forms/m_warnings.h"
+#include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/modal_state.h"
 #include "framework/run_log.h"
@@ -217,6 +222,64 @@ private slots:
         QCOMPARE(w3->cmdclose->text(), QStringLiteral("* cmdclose"));
         QTest::mouseClick(w3->cmdclose, Qt::LeftButton);
         QVERIFY(!m_errormsg::find());
+    }
+
+    // No delay, no warning; a warning counts down the delay unless the user clicks it.
+    void self_closing_warning()
+    {
+        fixture::forms_installation fx;
+        QVERIFY(!m_warning::show_warning(QStringLiteral("Room 12 is blocked")));
+        framework::g().inst.g_warning = 5;
+        QVERIFY(!m_warning::show_warning(QString()));
+        QPointer<m_warning> w1 = m_warning::show_warning(QStringLiteral("Room 12 is blocked"));
+        QPointer<m_warning> w2 = m_warning::show_warning(QStringLiteral("Room 14 is blocked"), true);
+        QVERIFY(w1 && w2 && w1 != w2);
+        QCOMPARE(w1->timer.interval(), 5000);
+        QVERIFY(w1->timer.isActive());
+        QCOMPARE(w1->text(), QStringLiteral("Room 12 is blocked"));
+        QTest::mouseClick(w2->errorm->viewport(), Qt::LeftButton);
+        QVERIFY(w2->held() && !w2->timer.isActive());
+        QVERIFY(w2->x() > w1->x());   // the second centred, the first at the left edge
+        w1->timer.setInterval(1);
+        w1->timer.start();
+        QTRY_VERIFY(!w1);
+        QVERIFY(w2);
+        QTest::mouseClick(w2->cmdclose, Qt::LeftButton);
+        QTRY_VERIFY(!w2);
+    }
+
+    void warnings_window_replaces_its_text()
+    {
+        fixture::forms_installation fx;
+        m_warnings* w = m_warnings::show_text(QStringLiteral("Guest owes 20.00"), QStringLiteral("Smith, John"));
+        QCOMPARE(m_warnings::show_text(QStringLiteral("Key card not returned")), w);
+        QCOMPARE(w->text(), QStringLiteral("Key card not returned"));
+        QCOMPARE(w->caption(), QStringLiteral("Smith, John"));
+        w->release();
+        QVERIFY(!m_warnings::find());
+    }
+
+    // The end question shows only its mode's prompt; Esc does nothing; the unattended
+    // program answers OK. The letter reminder declines when no letter waits.
+    void end_question_and_letter_reminder()
+    {
+        fixture::forms_installation fx;
+        fx.label("LA", "", "m_msgend", "msgend", "Close the program?");
+        fx.label("LA", "", "m_msgend", "msgoff", "Sign off?");
+        {
+            m_msgend quit(QStringLiteral("1"));
+            QCOMPARE(quit.prompt->text(), QStringLiteral("Close the program?"));
+            QCOMPARE(quit.cmdok->text(), QStringLiteral("* cmdok"));
+            m_msgend off(QStringLiteral("2"));
+            QCOMPARE(off.prompt->text(), QStringLiteral("Sign off?"));
+        }
+        box_driver d;
+        d.press({Qt::Key_Escape, Qt::Key_Return});
+        QVERIFY(m_msgend::ask(QStringLiteral("1")));
+        QVERIFY(d.still_open_after_escape);
+        framework::g().run.g_autostart = true;
+        QVERIFY(m_msgend::ask(QStringLiteral("2")));
+        QVERIFY(!m_msgspool::remind());
     }
 
     void error_list_in_unattended_run_goes_to_the_log()

@@ -8,9 +8,30 @@
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
+#include "framework/forms/messages.h"
 #include "sample_form.h"
 
 namespace {
+
+// Answers the bar's questions in the user's place and notes which rows it was asked.
+struct answers {
+    QStringList asked;
+    std::function<int(const QString&)> pick;
+    forms::messages::responder before;
+    explicit answers(std::function<int(const QString&)> p) : pick(std::move(p))
+    {
+        framework::g().run.g_autostart = false;
+        before = forms::messages::set_responder([this](const forms::question& q) {
+            asked << q.row;
+            return pick(q.row);
+        });
+    }
+    ~answers()
+    {
+        forms::messages::set_responder(before);
+        framework::g().run.g_autostart = true;
+    }
+};
 
 struct house : fixture::forms_installation {
     house()
@@ -255,11 +276,84 @@ private slots:
         b.cmdadd_click();
         QVERIFY(b.editmode);
         QCOMPARE(b.last_findings, message);
+        QCOMPARE(f.i_room->in_error(), !rule);  // the built-in refusal marks the key's controls
         QCOMPARE(stored(h, "t_room"), 4);
         QVERIFY(forms::input(*f.i_room, QStringLiteral("109")));
         b.cmdadd_click();
         QVERIFY(!b.editmode);
         QVERIFY(b.last_findings.isEmpty());
+        QVERIFY(!f.i_room->in_error());
+    }
+
+    // Another workstation holds the room: the bar asks whether to try again until the user
+    // gives up; a hidden form gives up at once without asking.
+    void locked_record_is_retried_on_request()
+    {
+        house h;
+        db::session other(h.inst);
+        db::cursor& theirs = other.open("t_room");
+        theirs.set_order("lkey");
+        theirs.seek(QStringLiteral("001001101"));
+        QVERIFY(theirs.lock());
+
+        fixture::sample_form f;
+        f.session().set_lock_timeout(50);
+        f.start();
+        f.show();
+        int tries = 0;
+        answers a([&](const QString&) { return ++tries < 3 ? 1 : 2; });
+        f.bar->cmdedit_click();
+        QCOMPARE(a.asked, (QStringList{"msgbox02", "msgbox02", "msgbox02"}));
+        QVERIFY(!f.bar->editmode);
+
+        a.asked.clear();
+        a.pick = [&](const QString&) {
+            theirs.unlock();  // the other user lets go while the question is open
+            return 1;
+        };
+        f.bar->cmdedit_click();
+        QCOMPARE(a.asked, QStringList{"msgbox02"});
+        QVERIFY(f.bar->editmode);
+        f.bar->cmdedit_click();
+
+        QVERIFY(theirs.lock());
+        f.hide();
+        a.asked.clear();
+        f.bar->cmdedit_click();
+        QVERIFY(a.asked.isEmpty());
+        QVERIFY(!f.bar->editmode);
+    }
+
+    void closing_in_edit_mode_asks_first()
+    {
+        house h;
+        fixture::sample_form f;
+        f.start();
+        f.show();
+        f.bar->cmdedit_click();
+        QVERIFY(forms::input(*f.i_descript, QStringLiteral("Changed")));
+        {
+            answers keep([](const QString&) { return 2; });
+            QVERIFY(!f.close());
+            QCOMPARE(keep.asked, QStringList{"msgclose"});
+            QVERIFY(f.bar->editmode && f.cursor("t_room")->has_pending());
+        }
+        {
+            answers discard([](const QString&) { return 1; });
+            QVERIFY(f.close());
+        }
+        QVERIFY(!f.cursor("t_room")->has_pending());
+        QVERIFY(!f.bar->editmode);
+        QCOMPARE(h.s->kept_rows("SELECT descript FROM t_room WHERE room = '101'", {})[0][0].text().trimmed(),
+                 QStringLiteral("Room 101"));
+
+        // Unattended nobody is asked: the changes are discarded and logged.
+        fixture::sample_form g;
+        g.start();
+        g.bar->cmdedit_click();
+        QVERIFY(forms::input(*g.i_descript, QStringLiteral("Changed")));
+        QVERIFY(g.close());
+        QVERIFY(!g.cursor("t_room")->has_pending());
     }
 
     void empty_house_order()

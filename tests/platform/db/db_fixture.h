@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtTest>
 
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
@@ -100,5 +101,21 @@ struct child {
     }
 };
 
+
+// The test executable's main: "helper <role> <args...>" runs a helper role in a child
+// process, anything else the tests of T.
+template <class T>
+int test_main(int argc, char** argv, int (*helper)(const QStringList&))
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "helper") {
+        QStringList args;
+        for (int i = 2; i < argc; ++i)
+            args << QString::fromLocal8Bit(argv[i]);
+        return helper(args);
+    }
+    T t;
+    return QTest::qExec(&t, argc, argv);
+}
 
 }  // namespace db_test

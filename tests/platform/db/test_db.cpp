@@ -653,15 +653,20 @@ void test_db::update_conflict_and_forced_save()
     cursor& check = s1->open("t_code", "check");
     QVERIFY(check.go_top());
     QCOMPARE(check.get("descript").text().trimmed(), QStringLiteral("from b"));
-    // A row read before another user's save: its first change starts from the stored row,
-    // and the save writes only the changed field.
+    // A row read before another user's save and changed after it: the save checks the
+    // version the values were read at, so the other user's change is never overwritten.
     QVERIFY(a.go_top());
     cursor& b2 = s2->open("t_code", "b2");
     QVERIFY(b2.go_top());
     b2.replace("descript", QStringLiteral("third"));
     b2.save();
     a.replace("price", value(decimal(7)));
+    QCOMPARE(a.get("descript").text().trimmed(), QStringLiteral("from b"));
+    QVERIFY_THROWS_EXCEPTION(error, a.save());
+    // Read again, the change applies to the row as stored and writes only its field.
+    a.refresh_row();
     QCOMPARE(a.get("descript").text().trimmed(), QStringLiteral("third"));
+    a.replace("price", value(decimal(7)));
     a.save();
     check.refresh_row();
     QCOMPARE(check.get("descript").text().trimmed(), QStringLiteral("third"));
@@ -1481,15 +1486,7 @@ static int run_helper(const QStringList& a)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    if (argc > 1 && QByteArray(argv[1]) == "helper") {
-        QStringList args;
-        for (int i = 2; i < argc; ++i)
-            args << QString::fromLocal8Bit(argv[i]);
-        return run_helper(args);
-    }
-    test_db t;
-    return QTest::qExec(&t, argc, argv);
+    return db_test::test_main<test_db>(argc, argv, run_helper);
 }
 
 #include "test_db.moc"

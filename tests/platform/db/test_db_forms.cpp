@@ -3,6 +3,8 @@
 // acts on, and waits that call the hook.
 #include <QtTest>
 
+#include <thread>
+
 #include "db_fixture.h"
 #include "platform/db/error.h"
 
@@ -72,6 +74,10 @@ private slots:
     void order_guard_puts_order_and_record_back();
     void errors_name_field_and_tag();
     void waits_call_the_hook_and_cancel();
+    void other_alias_sees_a_saved_change();
+    void unlock_under_one_alias_keeps_the_other();
+    void save_checks_the_version_read();
+    void no_increment_lost_between_processes();
 };
 
 void test_db_forms::events_follow_operations()
@@ -456,5 +462,157 @@ void test_db_forms::waits_call_the_hook_and_cancel()
     c.save();
 }
 
-QTEST_GUILESS_MAIN(test_db_forms)
+void test_db_forms::other_alias_sees_a_saved_change()
+{
+    // Both aliases have the row in their windows; a save under one marks the other stale,
+    // so that its next move (and the current row at once) reads what was stored.
+    fixture fx;
+    auto s = fx.open();
+    add_codes(*s, {"A", "B", "C"});
+    cursor& one = s->open("t_code", "one");
+    cursor& two = s->open("t_code", "two");
+    one.set_order(QStringLiteral("lkey"));
+    two.set_order(QStringLiteral("lkey"));
+    one.go_top();
+    two.go_top();
+    QCOMPARE(keys_in_order(two, "descript"), QStringLiteral("row A,row B,row C"));
+    two.go_top();
+    one.skip();
+    one.replace("descript", QStringLiteral("saved by one"));
+    one.save();
+    QCOMPARE(xbase::rtrim(two.get("descript").text()), QStringLiteral("row A"));
+    two.skip();
+    QCOMPARE(xbase::rtrim(two.get("descript").text()), QStringLiteral("saved by one"));
+    // The current row of the other alias is read again at once.
+    one.replace("descript", QStringLiteral("again"));
+    one.save();
+    QCOMPARE(xbase::rtrim(two.get("descript").text()), QStringLiteral("again"));
+    // And a change of key moves the row in the other alias's order.
+    one.replace("code", QStringLiteral("Z"));
+    one.save();
+    QCOMPARE(keys_in_order(two, "code"), QStringLiteral("A,C,Z"));
+}
+
+void test_db_forms::unlock_under_one_alias_keeps_the_other()
+{
+    fixture fx;
+    auto s = fx.open();
+    add_codes(*s, {"A"});
+    cursor& one = s->open("t_code", "one");
+    cursor& two = s->open("t_code", "two");
+    one.go_top();
+    two.go_top();
+    QVERIFY(one.lock());
+    QVERIFY(two.lock());
+    one.unlock();
+    QVERIFY(!one.is_locked());
+    QVERIFY(two.is_locked());
+    // Another session still finds the record locked while the second alias holds it.
+    session_options o;
+    o.lock_timeout_ms = 50;
+    auto other = fx.open(o);
+    cursor& c = other->open("t_code");
+    c.go_top();
+    QVERIFY(!c.lock());
+    two.unlock();
+    QVERIFY(c.lock());
+}
+
+void test_db_forms::save_checks_the_version_read()
+{
+    // A reads, B changes and saves, A then edits: A's save is a conflict, also when A reads
+    // a field its walk's projection left out after B's save (the window is read again).
+    for (bool projected : {false, true}) {
+        fixture fx;
+        auto a = fx.open();
+        auto b = fx.open();
+        add_codes(*a, {"A", "B", "C"});
+        cursor& ca = a->open("t_code");
+        ca.set_order(QStringLiteral("lkey"));
+        if (projected) {
+            // Walks that read only the price: the next range reads take it alone.
+            for (int i = 0; i < 2; ++i)
+                for (ca.go_top(); !ca.eof(); ca.skip())
+                    ca.get_number(2);
+        }
+        QVERIFY(ca.go_top());
+        const decimal was = ca.get("price").number();
+        cursor& cb = b->open("t_code");
+        cb.set_order(QStringLiteral("lkey"));
+        QVERIFY(cb.go_top());
+        cb.replace("price", value(decimal(5)));
+        cb.save();
+        QCOMPARE(xbase::rtrim(ca.get("descript").text()), QStringLiteral("row A"));
+        ca.replace("price", value(was + decimal(1)));
+        try {
+            ca.save();
+            QFAIL("the other session's change was overwritten");
+        } catch (const db::error& e) {
+            QCOMPARE(e.code(), errc::conflict);
+        }
+        // Read again, the edit starts from the stored row.
+        ca.refresh_row();
+        ca.replace("price", value(ca.get("price").number() + decimal(1)));
+        ca.save();
+        cb.refresh();
+        QCOMPARE(cb.get("price").number(), decimal(6));
+    }
+}
+
+void test_db_forms::no_increment_lost_between_processes()
+{
+    fixture fx;
+    {
+        auto s = fx.open();
+        add_codes(*s, {"A"});
+    }
+    // Two processes read, change and save one row as fast as they can, starting over on a
+    // conflict: the stored count is every increment that was saved.
+    const int each = 60;
+    child one({QStringLiteral("increment"), fx.dir.path(), QString::number(each)});
+    child two({QStringLiteral("increment"), fx.dir.path(), QString::number(each)});
+    QCOMPARE(one.line(60000), QStringLiteral("done"));
+    QCOMPARE(two.line(60000), QStringLiteral("done"));
+    auto s = fx.open();
+    cursor& c = s->open("t_code");
+    QVERIFY(c.go_top());
+    QCOMPARE(c.get("price").number(), decimal(2 * each));
+}
+
+// A helper role in a child process: `increment <root> <n>` saves n increments of the first
+// row's price, each read, changed and saved, and read again after a conflict.
+static int run_helper(const QStringList& a)
+{
+    QTextStream out(stdout);
+    auto inst = std::make_shared<installation>(a.value(1), test_schema());
+    if (a.value(0) != u"increment")
+        return 2;
+    session_options o;
+    o.busy_timeout_ms = 30000;
+    session s(inst, o);
+    cursor& c = s.open("t_code");
+    for (int done = 0; done < a.value(2).toInt();) {
+        c.go_top();
+        const decimal was = c.get("price").number();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));  // the other one saves here
+        c.replace("price", value(was + decimal(1)));
+        try {
+            c.save();
+            ++done;
+        } catch (const db::error& e) {
+            if (e.code() != errc::conflict && e.code() != errc::busy)
+                throw;
+            c.revert_all();
+        }
+    }
+    out << "done\n";
+    out.flush();
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    return db_test::test_main<test_db_forms>(argc, argv, run_helper);
+}
+
 #include "test_db_forms.moc"

@@ -94,13 +94,7 @@ void connection::exec(const std::string& sql, const QString& table)
     if (rc != SQLITE_OK) {
         QString text = msg ? QString::fromUtf8(msg) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(msg);
-        errc code = errc::engine;
-        int primary = rc & 0xff;
-        if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
-            code = errc::unique;
-        else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-            code = errc::busy;
-        throw error(code, table, {}, text, rc);
+        throw error(code_of(rc), table, {}, text, rc);
     }
 }
 
@@ -131,15 +125,19 @@ void connection::check(int rc, const QString& table, const QString& key) const
     fail(rc, table, key);
 }
 
+errc connection::code_of(int rc)
+{
+    const int primary = rc & 0xff;
+    if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
+        return errc::unique;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return errc::busy;
+    return errc::engine;
+}
+
 void connection::fail(int rc, const QString& table, const QString& key) const
 {
-    errc code = errc::engine;
-    int primary = rc & 0xff;
-    if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
-        code = errc::unique;
-    else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        code = errc::busy;
-    throw error(code, table, key, QString::fromUtf8(sqlite3_errmsg(db_)), rc);
+    throw error(code_of(rc), table, key, QString::fromUtf8(sqlite3_errmsg(db_)), rc);
 }
 
 std::string connection::quote(const QString& identifier)

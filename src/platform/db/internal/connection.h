@@ -13,6 +13,8 @@
 
 namespace db {
 
+enum class errc;
+
 class connection {
 public:
     // Opens (creates) `file` as the main database.
@@ -38,6 +40,8 @@ public:
     // Throws db::error for a result that is not OK/ROW/DONE.
     void check(int rc, const QString& table = {}, const QString& key = {}) const;
     [[noreturn]] void fail(int rc, const QString& table, const QString& key) const;
+    // The layer's error code for an SQLite result code: the one mapping of the layer.
+    static errc code_of(int rc);
     long long changes() const { return sqlite3_changes64(db_); }
     // Changes whenever cached statements are finalized, so that holders of their pointers
     // know to prepare them again.

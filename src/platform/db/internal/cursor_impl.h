@@ -402,6 +402,9 @@ void run_relations(cursor& c, impl& d);
 // --- fields (cursor.cpp) ---
 // A field that a read left out, read by record number (once per record).
 const xbase::value& lazy_of(impl& d, long long recno, int field);
+// Every field of the current stored row, from the window where it holds the cell; reading
+// them leaves the walks' projection as it is.
+void stored_row_values(impl& d, std::vector<xbase::value>& out);
 
 // --- places (cursor_snapshot.cpp) ---
 // Where the cursor stands, to come back after a walk.

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include <QDate>
 #include <QRegularExpression>
 
 #include "platform/db/error.h"
+#include "platform/xbase/convert.h"
 
 namespace db {
 
@@ -79,70 +79,12 @@ QString strip_alias(QString name)
     return name.trimmed().toLower();
 }
 
-constexpr long long jdn_min = 1721426;   // 0001-01-01
-constexpr long long jdn_max = 5373484;   // 9999-12-31
+constexpr long long jdn_min = xbase::date::first_jdn;
+constexpr long long jdn_max = xbase::date::last_jdn;
 
-// Proleptic Gregorian dates from Julian day numbers and back, without a calendar object.
-void civil(long long jdn, int& y, int& m, int& d)
-{
-    long long z = jdn - 2440588 + 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = unsigned(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = int(doy - (153 * mp + 2) / 5 + 1);
-    m = int(mp < 10 ? mp + 3 : mp - 9);
-    y = int(yoe + era * 400 + (m <= 2 ? 1 : 0));
-}
+QString dtos_jdn(long long jdn) { return xbase::dtos(xbase::date::from_jdn(jdn)); }
 
-long long jdn_of(int y, int m, int d)
-{
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = unsigned((153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1);
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468 + 2440588;
-}
-
-void put_digits(char16_t* out, long long v, int n)
-{
-    for (int i = n - 1; i >= 0; --i) {
-        out[i] = char16_t(u'0' + v % 10);
-        v /= 10;
-    }
-}
-
-QString dtos_jdn(long long jdn)
-{
-    if (jdn == 0)
-        return QString(8, u' ');
-    int y, m, d;
-    civil(jdn, y, m, d);
-    char16_t b[8];
-    put_digits(b, y, 4);
-    put_digits(b + 4, m, 2);
-    put_digits(b + 6, d, 2);
-    return QString(reinterpret_cast<const QChar*>(b), 8);
-}
-
-QString ttoc1_seconds(long long s)
-{
-    if (s == 0)
-        return QString(14, u' ');
-    long long jdn = s / 86400, sec = s % 86400;
-    int y, m, d;
-    civil(jdn, y, m, d);
-    char16_t b[14];
-    put_digits(b, y, 4);
-    put_digits(b + 4, m, 2);
-    put_digits(b + 6, d, 2);
-    put_digits(b + 8, sec / 3600, 2);
-    put_digits(b + 10, sec / 60 % 60, 2);
-    put_digits(b + 12, sec % 60, 2);
-    return QString(reinterpret_cast<const QChar*>(b), 14);
-}
+QString ttoc1_seconds(long long s) { return xbase::ttoc1(xbase::datetime::from_seconds(s)); }
 
 QString str_whole(long long n, int width)
 {
@@ -168,10 +110,10 @@ std::optional<long long> exact_date(const QString& seg)
             return std::nullopt;
         v[i] = seg[i].unicode() - u'0';
     }
-    int y = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], m = v[4] * 10 + v[5], d = v[6] * 10 + v[7];
-    if (y < 1 || m < 1 || m > 12 || d < 1 || !QDate(y, m, d).isValid())
+    const xbase::date d = xbase::date::from_ymd(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
+    if (d.empty())
         return std::nullopt;
-    return jdn_of(y, m, d);
+    return d.jdn();
 }
 
 std::optional<long long> exact_number(const QString& seg, int width)

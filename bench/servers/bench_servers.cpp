@@ -1,0 +1,226 @@
+// bench_servers: the availability servers on loopback against the work behind them.
+//
+// A hotel of 400 rooms in 8 types with two years of bookings (each with its room), then,
+// round after round, interleaved: the time from sending a request on a loopback client to
+// its last byte, and the engine call (or the occupancy-matrix builds) that the request
+// needs, alone. Prints the median of the per-round ratios:
+//   <case>: server <ms> ms, engine <ms> ms, ratio <r>
+// and how long a free-bed READ sent during a 999-day ROOM waits for its answer.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpSocket>
+
+#include "engines/f_freebeds.h"
+#include "fixtures/house_fixture.h"
+#include "framework/globals.h"
+#include "inventory/free_bed_service.h"
+#include "inventory/house_availability_service.h"
+#include "inventory/server_common.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+
+using fixtures::house_fixture;
+using fixtures::ymd;
+using xbase::date;
+using xbase::decimal;
+
+namespace {
+
+const date first_day = ymd(2026, 12, 1);
+const date last_day = ymd(2028, 12, 31);
+
+double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void build_hotel(house_fixture& h)
+{
+    h.house({{QStringLiteral("housetype2"), QStringLiteral("   Z")}});
+    const int rooms = 400;
+    for (int i = 0; i < rooms; ++i)
+        h.insert(QStringLiteral("s_room"), {{QStringLiteral("room"), QString::number(100 + i)},
+                                            {QStringLiteral("bed"), decimal(1 + i % 3)},
+                                            {QStringLiteral("rt"), decimal(i % 8 + 1)},
+                                            {QStringLiteral("rtype"), QString::number(i % 8 + 1)}});
+    db::session& s = h.session();
+    db::cursor& days = s.open(QStringLiteral("s_reser_d"), QStringLiteral("gen_days"));
+    db::cursor& hq = s.open(QStringLiteral("s_reser_hq"), QStringLiteral("gen_hq"));
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> nights(1, 7), room(0, rooms - 1), guest(1, 5000);
+    long long n = 0, pending = 0;
+    for (date arrival = first_day; arrival <= last_day; arrival = arrival.add_days(1)) {
+        for (int i = 0; i < 55; ++i) {
+            const QString ident = xbase::padr(QStringLiteral("R%1").arg(++n), 17);
+            const int r = room(rng), len = nights(rng);
+            const QString g = house_fixture::guest_no(guest(rng));
+            for (int k = 0; k < len; ++k) {
+                days.append();
+                days.replace(QStringLiteral("org"), h.org());
+                days.replace(QStringLiteral("firm"), h.firm());
+                days.replace(QStringLiteral("ident"), ident);
+                days.replace(QStringLiteral("position"), decimal(1));
+                days.replace(QStringLiteral("regdate"), arrival.add_days(k));
+                days.replace(QStringLiteral("guest_r"), g);
+                days.replace(QStringLiteral("quota"), QStringLiteral("1"));
+                days.replace(QStringLiteral("reduce_q"), QStringLiteral("Y"));
+                days.replace(QStringLiteral("regcode"), QStringLiteral("01"));
+                days.replace(QStringLiteral("beds"), decimal(1));
+                days.replace(QStringLiteral("rt%1").arg(r % 8 + 1), decimal(1));
+                ++pending;
+            }
+            hq.append();
+            hq.replace(QStringLiteral("org"), h.org());
+            hq.replace(QStringLiteral("firm"), h.firm());
+            hq.replace(QStringLiteral("ident"), ident);
+            hq.replace(QStringLiteral("position"), decimal(1));
+            hq.replace(QStringLiteral("room"), QString::number(100 + r));
+            if (pending > 20000) {
+                s.save({&days, &hq});
+                pending = 0;
+            }
+        }
+    }
+    s.save({&days, &hq});
+    s.close(QStringLiteral("gen_days"));
+    s.close(QStringLiteral("gen_hq"));
+}
+
+// Sends a request and turns the event loop until `done` says the reply is complete.
+double round_trip(QTcpSocket& c, const QByteArray& request, const std::function<bool(const QByteArray&)>& done)
+{
+    QByteArray got;
+    QElapsedTimer t;
+    t.start();
+    c.write(request);
+    c.flush();
+    while (!done(got)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        got += c.readAll();
+    }
+    return ms(t);
+}
+
+std::function<bool(const QByteArray&)> records(int n)
+{
+    return [n](const QByteArray& b) { return b.count(';') >= n; };
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    framework::g() = {};
+    os::clock::set(QDateTime(QDate(2026, 12, 21), QTime(9, 0)));
+    house_fixture h;
+    QElapsedTimer build;
+    build.start();
+    build_hotel(h);
+    std::printf("house: 400 rooms, two years of bookings, built in %.0f ms\n", ms(build));
+
+    db::session& s = h.session();
+    inventory::open_server_tables(s, h.org(), h.firm(), true);
+    inventory::free_bed_service beds(s, h.config(QStringLiteral("a_server")), h.org(), h.firm());
+    inventory::house_availability_service house(s, h.config(QStringLiteral("a_server")), h.org(), h.firm(), 8);
+    net::tcp_listener l1([&](const QByteArray& r) { return beds.answer(r); });
+    net::tcp_listener l2([&](const QByteArray& r) { return house.answer(r); });
+    net::listener_options o;
+    o.idle_ms = 3600 * 1000;  // the clients wait between their cases
+    if (!l1.listen(o) || !l2.listen(o)) {
+        std::printf("cannot listen on loopback\n");
+        return 1;
+    }
+    QTcpSocket c1, c2;
+    c1.connectToHost(QHostAddress::LocalHost, quint16(l1.port()));
+    c2.connectToHost(QHostAddress::LocalHost, quint16(l2.port()));
+    if (!c1.waitForConnected(2000) || !c2.waitForConnected(2000))
+        return 1;
+
+    f_freebeds engine(s, &h.config(QStringLiteral("a_server")));
+    const auto request = [&](int nights) {
+        engine.i_org = h.org();
+        engine.i_firm = h.firm();
+        engine.i_arrival = os::clock::today();
+        engine.i_nights = nights;
+        engine.i_ident = QString(17, u' ');
+        engine.i_guest_r = QString(10, u' ');
+        engine.i_quota = QStringLiteral("1");
+        engine.i_rt.assign(8, decimal());
+        engine.i_showf_rt = 500;
+    };
+    inventory::room_matrix matrix(s, &h.config(QStringLiteral("a_server")));
+    const auto builds = [&](int days) {
+        for (int done = 0; done < days; done += 31)
+            matrix.build(h.org(), h.firm(), os::clock::today().add_days(done), std::min(31, days - done));
+    };
+
+    struct bench_case {
+        const char* name;
+        QTcpSocket* client;
+        QByteArray request;
+        std::function<bool(const QByteArray&)> done;
+        std::function<void()> alone;
+    };
+    const std::vector<bench_case> cases{
+        {"READ 7 (free beds)", &c1, "READ", [](const QByteArray& b) { return b.size() >= 4 + 7 * 13; },
+         [&] { request(7); engine.calculate(); }},
+        {"READ 31", &c2, "READ031", records(31), [&] { request(31); engine.calcrtype(); }},
+        {"RALL 500", &c2, "RALL500", records(500), [&] { request(500); engine.calcdetail(); }},
+        {"ROOM 31", &c2, "ROOM        031", records(31), [&] { builds(31); }},
+        {"ROOM 999", &c2, "ROOM        999", records(999), [&] { builds(999); }},
+    };
+    const int rounds = 9;
+    for (const bench_case& bc : cases) {
+        std::vector<double> server, alone, ratio;
+        round_trip(*bc.client, bc.request, bc.done);  // warm
+        for (int r = 0; r < rounds; ++r) {
+            const double a = round_trip(*bc.client, bc.request, bc.done);
+            QElapsedTimer t;
+            t.start();
+            bc.alone();
+            const double b = ms(t);
+            server.push_back(a);
+            alone.push_back(b);
+            ratio.push_back(a / b);
+        }
+        std::printf("%s: server %.2f ms, engine %.2f ms, ratio %.2f\n", bc.name, median(server), median(alone),
+                    median(ratio));
+        std::fflush(stdout);
+    }
+
+    // A free-bed READ while the house server writes a 999-day ROOM.
+    QByteArray long_reply, short_reply;
+    QElapsedTimer t;
+    t.start();
+    c2.write("ROOM        999");
+    c2.flush();
+    double read_done = -1, room_done = -1;
+    bool read_sent = false;
+    while (room_done < 0 || read_done < 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        long_reply += c2.readAll();
+        short_reply += c1.readAll();
+        if (!read_sent && long_reply.startsWith("SEND")) {
+            c1.write("READ");
+            c1.flush();
+            read_sent = true;
+        }
+        if (read_done < 0 && short_reply.size() >= 4 + 7 * 13)
+            read_done = ms(t);
+        if (room_done < 0 && long_reply.count(';') >= 999)
+            room_done = ms(t);
+    }
+    std::printf("READ during ROOM 999: answered after %.1f ms, ROOM finished after %.1f ms\n", read_done, room_done);
+    return 0;
+}

@@ -1,0 +1,194 @@
+// bench_start: hqdesk's start to the sign-on window, and the sign-on's OK to the main menu
+// built, against an empty Qt Widgets program with one main window, under the offscreen
+// platform.
+//
+// Each round starts this program twice as a child process, once as hqdesk on a demo
+// installation (settings, main window, caption, watchdog, the sign-on form shown) and once
+// as the empty program (an application and one main window shown), in alternating order;
+// the start is the time from the spawn to the window shown, so both pay for the process start
+// and the libraries. The sign-on case is timed inside the child: the OK button (the
+// password check included) until the menu and toolbar are built, against building a plain
+// menu bar with as many entries; the third case leaves out the password check (one Argon2id
+// verification at the interactive limits). The figure of a case is the median of the rounds' ratios.
+// The start ends when the window is shown, read on the machine's monotonic clock, which the
+// child prints.
+//
+// Output, one line per case:  <case>: hqdesk <ms> ms, empty <ms> ms, ratio <r>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include "shell/desk_program.h"
+#include "shell/installation_setup.h"
+#include "shell/m_signon.h"
+#include "shell/main_menu.h"
+#include "shell/menu_table.h"
+#include "shell/workstation.h"
+
+namespace {
+
+const QString password = QStringLiteral("bench1");
+
+// The monotonic clock, the same in every process of the machine.
+double now_ms()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void wait_exposed(QWidget& w)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!(w.windowHandle() && w.windowHandle()->isExposed()) && t.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QApplication::processEvents();
+}
+
+// The child as hqdesk: start, sign-on form shown; then the OK until the menu is built.
+int child_hqdesk(const QString& root)
+{
+    shell::desk_program::options o;
+    o.root = root;
+    shell::desk_program p(std::move(o));
+    if (!p.start())
+        return 2;
+    shell::m_signon dlg(p.installation(), root, p.throttle(), shell::workstation{}, {});
+    dlg.start();
+    dlg.show();
+    wait_exposed(dlg);
+    std::printf("%.3f\n", now_ms());
+    dlg.user_box()->setText(QStringLiteral("DEMO"));
+    dlg.password_box()->setText(password);
+    QElapsedTimer t;
+    t.start();
+    dlg.cmdcont();
+    if (!dlg.finished() || !dlg.result())
+        return 3;
+    QElapsedTimer menu;
+    menu.start();
+    p.after_sign_on();
+    QApplication::processEvents();
+    std::printf("%.3f\n%.3f\n", t.nsecsElapsed() / 1e6, menu.nsecsElapsed() / 1e6);
+    return 0;
+}
+
+// The child as the empty program: one main window; then a plain menu bar of as many entries.
+int child_empty()
+{
+    QMainWindow w;
+    w.resize(1280, 800);
+    w.show();
+    wait_exposed(w);
+    std::printf("%.3f\n", now_ms());
+    QElapsedTimer t;
+    t.start();
+    QMenu* list = nullptr;
+    for (const shell::menu_row& r : shell::menu_table::rows()) {
+        if (r.is_pad())
+            list = w.menuBar()->addMenu(QString::fromLatin1(r.key));
+        else if (list)
+            list->addAction(QString::fromLatin1(r.key));
+    }
+    w.menuBar()->show();
+    QApplication::processEvents();
+    const double built = t.nsecsElapsed() / 1e6;
+    std::printf("%.3f\n%.3f\n", built, built);
+    return 0;
+}
+
+struct run {
+    double start_ms = 0;
+    double inner_ms = 0;
+    double menu_ms = 0;
+};
+
+run spawn(const QString& self, const QStringList& args, const QString& dir)
+{
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    const double t0 = now_ms();
+    p.start(self, args);
+    p.waitForFinished(60000);
+    run r;
+    if (p.exitCode() != 0) {
+        std::fprintf(stderr, "child %s failed: %d %s\n", qPrintable(args.join(u' ')), p.exitCode(),
+                     p.readAllStandardError().constData());
+        std::exit(1);
+    }
+    const QList<QByteArray> lines = p.readAllStandardOutput().trimmed().split('\n');
+    r.start_ms = lines.value(0).toDouble() - t0;  // the spawn until the window is shown
+    r.inner_ms = lines.value(1).toDouble();
+    r.menu_ms = lines.value(2).toDouble();
+    return r;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc >= 2 && QByteArray(argv[1]) == "--child") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return argc >= 4 && QByteArray(argv[2]) == "hqdesk" ? child_hqdesk(QString::fromLocal8Bit(argv[3])) : child_empty();
+    }
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    {
+        shell::setup_options o;
+        o.root = dir.path();
+        o.supervisor_password = password;
+        o.demo = true;
+        shell::installation_setup::open(o);
+    }
+    const QString self = QCoreApplication::applicationFilePath();
+    const int rounds = 15;
+    std::vector<double> start_h, start_e, start_r, menu_h, menu_e, menu_r, built_h, built_r;
+    spawn(self, {QStringLiteral("--child"), QStringLiteral("hqdesk"), dir.path()}, dir.path());  // warm the caches
+    spawn(self, {QStringLiteral("--child"), QStringLiteral("empty")}, dir.path());
+    for (int i = 0; i < rounds; ++i) {
+        run h, e;
+        if (i % 2 == 0) {
+            h = spawn(self, {QStringLiteral("--child"), QStringLiteral("hqdesk"), dir.path()}, dir.path());
+            e = spawn(self, {QStringLiteral("--child"), QStringLiteral("empty")}, dir.path());
+        } else {
+            e = spawn(self, {QStringLiteral("--child"), QStringLiteral("empty")}, dir.path());
+            h = spawn(self, {QStringLiteral("--child"), QStringLiteral("hqdesk"), dir.path()}, dir.path());
+        }
+        start_h.push_back(h.start_ms);
+        start_e.push_back(e.start_ms);
+        start_r.push_back(h.start_ms / e.start_ms);
+        menu_h.push_back(h.inner_ms);
+        menu_e.push_back(e.inner_ms);
+        menu_r.push_back(h.inner_ms / e.inner_ms);
+        built_h.push_back(h.menu_ms);
+        built_r.push_back(h.menu_ms / e.menu_ms);
+    }
+    std::printf("start to sign-on window: hqdesk %.1f ms, empty %.1f ms, ratio %.2f\n", median(start_h), median(start_e),
+                median(start_r));
+    std::printf("sign-on OK to main menu: hqdesk %.1f ms, empty %.1f ms, ratio %.2f\n", median(menu_h), median(menu_e),
+                median(menu_r));
+    std::printf("menu and toolbar after the password check: hqdesk %.1f ms, empty %.1f ms, ratio %.2f\n", median(built_h),
+                median(menu_e), median(built_r));
+    return 0;
+}

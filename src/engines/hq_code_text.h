@@ -1,0 +1,18 @@
+// hq_code_text: reading the positional control texts of code lists.
+#pragma once
+
+#include <QString>
+
+namespace engines {
+
+class hq_code_text {
+public:
+    // Positions `from`..`to` (1-based) of a control text, padded with blanks.
+    static QString mid(const QString& control, int from, int to);
+    // A code (a reservation type, two characters) listed in a control text that names
+    // codes one after another. A blank code is never listed: two blanks occur in any
+    // padded control text and would list a reservation without a type everywhere.
+    static bool lists(const QString& control, const QString& code);
+};
+
+}  // namespace engines

@@ -1,0 +1,29 @@
+#include "engines/hq_house_rules.h"
+
+#include "engines/hq_row.h"
+#include "platform/db/cursor.h"
+
+namespace engines {
+
+hq_house_rules hq_house_rules::of(const db::cursor& firm)
+{
+    hq_house_rules r;
+    if (firm.eof() || firm.bof())
+        return r;
+    const QString org = hq_row::text(firm, QStringLiteral("org")).trimmed().toUpper();
+    const bool oxb = org == u"OXB";
+    auto flag = [&](const char* field, bool by_org) {
+        const QString v = hq_row::text(firm, QString::fromLatin1(field)).trimmed().toUpper();
+        return v.isEmpty() ? by_org : v == u"Y";
+    };
+    r.prepay_without_child4 = flag("prepchild4", oxb);
+    r.prepay2_less_prepay1 = flag("prep2less1", oxb);
+    const QString d = hq_row::text(firm, QStringLiteral("childdisc")).trimmed().toUpper();
+    if (d == u"S" || d == u"G" || d == u"C")
+        r.child_discount = d.at(0);
+    else
+        r.child_discount = oxb ? u'G' : org == u"JVK" ? u'C' : u'S';
+    return r;
+}
+
+}  // namespace engines

@@ -1,0 +1,163 @@
+#include "framework/forms/list_print.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include "framework/forms/combo_list_target.h"
+#include "framework/forms/export_link.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvform.h"
+#include "framework/forms/output_menu.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/report/converter.h"
+#include "platform/report/export_file_name.h"
+#include "platform/report/layout.h"
+#include "platform/report/layout_finder.h"
+#include "platform/report/render_error.h"
+
+namespace {
+
+QString program_folder()
+{
+    const QString f = framework::g().run.g_appdirectory;
+    return f.isEmpty() ? QDir::currentPath() : f;
+}
+
+}  // namespace
+
+list_print::list_print(nelvbtns& bar) : QObject(&bar), bar_(bar)
+{
+    setObjectName(QStringLiteral("list_print"));
+    x_printlist = new QComboBox(&bar);
+    x_printlist->setObjectName(QStringLiteral("x_printlist"));
+    x_printlist->setEditable(true);
+    x_printlist->setMaximumWidth(48);
+    if (auto* row = qobject_cast<QHBoxLayout*>(bar.layout()))
+        row->insertWidget(row->indexOf(bar.button(QStringLiteral("cmdpv2"))) + 1, x_printlist);
+    QPushButton* pr = bar.button(QStringLiteral("cmdpr2"));
+    QPushButton* pv = bar.button(QStringLiteral("cmdpv2"));
+    connect(pr, &QPushButton::clicked, this, [this] { user(output_menu::click_mode()); });
+    connect(pv, &QPushButton::clicked, this, [this] { user(QStringLiteral("V")); });
+    pr->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pr, &QWidget::customContextMenuRequested, this, [this, pr](const QPoint& at) {
+        if (!pr->isEnabled())
+            return;
+        const QString mode = output_menu::mode_of(output_menu::popup004_export(bar_.form().nelv1, pr->mapToGlobal(at)));
+        if (!mode.isEmpty())
+            user(mode);
+    });
+    bar.form().on_start([this] { fill_variants(); });
+}
+
+void list_print::fill_variants()
+{
+    nelv& n = bar_.form().nelv1;
+    combo_list_target t(*x_printlist, false);
+    n.combobox(QStringLiteral("printlist"), t);
+    const xbase::value d = n.default_value(QStringLiteral("printlist"), xbase::value(QString()));
+    x_printlist->setCurrentText(d.is_text() ? d.text().left(1).trimmed() : QString());
+    QPushButton* pr = bar_.button(QStringLiteral("cmdpr2"));
+    const bool shown = pr && !pr->isHidden();
+    bar_.button(QStringLiteral("cmdpv2"))->setVisible(shown);
+    x_printlist->setVisible(shown);
+}
+
+QStringList list_print::candidates(const QString& form_name, const QString& variant, const QString& language,
+                                   QString* last_name)
+{
+    const QString form = form_name.trimmed();
+    const QString var = variant.trimmed();
+    const QString lang = language.trimmed();
+    QStringList out;
+    auto add = [&](const QString& base) {
+        const QString name = QStringLiteral("z") + base.mid(1) + var;
+        if (!lang.isEmpty())
+            out << QStringLiteral("reports\\") + name + lang;
+        out << QStringLiteral("reports\\") + name;
+        if (last_name)
+            *last_name = name;
+    };
+    add(form);
+    const qsizetype first = form.indexOf(u'_');
+    const qsizetype second = first < 0 ? -1 : form.indexOf(u'_', first + 1);
+    if (second > 0)
+        add(form.left(second));
+    return out;
+}
+
+QString list_print::export_file_name(const QString& caption)
+{
+    return report::export_file_name::make(report::export_file_name::stem_of_caption(caption), os::clock::now());
+}
+
+void list_print::user(const QString& mode)
+{
+    nelvform& form = bar_.form();
+    const framework::globals& g = framework::g();
+    auto w_this = std::make_shared<report::exposed_object>(form.form_name());
+    w_this->property(QStringLiteral("caption"), [&form] { return xbase::value(form.caption()); });
+    w_this->property(QStringLiteral("name"), [&form] { return xbase::value(form.form_name()); });
+    w_this->property(QStringLiteral("corg"), [&form] { return xbase::value(form.corg); });
+    w_this->property(QStringLiteral("cfirm"), [&form] { return xbase::value(form.cfirm); });
+    if (expose)
+        expose(*w_this);
+
+    QString last;
+    QStringList names = candidates(form.form_name(), x_printlist->currentText(), g.inst.g_language, &last);
+    for (QString& n : names)
+        n = report::layout_finder::with_extension(n);
+    const report::layout_finder finder(program_folder());
+    const QString file = finder.first_existing(names);
+    if (file.isEmpty()) {
+        forms::question q = forms::messages::notice_texts(form.nelv1, QStringLiteral("msgbox46"));
+        if (q.message != QLatin1String("***"))  // a missing row shows "***" alone
+            q.message = q.message.trimmed() + u' ' + report::layout_finder::with_extension(last);
+        forms::messages::tell(q.caption, q.message, forms::notice_icon::warning, &form, form.form_name());
+        return;
+    }
+
+    db::session& s = form.session();
+    db::cursor* sel = s.selected();
+    const long long recno = sel && !sel->eof() && !sel->bof() ? sel->recno() : 0;
+
+    report::render_request req;
+    req.session = &s;
+    req.folder = program_folder();
+    req.clock = [] { return os::clock::now(); };
+    req.expose(QStringLiteral("w_this"), w_this);
+    try {
+        if (mode == QLatin1String("E") || mode == QLatin1String("A")) {
+            auto p_self = std::make_shared<report::exposed_object>(QStringLiteral("cmdpr2"));
+            report::export_request r;
+            r.session = &s;
+            r.objects.insert(QStringLiteral("w_this"), w_this);
+            r.objects.insert(QStringLiteral("p_this"), w_this);
+            r.objects.insert(QStringLiteral("p_self"), p_self);
+            r.layouts = {file};
+            r.callid = form.form_name().trimmed();
+            r.file_name = export_file_name(form.caption());
+            r.automatic = mode == QLatin1String("A");
+            export_link::open(std::move(r));
+        } else if (mode == QLatin1String("V")) {
+            report::converter::preview(std::make_unique<report::report_job>(req, QStringList{file}), form.caption());
+        } else if (mode == QLatin1String("Y") || mode == QLatin1String("N")) {
+            report::report_job job(req, {file});
+            report::converter::print(job, mode == QLatin1String("Y") ? report::printer_output::mode::dialog
+                                                                     : report::printer_output::mode::default_printer,
+                                     form.caption());
+        }
+    } catch (const report::layout_error& e) {
+        forms::messages::tell(form.caption(), e.message(), forms::notice_icon::warning, &form, form.form_name());
+    } catch (const report::render_error& e) {
+        forms::messages::tell(form.caption(), e.message(), forms::notice_icon::warning, &form, form.form_name());
+    }
+    if (recno != 0 && sel && s.find(sel->alias()) == sel)
+        sel->go_record(recno);
+}

@@ -1,0 +1,49 @@
+// List printing from the record button bar: cmdpr2 prints or exports with the standing
+// output choice (right click: the output menu), cmdpv2 previews, x_printlist picks the layout
+// variant. The list layout is found by its name rule ("z" + the form's name without its first
+// character + the variant, with the user's language first) in reports\, runs over the
+// form's selected table in its current order and filter and sees the form as w_this.
+#pragma once
+
+#include <functional>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "platform/report/export_request.h"
+
+class QComboBox;
+class nelvbtns;
+class nelvform;
+
+namespace report {
+class exposed_object;
+}
+
+class list_print : public QObject {
+    Q_OBJECT
+public:
+    explicit list_print(nelvbtns& bar);
+
+    // The layouts tried, in order, relative to the program folder, without extension:
+    // reports\<name><language>, reports\<name>, then, when the form's name has a second "_",
+    // the same for the name cut there. The box of a missing layout names the last name built.
+    static QStringList candidates(const QString& form_name, const QString& variant, const QString& language,
+                                  QString* last_name = nullptr);
+    // The proposed export file name of a form captioned `caption`.
+    static QString export_file_name(const QString& caption);
+
+    // Runs the list in `mode`: "N" default printer, "Y" printer dialog, "V" preview, "E"
+    // export dialog, "A" export at once; anything else does nothing.
+    void user(const QString& mode);
+
+    // Forms add what their layouts may read of them (the caption, name and house are there).
+    std::function<void(report::exposed_object&)> expose;
+
+    QComboBox* x_printlist = nullptr;
+
+private:
+    void fill_variants();
+    nelvbtns& bar_;
+};

@@ -1,0 +1,31 @@
+// nelvdescript: the read-only description box "d_" + field beside a code field: it shows
+// the description of the code that "i_" + field holds, in the user's language (a single
+// blank when the code or its text is missing), cut to its width unless `noautowidth`.
+// It follows the record on every refresh.
+#pragma once
+
+#include <QLineEdit>
+
+#include "framework/forms/form_control.h"
+
+class nelvdescript : public QLineEdit, public forms::form_control {
+    Q_OBJECT
+public:
+    explicit nelvdescript(const QString& name, QWidget* parent = nullptr);
+
+    QWidget* widget() override { return this; }
+    forms::control_kind kind() const override { return forms::control_kind::other; }
+    xbase::value value() const override { return xbase::value(full_); }
+    void set_value(const xbase::value& v) override;
+
+    bool noautowidth = false;
+    QString field() const;   // the name without "d_", at most 10 characters
+
+protected:
+    void on_refresh() override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void show_text();
+    QString full_;
+};

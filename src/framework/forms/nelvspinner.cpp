@@ -1,0 +1,78 @@
+#include "framework/forms/nelvspinner.h"
+
+#include <QEvent>
+#include <QLineEdit>
+
+#include "framework/forms/nelvform.h"
+#include "framework/forms/user_steps.h"
+#include "platform/db/cursor.h"
+#include "platform/xbase/convert.h"
+
+nelvspinner::nelvspinner(const QString& name, QWidget* parent, const QString& source) : QDoubleSpinBox(parent)
+{
+    setObjectName(name);
+    control_source = source;
+    setDecimals(0);
+    setRange(-1e12, 1e12);
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lineEdit()->installEventFilter(this);
+}
+
+xbase::value nelvspinner::value() const
+{
+    return xbase::value(xbase::val(QString::number(QDoubleSpinBox::value(), 'f', decimals())));
+}
+
+void nelvspinner::set_value(const xbase::value& v)
+{
+    setValue(v.is_numeric() ? v.number().to_double() : 0.0);
+}
+
+void nelvspinner::on_refresh()
+{
+    if (!set_up_) {
+        set_up_ = true;
+        if (db::cursor* c = source_cursor()) {
+            const int f = c->field_index(source_field());
+            if (f >= 0) {
+                const db::field_def& d = c->def().field(f);
+                setDecimals(d.decimals);
+                if (d.type == xbase::kind::number && d.width > 0) {
+                    // The largest value the field's width holds.
+                    const int digits = d.width - (d.decimals > 0 ? d.decimals + 1 : 0);
+                    double top = 1;
+                    for (int i = 0; i < digits; ++i)
+                        top *= 10;
+                    setRange(-(top / 10 - 1), top - 1);
+                }
+            }
+        }
+        forms::form_control::refresh();
+        return;
+    }
+    if (nelvform* f = form())
+        set_in_error(f->nelv1.field_in_error(objectName()));
+}
+
+void nelvspinner::focusInEvent(QFocusEvent* e)
+{
+    QDoubleSpinBox::focusInEvent(e);
+    select = true;
+    forms::user_steps::focus_in(*this, e);
+}
+
+void nelvspinner::focusOutEvent(QFocusEvent* e)
+{
+    QDoubleSpinBox::focusOutEvent(e);
+    forms::user_steps::focus_out(*this, e);
+}
+
+bool nelvspinner::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == lineEdit() && e->type() == QEvent::MouseButtonRelease && select) {
+        select = false;
+        selectAll();
+        return true;
+    }
+    return QDoubleSpinBox::eventFilter(o, e);
+}

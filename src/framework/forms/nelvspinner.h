@@ -1,0 +1,32 @@
+// nelvspinner: the number spinner of a numeric field. The first click after entering it
+// selects the whole number (so typing replaces it); later clicks place the cursor.
+// `uservalue` is a spare holder in which forms keep the last accepted value.
+#pragma once
+
+#include <QDoubleSpinBox>
+
+#include "framework/forms/form_control.h"
+#include "framework/forms/input_props.h"
+
+class nelvspinner : public QDoubleSpinBox, public forms::form_control, public forms::input_props {
+    Q_OBJECT
+public:
+    explicit nelvspinner(const QString& name, QWidget* parent = nullptr, const QString& source = {});
+
+    QWidget* widget() override { return this; }
+    forms::control_kind kind() const override { return forms::control_kind::spinner; }
+    xbase::value value() const override;
+    void set_value(const xbase::value& v) override;
+
+    xbase::decimal uservalue = 0;
+    bool select = false;
+
+protected:
+    void on_refresh() override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    bool set_up_ = false;
+};

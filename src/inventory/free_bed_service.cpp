@@ -1,0 +1,66 @@
+#include "inventory/free_bed_service.h"
+
+#include "framework/nelv.h"
+#include "inventory/server_common.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+namespace inventory {
+
+free_bed_service::free_bed_service(db::session& s, nelv& nelv1, QString org, QString firm)
+    : s_(s), nelv1_(nelv1), org_(std::move(org)), firm_(std::move(firm)), engine_(s, &nelv1)
+{
+}
+
+QString free_bed_service::date_text(const xbase::date& d) const
+{
+    xbase::settings set = s_.settings();
+    set.century = false;
+    return xbase::padr(xbase::dtoc(d, set), 8);
+}
+
+QByteArray free_bed_service::reply(const QByteArray& request)
+{
+    const QString text = QString::fromLatin1(request);
+    if (!text.startsWith(QStringLiteral("READ")))
+        return {};
+    const long long k = request_number(request_field(text, 5, 3));
+    const xbase::date first = os::clock::today().add_days(k);
+
+    engine_.i_org = org_;
+    engine_.i_firm = firm_;
+    engine_.i_arrival = first;
+    engine_.i_nights = 7;
+    engine_.i_beds = xbase::decimal();
+    engine_.i_ident = QString(17, u' ');
+    engine_.i_position = 0;
+    engine_.i_guest_r = QString(10, u' ');
+    engine_.i_quota = QStringLiteral("1");
+    engine_.i_reduce_q = QStringLiteral("Y");
+    engine_.i_guestlist = false;
+    engine_.calculate();
+
+    if (weekdays_.empty())
+        for (int w = 1; w <= 7; ++w)
+            weekdays_.push_back(xbase::padr(nelv1_.code_descript(QStringLiteral("weekday"), QString::number(w)).left(2), 2));
+    QString out = QStringLiteral("SEND");
+    for (int i = 0; i < 7; ++i) {
+        const xbase::date day = first.add_days(i);
+        // Weekday codes run from "1" Monday to "7" Sunday; dow() counts from Sunday.
+        const int weekday = (day.dow() + 5) % 7 + 1;
+        const QString& name = weekdays_[size_t(weekday - 1)];
+        const long long free = i < int(engine_.o_free_array.size())
+                                   ? rounded(f_freebeds::figure(engine_.o_free_array[size_t(i)])) : 0;
+        out += name + date_text(day) + xbase::padl(fit(free, 3), 3);
+    }
+    return reply_bytes(s_, out);
+}
+
+std::unique_ptr<net::reply_job> free_bed_service::answer(const QByteArray& request)
+{
+    QByteArray r = reply(request);
+    return r.isEmpty() ? nullptr : net::ready_reply(std::move(r));
+}
+
+}  // namespace inventory

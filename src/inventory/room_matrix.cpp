@@ -1,0 +1,262 @@
+#include "inventory/room_matrix.h"
+
+#include <algorithm>
+
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/value.h"
+
+namespace inventory {
+
+namespace {
+
+using xbase::date;
+using xbase::value;
+
+QString text_of(const value& v) { return v.is_text() ? v.text() : QString(); }
+long long int_of(const value& v) { return v.is_numeric() ? v.number().to_int() : 0; }
+date date_of(const value& v) { return v.is_date() ? v.as_date() : date(); }
+
+// Booking and holder texts lose their blanks as the reservation list shows them.
+QString squeeze(const QString& s) { return QString(s).remove(u' '); }
+
+}  // namespace
+
+room_matrix::room_matrix(db::session& s, nelv* nelv1) : s_(s), nelv1_(nelv1) {}
+
+int room_matrix::merge_sex(int before, int sex)
+{
+    if (sex < 1 || sex > 3)
+        return before;
+    if (before == 4 || before == sex)
+        return sex;
+    return 3;
+}
+
+room_matrix::row& room_matrix::room_row(const QString& room)
+{
+    const auto it = by_room_.find(room);
+    if (it != by_room_.end())
+        return rows_[it->second];
+    row r;
+    r.room = room;
+    r.bare = true;
+    by_room_[room] = rows_.size();
+    rows_.push_back(std::move(r));
+    return rows_.back();
+}
+
+void room_matrix::build(const QString& org, const QString& firm, const date& arrival, int days)
+{
+    // The clock is read once: every night of the build tests the release against it.
+    const QDateTime now = os::clock::now();
+    const date today = date::from_qdate(now.date());
+    const int hour = now.time().hour();
+
+    days = std::clamp(days, 0, max_days);
+    arrival_ = arrival;
+    days_ = days;
+    rows_.clear();
+    by_room_.clear();
+    const date last = arrival.add_days(std::max(days, 1) - 1);
+    const std::vector<value> house{org, firm};
+
+    // Closing periods: an empty dto leaves the period open-ended.
+    std::array<bool, max_days> closed{};
+    bool house_closed = false;
+    s_.read_rows(QStringLiteral("SELECT dfrom, dto FROM s_closed WHERE org = ? AND firm = ?"), house,
+                 [&](const std::vector<value>& r) {
+                     const date from = date_of(r[0]), to = date_of(r[1]);
+                     if (from > last || (!to.empty() && to < arrival) || days == 0)
+                         return true;
+                     house_closed = true;
+                     for (int n = 0; n < days; ++n) {
+                         const date d = arrival.add_days(n);
+                         if (d >= from && (to.empty() || d <= to))
+                             closed[size_t(n)] = true;
+                     }
+                     return true;
+                 });
+
+    // Rooms valid on at least one day of the period, in room order.
+    s_.read_rows(QStringLiteral("SELECT room, building, floor, corridor, bed, sparebed, rtype, supply, sanitary, "
+                                "descript, bgcolor, dfrom, dto FROM s_room WHERE org = ? AND firm = ? ORDER BY room"),
+                 house, [&](const std::vector<value>& r) {
+                     const date from = date_of(r[11]), to = date_of(r[12]);
+                     if (from > last || (!to.empty() && to < arrival))
+                         return true;
+                     row m;
+                     m.room = text_of(r[0]);
+                     m.building = text_of(r[1]);
+                     m.floor = text_of(r[2]);
+                     m.corridor = text_of(r[3]);
+                     m.bed = int(int_of(r[4]));
+                     m.sparebed = int(int_of(r[5]));
+                     m.rtype = text_of(r[6]);
+                     m.supply = text_of(r[7]);
+                     m.sanitary = text_of(r[8]);
+                     m.descript = text_of(r[9]);
+                     m.bgcolorr = int_of(r[10]);
+                     if (nelv1_) {
+                         if (!xbase::alltrim(m.rtype).isEmpty())
+                             m.des_rtype = nelv1_->code_descript(QStringLiteral("rtype"), m.rtype);
+                         m.des_supply = nelv1_->code_descript(QStringLiteral("supply"), m.supply);
+                     }
+                     for (int n = 0; n < days; ++n) {
+                         const date d = arrival.add_days(n);
+                         const bool outside = (!from.empty() && d < from) || (!to.empty() && d > to);
+                         if (closed[size_t(n)] || outside) {
+                             m.free = QStringLiteral("X");
+                             m.days[size_t(n)].bgcolor = grey;
+                         }
+                     }
+                     if (house_closed)
+                         m.free = QStringLiteral("X");
+                     by_room_[m.room] = rows_.size();
+                     rows_.push_back(std::move(m));
+                     return true;
+                 });
+    if (days == 0)
+        return;
+
+    // Room bookings and check-in states of the paths met, read once per build.
+    std::map<std::pair<QString, long long>, std::vector<std::pair<QString, int>>> bookings;
+    std::map<std::pair<QString, long long>, bool> checked_in;
+    const auto path_bookings = [&](const QString& ident, long long position) -> const std::vector<std::pair<QString, int>>& {
+        auto [it, fresh] = bookings.try_emplace({ident, position});
+        if (fresh)
+            s_.read_rows(QStringLiteral("SELECT room, sex FROM s_reser_hq WHERE org = ? AND firm = ? AND ident = ? "
+                                        "AND position = ? ORDER BY room"),
+                         {org, firm, ident, value(position)}, [&](const std::vector<value>& r) {
+                             it->second.emplace_back(text_of(r[0]), text_of(r[1]).trimmed().toInt());
+                             return true;
+                         });
+        return it->second;
+    };
+    const auto has_checkio = [&](const QString& ident, long long position) {
+        auto [it, fresh] = checked_in.try_emplace({ident, position}, false);
+        if (fresh)
+            s_.read_rows(QStringLiteral("SELECT checkio FROM s_reser_p WHERE org = ? AND firm = ? AND ident = ? AND position = ?"),
+                         {org, firm, ident, value(position)}, [&](const std::vector<value>& r) {
+                             it->second = !xbase::alltrim(text_of(r[0])).isEmpty();
+                             return false;
+                         });
+        return it->second;
+    };
+
+    // Occupancy: the period's day rows in day order.
+    s_.read_rows(
+        QStringLiteral("SELECT regdate, guest_r, quota, ident, position, qdays, qhours, reduce_q, regcode, match1, reg "
+                       "FROM s_reser_d WHERE org = ? AND firm = ? AND regdate BETWEEN ? AND ? "
+                       "ORDER BY regdate, guest_r, quota, ident, position"),
+        {org, firm, arrival, last}, [&](const std::vector<value>& r) {
+            const date d = date_of(r[0]);
+            const int n = int(d - arrival);
+            if (n < 0 || n >= days)
+                return true;
+            const QString quota = text_of(r[2]), ident = text_of(r[3]);
+            const long long position = int_of(r[4]), qdays = int_of(r[5]), qhours = int_of(r[6]);
+            const bool allotment = quota == u"0";
+            if (allotment && (qdays != 0 || qhours != 0)) {
+                const date release = d.add_days(-qdays);
+                if (release < today || (release == today && qhours <= hour))
+                    return true;
+            }
+            if (text_of(r[7]) == u"U" && !has_checkio(ident, position))
+                return true;
+            const QString regcode = text_of(r[8]);
+            for (const auto& [room, sex] : path_bookings(ident, position)) {
+                row& m = room_row(room);
+                cell& c = m.days[size_t(n)];
+                if (allotment) {
+                    if (!c.ident.trimmed().isEmpty())
+                        continue;
+                    c.day = regcode == defquota ? QStringLiteral("#*") + regcode
+                                                : squeeze(text_of(r[1])) + u'/' + xbase::rtrim(text_of(r[9]));
+                    c.bgcolor = navy;
+                    c.fgcolor = yellow;
+                } else {
+                    if (c.ident.trimmed().isEmpty()) {
+                        c.day = xbase::rtrim(text_of(r[9])) + u'/' + squeeze(text_of(r[10]));
+                        c.ident = ident;
+                        c.position = int(position);
+                        c.status = QStringLiteral("1X");
+                        c.bgcolor = red;
+                        c.fgcolor = green;
+                        m.free = QStringLiteral("X");
+                    }
+                    c.sex = merge_sex(c.sex, sex);
+                }
+            }
+            return true;
+        });
+    std::sort(rows_.begin(), rows_.end(), [](const row& a, const row& b) { return a.room < b.room; });
+    by_room_.clear();
+    for (size_t i = 0; i < rows_.size(); ++i)
+        by_room_[rows_[i].room] = i;
+}
+
+void room_matrix::write(db::cursor& w) const
+{
+    w.scan({}, [](db::cursor& c) {
+        c.mark_deleted();
+        return true;
+    });
+    const auto f = [&](const QString& name) { return w.field_index(name); };
+    const int f_building = f(QStringLiteral("building")), f_floor = f(QStringLiteral("floor")),
+              f_corridor = f(QStringLiteral("corridor")), f_room = f(QStringLiteral("room")),
+              f_bedkey = f(QStringLiteral("bedkey")), f_bed = f(QStringLiteral("bed")),
+              f_sparebed = f(QStringLiteral("sparebed")), f_rtype = f(QStringLiteral("rtype")),
+              f_supply = f(QStringLiteral("supply")), f_sanitary = f(QStringLiteral("sanitary")),
+              f_descript = f(QStringLiteral("descript")), f_des_rtype = f(QStringLiteral("des_rtype")),
+              f_des_supply = f(QStringLiteral("des_supply")), f_bgcolorr = f(QStringLiteral("bgcolorr")),
+              f_free = f(QStringLiteral("free"));
+    std::array<std::array<int, 7>, max_days> fc{};
+    for (int n = 1; n <= max_days; ++n) {
+        const QString k = QString::number(n);
+        fc[size_t(n - 1)] = {f(QStringLiteral("day") + k), f(QStringLiteral("ident") + k),
+                             f(QStringLiteral("position") + k), f(QStringLiteral("status") + k),
+                             f(QStringLiteral("sex") + k), f(QStringLiteral("bgcolor") + k),
+                             f(QStringLiteral("fgcolor") + k)};
+    }
+    for (const row& m : rows_) {
+        w.append();
+        w.replace(f_room, m.room);
+        w.replace(f_bedkey, QStringLiteral("++"));
+        if (!m.bare) {
+            w.replace(f_building, m.building);
+            w.replace(f_floor, m.floor);
+            w.replace(f_corridor, m.corridor);
+            w.replace(f_bed, value(m.bed));
+            w.replace(f_sparebed, value(m.sparebed));
+            w.replace(f_rtype, m.rtype);
+            w.replace(f_supply, m.supply);
+            w.replace(f_sanitary, m.sanitary);
+            w.replace(f_descript, m.descript);
+            w.replace(f_des_rtype, m.des_rtype);
+            w.replace(f_des_supply, m.des_supply);
+            w.replace(f_bgcolorr, value(m.bgcolorr));
+        }
+        w.replace(f_free, m.free);
+        for (size_t n = 0; n < size_t(max_days); ++n) {
+            const cell& c = m.days[n];
+            const auto& k = fc[n];
+            if (!c.day.isEmpty())
+                w.replace(k[0], c.day);
+            if (!c.ident.isEmpty()) {
+                w.replace(k[1], c.ident);
+                w.replace(k[2], value(c.position));
+                w.replace(k[3], c.status);
+            }
+            w.replace(k[4], value(c.sex));
+            w.replace(k[5], value(c.bgcolor));
+            w.replace(k[6], value(c.fgcolor));
+        }
+    }
+    w.go_top();
+}
+
+}  // namespace inventory

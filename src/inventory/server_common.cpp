@@ -1,0 +1,108 @@
+#include "inventory/server_common.h"
+
+#include <cmath>
+
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/xbase/code_page.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/value.h"
+
+namespace inventory {
+
+void open_server_tables(db::session& s, const QString& org, const QString& firm, bool matrix)
+{
+    QStringList tables{QStringLiteral("c_pool"), QStringLiteral("c_label"), QStringLiteral("c_check"),
+                       QStringLiteral("c_check_d"), QStringLiteral("c_code"), QStringLiteral("c_code_d"),
+                       QStringLiteral("c_number"), QStringLiteral("s_reser_d"), QStringLiteral("s_room"),
+                       QStringLiteral("s_firm"), QStringLiteral("s_closed")};
+    if (matrix)
+        tables << QStringLiteral("s_reser_hq") << QStringLiteral("s_reser_p");
+    for (const QString& t : tables) {
+        db::cursor& c = s.is_open(t) ? s.at(t) : s.open(t);
+        if (c.def().tag(QStringLiteral("lkey")))
+            c.set_order(QStringLiteral("lkey"));
+    }
+    db::cursor& house = s.at(QStringLiteral("s_firm"));
+    if (!house.seek(xbase::padr(org, 3) + xbase::padr(firm, 3)))
+        throw db::error(db::errc::not_found, QStringLiteral("s_firm"), org + firm,
+                        QStringLiteral("the house %1/%2 has no house record").arg(org, firm));
+}
+
+QString request_field(const QString& request, int from, int len)
+{
+    return request.mid(from - 1, len);
+}
+
+long long request_number(const QString& field)
+{
+    try {
+        return xbase::val(field.trimmed()).to_int();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+QString fit(long long n, int width)
+{
+    const QString t = QString::number(n);
+    return t.size() > width ? QString(width, u'*') : t;
+}
+
+long long free_figure(const xbase::decimal& v)
+{
+    static const xbase::decimal margin = *xbase::decimal::parse(QStringLiteral("0.499"));
+    return (v - margin).round(0).to_int();
+}
+
+long long rounded(const xbase::decimal& v)
+{
+    return v.round(0).to_int();
+}
+
+QByteArray reply_bytes(const db::session& s, const QString& text)
+{
+    return xbase::code_page::by_name(s.settings().code_page).encode(text);
+}
+
+QString general_setting(db::session& s, const QString& key)
+{
+    QString out;
+    s.read_rows(QStringLiteral("SELECT code FROM c_genera WHERE field = ?"), {key},
+                [&](const std::vector<xbase::value>& r) {
+                    out = r[0].is_text() ? r[0].text().trimmed() : QString();
+                    return false;
+                });
+    return out;
+}
+
+bool server_listener_options(db::session& s, net::listener_options& o, QString* error)
+{
+    const QString address = general_setting(s, QStringLiteral("srvaddress"));
+    if (!address.isEmpty() && !o.address.setAddress(address)) {
+        if (error)
+            *error = QStringLiteral("general setting \"srvaddress\": \"%1\" is no address").arg(address);
+        return false;
+    }
+    QString bad;
+    if (!net::tcp_listener::parse_allow_list(general_setting(s, QStringLiteral("srvallow")), o.allow, &bad)) {
+        if (error)
+            *error = QStringLiteral("general setting \"srvallow\": \"%1\" is no address").arg(bad);
+        return false;
+    }
+    const QString idle = general_setting(s, QStringLiteral("srvidle"));
+    if (!idle.isEmpty()) {
+        bool ok = false;
+        const int seconds = idle.toInt(&ok);
+        if (!ok || seconds < 1 || seconds > 3600) {
+            if (error)
+                *error = QStringLiteral("general setting \"srvidle\": \"%1\" is not 1 to 3600 seconds").arg(idle);
+            return false;
+        }
+        o.idle_ms = seconds * 1000;
+    }
+    return true;
+}
+
+}  // namespace inventory

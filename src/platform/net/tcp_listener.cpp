@@ -1,0 +1,238 @@
+#include "platform/net/tcp_listener.h"
+
+#include <exception>
+
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace net {
+
+namespace {
+
+class bytes_reply : public reply_job {
+public:
+    explicit bytes_reply(QByteArray b) : b_(std::move(b)) {}
+    bool next(QByteArray& out) override
+    {
+        out += b_;
+        return false;
+    }
+
+private:
+    QByteArray b_;
+};
+
+// The request as it may appear in a log line: printable ASCII, the rest escaped.
+QString loggable(const QByteArray& request)
+{
+    QString s;
+    for (char c : request.left(64)) {
+        const auto u = static_cast<unsigned char>(c);
+        s += (u >= 0x20 && u < 0x7f) ? QString(QChar(u)) : QStringLiteral("\\x%1").arg(u, 2, 16, QChar(u'0'));
+    }
+    return s;
+}
+
+}  // namespace
+
+std::unique_ptr<reply_job> ready_reply(QByteArray bytes)
+{
+    return std::make_unique<bytes_reply>(std::move(bytes));
+}
+
+tcp_listener::tcp_listener(handler answer, QObject* parent) : QObject(parent), answer_(std::move(answer))
+{
+    idle_.setSingleShot(true);
+    connect(&idle_, &QTimer::timeout, this, [this] {
+        if (!job_)
+            drop_client();
+    });
+}
+
+tcp_listener::~tcp_listener()
+{
+    close();
+}
+
+bool tcp_listener::parse_allow_list(const QString& text, QList<QHostAddress>& out, QString* bad_entry)
+{
+    out.clear();
+    for (const QString& part : text.split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts)) {
+        QHostAddress a;
+        if (!a.setAddress(part)) {
+            if (bad_entry)
+                *bad_entry = part;
+            return false;
+        }
+        out << a;
+    }
+    return true;
+}
+
+bool tcp_listener::listen(const listener_options& options, QString* error)
+{
+    close();
+    opts_ = options;
+    if (opts_.port < 0 || opts_.port > 65535) {
+        if (error)
+            *error = QStringLiteral("port %1 is not a TCP port").arg(opts_.port);
+        return false;
+    }
+    server_ = new QTcpServer(this);
+    server_->setMaxPendingConnections(1);
+    connect(server_, &QTcpServer::newConnection, this, &tcp_listener::on_new_connection);
+    if (!server_->listen(opts_.address, quint16(opts_.port))) {
+        if (error)
+            *error = QStringLiteral("cannot listen on %1 port %2: %3")
+                         .arg(opts_.address.toString()).arg(opts_.port).arg(server_->errorString());
+        delete server_;
+        server_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void tcp_listener::close()
+{
+    drop_client();
+    if (server_) {
+        server_->close();
+        delete server_;
+        server_ = nullptr;
+    }
+}
+
+bool tcp_listener::is_listening() const
+{
+    return server_ && server_->isListening();
+}
+
+int tcp_listener::port() const
+{
+    return server_ ? int(server_->serverPort()) : 0;
+}
+
+bool tcp_listener::allowed(const QHostAddress& peer) const
+{
+    if (opts_.allow.isEmpty())
+        return true;
+    for (const QHostAddress& a : opts_.allow)
+        if (a.isEqual(peer, QHostAddress::TolerantConversion))
+            return true;
+    return false;
+}
+
+void tcp_listener::on_new_connection()
+{
+    while (server_ && server_->hasPendingConnections()) {
+        QTcpSocket* s = server_->nextPendingConnection();
+        if (!allowed(s->peerAddress())) {
+            emit refused(s->peerAddress().toString());
+            s->abort();
+            s->deleteLater();
+            continue;
+        }
+        if (client_) {  // cannot happen while accepting is paused; keep the first client
+            s->abort();
+            s->deleteLater();
+            continue;
+        }
+        client_ = s;
+        // One client at a time: further connections wait in the backlog until this one ends.
+        server_->pauseAccepting();
+        s->setReadBufferSize(opts_.read_limit);
+        connect(s, &QTcpSocket::readyRead, this, &tcp_listener::on_ready_read);
+        connect(s, &QTcpSocket::disconnected, this, &tcp_listener::on_disconnected);
+        idle_.start(opts_.idle_ms);
+        emit client_changed(true);
+    }
+}
+
+void tcp_listener::on_ready_read()
+{
+    if (!client_)
+        return;
+    while (client_ && client_->bytesAvailable() > 0) {
+        const QByteArray request = client_->read(opts_.read_limit);
+        if (request.isEmpty())
+            break;
+        if (int(queue_.size()) < opts_.queue_limit)
+            queue_.push_back(request);
+    }
+    idle_.start(opts_.idle_ms);
+    start_next(true);
+}
+
+void tcp_listener::start_next(bool now)
+{
+    while (!job_ && !queue_.empty() && client_) {
+        current_request_ = queue_.front();
+        queue_.pop_front();
+        try {
+            job_ = answer_(current_request_);
+        } catch (const std::exception& e) {
+            emit failed(QStringLiteral("request \"%1\": %2").arg(loggable(current_request_), QString::fromUtf8(e.what())));
+            drop_client();
+            return;
+        }
+    }
+    if (job_ && !step_pending_) {
+        step_pending_ = true;
+        // The first step of a reply to a request that just arrived runs at once; the
+        // others run between events.
+        if (now)
+            run_step();
+        else
+            QTimer::singleShot(0, this, &tcp_listener::run_step);
+    }
+}
+
+void tcp_listener::run_step()
+{
+    step_pending_ = false;
+    if (!job_ || !client_) {
+        job_.reset();
+        return;
+    }
+    QByteArray out;
+    bool more = false;
+    try {
+        more = job_->next(out);
+    } catch (const std::exception& e) {
+        emit failed(QStringLiteral("request \"%1\": %2").arg(loggable(current_request_), QString::fromUtf8(e.what())));
+        drop_client();
+        return;
+    }
+    if (!out.isEmpty())
+        client_->write(out);  // the socket keeps what the peer cannot take yet
+    if (!more) {
+        job_.reset();
+        idle_.start(opts_.idle_ms);
+    }
+    start_next(false);
+}
+
+void tcp_listener::on_disconnected()
+{
+    drop_client();
+}
+
+void tcp_listener::drop_client()
+{
+    idle_.stop();
+    job_.reset();
+    queue_.clear();
+    if (client_) {
+        QTcpSocket* s = client_;
+        client_ = nullptr;
+        s->disconnect(this);
+        s->abort();
+        s->deleteLater();
+        emit client_changed(false);
+    }
+    if (server_ && server_->isListening())
+        server_->resumeAccepting();
+}
+
+}  // namespace net

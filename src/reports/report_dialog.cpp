@@ -1,0 +1,346 @@
+#include "reports/report_dialog.h"
+
+#include <QComboBox>
+#include <QCursor>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "framework/forms/combo_list_target.h"
+#include "framework/forms/export_link.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/output_menu.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/os/install_path.h"
+#include "platform/report/converter.h"
+#include "platform/report/export_file_name.h"
+#include "platform/report/layout_finder.h"
+#include "platform/xbase/convert.h"
+
+namespace {
+
+QString program_folder()
+{
+    const QString f = framework::g().run.g_appdirectory;
+    return f.isEmpty() ? QDir::currentPath() : f;
+}
+
+QString code_of(const QComboBox* box)
+{
+    const int i = box->currentIndex();
+    return i < 0 ? QString() : box->itemData(i).toString();
+}
+
+}  // namespace
+
+report_dialog::report_dialog(const QString& name, QWidget* parent) : nelvform(name, parent)
+{
+    lorgfirm = false;
+    open_table(QStringLiteral("s_firm"), {}, QStringLiteral("lkey"));
+    i_org = new QComboBox(this);
+    i_org->setObjectName(QStringLiteral("i_org"));
+    i_firm = new QComboBox(this);
+    i_firm->setObjectName(QStringLiteral("i_firm"));
+    d_org = new QLabel(this);
+    d_org->setObjectName(QStringLiteral("d_org"));
+    d_firm = new QLabel(this);
+    d_firm->setObjectName(QStringLiteral("d_firm"));
+    for (QLabel* l : {d_org, d_firm})
+        l->setTextFormat(Qt::PlainText);
+    cmdPrint = new QPushButton(tr("Print"), this);
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    cmdPreview = new QPushButton(tr("Preview"), this);
+    cmdPreview->setObjectName(QStringLiteral("cmdPreview"));
+    cmdClose = new QPushButton(tr("Close"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdPrint->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdprint_click(); });
+    connect(cmdPrint, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (!guard())
+            return;
+        select(QStringLiteral("s_firm"));
+        cmdprint_menu(output_menu::popup004_export(nelv1, cmdPrint->mapToGlobal(at)));
+    });
+    connect(cmdPreview, &QPushButton::clicked, this, [this] {
+        if (guard())
+            preview_routine();
+    });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    connect(i_org, &QComboBox::activated, this, [this] { organisation_changed(code_of(i_org)); });
+    connect(i_firm, &QComboBox::activated, this, [this] {
+        d_firm->setText(i_firm->currentText().section(QStringLiteral(" - "), 1).trimmed());
+        house_operation(code_of(i_firm), false);
+    });
+    on_start([this] { fill_houses(true); });
+}
+
+report_dialog::~report_dialog() = default;
+
+void report_dialog::select(const QString& alias)
+{
+    if (session().is_open(alias))
+        session().select(alias);
+}
+
+void report_dialog::init()
+{
+    nelvform::init();
+    exchange.clear();
+    if (db::cursor* g = session().find(QStringLiteral("c_genera"))) {
+        g->set_order(QStringLiteral("lkey"));
+        if (g->seek(QStringLiteral("exchange  "), db::seek_mode::exact))
+            exchange = xbase::rtrim(g->get_text(g->field_index(QStringLiteral("code"))));
+    } else {
+        db::cursor& c = session().open(QStringLiteral("c_genera"));
+        c.set_order(QStringLiteral("lkey"));
+        if (c.seek(QStringLiteral("exchange  "), db::seek_mode::exact))
+            exchange = xbase::rtrim(c.get_text(c.field_index(QStringLiteral("code"))));
+        session().close(QStringLiteral("c_genera"));
+    }
+}
+
+std::vector<std::pair<QString, QString>> report_dialog::own_houses(const QString& org) const
+{
+    std::vector<std::pair<QString, QString>> out;
+    // Always the program's own installation, whatever the dialog's tables show now.
+    db::session own(nelvform::installation());
+    db::cursor& f = own.open(QStringLiteral("s_firm"), QStringLiteral("s_firm_own"));
+    f.set_order(QStringLiteral("lkey"));
+    const QString o = xbase::padr(org, 3);
+    const QString limit = framework::g().user.g_limitfirm;
+    for (bool ok = f.seek(o); ok && !f.eof(); ok = f.skip(1)) {
+        if (f.get_text(f.field_index(QStringLiteral("org"))) != o)
+            break;
+        const QString firm = f.get_text(f.field_index(QStringLiteral("firm")));
+        if (!limit.trimmed().isEmpty() && !limit.contains(o + firm, Qt::CaseInsensitive))
+            continue;
+        out.emplace_back(firm, xbase::rtrim(f.get_text(f.field_index(QStringLiteral("descript")))));
+    }
+    return out;
+}
+
+void report_dialog::fill_houses(bool first)
+{
+    const framework::globals& g = framework::g();
+    if (first) {
+        const QString org = g.user.g_userorg.trimmed().isEmpty() ? g.inst.g_org : g.user.g_userorg;
+        corg = xbase::padr(org.left(3), 3);
+        i_org->clear();
+        combo_list_target t(*i_org);
+        nelv1.combobox(QStringLiteral("org"), t);
+        int at = -1;
+        for (int i = 0; i < i_org->count(); ++i)
+            if (xbase::padr(i_org->itemData(i).toString().left(3), 3) == corg)
+                at = i;
+        if (at < 0) {
+            i_org->addItem(corg.trimmed(), corg);
+            at = i_org->count() - 1;
+        }
+        i_org->setCurrentIndex(at);
+        i_org->setEnabled(!g.user.g_r_firm);
+    }
+    const QString keep = code_of(i_firm);
+    i_firm->clear();
+    for (const auto& [code, descript] : own_houses(corg))
+        i_firm->addItem(code.trimmed() + QStringLiteral(" - ") + descript, code);
+    QString value = keep;
+    if (first) {
+        value = g.user.g_userorg.trimmed().isEmpty() ? g.inst.g_firm : g.user.g_userfirm;
+        i_firm->setEnabled(!g.user.g_r_firm);
+    }
+    i_firm->setCurrentIndex(i_firm->findData(xbase::padr(value.left(3), 3)));
+    if (first) {
+        first_fill_ = false;
+        house_operation(code_of(i_firm), true);
+    }
+    refresh_pickers();
+}
+
+void report_dialog::refresh_pickers()
+{
+    db::cursor* f = cursor(QStringLiteral("s_firm"));
+    QString d;
+    if (f && f->seek(corg + cfirm, db::seek_mode::exact) && !cfirm.trimmed().isEmpty())
+        d = xbase::rtrim(f->get_text(f->field_index(QStringLiteral("descript"))));
+    d_firm->setText(d);
+}
+
+void report_dialog::organisation_changed(const QString& org)
+{
+    corg = xbase::padr(org.left(3), 3);
+    d_org->setText(nelv1.code_descript(QStringLiteral("org"), xbase::value(org)).trimmed());
+    fill_houses(false);
+    i_firm->setCurrentIndex(-1);
+    d_firm->clear();
+    cfirm = QString(3, u' ');
+    house_operation(QString(), false);
+}
+
+void report_dialog::swap_database(const QString& orgfirm)
+{
+    QString target;
+    {
+        db::session own(nelvform::installation());
+        db::cursor& f = own.open(QStringLiteral("s_firm"), QStringLiteral("s_firm_own"));
+        f.set_order(QStringLiteral("lkey"));
+        if (f.seek(orgfirm, db::seek_mode::exact)) {
+            const QString folder = f.get_text(f.field_index(QStringLiteral("fuser12"))).trimmed();
+            if (!folder.isEmpty() && db::installation::exists(folder))
+                target = folder;
+        }
+    }
+    if (!target.isEmpty()) {
+        swap_db(target);
+        localdb = false;
+    } else if (!localdb) {
+        swap_db(nelvform::installation()->root());
+        localdb = true;
+    }
+}
+
+void report_dialog::house_operation(const QString& value, bool start)
+{
+    cfirm = xbase::padr(value.left(3), 3);
+    db::cursor* f = cursor(QStringLiteral("s_firm"));
+    if (f)
+        f->seek(corg + cfirm, db::seek_mode::exact);
+    if (!cfirm.trimmed().isEmpty()) {
+        swap_database(corg + cfirm);
+        if ((f = cursor(QStringLiteral("s_firm"))))
+            f->seek(corg + cfirm, db::seek_mode::exact);
+    }
+    nelv1.set_house(corg, cfirm);
+    house_step();
+    if (!start) {
+        lorgfirmrefresh = true;
+        refresh_form();
+        lorgfirmrefresh = false;
+    }
+    refresh_pickers();
+}
+
+bool report_dialog::guard() const
+{
+    return !cfirm.trimmed().isEmpty();
+}
+
+QString report_dialog::layout_file(bool* exists) const
+{
+    const report::layout_finder finder(program_folder());
+    const QString base = layout_base().trimmed();
+    const QStringList names = report::layout_finder::candidates(QStringLiteral("reports\\"), base, framework::g().inst.g_language);
+    QString found = finder.first_existing(names);
+    if (exists)
+        *exists = !found.isEmpty();
+    if (found.isEmpty())
+        found = os::install_path::resolve(program_folder(), names.back());
+    return found;
+}
+
+std::shared_ptr<report::exposed_object> report_dialog::self_object()
+{
+    auto o = std::make_shared<report::exposed_object>(form_name());
+    o->property(QStringLiteral("corg"), [this] { return xbase::value(corg); });
+    o->property(QStringLiteral("cfirm"), [this] { return xbase::value(cfirm); });
+    o->property(QStringLiteral("localdb"), [this] { return xbase::value(localdb); });
+    o->property(QStringLiteral("exchange"), [this] { return xbase::value(exchange); });
+    o->property(QStringLiteral("caption"), [this] { return xbase::value(caption()); });
+    // The dialog's inputs, as the layouts name them.
+    for (QWidget* w : findChildren<QWidget*>()) {
+        auto* c = dynamic_cast<forms::form_control*>(w);
+        if (!c || w->objectName().isEmpty())
+            continue;
+        o->property(w->objectName() + QStringLiteral(".value"), [c] { return c->value(); });
+    }
+    return o;
+}
+
+std::vector<std::pair<QString, xbase::value>> report_dialog::variables() const
+{
+    return {{QStringLiteral("p_this"), xbase::value(form_name())}};
+}
+
+QString report_dialog::existing_layout() const
+{
+    bool exists = false;
+    const QString file = layout_file(&exists);
+    return exists ? file : QString();
+}
+
+report::render_request report_dialog::render_request()
+{
+    report::render_request req;
+    req.session = &session();
+    req.variables = variables();
+    req.expose(QStringLiteral("p_this"), self_object());
+    req.folder = program_folder();
+    req.clock = [] { return os::clock::now(); };
+    return req;
+}
+
+void report_dialog::print_routine(const QString& mode)
+{
+    const QString file = existing_layout();
+    if (file.isEmpty())
+        return;
+    report::report_job job(render_request(), {file});
+    report::converter::print(job, mode == QLatin1String("N") ? report::printer_output::mode::default_printer
+                                                             : report::printer_output::mode::dialog,
+                             caption());
+}
+
+void report_dialog::preview_routine()
+{
+    const QString file = existing_layout();
+    if (file.isEmpty())
+        return;
+    report::converter::preview(std::make_unique<report::report_job>(render_request(), QStringList{file}), caption(), this);
+}
+
+QString report_dialog::suggested_file_name() const
+{
+    QStringList parts{report::export_file_name::stem_of_caption(caption())};
+    parts << file_name_parts();
+    return report::export_file_name::make(parts.join(u'-'), os::clock::now());
+}
+
+void report_dialog::report_pdf(bool automatic)
+{
+    report::export_request r;
+    r.session = &session();
+    r.params = variables();
+    r.objects.insert(QStringLiteral("p_this"), self_object());
+    r.layouts = {layout_file()};
+    r.callid = form_name();
+    r.file_name = suggested_file_name();
+    r.automatic = automatic;
+    export_link::open(std::move(r));
+}
+
+void report_dialog::cmdprint_click()
+{
+    if (!guard())
+        return;
+    const QString mode = output_menu::click_mode();
+    if (mode == QLatin1String("E") || mode == QLatin1String("A"))
+        report_pdf(mode == QLatin1String("A"));
+    else
+        print_routine(mode);
+}
+
+void report_dialog::cmdprint_menu(int result)
+{
+    switch (result) {
+    case 1: print_routine(QStringLiteral("N")); break;
+    case 2: print_routine(QStringLiteral("Y")); break;
+    case 5: report_pdf(false); break;
+    case 6: report_pdf(true); break;
+    default: break;
+    }
+}

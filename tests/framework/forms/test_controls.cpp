@@ -1,0 +1,252 @@
+// The labelled controls and pickers: texts from the text table and their fallbacks when a row
+// is missing, the prompt's display rules by security level, text cutting, the chained code
+// pickers, and the page frame's pages.
+#include <QLabel>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "forms_fixture.h"
+#include "framework/forms/nelvcheckbox.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvcombobox.h"
+#include "framework/forms/nelvdescript.h"
+#include "framework/forms/nelveditbox.h"
+#include "framework/forms/nelvoptiongroup.h"
+#include "framework/forms/nelvpageframe.h"
+#include "framework/forms/nelvprompt.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/forms/label_row.h"
+#include "platform/db/cursor.h"
+
+class test_controls : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { framework::g() = {}; }
+
+    // Every control whose row is missing still shows something a user can report.
+    void missing_rows_fall_back()
+    {
+        fixture::forms_installation fx;
+        nelvform f(QStringLiteral("s_room"));
+        f.open_table(QStringLiteral("t_room")).append();
+        auto* prompt = new nelvprompt(QStringLiteral("room"), &f);
+        auto* button = new nelvcmdbutton(QStringLiteral("cmdPlan"), &f, QStringLiteral("cmdPlan2"));
+        auto* options = new nelvoptiongroup(QStringLiteral("opgkind"), 2, &f);
+        auto* pages = new nelvpageframe(&f);
+        pages->add_page();
+        pages->add_page();
+        auto* descript = new nelvdescript(QStringLiteral("d_kind"), &f);
+        auto* kind = new nelvcombobox(QStringLiteral("i_kind"), &f);
+        f.start();
+        f.refresh_form();
+        button->init_texts();
+        QCOMPARE(prompt->text(), QStringLiteral("*** room"));
+        QCOMPARE(button->text(), QStringLiteral("* cmdPlan"));
+        button->show_face(2);
+        QCOMPARE(button->text(), QStringLiteral("* cmdPlan2"));
+        QCOMPARE(options->button(1)->text(), QStringLiteral("*** opgkind"));
+        QCOMPARE(options->button(2)->text(), QStringLiteral("*** opgkind"));
+        QCOMPARE(pages->tabText(0), QStringLiteral("*** Nelvpageframe1"));
+        QCOMPARE(pages->tabText(1), QStringLiteral("*** Nelvpageframe1"));
+        QCOMPARE(descript->value().text(), QStringLiteral(" "));
+        QCOMPARE(kind->list_count(), 0);
+    }
+
+    void prompt_display_rules_data()
+    {
+        QTest::addColumn<QString>("invisible");
+        QTest::addColumn<QString>("disabled");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("is_disabled");
+        QTest::addColumn<QString>("prompt");
+        QTest::newRow("level hides field and prompt") << "3" << "" << "25" << false << false << "";
+        QTest::newRow("higher level sees both") << "3" << "" << "45" << true << false << "Arrival:";
+        QTest::newRow("Y hides only the field") << "Y" << "" << "45" << false << false << "Arrival:";
+        QTest::newRow("disabled for the level") << "" << "2" << "29" << true << true << "Arrival:";
+        QTest::newRow("not disabled above it") << "" << "2" << "30" << true << false << "Arrival:";
+    }
+    void prompt_display_rules()
+    {
+        QFETCH(QString, invisible);
+        QFETCH(QString, disabled);
+        QFETCH(QString, level);
+        QFETCH(bool, shown);
+        QFETCH(bool, is_disabled);
+        QFETCH(QString, prompt);
+        fixture::forms_installation fx;
+        fx.label("LA", "", "s_room", "arrival", "Arrival:",
+                 {{"applyprops", "Y"}, {"invisible", invisible}, {"disabled", disabled}, {"mask", " 99.99 "},
+                  {"alignright", xbase::decimal(5)}});
+        framework::g().user.g_seclevel = level;
+        nelvform f(QStringLiteral("s_room"));
+        f.open_table(QStringLiteral("t_room")).append();
+        auto* p = new nelvprompt(QStringLiteral("arrival"), &f);
+        p->secondprops = QStringLiteral("i_depart");
+        auto* longer = new nelvtextbox(QStringLiteral("i_arrival2"), &f);   // names match whole
+        auto* arrival = new nelvtextbox(QStringLiteral("i_arrival"), &f, QStringLiteral("arrival"));
+        auto* depart = new nelvtextbox(QStringLiteral("i_depart"), &f);
+        f.start();
+        f.show();
+        f.refresh_form();
+        QCOMPARE(p->text(), prompt);
+        for (nelvtextbox* b : {arrival, depart}) {
+            QCOMPARE(b->isVisible(), shown);
+            QCOMPARE(b->disabled, is_disabled);
+            QCOMPARE(b->inputmask, QStringLiteral("99.99"));
+            QCOMPARE(b->alignright, 5);
+        }
+        QVERIFY(longer->isVisible());
+        QCOMPARE(longer->alignright, 0);
+        QCOMPARE(arrival->prompt_text(), prompt.isEmpty() ? QString() : QStringLiteral("Arrival"));
+    }
+
+    void text_cutting_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("room");      // what the width holds
+        QTest::addColumn<bool>("prompt");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("fits") << "Room" << "Room" << true << "Room";
+        QTest::newRow("cut prompt") << "Number of beds" << "Number o" << true << "Number o.";
+        QTest::newRow("cut at a blank") << "Number of beds" << "Number " << true << "Number";
+        QTest::newRow("cut prompt at colon") << "Beds:xxxxxxxx" << "Beds:" << true << "Beds:";
+        QTest::newRow("cut description at colon") << "Beds:xxxxxxxx" << "Beds:" << false << "Beds:.";
+    }
+    void text_cutting()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, room);
+        QFETCH(bool, prompt);
+        QFETCH(QString, shown);
+        QLabel l;
+        const QFontMetrics fm = l.fontMetrics();
+        // A description keeps 4 pixels free.
+        const int available = fm.horizontalAdvance(room) + (prompt ? 0 : 4);
+        QCOMPARE(forms::fit_text(text, available, fm, prompt), shown);
+    }
+
+    // Organisation and house pickers: another organisation empties the house picker and its
+    // description and lists only that organisation's houses, without the prefix.
+    void chained_code_pickers()
+    {
+        fixture::forms_installation fx;
+        fx.code("org", "001");
+        fx.code("org", "002");
+        fx.code("firm", "001 A01");
+        fx.code("firm", "001 A02");
+        fx.code("firm", "002 B01");
+        fx.descript("org", "001", "North");
+        fx.descript("org", "002", "South");
+        fx.descript("firm", "002 B01", "Harbour");
+        nelvform f(QStringLiteral("s_room"));
+        f.lorgfirm = false;
+        db::cursor& rooms = f.open_table(QStringLiteral("t_room"));
+        rooms.append();
+        rooms.replace("org", xbase::value("001"));
+        rooms.replace("firm", xbase::value("A02"));
+        auto* org = new nelvcombobox(QStringLiteral("i_org"), &f);
+        org->selectrefreshfield = QStringLiteral("i_firm");
+        auto* org_d = new nelvdescript(QStringLiteral("d_org"), &f);
+        org_d->noautowidth = true;
+        auto* firm = new nelvcombobox(QStringLiteral("i_firm"), &f);
+        firm->selectfield = QStringLiteral("i_org");
+        firm->selectfieldlength = 3;
+        auto* firm_d = new nelvdescript(QStringLiteral("d_firm"), &f);
+        firm_d->noautowidth = true;
+        f.start();
+        f.refresh_form();
+        QCOMPARE(firm->codes(), (QStringList{"A01", "A02"}));
+        QCOMPARE(firm->display_text(), QStringLiteral("A02"));
+        QCOMPARE(org_d->text(), QStringLiteral("North"));
+
+        QVERIFY(forms::input(*org, xbase::value("002")));
+        QVERIFY(org->newvalue);
+        QCOMPARE(rooms.get_text(rooms.field_index("org")), QStringLiteral("002"));
+        QCOMPARE(org_d->text(), QStringLiteral("South"));
+        QCOMPARE(firm->codes(), QStringList{"B01"});
+        QVERIFY(firm->display_text().trimmed().isEmpty());
+        QVERIFY(firm_d->text().isEmpty());
+
+        QVERIFY(forms::input(*firm, xbase::value("B01")));
+        QCOMPARE(firm_d->text(), QStringLiteral("Harbour"));
+        QVERIFY(forms::input(*firm, xbase::value("B01")));     // the same code again
+        QVERIFY(!firm->newvalue);
+        QVERIFY(forms::input(*firm, xbase::value("ZZ9")));     // typed, not listed
+        QCOMPARE(rooms.get_text(rooms.field_index("firm")), QStringLiteral("ZZ9"));
+        QVERIFY(firm_d->text().isEmpty());
+
+        f.nelv1.errorf = QStringLiteral("firm;");
+        f.refresh_form();
+        QVERIFY(firm->in_error());
+        QVERIFY(!org->in_error());
+    }
+
+    void page_frame_pages_data()
+    {
+        QTest::addColumn<QString>("disabled");
+        QTest::addColumn<QString>("applyprops");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("level 10 under 2") << "2" << "Y" << "10" << false;
+        QTest::newRow("level 29 under 2") << "2" << "Y" << "29" << false;
+        QTest::newRow("level 30") << "2" << "Y" << "30" << true;
+        QTest::newRow("Y for everybody") << "Y" << "Y" << "90" << false;
+        QTest::newRow("without applyprops") << "Y" << "N" << "10" << true;
+    }
+    void page_frame_pages()
+    {
+        QFETCH(QString, disabled);
+        QFETCH(QString, applyprops);
+        QFETCH(QString, level);
+        QFETCH(bool, enabled);
+        fixture::forms_installation fx;
+        fx.label("FC", "", "s_room", "page2", "Details", {{"header", "a_calendar02"}, {"applyprops", applyprops},
+                                                          {"disabled", disabled}});
+        fx.label("FC", "", "s_room", "page1", "List", {{"header", "All rooms"}});
+        fx.label("FC", "", "s_room", "", "Rooms", {{"width", xbase::decimal(3)}});
+        framework::g().user.g_seclevel = level;
+        nelvform f(QStringLiteral("s_room"));
+        f.open_table(QStringLiteral("t_room"));
+        auto* pages = new nelvpageframe(&f);
+        for (int i = 0; i < 5; ++i)
+            pages->add_page();
+        f.start();
+        f.refresh_form();
+        QCOMPARE(pages->count(), 3);
+        QCOMPARE(pages->tabText(0), QStringLiteral("List"));
+        QCOMPARE(pages->tabToolTip(0), QStringLiteral("All rooms"));
+        QCOMPARE(pages->tabText(1), QStringLiteral("Details"));
+        QCOMPARE(pages->comments.value(1), QStringLiteral("a_calendar02"));
+        QVERIFY(pages->tabToolTip(1).isEmpty());
+        QCOMPARE(pages->isTabEnabled(1), enabled);
+    }
+
+    void check_box_and_edit_box()
+    {
+        fixture::forms_installation fx;
+        fx.label("LA", "", "s_room", "active", "Active", {{"header", "Room can be sold  "}});
+        nelvform f(QStringLiteral("s_room"));
+        db::cursor& rooms = f.open_table(QStringLiteral("t_room"));
+        rooms.append();
+        rooms.replace("active", xbase::value(true));
+        rooms.replace("notes", xbase::value::memo(QStringLiteral("Sea view")));
+        auto* active = new nelvcheckbox(QStringLiteral("i_active"), &f, QStringLiteral("active"));
+        auto* notes = new nelveditbox(QStringLiteral("i_notes"), &f, QStringLiteral("notes"));
+        f.start();
+        f.refresh_form();
+        QVERIFY(active->isChecked());
+        QCOMPARE(active->toolTip(), QStringLiteral("Room can be sold"));
+        QVERIFY(active->text().isEmpty());
+        QVERIFY(forms::input(*active, xbase::value(false)));
+        QCOMPARE(rooms.get(rooms.field_index("active")).logical(), false);
+        QCOMPARE(notes->toPlainText(), QStringLiteral("Sea view"));
+        notes->moveCursor(QTextCursor::Start);
+        QTest::keyClick(notes, Qt::Key_Backspace);
+        QCOMPARE(notes->toPlainText(), QStringLiteral("Sea view"));
+    }
+};
+
+QTEST_MAIN(test_controls)
+#include "test_controls.moc"

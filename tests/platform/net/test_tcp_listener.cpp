@@ -1,0 +1,210 @@
+// The request/reply listener: one client at a time, idle clients dropped, the allow-list,
+// a failing reply closing only its connection, arrivals read up to the limit.
+#include <QtTest>
+
+#include <QTcpSocket>
+
+#include <stdexcept>
+
+#include "platform/net/tcp_listener.h"
+
+namespace {
+
+// Answers "PING" with "PONG" + the request's rest, "FAIL" with an exception, "SLOW" with
+// three steps; anything else gets no reply.
+std::unique_ptr<net::reply_job> answer(const QByteArray& request)
+{
+    struct steps : net::reply_job {
+        int left = 3;
+        bool next(QByteArray& out) override
+        {
+            out += "S" + QByteArray::number(left);
+            return --left > 0;
+        }
+    };
+    if (request.startsWith("PING"))
+        return net::ready_reply("PONG" + request.mid(4));
+    if (request.startsWith("FAIL"))
+        throw std::runtime_error("broken");
+    if (request.startsWith("SLOW"))
+        return std::make_unique<steps>();
+    return nullptr;
+}
+
+struct client {
+    QTcpSocket s;
+    QByteArray got;
+    explicit client(int port)
+    {
+        QObject::connect(&s, &QTcpSocket::readyRead, &s, [this] { got += s.readAll(); });
+        s.connectToHost(QHostAddress::LocalHost, quint16(port));
+    }
+    bool connected() { return s.state() == QAbstractSocket::ConnectedState || s.waitForConnected(2000); }
+    void send(const QByteArray& b)
+    {
+        s.write(b);
+        s.flush();
+    }
+};
+
+}  // namespace
+
+class test_tcp_listener : public QObject {
+    Q_OBJECT
+
+private slots:
+    void answers_each_arrival()
+    {
+        net::tcp_listener l(answer);
+        QVERIFY(l.listen({}));
+        client c(l.port());
+        QVERIFY(c.connected());
+        c.send("PING1");
+        QTRY_COMPARE(c.got, QByteArray("PONG1"));
+        c.send("other");   // no reply, the connection stays
+        c.send("SLOW");
+        QTRY_COMPARE(c.got, QByteArray("PONG1S3S2S1"));
+        QCOMPARE(c.s.state(), QAbstractSocket::ConnectedState);
+    }
+
+    // A long reply leaves the event loop free between its steps: here it ends only once
+    // the other listener has answered a request that came after it.
+    void long_reply_lets_others_answer()
+    {
+        bool other_answered = false;
+        struct until_flag : net::reply_job {
+            bool& flag;
+            explicit until_flag(bool& f) : flag(f) {}
+            bool next(QByteArray& out) override
+            {
+                out += ".";
+                return !flag;
+            }
+        };
+        net::tcp_listener slow([&](const QByteArray&) { return std::make_unique<until_flag>(other_answered); });
+        net::tcp_listener quick([&](const QByteArray&) {
+            other_answered = true;
+            return net::ready_reply("OK");
+        });
+        QVERIFY(slow.listen({}));
+        QVERIFY(quick.listen({}));
+        client a(slow.port()), b(quick.port());
+        QVERIFY(a.connected());
+        QVERIFY(b.connected());
+        a.send("LONG");
+        QTRY_VERIFY(!a.got.isEmpty());
+        b.send("NOW");
+        QTRY_COMPARE(b.got, QByteArray("OK"));
+        QTest::qWait(100);
+        const int dots = int(a.got.size());
+        QTest::qWait(100);
+        QCOMPARE(int(a.got.size()), dots);  // the long reply ended
+    }
+
+    void one_client_at_a_time()
+    {
+        net::tcp_listener l(answer);
+        QVERIFY(l.listen({}));
+        client first(l.port());
+        QVERIFY(first.connected());
+        QTRY_VERIFY(l.has_client());
+        client second(l.port());
+        second.s.waitForConnected(500);  // the kernel may complete the handshake; nobody serves it
+        second.send("PING2");
+        QTest::qWait(300);
+        QCOMPARE(second.got, QByteArray());
+        first.send("PING1");
+        QTRY_COMPARE(first.got, QByteArray("PONG1"));
+        first.s.disconnectFromHost();
+        QTRY_COMPARE(second.got, QByteArray("PONG2"));
+    }
+
+    void idle_client_is_dropped()
+    {
+        net::tcp_listener l(answer);
+        net::listener_options o;
+        o.idle_ms = 200;
+        QVERIFY(l.listen(o));
+        client c(l.port());
+        QVERIFY(c.connected());
+        QTRY_VERIFY_WITH_TIMEOUT(c.s.state() == QAbstractSocket::UnconnectedState, 3000);
+        QTRY_VERIFY(!l.has_client());
+        client next(l.port());
+        QVERIFY(next.connected());
+        next.send("PING");
+        QTRY_COMPARE(next.got, QByteArray("PONG"));
+    }
+
+    void failure_closes_the_connection_only()
+    {
+        net::tcp_listener l(answer);
+        QVERIFY(l.listen({}));
+        QSignalSpy failed(&l, &net::tcp_listener::failed);
+        client c(l.port());
+        QVERIFY(c.connected());
+        c.send("FAIL\x01");
+        QTRY_VERIFY(c.s.state() == QAbstractSocket::UnconnectedState);
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(failed.at(0).at(0).toString().contains(QStringLiteral("FAIL\\x01")));
+        QVERIFY(l.is_listening());
+        client next(l.port());
+        QVERIFY(next.connected());
+        next.send("PING");
+        QTRY_COMPARE(next.got, QByteArray("PONG"));
+    }
+
+    void arrivals_are_read_up_to_the_limit()
+    {
+        QList<int> sizes;
+        net::tcp_listener l([&](const QByteArray& r) {
+            sizes << int(r.size());
+            return std::unique_ptr<net::reply_job>();
+        });
+        net::listener_options o;
+        o.read_limit = 100;
+        QVERIFY(l.listen(o));
+        client c(l.port());
+        QVERIFY(c.connected());
+        c.send(QByteArray(250, 'x'));
+        QTRY_VERIFY(!sizes.isEmpty());
+        QTest::qWait(100);
+        for (int n : sizes)
+            QVERIFY(n <= 100);
+    }
+
+    void allow_list()
+    {
+        QList<QHostAddress> list;
+        QVERIFY(net::tcp_listener::parse_allow_list(QStringLiteral(" 127.0.0.1, ::1;10.0.0.5 "), list));
+        QCOMPARE(list.size(), 3);
+        QString bad;
+        QVERIFY(!net::tcp_listener::parse_allow_list(QStringLiteral("127.0.0.1, front-desk"), list, &bad));
+        QCOMPARE(bad, QStringLiteral("front-desk"));
+
+        net::tcp_listener l(answer);
+        QSignalSpy refused(&l, &net::tcp_listener::refused);
+        net::listener_options o;
+        o.allow = {QHostAddress(QStringLiteral("127.0.0.2"))};
+        QVERIFY(l.listen(o));
+        client c(l.port());
+        c.s.waitForConnected(1000);
+        c.send("PING");
+        QTRY_VERIFY(refused.count() == 1);
+        QTRY_VERIFY(c.s.state() == QAbstractSocket::UnconnectedState);
+        QCOMPARE(c.got, QByteArray());
+    }
+
+    void bad_port_is_refused()
+    {
+        net::tcp_listener l(answer);
+        net::listener_options o;
+        o.port = 70000;
+        QString error;
+        QVERIFY(!l.listen(o, &error));
+        QVERIFY(error.contains(QStringLiteral("70000")));
+        QVERIFY(!l.is_listening());
+    }
+};
+
+QTEST_GUILESS_MAIN(test_tcp_listener)
+#include "test_tcp_listener.moc"

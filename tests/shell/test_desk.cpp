@@ -1,0 +1,464 @@
+// hqdesk's shell under the offscreen platform: start-up against a fresh and a used
+// installation, the version update and macro mode at start, the menu and the toolbar for
+// two levels and both cash modes, the sign-on dialog, and sign-off and shut-down with a
+// form in edit mode.
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include "framework/error_handler.h"
+#include "framework/forms/m_errormsg.h"
+#include "framework/forms/messages.h"
+#include "framework/nelv.h"
+#include "shell/desk_dialogs.h"
+#include "shell/desk_program.h"
+#include "shell/form_registry.h"
+#include "shell/m_about.h"
+#include "shell/m_signon.h"
+#include "shell/main_menu.h"
+#include "shell/main_toolbar.h"
+#include "shell/main_window.h"
+#include "shell/signon.h"
+#include "shell/signon_throttle.h"
+#include "shell_fixture.h"
+
+namespace {
+
+// Answers of a user, and what was asked.
+struct answers : shell::desk_dialogs {
+    QStringList asked;
+    QStringList messages;
+    bool end_answer = true;
+    bool close_edited_answer = true;
+    std::function<bool()> on_sign_on = [] { return false; };
+    bool sign_on() override { asked << "signon"; return on_sign_on(); }
+    bool change_password(const QString&) override { asked << "password"; return false; }
+    bool confirm_end(int mode) override { asked << QStringLiteral("end%1").arg(mode); return end_answer; }
+    bool confirm_close_edited(const QStringList& forms) override
+    {
+        asked << QStringLiteral("edited:") + forms.join(u',');
+        return close_edited_answer;
+    }
+    void message(const QString& caption, const QString& text, shell::message_icon) override { messages << caption + u'|' + text; }
+    void about() override { asked << "about"; }
+};
+
+struct desk {
+    QTemporaryDir dir;
+    answers* said = nullptr;
+    std::unique_ptr<shell::desk_program> p;
+
+    explicit desk(const QString& root = {}, QStringList args = {QStringLiteral("--supervisor-password=Secret1")})
+    {
+        framework::g() = {};
+        shell::desk_program::options o;
+        o.args = shell::start_arguments::parse(args);
+        o.root = root.isEmpty() ? dir.path() : root;
+        o.show = false;
+        o.terminal = os::terminal_session::from(QProcessEnvironment(), QStringLiteral("DESK1"));
+        auto a = std::make_unique<answers>();
+        said = a.get();
+        o.dialogs = std::move(a);
+        p = std::make_unique<shell::desk_program>(std::move(o));
+    }
+    // Signs a user on through the sign-on logic, then builds what a pass builds.
+    bool sign_on(const QString& user, const QString& password)
+    {
+        shell::signon s(p->session(), p->root(), p->throttle());
+        if (!s.sign_on(user, password, {}).signed_on)
+            return false;
+        p->after_sign_on();
+        return true;
+    }
+    shell::main_menu& menu() { return *p->window().menu(); }
+};
+
+// A form that is being edited, as a maintenance form is between edit and save.
+QWidget* edited_form(shell::main_window& w, const QString& name, bool editing)
+{
+    auto* f = new QWidget;
+    f->setObjectName(name);
+    f->setWindowTitle(name + QStringLiteral(" window"));
+    f->setProperty("editmode", editing);
+    w.add_form(f);
+    return f;
+}
+
+}  // namespace
+
+class test_desk : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        framework::error_handler::set_report({});
+        framework::error_handler::set_end_program({});
+        framework::error_handler::install(&framework::errhand);
+        shell::form_registry::remove(QStringLiteral("m_search"));
+    }
+
+    void start_fresh_and_used();
+    void start_runs_due_update();
+    void start_runs_macro();
+    void menu_for_two_levels();
+    void menu_for_cash_modes();
+    void skipped_while_open();
+    void toolbar_by_level();
+    void signon_dialog();
+    void about_lines();
+    void shutdown_with_form_in_edit_mode();
+    void signoff_sets_marker();
+    void notices_and_terminal_session();
+    void end_questions_worded_by_texts();
+};
+
+void test_desk::start_fresh_and_used()
+{
+    QTemporaryDir root;
+    {
+        desk d(root.path());
+        QVERIFY(d.p->start());
+        QCOMPARE(d.p->window().windowTitle(), QStringLiteral("Nelv Hostel Quarters"));
+        QVERIFY(d.p->window().menuBar()->isHidden());  // no menu before sign-on
+        QVERIFY(!d.p->window().closable());
+        QVERIFY(!d.p->window().statusBar()->isHidden());  // the seed's setting "statusbar" is "Y"
+        QVERIFY(d.sign_on(QStringLiteral("SUPERVISOR"), QStringLiteral("Secret1")));
+        shell::installation_setup::add_user(d.p->session(), QStringLiteral("ANNA"), QStringLiteral("Anna"),
+                                            QStringLiteral("20"), QStringLiteral("Harbour7"));
+        d.p->shutdwn();
+    }
+    // the second start takes the same installation as it is, asks for nothing, keeps the rows
+    {
+        QFile zv(root.filePath(QStringLiteral("zv.txt")));
+        QVERIFY(zv.open(QIODevice::WriteOnly));
+    }
+    desk d(root.path(), {});
+    QVERIFY(d.p->start());
+    QCOMPARE(d.p->window().windowTitle(), QStringLiteral("ZORVI Hostel Quarters"));
+    QVERIFY(d.sign_on(QStringLiteral("ANNA"), QStringLiteral("Harbour7")));
+    QVERIFY(d.said->messages.isEmpty());
+
+    // a new installation without a password: a message, and no installation
+    desk none({}, {});
+    QVERIFY(!none.p->start());
+    QCOMPARE(none.said->messages.size(), 1);
+    QVERIFY(!db::installation::exists(none.dir.path()));
+}
+
+void test_desk::start_runs_due_update()
+{
+    fixture::desk_installation fx;
+    db::cursor& g = fx.table(QStringLiteral("c_genera"));
+    QVERIFY(g.seek(QStringLiteral("version"), db::seek_mode::prefix));
+    g.replace(QStringLiteral("code"), QStringLiteral("2.14.0"));
+    g.save();
+    fx.s.reset();
+    desk d(fx.dir.path(), {});
+    bool ended = false;
+    QVERIFY(!d.p->start());  // no sign-on, no main loop
+    ended = framework::g().run.g_error;
+    QVERIFY(ended);  // the missing package is an error, not an update that succeeded
+    QVERIFY(QFile(fx.dir.filePath(QStringLiteral("nelverror.txt"))).size() > 0);
+    QVERIFY(!d.said->asked.contains(QStringLiteral("signon")));
+    for (const QString& m : d.said->messages)
+        QVERIFY(!m.contains(QLatin1String("successfully")));
+    // the stored version stays, so the next start runs the update again
+    db::session s(d.p->installation());
+    db::cursor& again = s.open(QStringLiteral("c_genera"));
+    again.set_order(QStringLiteral("lkey"));
+    QVERIFY(again.seek(QStringLiteral("version"), db::seek_mode::prefix));
+    QCOMPARE(xbase::rtrim(again.get_text(again.field_index(QStringLiteral("code")))), QStringLiteral("2.14.0"));
+}
+
+void test_desk::start_runs_macro()
+{
+    fixture::desk_installation fx;
+    db::cursor& g = fx.table(QStringLiteral("c_genera"));
+    QVERIFY(g.seek(QStringLiteral("macro"), db::seek_mode::prefix));
+    g.replace(QStringLiteral("code"), QStringLiteral("Y"));
+    g.save();
+    fx.s.reset();
+    QDir().mkpath(fx.dir.filePath(QStringLiteral("macros")));
+    QFile script(fx.dir.filePath(QStringLiteral("macros/night.txt")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("y = 1 / 0\n");
+    script.close();
+    // an overdue backup does not stop a macro
+    QFile key(fx.dir.filePath(QStringLiteral("nelvbackupkey.txt")));
+    QVERIFY(key.open(QIODevice::WriteOnly));
+    key.close();
+    desk d(fx.dir.path(), {QStringLiteral("XP"), QString(), QString(), QString(), QStringLiteral("night")});
+    framework::error_handler::set_end_program([] {});
+    QVERIFY(!d.p->start());
+    QCOMPARE(d.p->window().windowTitle(), QStringLiteral("Nelv Macro"));
+    QVERIFY(d.said->asked.isEmpty() && d.said->messages.isEmpty());  // no dialog at all
+    QVERIFY(QFile(fx.dir.filePath(QStringLiteral("hqdeskerror.txt"))).size() > 0);
+}
+
+void test_desk::menu_for_two_levels()
+{
+    desk d;
+    QVERIFY(d.p->start());
+    shell::installation_setup::add_user(d.p->session(), QStringLiteral("ANNA"), QStringLiteral("Anna"), QStringLiteral("20"),
+                                        QStringLiteral("Harbour7"));
+    QVERIFY(d.sign_on(QStringLiteral("SUPERVISOR"), QStringLiteral("Secret1")));
+    const QStringList all{"menu100", "menu000", "menu200", "menu300", "menu600", "menu700", "menu800", "menu900", "menua00"};
+    QCOMPARE(d.menu().pads(), all);
+    QVERIFY(d.menu().action(QStringLiteral("menu690")));
+    // entries whose forms are not built show their texts, disabled; the shell's own work
+    QAction* guest = d.menu().action(QStringLiteral("menu110"));
+    QCOMPARE(guest->text(), QStringLiteral("&Guest file"));
+    QVERIFY(!guest->isEnabled());
+    QCOMPARE(guest->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
+    for (const char* key : {"menu175", "menu180", "menu190", "menua95", "menu905"})
+        QVERIFY2(d.menu().action(QString::fromLatin1(key))->isEnabled(), key);
+    d.p->after_sign_off();
+    QVERIFY(d.p->window().menuBar()->isHidden());
+
+    QVERIFY(d.sign_on(QStringLiteral("ANNA"), QStringLiteral("Harbour7")));
+    QStringList front = all;
+    front.removeAll(QStringLiteral("menu800"));  // a hidden pad takes its list with it
+    QCOMPARE(d.menu().pads(), front);
+    QVERIFY(!d.menu().action(QStringLiteral("menu690")));  // no placeholder either
+    QVERIFY(!d.menu().action(QStringLiteral("menu810")));
+    // format is searched as text: "1020" hides the entry from level "02" too
+    nelv& n = d.p->window().config();
+    QVERIFY(n.readlabel(QStringLiteral("MU"), QStringLiteral("menu140")));
+    n.c_label().replace(QStringLiteral("applyprops"), QStringLiteral("Y"));
+    n.c_label().replace(QStringLiteral("format"), QStringLiteral("1020"));
+    n.c_label().save();
+    framework::g().user.g_seclevel = QStringLiteral("02");
+    QVERIFY(!shell::main_menu::visible(n, QStringLiteral("menu140")));
+    framework::g().user.g_seclevel = QStringLiteral("30");
+    QVERIFY(shell::main_menu::visible(n, QStringLiteral("menu140")));
+}
+
+void test_desk::menu_for_cash_modes()
+{
+    desk d;
+    QVERIFY(d.p->start());
+    QVERIFY(d.sign_on(QStringLiteral("SUPERVISOR"), QStringLiteral("Secret1")));
+    QVERIFY(d.menu().pad(QStringLiteral("menu000")));
+    QVERIFY(d.menu().action(QStringLiteral("menu365")) && !d.menu().action(QStringLiteral("menu672")));
+    QVERIFY(!d.menu().action(QStringLiteral("menu625")));  // no automatic room allocation
+    framework::g().run.g_old1 = QStringLiteral("1");
+    framework::g().user.g_aroom = true;
+    d.p->after_sign_on();
+    QVERIFY(!d.menu().pad(QStringLiteral("menu000")));
+    for (const char* key : {"menu360", "menu365", "menu375", "menu679", "menu686"})
+        QVERIFY2(!d.menu().action(QString::fromLatin1(key)), key);
+    for (const char* key : {"menu672", "menu678", "menu784", "menu785", "menu625"})
+        QVERIFY2(d.menu().action(QString::fromLatin1(key)), key);
+    QVERIFY(!d.p->window().toolbar()->button(QStringLiteral("menu010")));  // cash desk only in mode "0"
+}
+
+void test_desk::skipped_while_open()
+{
+    desk d;
+    QVERIFY(d.p->start());
+    shell::form_registry::add(QStringLiteral("m_search"), [](shell::main_window& w) { edited_form(w, QStringLiteral("m_search"), false); });
+    QVERIFY(d.sign_on(QStringLiteral("SUPERVISOR"), QStringLiteral("Secret1")));
+    QAction* search = d.menu().action(QStringLiteral("menu135"));
+    QVERIFY(search->isEnabled());  // registered: enabling an entry is registering its form
+    search->trigger();
+    QVERIFY(d.p->window().is_open(QStringLiteral("m_search")));
+    QMenu* pad = d.menu().pad(QStringLiteral("menu100"));
+    emit pad->aboutToShow();
+    QVERIFY(!search->isEnabled());
+    for (QMdiSubWindow* w : d.p->window().area().subWindowList())
+        delete w;
+    emit pad->aboutToShow();
+    QVERIFY(search->isEnabled());  // without building the menu again
+}
+
+void test_desk::toolbar_by_level()
+{
+    desk d;
+    QVERIFY(d.p->start());
+    QVERIFY(d.sign_on(QStringLiteral("SUPERVISOR"), QStringLiteral("Secret1")));
+    shell::main_toolbar* t = d.p->window().toolbar();
+    QVERIFY(t);
+    QCOMPARE(t->user_box()->text(), QStringLiteral("SUPERVISOR"));
+    QVERIFY(t->button(QStringLiteral("menu180"))->isEnabled());
+    QVERIFY(!t->button(QStringLiteral("menu310"))->isEnabled());  // the room plan is not built
+    QCOMPARE(t->button(QStringLiteral("menu180"))->toolTip(), QStringLiteral("Sign off and let another user sign on"));
+    t->off();
+    QVERIFY(!t->button(QStringLiteral("menu180"))->isEnabled());
+    t->on();
+    QVERIFY(t->button(QStringLiteral("menu180"))->isEnabled());
+    QVERIFY(!t->button(QStringLiteral("menu310"))->isEnabled());
+    // a level listed in the sign-off row's format loses the entry and the button
+    nelv& n = d.p->window().config();
+    QVERIFY(n.readlabel(QStringLiteral("MU"), QStringLiteral("menu180")));
+    n.c_label().replace(QStringLiteral("applyprops"), QStringLiteral("Y"));
+    n.c_label().replace(QStringLiteral("format"), QStringLiteral("30"));
+    n.c_label().save();
+    d.p->after_sign_on();
+    QVERIFY(!d.menu().action(QStringLiteral("menu180")));
+    QVERIFY(!d.p->window().toolbar()->button(QStringLiteral("menu180")));
+}
+
+void test_desk::signon_dialog()
+{
+    fixture::desk_installation fx;
+    nelvform::set_installation(fx.inst);  // the forms' installation, as the program sets it
+    shell::signon_throttle throttle;
+    int asked = 0;
+    shell::m_signon dlg(fx.inst, fx.dir.path(), throttle, shell::workstation{},
+                        [&](const QString&) { return ++asked, false; });
+    dlg.start();
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Sign on"));
+    QCOMPARE(dlg.findChild<QLabel*>(QStringLiteral("passwd"))->text(), QStringLiteral("Password"));
+    QCOMPARE(dlg.password_box()->echoMode(), QLineEdit::Password);
+    dlg.user_box()->setText(QStringLiteral("supervisor"));
+    dlg.password_box()->setText(QStringLiteral("Secret1"));
+    QTest::mouseClick(dlg.sign_on_button(), Qt::LeftButton);
+    QVERIFY(!dlg.finished());  // codes are kept as typed
+    QVERIFY(m_errormsg::find());
+    QCOMPARE(m_errormsg::find()->text(), QStringLiteral("Error User/Password!"));
+    QVERIFY(dlg.password_box()->text().isEmpty());
+    dlg.user_box()->setText(QStringLiteral("SUPERVISOR"));
+    dlg.password_box()->setText(QStringLiteral("Secret1"));
+    QTest::mouseClick(dlg.sign_on_button(), Qt::LeftButton);
+    QVERIFY(dlg.finished() && dlg.result());
+    QCOMPARE(framework::g().user.g_user, QStringLiteral("SUPERVISOR"));
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!m_errormsg::find());  // released once the sign-on succeeded
+    nelvform::set_installation(nullptr);
+}
+
+void test_desk::about_lines()
+{
+    QCOMPARE(shell::m_about::product_line(QStringLiteral("E ")), QStringLiteral("NELV Hostel Quarters"));
+    QCOMPARE(shell::m_about::product_line(QStringLiteral("D ")), QStringLiteral("NELV Herberge und Quartier"));
+    QCOMPARE(shell::m_about::version_line(QStringLiteral("2.15.0")), QStringLiteral("Version 2.15.30"));
+}
+
+void test_desk::shutdown_with_form_in_edit_mode()
+{
+    desk d;
+    QVERIFY(d.p->start());
+    QVERIFY(d.sign_on(QStringLiteral("SUPERVISOR"), QStringLiteral("Secret1")));
+    shell::main_window& w = d.p->window();
+    edited_form(w, QStringLiteral("s_room"), false);
+    edited_form(w, QStringLiteral("s_guest"), true);
+    // Cancel at the end question: nothing happens
+    d.said->end_answer = false;
+    d.p->on_shutdown();
+    QCOMPARE(d.said->asked, QStringList{"end1"});
+    QCOMPARE(w.area().subWindowList().size(), 2);
+    // OK, but the edited form's changes are kept: the program stays
+    d.said->end_answer = true;
+    d.said->close_edited_answer = false;
+    d.said->asked.clear();
+    d.p->on_shutdown();
+    QCOMPARE(d.said->asked, (QStringList{"end1", "edited:s_guest window"}));
+    QCOMPARE(w.area().subWindowList().size(), 2);
+    QVERIFY(!d.p->ended());
+    // both answered OK: every form closes and the program ends
+    d.said->close_edited_answer = true;
+    d.p->on_shutdown();
+    QVERIFY(w.area().subWindowList().isEmpty());
+    QVERIFY(d.p->ended());
+}
+
+void test_desk::signoff_sets_marker()
+{
+    desk d;
+    QVERIFY(d.p->start());
+    QVERIFY(d.sign_on(QStringLiteral("SUPERVISOR"), QStringLiteral("Secret1")));
+    edited_form(d.p->window(), QStringLiteral("s_guest"), true);
+    d.p->on_signoff();
+    QCOMPARE(d.said->asked, (QStringList{"end2", "edited:s_guest window"}));
+    QCOMPARE(framework::g().user.g_user, QString(10, u' '));
+    QCOMPARE(framework::g().user.g_seclevel, QStringLiteral("%*"));
+    QVERIFY(d.p->window().area().subWindowList().isEmpty());
+    QVERIFY(!d.p->ended());  // back to the sign-on
+    // during a fatal error the shut-down asks nothing, not even on a form in edit mode
+    QVERIFY(d.sign_on(QStringLiteral("SUPERVISOR"), QStringLiteral("Secret1")));
+    edited_form(d.p->window(), QStringLiteral("s_guest"), true);
+    framework::g().run.g_error = true;
+    d.said->asked.clear();
+    d.p->on_shutdown();
+    QVERIFY(d.said->asked.isEmpty());
+    QVERIFY(d.p->ended());
+}
+
+void test_desk::notices_and_terminal_session()
+{
+    fixture::desk_installation fx;
+    db::cursor& g = fx.table(QStringLiteral("c_genera"));
+    QVERIFY(g.seek(QStringLiteral("tseausfall"), db::seek_mode::prefix));
+    g.replace(QStringLiteral("code"), QStringLiteral("TSE out of service"));
+    g.save();
+    fx.s.reset();
+    QFile info(fx.dir.filePath(QStringLiteral("info.txt")));
+    QVERIFY(info.open(QIODevice::WriteOnly));
+    info.write(QByteArray(70000, 'x'));
+    info.close();
+    desk d(fx.dir.path(), {});
+    QProcessEnvironment remote;
+    remote.insert(QStringLiteral("SESSIONNAME"), QStringLiteral("RDP-Tcp"));
+    shell::desk_program::options o;
+    o.root = fx.dir.path();
+    o.show = false;
+    o.terminal = os::terminal_session::from(remote, QStringLiteral("DESK1"));
+    auto a = std::make_unique<answers>();
+    answers* said = a.get();
+    o.dialogs = std::move(a);
+    d.p = std::make_unique<shell::desk_program>(std::move(o));
+    d.said = said;
+    QVERIFY(d.p->start());
+    QVERIFY(framework::g().run.g_ts);
+    QVERIFY(d.p->window().findChild<QWidget*>(QStringLiteral("d_tse")));  // the outage notice
+    QVERIFY(d.sign_on(QStringLiteral("SUPERVISOR"), QStringLiteral("Secret1")));
+    QCOMPARE(d.p->window().info_box()->toPlainText().size(), 65535);  // the first 65,535 bytes
+    // on a terminal server the shut-down does not ask
+    d.p->on_shutdown();
+    QVERIFY(said->asked.isEmpty());
+    QVERIFY(d.p->ended());
+}
+
+void test_desk::end_questions_worded_by_texts()
+{
+    QTemporaryDir root;
+    framework::g() = {};
+    shell::desk_program::options o;
+    o.args = shell::start_arguments::parse({QStringLiteral("--supervisor-password=Secret1")});
+    o.root = root.path();
+    o.show = false;
+    shell::desk_program p(std::move(o));  // the program's own dialogs
+    QVERIFY(p.start());
+    std::vector<forms::question> asked;
+    const auto before = forms::messages::set_responder([&](const forms::question& q) {
+        asked.push_back(q);
+        return 2;  // Cancel
+    });
+    QVERIFY(!p.dialogs().confirm_end(1));
+    QVERIFY(!p.dialogs().confirm_end(2));
+    QVERIFY(!p.dialogs().confirm_close_edited({QStringLiteral("Guest file")}));
+    forms::messages::set_responder(before);
+    QCOMPARE(asked.size(), size_t(3));
+    QCOMPARE(asked[0].caption, QStringLiteral("Exit"));
+    QCOMPARE(asked[0].message, QStringLiteral("Do you want to close the program?"));
+    QCOMPARE(asked[0].buttons, (QStringList{"OK", "Cancel"}));
+    QCOMPARE(asked[1].message, QStringLiteral("Do you want to sign off?"));
+    QVERIFY(asked[2].message.startsWith(QLatin1String("Guest file\n\n")));
+    QCOMPARE(asked[2].default_button(), 2);  // losing changes is never the default
+    p.shutdwn();
+}
+
+QTEST_MAIN(test_desk)
+#include "test_desk.moc"
