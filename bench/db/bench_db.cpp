@@ -2,8 +2,11 @@
 // 1,000,000 day rows in the shape of the reservation days:
 //   a seek and a scan of 100,000 rows in tag order; 10,000 seeks; the same scan with
 //   1,000 unsaved changed rows in the cursor; a change of 10,000 rows saved in one
-//   transaction.
-// Each case runs seven times; the best time of each side counts.
+//   transaction; a grid's reads (a page of 40 rows at 100 random places of the order, with
+//   and without the 1,000 pending rows, and a count of the visible rows).
+// Layer and floor run in turn within each round, the one first that went second before;
+// the median of the rounds' ratios is the figure, so that a busy moment of a shared
+// machine touches a round, not the result.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -41,22 +44,43 @@ constexpr int changed_rows = 1'000;
 constexpr int saved_rows = 10'000;
 constexpr int houses = 5;
 constexpr int nights = 400;
+constexpr int grid_places = 100;
+constexpr int page_rows = 40;
 
-double ms_of(const std::function<void()>& f, int runs = 7)
+double ms_of(const std::function<void()>& f)
 {
-    double best = 1e18;
-    for (int i = 0; i < runs; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        f();
-        auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
-    }
-    return best;
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
 }
 
-void report(const char* name, double layer, double raw)
+double median(std::vector<double> v)
 {
-    std::printf("%s: layer %.1f ms, raw %.1f ms, ratio %.2f\n", name, layer, raw, layer / raw);
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// `rounds` rounds of the layer and the floor in turn; prints the medians of their times and
+// of the per-round ratios.
+void compare(const char* name, const std::function<void()>& layer, const std::function<void()>& raw, int rounds = 9)
+{
+    std::vector<double> l, r, q;
+    for (int i = 0; i < rounds; ++i) {
+        double a, b;
+        if (i % 2) {
+            b = ms_of(raw);
+            a = ms_of(layer);
+        } else {
+            a = ms_of(layer);
+            b = ms_of(raw);
+        }
+        l.push_back(a);
+        r.push_back(b);
+        q.push_back(a / b);
+    }
+    std::printf("%s: layer %.2f ms, raw %.2f ms, ratio %.2f\n", name, median(l), median(r), median(q));
     std::fflush(stdout);
 }
 
@@ -122,6 +146,95 @@ void raw_tally(sqlite3_stmt* s, tally& t)
     const unsigned char* id = sqlite3_column_text(s, 6);
     t.segments += id[9] + sqlite3_column_int64(s, 7);
 }
+
+// A row's place in the regdate order, and a pending row (its beds in tenths).
+struct grid_key {
+    std::string org, firm;
+    long long jdn;
+    std::string guest, quota, ident;
+    long long position, recno, beds = 0;
+    auto tie() const { return std::tie(org, firm, jdn, guest, quota, ident, position, recno); }
+};
+
+// What a grid reads, by hand: a page of rows from a place with the full row-value bound on
+// the covering index, each row's cells copied as a grid shows them (texts as QString),
+// and the pending rows merged from a sorted list; the count of the live rows of the order.
+struct grid_raw {
+    sqlite3_stmt* from;
+    sqlite3_stmt* key;
+    sqlite3_stmt* counter;
+    explicit grid_raw(raw_db& raw)
+        : from(raw.prepare("SELECT _recno, org, firm, regdate, guest_r, quota, ident, position, beds FROM s_day INDEXED BY "
+                           "s_day__regdate WHERE _del = 0 AND (org, firm, regdate, guest_r, quota, ident, position, _recno) "
+                           ">= (?, ?, ?, ?, ?, ?, ?, ?) ORDER BY org, firm, regdate, guest_r, quota, ident, position, _recno "
+                           "LIMIT ?")),
+          key(raw.prepare("SELECT org, firm, regdate, guest_r, quota, ident, position, beds FROM s_day WHERE _recno = ?")),
+          counter(raw.prepare("SELECT count(*) FROM s_day INDEXED BY s_day__regdate WHERE _del = 0"))
+    {
+    }
+    ~grid_raw()
+    {
+        for (sqlite3_stmt* st : {from, key, counter})
+            sqlite3_finalize(st);
+    }
+    static std::string text(sqlite3_stmt* s, int i)
+    {
+        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), size_t(sqlite3_column_bytes(s, i)));
+    }
+    grid_key key_of(long long recno)
+    {
+        sqlite3_bind_int64(key, 1, recno);
+        sqlite3_step(key);
+        grid_key k{text(key, 0), text(key, 1), sqlite3_column_int64(key, 2), text(key, 3), text(key, 4), text(key, 5),
+                   sqlite3_column_int64(key, 6), recno, sqlite3_column_int64(key, 7)};
+        sqlite3_reset(key);
+        return k;
+    }
+    // The rows of a page with a positive number of beds, as the layer's side counts them.
+    long long page(const grid_key& k, const std::vector<grid_key>& pending, const std::unordered_set<long long>& shadow)
+    {
+        int i = 1;
+        sqlite3_bind_text(from, i++, k.org.data(), int(k.org.size()), SQLITE_STATIC);
+        sqlite3_bind_text(from, i++, k.firm.data(), int(k.firm.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(from, i++, k.jdn);
+        sqlite3_bind_text(from, i++, k.guest.data(), int(k.guest.size()), SQLITE_STATIC);
+        sqlite3_bind_text(from, i++, k.quota.data(), int(k.quota.size()), SQLITE_STATIC);
+        sqlite3_bind_text(from, i++, k.ident.data(), int(k.ident.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(from, i++, k.position);
+        sqlite3_bind_int64(from, i++, k.recno);
+        sqlite3_bind_int64(from, i, page_rows + static_cast<long long>(shadow.size()));
+        auto pi = std::lower_bound(pending.begin(), pending.end(), k, [](const grid_key& a, const grid_key& b) { return a.tie() < b.tie(); });
+        long long n = 0, positive = 0;
+        std::vector<QString> cells(6);
+        while (n < page_rows && sqlite3_step(from) == SQLITE_ROW) {
+            const long long rn = sqlite3_column_int64(from, 0);
+            if (!shadow.empty() && shadow.count(rn))
+                continue;
+            grid_key here{text(from, 1), text(from, 2), sqlite3_column_int64(from, 3), text(from, 4), text(from, 5),
+                          text(from, 6), sqlite3_column_int64(from, 7), rn};
+            for (; n < page_rows && pi != pending.end() && pi->tie() < here.tie(); ++pi, ++n)
+                positive += pi->beds > 0;
+            if (n == page_rows)
+                break;
+            for (int c = 0; c < 6; ++c)
+                cells[size_t(c)] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(from, c + 1)),
+                                                     sqlite3_column_bytes(from, c + 1));
+            positive += sqlite3_column_int64(from, 8) > 0;
+            ++n;
+        }
+        for (; n < page_rows && pi != pending.end(); ++pi, ++n)
+            positive += pi->beds > 0;
+        sqlite3_reset(from);
+        return positive;
+    }
+    long long count()
+    {
+        sqlite3_step(counter);
+        const long long n = sqlite3_column_int64(counter, 0);
+        sqlite3_reset(counter);
+        return n;
+    }
+};
 
 // --- layer side --------------------------------------------------------------------------
 
@@ -194,14 +307,20 @@ int main(int argc, char** argv)
         c.set_order("regdate");
         fields f(c);
         tally lt, rt;
-        double layer = ms_of([&] {
+        auto layer_scan = [&] {
             lt = {};
             c.seek(start_key);
             for (int i = 0; i < scan_rows && !c.eof(); ++i, c.skip())
                 layer_tally(c, f, lt);
-        });
+        };
+        if (qEnvironmentVariableIsSet("HQ_BENCH_PROFILE_SCAN")) {
+            // For a profile of the layer's walk alone.
+            for (int i = 0; i < 40; ++i)
+                layer_scan();
+            return 0;
+        }
         sqlite3_stmt* range = raw.prepare(raw_range);
-        double rawms = ms_of([&] {
+        compare("seek and scan 100000 rows in tag order", layer_scan, [&] {
             rt = {};
             sqlite3_bind_text(range, 1, "001", 3, SQLITE_STATIC);
             sqlite3_bind_text(range, 2, "002", 3, SQLITE_STATIC);
@@ -213,16 +332,6 @@ int main(int argc, char** argv)
         });
         if (!(lt == rt))
             std::printf("scan results differ\n");
-        report("seek and scan 100000 rows in tag order", layer, rawms);
-        if (qEnvironmentVariableIsSet("HQ_BENCH_PROFILE_SCAN")) {
-            // For a profile of the layer's walk alone.
-            ms_of([&] {
-                c.seek(start_key);
-                for (int i = 0; i < scan_rows && !c.eof(); ++i, c.skip())
-                    layer_tally(c, f, lt);
-            }, 40);
-            return 0;
-        }
         // --- 10,000 seeks --------------------------------------------------------------------
         std::vector<std::pair<int, int>> keys;  // house, night
         std::mt19937 rnd(11);
@@ -232,12 +341,12 @@ int main(int argc, char** argv)
         for (auto [h, n] : keys)
             key_texts.push_back(QStringLiteral("001") + firm_of(h) + xbase::dtos(first_night.add_days(n)));
         long long lsum = 0, rsum = 0;
-        layer = ms_of([&] {
+        auto layer_seeks = [&] {
             lsum = 0;
             for (const QString& k : key_texts)
                 if (c.seek(k))
                     lsum += static_cast<long long>(c.get_number(f.beds).mantissa());
-        });
+        };
         sqlite3_stmt* one = raw.prepare(
             "SELECT _recno, org, firm, regdate, guest_r, quota, ident, position, beds FROM s_day INDEXED BY s_day__regdate "
             "WHERE _del = 0 AND (org, firm, regdate) >= (?, ?, ?) ORDER BY org, firm, regdate, guest_r, quota, ident, "
@@ -245,7 +354,7 @@ int main(int argc, char** argv)
         std::vector<QByteArray> firms;
         for (int h = 0; h < houses; ++h)
             firms.push_back(firm_of(h).toUtf8());
-        rawms = ms_of([&] {
+        compare("10000 seeks", layer_seeks, [&] {
             rsum = 0;
             for (auto [h, n] : keys) {
                 sqlite3_bind_text(one, 1, "001", 3, SQLITE_STATIC);
@@ -258,7 +367,36 @@ int main(int argc, char** argv)
         });
         if (lsum != rsum)
             std::printf("seek results differ\n");
-        report("10000 seeks", layer, rawms);
+
+        // --- a grid's reads without pending rows ---------------------------------------------
+        std::vector<long long> places;
+        for (int i = 0; i < grid_places; ++i)
+            places.push_back(1 + static_cast<long long>(rnd() % total_rows));
+        grid_raw grid(raw);
+        std::vector<bookmark> marks;
+        std::vector<grid_key> place_keys;
+        for (long long r : places) {
+            marks.push_back(c.mark_of(r));
+            place_keys.push_back(grid.key_of(r));
+        }
+        long long lcells = 0, rcells = 0;
+        auto layer_pages = [&] {
+            lcells = 0;
+            for (const bookmark& b : marks)
+                for (const row_view& v : c.read_page(b, page_rows))
+                    lcells += v.values[7].number().mantissa() > 0 ? 1 : 0;
+        };
+        compare("page of 40 rows at 100 places of 1000000", layer_pages, [&] {
+            rcells = 0;
+            for (const grid_key& k : place_keys)
+                rcells += grid.page(k, {}, {});
+        });
+        if (lcells != rcells)
+            std::printf("page results differ: %lld %lld\n", lcells, rcells);
+        long long lcount = 0, rcount = 0;
+        compare("count of the visible rows", [&] { lcount = c.visible_count(); }, [&] { rcount = grid.count(); });
+        if (lcount != rcount)
+            std::printf("counts differ\n");
 
         // --- the scan with 1,000 unsaved changed rows ------------------------------------
         // Every hundredth row of the range moves to the next night, in the cursor only.
@@ -277,12 +415,6 @@ int main(int argc, char** argv)
                 c.replace(f.regdate, date::from_jdn(m.jdn));
             }
         }
-        layer = ms_of([&] {
-            lt = {};
-            c.seek(start_key);
-            for (int i = 0; i < scan_rows && !c.eof(); ++i, c.skip())
-                layer_tally(c, f, lt);
-        });
         // By hand: the range read skips the changed rows and merges them back at their new
         // keys, from a sorted list.
         struct pending {
@@ -306,7 +438,7 @@ int main(int argc, char** argv)
                    < std::tie(b.org, b.firm, b.jdn, b.guest, b.quota, b.ident, b.position, b.recno);
         };
         std::sort(pend.begin(), pend.end(), less);
-        rawms = ms_of([&] {
+        compare("scan of 100000 rows with 1000 unsaved changed rows", layer_scan, [&] {
             rt = {};
             sqlite3_bind_text(range, 1, "001", 3, SQLITE_STATIC);
             sqlite3_bind_text(range, 2, "002", 3, SQLITE_STATIC);
@@ -355,7 +487,22 @@ int main(int argc, char** argv)
         });
         if (!(lt == rt))
             std::printf("scan with changes: results differ\n");
-        report("scan of 100000 rows with 1000 unsaved changed rows", layer, rawms);
+
+        // --- the grid's reads with the 1,000 pending rows -------------------------------------
+        std::vector<grid_key> pending_keys;
+        for (const pending& p : pend)
+            pending_keys.push_back({p.org, p.firm, p.jdn, p.guest, p.quota, p.ident, p.position, p.recno, p.beds});
+        compare("page of 40 rows at 100 places with 1000 pending rows", layer_pages, [&] {
+            rcells = 0;
+            for (const grid_key& k : place_keys)
+                rcells += grid.page(k, pending_keys, shadow);
+        });
+        if (lcells != rcells)
+            std::printf("page results with pending rows differ: %lld %lld\n", lcells, rcells);
+        // The changed rows stay in the order (a changed night): the count is the stored one.
+        compare("count of the visible rows with 1000 pending rows", [&] { lcount = c.visible_count(); }, [&] { rcount = grid.count(); });
+        if (lcount != rcount)
+            std::printf("counts with pending rows differ\n");
         c.revert_all();
 
         // --- 10,000 changed rows saved in one transaction -----------------------------------
@@ -364,17 +511,17 @@ int main(int argc, char** argv)
         for (int i = 0; i < saved_rows && !c.eof(); ++i, c.skip())
             recnos.push_back(c.recno());
         int round = 0;
-        layer = ms_of([&] {
+        auto layer_save = [&] {
             ++round;
             for (long long r : recnos) {
                 c.go_record(r);
                 c.replace(f.beds, value(decimal::from_raw(10 + (r + round) % 50, 1)));
             }
             c.save();
-        });
+        };
         sqlite3_stmt* ver = raw.prepare("SELECT _ver FROM s_day WHERE _recno = ?");
         sqlite3_stmt* upd = raw.prepare("UPDATE s_day SET beds = ?, _ver = _ver + 1 WHERE _recno = ? AND _ver = ?");
-        rawms = ms_of([&] {
+        compare("change of 10000 rows saved in one transaction", layer_save, [&] {
             ++round;
             // The versions as read, then the checked updates, as an optimistic save does.
             std::vector<long long> vers;
@@ -395,8 +542,7 @@ int main(int argc, char** argv)
                 sqlite3_reset(upd);
             }
             raw.exec("COMMIT");
-        });
-        report("change of 10000 rows saved in one transaction", layer, rawms);
+        }, 5);
         for (sqlite3_stmt* st : {range, one, byrec, ver, upd})
             sqlite3_finalize(st);
     } catch (const error& e) {

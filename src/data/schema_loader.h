@@ -19,7 +19,8 @@ public:
     // The declarations of data/schema, read once per folder. Throws db::error.
     static std::shared_ptr<const db::schema> load(const QString& dir = data_dir());
     // Creates the installation's files or brings them up to date; tables created now get
-    // the seed rows of data/seed/<database>/<table>.tsv. Throws db::error.
+    // the seed rows of data/seed/<database>/<table>.tsv. Throws db::error (errc::damaged
+    // for a damaged installation).
     static db::update_report prepare(db::installation& inst, const QString& dir = data_dir());
     // Appends the rows of every <folder>/<database>/<table>.tsv to its table (the demo
     // installation's house, rooms and reservations on top of the seed). Throws db::error.

@@ -222,6 +222,9 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
         bool of_head = true;
     };
     std::vector<line_in> in;
+    const decimal head_number = hq_row::num(head, QStringLiteral("jnumber"));
+    const QString head_ident = hq_row::text(head, QStringLiteral("ident"));
+    const QString head_house = hq_row::text(head, QStringLiteral("org")) + hq_row::text(head, QStringLiteral("firm"));
     auto walk = [&](const std::function<void(db::cursor&)>& body) {
         if (work) {
             for (bool ok = lines.go_top(); ok && on_row(lines); ok = lines.skip())
@@ -258,7 +261,9 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
             l.eround = c.get_number(f.eround);
             if (work) {
                 l.jrecno = c.get_number(f.jrecno).to_int();
-                heads = heads && f.head_of(c) == prefix;  // the grid holds the head's rows first
+                // the grid holds the head's rows first
+                heads = heads && c.get_number(f.jnumber) == head_number && c.get_text(f.ident) == head_ident
+                        && c.get_text(f.org) + c.get_text(f.firm) == head_house;
                 l.of_head = heads;
             }
             in.push_back(std::move(l));

@@ -18,6 +18,7 @@
 
 #include "framework/error_handler.h"
 #include "framework/forms/combo_list_target.h"
+#include "framework/forms/messages.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -131,18 +132,32 @@ m_export::m_export(report::export_request request, export_services& services, QW
     d_language = label("d_language");
     i_doc_add = tick("i_doc_add");
     i_doc_desc = line("i_doc_desc");
-    form->addRow(tr("Type"), pair(i_ftype, d_ftype));
-    form->addRow(tr("Action"), pair(i_action, d_action));
-    form->addRow(tr("File"), pair(i_fnamep, cmdget));
-    form->addRow(tr("Pages"), i_prange);
-    form->addRow(tr("Append"), i_fappend);
-    form->addRow(tr("Protect"), i_fmodify);
-    form->addRow(tr("E-mail"), i_email);
-    form->addRow(tr("Salutation"), i_salutation);
-    form->addRow(tr("Subject"), i_subject);
-    form->addRow(tr("Language"), pair(i_language, d_language));
-    form->addRow(tr("File as document"), i_doc_add);
-    form->addRow(tr("Title"), i_doc_desc);
+    // Prompts are named after their fields; their texts come from the text table at start.
+    auto row = [this, form](const char* field, QWidget* w, QLayout* l = nullptr) {
+        auto* prompt = new QLabel(QString::fromLatin1(field), this);
+        prompt->setObjectName(QStringLiteral("l_") + QString::fromLatin1(field));
+        prompts_.push_back(prompt);
+        if (l)
+            form->addRow(prompt, l);
+        else
+            form->addRow(prompt, w);
+        return prompt;
+    };
+    auto* file_row = new QHBoxLayout;
+    file_row->addWidget(i_fnamep, 1);
+    file_row->addWidget(cmdget);
+    i_fnamep->setMinimumWidth(320);
+    row("ftype", nullptr, pair(i_ftype, d_ftype));
+    row("action", nullptr, pair(i_action, d_action));
+    row("fnamep", nullptr, file_row);
+    row("prange", i_prange);
+    row("fappend", i_fappend);
+    row("fmodify", i_fmodify);
+    row("email", i_email);
+    row("salutation", i_salutation);
+    row("subject", i_subject);
+    row("language", nullptr, pair(i_language, d_language));
+    doc_prompts_ = {row("doc_add", i_doc_add), row("doc_desc", i_doc_desc)};
     cmdExport = new QPushButton(tr("Export"), this);
     cmdExport->setObjectName(QStringLiteral("cmdExport"));
     cmdClose = new QPushButton(tr("Close"), this);
@@ -258,6 +273,14 @@ void m_export::open_request()
     const bool letters = callid == QLatin1String("m_letter");
     i_doc_add->setVisible(letters);
     i_doc_desc->setVisible(letters);
+    for (QLabel* p : doc_prompts_)
+        p->setVisible(letters);
+    for (QLabel* p : prompts_)
+        if (nelv1.readlabel(QStringLiteral("LA"), p->objectName().mid(2)))
+            p->setText(nelv1.label());
+    for (QPushButton* b : {cmdExport, cmdClose})
+        if (nelv1.readlabel(QStringLiteral("BC"), b->objectName().toLower()))
+            b->setText(nelv1.label());
     i_doc_desc->setEnabled(i_doc_add->isChecked());
     i_fnamep->setText(export_rules::output_path(general_setting(export_rules::folder_setting(callid)), deffname));
 
@@ -486,6 +509,9 @@ void m_export::finish()
 
 void m_export::run(report::export_request request, export_services& services)
 {
+    // No dialog waits in the unattended program: it exports at once with the defaults.
+    if (forms::messages::unattended() || report::printer_output::unattended())
+        request.automatic = true;
     m_export dlg(std::move(request), services);
     dlg.start();
     dlg.open_request();

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QString>
 
@@ -75,4 +76,6 @@ private:
     std::unique_ptr<nelv> cfg_;  // the configuration as the caller's session sees it
     QString allowed_;            // "ftype2" control text; empty = any type
     db::cursor* selected_ = nullptr;
+    std::vector<QLabel*> prompts_;
+    std::vector<QLabel*> doc_prompts_;
 };

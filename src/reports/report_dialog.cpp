@@ -11,6 +11,7 @@
 #include "framework/forms/export_link.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/output_menu.h"
+#include "framework/error_handler.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -293,6 +294,7 @@ void report_dialog::print_routine(const QString& mode)
     report::converter::print(job, mode == QLatin1String("N") ? report::printer_output::mode::default_printer
                                                              : report::printer_output::mode::dialog,
                              caption());
+    framework::fpreset();  // printer drivers may change the numeric state and the folder
 }
 
 void report_dialog::preview_routine()
@@ -301,6 +303,7 @@ void report_dialog::preview_routine()
     if (file.isEmpty())
         return;
     report::converter::preview(std::make_unique<report::report_job>(render_request(), QStringList{file}), caption(), this);
+    framework::fpreset();
 }
 
 QString report_dialog::suggested_file_name() const

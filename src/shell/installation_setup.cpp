@@ -5,10 +5,12 @@
 
 #include "data/schema_loader.h"
 #include "framework/user_password.h"
+#include "platform/db/integrity_check.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "platform/report/layout_finder.h"
 #include "shell/signon.h"
 
 namespace shell {
@@ -66,6 +68,9 @@ setup_result installation_setup::open(const setup_options& o)
     }
     r.inst = std::make_shared<db::installation>(root, data::schema_loader::load(dir), o.shared_folder);
     data::schema_loader::prepare(*r.inst, dir);
+    report::layout_finder::install_missing(dir + QStringLiteral("/layouts"), root);
+    // The first program on the installation checks its files, without delaying the start.
+    db::integrity_check::start_if_first(*r.inst);
     if (!r.created)
         return r;
     if (o.demo && QFileInfo(dir + QStringLiteral("/demo")).isDir())

@@ -5,6 +5,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvform.h"
 #include "framework/globals.h"
 #include "shell/desk_dialogs.h"
 
@@ -20,7 +22,12 @@ QStringList shutdown_sequence::edited_forms() const
     QStringList out;
     for (QMdiSubWindow* w : area_.subWindowList(QMdiArea::CreationOrder)) {
         QWidget* form = w->widget() ? w->widget() : w;
-        if (form->property("editmode").toBool())
+        // a maintenance form's record button bar knows; other windows may say so themselves
+        bool editing = form->property("editmode").toBool();
+        if (auto* f = qobject_cast<nelvform*>(form))
+            if (auto* bar = qobject_cast<nelvbtns*>(f->bar_widget()))
+                editing = editing || bar->editmode;
+        if (editing)
             out << (form->windowTitle().isEmpty() ? form->objectName() : form->windowTitle());
     }
     return out;

@@ -25,7 +25,8 @@ public:
 
     end_result shutdown();  // OnShutdown, up to the end of the event wait
     end_result signoff();   // OnSignoff; sets the sign-off marker
-    // The window titles of the open forms whose `editmode` property is true.
+    // The window titles of the open forms in edit mode: a base form whose record button bar
+    // is in edit mode, or a window whose `editmode` property is true.
     QStringList edited_forms() const;
     // Closes every form, highest first: hide, close request, release.
     void sweep();

@@ -399,7 +399,8 @@ void test_hq::unassigned_rooms_become_a_booking_at_check_in()
     d.on_path(1);
     d.hq->resdcreate();
     QCOMPARE(d.c("s_reser_p").get(QStringLiteral("st_hqbed")).text(), QStringLiteral("U"));
-    QVERIFY(d.hq->allpath(QStringLiteral("THIS.resdcreate()")));
+    // the call reaches the engine through the form's member as well
+    QVERIFY(d.hq->allpath(QStringLiteral("THISFORM.f_hq.resdcreate()")));
     QCOMPARE(d.head_text("reduce_q"), QStringLiteral("Y"));
     d.on_path(2);
     QCOMPARE(d.c("s_reser_p").get(QStringLiteral("st_hqbed")).text(), QStringLiteral(" "));

@@ -165,6 +165,11 @@ void test_export::automatic_export_writes_the_callers_file_in_the_export_folder(
     // The caller's cursor stays selected and on its record.
     QCOMPARE(x.h.session().selected()->alias(), QStringLiteral("s_room"));
     QCOMPARE(xbase::rtrim(x.h.session().at(QStringLiteral("s_room")).get_text(x.h.session().at(QStringLiteral("s_room")).field_index(QStringLiteral("room")))), QStringLiteral("101"));
+
+    // The unattended program shows no dialog: a request that would wait exports at once.
+    framework::g().run.g_autostart = true;
+    m_export::run(x.request(QStringLiteral("s_room"), QStringLiteral("night-run.pdf"), false), x.services);
+    QVERIFY(QFile::exists(x.exported(QStringLiteral("night-run.pdf"))));
 }
 
 void test_export::caller_types_and_the_type_change_rule()
@@ -201,6 +206,13 @@ void test_export::caller_types_and_the_type_change_rule()
     dlg.cmdexport_click();
     QVERIFY(dlg.done);
     QCOMPARE(x.services.opened, QStringList{x.exported(QStringLiteral("stat-2.odt"))});
+
+    m_export print(x.request(QStringLiteral("s_room"), QStringLiteral("rooms.pdf"), false), x.services);
+    print.start();
+    print.open_request();
+    print.i_action->setCurrentIndex(print.i_action->findData(QStringLiteral("03"), Qt::UserRole, Qt::MatchStartsWith));
+    print.cmdexport_click();
+    QCOMPARE(x.services.printed, QStringList{x.exported(QStringLiteral("rooms.pdf"))});
 }
 
 void test_export::mail_request_derives_address_and_subject()

@@ -7,6 +7,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 
+#include "data/schema_loader.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/export_link.h"
 #include "framework/forms/list_print.h"
@@ -20,6 +21,8 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/report/layout.h"
+#include "platform/report/layout_finder.h"
+#include "platform/report/report_job.h"
 #include "platform/report/printer_output.h"
 
 namespace {
@@ -90,6 +93,7 @@ private slots:
     void export_modes_hand_the_list_to_the_export_dialog();
     void printing_gives_the_record_back_and_survives_a_printer_problem();
     void output_menu_entries_marks_and_results();
+    void shipped_room_list_installs_once_and_totals_the_rooms();
 };
 
 void test_list_print::layout_names_by_form_variant_and_language()
@@ -203,6 +207,40 @@ void test_list_print::output_menu_entries_marks_and_results()
     QCOMPARE(output_menu::choose_printer(4), 0);  // switches g_printer
     QCOMPARE(framework::g().inst.g_printer, QStringLiteral("N"));
     framework::g() = {};
+}
+
+void test_list_print::shipped_room_list_installs_once_and_totals_the_rooms()
+{
+    list_house x;
+    const QString shipped = data::schema_loader::data_dir() + QStringLiteral("/layouts");
+    QCOMPARE(report::layout_finder::install_missing(shipped, x.h.root()), 1);
+    const QString file = x.h.root() + QStringLiteral("/reports/z_room.hqr");
+    QVERIFY(QFile::exists(file));
+    QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write(" ");
+    }
+    const qint64 adapted = QFileInfo(file).size();
+    QCOMPARE(report::layout_finder::install_missing(shipped, x.h.root()), 0);  // the house's own stays
+    QCOMPARE(QFileInfo(file).size(), adapted);
+
+    auto w_this = std::make_shared<report::exposed_object>(QStringLiteral("s_room"));
+    w_this->property_value(QStringLiteral("caption"), xbase::value(QStringLiteral("Rooms")));
+    report::render_request req;
+    req.session = &x.form->session();
+    req.expose(QStringLiteral("w_this"), w_this);
+    report::report_job job(req, {file});
+    const std::vector<report::page> pages = job.collect(report::page_range::all());
+    QCOMPARE(pages.size(), size_t(1));
+    QStringList texts;
+    for (const report::page_item& it : pages[0].items)
+        if (it.type == report::element_type::text)
+            texts << it.text;
+    QCOMPARE(texts.first(), QStringLiteral("Rooms"));
+    QVERIFY(texts.contains(QStringLiteral("103")));
+    QCOMPARE(texts.mid(texts.size() - 4), (QStringList{"Rooms:", "3", "6", "0"}));
 }
 
 QTEST_MAIN(test_list_print)

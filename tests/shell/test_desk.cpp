@@ -19,6 +19,8 @@
 #include "framework/error_handler.h"
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvform.h"
 #include "framework/nelv.h"
 #include "shell/desk_dialogs.h"
 #include "shell/desk_program.h"
@@ -352,7 +354,12 @@ void test_desk::shutdown_with_form_in_edit_mode()
     QVERIFY(d.p->start());
     QVERIFY(d.sign_on(QStringLiteral("SUPERVISOR"), QStringLiteral("Secret1")));
     shell::main_window& w = d.p->window();
-    edited_form(w, QStringLiteral("s_room"), false);
+    // the houses form with its record button bar (not editing yet) and a window in edit mode
+    auto* houses = new nelvform(QStringLiteral("s_firm"), d.p->installation());
+    houses->open_table(QStringLiteral("s_firm"), {}, QStringLiteral("lkey"));
+    auto* bar = new nelvbtns(*houses);
+    houses->start();
+    w.add_form(houses);
     edited_form(w, QStringLiteral("s_guest"), true);
     // Cancel at the end question: nothing happens
     d.said->end_answer = false;
@@ -368,6 +375,10 @@ void test_desk::shutdown_with_form_in_edit_mode()
     QCOMPARE(w.area().subWindowList().size(), 2);
     QVERIFY(!d.p->ended());
     // both answered OK: every form closes and the program ends
+    bar->editmode = true;
+    d.said->asked.clear();
+    d.p->on_shutdown();
+    QCOMPARE(d.said->asked.value(1), QStringLiteral("edited:") + houses->windowTitle() + QStringLiteral(",s_guest window"));
     d.said->close_edited_answer = true;
     d.p->on_shutdown();
     QVERIFY(w.area().subWindowList().isEmpty());

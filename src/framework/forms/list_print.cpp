@@ -11,6 +11,7 @@
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvform.h"
 #include "framework/forms/output_menu.h"
+#include "framework/error_handler.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -147,11 +148,13 @@ void list_print::user(const QString& mode)
             export_link::open(std::move(r));
         } else if (mode == QLatin1String("V")) {
             report::converter::preview(std::make_unique<report::report_job>(req, QStringList{file}), form.caption());
+            framework::fpreset();  // printer drivers may change the numeric state and the folder
         } else if (mode == QLatin1String("Y") || mode == QLatin1String("N")) {
             report::report_job job(req, {file});
             report::converter::print(job, mode == QLatin1String("Y") ? report::printer_output::mode::dialog
                                                                      : report::printer_output::mode::default_printer,
                                      form.caption());
+            framework::fpreset();
         }
     } catch (const report::layout_error& e) {
         forms::messages::tell(form.caption(), e.message(), forms::notice_icon::warning, &form, form.form_name());

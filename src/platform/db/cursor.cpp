@@ -578,9 +578,13 @@ inline int read_cell(impl& d, int field)
     d.win = {};
     fetch_from(d, k, rn - 1, false, rest + 1);
     if (d.win.rows > 0 && db_recno(d, 0) == rn) {
-        // The caller may have read other cells at the version before: that one stays the
-        // row's baseline, so that a change based on them is a conflict if the row moved on.
-        d.win.cells[2].i = old.at(old_w, 2).i;
+        // The caller may have read the row's other cells before: when the row moved on
+        // since, a change based on them is a conflict.
+        for (int k = 3; k < old.ncols; ++k)
+            if (old.holds(k) && !same_cell(old, old.at(old_w, k), d.win, d.win.at(0, k)))
+                d.win.cells[2].i = ver_moved_on;
+        if (old.at(old_w, 2).i == ver_moved_on)
+            d.win.cells[2].i = ver_moved_on;
         set_db(d, 0);
         return c;
     }
@@ -737,12 +741,49 @@ pending_row& make_pending(impl& d)
     auto p = std::make_unique<pending_row>();
     p->recno = db_recno(d, d.w);
     p->ordinal = p->recno;
-    // The values and the change counter as the window read them: the save checks the
-    // store against that version. A field the window left out is read now; should the
-    // row have changed meanwhile, the save reports the conflict.
-    p->ver = d.win.at(d.w, 2).i;
-    p->deleted = p->old_deleted = d.win.at(d.w, 1).i != 0;
-    stored_row_values(d, p->cur);
+    const long long seen = d.win.at(d.w, 2).i;
+    if (seen >= 0) {
+        // Read whole with its change counter: the save checks the store against that.
+        p->ver = seen;
+        p->deleted = p->old_deleted = d.win.at(d.w, 1).i != 0;
+        stored_row_values(d, p->cur);
+    } else {
+        // Read in a range without the counter: the row as stored now, and its counter, are
+        // the baseline only when the stored row still holds the cells the cursor showed;
+        // otherwise another user saved since the read, and the save is a conflict.
+        statement st(d.conn(), cached(d, 9, 0, [&] {
+                         std::string cols = "_ver, _del";
+                         for (const field_def& f : d.def().fields())
+                             cols += ", " + connection::quote(f.name);
+                         return "SELECT " + cols + " FROM " + d.qualified + " WHERE _recno = ?";
+                     }),
+                     d.alias);
+        st.bind(1, p->recno);
+        if (st.step()) {
+            p->ver = st.column_int(0);
+            p->deleted = p->old_deleted = st.column_int(1) != 0;
+            for (int i = 0; i < d.def().field_count(); ++i)
+                p->cur.push_back(field_codec::column(st.get(), i + 2, d.def().field(i), d.layout->map()));
+            bool same = seen != ver_moved_on;
+            for (int f = 0; same && f < d.def().field_count(); ++f) {
+                const int c = d.layout->field_cell(d.plan, f);
+                if (c >= 0 && d.win.holds(c) && !(decode_cell(d, f, d.win.at(d.w, c)) == p->cur[size_t(f)]))
+                    same = false;
+            }
+            if (!same) {
+                // The buffer keeps what the cursor showed; the save reports the conflict.
+                p->ver = -1;
+                for (int f = 0; f < d.def().field_count(); ++f) {
+                    const int c = d.layout->field_cell(d.plan, f);
+                    if (c >= 0 && d.win.holds(c))
+                        p->cur[size_t(f)] = decode_cell(d, f, d.win.at(d.w, c));
+                }
+            }
+        } else {
+            p->ver = -1;  // gone meanwhile: its save reports the conflict
+            stored_row_values(d, p->cur);
+        }
+    }
     p->old = p->cur;
     pending_row* raw = p.get();
     d.pending[p->recno] = std::move(p);

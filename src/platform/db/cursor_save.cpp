@@ -200,6 +200,20 @@ void finalize(impl& d, const std::vector<pending_row*>& rows, const std::vector<
             current_saved = true;
         d.pending.erase(p->added ? p->ordinal : p->recno);
     }
+    // Stored rows whose changes were undone by value go too: their next read takes the row
+    // as stored now, not the version of their first change.
+    for (auto it = d.pending.begin(); it != d.pending.end();) {
+        pending_row* p = it->second.get();
+        if (p->added || p->modified()) {
+            ++it;
+            continue;
+        }
+        if (p == current) {
+            current_saved = true;
+            current_recno = p->recno;
+        }
+        it = d.pending.erase(it);
+    }
     ++d.gen;
     access::of(*d.owner).stale(d.qualified);
     // The current row, when saved, is read back under its number; an appended row deleted
@@ -234,7 +248,7 @@ void save_rows(cursor& self, impl& d, const std::vector<pending_row*>& rows, boo
     auto& si = access::of(s);
     if (s.transaction_level() == 0) {
         // A transaction of its own: the buffer changes only once it is committed.
-        si.begin(d.work);
+        si.begin(d.work, d.alias);
         std::vector<saved> done;
         try {
             done = write_rows(d, rows, force);
@@ -248,7 +262,7 @@ void save_rows(cursor& self, impl& d, const std::vector<pending_row*>& rows, boo
         finalize(d, rows, done);
         return;
     }
-    si.begin(d.work);
+    si.begin(d.work, d.alias);
     try {
         // A savepoint of its own, so that a failure here undoes only this cursor's rows.
         si.conn->exec("SAVEPOINT cursor_save", d.alias);

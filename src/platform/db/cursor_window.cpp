@@ -46,11 +46,10 @@ const char* range_take(const impl& d)
     return d.proj->take.data();
 }
 
-// Ranges of live rows leave out the deleted mark (0 there); they keep the change counter,
-// the version the cells were read at, which a row's first change takes as the baseline of
-// its save (a later version on disk is then an update conflict, never a lost update).
-// Under a projection they also leave out the cells no caller reads (NULL in their place,
-// so that cells keep their numbers).
+// Ranges of live rows leave out the deleted mark (0 there) and the change counter (-1),
+// which a row's first change reads with the row itself and checks against the cells the
+// cursor showed; under a projection they also leave out the cells no caller reads (NULL
+// in their place, so that cells keep their numbers).
 std::string range_list(const impl& d)
 {
     const std::string& full = select_list(d);
@@ -58,13 +57,13 @@ std::string range_list(const impl& d)
         return full;
     if (const char* take = range_take(d)) {
         const auto& cols = d.layout->sql(d.plan).select_columns;
-        std::string s = "_recno, 0, _ver";
+        std::string s = "_recno, 0, -1";
         for (size_t c = 3; c < cols.size(); ++c)
             s += ", " + (take[c] ? cols[c] : std::string("NULL"));
         return s;
     }
     static const std::string head = "_recno, _del, _ver";
-    return "_recno, 0, _ver" + full.substr(head.size());
+    return "_recno, 0, -1" + full.substr(head.size());
 }
 
 // Before the range read that starts a walk (a seek, the top, the bottom): the reads of
@@ -116,7 +115,7 @@ void fill(impl& d, statement& st, bool reverse, int limit, bool live = false)
     d.win.cells.reserve(size_t(nc) * size_t(std::max(limit, 1)));
     const std::vector<char>& kinds = d.layout->cell_text(d.plan);
     const bool typed = !d.nullable && int(kinds.size()) == nc;
-    // Ranges of the live rows hold no deleted mark to read; the change counter is a plain integer.
+    // Ranges of the live rows hold no deleted mark or change counter to read.
     const int first = typed && live ? 3 : 0;
     const char* take = live ? range_take(d) : nullptr;
     if (take)
@@ -132,7 +131,7 @@ void fill(impl& d, statement& st, bool reverse, int limit, bool live = false)
         if (first) {
             row[0].i = sqlite3_column_int64(s, 0);
             row[1].i = 0;
-            row[2].i = sqlite3_column_int64(s, 2);
+            row[2].i = -1;
         }
         for (int c = first; c < nc; ++c) {
             if (take && !take[c])

@@ -21,6 +21,7 @@ enum class errc {
     refused,    // a table trigger refused the change
     sql,        // a query outside the portable subset, or a wrong parameter count
     value,      // a value that does not fit its field (width, kind)
+    damaged,    // a database file is damaged: nothing but the administrator's repair writes it
 };
 
 class error : public std::runtime_error {

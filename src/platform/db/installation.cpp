@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/db/database_health.h"
 #include "platform/db/error.h"
+#include "platform/db/work_folder.h"
 
 namespace db {
 
@@ -38,14 +40,12 @@ QString installation::database_file(const QString& database) const
     return folder(database) + u'/' + database + QStringLiteral(".db");
 }
 
-QString installation::lock_file(const QString& database) const
-{
-    return folder(database) + u'/' + database + QStringLiteral(".lck");
-}
-
 bool installation::exists(const QString& root)
 {
-    return QFileInfo::exists(QDir(root).absolutePath() + QStringLiteral("/DATA_VAR/hqvar.db"));
+    // Any of its files: an installation that lost one is damaged, not new.
+    const QString r = QDir(root).absolutePath();
+    return QFileInfo::exists(r + QStringLiteral("/DATA_VAR/hqvar.db")) || QFileInfo::exists(r + QStringLiteral("/DATA_FIX/hqfix.db"))
+        || QFileInfo::exists(r + QStringLiteral("/DATA_SHARED/hqshared.db"));
 }
 
 }  // namespace db
@@ -198,11 +198,32 @@ void recompute_maintained(connection& c, const table_layout& L)
 
 update_report installation::create_or_update()
 {
-    update_report report;
+    // Only a new installation (none of its files there) is made from the schema. A file of
+    // an existing one that is gone, empty, unreadable or without its tables is damaged:
+    // making it again would hide the loss of its rows.
+    std::vector<health_report> health;
+    bool fresh = true;
     for (const QString& dbname : schema::databases()) {
-        if (!QDir().mkpath(folder(dbname)))
-            throw error(errc::io, dbname, {}, QStringLiteral("cannot create the folder %1").arg(folder(dbname)));
-        connection c(database_file(dbname));
+        health.push_back(database_health::inspect(database_file(dbname)));
+        fresh = fresh && health.back().state == file_state::missing;
+    }
+    if (!fresh)
+        for (const health_report& h : health)
+            if (!h.sound())
+                database_health::refuse(h);
+    work_folder::remove_stale(*this);
+    update_report report;
+    for (const QString& dbname : schema::databases())
+        update_file(dbname, database_file(dbname), report);
+    return report;
+}
+
+void installation::update_file(const QString& dbname, const QString& file, update_report& report) const
+{
+    {
+        if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+            throw error(errc::io, dbname, {}, QStringLiteral("cannot create the folder %1").arg(QFileInfo(file).absolutePath()));
+        connection c(file);
         c.exec("PRAGMA journal_mode = DELETE");
         c.immediate_transaction([&] {
             c.exec("CREATE TABLE IF NOT EXISTS _hq_tables (name TEXT PRIMARY KEY, fields TEXT NOT NULL, tags TEXT NOT NULL)");
@@ -307,7 +328,6 @@ update_report installation::create_or_update()
             }
         });
     }
-    return report;
 }
 
 namespace {

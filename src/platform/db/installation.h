@@ -35,16 +35,20 @@ public:
 
     QString folder(const QString& database) const;         // DATA_FIX ... as absolute path
     QString database_file(const QString& database) const;  // <folder>/<database>.db
-    // File beside a database whose byte ranges are the record locks of its tables.
-    QString lock_file(const QString& database) const;      // <folder>/<database>.lck
-    // True when `root` holds an installation (DATA_VAR/hqvar.db exists).
+    // True when `root` holds an installation (one of its database files exists).
     static bool exists(const QString& root);
 
     // Creates missing folders, files and tables and brings existing tables up to the
     // schema: new fields added (blank in existing rows), new or changed tags rebuilt,
     // tags no longer declared dropped; rows are kept. Runs in one transaction per
     // database. Throws db::error.
+    // A new installation (none of its files there) is created; an existing one whose file
+    // is missing, empty, unreadable, without its tables or marked damaged is refused with
+    // errc::damaged and left as it is. Files of ended sessions are removed from the work
+    // folder first.
     update_report create_or_update();
+    // The same for one database in `file` (the repair builds a file beside the damaged one).
+    void update_file(const QString& database, const QString& file, update_report& report) const;
     // Fills a table with rows from a TAB-separated seed file (first line field names,
     // values as text: dates yyyymmdd, logicals T/F, numbers with a point; the escapes
     // backslash-t, -n and a doubled backslash), only when the table holds no row yet, or

@@ -1,41 +1,21 @@
 #include "platform/db/session.h"
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <atomic>
-
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/db/database_health.h"
+#include "platform/db/error.h"
 #include "platform/db/internal/code_page_map.h"
 #include "platform/db/internal/cursor_impl.h"
 #include "platform/db/internal/field_codec.h"
-#include "platform/db/internal/sql_translator.h"
-#include "platform/xbase/convert.h"
-#include "platform/db/error.h"
 #include "platform/db/internal/session_impl.h"
+#include "platform/db/internal/sql_translator.h"
+#include "platform/db/work_folder.h"
+#include "platform/xbase/convert.h"
 
 namespace db {
 
 namespace {
-std::atomic<int> session_counter{0};
-
-// Scratch files of sessions whose process has ended. Their super-journals are left alone:
-// SQLite removes them once the journals that name them are rolled back.
-void remove_stale_scratch(const QString& dir)
-{
-    QDir d(dir);
-    for (const QString& f : d.entryList({QStringLiteral("s*.db")}, QDir::Files)) {
-        bool ok = false;
-        int pid = f.mid(1).section(u'-', 0, 0).toInt(&ok);
-        if (!ok || pid <= 0 || pid == getpid())
-            continue;
-        if (::kill(pid, 0) != 0 && errno == ESRCH)
-            QFile::remove(d.filePath(f));
-    }
-}
 // UPPER and LOWER of the queries on texts in their stored form.
 void case_function(sqlite3_context* ctx, int, sqlite3_value** argv, bool upper)
 {
@@ -71,21 +51,12 @@ session::session(std::shared_ptr<const installation> inst, session_options opts)
     if (!inst_)
         throw error(errc::usage, {}, {}, QStringLiteral("session without installation"));
     d_->self = this;
-    for (const QString& dbname : schema::databases())
-        if (!QFileInfo::exists(inst_->database_file(dbname)))
-            throw error(errc::io, dbname, {},
-                        QStringLiteral("the database %1 does not exist; create the installation first")
-                            .arg(inst_->database_file(dbname)));
     // The main database is an empty scratch file of this session: it names the super-journal
     // that makes a commit across the three files atomic, so it lives beside them rather than
     // in a temporary folder that a restart may empty. Work cursors are TEMP tables, in memory
     // and private to the connection.
-    QString dir = inst_->folder(QStringLiteral("hqvar")) + QStringLiteral("/work");
-    if (!QDir().mkpath(dir))
-        throw error(errc::io, {}, {}, QStringLiteral("cannot create %1").arg(dir));
-    remove_stale_scratch(dir);
-    d_->scratch = dir + QStringLiteral("/s%1-%2.db").arg(getpid()).arg(++session_counter);
-    QFile::remove(d_->scratch);
+    d_->scratch = work_folder::new_scratch(*inst_);
+    work_folder::remove_stale(*inst_);
     d_->conn = std::make_unique<connection>(d_->scratch, opts_.busy_timeout_ms);
     set_wait_hook(opts_.on_wait);
     d_->conn->exec("PRAGMA main.journal_mode = MEMORY; PRAGMA main.synchronous = OFF; PRAGMA temp_store = MEMORY; "
@@ -114,18 +85,33 @@ session::impl::attached& session::impl::attach(const QString& file)
     for (auto& a : dbs)
         if (a->file == file)
             return *a;
+    // A file that is gone or empty is not attached: ATTACH would make a new empty one.
+    {
+        const QFileInfo fi(file);
+        if (!fi.exists() || fi.size() == 0)
+            database_health::refuse({file, fi.exists() ? file_state::empty : file_state::missing, {}});
+    }
     auto a = std::make_unique<attached>();
     a->file = file;
     a->schema = connection::quote(QStringLiteral("d%1").arg(++attach_seq));
-    {
+    try {
         statement st(*conn, "ATTACH DATABASE ? AS " + a->schema);
         st.bind(1, QFile::encodeName(file));
         st.run();
+    } catch (const error& e) {
+        if (e.code() == errc::busy)
+            throw;
+        database_health::refuse({file, file_state::unreadable, e.cause()});
     }
     // A rollback journal (not WAL): only then is a commit across the attached files atomic.
     conn->exec("PRAGMA " + a->schema + ".journal_mode = DELETE; PRAGMA " + a->schema + ".synchronous = FULL; PRAGMA "
                + a->schema + ".cache_size = -16384");
-    a->locks = std::make_unique<record_locks>(file.left(file.size() - 3) + QStringLiteral(".lck"));
+    const health_report h = database_health::inspect_attached(*conn, a->schema, file);
+    if (!h.sound() && h.state != file_state::marked) {
+        conn->exec("DETACH DATABASE " + a->schema);
+        database_health::refuse(h);
+    }
+    a->locks = std::make_unique<record_locks>(file);
     dbs.push_back(std::move(a));
     return *dbs.back();
 }
@@ -406,12 +392,19 @@ cursor& session::impl::create_work(const QString& alias0, const table_def& layou
 
 void session::begin() { d_->begin(false); }
 
-void session::impl::begin(bool work_only)
+void session::impl::begin(bool work_only, const QString& table)
 {
     // Writers take their locks at the start (IMMEDIATE): two sessions that both read and
     // then want to write would otherwise leave one of them failing at once.
+    if (level == 0 && !work_only)
+        for (const auto& a : dbs) {
+            // A file the integrity check found damaged is read, never written.
+            const health_report h = database_health::read_mark(a->file);
+            if (!h.sound())
+                database_health::refuse(h, table);
+        }
     if (level == 0)
-        conn->exec(work_only ? "BEGIN" : "BEGIN IMMEDIATE");
+        conn->exec(work_only ? "BEGIN" : "BEGIN IMMEDIATE", table);
     else
         conn->exec("SAVEPOINT tx" + std::to_string(level + 1));
     ++level;
@@ -460,11 +453,20 @@ int session::transaction_level() const { return d_->level; }
 
 void session::save(const std::vector<cursor*>& cursors, bool force)
 {
-    transaction_guard tx(*this);
+    QStringList tables;
+    for (cursor* c : cursors)
+        if (c)
+            tables << c->alias();
+    transaction_guard tx(*this, tables.join(QStringLiteral(", ")));
     for (cursor* c : cursors)
         if (c)
             c->save(force);
     tx.commit();
+}
+
+transaction_guard::transaction_guard(session& s, const QString& saving) : s_(s)
+{
+    detail::access::of(s).begin(false, saving);
 }
 
 transaction_guard::~transaction_guard()
@@ -535,7 +537,7 @@ bool session::lock_name(const QString& database, const QString& name)
 {
     auto& l = d_->named_locks[database];
     if (!l)
-        l = std::make_unique<record_locks>(inst_->lock_file(database));
+        l = std::make_unique<record_locks>(inst_->database_file(database));
     return l->lock(name, 1, opts_.lock_timeout_ms, d_->lock_wait(name, 0));
 }
 
@@ -791,7 +793,7 @@ long long session::execute(const QString& sql, const std::vector<xbase::value>& 
     std::string cols;
     for (const field_def& f : L.def().fields())
         cols += ", " + connection::quote(f.name);
-    transaction_guard tx(*this);
+    transaction_guard tx(*this, table);
     long long processed = 0;
     std::vector<std::pair<long long, std::vector<xbase::value>>> old_rows;
     if (need_rows) {

@@ -168,7 +168,8 @@ private:
 // early return) between begin and commit leaves nothing half written.
 class transaction_guard {
 public:
-    explicit transaction_guard(session& s) : s_(s) { s_.begin(); }
+    // `saving` names the tables or aliases in the errors of the start.
+    explicit transaction_guard(session& s, const QString& saving = {});
     ~transaction_guard();
     transaction_guard(const transaction_guard&) = delete;
     transaction_guard& operator=(const transaction_guard&) = delete;

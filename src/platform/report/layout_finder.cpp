@@ -1,6 +1,7 @@
 #include "platform/report/layout_finder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/os/install_path.h"
@@ -52,6 +53,29 @@ QStringList layout_finder::folder_layouts(const QString& relative_folder) const
             files << fi.absoluteFilePath();
     }
     return files;
+}
+
+int layout_finder::install_missing(const QString& source, const QString& program_folder)
+{
+    int copied = 0;
+    for (const QString& sub : {QStringLiteral("reports"), QStringLiteral("letters"), QStringLiteral("labels")}) {
+        const QDir from(source + u'/' + sub);
+        if (!from.exists())
+            continue;
+        for (const QFileInfo& fi : from.entryInfoList(QDir::Files, QDir::Name)) {
+            const QString suffix = fi.suffix();
+            if (suffix.compare(QLatin1String(layout::report_extension), Qt::CaseInsensitive) != 0
+                && suffix.compare(QLatin1String(layout::label_extension), Qt::CaseInsensitive) != 0)
+                continue;
+            const QString target = os::install_path::resolve(program_folder, sub + u'\\' + fi.fileName());
+            if (target.isEmpty() || QFileInfo::exists(target))
+                continue;
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            if (QFile::copy(fi.absoluteFilePath(), target))
+                ++copied;
+        }
+    }
+    return copied;
 }
 
 }  // namespace report

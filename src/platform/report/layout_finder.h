@@ -28,6 +28,11 @@ public:
     // The relative path with the layout extension, as messages name a missing layout.
     static QString with_extension(const QString& name, layout_kind kind = layout_kind::report);
 
+    // Copies the layouts of `source` (its folders reports, letters, labels) into the same
+    // folders below `program_folder` where no layout of that name exists: installations adapt
+    // their layouts, so a shipped layout never replaces one. Returns the files copied.
+    static int install_missing(const QString& source, const QString& program_folder);
+
     const QString& root() const { return root_; }
 
 private:

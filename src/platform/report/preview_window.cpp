@@ -76,6 +76,7 @@ preview_window::preview_window(std::unique_ptr<report_job> job, const QString& t
     for (int z : {50, 75, 100, 125, 150, 200, 300})
         zoom_box_->addItem(QStringLiteral("%1 %").arg(z), z / 100.0);
     zoom_box_->setCurrentIndex(2);
+    zoom_box_->setEditable(false);
     connect(zoom_box_, &QComboBox::activated, this, [this](int i) { set_zoom(zoom_box_->itemData(i).toDouble()); });
     bar->addWidget(zoom_box_);
     button(QStringLiteral("cmdPrint"), tr("Print"), [this] { print(); });
@@ -124,6 +125,11 @@ void preview_window::last_page()
 void preview_window::set_zoom(double factor)
 {
     zoom_ = std::clamp(factor, 0.1, 8.0);
+    const int i = zoom_box_->findData(zoom_);
+    if (i >= 0)
+        zoom_box_->setCurrentIndex(i);
+    else
+        zoom_box_->setEditText(QStringLiteral("%1 %").arg(qRound(zoom_ * 100)));
     refresh();
 }
 

@@ -1,5 +1,6 @@
 // The table layer's test fixture: a fresh installation of the test declarations, the
-// day rows' helpers and child processes of the test executable.
+// day rows' helpers, child processes of the test executable and the helper roles they
+// play (locking, writing, waiting) against the parent.
 #pragma once
 
 #include <signal.h>
@@ -8,7 +9,12 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <thread>
 
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
@@ -101,19 +107,97 @@ struct child {
     }
 };
 
+// A helper role: the role's name, its arguments after the installation folder, the
+// installation and the output the parent reads; returns the exit code, or not_mine.
+constexpr int not_mine = -1;
+using role = std::function<int(const QString& name, const QStringList& args, const std::shared_ptr<db::installation>& inst,
+                               QTextStream& out)>;
+
+[[noreturn]] inline void wait_forever()
+{
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+// The roles several executables use: hold a record lock, hold a write transaction over
+// t_day and t_guest, and save the same count into both in a loop (to be killed).
+inline int shared_role(const QString& name, const QStringList& args, const std::shared_ptr<db::installation>& inst,
+                       QTextStream& out)
+{
+    using xbase::decimal;
+    using xbase::value;
+    if (name == u"hold-lock") {
+        db::session s(inst);
+        db::cursor& c = s.open("t_code");
+        if (!c.lock(args.value(0).toLongLong()))
+            return 2;
+        out << "locked\n";
+        out.flush();
+        wait_forever();
+    }
+    if (name == u"save-and-wait") {
+        db::session s(inst);
+        db::cursor& d = s.open("t_day");
+        db::cursor& g = s.open("t_guest");
+        d.go_top();
+        g.go_top();
+        d.replace("beds", value(decimal(5)));
+        g.replace("visits", value(decimal(5)));
+        s.begin();
+        d.save();
+        g.save();
+        out << "written\n";
+        out.flush();
+        wait_forever();
+    }
+    if (name == u"count-loop") {
+        db::session s(inst);
+        db::cursor& d = s.open("t_day");
+        db::cursor& g = s.open("t_guest");
+        out << "running\n";
+        out.flush();
+        for (;;) {
+            d.go_top();
+            g.go_top();
+            decimal n = (g.get("visits").number() + 1) % decimal(500);
+            d.replace("beds", value(n));
+            g.replace("visits", value(n));
+            s.save({&d, &g});
+        }
+    }
+    return not_mine;
+}
+
+// With "helper <role> <installation folder> <args>" on the command line: runs the role
+// (the executable's own first) and gives its exit code; otherwise not_mine.
+inline int run_helper(int argc, char** argv, const role& own)
+{
+    if (argc < 2 || QByteArray(argv[1]) != "helper")
+        return not_mine;
+    QStringList a;
+    for (int i = 2; i < argc; ++i)
+        a << QString::fromLocal8Bit(argv[i]);
+    QTextStream out(stdout);
+    auto inst = std::make_shared<db::installation>(a.value(1), test_schema());
+    try {
+        int rc = own ? own(a.value(0), a.mid(2), inst, out) : not_mine;
+        if (rc == not_mine)
+            rc = shared_role(a.value(0), a.mid(2), inst, out);
+        return rc == not_mine ? 3 : rc;
+    } catch (const std::exception& e) {
+        out << "error " << e.what() << '\n';
+        return 1;
+    }
+}
 
 // The test executable's main: "helper <role> <args...>" runs a helper role in a child
-// process, anything else the tests of T.
+// process (the executable's own roles first), anything else the tests of T.
 template <class T>
-int test_main(int argc, char** argv, int (*helper)(const QStringList&))
+int test_main(int argc, char** argv, const role& own = {})
 {
     QCoreApplication app(argc, argv);
-    if (argc > 1 && QByteArray(argv[1]) == "helper") {
-        QStringList args;
-        for (int i = 2; i < argc; ++i)
-            args << QString::fromLocal8Bit(argv[i]);
-        return helper(args);
-    }
+    if (int rc = run_helper(argc, argv, own); rc != not_mine)
+        return rc;
     T t;
     return QTest::qExec(&t, argc, argv);
 }

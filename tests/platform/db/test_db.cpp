@@ -1413,80 +1413,30 @@ void test_db::sql_statements()
 
 // --- helper roles run in a child process -------------------------------------------------
 
-static int run_helper(const QStringList& a)
+static int own_role(const QString& name, const QStringList& args, const std::shared_ptr<installation>& inst, QTextStream& out)
 {
-    QTextStream out(stdout);
-    const QString role = a.value(0);
-    auto inst = std::make_shared<installation>(a.value(1), test_schema());
-    try {
-        if (role == u"add-guest") {
-            session s(inst);
-            cursor& g = s.open("t_guest");
-            g.append();
-            g.replace("org", QStringLiteral("001"));
-            g.replace("firm", QStringLiteral("001"));
-            g.replace("guest", a.value(2));
-            try {
-                g.save();
-                out << "saved\n";
-            } catch (const error& e) {
-                out << (e.code() == errc::unique ? "unique " : "error ") << e.table() << ' ' << e.key().section(u' ', 0, 0)
-                    << '\n';
-            }
-            out.flush();
-            return 0;
-        }
-        if (role == u"hold-lock") {
-            session s(inst);
-            cursor& c = s.open("t_code");
-            if (!c.lock(a.value(2).toLongLong()))
-                return 2;
-            out << "locked\n";
-            out.flush();
-            for (;;)
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-        }
-        if (role == u"save-and-wait") {
-            session s(inst);
-            cursor& d = s.open("t_day");
-            cursor& g = s.open("t_guest");
-            d.go_top();
-            g.go_top();
-            d.replace("beds", value(decimal(5)));
-            g.replace("visits", value(decimal(5)));
-            s.begin();
-            d.save();
+    if (name == u"add-guest") {
+        session s(inst);
+        cursor& g = s.open("t_guest");
+        g.append();
+        g.replace("org", QStringLiteral("001"));
+        g.replace("firm", QStringLiteral("001"));
+        g.replace("guest", args.value(0));
+        try {
             g.save();
-            out << "written\n";
-            out.flush();
-            for (;;)
-                std::this_thread::sleep_for(std::chrono::seconds(1));
+            out << "saved\n";
+        } catch (const error& e) {
+            out << (e.code() == errc::unique ? "unique " : "error ") << e.table() << ' ' << e.key().section(u' ', 0, 0) << '\n';
         }
-        if (role == u"count-loop") {
-            session s(inst);
-            cursor& d = s.open("t_day");
-            cursor& g = s.open("t_guest");
-            out << "running\n";
-            out.flush();
-            for (long long i = 1;; ++i) {
-                d.go_top();
-                g.go_top();
-                decimal n = (g.get("visits").number() + 1) % decimal(500);
-                d.replace("beds", value(n));
-                g.replace("visits", value(n));
-                s.save({&d, &g});
-            }
-        }
-    } catch (const std::exception& e) {
-        out << "error " << e.what() << '\n';
-        return 1;
+        out.flush();
+        return 0;
     }
-    return 3;
+    return db_test::not_mine;
 }
 
 int main(int argc, char** argv)
 {
-    return db_test::test_main<test_db>(argc, argv, run_helper);
+    return db_test::test_main<test_db>(argc, argv, own_role);
 }
 
 #include "test_db.moc"

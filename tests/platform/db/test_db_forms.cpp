@@ -77,6 +77,8 @@ private slots:
     void other_alias_sees_a_saved_change();
     void unlock_under_one_alias_keeps_the_other();
     void save_checks_the_version_read();
+    void change_undone_by_value_reads_afresh();
+    void appended_and_deleted_row_saved_while_current();
     void no_increment_lost_between_processes();
 };
 
@@ -559,6 +561,48 @@ void test_db_forms::save_checks_the_version_read()
     }
 }
 
+void test_db_forms::change_undone_by_value_reads_afresh()
+{
+    // A row replaced with the value it had is not saved; after the save it must not keep the
+    // version of that moment, or the next change of it would be a false conflict.
+    fixture fx;
+    auto a = fx.open();
+    auto b = fx.open();
+    add_codes(*a, {"A", "B"});
+    cursor& c = a->open("t_code");
+    cursor& o = b->open("t_code");
+    for (int x = 0; x < 3; ++x) {
+        c.go_record(1);
+        QCOMPARE(c.get("price").number(), decimal(x));
+        c.replace("price", value(decimal(x)));
+        c.go_record(2);
+        c.replace("price", value(decimal(x + 100)));
+        c.save();
+        QVERIFY(!c.has_pending());
+        o.go_record(1);
+        o.replace("price", value(decimal(x + 1)));
+        o.save();
+    }
+}
+
+void test_db_forms::appended_and_deleted_row_saved_while_current()
+{
+    // Nothing is stored for it, and the cursor is left at the end rather than on a row
+    // that no longer exists.
+    fixture fx;
+    auto s = fx.open();
+    add_codes(*s, {"A"});
+    cursor& c = s->open("t_code");
+    c.append();
+    c.replace("code", QStringLiteral("B"));
+    c.mark_deleted();
+    c.save();
+    QVERIFY(c.eof());
+    QVERIFY(!c.has_pending());
+    QCOMPARE(c.reccount(), 1ll);
+    QCOMPARE(keys_in_order(c, "code"), QStringLiteral("A"));
+}
+
 void test_db_forms::no_increment_lost_between_processes()
 {
     fixture fx;
@@ -581,17 +625,15 @@ void test_db_forms::no_increment_lost_between_processes()
 
 // A helper role in a child process: `increment <root> <n>` saves n increments of the first
 // row's price, each read, changed and saved, and read again after a conflict.
-static int run_helper(const QStringList& a)
+static int own_role(const QString& name, const QStringList& args, const std::shared_ptr<installation>& inst, QTextStream& out)
 {
-    QTextStream out(stdout);
-    auto inst = std::make_shared<installation>(a.value(1), test_schema());
-    if (a.value(0) != u"increment")
-        return 2;
+    if (name != u"increment")
+        return db_test::not_mine;
     session_options o;
     o.busy_timeout_ms = 30000;
     session s(inst, o);
     cursor& c = s.open("t_code");
-    for (int done = 0; done < a.value(2).toInt();) {
+    for (int done = 0; done < args.value(0).toInt();) {
         c.go_top();
         const decimal was = c.get("price").number();
         std::this_thread::sleep_for(std::chrono::microseconds(200));  // the other one saves here
@@ -612,7 +654,7 @@ static int run_helper(const QStringList& a)
 
 int main(int argc, char** argv)
 {
-    return db_test::test_main<test_db_forms>(argc, argv, run_helper);
+    return db_test::test_main<test_db_forms>(argc, argv, own_role);
 }
 
 #include "test_db_forms.moc"

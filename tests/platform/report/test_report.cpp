@@ -17,6 +17,7 @@
 #include "platform/report/converter.h"
 #include "platform/report/layout.h"
 #include "platform/report/layout_finder.h"
+#include "platform/report/nelv_pdf_progress.h"
 #include "platform/report/page_range.h"
 #include "platform/report/preview_window.h"
 #include "platform/report/render_error.h"
@@ -140,6 +141,7 @@ private slots:
     void band_that_does_not_fit_moves_to_the_next_page_with_its_page_total();
     void layout_reads_variables_whitelisted_properties_and_related_rows();
     void layout_query_binds_its_parameters();
+    void picture_names_stay_below_the_program_folder();
     void labels_run_across_then_down();
     void page_ranges();
     void pdf_page_range_append_and_stop();
@@ -405,6 +407,32 @@ void test_report::layout_query_binds_its_parameters()
     }
 }
 
+void test_report::picture_names_stay_below_the_program_folder()
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("Pictures"));
+    QImage logo(8, 8, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QVERIFY(logo.save(dir.filePath(QStringLiteral("Pictures/Logo.png"))));
+    layout l;
+    for (const char* name : {"\"pictures\\logo.png\"", "\"..\\logo.png\"", "\"/etc/hostname\""}) {
+        element pic;
+        pic.type = element_type::picture;
+        pic.width = pic.height = 5000;
+        pic.file_expression = QString::fromLatin1(name);
+        l.add(band_type::title, pic);
+    }
+    render_request req;
+    req.folder = dir.path();
+    report_job job(req, {shared(l)});
+    page p;
+    QVERIFY(job.next_page(p));
+    QCOMPARE(p.items.size(), size_t(3));
+    QCOMPARE(p.items[0].text, dir.filePath(QStringLiteral("Pictures/Logo.png")));
+    QVERIFY(p.items[1].text.isEmpty());  // names from data never climb out of the folder
+    QVERIFY(p.items[2].text.isEmpty());
+}
+
 void test_report::labels_run_across_then_down()
 {
     fixtures::house_fixture h;
@@ -485,13 +513,24 @@ void test_report::pdf_page_range_append_and_stop()
     r = run(QString(), true);
     QCOMPARE(pdf_output::page_count(file), 10);
 
-    // Escape while rendering: the file stays as it was.
+    // Escape while rendering (the application's filter raises the flag): the file stays as
+    // it was, and progress showed the pages done.
     const QByteArray before = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    QWidget somewhere;
+    escape_filter filter;
+    qApp->installEventFilter(&filter);
     report_job job(req, {shared(l)});
-    job.set_progress([](int page, int, int) { if (page == 2) stop_flag::raise(); });
+    nelv_pdf_progress progress(QStringLiteral("Export"));
+    job.set_progress([&](int page, int layout, int layouts) {
+        progress.update(page, layout, layouts);
+        if (page == 2)
+            QTest::keyClick(&somewhere, Qt::Key_Escape);
+    });
     stop_flag::clear();
     file_result stopped = pdf_output::write(job, {file, page_range::all(), true, false});
     QVERIFY(stopped.stopped && !stopped.written);
+    QCOMPARE(progress.text(), QStringLiteral("Export 2 (Report # 1/1)"));
+    qApp->removeEventFilter(&filter);
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);

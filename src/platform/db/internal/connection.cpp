@@ -1,10 +1,14 @@
 #include "platform/db/internal/connection.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "platform/db/error.h"
 
@@ -38,6 +42,7 @@ int connection::on_busy(void* self, int tries)
     if (tries == 0)
         c->busy_start_ = now;
     const int waited = int(now - c->busy_start_);
+    c->waited_ms_ = waited;
     if (waited >= c->busy_ms_)
         return 0;
     if (c->between_ && !c->between_(waited))
@@ -94,7 +99,7 @@ void connection::exec(const std::string& sql, const QString& table)
     if (rc != SQLITE_OK) {
         QString text = msg ? QString::fromUtf8(msg) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(msg);
-        throw error(code_of(rc), table, {}, text, rc);
+        throw_rc(rc, table, {}, text);
     }
 }
 
@@ -137,7 +142,61 @@ errc connection::code_of(int rc)
 
 void connection::fail(int rc, const QString& table, const QString& key) const
 {
-    throw error(code_of(rc), table, key, QString::fromUtf8(sqlite3_errmsg(db_)), rc);
+    throw_rc(rc, table, key, QString::fromUtf8(sqlite3_errmsg(db_)));
+}
+
+void connection::throw_rc(int rc, const QString& table, const QString& key, const QString& text) const
+{
+    // A lock that outlasted the wait says whose files and how long.
+    if ((rc & 0xff) == SQLITE_BUSY)
+        throw error(code_of(rc), table, key, locked_files_text() + QStringLiteral(" (") + text + u')', rc);
+    throw error(code_of(rc), table, key, text, rc);
+}
+
+namespace {
+// Whether another connection holds `file` locked now: a read is refused while a commit is
+// being written, a write transaction while another writer has one.
+bool held_by_other(const QByteArray& file)
+{
+    sqlite3* probe = nullptr;
+    bool held = false;
+    if (sqlite3_open_v2(file.constData(), &probe, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        int rc = sqlite3_exec(probe, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if ((rc & 0xff) != SQLITE_BUSY)
+            rc = sqlite3_exec(probe, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr);
+        held = (rc & 0xff) == SQLITE_BUSY;
+    }
+    sqlite3_close_v2(probe);
+    return held;
+}
+}  // namespace
+
+QString connection::locked_files_text() const
+{
+    QStringList all, held;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA database_list", -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const char* f = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+            if (!f || !*f)
+                continue;
+            const QString file = QFile::decodeName(f);
+            // The session's own scratch file is nobody else's.
+            if (QFileInfo(file).dir().dirName() == u"work")
+                continue;
+            const QString shown = QFileInfo(file).fileName() + QStringLiteral(" (") + QFileInfo(file).absolutePath() + u')';
+            all << shown;
+            if (held_by_other(QByteArray(f)))
+                held << shown;
+        }
+    }
+    sqlite3_finalize(st);
+    // Seconds with one decimal: what the wait took (a cancelled one ends early).
+    const QString wait = QString::number(qRound(std::exchange(waited_ms_, 0) / 100.0) / 10.0);
+    if (!held.isEmpty())
+        return QStringLiteral("the database %1 stayed locked by another program for %2 s").arg(held.join(QStringLiteral(", ")), wait);
+    return QStringLiteral("one of the databases %1 stayed locked by another program for %2 s")
+        .arg(all.join(QStringLiteral(", ")), wait);
 }
 
 std::string connection::quote(const QString& identifier)

@@ -68,11 +68,18 @@ public:
         }
     }
 
+    // For a lock that outlasted the busy wait: which attached files another connection
+    // holds locked, with the time waited, e.g. "hqvar.db (/inst/DATA_VAR) stayed locked
+    // by another program for 10 s".
+    QString locked_files_text() const;
+
 private:
+    [[noreturn]] void throw_rc(int rc, const QString& table, const QString& key, const QString& text) const;
     static int on_busy(void* self, int tries);
     int busy_ms_ = 10000;
     std::function<bool(int)> between_;
     long long busy_start_ = 0;
+    mutable int waited_ms_ = 0;  // of the last wait, for its message
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
     unsigned cache_gen_ = 1;

@@ -30,6 +30,11 @@ struct cell {
     int len = -1;   // -1 integer, -2 NULL, >= 0 text length
 };
 
+// The change-counter cell of a row read in a range: not read (-1), or known to have moved
+// on since the cursor showed the row's cells (-2; the row's first change is a conflict).
+constexpr long long ver_unread = -1;
+constexpr long long ver_moved_on = -2;
+
 // Rows read by one range query, in ascending order of the cursor's order.
 struct row_window {
     int ncols = 0;
@@ -185,6 +190,16 @@ constexpr int max_batch = 512;
 constexpr int batch_growth = 4;
 
 inline int sign(long long a, long long b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+// Two cells of (possibly different) windows hold the same value.
+inline bool same_cell(const row_window& wa, const cell& a, const row_window& wb, const cell& b)
+{
+    if (a.len != b.len)
+        return false;
+    if (a.len < 0)
+        return a.len == -2 || a.i == b.i;
+    return std::memcmp(wa.bytes.data() + a.off, wb.bytes.data() + b.off, size_t(a.len)) == 0;
+}
 
 inline int cmp_text(const char* a, int alen, const char* b, int blen)
 {

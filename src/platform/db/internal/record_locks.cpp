@@ -1,12 +1,17 @@
 #include "platform/db/internal/record_locks.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,40 +20,88 @@
 
 namespace db {
 
-struct record_locks::held {
-    std::set<std::pair<QString, long long>> keys;
+namespace {
+
+// The bytes of one database file this process holds, with the object holding each. The
+// description is opened once per file and process and never closed: closing any
+// descriptor of a file drops every POSIX lock the process has on it, and those are
+// SQLite's own. Objects of one process share the description, so they exclude each other
+// here rather than in the kernel.
+struct lock_space {
+    int fd = -1;
+    std::map<long long, const void*> owners;
+    int objects = 0;      // record_locks objects over the file
+    bool first = false;   // no other process used the file when this one joined
 };
 
-record_locks::record_locks(const QString& lock_file) : file_(lock_file), held_(new held)
+// Below the record bytes: shared by every process that uses the file.
+constexpr long long users_byte = (1LL << 62) - 1;
+
+int set_lock(int fd, short type, long long off);
+
+void join(lock_space& s)
 {
-    fd_ = ::open(QFile::encodeName(lock_file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0664);
-    if (fd_ < 0) {
-        delete held_;
-        throw error(errc::io, {}, {}, QStringLiteral("cannot open the lock file %1: %2")
-                                          .arg(lock_file, QString::fromLocal8Bit(std::strerror(errno))));
+    // An exclusive lock is granted only when no other process holds its share; it then
+    // becomes this process's share (the change from exclusive to shared is atomic).
+    s.first = set_lock(s.fd, F_WRLCK, users_byte) == 0;
+    for (int i = 0; i < 200 && set_lock(s.fd, F_RDLCK, users_byte) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // another is joining as first
+}
+
+// Never destroyed: a session held by an object that outlives the others at the program's
+// end still releases its locks here.
+std::mutex& spaces_guard()
+{
+    static auto* m = new std::mutex;
+    return *m;
+}
+
+std::map<std::pair<dev_t, ino_t>, std::unique_ptr<lock_space>>& spaces()
+{
+    static auto* s = new std::map<std::pair<dev_t, ino_t>, std::unique_ptr<lock_space>>;
+    return *s;
+}
+
+[[noreturn]] void fail_io(const QString& file, const char* what)
+{
+    throw error(errc::io, {}, {}, QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(what), file,
+                                                                   QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+lock_space* space_for(const QString& file)
+{
+    const QByteArray path = QFile::encodeName(file);
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0) {
+        // A lock file of its own (not a database, whose existence the session checks).
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0664);
+        if (fd < 0 || ::fstat(fd, &st) != 0)
+            fail_io(file, "cannot create the lock file");
+        std::lock_guard<std::mutex> g(spaces_guard());
+        auto& slot = spaces()[{st.st_dev, st.st_ino}];
+        slot = std::make_unique<lock_space>();
+        slot->fd = fd;
+        join(*slot);
+        return slot.get();
     }
-}
-
-record_locks::~record_locks()
-{
-    if (fd_ >= 0)
-        ::close(fd_);  // closing the description drops all its locks
-    delete held_;
-}
-
-long long record_locks::offset(const QString& table, long long recno)
-{
-    // 31 bits of the table name's hash above 32 bits of the record number: stays below
-    // the largest file offset. Two names with the same hash only make locks wait longer.
-    uint32_t h = 2166136261u;
-    for (QChar c : table.toLower()) {
-        h ^= c.unicode();
-        h *= 16777619u;
+    std::lock_guard<std::mutex> g(spaces_guard());
+    auto& slot = spaces()[{st.st_dev, st.st_ino}];
+    if (!slot) {
+        int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+        struct stat fst;
+        if (fd < 0 || ::fstat(fd, &fst) != 0 || fst.st_ino != st.st_ino || fst.st_dev != st.st_dev) {
+            if (fd >= 0)
+                ::close(fd);
+            spaces().erase({st.st_dev, st.st_ino});
+            fail_io(file, "cannot open for record locks");
+        }
+        slot = std::make_unique<lock_space>();
+        slot->fd = fd;
+        join(*slot);
     }
-    return (static_cast<long long>(h & 0x7fffffffu) << 32) | static_cast<long long>(uint32_t(recno));
+    return slot.get();
 }
 
-namespace {
 int set_lock(int fd, short type, long long off)
 {
     struct flock fl;
@@ -59,15 +112,16 @@ int set_lock(int fd, short type, long long off)
     fl.l_len = 1;
     return ::fcntl(fd, F_OFD_SETLK, &fl);
 }
-}  // namespace
 
-bool record_locks::try_lock(const QString& table, long long recno)
+// Takes one byte for `owner` unless another object of any process holds it.
+bool acquire(lock_space& s, const void* owner, long long off, const QString& table, long long recno)
 {
-    auto key = std::make_pair(table.toLower(), recno);
-    if (held_->keys.count(key))
-        return true;
-    if (set_lock(fd_, F_WRLCK, offset(table, recno)) == 0) {
-        held_->keys.insert(key);
+    std::lock_guard<std::mutex> g(spaces_guard());
+    auto it = s.owners.find(off);
+    if (it != s.owners.end())
+        return it->second == owner;
+    if (set_lock(s.fd, F_WRLCK, off) == 0) {
+        s.owners.emplace(off, owner);
         return true;
     }
     if (errno == EAGAIN || errno == EACCES)
@@ -76,21 +130,136 @@ bool record_locks::try_lock(const QString& table, long long recno)
                 QStringLiteral("record lock failed: ") + QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-bool record_locks::lock(const QString& table, long long recno, int timeout_ms, const std::function<bool(int)>& between)
+void release(lock_space& s, const void* owner, long long off)
 {
-    QElapsedTimer t;
-    t.start();
-    int pause = 5;
+    std::lock_guard<std::mutex> g(spaces_guard());
+    auto it = s.owners.find(off);
+    if (it == s.owners.end() || it->second != owner)
+        return;
+    set_lock(s.fd, F_UNLCK, off);
+    s.owners.erase(it);
+}
+
+// Retries `attempt` with a growing pause until it succeeds, `deadline_ms` has passed or
+// `between` gives up.
+template <class F>
+bool retry(const QElapsedTimer& t, int deadline_ms, const std::function<bool(int)>& between, F&& attempt)
+{
+    int pause = 1;
     for (;;) {
-        if (try_lock(table, recno))
+        if (attempt())
             return true;
-        if (t.elapsed() >= timeout_ms)
+        const long long left = deadline_ms - t.elapsed();
+        if (left <= 0)
             return false;
         if (between && !between(int(t.elapsed())))
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(pause, timeout_ms - t.elapsed() + 1)));
-        pause = std::min(pause * 2, 100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(pause, left)));
+        pause = std::min(pause * 2, 50);
     }
+}
+
+}  // namespace
+
+struct record_locks::held {
+    lock_space* space = nullptr;
+    std::set<std::pair<QString, long long>> keys;
+};
+
+record_locks::record_locks(const QString& database_file) : file_(database_file), held_(new held)
+{
+    try {
+        held_->space = space_for(database_file);
+    } catch (...) {
+        delete held_;
+        throw;
+    }
+    std::lock_guard<std::mutex> g(spaces_guard());
+    ++held_->space->objects;
+}
+
+record_locks::~record_locks()
+{
+    unlock_all();
+    {
+        std::lock_guard<std::mutex> g(spaces_guard());
+        --held_->space->objects;
+    }
+    delete held_;
+}
+
+long long record_locks::offset(const QString& table, long long recno)
+{
+    // From byte 2^62 on, far from SQLite's lock bytes at 2^30: 28 bits of the table name's
+    // hash, 32 bits of the record number, one bit for the gate. Two names with the same
+    // hash only make locks wait longer.
+    uint32_t h = 2166136261u;
+    for (QChar c : table.toLower()) {
+        h ^= c.unicode();
+        h *= 16777619u;
+    }
+    return (1LL << 62) | (static_cast<long long>(h & 0x0fffffffu) << 33) | (static_cast<long long>(uint32_t(recno)) << 1);
+}
+
+bool record_locks::first_user(const QString& database_file)
+{
+    lock_space* s = space_for(database_file);
+    std::lock_guard<std::mutex> g(spaces_guard());
+    return std::exchange(s->first, false);
+}
+
+bool record_locks::used_elsewhere(const QString& database_file)
+{
+    lock_space* s = space_for(database_file);
+    std::lock_guard<std::mutex> g(spaces_guard());
+    if (s->objects > 0)
+        return true;
+    // The share becomes exclusive only when no other process holds one.
+    const bool alone = set_lock(s->fd, F_WRLCK, users_byte) == 0;
+    set_lock(s->fd, F_RDLCK, users_byte);
+    return !alone;
+}
+
+bool record_locks::try_lock(const QString& table, long long recno)
+{
+    auto key = std::make_pair(table.toLower(), recno);
+    if (held_->keys.count(key))
+        return true;
+    lock_space& s = *held_->space;
+    const long long off = offset(table, recno);
+    if (!acquire(s, this, off + 1, table, recno))
+        return false;  // someone waits for it
+    const bool granted = acquire(s, this, off, table, recno);
+    release(s, this, off + 1);
+    if (granted)
+        held_->keys.insert(key);
+    return granted;
+}
+
+bool record_locks::lock(const QString& table, long long recno, int timeout_ms, const std::function<bool(int)>& between)
+{
+    auto key = std::make_pair(table.toLower(), recno);
+    if (held_->keys.count(key))
+        return true;
+    lock_space& s = *held_->space;
+    const long long off = offset(table, recno);
+    QElapsedTimer t;
+    t.start();
+    // First the gate: whoever holds it is next. Then the record, keeping the gate, so that
+    // a holder who lets go and takes the record again has to wait behind us.
+    if (!retry(t, timeout_ms, between, [&] { return acquire(s, this, off + 1, table, recno); }))
+        return false;
+    bool granted = false;
+    try {
+        granted = retry(t, timeout_ms, between, [&] { return acquire(s, this, off, table, recno); });
+    } catch (...) {
+        release(s, this, off + 1);
+        throw;
+    }
+    release(s, this, off + 1);
+    if (granted)
+        held_->keys.insert(key);
+    return granted;
 }
 
 void record_locks::unlock(const QString& table, long long recno)
@@ -98,13 +267,13 @@ void record_locks::unlock(const QString& table, long long recno)
     auto key = std::make_pair(table.toLower(), recno);
     if (!held_->keys.erase(key))
         return;
-    set_lock(fd_, F_UNLCK, offset(table, recno));
+    release(*held_->space, this, offset(table, recno));
 }
 
 void record_locks::unlock_all()
 {
     for (const auto& k : held_->keys)
-        set_lock(fd_, F_UNLCK, offset(k.first, k.second));
+        release(*held_->space, this, offset(k.first, k.second));
     held_->keys.clear();
 }
 

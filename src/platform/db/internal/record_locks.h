@@ -1,8 +1,10 @@
-// Record locks shared by every process of an installation: open-file-description
-// locks (F_OFD_SETLK) on byte ranges of one lock file beside the databases. Each lock
-// is one byte whose offset is derived from the table and the record number, so locks
-// of one session are independent of those of another session of the same process,
-// and the system drops them when the holding process ends or dies.
+// Record locks shared by every process of an installation: open-file-description locks
+// (F_OFD_SETLK) on bytes of the database file itself, far beyond the bytes SQLite locks.
+// Each record has one byte, derived from the table and the record number, and a gate
+// byte beside it that a waiter holds while it waits, so that a holder who releases and
+// re-takes the record at once lets the waiter in first. The locks live as long as the
+// file that holds the data (no lock file that could be removed under them) and the
+// system drops them when the holding process ends or dies.
 #pragma once
 
 #include <functional>
@@ -13,27 +15,36 @@ namespace db {
 
 class record_locks {
 public:
-    explicit record_locks(const QString& lock_file);  // opens (creates) the file
+    // Locks of one object exclude those of every other object, in this process or
+    // another. A file that is not there is created as a lock file of its own.
+    explicit record_locks(const QString& database_file);
     ~record_locks();                                  // releases every lock of this object
     record_locks(const record_locks&) = delete;
     record_locks& operator=(const record_locks&) = delete;
 
-    // One attempt; true when granted (or already held by this object).
+    // One attempt; true when granted (or already held by this object). Fails while a
+    // waiter is queued for the record.
     bool try_lock(const QString& table, long long recno);
-    // Retries until granted or `timeout_ms` passed; `between(waited_ms)` is called between
-    // tries, and false from it gives up.
+    // Waits in turn until granted or `timeout_ms` passed; `between(waited_ms)` is called
+    // between tries, and false from it gives up.
     bool lock(const QString& table, long long recno, int timeout_ms, const std::function<bool(int)>& between = {});
     void unlock(const QString& table, long long recno);
     void unlock_all();
     bool holds(const QString& table, long long recno) const;
     const QString& file() const { return file_; }
 
-    // Byte offset of a record's lock in the file.
+    // Byte offset of a record's lock in the file; the gate byte follows it.
     static long long offset(const QString& table, long long recno);
+
+    // Every process that locks or asks here becomes a user of the file until it ends (a
+    // shared lock on a byte of its own). True once per process and file when no other
+    // process used the file as this one began to: the first program of an installation.
+    static bool first_user(const QString& database_file);
+    // True while another object of this process or another process uses the file.
+    static bool used_elsewhere(const QString& database_file);
 
 private:
     QString file_;
-    int fd_ = -1;
     struct held;
     held* held_;
 };

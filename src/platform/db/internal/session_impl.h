@@ -70,7 +70,8 @@ struct session::impl {
     // What a record-lock wait calls between tries (nothing without a wait hook).
     std::function<bool(int)> lock_wait(const QString& table, long long recno) const;
     // A transaction that writes only the session's own work tables locks no database.
-    void begin(bool work_only);
+    // `table` names what is being saved in the errors of the start.
+    void begin(bool work_only, const QString& table = {});
 };
 
 }  // namespace db

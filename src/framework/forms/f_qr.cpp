@@ -1,0 +1,118 @@
+#include "framework/forms/f_qr.h"
+
+#include <stdexcept>
+
+#include <qrencode.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QUuid>
+
+#include "platform/xbase/code_page.h"
+
+namespace {
+
+QString unique_name()
+{
+    return QUuid::createUuid().toString(QUuid::Id128);
+}
+
+// The symbol's modules, one pixel each, with `margin` modules of quiet zone.
+// `version` is the smallest symbol version used (0: the smallest that holds the text).
+QImage symbol(const QByteArray& bytes, QRecLevel level, int margin, int version = 0)
+{
+    QRcode* code = QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                     version, level);
+    if (!code)
+        throw std::runtime_error("the text does not fit a QR code");
+    const int n = code->width, side = n + 2 * margin;
+    QImage img(side, side, QImage::Format_Mono);
+    img.setColor(0, qRgb(255, 255, 255));
+    img.setColor(1, qRgb(0, 0, 0));
+    img.fill(0);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            if (code->data[y * n + x] & 1)
+                img.setPixel(x + margin, y + margin, 1);
+    QRcode_free(code);
+    return img;
+}
+
+}  // namespace
+
+f_qr::f_qr() : ctemppath(temppath() + unique_name() + u'/') {}
+
+f_qr::~f_qr()
+{
+    if (ldeletetempfiles && QFileInfo::exists(ctemppath)) {
+        emptyfolder(ctemppath);
+        QDir().rmdir(ctemppath);
+    }
+}
+
+QString f_qr::temppath()
+{
+    QString t = QDir::tempPath();
+    if (t.isEmpty())
+        t = QDir::current().filePath(QStringLiteral("TEMP"));
+    return QDir::fromNativeSeparators(t).endsWith(u'/') ? t : t + u'/';
+}
+
+bool f_qr::emptyfolder(const QString& folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    QDir d(folder);
+    for (const QFileInfo& f : d.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile::setPermissions(f.absoluteFilePath(), QFile::permissions(f.absoluteFilePath()) | QFile::WriteOwner);
+        QFile::remove(f.absoluteFilePath());
+    }
+    return true;
+}
+
+int f_qr::long_text_pixels(int length)
+{
+    static const std::pair<int, int> steps[] = {{271, 114}, {321, 122}, {367, 130}, {425, 138},
+                                                {458, 146}, {520, 154}, {586, 162}};
+    for (const auto& [up_to, px] : steps)
+        if (length <= up_to)
+            return px;
+    return 531;
+}
+
+QImage f_qr::render(const QString& text, int size, int ecc)
+{
+    // Receipt texts are single-byte texts of the installation's code page.
+    const QByteArray bytes = xbase::code_page::windows_1252().encode(text);
+    if (text.size() <= 255 && size <= 12) {
+        // Symbols of at least version 2 (25 modules): 33 x size pixels with the quiet zone.
+        const QImage s = symbol(bytes, QR_ECLEVEL_L, 4, 2);
+        return s.scaled(s.width() * size, s.height() * size);
+    }
+    if (size > 12) {
+        static const QRecLevel levels[] = {QR_ECLEVEL_L, QR_ECLEVEL_M, QR_ECLEVEL_Q, QR_ECLEVEL_H};
+        return symbol(bytes, levels[qBound(0, ecc, 3)], 4);
+    }
+    const int px = long_text_pixels(int(text.size()));
+    return symbol(bytes, QR_ECLEVEL_L, 0).scaled(px, px);
+}
+
+QString f_qr::qrbarcodeimage(const QString& text, const QString& file, int size, int type, int ecc)
+{
+    size = qBound(2, size, 99);
+    type = qBound(0, type, 2);
+    static const char* const ext[] = {"BMP", "JPG", "PNG"};
+    QString name;
+    if (file.trimmed().isEmpty()) {
+        QDir().mkpath(ctemppath);
+        name = ctemppath + unique_name() + u'.' + QLatin1String(ext[type]);
+    } else {
+        const QFileInfo fi(QDir::fromNativeSeparators(file.trimmed()));
+        QDir().mkpath(fi.absolutePath());
+        name = fi.absolutePath() + u'/' + fi.completeBaseName() + u'.' + QLatin1String(ext[type]);
+    }
+    const QImage img = render(text, size, ecc).convertToFormat(QImage::Format_RGB32);
+    img.save(name, ext[type], type == jpg ? 100 : -1);
+    return name;
+}

@@ -1,0 +1,37 @@
+// The administrator's repair of a damaged database file (called by the data
+// administration forms): a copy of the damaged file is kept, a new file is built from the
+// schema and every row that can still be read is carried over.
+#pragma once
+
+#include <vector>
+
+#include <QString>
+
+namespace db {
+
+class installation;
+
+struct repair_report {
+    QString file;    // the repaired file
+    QString copy;    // the damaged file as it was (empty when there was none)
+    struct table {
+        QString name;
+        long long rows = 0;     // rows carried over
+        bool complete = true;   // false when damage kept some rows from being read
+    };
+    std::vector<table> tables;
+    long long rows() const;
+    bool complete() const;
+};
+
+class database_repair {
+public:
+    // Repairs `database` ("hqvar" ...) of `inst`. The copy is <folder>/<database>-damaged-
+    // <yyyyMMdd-HHmmss>.db (its journal, if any, beside it as .journal); then a new file is
+    // built beside the damaged one, filled with the rows the copy still gives, checked, and
+    // put in its place; the damage mark goes. Refused (errc::usage) while any session of
+    // this or another program uses the file. Throws db::error.
+    static repair_report run(const installation& inst, const QString& database);
+};
+
+}  // namespace db

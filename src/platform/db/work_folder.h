@@ -1,0 +1,24 @@
+// The work folder of an installation (DATA_VAR/work): the scratch file of each data
+// session (s<pid>-<n>.db, the main database of its connection), and the super-journals
+// SQLite writes beside it for commits across the attached files.
+#pragma once
+
+#include <QString>
+
+namespace db {
+
+class installation;
+
+class work_folder {
+public:
+    static QString path(const installation& inst);
+    // Creates the folder when needed and gives a file name no other session uses.
+    static QString new_scratch(const installation& inst);
+    // Removes what sessions of ended processes left: their scratch files and journals at
+    // once, their super-journals once no journal they list is left (the installation's
+    // hot journals are rolled back first; a journal whose super-journal is gone would
+    // count as committed). Returns the number of files removed.
+    static int remove_stale(const installation& inst);
+};
+
+}  // namespace db

@@ -1,0 +1,436 @@
+// Tests of the table layer's files and locks under faults: emptied, unreadable and
+// damaged database files (refused, then repaired from a kept copy), the integrity check
+// of the first program, record locks that nothing beside the database can break and that
+// waiters get in turn, files that killed sessions leave in the work folder, and the
+// naming of a database that stays locked.
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <thread>
+
+#include "db_fixture.h"
+#include "platform/db/cursor.h"
+#include "platform/db/database_health.h"
+#include "platform/db/database_repair.h"
+#include "platform/db/error.h"
+#include "platform/db/integrity_check.h"
+#include "platform/db/internal/record_locks.h"
+#include "platform/db/work_folder.h"
+#include "platform/xbase/convert.h"
+
+using namespace db;
+using db_test::child;
+using db_test::fixture;
+using xbase::date;
+using xbase::decimal;
+using xbase::value;
+
+namespace {
+
+void add_days(session& s, int n, int from = 0)
+{
+    cursor& d = s.open("t_day");
+    for (int i = from; i < from + n; ++i) {
+        d.append();
+        d.replace("org", QStringLiteral("001"));
+        d.replace("firm", QStringLiteral("001"));
+        d.replace("regdate", date::from_ymd(2024, 1, 1).add_days(i % 365));
+        d.replace("guest_r", QStringLiteral("G%1").arg(i % 97));
+        d.replace("ident", QStringLiteral("R%1").arg(i, 8, 10, QChar(u'0')));
+        d.replace("position", value(decimal(i % 7)));
+        d.replace("beds", value(decimal(1 + i % 3)));
+    }
+    d.save();
+    s.close("t_day");
+}
+
+void add_codes(session& s, const QStringList& codes)
+{
+    cursor& c = s.open("t_code");
+    for (const QString& code : codes) {
+        c.append();
+        c.replace("code", code);
+    }
+    c.save();
+    s.close("t_code");
+}
+
+void add_guest(session& s)
+{
+    cursor& g = s.open("t_guest");
+    g.append();
+    g.replace("guest", QStringLiteral("G"));
+    g.save();
+    s.close("t_guest");
+}
+
+void sql(const QString& file, const char* text)
+{
+    sqlite3* h = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &h), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(h, text, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(h);
+}
+
+// Overwrites one page in the middle of the file with bytes no page can hold.
+void damage_middle(const QString& file)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const qint64 pages = f.size() / 4096;
+    QVERIFY(pages > 8);
+    f.seek(pages / 2 * 4096);
+    f.write(QByteArray(4096, '\x5a'));
+}
+
+error expect_error(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const error& e) {
+        return e;
+    }
+    return error(errc::usage, {}, {}, QStringLiteral("no error"));
+}
+
+long long count_of(session& s, const QString& table)
+{
+    long long n = 0;
+    s.read_rows(QStringLiteral("SELECT COUNT(*) FROM ") + table, {}, [&](const std::vector<value>& r) {
+        n = r[0].number().to_int();
+        return false;
+    });
+    return n;
+}
+
+}  // namespace
+
+class test_db_files : public QObject {
+    Q_OBJECT
+private slots:
+    void damaged_file_refused_data();
+    void damaged_file_refused();
+    void repair_keeps_copy_and_carries_rows();
+    void damage_in_the_middle_found_and_repaired();
+    void first_program_checks_in_background();
+    void record_lock_survives_removed_files();
+    void waiter_gets_its_turn();
+    void work_files_of_ended_sessions_removed();
+    void locked_database_named();
+};
+
+void test_db_files::damaged_file_refused_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("emptied") << "empty" << "is empty";
+    QTest::newRow("removed") << "remove" << "is missing";
+    QTest::newRow("not a database") << "garbage" << "cannot be read";
+    QTest::newRow("catalogue dropped") << "catalogue" << "has lost its tables";
+    QTest::newRow("table dropped") << "table" << "t_day";
+}
+
+// An existing installation with a file gone, emptied or without its tables is not made
+// again from the schema: the rows would be lost without a word.
+void test_db_files::damaged_file_refused()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, cause);
+    fixture fx;
+    add_days(*fx.open(), 30);
+    const QString file = fx.inst->database_file(QStringLiteral("hqvar"));
+    if (damage == u"empty")
+        QFile(file).resize(0);
+    else if (damage == u"remove")
+        QFile::remove(file);
+    else if (damage == u"garbage") {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.write(QByteArray(512, 'x'));
+    } else if (damage == u"catalogue")
+        sql(file, "DROP TABLE _hq_tables");
+    else
+        sql(file, "DROP TABLE t_day");
+    const QByteArray before = QFile::exists(file) ? [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }() : QByteArray();
+
+    error e = expect_error([&] { fx.inst->create_or_update(); });
+    QVERIFY2(e.code() == errc::damaged, qPrintable(e.message()));
+    QVERIFY2(e.message().contains(file) && e.message().contains(cause) && e.message().contains(QStringLiteral("repair")),
+             qPrintable(e.message()));
+    // Left as it was for the repair; still an installation, not a new one to set up.
+    QVERIFY(installation::exists(fx.dir.path()));
+    QCOMPARE(QFile::exists(file), damage != u"remove");
+    if (QFile::exists(file)) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+    // A session says the same, not that the installation is to be created.
+    e = expect_error([&] { session s(fx.inst); });
+    QCOMPARE(e.code(), errc::damaged);
+    QVERIFY2(e.message().contains(file) && e.message().contains(QStringLiteral("repair")), qPrintable(e.message()));
+    QVERIFY(!e.message().contains(QStringLiteral("create")));
+}
+
+void test_db_files::repair_keeps_copy_and_carries_rows()
+{
+    fixture fx;
+    add_codes(*fx.open(), {"A", "B", "C"});
+    const QString file = fx.inst->database_file(QStringLiteral("hqfix"));
+    sql(file, "DROP TABLE _hq_tables");
+    QVERIFY_THROWS_EXCEPTION(error, fx.inst->create_or_update());
+
+    const QByteArray damaged = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    {
+        // Not while anything works on the file.
+        record_locks in_use(file);
+        QVERIFY_THROWS_EXCEPTION(error, database_repair::run(*fx.inst, QStringLiteral("hqfix")));
+    }
+    repair_report r = database_repair::run(*fx.inst, QStringLiteral("hqfix"));
+    QFile copy(r.copy);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), damaged);
+    QCOMPARE(r.rows(), 3LL);
+    QVERIFY(r.complete());
+    QVERIFY(database_health::inspect(file).sound());
+    QVERIFY(!fx.inst->create_or_update().changed());
+    auto s = fx.open();
+    cursor& c = s->open("t_code");
+    c.set_order("lkey");
+    QVERIFY(c.seek(QStringLiteral("B")));
+    s->close("t_code");
+    add_codes(*s, {"D"});
+    QCOMPARE(count_of(*s, "t_code"), 4LL);
+
+    // An emptied file: the copy is kept, the new file holds the tables and no rows.
+    s.reset();
+    const QString var = fx.inst->database_file(QStringLiteral("hqvar"));
+    QFile(var).resize(0);
+    r = database_repair::run(*fx.inst, QStringLiteral("hqvar"));
+    QVERIFY(QFileInfo::exists(r.copy) && QFileInfo(r.copy).size() == 0);
+    QCOMPARE(r.rows(), 0LL);
+    QVERIFY(!r.complete());
+    fx.inst->create_or_update();
+    add_days(*fx.open(), 2);
+}
+
+// Damage inside the file shows only when a read reaches it; the quick check finds it,
+// saves are refused until the repair, which carries over what can still be read.
+void test_db_files::damage_in_the_middle_found_and_repaired()
+{
+    fixture fx;
+    add_days(*fx.open(), 3000);
+    const QString file = fx.inst->database_file(QStringLiteral("hqvar"));
+    damage_middle(file);
+    QVERIFY(database_health::inspect(file).sound());  // the cheap checks do not see it
+
+    std::vector<health_report> found = integrity_check::run(*fx.inst);
+    QCOMPARE(int(found.size()), 3);
+    QVERIFY(found[0].sound() && found[2].sound());
+    QCOMPARE(found[1].state, file_state::unreadable);
+    QVERIFY(QFileInfo::exists(database_health::mark_path(file)));
+
+    {
+        auto s = fx.open();  // still opens for reading
+        error e = expect_error([&] { add_days(*s, 1); });
+        QCOMPARE(e.code(), errc::damaged);
+        QVERIFY2(e.message().contains(file) && e.message().contains(QStringLiteral("repair")), qPrintable(e.message()));
+        // The other databases of the installation stay readable.
+        QCOMPARE(count_of(*s, "t_code"), 0LL);
+    }
+    QVERIFY_THROWS_EXCEPTION(error, fx.inst->create_or_update());
+
+    repair_report r = database_repair::run(*fx.inst, QStringLiteral("hqvar"));
+    QVERIFY(QFileInfo::exists(r.copy));
+    QVERIFY(!QFileInfo::exists(database_health::mark_path(file)));
+    QCOMPARE(database_health::quick_check(file).state, file_state::sound);
+    QVERIFY(r.rows() > 0 && r.rows() <= 3000);
+    auto s = fx.open();
+    QCOMPARE(count_of(*s, "t_day"), r.rows());
+    add_days(*s, 1, 3000);
+    QCOMPARE(count_of(*s, "t_day"), r.rows() + 1);
+}
+
+void test_db_files::first_program_checks_in_background()
+{
+    fixture fx;
+    add_days(*fx.open(), 3000);
+    const QString file = fx.inst->database_file(QStringLiteral("hqvar"));
+    {
+        // Another program came first: no check here.
+        fixture other;
+        child first({QStringLiteral("join"), other.dir.path()});
+        QCOMPARE(first.line(), QStringLiteral("first"));
+        QVERIFY(!integrity_check::start_if_first(*other.inst));
+    }
+    damage_middle(file);
+    QVERIFY(integrity_check::start_if_first(*fx.inst));
+    QVERIFY(!integrity_check::start_if_first(*fx.inst));  // once per program
+    integrity_check::wait();
+    QVERIFY(QFileInfo::exists(database_health::mark_path(file)));
+    QVERIFY(!QFileInfo::exists(database_health::mark_path(fx.inst->database_file(QStringLiteral("hqfix")))));
+    child later({QStringLiteral("join"), fx.dir.path()});
+    QCOMPARE(later.line(), QStringLiteral("not first"));
+}
+
+// The locks are bytes of the database file itself: removing or replacing anything beside
+// it cannot let a second holder in.
+void test_db_files::record_lock_survives_removed_files()
+{
+    fixture fx;
+    add_codes(*fx.open(), {"A", "B"});
+    child holder({QStringLiteral("hold-lock"), fx.dir.path(), QStringLiteral("1")});
+    QCOMPARE(holder.line(), QStringLiteral("locked"));
+    const QString dir = fx.inst->folder(QStringLiteral("hqfix"));
+    for (const QString& f : QDir(dir).entryList(QDir::Files))
+        if (!f.endsWith(QStringLiteral(".db")))
+            QVERIFY(QFile::remove(dir + u'/' + f));
+    QFile stray(dir + QStringLiteral("/hqfix.lck"));
+    QVERIFY(stray.open(QIODevice::WriteOnly));
+    stray.close();
+
+    session_options o;
+    o.lock_timeout_ms = 300;
+    auto s = fx.open(o);
+    cursor& c = s->open("t_code");
+    QVERIFY(c.go_top());
+    QVERIFY(!c.lock());
+    QVERIFY(c.lock(2));
+    // Nothing but the database is needed: no file was made for the locks.
+    QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList({QStringLiteral("hqfix.db"), QStringLiteral("hqfix.lck")}));
+    holder.kill();
+    QVERIFY(c.lock());
+}
+
+// A process that lets go of a record and takes it again at once does not starve a
+// waiter: the waiter gets it at the next release.
+void test_db_files::waiter_gets_its_turn()
+{
+    fixture fx;
+    add_codes(*fx.open(), {"A"});
+    child greedy({QStringLiteral("retake"), fx.dir.path()});
+    QCOMPARE(greedy.line(), QStringLiteral("running"));
+    auto s = fx.open();
+    cursor& c = s->open("t_code");
+    QVERIFY(c.go_top());
+    int got = 0;
+    for (int i = 0; i < 10; ++i) {
+        s->set_lock_timeout(2000);
+        if (c.lock())
+            ++got;
+        c.unlock_all();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    QCOMPARE(got, 10);
+    QVERIFY(greedy.p.state() == QProcess::Running);  // and it kept taking the lock meanwhile
+}
+
+void test_db_files::work_files_of_ended_sessions_removed()
+{
+    fixture fx;
+    add_days(*fx.open(), 1);
+    add_guest(*fx.open());
+    const QString work = work_folder::path(*fx.inst);
+    // Writers killed during saves across two files leave scratch files and super-journals.
+    long long dead = 0;
+    for (int round = 0; round < 8; ++round) {
+        child writer({QStringLiteral("count-loop"), fx.dir.path()});
+        QCOMPARE(writer.line(), QStringLiteral("running"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30 + 23 * round));
+        dead = writer.p.processId();
+        writer.kill();
+    }
+    QVERIFY(!QDir(work).entryList(QDir::Files).isEmpty());
+    // A super-journal still named by a journal stays; one that nothing names goes.
+    const QString named = fx.inst->folder(QStringLiteral("hqvar")) + QStringLiteral("/other.db-journal");
+    for (const auto& [name, child_journal] : {std::pair{QStringLiteral("s%1-90.db-mj0A1B2C3D"), named},
+                                              std::pair{QStringLiteral("s%1-91.db-mj0A1B2C3E"), named + QStringLiteral("x")}}) {
+        QFile f(work + u'/' + name.arg(dead));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QFile::encodeName(child_journal) + '\0');
+    }
+    {
+        // A journal that would be played back and names the first one at its end.
+        const QByteArray super_name = QFile::encodeName(work + u'/' + QStringLiteral("s%1-90.db-mj0A1B2C3D").arg(dead));
+        QByteArray tail = QByteArray::fromHex("40000000") + super_name;
+        const quint32 len = quint32(super_name.size());
+        tail += char(len >> 24) + QByteArray(1, char(len >> 16)) + char(len >> 8) + char(len);
+        tail += QByteArray(4, '\0') + QByteArray::fromHex("d9d505f920a163d7");
+        QFile j(named);
+        QVERIFY(j.open(QIODevice::WriteOnly));
+        j.write(QByteArray(512, '\x11') + tail);
+    }
+
+    fx.inst->create_or_update();
+    QCOMPARE(QDir(work).entryList(QDir::Files).join(u' '), QStringLiteral("s%1-90.db-mj0A1B2C3D").arg(dead));
+    // Both files hold the same count: nothing removed was still needed.
+    auto s = fx.open();
+    cursor& d = s->open("t_day");
+    cursor& g = s->open("t_guest");
+    QVERIFY(d.go_top() && g.go_top());
+    QCOMPARE(d.get("beds").number().truncate(0).to_int(), g.get("visits").number().to_int());
+}
+
+void test_db_files::locked_database_named()
+{
+    fixture fx;
+    add_codes(*fx.open(), {"A"});
+    add_days(*fx.open(), 1);
+    add_guest(*fx.open());
+    child writer({QStringLiteral("save-and-wait"), fx.dir.path()});
+    QCOMPARE(writer.line(), QStringLiteral("written"));
+    session_options o;
+    o.busy_timeout_ms = 300;
+    auto s = fx.open(o);
+    cursor& c = s->open("t_code");
+    QVERIFY(c.go_top());
+    c.replace("descript", QStringLiteral("x"));
+    error e = expect_error([&] { c.save(); });
+    QCOMPARE(e.code(), errc::busy);
+    QVERIFY2(e.table() == u"t_code" && e.message().contains(fx.inst->database_file(QStringLiteral("hqvar")).section(u'/', -1))
+                 && e.message().contains(fx.inst->folder(QStringLiteral("hqvar"))) && e.message().contains(QStringLiteral("0.3 s")),
+             qPrintable(e.message()));
+    // The same for a save of several tables.
+    e = expect_error([&] { s->save({&c}); });
+    QCOMPARE(e.code(), errc::busy);
+    QCOMPARE(e.table(), QStringLiteral("t_code"));
+}
+
+// --- helper roles run in a child process -------------------------------------------------
+
+static int own_role(const QString& name, const QStringList& args, const std::shared_ptr<installation>& inst, QTextStream& out)
+{
+    Q_UNUSED(args);
+    if (name == u"join") {
+        out << (record_locks::first_user(inst->database_file(QStringLiteral("hqvar"))) ? "first\n" : "not first\n");
+        out.flush();
+        db_test::wait_forever();
+    }
+    if (name == u"retake") {
+        session s(inst);
+        cursor& c = s.open("t_code");
+        c.go_top();
+        s.set_lock_timeout(60000);
+        for (bool first = true;; first = false) {
+            if (!c.lock())
+                return 2;
+            if (first) {
+                out << "running\n";
+                out.flush();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            c.unlock_all();
+        }
+    }
+    return db_test::not_mine;
+}
+
+int main(int argc, char** argv)
+{
+    return db_test::test_main<test_db_files>(argc, argv, own_role);
+}
+
+#include "test_db_files.moc"
