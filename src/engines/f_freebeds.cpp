@@ -282,6 +282,7 @@ void f_freebeds::count(std::optional<list_mode> list)
         auto keys = fb_totals::groups(s_, opt, {own, opt.skip_ident, opt.skip_position, {}});
         auto give_back = [&](const fb_day_walk::row& r, int sign) { free[size_t(r.night)] += sign * r.beds; };
         fb_totals::pending(days, walk, opt, keys, give_back);
+        fb_totals::holders(s_, opt, keys, [&](int k, long long beds, const long long*) { free[size_t(k)] -= beds; });
         walk_groups([&](const row_fn& fn) {
             group_rows(walk, opt, keys, [&](const fb_day_walk::row& r) { give_back(r, 1); }, fn);
         }, cur, nights, close_group, finish_night, add_row);
@@ -459,6 +460,11 @@ void f_freebeds::count_types(int types)
                 f[t] += sign * r.rt[size_t(t)];
         };
         fb_totals::pending(days, walk, opt, keys, give_back);
+        fb_totals::holders(s_, opt, keys, [&](int k, long long, const long long* rt) {
+            long long* f = &free[size_t(k) * size_t(types)];
+            for (int t = 0; t < types; ++t)
+                f[t] -= rt[t];
+        });
         walk_groups([&](const row_fn& fn) {
             group_rows(walk, opt, keys, [&](const fb_day_walk::row& r) { give_back(r, 1); }, fn);
         }, cur, nights, close_group, finish_night, add_row);
@@ -548,6 +554,16 @@ void f_freebeds::count_detail(int types)
             f[types] += sign * r.beds;
         };
         fb_totals::pending(days, walk, opt, keys, give_back);
+        fb_totals::holders(s_, opt, keys, [&](int k, long long beds, const long long* rt) {
+            long long* f = &free[size_t(k) * size_t(cols)];
+            long long* o = &open[size_t(k) * size_t(cols)];
+            for (int t = 0; t < types; ++t) {
+                f[t] -= rt[t];
+                o[t] += rt[t];
+            }
+            f[types] -= beds;
+            o[types] += beds;
+        });
         group_rows(walk, opt, keys, [&](const fb_day_walk::row& r) { give_back(r, 1); }, on_row);
     } else {
         walk.run(opt, on_row);

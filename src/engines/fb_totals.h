@@ -24,7 +24,7 @@ public:
         int night = 0;
         QString guest_r;
     };
-    // What the groups are picked by, besides every night that holds an allotment row.
+    // What the groups counted from rows are picked by.
     struct picks {
         QString own;             // every night of this guest number (padded 10); empty = none
         QString skip_ident;      // the left-out segment (position 0 = none)
@@ -48,6 +48,12 @@ public:
 
     // The groups to count from rows, in night and guest order.
     static std::vector<group_key> groups(db::session& s, const fb_day_walk::options& w, const picks& p);
+
+    // The allotment holders' nights of the window that are not among `keys` (sorted), with
+    // what their allotment leaves open beyond their own bookings, max(q - g, 0), in units:
+    // `beds` and `rt` (rt1..rt15).
+    static void holders(db::session& s, const fb_day_walk::options& w, const std::vector<group_key>& keys,
+                        const std::function<void(int night, long long beds, const long long* rt)>& on_open);
 };
 
 }  // namespace engines

@@ -57,6 +57,74 @@ bool night_totals::read(session& s, const QString& org, const QString& firm, con
     return true;
 }
 
+void night_totals::holders(session& s, const QString& org, const QString& firm, const xbase::date& first,
+                           const xbase::date& last, const xbase::date& today, int hour,
+                           const std::function<void(const holder&)>& on_holder)
+{
+    session::impl& d = detail::access::of(s);
+    session::impl::attached& a = days_file(s);
+    std::string allot = "SUM(beds) AS q0", outer = "a.regdate, a.guest_r, a.q0", booked = "SUM(b.beds)";
+    for (int c = 1; c <= types; ++c) {
+        const std::string n = std::to_string(c);
+        allot += ", SUM(rt" + n + ") AS q" + n;
+        outer += ", a.q" + n;
+        booked += ", SUM(b.rt" + n + ")";
+    }
+    // The allotment rows come through the partial index of the allotment rows; each holder's
+    // bookings through the regdate index (house, night, guest number).
+    const std::string t = a.schema + ".s_reser_d";
+    statement st(*d.conn,
+                 "SELECT " + outer + ", " + booked + " FROM (SELECT regdate, guest_r, " + allot + " FROM " + t
+                     + " INDEXED BY s_reser_d__allot WHERE quota = '0' AND _del = 0 AND org = ?1 AND firm = ?2"
+                       " AND regdate BETWEEN ?3 AND ?4"
+                       " AND NOT ((qdays <> 0 OR qhours <> 0) AND (regdate - qdays < ?5 OR (regdate - qdays = ?5 AND qhours <= ?6)))"
+                       " GROUP BY regdate, guest_r) a LEFT JOIN " + t + " b ON b._del = 0 AND b.org = ?1 AND b.firm = ?2"
+                       " AND b.regdate = a.regdate AND b.guest_r = a.guest_r AND b.quota <> '0' AND b.reduce_q <> 'N'"
+                       " GROUP BY a.regdate, a.guest_r ORDER BY a.regdate, a.guest_r",
+                 QStringLiteral("s_reser_d"));
+    const code_page_map& map = code_page_map::get(s.settings().code_page);
+    st.bind(1, map.to_store_utf8(xbase::padr(org, 3)));
+    st.bind(2, map.to_store_utf8(xbase::padr(firm, 3)));
+    st.bind(3, static_cast<long long>(first.jdn()));
+    st.bind(4, static_cast<long long>(last.jdn()));
+    st.bind(5, static_cast<long long>(today.jdn()));
+    st.bind(6, static_cast<long long>(hour));
+    holder h;
+    sqlite3_stmt* p = st.get();
+    while (st.step()) {
+        h.regdate = xbase::date::from_jdn(sqlite3_column_int64(p, 0));
+        h.guest_r = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(p, 1)), sqlite3_column_bytes(p, 1));
+        h.allot_beds = sqlite3_column_int64(p, 2);
+        for (int c = 0; c < types; ++c)
+            h.allot_rt[size_t(c)] = sqlite3_column_int64(p, 3 + c);
+        h.booked_beds = sqlite3_column_int64(p, 3 + types);
+        for (int c = 0; c < types; ++c)
+            h.booked_rt[size_t(c)] = sqlite3_column_int64(p, 4 + types + c);
+        on_holder(h);
+    }
+}
+
+std::vector<xbase::date> night_totals::nights_of(session& s, const QString& org, const QString& firm, const xbase::date& first,
+                                                 const xbase::date& last, const QString& guest_r)
+{
+    session::impl& d = detail::access::of(s);
+    session::impl::attached& a = days_file(s);
+    statement st(*d.conn,
+                 "WITH RECURSIVE n(d) AS (SELECT ?3 UNION ALL SELECT d + 1 FROM n WHERE d < ?4) SELECT d FROM n WHERE EXISTS "
+                 "(SELECT 1 FROM " + a.schema + ".s_reser_d WHERE _del = 0 AND org = ?1 AND firm = ?2 AND regdate = n.d AND guest_r = ?5)",
+                 QStringLiteral("s_reser_d"));
+    const code_page_map& map = code_page_map::get(s.settings().code_page);
+    st.bind(1, map.to_store_utf8(xbase::padr(org, 3)));
+    st.bind(2, map.to_store_utf8(xbase::padr(firm, 3)));
+    st.bind(3, static_cast<long long>(first.jdn()));
+    st.bind(4, static_cast<long long>(last.jdn()));
+    st.bind(5, map.to_store_utf8(xbase::padr(guest_r, 10)));
+    std::vector<xbase::date> out;
+    while (st.step())
+        out.push_back(xbase::date::from_jdn(sqlite3_column_int64(st.get(), 0)));
+    return out;
+}
+
 long long night_totals::check(session& s)
 {
     session::impl& d = detail::access::of(s);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 #include <QString>
 
@@ -35,6 +36,25 @@ public:
     // pending rows. Returns false when the installation has no totals.
     static bool read(session& s, const QString& org, const QString& firm, const xbase::date& first,
                      const xbase::date& last, const std::function<void(const night&)>& on_night);
+
+    // An allotment holder's night: the allotment rows (quota "0") of one guest number and
+    // night that the clock has not released, and the same guest's bookings of that night
+    // (extra bookings left out), in stored units.
+    struct holder {
+        xbase::date regdate;
+        QString guest_r;
+        long long allot_beds = 0, booked_beds = 0;
+        std::array<long long, types> allot_rt{}, booked_rt{};
+    };
+    // The holders' nights of one house and window (stored rows), in night and guest order.
+    // An allotment row is released once its release day (night - qdays) is before `today`,
+    // or is `today` with qhours not above `hour`; one without qdays and qhours never.
+    static void holders(session& s, const QString& org, const QString& firm, const xbase::date& first,
+                        const xbase::date& last, const xbase::date& today, int hour,
+                        const std::function<void(const holder&)>& on_holder);
+    // The nights of the window on which `guest_r` has stored day rows (one index seek a night).
+    static std::vector<xbase::date> nights_of(session& s, const QString& org, const QString& firm, const xbase::date& first,
+                                              const xbase::date& last, const QString& guest_r);
 
     // House-nights whose totals differ from the stored rows (0: sound).
     static long long check(session& s);
