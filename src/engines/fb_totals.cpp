@@ -57,7 +57,7 @@ void fb_totals::subtract(db::session& s, const fb_day_walk::options& w, int nigh
 {
     // Stored beds are tenths and room-type units thousandths of the counts' units.
     constexpr long long beds_unit = fb_day_walk::unit / 10;
-    db::night_totals::read(s, w.org, w.firm, w.first, w.first.add_days(nights - 1), [&](const db::night_totals::night& n) {
+    db::night_totals::read(s, w.org, w.firm, w.first, w.first.add_days(nights - 1), types, [&](const db::night_totals::night& n) {
         const long long k = n.regdate - w.first;
         if (k < 0 || k >= nights)
             return;
@@ -103,7 +103,7 @@ void fb_totals::holders(db::session& s, const fb_day_walk::options& w, const std
 {
     constexpr long long beds_unit = fb_day_walk::unit / 10;
     std::array<long long, db::night_totals::types> rt{};
-    db::night_totals::holders(s, w.org, w.firm, w.first, w.last, w.today, w.hour, [&](const db::night_totals::holder& h) {
+    db::night_totals::holders(s, w.org, w.firm, w.first, w.last, w.today, w.hour, w.types, [&](const db::night_totals::holder& h) {
         const group_key k{int(h.regdate - w.first), h.guest_r};
         if (std::binary_search(keys.begin(), keys.end(), k, key_less))
             return;

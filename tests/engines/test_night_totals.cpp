@@ -26,7 +26,7 @@ const date night1 = ymd(2030, 6, 10);
 QString sums(house_fixture& h, int nights = 5)
 {
     QStringList out;
-    db::night_totals::read(h.session(), h.org(), h.firm(), night1, night1.add_days(nights - 1),
+    db::night_totals::read(h.session(), h.org(), h.firm(), night1, night1.add_days(nights - 1), 15,
                            [&](const db::night_totals::night& n) {
                                if (n.beds_g || n.beds_e || n.persons_g || n.persons_e || n.rt_g[0] || n.rt_e[0])
                                    out << QStringLiteral("%1:%2/%3/%4/%5/%6/%7")

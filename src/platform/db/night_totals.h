@@ -34,8 +34,9 @@ public:
     // The stored totals of one house from `first` to `last` (both included), in night
     // order; nights without bookings may be missing. Sees what is stored, not a cursor's
     // pending rows. Returns false when the installation has no totals.
+    // Only rt1..rt<types_read> are read (the others stay 0).
     static bool read(session& s, const QString& org, const QString& firm, const xbase::date& first,
-                     const xbase::date& last, const std::function<void(const night&)>& on_night);
+                     const xbase::date& last, int types_read, const std::function<void(const night&)>& on_night);
 
     // An allotment holder's night: the allotment rows (quota "0") of one guest number and
     // night that the clock has not released, and the same guest's bookings of that night
@@ -50,7 +51,7 @@ public:
     // An allotment row is released once its release day (night - qdays) is before `today`,
     // or is `today` with qhours not above `hour`; one without qdays and qhours never.
     static void holders(session& s, const QString& org, const QString& firm, const xbase::date& first,
-                        const xbase::date& last, const xbase::date& today, int hour,
+                        const xbase::date& last, const xbase::date& today, int hour, int types_read,
                         const std::function<void(const holder&)>& on_holder);
     // The nights of the window on which `guest_r` has stored day rows (one index seek a night).
     static std::vector<xbase::date> nights_of(session& s, const QString& org, const QString& firm, const xbase::date& first,
