@@ -19,6 +19,7 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 #include "engines/reservation_context.h"
 #include "platform/xbase/decimal.h"
@@ -77,6 +78,20 @@ public:
     // Persons and pairs the allocation works towards, into the path.
     void checknum(bool split, const std::array<xbase::decimal, 7>& numbers,
                   const std::array<xbase::decimal, 3>& pairs);
+
+    // --- interface ---------------------------------------------------------------------
+    // Removes the path's allocation: its room bookings (an unsaved one dropped, a saved one
+    // marked deleted), counters and states; with `also_numbers` its persons, beds and pairs.
+    void cmd_del(bool also_numbers = false);
+
+    // --- template lists ---------------------------------------------------------------
+    // The items of a one-item-a-line template text (trimmed, empty lines at the end
+    // dropped) and of a comma list (blanks removed). Template values are compared as items
+    // of these lists, never as parts of a condition text.
+    static QStringList line_list(const QString& text);
+    static QStringList comma_list(const QString& text);
+    // `value` (blanks around it aside) is one whole item; an empty list holds everything.
+    static bool in_list(const QStringList& list, const QString& value);
 
     // --- writing ------------------------------------------------------------------------
     // The current w_roomres row becomes the path's room booking; the path's counters move

@@ -366,6 +366,64 @@ private slots:
         }
     }
 
+    // Removing an allocation, with and without the persons, in a bed and a room house.
+    void remove_allocation()
+    {
+        struct c { bool flag; const char* type2; const char* beds; const char* b2; const char* number; };
+        const c cases[] = {{false, "", "5", "3", "5"}, {true, "", "0", "0", "0"}, {false, "   Z", "0", "3", "5"}};
+        for (const c& k : cases) {
+            desk d({{QStringLiteral("housetype2"), QString::fromLatin1(k.type2)}});
+            d.h.room(QStringLiteral("101"), 4, 1);
+            d.h.room(QStringLiteral("102"), 4, 1);
+            d.h.room(QStringLiteral("103"), 4, 1);
+            d.stay(1, 5, {{QStringLiteral("split"), true}, {QStringLiteral("n1"), dec("2")}, {QStringLiteral("n2"), dec("3")},
+                          {QStringLiteral("b1"), dec("2")}, {QStringLiteral("b2"), dec("3")}, {QStringLiteral("beds"), dec("6")},
+                          {QStringLiteral("bfill"), dec("1")}, {QStringLiteral("bedsbooked"), dec("3")},
+                          {QStringLiteral("d12"), dec("1")}, {QStringLiteral("d12r"), dec("1")}, {QStringLiteral("rtb1"), dec("1")}});
+            d.h.booking(R1, 1, QStringLiteral("101"), {{QStringLiteral("beds"), dec("1")}});
+            d.h.booking(R1, 1, QStringLiteral("102"), {{QStringLiteral("beds"), dec("1")}});
+            d.other(QStringLiteral("O1"), QStringLiteral("103"), "1", arrival1, 1);
+            d.open();
+            QVERIFY(d.on(QStringLiteral("103")));
+            d.rr->group = 1;
+            d.rr->bookbed();  // added in this edit
+            for (int twice = 0; twice < 2; ++twice)
+                d.rr->cmd_del(k.flag);
+            QCOMPARE(d.pv("beds"), QString::fromLatin1(k.beds));
+            QCOMPARE(d.pv("b2"), QString::fromLatin1(k.b2));
+            QCOMPARE(d.pv("number"), QString::fromLatin1(k.number));
+            QCOMPARE(d.pv("bfill"), QStringLiteral("0"));
+            QCOMPARE(d.pv("bedsbooked"), QStringLiteral("0"));
+            QCOMPARE(d.pv("rtb1"), QStringLiteral("0"));
+            QCOMPARE(d.pv("d12r"), QStringLiteral("0"));
+            QCOMPARE(d.pv("d12"), k.flag ? QStringLiteral("0") : QStringLiteral("1"));
+            QCOMPARE(d.c("s_reser_p").get(QStringLiteral("st_hqbed")).text(), QStringLiteral(" "));
+            // the saved bookings are marked, the added one is gone; a revert brings the saved back
+            db::cursor& hq = d.c("s_reser_hq");
+            QCOMPARE(d.bookings_sum("beds"), decimal(0));
+            QCOMPARE(hq.pending_rows().size(), size_t(2));
+            hq.revert_all();
+            QCOMPARE(d.bookings_sum("beds"), decimal(2));
+            // the work cursor still shows the old beds until the next build
+            QVERIFY(d.on(QStringLiteral("101")));
+            QCOMPARE(d.wv("beds"), QStringLiteral("1"));
+        }
+    }
+
+    // Template lists are lists of values: a value matches one whole item, nothing else.
+    void template_lists()
+    {
+        QCOMPARE(f_roomres::line_list(QStringLiteral(" 101 \r\n102\r\n*STOP\r\n")),
+                 QStringList({QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("*STOP")}));
+        const QStringList b = f_roomres::comma_list(QStringLiteral("A, B ,C1"));
+        QCOMPARE(b, QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C1")}));
+        QVERIFY(f_roomres::in_list(b, QStringLiteral("B   ")));
+        QVERIFY(!f_roomres::in_list(b, QStringLiteral("C")));
+        QVERIFY(!f_roomres::in_list(b, QStringLiteral("A,B")));
+        QVERIFY(!f_roomres::in_list(b, QStringLiteral("' OR .T. OR '")));
+        QVERIFY(f_roomres::in_list({}, QStringLiteral("anything")));
+    }
+
     // Head states from the paths.
     void head_states()
     {
