@@ -16,6 +16,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <vector>
 #include <optional>
 
 #include <QString>
@@ -83,6 +85,34 @@ public:
     // Removes the path's allocation: its room bookings (an unsaved one dropped, a saved one
     // marked deleted), counters and states; with `also_numbers` its persons, beds and pairs.
     void cmd_del(bool also_numbers = false);
+
+    // --- templates, room order and filters ---------------------------------------------
+    // A condition over the rows of w_roomres.
+    using room_condition = std::function<bool(const db::cursor&)>;
+    // Chooses the allocation template of the current path (the caller's name when the house
+    // has it, else the customer's guest-code template, else "#SYSTEM#_EMPTY") and leaves it
+    // the current s_roompa row; `name` becomes the name chosen. Sets template_rtype.
+    bool template_check(QString& name);
+    // Rooms neither fixed nor in another holder's allotment, by occupancy mode (1 wholly
+    // free, 2 taken by this reservation only, 3 not overbooked) and place and type lists.
+    room_condition get_filter(int mode, const QStringList& buildings, const QStringList& floors,
+                              const QStringList& corridors, const QStringList& types) const;
+    // The condition the next ranking pass honours (none: every row).
+    room_condition filter;
+    // Blocks every wholly free room of the flagged places with fill beds.
+    bool fill_up(bool block_buildings, bool block_floors, bool block_corridors, const QStringList& buildings,
+                 const QStringList& floors, const QStringList& corridors);
+    // Buildings (kind 1), building and floor (2) or building, floor and corridor (3) of the
+    // preferred rooms in list order, else of every room within the filters; each entry's
+    // parts. Never empty.
+    bool build_room_array(const QString& text, int kind, const QStringList& buildings, const QStringList& floors,
+                          const QStringList& corridors, std::vector<QStringList>& result);
+    void set_group(const QString& type, int gender);
+    // Books `number` guests of the current group into the current row; the guests left.
+    long long book_group(long long number, bool fill, bool split);
+    void reorder(const QStringList& rooms);
+    void reorderrtype(const QStringList& types);
+    void reorderdel();
 
     // --- template lists ---------------------------------------------------------------
     // The items of a one-item-a-line template text (trimmed, empty lines at the end

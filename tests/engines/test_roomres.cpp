@@ -410,6 +410,126 @@ private slots:
         }
     }
 
+    // The template of a path: the caller's when the house has it, else the customer's
+    // guest-code template (private paths another one), else the empty template.
+    void template_choice()
+    {
+        struct c { const char* name; bool priv; const char* code; const char* want; };
+        const c cases[] = {
+            {"", true, "GC", "PRIVATE"},
+            {"MISSING", true, "GC", "PRIVATE"},
+            {"", false, "GC", "STANDARD"},
+            {"#SYSTEM#_EMPTY", false, "GC", "STANDARD"},
+            {"OWN", false, "GC", "OWN"},
+            {"", false, "", "#SYSTEM#_EMPTY"},
+            {"", false, "NOTPL", "#SYSTEM#_EMPTY"},
+        };
+        for (const c& k : cases) {
+            desk d;
+            d.h.room(QStringLiteral("101"), 2, 1);
+            d.h.code(QStringLiteral("guestcode"), QStringLiteral("GC"), QString(60, u' ') + xbase::padr(QStringLiteral("STANDARD"), 20)
+                                                                           + xbase::padr(QStringLiteral("PRIVATE"), 20));
+            d.h.code(QStringLiteral("guestcode"), QStringLiteral("NOTPL"), QString(60, u' ') + xbase::padr(QStringLiteral("NONE"), 20));
+            d.h.guest(house_fixture::guest_no(1), QString::fromLatin1(k.code));
+            for (const char* n : {"STANDARD", "PRIVATE", "OWN", "#SYSTEM#_EMPTY"})
+                d.h.insert(QStringLiteral("s_roompa"), {{QStringLiteral("descript"), QString::fromLatin1(n)},
+                                                        {QStringLiteral("rtype"), QString::fromLatin1(n).left(1)}});
+            d.stay(1, 1, {{QStringLiteral("private"), k.priv}});
+            d.open();
+            QString name = QString::fromLatin1(k.name);
+            QVERIFY(d.rr->template_check(name));
+            QCOMPARE(name.trimmed(), QString::fromLatin1(k.want));
+            QCOMPARE(d.rr->template_rtype.trimmed(), QString::fromLatin1(k.want).left(1));
+        }
+    }
+
+    // Room conditions, blocking, groups into one room, ranks of preferred rooms and types.
+    void room_order_and_filters()
+    {
+        desk d;
+        struct r { const char* room; int beds; int type; const char* building; };
+        const r rooms[] = {{"101", 4, 1, "A"}, {"102", 2, 3, "AB"}, {"201", 2, 3, "B"}, {"205", 4, 1, ""}, {"301", 2, 1, "a"}};
+        for (const r& x : rooms)
+            d.h.insert(QStringLiteral("s_room"), {{QStringLiteral("room"), QString::fromLatin1(x.room)}, {QStringLiteral("bed"), decimal(x.beds)},
+                                                  {QStringLiteral("rtype"), QString::number(x.type)},
+                                                  {QStringLiteral("building"), QString::fromLatin1(x.building)}});
+        d.stay(1, 8);
+        d.other(QStringLiteral("O1"), QStringLiteral("201"), "1", arrival1, 1);
+        d.open();
+        auto passing = [&](const f_roomres::room_condition& f) {
+            QStringList out;
+            d.w().set_order(QStringLiteral("room"));
+            d.w().scan(f, [&](db::cursor& c) {
+                out << xbase::rtrim(c.get(QStringLiteral("room")).text());
+                return true;
+            });
+            return out.join(u',');
+        };
+        const QStringList ab = f_roomres::comma_list(QStringLiteral("A,B"));
+        QCOMPARE(passing(d.rr->get_filter(0, ab, {}, {}, {})), QStringLiteral("101,201"));
+        QCOMPARE(passing(d.rr->get_filter(1, ab, {}, {}, {})), QStringLiteral("101"));
+        QCOMPARE(passing(d.rr->get_filter(0, {}, {}, {}, {QStringLiteral("3"), QStringLiteral("*ORD")})), QStringLiteral("102,201"));
+
+        // ranks: later mention wins; types by list position, markers rank nothing
+        d.rr->reorder({QStringLiteral("101"), QStringLiteral("205"), QStringLiteral("101")});
+        auto ranks = [&] {
+            QStringList out;
+            d.w().set_order(QStringLiteral("room"));
+            d.w().scan({}, [&](db::cursor& c) {
+                out << xbase::rtrim(c.get(QStringLiteral("rorder")).text());
+                return true;
+            });
+            return out.join(u',');
+        };
+        QCOMPARE(ranks(), QStringLiteral("003,,,002,"));
+        d.rr->reorderrtype({QStringLiteral("*ORD"), QStringLiteral("3"), QStringLiteral("1")});
+        QCOMPARE(ranks(), QStringLiteral("003,002,002,003,003"));
+        d.w().set_order(QStringLiteral("bed"));
+        d.w().go_top();
+        QCOMPARE(xbase::rtrim(d.w().get(QStringLiteral("room")).text()), QStringLiteral("102"));
+
+        int g = 7;
+        d.rr->group = g;
+        d.rr->set_group(QStringLiteral("G"), 3);
+        QCOMPARE(d.rr->group, 7);
+        d.rr->set_group(QStringLiteral("L"), 2);
+        QCOMPARE(d.rr->group, 4);
+
+        // one group into a 4-bed room
+        struct b { long long n; bool fill; bool split; long long left; const char* beds; const char* bfill; };
+        const b cases[] = {{4, false, false, 0, "4", "0"}, {3, true, false, 0, "3", "1"}, {3, false, false, 0, "3", "0"},
+                           {5, false, true, 1, "4", "0"}, {5, false, false, 5, "0", "0"}};
+        for (const b& k : cases) {
+            QVERIFY(d.on(QStringLiteral("101")));
+            d.rr->group = 10;
+            d.rr->releaseroom();
+            d.rr->group = 0;
+            d.rr->releaseroom();
+            QCOMPARE(d.rr->book_group(k.n, k.fill, k.split), k.left);
+            QCOMPARE(d.wv("beds"), QString::fromLatin1(k.beds));
+            QCOMPARE(d.wv("bfill"), QString::fromLatin1(k.bfill));
+            d.rr->group = 10;
+            d.rr->releaseroom();
+            d.rr->group = 0;
+            d.rr->releaseroom();
+        }
+
+        // blocking: the flag with an empty list takes only rooms without a building
+        d.rr->fill_up(true, false, false, {}, {}, {});
+        QVERIFY(d.on(QStringLiteral("205")));
+        QCOMPARE(d.wv("bfill"), QStringLiteral("4"));
+        QVERIFY(d.on(QStringLiteral("102")));
+        QCOMPARE(d.wv("bfill"), QStringLiteral("0"));
+
+        std::vector<QStringList> places;
+        d.rr->build_room_array(QStringLiteral("999\r\n201\r\n101\r\n205"), 1, {}, {}, {}, places);
+        QCOMPARE(places.size(), size_t(4));
+        QVERIFY(places[0].isEmpty());
+        QCOMPARE(places[1].join(u'|').trimmed(), QStringLiteral("B"));
+        d.rr->build_room_array(QStringLiteral("*OPT"), 1, {}, {}, {}, places);
+        QCOMPARE(places.size(), size_t(5));  // "", A, AB, B, a
+    }
+
     // Template lists are lists of values: a value matches one whole item, nothing else.
     void template_lists()
     {
