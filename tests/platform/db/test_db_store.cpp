@@ -8,6 +8,7 @@
 
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
+#include "platform/db/store_settings.h"
 #include "platform/db/internal/field_codec.h"
 #include "platform/db/internal/sqlite_store.h"
 #include "platform/db/internal/table_layout.h"
@@ -112,7 +113,10 @@ private slots:
     void stored_forms_and_order()
     {
         auto st = open();
+        st->open_database(QStringLiteral("hqvar"));
+        QVERIFY(!st->has_table(QStringLiteral("hqvar"), QStringLiteral("t_day")));
         table_in_store t(*st, QStringLiteral("t_day"));
+        QVERIFY(st->has_table(QStringLiteral("hqvar"), QStringLiteral("t_day")));
         const date d1 = date::from_ymd(2026, 3, 1), d2 = date::from_ymd(2025, 12, 31);
         t.insert(1, {{"org", "ä"}, {"ident", "a"}, {"regdate", d1}, {"beds", decimal::from_raw(25, 1)}});
         t.insert(2, {{"org", "€"}, {"ident", "b"}, {"regdate", date()}, {"beds", decimal::from_raw(-5, 1)}});
@@ -166,6 +170,86 @@ private slots:
         QCOMPARE(fix.count() + var.count() + shared.count(), 0);
         st->transaction([&] { write_all(2); });
         QCOMPARE(fix.count() + var.count() + shared.count(), 3);
+    }
+
+    // A workstation whose connection drops in the middle of a save across the three
+    // schemas leaves nothing of it on the server, and hears of it as a failure.
+    void dropped_connection_mid_save()
+    {
+        QFETCH_GLOBAL(QString, kind);
+        if (kind != QLatin1String("postgresql"))
+            QSKIP("a connection to drop is the server's");
+        auto st = open();
+        table_in_store fix(*st, QStringLiteral("t_code")), var(*st, QStringLiteral("t_day")),
+            shared(*st, QStringLiteral("t_guest"));
+        const long long pid = st->rows("SELECT pg_backend_pid()", {}).at(0, 0).i;
+        try {
+            st->transaction([&] {
+                fix.insert(1, {});
+                var.insert(1, {});
+                place_->open()->run("SELECT pg_terminate_backend(CAST(? AS integer))", {sql_value::integer(pid)});
+                shared.insert(1, {});
+            });
+            QFAIL("the save on a dropped connection was reported as done");
+        } catch (const error& e) {
+            QCOMPARE(e.code(), errc::io);
+        }
+        auto again = place_->open();
+        for (const QString& t : {QStringLiteral("t_code"), QStringLiteral("t_day"), QStringLiteral("t_guest")})
+            QCOMPARE(again->rows("SELECT count(*) FROM " + again->qualified(test_schema()->at(t).database(), t), {}).at(0, 0).i,
+                     0LL);
+    }
+
+    // The installation's choice of store; a password in the shared file, or a passfile
+    // others may read, is refused rather than used.
+    void settings()
+    {
+        QFETCH_GLOBAL(QString, kind);
+        if (kind != QLatin1String("sqlite"))
+            QSKIP("the settings are read the same for every store");
+        QTemporaryDir dir;
+        QCOMPARE(store_settings::read(dir.path()).server, false);
+        const QString pass = dir.filePath(QStringLiteral("pgpass"));
+        QFile pf(pass);
+        QVERIFY(pf.open(QIODevice::WriteOnly));
+        pf.write("*:*:*:desk:secret\n");
+        pf.close();
+        auto write_ini = [&](const QByteArray& body) {
+            QFile f(dir.filePath(store_settings::file_name()));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("[postgresql]\n" + body);
+        };
+        const QByteArray named = "host=db.house.lan\nport=5433\ndatabase=hq\nuser=desk\n";
+        struct refused_case {
+            const char* name;
+            QByteArray body;
+            QFileDevice::Permissions perms;
+        } refused[] = {
+            {"password in the shared file", named + "password=secret\n", QFileDevice::ReadOwner | QFileDevice::WriteOwner},
+            {"passfile readable by others", named + "passfile=" + pass.toUtf8() + "\n",
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther},
+            {"no user", "database=hq\n", QFileDevice::ReadOwner | QFileDevice::WriteOwner},
+            {"bad port", named + "port=http\n", QFileDevice::ReadOwner | QFileDevice::WriteOwner},
+        };
+        for (const refused_case& c : refused) {
+            write_ini(c.body);
+            QVERIFY(pf.setPermissions(c.perms));
+            try {
+                store_settings::read(dir.path());
+                QFAIL(c.name);
+            } catch (const error& e) {
+                QCOMPARE(e.code(), errc::schema);
+            }
+        }
+        write_ini(named + "passfile=" + pass.toUtf8() + "\n");
+        QVERIFY(pf.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        const store_settings s = store_settings::read(dir.path());
+        QVERIFY(s.server);
+        QCOMPARE(s.host, QStringLiteral("db.house.lan"));
+        QCOMPARE(s.port, 5433);
+        QCOMPARE(s.database, QStringLiteral("hq"));
+        QCOMPARE(s.user, QStringLiteral("desk"));
+        QCOMPARE(s.passfile, pass);
     }
 };
 

@@ -31,7 +31,7 @@ public:
     virtual void open_database(const QString& database) = 0;
     // "database"."table" as statements name it.
     virtual std::string qualified(const QString& database, const QString& table) const;
-    virtual bool has_table(const QString& database, const QString& table) = 0;
+    virtual bool has_table(const QString& database, const QString& table) = 0;  // of an opened database
 
     // Statements without results; several separated by semicolons.
     virtual void exec(const std::string& sql, const QString& table = {}) = 0;
