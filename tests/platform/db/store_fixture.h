@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -46,7 +47,7 @@ inline QStringList kinds()
 class place {
 public:
     place(const QString& kind, std::shared_ptr<const db::schema> s)
-        : kind_(kind), inst_(std::make_shared<db::installation>(dir_.path(), std::move(s)))
+        : kind_(kind), inst_(std::make_shared<db::installation>(dir_.path(), s)), schema_(std::move(s))
     {
         if (kind_ == QLatin1String("postgresql")) {
             static int seq = 0;
@@ -71,14 +72,30 @@ public:
     {
         if (!database_.isEmpty())
             return std::make_unique<db::pg_store>(pg_settings(database_));
-        return std::make_unique<db::sqlite_store>(*inst_, dir_.filePath(QStringLiteral("session.db")));
+        return std::make_unique<db::sqlite_store>(*inst_, dir_.filePath(QStringLiteral("session%1.db").arg(++sessions_)));
+    }
+    // What another process needs to open a store of this place (see opened_elsewhere).
+    QStringList address() const { return {kind_, dir_.path(), database_}; }
+
+    // A store of the place at `address` for a child process, with the installation it
+    // opens the SQLite files of (kept alive by the caller).
+    static std::unique_ptr<db::store> opened_elsewhere(const QStringList& address, std::shared_ptr<const db::schema> s,
+                                                       std::shared_ptr<db::installation>& inst)
+    {
+        if (address.value(0) == QLatin1String("postgresql"))
+            return std::make_unique<db::pg_store>(pg_settings(address.value(2)));
+        inst = std::make_shared<db::installation>(address.value(1), std::move(s));
+        return std::make_unique<db::sqlite_store>(
+            *inst, QDir(address.value(1)).filePath(QStringLiteral("child%1.db").arg(QCoreApplication::applicationPid())));
     }
 
 private:
     QString kind_;
     QTemporaryDir dir_;
     std::shared_ptr<db::installation> inst_;
+    std::shared_ptr<const db::schema> schema_;
     QString database_;
+    int sessions_ = 0;
 };
 
 }  // namespace store_test

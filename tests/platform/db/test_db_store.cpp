@@ -1,7 +1,9 @@
 // The stores under the table layer, each through the same interface: the stored forms,
 // the byte order of texts, unique tags over live rows and one transaction across the
 // three databases. Every case runs on each store this machine offers.
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -200,6 +202,33 @@ private slots:
                      0LL);
     }
 
+    // A record lock excludes every other process until released, and dies with the
+    // process holding it; a waiter is told between tries and may give up.
+    void record_lock_across_processes()
+    {
+        auto st = open();
+        QProcess holder;
+        holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        holder.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("hold-lock")} + place_->address());
+        QVERIFY(holder.waitForReadyRead(20000));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+
+        const QString var = QStringLiteral("hqvar"), day = QStringLiteral("t_day");
+        QVERIFY(!st->lock_record(var, day, 7, 0));
+        int told = 0;
+        QVERIFY(!st->lock_record(var, day, 7, 5000, [&](int) { return ++told < 3; }));
+        QCOMPARE(told, 3);
+        QVERIFY(st->lock_record(var, day, 8, 0));                       // another record
+        QVERIFY(st->lock_record(QStringLiteral("hqfix"), day, 7, 0));   // the same number elsewhere
+
+        holder.kill();
+        holder.waitForFinished();
+        QVERIFY(st->lock_record(var, day, 7, 10000));
+        st->unlock_record(var, day, 7);
+        auto other = open();
+        QVERIFY(other->lock_record(var, day, 7, 0));
+    }
+
     // The installation's choice of store; a password in the shared file, or a passfile
     // others may read, is refused rather than used.
     void settings()
@@ -253,5 +282,22 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(test_db_store)
+// A child process holding a record lock until it is killed.
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("hold-lock")) {
+        std::shared_ptr<installation> inst;
+        auto st = store_test::place::opened_elsewhere(args.mid(2), test_schema(), inst);
+        if (!st->lock_record(QStringLiteral("hqvar"), QStringLiteral("t_day"), 7, 0))
+            return 2;
+        std::fputs("locked\n", stdout);
+        std::fflush(stdout);
+        for (;;)
+            QThread::sleep(1);
+    }
+    test_db_store t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "test_db_store.moc"

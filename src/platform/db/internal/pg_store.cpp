@@ -8,6 +8,7 @@
 
 #include "platform/db/error.h"
 #include "platform/db/internal/connection.h"
+#include "platform/db/internal/record_locks.h"
 
 namespace db {
 
@@ -191,6 +192,51 @@ bool pg_store::has_table(const QString& database, const QString& table)
                .at(0, 0)
                .i
            > 0;
+}
+
+// A record's lock is a session advisory lock of this connection, keyed as the SQLite
+// store keys its lock bytes (with the database in the name: the three schemas share one
+// server database), the gate key beside it; the server drops both with the connection.
+bool pg_store::try_advisory(long long key)
+{
+    return rows("SELECT pg_try_advisory_lock(?)", {sql_value::integer(key)}).at(0, 0).i != 0;
+}
+
+void pg_store::release_advisory(long long key)
+{
+    rows("SELECT pg_advisory_unlock(?)", {sql_value::integer(key)});
+}
+
+bool pg_store::lock_record(const QString& database, const QString& table, long long recno, int timeout_ms,
+                           const std::function<bool(int)>& between)
+{
+    const long long key = record_locks::offset(database + u'.' + table, recno);
+    if (held_.count(key))
+        return true;
+    QElapsedTimer t;
+    t.start();
+    // First the gate: whoever holds it is next. Then the record, keeping the gate, so that
+    // a holder who lets go and takes the record again has to wait behind us.
+    if (!record_locks::retry(t, timeout_ms, between, [&] { return try_advisory(key + 1); }))
+        return false;
+    bool granted = false;
+    try {
+        granted = record_locks::retry(t, timeout_ms, between, [&] { return try_advisory(key); });
+    } catch (...) {
+        release_advisory(key + 1);
+        throw;
+    }
+    release_advisory(key + 1);
+    if (granted)
+        held_.insert(key);
+    return granted;
+}
+
+void pg_store::unlock_record(const QString& database, const QString& table, long long recno)
+{
+    const long long key = record_locks::offset(database + u'.' + table, recno);
+    if (held_.erase(key))
+        release_advisory(key);
 }
 
 void pg_store::begin()

@@ -4,6 +4,7 @@
 // with `?` placeholders are sent with typed parameters (never spliced into the text).
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "platform/db/internal/store.h"
@@ -28,6 +29,9 @@ public:
     void exec(const std::string& sql, const QString& table = {}) override;
     long long run(const std::string& sql, const std::vector<sql_value>& params, const QString& table = {}) override;
     result rows(const std::string& sql, const std::vector<sql_value>& params, const QString& table = {}) override;
+    bool lock_record(const QString& database, const QString& table, long long recno, int timeout_ms,
+                     const std::function<bool(int)>& between = {}) override;
+    void unlock_record(const QString& database, const QString& table, long long recno) override;
     void begin() override;
     void commit() override;
     void rollback() override;
@@ -37,7 +41,10 @@ public:
 
 private:
     pg_result* send(const std::string& sql, const std::vector<sql_value>& params, const QString& table);
+    bool try_advisory(long long key);
+    void release_advisory(long long key);
     pg_conn* conn_ = nullptr;
+    std::set<long long> held_;   // advisory keys of the records this store holds
 };
 
 }  // namespace db

@@ -79,6 +79,24 @@ store::result sqlite_store::rows(const std::string& sql, const std::vector<sql_v
     return r;
 }
 
+bool sqlite_store::lock_record(const QString& database, const QString& table, long long recno, int timeout_ms,
+                               const std::function<bool(int)>& between)
+{
+    auto& locks = locks_[database];
+    if (!locks) {
+        open_database(database);   // the lock bytes are in the database file
+        locks = std::make_unique<record_locks>(inst_.database_file(database));
+    }
+    return locks->lock(table, recno, timeout_ms, between);
+}
+
+void sqlite_store::unlock_record(const QString& database, const QString& table, long long recno)
+{
+    auto it = locks_.find(database);
+    if (it != locks_.end())
+        it->second->unlock(table, recno);
+}
+
 void sqlite_store::begin()
 {
     conn_->exec("BEGIN IMMEDIATE");

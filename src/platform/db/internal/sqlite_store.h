@@ -3,9 +3,11 @@
 // super-journal, so that a commit across the files is atomic).
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include "platform/db/internal/connection.h"
+#include "platform/db/internal/record_locks.h"
 #include "platform/db/internal/store.h"
 
 namespace db {
@@ -21,6 +23,9 @@ public:
     void exec(const std::string& sql, const QString& table = {}) override;
     long long run(const std::string& sql, const std::vector<sql_value>& params, const QString& table = {}) override;
     result rows(const std::string& sql, const std::vector<sql_value>& params, const QString& table = {}) override;
+    bool lock_record(const QString& database, const QString& table, long long recno, int timeout_ms,
+                     const std::function<bool(int)>& between = {}) override;
+    void unlock_record(const QString& database, const QString& table, long long recno) override;
     void begin() override;
     void commit() override;
     void rollback() override;
@@ -32,6 +37,7 @@ private:
     const installation& inst_;
     std::unique_ptr<connection> conn_;
     QStringList attached_;
+    std::map<QString, std::unique_ptr<record_locks>> locks_;  // by database
 };
 
 }  // namespace db

@@ -6,6 +6,7 @@
 // portable SQL, the dialects differ only where store_dialect says.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,14 @@ public:
         bool is_null(size_t row, int col) const { return nulls[row * size_t(columns) + size_t(col)] != 0; }
     };
     virtual result rows(const std::string& sql, const std::vector<sql_value>& params, const QString& table = {}) = 0;
+
+    // Record locks shared by every workstation of the installation, held until unlocked or
+    // until the store is gone (its process ended or died, its connection dropped):
+    // granted at once or after waiting in turn up to `timeout_ms`, `between(waited_ms)`
+    // called between tries (false gives up).
+    virtual bool lock_record(const QString& database, const QString& table, long long recno, int timeout_ms,
+                             const std::function<bool(int)>& between = {}) = 0;
+    virtual void unlock_record(const QString& database, const QString& table, long long recno) = 0;
 
     // One transaction over all databases: a save across them is committed whole or not at all.
     virtual void begin() = 0;
