@@ -116,6 +116,10 @@ update_result version_update::run(const QString& version, update_programs& progr
     try {
         for (const update_step& step : row->steps)
             programs.run(step);
+        if (o.second_set)
+            if (std::unique_ptr<update_programs> back = o.second_set())
+                for (const update_step& step : row->steps)
+                    back->run(step);
     } catch (const std::exception& e) {
         framework::g().inst.g_audit = audit;
         for (const QString& m : framework::pause_markers::names())
