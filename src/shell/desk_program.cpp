@@ -1,4 +1,5 @@
 #include "shell/desk_program.h"
+#include "shell/m_entrance.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,7 +49,7 @@ const QStringList& commands()
                                QStringLiteral("#redo"),    QStringLiteral("#cut"),      QStringLiteral("#copy"),
                                QStringLiteral("#paste"),   QStringLiteral("#selectall"), QStringLiteral("#clear"),
                                QStringLiteral("#cascade"), QStringLiteral("#tile"),     QStringLiteral("#hide_all"),
-                               QStringLiteral("#show_all"), QStringLiteral("#next_window")};
+                               QStringLiteral("#show_all"), QStringLiteral("#next_window"), QStringLiteral("#newhelp")};
     return c;
 }
 
@@ -77,6 +78,21 @@ desk_program::desk_program(options o) : o_(std::move(o))
     // the shell's own dialogs; other forms add themselves where they are built
     form_registry::add(QStringLiteral("m_password"), [this](main_window&) { dialogs_->change_password({}); });
     form_registry::add(QStringLiteral("m_about"), [this](main_window&) { dialogs_->about(); });
+    form_registry::add(QStringLiteral("m_entrance"), [](main_window&) {
+        m_entrance tour(nelvform::installation());
+        if (tour.has_pages())
+            tour.run();
+    });
+    form_registry::add(QStringLiteral("m_new"), [](main_window&) {
+        auto* w = new m_new(nelvform::installation());
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        if (!w->has_page()) {
+            delete w;
+            return;
+        }
+        w->start();
+        w->show_form();
+    });
 }
 
 desk_program::~desk_program()
@@ -270,6 +286,9 @@ void desk_program::run_action(const QString& action)
             area.tileSubWindows();
         else if (action == QLatin1String("#next_window"))
             area.activateNextSubWindow();
+        else if (action == QLatin1String("#newhelp"))
+            // No help viewer is installed with the program: the what's-new page stands in.
+            form_registry::open(QStringLiteral("m_new"), *window_);
         else if (action == QLatin1String("#hide_all") || action == QLatin1String("#show_all")) {
             for (QMdiSubWindow* w : area.subWindowList())
                 w->setVisible(action == QLatin1String("#show_all"));

@@ -1,4 +1,6 @@
 #include "framework/forms/nelvform.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvprompt.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -251,6 +253,13 @@ void nelvform::init()
     }
     if (!initialize)
         lorgfirmrefresh = false;
+    // Buttons and prompts read their texts when the form starts.
+    if (!initialize) {
+        for (nelvcmdbutton* b : findChildren<nelvcmdbutton*>())
+            b->init_texts(nelv1);
+        for (nelvprompt* p : findChildren<nelvprompt*>())
+            p->start_prompt();
+    }
 
     if (row && !modal) {
         db::cursor& l = nelv1.c_label();
@@ -405,12 +414,13 @@ QAbstractButton* bar_button(QWidget* bar, const char* name)
     return nullptr;
 }
 
-bool press(QWidget* bar, const char* name)
+bool press(QWidget* bar, const char* name, bool take_focus = true)
 {
     QAbstractButton* b = bar_button(bar, name);
     if (!b || !b->isEnabled())
         return false;
-    b->setFocus();
+    if (take_focus)
+        b->setFocus();
     b->click();
     return true;
 }
@@ -440,11 +450,13 @@ bool nelvform::keypress(int key, Qt::KeyboardModifiers mods)
         if (!typing_widget(QApplication::focusWidget()))
             press(bar, "cmdDelete");
         return false;
+    // The arrows leave the focus in the list, so that the user goes on moving or typing
+    // there.
     case Qt::Key_Up:
-        press(bar, "cmdPrev");
+        press(bar, "cmdPrev", false);
         return true;
     case Qt::Key_Down:
-        press(bar, "cmdNext");
+        press(bar, "cmdNext", false);
         return true;
     default:
         return false;
@@ -453,6 +465,10 @@ bool nelvform::keypress(int key, Qt::KeyboardModifiers mods)
 
 bool nelvform::eventFilter(QObject* watched, QEvent* e)
 {
+    // A key goes first to its receiver, then up the parents while they ignore it: the form
+    // looks at it once, on its way to the receiver. Its release ends it.
+    if (e->type() == QEvent::KeyRelease)
+        last_key_ = nullptr;
     if (e->type() == QEvent::KeyPress && watched->isWidgetType() && e != last_key_) {
         auto* w = static_cast<QWidget*>(watched);
         if (w == this || isAncestorOf(w)) {
