@@ -15,9 +15,10 @@ bool update_report::changed() const
         || !dropped_tags.isEmpty() || !seeded_tables.isEmpty() || !scripts_run.isEmpty() || !rebuilt_totals.isEmpty();
 }
 
-installation::installation(QString root, std::shared_ptr<const schema> s, QString shared_folder)
+installation::installation(QString root, std::shared_ptr<const schema> s, QString shared_folder, QString set)
     : root_(QDir(root).absolutePath()),
       shared_(shared_folder.isEmpty() ? QString() : QDir(shared_folder).absolutePath()),
+      set_(std::move(set)),
       schema_(std::move(s))
 {
     if (!schema_)
@@ -27,11 +28,11 @@ installation::installation(QString root, std::shared_ptr<const schema> s, QStrin
 QString installation::folder(const QString& database) const
 {
     if (database == u"hqfix")
-        return root_ + QStringLiteral("/DATA_FIX");
+        return root_ + u'/' + set_ + QStringLiteral("_FIX");
     if (database == u"hqvar")
-        return root_ + QStringLiteral("/DATA_VAR");
+        return root_ + u'/' + set_ + QStringLiteral("_VAR");
     if (database == u"hqshared")
-        return shared_.isEmpty() ? root_ + QStringLiteral("/DATA_SHARED") : shared_;
+        return shared_.isEmpty() ? root_ + u'/' + set_ + QStringLiteral("_SHARED") : shared_;
     throw error(errc::not_found, database, {}, QStringLiteral("no such database"));
 }
 
@@ -46,6 +47,11 @@ bool installation::exists(const QString& root)
     const QString r = QDir(root).absolutePath();
     return QFileInfo::exists(r + QStringLiteral("/DATA_VAR/hqvar.db")) || QFileInfo::exists(r + QStringLiteral("/DATA_FIX/hqfix.db"))
         || QFileInfo::exists(r + QStringLiteral("/DATA_SHARED/hqshared.db"));
+}
+
+bool installation::has_second_set(const QString& root)
+{
+    return QFileInfo::exists(QDir(root).absolutePath() + QStringLiteral("/BACK_VAR/hqvar.db"));
 }
 
 }  // namespace db

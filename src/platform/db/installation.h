@@ -29,8 +29,10 @@ struct update_report {
 class installation {
 public:
     // `root` holds DATA_FIX, DATA_VAR (and DATA_SHARED unless `shared_folder` is given,
-    // which then holds hqshared.db itself).
-    installation(QString root, std::shared_ptr<const schema> s, QString shared_folder = {});
+    // which then holds hqshared.db itself). `set` "BACK" names the installation's second
+    // data set in BACK_FIX, BACK_VAR and BACK_SHARED instead.
+    installation(QString root, std::shared_ptr<const schema> s, QString shared_folder = {},
+                 QString set = QStringLiteral("DATA"));
 
     const QString& root() const { return root_; }
     const QString& shared_folder() const { return shared_; }
@@ -41,6 +43,8 @@ public:
     QString database_file(const QString& database) const;  // <folder>/<database>.db
     // True when `root` holds an installation (one of its database files exists).
     static bool exists(const QString& root);
+    // True when `root` keeps a second data set (BACK_VAR/hqvar.db exists).
+    static bool has_second_set(const QString& root);
 
     // Creates missing folders, files and tables and brings existing tables up to the
     // schema: new fields added (blank in existing rows), new or changed tags rebuilt,
@@ -64,6 +68,7 @@ private:
 
     QString root_;
     QString shared_;
+    QString set_;
     std::shared_ptr<const schema> schema_;
 };
 
