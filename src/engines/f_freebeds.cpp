@@ -277,8 +277,7 @@ void f_freebeds::count(std::optional<list_mode> list)
             guests->add(r, cur.has_allotment);
         cur.has_allotment = cur.has_allotment || r.allotment;
     };
-    if (!guests && !qst && !i_from_rows) {
-        fb_totals::subtract(s_, opt, nights, 0, 0, 1, free);
+    if (!guests && !qst && !i_from_rows && fb_totals::subtract(s_, opt, nights, 0, 0, 1, free)) {
         auto keys = fb_totals::groups(s_, opt, {own, opt.skip_ident, opt.skip_position, {}});
         auto give_back = [&](const fb_day_walk::row& r, int sign) { free[size_t(r.night)] += sign * r.beds; };
         fb_totals::pending(days, walk, opt, keys, give_back);
@@ -451,8 +450,7 @@ void f_freebeds::count_types(int types)
         for (int t = 0; t < types; ++t)
             cur.add(t, r, r.rt[size_t(t)]);
     };
-    if (!qst && !i_from_rows) {
-        fb_totals::subtract(s_, opt, nights, types, -1, types, free);
+    if (!qst && !i_from_rows && fb_totals::subtract(s_, opt, nights, types, -1, types, free)) {
         auto keys = fb_totals::groups(s_, opt, {own, opt.skip_ident, opt.skip_position, {}});
         auto give_back = [&](const fb_day_walk::row& r, int sign) {
             long long* f = &free[size_t(r.night) * size_t(types)];
@@ -543,8 +541,7 @@ void f_freebeds::count_detail(int types)
             cur.add(t, r, r.rt[size_t(t)]);
         cur.add(types, r, r.beds);
     };
-    if (!qst && !i_from_rows) {
-        fb_totals::subtract(s_, opt, nights, types, types, cols, free);
+    if (!qst && !i_from_rows && fb_totals::subtract(s_, opt, nights, types, types, cols, free)) {
         auto keys = fb_totals::groups(
             s_, opt, {leave_guest ? left_out : QString(), opt.skip_ident, opt.skip_position, skip_regcode});
         auto give_back = [&](const fb_day_walk::row& r, int sign) {

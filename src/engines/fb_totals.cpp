@@ -52,12 +52,12 @@ void fb_totals::pending(const db::cursor& days, const fb_day_walk& walk, const f
         sort_keys(keys);
 }
 
-void fb_totals::subtract(db::session& s, const fb_day_walk::options& w, int nights, int types, int beds_col, int cols,
+bool fb_totals::subtract(db::session& s, const fb_day_walk::options& w, int nights, int types, int beds_col, int cols,
                          std::vector<long long>& free)
 {
     // Stored beds are tenths and room-type units thousandths of the counts' units.
     constexpr long long beds_unit = fb_day_walk::unit / 10;
-    db::night_totals::read(s, w.org, w.firm, w.first, w.first.add_days(nights - 1), types, [&](const db::night_totals::night& n) {
+    return db::night_totals::read(s, w.org, w.firm, w.first, w.first.add_days(nights - 1), types, [&](const db::night_totals::night& n) {
         const long long k = n.regdate - w.first;
         if (k < 0 || k >= nights)
             return;

@@ -42,8 +42,9 @@ public:
 
     // Subtracts the stored bookings (extra bookings included) of the window from `free`
     // (nights x cols, in units): column t < types the units of type t + 1, column
-    // `beds_col` (when >= 0) the beds.
-    static void subtract(db::session& s, const fb_day_walk::options& w, int nights, int types, int beds_col, int cols,
+    // `beds_col` (when >= 0) the beds. False (and `free` untouched) when the installation
+    // keeps no totals: the count then walks the rows.
+    static bool subtract(db::session& s, const fb_day_walk::options& w, int nights, int types, int beds_col, int cols,
                          std::vector<long long>& free);
 
     // The groups to count from rows, in night and guest order.

@@ -6,6 +6,8 @@
 
 #include <random>
 
+#include <sqlite3.h>
+
 #include "engines/f_freebeds.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
@@ -78,6 +80,7 @@ private slots:
     }
     void cleanup() { os::clock::reset(); }
     void totals_match_rows();
+    void rows_when_no_totals();
 };
 
 void test_freebeds_totals::totals_match_rows()
@@ -204,6 +207,41 @@ void test_freebeds_totals::totals_match_rows()
         QVERIFY2(rows == totals, qPrintable(QStringLiteral("step %1\nrows:\n%2totals:\n%3").arg(step).arg(rows, totals)));
         d.revert_all();
     }
+}
+
+void test_freebeds_totals::rows_when_no_totals()
+{
+    // A file without the totals (made by a program that did not keep them) is counted from
+    // its rows, not as if it held no bookings.
+    house_fixture h;
+    h.house();
+    h.room(QStringLiteral("101"), 4, 1);
+    house_fixture::stay st;
+    st.ident = QStringLiteral("R1");
+    st.guest_r = house_fixture::guest_no(5);
+    st.beds = dec("3");
+    st.rt = {{1, dec("1")}};
+    h.days(st, first_night, 2);
+    {
+        sqlite3* db = nullptr;
+        QVERIFY(sqlite3_open_v2(QFile::encodeName(h.root() + QStringLiteral("/DATA_VAR/hqvar.db")).constData(), &db,
+                                SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK);
+        const int rc = sqlite3_exec(db, "DROP TABLE _hq_nights", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        QCOMPARE(rc, SQLITE_OK);
+    }
+    h.open_cursors();
+    f_freebeds fb(h.session(), &h.config());
+    fb.i_org = h.org();
+    fb.i_firm = h.firm();
+    fb.i_arrival = first_night;
+    fb.i_nights = 3;
+    fb.i_guest_r = QString(10, u' ');
+    fb.i_showf_rt = 500;
+    fb.calculate();
+    QCOMPARE(values_text(fb.o_free_array), QStringLiteral("1 1 4"));
+    fb.calcdetail();
+    QCOMPARE(fb.o_rtypefree.at(0, 0).normalized().to_qstring(), QStringLiteral("0"));
 }
 
 QTEST_GUILESS_MAIN(test_freebeds_totals)
