@@ -12,6 +12,7 @@
 #include "engines/fb_unit.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
+#include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -35,6 +36,10 @@ struct clock_now {
 };
 
 bool in_range(int nights) { return nights >= 1 && nights <= 999; }
+
+// Guest numbers are stored right-aligned in 10 characters; a number given trimmed or
+// left-aligned would match no row.
+QString guest_key(const QString& guest_r) { return xbase::padl(guest_r.trimmed(), 10); }
 
 QChar first_char(const QString& s) { return s.isEmpty() ? QChar(u' ') : s.front(); }
 
@@ -226,7 +231,7 @@ void f_freebeds::count(std::optional<list_mode> list)
             free[size_t(k)] = 0;
 
     std::vector<long long> open(size_t(nights), 0);
-    const QString own = xbase::padr(i_guest_r, 10);
+    const QString own = guest_key(i_guest_r);
     const bool req_allot = i_quota == QStringLiteral("0");
     const bool req_extra = first_char(i_reduce_q) == u'N';
     const long long b = fb_day_walk::units(i_beds);
@@ -399,10 +404,15 @@ void f_freebeds::count_types(int types)
     }
     std::vector<long long> open(free.size(), 0);
 
-    const QString own = xbase::padr(i_guest_r, 10);
+    const QString own = guest_key(i_guest_r);
     const bool req_allot = i_quota == QStringLiteral("0");
     const bool req_extra = first_char(i_reduce_q) == u'N';
     std::vector<long long> b(size_t(types), 0);
+    // A request with fewer types than the installation has would count the rest as none.
+    const int configured = framework::g().inst.g_rtex ? 15 : 8;
+    if (int(i_rt.size()) < configured)
+        throw db::error(db::errc::usage, QStringLiteral("f_freebeds"), {},
+                        QStringLiteral("i_rt holds %1 room types, the installation has %2").arg(i_rt.size()).arg(configured));
     for (int t = 0; t < types && t < int(i_rt.size()); ++t)
         b[size_t(t)] = fb_day_walk::units(i_rt[size_t(t)]);
     std::vector<long long> own_a(size_t(types), 0), own_u(size_t(types), 0), own_e(size_t(types), 0);
@@ -491,7 +501,7 @@ void f_freebeds::count_detail(int types)
     const fb_house house = fb_house::read_flags(s_);
     const bool qst = house.quota_st();
     const bool leave_guest = i_quota == QStringLiteral("I");
-    const QString left_out = xbase::padr(i_guest_r, 10);
+    const QString left_out = guest_key(i_guest_r);
     std::vector<long long> free = type_capacity(types, true, house, nights);
     if (free.empty()) {
         o_rtypefree = grid(1, cols);
@@ -602,7 +612,7 @@ void f_freebeds::calcquota()
     for (int k = 0; k < nights; ++k) {
         opt.first = opt.last = i_arrival.add_days(k);
         long long a = 0, g = 0;
-        walk.run_guest(opt, i_guest_r, [&](const fb_day_walk::row& r) {
+        walk.run_guest(opt, guest_key(i_guest_r), [&](const fb_day_walk::row& r) {
             if (r.allotment)
                 a += r.number * unit;
             else if (!r.extra)

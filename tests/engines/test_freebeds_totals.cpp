@@ -12,6 +12,7 @@
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
+#include "platform/db/error.h"
 #include "platform/db/night_totals.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -81,6 +82,7 @@ private slots:
     void cleanup() { os::clock::reset(); }
     void totals_match_rows();
     void rows_when_no_totals();
+    void caller_mistakes();
 };
 
 void test_freebeds_totals::totals_match_rows()
@@ -242,6 +244,39 @@ void test_freebeds_totals::rows_when_no_totals()
     QCOMPARE(values_text(fb.o_free_array), QStringLiteral("1 1 4"));
     fb.calcdetail();
     QCOMPARE(fb.o_rtypefree.at(0, 0).normalized().to_qstring(), QStringLiteral("0"));
+}
+
+void test_freebeds_totals::caller_mistakes()
+{
+    house_fixture h;
+    h.house();
+    h.room(QStringLiteral("101"), 6, 1);
+    house_fixture::stay st;
+    st.ident = QStringLiteral("A1");
+    st.guest_r = house_fixture::guest_no(5);
+    st.quota = QStringLiteral("0");
+    st.beds = dec("4");
+    st.number = 4;
+    h.days(st, first_night, 1);
+    h.open_cursors();
+    f_freebeds fb(h.session(), &h.config());
+    fb.i_org = h.org();
+    fb.i_firm = h.firm();
+    fb.i_arrival = first_night;
+    fb.i_nights = 1;
+    fb.i_showf_rt = 500;
+    fb.i_beds = dec("1");
+    // The holder's number given as typed, left-aligned or stored: the same own allotment.
+    for (const QString& typed : {QStringLiteral("5"), QStringLiteral("5         "), house_fixture::guest_no(5)}) {
+        fb.i_guest_r = typed;
+        fb.calculate();
+        QCOMPARE(values_text(fb.o_free_array) + u'/' + values_text(fb.o_quota_array), QStringLiteral("5/3"));
+        fb.calcquota();
+        QCOMPARE(values_text(fb.o_quota_array), QStringLiteral("3"));
+    }
+    // A request with fewer room types than the installation has is refused, not counted short.
+    fb.i_rt.resize(3);
+    QVERIFY_THROWS_EXCEPTION(db::error, fb.calcrtypeex());
 }
 
 QTEST_GUILESS_MAIN(test_freebeds_totals)
