@@ -10,6 +10,8 @@
 // the rounds' ratios. calcrtypeex 31 and calcdetailex 365 are timed against one range read
 // of the window's day rows.
 //
+// Then the cost of the totals' triggers on raw inserts of 7 and 10,000 day rows.
+//
 // Output, one line per case:  <case>: engine <ms> ms, floor <ms> ms, ratio <r>
 // and for 367 nights:          <case>: engine <ms> ms, walk <ms> ms, speedup <s>
 #include <sqlite3.h>
@@ -408,6 +410,71 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// What the totals' triggers add to a save: the same inserts of day rows (each save its own
+// transaction) into s_reser_d and into a twin table with the same columns and indexes but
+// no triggers, interleaved; the medians of the rounds' ratios. A save through the layer does
+// more around the same writes, so its share of the triggers is smaller.
+void trigger_cost(const QString& file)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        qFatal("cannot open %s", qPrintable(file));
+    auto exec = [&](const std::string& sql) {
+        char* err = nullptr;
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK)
+            qFatal("trigger cost: %s (%s)", err, sql.c_str());
+    };
+    // The twin: the table's and its indexes' own statements under another name.
+    std::vector<std::string> ddl;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE tbl_name = 's_reser_d' AND type IN ('table', 'index') AND sql IS NOT NULL"
+                           " ORDER BY type DESC", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        for (size_t at; (at = sql.find("s_reser_d")) != std::string::npos;)
+            sql.replace(at, 9, "twin_days");
+        ddl.push_back(sql);
+    }
+    sqlite3_finalize(st);
+    for (const std::string& sql : ddl)
+        exec(sql);
+    long long next = 1;
+    auto insert = [&](const char* table, int rows) {
+        const std::string sql = std::string("INSERT INTO ") + table
+                                + " (org, firm, ident, position, regdate, guest_r, quota, reduce_q, beds, number, rt1)"
+                                  " VALUES ('001', '002', ?1, 1, ?2, '      4711', '1', 'Y', 10, 1, 1000)";
+        sqlite3_stmt* ins = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &ins, nullptr);
+        exec("BEGIN IMMEDIATE");
+        for (int i = 0; i < rows; ++i) {
+            const std::string ident = "T" + std::to_string(next);
+            sqlite3_bind_text(ins, 1, ident.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(ins, 2, ymd(2030, 1, 1).jdn() + (next % 700));
+            ++next;
+            if (sqlite3_step(ins) != SQLITE_DONE)
+                qFatal("trigger cost: %s", sqlite3_errmsg(db));
+            sqlite3_reset(ins);
+        }
+        exec("COMMIT");
+        sqlite3_finalize(ins);
+    };
+    for (int rows : {7, 10000}) {
+        std::vector<double> with, without, ratio;
+        for (int round = 0; round < (rows == 7 ? 41 : 7); ++round) {
+            auto t0 = std::chrono::steady_clock::now();
+            insert("s_reser_d", rows);
+            with.push_back(ms_since(t0));
+            t0 = std::chrono::steady_clock::now();
+            insert("twin_days", rows);
+            without.push_back(ms_since(t0));
+            ratio.push_back(with.back() / std::max(without.back(), 0.001));
+        }
+        std::printf("save of %d day rows: with the totals %.2f ms, without %.2f ms, ratio %.2f\n", rows, median(with),
+                    median(without), median(ratio));
+    }
+    sqlite3_close(db);
+}
+
 QString rt_columns()
 {
     QStringList c;
@@ -567,6 +634,10 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("BENCH_FREEBEDS_ONLY"))
         std::printf("goals (calculate within 1.5 of the totals' raw plan, the hotel's 367 nights 5 times the walk's, other"
                     " ratios under 3): %s\n", goals ? "met" : "missed");
+    if (!qEnvironmentVariableIsSet("BENCH_FREEBEDS_ONLY")) {
+        s.close(QStringLiteral("s_reser_d"));
+        trigger_cost(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
+    }
     std::fflush(stdout);
     // BENCH_FREEBEDS_KEEP=<file>: keep a copy of the generated day rows for study.
     if (qEnvironmentVariableIsSet("BENCH_FREEBEDS_KEEP"))
