@@ -12,6 +12,8 @@
 
 namespace db {
 
+class connection;
+
 // What create_or_update did, for the data administration forms and the log.
 struct update_report {
     QStringList created_tables;   // "hqvar.s_reser_d"
@@ -19,6 +21,8 @@ struct update_report {
     QStringList rebuilt_tags;     // "hqvar.s_reser_d.regdate"
     QStringList dropped_tags;
     QStringList seeded_tables;
+    QStringList scripts_run;      // "hqvar.s_reser_d.sql"
+    QStringList rebuilt_totals;   // "hqvar._hq_nights": the per-night totals differed from the rows
     bool changed() const;
 };
 
@@ -60,6 +64,8 @@ public:
     long long seed(const QString& table, const QString& tsv_file, bool append = false);
 
 private:
+    void run_scripts(connection& c, const QString& database, update_report& report) const;
+
     QString root_;
     QString shared_;
     QString set_;
