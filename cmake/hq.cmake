@@ -18,6 +18,9 @@ function(hq_library target)
     list(APPEND headers ${h})
   endforeach()
   add_library(${target} STATIC ${sources} ${headers})
+  # moc looks at the folder again when a header is added or changed; without this an
+  # incremental build can miss the Q_OBJECT of a new header.
+  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${headers})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/pch.h)

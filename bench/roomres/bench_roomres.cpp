@@ -20,6 +20,7 @@
 #include "engines/f_roomres.h"
 #include "engines/reservation_context.h"
 #include "fixtures/house_fixture.h"
+#include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
@@ -157,7 +158,7 @@ int main(int argc, char** argv)
     house_fixture h;
     build(h);
     h.open_cursors();
-    engines::reservation_context ctx(h.session(), nullptr, QStringLiteral("s_reser"));
+    engines::reservation_context ctx(h.session(), &h.config(QStringLiteral("s_reser")), QStringLiteral("s_reser"));
     ctx.open_tables();
     f_hq hq(ctx);
     f_roomres rr(ctx, hq);

@@ -195,6 +195,14 @@ bool f_roomres::book_init()
 
     std::vector<room_line> lines;
     std::map<QString, size_t> at;  // room (padded) -> line
+    // Descriptions are looked up once per code, not once per room.
+    std::map<std::pair<QString, QString>, QString> descriptions;
+    auto descript = [&](const QString& field, const QString& code) {
+        auto it = descriptions.find({field, code});
+        if (it == descriptions.end())
+            it = descriptions.emplace(std::make_pair(field, code), gridchild_descript(field, code)).first;
+        return it->second;
+    };
     auto describe = [&](room_line& l, const std::vector<value>& r) {
         l.building = txt(r[0]);
         l.floor = txt(r[1]);
@@ -205,8 +213,8 @@ bool f_roomres::book_init()
         l.supply = txt(r[7]);
         l.sanitary = txt(r[8]);
         l.descript = txt(r[9]);
-        l.des_rtype = gridchild_descript(QStringLiteral("rtype"), l.rtype);
-        l.des_supply = gridchild_descript(QStringLiteral("supply"), l.supply);
+        l.des_rtype = descript(QStringLiteral("rtype"), l.rtype);
+        l.des_supply = descript(QStringLiteral("supply"), l.supply);
     };
     std::map<QString, std::vector<value>> room_rows;
     s.read_rows(QStringLiteral("SELECT building, floor, corridor, room, bed, sparebed, rtype, supply, sanitary, descript, "
@@ -326,7 +334,7 @@ bool f_roomres::book_init()
                               l.checkio = hq_row::text(c, QStringLiteral("checkio"));
                               l.mix = hq_row::logical(c, QStringLiteral("mix"));
                               l.match1r = hq_row::text(c, QStringLiteral("match1r")).left(57);
-                              l.des_rtypeu = gridchild_descript(QStringLiteral("rtype"), l.rtypeused);
+                              l.des_rtypeu = descript(QStringLiteral("rtype"), l.rtypeused);
                               l.free -= (l.beds + l.bfill).ceiling(0).to_int();
                               if (l.beds > 0 && l.q_other && !l.q_own)
                                   wrongquota = true;

@@ -114,6 +114,13 @@ public:
     void reorderrtype(const QStringList& types);
     void reorderdel();
 
+    // A preferred-room list that begins with "*OPT" becomes the wholly free rooms that hold
+    // `guests` with the fewest fill beds (listed rooms first, else rooms of the house within
+    // the "¬"-separated filters), "¬"-separated; those rooms get `fix` in w_roomres so the
+    // next group's call does not choose them. Other input comes back unchanged.
+    QString opt_rooms(const QString& prefroom, const QString& prefrtype, long long guests, const QString& buildings,
+                      const QString& floors, const QString& corridors);
+
     // --- template lists ---------------------------------------------------------------
     // The items of a one-item-a-line template text (trimmed, empty lines at the end
     // dropped) and of a comma list (blanks removed). Template values are compared as items

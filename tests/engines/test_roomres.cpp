@@ -530,6 +530,46 @@ private slots:
         QCOMPARE(places.size(), size_t(5));  // "", A, AB, B, a
     }
 
+    // The optimised preferred rooms: the fewest fill beds, listed rooms first.
+    void preferred_room_optimisation()
+    {
+        struct c { const char* beds; const char* list; long long guests; const char* want; };
+        const QString N = QStringLiteral("\u00AC");
+        const c cases[] = {
+            {"6,6,4,4,4", "*OPT|R1|R2|R3|R4|R5", 12, "R1~R2"},
+            {"4,4,4,4,4,3,3,3,3,3", "*opt", 21, "R1~R2~R3~R10~R6~R7"},  // room-number order: R10 before R6
+            {"6,4,2", "*OPT", 7, "R1~R3"},
+            {"8,10,8,10", "*OPT", 19, "R2~R4"},
+            {"6,6,4", "*OPT|R3|R1|*STOP|", 8, "R1~R3~*STOP"},
+            {"4,4", "*OPT|R1|R2", 8, "*OPT|R1|R2"},            // the listed beds fit exactly
+            {"4,4,4", "*OPT|R1|*STOP", 6, "*OPT|R1|*STOP"},       // fewer listed beds, no widening
+            {"4,4", "R1|R2", 3, "R1|R2"},                         // no marker
+            {"4,4", "", 3, ""},
+        };
+        for (const c& k : cases) {
+            desk d;
+            const QStringList beds = QString::fromLatin1(k.beds).split(u',');
+            for (int i = 0; i < beds.size(); ++i)
+                d.h.room(QStringLiteral("R%1").arg(i + 1), beds[i].toInt(), 1);
+            d.stay(1, int(k.guests));
+            d.open();
+            const QString list = QString::fromLatin1(k.list).replace(u'|', QStringLiteral("\r\n"));
+            QString got = d.rr->opt_rooms(list, {}, k.guests, {}, {}, {});
+            QCOMPARE(got.replace(N, QStringLiteral("~")).replace(QStringLiteral("\r\n"), QStringLiteral("|")),
+                     QString::fromLatin1(k.want));
+        }
+        // two groups one after the other never share a room
+        desk d;
+        for (int i = 1; i <= 4; ++i)
+            d.h.room(QStringLiteral("R%1").arg(i), 2, 1);
+        d.stay(1, 4);
+        d.open();
+        const QString a = d.rr->opt_rooms(QStringLiteral("*OPT"), {}, 2, {}, {}, {});
+        const QString b = d.rr->opt_rooms(QStringLiteral("*OPT"), {}, 2, {}, {}, {});
+        QCOMPARE(a, QStringLiteral("R1"));
+        QCOMPARE(b, QStringLiteral("R2"));
+    }
+
     // Template lists are lists of values: a value matches one whole item, nothing else.
     void template_lists()
     {

@@ -42,7 +42,8 @@ struct table_in_store {
           qualified(s.qualified(database, table))
     {
         st.open_database(database);
-        st.create_table(database, layout);
+        if (!st.has_table(database, table))
+            st.create_table(database, layout);
     }
 
     // `fields` by name; the others blank.
@@ -95,6 +96,7 @@ class test_db_store : public QObject {
     Q_OBJECT
 
     std::unique_ptr<store_test::place> place_;
+    // A store of a fresh place; more stores of the same place come from place_->open().
     std::unique_ptr<store> open()
     {
         QFETCH_GLOBAL(QString, kind);
@@ -174,6 +176,21 @@ private slots:
         QCOMPARE(fix.count() + var.count() + shared.count(), 3);
     }
 
+    // The data stamp moves when another connection commits and stays while nobody writes.
+    void data_stamp_sees_commits()
+    {
+        auto st = open();
+        table_in_store t(*st, QStringLiteral("t_day"));
+        auto writer = place_->open();
+        table_in_store w(*writer, QStringLiteral("t_day"));
+        const unsigned long long before = st->data_stamp();
+        QCOMPARE(st->data_stamp(), before);
+        w.insert(1, {{"ident", "A"}});
+        const unsigned long long after = st->data_stamp();
+        QVERIFY(after != before);
+        QCOMPARE(st->data_stamp(), after);
+    }
+
     // A workstation whose connection drops in the middle of a save across the three
     // schemas leaves nothing of it on the server, and hears of it as a failure.
     void dropped_connection_mid_save()
@@ -225,8 +242,9 @@ private slots:
         holder.waitForFinished();
         QVERIFY(st->lock_record(var, day, 7, 10000));
         st->unlock_record(var, day, 7);
-        auto other = open();
+        auto other = place_->open();
         QVERIFY(other->lock_record(var, day, 7, 0));
+        QVERIFY(!st->lock_record(var, day, 7, 0));
     }
 
     // The installation's choice of store; a password in the shared file, or a passfile

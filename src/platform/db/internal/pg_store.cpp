@@ -194,6 +194,14 @@ bool pg_store::has_table(const QString& database, const QString& table)
            > 0;
 }
 
+// The server's snapshot: the next transaction number and those still running, so it
+// moves when a writer starts and again when it ends (committed or not).
+unsigned long long pg_store::data_stamp()
+{
+    const QByteArray s = rows("SELECT CAST(pg_current_snapshot() AS text)", {}).at(0, 0).t;
+    return stamp_hash(s.constData(), size_t(s.size()));
+}
+
 // A record's lock is a session advisory lock of this connection, keyed as the SQLite
 // store keys its lock bytes (with the database in the name: the three schemas share one
 // server database), the gate key beside it; the server drops both with the connection.

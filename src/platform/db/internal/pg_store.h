@@ -29,6 +29,7 @@ public:
     void exec(const std::string& sql, const QString& table = {}) override;
     long long run(const std::string& sql, const std::vector<sql_value>& params, const QString& table = {}) override;
     result rows(const std::string& sql, const std::vector<sql_value>& params, const QString& table = {}) override;
+    unsigned long long data_stamp() override;
     bool lock_record(const QString& database, const QString& table, long long recno, int timeout_ms,
                      const std::function<bool(int)>& between = {}) override;
     void unlock_record(const QString& database, const QString& table, long long recno) override;

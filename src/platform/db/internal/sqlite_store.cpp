@@ -79,6 +79,18 @@ store::result sqlite_store::rows(const std::string& sql, const std::vector<sql_v
     return r;
 }
 
+// Own commits count in the connection's changes, others' in each file's data version.
+unsigned long long sqlite_store::data_stamp()
+{
+    long long v = sqlite3_total_changes64(conn_->handle());
+    unsigned long long h = stamp_hash(&v, sizeof v);
+    for (const QString& d : attached_) {
+        v = rows("PRAGMA " + connection::quote(d) + ".data_version", {}).at(0, 0).i;
+        h = stamp_hash(&v, sizeof v, h);
+    }
+    return h;
+}
+
 bool sqlite_store::lock_record(const QString& database, const QString& table, long long recno, int timeout_ms,
                                const std::function<bool(int)>& between)
 {

@@ -10,6 +10,16 @@ std::string store::qualified(const QString& database, const QString& table) cons
     return connection::quote(database) + "." + connection::quote(table);
 }
 
+unsigned long long store::stamp_hash(const void* data, size_t size, unsigned long long h)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
 void store::create_table(const QString& database, const table_layout& layout)
 {
     const std::string table = qualified(database, layout.def().name());

@@ -50,6 +50,10 @@ public:
     };
     virtual result rows(const std::string& sql, const std::vector<sql_value>& params, const QString& table = {}) = 0;
 
+    // Changes whenever anyone may have committed since the last call (for window refresh);
+    // stays the same while nobody writes. Extra changes only cost a refresh.
+    virtual unsigned long long data_stamp() = 0;
+
     // Record locks shared by every workstation of the installation, held until unlocked or
     // until the store is gone (its process ended or died, its connection dropped):
     // granted at once or after waiting in turn up to `timeout_ms`, `between(waited_ms)`
@@ -62,6 +66,9 @@ public:
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
+
+    // FNV-1a over the bytes of `data`, continued from `h`.
+    static unsigned long long stamp_hash(const void* data, size_t size, unsigned long long h = 1469598103934665603ull);
 
     // Creates the table and the indexes of its tags in `database`.
     void create_table(const QString& database, const table_layout& layout);
