@@ -43,3 +43,11 @@ function(hq_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# hq_needs_pg(<test>): the test also runs against the PostgreSQL server that the test run
+# starts itself (fixture pg_server, tests/CMakeLists.txt); HQ_PG_SERVER names the file
+# holding the server's socket folder.
+function(hq_needs_pg name)
+  set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED pg_server)
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "HQ_PG_SERVER=${HQ_PG_STATE}")
+endfunction()

@@ -216,6 +216,12 @@ bool desk_program::update_if_due()
         framework::read_general_settings(*session_);
         return framework::g().inst.g_version;
     };
+    uo.second_set = [this]() -> std::unique_ptr<update_programs> {
+        if (!db::installation::has_second_set(root_))
+            return nullptr;
+        auto back = std::make_shared<db::installation>(root_, inst_->schema_ptr(), QString(), QStringLiteral("BACK"));
+        return std::make_unique<installed_update_programs>(back, folder_);
+    };
     const update_result r = version_update::run(framework::g().inst.g_version, programs, uo);
     switch (r.outcome) {
     case update_outcome::none:
