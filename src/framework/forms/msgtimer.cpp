@@ -39,12 +39,18 @@ db::cursor* msgtimer::own_row()
     return c.seek(xbase::padr(framework::g().user.g_user, 10), db::seek_mode::exact) ? &c : nullptr;
 }
 
+bool msgtimer::applies()
+{
+    const framework::globals& g = framework::g();
+    return g.inst.g_msgtimer > 0 && g.user.g_seclevel <= QLatin1String("29");
+}
+
 void msgtimer::begin()
 {
-    const long long ms = framework::g().inst.g_msgtimer;
-    if (ms > 0)
-        start(int(std::min<long long>(ms, 0x7fffffff)));
+    if (!applies())
+        return;
     Timer();
+    start(int(std::min<long long>(framework::g().inst.g_msgtimer, 0x7fffffff)));
 }
 
 bool msgtimer::reorganising() const

@@ -32,7 +32,11 @@ public:
     QPointer<QAbstractButton> message_button;   // menu138 of the main toolbar
     QIcon alert_icon;                           // the picture named in the button's Tag
 
-    // Starts ticking every g_msgtimer milliseconds (0: off) and runs one tick at once.
+    // Whether the signed-on user gets a heartbeat: g_msgtimer above 0 and a security level
+    // of "29" or lower (compared as text).
+    static bool applies();
+    // When it applies: one tick at once, then one every g_msgtimer milliseconds.
+    // Otherwise nothing runs, so the user never shows as present.
     void begin();
     void Timer();
     void logout();

@@ -354,6 +354,39 @@ private slots:
         QVERIFY(stamp().empty());
     }
 
+    // Only users of level "29" or lower get a heartbeat, and only with an interval set.
+    void message_timer_start_data()
+    {
+        QTest::addColumn<long long>("interval");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("front desk") << 60000LL << "20" << true;
+        QTest::newRow("level 29") << 60000LL << "29" << true;
+        QTest::newRow("level 30") << 60000LL << "30" << false;
+        QTest::newRow("switched off") << 0LL << "10" << false;
+        QTest::newRow("negative setting") << -5LL << "10" << false;
+    }
+    void message_timer_start()
+    {
+        QFETCH(long long, interval);
+        QFETCH(QString, level);
+        QFETCH(bool, runs);
+        mail_installation fx;
+        fx.row("s_msg", {{"usercode", "anna"}});
+        framework::g().user.g_user = QStringLiteral("anna      ");
+        framework::g().user.g_seclevel = level;
+        framework::g().inst.g_msgtimer = interval;
+        os::fixed_clock at(QDateTime(QDate(2026, 5, 1), QTime(9, 30)));
+        msgtimer t;
+        t.begin();
+        QCOMPARE(t.isActive(), runs);
+        if (runs)
+            QCOMPARE(t.interval(), int(interval));
+        db::cursor& box = fx.s->at("fx_s_msg");
+        box.refresh_row();
+        QCOMPARE(box.get(box.field_index("lastcheck")).as_datetime().empty(), !runs);
+    }
+
     void error_list_in_unattended_run_goes_to_the_log()
     {
         fixture::forms_installation fx;
