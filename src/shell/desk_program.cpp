@@ -1,6 +1,7 @@
 #include "shell/desk_program.h"
 #include "shell/m_entrance.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 
 #include "framework/error_handler.h"
 #include "framework/forms/modal_state.h"
+#include "framework/forms/msgtimer.h"
 #include "framework/forms/nelvform.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
@@ -333,11 +335,24 @@ void desk_program::after_sign_on()
     if (g.user.g_seclevel.startsWith(u'2'))
         form_registry::open(QStringLiteral("m_tripadv"), *window_);
     form_registry::run_start(*window_);
+    // The user-message heartbeat, for the users it applies to.
+    if (msgtimer::applies() && !msgtimer1_) {
+        msgtimer1_ = std::make_unique<msgtimer>();
+        msgtimer1_->setObjectName(QStringLiteral("msgtimer1"));
+        msgtimer1_->message_button = window_->findChild<QAbstractButton*>(QStringLiteral("menu138"));
+        msgtimer1_->open_messages = [this] { form_registry::open(QStringLiteral("s_msg"), *window_); };
+        msgtimer1_->begin();
+    }
     info_filled_ = window_->fill_info(folder_);
 }
 
 void desk_program::after_sign_off()
 {
+    // Signed off: absent in the mailbox, and no heartbeat until the next sign-on.
+    if (msgtimer1_) {
+        msgtimer1_->logout();
+        msgtimer1_.reset();
+    }
     if (window_->menu())
         window_->menu()->clear();
     window_->set_menu(nullptr);
@@ -364,6 +379,10 @@ void desk_program::on_signoff()
 
 void desk_program::shutdwn()
 {
+    if (msgtimer1_) {
+        msgtimer1_->logout();
+        msgtimer1_.reset();
+    }
     if (window_) {
         window_->setUpdatesEnabled(false);
         window_->set_closable(false);
