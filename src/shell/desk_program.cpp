@@ -1,5 +1,7 @@
 #include "shell/desk_program.h"
 
+#include "framework/general_settings.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -219,14 +221,7 @@ bool desk_program::update_if_due()
 
 bool desk_program::watchdog()
 {
-    QString phrase;
-    {
-        db::cursor& c = session_->open(QStringLiteral("c_genera"), QStringLiteral("watchdog_c_genera"));
-        c.set_order(QStringLiteral("lkey"));
-        if (c.seek(QStringLiteral("backupkey"), db::seek_mode::prefix))
-            phrase = xbase::alltrim(c.get_text(c.field_index(QStringLiteral("code"))));
-        session_->close(QStringLiteral("watchdog_c_genera"));
-    }
+    const QString phrase = framework::general_settings::text(*session_, QStringLiteral("backupkey"));
     const watchdog_result r = backup_watchdog::check(folder_, phrase, os::clock::now());
     if (r.outcome == watchdog_outcome::none)
         return true;
