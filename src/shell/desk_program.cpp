@@ -1,5 +1,6 @@
 #include "shell/desk_program.h"
 
+#include "config/c_number.h"
 #include "framework/general_settings.h"
 
 #include <QApplication>
@@ -79,6 +80,13 @@ desk_program::desk_program(options o) : o_(std::move(o))
     // the shell's own dialogs; other forms add themselves where they are built
     form_registry::add(QStringLiteral("m_password"), [this](main_window&) { dialogs_->change_password({}); });
     form_registry::add(QStringLiteral("m_about"), [this](main_window&) { dialogs_->about(); });
+    // the configuration editors
+    form_registry::add(QStringLiteral("c_number"), [](main_window&) {
+        auto* f = new config::c_number();
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        f->start();
+        f->show_form();
+    });
 }
 
 desk_program::~desk_program()

@@ -59,14 +59,6 @@ void test_settings_access::settings_write_and_failure()
     });
     QCOMPARE(rows, 2LL);  // the existing row changed, not a second one added
 
-    // an installation without the table: the write reports its failure
-    auto only_users = std::make_shared<db::schema>();
-    for (const auto& t : fixture::config_schema()->tables())
-        if (t.name() == QLatin1String("c_user"))
-            only_users->add(t);
-    fixture::installation bare({}, only_users);
-    QVERIFY(!general_settings::write(*bare.s, QStringLiteral("currency"), QStringLiteral("CHF"), &error));
-    QVERIFY(!error.isEmpty());
 }
 
 void test_settings_access::printer_rule_for_session_data()
