@@ -54,7 +54,7 @@ fuzz: deps
 	  -DCMAKE_CXX_COMPILER=clang++ -DHQ_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@scripts/fuzz-seeds $(FUZZ_BUILD)/seeds
-	@for t in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
+	@for t in $(FUZZ_BUILD)/targets/fuzz_*; do \
 	  name=$$(basename $$t); mkdir -p $(FUZZ_BUILD)/corpus/$$name $(FUZZ_BUILD)/crashes; \
 	  echo "== $$name for $(FUZZ_SECONDS) s"; \
 	  $$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -max_len=4096 \

@@ -18,6 +18,9 @@ function(hq_library target)
     list(APPEND headers ${h})
   endforeach()
   add_library(${target} STATIC ${sources} ${headers})
+  # moc looks at the folder again when a header is added or changed; without this an
+  # incremental build can miss the Q_OBJECT of a new header.
+  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${headers})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/pch.h)
@@ -42,4 +45,12 @@ function(hq_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# hq_needs_pg(<test>): the test also runs against the PostgreSQL server that the test run
+# starts itself (fixture pg_server, tests/CMakeLists.txt); HQ_PG_SERVER names the file
+# holding the server's socket folder.
+function(hq_needs_pg name)
+  set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED pg_server)
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "HQ_PG_SERVER=${HQ_PG_STATE}")
 endfunction()

@@ -29,6 +29,7 @@
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
+#include "bench_compare.h"
 
 using namespace db;
 using xbase::date;
@@ -47,42 +48,9 @@ constexpr int nights = 400;
 constexpr int grid_places = 100;
 constexpr int page_rows = 40;
 
-double ms_of(const std::function<void()>& f)
-{
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    auto t1 = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(t1 - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// `rounds` rounds of the layer and the floor in turn; prints the medians of their times and
-// of the per-round ratios.
-void compare(const char* name, const std::function<void()>& layer, const std::function<void()>& raw, int rounds = 9)
-{
-    std::vector<double> l, r, q;
-    for (int i = 0; i < rounds; ++i) {
-        double a, b;
-        if (i % 2) {
-            b = ms_of(raw);
-            a = ms_of(layer);
-        } else {
-            a = ms_of(layer);
-            b = ms_of(raw);
-        }
-        l.push_back(a);
-        r.push_back(b);
-        q.push_back(a / b);
-    }
-    std::printf("%s: layer %.2f ms, raw %.2f ms, ratio %.2f\n", name, median(l), median(r), median(q));
-    std::fflush(stdout);
-}
+using bench_db::compare;
+using bench_db::median;
+using bench_db::ms_of;
 
 const date first_night = date::from_ymd(2024, 1, 1);
 

@@ -1,13 +1,19 @@
-// bench_freebeds: the availability counts against the least work any count must do.
+// bench_freebeds: the availability counts against the best raw plans for the same answer.
 //
 // Builds a hostel of 150 beds in 8 room types and a hotel of 400 rooms in 15 types with
 // about 500,000 day rows over three years (bookings, allotment placeholder rows with
-// release rules, closing periods), then times, as the median of repeated calls,
-// calculate for 1, 31 and 367 nights, calcrtypeex for 31 and calcdetailex for 365
-// nights. The floor of each case is one range read of the window's day rows through the
-// sqlite3 C API on the same file, reading the fields that count reads.
+// release rules, closing periods). calculate for 1, 31 and 367 nights runs interleaved,
+// round by round, with two raw plans of its answer through the sqlite3 C API on the same
+// file (typed column reads, prepared once, no mutex), both checked equal to the engine's
+// figures first: the per-night totals with the holders' allotment rows (the floor), and
+// the walk over the window's day rows. The figures are medians, the ratios the medians of
+// the rounds' ratios. calcrtypeex 31 and calcdetailex 365 are timed against one range read
+// of the window's day rows.
+//
+// Then the cost of the totals' triggers on raw inserts of 7 and 10,000 day rows.
 //
 // Output, one line per case:  <case>: engine <ms> ms, floor <ms> ms, ratio <r>
+// and for 367 nights:          <case>: engine <ms> ms, walk <ms> ms, speedup <s>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -45,6 +51,8 @@ double ms_since(std::chrono::steady_clock::time_point t0)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
+
+long long engines_units(const decimal& d) { return static_cast<long long>(d.rescale(3).mantissa()); }
 
 double median_ms(int runs, const std::function<void()>& f)
 {
@@ -263,6 +271,210 @@ private:
     bool planned_ = false;
 };
 
+// The raw plans of calculate's answer (free beds, or rooms, per night) with typed column
+// reads on one connection without the per-call mutex: (1) from the per-night totals and the
+// holders' allotment rows, (2) from a walk over the window's day rows. Both give the nights'
+// figures in thousandths, compared with the engine's.
+class raw_counts {
+public:
+    explicit raw_counts(const QString& file)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            qFatal("cannot open %s", qPrintable(file));
+        rooms_ = prepare("SELECT dfrom, dto, COUNT(*), SUM(bed) FROM s_room WHERE _del = 0 AND org = ?1 AND firm = ?2 GROUP BY rt, dfrom, dto");
+        closed_ = prepare("SELECT dfrom, dto FROM s_closed WHERE _del = 0 AND org = ?1 AND firm = ?2");
+        totals_ = prepare("SELECT regdate, bg + be FROM _hq_nights WHERE org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4");
+        holders_ = prepare(
+            "SELECT a.regdate, a.q, SUM(b.beds) FROM (SELECT regdate, guest_r, SUM(beds) AS q FROM s_reser_d INDEXED BY s_reser_d__allot"
+            " WHERE quota = '0' AND _del = 0 AND org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4 AND NOT ((qdays <> 0 OR qhours <> 0)"
+            " AND (regdate - qdays < ?5 OR (regdate - qdays = ?5 AND qhours <= ?6))) GROUP BY regdate, guest_r) a LEFT JOIN s_reser_d b"
+            " ON b._del = 0 AND b.org = ?1 AND b.firm = ?2 AND b.regdate = a.regdate AND b.guest_r = a.guest_r AND b.quota <> '0'"
+            " AND b.reduce_q <> 'N' GROUP BY a.regdate, a.guest_r");
+        walk_ = prepare("SELECT regdate, guest_r, quota, reduce_q, qdays, qhours, beds FROM s_reser_d WHERE _del = 0 AND org = ?1"
+                        " AND firm = ?2 AND regdate BETWEEN ?3 AND ?4 ORDER BY _del, org, firm, regdate, guest_r, quota, ident, position");
+    }
+    ~raw_counts()
+    {
+        for (sqlite3_stmt* st : {rooms_, closed_, totals_, holders_, walk_})
+            sqlite3_finalize(st);
+        sqlite3_close(db_);
+    }
+
+    std::vector<long long> from_totals(const QString& firm, bool rooms, const date& first, int nights, const date& today, int hour)
+    {
+        std::vector<long long> free = capacity(firm, rooms, first, nights);
+        bind(totals_, firm, first, nights);
+        while (sqlite3_step(totals_) == SQLITE_ROW)
+            free[size_t(sqlite3_column_int64(totals_, 0) - first.jdn())] -= sqlite3_column_int64(totals_, 1) * 100;
+        sqlite3_reset(totals_);
+        bind(holders_, firm, first, nights);
+        sqlite3_bind_int64(holders_, 5, today.jdn());
+        sqlite3_bind_int(holders_, 6, hour);
+        while (sqlite3_step(holders_) == SQLITE_ROW)
+            free[size_t(sqlite3_column_int64(holders_, 0) - first.jdn())] -=
+                std::max<long long>(0, sqlite3_column_int64(holders_, 1) - sqlite3_column_int64(holders_, 2)) * 100;
+        sqlite3_reset(holders_);
+        return free;
+    }
+
+    std::vector<long long> from_walk(const QString& firm, bool rooms, const date& first, int nights, const date& today, int hour)
+    {
+        std::vector<long long> free = capacity(firm, rooms, first, nights);
+        bind(walk_, firm, first, nights);
+        long long night = -1, q = 0, g = 0, n = 0;
+        std::string guest;
+        auto close = [&] {
+            if (night >= 0)
+                free[size_t(night - first.jdn())] -= (n + std::max(q, g)) * 100;
+            q = g = n = 0;
+        };
+        while (sqlite3_step(walk_) == SQLITE_ROW) {
+            const long long d = sqlite3_column_int64(walk_, 0);
+            const char* gr = reinterpret_cast<const char*>(sqlite3_column_text(walk_, 1));
+            if (d != night || guest != gr) {
+                close();
+                night = d;
+                guest = gr;
+            }
+            const long long beds = sqlite3_column_int64(walk_, 6);
+            if (sqlite3_column_text(walk_, 2)[0] == '0') {
+                const long long qd = sqlite3_column_int64(walk_, 4), qh = sqlite3_column_int64(walk_, 5);
+                const long long release = d - qd;
+                if ((qd != 0 || qh != 0) && (release < today.jdn() || (release == today.jdn() && qh <= hour)))
+                    continue;
+                q += beds;
+            } else if (sqlite3_column_text(walk_, 3)[0] == 'N') {
+                n += beds;
+            } else {
+                g += beds;
+            }
+        }
+        close();
+        sqlite3_reset(walk_);
+        return free;
+    }
+
+private:
+    sqlite3_stmt* prepare(const char* sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+            qFatal("raw plan: %s", sqlite3_errmsg(db_));
+        return st;
+    }
+    void bind(sqlite3_stmt* st, const QString& firm, const date& first, int nights)
+    {
+        sqlite3_bind_text(st, 1, "001", 3, SQLITE_STATIC);
+        const QByteArray f = firm.toUtf8();
+        sqlite3_bind_text(st, 2, f.constData(), int(f.size()), SQLITE_TRANSIENT);
+        if (sqlite3_bind_parameter_count(st) >= 4) {
+            sqlite3_bind_int64(st, 3, first.jdn());
+            sqlite3_bind_int64(st, 4, first.jdn() + nights - 1);
+        }
+    }
+    // Rooms (or beds) valid on each night, none on a closed night; in thousandths.
+    std::vector<long long> capacity(const QString& firm, bool rooms, const date& first, int nights)
+    {
+        std::vector<long long> cap(size_t(nights), 0);
+        bind(rooms_, firm, first, nights);
+        while (sqlite3_step(rooms_) == SQLITE_ROW) {
+            const long long from = sqlite3_column_int64(rooms_, 0), to = sqlite3_column_int64(rooms_, 1);
+            const long long add = (rooms ? sqlite3_column_int64(rooms_, 2) : sqlite3_column_int64(rooms_, 3)) * 1000;
+            for (int k = 0; k < nights; ++k) {
+                const long long d = first.jdn() + k;
+                if ((from == 0 || from <= d) && (to == 0 || d <= to))
+                    cap[size_t(k)] += add;
+            }
+        }
+        sqlite3_reset(rooms_);
+        bind(closed_, firm, first, nights);
+        while (sqlite3_step(closed_) == SQLITE_ROW) {
+            const long long from = sqlite3_column_int64(closed_, 0), to = sqlite3_column_int64(closed_, 1);
+            for (int k = 0; k < nights; ++k) {
+                const long long d = first.jdn() + k;
+                if (from <= d && (to == 0 || d <= to))
+                    cap[size_t(k)] = 0;
+            }
+        }
+        sqlite3_reset(closed_);
+        return cap;
+    }
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt *rooms_ = nullptr, *closed_ = nullptr, *totals_ = nullptr, *holders_ = nullptr, *walk_ = nullptr;
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// What the totals' triggers add to a save: the same inserts of day rows (each save its own
+// transaction) into s_reser_d and into a twin table with the same columns and indexes but
+// no triggers, interleaved; the medians of the rounds' ratios. A save through the layer does
+// more around the same writes, so its share of the triggers is smaller.
+void trigger_cost(const QString& file)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        qFatal("cannot open %s", qPrintable(file));
+    auto exec = [&](const std::string& sql) {
+        char* err = nullptr;
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK)
+            qFatal("trigger cost: %s (%s)", err, sql.c_str());
+    };
+    // The twin: the table's and its indexes' own statements under another name.
+    std::vector<std::string> ddl;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE tbl_name = 's_reser_d' AND type IN ('table', 'index') AND sql IS NOT NULL"
+                           " ORDER BY type DESC", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        for (size_t at; (at = sql.find("s_reser_d")) != std::string::npos;)
+            sql.replace(at, 9, "twin_days");
+        ddl.push_back(sql);
+    }
+    sqlite3_finalize(st);
+    for (const std::string& sql : ddl)
+        exec(sql);
+    long long next = 1;
+    auto insert = [&](const char* table, int rows) {
+        const std::string sql = std::string("INSERT INTO ") + table
+                                + " (org, firm, ident, position, regdate, guest_r, quota, reduce_q, beds, number, rt1)"
+                                  " VALUES ('001', '002', ?1, 1, ?2, '      4711', '1', 'Y', 10, 1, 1000)";
+        sqlite3_stmt* ins = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &ins, nullptr);
+        exec("BEGIN IMMEDIATE");
+        for (int i = 0; i < rows; ++i) {
+            const std::string ident = "T" + std::to_string(next);
+            sqlite3_bind_text(ins, 1, ident.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(ins, 2, ymd(2030, 1, 1).jdn() + (next % 700));
+            ++next;
+            if (sqlite3_step(ins) != SQLITE_DONE)
+                qFatal("trigger cost: %s", sqlite3_errmsg(db));
+            sqlite3_reset(ins);
+        }
+        exec("COMMIT");
+        sqlite3_finalize(ins);
+    };
+    for (int rows : {7, 10000}) {
+        std::vector<double> with, without, ratio;
+        for (int round = 0; round < (rows == 7 ? 41 : 7); ++round) {
+            auto t0 = std::chrono::steady_clock::now();
+            insert("s_reser_d", rows);
+            with.push_back(ms_since(t0));
+            t0 = std::chrono::steady_clock::now();
+            insert("twin_days", rows);
+            without.push_back(ms_since(t0));
+            ratio.push_back(with.back() / std::max(without.back(), 0.001));
+        }
+        std::printf("save of %d day rows: with the totals %.2f ms, without %.2f ms, ratio %.2f\n", rows, median(with),
+                    median(without), median(ratio));
+    }
+    sqlite3_close(db);
+}
+
 QString rt_columns()
 {
     QStringList c;
@@ -300,6 +512,7 @@ int main(int argc, char** argv)
     db::session& s = h.session();
     f_freebeds fb(s, &h.config(QStringLiteral("a_year")));
     floor_reader floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
+    raw_counts raw(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
     const QString count_fields = QStringLiteral("regdate, guest_r, quota, reduce_q, qdays, qhours, beds");
     const QString type_fields = QStringLiteral("regdate, guest_r, quota, reduce_q, qdays, qhours, ") + rt_columns();
     const QString detail_fields = type_fields + QStringLiteral(", beds");
@@ -318,7 +531,6 @@ int main(int argc, char** argv)
         {"calcdetailex 365", 365, &f_freebeds::calcdetailex, &detail_fields},
     };
     bool goals = true;
-    long long window_rows = 0;
     for (const char* firm : {"001", "002"}) {
         const QString house = QString::fromLatin1(firm);
         const char* label = house == u"001" ? "hostel" : "hotel";
@@ -346,6 +558,45 @@ int main(int argc, char** argv)
                 for (int i = 0; i < calls; ++i)
                     (fb.*c.method)();
                 std::printf("%s %s: %d calls in %.1f ms\n", label, c.name, calls, ms_since(t0));
+                continue;
+            }
+            if (c.method == &f_freebeds::calculate) {
+                // Engine and both raw plans interleaved, round by round; the figures are the
+                // medians, the ratios the medians of the rounds' ratios.
+                const bool rooms = house == u"002";
+                const date today = xbase::date::from_qdate(os::clock::now().date());
+                const int hour = os::clock::now().time().hour();
+                fb.calculate();
+                std::vector<long long> mine;
+                for (const auto& v : fb.o_free_array)
+                    mine.push_back(engines_units(f_freebeds::figure(v)));
+                if (raw.from_totals(house, rooms, window, c.nights, today, hour) != mine
+                    || raw.from_walk(house, rooms, window, c.nights, today, hour) != mine) {
+                    std::printf("%s %s: the raw plans' answer differs from the engine's\n", label, c.name);
+                    goals = false;
+                }
+                std::vector<double> te, tt, tw, rt, rw;
+                long long sink = 0;
+                for (int round = 0; round < floor_reader::runs(c.nights); ++round) {
+                    auto t0 = std::chrono::steady_clock::now();
+                    fb.calculate();
+                    te.push_back(ms_since(t0));
+                    t0 = std::chrono::steady_clock::now();
+                    sink += raw.from_totals(house, rooms, window, c.nights, today, hour)[0];
+                    tt.push_back(ms_since(t0));
+                    t0 = std::chrono::steady_clock::now();
+                    sink += raw.from_walk(house, rooms, window, c.nights, today, hour)[0];
+                    tw.push_back(ms_since(t0));
+                    rt.push_back(te.back() / std::max(tt.back(), 0.001));
+                    rw.push_back(tw.back() / std::max(te.back(), 0.001));
+                }
+                std::printf("%s %s: engine %.2f ms, floor %.2f ms, ratio %.2f\n", label, c.name, median(te), median(tt), median(rt));
+                if (c.nights == 367)
+                    std::printf("%s %s: engine %.2f ms, walk %.2f ms, speedup %.2f\n", label, c.name, median(te), median(tw), median(rw));
+                if (median(rt) > 1.5 || (c.nights == 367 && rooms && median(rw) < 5))
+                    goals = false;
+                if (sink == 42)
+                    std::printf("-\n");
                 continue;
             }
             const double engine = median_ms(floor_reader::runs(c.nights), [&] { (fb.*c.method)(); });
@@ -376,15 +627,17 @@ int main(int argc, char** argv)
             const double least = floor.run(h.org(), house, window, c.nights, *c.fields, rows);
             const double ratio = engine / std::max(least, 0.001);
             std::printf("%s %s: engine %.2f ms, floor %.2f ms, ratio %.2f\n", label, c.name, engine, least, ratio);
-            if (c.nights == 367)
-                window_rows += rows;
             if (ratio >= 3 || (c.nights == 367 && engine >= 50))
                 goals = false;
         }
     }
-    std::printf("day rows in the 367-night windows: %lld\n", window_rows);
     if (!qEnvironmentVariableIsSet("BENCH_FREEBEDS_ONLY"))
-        std::printf("goals (367 nights under 50 ms, every ratio under 3): %s\n", goals ? "met" : "missed");
+        std::printf("goals (calculate within 1.5 of the totals' raw plan, the hotel's 367 nights 5 times the walk's, other"
+                    " ratios under 3): %s\n", goals ? "met" : "missed");
+    if (!qEnvironmentVariableIsSet("BENCH_FREEBEDS_ONLY")) {
+        s.close(QStringLiteral("s_reser_d"));
+        trigger_cost(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
+    }
     std::fflush(stdout);
     // BENCH_FREEBEDS_KEEP=<file>: keep a copy of the generated day rows for study.
     if (qEnvironmentVariableIsSet("BENCH_FREEBEDS_KEEP"))

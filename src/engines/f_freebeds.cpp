@@ -1,15 +1,18 @@
 #include "engines/f_freebeds.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engines/fb_blocks.h"
 #include "engines/fb_config.h"
 #include "engines/fb_day_walk.h"
 #include "engines/fb_guest_list.h"
 #include "engines/fb_house.h"
+#include "engines/fb_totals.h"
 #include "engines/fb_unit.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
+#include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -33,6 +36,10 @@ struct clock_now {
 };
 
 bool in_range(int nights) { return nights >= 1 && nights <= 999; }
+
+// Guest numbers are stored right-aligned in 10 characters; a number given trimmed or
+// left-aligned would match no row.
+QString guest_key(const QString& guest_r) { return xbase::padl(guest_r.trimmed(), 10); }
 
 QChar first_char(const QString& s) { return s.isEmpty() ? QChar(u' ') : s.front(); }
 
@@ -99,15 +106,17 @@ struct group {
     }
 };
 
-// One walk over the window's day rows, split into guest groups (one guest number on one
-// night): `close` ends the open group, `finish` ends night k, `add` counts a row into the
-// open group.
-template <class Close, class Finish, class Add>
-void walk_groups(fb_day_walk& walk, const fb_day_walk::options& opt, group& cur, int nights,
-                 Close&& close, Finish&& finish, Add&& add)
+using row_fn = std::function<void(const fb_day_walk::row&)>;
+
+// Rows in the regdate order, split into guest groups (one guest number on one night):
+// `close` ends the open group, `finish` ends night k, `add` counts a row into the open
+// group. `run` hands over the rows: the walk over the window, or the groups the totals
+// cannot net.
+template <class Run, class Close, class Finish, class Add>
+void walk_groups(Run&& run, group& cur, int nights, Close&& close, Finish&& finish, Add&& add)
 {
     int done = 0;
-    walk.run(opt, [&](const fb_day_walk::row& r) {
+    run([&](const fb_day_walk::row& r) {
         if (cur.open && (cur.night != r.night || cur.guest != r.guest_r))
             close();
         while (done < r.night)
@@ -119,6 +128,29 @@ void walk_groups(fb_day_walk& walk, const fb_day_walk::options& opt, group& cur,
     close();
     while (done < nights)
         finish(done++);
+}
+
+// The rows of the groups counted again over the totals, with the walk's rules. Each
+// booking row the totals hold goes to `stored` first (so that its sums can be given back),
+// the left-out segment's rows too; then the rows the walk would visit go to `on_row`.
+void group_rows(fb_day_walk& walk, const fb_day_walk::options& opt, const std::vector<fb_totals::group_key>& keys,
+                const row_fn& stored, const row_fn& on_row)
+{
+    fb_day_walk::options o = opt;
+    o.skip_position = 0;
+    o.ident = true;
+    for (const fb_totals::group_key& g : keys) {
+        o.first = o.last = opt.first.add_days(g.night);
+        walk.run_guest(o, g.guest_r, [&](const fb_day_walk::row& read) {
+            fb_day_walk::row r = read;
+            r.night = g.night;
+            if (!r.allotment)
+                stored(r);
+            if (opt.skip_position != 0 && r.position == opt.skip_position && r.ident == opt.skip_ident)
+                return;
+            on_row(r);
+        });
+    }
 }
 
 }  // namespace
@@ -199,7 +231,7 @@ void f_freebeds::count(std::optional<list_mode> list)
             free[size_t(k)] = 0;
 
     std::vector<long long> open(size_t(nights), 0);
-    const QString own = xbase::padr(i_guest_r, 10);
+    const QString own = guest_key(i_guest_r);
     const bool req_allot = i_quota == QStringLiteral("0");
     const bool req_extra = first_char(i_reduce_q) == u'N';
     const long long b = fb_day_walk::units(i_beds);
@@ -244,12 +276,23 @@ void f_freebeds::count(std::optional<list_mode> list)
     fb_day_walk::options opt = window_options(now.today, now.hour, nights);
     opt.number = guests.has_value();
     opt.ident = guests.has_value();
-    walk_groups(walk, opt, cur, nights, close_group, finish_night, [&](const fb_day_walk::row& r) {
+    auto add_row = [&](const fb_day_walk::row& r) {
         cur.add(0, r, r.beds);
         if (guests)
             guests->add(r, cur.has_allotment);
         cur.has_allotment = cur.has_allotment || r.allotment;
-    });
+    };
+    if (!guests && !qst && !i_from_rows && fb_totals::subtract(s_, opt, nights, 0, 0, 1, free)) {
+        auto keys = fb_totals::groups(s_, opt, {own, opt.skip_ident, opt.skip_position, {}});
+        auto give_back = [&](const fb_day_walk::row& r, int sign) { free[size_t(r.night)] += sign * r.beds; };
+        fb_totals::pending(days, walk, opt, keys, give_back);
+        fb_totals::holders(s_, opt, keys, [&](int k, long long beds, const long long*) { free[size_t(k)] -= beds; });
+        walk_groups([&](const row_fn& fn) {
+            group_rows(walk, opt, keys, [&](const fb_day_walk::row& r) { give_back(r, 1); }, fn);
+        }, cur, nights, close_group, finish_night, add_row);
+    } else {
+        walk_groups([&](const row_fn& fn) { walk.run(opt, fn); }, cur, nights, close_group, finish_night, add_row);
+    }
 
     o_free_array.resize(size_t(nights));
     o_quota_array.resize(size_t(nights));
@@ -361,10 +404,15 @@ void f_freebeds::count_types(int types)
     }
     std::vector<long long> open(free.size(), 0);
 
-    const QString own = xbase::padr(i_guest_r, 10);
+    const QString own = guest_key(i_guest_r);
     const bool req_allot = i_quota == QStringLiteral("0");
     const bool req_extra = first_char(i_reduce_q) == u'N';
     std::vector<long long> b(size_t(types), 0);
+    // A request with fewer types than the installation has would count the rest as none.
+    const int configured = framework::g().inst.g_rtex ? 15 : 8;
+    if (int(i_rt.size()) < configured)
+        throw db::error(db::errc::usage, QStringLiteral("f_freebeds"), {},
+                        QStringLiteral("i_rt holds %1 room types, the installation has %2").arg(i_rt.size()).arg(configured));
     for (int t = 0; t < types && t < int(i_rt.size()); ++t)
         b[size_t(t)] = fb_day_walk::units(i_rt[size_t(t)]);
     std::vector<long long> own_a(size_t(types), 0), own_u(size_t(types), 0), own_e(size_t(types), 0);
@@ -408,10 +456,29 @@ void f_freebeds::count_types(int types)
     fb_day_walk::options opt = window_options(now.today, now.hour, nights);
     opt.beds = false;
     opt.types = types;
-    walk_groups(walk, opt, cur, nights, close_group, finish_night, [&](const fb_day_walk::row& r) {
+    auto add_row = [&](const fb_day_walk::row& r) {
         for (int t = 0; t < types; ++t)
             cur.add(t, r, r.rt[size_t(t)]);
-    });
+    };
+    if (!qst && !i_from_rows && fb_totals::subtract(s_, opt, nights, types, -1, types, free)) {
+        auto keys = fb_totals::groups(s_, opt, {own, opt.skip_ident, opt.skip_position, {}});
+        auto give_back = [&](const fb_day_walk::row& r, int sign) {
+            long long* f = &free[size_t(r.night) * size_t(types)];
+            for (int t = 0; t < types; ++t)
+                f[t] += sign * r.rt[size_t(t)];
+        };
+        fb_totals::pending(days, walk, opt, keys, give_back);
+        fb_totals::holders(s_, opt, keys, [&](int k, long long, const long long* rt) {
+            long long* f = &free[size_t(k) * size_t(types)];
+            for (int t = 0; t < types; ++t)
+                f[t] -= rt[t];
+        });
+        walk_groups([&](const row_fn& fn) {
+            group_rows(walk, opt, keys, [&](const fb_day_walk::row& r) { give_back(r, 1); }, fn);
+        }, cur, nights, close_group, finish_night, add_row);
+    } else {
+        walk_groups([&](const row_fn& fn) { walk.run(opt, fn); }, cur, nights, close_group, finish_night, add_row);
+    }
 
     put_type_results(nights, types, free, open);
 }
@@ -434,7 +501,7 @@ void f_freebeds::count_detail(int types)
     const fb_house house = fb_house::read_flags(s_);
     const bool qst = house.quota_st();
     const bool leave_guest = i_quota == QStringLiteral("I");
-    const QString left_out = xbase::padr(i_guest_r, 10);
+    const QString left_out = guest_key(i_guest_r);
     std::vector<long long> free = type_capacity(types, true, house, nights);
     if (free.empty()) {
         o_rtypefree = grid(1, cols);
@@ -471,7 +538,7 @@ void f_freebeds::count_detail(int types)
     opt.types = types;
     const QString skip_regcode = i_skip_regcode.isEmpty() ? QString() : xbase::padr(i_skip_regcode, 2);
     opt.regcode = !skip_regcode.isEmpty();
-    walk.run(opt, [&](const fb_day_walk::row& r) {
+    const row_fn on_row = [&](const fb_day_walk::row& r) {
         if (leave_guest && r.guest_r == left_out)
             return;
         if (opt.regcode && r.regcode == skip_regcode)
@@ -483,7 +550,31 @@ void f_freebeds::count_detail(int types)
         for (int t = 0; t < types; ++t)
             cur.add(t, r, r.rt[size_t(t)]);
         cur.add(types, r, r.beds);
-    });
+    };
+    if (!qst && !i_from_rows && fb_totals::subtract(s_, opt, nights, types, types, cols, free)) {
+        auto keys = fb_totals::groups(
+            s_, opt, {leave_guest ? left_out : QString(), opt.skip_ident, opt.skip_position, skip_regcode});
+        auto give_back = [&](const fb_day_walk::row& r, int sign) {
+            long long* f = &free[size_t(r.night) * size_t(cols)];
+            for (int t = 0; t < types; ++t)
+                f[t] += sign * r.rt[size_t(t)];
+            f[types] += sign * r.beds;
+        };
+        fb_totals::pending(days, walk, opt, keys, give_back);
+        fb_totals::holders(s_, opt, keys, [&](int k, long long beds, const long long* rt) {
+            long long* f = &free[size_t(k) * size_t(cols)];
+            long long* o = &open[size_t(k) * size_t(cols)];
+            for (int t = 0; t < types; ++t) {
+                f[t] -= rt[t];
+                o[t] += rt[t];
+            }
+            f[types] -= beds;
+            o[types] += beds;
+        });
+        group_rows(walk, opt, keys, [&](const fb_day_walk::row& r) { give_back(r, 1); }, on_row);
+    } else {
+        walk.run(opt, on_row);
+    }
     close_group();
 
     put_type_results(nights, cols, free, open);
@@ -521,7 +612,7 @@ void f_freebeds::calcquota()
     for (int k = 0; k < nights; ++k) {
         opt.first = opt.last = i_arrival.add_days(k);
         long long a = 0, g = 0;
-        walk.run_guest(opt, i_guest_r, [&](const fb_day_walk::row& r) {
+        walk.run_guest(opt, guest_key(i_guest_r), [&](const fb_day_walk::row& r) {
             if (r.allotment)
                 a += r.number * unit;
             else if (!r.extra)

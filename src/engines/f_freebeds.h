@@ -71,6 +71,9 @@ public:
     // grouped, as the rows of i_guest_r are with i_quota "I" (the house availability
     // server leaves out type "31"). Empty = none.
     QString i_skip_regcode;
+    // Count from the day rows instead of the store's per-night totals (the reference the
+    // totals are checked against; the guest list always counts from the rows).
+    bool i_from_rows = false;
 
     // --- results (kept until the next call that writes them) -----------------------
     // Free beds and open own allotment per night; a single empty text when the window

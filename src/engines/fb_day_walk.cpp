@@ -3,6 +3,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/value.h"
 
 namespace engines {
 
@@ -63,6 +64,27 @@ bool fb_day_walk::released(const xbase::date& night, long long qdays, long long 
         return false;
     xbase::date release = night.add_days(-qdays);
     return release < today || (release == today && qhours <= hour);
+}
+
+bool fb_day_walk::image_row(const options& opt, const std::vector<xbase::value>& v, row& r) const
+{
+    auto text = [&](int f) { return v[size_t(f)].is_text() ? v[size_t(f)].text() : QString(); };
+    auto number = [&](int f) { return v[size_t(f)].is_numeric() ? v[size_t(f)].number() : xbase::decimal(); };
+    if (text(f_org_) != xbase::padr(opt.org, 3) || text(f_firm_) != xbase::padr(opt.firm, 3))
+        return false;
+    const xbase::date night = v[size_t(f_regdate_)].is_date() ? v[size_t(f_regdate_)].as_date() : xbase::date();
+    if (night.empty() || night < opt.first || night > opt.last)
+        return false;
+    r.night = int(night - opt.first);
+    r.guest_r = xbase::padr(text(f_guest_r_), 10);
+    r.quota = first_char(text(f_quota_));
+    r.allotment = r.quota == u'0';
+    r.extra = !r.allotment && first_char(text(f_reduce_q_)) == u'N';
+    r.beds = units(number(f_beds_));
+    const int types = std::min(opt.types, max_types);
+    for (int t = 0; t < types; ++t)
+        r.rt[size_t(t)] = f_rt_[size_t(t)] < 0 ? 0 : units(number(f_rt_[size_t(t)]));
+    return true;
 }
 
 long long fb_day_walk::run(const options& opt, const std::function<void(const row&)>& on_row)

@@ -8,11 +8,13 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 #include <QString>
 
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
+#include "platform/xbase/value.h"
 
 namespace db { class cursor; }
 
@@ -70,6 +72,11 @@ public:
     // Rows of one night and guest number only (one seek), for the per-holder count.
     long long run_guest(const options& opt, const QString& guest_r,
                         const std::function<void(const row&)>& on_row);
+
+    // A row image of the cursor (its fields in field order) as the walk would read it: the
+    // house, night (within the window), guest number, kind, beds and rt1..rt<types>. False
+    // when the image lies outside the house or the window.
+    bool image_row(const options& opt, const std::vector<xbase::value>& image, row& r) const;
 
     // True when an allotment row with this release rule no longer counts on `night`.
     static bool released(const xbase::date& night, long long qdays, long long qhours,

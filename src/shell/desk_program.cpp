@@ -1,8 +1,10 @@
 #include "shell/desk_program.h"
+#include "shell/m_entrance.h"
 
 #include "config/c_number.h"
 #include "framework/general_settings.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -15,6 +17,7 @@
 
 #include "framework/error_handler.h"
 #include "framework/forms/modal_state.h"
+#include "framework/forms/msgtimer.h"
 #include "framework/forms/nelvform.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
@@ -51,7 +54,7 @@ const QStringList& commands()
                                QStringLiteral("#redo"),    QStringLiteral("#cut"),      QStringLiteral("#copy"),
                                QStringLiteral("#paste"),   QStringLiteral("#selectall"), QStringLiteral("#clear"),
                                QStringLiteral("#cascade"), QStringLiteral("#tile"),     QStringLiteral("#hide_all"),
-                               QStringLiteral("#show_all"), QStringLiteral("#next_window")};
+                               QStringLiteral("#show_all"), QStringLiteral("#next_window"), QStringLiteral("#newhelp")};
     return c;
 }
 
@@ -86,6 +89,21 @@ desk_program::desk_program(options o) : o_(std::move(o))
         f->setAttribute(Qt::WA_DeleteOnClose);
         f->start();
         f->show_form();
+    });
+    form_registry::add(QStringLiteral("m_entrance"), [](main_window&) {
+        m_entrance tour(nelvform::installation());
+        if (tour.has_pages())
+            tour.run();
+    });
+    form_registry::add(QStringLiteral("m_new"), [](main_window&) {
+        auto* w = new m_new(nelvform::installation());
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        if (!w->has_page()) {
+            delete w;
+            return;
+        }
+        w->start();
+        w->show_form();
     });
 }
 
@@ -210,6 +228,12 @@ bool desk_program::update_if_due()
         framework::read_general_settings(*session_);
         return framework::g().inst.g_version;
     };
+    uo.second_set = [this]() -> std::unique_ptr<update_programs> {
+        if (!db::installation::has_second_set(root_))
+            return nullptr;
+        auto back = std::make_shared<db::installation>(root_, inst_->schema_ptr(), QString(), QStringLiteral("BACK"));
+        return std::make_unique<installed_update_programs>(back, folder_);
+    };
     const update_result r = version_update::run(framework::g().inst.g_version, programs, uo);
     switch (r.outcome) {
     case update_outcome::none:
@@ -273,6 +297,9 @@ void desk_program::run_action(const QString& action)
             area.tileSubWindows();
         else if (action == QLatin1String("#next_window"))
             area.activateNextSubWindow();
+        else if (action == QLatin1String("#newhelp"))
+            // No help viewer is installed with the program: the what's-new page stands in.
+            form_registry::open(QStringLiteral("m_new"), *window_);
         else if (action == QLatin1String("#hide_all") || action == QLatin1String("#show_all")) {
             for (QMdiSubWindow* w : area.subWindowList())
                 w->setVisible(action == QLatin1String("#show_all"));
@@ -311,11 +338,24 @@ void desk_program::after_sign_on()
     if (g.user.g_seclevel.startsWith(u'2'))
         form_registry::open(QStringLiteral("m_tripadv"), *window_);
     form_registry::run_start(*window_);
+    // The user-message heartbeat, for the users it applies to.
+    if (msgtimer::applies() && !msgtimer1_) {
+        msgtimer1_ = std::make_unique<msgtimer>();
+        msgtimer1_->setObjectName(QStringLiteral("msgtimer1"));
+        msgtimer1_->message_button = window_->findChild<QAbstractButton*>(QStringLiteral("menu138"));
+        msgtimer1_->open_messages = [this] { form_registry::open(QStringLiteral("s_msg"), *window_); };
+        msgtimer1_->begin();
+    }
     info_filled_ = window_->fill_info(folder_);
 }
 
 void desk_program::after_sign_off()
 {
+    // Signed off: absent in the mailbox, and no heartbeat until the next sign-on.
+    if (msgtimer1_) {
+        msgtimer1_->logout();
+        msgtimer1_.reset();
+    }
     if (window_->menu())
         window_->menu()->clear();
     window_->set_menu(nullptr);
@@ -342,6 +382,10 @@ void desk_program::on_signoff()
 
 void desk_program::shutdwn()
 {
+    if (msgtimer1_) {
+        msgtimer1_->logout();
+        msgtimer1_.reset();
+    }
     if (window_) {
         window_->setUpdatesEnabled(false);
         window_->set_closable(false);

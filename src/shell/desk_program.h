@@ -22,6 +22,8 @@ class installation;
 class session;
 }  // namespace db
 
+class msgtimer;
+
 namespace shell {
 
 class main_window;
@@ -88,6 +90,7 @@ private:
     std::unique_ptr<db::session> session_;
     std::unique_ptr<main_window> window_;
     std::unique_ptr<desk_dialogs> dialogs_;
+    std::unique_ptr<msgtimer> msgtimer1_;   // the user-message heartbeat of the signed-on user
     signon_throttle throttle_;
     QEventLoop wait_;
     bool quit_ = false;

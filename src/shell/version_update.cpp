@@ -54,7 +54,9 @@ const update_row* version_update::row_for(const QString& stored_version)
 
 QString version_update::lock_file(const QString& root)
 {
-    return QDir(root).filePath(QStringLiteral("DATA_VAR/hqupdate.lck"));
+    // A byte of the operational database itself, as every record lock: no separate lock file
+    // exists that could be deleted while an update holds it.
+    return QDir(root).filePath(QStringLiteral("DATA_VAR/hqvar.db"));
 }
 
 installed_update_programs::installed_update_programs(std::shared_ptr<db::installation> inst, QString program_folder)
@@ -116,6 +118,10 @@ update_result version_update::run(const QString& version, update_programs& progr
     try {
         for (const update_step& step : row->steps)
             programs.run(step);
+        if (o.second_set)
+            if (std::unique_ptr<update_programs> back = o.second_set())
+                for (const update_step& step : row->steps)
+                    back->run(step);
     } catch (const std::exception& e) {
         framework::g().inst.g_audit = audit;
         for (const QString& m : framework::pause_markers::names())

@@ -75,6 +75,10 @@ public:
         int wait_ms = 60000;     // how long a second starter waits for the lock
         // The stored version read again after the wait (another program may have updated).
         std::function<QString()> read_version;
+        // The programs over the installation's second data set (BACK_FIX, BACK_VAR,
+        // BACK_SHARED), which the same steps bring up to date after the live set; nullptr
+        // (or no function) when the installation keeps none.
+        std::function<std::unique_ptr<update_programs>()> second_set;
     };
     // The update for the stored version `version` (g_version), with the lock and markers.
     static update_result run(const QString& version, update_programs& programs, const options& o);

@@ -71,6 +71,7 @@ private slots:
     void update_rows_data();
     void update_rows();
     void update_runs_under_lock();
+    void update_brings_the_second_set_along();
     void update_missing_package();
     void update_waits_for_another_program();
 };
@@ -252,6 +253,52 @@ void test_start::update_runs_under_lock()
     for (const QString& m : framework::pause_markers::names())
         QVERIFY(!QFile::exists(QDir(program.path()).filePath(m)));  // and gone after
     QCOMPARE(shell::version_update::run(QStringLiteral("2.15.0"), p, o).outcome, shell::update_outcome::none);
+}
+
+void test_start::update_brings_the_second_set_along()
+{
+    fixture::desk_installation fx;
+    QTemporaryDir program;
+    noting_programs live;
+    live.folder = program.path();
+    shell::version_update::options o;
+    o.root = fx.dir.path();
+    o.program_folder = program.path();
+    std::vector<shell::update_step> back_ran;
+    bool back_markers = true;
+    o.second_set = [&]() -> std::unique_ptr<shell::update_programs> {
+        if (!db::installation::has_second_set(fx.dir.path()))
+            return nullptr;
+        auto p = std::make_unique<noting_programs>();
+        p->folder = program.path();
+        struct forward : shell::update_programs {
+            std::unique_ptr<noting_programs> p;
+            std::vector<shell::update_step>& ran;
+            bool& markers;
+            forward(std::unique_ptr<noting_programs> q, std::vector<shell::update_step>& r, bool& m)
+                : p(std::move(q)), ran(r), markers(m) {}
+            void run(const shell::update_step& s) override
+            {
+                p->run(s);
+                ran = p->ran;
+                markers = p->markers_seen;
+            }
+        };
+        return std::make_unique<forward>(std::move(p), back_ran, back_markers);
+    };
+    // Without BACK folders only the live set is updated.
+    QCOMPARE(int(shell::version_update::run(QStringLiteral("2.14.0"), live, o).outcome), int(shell::update_outcome::updated));
+    QVERIFY(back_ran.empty());
+    // A second set in BACK_FIX, BACK_VAR, BACK_SHARED gets the same steps, under the same pause.
+    db::installation back(fx.dir.path(), fx.inst->schema_ptr(), {}, QStringLiteral("BACK"));
+    back.create_or_update();
+    QCOMPARE(back.folder(QStringLiteral("hqvar")), QDir(fx.dir.path()).absoluteFilePath(QStringLiteral("BACK_VAR")));
+    QVERIFY(db::installation::has_second_set(fx.dir.path()));
+    live.ran.clear();
+    QCOMPARE(int(shell::version_update::run(QStringLiteral("2.14.0"), live, o).outcome), int(shell::update_outcome::updated));
+    QVERIFY(!live.ran.empty());
+    QVERIFY(back_ran == live.ran);
+    QVERIFY(back_markers);
 }
 
 void test_start::update_missing_package()

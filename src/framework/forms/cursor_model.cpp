@@ -351,7 +351,19 @@ QVariant cursor_model::headerData(int section, Qt::Orientation o, int role) cons
         return headers_[size_t(section)];
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(align_[size_t(section)]);
+    if (const auto it = header_colors_.find(section); it != header_colors_.end()) {
+        if (role == Qt::ForegroundRole)
+            return QBrush(it->second.first);
+        if (role == Qt::BackgroundRole && it->second.second.isValid())
+            return QBrush(it->second.second);
+    }
     return {};
+}
+
+void cursor_model::set_header_colors(int column, const QColor& text, const QColor& back)
+{
+    header_colors_[column] = {text, back};
+    emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
 Qt::ItemFlags cursor_model::flags(const QModelIndex& index) const
@@ -481,10 +493,13 @@ void cursor_model::set_highlight(long long recno)
 {
     if (recno == highlight_)
         return;
+    const long long was = highlight_;
     highlight_ = recno;
-    const int rows = int(count_ >= 0 ? count_ : top_rows_);
-    if (rows > 0)
-        emit dataChanged(index(0, 0), index(rows - 1, columnCount() - 1), {Qt::BackgroundRole, Qt::ForegroundRole});
+    // Only the rows of the old and the new bar are painted again (rows not read yet are
+    // painted as they come).
+    for (const auto& [row, r] : rows_)
+        if (r.mark.recno == was || r.mark.recno == recno)
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::BackgroundRole, Qt::ForegroundRole});
 }
 
 void cursor_model::reload()

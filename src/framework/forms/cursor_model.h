@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QStringList>
 
 #include "platform/db/cursor.h"
@@ -40,6 +41,8 @@ public:
     const QStringList& fields() const { return fields_; }
     void set_header(int column, const QString& text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
     void set_alignment(int column, Qt::Alignment align);
+    // The header's text and background colours of a column (an invalid background: the style's).
+    void set_header_colors(int column, const QColor& text, const QColor& back = {});
     // Rows of one read.
     void set_page_size(int rows) { page_ = std::max(8, rows); }
 
@@ -91,6 +94,7 @@ private:
     std::vector<int> field_index_;
     std::vector<QString> headers_;
     std::vector<Qt::Alignment> align_;
+    std::map<int, std::pair<QColor, QColor>> header_colors_;
     int page_ = 64;
     bool editable_ = false;
     long long highlight_ = 0;

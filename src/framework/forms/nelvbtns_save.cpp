@@ -56,7 +56,7 @@ void nelvbtns::report_database_error(const db::error& e, const QString& table)
 {
     const QString text = QStringLiteral("Problem (please undo and retry):") +
                          xbase::padl(QString::number(error_number(e)), 5) + QStringLiteral(" ") + e.cause() +
-                         (e.key().isEmpty() ? QString() : QStringLiteral(" (") + e.key().trimmed() + QStringLiteral(")")) +
+                         (e.key().isEmpty() ? QString() : QStringLiteral(", key ") + e.key().trimmed()) +
                          QStringLiteral("\nTable: ") + table;
     qCWarning(lc_forms) << form_.form_name() << text;
     if (!unattended())

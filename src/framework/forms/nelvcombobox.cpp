@@ -173,19 +173,26 @@ void nelvcombobox::on_refresh()
     }
 }
 
+void nelvcombobox::empty_dependent()
+{
+    nelvform* f = form();
+    if (!f || xbase::alltrim(selectrefreshfield).isEmpty())
+        return;
+    if (auto* dep = dynamic_cast<nelvcombobox*>(forms::find_control(f, xbase::alltrim(selectrefreshfield)))) {
+        dep->set_value(xbase::value(QString(15, u' ')));
+        dep->fill();
+        if (auto* d = dynamic_cast<nelvdescript*>(forms::find_control(f, QStringLiteral("d_") + dep->field())))
+            d->set_value(xbase::value(QString()));
+    }
+}
+
 bool nelvcombobox::valid()
 {
     const QString stored = field_value().is_text() ? field_value().text() : QString();
     const QString shown = currentText();
     nelvform* f = form();
-    if (xbase::rtrim(stored) != xbase::rtrim(shown) && !xbase::alltrim(selectrefreshfield).isEmpty() && f) {
-        if (auto* dep = dynamic_cast<nelvcombobox*>(forms::find_control(f, xbase::alltrim(selectrefreshfield)))) {
-            dep->set_value(xbase::value(QString(15, u' ')));
-            dep->fill();
-            if (auto* d = dynamic_cast<nelvdescript*>(forms::find_control(f, QStringLiteral("d_") + dep->field())))
-                d->set_value(xbase::value(QString()));
-        }
-    }
+    if (xbase::rtrim(stored) != xbase::rtrim(shown))
+        empty_dependent();
     if (xbase::rtrim(shown) != xbase::rtrim(stored)) {
         newvalue = true;
         if (db::cursor* c = table(); c && !c->eof() && !c->bof()) {

@@ -43,7 +43,7 @@ public:
 
     QString field() const;          // the name without "i_", at most 10 characters
     QString description() const;    // of the shown code; empty when it is not listed
-    db::cursor* table() const;      // `alias`, else the form's current table
+    virtual db::cursor* table() const;  // `alias`, else the form's current table
     xbase::value field_value() const;
 
     void fill();                    // the combo's start: the list for today's prefix
@@ -52,6 +52,8 @@ public:
     QStringList codes() const;      // the listed codes, as shown
 
     bool valid() override;
+    // The picker named in selectrefreshfield refilled and emptied, with its description.
+    void empty_dependent();
 
 protected:
     void on_refresh() override;

@@ -1,4 +1,6 @@
 #include "framework/forms/nelvform.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvprompt.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -251,11 +253,23 @@ void nelvform::init()
     }
     if (!initialize)
         lorgfirmrefresh = false;
-
+    // The form's own size, read before the buttons and prompts move the text cursor on.
+    int form_w = 0, form_h = 0;
     if (row && !modal) {
         db::cursor& l = nelv1.c_label();
-        const int w = int(l.get_integer(l.field_index(QStringLiteral("widthform"))));
-        const int h = int(l.get_integer(l.field_index(QStringLiteral("height"))));
+        form_w = int(l.get_integer(l.field_index(QStringLiteral("widthform"))));
+        form_h = int(l.get_integer(l.field_index(QStringLiteral("height"))));
+    }
+    // Buttons and prompts read their texts when the form starts.
+    if (!initialize) {
+        for (nelvcmdbutton* b : findChildren<nelvcmdbutton*>())
+            b->init_texts(nelv1);
+        for (nelvprompt* p : findChildren<nelvprompt*>())
+            p->start_prompt();
+    }
+
+    if (row && !modal) {
+        const int w = form_w, h = form_h;
         QSize sz = designed_;
         if (w > 1)
             sz.setWidth(w);
@@ -405,12 +419,13 @@ QAbstractButton* bar_button(QWidget* bar, const char* name)
     return nullptr;
 }
 
-bool press(QWidget* bar, const char* name)
+bool press(QWidget* bar, const char* name, bool take_focus = true)
 {
     QAbstractButton* b = bar_button(bar, name);
     if (!b || !b->isEnabled())
         return false;
-    b->setFocus();
+    if (take_focus)
+        b->setFocus();
     b->click();
     return true;
 }
@@ -440,11 +455,13 @@ bool nelvform::keypress(int key, Qt::KeyboardModifiers mods)
         if (!typing_widget(QApplication::focusWidget()))
             press(bar, "cmdDelete");
         return false;
+    // The arrows leave the focus in the list, so that the user goes on moving or typing
+    // there.
     case Qt::Key_Up:
-        press(bar, "cmdPrev");
+        press(bar, "cmdPrev", false);
         return true;
     case Qt::Key_Down:
-        press(bar, "cmdNext");
+        press(bar, "cmdNext", false);
         return true;
     default:
         return false;
@@ -453,6 +470,10 @@ bool nelvform::keypress(int key, Qt::KeyboardModifiers mods)
 
 bool nelvform::eventFilter(QObject* watched, QEvent* e)
 {
+    // A key goes first to its receiver, then up the parents while they ignore it: the form
+    // looks at it once, on its way to the receiver. Its release ends it.
+    if (e->type() == QEvent::KeyRelease)
+        last_key_ = nullptr;
     if (e->type() == QEvent::KeyPress && watched->isWidgetType() && e != last_key_) {
         auto* w = static_cast<QWidget*>(watched);
         if (w == this || isAncestorOf(w)) {

@@ -1,6 +1,7 @@
 #include "framework/forms/nelvgrid.h"
 
 #include <QKeyEvent>
+#include <QPushButton>
 
 #include "framework/forms/nelvbtns.h"
 #include "platform/db/cursor.h"
@@ -68,6 +69,19 @@ void nelvgrid::focusOutEvent(QFocusEvent* e)
     grid_view::focusOutEvent(e);
     if (nelvingrid* c = active_cell())
         c->leave();
+}
+
+void nelvgrid::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    grid_view::mouseDoubleClickEvent(e);
+    nelvform* f = owner_form();
+    if (!f || !f->pastemode)
+        return;
+    if (auto* bar = qobject_cast<nelvbtns*>(f->bar_widget()))
+        if (QPushButton* b = bar->button(QStringLiteral("cmd1")); b && b->isEnabled()) {
+            b->setFocus();
+            b->click();
+        }
 }
 
 void nelvgrid::row_changed()

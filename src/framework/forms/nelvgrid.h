@@ -29,6 +29,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
+    // In a form opened to pick a record, a double click takes it (the bar's first button).
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     void row_changed() override;
     void column_entered(int column, int previous) override;
 };

@@ -22,10 +22,18 @@ void nelvingrid::show_caption(const QString& text)
     grid().column_changed(*this);
 }
 
+void nelvingrid::init_labels()
+{
+    grid_column::init_labels();
+    if (lInGridActive)
+        grid().model_().set_header_colors(column(), QColor(0, 0, 192));
+}
+
 void nelvingrid::setorder()
 {
     if (!lInGridActive)
         return;
+    grid().model_().set_header_colors(column(), QColor(0, 0, 255), QColor(228, 228, 228));
     if (lSeekMode) {
         lSeekMode = false;
         return;
@@ -142,6 +150,7 @@ void nelvingrid::leave()
 {
     if (!lInGridActive)
         return;
+    grid().model_().set_header_colors(column(), QColor(0, 0, 192), QColor(192, 192, 192));
     if (!lSeekMode) {
         cSearchString.clear();
         if (lSearchPreview && !cHoldCaption.isEmpty())

@@ -30,6 +30,7 @@ public:
     long long nHoldRecord = 0;
     bool lSeekMode = false;
 
+    void init_labels() override;
     // Entering the column (setorder), a key (true when the cell swallowed it), leaving.
     void setorder();
     bool keypress(int key, const QString& text);

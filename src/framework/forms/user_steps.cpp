@@ -19,6 +19,13 @@ QWidget*& confirming()
     return w;
 }
 
+// The control a refused Valid takes the focus back to: that is no new entry.
+QWidget*& returning()
+{
+    static QWidget* w = nullptr;
+    return w;
+}
+
 }  // namespace
 
 bool user_steps::focus_in(form_control& c, QFocusEvent* e)
@@ -26,6 +33,10 @@ bool user_steps::focus_in(form_control& c, QFocusEvent* e)
     QWidget* w = c.widget();
     if (confirming() == w)
         return true;
+    if (returning() == w) {
+        returning() = nullptr;
+        return true;
+    }
     if (e && e->reason() == Qt::PopupFocusReason)
         return true;
     if (!c.when()) {
@@ -56,8 +67,11 @@ bool user_steps::focus_out(form_control& c, QFocusEvent* e)
     if (!ok) {
         QPointer<QWidget> guard(w);
         QTimer::singleShot(0, w, [guard] {
-            if (guard)
-                guard->setFocus(Qt::OtherFocusReason);
+            if (!guard)
+                return;
+            returning() = guard.data();
+            guard->setFocus(Qt::OtherFocusReason);   // the focus event comes at once
+            returning() = nullptr;
         });
     }
     return ok;

@@ -12,12 +12,13 @@ namespace db {
 bool update_report::changed() const
 {
     return !created_tables.isEmpty() || !added_fields.isEmpty() || !rebuilt_tags.isEmpty()
-        || !dropped_tags.isEmpty() || !seeded_tables.isEmpty();
+        || !dropped_tags.isEmpty() || !seeded_tables.isEmpty() || !scripts_run.isEmpty() || !rebuilt_totals.isEmpty();
 }
 
-installation::installation(QString root, std::shared_ptr<const schema> s, QString shared_folder)
+installation::installation(QString root, std::shared_ptr<const schema> s, QString shared_folder, QString set)
     : root_(QDir(root).absolutePath()),
       shared_(shared_folder.isEmpty() ? QString() : QDir(shared_folder).absolutePath()),
+      set_(std::move(set)),
       schema_(std::move(s))
 {
     if (!schema_)
@@ -27,11 +28,11 @@ installation::installation(QString root, std::shared_ptr<const schema> s, QStrin
 QString installation::folder(const QString& database) const
 {
     if (database == u"hqfix")
-        return root_ + QStringLiteral("/DATA_FIX");
+        return root_ + u'/' + set_ + QStringLiteral("_FIX");
     if (database == u"hqvar")
-        return root_ + QStringLiteral("/DATA_VAR");
+        return root_ + u'/' + set_ + QStringLiteral("_VAR");
     if (database == u"hqshared")
-        return shared_.isEmpty() ? root_ + QStringLiteral("/DATA_SHARED") : shared_;
+        return shared_.isEmpty() ? root_ + u'/' + set_ + QStringLiteral("_SHARED") : shared_;
     throw error(errc::not_found, database, {}, QStringLiteral("no such database"));
 }
 
@@ -48,17 +49,26 @@ bool installation::exists(const QString& root)
         || QFileInfo::exists(r + QStringLiteral("/DATA_SHARED/hqshared.db"));
 }
 
+bool installation::has_second_set(const QString& root)
+{
+    return QFileInfo::exists(QDir(root).absolutePath() + QStringLiteral("/BACK_VAR/hqvar.db"));
+}
+
 }  // namespace db
 
+#include <QLoggingCategory>
 #include <QRegularExpression>
 
 #include "platform/db/internal/connection.h"
+#include "platform/db/internal/night_totals_sql.h"
 #include "platform/db/internal/field_codec.h"
 #include "platform/db/internal/table_layout.h"
 
 namespace db {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lc_install, "hq.db")
 
 using xbase::kind;
 
@@ -326,7 +336,42 @@ void installation::update_file(const QString& dbname, const QString& file, updat
                     st.run();
                 }
             }
+            run_scripts(c, dbname, report);
         });
+    }
+}
+
+void installation::run_scripts(connection& c, const QString& dbname, update_report& report) const
+{
+    const std::vector<const schema::script*> scripts = schema_->scripts_of(dbname);
+    if (scripts.empty())
+        return;
+    // As with the tables, a script that ran before in the same text writes nothing.
+    c.exec("CREATE TABLE IF NOT EXISTS _hq_scripts (name TEXT PRIMARY KEY, text TEXT NOT NULL)");
+    bool ran = false;
+    for (const schema::script* sc : scripts) {
+        const QByteArray text = sc->text.toUtf8();
+        if (read_text(c, "SELECT text FROM _hq_scripts WHERE name = ?", sc->name).toUtf8() == text)
+            continue;
+        c.exec(text.toStdString(), sc->name);
+        statement st(c, "INSERT OR REPLACE INTO _hq_scripts (name, text) VALUES (?, ?)");
+        st.bind(1, sc->name.toUtf8());
+        st.bind(2, text);
+        st.run();
+        report.scripts_run << dbname + u'.' + sc->name;
+        ran = true;
+    }
+    // Totals made anew by a script start from the rows; totals that differ from the rows
+    // at a start (written past the triggers, or by a program without them) are made again.
+    if (night_totals_sql::present(c, "main")) {
+        const long long wrong = night_totals_sql::mismatches(c, "main");
+        if (wrong != 0) {
+            night_totals_sql::rebuild(c, "main");
+            report.rebuilt_totals << dbname + QStringLiteral("._hq_nights");
+            if (!ran)
+                qCWarning(lc_install).noquote() << "the night totals of" << dbname << "differed from the reservation days on"
+                                                << wrong << "house nights and were rebuilt";
+        }
     }
 }
 

@@ -12,6 +12,8 @@
 
 namespace db {
 
+class connection;
+
 // What create_or_update did, for the data administration forms and the log.
 struct update_report {
     QStringList created_tables;   // "hqvar.s_reser_d"
@@ -19,14 +21,18 @@ struct update_report {
     QStringList rebuilt_tags;     // "hqvar.s_reser_d.regdate"
     QStringList dropped_tags;
     QStringList seeded_tables;
+    QStringList scripts_run;      // "hqvar.s_reser_d.sql"
+    QStringList rebuilt_totals;   // "hqvar._hq_nights": the per-night totals differed from the rows
     bool changed() const;
 };
 
 class installation {
 public:
     // `root` holds DATA_FIX, DATA_VAR (and DATA_SHARED unless `shared_folder` is given,
-    // which then holds hqshared.db itself).
-    installation(QString root, std::shared_ptr<const schema> s, QString shared_folder = {});
+    // which then holds hqshared.db itself). `set` "BACK" names the installation's second
+    // data set in BACK_FIX, BACK_VAR and BACK_SHARED instead.
+    installation(QString root, std::shared_ptr<const schema> s, QString shared_folder = {},
+                 QString set = QStringLiteral("DATA"));
 
     const QString& root() const { return root_; }
     const QString& shared_folder() const { return shared_; }
@@ -37,6 +43,8 @@ public:
     QString database_file(const QString& database) const;  // <folder>/<database>.db
     // True when `root` holds an installation (one of its database files exists).
     static bool exists(const QString& root);
+    // True when `root` keeps a second data set (BACK_VAR/hqvar.db exists).
+    static bool has_second_set(const QString& root);
 
     // Creates missing folders, files and tables and brings existing tables up to the
     // schema: new fields added (blank in existing rows), new or changed tags rebuilt,
@@ -56,8 +64,11 @@ public:
     long long seed(const QString& table, const QString& tsv_file, bool append = false);
 
 private:
+    void run_scripts(connection& c, const QString& database, update_report& report) const;
+
     QString root_;
     QString shared_;
+    QString set_;
     std::shared_ptr<const schema> schema_;
 };
 

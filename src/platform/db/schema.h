@@ -25,8 +25,19 @@ public:
     const std::vector<table_def>& tables() const { return tables_; }
     std::vector<const table_def*> tables_of(const QString& database) const;
 
+    // SQL a database runs after its tables are made or updated (<folder>/<database>/*.sql,
+    // in name order): the store's own tables, views and triggers. A script is run again
+    // only when its text changed, so it must replace what it makes (IF NOT EXISTS, DROP
+    // ... IF EXISTS).
+    struct script {
+        QString database, name, text;
+    };
+    void add_script(script s);                       // replaces a script of the same database and name
+    std::vector<const script*> scripts_of(const QString& database) const;
+
 private:
     std::vector<table_def> tables_;
+    std::vector<script> scripts_;
 };
 
 }  // namespace db

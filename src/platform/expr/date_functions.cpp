@@ -196,8 +196,8 @@ value f_week(context&, args_t a)
     if (d < start) {
         start = week_one(y - 1);
     } else {
-        const date next = week_one(y + 1);
-        if (!(d < next))
+        const date next = week_one(y + 1);  // empty after 9999
+        if (!next.empty() && !(d < next))
             start = next;
     }
     return number((d - start) / 7 + 1);

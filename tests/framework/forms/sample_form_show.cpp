@@ -25,6 +25,12 @@ int main(int argc, char** argv)
                                 {"floor", "Floor:"}, {"notes", "Notes:"}};
     for (const auto& p : prompts)
         h.label("LA", "", "", QString::fromLatin1(p[0]), QString::fromLatin1(p[1]));
+    // The form's own rows: its pages, the floors of the option group, the stamps' prompt.
+    const char* form_rows[][2] = {{"Page1", "List"}, {"Page2", "Room"}, {"Option1", "Ground"},
+                                  {"Option2", "First"}, {"Option3", "Second"}};
+    for (const auto& r : form_rows)
+        h.label("FC", "", "s_room", QString::fromLatin1(r[0]).toLower(), QString::fromLatin1(r[1]));
+    h.label("LA", "", "", "recinfo", "Last change:");
     h.code("kind", "DO");
     h.descript("kind", "DO", "Dormitory");
     h.code("kind", "TW");

@@ -9,6 +9,9 @@
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
+#include "framework/forms/nelvcomboboxgridh.h"
+#include "framework/forms/nelvgrid.h"
+#include "sample_form.h"
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelveditbox.h"
 #include "framework/forms/nelvoptiongroup.h"
@@ -221,6 +224,33 @@ private slots:
         QCOMPARE(pages->comments.value(1), QStringLiteral("a_calendar02"));
         QVERIFY(pages->tabToolTip(1).isEmpty());
         QCOMPARE(pages->isTabEnabled(1), enabled);
+    }
+
+    // The header picker of the room column puts the list on the chosen room and writes
+    // nothing.
+    void header_picker_seeks_the_list()
+    {
+        fixture::forms_installation& fx = *new fixture::forms_installation;   // outlives the form
+        fx.row("s_firm", {{"org", "001"}, {"firm", "001"}, {"descript", "Seaside Hostel"}});
+        for (const char* room : {"101", "102", "103"}) {
+            fx.row("t_room", {{"org", "001"}, {"firm", "001"}, {"room", room}, {"descript", "Room"}});
+            fx.code("room", room);
+        }
+        {
+            fixture::sample_form f;
+            auto* header = new nelvcomboboxgridh(QStringLiteral("x_room"), f.grid);
+            header->xcolumn = QStringLiteral("1");
+            f.start();
+            header->fillbox();   // as the column's search cell does when it places the picker
+            QCOMPARE(header->codes(), (QStringList{"101", "102", "103"}));
+            QVERIFY(!header->isEditable());
+            db::cursor& rooms = *f.bar->nworkarea;
+            QCOMPARE(rooms.get_text(rooms.field_index("room")).trimmed(), QStringLiteral("101"));
+            header->choose(QStringLiteral("103"));
+            QCOMPARE(rooms.get_text(rooms.field_index("room")).trimmed(), QStringLiteral("103"));
+            QVERIFY(!rooms.has_pending());
+        }
+        delete &fx;
     }
 
     void check_box_and_edit_box()

@@ -4,6 +4,7 @@
 
 #include <QPushButton>
 
+#include "framework/forms/nelv_pdf_progress.h"
 #include "framework/forms/nelvgridbase.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -195,6 +196,78 @@ private slots:
         c.ctod = date;
         c.cSearchString = typed;
         QCOMPARE(c.keyseek(), key);
+    }
+
+    // A house whose data lie in another installation: the form's tables and its list move
+    // there and back, the grid following its cursor each time.
+    void switch_of_databases_repoints_the_grid()
+    {
+        rooms here(3);
+        fixture::forms_installation there;
+        there.row("t_room", {{"org", "001"}, {"firm", "001"}, {"room", "901"}, {"descript", "Annex"}});
+        nelvform::set_installation(here.inst);
+        fixture::sample_form f;
+        f.start();
+        QCOMPARE(f.grid->model_().rowCount(), 3);
+        f.swap_db(there.inst->root());
+        QCOMPARE(f.grid->model_().rowCount(), 1);
+        QCOMPARE(f.grid->model_().data(f.grid->model_().index(0, 0)).toString(), QStringLiteral("901"));
+        f.swap_db(here.inst->root());
+        QCOMPARE(f.grid->model_().rowCount(), 3);
+        QCOMPARE(f.grid->model_().data(f.grid->model_().index(2, 0)).toString(), QStringLiteral("103"));
+    }
+
+    // The list page's Up and Down go through the bar and are consumed there: the list
+    // moves one row, not two.
+    void arrow_keys_move_through_the_bar_once()
+    {
+        rooms h(5);
+        fixture::sample_form f;
+        f.start();
+        f.show();
+        f.grid->setFocus();
+        QTest::keyClick(f.grid, Qt::Key_Down);
+        QTest::keyClick(f.grid, Qt::Key_Down);
+        QCOMPARE(f.bar->nworkarea->get_text(f.bar->nworkarea->field_index("room")).trimmed(), QStringLiteral("103"));
+        QCOMPARE(f.grid->currentIndex().row(), 2);
+        QTest::keyClick(f.grid, Qt::Key_Up);
+        QCOMPARE(f.grid->currentIndex().row(), 1);
+        QTest::keyClick(f.grid, Qt::Key_End);
+        QCOMPARE(f.bar->nworkarea->get_text(f.bar->nworkarea->field_index("room")).trimmed(), QStringLiteral("105"));
+    }
+
+    // An input grid ("i_" in its name) on a detail page takes input in edit mode only, and
+    // writes it into the cursor's buffer, not to disk.
+    void input_grid_is_editable_in_edit_mode_only()
+    {
+        rooms h(3);
+        fixture::sample_form f;
+        auto* beds = new nelvgridbase("i_rooms", "t_room", f.record);
+        beds->add("Column1", "t_room.room", 60);
+        beds->add("Column2", "t_room.descript", 200);
+        f.start();
+        forms::cursor_model& m = beds->model_();
+        QVERIFY(!(m.flags(m.index(0, 1)) & Qt::ItemIsEditable));
+        f.bar->cmdedit_click();
+        QVERIFY(m.flags(m.index(0, 1)) & Qt::ItemIsEditable);
+        QVERIFY(m.setData(m.index(0, 1), QStringLiteral("Renamed")));
+        QCOMPARE(f.cursor("t_room")->get_text(f.cursor("t_room")->field_index("descript")).trimmed(), QStringLiteral("Renamed"));
+        QCOMPARE(m.data(m.index(0, 1)).toString(), QStringLiteral("Renamed"));
+        f.bar->cmdedit_click();  // undo
+        QVERIFY(!(m.flags(m.index(0, 1)) & Qt::ItemIsEditable));
+        QCOMPARE(m.data(m.index(0, 1)).toString(), QStringLiteral("Room 101"));
+    }
+
+    void export_progress_in_the_caption()
+    {
+        QWidget form;
+        form.setWindowTitle(QStringLiteral("Export "));
+        nelv_pdf_progress p(form);
+        p.totalreports = 3;
+        p.updateprogress(1, 7);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Export 7 (Report # 1/3)"));
+        p.updateprogress(2, 1, 45);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Export 45% (Report # 2/3)"));
     }
 
     void row_change_moves_the_bar()

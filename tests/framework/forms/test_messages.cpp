@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QtTest>
 
@@ -15,7 +16,10 @@
 #include "framework/forms/m_msgspool.h"
 #include "framework/forms/m_warning.h"
 #include "framework/forms/m_warnings.h"
+#include "framework/forms/msgtimer.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "platform/db/cursor.h"
+#include "platform/os/clock.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/modal_state.h"
 #include "framework/run_log.h"
@@ -48,6 +52,21 @@ struct box_driver {
             }
         });
     }
+};
+
+// An installation with the users' mailboxes.
+struct mail_installation : fixture::installation {
+    static std::shared_ptr<db::schema> schema()
+    {
+        auto s = fixture::forms_schema();
+        s->add(db::table_def::parse(QStringLiteral("table s_msg\n"
+                                                   "field usercode C 10\nfield msg01 C 254\nfield lastmsg T\n"
+                                                   "field lastread T\nfield lastcheck T\nfield msgurgent L\n"
+                                                   "tag lkey unique = usercode\n"),
+                                    QStringLiteral("hqvar")));
+        return s;
+    }
+    mail_installation() : installation({}, schema()) { nelvform::set_installation(inst); }
 };
 
 }  // namespace
@@ -280,6 +299,92 @@ private slots:
         framework::g().run.g_autostart = true;
         QVERIFY(m_msgend::ask(QStringLiteral("2")));
         QVERIFY(!m_msgspool::remind());
+    }
+
+    // Each tick stamps the user's presence; urgent mail opens the messages form, other mail
+    // shows the alert on the toolbar button, no mail puts its own picture back; logout
+    // empties the stamp. A reorganisation window stops the ticks.
+    void message_timer()
+    {
+        mail_installation fx;
+        fx.row("s_msg", {{"usercode", "anna"}});
+        framework::g().user.g_user = QStringLiteral("anna      ");
+        os::fixed_clock at(QDateTime(QDate(2026, 5, 1), QTime(9, 30)));
+        int opened = 0;
+        QPushButton button;
+        const QIcon normal = button.style()->standardIcon(QStyle::SP_DialogOkButton);
+        button.setIcon(normal);
+        msgtimer t;
+        t.open_messages = [&] { ++opened; };
+        t.message_button = &button;
+        t.alert_icon = button.style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        t.Timer();
+        db::cursor& box = fx.s->at("fx_s_msg");
+        const auto stamp = [&] {
+            box.refresh_row();
+            return box.get(box.field_index("lastcheck")).as_datetime();
+        };
+        QCOMPARE(stamp(), fixture::at(2026, 5, 1, 9, 30));
+        QVERIFY(!t.alert_shown() && opened == 0);
+
+        box.refresh_row();
+        box.replace("lastmsg", xbase::value(fixture::at(2026, 5, 1, 9, 0)));
+        box.save();
+        t.Timer();
+        QVERIFY(t.alert_shown());
+        QCOMPARE(opened, 0);
+        box.refresh_row();
+        box.replace("msgurgent", xbase::value(true));
+        box.save();
+        t.Timer();
+        QCOMPARE(opened, 1);
+        box.refresh_row();
+        box.replace("lastmsg", xbase::value(xbase::datetime()));
+        box.save();
+        t.Timer();
+        QVERIFY(!t.alert_shown());
+        QCOMPARE(button.icon().cacheKey(), normal.cacheKey());
+
+        t.logout();
+        QVERIFY(stamp().empty());
+        QWidget reorg;
+        reorg.setObjectName(QStringLiteral("W_REORG"));
+        reorg.show();
+        t.Timer();
+        QVERIFY(stamp().empty());
+    }
+
+    // Only users of level "29" or lower get a heartbeat, and only with an interval set.
+    void message_timer_start_data()
+    {
+        QTest::addColumn<long long>("interval");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("front desk") << 60000LL << "20" << true;
+        QTest::newRow("level 29") << 60000LL << "29" << true;
+        QTest::newRow("level 30") << 60000LL << "30" << false;
+        QTest::newRow("switched off") << 0LL << "10" << false;
+        QTest::newRow("negative setting") << -5LL << "10" << false;
+    }
+    void message_timer_start()
+    {
+        QFETCH(long long, interval);
+        QFETCH(QString, level);
+        QFETCH(bool, runs);
+        mail_installation fx;
+        fx.row("s_msg", {{"usercode", "anna"}});
+        framework::g().user.g_user = QStringLiteral("anna      ");
+        framework::g().user.g_seclevel = level;
+        framework::g().inst.g_msgtimer = interval;
+        os::fixed_clock at(QDateTime(QDate(2026, 5, 1), QTime(9, 30)));
+        msgtimer t;
+        t.begin();
+        QCOMPARE(t.isActive(), runs);
+        if (runs)
+            QCOMPARE(t.interval(), int(interval));
+        db::cursor& box = fx.s->at("fx_s_msg");
+        box.refresh_row();
+        QCOMPARE(box.get(box.field_index("lastcheck")).as_datetime().empty(), !runs);
     }
 
     void error_list_in_unattended_run_goes_to_the_log()

@@ -8,6 +8,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
+#include "platform/os/clock.h"
 #include "framework/forms/messages.h"
 #include "sample_form.h"
 
@@ -190,6 +191,66 @@ private slots:
         QCOMPARE(stored(h, "t_room"), 4);
     }
 
+    void own_records_may_be_deleted_within_the_hour_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<int>("minutes_ago");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("own, 59 minutes") << "ANNA" << 59 << true;
+        QTest::newRow("own, 60 minutes") << "ANNA" << 60 << false;
+        QTest::newRow("another user's") << "BERT" << 5 << false;
+    }
+    void own_records_may_be_deleted_within_the_hour()
+    {
+        QFETCH(QString, writer);
+        QFETCH(int, minutes_ago);
+        QFETCH(bool, deleted);
+        os::fixed_clock clock(fixture::qt_at(2024, 5, 1, 12, 0));
+        house h;
+        const xbase::datetime written =
+            xbase::datetime::from_qdatetime(fixture::qt_at(2024, 5, 1, 12, 0).addSecs(-60 * minutes_ago));
+        h.s->execute("UPDATE t_room SET user = ?, wdate = ? WHERE room = ?",
+                     {xbase::value(writer), xbase::value(written), xbase::value(QStringLiteral("101"))});
+        framework::g().user.g_userown = true;
+        fixture::sample_form f;
+        f.start();
+        QCOMPARE(room(f), QStringLiteral("101"));
+        f.bar->cmddelete_click();
+        QCOMPARE(stored(h, "t_room"), deleted ? 3 : 4);
+        QCOMPARE(room(f), deleted ? QStringLiteral("102") : QStringLiteral("101"));  // the one that followed
+    }
+
+    void edit_of_a_record_deleted_meanwhile_stays_in_browse()
+    {
+        house h;
+        fixture::sample_form f;
+        f.start();
+        QCOMPARE(room(f), QStringLiteral("101"));
+        h.s->execute("DELETE FROM t_room WHERE room = ?", {xbase::value(QStringLiteral("101"))});
+        f.bar->cmdedit_click();
+        QVERIFY(!f.bar->editmode);
+        QVERIFY(!f.bar->nworkarea->is_locked());
+    }
+
+    void undo_of_an_add_returns_to_the_record_before()
+    {
+        house h;
+        fixture::sample_form f;
+        f.start();
+        f.bar->cmdnext_click();
+        f.bar->cmdadd_click();
+        QVERIFY(forms::input(*f.i_room, QStringLiteral("150")));
+        f.bar->cmdedit_click(true);  // undo without the question
+        QVERIFY(!f.bar->editmode);
+        QCOMPARE(room(f), QStringLiteral("102"));
+        QVERIFY(!f.cursor("t_room")->has_pending());
+
+        f.bar->cmdcopy_click();  // a copy keeps the fields but the number, and opens the key
+        QVERIFY(f.bar->addmode && f.i_room->isEnabled());
+        QCOMPARE(f.i_descript->value().text().trimmed(), QStringLiteral("Room 102"));
+        QVERIFY(f.bar->nworkarea->recno() < 0);
+    }
+
     // A room with a bed and a note: the note's key exists already, so the commit fails at
     // the second child table and nothing of the room or its bed is written.
     void failed_commit_of_the_second_child_writes_nothing()
@@ -354,6 +415,29 @@ private slots:
         QVERIFY(forms::input(*g.i_descript, QStringLiteral("Changed")));
         QVERIFY(g.close());
         QVERIFY(!g.cursor("t_room")->has_pending());
+    }
+
+    // Two workstations add the same room at once: neither sees the other's unsaved row, and
+    // when the second save comes after the first one's duplicate check (here: a form without
+    // that check) the table's unique key refuses it; it stays in add mode with its changes.
+    void the_same_new_key_from_two_workstations()
+    {
+        house h;
+        fixture::sample_form first, second;
+        second.KeyCheck.clear();
+        first.start();
+        second.start();
+        for (fixture::sample_form* f : {&first, &second}) {
+            f->bar->cmdadd_click();
+            QVERIFY(forms::input(*f->i_room, QStringLiteral("110")));
+        }
+        first.bar->cmdadd_click();
+        QVERIFY(!first.bar->editmode);
+        second.bar->cmdadd_click();
+        QVERIFY(second.bar->editmode && second.bar->addmode);
+        QVERIFY(second.bar->last_findings.isEmpty());  // refused by the commit, not by a check
+        QVERIFY(second.cursor("t_room")->has_pending());
+        QCOMPARE(stored(h, "t_room"), 5);
     }
 
     void empty_house_order()

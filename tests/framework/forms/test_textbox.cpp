@@ -31,6 +31,18 @@ struct room_form {
     db::cursor& rooms() { return *f.cursor(QStringLiteral("t_room")); }
 };
 
+// A box whose Valid refuses a room number below 100 and counts its steps.
+class checked_box : public nelvtextbox {
+public:
+    using nelvtextbox::nelvtextbox;
+    int entered = 0, left = 0;
+    bool allow_entry = true;
+    bool when() override { return allow_entry; }
+    void got_focus() override { ++entered; }
+    bool valid() override { return xbase::val(text()) >= xbase::decimal(100); }
+    void lost_focus() override { ++left; }
+};
+
 }  // namespace
 
 class test_textbox : public QObject {
@@ -141,6 +153,34 @@ private slots:
         r.f.nelv1.errorf.clear();
         r.f.refresh_form();
         QVERIFY(!r.room->in_error());
+    }
+
+    // The keyboard runs the same steps as code: leaving writes the field and runs Valid; a
+    // refused Valid keeps the focus; a box whose When refuses passes the focus on.
+    void focus_runs_the_steps()
+    {
+        room_form r;
+        auto* checked = new checked_box(QStringLiteral("i_descript"), &r.f, QStringLiteral("descript"));
+        auto* next = new nelvtextbox(QStringLiteral("i_kind"), &r.f, QStringLiteral("kind"));
+        r.f.refresh_form();
+        r.f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&r.f));
+        checked->setFocus();
+        QTRY_VERIFY(checked->hasFocus());
+        QCOMPARE(checked->entered, 1);
+        QTest::keyClicks(checked, "42");
+        next->setFocus();
+        QCOMPARE(r.rooms().get_text(r.rooms().field_index("descript")).trimmed(), QStringLiteral("42"));
+        QTRY_VERIFY(checked->hasFocus());   // refused: back in the box
+        QCOMPARE(checked->left, 0);
+        QTest::keyClicks(checked, "0");
+        next->setFocus();
+        QTRY_VERIFY(next->hasFocus());
+        QCOMPARE(checked->left, 1);
+        checked->allow_entry = false;
+        checked->setFocus();
+        QTRY_VERIFY(!checked->hasFocus());
+        QCOMPARE(checked->entered, 1);
     }
 
     // The strip's one-day buttons run the box's steps; a date-time keeps hour and minute and

@@ -275,6 +275,21 @@ void test_db_forms::refresh_and_data_stamp()
     QVERIFY(a->data_stamp() != stamp);
     ca.refresh();
     QCOMPARE(xbase::rtrim(ca.get("descript").text()), QStringLiteral("from b"));
+    // The same for a row reached by a seek and by a skip inside the window.
+    for (const char* key : {"B", "A"}) {
+        if (QLatin1String(key) == QLatin1String("B"))
+            QVERIFY(ca.seek(QStringLiteral("B")));
+        else {
+            ca.go_top();
+            ca.skip();
+            ca.skip(-1);
+        }
+        QVERIFY(cb.seek(QString::fromLatin1(key)));
+        cb.replace("descript", QStringLiteral("again %1").arg(QLatin1String(key)));
+        cb.save();
+        ca.refresh();
+        QCOMPARE(xbase::rtrim(ca.get("descript").text()), QStringLiteral("again %1").arg(QLatin1String(key)));
+    }
 }
 
 void test_db_forms::pending_images_hold_stored_and_current()

@@ -188,6 +188,12 @@ record_locks::~record_locks()
     delete held_;
 }
 
+bool record_locks::retry(const QElapsedTimer& t, int timeout_ms, const std::function<bool(int)>& between,
+                         const std::function<bool()>& attempt)
+{
+    return db::retry(t, timeout_ms, between, attempt);
+}
+
 long long record_locks::offset(const QString& table, long long recno)
 {
     // From byte 2^62 on, far from SQLite's lock bytes at 2^30: 28 bits of the table name's

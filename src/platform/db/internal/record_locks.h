@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include <QElapsedTimer>
 #include <QString>
 
 namespace db {
@@ -35,6 +36,10 @@ public:
 
     // Byte offset of a record's lock in the file; the gate byte follows it.
     static long long offset(const QString& table, long long recno);
+    // The retry of `lock`: `attempt` until it succeeds or `timeout_ms` since `t` started
+    // passed, pauses growing to 50 ms, `between(waited_ms)` between tries.
+    static bool retry(const QElapsedTimer& t, int timeout_ms, const std::function<bool(int)>& between,
+                      const std::function<bool()>& attempt);
 
     // Every process that locks or asks here becomes a user of the file until it ends (a
     // shared lock on a byte of its own). True once per process and file when no other

@@ -167,49 +167,70 @@ int table_layout::plan_index(const QString& tag) const
     return -1;
 }
 
-std::string table_layout::column_ddl(int field) const
+namespace {
+
+const char* integer_type(store_dialect d)
+{
+    return d == store_dialect::sqlite ? " INTEGER" : " BIGINT";
+}
+
+const char* text_type(store_dialect d)
+{
+    return d == store_dialect::sqlite ? " TEXT" : " TEXT COLLATE \"C\"";
+}
+
+// An index lives in its table's schema: SQLite names the schema on the index, a server
+// on the table only.
+std::string index_name(const std::string& schema, const std::string& index, store_dialect d)
+{
+    return d == store_dialect::sqlite ? schema + "." + index : index;
+}
+
+}  // namespace
+
+std::string table_layout::column_ddl(int field, store_dialect d) const
 {
     const field_def& f = def_.field(field);
-    return q(f.name) + (field_codec::is_text(f) ? " TEXT" : " INTEGER") + " NOT NULL DEFAULT "
+    return q(f.name) + (field_codec::is_text(f) ? text_type(d) : integer_type(d)) + " NOT NULL DEFAULT "
            + field_codec::default_literal(f);
 }
 
-std::string table_layout::maintained_ddl(const maintained& m) const
+std::string table_layout::maintained_ddl(const maintained& m, store_dialect d) const
 {
     if (m.part < 0)
         return q(m.column) + " INTEGER NOT NULL DEFAULT 1";
-    return q(m.column) + " TEXT NOT NULL DEFAULT ''";
+    return q(m.column) + text_type(d) + " NOT NULL DEFAULT ''";
 }
 
-std::string table_layout::create_table(const std::string& qualified, bool nullable) const
+std::string table_layout::create_table(const std::string& qualified, bool nullable, store_dialect d) const
 {
-    std::string s = "CREATE TABLE " + qualified
-                    + " (_recno INTEGER PRIMARY KEY, _del INTEGER NOT NULL DEFAULT 0, _ver INTEGER NOT NULL DEFAULT 1";
+    std::string s = "CREATE TABLE " + qualified + " (_recno" + integer_type(d)
+                    + " PRIMARY KEY, _del INTEGER NOT NULL DEFAULT 0, _ver" + integer_type(d) + " NOT NULL DEFAULT 1";
     for (int i = 0; i < def_.field_count(); ++i) {
-        std::string c = column_ddl(i);
+        std::string c = column_ddl(i, d);
         if (nullable)
             c.replace(c.find(" NOT NULL"), 9, "");
         s += ", " + c;
     }
     for (const maintained& m : maintained_)
-        s += ", " + maintained_ddl(m);
+        s += ", " + maintained_ddl(m, d);
     return s + ")";
 }
 
-std::string table_layout::index_ddl(int plan, const std::string& schema, const std::string& table) const
+std::string table_layout::index_ddl(int plan, const std::string& schema, const std::string& table, store_dialect d) const
 {
     const plan_sql& s = sql_[size_t(plan)];
     if (s.index.empty())
         return {};
-    return "CREATE INDEX " + schema + "." + s.index + " ON " + table + " " + s.index_columns;
+    return "CREATE INDEX " + index_name(schema, s.index, d) + " ON " + table + " " + s.index_columns;
 }
 
-std::string table_layout::unique_ddl(int plan, const std::string& schema, const std::string& table) const
+std::string table_layout::unique_ddl(int plan, const std::string& schema, const std::string& table, store_dialect d) const
 {
     const plan_sql& s = sql_[size_t(plan)];
     if (s.unique_index.empty())
         return {};
-    return "CREATE UNIQUE INDEX " + schema + "." + s.unique_index + " ON " + table + " " + s.unique_columns
+    return "CREATE UNIQUE INDEX " + index_name(schema, s.unique_index, d) + " ON " + table + " " + s.unique_columns
            + " WHERE " + s.unique_where;
 }
 

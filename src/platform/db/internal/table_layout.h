@@ -13,6 +13,7 @@
 #include "platform/db/internal/code_page_map.h"
 #include "platform/db/internal/key_plan.h"
 #include "platform/db/internal/row_evaluator.h"
+#include "platform/db/internal/store.h"
 #include "platform/db/table_def.h"
 
 namespace db {
@@ -73,12 +74,17 @@ public:
     const std::string& select_list() const { return select_all_; }
 
     // DDL and statements for the table `qualified` ("schema"."table").
-    // `nullable`: columns may hold NULL (results of outer joins).
-    std::string create_table(const std::string& qualified, bool nullable = false) const;
-    std::string column_ddl(int field) const;              // "name" TYPE NOT NULL DEFAULT blank
-    std::string maintained_ddl(const maintained& m) const;
-    std::string index_ddl(int plan, const std::string& schema, const std::string& table) const;
-    std::string unique_ddl(int plan, const std::string& schema, const std::string& table) const;
+    // `nullable`: columns may hold NULL (results of outer joins). On a server texts compare
+    // by bytes (COLLATE "C", the order of the storage form) and integers are 64 bits wide.
+    std::string create_table(const std::string& qualified, bool nullable = false,
+                             store_dialect d = store_dialect::sqlite) const;
+    // "name" TYPE NOT NULL DEFAULT blank
+    std::string column_ddl(int field, store_dialect d = store_dialect::sqlite) const;
+    std::string maintained_ddl(const maintained& m, store_dialect d = store_dialect::sqlite) const;
+    std::string index_ddl(int plan, const std::string& schema, const std::string& table,
+                          store_dialect d = store_dialect::sqlite) const;
+    std::string unique_ddl(int plan, const std::string& schema, const std::string& table,
+                           store_dialect d = store_dialect::sqlite) const;
     std::string insert_sql(const std::string& qualified) const;   // all columns, _recno given
     // `written`: the deleted mark, then each field; only those are set (and the maintained
     // columns), so a forced save leaves other users' fields alone.

@@ -1,0 +1,389 @@
+// f_roomres: object, room work cursor (book_init), set_special and descriptions. The
+// primitives and writetable are in f_roomres_book.cpp.
+#include "engines/f_roomres.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "engines/f_hq.h"
+#include "engines/hq_row.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+using engines::hq_row;
+using xbase::date;
+using xbase::decimal;
+using xbase::value;
+
+namespace {
+
+const QString alias_w = QStringLiteral("w_roomres");
+
+// One room of the cursor while it is built.
+struct room_line {
+    QString building, floor, corridor, room, rtype, supply, sanitary, descript;
+    QString des_rtype, des_supply;
+    long long bed = 0, sparebed = 0, bgcolor = 0;
+    long long freemax = 0, compare = 0, free = 0;
+    int sex = 4;
+    bool q_own = false, q_other = false;
+    QString booked, infoothers;
+    bool own = false;           // the path's own booking of the room
+    decimal beds, bfill;
+    std::array<decimal, 6> b{};
+    QString rtypeused = QStringLiteral(" "), des_rtypeu, info, checkio, match1r;
+    bool fix = false, mix = false;
+};
+
+// The room's gender after one more booking (r: the room's, b: the booking's).
+int combine_sex(int r, int b, bool mix)
+{
+    if (r == 3)
+        return 3;
+    if (b == 3)
+        return 3;
+    const int bm = mix ? b + 4 : b;
+    switch (bm) {
+    case 1: return (r == 2 || r == 6) ? 3 : (r == 4 || r == 1 || r == 5 ? 1 : r);
+    case 2: return (r == 1 || r == 5) ? 3 : (r == 4 || r == 2 || r == 6 ? 2 : r);
+    case 5: return (r == 2 || r == 6) ? 3 : (r == 4 ? 5 : r);
+    case 6: return (r == 1 || r == 5) ? 3 : (r == 4 ? 6 : r);
+    default: return r;
+    }
+}
+
+long long whole(const value& v) { return v.is_numeric() ? v.number().to_int() : 0; }
+QString txt(const value& v) { return v.is_text() ? v.text() : QString(); }
+
+}  // namespace
+
+f_roomres::f_roomres(engines::reservation_context& ctx, f_hq& hq) : ctx_(ctx), hq_(hq)
+{
+    w_sex.fill(u'3');
+}
+
+f_roomres::~f_roomres() = default;
+
+db::cursor& f_roomres::w_roomres()
+{
+    if (!w_ || !ctx_.session().is_open(alias_w))
+        w_ = &ctx_.session().at(alias_w);
+    return *w_;
+}
+
+db::cursor& f_roomres::hq_cursor() { return ctx_.s_reser_hq(); }
+
+QString f_roomres::gridchild_descript(const QString& field, const QString& code)
+{
+    nelv* n = ctx_.config();
+    if (!n || !n->code(field, value(code)) || !n->readcode_d(QString(2, u' ')))
+        return QStringLiteral(" ");
+    return n->c_code_d().get_text(n->c_code_d().field_index(QStringLiteral("descript")));
+}
+
+bool f_roomres::set_special()
+{
+    db::cursor& p = ctx_.s_reser_p();
+    bedsfocus = hq_row::num(p, QStringLiteral("beds"));
+    for (int k = 0; k < 6; ++k)
+        bfocus[size_t(k)] = hq_row::num(p, QStringLiteral("b%1").arg(k + 1));
+    specialbed = true;
+    for (int n = 1; n <= 15 && specialbed; ++n)
+        specialbed = hq_row::num(p, QStringLiteral("rtr%1").arg(n)).is_zero();
+    if (!k_house()) {
+        specialnumber = hq_row::num(p, QStringLiteral("number")).is_zero();
+    } else {
+        specialnumber = hq_row::num(p, QStringLiteral("bedsbooked")) >= hq_row::num(p, QStringLiteral("number"));
+        for (int k = 1; k <= 6 && specialnumber; ++k)
+            specialnumber = hq_row::num(p, QStringLiteral("r%1").arg(k)) >= hq_row::num(p, QStringLiteral("n%1").arg(k));
+    }
+    return true;
+}
+
+bool f_roomres::book_init()
+{
+    db::session& s = ctx_.session();
+    db::cursor& firm = ctx_.s_firm();
+    db::cursor& head = ctx_.s_reser();
+    db::cursor& path = ctx_.s_reser_p();
+    wrongquota = false;
+    const QString org = hq_row::text(firm, QStringLiteral("org"));
+    const QString hfirm = hq_row::text(firm, QStringLiteral("firm"));
+    const QDateTime now = os::clock::now();
+    const date today = date::from_qdate(now.date());
+    const int hour = now.time().hour();
+
+    // The cursor, made once per session and reused with whatever layout it has.
+    db::cursor* w = s.find(alias_w);
+    if (!w) {
+        if (nelv* n = ctx_.config()) {
+            const value d = n->default_value(QStringLiteral("order"), value(QString()));
+            if (n->default_st && d.is_text())
+                order = xbase::rtrim(d.text());
+        }
+        for (QString& t : w_des_sex)
+            t.clear();
+        w = &s.create_work(alias_w, QStringLiteral("w_room"), {db::field_def::text(QStringLiteral("rorder"), 3)},
+                           {{QStringLiteral("room"), QStringLiteral("room")},
+                            {QStringLiteral("bfill"), QStringLiteral("bfill")},
+                            {QStringLiteral("building"), QStringLiteral("building+floor+corridor+rorder+room")},
+                            {QStringLiteral("bed"), QStringLiteral("STR(bed,2,0)+rorder+rtype+room")},
+                            {QStringLiteral("free"), QStringLiteral("IIF(free>0,'   0','  -1')+room")},
+                            {QStringLiteral("own"), QStringLiteral("IIF(beds+bfill>0,'   0','  -1')+room")}});
+        w->set_buffering(db::buffering::table);
+        key = QStringLiteral("N");
+    }
+    w_ = w;
+
+    // The position key of the current row, for a host that wants to stand there again.
+    if (key.startsWith(QLatin1String("X#X"))) {
+        key = QStringLiteral("N");
+    } else if (!w->eof() && !w->bof()) {
+        const QString o = order;
+        auto f = [&](const char* n) { return hq_row::text(*w, QString::fromLatin1(n)); };
+        if (o == u"room")
+            key = f("room");
+        else if (o == u"building")
+            key = f("building") + f("floor") + f("corridor") + f("room");
+        else if (o == u"bed")
+            key = hq_row::str(hq_row::num(*w, QStringLiteral("bed")), 2) + f("rtype") + f("room");
+        else if (o == u"free")
+            key = (hq_row::num(*w, QStringLiteral("free")) > 0 ? QStringLiteral("   0") : QStringLiteral("  -1")) + f("room");
+        else
+            key = QStringLiteral("N");
+    } else {
+        key = QStringLiteral("N");
+    }
+
+    w->revert_all();
+    s.execute(QStringLiteral("DELETE FROM w_roomres"));
+
+    // Genders of the guest groups.
+    w_sex.fill(u'3');
+    if (nelv* n = ctx_.config(); n && n->code(QStringLiteral("sex"), value(QString(15, u' ')))) {
+        const QString c = n->control();
+        for (int k = 0; k < 6; ++k)
+            w_sex[size_t(k)] = k < c.size() ? c[k] : u' ';
+    }
+    for (int k : {1, 2, 3, 5, 6})
+        w_des_sex[size_t(k - 1)] = gridchild_descript(QStringLiteral("sex"), QString::number(k));
+    w_des_sex[3].clear();
+
+    const date arrival = hq_row::day(path, QStringLiteral("arrival"));
+    const date departure = hq_row::day(path, QStringLiteral("departure"));
+    const long long nights = hq_row::num(path, QStringLiteral("nights")).to_int();
+    const QString ident = hq_row::text(head, QStringLiteral("ident"));
+    const decimal position = hq_row::num(path, QStringLiteral("position"));
+    const QString guest_r = hq_row::text(head, QStringLiteral("guest_r"));
+    const bool keeps_numbers = hq_row::text(firm, QStringLiteral("hqinfo")).startsWith(u'Y');
+
+    bool closed = false;
+    s.read_rows(QStringLiteral("SELECT dfrom, dto FROM s_closed WHERE org = ? AND firm = ?"), {org, hfirm},
+                [&](const std::vector<value>& r) {
+                    const date from = r[0].as_date(), to = r[1].as_date();
+                    if ((to.empty() || !(to < arrival)) && !(departure < from.add_days(1))) {
+                        closed = true;
+                        return false;
+                    }
+                    return true;
+                });
+
+    std::vector<room_line> lines;
+    std::map<QString, size_t> at;  // room (padded) -> line
+    // Descriptions are looked up once per code, not once per room.
+    std::map<std::pair<QString, QString>, QString> descriptions;
+    auto descript = [&](const QString& field, const QString& code) {
+        auto it = descriptions.find({field, code});
+        if (it == descriptions.end())
+            it = descriptions.emplace(std::make_pair(field, code), gridchild_descript(field, code)).first;
+        return it->second;
+    };
+    auto describe = [&](room_line& l, const std::vector<value>& r) {
+        l.building = txt(r[0]);
+        l.floor = txt(r[1]);
+        l.corridor = txt(r[2]);
+        l.room = txt(r[3]);
+        l.bed = whole(r[4]);
+        l.rtype = txt(r[6]);
+        l.supply = txt(r[7]);
+        l.sanitary = txt(r[8]);
+        l.descript = txt(r[9]);
+        l.des_rtype = descript(QStringLiteral("rtype"), l.rtype);
+        l.des_supply = descript(QStringLiteral("supply"), l.supply);
+    };
+    std::map<QString, std::vector<value>> room_rows;
+    s.read_rows(QStringLiteral("SELECT building, floor, corridor, room, bed, sparebed, rtype, supply, sanitary, descript, "
+                               "bgcolor, dfrom, dto FROM s_room WHERE org = ? AND firm = ? ORDER BY room"),
+                {org, hfirm}, [&](const std::vector<value>& r) {
+                    const date from = r[11].as_date(), to = r[12].as_date();
+                    room_rows.emplace(txt(r[3]), r);
+                    if (!(from.empty() || !(arrival < from)) || !(to.empty() || !(to.add_days(1) < departure)))
+                        return true;
+                    room_line l;
+                    describe(l, r);
+                    l.sparebed = whole(r[5]);
+                    l.bgcolor = whole(r[10]);
+                    l.freemax = l.compare = l.free = closed ? 0 : l.bed;
+                    at.emplace(l.room, lines.size());
+                    lines.push_back(std::move(l));
+                    return true;
+                });
+
+    // Other bookings, night by night: a room's free beds are its capacity less the most
+    // that other bookings hold on any one night of the stay.
+    if (nights <= hq_row::num(firm, QStringLiteral("showf_r")).to_int() && !noroomcheck && nights > 0) {
+        const date last = arrival.add_days(nights - 1);
+        date night;
+        std::vector<long long> used(lines.size(), 0);
+        std::vector<size_t> touched;
+        auto close_night = [&] {
+            for (size_t i : touched) {
+                room_line& l = lines[i];
+                l.free = std::min(l.free, l.freemax - used[i]);
+                used[i] = 0;
+            }
+            touched.clear();
+        };
+        s.read_rows(QStringLiteral("SELECT d.regdate, d.guest_r, d.quota, d.qdays, d.qhours, d.reduce_q, d.ident, d.position, "
+                                   "d.match1, d.reg, h.room, h.beds, h.bfill, h.info, h.sex, h.mix "
+                                   "FROM s_reser_d d JOIN s_reser_hq h ON h.org = d.org AND h.firm = d.firm "
+                                   "AND h.ident = d.ident AND h.position = d.position "
+                                   "WHERE d.org = ? AND d.firm = ? AND d.regdate >= ? AND d.regdate <= ? "
+                                   "ORDER BY d.regdate, d.guest_r, d.quota, d.ident, d.position, h.room"),
+                    {org, hfirm, arrival, last}, [&](const std::vector<value>& r) {
+                        const date day = r[0].as_date();
+                        if (!(day == night)) {
+                            close_night();
+                            night = day;
+                        }
+                        const bool allotment = txt(r[2]) == u"0";
+                        const long long qdays = whole(r[3]), qhours = whole(r[4]);
+                        if (allotment && (qdays != 0 || qhours != 0)) {
+                            const date release = day.add_days(-qdays);
+                            if (release < today || (release == today && qhours <= hour))
+                                return true;
+                        }
+                        if (txt(r[5]) == u"U")
+                            return true;
+                        if (txt(r[6]) == ident && r[7].number() == position)
+                            return true;
+                        auto it = at.find(txt(r[10]));
+                        if (it == at.end())
+                            return true;
+                        room_line& l = lines[it->second];
+                        if (allotment) {
+                            (txt(r[1]) != guest_r ? l.q_other : l.q_own) = true;
+                            return true;
+                        }
+                        const long long held = (r[11].number() + r[12].number()).ceiling(0).to_int();
+                        if (used[it->second] == 0)
+                            touched.push_back(it->second);
+                        used[it->second] += held;
+                        l.free = std::min(l.free, l.freemax - used[it->second]);
+                        const QString who = u' ' + xbase::rtrim(txt(r[8])) + u'/' + txt(r[9]).remove(u' ');
+                        if (!l.booked.contains(who.mid(1)))
+                            l.booked += who;
+                        if (keeps_numbers) {
+                            const QString nums = u'#' + xbase::rtrim(txt(r[13]));
+                            if (!l.infoothers.contains(nums))
+                                l.infoothers += nums;
+                        }
+                        l.sex = combine_sex(l.sex, int(txt(r[14]).trimmed().toInt()), r[15].logical());
+                        return true;
+                    });
+        close_night();
+    }
+
+    // The path's own bookings, as the host's buffer holds them.
+    db::cursor& hq = hq_cursor();
+    {
+        db::order_guard keep(hq);
+        hq.set_order(QStringLiteral("lkey"));
+        const QString prefix = org + hfirm + ident + hq_row::str(position, 3);
+        if (hq.seek(prefix)) {
+            hq.scan_while([&](const db::cursor& c) { return hq_row::text(c, QStringLiteral("org")) + hq_row::text(c, QStringLiteral("firm"))
+                                                                + hq_row::text(c, QStringLiteral("ident"))
+                                                                + hq_row::str(hq_row::num(c, QStringLiteral("position")), 3) == prefix; },
+                          [&](db::cursor& c) {
+                              const QString room = hq_row::text(c, QStringLiteral("room"));
+                              auto it = at.find(room);
+                              if (it == at.end()) {
+                                  room_line l;
+                                  l.room = room;
+                                  if (auto rr = room_rows.find(room); rr != room_rows.end()) {
+                                      describe(l, rr->second);
+                                      l.freemax = l.compare = l.free = l.bed;
+                                  }
+                                  it = at.emplace(room, lines.size()).first;
+                                  lines.push_back(std::move(l));
+                              }
+                              room_line& l = lines[it->second];
+                              l.own = true;
+                              l.beds = hq_row::num(c, QStringLiteral("beds"));
+                              l.bfill = hq_row::num(c, QStringLiteral("bfill"));
+                              for (int k = 0; k < 6; ++k)
+                                  l.b[size_t(k)] = hq_row::num(c, QStringLiteral("b%1").arg(k + 1));
+                              l.rtypeused = hq_row::text(c, QStringLiteral("rtypeused"));
+                              l.info = hq_row::text(c, QStringLiteral("info"));
+                              l.fix = hq_row::logical(c, QStringLiteral("fix"));
+                              l.checkio = hq_row::text(c, QStringLiteral("checkio"));
+                              l.mix = hq_row::logical(c, QStringLiteral("mix"));
+                              l.match1r = hq_row::text(c, QStringLiteral("match1r")).left(57);
+                              l.des_rtypeu = descript(QStringLiteral("rtype"), l.rtypeused);
+                              l.free -= (l.beds + l.bfill).ceiling(0).to_int();
+                              if (l.beds > 0 && l.q_other && !l.q_own)
+                                  wrongquota = true;
+                              return true;
+                          });
+        }
+    }
+
+    // Into the cursor, in one save.
+    auto put = [&](const char* f, const value& v) { w->replace(QString::fromLatin1(f), v); };
+    for (const room_line& l : lines) {
+        w->append();
+        put("building", l.building);
+        put("floor", l.floor);
+        put("corridor", l.corridor);
+        put("room", l.room);
+        put("bed", decimal(l.bed));
+        put("sparebed", decimal(l.sparebed));
+        put("rtype", l.rtype);
+        put("supply", l.supply);
+        put("sanitary", l.sanitary);
+        put("descript", l.descript);
+        put("bgcolorr", decimal(l.bgcolor));
+        put("des_rtype", l.des_rtype);
+        put("des_supply", l.des_supply);
+        put("freemax", decimal(l.freemax));
+        put("compare", decimal(l.freemax));
+        put("free", decimal(l.free));
+        put("sex", decimal(l.sex));
+        put("q_own", value(l.q_own));
+        put("q_other", value(l.q_other));
+        put("booked", l.booked);
+        put("infoothers", l.infoothers);
+        put("rtypeused", l.rtypeused);
+        if (l.own) {
+            put("beds", l.beds);
+            put("bfill", l.bfill);
+            for (int k = 0; k < 6; ++k)
+                w->replace(QStringLiteral("b%1").arg(k + 1), l.b[size_t(k)]);
+            put("des_rtypeu", l.des_rtypeu);
+            put("info", l.info);
+            put("fix", value(l.fix));
+            put("checkio", l.checkio);
+            put("match1r", l.match1r);
+            put("mix", value(l.mix));
+        }
+    }
+    w->save();
+    w->set_order(order);
+    w->go_top();
+    return true;
+}

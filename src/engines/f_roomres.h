@@ -1,0 +1,171 @@
+// f_roomres: the room allocation engine. It places the guests of the current path (the
+// current s_reser_p row of the current s_reser head, in the house of the current s_firm row)
+// into rooms and beds, through the room work cursor w_roomres: one row per room with the
+// beds still free for the path over all of its nights, what other bookings hold there and
+// the path's own booking of the room.
+//
+// Every change of an allocation goes through four primitives (book, bookbed, releaseroom,
+// releasebed) on the current w_roomres row, each of which hands the row to writetable:
+// that turns the row into the path's room booking (s_reser_hq) and moves the path's
+// counters by the difference to the stored booking, so the counters always equal the sum
+// over the bookings. Nothing is saved here; the host saves its buffers in one transaction,
+// through room_booking_check::save, which refuses a clash with another workstation.
+//
+// The room grid reuses the primitives and writetable; what differs there is chosen by the
+// switches of `policy`, never by a second copy of the code.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <vector>
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+#include "engines/reservation_context.h"
+#include "platform/xbase/decimal.h"
+
+class f_hq;
+namespace db {
+class cursor;
+}
+
+class f_roomres {
+public:
+    // Switches for callers whose rules differ from the allocation wizard's.
+    struct policy {
+        // The path's numbers of persons follow the booked beds while specialnumber holds.
+        bool numbers_follow_beds = true;
+        // writetable asks f_hq for the path's allocation states after each room.
+        bool path_states = true;
+    };
+
+    f_roomres(engines::reservation_context& ctx, f_hq& hq);
+    ~f_roomres();
+    f_roomres(const f_roomres&) = delete;
+    f_roomres& operator=(const f_roomres&) = delete;
+
+    // --- properties -----------------------------------------------------------------
+    int group = 0;                      // 0 whole path, 1..6 guest group, 10 fill beds
+    xbase::decimal bedsfocus;           // path beds at the last set_special
+    std::array<xbase::decimal, 6> bfocus{};  // path b1..b6 at the last set_special
+    bool specialbed = true;             // the path requests no room type
+    bool specialnumber = true;          // booking rooms also sets the path's persons
+    QString order = QStringLiteral("building");
+    QString key = QStringLiteral("N");
+    QString rtypeused = QStringLiteral(" ");  // type used imposed by the caller
+    bool noroomcheck = false;           // other bookings are not counted
+    bool wrongquota = false;            // result of book_init
+    std::array<QChar, 6> w_sex{};       // gender character of groups 1..6
+    std::array<QString, 6> w_des_sex;   // descriptions of gender codes 1,2,3,5,6
+    // Room type (or types by beds) of the allocation template in use; writetable reads it.
+    QString template_rtype;
+    policy rules;
+
+    // --- room work cursor -------------------------------------------------------------
+    // Rebuilds w_roomres for the current path. Always true.
+    bool book_init();
+    // Snapshot of the path's requested beds and the two special flags. Always true.
+    bool set_special();
+    // Description of `code` in the code list of `field`, or one blank.
+    QString gridchild_descript(const QString& field, const QString& code);
+    db::cursor& w_roomres();
+
+    // --- primitives on the current w_roomres row, for `group` -------------------------------
+    void book();
+    void bookbed();
+    void releasebed();
+    void releaseroom();
+    // Persons and pairs the allocation works towards, into the path.
+    void checknum(bool split, const std::array<xbase::decimal, 7>& numbers,
+                  const std::array<xbase::decimal, 3>& pairs);
+
+    // --- interface ---------------------------------------------------------------------
+    // Removes the path's allocation: its room bookings (an unsaved one dropped, a saved one
+    // marked deleted), counters and states; with `also_numbers` its persons, beds and pairs.
+    void cmd_del(bool also_numbers = false);
+
+    // --- templates, room order and filters ---------------------------------------------
+    // A condition over the rows of w_roomres.
+    using room_condition = std::function<bool(const db::cursor&)>;
+    // Chooses the allocation template of the current path (the caller's name when the house
+    // has it, else the customer's guest-code template, else "#SYSTEM#_EMPTY") and leaves it
+    // the current s_roompa row; `name` becomes the name chosen. Sets template_rtype.
+    bool template_check(QString& name);
+    // Rooms neither fixed nor in another holder's allotment, by occupancy mode (1 wholly
+    // free, 2 taken by this reservation only, 3 not overbooked) and place and type lists.
+    room_condition get_filter(int mode, const QStringList& buildings, const QStringList& floors,
+                              const QStringList& corridors, const QStringList& types) const;
+    // The condition the next ranking pass honours (none: every row).
+    room_condition filter;
+    // Blocks every wholly free room of the flagged places with fill beds.
+    bool fill_up(bool block_buildings, bool block_floors, bool block_corridors, const QStringList& buildings,
+                 const QStringList& floors, const QStringList& corridors);
+    // Buildings (kind 1), building and floor (2) or building, floor and corridor (3) of the
+    // preferred rooms in list order, else of every room within the filters; each entry's
+    // parts. Never empty.
+    bool build_room_array(const QString& text, int kind, const QStringList& buildings, const QStringList& floors,
+                          const QStringList& corridors, std::vector<QStringList>& result);
+    void set_group(const QString& type, int gender);
+    // Books `number` guests of the current group into the current row; the guests left.
+    long long book_group(long long number, bool fill, bool split);
+    void reorder(const QStringList& rooms);
+    void reorderrtype(const QStringList& types);
+    void reorderdel();
+
+    // A preferred-room list that begins with "*OPT" becomes the wholly free rooms that hold
+    // `guests` with the fewest fill beds (listed rooms first, else rooms of the house within
+    // the "¬"-separated filters), "¬"-separated; those rooms get `fix` in w_roomres so the
+    // next group's call does not choose them. Other input comes back unchanged.
+    QString opt_rooms(const QString& prefroom, const QString& prefrtype, long long guests, const QString& buildings,
+                      const QString& floors, const QString& corridors);
+
+    // --- template lists ---------------------------------------------------------------
+    // The items of a one-item-a-line template text (trimmed, empty lines at the end
+    // dropped) and of a comma list (blanks removed). Template values are compared as items
+    // of these lists, never as parts of a condition text.
+    static QStringList line_list(const QString& text);
+    static QStringList comma_list(const QString& text);
+    // `value` (blanks around it aside) is one whole item; an empty list holds everything.
+    static bool in_list(const QStringList& list, const QString& value);
+
+    // --- writing ------------------------------------------------------------------------
+    // The current w_roomres row becomes the path's room booking; the path's counters move
+    // by the difference to the stored booking.
+    void writetable();
+    // The head's allocation states from all of its paths.
+    void roomstatus();
+
+    // While an allocation runs, every need test passes as with the house's st_allroom set,
+    // without writing the house row. Nested scopes keep the outer one's value.
+    class all_rooms_scope {
+    public:
+        explicit all_rooms_scope(f_roomres& e) : e_(e), before_(e.all_rooms_) { e.all_rooms_ = true; }
+        ~all_rooms_scope() { e_.all_rooms_ = before_; }
+        all_rooms_scope(const all_rooms_scope&) = delete;
+        all_rooms_scope& operator=(const all_rooms_scope&) = delete;
+
+    private:
+        f_roomres& e_;
+        bool before_;
+    };
+
+    // Rounds a fractional counter to the whole number it lies within 0.003 of.
+    static xbase::decimal snap(const xbase::decimal& v);
+
+private:
+    bool all_rooms() const;
+    bool whole_room_house() const;   // housetype2 position 4 "Z"
+    bool k_house() const;            // housetype2 position 5 "K"
+    bool general_need() const;
+    bool group_need(int n, bool counts_whole_room) const;
+    int type_number(const QString& code) const;   // 1..15, 0 when not a valid type code
+    bool bed_counted(const QString& code);
+    db::cursor& hq_cursor();
+
+    engines::reservation_context& ctx_;
+    f_hq& hq_;
+    db::cursor* w_ = nullptr;
+    bool all_rooms_ = false;
+};

@@ -1,0 +1,87 @@
+// f_roomres: the interface commands and the template lists they read.
+#include "engines/f_hq.h"
+#include "engines/f_roomres.h"
+#include "engines/hq_row.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/os/clock.h"
+
+using engines::hq_row;
+using xbase::decimal;
+
+QStringList f_roomres::line_list(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList out;
+    for (const QString& l : t.split(u'\n'))
+        out << l.trimmed();
+    while (!out.isEmpty() && out.last().isEmpty())
+        out.removeLast();
+    return out;
+}
+
+QStringList f_roomres::comma_list(const QString& text)
+{
+    QString t = text;
+    t.remove(u' ');
+    return t.isEmpty() ? QStringList() : t.split(u',');
+}
+
+bool f_roomres::in_list(const QStringList& list, const QString& value)
+{
+    return list.isEmpty() || list.contains(value.trimmed());
+}
+
+void f_roomres::cmd_del(bool also_numbers)
+{
+    db::cursor& p = ctx_.s_reser_p();
+    auto put = [&](const QString& f, const xbase::value& v) { hq_row::put(p, f, v); };
+    auto n = [&](const QString& f) { return hq_row::num(p, f); };
+    put(QStringLiteral("beds"), n(QStringLiteral("number")));
+    for (int k = 1; k <= 6; ++k) {
+        put(QStringLiteral("b%1").arg(k), n(QStringLiteral("n%1").arg(k)));
+        put(QStringLiteral("r%1").arg(k), decimal(0));
+    }
+    for (const char* f : {"bfill", "bedsbooked", "d12r", "d34r", "d56r", "sparebeds"})
+        put(QString::fromLatin1(f), decimal(0));
+    for (int t = 1; t <= 15; ++t)
+        for (const char* f : {"rtr", "rtb", "rtex", "sprt", "nbrt"})
+            put(QString::fromLatin1(f) + QString::number(t), decimal(0));
+    put(QStringLiteral("st_hqrtype"), QStringLiteral(" "));
+    put(QStringLiteral("st_hqbed"), QStringLiteral(" "));
+    if (also_numbers) {
+        for (const char* f : {"number", "beds", "d12", "d34", "d56"})
+            put(QString::fromLatin1(f), decimal(0));
+        for (int k = 1; k <= 6; ++k) {
+            put(QStringLiteral("n%1").arg(k), decimal(0));
+            put(QStringLiteral("b%1").arg(k), decimal(0));
+        }
+        // Board rows follow the path's guests once the board derivation is in the engine.
+    }
+    if (whole_room_house())
+        put(QStringLiteral("beds"), hq_.bedsarerooms());
+    put(QStringLiteral("user"), framework::g().user.g_user);
+    put(QStringLiteral("cdate"), os::clock::now_value());
+
+    db::cursor& hq = hq_cursor();
+    db::order_guard keep(hq);
+    hq.set_order(QStringLiteral("lkey"));
+    const QString prefix = hq_row::text(ctx_.s_firm(), QStringLiteral("org")) + hq_row::text(ctx_.s_firm(), QStringLiteral("firm"))
+                           + hq_row::text(ctx_.s_reser(), QStringLiteral("ident")) + hq_row::str(n(QStringLiteral("position")), 3);
+    auto of_path = [&] {
+        return !hq.eof() && hq_row::text(hq, QStringLiteral("org")) + hq_row::text(hq, QStringLiteral("firm"))
+                                    + hq_row::text(hq, QStringLiteral("ident"))
+                                    + hq_row::str(hq_row::num(hq, QStringLiteral("position")), 3) == prefix;
+    };
+    hq.seek(prefix);
+    while (of_path()) {
+        if (hq.is_added()) {
+            hq.revert_row();
+            hq.seek(prefix);
+        } else {
+            hq.mark_deleted();
+            hq.skip();
+        }
+    }
+}

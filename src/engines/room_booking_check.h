@@ -1,0 +1,50 @@
+// room_booking_check: the save of a form's buffers when they hold room bookings. Each
+// workstation allocates from what it read when it built its room work cursor, so two of
+// them (or a workstation and the booking import) can pick the same last bed. The save
+// therefore re-reads, inside its own write transaction, every room and night that a grown
+// or new room booking touches and refuses the whole save as an update conflict when the
+// room would hold more than its beds (plus its spare beds in a house counting them) or a
+// bed number would be held twice. The caller redoes its allocation.
+#pragma once
+
+#include <vector>
+
+#include <QString>
+
+#include "platform/xbase/date.h"
+
+namespace db {
+class cursor;
+class session;
+}  // namespace db
+
+namespace engines {
+
+class room_booking_check {
+public:
+    struct clash {
+        QString room;
+        int bed = 0;        // the first bed beyond the room's capacity, or the bed held twice
+        xbase::date night;
+        QString text() const;
+    };
+
+    // Saves `cursors` (one of them the room bookings, `bookings`) in one transaction.
+    // With `noroomcheck` the capacity of the rooms is not tested (the explicit override of
+    // an allocation made without counting other bookings); bed numbers still are.
+    // Throws db::error (errc::conflict naming room, bed and night on a clash); the
+    // buffers then stay as they were.
+    static void save(db::session& s, const std::vector<db::cursor*>& cursors, db::cursor& bookings,
+                     bool noroomcheck = false);
+
+    // Bed numbers of a room booking's info text, in their order: "1".."9" one digit, a "/"
+    // and two digits "10".."99"; other characters are skipped.
+    static std::vector<int> bed_numbers(const QString& info);
+
+    // The first clash of the stored room bookings of `room` on the nights of the stay
+    // segment `ident`/`position` (all of them when the first is found), or none.
+    static std::vector<clash> check(db::session& s, const QString& org, const QString& firm, const QString& room,
+                                    const QString& ident, long long position, bool noroomcheck);
+};
+
+}  // namespace engines

@@ -1,0 +1,58 @@
+#include "framework/f_account.h"
+
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace {
+
+QString text_of(const db::cursor& c, const char* field)
+{
+    const xbase::value v = c.get(QString::fromLatin1(field));
+    return v.is_text() ? v.text() : QString();
+}
+
+xbase::decimal number_of(const db::cursor& c, const char* field)
+{
+    const xbase::value v = c.get(QString::fromLatin1(field));
+    return v.is_numeric() ? v.number() : xbase::decimal(0);
+}
+
+}  // namespace
+
+xbase::decimal f_account::readaccount(const QString& journal, long long journalno, const QString& account)
+{
+    db::session& s = n_.session();
+    db::cursor* selected = s.selected();
+    const QString alias = QStringLiteral("s_journal2");
+    db::cursor& lines = s.is_open(alias) ? s.at(alias) : s.open(QStringLiteral("s_journal"), alias);
+    lines.set_order(QStringLiteral("account"));
+
+    const QString key = xbase::padr(journal, 2) + xbase::padl(QString::number(journalno), 8) + xbase::padr(account, 8);
+    currency = framework::g().inst.g_currency;
+    xbase::decimal sum = 0;
+    if (lines.seek(key)) {
+        currency = text_of(lines, "ecurrency");
+        db::cursor& codes = n_.c_code();
+        for (; !lines.eof() && lines.key_value().text().startsWith(key); lines.skip()) {
+            xbase::decimal v = number_of(lines, "eamount") + number_of(lines, "eround") - number_of(lines, "etaxa");
+            if (text_of(lines, "jtype") != u"P")
+                v = -v;
+            const QString line_currency = text_of(lines, "ecurrency");
+            if (line_currency == currency) {
+                sum = sum + v;
+                continue;
+            }
+            // Callers walk the account list of c_code while they sum; the conversion reads it.
+            const long long code_row = codes.eof() ? 0 : codes.recno();
+            sum = sum + n_.exchange(v, line_currency, currency);
+            if (code_row > 0)
+                codes.go_record(code_row);
+        }
+    }
+    if (selected)
+        s.select(*selected);
+    return sum;
+}

@@ -1,0 +1,51 @@
+// The store of an installation whose workstations are separate machines: one PostgreSQL
+// database, the three databases of the installation as three schemas of it, so that a
+// save across them is one server transaction. One connection per store; statements
+// with `?` placeholders are sent with typed parameters (never spliced into the text).
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "platform/db/internal/store.h"
+#include "platform/db/store_settings.h"
+
+struct pg_conn;
+struct pg_result;
+
+namespace db {
+
+class pg_store : public store {
+public:
+    // Connects; throws db::error(errc::io) with the server's message when it cannot.
+    explicit pg_store(const store_settings& s);
+    ~pg_store() override;
+    pg_store(const pg_store&) = delete;
+    pg_store& operator=(const pg_store&) = delete;
+
+    store_dialect dialect() const override { return store_dialect::postgresql; }
+    void open_database(const QString& database) override;
+    bool has_table(const QString& database, const QString& table) override;
+    void exec(const std::string& sql, const QString& table = {}) override;
+    long long run(const std::string& sql, const std::vector<sql_value>& params, const QString& table = {}) override;
+    result rows(const std::string& sql, const std::vector<sql_value>& params, const QString& table = {}) override;
+    unsigned long long data_stamp() override;
+    bool lock_record(const QString& database, const QString& table, long long recno, int timeout_ms,
+                     const std::function<bool(int)>& between = {}) override;
+    void unlock_record(const QString& database, const QString& table, long long recno) override;
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+
+    // `?` placeholders outside quotes and comments become $1, $2 ...
+    static std::string numbered_placeholders(const std::string& sql);
+
+private:
+    pg_result* send(const std::string& sql, const std::vector<sql_value>& params, const QString& table);
+    bool try_advisory(long long key);
+    void release_advisory(long long key);
+    pg_conn* conn_ = nullptr;
+    std::set<long long> held_;   // advisory keys of the records this store holds
+};
+
+}  // namespace db

@@ -1,0 +1,210 @@
+#include "shell/m_entrance.h"
+
+#include <QHBoxLayout>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include "framework/forms/nelvcheckbox.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvprompt.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace shell {
+
+std::vector<entrance_page> entrance_pages(db::session& s, const QString& language)
+{
+    std::vector<entrance_page> out;
+    db::cursor& c = s.is_open(QStringLiteral("s_entrance")) ? s.at(QStringLiteral("s_entrance"))
+                                                           : s.open(QStringLiteral("s_entrance"));
+    c.set_order(QStringLiteral("lkey"));
+    const QString lang = xbase::padr(language, 2);
+    if (!c.seek(lang))
+        return out;
+    while (!c.eof() && c.get(QStringLiteral("language")).text() == lang) {
+        out.push_back({c.get(QStringLiteral("page")).text(), xbase::rtrim(c.get(QStringLiteral("header")).text()),
+                       c.get(QStringLiteral("text")).text()});
+        c.skip();
+    }
+    return out;
+}
+
+QString entrance_html(const QString& text)
+{
+    // The page is data: escaped first, so nothing in it becomes markup but its addresses.
+    QString html = text.toHtmlEscaped();
+    static const QRegularExpression link(QStringLiteral("(https?://[^\\s<>\"]+)"));
+    html.replace(link, QStringLiteral("<a href=\"\\1\">\\1</a>"));
+    html.replace(u'\n', QStringLiteral("<br>"));
+    return html;
+}
+
+m_entrance::m_entrance(std::shared_ptr<const db::installation> inst, QWidget* parent)
+    : shell_dialog(QStringLiteral("m_entrance"), std::move(inst), false, parent)
+{
+    setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
+    open_table(QStringLiteral("c_genera"), {}, QStringLiteral("lkey"));
+    pages_ = entrance_pages(session(), framework::g().inst.g_language);
+
+    auto* layout = new QVBoxLayout(this);
+    frame_ = new QStackedWidget(this);
+    frame_->setObjectName(QStringLiteral("Nelvpageframe1"));
+    auto* page1 = new QWidget(frame_);
+    auto* p1 = new QVBoxLayout(page1);
+    text1_ = new nelvtextbox(QStringLiteral("Text1"), page1);
+    text1_->setReadOnly(true);
+    edit1_ = new QTextBrowser(page1);
+    edit1_->setObjectName(QStringLiteral("Edit1"));
+    edit1_->setOpenExternalLinks(true);
+    p1->addWidget(text1_);
+    p1->addWidget(edit1_, 1);
+    auto* page2 = new QWidget(frame_);
+    auto* p2 = new QVBoxLayout(page2);
+    p2->addWidget(new nelvprompt(QStringLiteral("entchoose"), page2));
+    for (const char* name : {"cmdent2", "cmdent3", "cmdent4"}) {
+        auto* b = new nelvcmdbutton(QString::fromLatin1(name), page2);
+        p2->addWidget(b);
+        const QString choice = name[6] == '4' ? QStringLiteral(" ") : QString(QChar(name[6]));
+        connect(b, &QPushButton::clicked, this, [this, choice] { exit(choice); });
+    }
+    auto* ask_row = new QHBoxLayout;
+    ask_ = new nelvcheckbox(QStringLiteral("i_entask"), page2);
+    ask_row->addWidget(ask_);
+    ask_row->addWidget(new nelvprompt(QStringLiteral("entask"), page2), 1);
+    p2->addLayout(ask_row);
+    p2->addStretch(1);
+    frame_->addWidget(page1);
+    frame_->addWidget(page2);
+    layout->addWidget(frame_, 1);
+
+    auto* buttons = new QHBoxLayout;
+    back_ = new nelvcmdbutton(QStringLiteral("cmdback"), this);
+    forth_ = new nelvcmdbutton(QStringLiteral("cmdforth"), this);
+    buttons->addStretch(1);
+    buttons->addWidget(back_);
+    buttons->addWidget(forth_);
+    layout->addLayout(buttons);
+    connect(back_, &QPushButton::clicked, this, [this] { cmdback(); });
+    connect(forth_, &QPushButton::clicked, this, [this] { cmdforth(); });
+    set_designed_size(560, 380);
+    setMinimumSize(520, 360);
+    show_page();
+}
+
+bool m_entrance::on_choice_page() const
+{
+    return frame_->currentIndex() == 1;
+}
+
+void m_entrance::refresh_form()
+{
+    shell_dialog::refresh_form();
+    show_page();
+}
+
+void m_entrance::show_page()
+{
+    if (!pages_.empty()) {
+        const entrance_page& p = pages_[size_t(current_)];
+        text1_->setText(p.header);
+        edit1_->setHtml(entrance_html(p.text));
+        edit1_->moveCursor(QTextCursor::Start);
+    }
+    back_->setEnabled(current_ > 0);
+    // The stored flag, unchanged when its row is missing.
+    db::cursor& g = *cursor(QStringLiteral("c_genera"));
+    if (g.seek(xbase::padr(QStringLiteral("entrance"), 10), db::seek_mode::exact))
+        ask_->setChecked(g.get(QStringLiteral("code")).text().trimmed() == u"Y");
+}
+
+void m_entrance::cmdforth()
+{
+    if (on_choice_page())
+        return;
+    if (current_ + 1 >= int(pages_.size())) {
+        frame_->setCurrentIndex(1);
+        forth_->setEnabled(false);
+        return;
+    }
+    ++current_;
+    show_page();
+}
+
+void m_entrance::cmdback()
+{
+    forth_->setEnabled(true);
+    edit1_->moveCursor(QTextCursor::Start);
+    if (on_choice_page()) {
+        frame_->setCurrentIndex(0);
+        return;
+    }
+    if (current_ > 0) {
+        --current_;
+        show_page();
+    }
+}
+
+void m_entrance::write_setting(const QString& key, const QString& value, bool& written)
+{
+    db::cursor& g = *cursor(QStringLiteral("c_genera"));
+    written = g.seek(xbase::padr(key, 10), db::seek_mode::exact);
+    if (written)
+        g.replace(QStringLiteral("code"), value);
+}
+
+void m_entrance::exit(const QString& choice)
+{
+    auto& inst = framework::g().inst;
+    if (choice == u"2" || choice == u"3") {
+        const QString org = choice == u"2" ? QStringLiteral("001") : QStringLiteral("002");
+        const QString firm = choice == u"2" ? QStringLiteral("002") : QStringLiteral("001");
+        bool written = false;
+        write_setting(QStringLiteral("org"), org, written);
+        if (written)
+            inst.g_org = org;
+        write_setting(QStringLiteral("firm"), firm, written);
+        if (written)
+            inst.g_firm = firm;
+    }
+    // The guest-file house follows the default house.
+    framework::g().run.g_orgc = inst.g_org;
+    framework::g().run.g_firmc = inst.g_firm;
+    bool written = false;
+    write_setting(QStringLiteral("entrance"), ask_->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"), written);
+    if (written)
+        inst.g_entrance = ask_->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+    session().save({cursor(QStringLiteral("c_genera"))}, true);
+    finish(true);
+}
+
+m_new::m_new(std::shared_ptr<const db::installation> inst, QWidget* parent)
+    : nelvform(QStringLiteral("m_entrance"), std::move(inst), parent)
+{
+    lorgfirm = false;
+    auto* layout = new QVBoxLayout(this);
+    auto* text1 = new nelvtextbox(QStringLiteral("Text1"), this);
+    text1->setReadOnly(true);
+    auto* edit1 = new QTextBrowser(this);
+    edit1->setObjectName(QStringLiteral("Edit1"));
+    edit1->setOpenExternalLinks(true);
+    auto* close = new nelvcmdbutton(QStringLiteral("cmdclose"), this);
+    layout->addWidget(text1);
+    layout->addWidget(edit1, 1);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    connect(close, &QPushButton::clicked, this, [this] { this->close(); });
+    for (const entrance_page& p : entrance_pages(session(), framework::g().inst.g_language))
+        if (p.page.startsWith(u'4')) {
+            text1->setText(p.header);
+            edit1->setHtml(entrance_html(p.text));
+            has_page_ = true;
+            break;
+        }
+    set_designed_size(520, 360);
+}
+
+}  // namespace shell

@@ -1,0 +1,152 @@
+// The store's per-night totals of the reservation days: kept by the database's triggers
+// whoever writes the rows (a cursor's save, SQL of other code), found wrong by the check,
+// made again by the rebuild and at the next start.
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include "data/schema_loader.h"
+#include "fixtures/house_fixture.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/night_totals.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+using fixtures::dec;
+using fixtures::house_fixture;
+using fixtures::ymd;
+using xbase::date;
+
+namespace {
+
+const date night1 = ymd(2030, 6, 10);
+
+// "night:bg/be/pg/pe/rt1g" for every stored night of the house from night1 on.
+QString sums(house_fixture& h, int nights = 5)
+{
+    QStringList out;
+    db::night_totals::read(h.session(), h.org(), h.firm(), night1, night1.add_days(nights - 1), 15,
+                           [&](const db::night_totals::night& n) {
+                               if (n.beds_g || n.beds_e || n.persons_g || n.persons_e || n.rt_g[0] || n.rt_e[0])
+                                   out << QStringLiteral("%1:%2/%3/%4/%5/%6/%7")
+                                              .arg(n.regdate - night1)
+                                              .arg(n.beds_g).arg(n.beds_e).arg(n.persons_g).arg(n.persons_e)
+                                              .arg(n.rt_g[0]).arg(n.rt_e[0]);
+                           });
+    return out.join(u' ');
+}
+
+house_fixture::stay stay_of(const char* ident, const char* beds, const QString& quota = QStringLiteral("1"),
+                            const QString& reduce_q = QStringLiteral("Y"))
+{
+    house_fixture::stay s;
+    s.ident = QString::fromLatin1(ident);
+    s.guest_r = house_fixture::guest_no(7);
+    s.quota = quota;
+    s.reduce_q = reduce_q;
+    s.beds = dec(beds);
+    s.number = s.beds.round(0).to_int();
+    s.rt = {{1, dec("1.5")}};
+    return s;
+}
+
+// Writes into the stored totals past the triggers, as a program without them would.
+void tamper(house_fixture& h, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QVERIFY(sqlite3_open_v2(QFile::encodeName(h.root() + QStringLiteral("/DATA_VAR/hqvar.db")).constData(), &db,
+                            SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    const QString msg = err ? QString::fromUtf8(err) : QString();
+    sqlite3_free(err);
+    sqlite3_close(db);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(msg));
+}
+
+}  // namespace
+
+class test_night_totals : public QObject {
+    Q_OBJECT
+
+private slots:
+    void follow_saves_and_sql();
+    void check_and_rebuild();
+};
+
+void test_night_totals::follow_saves_and_sql()
+{
+    house_fixture h;
+    db::session& s = h.session();
+    // Saved through cursors: a booking of two nights, an extra booking, an allotment (not
+    // in the sums) and another house's booking (not in this house's sums).
+    h.days(stay_of("R1", "2"), night1, 2);
+    h.days(stay_of("R2", "1.5", QStringLiteral("1"), QStringLiteral("N")), night1, 1);
+    h.days(stay_of("A1", "10", QStringLiteral("0")), night1, 3);
+    h.insert(QStringLiteral("s_reser_d"), {{QStringLiteral("org"), QStringLiteral("002")},
+                                           {QStringLiteral("ident"), house_fixture::ident(QStringLiteral("X1"))},
+                                           {QStringLiteral("regdate"), xbase::value(night1)},
+                                           {QStringLiteral("beds"), dec("4")}});
+    QCOMPARE(sums(h), QStringLiteral("0:20/15/2/2/1500/1500 1:20/0/2/0/1500/0"));
+    QCOMPARE(db::night_totals::check(s), 0LL);
+
+    // Changed by SQL: each moved column moves the sums, the deleted mark takes a row out,
+    // a booking turned allotment leaves them.
+    struct step { const char* sql; const char* expect; };
+    const step steps[] = {
+        {"UPDATE s_reser_d SET beds = 3 WHERE ident = 'R1' AND regdate = ?", "0:30/15/2/2/1500/1500 1:20/0/2/0/1500/0"},
+        {"UPDATE s_reser_d SET regdate = ? WHERE ident = 'R1' AND regdate = ?", "0:0/15/0/2/0/1500 1:20/0/2/0/1500/0 2:30/0/2/0/1500/0"},
+        {"UPDATE s_reser_d SET reduce_q = 'Y' WHERE ident = 'R2' AND regdate = ?", "0:15/0/2/0/1500/0 1:20/0/2/0/1500/0 2:30/0/2/0/1500/0"},
+        {"UPDATE s_reser_d SET quota = '0' WHERE ident = 'R2' AND regdate = ?", "1:20/0/2/0/1500/0 2:30/0/2/0/1500/0"},
+        {"UPDATE s_reser_d SET quota = '1', rt1 = 2 WHERE ident = 'A1' AND regdate = ?", "0:100/0/10/0/2000/0 1:20/0/2/0/1500/0 2:30/0/2/0/1500/0"},
+        {"DELETE FROM s_reser_d WHERE ident = 'A1' AND regdate = ?", "1:20/0/2/0/1500/0 2:30/0/2/0/1500/0"},
+    };
+    for (const step& st : steps) {
+        std::vector<xbase::value> params{xbase::value(night1)};
+        if (QByteArray(st.sql).contains("regdate = ? WHERE"))
+            params.insert(params.begin(), xbase::value(night1.add_days(2)));
+        s.execute(QString::fromLatin1(st.sql), params);
+        QCOMPARE(sums(h), QString::fromLatin1(st.expect));
+        QCOMPARE(db::night_totals::check(s), 0LL);
+    }
+
+    // A cursor's edits count once saved, and a rolled-back save leaves the sums as they were.
+    h.open_cursors();
+    db::cursor& d = s.at(QStringLiteral("s_reser_d"));
+    QVERIFY(d.seek(h.org() + h.firm() + house_fixture::ident(QStringLiteral("R1"))));
+    d.replace(QStringLiteral("beds"), dec("5"));
+    s.begin();
+    s.save({&d});
+    s.rollback();
+    QCOMPARE(sums(h), QStringLiteral("1:20/0/2/0/1500/0 2:30/0/2/0/1500/0"));
+    s.save({&d});
+    QCOMPARE(sums(h), QStringLiteral("1:50/0/2/0/1500/0 2:30/0/2/0/1500/0"));
+    QCOMPARE(db::night_totals::check(s), 0LL);
+}
+
+void test_night_totals::check_and_rebuild()
+{
+    house_fixture h;
+    h.days(stay_of("R1", "2"), night1, 3);
+    const QString good = sums(h);
+    // A night made wrong and a night gone are both found.
+    tamper(h, "UPDATE _hq_nights SET bg = bg + 10 WHERE regdate = (SELECT MIN(regdate) FROM _hq_nights);"
+              "DELETE FROM _hq_nights WHERE regdate = (SELECT MAX(regdate) FROM _hq_nights)");
+    QCOMPARE(db::night_totals::check(h.session()), 2LL);
+    db::night_totals::rebuild(h.session());
+    QCOMPARE(db::night_totals::check(h.session()), 0LL);
+    QCOMPARE(sums(h), good);
+
+    // Found at the next start: rebuilt, and said so in the update's report.
+    tamper(h, "UPDATE _hq_nights SET g1 = 0");
+    db::installation again(h.root(), house_fixture::schema());
+    const db::update_report r = again.create_or_update();
+    QCOMPARE(r.rebuilt_totals, QStringList{QStringLiteral("hqvar._hq_nights")});
+    QCOMPARE(db::night_totals::check(h.session()), 0LL);
+    // A start on sound totals changes nothing.
+    QVERIFY(!db::installation(h.root(), house_fixture::schema()).create_or_update().changed());
+}
+
+QTEST_GUILESS_MAIN(test_night_totals)
+#include "test_night_totals.moc"

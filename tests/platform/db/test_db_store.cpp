@@ -1,0 +1,321 @@
+// The stores under the table layer, each through the same interface: the stored forms,
+// the byte order of texts, unique tags over live rows and one transaction across the
+// three databases. Every case runs on each store this machine offers.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+#include "platform/db/error.h"
+#include "platform/db/installation.h"
+#include "platform/db/store_settings.h"
+#include "platform/db/internal/field_codec.h"
+#include "platform/db/internal/sqlite_store.h"
+#include "platform/db/internal/table_layout.h"
+#include "store_fixture.h"
+
+using namespace db;
+using xbase::date;
+using xbase::decimal;
+using xbase::value;
+
+namespace {
+
+std::shared_ptr<const schema> test_schema()
+{
+    static auto s = std::make_shared<schema>(schema::load_folder(QStringLiteral(HQ_TEST_SCHEMA)));
+    return s;
+}
+
+// One table of the test declarations created in a store, with rows written and read in
+// their stored forms as the cursors write and read them.
+struct table_in_store {
+    store& st;
+    QString database;
+    table_layout layout;
+    std::string qualified;
+
+    table_in_store(store& s, const QString& table)
+        : st(s), database(test_schema()->at(table).database()), layout(test_schema()->at(table)),
+          qualified(s.qualified(database, table))
+    {
+        st.open_database(database);
+        if (!st.has_table(database, table))
+            st.create_table(database, layout);
+    }
+
+    // `fields` by name; the others blank.
+    void insert(long long recno, const std::map<QString, value>& fields, bool deleted = false)
+    {
+        const table_def& def = layout.def();
+        std::vector<value> row;
+        for (const field_def& f : def.fields()) {
+            auto it = fields.find(f.name);
+            row.push_back(it == fields.end() ? f.blank() : f.conform(it->second, def.name()));
+        }
+        std::vector<sql_value> params{sql_value::integer(recno), sql_value::integer(deleted ? 1 : 0), sql_value::integer(1)};
+        for (int i = 0; i < def.field_count(); ++i)
+            params.push_back(field_codec::encode(def.field(i), row[size_t(i)], layout.map()));
+        std::vector<sql_value> kept;
+        layout.compute_maintained(row, kept);
+        params.insert(params.end(), kept.begin(), kept.end());
+        st.run(layout.insert_sql(qualified), params, def.name());
+    }
+
+    // `field` of the live rows in the order of `tag`.
+    QStringList column_in_order(const QString& tag, const QString& field)
+    {
+        const int plan = layout.plan_index(tag);
+        const table_layout::plan_sql& s = layout.sql(plan);
+        const int fi = layout.def().field_index(field);
+        const field_def& f = layout.def().field(fi);
+        store::result r = st.rows("SELECT " + s.select_list + " FROM " + qualified + " WHERE " + s.where_live + " ORDER BY "
+                                      + s.order_asc,
+                                  {}, layout.def().name());
+        QStringList out;
+        for (size_t i = 0; i < r.rows(); ++i) {
+            const sql_value& c = r.at(i, layout.field_cell(plan, fi));
+            value v = c.is_text ? field_codec::decode_text(f, c.t.constData(), int(c.t.size()), layout.map())
+                                : field_codec::decode_int(f, c.i);
+            out << (v.is_text() ? v.text() : v.is_date() ? QString::number(v.as_date().jdn()) : v.number().to_qstring());
+        }
+        return out;
+    }
+
+    long long count()
+    {
+        return st.rows("SELECT count(*) FROM " + qualified, {}, layout.def().name()).at(0, 0).i;
+    }
+};
+
+}  // namespace
+
+class test_db_store : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<store_test::place> place_;
+    // A store of a fresh place; more stores of the same place come from place_->open().
+    std::unique_ptr<store> open()
+    {
+        QFETCH_GLOBAL(QString, kind);
+        place_ = std::make_unique<store_test::place>(kind, test_schema());
+        return place_->open();
+    }
+
+private slots:
+    void initTestCase_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const QString& k : store_test::kinds())
+            QTest::newRow(qPrintable(k)) << k;
+    }
+
+    // Texts in the byte order of the code page (the euro sign 0x80 between "z" and "ä"),
+    // padded to width; exact decimals; the empty date before every other date.
+    void stored_forms_and_order()
+    {
+        auto st = open();
+        st->open_database(QStringLiteral("hqvar"));
+        QVERIFY(!st->has_table(QStringLiteral("hqvar"), QStringLiteral("t_day")));
+        table_in_store t(*st, QStringLiteral("t_day"));
+        QVERIFY(st->has_table(QStringLiteral("hqvar"), QStringLiteral("t_day")));
+        const date d1 = date::from_ymd(2026, 3, 1), d2 = date::from_ymd(2025, 12, 31);
+        t.insert(1, {{"org", "ä"}, {"ident", "a"}, {"regdate", d1}, {"beds", decimal::from_raw(25, 1)}});
+        t.insert(2, {{"org", "€"}, {"ident", "b"}, {"regdate", date()}, {"beds", decimal::from_raw(-5, 1)}});
+        t.insert(3, {{"org", "z"}, {"ident", "c"}, {"regdate", d2}, {"beds", decimal::from_raw(1234, 1)}});
+        t.insert(4, {{"org", "Z"}, {"ident", "d"}, {"regdate", d1}});
+        t.insert(5, {{"org", "z"}, {"ident", "e"}, {"regdate", d1}}, /*deleted=*/true);
+
+        QCOMPARE(t.column_in_order("regdate", "org"), (QStringList{"Z  ", "z  ", "€  ", "ä  "}));
+        QCOMPARE(t.column_in_order("lkey", "beds"), (QStringList{"0.0", "123.4", "-0.5", "2.5"}));
+        const QStringList days = t.column_in_order("day", "regdate");
+        QCOMPARE(days.size(), 4);
+        QCOMPARE(days.first(), QStringLiteral("0"));
+        QCOMPARE(days.mid(1), (QStringList{QString::number(d2.jdn()), QString::number(d1.jdn()), QString::number(d1.jdn())}));
+    }
+
+    // A unique tag holds over the live rows only: a deleted row's key may come again.
+    void unique_over_live_rows()
+    {
+        auto st = open();
+        table_in_store t(*st, QStringLiteral("t_day"));
+        const date d = date::from_ymd(2026, 1, 5);
+        t.insert(1, {{"org", "001"}, {"ident", "R1"}, {"regdate", d}}, /*deleted=*/true);
+        t.insert(2, {{"org", "001"}, {"ident", "R1"}, {"regdate", d}});
+        try {
+            t.insert(3, {{"org", "001"}, {"ident", "R1"}, {"regdate", d}});
+            QFAIL("a second live row with the same unique key was stored");
+        } catch (const error& e) {
+            QCOMPARE(e.code(), errc::unique);
+        }
+        QCOMPARE(t.count(), 2);
+    }
+
+    // A save across the three databases is one transaction: undone whole, kept whole.
+    void transaction_across_databases()
+    {
+        auto st = open();
+        table_in_store fix(*st, QStringLiteral("t_code")), var(*st, QStringLiteral("t_day")),
+            shared(*st, QStringLiteral("t_guest"));
+        auto write_all = [&](long long recno) {
+            fix.insert(recno, {});
+            var.insert(recno, {{"ident", QString::number(recno)}});
+            shared.insert(recno, {});
+        };
+        try {
+            st->transaction([&] {
+                write_all(1);
+                throw std::runtime_error("the save failed half-way");
+            });
+        } catch (const std::runtime_error&) {
+        }
+        QCOMPARE(fix.count() + var.count() + shared.count(), 0);
+        st->transaction([&] { write_all(2); });
+        QCOMPARE(fix.count() + var.count() + shared.count(), 3);
+    }
+
+    // The data stamp moves when another connection commits and stays while nobody writes.
+    void data_stamp_sees_commits()
+    {
+        auto st = open();
+        table_in_store t(*st, QStringLiteral("t_day"));
+        auto writer = place_->open();
+        table_in_store w(*writer, QStringLiteral("t_day"));
+        const unsigned long long before = st->data_stamp();
+        QCOMPARE(st->data_stamp(), before);
+        w.insert(1, {{"ident", "A"}});
+        const unsigned long long after = st->data_stamp();
+        QVERIFY(after != before);
+        QCOMPARE(st->data_stamp(), after);
+    }
+
+    // A workstation whose connection drops in the middle of a save across the three
+    // schemas leaves nothing of it on the server, and hears of it as a failure.
+    void dropped_connection_mid_save()
+    {
+        QFETCH_GLOBAL(QString, kind);
+        if (kind != QLatin1String("postgresql"))
+            QSKIP("a connection to drop is the server's");
+        auto st = open();
+        table_in_store fix(*st, QStringLiteral("t_code")), var(*st, QStringLiteral("t_day")),
+            shared(*st, QStringLiteral("t_guest"));
+        const long long pid = st->rows("SELECT pg_backend_pid()", {}).at(0, 0).i;
+        try {
+            st->transaction([&] {
+                fix.insert(1, {});
+                var.insert(1, {});
+                place_->open()->run("SELECT pg_terminate_backend(CAST(? AS integer))", {sql_value::integer(pid)});
+                shared.insert(1, {});
+            });
+            QFAIL("the save on a dropped connection was reported as done");
+        } catch (const error& e) {
+            QCOMPARE(e.code(), errc::io);
+        }
+        auto again = place_->open();
+        for (const QString& t : {QStringLiteral("t_code"), QStringLiteral("t_day"), QStringLiteral("t_guest")})
+            QCOMPARE(again->rows("SELECT count(*) FROM " + again->qualified(test_schema()->at(t).database(), t), {}).at(0, 0).i,
+                     0LL);
+    }
+
+    // A record lock excludes every other process until released, and dies with the
+    // process holding it; a waiter is told between tries and may give up.
+    void record_lock_across_processes()
+    {
+        auto st = open();
+        QProcess holder;
+        holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        holder.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("hold-lock")} + place_->address());
+        QVERIFY(holder.waitForReadyRead(20000));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+
+        const QString var = QStringLiteral("hqvar"), day = QStringLiteral("t_day");
+        QVERIFY(!st->lock_record(var, day, 7, 0));
+        int told = 0;
+        QVERIFY(!st->lock_record(var, day, 7, 5000, [&](int) { return ++told < 3; }));
+        QCOMPARE(told, 3);
+        QVERIFY(st->lock_record(var, day, 8, 0));                       // another record
+        QVERIFY(st->lock_record(QStringLiteral("hqfix"), day, 7, 0));   // the same number elsewhere
+
+        holder.kill();
+        holder.waitForFinished();
+        QVERIFY(st->lock_record(var, day, 7, 10000));
+        st->unlock_record(var, day, 7);
+        auto other = place_->open();
+        QVERIFY(other->lock_record(var, day, 7, 0));
+        QVERIFY(!st->lock_record(var, day, 7, 0));
+    }
+
+    // The installation's choice of store; a password in the shared file, or a passfile
+    // others may read, is refused rather than used.
+    void settings()
+    {
+        QFETCH_GLOBAL(QString, kind);
+        if (kind != QLatin1String("sqlite"))
+            QSKIP("the settings are read the same for every store");
+        QTemporaryDir dir;
+        QCOMPARE(store_settings::read(dir.path()).server, false);
+        const QString pass = dir.filePath(QStringLiteral("pgpass"));
+        QFile pf(pass);
+        QVERIFY(pf.open(QIODevice::WriteOnly));
+        pf.write("*:*:*:desk:secret\n");
+        pf.close();
+        auto write_ini = [&](const QByteArray& body) {
+            QFile f(dir.filePath(store_settings::file_name()));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("[postgresql]\n" + body);
+        };
+        const QByteArray named = "host=db.house.lan\nport=5433\ndatabase=hq\nuser=desk\n";
+        struct refused_case {
+            const char* name;
+            QByteArray body;
+            QFileDevice::Permissions perms;
+        } refused[] = {
+            {"password in the shared file", named + "password=secret\n", QFileDevice::ReadOwner | QFileDevice::WriteOwner},
+            {"passfile readable by others", named + "passfile=" + pass.toUtf8() + "\n",
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther},
+            {"no user", "database=hq\n", QFileDevice::ReadOwner | QFileDevice::WriteOwner},
+            {"bad port", named + "port=http\n", QFileDevice::ReadOwner | QFileDevice::WriteOwner},
+        };
+        for (const refused_case& c : refused) {
+            write_ini(c.body);
+            QVERIFY(pf.setPermissions(c.perms));
+            try {
+                store_settings::read(dir.path());
+                QFAIL(c.name);
+            } catch (const error& e) {
+                QCOMPARE(e.code(), errc::schema);
+            }
+        }
+        write_ini(named + "passfile=" + pass.toUtf8() + "\n");
+        QVERIFY(pf.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        const store_settings s = store_settings::read(dir.path());
+        QVERIFY(s.server);
+        QCOMPARE(s.host, QStringLiteral("db.house.lan"));
+        QCOMPARE(s.port, 5433);
+        QCOMPARE(s.database, QStringLiteral("hq"));
+        QCOMPARE(s.user, QStringLiteral("desk"));
+        QCOMPARE(s.passfile, pass);
+    }
+};
+
+// A child process holding a record lock until it is killed.
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("hold-lock")) {
+        std::shared_ptr<installation> inst;
+        auto st = store_test::place::opened_elsewhere(args.mid(2), test_schema(), inst);
+        if (!st->lock_record(QStringLiteral("hqvar"), QStringLiteral("t_day"), 7, 0))
+            return 2;
+        std::fputs("locked\n", stdout);
+        std::fflush(stdout);
+        for (;;)
+            QThread::sleep(1);
+    }
+    test_db_store t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "test_db_store.moc"
