@@ -1,5 +1,10 @@
 #include "framework/printer_rule.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
 namespace framework {
@@ -20,6 +25,53 @@ QString printer_rule::rank(const QString& pmachine, const QString& pterminal, co
             return xbase::padl(QString::number(i + 1), 2);
     }
     return QStringLiteral("16");  // not reached: the table holds every pattern
+}
+
+printer_rule::session_values printer_rule::session_values::normalised() const
+{
+    session_values n = *this;
+    n.machine = xbase::rtrim(machine).toUpper();
+    n.winuser = xbase::alltrim(winuser).toUpper();
+    n.client = xbase::rtrim(client).toUpper();
+    n.usercode = xbase::rtrim(usercode);
+    return n;
+}
+
+std::optional<printer_rule::printers> printer_rule::for_session(db::session& s, const session_values& given)
+{
+    const session_values v = given.normalised();
+    const QString alias = QStringLiteral("printer_rule_c_printer");
+    db::cursor& c = s.open(QStringLiteral("c_printer"), alias);
+    struct rule {
+        QString order;
+        printers p;
+    };
+    std::vector<rule> matching;
+    const auto text = [&c](const char* f) { return c.get_text(c.field_index(QString::fromLatin1(f))); };
+    const auto fits = [](const QString& key, const QString& value) {
+        const QString k = xbase::rtrim(key);
+        return k.isEmpty() || k == value;
+    };
+    try {
+        for (bool more = c.go_top(); more && !c.eof(); more = c.skip(1)) {
+            if (fits(text("pmachine"), v.machine) && fits(text("pwinuser"), v.winuser) && fits(text("usercode"), v.usercode)
+                && fits(text("pterminal"), v.client))
+                matching.push_back({text("porder"), {text("printer"), text("printerpos")}});
+        }
+    } catch (...) {
+        s.close(alias);
+        throw;
+    }
+    s.close(alias);
+    if (matching.empty())
+        return std::nullopt;
+    std::stable_sort(matching.begin(), matching.end(),
+                     [](const rule& a, const rule& b) { return xbase::text_compare(a.order, b.order) < 0; });
+    const QString number = QString::number(v.session_id);
+    printers out;
+    out.printer = xbase::rtrim(matching.front().p.printer).replace(QStringLiteral("#SESS#"), number);
+    out.printerpos = xbase::rtrim(matching.front().p.printerpos).replace(QStringLiteral("#SESS#"), number);
+    return out;
 }
 
 }  // namespace framework

@@ -3,7 +3,13 @@
 // and none; among equal counts the order of the table in printer_rule.cpp.
 #pragma once
 
+#include <optional>
+
 #include <QString>
+
+namespace db {
+class session;
+}
 
 namespace framework {
 
@@ -13,6 +19,25 @@ public:
     // terminal client, system user and program user are filled or blank.
     static QString rank(const QString& pmachine, const QString& pterminal, const QString& pwinuser,
                         const QString& usercode);
+
+    // What a session is matched by: computer and system user of the machine identity,
+    // the terminal client (empty at a console), the signed-on user's code and the number
+    // of the terminal session (0 when it cannot be read).
+    struct session_values {
+        QString machine, winuser, client, usercode;
+        int session_id = 0;
+        // The three names upper-cased, the user code without trailing blanks: as the keys
+        // of a rule are stored and compared.
+        session_values normalised() const;
+    };
+    struct printers {
+        QString printer, printerpos;
+    };
+    // The rule that wins for the session: among the rules whose four keys are each empty or
+    // equal to the session's value (whole values, trailing blanks aside), the first in rank
+    // order; its printers without trailing blanks and with "#SESS#" replaced by the session
+    // number. nullopt when no rule matches.
+    static std::optional<printers> for_session(db::session& s, const session_values& v);
 };
 
 }  // namespace framework

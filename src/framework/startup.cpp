@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "framework/error_handler.h"
+#include "framework/general_settings.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -149,13 +150,10 @@ void declare_globals(const startup_options& o)
 
 void read_general_settings(db::session& s)
 {
-    scoped_table genera(s, QStringLiteral("c_genera"), QStringLiteral("startup_c_genera"));
-    const int code = genera->field_index(QStringLiteral("code"));
     installation_variables& v = g().inst;
     for (const setting& st : settings_table()) {
-        // the first row whose key begins with the sought text
-        if (genera->seek(QString::fromLatin1(st.key), db::seek_mode::prefix))
-            st.read(v, genera->get_text(code));
+        if (const std::optional<QString> code = general_settings::read(s, QString::fromLatin1(st.key)))
+            st.read(v, *code);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "framework/user_password.h"
 
+#include "platform/db/cursor.h"
+#include "platform/xbase/convert.h"
+
 #include <sodium.h>
 
 #include "platform/xbase/code_page.h"
@@ -68,6 +71,36 @@ bool user_password::matches(const QString& typed, const QString& level, const QS
         return crypto_pwhash_str_verify(encoded.constData(), in.constData(), static_cast<unsigned long long>(in.size())) == 0;
     }
     return codes_of(typed, level) == stored;
+}
+
+namespace {
+
+QString row_text(const db::cursor& u, const char* f) { return u.get_text(u.field_index(QString::fromLatin1(f))); }
+QString ten(const QString& typed) { return xbase::padr(typed, 10).left(10); }
+
+}  // namespace
+
+bool user_password::row_matches(const db::cursor& u, const QString& typed)
+{
+    const codes stored{u.get_integer(u.field_index(QStringLiteral("code1"))), u.get_integer(u.field_index(QStringLiteral("code2"))),
+                       u.get_integer(u.field_index(QStringLiteral("code3")))};
+    return matches(ten(typed), row_text(u, "seclevel"), xbase::rtrim(row_text(u, "pwhash")), stored);
+}
+
+bool user_password::row_has_codes_only(const db::cursor& u)
+{
+    return xbase::rtrim(row_text(u, "pwhash")).isEmpty();
+}
+
+bool user_password::store(db::cursor& u, const QString& password)
+{
+    const QString h = hash(ten(password), row_text(u, "seclevel"));
+    if (h.isEmpty())
+        return false;
+    u.replace(QStringLiteral("pwhash"), h);
+    for (const char* f : {"code1", "code2", "code3"})
+        u.replace(QString::fromLatin1(f), xbase::decimal(0));
+    return true;
 }
 
 }  // namespace framework

@@ -6,6 +6,10 @@
 
 #include <QString>
 
+namespace db {
+class cursor;
+}
+
 namespace framework {
 
 class user_password {
@@ -25,6 +29,17 @@ public:
     // What sign-on and the password change accept: the hash when the row holds one,
     // otherwise the codes.
     static bool matches(const QString& typed, const QString& level, const QString& pwhash, const codes& stored);
+
+    // --- the password of a c_user row: the one place that reads and writes both forms ---
+    // Whether `typed` is the password of the current row of `u`, tested with the row's
+    // current level: against `pwhash` when the row holds one, otherwise against its codes.
+    static bool row_matches(const db::cursor& u, const QString& typed);
+    // Whether the row still holds its password in the old code form only.
+    static bool row_has_codes_only(const db::cursor& u);
+    // Stores `password` on the current row of `u` (in its buffer, the caller saves): a
+    // fresh hash over the row's current level in `pwhash`, the three codes 0. False when
+    // no hash could be made; the row is then left as it was.
+    static bool store(db::cursor& u, const QString& password);
 };
 
 }  // namespace framework

@@ -1,5 +1,7 @@
 #include "inventory/server_common.h"
 
+#include "framework/general_settings.h"
+
 #include <cmath>
 
 #include "platform/db/cursor.h"
@@ -68,13 +70,7 @@ QByteArray reply_bytes(const db::session& s, const QString& text)
 
 QString general_setting(db::session& s, const QString& key)
 {
-    QString out;
-    s.read_rows(QStringLiteral("SELECT code FROM c_genera WHERE field = ?"), {key},
-                [&](const std::vector<xbase::value>& r) {
-                    out = r[0].is_text() ? r[0].text().trimmed() : QString();
-                    return false;
-                });
-    return out;
+    return framework::general_settings::text(s, key);
 }
 
 bool server_listener_options(db::session& s, net::listener_options& o, QString* error)

@@ -1,5 +1,7 @@
 #include "reports/m_export.h"
 
+#include "framework/general_settings.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -208,23 +210,11 @@ QString m_export::code_text(const QString& field, const QString& code, const QSt
 
 std::optional<QString> m_export::general_setting(const QString& key)
 {
-    db::session& s = data();
-    db::cursor* before = s.selected();
-    const bool was_open = s.is_open(QStringLiteral("c_genera"));
-    std::optional<QString> value;
     try {
-        db::cursor& g = was_open ? s.at(QStringLiteral("c_genera")) : s.open(QStringLiteral("c_genera"));
-        g.set_order(QStringLiteral("lkey"));
-        if (g.seek(xbase::padr(key, 10), db::seek_mode::exact))
-            value = g.get_text(g.field_index(QStringLiteral("code")));
-        if (!was_open)
-            s.close(QStringLiteral("c_genera"));
+        return framework::general_settings::read(data(), key);
     } catch (const db::error&) {
-        value.reset();
+        return std::nullopt;
     }
-    if (before && s.find(before->alias()) == before)
-        s.select(*before);
-    return value;
 }
 
 const xbase::value* m_export::param(const QString& name) const

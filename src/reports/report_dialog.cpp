@@ -1,5 +1,7 @@
 #include "reports/report_dialog.h"
 
+#include "framework/general_settings.h"
+
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
@@ -92,18 +94,7 @@ void report_dialog::select(const QString& alias)
 void report_dialog::init()
 {
     nelvform::init();
-    exchange.clear();
-    if (db::cursor* g = session().find(QStringLiteral("c_genera"))) {
-        g->set_order(QStringLiteral("lkey"));
-        if (g->seek(QStringLiteral("exchange  "), db::seek_mode::exact))
-            exchange = xbase::rtrim(g->get_text(g->field_index(QStringLiteral("code"))));
-    } else {
-        db::cursor& c = session().open(QStringLiteral("c_genera"));
-        c.set_order(QStringLiteral("lkey"));
-        if (c.seek(QStringLiteral("exchange  "), db::seek_mode::exact))
-            exchange = xbase::rtrim(c.get_text(c.field_index(QStringLiteral("code"))));
-        session().close(QStringLiteral("c_genera"));
-    }
+    exchange = xbase::rtrim(framework::general_settings::read(session(), QStringLiteral("exchange")).value_or(QString()));
 }
 
 std::vector<std::pair<QString, QString>> report_dialog::own_houses(const QString& org) const

@@ -1,6 +1,9 @@
 #include "shell/desk_program.h"
 #include "shell/m_entrance.h"
 
+#include "config/c_number.h"
+#include "framework/general_settings.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -80,6 +83,13 @@ desk_program::desk_program(options o) : o_(std::move(o))
     // the shell's own dialogs; other forms add themselves where they are built
     form_registry::add(QStringLiteral("m_password"), [this](main_window&) { dialogs_->change_password({}); });
     form_registry::add(QStringLiteral("m_about"), [this](main_window&) { dialogs_->about(); });
+    // the configuration editors
+    form_registry::add(QStringLiteral("c_number"), [](main_window&) {
+        auto* f = new config::c_number();
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        f->start();
+        f->show_form();
+    });
     form_registry::add(QStringLiteral("m_entrance"), [](main_window&) {
         m_entrance tour(nelvform::installation());
         if (tour.has_pages())
@@ -243,14 +253,7 @@ bool desk_program::update_if_due()
 
 bool desk_program::watchdog()
 {
-    QString phrase;
-    {
-        db::cursor& c = session_->open(QStringLiteral("c_genera"), QStringLiteral("watchdog_c_genera"));
-        c.set_order(QStringLiteral("lkey"));
-        if (c.seek(QStringLiteral("backupkey"), db::seek_mode::prefix))
-            phrase = xbase::alltrim(c.get_text(c.field_index(QStringLiteral("code"))));
-        session_->close(QStringLiteral("watchdog_c_genera"));
-    }
+    const QString phrase = framework::general_settings::text(*session_, QStringLiteral("backupkey"));
     const watchdog_result r = backup_watchdog::check(folder_, phrase, os::clock::now());
     if (r.outcome == watchdog_outcome::none)
         return true;

@@ -27,15 +27,13 @@ QString installation_setup::password_problem(const QString& password)
 void installation_setup::add_user(db::session& s, const QString& code, const QString& name, const QString& level,
                                   const QString& password, const QString& org, const QString& firm)
 {
-    const QString hash = framework::user_password::hash(ten(password), level);
-    if (hash.isEmpty())
-        throw setup_error(QStringLiteral("The password could not be hashed."));
     db::cursor& u = s.open(QStringLiteral("c_user"), QStringLiteral("setup_c_user"));
     u.append();
     u.replace(QStringLiteral("usercode"), code);
     u.replace(QStringLiteral("username"), name);
     u.replace(QStringLiteral("seclevel"), level);
-    u.replace(QStringLiteral("pwhash"), hash);
+    if (!framework::user_password::store(u, password))
+        throw setup_error(QStringLiteral("The password could not be hashed."));
     u.replace(QStringLiteral("org"), org);
     u.replace(QStringLiteral("firm"), firm);
     u.replace(QStringLiteral("u_void"), QStringLiteral("Y"));

@@ -64,14 +64,10 @@ password_change_result password_change::confirm(const QString& user, const QStri
             r.messages.chop(2);
         return r;
     }
-    const QString hash = framework::user_password::hash(ten(new1), u.get_text(u.field_index(QStringLiteral("seclevel"))));
-    if (hash.isEmpty()) {
+    if (!framework::user_password::store(u, new1)) {
         r.messages = QStringLiteral("The password could not be stored. Please try again.");
         return r;
     }
-    u.replace(QStringLiteral("pwhash"), hash);
-    for (const char* f : {"code1", "code2", "code3"})
-        u.replace(QString::fromLatin1(f), xbase::decimal(0));
     u.replace(QStringLiteral("cdate"), os::clock::now_value());
     u.replace(QStringLiteral("user"), framework::g().user.g_user);
     u.save(true);  // over changes another workstation made meanwhile

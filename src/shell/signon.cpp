@@ -1,5 +1,7 @@
 #include "shell/signon.h"
 
+#include "framework/printer_rule.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -71,10 +73,7 @@ db::cursor& signon::users()
 
 bool signon::password_matches(const db::cursor& u, const QString& password)
 {
-    const framework::user_password::codes stored{u.get_integer(u.field_index(QStringLiteral("code1"))),
-                                                 u.get_integer(u.field_index(QStringLiteral("code2"))),
-                                                 u.get_integer(u.field_index(QStringLiteral("code3")))};
-    return framework::user_password::matches(ten(password), text(u, "seclevel"), rtrim(text(u, "pwhash")), stored);
+    return framework::user_password::row_matches(u, password);
 }
 
 bool signon::folder_allowed(const QString& limitpath, const QString& folder)
@@ -112,44 +111,22 @@ bool signon::house_allowed(const QString& limitfirm, const QString& orgfirm)
 
 void signon::choose_printers(db::session& s, const workstation& ws)
 {
-    db::cursor& c = s.open(QStringLiteral("c_printer"), QStringLiteral("signon_c_printer"));
-    struct rule {
-        QString order, printer, printerpos;
-    };
-    std::vector<rule> matching;
-    const auto fits = [](const QString& key, const QString& value) {
-        const QString k = rtrim(key);
-        return k.isEmpty() || k == value;
-    };
-    const QString user = rtrim(framework::g().user.g_user);
-    for (bool more = c.go_top(); more && !c.eof(); more = c.skip(1)) {
-        if (fits(text(c, "pmachine"), ws.machine_name.toUpper()) && fits(text(c, "pwinuser"), ws.windows_user.toUpper())
-            && fits(text(c, "usercode"), user) && fits(text(c, "pterminal"), ws.client_name.toUpper()))
-            matching.push_back({text(c, "porder"), text(c, "printer"), text(c, "printerpos")});
-    }
-    s.close(QStringLiteral("signon_c_printer"));
-    if (matching.empty())
+    const std::optional<framework::printer_rule::printers> p = framework::printer_rule::for_session(s, ws.printer_session());
+    if (!p)
         return;
-    std::stable_sort(matching.begin(), matching.end(),
-                     [](const rule& a, const rule& b) { return xbase::text_compare(a.order, b.order) < 0; });
-    const QString session = QString::number(ws.session_id);
     auto& u = framework::g().user;
-    u.g_printerdefault = xbase::alltrim(matching.front().printer).replace(QStringLiteral("#SESS#"), session);
-    u.g_printerposdefault = xbase::alltrim(matching.front().printerpos).replace(QStringLiteral("#SESS#"), session);
+    u.g_printerdefault = p->printer;
+    u.g_printerposdefault = p->printerpos;
 }
 
 void signon::rewrite_to_hash(db::cursor& u, const QString& password)
 {
-    if (!rtrim(text(u, "pwhash")).isEmpty())
+    if (!framework::user_password::row_has_codes_only(u))
         return;
-    const QString hash = framework::user_password::hash(ten(password), text(u, "seclevel"));
-    if (hash.isEmpty()) {
+    if (!framework::user_password::store(u, password)) {
         qCWarning(lc_signon) << "no hash could be made; the record keeps its old form";
         return;
     }
-    u.replace(QStringLiteral("pwhash"), hash);
-    for (const char* f : {"code1", "code2", "code3"})
-        u.replace(QString::fromLatin1(f), xbase::decimal(0));
     try {
         u.save(true);
     } catch (const db::error& e) {

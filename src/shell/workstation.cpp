@@ -1,5 +1,7 @@
 #include "shell/workstation.h"
 
+#include "framework/globals.h"
+
 namespace shell {
 
 workstation workstation::from(const os::terminal_session& t)
@@ -15,6 +17,11 @@ workstation workstation::from(const os::terminal_session& t)
 workstation workstation::current()
 {
     return from(os::terminal_session::current());
+}
+
+framework::printer_rule::session_values workstation::printer_session() const
+{
+    return {machine_name, windows_user, client_name, framework::g().user.g_user, session_id};
 }
 
 }  // namespace shell

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "framework/printer_rule.h"
 #include "platform/os/terminal_session.h"
 
 namespace shell {
@@ -15,6 +16,8 @@ struct workstation {
     int session_id = 0;   // 0 when it cannot be read
 
     static workstation from(const os::terminal_session& t);
+    // The session as the printer rules match it, for the signed-on user.
+    framework::printer_rule::session_values printer_session() const;
     static workstation current();
 };
 

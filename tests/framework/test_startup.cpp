@@ -108,7 +108,8 @@ void test_startup::settings_data()
     QTest::newRow("audit on") << "audit=Yes" << "g_audit" << ".T.";
     QTest::newRow("mysql both trimmed") << "mysql=  dsn,001,001,u,p  " << "g_mysql" << "dsn,001,001,u,p";
     QTest::newRow("readpos two characters") << "readpos=YY" << "g_readpos" << "YY";
-    QTest::newRow("key found by prefix") << "datex=04" << "g_date" << "04";
+    QTest::newRow("a longer key is another key") << "datex=04|date=03" << "g_date" << "03";
+    QTest::newRow("rtexweb is not rtex") << "rtexweb=Y" << "g_rtex" << ".F.";
     QTest::newRow("exact key before a longer one") << "date=03|datex=04" << "g_date" << "03";
 }
 

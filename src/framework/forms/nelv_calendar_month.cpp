@@ -1,5 +1,7 @@
 #include "framework/forms/nelv_calendar_month.h"
 
+#include "framework/general_settings.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -28,13 +30,9 @@ QLabel* make_marker(const QString& name, const QColor& colour, QWidget* parent)
 
 int nelv_calendar_month::first_dow(nelv& n)
 {
-    db::session& s = n.session();
-    const QString alias = QStringLiteral("c_genera");
-    db::cursor& c = s.is_open(alias) ? s.at(alias) : s.open(QStringLiteral("c_genera"), alias);
-    c.set_order(QStringLiteral("lkey"));
     for (const QString& key : {QStringLiteral("FirstDOW"), QStringLiteral("firstdow")}) {
-        if (c.seek(key, db::seek_mode::prefix)) {
-            const int v = int(xbase::val(c.get_text(c.field_index(QStringLiteral("code")))).to_int());
+        if (const std::optional<QString> code = framework::general_settings::read(n.session(), key)) {
+            const int v = int(xbase::val(*code).to_int());
             return v >= 1 && v <= 7 ? v : 2;
         }
     }

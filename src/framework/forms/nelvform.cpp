@@ -253,6 +253,13 @@ void nelvform::init()
     }
     if (!initialize)
         lorgfirmrefresh = false;
+    // The form's own size, read before the buttons and prompts move the text cursor on.
+    int form_w = 0, form_h = 0;
+    if (row && !modal) {
+        db::cursor& l = nelv1.c_label();
+        form_w = int(l.get_integer(l.field_index(QStringLiteral("widthform"))));
+        form_h = int(l.get_integer(l.field_index(QStringLiteral("height"))));
+    }
     // Buttons and prompts read their texts when the form starts.
     if (!initialize) {
         for (nelvcmdbutton* b : findChildren<nelvcmdbutton*>())
@@ -262,9 +269,7 @@ void nelvform::init()
     }
 
     if (row && !modal) {
-        db::cursor& l = nelv1.c_label();
-        const int w = int(l.get_integer(l.field_index(QStringLiteral("widthform"))));
-        const int h = int(l.get_integer(l.field_index(QStringLiteral("height"))));
+        const int w = form_w, h = form_h;
         QSize sz = designed_;
         if (w > 1)
             sz.setWidth(w);

@@ -1,0 +1,103 @@
+#include "config/config_editor.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcombobox.h"
+#include "framework/forms/nelvdescript.h"
+#include "framework/forms/nelvgrid.h"
+#include "framework/forms/nelvpageframe.h"
+#include "framework/forms/nelvprompt.h"
+#include "framework/forms/nelvrecordinfo.h"
+#include "framework/forms/nelvtextbox.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/db/table_def.h"
+
+namespace config {
+
+config_editor::config_editor(const QString& name, const tables& t, QWidget* parent) : nelvform(name, parent), alias_(t.alias)
+{
+    lorgfirm = false;  // texts and rules under the form's name, no house in the caption
+    open_table(t.table, t.alias, t.order);
+    open_table(t.table, t.keycheck, QStringLiteral("lkey"));
+    KeyCheck = t.keycheck;
+    session().select(t.alias);
+
+    auto* layout = new QVBoxLayout(this);
+    pages = new nelvpageframe(this);
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("Page1"));
+    pages->addTab(list, QStringLiteral("Page1"));
+    auto* list_layout = new QVBoxLayout(list);
+    grid = new nelvgrid(QStringLiteral("NelvGrid1"), t.alias, list);
+    list_layout->addWidget(grid);
+    layout->addWidget(pages, 1);
+    bar = new nelvbtns(*this);
+    bar->alias = t.alias;
+    layout->addWidget(bar);
+}
+
+void config_editor::add_column(const QString& field, int width, const QString& tag)
+{
+    nelvingrid& c = grid->add(QStringLiteral("Column%1").arg(++columns_), alias_ + u'.' + field, width);
+    if (!tag.isEmpty()) {
+        c.lInGridActive = true;
+        c.cOrderTag = tag;
+    }
+}
+
+QFormLayout* config_editor::add_page(const QString& caption)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("Page%1").arg(pages->count() + 1));
+    pages->addTab(page, caption);
+    return new QFormLayout(page);
+}
+
+QWidget* config_editor::page_widget(QFormLayout* page) const { return page->parentWidget(); }
+
+nelvtextbox* config_editor::add_text(QFormLayout* page, const QString& field, int key_length, bool bound)
+{
+    QWidget* w = page_widget(page);
+    auto* b = new nelvtextbox(QStringLiteral("i_") + field, w, bound ? alias_ + u'.' + field : QString());
+    if (key_length > 0) {
+        b->keyfield = true;
+        b->keylength = key_length;
+    }
+    page->addRow(new nelvprompt(field, w), b);
+    return b;
+}
+
+nelvcombobox* config_editor::add_picker(QFormLayout* page, const QString& field, int key_length)
+{
+    QWidget* w = page_widget(page);
+    auto* b = new nelvcombobox(QStringLiteral("i_") + field, w);
+    b->control_source = alias_ + u'.' + field;
+    if (key_length > 0) {
+        b->keyfield = true;
+        b->keylength = key_length;
+    }
+    auto* row = new QHBoxLayout;
+    row->addWidget(b);
+    row->addWidget(new nelvdescript(QStringLiteral("d_") + field, w), 1);
+    page->addRow(new nelvprompt(field, w), row);
+    return b;
+}
+
+void config_editor::add_record_info(QFormLayout* page)
+{
+    page->addRow(new nelvrecordinfo(page_widget(page), alias_));
+}
+
+bool config_editor::has_number_field(const QString& field) const
+{
+    const db::cursor* c = cursor(alias_);
+    if (!c)
+        return false;
+    const int i = c->def().field_index(field);
+    return i >= 0 && (c->def().field(i).type == xbase::kind::number || c->def().field(i).type == xbase::kind::integer);
+}
+
+}  // namespace config

@@ -1,0 +1,61 @@
+// config_editor: the common shape of the configuration editors. A form bound to no house,
+// over one edited table (its main alias, buffered, in `lkey` order) and a second cursor of
+// the same table that is never edited and serves the duplicate-key check; page 1 the list,
+// pages 2 and on the detail pages with one input per field, the record button bar below.
+// An editor states its table, columns and inputs; the framework runs browse, edit, check
+// and save.
+#pragma once
+
+#include <QFormLayout>
+
+#include "framework/forms/nelvform.h"
+
+class nelvbtns;
+class nelvcombobox;
+class nelvgrid;
+class nelvpageframe;
+class nelvtextbox;
+class QWidget;
+
+namespace config {
+
+class config_editor : public nelvform {
+    Q_OBJECT
+
+public:
+    struct tables {
+        QString table;       // edited table
+        QString alias;       // its main alias
+        QString keycheck;    // the second cursor
+        QString order = QStringLiteral("lkey");
+    };
+    config_editor(const QString& name, const tables& t, QWidget* parent = nullptr);
+
+    nelvpageframe* pages = nullptr;
+    nelvgrid* grid = nullptr;   // NelvGrid1 on the list page
+    nelvbtns* bar = nullptr;    // Nelvbtns1
+
+    const QString& edited_alias() const { return alias_; }
+
+protected:
+    // A list column over `field`; `tag` makes it sortable from its header.
+    void add_column(const QString& field, int width, const QString& tag = {});
+    // A detail page (2, 3, ...) titled by the text row `caption`.
+    QFormLayout* add_page(const QString& caption);
+    // A text box i_<field> with its prompt; a key input when key_length > 0. An empty
+    // `field` of the table leaves the box unbound.
+    nelvtextbox* add_text(QFormLayout* page, const QString& field, int key_length = 0, bool bound = true);
+    // A code picker i_<field> with its prompt and description box d_<field>.
+    nelvcombobox* add_picker(QFormLayout* page, const QString& field, int key_length = 0);
+    // The record stamps (user, cdate, wdate) on the page.
+    void add_record_info(QFormLayout* page);
+    // Whether the edited table carries `field` as a number (older tables lack some).
+    bool has_number_field(const QString& field) const;
+
+private:
+    QWidget* page_widget(QFormLayout* page) const;
+    QString alias_;
+    int columns_ = 0;
+};
+
+}  // namespace config
