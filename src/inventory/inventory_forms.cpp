@@ -2,7 +2,7 @@
 
 #include "inventory/a_server.h"
 #include "inventory/a_server2.h"
-#include "inventory/server_common.h"
+#include "framework/general_settings.h"
 #include "platform/db/session.h"
 #include "shell/form_registry.h"
 #include "shell/main_window.h"
@@ -31,7 +31,7 @@ void register_forms()
         if (!inst)
             return;
         db::session s(inst);
-        const QString open = general_setting(s, QStringLiteral("srvopen"));
+        const QString open = framework::general_settings::text(s, QStringLiteral("srvopen"));
         if (open.contains(u'1'))
             shell::form_registry::open(QStringLiteral("a_server"), w);
         if (open.contains(u'2'))

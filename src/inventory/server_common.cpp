@@ -68,26 +68,21 @@ QByteArray reply_bytes(const db::session& s, const QString& text)
     return xbase::code_page::by_name(s.settings().code_page).encode(text);
 }
 
-QString general_setting(db::session& s, const QString& key)
-{
-    return framework::general_settings::text(s, key);
-}
-
 bool server_listener_options(db::session& s, net::listener_options& o, QString* error)
 {
-    const QString address = general_setting(s, QStringLiteral("srvaddress"));
+    const QString address = framework::general_settings::text(s, QStringLiteral("srvaddress"));
     if (!address.isEmpty() && !o.address.setAddress(address)) {
         if (error)
             *error = QStringLiteral("general setting \"srvaddress\": \"%1\" is no address").arg(address);
         return false;
     }
     QString bad;
-    if (!net::tcp_listener::parse_allow_list(general_setting(s, QStringLiteral("srvallow")), o.allow, &bad)) {
+    if (!net::tcp_listener::parse_allow_list(framework::general_settings::text(s, QStringLiteral("srvallow")), o.allow, &bad)) {
         if (error)
             *error = QStringLiteral("general setting \"srvallow\": \"%1\" is no address").arg(bad);
         return false;
     }
-    const QString idle = general_setting(s, QStringLiteral("srvidle"));
+    const QString idle = framework::general_settings::text(s, QStringLiteral("srvidle"));
     if (!idle.isEmpty()) {
         bool ok = false;
         const int seconds = idle.toInt(&ok);

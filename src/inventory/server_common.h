@@ -38,7 +38,5 @@ QByteArray reply_bytes(const db::session& s, const QString& text);
 // setting that cannot be used.
 bool server_listener_options(db::session& s, net::listener_options& o, QString* error);
 
-// A general setting, looked up by its exact key; empty when absent.
-QString general_setting(db::session& s, const QString& key);
 
 }  // namespace inventory

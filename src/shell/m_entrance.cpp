@@ -1,5 +1,7 @@
 #include "shell/m_entrance.h"
 
+#include <stdexcept>
+
 #include <QHBoxLayout>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -10,6 +12,7 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
+#include "framework/general_settings.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -48,7 +51,6 @@ m_entrance::m_entrance(std::shared_ptr<const db::installation> inst, QWidget* pa
     : shell_dialog(QStringLiteral("m_entrance"), std::move(inst), false, parent)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
-    open_table(QStringLiteral("c_genera"), {}, QStringLiteral("lkey"));
     pages_ = entrance_pages(session(), framework::g().inst.g_language);
 
     auto* layout = new QVBoxLayout(this);
@@ -117,9 +119,8 @@ void m_entrance::show_page()
     }
     back_->setEnabled(current_ > 0);
     // The stored flag, unchanged when its row is missing.
-    db::cursor& g = *cursor(QStringLiteral("c_genera"));
-    if (g.seek(xbase::padr(QStringLiteral("entrance"), 10), db::seek_mode::exact))
-        ask_->setChecked(g.get(QStringLiteral("code")).text().trimmed() == u"Y");
+    if (const auto stored = framework::general_settings::read(session(), QStringLiteral("entrance")))
+        ask_->setChecked(stored->trimmed() == u"Y");
 }
 
 void m_entrance::cmdforth()
@@ -149,36 +150,49 @@ void m_entrance::cmdback()
     }
 }
 
-void m_entrance::write_setting(const QString& key, const QString& value, bool& written)
+bool m_entrance::write_setting(const QString& key, const QString& value)
 {
-    db::cursor& g = *cursor(QStringLiteral("c_genera"));
-    written = g.seek(xbase::padr(key, 10), db::seek_mode::exact);
-    if (written)
-        g.replace(QStringLiteral("code"), value);
+    // A missing row is not created: the setting then stays as the installation has it.
+    if (!framework::general_settings::read(session(), key))
+        return false;
+    QString problem;
+    if (!framework::general_settings::write(session(), key, value, &problem))
+        throw std::runtime_error(problem.toStdString());
+    return true;
 }
 
 void m_entrance::exit(const QString& choice)
 {
-    auto& inst = framework::g().inst;
+    const QString ask = ask_->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+    QString org, firm;
     if (choice == u"2" || choice == u"3") {
-        const QString org = choice == u"2" ? QStringLiteral("001") : QStringLiteral("002");
-        const QString firm = choice == u"2" ? QStringLiteral("002") : QStringLiteral("001");
-        bool written = false;
-        write_setting(QStringLiteral("org"), org, written);
-        if (written)
-            inst.g_org = org;
-        write_setting(QStringLiteral("firm"), firm, written);
-        if (written)
-            inst.g_firm = firm;
+        org = choice == u"2" ? QStringLiteral("001") : QStringLiteral("002");
+        firm = choice == u"2" ? QStringLiteral("002") : QStringLiteral("001");
     }
+    // All rows or none, over other users' changes; the globals follow what was stored.
+    bool org_written = false, firm_written = false, ask_written = false;
+    session().begin();
+    try {
+        if (!org.isEmpty()) {
+            org_written = write_setting(QStringLiteral("org"), org);
+            firm_written = write_setting(QStringLiteral("firm"), firm);
+        }
+        ask_written = write_setting(QStringLiteral("entrance"), ask);
+        session().commit();
+    } catch (...) {
+        session().rollback();
+        throw;
+    }
+    auto& inst = framework::g().inst;
+    if (org_written)
+        inst.g_org = org;
+    if (firm_written)
+        inst.g_firm = firm;
+    if (ask_written)
+        inst.g_entrance = ask;
     // The guest-file house follows the default house.
     framework::g().run.g_orgc = inst.g_org;
     framework::g().run.g_firmc = inst.g_firm;
-    bool written = false;
-    write_setting(QStringLiteral("entrance"), ask_->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"), written);
-    if (written)
-        inst.g_entrance = ask_->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
-    session().save({cursor(QStringLiteral("c_genera"))}, true);
     finish(true);
 }
 

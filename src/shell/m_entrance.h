@@ -44,7 +44,7 @@ public:
 
 private:
     void show_page();
-    void write_setting(const QString& key, const QString& value, bool& written);
+    bool write_setting(const QString& key, const QString& value);  // false: no such row
 
     std::vector<entrance_page> pages_;
     int current_ = 0;
