@@ -1,5 +1,7 @@
 #include "inventory/inventory_forms.h"
 
+#include <QMdiSubWindow>
+
 #include "inventory/a_server.h"
 #include "inventory/a_server2.h"
 #include "framework/general_settings.h"
@@ -18,6 +20,12 @@ void open_form(shell::main_window&)
     f->setAttribute(Qt::WA_DeleteOnClose);
     f->start();
     f->show_form();
+    // A server runs beside the user's windows: it opens minimised, in the main window's area
+    // when there is one.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(f->parentWidget()))
+        sub->showMinimized();
+    else
+        f->showMinimized();
 }
 
 }  // namespace
