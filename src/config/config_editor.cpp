@@ -58,7 +58,10 @@ QFormLayout* config_editor::add_page(const QString& caption)
 
 QWidget* config_editor::page_widget(QFormLayout* page) const { return page->parentWidget(); }
 
-nelvtextbox* config_editor::add_text(QFormLayout* page, const QString& field, int key_length, bool bound)
+QWidget* config_editor::list_page() const { return grid->parentWidget(); }
+
+nelvtextbox* config_editor::add_text(QFormLayout* page, const QString& field, int key_length, bool bound,
+                                     QWidget* beside)
 {
     QWidget* w = page_widget(page);
     auto* b = new nelvtextbox(QStringLiteral("i_") + field, w, bound ? alias_ + u'.' + field : QString());
@@ -66,7 +69,14 @@ nelvtextbox* config_editor::add_text(QFormLayout* page, const QString& field, in
         b->keyfield = true;
         b->keylength = key_length;
     }
-    page->addRow(new nelvprompt(field, w), b);
+    if (!beside) {
+        page->addRow(new nelvprompt(field, w), b);
+        return b;
+    }
+    auto* row = new QHBoxLayout;
+    row->addWidget(b, 1);
+    row->addWidget(beside);
+    page->addRow(new nelvprompt(field, w), row);
     return b;
 }
 

@@ -43,10 +43,13 @@ protected:
     // A detail page (2, 3, ...) titled by the text row `caption`.
     QFormLayout* add_page(const QString& caption);
     // A text box i_<field> with its prompt; a key input when key_length > 0. An empty
-    // `field` of the table leaves the box unbound.
-    nelvtextbox* add_text(QFormLayout* page, const QString& field, int key_length = 0, bool bound = true);
+    // `field` of the table leaves the box unbound. `beside` (a button) goes to its right.
+    nelvtextbox* add_text(QFormLayout* page, const QString& field, int key_length = 0, bool bound = true,
+                          QWidget* beside = nullptr);
     // A code picker i_<field> with its prompt and description box d_<field>.
     nelvcombobox* add_picker(QFormLayout* page, const QString& field, int key_length = 0);
+    // The list page, for a line below the grid.
+    QWidget* list_page() const;
     // The record stamps (user, cdate, wdate) on the page.
     void add_record_info(QFormLayout* page);
     // Whether the edited table carries `field` as a number (older tables lack some).

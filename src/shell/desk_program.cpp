@@ -2,6 +2,7 @@
 #include "shell/m_entrance.h"
 
 #include "config/c_number.h"
+#include "config/c_printer.h"
 #include "framework/general_settings.h"
 
 #include <QAbstractButton>
@@ -86,6 +87,12 @@ desk_program::desk_program(options o) : o_(std::move(o))
     // the configuration editors
     form_registry::add(QStringLiteral("c_number"), [](main_window&) {
         auto* f = new config::c_number();
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        f->start();
+        f->show_form();
+    });
+    form_registry::add(QStringLiteral("c_printer"), [](main_window&) {
+        auto* f = new config::c_printer();
         f->setAttribute(Qt::WA_DeleteOnClose);
         f->start();
         f->show_form();
