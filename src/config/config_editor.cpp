@@ -4,8 +4,10 @@
 #include <QVBoxLayout>
 
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvdescript.h"
+#include "framework/forms/nelveditbox.h"
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvprompt.h"
@@ -93,6 +95,22 @@ nelvcombobox* config_editor::add_picker(QFormLayout* page, const QString& field,
     row->addWidget(b);
     row->addWidget(new nelvdescript(QStringLiteral("d_") + field, w), 1);
     page->addRow(new nelvprompt(field, w), row);
+    return b;
+}
+
+nelvcheckbox* config_editor::add_check(QFormLayout* page, const QString& field)
+{
+    QWidget* w = page_widget(page);
+    auto* b = new nelvcheckbox(QStringLiteral("i_") + field, w, alias_ + u'.' + field);
+    page->addRow(new nelvprompt(field, w), b);
+    return b;
+}
+
+nelveditbox* config_editor::add_memo(QFormLayout* page, const QString& field)
+{
+    QWidget* w = page_widget(page);
+    auto* b = new nelveditbox(QStringLiteral("i_") + field, w, alias_ + u'.' + field);
+    page->addRow(new nelvprompt(field, w), b);
     return b;
 }
 

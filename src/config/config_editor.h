@@ -11,7 +11,9 @@
 #include "framework/forms/nelvform.h"
 
 class nelvbtns;
+class nelvcheckbox;
 class nelvcombobox;
+class nelveditbox;
 class nelvgrid;
 class nelvpageframe;
 class nelvtextbox;
@@ -48,6 +50,10 @@ protected:
                           QWidget* beside = nullptr);
     // A code picker i_<field> with its prompt and description box d_<field>.
     nelvcombobox* add_picker(QFormLayout* page, const QString& field, int key_length = 0);
+    // A check box i_<field> (a logical field) captioned by its prompt text.
+    nelvcheckbox* add_check(QFormLayout* page, const QString& field);
+    // A multi-line input i_<field> with its prompt.
+    nelveditbox* add_memo(QFormLayout* page, const QString& field);
     // The list page, for a line below the grid.
     QWidget* list_page() const;
     // The record stamps (user, cdate, wdate) on the page.

@@ -3,6 +3,7 @@
 
 #include "config/c_number.h"
 #include "config/c_printer.h"
+#include "config/c_user.h"
 #include "framework/general_settings.h"
 
 #include <QAbstractButton>
@@ -93,6 +94,12 @@ desk_program::desk_program(options o) : o_(std::move(o))
     });
     form_registry::add(QStringLiteral("c_printer"), [](main_window&) {
         auto* f = new config::c_printer();
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        f->start();
+        f->show_form();
+    });
+    form_registry::add(QStringLiteral("c_user"), [this](main_window&) {
+        auto* f = new config::c_user(replication());
         f->setAttribute(Qt::WA_DeleteOnClose);
         f->start();
         f->show_form();
