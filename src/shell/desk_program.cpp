@@ -1,6 +1,7 @@
 #include "shell/desk_program.h"
 #include "shell/m_entrance.h"
 
+#include "config/c_genera.h"
 #include "config/c_number.h"
 #include "config/c_printer.h"
 #include "config/c_user.h"
@@ -89,6 +90,18 @@ desk_program::desk_program(options o) : o_(std::move(o))
     form_registry::add(QStringLiteral("c_number"), [](main_window&) {
         auto* f = new config::c_number();
         f->setAttribute(Qt::WA_DeleteOnClose);
+        f->start();
+        f->show_form();
+    });
+    form_registry::add(QStringLiteral("c_genera"), [](main_window& w) {
+        auto* f = new config::c_genera();
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        // the status bar follows the setting at once
+        QPointer<main_window> window(&w);
+        config::c_genera::applied = [window] {
+            if (window)
+                window->statusBar()->setVisible(framework::g().inst.statusbar);
+        };
         f->start();
         f->show_form();
     });
