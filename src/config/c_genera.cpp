@@ -22,6 +22,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
+#include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
 
 namespace config {
@@ -109,6 +110,12 @@ c_genera::c_genera(QWidget* parent) : nelvform(QStringLiteral("c_genera"), paren
     connect(ok_, &QPushButton::clicked, this, [this] { cmdok_click(); });
     connect(cancel, &QPushButton::clicked, this, [this] { cmdcancel_click(); });
 
+    // One row of working values, a field per key: the pickers show and take their code there.
+    QString row = QStringLiteral("table w_genera\n");
+    for (const setting& st : settings_)
+        row += QStringLiteral("field %1 C 254\n").arg(st.key);
+    session().create_work(QStringLiteral("w_genera"), db::table_def::parse(row, QStringLiteral("hqfix"))).append();
+    session().select(QStringLiteral("s_firm"));
     set_designed_size(620, 560);
 }
 
@@ -131,7 +138,7 @@ QWidget* c_genera::add(QWidget* page, const QString& key, kind k, int max_length
     switch (k) {
     case kind::picker: {
         auto* b = new nelvcombobox(QStringLiteral("i_") + key, page);
-        b->alias = QStringLiteral("c_genera");  // never opened: the dialog keeps the values, no table takes them
+        b->alias = QStringLiteral("w_genera");  // the dialog's own row of working values
         auto* h = new QHBoxLayout;
         h->addWidget(b);
         auto* d = new nelvdescript(QStringLiteral("d_") + key, page);
@@ -234,6 +241,15 @@ void c_genera::init()
     fill();  // after the controls' own refresh, which knows no settings
 }
 
+void c_genera::refresh_form()
+{
+    nelvform::refresh_form();
+    for (const setting& s : settings_)
+        if (s.k == kind::picker)
+            if (auto* d = findChild<nelvdescript*>(QStringLiteral("d_") + s.key))
+                d->setText(static_cast<nelvcombobox*>(s.input)->description().trimmed());
+}
+
 void c_genera::fill()
 {
     for (setting& s : settings_) {
@@ -243,6 +259,7 @@ void c_genera::fill()
         switch (s.k) {
         case kind::picker:
             shown = xbase::rtrim(shown);
+            cursor(QStringLiteral("w_genera"))->replace(s.key, shown);
             static_cast<nelvcombobox*>(s.input)->fill();
             static_cast<nelvcombobox*>(s.input)->set_value(xbase::value(shown));
             if (auto* d = findChild<nelvdescript*>(QStringLiteral("d_") + s.key))

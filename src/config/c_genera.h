@@ -41,6 +41,8 @@ public:
 
 protected:
     void init() override;
+    // The description boxes show the pickers' own descriptions again after a refresh.
+    void refresh_form() override;
 
 private:
     enum class kind { picker, text, check, check_unless_n, colour, house };
