@@ -34,6 +34,7 @@ public:
     int alignright = 0;
     int width = 80;                     // as designed, then as the text row gives it
     QString caption;                    // the header caption shown
+    QString tooltiptext;                // the cells' own tooltip; empty: the grid's
 
     // The field whose "LA" row labels the column, cut to 10 characters.
     QString label_field() const;
