@@ -29,7 +29,9 @@ public:
             return;
         QWidget* w = c->widget();
         w->resize(option.rect.size());
-        w->render(p, option.rect.topLeft(), QRegion(), QWidget::DrawChildren);
+        // Through a picture of the cell: rendering a widget straight into the view's painter
+        // is not placed reliably while the view paints.
+        p->drawPixmap(option.rect.topLeft(), w->grab());
     }
 
     bool editorEvent(QEvent* e, QAbstractItemModel* model, const QStyleOptionViewItem& option,

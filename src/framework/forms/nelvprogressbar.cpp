@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPointer>
@@ -36,8 +36,14 @@ protected:
             return true;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-            return !(bar_ && bar_->cmdstop && o == bar_->cmdstop && bar_->cmdstop->isEnabled());
+        case QEvent::MouseButtonDblClick: {
+            // Judged where the window receives it, before it picks (and grabs) a widget, and
+            // again at the widget.
+            QWidget* target = o->isWidgetType()
+                                  ? static_cast<QWidget*>(o)
+                                  : QApplication::widgetAt(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
+            return !(bar_ && bar_->cmdstop && target == bar_->cmdstop && bar_->cmdstop->isEnabled());
+        }
         default:
             return false;
         }

@@ -9,13 +9,15 @@
 
 namespace {
 
+// A click on `w` as the window system brings it: to the window, which hands it on.
 void post_click(QWidget* w)
 {
-    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QWindow* window = w->window()->windowHandle();
+    const QPointF at = w->mapTo(w->window(), QPointF(w->width() / 2.0, w->height() / 2.0));
     for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-        QCoreApplication::postEvent(w, new QMouseEvent(t, at, w->mapToGlobal(at), Qt::LeftButton,
-                                                       t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                                       Qt::NoModifier));
+        QCoreApplication::postEvent(window, new QMouseEvent(t, at, w->window()->mapToGlobal(at), Qt::LeftButton,
+                                                            t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                            Qt::NoModifier));
 }
 
 // A job of 100 steps on the interface thread; `during` runs before step `at`. Returns the
