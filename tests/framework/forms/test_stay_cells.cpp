@@ -241,9 +241,25 @@ private slots:
         f.lorgfirm = false;
         db::cursor& path = f.open_table(QStringLiteral("t_path"), QStringLiteral("s_reser_bo"), QStringLiteral("lkey"));
         path.go_top();
-        i_type t(&f);
+        auto* grid = new nelvgridbase(QStringLiteral("grdboard"), QStringLiteral("s_reser_bo"), &f);
+        auto& column = grid->add(QStringLiteral("Column1"), QStringLiteral("s_reser_bo.type"), 60);
+        // The web check-in rows stand out in yellow, in a narrow font.
+        column.dynamic_back_color = [&] {
+            return path.get_text(path.field_index(QStringLiteral("checkio"))) == QLatin1String("0") ? QColor(Qt::yellow) : QColor();
+        };
+        column.dynamic_font_name = [] { return QStringLiteral("DejaVu Sans Condensed"); };
+        i_type t(&f, &column);
         QCOMPARE(t.alias, QStringLiteral("s_reser_bo"));
         f.start();
+        f.show();
+        const QColor before = t.palette().color(QPalette::Base);
+        QVERIFY(forms::enter(t));             // an expected row: the column gives no colour
+        QCOMPARE(t.palette().color(QPalette::Base), before);
+        QCOMPARE(t.font().family(), QStringLiteral("DejaVu Sans Condensed"));
+        path.skip(1);                          // the web check-in row
+        QVERIFY(forms::enter(t));
+        QCOMPARE(t.palette().color(QPalette::Base), QColor(Qt::yellow));
+        path.go_top();
         t.refresh();
         QVERIFY(t.codes().contains(QStringLiteral("HB")));
         forms::set(t, xbase::value(QStringLiteral("HB")));
