@@ -7,6 +7,7 @@
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvgrid.h"
+#include "framework/forms/nelvingrid.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvrecordinfo.h"
@@ -39,13 +40,21 @@ config_editor::config_editor(const QString& name, const tables& t, QWidget* pare
     layout->addWidget(bar);
 }
 
-void config_editor::add_column(const QString& field, int width, const QString& tag)
+nelvingrid& config_editor::add_column(const QString& field, int width, const QString& tag)
 {
     nelvingrid& c = grid->add(QStringLiteral("Column%1").arg(++columns_), alias_ + u'.' + field, width);
     if (!tag.isEmpty()) {
         c.lInGridActive = true;
         c.cOrderTag = tag;
     }
+    return c;
+}
+
+void config_editor::add_stamp_columns()
+{
+    add_column(QStringLiteral("user"), 80);
+    add_column(QStringLiteral("cdate"), 130);
+    add_column(QStringLiteral("wdate"), 130);
 }
 
 QFormLayout* config_editor::add_page(const QString& caption)

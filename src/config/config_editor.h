@@ -13,6 +13,7 @@
 class nelvbtns;
 class nelvcombobox;
 class nelvgrid;
+class nelvingrid;
 class nelvpageframe;
 class nelvtextbox;
 class QWidget;
@@ -39,7 +40,9 @@ public:
 
 protected:
     // A list column over `field`; `tag` makes it sortable from its header.
-    void add_column(const QString& field, int width, const QString& tag = {});
+    nelvingrid& add_column(const QString& field, int width, const QString& tag = {});
+    // The record stamps as the last list columns (user, cdate, wdate).
+    void add_stamp_columns();
     // A detail page (2, 3, ...) titled by the text row `caption`.
     QFormLayout* add_page(const QString& caption);
     // A text box i_<field> with its prompt; a key input when key_length > 0. An empty
