@@ -10,7 +10,7 @@
 namespace config {
 
 c_code::c_code(QWidget* parent)
-    : config_editor(QStringLiteral("c_code"), {QStringLiteral("c_code"), QStringLiteral("c_code1"), QStringLiteral("c_code2")},
+    : config_editor(QStringLiteral("c_code"), {QStringLiteral("c_code"), QStringLiteral("c_code1"), QStringLiteral("c_code2"), QStringLiteral("lkey"), true},
                     parent)
 {
     add_column(QStringLiteral("pool"), 50, QStringLiteral("lkey"));

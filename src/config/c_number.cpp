@@ -3,7 +3,7 @@
 namespace config {
 
 c_number::c_number(QWidget* parent)
-    : config_editor(QStringLiteral("c_number"), {QStringLiteral("c_number"), QStringLiteral("c_number"), QStringLiteral("c_number1")},
+    : config_editor(QStringLiteral("c_number"), {QStringLiteral("c_number"), QStringLiteral("c_number"), QStringLiteral("c_number1"), QStringLiteral("lkey"), true},
                     parent)
 {
     add_column(QStringLiteral("pool"), 60, QStringLiteral("lkey"));

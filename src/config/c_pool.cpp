@@ -10,7 +10,7 @@
 namespace config {
 
 c_pool::c_pool(QWidget* parent)
-    : config_editor(QStringLiteral("c_pool"), {QStringLiteral("c_pool"), QStringLiteral("c_pool1"), QStringLiteral("c_pool2")},
+    : config_editor(QStringLiteral("c_pool"), {QStringLiteral("c_pool"), QStringLiteral("c_pool1"), QStringLiteral("c_pool2"), QStringLiteral("lkey"), true},
                     parent)
 {
     add_column(QStringLiteral("org"), 50, QStringLiteral("lkey"));

@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "config/custom_package.h"
+#include "framework/globals.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvdescript.h"
@@ -18,11 +20,26 @@
 
 namespace config {
 
-config_editor::config_editor(const QString& name, const tables& t, QWidget* parent) : nelvform(name, parent), alias_(t.alias)
+QString config_editor::form_name_for(const QString& name, const tables& t)
+{
+    return t.package && !framework::g().run.g_custom.trimmed().isEmpty() ? name + QStringLiteral("_c") : name;
+}
+
+config_editor::config_editor(const QString& name, const tables& t, QWidget* parent)
+    : nelvform(form_name_for(name, t), parent), alias_(t.alias)
 {
     lorgfirm = false;  // texts and rules under the form's name, no house in the caption
-    open_table(t.table, t.alias, t.order);
-    open_table(t.table, t.keycheck, QStringLiteral("lkey"));
+    if (form_name() != name) {
+        // Only the first editor after the package form set the folder works on the package.
+        auto& custom = framework::g().run.g_custom;
+        package_ = std::make_shared<custom_package>(custom, installation());
+        custom.clear();
+        session().open(t.table, t.alias, package_->store()).set_order(t.order);
+        session().open(t.table, t.keycheck, package_->store()).set_order(QStringLiteral("lkey"));
+    } else {
+        open_table(t.table, t.alias, t.order);
+        open_table(t.table, t.keycheck, QStringLiteral("lkey"));
+    }
     KeyCheck = t.keycheck;
     session().select(t.alias);
 

@@ -5,6 +5,7 @@
 #include "config/c_label.h"
 #include "config/c_number.h"
 #include "config/c_pool.h"
+#include "config/w_custom.h"
 #include "framework/general_settings.h"
 
 #include <QAbstractButton>
@@ -61,7 +62,7 @@ const QStringList& commands()
     return c;
 }
 
-// A configuration editor opened from the menu: a window of its own, gone when closed.
+// A configuration form opened from the menu: a window of its own, gone when closed.
 template <class Editor>
 void open_editor()
 {
@@ -101,6 +102,7 @@ desk_program::desk_program(options o) : o_(std::move(o))
     form_registry::add(QStringLiteral("c_pool"), [](main_window&) { open_editor<config::c_pool>(); });
     form_registry::add(QStringLiteral("c_label"), [](main_window&) { open_editor<config::c_label>(); });
     form_registry::add(QStringLiteral("c_code"), [](main_window&) { open_editor<config::c_code>(); });
+    form_registry::add(QStringLiteral("w_custom"), [](main_window&) { open_editor<config::w_custom>(); });
     form_registry::add(QStringLiteral("m_entrance"), [](main_window&) {
         m_entrance tour(nelvform::installation());
         if (tour.has_pages())
