@@ -1,7 +1,11 @@
 #include "shell/desk_program.h"
 #include "shell/m_entrance.h"
 
+#include "config/c_code.h"
+#include "config/c_label.h"
 #include "config/c_number.h"
+#include "config/c_pool.h"
+#include "config/w_custom.h"
 #include "framework/general_settings.h"
 
 #include <QAbstractButton>
@@ -58,6 +62,16 @@ const QStringList& commands()
     return c;
 }
 
+// A configuration form opened from the menu: a window of its own, gone when closed.
+template <class Editor>
+void open_editor()
+{
+    auto* f = new Editor();
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->start();
+    f->show_form();
+}
+
 // The text-editing commands go to the control that has the focus.
 void edit_command(const QString& command)
 {
@@ -84,12 +98,11 @@ desk_program::desk_program(options o) : o_(std::move(o))
     form_registry::add(QStringLiteral("m_password"), [this](main_window&) { dialogs_->change_password({}); });
     form_registry::add(QStringLiteral("m_about"), [this](main_window&) { dialogs_->about(); });
     // the configuration editors
-    form_registry::add(QStringLiteral("c_number"), [](main_window&) {
-        auto* f = new config::c_number();
-        f->setAttribute(Qt::WA_DeleteOnClose);
-        f->start();
-        f->show_form();
-    });
+    form_registry::add(QStringLiteral("c_number"), [](main_window&) { open_editor<config::c_number>(); });
+    form_registry::add(QStringLiteral("c_pool"), [](main_window&) { open_editor<config::c_pool>(); });
+    form_registry::add(QStringLiteral("c_label"), [](main_window&) { open_editor<config::c_label>(); });
+    form_registry::add(QStringLiteral("c_code"), [](main_window&) { open_editor<config::c_code>(); });
+    form_registry::add(QStringLiteral("w_custom"), [](main_window&) { open_editor<config::w_custom>(); });
     form_registry::add(QStringLiteral("m_entrance"), [](main_window&) {
         m_entrance tour(nelvform::installation());
         if (tour.has_pages())

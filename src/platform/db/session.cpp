@@ -214,7 +214,16 @@ cursor& session::open(const QString& table, const QString& alias)
     return open(table, alias, opts_.default_buffering);
 }
 
-cursor& session::open(const QString& table, const QString& alias0, buffering b)
+cursor& session::open(const QString& table, const QString& alias, buffering b) { return open_stored_as(table, alias, b, *inst_); }
+
+cursor& session::open(const QString& table, const QString& alias, std::shared_ptr<const installation> from)
+{
+    cursor& c = open_stored_as(table, alias, opts_.default_buffering, *from);
+    d_->others.push_back(std::move(from));  // its schema outlives the cursor
+    return c;
+}
+
+cursor& session::open_stored_as(const QString& table, const QString& alias0, buffering b, const installation& from)
 {
     const QString alias = (alias0.isEmpty() ? table : alias0).toLower();
     if (find(alias))
@@ -224,7 +233,7 @@ cursor& session::open(const QString& table, const QString& alias0, buffering b)
     ci.alias = alias;
     ci.mode = b;
     ci.show_deleted = opts_.show_deleted;
-    d_->open_stored(*c, *inst_, table);
+    d_->open_stored(*c, from, table);
     d_->cursors.push_back(std::move(c));
     d_->selected = d_->cursors.back().get();
     return *d_->cursors.back();

@@ -29,6 +29,7 @@ struct session::impl {
 
     std::vector<std::unique_ptr<cursor>> cursors;
     cursor* selected = nullptr;
+    std::vector<std::shared_ptr<const installation>> others;  // of cursors opened from them
 
     int level = 0;                   // transaction nesting
     // Buffers of cursors as they were before a save inside a transaction; a rollback
