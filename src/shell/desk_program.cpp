@@ -2,6 +2,9 @@
 #include "shell/m_entrance.h"
 
 #include "config/c_number.h"
+#include "config/m_firm.h"
+#include "config/s_firm.h"
+#include "framework/forms/nelvcmdfirm.h"
 #include "framework/general_settings.h"
 
 #include <QAbstractButton>
@@ -90,6 +93,14 @@ desk_program::desk_program(options o) : o_(std::move(o))
         f->start();
         f->show_form();
     });
+    form_registry::add(QStringLiteral("s_firm"), [](main_window&) {
+        auto* f = new config::s_firm();
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        f->start();
+        f->show_form();
+    });
+    // every form's house button asks the house picker
+    nelvcmdfirm::set_picker([](nelvform&, const QString& org, const QString& firm) { return config::m_firm::choose(org, firm); });
     form_registry::add(QStringLiteral("m_entrance"), [](main_window&) {
         m_entrance tour(nelvform::installation());
         if (tour.has_pages())

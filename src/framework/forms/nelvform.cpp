@@ -1,5 +1,7 @@
 #include "framework/forms/nelvform.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvcmdfirm.h"
+#include "framework/house_access.h"
 #include "framework/forms/nelvprompt.h"
 
 #include <QAbstractButton>
@@ -296,33 +298,13 @@ void nelvform::init()
 
     if (!initialize) {
         initialize = true;
-        if (lorgfirm && bar_widget()) {
-            db::cursor* f = session_->find(QStringLiteral("s_firm"));
-            if (f && !f->eof()) {
-                const QString folder = xbase::alltrim(f->get_text(f->field_index(QStringLiteral("fuser12"))));
-                if (!folder.isEmpty() && db::installation::exists(folder)) {
-                    corg = QStringLiteral("*+#");
-                    switch_house(folder, f->get_text(f->field_index(QStringLiteral("org"))),
-                                 f->get_text(f->field_index(QStringLiteral("firm"))));
-                }
-            }
-        }
+        // A house whose data lie in an installation of its own: the house button moves the
+        // form there, with the same checks as any switch.
+        if (lorgfirm)
+            if (auto* firm = findChild<nelvcmdfirm*>(QStringLiteral("cmdFirm")))
+                if (!framework::house_access::folder_of_house(installation(), xbase::padr(corg, 3) + xbase::padr(cfirm, 3)).isEmpty())
+                    firm->switch_to(xbase::padr(corg, 3) + xbase::padr(cfirm, 3), true);
     }
-}
-
-void nelvform::switch_house(const QString& folder, const QString& org, const QString& firm)
-{
-    if (!folder.isEmpty()) {
-        swap_db(folder);
-        localdb = folder == framework::g().run.g_appdirectory;
-    }
-    corg = org;
-    cfirm = firm;
-    nelv1.set_house(corg, cfirm);
-    position_house_row();
-    lorgfirmrefresh = true;
-    refresh_form();
-    lorgfirmrefresh = false;
 }
 
 void nelvform::apply_caption_house()
