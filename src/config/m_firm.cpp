@@ -122,14 +122,14 @@ m_firm::m_firm(const QString& org, const QString& firm, QWidget* parent) : nelvf
         if (e.kind == db::event_kind::moved && !filling_)
             row_moved();
     });
-    set_designed_size(620, 380);
+    set_designed_size(660, 380);
 }
 
 void m_firm::init()
 {
     nelvform::init();
     i_org->clear();
-    combo_list_target t(*i_org);
+    combo_list_target t(*i_org, false);
     nelv1.combobox(QStringLiteral("org"), t);
     int at = -1;
     for (int i = 0; i < i_org->count(); ++i)

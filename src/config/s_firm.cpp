@@ -122,6 +122,7 @@ s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house
         auto* s = new nelvspinner(QStringLiteral("i_") + field, w, house + u'.' + field);
         s->setDecimals(0);
         s->setRange(0, 999);
+        s->setMaximumWidth(90);
         p->addRow(new nelvprompt(field, w), s);
     };
 
@@ -137,7 +138,7 @@ s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house
     i_housetype->after_valid = [this] { housetype_left(); };
     check(p.left, QStringLiteral("st_allroom"));
     for (const char* f : {"term_st", "bookroom", "autorefr", "quota_st", "st_spare"})
-        picker(p.left, QString::fromLatin1(f));
+        picker(p.right, QString::fromLatin1(f));
     for (const char* f : {"hostelbedc", "searchg", "match2st", "matchdef", "showgender"})
         picker(p.right, QString::fromLatin1(f));
 
@@ -167,10 +168,9 @@ s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house
     for (const QString& f : article_fields) {
         QWidget* w = p.right->parentWidget();
         auto* b = new rule_box(QStringLiteral("i_") + f, w, house + u'.' + f);
-        b->setMaximumWidth(90);
+        b->setMaximumWidth(80);
         auto* pick = new i_article(f == QLatin1String("article") ? QStringLiteral("i_article1") : QStringLiteral("i_") + f + QStringLiteral("_2"), w);
-        pick->setMinimumWidth(40);
-        pick->setMaximumWidth(40);
+        pick->setFixedWidth(110);
         auto* name = new nelvdescript(QStringLiteral("d_") + f, w);
         auto* row = new QHBoxLayout;
         row->addWidget(b);
@@ -304,6 +304,14 @@ QStringList s_firm::admin_inputs() const
             QStringLiteral("i_invno_st"),  QStringLiteral("i_billmark"),  QStringLiteral("i_splitper"),  QStringLiteral("i_splitdisc")};
 }
 
+void s_firm::refresh_form()
+{
+    config_editor::refresh_form();
+    // the house header, the article names and the guest-file house are the form's own
+    // texts: shown after every control showed its field
+    refresh_names();
+}
+
 void s_firm::init()
 {
     config_editor::init();
@@ -388,13 +396,6 @@ void s_firm::fill_guest_file_houses()
     firmc_->setCurrentIndex(-1);
     firmc_->setEditText(shown);
     firmc_->blockSignals(false);
-    if (auto* d = dynamic_cast<nelvdescript*>(forms::find_control(this, QStringLiteral("d_firmc")))) {
-        QString descript;
-        const QString key = xbase::padr(orgc_->currentText(), 3).left(3) + xbase::padr(firmc_->currentText(), 3).left(3);
-        if (!firmc_->currentText().trimmed().isEmpty() && all.seek(key, db::seek_mode::exact))
-            descript = xbase::rtrim(all.get_text(all.field_index(QStringLiteral("descript"))));
-        d->set_value(xbase::value(descript));
-    }
 }
 
 QStringList s_firm::guest_file_houses() const
@@ -456,6 +457,15 @@ void s_firm::refresh_names()
     }
     for (nelvdescript* h : headers_)
         h->set_value(xbase::value(head));
+    // the guest-file house as the inputs show it
+    if (auto* d = dynamic_cast<nelvdescript*>(forms::find_control(this, QStringLiteral("d_firmc")))) {
+        QString descript;
+        db::cursor& all = *cursor(QStringLiteral("s_firm1"));
+        const QString key = xbase::padr(orgc_->currentText(), 3).left(3) + xbase::padr(firmc_->currentText(), 3).left(3);
+        if (!firmc_->currentText().trimmed().isEmpty() && all.seek(key, db::seek_mode::exact))
+            descript = xbase::rtrim(all.get_text(all.field_index(QStringLiteral("descript"))));
+        d->set_value(xbase::value(descript));
+    }
     for (const article_input& a : articles_) {
         const QString value = on_row ? text(a.field) : QString();
         a.name->set_value(xbase::value(article_name(value)));

@@ -26,6 +26,7 @@ public:
     explicit s_firm(QWidget* parent = nullptr);
 
     void init() override;
+    void refresh_form() override;
 
     // The controls that only level "30" and higher may change.
     QStringList admin_inputs() const;

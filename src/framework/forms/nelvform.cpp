@@ -2,6 +2,7 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcmdfirm.h"
 #include "framework/house_access.h"
+#include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvprompt.h"
 
 #include <QAbstractButton>
@@ -94,6 +95,9 @@ db::cursor& nelvform::open_table(const QString& table, const QString& alias, con
     db::cursor& c = session_->open(table, alias.isEmpty() ? table : alias);
     if (!order.isEmpty())
         c.set_order(order);
+    // A form opens on the first record of its order (the bar moves on from there).
+    if (c.eof())
+        c.go_top();
     // The first table opened stays the selected one: the form's main table.
     if (before)
         session_->select(*before);
@@ -268,6 +272,9 @@ void nelvform::init()
             b->init_texts(nelv1);
         for (nelvprompt* p : findChildren<nelvprompt*>())
             p->start_prompt();
+        // page captions too, also on forms bound to no house (which have no house refresh)
+        for (nelvpageframe* p : findChildren<nelvpageframe*>())
+            p->read_texts();
     }
 
     if (row && !modal) {
