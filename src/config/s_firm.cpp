@@ -18,7 +18,9 @@
 #include "framework/forms/nelvrecordinfo.h"
 #include "framework/forms/nelvspinner.h"
 #include "framework/forms/nelvtextbox.h"
+#include "framework/forms/messages.h"
 #include "framework/globals.h"
+#include "framework/house_access.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -267,6 +269,15 @@ s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house
             return;
         const QString type2 = xbase::padr(text(QStringLiteral("housetype2")), 15);
         nelv1.check(QStringLiteral("hostelbedl"), xbase::value(type2.mid(4, 1) + bedc));
+    };
+    // A user with a house list changes only those houses (the list itself shows them all:
+    // the table layer has no filter on a cursor).
+    bar->hooks.userown = [this] {
+        const QString key = xbase::padr(text(QStringLiteral("org")), 3) + xbase::padr(text(QStringLiteral("firm")), 3);
+        if (framework::house_access::allowed_for_user(key))
+            return true;
+        forms::messages::tell(nelv1, QStringLiteral("msgbox01"), forms::notice_icon::warning, this);
+        return false;
     };
     bar->hooks.navrefreshadd = [this] { refresh_names(); };
     bar->hooks.buttonrefresh = [this] {

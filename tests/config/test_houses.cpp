@@ -184,6 +184,21 @@ private slots:
         QCOMPARE(f.guest_file_houses(), (QStringList{"001", "002", "003"}));
     }
 
+    // A user with a house list may change only those houses.
+    void house_list_limits_changes()
+    {
+        houses h;
+        framework::g().user.g_limitfirm = QStringLiteral("001001,001002");
+        config::s_firm f;
+        f.start();
+        go_to(f, QStringLiteral("001003"));
+        f.bar->cmdedit_click();
+        QVERIFY(!f.bar->editmode);
+        go_to(f, QStringLiteral("001002"));
+        f.bar->cmdedit_click();
+        QVERIFY(f.bar->editmode);
+    }
+
     // Another organisation in orgc offers its houses and blanks the shown house; the stored
     // house code stays until one is chosen.
     void other_guest_file_organisation()
