@@ -84,10 +84,11 @@ QFormLayout* config_editor::add_page(const QString& caption)
 
 QWidget* config_editor::page_widget(QFormLayout* page) const { return page->parentWidget(); }
 
-nelvtextbox* config_editor::add_text(QFormLayout* page, const QString& field, int key_length, bool bound)
+nelvtextbox* config_editor::add_text(QFormLayout* page, const QString& field, int key_length, bool bound, nelvtextbox* box)
 {
     QWidget* w = page_widget(page);
-    auto* b = new nelvtextbox(QStringLiteral("i_") + field, w, bound ? alias_ + u'.' + field : QString());
+    nelvtextbox* b = box ? box : new nelvtextbox(QStringLiteral("i_") + field, w);
+    b->control_source = bound ? alias_ + u'.' + field : QString();
     if (key_length > 0) {
         b->keyfield = true;
         b->keylength = key_length;
@@ -96,10 +97,10 @@ nelvtextbox* config_editor::add_text(QFormLayout* page, const QString& field, in
     return b;
 }
 
-nelvcombobox* config_editor::add_picker(QFormLayout* page, const QString& field, int key_length)
+nelvcombobox* config_editor::add_picker(QFormLayout* page, const QString& field, int key_length, nelvcombobox* box)
 {
     QWidget* w = page_widget(page);
-    auto* b = new nelvcombobox(QStringLiteral("i_") + field, w);
+    nelvcombobox* b = box ? box : new nelvcombobox(QStringLiteral("i_") + field, w);
     b->control_source = alias_ + u'.' + field;
     if (key_length > 0) {
         b->keyfield = true;

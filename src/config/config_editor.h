@@ -56,10 +56,12 @@ protected:
     // A detail page (2, 3, ...) titled by the text row `caption`.
     QFormLayout* add_page(const QString& caption);
     // A text box i_<field> with its prompt; a key input when key_length > 0. An empty
-    // `field` of the table leaves the box unbound.
-    nelvtextbox* add_text(QFormLayout* page, const QString& field, int key_length = 0, bool bound = true);
-    // A code picker i_<field> with its prompt and description box d_<field>.
-    nelvcombobox* add_picker(QFormLayout* page, const QString& field, int key_length = 0);
+    // `field` of the table leaves the box unbound. An editor whose input adds a rule of its
+    // own passes its box in `box`, made with the name i_<field>.
+    nelvtextbox* add_text(QFormLayout* page, const QString& field, int key_length = 0, bool bound = true,
+                          nelvtextbox* box = nullptr);
+    // A code picker i_<field> with its prompt and description box d_<field>; `box` as above.
+    nelvcombobox* add_picker(QFormLayout* page, const QString& field, int key_length = 0, nelvcombobox* box = nullptr);
     // The record stamps (user, cdate, wdate) on the page.
     void add_record_info(QFormLayout* page);
     // Whether the edited table carries `field` as a number (older tables lack some).

@@ -5,7 +5,10 @@
 #include "config/c_label.h"
 #include "config/c_number.h"
 #include "config/c_pool.h"
+#include "config/m_firm.h"
+#include "config/s_firm.h"
 #include "config/w_custom.h"
+#include "framework/forms/nelvcmdfirm.h"
 #include "framework/general_settings.h"
 
 #include <QAbstractButton>
@@ -103,6 +106,9 @@ desk_program::desk_program(options o) : o_(std::move(o))
     form_registry::add(QStringLiteral("c_label"), [](main_window&) { open_editor<config::c_label>(); });
     form_registry::add(QStringLiteral("c_code"), [](main_window&) { open_editor<config::c_code>(); });
     form_registry::add(QStringLiteral("w_custom"), [](main_window&) { open_editor<config::w_custom>(); });
+    form_registry::add(QStringLiteral("s_firm"), [](main_window&) { open_editor<config::s_firm>(); });
+    // every form's house button asks the house picker
+    nelvcmdfirm::set_picker([](nelvform&, const QString& org, const QString& firm) { return config::m_firm::choose(org, firm); });
     form_registry::add(QStringLiteral("m_entrance"), [](main_window&) {
         m_entrance tour(nelvform::installation());
         if (tour.has_pages())
