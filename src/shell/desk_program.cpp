@@ -5,6 +5,8 @@
 #include "config/c_label.h"
 #include "config/c_number.h"
 #include "config/c_pool.h"
+#include "config/c_printer.h"
+#include "config/c_user.h"
 #include "config/m_firm.h"
 #include "config/s_firm.h"
 #include "config/w_custom.h"
@@ -109,6 +111,13 @@ desk_program::desk_program(options o) : o_(std::move(o))
     form_registry::add(QStringLiteral("s_firm"), [](main_window&) { open_editor<config::s_firm>(); });
     // every form's house button asks the house picker
     nelvcmdfirm::set_picker([](nelvform&, const QString& org, const QString& firm) { return config::m_firm::choose(org, firm); });
+    form_registry::add(QStringLiteral("c_printer"), [](main_window&) { open_editor<config::c_printer>(); });
+    form_registry::add(QStringLiteral("c_user"), [this](main_window&) {
+        auto* f = new config::c_user(replication());
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        f->start();
+        f->show_form();
+    });
     form_registry::add(QStringLiteral("m_entrance"), [](main_window&) {
         m_entrance tour(nelvform::installation());
         if (tour.has_pages())
