@@ -84,11 +84,10 @@ desk_program::desk_program(options o) : o_(std::move(o))
     form_registry::add(QStringLiteral("m_password"), [this](main_window&) { dialogs_->change_password({}); });
     form_registry::add(QStringLiteral("m_about"), [this](main_window&) { dialogs_->about(); });
     // the configuration editors
-    form_registry::add(QStringLiteral("c_number"), [](main_window&) {
+    form_registry::add_form(QStringLiteral("c_number"), [](std::span<const xbase::value>) -> nelvform* {
         auto* f = new config::c_number();
-        f->setAttribute(Qt::WA_DeleteOnClose);
         f->start();
-        f->show_form();
+        return f;
     });
     form_registry::add(QStringLiteral("m_entrance"), [](main_window&) {
         m_entrance tour(nelvform::installation());
