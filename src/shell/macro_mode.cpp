@@ -5,11 +5,11 @@
 #include <QPointer>
 
 #include "framework/error_handler.h"
+#include "framework/forms/form_object.h"
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
 #include "platform/expr/expr.h"
 #include "platform/xbase/convert.h"
-#include "shell/form_object.h"
 #include "shell/form_registry.h"
 
 namespace shell {
@@ -32,16 +32,16 @@ QString source_line(const QString& text, int position)
 
 // The forms one macro run opened; closed when the run ends.
 struct opened_forms {
-    std::vector<std::weak_ptr<form_object>> forms;
+    std::vector<std::weak_ptr<forms::form_object>> list;
     bool ended = false;
 
     void close_all()
     {
         ended = true;
-        for (const auto& w : forms)
+        for (const auto& w : list)
             if (auto f = w.lock())
                 f->close();
-        forms.clear();
+        list.clear();
     }
 };
 
@@ -67,8 +67,8 @@ xbase::value run_form(expr::context& ctx, expr::args a, opened_forms& opened)
     nelvform* f = form_registry::make(form, args);
     if (!f)
         throw expr::runtime_error(QStringLiteral("Form '%1' did not open").arg(form.toUpper()));
-    std::shared_ptr<form_object> o = form_object::make(f);
-    opened.forms.push_back(o);
+    std::shared_ptr<forms::form_object> o = forms::form_object::make(f, forms::form_object::ownership::owned);
+    opened.list.push_back(o);
     return expr::handle_of(o);
 }
 

@@ -1,11 +1,11 @@
-#include "shell/form_object.h"
+#include "framework/forms/form_object.h"
 
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvform.h"
 #include "platform/expr/runtime_error.h"
 
-namespace shell {
+namespace forms {
 
 namespace {
 
@@ -21,9 +21,16 @@ const std::pair<const char*, void (nelvbtns::*)()> bar_actions[] = {
 
 }  // namespace
 
-form_object::form_object(nelvform* form) : expr::exposed_object(form->form_name()), form_(form) {}
+form_object::form_object(nelvform* form, ownership own)
+    : expr::exposed_object(form->form_name()), form_(form), own_(own)
+{
+}
 
-form_object::~form_object() { close(); }
+form_object::~form_object()
+{
+    if (own_ == ownership::owned)
+        close();
+}
 
 nelvform& form_object::alive() const
 {
@@ -38,12 +45,13 @@ void form_object::close() const
     if (!f)
         return;
     f->close();
-    delete f;  // also when closing was refused: the script's form ends with its handle
+    if (own_ == ownership::owned)
+        delete f;  // also when closing was refused: the script's form ends with its handle
 }
 
-std::shared_ptr<form_object> form_object::make(nelvform* form)
+std::shared_ptr<form_object> form_object::make(nelvform* form, ownership own)
 {
-    std::shared_ptr<form_object> o(new form_object(form));
+    std::shared_ptr<form_object> o(new form_object(form, own));
     const form_object* self = o.get();
     o->property(QStringLiteral("name"), [self] { return value(self->alive().form_name()); });
     o->property(QStringLiteral("caption"), [self] { return value(self->alive().caption()); });
@@ -102,4 +110,4 @@ std::shared_ptr<form_object> form_object::make(nelvform* form)
     return o;
 }
 
-}  // namespace shell
+}  // namespace forms
