@@ -285,11 +285,10 @@ public:
         closed_ = prepare("SELECT dfrom, dto FROM s_closed WHERE _del = 0 AND org = ?1 AND firm = ?2");
         totals_ = prepare("SELECT regdate, bg + be FROM _hq_nights WHERE org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4");
         holders_ = prepare(
-            "SELECT a.regdate, a.q, SUM(b.beds) FROM (SELECT regdate, guest_r, SUM(beds) AS q FROM s_reser_d INDEXED BY s_reser_d__allot"
+            "SELECT a.regdate, a.q, h.bg FROM (SELECT regdate, guest_r, SUM(beds) AS q FROM s_reser_d INDEXED BY s_reser_d__allot"
             " WHERE quota = '0' AND _del = 0 AND org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4 AND NOT ((qdays <> 0 OR qhours <> 0)"
-            " AND (regdate - qdays < ?5 OR (regdate - qdays = ?5 AND qhours <= ?6))) GROUP BY regdate, guest_r) a LEFT JOIN s_reser_d b"
-            " ON b._del = 0 AND b.org = ?1 AND b.firm = ?2 AND b.regdate = a.regdate AND b.guest_r = a.guest_r AND b.quota <> '0'"
-            " AND b.reduce_q <> 'N' GROUP BY a.regdate, a.guest_r");
+            " AND (regdate - qdays < ?5 OR (regdate - qdays = ?5 AND qhours <= ?6))) GROUP BY regdate, guest_r) a JOIN _hq_night_holders h"
+            " ON h.org = ?1 AND h.firm = ?2 AND h.regdate = a.regdate AND h.guest_r = a.guest_r");
         walk_ = prepare("SELECT regdate, guest_r, quota, reduce_q, qdays, qhours, beds FROM s_reser_d WHERE _del = 0 AND org = ?1"
                         " AND firm = ?2 AND regdate BETWEEN ?3 AND ?4 ORDER BY _del, org, firm, regdate, guest_r, quota, ident, position");
     }

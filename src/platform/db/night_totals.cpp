@@ -73,25 +73,24 @@ void night_totals::holders(session& s, const QString& org, const QString& firm, 
 {
     session::impl& d = detail::access::of(s);
     session::impl::attached& a = days_file(s);
-    std::string allot = "SUM(beds) AS q0", outer = "a.regdate, a.guest_r, a.q0", booked = "SUM(b.beds)";
+    std::string allot = "SUM(beds) AS q0", outer = "a.regdate, a.guest_r, a.q0", booked = "h.bg";
     const int nt = std::clamp(types_read, 0, types);
     for (int c = 1; c <= nt; ++c) {
         const std::string n = std::to_string(c);
         allot += ", SUM(rt" + n + ") AS q" + n;
         outer += ", a.q" + n;
-        booked += ", SUM(b.rt" + n + ")";
+        booked += ", h.g" + n;
     }
-    // The allotment rows come through the partial index of the allotment rows; each holder's
-    // bookings through the regdate index (house, night, guest number).
+    // The allotment rows come through the partial index of the allotment rows, each
+    // holder's bookings of the night from their sums kept with the totals.
     const std::string t = a.schema + ".s_reser_d";
     statement st(*d.conn,
                  "SELECT " + outer + ", " + booked + " FROM (SELECT regdate, guest_r, " + allot + " FROM " + t
                      + " INDEXED BY s_reser_d__allot WHERE quota = '0' AND _del = 0 AND org = ?1 AND firm = ?2"
                        " AND regdate BETWEEN ?3 AND ?4"
                        " AND NOT ((qdays <> 0 OR qhours <> 0) AND (regdate - qdays < ?5 OR (regdate - qdays = ?5 AND qhours <= ?6)))"
-                       " GROUP BY regdate, guest_r) a LEFT JOIN " + t + " b ON b._del = 0 AND b.org = ?1 AND b.firm = ?2"
-                       " AND b.regdate = a.regdate AND b.guest_r = a.guest_r AND b.quota <> '0' AND b.reduce_q <> 'N'"
-                       " GROUP BY a.regdate, a.guest_r ORDER BY a.regdate, a.guest_r",
+                       " GROUP BY regdate, guest_r) a JOIN " + a.schema + "._hq_night_holders h ON h.org = ?1 AND h.firm = ?2"
+                       " AND h.regdate = a.regdate AND h.guest_r = a.guest_r ORDER BY a.regdate, a.guest_r",
                  QStringLiteral("s_reser_d"));
     bind_window(st, s, org, firm, first, last);
     st.bind(5, static_cast<long long>(today.jdn()));
