@@ -191,7 +191,9 @@ void f_freebeds::calcguest(bool p_type)
 
 void f_freebeds::count(std::optional<list_mode> list, const char* method)
 {
-    // The walks leave s_reser_d in lkey, however they end.
+    // One read transaction for the call's reads; the walks leave s_reser_d in lkey, however
+    // they end.
+    const db::read_transaction reading(s_);
     const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
     o_quota = false;
     const clock_now now = clock_now::read();
@@ -385,7 +387,9 @@ void f_freebeds::calcdetailex() { count_detail(15, "calcdetailex"); }
 
 void f_freebeds::count_types(int types, const char* method)
 {
-    // The walks leave s_reser_d in lkey, however they end.
+    // One read transaction for the call's reads; the walks leave s_reser_d in lkey, however
+    // they end.
+    const db::read_transaction reading(s_);
     const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
     o_quota = false;
     reset_type_flags(types);
@@ -488,7 +492,9 @@ void f_freebeds::count_types(int types, const char* method)
 
 void f_freebeds::count_detail(int types, const char* method)
 {
-    // The walks leave s_reser_d in lkey, however they end.
+    // One read transaction for the call's reads; the walks leave s_reser_d in lkey, however
+    // they end.
+    const db::read_transaction reading(s_);
     const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
     o_quota = false;
     reset_type_flags(types);
@@ -586,7 +592,9 @@ void f_freebeds::count_detail(int types, const char* method)
 
 void f_freebeds::calcquota()
 {
-    // The walks leave s_reser_d in lkey, however they end.
+    // One read transaction for the call's reads; the walks leave s_reser_d in lkey, however
+    // they end.
+    const db::read_transaction reading(s_);
     const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
     o_quota = false;
     const int nights = i_nights;
