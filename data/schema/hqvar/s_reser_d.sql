@@ -490,6 +490,7 @@ BEGIN
 END;
 
 -- The allotment rows alone, for the holders' netting of the counts (few rows: one per holder
--- and night).
-CREATE INDEX IF NOT EXISTS s_reser_d__allot ON s_reser_d (org, firm, regdate, guest_r, qdays, qhours, beds,
-    rt1, rt2, rt3, rt4, rt5, rt6, rt7, rt8, rt9, rt10, rt11, rt12, rt13, rt14, rt15) WHERE quota = '0' AND _del = 0;
+-- and night). It holds the condition's columns as well, so that the read never looks a row up.
+DROP INDEX IF EXISTS s_reser_d__allot;
+CREATE INDEX s_reser_d__allot ON s_reser_d (org, firm, regdate, guest_r, qdays, qhours, beds,
+    rt1, rt2, rt3, rt4, rt5, rt6, rt7, rt8, rt9, rt10, rt11, rt12, rt13, rt14, rt15, quota, _del) WHERE quota = '0' AND _del = 0;
