@@ -287,10 +287,11 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
         cur.has_allotment = cur.has_allotment || r.allotment;
     };
     if (!guests && !qst && !i_from_rows && fb_totals::subtract(s_, opt, nights, 0, 0, 1, free)) {
-        auto keys = fb_totals::groups(s_, opt, {own, opt.skip_ident, opt.skip_position, {}});
+        // The own guest's bookings net against the request only when it is an allotment.
+        auto keys = fb_totals::groups(s_, opt, {req_allot ? own : QString(), opt.skip_ident, opt.skip_position, {}});
         auto give_back = [&](const fb_day_walk::row& r, int sign) { free[size_t(r.night)] += sign * r.beds; };
         fb_totals::pending(days, walk, opt, keys, give_back);
-        fb_totals::holders(s_, opt, keys, [&](int k, long long beds, const long long*) { free[size_t(k)] -= beds; });
+        fb_totals::holders(s_, opt, own, keys, [&](int k, long long beds, const long long*) { free[size_t(k)] -= beds; });
         walk_groups([&](const row_fn& fn) {
             group_rows(walk, opt, keys, [&](const fb_day_walk::row& r) { give_back(r, 1); }, fn);
         }, cur, nights, close_group, finish_night, add_row);
@@ -468,14 +469,15 @@ void f_freebeds::count_types(int types, const char* method)
             cur.add(t, r, r.rt[size_t(t)]);
     };
     if (!qst && !i_from_rows && fb_totals::subtract(s_, opt, nights, types, -1, types, free)) {
-        auto keys = fb_totals::groups(s_, opt, {own, opt.skip_ident, opt.skip_position, {}});
+        // The own guest's bookings net against the request only when it is an allotment.
+        auto keys = fb_totals::groups(s_, opt, {req_allot ? own : QString(), opt.skip_ident, opt.skip_position, {}});
         auto give_back = [&](const fb_day_walk::row& r, int sign) {
             long long* f = &free[size_t(r.night) * size_t(types)];
             for (int t = 0; t < types; ++t)
                 f[t] += sign * r.rt[size_t(t)];
         };
         fb_totals::pending(days, walk, opt, keys, give_back);
-        fb_totals::holders(s_, opt, keys, [&](int k, long long, const long long* rt) {
+        fb_totals::holders(s_, opt, own, keys, [&](int k, long long, const long long* rt) {
             long long* f = &free[size_t(k) * size_t(types)];
             for (int t = 0; t < types; ++t)
                 f[t] -= rt[t];
@@ -571,7 +573,7 @@ void f_freebeds::count_detail(int types, const char* method)
             f[types] += sign * r.beds;
         };
         fb_totals::pending(days, walk, opt, keys, give_back);
-        fb_totals::holders(s_, opt, keys, [&](int k, long long beds, const long long* rt) {
+        fb_totals::holders(s_, opt, {}, keys, [&](int k, long long beds, const long long* rt) {
             long long* f = &free[size_t(k) * size_t(cols)];
             long long* o = &open[size_t(k) * size_t(cols)];
             for (int t = 0; t < types; ++t) {
