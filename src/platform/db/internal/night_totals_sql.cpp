@@ -1,6 +1,7 @@
 #include "platform/db/internal/night_totals_sql.h"
 
 #include "platform/db/internal/connection.h"
+#include "platform/db/internal/store.h"
 
 namespace db::night_totals_sql {
 
@@ -16,6 +17,19 @@ std::string nonzero()
     return s + ")";
 }
 
+// A night wrong on both sides (stored sums that differ from the rows') counts once.
+std::string mismatches_sql(const std::string& t, const std::string& v)
+{
+    return "SELECT COUNT(*) FROM (SELECT org, firm, regdate FROM (SELECT * FROM " + t + " WHERE " + nonzero() + " EXCEPT SELECT * FROM "
+           + v + ") AS stored_only UNION SELECT org, firm, regdate FROM (SELECT * FROM " + v + " WHERE " + nonzero()
+           + " EXCEPT SELECT * FROM " + t + ") AS rows_only) AS wrong";
+}
+
+std::string rebuild_sql(const std::string& t, const std::string& v)
+{
+    return "DELETE FROM " + t + "; INSERT INTO " + t + " SELECT * FROM " + v;
+}
+
 }  // namespace
 
 bool present(connection& c, const std::string& schema)
@@ -26,12 +40,7 @@ bool present(connection& c, const std::string& schema)
 
 long long mismatches(connection& c, const std::string& schema)
 {
-    const std::string t = schema + "._hq_nights", v = schema + "._hq_nights_rows";
-    // A night wrong on both sides (stored sums that differ from the rows') counts once.
-    const std::string sql = "SELECT COUNT(*) FROM (SELECT org, firm, regdate FROM (SELECT * FROM " + t + " WHERE " + nonzero()
-                            + " EXCEPT SELECT * FROM " + v + ") UNION SELECT org, firm, regdate FROM (SELECT * FROM " + v
-                            + " WHERE " + nonzero() + " EXCEPT SELECT * FROM " + t + "))";
-    sqlite3_stmt* p = c.prepare_uncached(sql, QStringLiteral("_hq_nights"));
+    sqlite3_stmt* p = c.prepare_uncached(mismatches_sql(schema + "._hq_nights", schema + "._hq_nights_rows"), QStringLiteral("_hq_nights"));
     long long n = 0;
     int rc = sqlite3_step(p);
     if (rc == SQLITE_ROW)
@@ -44,9 +53,25 @@ long long mismatches(connection& c, const std::string& schema)
 
 void rebuild(connection& c, const std::string& schema)
 {
-    c.exec("DELETE FROM " + schema + "._hq_nights; INSERT INTO " + schema + "._hq_nights SELECT * FROM " + schema
-               + "._hq_nights_rows",
-           QStringLiteral("_hq_nights"));
+    c.exec(rebuild_sql(schema + "._hq_nights", schema + "._hq_nights_rows"), QStringLiteral("_hq_nights"));
+}
+
+bool present(store& st, const QString& database)
+{
+    return st.has_table(database, QStringLiteral("_hq_nights"));
+}
+
+long long mismatches(store& st, const QString& database)
+{
+    const std::string sql = mismatches_sql(st.qualified(database, QStringLiteral("_hq_nights")),
+                                           st.qualified(database, QStringLiteral("_hq_nights_rows")));
+    return st.rows(sql, {}, QStringLiteral("_hq_nights")).at(0, 0).i;
+}
+
+void rebuild(store& st, const QString& database)
+{
+    st.exec(rebuild_sql(st.qualified(database, QStringLiteral("_hq_nights")), st.qualified(database, QStringLiteral("_hq_nights_rows"))),
+            QStringLiteral("_hq_nights"));
 }
 
 }  // namespace db::night_totals_sql
