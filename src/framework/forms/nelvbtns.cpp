@@ -205,6 +205,7 @@ void nelvbtns::buttonrefresh()
     setcaption();
     if (hooks.buttonrefresh)
         guarded(QStringLiteral("buttonrefresh"), hooks.buttonrefresh);
+    emit buttons_refreshed();
 }
 
 void nelvbtns::setcaption()

@@ -96,6 +96,12 @@ public:
     // The main table and the non-blank child tables, in save order.
     std::vector<db::cursor*> tables() const;
 
+signals:
+    // The buttons' states and faces were set again (the end of buttonrefresh), for copies of
+    // the buttons elsewhere on the form (rbuttons).
+    void buttons_refreshed();
+
+public:
     // --- actions (the buttons' clicks) -------------------------------------------
     void cmdadd_click();                    // add; save in edit mode
     void cmdedit_click(bool no_question = false);  // edit; undo in edit mode
