@@ -5,6 +5,7 @@
 
 #include "platform/db/database_health.h"
 #include "platform/db/error.h"
+#include "platform/db/store_settings.h"
 #include "platform/db/internal/code_page_map.h"
 #include "platform/db/internal/cursor_impl.h"
 #include "platform/db/internal/field_codec.h"
@@ -50,6 +51,7 @@ session::session(std::shared_ptr<const installation> inst, session_options opts)
 {
     if (!inst_)
         throw error(errc::usage, {}, {}, QStringLiteral("session without installation"));
+    store_settings::require_files(inst_->root());
     d_->self = this;
     // The main database is an empty scratch file of this session: it names the super-journal
     // that makes a commit across the three files atomic, so it lives beside them rather than
