@@ -67,8 +67,8 @@ c_printer::c_printer(QWidget* parent)
     add_text(page, QStringLiteral("porder"));
     auto* pick = new nelvcmdbutton(QStringLiteral("i_printerb"));
     auto* pick_pos = new nelvcmdbutton(QStringLiteral("i_printerposb"));
-    add_text(page, QStringLiteral("printer"), 0, true, pick);
-    add_text(page, QStringLiteral("printerpos"), 0, true, pick_pos);
+    add_text(page, QStringLiteral("printer"), 0, true, nullptr, pick);
+    add_text(page, QStringLiteral("printerpos"), 0, true, nullptr, pick_pos);
     add_text(page, QStringLiteral("descript"));
     add_record_info(page);
     connect(pick, &QPushButton::clicked, this, [this] { printer_button(QStringLiteral("i_printer")); });
