@@ -8,8 +8,10 @@
 #include "config/custom_package.h"
 #include "framework/globals.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvdescript.h"
+#include "framework/forms/nelveditbox.h"
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvingrid.h"
 #include "framework/forms/nelvpageframe.h"
@@ -88,22 +90,33 @@ QFormLayout* config_editor::add_page(const QString& caption)
 
 QWidget* config_editor::page_widget(QFormLayout* page) const { return page->parentWidget(); }
 
-nelvtextbox* config_editor::add_text(QFormLayout* page, const QString& field, int key_length, bool bound)
+QWidget* config_editor::list_page() const { return grid->parentWidget(); }
+
+nelvtextbox* config_editor::add_text(QFormLayout* page, const QString& field, int key_length, bool bound, nelvtextbox* box,
+                                     QWidget* beside)
 {
     QWidget* w = page_widget(page);
-    auto* b = new nelvtextbox(QStringLiteral("i_") + field, w, bound ? alias_ + u'.' + field : QString());
+    nelvtextbox* b = box ? box : new nelvtextbox(QStringLiteral("i_") + field, w);
+    b->control_source = bound ? alias_ + u'.' + field : QString();
     if (key_length > 0) {
         b->keyfield = true;
         b->keylength = key_length;
     }
-    page->addRow(new nelvprompt(field, w), b);
+    if (!beside) {
+        page->addRow(new nelvprompt(field, w), b);
+        return b;
+    }
+    auto* row = new QHBoxLayout;
+    row->addWidget(b, 1);
+    row->addWidget(beside);
+    page->addRow(new nelvprompt(field, w), row);
     return b;
 }
 
-nelvcombobox* config_editor::add_picker(QFormLayout* page, const QString& field, int key_length)
+nelvcombobox* config_editor::add_picker(QFormLayout* page, const QString& field, int key_length, nelvcombobox* box)
 {
     QWidget* w = page_widget(page);
-    auto* b = new nelvcombobox(QStringLiteral("i_") + field, w);
+    nelvcombobox* b = box ? box : new nelvcombobox(QStringLiteral("i_") + field, w);
     b->control_source = alias_ + u'.' + field;
     // wide enough for the longest code the field holds (a key part shows whole)
     if (const db::cursor* c = cursor(alias_); c && c->def().field_index(field) >= 0)
@@ -117,6 +130,22 @@ nelvcombobox* config_editor::add_picker(QFormLayout* page, const QString& field,
     row->addWidget(b);
     row->addWidget(new nelvdescript(QStringLiteral("d_") + field, w), 1);
     page->addRow(new nelvprompt(field, w), row);
+    return b;
+}
+
+nelvcheckbox* config_editor::add_check(QFormLayout* page, const QString& field)
+{
+    QWidget* w = page_widget(page);
+    auto* b = new nelvcheckbox(QStringLiteral("i_") + field, w, alias_ + u'.' + field);
+    page->addRow(new nelvprompt(field, w), b);
+    return b;
+}
+
+nelveditbox* config_editor::add_memo(QFormLayout* page, const QString& field)
+{
+    QWidget* w = page_widget(page);
+    auto* b = new nelveditbox(QStringLiteral("i_") + field, w, alias_ + u'.' + field);
+    page->addRow(new nelvprompt(field, w), b);
     return b;
 }
 

@@ -13,7 +13,9 @@
 #include "framework/forms/nelvform.h"
 
 class nelvbtns;
+class nelvcheckbox;
 class nelvcombobox;
+class nelveditbox;
 class nelvgrid;
 class nelvingrid;
 class nelvpageframe;
@@ -56,10 +58,19 @@ protected:
     // A detail page (2, 3, ...) titled by the text row `caption`.
     QFormLayout* add_page(const QString& caption);
     // A text box i_<field> with its prompt; a key input when key_length > 0. An empty
-    // `field` of the table leaves the box unbound.
-    nelvtextbox* add_text(QFormLayout* page, const QString& field, int key_length = 0, bool bound = true);
-    // A code picker i_<field> with its prompt and description box d_<field>.
-    nelvcombobox* add_picker(QFormLayout* page, const QString& field, int key_length = 0);
+    // `field` of the table leaves the box unbound. An editor whose input adds a rule of its
+    // own passes its box in `box`, made with the name i_<field>; `beside` (a button) goes to
+    // its right.
+    nelvtextbox* add_text(QFormLayout* page, const QString& field, int key_length = 0, bool bound = true,
+                          nelvtextbox* box = nullptr, QWidget* beside = nullptr);
+    // A code picker i_<field> with its prompt and description box d_<field>; `box` as above.
+    nelvcombobox* add_picker(QFormLayout* page, const QString& field, int key_length = 0, nelvcombobox* box = nullptr);
+    // A check box i_<field> (a logical field) captioned by its prompt text.
+    nelvcheckbox* add_check(QFormLayout* page, const QString& field);
+    // A multi-line input i_<field> with its prompt.
+    nelveditbox* add_memo(QFormLayout* page, const QString& field);
+    // The list page, for a line below the grid.
+    QWidget* list_page() const;
     // The record stamps (user, cdate, wdate) on the page.
     void add_record_info(QFormLayout* page);
     // Whether the edited table carries `field` as a number (older tables lack some).

@@ -463,6 +463,7 @@ xbase::value seed_value(const field_def& f, const QString& text, const QString& 
             return xbase::value(xbase::datetime::from_parts(d));
         return xbase::value(xbase::datetime::from_parts(d, m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()));
     }
+    case kind::object:
     case kind::null: break;
     }
     throw bad();

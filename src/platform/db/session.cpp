@@ -91,6 +91,7 @@ session::impl::attached& session::impl::attach(const QString& file)
         if (!fi.exists() || fi.size() == 0)
             database_health::refuse({file, fi.exists() ? file_state::empty : file_state::missing, {}});
     }
+    end_read();
     auto a = std::make_unique<attached>();
     a->file = file;
     a->schema = connection::quote(QStringLiteral("d%1").arg(++attach_seq));
@@ -412,8 +413,10 @@ void session::impl::begin(bool work_only, const QString& table)
             if (!h.sound())
                 database_health::refuse(h, table);
         }
-    if (level == 0)
+    if (level == 0) {
+        end_read();
         conn->exec(work_only ? "BEGIN" : "BEGIN IMMEDIATE", table);
+    }
     else
         conn->exec("SAVEPOINT tx" + std::to_string(level + 1));
     ++level;
@@ -493,6 +496,40 @@ void transaction_guard::commit()
 {
     s_.commit();
     done_ = true;
+}
+
+void session::impl::end_read()
+{
+    if (!reading)
+        return;
+    reading = false;
+    if (level == 0 && !sqlite3_get_autocommit(conn->handle()))
+        conn->exec("COMMIT");
+}
+
+read_transaction::read_transaction(session& s) : s_(s)
+{
+    session::impl& d = detail::access::of(s);
+    if (d.level > 0 || d.reading || !sqlite3_get_autocommit(d.conn->handle()))
+        return;
+    d.conn->exec("BEGIN");
+    d.reading = true;
+    mine_ = true;
+}
+
+read_transaction::~read_transaction()
+{
+    if (!mine_)
+        return;
+    try {
+        detail::access::of(s_).end_read();
+    } catch (...) {
+        // A read transaction that cannot end is rolled back with the connection's next BEGIN.
+        session::impl& d = detail::access::of(s_);
+        d.reading = false;
+        if (d.level == 0 && !sqlite3_get_autocommit(d.conn->handle()))
+            sqlite3_exec(d.conn->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
 }
 
 // --- other installations -----------------------------------------------------------------

@@ -185,4 +185,20 @@ private:
     bool done_ = false;
 };
 
+// One read transaction (a plain deferred BEGIN) for a call that reads the files several
+// times: the files are locked and checked once, not at every statement, and every read sees
+// the same state. Held only for the call: while it is open other processes cannot commit.
+// Does nothing inside a transaction; a write transaction begun meanwhile ends it first.
+class read_transaction {
+public:
+    explicit read_transaction(session& s);
+    ~read_transaction();
+    read_transaction(const read_transaction&) = delete;
+    read_transaction& operator=(const read_transaction&) = delete;
+
+private:
+    session& s_;
+    bool mine_ = false;
+};
+
 }  // namespace db

@@ -26,26 +26,32 @@ bool present(connection& c, const std::string& schema)
 
 long long mismatches(connection& c, const std::string& schema)
 {
-    const std::string t = schema + "._hq_nights", v = schema + "._hq_nights_rows";
-    // A night wrong on both sides (stored sums that differ from the rows') counts once.
-    const std::string sql = "SELECT COUNT(*) FROM (SELECT org, firm, regdate FROM (SELECT * FROM " + t + " WHERE " + nonzero()
-                            + " EXCEPT SELECT * FROM " + v + ") UNION SELECT org, firm, regdate FROM (SELECT * FROM " + v
-                            + " WHERE " + nonzero() + " EXCEPT SELECT * FROM " + t + "))";
-    sqlite3_stmt* p = c.prepare_uncached(sql, QStringLiteral("_hq_nights"));
-    long long n = 0;
-    int rc = sqlite3_step(p);
-    if (rc == SQLITE_ROW)
-        n = sqlite3_column_int64(p, 0);
-    sqlite3_finalize(p);
-    if (rc != SQLITE_ROW)
-        c.check(rc, QStringLiteral("_hq_nights"));
-    return n;
+    // Rows of `table` and `view` that differ, a row wrong on both sides counting once;
+    // `keep` leaves out table rows that match absent ones of the view.
+    auto differing = [&](const std::string& table, const std::string& view, const std::string& key, const std::string& keep) {
+        const std::string t = schema + "." + table, v = schema + "." + view;
+        const std::string sql = "SELECT COUNT(*) FROM (SELECT " + key + " FROM (SELECT * FROM " + t + " WHERE " + keep
+                                + " EXCEPT SELECT * FROM " + v + ") UNION SELECT " + key + " FROM (SELECT * FROM " + v
+                                + " WHERE " + keep + " EXCEPT SELECT * FROM " + t + "))";
+        sqlite3_stmt* p = c.prepare_uncached(sql, QString::fromStdString(table));
+        long long n = 0;
+        int rc = sqlite3_step(p);
+        if (rc == SQLITE_ROW)
+            n = sqlite3_column_int64(p, 0);
+        sqlite3_finalize(p);
+        if (rc != SQLITE_ROW)
+            c.check(rc, QString::fromStdString(table));
+        return n;
+    };
+    return differing("_hq_nights", "_hq_nights_rows", "org, firm, regdate", nonzero())
+           + differing("_hq_night_holders", "_hq_night_holders_rows", "org, firm, regdate, guest_r", "1");
 }
 
 void rebuild(connection& c, const std::string& schema)
 {
     c.exec("DELETE FROM " + schema + "._hq_nights; INSERT INTO " + schema + "._hq_nights SELECT * FROM " + schema
-               + "._hq_nights_rows",
+               + "._hq_nights_rows; DELETE FROM " + schema + "._hq_night_holders; INSERT INTO " + schema
+               + "._hq_night_holders SELECT * FROM " + schema + "._hq_night_holders_rows",
            QStringLiteral("_hq_nights"));
 }
 
