@@ -1,5 +1,7 @@
 #include "config/config_editor.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -57,6 +59,8 @@ config_editor::config_editor(const QString& name, const tables& t, QWidget* pare
     bar = new nelvbtns(*this);
     bar->alias = t.alias;
     layout->addWidget(bar);
+    // the page captions from the start, not only after the first page change
+    on_start([this] { pages->read_texts(); });
 }
 
 nelvingrid& config_editor::add_column(const QString& field, int width, const QString& tag)
@@ -114,6 +118,10 @@ nelvcombobox* config_editor::add_picker(QFormLayout* page, const QString& field,
     QWidget* w = page_widget(page);
     nelvcombobox* b = box ? box : new nelvcombobox(QStringLiteral("i_") + field, w);
     b->control_source = alias_ + u'.' + field;
+    // wide enough for the longest code the field holds (a key part shows whole)
+    if (const db::cursor* c = cursor(alias_); c && c->def().field_index(field) >= 0)
+        b->setMinimumContentsLength(std::clamp(c->def().field(c->def().field_index(field)).width, 2, 16));
+    b->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     if (key_length > 0) {
         b->keyfield = true;
         b->keylength = key_length;
