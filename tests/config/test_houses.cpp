@@ -13,6 +13,7 @@
 #include "config/s_firm.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvtextbox.h"
@@ -327,6 +328,23 @@ private slots:
         q.org_changed(QStringLiteral("002"));
         q.cancel();
         QCOMPARE(q.result(), QStringLiteral("# # # "));
+    }
+
+    // Typing in the city column searches it in upper case: g, r finds Greenwich before
+    // grindelwald, and the found row is the choice.
+    void picker_type_ahead()
+    {
+        houses h;
+        config::m_firm p(QStringLiteral("001"), QStringLiteral("001"));
+        p.start();
+        p.firmGrid->setCurrentIndex(p.firmGrid->model()->index(0, 3));
+        QVERIFY(p.firmGrid->type_key(Qt::Key_G, QStringLiteral("g")));
+        QVERIFY(p.firmGrid->type_key(Qt::Key_R, QStringLiteral("r")));
+        QCOMPARE(p.l_firm, QStringLiteral("002"));
+        QVERIFY(p.firmGrid->type_key(Qt::Key_I, QStringLiteral("i")));
+        QCOMPARE(p.l_firm, QStringLiteral("003"));
+        p.ok();
+        QCOMPARE(p.result(), QStringLiteral("001003"));
     }
 
     // A configured order column: the field the first code of "dordsearch" names.
