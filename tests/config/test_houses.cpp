@@ -243,6 +243,27 @@ private slots:
         QCOMPARE(field(f, "housetype2"), type2);
     }
 
+    // An article number typed into a local tax is padded to 8; the name beside it is the
+    // house's article of that number, else empty; the order button turns every picker.
+    void article_fields()
+    {
+        houses h;
+        h.row("s_article", {{"org", "001"}, {"firm", "001"}, {"article", "CITYTAX"}, {"artd1", "City tax"}});
+        h.row("s_article", {{"org", "001"}, {"firm", "002"}, {"article", "AB"}, {"artd1", "Other house's article"}});
+        config::s_firm f;
+        f.start();
+        go_to(f, QStringLiteral("001001"));
+        f.bar->cmdedit_click();
+        QVERIFY(enter_value(f, "i_ltax3", QStringLiteral("AB")));
+        QCOMPARE(field(f, "ltax3"), QStringLiteral("AB      "));
+        QCOMPARE(control<QLineEdit>(f, QStringLiteral("d_ltax3")).text(), QString());
+        QVERIFY(enter_value(f, "i_ltax", QStringLiteral("CITYTAX")));
+        QCOMPARE(control<QLineEdit>(f, QStringLiteral("d_ltax")).text(), QStringLiteral("City tax"));
+        QCOMPARE(framework::g().inst.g_ar_order, QStringLiteral("1"));
+        f.toggle_article_order();
+        QCOMPARE(framework::g().inst.g_ar_order, QStringLiteral("2"));
+    }
+
     // The combined rule: character 5 of housetype2 with hostelbedc, applied only when
     // hostelbedc is filled.
     void hostel_bed_rule_data()

@@ -87,8 +87,12 @@ private slots:
         house_copy& c = copy(f);
         QCOMPARE(!c.cmdexpert->isHidden(), shown);
         QVERIFY(c.copylike->isHidden() && c.cmdcopyh->isHidden() && c.cmdpasteh->isHidden());
-        if (!shown)
+        if (!shown) {
+            // pressed by code, the hidden buttons refuse as well
+            c.cmdcopyh_click();
+            QVERIFY(c.remembered.isEmpty());
             return;
+        }
         c.cmdexpert_click();
         QVERIFY(!c.copylike->isHidden() && !c.cmdpasteh->isHidden());
         c.cmdexpert_click();

@@ -189,6 +189,10 @@ private slots:
         f.bar->cmdedit_click(true);
         QVERIFY(f.bar->editmode);
         QVERIFY(!f.bar->cmdFirm->isEnabled());
+        // code meets the same rule: an edit's pending changes are not switched away
+        QVERIFY(!f.bar->cmdFirm->user(QStringLiteral("001002")));
+        QCOMPARE(f.cfirm, QStringLiteral("001"));
+        QVERIFY(f.bar->editmode);
     }
 };
 
