@@ -73,6 +73,9 @@ public:
         std::function<void()> checkall;                         // further checks of the save
         std::function<void()> filldefault;                      // further defaults of an add
         std::function<bool()> userown;                          // further rule of an edit
+        // Whether the signed-on user may act on the current record: "E" edit, "C" copy,
+        // "D" delete; false refuses the action (the hook tells why).
+        std::function<bool(const QString&)> allowed;
         std::function<void()> buttonrefresh;                    // after the bar's own refresh
     } hooks;
 
