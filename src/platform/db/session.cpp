@@ -5,6 +5,7 @@
 
 #include "platform/db/database_health.h"
 #include "platform/db/error.h"
+#include "platform/db/store_settings.h"
 #include "platform/db/internal/code_page_map.h"
 #include "platform/db/internal/cursor_impl.h"
 #include "platform/db/internal/field_codec.h"
@@ -50,6 +51,7 @@ session::session(std::shared_ptr<const installation> inst, session_options opts)
 {
     if (!inst_)
         throw error(errc::usage, {}, {}, QStringLiteral("session without installation"));
+    store_settings::require_files(inst_->root());
     d_->self = this;
     // The main database is an empty scratch file of this session: it names the super-journal
     // that makes a commit across the three files atomic, so it lives beside them rather than
@@ -218,7 +220,16 @@ cursor& session::open(const QString& table, const QString& alias)
     return open(table, alias, opts_.default_buffering);
 }
 
-cursor& session::open(const QString& table, const QString& alias0, buffering b)
+cursor& session::open(const QString& table, const QString& alias, buffering b) { return open_stored_as(table, alias, b, *inst_); }
+
+cursor& session::open(const QString& table, const QString& alias, std::shared_ptr<const installation> from)
+{
+    cursor& c = open_stored_as(table, alias, opts_.default_buffering, *from);
+    d_->others.push_back(std::move(from));  // its schema outlives the cursor
+    return c;
+}
+
+cursor& session::open_stored_as(const QString& table, const QString& alias0, buffering b, const installation& from)
 {
     const QString alias = (alias0.isEmpty() ? table : alias0).toLower();
     if (find(alias))
@@ -228,7 +239,7 @@ cursor& session::open(const QString& table, const QString& alias0, buffering b)
     ci.alias = alias;
     ci.mode = b;
     ci.show_deleted = opts_.show_deleted;
-    d_->open_stored(*c, *inst_, table);
+    d_->open_stored(*c, from, table);
     d_->cursors.push_back(std::move(c));
     d_->selected = d_->cursors.back().get();
     return *d_->cursors.back();

@@ -71,6 +71,10 @@ public:
     // (errc::usage). The same table may be open under several aliases.
     cursor& open(const QString& table, const QString& alias = {});
     cursor& open(const QString& table, const QString& alias, buffering b);
+    // A table of another installation (a customisation package beside this one) in this
+    // session: it takes part in the session's transactions and saves like every cursor;
+    // swap_db re-points it to the new installation unless its alias is kept.
+    cursor& open(const QString& table, const QString& alias, std::shared_ptr<const installation> from);
     void close(const QString& alias);  // pending changes discarded; locks released
     void close_all();
     bool is_open(const QString& alias) const;
@@ -155,6 +159,7 @@ public:
     struct impl;
 
 private:
+    cursor& open_stored_as(const QString& table, const QString& alias, buffering b, const installation& from);
     friend class cursor;
     friend struct detail::access;
     impl& internals() { return *d_; }

@@ -29,6 +29,7 @@ struct session::impl {
 
     std::vector<std::unique_ptr<cursor>> cursors;
     cursor* selected = nullptr;
+    std::vector<std::shared_ptr<const installation>> others;  // of cursors opened from them
 
     int level = 0;                   // transaction nesting
     // A read transaction of a read_transaction guard is open (level stays 0). A write
