@@ -1328,6 +1328,13 @@ void test_db::kept_rows_follow_changes()
     QCOMPARE(count(), 2LL);
     s->swap_db(there.dir.path());        // other files
     QCOMPARE(count(), 0LL);
+    // A name that comes to mean other rows without any change of data: a work cursor opened
+    // under the table's name.
+    add(*s, "B4");
+    s->close("t_code");
+    QCOMPARE(count(), 1LL);
+    s->create_work("t_code", "t_code");
+    QCOMPARE(count(), 0LL);
 }
 
 void test_db::read_rows_statement_reused()
