@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 
 #include "platform/db/error.h"
@@ -97,6 +98,8 @@ std::string pg_store::numbered_placeholders(const std::string& sql)
             const size_t end = sql.find('\n', i);
             out += sql.substr(i, end == std::string::npos ? std::string::npos : end - i);
             i = end == std::string::npos ? sql.size() : end - 1;
+        } else if (c == '?' && i + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i + 1]))) {
+            out += '$';   // numbered already (?1, ?2 ...)
         } else if (c == '?') {
             out += "$" + std::to_string(++n);
         } else {

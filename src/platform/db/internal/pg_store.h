@@ -43,7 +43,8 @@ public:
     void commit() override;
     void rollback() override;
 
-    // `?` placeholders outside quotes and comments become $1, $2 ...
+    // `?` placeholders outside quotes and comments become $1, $2 ... in turn; numbered
+    // ones (?1, ?2) keep their numbers.
     static std::string numbered_placeholders(const std::string& sql);
 
 private:
