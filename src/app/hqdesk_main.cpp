@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QTextStream>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -19,6 +21,7 @@
 #include "shell/desk_program.h"
 #include "shell/installation_setup.h"
 #include "shell/start_arguments.h"
+#include "shell/store_copy_command.h"
 
 namespace {
 
@@ -101,13 +104,17 @@ std::optional<QString> ask_in_window()
 int main(int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--prepare")
+        if (std::string(argv[i]) == "--prepare" || std::string(argv[i]).rfind("--store-copy=", 0) == 0)
             qputenv("QT_QPA_PLATFORM", "offscreen");  // no window: no screen needed
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("hqdesk"));
     report_services::install(false);
     shell::desk_program::options o;
     o.args = shell::start_arguments::parse(QApplication::arguments().mid(1));
+    if (!o.args.store_copy.isEmpty()) {
+        QTextStream out(stdout), err(stderr);
+        return shell::store_copy_command::run(QDir::currentPath(), o.args.store_copy, o.args.replace, out, err);
+    }
     o.ask_password = [] { return isatty(STDIN_FILENO) ? ask_on_terminal() : ask_in_window(); };
     inventory::register_forms();
     shell::desk_program program(std::move(o));

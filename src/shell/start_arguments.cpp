@@ -26,6 +26,10 @@ start_arguments start_arguments::parse(const QStringList& args)
             a.demo = true;
         } else if (arg == QLatin1String("--prepare")) {
             a.prepare = true;
+        } else if (arg.startsWith(QLatin1String("--store-copy="))) {
+            a.store_copy = arg.section(u'=', 1);
+        } else if (arg == QLatin1String("--replace")) {
+            a.replace = true;
         } else if (arg.startsWith(QLatin1String("--"))) {
             a.unknown << arg;
         } else if (a.positional < 5) {

@@ -3,11 +3,13 @@
 // macro name) and the options of a new installation:
 //
 //   hqdesk [themes [fore [back [shared [macro]]]]] [--supervisor-password=TEXT] [--demo] [--prepare]
+//   hqdesk --store-copy=to-server|from-server|check [--replace]
 //
 // --supervisor-password sets the first supervisor's password when the installation is
 // created now (otherwise the program asks for it); --demo creates the demonstration house
 // and its front-desk user with that same password; --prepare creates or updates the
-// installation and ends without a window.
+// installation and ends without a window; --store-copy moves the installation between its
+// files and its database server (see store_copy_command).
 #pragma once
 
 #include <optional>
@@ -23,6 +25,8 @@ struct start_arguments {
     std::optional<QString> supervisor_password;
     bool demo = false;
     bool prepare = false;
+    QString store_copy;   // "to-server", "from-server", "check"; empty: no copy
+    bool replace = false;
     QStringList unknown;  // options this program does not know
 
     // `args` without the program's own name.

@@ -46,10 +46,18 @@ const datetime& value::as_datetime() const
     return std::get<datetime>(v_);
 }
 
+const object_ptr& value::as_object() const
+{
+    if (!is_object())
+        wrong_kind(k_, "object");
+    return std::get<object_ptr>(v_);
+}
+
 bool value::empty() const
 {
     switch (k_) {
     case kind::null:
+    case kind::object:
         return false;
     case kind::text:
     case kind::memo:

@@ -128,6 +128,8 @@ table_layout::table_layout(const table_def& def, const QString& code_page)
         s.covering = cover;
         std::string cols = "_del" + (filter_term.empty() ? std::string() : ", " + q(p.filter_column())) + ", " + keys
                            + ", _recno";
+        s.index_key_columns = "(" + cols + ")";
+        s.index_column_count = 2 + int(s.key_columns.size()) + (filter_term.empty() ? 0 : 1);
         if (cover) {
             for (int i = 0; i < def_.field_count(); ++i) {
                 const field_def& f = def_.field(i);
@@ -137,10 +139,13 @@ table_layout::table_layout(const table_def& def, const QString& code_page)
                 for (int ci : p.column_parts())
                     if (p.parts()[size_t(ci)].field == i)
                         in_key = true;
-                if (!in_key)
+                if (!in_key) {
                     cols += ", " + q(f.name);
+                    ++s.index_column_count;
+                }
             }
             cols += ", _ver";
+            ++s.index_column_count;
         }
         s.index_columns = "(" + cols + ")";
         if (t.unique) {
@@ -222,7 +227,11 @@ std::string table_layout::index_ddl(int plan, const std::string& schema, const s
     const plan_sql& s = sql_[size_t(plan)];
     if (s.index.empty())
         return {};
-    return "CREATE INDEX " + index_name(schema, s.index, d) + " ON " + table + " " + s.index_columns;
+    // The server takes at most 32 columns in an index: a wider covering index keeps its
+    // keys only, and reads the other fields from the table.
+    const bool narrowed = d == store_dialect::postgresql && s.index_column_count > 32;
+    return "CREATE INDEX " + index_name(schema, s.index, d) + " ON " + table + " "
+           + (narrowed ? s.index_key_columns : s.index_columns);
 }
 
 std::string table_layout::unique_ddl(int plan, const std::string& schema, const std::string& table, store_dialect d) const

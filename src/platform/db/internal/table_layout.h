@@ -53,6 +53,8 @@ public:
         std::string index;          // quoted index name (empty for FOR .F.)
         std::string unique_index;   // quoted, unique tags only
         std::string index_columns;  // "(_del, ..., _recno, ...)"
+        std::string index_key_columns;  // "(_del, [filter,] keys, _recno)": without the covered fields
+        int index_column_count = 0;     // of index_columns
         std::string unique_columns; // "(k1, ..., kn)"
         std::string unique_where;   // "_del = 0 [AND _f_x = 1]"
         std::vector<std::string> key_columns;  // quoted, one per column part
