@@ -4,10 +4,11 @@
 #include <QFile>
 
 #include "framework/nelv.h"
+#include "platform/db/error.h"
 #include "shell/password_change.h"
 #include "shell/signon.h"
 #include "shell/signon_throttle.h"
-#include "shell/user_replication.h"
+#include "framework/user_replication.h"
 #include "shell_fixture.h"
 
 using fixture::desk_installation;
@@ -112,6 +113,33 @@ void test_signon::new_installation_holds_only_the_hash()
     QVERIFY(!db::installation::exists(none.root));
     none.supervisor_password = QString(11, u'x');  // the boxes take ten characters
     QVERIFY_THROWS_EXCEPTION(shell::setup_error, shell::installation_setup::open(none));
+
+    // A folder whose hqstore.ini names a database server: its files are neither made nor
+    // opened in the server's place, and the message says where the data is and what to do.
+    auto name_server = [](const QString& folder) {
+        QDir().mkpath(folder);
+        QFile ini(folder + QStringLiteral("/hqstore.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[postgresql]\nhost=db.house.lan\ndatabase=hq\nuser=desk\n");
+    };
+    for (const QString& folder : {empty.path() + QStringLiteral("/served"), fx.dir.path()}) {
+        name_server(folder);
+        shell::setup_options o;
+        o.root = folder;
+        o.supervisor_password = QStringLiteral("Harbour7");
+        const bool existed = db::installation::exists(folder);
+        try {
+            shell::installation_setup::open(o);
+            QFAIL("opened the files of an installation on a server");
+        } catch (const db::error& e) {
+            QCOMPARE(e.code(), db::errc::usage);
+            QVERIFY2(e.message().contains(QStringLiteral("hqstore.ini")) && e.message().contains(QStringLiteral("db.house.lan"))
+                         && e.message().contains(QStringLiteral("--store-copy=from-server")),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(db::installation::exists(folder), existed);
+    }
+    QVERIFY_THROWS_EXCEPTION(db::error, db::session(r.inst));  // nor does a session of a program
 }
 
 void test_signon::password_forms_data()
@@ -395,7 +423,7 @@ void test_signon::password_change_stores_hash()
 namespace {
 
 // A replication server on this machine: it hands out one changed user per pull.
-struct fake_server : shell::user_replication {
+struct fake_server : framework::user_replication {
     QStringList calls;
     QString next = QStringLiteral("2030-06-01 10:00:00");
     bool connect() override { calls << "connect"; return true; }
@@ -410,7 +438,7 @@ struct fake_server : shell::user_replication {
         users.replace(QStringLiteral("seclevel"), QStringLiteral("20"));
         return next;
     }
-    bool push_user(const db::cursor&) override { calls << "push"; return true; }
+    bool push_user(const db::cursor&, QChar) override { calls << "push"; return true; }
 };
 
 }  // namespace
@@ -419,12 +447,12 @@ void test_signon::user_pull_keeps_watermark()
 {
     desk_installation fx;
     framework::g().inst.g_myuser = QStringLiteral("DSN=users,001,002,app,secret");
-    QCOMPARE(shell::user_replication::watermark_name(framework::g().inst.g_myuser), QStringLiteral("myus001002"));
+    QCOMPARE(framework::user_replication::watermark_name(framework::g().inst.g_myuser), QStringLiteral("myus001002"));
     fake_server server;
     shell::signon_throttle throttle;
     shell::signon s(*fx.s, fx.dir.path(), throttle, desk());
     // a new installation creates the watermark at the far end: nothing is pulled from it
-    shell::user_replication::pull(*fx.s, s.config(), s.users(), &server);
+    framework::user_replication::pull(*fx.s, s.config(), s.users(), &server);
     QCOMPARE(server.calls, (QStringList{"connect", "sync 001 002 2099-12-31 00:00:00", "disconnect"}));
     QVERIFY(s.users().seek(xbase::padr(QStringLiteral("PULLED"), 10), db::seek_mode::exact));
     nelv& n = s.config();
@@ -437,12 +465,12 @@ void test_signon::user_pull_keeps_watermark()
     QVERIFY(o.number(QStringLiteral("myus001002")) && o.c_number().lock());
     server.calls.clear();
     fx.s->set_lock_timeout(100);
-    shell::user_replication::pull(*fx.s, s.config(), s.users(), &server);
+    framework::user_replication::pull(*fx.s, s.config(), s.users(), &server);
     QVERIFY(server.calls.isEmpty());
     o.c_number().unlock();
     // nothing applied: the watermark stays
     server.next.clear();
-    shell::user_replication::pull(*fx.s, s.config(), s.users(), &server);
+    framework::user_replication::pull(*fx.s, s.config(), s.users(), &server);
     QCOMPARE(server.calls.value(1), QStringLiteral("sync 001 002 2030-06-01 10:00:00"));
     QVERIFY(n.number(QStringLiteral("myus001002")));
     QCOMPARE(xbase::rtrim(n.c_number().get_text(n.c_number().field_index(QStringLiteral("anumber")))),

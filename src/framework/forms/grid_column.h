@@ -11,6 +11,9 @@
 // are grid columns.
 #pragma once
 
+#include <functional>
+
+#include <QColor>
 #include <QObject>
 #include <QString>
 
@@ -34,6 +37,12 @@ public:
     int alignright = 0;
     int width = 80;                     // as designed, then as the text row gives it
     QString caption;                    // the header caption shown
+    QString tooltiptext;                // the cells' own tooltip; empty: the grid's
+    // The current row's cell colours and font, where the form gives them (cell controls that
+    // take the focus wear them).
+    std::function<QColor()> dynamic_back_color;
+    std::function<QColor()> dynamic_fore_color;
+    std::function<QString()> dynamic_font_name;
 
     // The field whose "LA" row labels the column, cut to 10 characters.
     QString label_field() const;

@@ -13,6 +13,7 @@
 namespace db {
 
 class connection;
+class store;
 
 // What create_or_update did, for the data administration forms and the log.
 struct update_report {
@@ -33,6 +34,11 @@ public:
     // data set in BACK_FIX, BACK_VAR and BACK_SHARED instead.
     installation(QString root, std::shared_ptr<const schema> s, QString shared_folder = {},
                  QString set = QStringLiteral("DATA"));
+
+    // An installation whose every database is the one file `file`, for a set of tables
+    // kept apart from the installation's own files (a customisation package). Its tables
+    // are those of `s`; sessions open them with session::open(..., from).
+    static std::shared_ptr<installation> single_file(const QString& file, std::shared_ptr<const schema> s);
 
     const QString& root() const { return root_; }
     const QString& shared_folder() const { return shared_; }
@@ -57,6 +63,11 @@ public:
     update_report create_or_update();
     // The same for one database in `file` (the repair builds a file beside the damaged one).
     void update_file(const QString& database, const QString& file, update_report& report) const;
+    // The same on a database server (a store of the layer): the three databases as its
+    // schemas, brought up to the schema in one server transaction, and the server's own
+    // scripts (the per-night totals in PL/pgSQL) run. Seeds nothing: an installation
+    // reaches the server with its rows through the copy.
+    update_report update_store(store& st) const;
     // Fills a table with rows from a TAB-separated seed file (first line field names,
     // values as text: dates yyyymmdd, logicals T/F, numbers with a point; the escapes
     // backslash-t, -n and a doubled backslash), only when the table holds no row yet, or
@@ -69,6 +80,7 @@ private:
     QString root_;
     QString shared_;
     QString set_;
+    QString one_file_;  // single_file: every database
     std::shared_ptr<const schema> schema_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/db/database_health.h"
 #include "platform/db/error.h"
+#include "platform/db/store_settings.h"
 #include "platform/db/internal/code_page_map.h"
 #include "platform/db/internal/cursor_impl.h"
 #include "platform/db/internal/field_codec.h"
@@ -50,6 +51,7 @@ session::session(std::shared_ptr<const installation> inst, session_options opts)
 {
     if (!inst_)
         throw error(errc::usage, {}, {}, QStringLiteral("session without installation"));
+    store_settings::require_files(inst_->root());
     d_->self = this;
     // The main database is an empty scratch file of this session: it names the super-journal
     // that makes a commit across the three files atomic, so it lives beside them rather than
@@ -91,6 +93,7 @@ session::impl::attached& session::impl::attach(const QString& file)
         if (!fi.exists() || fi.size() == 0)
             database_health::refuse({file, fi.exists() ? file_state::empty : file_state::missing, {}});
     }
+    end_read();
     auto a = std::make_unique<attached>();
     a->file = file;
     a->schema = connection::quote(QStringLiteral("d%1").arg(++attach_seq));
@@ -214,7 +217,16 @@ cursor& session::open(const QString& table, const QString& alias)
     return open(table, alias, opts_.default_buffering);
 }
 
-cursor& session::open(const QString& table, const QString& alias0, buffering b)
+cursor& session::open(const QString& table, const QString& alias, buffering b) { return open_stored_as(table, alias, b, *inst_); }
+
+cursor& session::open(const QString& table, const QString& alias, std::shared_ptr<const installation> from)
+{
+    cursor& c = open_stored_as(table, alias, opts_.default_buffering, *from);
+    d_->others.push_back(std::move(from));  // its schema outlives the cursor
+    return c;
+}
+
+cursor& session::open_stored_as(const QString& table, const QString& alias0, buffering b, const installation& from)
 {
     const QString alias = (alias0.isEmpty() ? table : alias0).toLower();
     if (find(alias))
@@ -224,7 +236,7 @@ cursor& session::open(const QString& table, const QString& alias0, buffering b)
     ci.alias = alias;
     ci.mode = b;
     ci.show_deleted = opts_.show_deleted;
-    d_->open_stored(*c, *inst_, table);
+    d_->open_stored(*c, from, table);
     d_->cursors.push_back(std::move(c));
     d_->selected = d_->cursors.back().get();
     return *d_->cursors.back();
@@ -403,8 +415,10 @@ void session::impl::begin(bool work_only, const QString& table)
             if (!h.sound())
                 database_health::refuse(h, table);
         }
-    if (level == 0)
+    if (level == 0) {
+        end_read();
         conn->exec(work_only ? "BEGIN" : "BEGIN IMMEDIATE", table);
+    }
     else
         conn->exec("SAVEPOINT tx" + std::to_string(level + 1));
     ++level;
@@ -484,6 +498,40 @@ void transaction_guard::commit()
 {
     s_.commit();
     done_ = true;
+}
+
+void session::impl::end_read()
+{
+    if (!reading)
+        return;
+    reading = false;
+    if (level == 0 && !sqlite3_get_autocommit(conn->handle()))
+        conn->exec("COMMIT");
+}
+
+read_transaction::read_transaction(session& s) : s_(s)
+{
+    session::impl& d = detail::access::of(s);
+    if (d.level > 0 || d.reading || !sqlite3_get_autocommit(d.conn->handle()))
+        return;
+    d.conn->exec("BEGIN");
+    d.reading = true;
+    mine_ = true;
+}
+
+read_transaction::~read_transaction()
+{
+    if (!mine_)
+        return;
+    try {
+        detail::access::of(s_).end_read();
+    } catch (...) {
+        // A read transaction that cannot end is rolled back with the connection's next BEGIN.
+        session::impl& d = detail::access::of(s_);
+        d.reading = false;
+        if (d.level == 0 && !sqlite3_get_autocommit(d.conn->handle()))
+            sqlite3_exec(d.conn->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
 }
 
 // --- other installations -----------------------------------------------------------------

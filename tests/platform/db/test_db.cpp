@@ -50,6 +50,7 @@ private slots:
     void update_conflict_and_forced_save();
     void failed_save_keeps_buffer();
     void transaction_rollback_restores_buffers();
+    void read_transaction_holds_one_state();
     void trigger_refusal_rolls_back_whole_save();
     void triggers_see_old_and_new();
     void unique_key_reported();
@@ -723,6 +724,47 @@ void test_db::transaction_rollback_restores_buffers()
     QCOMPARE(other->open("t_guest").count(), 1LL);
     QVERIFY(guests.go_top());
     QCOMPARE(guests.get("pkey"), value::integer(1));
+}
+
+void test_db::read_transaction_holds_one_state()
+{
+    fixture fx;
+    auto s = fx.open();
+    auto other = fx.open();
+    other->set_busy_timeout(50);
+    cursor& mine = s->open("t_code");
+    cursor& theirs = other->open("t_code");
+    {
+        const read_transaction reading(*s);
+        QCOMPARE(mine.count(), 0LL);
+        // Held for the call: another writer cannot commit meanwhile.
+        theirs.append();
+        theirs.replace("code", QStringLiteral("B"));
+        try {
+            theirs.save();
+            QFAIL("committed under a read transaction");
+        } catch (const error& e) {
+            QCOMPARE(e.code(), errc::busy);
+        }
+        // A save of the call's own ends the read transaction and writes.
+        mine.append();
+        mine.replace("code", QStringLiteral("A"));
+        mine.save();
+        const read_transaction nested(*s);
+        QCOMPARE(mine.count(), 1LL);
+    }
+    theirs.save();
+    QCOMPARE(mine.count(), 2LL);
+    // Inside a transaction the guard does nothing; the transaction commits as before.
+    s->begin();
+    {
+        const read_transaction reading(*s);
+        mine.append();
+        mine.replace("code", QStringLiteral("C"));
+        mine.save();
+    }
+    s->commit();
+    QCOMPARE(theirs.count(), 3LL);
 }
 
 void test_db::trigger_refusal_rolls_back_whole_save()

@@ -29,8 +29,13 @@ struct session::impl {
 
     std::vector<std::unique_ptr<cursor>> cursors;
     cursor* selected = nullptr;
+    std::vector<std::shared_ptr<const installation>> others;  // of cursors opened from them
 
     int level = 0;                   // transaction nesting
+    // A read transaction of a read_transaction guard is open (level stays 0). A write
+    // transaction or an ATTACH ends it first: SQLite takes neither inside it.
+    bool reading = false;
+    void end_read();
     // Buffers of cursors as they were before a save inside a transaction; a rollback
     // puts them back, the outermost commit forgets them.
     struct backup {
