@@ -22,6 +22,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyleFactory>
 
@@ -110,14 +111,20 @@ desk_program::desk_program(options o) : o_(std::move(o))
              {QStringLiteral("c_code"), make_editor<config::c_code>},
              {QStringLiteral("w_custom"), make_editor<config::w_custom>},
              {QStringLiteral("s_firm"), make_editor<config::s_firm>},
-             {QStringLiteral("c_printer"), make_editor<config::c_printer>},
-             {QStringLiteral("c_genera"), make_editor<config::c_genera>}})
+             {QStringLiteral("c_printer"), make_editor<config::c_printer>}})
         form_registry::add_form(name, make);
-    // the status bar follows the general settings' OK at once
-    config::c_genera::applied = [this] {
-        if (has_window())
-            window().statusBar()->setVisible(framework::g().inst.statusbar);
-    };
+    form_registry::add(QStringLiteral("c_genera"), [](main_window& w) {
+        auto* f = new config::c_genera();
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        // the status bar follows the setting at once
+        QPointer<main_window> window(&w);
+        config::c_genera::applied = [window] {
+            if (window)
+                window->statusBar()->setVisible(framework::g().inst.statusbar);
+        };
+        f->start();
+        f->show_form();
+    });
     form_registry::add_form(QStringLiteral("c_user"), [this](std::span<const xbase::value>) -> nelvform* {
         auto* f = new config::c_user(replication());
         f->start();
