@@ -23,14 +23,7 @@ using framework::general_settings;
 
 namespace {
 
-template <class W>
-W& input(QWidget& f, const char* name)
-{
-    W* w = f.findChild<W*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no input %s", name);
-    return *w;
-}
+using fixture::input;
 
 struct settings : fixture::installation {
     settings()

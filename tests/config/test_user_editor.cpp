@@ -15,14 +15,7 @@
 
 namespace {
 
-template <class W>
-W& input(QWidget& f, const char* name)
-{
-    W* w = f.findChild<W*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no input %s", name);
-    return *w;
-}
+using fixture::input;
 
 struct users : fixture::installation {
     users()

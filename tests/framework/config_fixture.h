@@ -112,6 +112,16 @@ private:
     }
 };
 
+// The control `name` of kind W on a form; the test stops when the form has none.
+template <class W>
+W& input(QObject& form, const char* name)
+{
+    W* w = form.findChild<W*>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no input %s", name);
+    return *w;
+}
+
 inline xbase::datetime at(int y, int m, int d, int h = 0, int mi = 0)
 {
     return xbase::datetime::from_parts(xbase::date::from_ymd(y, m, d), h, mi);
