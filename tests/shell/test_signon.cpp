@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "framework/nelv.h"
+#include "platform/db/error.h"
 #include "shell/password_change.h"
 #include "shell/signon.h"
 #include "shell/signon_throttle.h"
@@ -112,6 +113,33 @@ void test_signon::new_installation_holds_only_the_hash()
     QVERIFY(!db::installation::exists(none.root));
     none.supervisor_password = QString(11, u'x');  // the boxes take ten characters
     QVERIFY_THROWS_EXCEPTION(shell::setup_error, shell::installation_setup::open(none));
+
+    // A folder whose hqstore.ini names a database server: its files are neither made nor
+    // opened in the server's place, and the message says where the data is and what to do.
+    auto name_server = [](const QString& folder) {
+        QDir().mkpath(folder);
+        QFile ini(folder + QStringLiteral("/hqstore.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[postgresql]\nhost=db.house.lan\ndatabase=hq\nuser=desk\n");
+    };
+    for (const QString& folder : {empty.path() + QStringLiteral("/served"), fx.dir.path()}) {
+        name_server(folder);
+        shell::setup_options o;
+        o.root = folder;
+        o.supervisor_password = QStringLiteral("Harbour7");
+        const bool existed = db::installation::exists(folder);
+        try {
+            shell::installation_setup::open(o);
+            QFAIL("opened the files of an installation on a server");
+        } catch (const db::error& e) {
+            QCOMPARE(e.code(), db::errc::usage);
+            QVERIFY2(e.message().contains(QStringLiteral("hqstore.ini")) && e.message().contains(QStringLiteral("db.house.lan"))
+                         && e.message().contains(QStringLiteral("--store-copy=from-server")),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(db::installation::exists(folder), existed);
+    }
+    QVERIFY_THROWS_EXCEPTION(db::error, db::session(r.inst));  // nor does a session of a program
 }
 
 void test_signon::password_forms_data()

@@ -72,11 +72,14 @@ bool installation::has_second_set(const QString& root)
 
 }  // namespace db
 
+#include <functional>
+
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
 #include "platform/db/internal/connection.h"
 #include "platform/db/internal/night_totals_sql.h"
+#include "platform/db/internal/store.h"
 #include "platform/db/internal/field_codec.h"
 #include "platform/db/internal/table_layout.h"
 
@@ -135,26 +138,52 @@ std::map<QString, QString> parse_fields_signature(const QString& text)
     return out;
 }
 
+// Drops the indexes of a tag (its order and its unique form).
+void drop_tag_indexes(const std::function<void(const std::string&)>& exec, const std::string& schema, const QString& table,
+                      const QString& tag)
+{
+    const QString name = table + QStringLiteral("__") + tag;
+    exec("DROP INDEX IF EXISTS " + schema + "." + q(name) + "; DROP INDEX IF EXISTS " + schema + "." + q(name + QStringLiteral("__u")));
+}
+
+// Makes the indexes of a tag anew; a unique tag over keys the stored rows repeat is refused.
+void remake_tag_indexes(const std::function<void(const std::string&)>& exec, const table_layout& L, int p,
+                        const std::string& schema, const std::string& on, store_dialect d)
+{
+    const QString& name = L.plans()[size_t(p)].tag().name;
+    drop_tag_indexes(exec, schema, L.def().name(), name);
+    if (const std::string ddl = L.index_ddl(p, schema, on, d); !ddl.empty())
+        exec(ddl);
+    if (const std::string ddl = L.unique_ddl(p, schema, on, d); !ddl.empty()) {
+        try {
+            exec(ddl);
+        } catch (const error& e) {
+            throw error(errc::unique, L.def().name(), {},
+                        QStringLiteral("tag %1 is unique but stored rows repeat a key: %2").arg(name, e.cause()));
+        }
+    }
+}
+
 // Rewrites the stored form of a field whose width or decimals changed.
-void convert_field(connection& c, const table_def& def, const field_def& f, const QString& old_sig)
+void convert_field(const std::function<void(const std::string&)>& exec, const std::string& tbl, const table_def& def,
+                   const field_def& f, const QString& old_sig)
 {
     QStringList p = old_sig.split(u' ');
     if (p.size() < 4)
         return;
     const QChar old_type = p[1].isEmpty() ? QChar() : p[1][0];
     const int old_width = p[2].toInt(), old_dec = p[3].toInt();
-    const std::string col = q(f.name), tbl = q(def.name());
+    const std::string col = q(f.name);
     auto scale_of = [](QChar t, int dec) { return t == u'Y' ? 4 : (t == u'N' ? dec : 0); };
     const bool old_text = old_type == u'C' || old_type == u'M';
     const bool old_num = old_type == u'N' || old_type == u'I' || old_type == u'Y';
     if (f.type == kind::text && old_text) {
         if (old_type == u'C' && old_width == f.width)
             return;
-        c.exec("UPDATE " + tbl + " SET " + col + " = substr(" + col + " || '" + std::string(size_t(f.width), ' ')
-                   + "', 1, " + std::to_string(f.width) + ")",
-               def.name());
+        exec("UPDATE " + tbl + " SET " + col + " = substr(" + col + " || '" + std::string(size_t(f.width), ' ')
+                   + "', 1, " + std::to_string(f.width) + ")");
     } else if (f.type == kind::memo && old_text) {
-        c.exec("UPDATE " + tbl + " SET " + col + " = rtrim(" + col + ")", def.name());
+        exec("UPDATE " + tbl + " SET " + col + " = rtrim(" + col + ")");
     } else if ((f.type == kind::number || f.type == kind::integer || f.type == kind::currency) && old_num) {
         int from = scale_of(old_type, old_dec);
         int to = f.type == kind::currency ? 4 : (f.type == kind::number ? f.decimals : 0);
@@ -164,13 +193,12 @@ void convert_field(connection& c, const table_def& def, const field_def& f, cons
         for (int i = 0; i < std::abs(to - from); ++i)
             pw *= 10;
         if (to > from) {
-            c.exec("UPDATE " + tbl + " SET " + col + " = " + col + " * " + std::to_string(pw), def.name());
+            exec("UPDATE " + tbl + " SET " + col + " = " + col + " * " + std::to_string(pw));
         } else {
             // Half away from zero, as the dialect rounds.
             std::string h = std::to_string(pw / 2), ps = std::to_string(pw);
-            c.exec("UPDATE " + tbl + " SET " + col + " = CASE WHEN " + col + " >= 0 THEN (" + col + " + " + h + ") / " + ps
-                       + " ELSE (" + col + " - " + h + ") / " + ps + " END",
-                   def.name());
+            exec("UPDATE " + tbl + " SET " + col + " = CASE WHEN " + col + " >= 0 THEN (" + col + " + " + h + ") / " + ps
+                       + " ELSE (" + col + " - " + h + ") / " + ps + " END");
         }
     } else if (QChar(char(f.type)) != old_type) {
         throw error(errc::schema, def.name(), {},
@@ -179,20 +207,27 @@ void convert_field(connection& c, const table_def& def, const field_def& f, cons
     }
 }
 
+// The read of every row's fields and the write of its maintained columns, for `tbl`.
+std::pair<std::string, std::string> maintained_statements(const table_layout& L, const std::string& tbl)
+{
+    std::string cols = "_recno";
+    for (const field_def& f : L.def().fields())
+        cols += ", " + q(f.name);
+    std::string set;
+    for (const auto& m : L.maintained_columns())
+        set += (set.empty() ? "" : ", ") + q(m.column) + " = ?";
+    return {"SELECT " + cols + " FROM " + tbl, "UPDATE " + tbl + " SET " + set + " WHERE _recno = ?"};
+}
+
 // Computes the maintained key and filter columns of every row again.
 void recompute_maintained(connection& c, const table_layout& L)
 {
     if (L.maintained_columns().empty())
         return;
     const table_def& def = L.def();
-    std::string cols = "_recno";
-    for (const field_def& f : def.fields())
-        cols += ", " + q(f.name);
-    std::string set;
-    for (const auto& m : L.maintained_columns())
-        set += (set.empty() ? "" : ", ") + q(m.column) + " = ?";
-    sqlite3_stmt* sel = c.prepare_uncached("SELECT " + cols + " FROM " + q(def.name()), def.name());
-    statement upd(c, "UPDATE " + q(def.name()) + " SET " + set + " WHERE _recno = ?", def.name());
+    const auto [select, update] = maintained_statements(L, q(def.name()));
+    sqlite3_stmt* sel = c.prepare_uncached(select, def.name());
+    statement upd(c, update, def.name());
     std::vector<xbase::value> row;
     std::vector<sql_value> maint;
     int rc;
@@ -220,7 +255,150 @@ void recompute_maintained(connection& c, const table_layout& L)
         c.fail(rc, def.name(), {});
 }
 
+// The same over a store, for the database server.
+void recompute_maintained(store& st, const std::string& tbl, const table_layout& L)
+{
+    if (L.maintained_columns().empty())
+        return;
+    const table_def& def = L.def();
+    const auto [select, upd] = maintained_statements(L, tbl);
+    const store::result r = st.rows(select, {}, def.name());
+    std::vector<xbase::value> row;
+    std::vector<sql_value> maint;
+    for (size_t n = 0; n < r.rows(); ++n) {
+        row.clear();
+        for (int i = 0; i < def.field_count(); ++i) {
+            const field_def& f = def.field(i);
+            const sql_value& v = r.at(n, i + 1);
+            row.push_back(field_codec::is_text(f) ? field_codec::decode_text(f, v.t.constData(), int(v.t.size()), L.map())
+                                                  : field_codec::decode_int(f, v.i));
+        }
+        L.compute_maintained(row, maint);
+        maint.push_back(r.at(n, 0));
+        st.run(upd, maint, def.name());
+    }
+}
+
+std::string upsert_sql(const std::string& table, const char* key, const std::vector<const char*>& values)
+{
+    std::string cols = key, marks = "?", set;
+    for (const char* v : values) {
+        cols += std::string(", ") + v;
+        marks += ", ?";
+        set += (set.empty() ? "" : ", ") + std::string(v) + " = excluded." + v;
+    }
+    return "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ") ON CONFLICT (" + key + ") DO UPDATE SET " + set;
+}
+
+sql_value text_value(const QString& s) { return sql_value::text(s.toUtf8()); }
+
 }  // namespace
+
+// The server's schemas follow the same catalogue as the files (_hq_tables in each), so
+// that a start on current tables writes nothing; DDL on the server is transactional, so
+// the three schemas change in one transaction, all or nothing.
+update_report installation::update_store(store& st) const
+{
+    update_report report;
+    const store_dialect d = st.dialect();
+    st.transaction([&] {
+        for (const QString& dbname : schema::databases()) {
+            st.open_database(dbname);
+            const std::string schema_name = q(dbname);
+            const std::string catalogue = st.qualified(dbname, QStringLiteral("_hq_tables"));
+            st.exec("CREATE TABLE IF NOT EXISTS " + catalogue + " (name TEXT PRIMARY KEY, fields TEXT NOT NULL, tags TEXT NOT NULL)");
+            for (const table_def* def : schema_->tables_of(dbname)) {
+                table_layout L(*def);
+                const std::string tbl = st.qualified(dbname, def->name());
+                const QString prefix = dbname + u'.' + def->name();
+                const bool exists = st.has_table(dbname, def->name());
+                QString stored_fields, stored_tags;
+                if (!exists) {
+                    st.create_table(dbname, L);
+                    report.created_tables << prefix;
+                } else {
+                    QSet<QString> have;
+                    const store::result cols = st.rows(
+                        "SELECT column_name FROM information_schema.columns WHERE table_schema = ? AND table_name = ?",
+                        {text_value(dbname), text_value(def->name())}, def->name());
+                    for (size_t n = 0; n < cols.rows(); ++n)
+                        have.insert(QString::fromUtf8(cols.at(n, 0).t));
+                    const store::result sig = st.rows("SELECT fields, tags FROM " + catalogue + " WHERE name = ?",
+                                                      {text_value(def->name())}, def->name());
+                    if (sig.rows() > 0) {
+                        stored_fields = QString::fromUtf8(sig.at(0, 0).t);
+                        stored_tags = QString::fromUtf8(sig.at(0, 1).t);
+                    }
+                    const auto old_fields = parse_fields_signature(stored_fields);
+                    const auto old_tags = parse_tags_signature(stored_tags);
+                    auto exec = [&](const std::string& sql) { st.exec(sql, def->name()); };
+                    for (int i = 0; i < def->field_count(); ++i) {
+                        const field_def& f = def->field(i);
+                        if (!have.contains(f.name)) {
+                            exec("ALTER TABLE " + tbl + " ADD COLUMN " + L.column_ddl(i, d));
+                            report.added_fields << prefix + u'.' + f.name;
+                        } else if (auto it = old_fields.find(f.name);
+                                   it != old_fields.end() && it->second.toStdString() != L.field_signature(i)) {
+                            convert_field(exec, tbl, *def, f, it->second);
+                        }
+                    }
+                    bool recompute = false;
+                    for (const auto& m : L.maintained_columns())
+                        if (!have.contains(m.column)) {
+                            exec("ALTER TABLE " + tbl + " ADD COLUMN " + L.maintained_ddl(m, d));
+                            recompute = true;
+                        }
+                    std::vector<int> rebuild;
+                    for (int p = 0; p < int(L.plans().size()); ++p) {
+                        auto it = old_tags.find(L.plans()[size_t(p)].tag().name);
+                        if (it == old_tags.end() || it->second != L.sql(p).signature) {
+                            rebuild.push_back(p);
+                            recompute = recompute || L.plans()[size_t(p)].has_computed() || L.plans()[size_t(p)].has_filter();
+                        }
+                    }
+                    for (const auto& [name, sig_text] : old_tags)
+                        if (L.plan_index(name) < 0) {
+                            drop_tag_indexes(exec, schema_name, def->name(), name);
+                            report.dropped_tags << prefix + u'.' + name;
+                        }
+                    if (recompute)
+                        recompute_maintained(st, tbl, L);
+                    // SQLite names the schema on the index and the bare table after ON.
+                    const std::string on = d == store_dialect::sqlite ? q(def->name()) : tbl;
+                    for (int p : rebuild) {
+                        remake_tag_indexes(exec, L, p, schema_name, on, d);
+                        const QString& name = L.plans()[size_t(p)].tag().name;
+                        report.rebuilt_tags << prefix + u'.' + name;
+                    }
+                }
+                const QByteArray fields = QByteArray::fromStdString(fields_signature(L));
+                const QByteArray tags = QByteArray::fromStdString(tags_signature(L));
+                if (!exists || stored_fields.toUtf8() != fields || stored_tags.toUtf8() != tags)
+                    st.run(upsert_sql(catalogue, "name", {"fields", "tags"}),
+                           {text_value(def->name()), sql_value::text(fields), sql_value::text(tags)}, def->name());
+            }
+            const std::vector<const schema::script*> scripts = schema_->scripts_of(dbname, d == store_dialect::postgresql);
+            if (scripts.empty())
+                continue;
+            const std::string ran_table = st.qualified(dbname, QStringLiteral("_hq_scripts"));
+            st.exec("CREATE TABLE IF NOT EXISTS " + ran_table + " (name TEXT PRIMARY KEY, text TEXT NOT NULL)");
+            for (const schema::script* sc : scripts) {
+                const QByteArray text = sc->text.toUtf8();
+                const store::result was = st.rows("SELECT text FROM " + ran_table + " WHERE name = ?", {text_value(sc->name)});
+                if (was.rows() > 0 && was.at(0, 0).t == text)
+                    continue;
+                st.exec(text.toStdString(), sc->name);
+                st.run(upsert_sql(ran_table, "name", {"text"}), {text_value(sc->name), sql_value::text(text)});
+                report.scripts_run << dbname + u'.' + sc->name;
+            }
+            if (night_totals_sql::present(st, dbname) && night_totals_sql::mismatches(st, dbname) != 0) {
+                night_totals_sql::rebuild(st, dbname);
+                report.rebuilt_totals << dbname + QStringLiteral("._hq_nights");
+            }
+        }
+    });
+    return report;
+}
 
 update_report installation::create_or_update()
 {
@@ -291,7 +469,8 @@ void installation::update_file(const QString& dbname, const QString& file, updat
                         } else {
                             auto it = old_fields.find(f.name);
                             if (it != old_fields.end() && it->second.toStdString() != L.field_signature(i))
-                                convert_field(c, *def, f, it->second);
+                                convert_field([&](const std::string& sql) { c.exec(sql, def->name()); }, tbl, *def, f,
+                                              it->second);
                         }
                     }
                     bool recompute = false;
@@ -311,32 +490,17 @@ void installation::update_file(const QString& dbname, const QString& file, updat
                                 recompute = true;
                         }
                     }
+                    auto exec = [&](const std::string& sql) { c.exec(sql, def->name()); };
                     for (const auto& [name, sig] : old_tags)
                         if (L.plan_index(name) < 0) {
-                            c.exec("DROP INDEX IF EXISTS " + q(def->name() + QStringLiteral("__") + name) + "; DROP INDEX IF EXISTS "
-                                       + q(def->name() + QStringLiteral("__") + name + QStringLiteral("__u")),
-                                   def->name());
+                            drop_tag_indexes(exec, "main", def->name(), name);
                             report.dropped_tags << prefix + u'.' + name;
                         }
                     if (recompute)
                         recompute_maintained(c, L);
                     for (int p : rebuild) {
-                        const QString name = L.plans()[size_t(p)].tag().name;
-                        c.exec("DROP INDEX IF EXISTS " + q(def->name() + QStringLiteral("__") + name) + "; DROP INDEX IF EXISTS "
-                                   + q(def->name() + QStringLiteral("__") + name + QStringLiteral("__u")),
-                               def->name());
-                        std::string ddl = L.index_ddl(p, "main", tbl);
-                        if (!ddl.empty())
-                            c.exec(ddl, def->name());
-                        ddl = L.unique_ddl(p, "main", tbl);
-                        if (!ddl.empty()) {
-                            try {
-                                c.exec(ddl, def->name());
-                            } catch (const error& e) {
-                                throw error(errc::unique, def->name(), {},
-                                            QStringLiteral("tag %1 is unique but stored rows repeat a key: %2").arg(name, e.cause()));
-                            }
-                        }
+                        remake_tag_indexes(exec, L, p, "main", tbl, store_dialect::sqlite);
+                        const QString& name = L.plans()[size_t(p)].tag().name;
                         report.rebuilt_tags << prefix + u'.' + name;
                     }
                 }

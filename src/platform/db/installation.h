@@ -13,6 +13,7 @@
 namespace db {
 
 class connection;
+class store;
 
 // What create_or_update did, for the data administration forms and the log.
 struct update_report {
@@ -62,6 +63,11 @@ public:
     update_report create_or_update();
     // The same for one database in `file` (the repair builds a file beside the damaged one).
     void update_file(const QString& database, const QString& file, update_report& report) const;
+    // The same on a database server (a store of the layer): the three databases as its
+    // schemas, brought up to the schema in one server transaction, and the server's own
+    // scripts (the per-night totals in PL/pgSQL) run. Seeds nothing: an installation
+    // reaches the server with its rows through the copy.
+    update_report update_store(store& st) const;
     // Fills a table with rows from a TAB-separated seed file (first line field names,
     // values as text: dates yyyymmdd, logicals T/F, numbers with a point; the escapes
     // backslash-t, -n and a doubled backslash), only when the table holds no row yet, or

@@ -31,11 +31,14 @@ schema schema::load_folder(const QString& folder)
                 throw error(errc::schema, t.name(), {}, QStringLiteral("table declared twice (%1)").arg(f));
             s.add(std::move(t));
         }
-        for (const QString& f : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-            QFile file(dir.filePath(f));
-            if (!file.open(QIODevice::ReadOnly))
-                throw error(errc::io, f, {}, QStringLiteral("cannot read ") + file.fileName());
-            s.add_script({dbname, f, QString::fromUtf8(file.readAll())});
+        for (const bool server : {false, true}) {
+            const QDir sd(server ? dir.filePath(QStringLiteral("postgresql")) : dir.path());
+            for (const QString& f : sd.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+                QFile file(sd.filePath(f));
+                if (!file.open(QIODevice::ReadOnly))
+                    throw error(errc::io, f, {}, QStringLiteral("cannot read ") + file.fileName());
+                s.add_script({dbname, f, QString::fromUtf8(file.readAll()), server});
+            }
         }
     }
     return s;
@@ -44,18 +47,18 @@ schema schema::load_folder(const QString& folder)
 void schema::add_script(script sc)
 {
     for (script& existing : scripts_)
-        if (existing.database == sc.database && existing.name == sc.name) {
+        if (existing.database == sc.database && existing.name == sc.name && existing.server == sc.server) {
             existing = std::move(sc);
             return;
         }
     scripts_.push_back(std::move(sc));
 }
 
-std::vector<const schema::script*> schema::scripts_of(const QString& database) const
+std::vector<const schema::script*> schema::scripts_of(const QString& database, bool server) const
 {
     std::vector<const script*> out;
     for (const script& sc : scripts_)
-        if (sc.database == database)
+        if (sc.database == database && sc.server == server)
             out.push_back(&sc);
     return out;
 }

@@ -28,12 +28,15 @@ public:
     // SQL a database runs after its tables are made or updated (<folder>/<database>/*.sql,
     // in name order): the store's own tables, views and triggers. A script is run again
     // only when its text changed, so it must replace what it makes (IF NOT EXISTS, DROP
-    // ... IF EXISTS).
+    // ... IF EXISTS). The database server runs <folder>/<database>/postgresql/*.sql in
+    // their place (the same tables and triggers in its own dialect, names qualified by
+    // the database's schema).
     struct script {
         QString database, name, text;
+        bool server = false;                         // for the database server, not the SQLite files
     };
-    void add_script(script s);                       // replaces a script of the same database and name
-    std::vector<const script*> scripts_of(const QString& database) const;
+    void add_script(script s);                       // replaces a script of the same database, name and store
+    std::vector<const script*> scripts_of(const QString& database, bool server = false) const;
 
 private:
     std::vector<table_def> tables_;

@@ -347,9 +347,10 @@ copy_report store_copy::copy(installation& inst, const store_settings& server, c
                              const copy_options& options)
 {
     std::unique_ptr<pg_store> pg = server_side(server);
-    // The files follow the schema before they are read, or get their tables, catalogue
+    // Both sides follow the schema before they are read, or get their tables, catalogue
     // and triggers before they are written.
     inst.create_or_update();
+    inst.update_store(*pg);
     sqlite_side files(inst);
     if (direction == copy_direction::to_server)
         return copy(files.get(), *pg, inst.tables(), options);

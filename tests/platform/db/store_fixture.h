@@ -9,11 +9,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <map>
 #include <memory>
 
 #include "platform/db/installation.h"
 #include "platform/db/internal/pg_store.h"
+#include "platform/db/internal/field_codec.h"
 #include "platform/db/internal/sqlite_store.h"
+#include "platform/db/internal/table_layout.h"
 
 namespace store_test {
 
@@ -96,6 +99,66 @@ private:
     std::shared_ptr<const db::schema> schema_;
     QString database_;
     int sessions_ = 0;
+};
+
+// One table created in a store (where missing), with rows written and read in
+// their stored forms as the cursors write and read them.
+struct table_in_store {
+    db::store& st;
+    QString database;
+    db::table_layout layout;
+    std::string qualified;
+
+    table_in_store(db::store& s, const db::table_def& def)
+        : st(s), database(def.database()), layout(def), qualified(s.qualified(database, def.name()))
+    {
+        st.open_database(database);
+        if (!st.has_table(database, def.name()))
+            st.create_table(database, layout);
+    }
+
+    // `fields` by name; the others blank.
+    void insert(long long recno, const std::map<QString, xbase::value>& fields, bool deleted = false)
+    {
+        const db::table_def& def = layout.def();
+        std::vector<xbase::value> row;
+        for (const db::field_def& f : def.fields()) {
+            auto it = fields.find(f.name);
+            row.push_back(it == fields.end() ? f.blank() : f.conform(it->second, def.name()));
+        }
+        std::vector<db::sql_value> params{db::sql_value::integer(recno), db::sql_value::integer(deleted ? 1 : 0), db::sql_value::integer(1)};
+        for (int i = 0; i < def.field_count(); ++i)
+            params.push_back(db::field_codec::encode(def.field(i), row[size_t(i)], layout.map()));
+        std::vector<db::sql_value> kept;
+        layout.compute_maintained(row, kept);
+        params.insert(params.end(), kept.begin(), kept.end());
+        st.run(layout.insert_sql(qualified), params, def.name());
+    }
+
+    // `field` of the live rows in the order of `tag`.
+    QStringList column_in_order(const QString& tag, const QString& field)
+    {
+        const int plan = layout.plan_index(tag);
+        const db::table_layout::plan_sql& s = layout.sql(plan);
+        const int fi = layout.def().field_index(field);
+        const db::field_def& f = layout.def().field(fi);
+        db::store::result r = st.rows("SELECT " + s.select_list + " FROM " + qualified + " WHERE " + s.where_live + " ORDER BY "
+                                      + s.order_asc,
+                                  {}, layout.def().name());
+        QStringList out;
+        for (size_t i = 0; i < r.rows(); ++i) {
+            const db::sql_value& c = r.at(i, layout.field_cell(plan, fi));
+            xbase::value v = c.is_text ? db::field_codec::decode_text(f, c.t.constData(), int(c.t.size()), layout.map())
+                                : db::field_codec::decode_int(f, c.i);
+            out << (v.is_text() ? v.text() : v.is_date() ? QString::number(v.as_date().jdn()) : v.number().to_qstring());
+        }
+        return out;
+    }
+
+    long long count()
+    {
+        return st.rows("SELECT count(*) FROM " + qualified, {}, layout.def().name()).at(0, 0).i;
+    }
 };
 
 }  // namespace store_test

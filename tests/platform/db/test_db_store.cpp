@@ -14,6 +14,7 @@
 #include "platform/db/internal/field_codec.h"
 #include "platform/db/internal/sqlite_store.h"
 #include "platform/db/internal/table_layout.h"
+#include "db_fixture.h"
 #include "store_fixture.h"
 
 using namespace db;
@@ -23,71 +24,11 @@ using xbase::value;
 
 namespace {
 
-std::shared_ptr<const schema> test_schema()
-{
-    static auto s = std::make_shared<schema>(schema::load_folder(QStringLiteral(HQ_TEST_SCHEMA)));
-    return s;
-}
+using db_test::test_schema;
 
-// One table of the test declarations created in a store, with rows written and read in
-// their stored forms as the cursors write and read them.
-struct table_in_store {
-    store& st;
-    QString database;
-    table_layout layout;
-    std::string qualified;
-
-    table_in_store(store& s, const QString& table)
-        : st(s), database(test_schema()->at(table).database()), layout(test_schema()->at(table)),
-          qualified(s.qualified(database, table))
-    {
-        st.open_database(database);
-        if (!st.has_table(database, table))
-            st.create_table(database, layout);
-    }
-
-    // `fields` by name; the others blank.
-    void insert(long long recno, const std::map<QString, value>& fields, bool deleted = false)
-    {
-        const table_def& def = layout.def();
-        std::vector<value> row;
-        for (const field_def& f : def.fields()) {
-            auto it = fields.find(f.name);
-            row.push_back(it == fields.end() ? f.blank() : f.conform(it->second, def.name()));
-        }
-        std::vector<sql_value> params{sql_value::integer(recno), sql_value::integer(deleted ? 1 : 0), sql_value::integer(1)};
-        for (int i = 0; i < def.field_count(); ++i)
-            params.push_back(field_codec::encode(def.field(i), row[size_t(i)], layout.map()));
-        std::vector<sql_value> kept;
-        layout.compute_maintained(row, kept);
-        params.insert(params.end(), kept.begin(), kept.end());
-        st.run(layout.insert_sql(qualified), params, def.name());
-    }
-
-    // `field` of the live rows in the order of `tag`.
-    QStringList column_in_order(const QString& tag, const QString& field)
-    {
-        const int plan = layout.plan_index(tag);
-        const table_layout::plan_sql& s = layout.sql(plan);
-        const int fi = layout.def().field_index(field);
-        const field_def& f = layout.def().field(fi);
-        store::result r = st.rows("SELECT " + s.select_list + " FROM " + qualified + " WHERE " + s.where_live + " ORDER BY "
-                                      + s.order_asc,
-                                  {}, layout.def().name());
-        QStringList out;
-        for (size_t i = 0; i < r.rows(); ++i) {
-            const sql_value& c = r.at(i, layout.field_cell(plan, fi));
-            value v = c.is_text ? field_codec::decode_text(f, c.t.constData(), int(c.t.size()), layout.map())
-                                : field_codec::decode_int(f, c.i);
-            out << (v.is_text() ? v.text() : v.is_date() ? QString::number(v.as_date().jdn()) : v.number().to_qstring());
-        }
-        return out;
-    }
-
-    long long count()
-    {
-        return st.rows("SELECT count(*) FROM " + qualified, {}, layout.def().name()).at(0, 0).i;
-    }
+// One table of the test declarations in a store.
+struct table_in_store : store_test::table_in_store {
+    table_in_store(store& s, const QString& table) : store_test::table_in_store(s, test_schema()->at(table)) {}
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/db/internal/night_totals_sql.h"
 
 #include "platform/db/internal/connection.h"
+#include "platform/db/internal/store.h"
 
 namespace db::night_totals_sql {
 
@@ -16,6 +17,32 @@ std::string nonzero()
     return s + ")";
 }
 
+// Rows of table `t` and view `v` that differ, a row wrong on both sides counting once;
+// `keep` leaves out table rows that match absent ones of the view.
+std::string mismatches_sql(const std::string& t, const std::string& v, const std::string& key, const std::string& keep)
+{
+    return "SELECT COUNT(*) FROM (SELECT " + key + " FROM (SELECT * FROM " + t + " WHERE " + keep + " EXCEPT SELECT * FROM "
+           + v + ") AS stored_only UNION SELECT " + key + " FROM (SELECT * FROM " + v + " WHERE " + keep
+           + " EXCEPT SELECT * FROM " + t + ") AS rows_only) AS wrong";
+}
+
+std::string rebuild_sql(const std::string& t, const std::string& v)
+{
+    return "DELETE FROM " + t + "; INSERT INTO " + t + " SELECT * FROM " + v;
+}
+
+// The two totals tables: the nights' sums, and the allotment holders' per night and guest.
+struct totals_table {
+    const char* table;
+    const char* view;
+    const char* key;
+    bool nonzero_only;
+};
+constexpr totals_table totals_tables[] = {
+    {"_hq_nights", "_hq_nights_rows", "org, firm, regdate", true},
+    {"_hq_night_holders", "_hq_night_holders_rows", "org, firm, regdate, guest_r", false},
+};
+
 }  // namespace
 
 bool present(connection& c, const std::string& schema)
@@ -26,33 +53,55 @@ bool present(connection& c, const std::string& schema)
 
 long long mismatches(connection& c, const std::string& schema)
 {
-    // Rows of `table` and `view` that differ, a row wrong on both sides counting once;
-    // `keep` leaves out table rows that match absent ones of the view.
-    auto differing = [&](const std::string& table, const std::string& view, const std::string& key, const std::string& keep) {
-        const std::string t = schema + "." + table, v = schema + "." + view;
-        const std::string sql = "SELECT COUNT(*) FROM (SELECT " + key + " FROM (SELECT * FROM " + t + " WHERE " + keep
-                                + " EXCEPT SELECT * FROM " + v + ") UNION SELECT " + key + " FROM (SELECT * FROM " + v
-                                + " WHERE " + keep + " EXCEPT SELECT * FROM " + t + "))";
-        sqlite3_stmt* p = c.prepare_uncached(sql, QString::fromStdString(table));
-        long long n = 0;
+    long long n = 0;
+    for (const totals_table& x : totals_tables) {
+        const QString name = QString::fromLatin1(x.table);
+        sqlite3_stmt* p = c.prepare_uncached(
+            mismatches_sql(schema + "." + x.table, schema + "." + x.view, x.key, x.nonzero_only ? nonzero() : "1"), name);
         int rc = sqlite3_step(p);
         if (rc == SQLITE_ROW)
-            n = sqlite3_column_int64(p, 0);
+            n += sqlite3_column_int64(p, 0);
         sqlite3_finalize(p);
         if (rc != SQLITE_ROW)
-            c.check(rc, QString::fromStdString(table));
-        return n;
-    };
-    return differing("_hq_nights", "_hq_nights_rows", "org, firm, regdate", nonzero())
-           + differing("_hq_night_holders", "_hq_night_holders_rows", "org, firm, regdate, guest_r", "1");
+            c.check(rc, name);
+    }
+    return n;
 }
 
 void rebuild(connection& c, const std::string& schema)
 {
-    c.exec("DELETE FROM " + schema + "._hq_nights; INSERT INTO " + schema + "._hq_nights SELECT * FROM " + schema
-               + "._hq_nights_rows; DELETE FROM " + schema + "._hq_night_holders; INSERT INTO " + schema
-               + "._hq_night_holders SELECT * FROM " + schema + "._hq_night_holders_rows",
-           QStringLiteral("_hq_nights"));
+    for (const totals_table& x : totals_tables)
+        c.exec(rebuild_sql(schema + "." + x.table, schema + "." + x.view), QString::fromLatin1(x.table));
+}
+
+bool present(store& st, const QString& database)
+{
+    return st.has_table(database, QStringLiteral("_hq_nights"));
+}
+
+long long mismatches(store& st, const QString& database)
+{
+    long long n = 0;
+    for (const totals_table& x : totals_tables) {
+        const QString name = QString::fromLatin1(x.table);
+        if (!st.has_table(database, name))
+            continue;
+        n += st.rows(mismatches_sql(st.qualified(database, name), st.qualified(database, QString::fromLatin1(x.view)), x.key,
+                                    x.nonzero_only ? nonzero() : "1"),
+                     {}, name)
+                 .at(0, 0)
+                 .i;
+    }
+    return n;
+}
+
+void rebuild(store& st, const QString& database)
+{
+    for (const totals_table& x : totals_tables) {
+        const QString name = QString::fromLatin1(x.table);
+        if (st.has_table(database, name))
+            st.exec(rebuild_sql(st.qualified(database, name), st.qualified(database, QString::fromLatin1(x.view))), name);
+    }
 }
 
 }  // namespace db::night_totals_sql

@@ -5,9 +5,12 @@
 
 #include <string>
 
+#include <QString>
+
 namespace db {
 
 class connection;
+class store;
 
 namespace night_totals_sql {
 
@@ -17,6 +20,11 @@ bool present(connection& c, const std::string& schema);
 long long mismatches(connection& c, const std::string& schema);
 // The totals made again from the rows; inside the caller's write transaction.
 void rebuild(connection& c, const std::string& schema);
+
+// The same for the tables of `database` in a store (the database server's schema).
+bool present(store& st, const QString& database);
+long long mismatches(store& st, const QString& database);
+void rebuild(store& st, const QString& database);
 
 }  // namespace night_totals_sql
 }  // namespace db

@@ -1,0 +1,341 @@
+// An installation brought up to its schema on the database server, and the per-night totals
+// that its PL/pgSQL triggers keep, against what the SQLite files' triggers keep for the same
+// writes. Runs only where the test run started its server.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <array>
+#include <memory>
+
+#include "data/schema_loader.h"
+#include "platform/db/error.h"
+#include "platform/db/installation.h"
+#include "platform/db/internal/night_totals_sql.h"
+#include "store_fixture.h"
+
+using namespace db;
+using xbase::date;
+using xbase::decimal;
+using xbase::value;
+
+namespace {
+
+std::shared_ptr<const schema> house_schema()
+{
+    return data::schema_loader::load(data::schema_loader::data_dir({}));
+}
+
+value num(const char* text) { return value(*decimal::parse(QString::fromLatin1(text))); }
+value day(const char* yyyymmdd) { return value(date::from_dtos(QString::fromLatin1(yyyymmdd))); }
+
+// A night's sums as stored: beds, extra beds, persons, extra persons, rt1 and extra rt2.
+using sums = std::array<long long, 6>;
+
+sums night_of(store& st, const char* yyyymmdd)
+{
+    const store::result r = st.rows("SELECT bg, be, pg, pe, g1, e2 FROM " + st.qualified(QStringLiteral("hqvar"), QStringLiteral("_hq_nights"))
+                                        + " WHERE org = ? AND firm = ? AND regdate = ?",
+                                    {sql_value::text("001"), sql_value::text("001"),
+                                     sql_value::integer(date::from_dtos(QString::fromLatin1(yyyymmdd)).jdn())});
+    sums s{};
+    if (r.rows() == 1)
+        for (int c = 0; c < 6; ++c)
+            s[size_t(c)] = r.at(0, c).i;
+    return s;
+}
+
+// The same bookings, changes and removals on either store; the totals after the inserts
+// and at the end, and whether the totals still agree with the rows.
+struct totals_seen {
+    sums first_night_inserted, first_night_end, second_night_end;
+    long long mismatches = -1;
+};
+
+totals_seen book_and_change(store& st, const schema& s)
+{
+    store_test::table_in_store d(st, s.at(QStringLiteral("s_reser_d")));
+    auto booking = [](const char* night, const char* quota, const char* reduce, const char* beds, int persons) {
+        return std::map<QString, value>{{QStringLiteral("org"), value(QStringLiteral("001"))},
+                                        {QStringLiteral("firm"), value(QStringLiteral("001"))},
+                                        {QStringLiteral("regdate"), day(night)},
+                                        {QStringLiteral("quota"), value(QString::fromLatin1(quota))},
+                                        {QStringLiteral("reduce_q"), value(QString::fromLatin1(reduce))},
+                                        {QStringLiteral("beds"), num(beds)},
+                                        {QStringLiteral("number"), num(std::to_string(persons).c_str())},
+                                        {QStringLiteral("rt1"), num("1.000")},
+                                        {QStringLiteral("rt2"), num("0.500")}};
+    };
+    totals_seen seen;
+    st.transaction([&] {
+        d.insert(1, booking("20270110", "1", " ", "2.0", 2));
+        d.insert(2, booking("20270110", "1", "N", "1.0", 1));   // an extra booking
+        d.insert(3, booking("20270110", "0", " ", "5.0", 0));   // an allotment: not in the totals
+        d.insert(4, booking("20270110", "1", " ", "3.0", 1), true);  // marked deleted
+        d.insert(5, booking("20270111", "1", " ", "4.0", 2));
+    });
+    seen.first_night_inserted = night_of(st, "20270110");
+    const table_def& def = d.layout.def();
+    auto set = [&](const char* field, const value& v, long long recno) {
+        const field_def& f = def.field(def.field_index(QString::fromLatin1(field)));
+        st.run("UPDATE " + d.qualified + " SET " + field + " = ? WHERE _recno = ?",
+               {field_codec::encode(f, f.conform(v, def.name()), d.layout.map()), sql_value::integer(recno)});
+    };
+    st.transaction([&] {
+        set("beds", num("3.0"), 1);
+        set("regdate", day("20270110"), 5);   // moves to the first night
+        st.run("UPDATE " + d.qualified + " SET _del = 1 WHERE _recno = 2", {});
+        st.run("UPDATE " + d.qualified + " SET _del = 0 WHERE _recno = 4", {});
+        set("quota", value(QStringLiteral("0")), 4);  // becomes an allotment
+        st.run("DELETE FROM " + d.qualified + " WHERE _recno = 1", {});
+        set("number", num("3"), 5);
+    });
+    seen.first_night_end = night_of(st, "20270110");
+    seen.second_night_end = night_of(st, "20270111");
+    seen.mismatches = night_totals_sql::mismatches(st, QStringLiteral("hqvar"));
+    return seen;
+}
+
+constexpr long long house_beds = 100;   // tenths: ten beds in the house
+
+// One workstation's booking of a bed on 10 January: the beds counted from the night's
+// totals and the day row written in one write transaction, or refused when none is free.
+// Returns true when booked.
+bool book_last_bed(store& st, const schema& s, long long recno)
+{
+    store_test::table_in_store d(st, s.at(QStringLiteral("s_reser_d")));
+    bool booked = false;
+    st.transaction([&] {
+        const long long taken = night_of(st, "20270110")[0];
+        QThread::msleep(20);   // another workstation counts meanwhile
+        if (house_beds - taken < 10)
+            return;
+        d.insert(recno, {{QStringLiteral("org"), value(QStringLiteral("001"))},
+                         {QStringLiteral("firm"), value(QStringLiteral("001"))},
+                         {QStringLiteral("regdate"), day("20270110")},
+                         {QStringLiteral("quota"), value(QStringLiteral("1"))},
+                         {QStringLiteral("beds"), num("1.0")},
+                         {QStringLiteral("number"), num("1")}});
+        booked = true;
+    });
+    return booked;
+}
+
+}  // namespace
+
+class test_db_store_update : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (store_test::pg_server().isEmpty())
+            QSKIP("no database server in this run");
+    }
+
+    // Every table, the catalogue and the server's scripts made in one run; a second run
+    // finds everything current and writes nothing.
+    void made_once()
+    {
+        const auto s = house_schema();
+        store_test::place server(QStringLiteral("postgresql"), s);
+        auto st = server.open();
+        QTemporaryDir dir;
+        const installation inst(dir.path(), s);
+        const update_report first = inst.update_store(*st);
+        QCOMPARE(first.created_tables.size(), qsizetype(s->tables().size()));
+        QVERIFY2(first.scripts_run.contains(QStringLiteral("hqvar.s_reser_d.sql")), qPrintable(first.scripts_run.join(u' ')));
+        for (const table_def& t : s->tables())
+            QVERIFY2(st->has_table(t.database(), t.name()), qPrintable(t.name()));
+        QVERIFY(night_totals_sql::present(*st, QStringLiteral("hqvar")));
+        const update_report again = inst.update_store(*st);
+        QVERIFY2(!again.changed(), qPrintable(again.created_tables.join(u' ') + again.scripts_run.join(u' ')));
+    }
+
+    // The same writes give the same totals through the PL/pgSQL triggers as through the
+    // SQLite triggers: bookings and extra bookings apart, allotments and deleted rows left
+    // out, a change of beds, night, mark or kind moved between nights, a removal taken off.
+    void totals_as_on_the_files()
+    {
+        const auto s = house_schema();
+        QTemporaryDir dir;
+        auto inst = std::make_shared<installation>(dir.path(), s);
+        inst->create_or_update();
+        sqlite_store files(*inst, dir.filePath(QStringLiteral("scratch.db")));
+        const totals_seen on_files = book_and_change(files, *s);
+
+        store_test::place server(QStringLiteral("postgresql"), s);
+        auto st = server.open();
+        inst->update_store(*st);
+        const totals_seen on_server = book_and_change(*st, *s);
+
+        const sums inserted{20, 10, 2, 1, 1000, 500}, first_end{40, 0, 3, 0, 1000, 0}, second_end{};
+        QCOMPARE(on_files.first_night_inserted, inserted);
+        QCOMPARE(on_files.first_night_end, first_end);
+        QCOMPARE(on_files.second_night_end, second_end);
+        QCOMPARE(on_files.mismatches, 0);
+        QCOMPARE(on_server.first_night_inserted, inserted);
+        QCOMPARE(on_server.first_night_end, first_end);
+        QCOMPARE(on_server.second_night_end, second_end);
+        QCOMPARE(on_server.mismatches, 0);
+
+        // Totals written past the triggers are found and made again at the next update.
+        st->exec("UPDATE hqvar._hq_nights SET bg = bg + 5");
+        QVERIFY(night_totals_sql::mismatches(*st, QStringLiteral("hqvar")) > 0);
+        const update_report r = inst->update_store(*st);
+        QCOMPARE(r.rebuilt_totals, QStringList{QStringLiteral("hqvar._hq_nights")});
+        QCOMPARE(night_of(*st, "20270110"), first_end);
+    }
+
+    // A changed declaration on a server that holds rows: a new field blank in them, a
+    // number rescaled with rounding, a text widened (its tag made again), a new tag over a
+    // computed key made with its column filled, a tag no longer declared dropped; a key the
+    // stored rows repeat refused as unique, with nothing of the update kept.
+    void declaration_changed()
+    {
+        auto v1 = std::make_shared<schema>();
+        v1->add(table_def::parse(QStringLiteral("table t_room\nfield code C 4\nfield rate N 7 2\n"
+                                                "tag code = code\ntag rate = STR(rate,7,0)\n"),
+                                 QStringLiteral("hqfix")));
+        store_test::place server(QStringLiteral("postgresql"), v1);
+        auto st = server.open();
+        QTemporaryDir dir;
+        installation(dir.path(), v1).update_store(*st);
+        {
+            store_test::table_in_store t(*st, v1->at(QStringLiteral("t_room")));
+            t.insert(1, {{QStringLiteral("code"), value(QStringLiteral("ab"))}, {QStringLiteral("rate"), num("12.35")}});
+            t.insert(2, {{QStringLiteral("code"), value(QStringLiteral("Cd"))}, {QStringLiteral("rate"), num("-0.05")}});
+        }
+
+        auto v2 = std::make_shared<schema>();
+        v2->add(table_def::parse(QStringLiteral("table t_room\nfield code C 6\nfield rate N 7 1\nfield floor C 2\n"
+                                                "tag code = code\ntag upper = UPPER(code)\n"),
+                                 QStringLiteral("hqfix")));
+        const update_report r = installation(dir.path(), v2).update_store(*st);
+        QCOMPARE(r.added_fields, QStringList{QStringLiteral("hqfix.t_room.floor")});
+        // The index of code is made again too: its field is wider.
+        QCOMPARE(r.rebuilt_tags, (QStringList{QStringLiteral("hqfix.t_room.code"), QStringLiteral("hqfix.t_room.upper")}));
+        QCOMPARE(r.dropped_tags, QStringList{QStringLiteral("hqfix.t_room.rate")});
+        store_test::table_in_store t(*st, v2->at(QStringLiteral("t_room")));
+        QCOMPARE(t.column_in_order(QStringLiteral("upper"), QStringLiteral("code")),
+                 (QStringList{QStringLiteral("ab    "), QStringLiteral("Cd    ")}));
+        QCOMPARE(t.column_in_order(QStringLiteral("code"), QStringLiteral("rate")),
+                 (QStringList{QStringLiteral("-0.1"), QStringLiteral("12.4")}));
+        QCOMPARE(t.column_in_order(QStringLiteral("code"), QStringLiteral("floor")),
+                 (QStringList{QStringLiteral("  "), QStringLiteral("  ")}));
+        QVERIFY(!installation(dir.path(), v2).update_store(*st).changed());
+
+        // A unique tag over keys the rows repeat: refused, and the field added with it
+        // is not kept either (one server transaction).
+        t.insert(3, {{QStringLiteral("code"), value(QStringLiteral("ab"))}});
+        auto v3 = std::make_shared<schema>();
+        v3->add(table_def::parse(QStringLiteral("table t_room\nfield code C 6\nfield rate N 7 1\nfield floor C 2\n"
+                                                "field wing C 1\ntag code unique = code\ntag upper = UPPER(code)\n"),
+                                 QStringLiteral("hqfix")));
+        try {
+            installation(dir.path(), v3).update_store(*st);
+            QFAIL("a unique tag over repeated keys was made");
+        } catch (const error& e) {
+            QCOMPARE(e.code(), errc::unique);
+        }
+        const store::result cols = st->rows(
+            "SELECT count(*) FROM information_schema.columns WHERE table_schema = 'hqfix' AND table_name = 't_room' AND column_name = 'wing'",
+            {});
+        QCOMPARE(cols.at(0, 0).i, 0);
+    }
+
+    // Ten workstations book the last three beds of a night at once, each counting from
+    // the totals and writing in one transaction: three get a bed, seven are told there is
+    // none, and no bed is booked twice. On the files BEGIN IMMEDIATE gives each its turn,
+    // on the server the writer's lock does.
+    void ten_book_the_last_beds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const QString& k : store_test::kinds())
+            QTest::newRow(qPrintable(k)) << k;
+    }
+    void ten_book_the_last_beds()
+    {
+        QFETCH(QString, kind);
+        const auto s = house_schema();
+        store_test::place where(kind, s);
+        const QStringList address = where.address();
+        installation inst(address.value(1), s);
+        auto st = where.open();
+        if (kind == QLatin1String("sqlite"))
+            inst.create_or_update();
+        else
+            inst.update_store(*st);
+        {
+            store_test::table_in_store d(*st, s->at(QStringLiteral("s_reser_d")));
+            st->transaction([&] {
+                d.insert(1, {{QStringLiteral("org"), value(QStringLiteral("001"))},
+                             {QStringLiteral("firm"), value(QStringLiteral("001"))},
+                             {QStringLiteral("regdate"), day("20270110")},
+                             {QStringLiteral("quota"), value(QStringLiteral("1"))},
+                             {QStringLiteral("beds"), num("7.0")},
+                             {QStringLiteral("number"), num("7")}});
+            });
+        }
+        std::vector<std::unique_ptr<QProcess>> desks;
+        for (int i = 0; i < 10; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("book"), QString::number(i + 2)} + address);
+            QVERIFY(p->waitForStarted());
+            desks.push_back(std::move(p));
+        }
+        for (auto& p : desks)   // every desk connected and waiting
+            QVERIFY2(p->waitForReadyRead(20000), qPrintable(p->readAllStandardError()));
+        for (auto& p : desks)
+            QCOMPARE(p->readLine().trimmed(), QByteArray("ready"));
+        for (auto& p : desks) {   // all at once
+            p->write("go\n");
+            QVERIFY(p->waitForBytesWritten(5000));
+        }
+        int booked = 0, refused = 0;
+        for (auto& p : desks) {
+            QVERIFY(p->waitForFinished(30000));
+            const QByteArray said = p->readAllStandardOutput().trimmed();
+            QVERIFY2(p->exitCode() == 0, qPrintable(said + p->readAllStandardError()));
+            booked += said == "booked";
+            refused += said == "refused";   // each desk reports what it got
+        }
+        QCOMPARE(booked, 3);
+        QCOMPARE(refused, 7);
+        QCOMPARE(night_of(*st, "20270110")[0], house_beds);
+        QCOMPARE(st->rows("SELECT count(*), CAST(sum(beds) AS BIGINT) FROM " + st->qualified(QStringLiteral("hqvar"), QStringLiteral("s_reser_d")), {})
+                     .at(0, 1)
+                     .i,
+                 house_beds);
+        QCOMPARE(night_totals_sql::mismatches(*st, QStringLiteral("hqvar")), 0);
+    }
+};
+
+// A workstation booking a bed when told to go (see ten_book_the_last_beds).
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("book")) {
+        std::shared_ptr<installation> inst;
+        const auto s = house_schema();
+        auto st = store_test::place::opened_elsewhere(args.mid(3), s, inst);
+        st->open_database(QStringLiteral("hqvar"));
+        std::fputs("ready\n", stdout);
+        std::fflush(stdout);
+        char go[8];
+        if (!std::fgets(go, sizeof go, stdin))
+            return 3;
+        try {
+            std::fputs(book_last_bed(*st, *s, args.value(2).toLongLong()) ? "booked\n" : "refused\n", stdout);
+        } catch (const error& e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+            return 2;
+        }
+        return 0;
+    }
+    test_db_store_update t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "test_db_store_update.moc"
