@@ -3,7 +3,9 @@
 //   a seek and a scan of 100,000 rows in tag order; 10,000 seeks; the same scan with
 //   1,000 unsaved changed rows in the cursor; a change of 10,000 rows saved in one
 //   transaction; a grid's reads (a page of 40 rows at 100 random places of the order, with
-//   and without the 1,000 pending rows, and a count of the visible rows).
+//   and without the 1,000 pending rows, and a count of the visible rows); and a save of
+//   10,000 new reservation days through the layer, whose triggers keep the per-night totals,
+//   against raw SQL doing the same inserts and the same sums.
 // Layer and floor run in turn within each round, the one first that went second before;
 // the median of the rounds' ratios is the figure, so that a busy moment of a shared
 // machine touches a round, not the result.
@@ -30,6 +32,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "bench_compare.h"
+#include "data/schema_loader.h"
 
 using namespace db;
 using xbase::date;
@@ -225,11 +228,204 @@ void layer_tally(const cursor& c, const fields& f, tally& t)
     t.segments += c.get_text(f.ident)[9].unicode() + c.get_integer(f.position);
 }
 
+// --- a save of day rows with the per-night totals -------------------------------------------
+// The layer appends 10,000 reservation days to s_reser_d of an installation made from the
+// project's schema and saves them in one transaction; the database's triggers keep the
+// per-night totals. The floor, on the same file: the same inserts into a twin table with
+// the same columns and indexes but no triggers, the sums of the saved rows added up in
+// C++ and written with one upsert per night into a twin of the totals, in one transaction.
+void save_with_totals()
+{
+    QTemporaryDir dir;
+    auto inst = std::make_shared<installation>(dir.path(), data::schema_loader::load());
+    data::schema_loader::prepare(*inst);
+    const QString file = inst->database_file(QStringLiteral("hqvar"));
+    constexpr int rows = 10'000;
+    constexpr int types = 15;
+    struct day {
+        long long night, beds, number, type, units;
+        std::string ident, guest;
+        bool extra;
+    };
+    std::mt19937 rnd(17);
+    long long serial = 0;
+    auto make_rows = [&] {
+        std::vector<day> out;
+        for (int i = 0; i < rows; ++i) {
+            day d;
+            d.night = first_night.add_days(int(rnd() % 700)).jdn();
+            d.beds = 10 * (1 + static_cast<long long>(rnd() % 3));
+            d.number = d.beds / 10;
+            d.type = 1 + static_cast<long long>(rnd() % types);
+            d.units = 1000;
+            d.ident = "B" + std::to_string(++serial);
+            d.guest = std::string(4, ' ') + std::to_string(100000 + rnd() % 900000);
+            d.extra = rnd() % 20 == 0;
+            out.push_back(std::move(d));
+        }
+        return out;
+    };
+
+    session s(inst);
+    cursor& days = s.open(QStringLiteral("s_reser_d"));
+    std::vector<int> f;
+    for (const char* n : {"org", "firm", "ident", "position", "regdate", "guest_r", "quota", "reduce_q", "beds", "number"})
+        f.push_back(days.field_index(QString::fromLatin1(n)));
+    std::vector<int> rt;
+    for (int t = 1; t <= types; ++t)
+        rt.push_back(days.field_index(QStringLiteral("rt%1").arg(t)));
+
+    raw_db raw(file);
+    // The twins: the table's and its indexes' own statements under other names.
+    std::vector<std::string> ddl;
+    {
+        sqlite3_stmt* st = raw.prepare("SELECT sql FROM sqlite_master WHERE tbl_name IN ('s_reser_d', '_hq_nights')"
+                                       " AND type IN ('table', 'index') AND sql IS NOT NULL ORDER BY type DESC");
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            for (auto [from, to] : {std::pair<std::string, std::string>{"s_reser_d", "twin_days"}, {"_hq_nights", "twin_nights"}})
+                for (size_t at; (at = sql.find(from)) != std::string::npos;)
+                    sql.replace(at, from.size(), to);
+            ddl.push_back(sql);
+        }
+        sqlite3_finalize(st);
+    }
+    for (const std::string& sql : ddl)
+        raw.exec(sql.c_str());
+    std::string cols = "org, firm, ident, position, regdate, guest_r, quota, reduce_q, beds, number";
+    std::string marks = "'001', '002', ?1, 1, ?2, ?3, '1', ?4, ?5, ?6";
+    for (int t = 1; t <= types; ++t) {
+        cols += ", rt" + std::to_string(t);
+        marks += ", ?" + std::to_string(6 + t);
+    }
+    sqlite3_stmt* ins = raw.prepare(("INSERT INTO twin_days (" + cols + ") VALUES (" + marks + ")").c_str());
+    std::string sums = "org, firm, regdate, bg, be, pg, pe", vals = "'001', '002', ?1, ?2, ?3, ?4, ?5", upd;
+    for (const char* k : {"bg", "be", "pg", "pe"})
+        upd += std::string(upd.empty() ? "" : ", ") + k + " = " + k + " + excluded." + k;
+    for (int t = 1; t <= types; ++t)
+        for (const char* k : {"g", "e"}) {
+            const std::string c = k + std::to_string(t);
+            sums += ", " + c;
+            vals += ", ?" + std::to_string(4 + (k[0] == 'g' ? t + 1 : types + t + 1));
+            upd += ", " + c + " = " + c + " + excluded." + c;
+        }
+    sqlite3_stmt* night = raw.prepare(("INSERT INTO twin_nights (" + sums + ") VALUES (" + vals + ") ON CONFLICT (org, firm, regdate)"
+                                       " DO UPDATE SET " + upd).c_str());
+
+    // Round k of either side saves the k-th batch, so that both write the same rows.
+    std::vector<std::vector<day>> batches;
+    for (int i = 0; i < 7; ++i)
+        batches.push_back(make_rows());
+    size_t layer_round = 0, raw_round = 0;
+    auto layer_save = [&](session& in, cursor& c, const std::vector<day>& batch, size_t from, size_t n) {
+        for (size_t i = from; i < from + n && i < batch.size(); ++i) {
+            const day& d = batch[i];
+            c.append();
+            c.replace(f[0], QStringLiteral("001"));
+            c.replace(f[1], QStringLiteral("002"));
+            c.replace(f[2], QString::fromStdString(d.ident));
+            c.replace(f[3], value(decimal(1)));
+            c.replace(f[4], date::from_jdn(d.night));
+            c.replace(f[5], QString::fromStdString(d.guest));
+            c.replace(f[6], QStringLiteral("1"));
+            c.replace(f[7], d.extra ? QStringLiteral("N") : QStringLiteral("Y"));
+            c.replace(f[8], value(decimal::from_raw(d.beds, 1)));
+            c.replace(f[9], value(decimal(d.number)));
+            c.replace(rt[size_t(d.type - 1)], value(decimal::from_raw(d.units, 3)));
+        }
+        in.save({&c});
+    };
+    compare("save of 10000 day rows with the per-night totals", [&] {
+        layer_save(s, days, batches.at(layer_round++), 0, rows);
+    }, [&] {
+        const std::vector<day>& batch = batches.at(raw_round++);
+        // Per night: bg, be, pg, pe, g1..g15, e1..e15.
+        std::map<long long, std::vector<long long>> per_night;
+        raw.exec("BEGIN IMMEDIATE");
+        for (const day& d : batch) {
+            sqlite3_bind_text(ins, 1, d.ident.c_str(), int(d.ident.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(ins, 2, d.night);
+            sqlite3_bind_text(ins, 3, d.guest.c_str(), int(d.guest.size()), SQLITE_STATIC);
+            sqlite3_bind_text(ins, 4, d.extra ? "N" : "Y", 1, SQLITE_STATIC);
+            sqlite3_bind_int64(ins, 5, d.beds);
+            sqlite3_bind_int64(ins, 6, d.number);
+            for (int t = 1; t <= types; ++t)
+                sqlite3_bind_int64(ins, 6 + t, t == d.type ? d.units : 0);
+            if (sqlite3_step(ins) != SQLITE_DONE)
+                std::printf("raw insert failed: %s\n", sqlite3_errmsg(raw.db));
+            sqlite3_reset(ins);
+            std::vector<long long>& n = per_night[d.night];
+            n.resize(4 + 2 * types);
+            n[d.extra ? 1 : 0] += d.beds;
+            n[d.extra ? 3 : 2] += d.number;
+            n[size_t(3 + (d.extra ? types : 0) + d.type)] += d.units;
+        }
+        for (const auto& [jdn, n] : per_night) {
+            sqlite3_bind_int64(night, 1, jdn);
+            for (size_t i = 0; i < n.size(); ++i)
+                sqlite3_bind_int64(night, int(i) + 2, n[i]);
+            if (sqlite3_step(night) != SQLITE_DONE)
+                std::printf("raw sums failed: %s\n", sqlite3_errmsg(raw.db));
+            sqlite3_reset(night);
+        }
+        raw.exec("COMMIT");
+    }, 7);
+    sqlite3_finalize(ins);
+    sqlite3_finalize(night);
+    // Both sides wrote the same sums.
+    sqlite3_stmt* same = raw.prepare("SELECT (SELECT COUNT(*) FROM (SELECT * FROM _hq_nights EXCEPT SELECT * FROM twin_nights))"
+                                     " + (SELECT COUNT(*) FROM (SELECT * FROM twin_nights EXCEPT SELECT * FROM _hq_nights))");
+    if (sqlite3_step(same) != SQLITE_ROW || sqlite3_column_int64(same, 0) != 0)
+        std::printf("the totals of the two saves differ\n");
+    sqlite3_finalize(same);
+
+    // What the triggers add to a reservation's save through the layer: 7 day rows saved into
+    // this installation and into a copy of it whose totals' triggers were dropped.
+    QTemporaryDir bare_dir;
+    auto bare = std::make_shared<installation>(bare_dir.path(), data::schema_loader::load());
+    data::schema_loader::prepare(*bare);
+    {
+        raw_db b(bare->database_file(QStringLiteral("hqvar")));
+        sqlite3_stmt* st = b.prepare("SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 's_reser_d'");
+        std::vector<std::string> names;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        for (const std::string& n : names)
+            b.exec(("DROP TRIGGER \"" + n + "\"").c_str());
+    }
+    session bs(bare);
+    cursor& bare_days = bs.open(QStringLiteral("s_reser_d"));
+    // Both tables start from the same 10,000 rows.
+    layer_save(bs, bare_days, batches.at(0), 0, rows);
+    // A reservation: one guest, 7 nights in a row, each save its own stay.
+    std::vector<day> stay;
+    for (int k = 0; k < 41 * 7; ++k) {
+        day d = batches.at(1)[size_t(k / 7)];
+        d.night = batches.at(1)[size_t(k / 7)].night + k % 7;
+        d.ident = "S" + std::to_string(k / 7);
+        stay.push_back(std::move(d));
+    }
+    size_t with_at = 0, without_at = 0;
+    compare("save of 7 day rows through the layer, with the totals' triggers against without", [&] {
+        layer_save(s, days, stay, with_at, 7);
+        with_at += 7;
+    }, [&] {
+        layer_save(bs, bare_days, stay, without_at, 7);
+        without_at += 7;
+    }, 41);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("HQ_BENCH_TOTALS_ONLY")) {
+        // The saves with the per-night totals alone.
+        save_with_totals();
+        return 0;
+    }
     // An installation folder may be given to keep the rows between runs.
     QTemporaryDir tmp;
     const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
@@ -513,6 +709,7 @@ int main(int argc, char** argv)
         }, 5);
         for (sqlite3_stmt* st : {range, one, byrec, ver, upd})
             sqlite3_finalize(st);
+        save_with_totals();
     } catch (const error& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

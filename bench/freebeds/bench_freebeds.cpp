@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -284,18 +285,20 @@ public:
         rooms_ = prepare("SELECT dfrom, dto, COUNT(*), SUM(bed) FROM s_room WHERE _del = 0 AND org = ?1 AND firm = ?2 GROUP BY rt, dfrom, dto");
         closed_ = prepare("SELECT dfrom, dto FROM s_closed WHERE _del = 0 AND org = ?1 AND firm = ?2");
         totals_ = prepare("SELECT regdate, bg + be FROM _hq_nights WHERE org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4");
-        holders_ = prepare(
-            "SELECT a.regdate, a.q, SUM(b.beds) FROM (SELECT regdate, guest_r, SUM(beds) AS q FROM s_reser_d INDEXED BY s_reser_d__allot"
-            " WHERE quota = '0' AND _del = 0 AND org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4 AND NOT ((qdays <> 0 OR qhours <> 0)"
-            " AND (regdate - qdays < ?5 OR (regdate - qdays = ?5 AND qhours <= ?6))) GROUP BY regdate, guest_r) a LEFT JOIN s_reser_d b"
-            " ON b._del = 0 AND b.org = ?1 AND b.firm = ?2 AND b.regdate = a.regdate AND b.guest_r = a.guest_r AND b.quota <> '0'"
-            " AND b.reduce_q <> 'N' GROUP BY a.regdate, a.guest_r");
+        // The holders' netting as two range reads in the same order, merged: the allotment rows
+        // through their partial index, the holders' bookings from their kept sums.
+        allot_ = prepare(
+            "SELECT regdate, guest_r, SUM(beds) FROM s_reser_d INDEXED BY s_reser_d__allot WHERE quota = '0' AND _del = 0"
+            " AND org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4 AND NOT ((qdays <> 0 OR qhours <> 0)"
+            " AND (regdate - qdays < ?5 OR (regdate - qdays = ?5 AND qhours <= ?6))) GROUP BY regdate, guest_r ORDER BY regdate, guest_r");
+        holds_ = prepare("SELECT regdate, guest_r, bg FROM _hq_night_holders WHERE org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4"
+                         " ORDER BY regdate, guest_r");
         walk_ = prepare("SELECT regdate, guest_r, quota, reduce_q, qdays, qhours, beds FROM s_reser_d WHERE _del = 0 AND org = ?1"
                         " AND firm = ?2 AND regdate BETWEEN ?3 AND ?4 ORDER BY _del, org, firm, regdate, guest_r, quota, ident, position");
     }
     ~raw_counts()
     {
-        for (sqlite3_stmt* st : {rooms_, closed_, totals_, holders_, walk_})
+        for (sqlite3_stmt* st : {rooms_, closed_, totals_, allot_, holds_, walk_})
             sqlite3_finalize(st);
         sqlite3_close(db_);
     }
@@ -307,13 +310,25 @@ public:
         while (sqlite3_step(totals_) == SQLITE_ROW)
             free[size_t(sqlite3_column_int64(totals_, 0) - first.jdn())] -= sqlite3_column_int64(totals_, 1) * 100;
         sqlite3_reset(totals_);
-        bind(holders_, firm, first, nights);
-        sqlite3_bind_int64(holders_, 5, today.jdn());
-        sqlite3_bind_int(holders_, 6, hour);
-        while (sqlite3_step(holders_) == SQLITE_ROW)
-            free[size_t(sqlite3_column_int64(holders_, 0) - first.jdn())] -=
-                std::max<long long>(0, sqlite3_column_int64(holders_, 1) - sqlite3_column_int64(holders_, 2)) * 100;
-        sqlite3_reset(holders_);
+        bind(allot_, firm, first, nights);
+        sqlite3_bind_int64(allot_, 5, today.jdn());
+        sqlite3_bind_int(allot_, 6, hour);
+        bind(holds_, firm, first, nights);
+        bool more = sqlite3_step(holds_) == SQLITE_ROW;
+        while (sqlite3_step(allot_) == SQLITE_ROW) {
+            const long long d = sqlite3_column_int64(allot_, 0);
+            const char* guest = reinterpret_cast<const char*>(sqlite3_column_text(allot_, 1));
+            auto against = [&] {
+                const long long hd = sqlite3_column_int64(holds_, 0);
+                return hd != d ? (hd < d ? -1 : 1) : std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(holds_, 1)), guest);
+            };
+            while (more && against() < 0)
+                more = sqlite3_step(holds_) == SQLITE_ROW;
+            const long long booked = more && against() == 0 ? sqlite3_column_int64(holds_, 2) : 0;
+            free[size_t(d - first.jdn())] -= std::max<long long>(0, sqlite3_column_int64(allot_, 2) - booked) * 100;
+        }
+        sqlite3_reset(allot_);
+        sqlite3_reset(holds_);
         return free;
     }
 
@@ -401,7 +416,7 @@ private:
     }
 
     sqlite3* db_ = nullptr;
-    sqlite3_stmt *rooms_ = nullptr, *closed_ = nullptr, *totals_ = nullptr, *holders_ = nullptr, *walk_ = nullptr;
+    sqlite3_stmt *rooms_ = nullptr, *closed_ = nullptr, *totals_ = nullptr, *allot_ = nullptr, *holds_ = nullptr, *walk_ = nullptr;
 };
 
 double median(std::vector<double> v)

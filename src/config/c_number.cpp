@@ -3,7 +3,7 @@
 namespace config {
 
 c_number::c_number(QWidget* parent)
-    : config_editor(QStringLiteral("c_number"), {QStringLiteral("c_number"), QStringLiteral("c_number"), QStringLiteral("c_number1")},
+    : config_editor(QStringLiteral("c_number"), {QStringLiteral("c_number"), QStringLiteral("c_number"), QStringLiteral("c_number1"), QStringLiteral("lkey"), true},
                     parent)
 {
     add_column(QStringLiteral("pool"), 60, QStringLiteral("lkey"));
@@ -12,9 +12,7 @@ c_number::c_number(QWidget* parent)
     add_column(QStringLiteral("nnumber"), 110);
     add_column(QStringLiteral("anumber"), 150);
     add_column(QStringLiteral("delete"), 40);
-    add_column(QStringLiteral("user"), 80);
-    add_column(QStringLiteral("cdate"), 130);
-    add_column(QStringLiteral("wdate"), 130);
+    add_stamp_columns();
 
     QFormLayout* page = add_page(QStringLiteral("Page2"));
     add_picker(page, QStringLiteral("pool"), 6);

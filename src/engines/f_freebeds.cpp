@@ -180,18 +180,20 @@ void f_freebeds::init()
 
 void f_freebeds::calculate()
 {
-    count(i_guestlist ? std::optional<list_mode>(list_mode::beds) : std::nullopt);
+    count(i_guestlist ? std::optional<list_mode>(list_mode::beds) : std::nullopt, "calculate");
 }
 
 void f_freebeds::calcguest(bool p_type)
 {
     count(i_guestlist ? std::optional<list_mode>(p_type ? list_mode::guests_all : list_mode::guests)
-                      : std::nullopt);
+                      : std::nullopt, "calcguest");
 }
 
-void f_freebeds::count(std::optional<list_mode> list)
+void f_freebeds::count(std::optional<list_mode> list, const char* method)
 {
-    // The walks leave s_reser_d in lkey, however they end.
+    // One read transaction for the call's reads; the walks leave s_reser_d in lkey, however
+    // they end.
+    const db::read_transaction reading(s_);
     const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
     o_quota = false;
     const clock_now now = clock_now::read();
@@ -201,8 +203,11 @@ void f_freebeds::count(std::optional<list_mode> list)
         o_quota_array.assign(1, xbase::value(QString()));
         return;
     }
-    const fb_house house = fb_house::read_flags(s_);
+    const fb_house house = fb_house::of_request(s_, i_org, i_firm, method);
     const bool qst = house.quota_st();
+    fb_config cfg(nelv1_);
+    if (list)
+        cfg.require(method);  // the guest list shows the reservation types' abbreviations
 
     // Capacity: each distinct validity adds its sum once to the nights it covers.
     std::vector<long long> free(size_t(nights), 0);
@@ -238,7 +243,6 @@ void f_freebeds::count(std::optional<list_mode> list)
     long long own_a = 0, own_u = 0, own_e = 0;
 
     std::optional<fb_guest_list> guests;
-    fb_config cfg(nelv1_);
     if (list) {
         auto mode = *list == list_mode::beds ? fb_guest_list::values::beds
                     : *list == list_mode::guests ? fb_guest_list::values::guests
@@ -283,10 +287,11 @@ void f_freebeds::count(std::optional<list_mode> list)
         cur.has_allotment = cur.has_allotment || r.allotment;
     };
     if (!guests && !qst && !i_from_rows && fb_totals::subtract(s_, opt, nights, 0, 0, 1, free)) {
-        auto keys = fb_totals::groups(s_, opt, {own, opt.skip_ident, opt.skip_position, {}});
+        // The own guest's bookings net against the request only when it is an allotment.
+        auto keys = fb_totals::groups(s_, opt, {req_allot ? own : QString(), opt.skip_ident, opt.skip_position, {}});
         auto give_back = [&](const fb_day_walk::row& r, int sign) { free[size_t(r.night)] += sign * r.beds; };
         fb_totals::pending(days, walk, opt, keys, give_back);
-        fb_totals::holders(s_, opt, keys, [&](int k, long long beds, const long long*) { free[size_t(k)] -= beds; });
+        fb_totals::holders(s_, opt, own, keys, [&](int k, long long beds, const long long*) { free[size_t(k)] -= beds; });
         walk_groups([&](const row_fn& fn) {
             group_rows(walk, opt, keys, [&](const fb_day_walk::row& r) { give_back(r, 1); }, fn);
         }, cur, nights, close_group, finish_night, add_row);
@@ -376,14 +381,16 @@ void f_freebeds::put_type_results(int nights, int cols, const std::vector<long l
         }
 }
 
-void f_freebeds::calcrtype() { count_types(8); }
-void f_freebeds::calcrtypeex() { count_types(15); }
-void f_freebeds::calcdetail() { count_detail(8); }
-void f_freebeds::calcdetailex() { count_detail(15); }
+void f_freebeds::calcrtype() { count_types(8, "calcrtype"); }
+void f_freebeds::calcrtypeex() { count_types(15, "calcrtypeex"); }
+void f_freebeds::calcdetail() { count_detail(8, "calcdetail"); }
+void f_freebeds::calcdetailex() { count_detail(15, "calcdetailex"); }
 
-void f_freebeds::count_types(int types)
+void f_freebeds::count_types(int types, const char* method)
 {
-    // The walks leave s_reser_d in lkey, however they end.
+    // One read transaction for the call's reads; the walks leave s_reser_d in lkey, however
+    // they end.
+    const db::read_transaction reading(s_);
     const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
     o_quota = false;
     reset_type_flags(types);
@@ -394,7 +401,8 @@ void f_freebeds::count_types(int types)
         o_rtypequota = grid(1, types);
         return;
     }
-    const fb_house house = fb_house::read_flags(s_);
+    const fb_house house = fb_house::of_request(s_, i_org, i_firm, method);
+    fb_config(nelv1_).require(method);  // which room types count in beds
     const bool qst = house.quota_st();
     std::vector<long long> free = type_capacity(types, false, house, nights);
     if (free.empty()) {
@@ -461,14 +469,15 @@ void f_freebeds::count_types(int types)
             cur.add(t, r, r.rt[size_t(t)]);
     };
     if (!qst && !i_from_rows && fb_totals::subtract(s_, opt, nights, types, -1, types, free)) {
-        auto keys = fb_totals::groups(s_, opt, {own, opt.skip_ident, opt.skip_position, {}});
+        // The own guest's bookings net against the request only when it is an allotment.
+        auto keys = fb_totals::groups(s_, opt, {req_allot ? own : QString(), opt.skip_ident, opt.skip_position, {}});
         auto give_back = [&](const fb_day_walk::row& r, int sign) {
             long long* f = &free[size_t(r.night) * size_t(types)];
             for (int t = 0; t < types; ++t)
                 f[t] += sign * r.rt[size_t(t)];
         };
         fb_totals::pending(days, walk, opt, keys, give_back);
-        fb_totals::holders(s_, opt, keys, [&](int k, long long, const long long* rt) {
+        fb_totals::holders(s_, opt, own, keys, [&](int k, long long, const long long* rt) {
             long long* f = &free[size_t(k) * size_t(types)];
             for (int t = 0; t < types; ++t)
                 f[t] -= rt[t];
@@ -483,9 +492,11 @@ void f_freebeds::count_types(int types)
     put_type_results(nights, types, free, open);
 }
 
-void f_freebeds::count_detail(int types)
+void f_freebeds::count_detail(int types, const char* method)
 {
-    // The walks leave s_reser_d in lkey, however they end.
+    // One read transaction for the call's reads; the walks leave s_reser_d in lkey, however
+    // they end.
+    const db::read_transaction reading(s_);
     const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
     o_quota = false;
     reset_type_flags(types);
@@ -498,7 +509,8 @@ void f_freebeds::count_detail(int types)
         o_rtypetotal = grid(1, cols);
         return;
     }
-    const fb_house house = fb_house::read_flags(s_);
+    const fb_house house = fb_house::of_request(s_, i_org, i_firm, method);
+    fb_config(nelv1_).require(method);  // which room types count in beds
     const bool qst = house.quota_st();
     const bool leave_guest = i_quota == QStringLiteral("I");
     const QString left_out = guest_key(i_guest_r);
@@ -561,7 +573,7 @@ void f_freebeds::count_detail(int types)
             f[types] += sign * r.beds;
         };
         fb_totals::pending(days, walk, opt, keys, give_back);
-        fb_totals::holders(s_, opt, keys, [&](int k, long long beds, const long long* rt) {
+        fb_totals::holders(s_, opt, {}, keys, [&](int k, long long beds, const long long* rt) {
             long long* f = &free[size_t(k) * size_t(cols)];
             long long* o = &open[size_t(k) * size_t(cols)];
             for (int t = 0; t < types; ++t) {
@@ -582,7 +594,9 @@ void f_freebeds::count_detail(int types)
 
 void f_freebeds::calcquota()
 {
-    // The walks leave s_reser_d in lkey, however they end.
+    // One read transaction for the call's reads; the walks leave s_reser_d in lkey, however
+    // they end.
+    const db::read_transaction reading(s_);
     const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
     o_quota = false;
     const int nights = i_nights;
@@ -591,7 +605,7 @@ void f_freebeds::calcquota()
         return;
     }
     const clock_now now = clock_now::read();
-    const fb_house house = fb_house::read_flags(s_);
+    const fb_house house = fb_house::of_request(s_, i_org, i_firm, "calcquota");
     const bool qst = house.quota_st();
     const bool req_allot = i_quota == QStringLiteral("0");
     const bool req_extra = first_char(i_reduce_q) == u'N';
@@ -634,6 +648,7 @@ void f_freebeds::calcquota()
 void f_freebeds::calcunit(const QString& org, const QString& firm, const QString& unitid)
 {
     fb_config cfg(nelv1_);
+    cfg.require("calcunit");  // the period comes from the rule defaults
     fb_unit(s_, cfg).calculate(org, firm, unitid);
 }
 
@@ -641,6 +656,7 @@ bool f_freebeds::getblocks(const QString& rtype, const QString& block, const xba
                            const xbase::date& departure)
 {
     fb_config cfg(nelv1_);
+    cfg.require("getblocks");  // the block lists are configuration
     fb_blocks blocks(s_, cfg);
     running_blocks_ = &blocks;
     struct reset {

@@ -46,7 +46,10 @@ public:
     };
 
     // `nelv1`: the host form's configuration access (room-type units, abbreviations,
-    // period defaults, block lists); without one every lookup finds nothing.
+    // period defaults, block lists). The counts that read it (the per-type and detail
+    // counts, the guest list, calcunit, getblocks) refuse to run without one
+    // (errc::usage); calculate and calcquota without the guest list need none.
+    // Every count also refuses an s_firm that does not stand on the request's house.
     explicit f_freebeds(db::session& s, nelv* nelv1 = nullptr);
 
     // Sizes the per-room-type arrays: 15 elements when the installation has 15 room
@@ -116,9 +119,10 @@ public:
 
 private:
     enum class list_mode { beds, guests, guests_all };
-    void count(std::optional<list_mode> list);
-    void count_types(int types);
-    void count_detail(int types);
+    // `method` names the caller's method in the errors of a caller mistake.
+    void count(std::optional<list_mode> list, const char* method);
+    void count_types(int types, const char* method);
+    void count_detail(int types, const char* method);
     // Pieces of the counts: the walk over the window, the type flags, the capacity per
     // night and type (rooms, or beds for a type counted in beds; `total` adds the
     // house's column; empty past i_showf_rt), and the grids of the per-type results.

@@ -280,7 +280,8 @@ QString f_hq::gc2block(const QString& guestcode)
     db::cursor* map = s_.find(map_alias);
     if (!map) {
         db::table_def layout(map_alias, QStringLiteral("temp"));
-        layout.add_field(db::field_def::text(QStringLiteral("guestcode"), 10));
+        // 11 characters: "#" and a guest number of 10 digits must not match its first 9.
+        layout.add_field(db::field_def::text(QStringLiteral("guestcode"), 11));
         layout.add_field(db::field_def::text(QStringLiteral("block"), 10));
         layout.add_tag(QStringLiteral("lkey"), QStringLiteral("guestcode"));
         map = &s_.create_work(map_alias, layout);

@@ -85,6 +85,45 @@ public:
     // Removes the path's allocation: its room bookings (an unsaved one dropped, a saved one
     // marked deleted), counters and states; with `also_numbers` its persons, beds and pairs.
     void cmd_del(bool also_numbers = false);
+    // A new allocation of the path's guests (`numbers` groups 1..6 and the whole path,
+    // `pairs` d12, d34, d56) by the template `name` (resolved in place) and, with `mode`
+    // "1".."9", kept inside one building, floor or corridor (or men and women in two
+    // different ones). `rtypes` limits the rooms to those types; `rtypeused_in`, when given,
+    // is stamped on the bookings. True when every guest to be placed has a bed.
+    bool cmd_new(const std::array<xbase::decimal, 7>& numbers, const std::array<xbase::decimal, 3>& pairs,
+                 QString name, bool private_room = false, const QStringList& rtypes = {},
+                 const std::optional<QString>& mode = std::nullopt,
+                 const std::optional<QString>& rtypeused_in = std::nullopt);
+    // Changes the path's allocation to the wanted numbers: only the difference is booked
+    // or given back. True when all of it was.
+    bool cmd_change(const std::array<xbase::decimal, 7>& numbers, const std::array<xbase::decimal, 3>& pairs,
+                    QString name);
+    // The automatic allocation of one path as the room plan, the day view and the
+    // optimiser run it: the path's requests are kept aside, its allocation removed and made
+    // anew by `name`; a failed allocation is removed and the requests of every room type in
+    // use come back. The path's own template, or the default one.
+    bool cmd_auto(bool default_template = false);
+
+    // --- new-allocation strategies ------------------------------------------------------
+    // A split path group by group; element 7 of the lists and flags plays no part.
+    bool areser_split(const std::array<QStringList, 7>& rooms, const std::array<QStringList, 7>& types,
+                      const std::array<bool, 6>& place, const std::array<long long, 7>& persons,
+                      const std::array<bool, 3>& block, const std::array<long long, 3>& pairs,
+                      const std::array<QStringList, 3>& places, const std::array<bool, 7>& individually, bool fill);
+    // The whole path as one group; pairs are rooms for two, three and four.
+    bool areser_nosplit(const QStringList& rooms, const QStringList& types, long long persons,
+                        const std::array<long long, 3>& shared, const std::array<QStringList, 3>& places,
+                        bool individually, bool fill, const std::array<bool, 3>& block);
+    // Books `count` persons of one group (gender 1, 2) or pairs (3) of guest type "G", "L",
+    // "B"; the count not placed.
+    long long abook(const QString& type, int gender, long long count, bool individually, bool fill,
+                    const QStringList& rooms, const QStringList& types, const QStringList& buildings,
+                    const QStringList& floors, const QStringList& corridors);
+    // Grows (count above 0) or shrinks one group or the pairs of a type in rooms the path
+    // already uses; the part not carried out (negative: beds still to give back).
+    long long achange(const QString& type, int gender, long long count, bool separate, bool fill,
+                      const QStringList& rooms, const QStringList& types, const QStringList& buildings,
+                      const QStringList& floors, const QStringList& corridors);
 
     // --- templates, room order and filters ---------------------------------------------
     // A condition over the rows of w_roomres.
@@ -129,6 +168,11 @@ public:
     static QStringList comma_list(const QString& text);
     // `value` (blanks around it aside) is one whole item; an empty list holds everything.
     static bool in_list(const QStringList& list, const QString& value);
+    // "*STOP" (any case) as the last item, and the list without it.
+    static bool ends_stop(const QStringList& list);
+    static QStringList without_stop(const QStringList& list);
+    // The room (by its first six characters) is one of the list's items.
+    static bool names_room(const QStringList& list, const QString& room);
 
     // --- writing ------------------------------------------------------------------------
     // The current w_roomres row becomes the path's room booking; the path's counters move
@@ -155,6 +199,43 @@ public:
     static xbase::decimal snap(const xbase::decimal& v);
 
 private:
+    // The current s_roompa row's values (slots 0..5 groups 1..6, slot 6 the whole path);
+    // empty and false without a current row.
+    struct template_values {
+        std::array<QString, 7> prefroom, prefrtype;
+        std::array<bool, 7> pr{};
+        std::array<bool, 6> place{};
+        std::array<bool, 3> block{};   // fillb, fillf, fillc
+        bool fill = false;
+        QString building, floor, corridor;   // comma lists as typed
+        std::array<QStringList, 3> places() const
+        {
+            return {comma_list(building), comma_list(floor), comma_list(corridor)};
+        }
+    };
+    template_values read_template();
+    bool adjust_split(const template_values& tv, const std::array<long long, 7>& wanted,
+                      const std::array<long long, 3>& pairs);
+    bool adjust_nosplit(const template_values& tv, long long wanted, const std::array<long long, 3>& pairs);
+    // book_init and set_special, then the caller's room-type limit.
+    void rebuild();
+    // Rows of w_roomres meeting `cond` in `tag` order, as they stand now.
+    std::vector<long long> rows(const QString& tag, const room_condition& cond);
+    void on_row(long long recno);
+    void add_pairs(int type_index, long long d);
+    void finish(const QString& name, bool split);
+    // The strategies' placement steps on the current row.
+    void pair_step(const QString& type, int type_index);
+    void shared_step(int m);
+    void own_step(int grp);
+    void block_rest();   // the row's free beds become fill beds
+    void free_fill();    // the row's fill beds become free
+    void give_back();    // the path keeps nothing in the row
+    long long grow_step(int grp, long long n, bool fill);
+    long long entries(int grp, long long count, bool fill, const QStringList& rooms, const QStringList& types,
+                      const QStringList& buildings, const QStringList& floors, const QStringList& corridors);
+
+    QStringList allowed_types_;
     bool all_rooms() const;
     bool whole_room_house() const;   // housetype2 position 4 "Z"
     bool k_house() const;            // housetype2 position 5 "K"

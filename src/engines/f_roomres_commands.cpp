@@ -1,4 +1,6 @@
 // f_roomres: the interface commands and the template lists they read.
+#include <algorithm>
+
 #include "engines/f_hq.h"
 #include "engines/f_roomres.h"
 #include "engines/hq_row.h"
@@ -13,6 +15,8 @@ QStringList f_roomres::line_list(const QString& text)
 {
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // A not sign separates items as a line break does.
+    t.replace(QChar(0x00AC), u'\n');
     QStringList out;
     for (const QString& l : t.split(u'\n'))
         out << l.trimmed();
@@ -31,6 +35,25 @@ QStringList f_roomres::comma_list(const QString& text)
 bool f_roomres::in_list(const QStringList& list, const QString& value)
 {
     return list.isEmpty() || list.contains(value.trimmed());
+}
+
+bool f_roomres::ends_stop(const QStringList& list)
+{
+    return !list.isEmpty() && list.last().compare(QLatin1String("*STOP"), Qt::CaseInsensitive) == 0;
+}
+
+QStringList f_roomres::without_stop(const QStringList& list)
+{
+    QStringList out = list;
+    if (ends_stop(out))
+        out.removeLast();
+    return out;
+}
+
+bool f_roomres::names_room(const QStringList& list, const QString& room)
+{
+    const QString r = room.left(6).trimmed();
+    return std::any_of(list.begin(), list.end(), [&](const QString& i) { return i.trimmed().left(6).trimmed() == r; });
 }
 
 void f_roomres::cmd_del(bool also_numbers)

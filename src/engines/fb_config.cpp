@@ -2,9 +2,18 @@
 
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
+#include "platform/db/error.h"
 #include "platform/xbase/convert.h"
 
 namespace engines {
+
+void fb_config::require(const char* method) const
+{
+    if (!n_)
+        throw db::error(db::errc::usage, QStringLiteral("f_freebeds"), {},
+                        QStringLiteral("f_freebeds::%1 reads the configuration; make the engine with the form's "
+                                       "configuration object").arg(QString::fromLatin1(method)));
+}
 
 bool fb_config::rtype_in_beds(const QString& code)
 {

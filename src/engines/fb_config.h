@@ -24,6 +24,10 @@ public:
 
     explicit fb_config(nelv* n) : n_(n) {}
     bool available() const { return n_ != nullptr; }
+    // Refuses (errc::usage, naming `method`) a count that reads the configuration when the
+    // engine was made without the configuration object: its lookups would all find nothing
+    // and the count would come out plausible and wrong.
+    void require(const char* method) const;
 
     // Code `code` of list "rtype" has "B" at control position 9.
     bool rtype_in_beds(const QString& code);

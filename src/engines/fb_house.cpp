@@ -1,6 +1,7 @@
 #include "engines/fb_house.h"
 
 #include "platform/db/cursor.h"
+#include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
@@ -61,6 +62,25 @@ fb_house fb_house::read_flags(db::session& s)
     h.quota_no_ = text(*firm, "quota_no");
     h.orgc_ = text(*firm, "orgc");
     h.firmc_ = text(*firm, "firmc");
+    return h;
+}
+
+fb_house fb_house::of_request(db::session& s, const QString& org, const QString& firm, const char* method)
+{
+    const QString wanted = xbase::padr(org, 3) + xbase::padr(firm, 3);
+    auto refuse = [&](const QString& why) {
+        throw db::error(db::errc::usage, QStringLiteral("s_firm"), wanted,
+                        QStringLiteral("f_freebeds::%1: %2").arg(QString::fromLatin1(method), why));
+    };
+    db::cursor* c = s.find(QStringLiteral("s_firm"));
+    if (!c)
+        refuse(QStringLiteral("s_firm is not open in the session"));
+    if (c->eof() || c->bof())
+        refuse(QStringLiteral("s_firm stands on no row; position it on house %1").arg(wanted));
+    fb_house h = read_flags(s);
+    const QString at = xbase::padr(h.org_, 3) + xbase::padr(h.firm_, 3);
+    if (at != wanted)
+        refuse(QStringLiteral("s_firm stands on house %1, the request is for house %2").arg(at, wanted));
     return h;
 }
 

@@ -24,6 +24,10 @@ public:
 
     // Reads the flags from the session's current s_firm row (blank when it has none).
     static fb_house read_flags(db::session& s);
+    // The flags of the request's house: the session's s_firm must stand on the row of
+    // `org` + `firm`, or the counts would take another house's flags (errc::usage,
+    // naming `method`).
+    static fb_house of_request(db::session& s, const QString& org, const QString& firm, const char* method);
 
     const QString& org() const { return org_; }
     const QString& firm() const { return firm_; }

@@ -98,19 +98,28 @@ std::vector<fb_totals::group_key> fb_totals::groups(db::session& s, const fb_day
     return out;
 }
 
-void fb_totals::holders(db::session& s, const fb_day_walk::options& w, const std::vector<group_key>& keys,
+void fb_totals::holders(db::session& s, const fb_day_walk::options& w, const QString& own, std::vector<group_key>& keys,
                         const std::function<void(int night, long long beds, const long long* rt)>& on_open)
 {
     constexpr long long beds_unit = fb_day_walk::unit / 10;
     std::array<long long, db::night_totals::types> rt{};
+    std::vector<group_key> own_nights;
     db::night_totals::holders(s, w.org, w.firm, w.first, w.last, w.today, w.hour, w.types, [&](const db::night_totals::holder& h) {
-        const group_key k{int(h.regdate - w.first), h.guest_r};
+        group_key k{int(h.regdate - w.first), h.guest_r};
         if (std::binary_search(keys.begin(), keys.end(), k, key_less))
             return;
+        if (!own.isEmpty() && k.guest_r == own) {
+            own_nights.push_back(std::move(k));
+            return;
+        }
         for (size_t t = 0; t < rt.size(); ++t)
             rt[t] = std::max<long long>(0, h.allot_rt[t] - h.booked_rt[t]);
         on_open(k.night, std::max<long long>(0, h.allot_beds - h.booked_beds) * beds_unit, rt.data());
     });
+    if (!own_nights.empty()) {
+        keys.insert(keys.end(), own_nights.begin(), own_nights.end());
+        sort_keys(keys);
+    }
 }
 
 }  // namespace engines

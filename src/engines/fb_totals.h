@@ -27,6 +27,8 @@ public:
     // What the groups counted from rows are picked by.
     struct picks {
         QString own;             // every night of this guest number (padded 10); empty = none
+                                 // (an own guest whose rows only matter where it holds
+                                 // allotment comes from `holders` instead)
         QString skip_ident;      // the left-out segment (position 0 = none)
         int skip_position = 0;
         QString skip_regcode;    // rows of this reservation type (padded 2); empty = none
@@ -52,8 +54,11 @@ public:
 
     // The allotment holders' nights of the window that are not among `keys` (sorted), with
     // what their allotment leaves open beyond their own bookings, max(q - g, 0), in units:
-    // `beds` and `rt` (rt1..rt15).
-    static void holders(db::session& s, const fb_day_walk::options& w, const std::vector<group_key>& keys,
+    // `beds` and `rt` (rt1..rt15). The nights of guest number `own` (padded 10; empty =
+    // none) join `keys` instead: where the request's own guest holds allotment, its group
+    // is counted from its rows. (Elsewhere its rows net as the totals hold them, unless the
+    // request is an allotment: then `picks::own` asks for all its nights.)
+    static void holders(db::session& s, const fb_day_walk::options& w, const QString& own, std::vector<group_key>& keys,
                         const std::function<void(int night, long long beds, const long long* rt)>& on_open);
 };
 

@@ -49,7 +49,8 @@ bool general_settings::write(db::session& s, const QString& key, const QString& 
             s.rollback();
             throw;
         }
-    } catch (const db::error& e) {
+    } catch (const std::exception& e) {
+        // any failure, of the store or of the statement, is the caller's to report
         if (error)
             *error = QString::fromUtf8(e.what());
         return false;

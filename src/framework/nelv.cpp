@@ -1,6 +1,7 @@
 // nelv: pools and the lookups of texts, rules and codes.
 #include "framework/nelv.h"
 
+#include "framework/config_names.h"
 #include "framework/globals.h"
 #include "framework/nelv_impl.h"
 #include "platform/db/error.h"
@@ -106,69 +107,17 @@ QString nelv_rule::list_key() const
 
 // --- expressions -------------------------------------------------------------------
 
-namespace {
-
-// Read-only access to a field of a cursor of the session, looked up at every run so that
-// it follows the current record and a cursor reopened under the same alias.
-class field_binding : public expr::binding {
-public:
-    field_binding(db::session& s, QString alias, QString field)
-        : s_(s), alias_(std::move(alias)), field_(std::move(field)) {}
-    xbase::value get() override
-    {
-        db::cursor* c = alias_.isEmpty() ? s_.selected() : s_.find(alias_);
-        if (!c)
-            throw expr::runtime_error(QStringLiteral("alias '%1' is not open").arg(alias_));
-        if (c->eof() || c->bof())
-            return c->def().field(c->field_index(field_)).blank();
-        return c->get(field_);
-    }
-
-private:
-    db::session& s_;
-    QString alias_;
-    QString field_;
-};
-
-class global_binding : public expr::binding {
-public:
-    explicit global_binding(QString name) : name_(std::move(name)) {}
-    xbase::value get() override { return framework::g().value_of(name_); }
-
-private:
-    QString name_;
-};
-
-}  // namespace
-
 nelv::impl::eval_result nelv::impl::evaluate(nelv& self, const QString& text, const xbase::value& w)
 {
     if (!ctx) {
         ctx = std::make_unique<expr::context>(self.s_.settings());
         ctx->set_clock([] { return os::clock::now(); });
         w_value = &ctx->variable(QStringLiteral("w_value"));
-        ctx->add_resolver([](const expr::name_ref& n) -> expr::binding_ptr {
-            if (n.parts.size() == 1 && n.parts.front().startsWith(QLatin1String("g_"))
-                && !framework::g().value_of(n.parts.front()).is_null())
-                return std::make_shared<global_binding>(n.parts.front());
-            return nullptr;
-        });
+        ctx->add_resolver(framework::globals_resolver());
         ctx->add_resolver([this](const expr::name_ref& n) -> expr::binding_ptr {
             return owner_resolver ? owner_resolver(n) : nullptr;
         });
-        db::session* s = &self.s_;
-        ctx->add_resolver([s](const expr::name_ref& n) -> expr::binding_ptr {
-            if (n.parts.size() == 2) {
-                db::cursor* c = s->find(n.parts[0]);
-                if (c && c->field_index(n.parts[1]) >= 0)
-                    return std::make_shared<field_binding>(*s, n.parts[0], n.parts[1]);
-            } else if (n.parts.size() == 1) {
-                db::cursor* c = s->selected();
-                if (c && c->field_index(n.parts[0]) >= 0)
-                    return std::make_shared<field_binding>(*s, QString(), n.parts[0]);
-            }
-            return nullptr;
-        });
+        ctx->add_resolver(framework::fields_resolver(self.s_));
     }
     eval_result r;
     try {

@@ -56,7 +56,9 @@ std::optional<printer_rule::printers> printer_rule::for_session(db::session& s, 
         for (bool more = c.go_top(); more && !c.eof(); more = c.skip(1)) {
             if (fits(text("pmachine"), v.machine) && fits(text("pwinuser"), v.winuser) && fits(text("usercode"), v.usercode)
                 && fits(text("pterminal"), v.client))
-                matching.push_back({text("porder"), {text("printer"), text("printerpos")}});
+                matching.push_back({text("porder"), {text("printer"), text("printerpos"),
+                                                     key(text("pmachine"), text("pterminal"), text("pwinuser"),
+                                                         text("usercode"))}});
         }
     } catch (...) {
         s.close(alias);
@@ -71,7 +73,14 @@ std::optional<printer_rule::printers> printer_rule::for_session(db::session& s, 
     printers out;
     out.printer = xbase::rtrim(matching.front().p.printer).replace(QStringLiteral("#SESS#"), number);
     out.printerpos = xbase::rtrim(matching.front().p.printerpos).replace(QStringLiteral("#SESS#"), number);
+    out.key = matching.front().p.key;
     return out;
+}
+
+QString printer_rule::key(const QString& pmachine, const QString& pterminal, const QString& pwinuser,
+                          const QString& usercode)
+{
+    return xbase::padr(pmachine, 20) + xbase::padr(pterminal, 20) + xbase::padr(pwinuser, 20) + xbase::padr(usercode, 10);
 }
 
 }  // namespace framework

@@ -32,12 +32,16 @@ public:
     };
     struct printers {
         QString printer, printerpos;
+        QString key;  // the winning rule's lkey (its four keys, padded), to find it again
     };
     // The rule that wins for the session: among the rules whose four keys are each empty or
     // equal to the session's value (whole values, trailing blanks aside), the first in rank
     // order; its printers without trailing blanks and with "#SESS#" replaced by the session
     // number. nullopt when no rule matches.
     static std::optional<printers> for_session(db::session& s, const session_values& v);
+    // The rule's key: the four keys padded to 20, 20, 20 and 10 characters, in key order.
+    static QString key(const QString& pmachine, const QString& pterminal, const QString& pwinuser,
+                       const QString& usercode);
 };
 
 }  // namespace framework

@@ -15,6 +15,7 @@
 #include "framework/forms/output_menu.h"
 #include "framework/error_handler.h"
 #include "framework/globals.h"
+#include "framework/house_access.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
@@ -110,7 +111,7 @@ std::vector<std::pair<QString, QString>> report_dialog::own_houses(const QString
         if (f.get_text(f.field_index(QStringLiteral("org"))) != o)
             break;
         const QString firm = f.get_text(f.field_index(QStringLiteral("firm")));
-        if (!limit.trimmed().isEmpty() && !limit.contains(o + firm, Qt::CaseInsensitive))
+        if (!framework::house_access::allowed(limit, o + firm))
             continue;
         out.emplace_back(firm, xbase::rtrim(f.get_text(f.field_index(QStringLiteral("descript")))));
     }
@@ -176,17 +177,7 @@ void report_dialog::organisation_changed(const QString& org)
 
 void report_dialog::swap_database(const QString& orgfirm)
 {
-    QString target;
-    {
-        db::session own(nelvform::installation());
-        db::cursor& f = own.open(QStringLiteral("s_firm"), QStringLiteral("s_firm_own"));
-        f.set_order(QStringLiteral("lkey"));
-        if (f.seek(orgfirm, db::seek_mode::exact)) {
-            const QString folder = f.get_text(f.field_index(QStringLiteral("fuser12"))).trimmed();
-            if (!folder.isEmpty() && db::installation::exists(folder))
-                target = folder;
-        }
-    }
+    const QString target = framework::house_access::folder_of_house(nelvform::installation(), orgfirm);
     if (!target.isEmpty()) {
         swap_db(target);
         localdb = false;

@@ -1,7 +1,17 @@
 #include "shell/desk_program.h"
 #include "shell/m_entrance.h"
 
+#include "config/c_code.h"
+#include "config/c_genera.h"
+#include "config/c_label.h"
 #include "config/c_number.h"
+#include "config/c_pool.h"
+#include "config/c_printer.h"
+#include "config/c_user.h"
+#include "config/m_firm.h"
+#include "config/s_firm.h"
+#include "config/w_custom.h"
+#include "framework/forms/nelvcmdfirm.h"
 #include "framework/general_settings.h"
 
 #include <QAbstractButton>
@@ -12,6 +22,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyleFactory>
 
@@ -58,6 +69,15 @@ const QStringList& commands()
     return c;
 }
 
+// A configuration form opened from the menu: a window of its own, gone when closed.
+template <class Editor>
+nelvform* make_editor(std::span<const xbase::value>)
+{
+    auto* f = new Editor();
+    f->start();
+    return f;
+}
+
 // The text-editing commands go to the control that has the focus.
 void edit_command(const QString& command)
 {
@@ -84,12 +104,34 @@ desk_program::desk_program(options o) : o_(std::move(o))
     form_registry::add(QStringLiteral("m_password"), [this](main_window&) { dialogs_->change_password({}); });
     form_registry::add(QStringLiteral("m_about"), [this](main_window&) { dialogs_->about(); });
     // the configuration editors
-    form_registry::add(QStringLiteral("c_number"), [](main_window&) {
-        auto* f = new config::c_number();
+    for (const auto& [name, make] : std::initializer_list<std::pair<QString, form_registry::maker>>{
+             {QStringLiteral("c_number"), make_editor<config::c_number>},
+             {QStringLiteral("c_pool"), make_editor<config::c_pool>},
+             {QStringLiteral("c_label"), make_editor<config::c_label>},
+             {QStringLiteral("c_code"), make_editor<config::c_code>},
+             {QStringLiteral("w_custom"), make_editor<config::w_custom>},
+             {QStringLiteral("s_firm"), make_editor<config::s_firm>},
+             {QStringLiteral("c_printer"), make_editor<config::c_printer>}})
+        form_registry::add_form(name, make);
+    form_registry::add(QStringLiteral("c_genera"), [](main_window& w) {
+        auto* f = new config::c_genera();
         f->setAttribute(Qt::WA_DeleteOnClose);
+        // the status bar follows the setting at once
+        QPointer<main_window> window(&w);
+        config::c_genera::applied = [window] {
+            if (window)
+                window->statusBar()->setVisible(framework::g().inst.statusbar);
+        };
         f->start();
         f->show_form();
     });
+    form_registry::add_form(QStringLiteral("c_user"), [this](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new config::c_user(replication());
+        f->start();
+        return f;
+    });
+    // every form's house button asks the house picker
+    nelvcmdfirm::set_picker([](nelvform&, const QString& org, const QString& firm) { return config::m_firm::choose(org, firm); });
     form_registry::add(QStringLiteral("m_entrance"), [](main_window&) {
         m_entrance tour(nelvform::installation());
         if (tour.has_pages())

@@ -24,10 +24,14 @@ class session;
 
 class msgtimer;
 
+namespace framework {
+class user_replication;
+}
+
 namespace shell {
 
 class main_window;
-class user_replication;
+using framework::user_replication;
 
 class desk_program : public QObject {
     Q_OBJECT

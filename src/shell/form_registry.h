@@ -5,11 +5,15 @@
 
 #include <functional>
 #include <map>
+#include <span>
 #include <vector>
 
 #include <QString>
 
+#include "platform/xbase/value.h"
+
 class QWidget;
+class nelvform;
 
 namespace shell {
 
@@ -21,6 +25,15 @@ public:
     using opener = std::function<void(main_window&)>;
 
     static void add(const QString& form, opener open);
+    // A form that can also be opened without being shown (by a macro): `make` builds and
+    // starts it with the caller's arguments and returns it hidden (nullptr when it could not
+    // start); the menu's opener then shows what it made.
+    using maker = std::function<nelvform*(std::span<const xbase::value> args)>;
+    static void add_form(const QString& form, maker make);
+    static bool can_make(const QString& form);
+    // The form made hidden, nullptr when `form` is not registered with a maker or did not
+    // start. The caller owns it.
+    static nelvform* make(const QString& form, std::span<const xbase::value> args);
     static bool has(const QString& form);
     static bool open(const QString& form, main_window& w);  // false when not registered
     static void remove(const QString& form);                // tests
@@ -33,6 +46,7 @@ public:
 
 private:
     static std::map<QString, opener>& forms();
+    static std::map<QString, maker>& makers();
     static std::vector<start_step>& start_steps();
 };
 

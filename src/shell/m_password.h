@@ -11,10 +11,14 @@ class QLineEdit;
 class QPushButton;
 
 
+namespace framework {
+class user_replication;
+}
+
 namespace shell {
 
 class password_change;
-class user_replication;
+using framework::user_replication;
 
 class m_password : public shell_dialog {
     Q_OBJECT

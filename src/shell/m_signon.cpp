@@ -14,7 +14,7 @@
 #include "framework/nelv.h"
 #include "shell/form_texts.h"
 #include "shell/signon.h"
-#include "shell/user_replication.h"
+#include "framework/user_replication.h"
 
 namespace shell {
 

@@ -14,11 +14,15 @@ class QPushButton;
 class QTimer;
 
 
+namespace framework {
+class user_replication;
+}
+
 namespace shell {
 
 class signon;
 class signon_throttle;
-class user_replication;
+using framework::user_replication;
 struct workstation;
 
 class m_signon : public shell_dialog {

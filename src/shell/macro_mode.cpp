@@ -2,11 +2,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 
 #include "framework/error_handler.h"
+#include "framework/forms/form_object.h"
+#include "framework/forms/nelvform.h"
 #include "framework/globals.h"
 #include "platform/expr/expr.h"
 #include "platform/xbase/convert.h"
+#include "shell/form_registry.h"
 
 namespace shell {
 
@@ -26,7 +30,77 @@ QString source_line(const QString& text, int position)
     return text.mid(start, end < 0 ? -1 : end - start).trimmed();
 }
 
+// The forms one macro run opened; closed when the run ends.
+struct opened_forms {
+    std::vector<std::weak_ptr<forms::form_object>> list;
+    bool ended = false;
+
+    void close_all()
+    {
+        ended = true;
+        for (const auto& w : list)
+            if (auto f = w.lock())
+                f->close();
+        list.clear();
+    }
+};
+
+xbase::value run_form(expr::context& ctx, expr::args a, opened_forms& opened)
+{
+    if (opened.ended)
+        throw expr::runtime_error(QStringLiteral("The macro has ended"));
+    if (a.empty() || !a[0].is_text())
+        throw expr::runtime_error(QStringLiteral("MACRORUNFORM() needs the name of a form"));
+    const QString form = a[0].text().trimmed().toLower();
+    // only forms the program registered can be named, so a script reaches nothing else
+    if (!form_registry::can_make(form))
+        throw expr::runtime_error(QStringLiteral("Form '%1' is not a form a macro can open").arg(form.toUpper()));
+    std::vector<xbase::value> args;
+    if (a.size() > 1 && a[1].is_text())
+        for (const QString& e : macro_mode::split_arguments(a[1].text())) {
+            try {
+                args.push_back(ctx.evaluate_in_run(e));
+            } catch (const expr::syntax_error& err) {
+                throw expr::runtime_error(QStringLiteral("Argument \"%1\" of %2: %3").arg(e, form.toUpper(), err.message()));
+            }
+        }
+    nelvform* f = form_registry::make(form, args);
+    if (!f)
+        throw expr::runtime_error(QStringLiteral("Form '%1' did not open").arg(form.toUpper()));
+    std::shared_ptr<forms::form_object> o = forms::form_object::make(f, forms::form_object::ownership::owned);
+    opened.list.push_back(o);
+    return expr::handle_of(o);
+}
+
 }  // namespace
+
+QStringList macro_mode::split_arguments(const QString& list)
+{
+    QStringList out;
+    QString current;
+    QChar quote;
+    int depth = 0;
+    for (const QChar c : list) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'(' || c == u'[') {
+            ++depth;
+        } else if ((c == u')' || c == u']') && depth > 0) {
+            --depth;
+        } else if (c == u',' && depth == 0) {
+            out << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.trimmed().isEmpty() || !out.isEmpty())
+        out << current.trimmed();
+    return out;
+}
 
 QString macro_mode::clean_name(const QString& name)
 {
@@ -54,6 +128,13 @@ bool macro_mode::run(const QString& program_folder, const QString& name, expr::c
         return false;
     const QString text = QString::fromUtf8(f.readAll());
     const QString program = QStringLiteral("macros/") + cleaned + QStringLiteral(".txt");
+    auto opened = std::make_shared<opened_forms>();
+    ctx.set_function(QStringLiteral("macrorunform"),
+                     [opened](expr::context& c, expr::args a) { return run_form(c, a, *opened); });
+    struct closing {
+        opened_forms& o;
+        ~closing() { o.close_all(); }
+    } at_end{*opened};
     try {
         expr::program::compile_script(text).run(ctx);
     } catch (const expr::syntax_error& e) {
@@ -70,6 +151,7 @@ bool macro_mode::run(const QString& program_folder, const QString& name)
 {
     framework::error_handler::install(&framework::errhandauto);
     auto& g = framework::g();
+    g.run.g_autostart = true;  // forms a macro opens ask nobody
     g.user.g_user = xbase::padr(QStringLiteral("*MACRO"), 10);
     g.user.g_seclevel = QStringLiteral("30");
     expr::context ctx;

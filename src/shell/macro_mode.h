@@ -5,9 +5,16 @@
 //
 // A name keeps only letters, digits, "_" and "-" (after a trailing ".txt" is dropped), so it
 // can never name a file outside the folder macros.
+//
+// Scripts open forms with `macrorunform(form, arguments)`: a form registered in
+// form_registry with a maker, made and started hidden, returned as a handle (form_object);
+// `arguments`, when text, is the form's argument list as a script writes it ("cCode, 3"),
+// evaluated in the script's variables when the form opens. Forms still open when the script
+// ends are closed then, whatever still holds them.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace expr {
 class context;
@@ -22,8 +29,11 @@ public:
     // Runs the script in `ctx` (the program's globals are its variables); false when the
     // file does not exist. An error is raised to the error handler in force.
     static bool run(const QString& program_folder, const QString& name, expr::context& ctx);
-    // The whole macro start: identity, unattended handler, script.
+    // The whole macro start: identity, unattended handler and no dialogs, script.
     static bool run(const QString& program_folder, const QString& name);
+
+    // The expressions of an argument list, split at the commas outside quotes and brackets.
+    static QStringList split_arguments(const QString& list);
 };
 
 }  // namespace shell

@@ -8,7 +8,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "shell/signon.h"
-#include "shell/user_replication.h"
+#include "framework/user_replication.h"
 
 namespace shell {
 

@@ -13,9 +13,13 @@ namespace db {
 class session;
 }
 
+namespace framework {
+class user_replication;
+}
+
 namespace shell {
 
-class user_replication;
+using framework::user_replication;
 
 struct password_change_result {
     bool changed = false;

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include "framework/globals.h"
+#include "framework/house_access.h"
 #include "framework/nelv.h"
 #include "framework/user_password.h"
 #include "platform/db/cursor.h"
@@ -92,21 +93,7 @@ bool signon::folder_allowed(const QString& limitpath, const QString& folder)
 
 bool signon::house_allowed(const QString& limitfirm, const QString& orgfirm)
 {
-    const QString wanted = padr(orgfirm, 6).left(6).toUpper();
-    bool any = false;
-    for (QString e : entries(limitfirm)) {
-        // a piece without separators may hold several houses one after the other
-        e = rtrim(e);
-        for (int i = 0; i < e.size(); i += 6) {
-            const QString house = padr(e.mid(i, 6), 6);
-            if (house.trimmed().isEmpty())
-                continue;
-            any = true;
-            if (house.toUpper() == wanted)
-                return true;
-        }
-    }
-    return !any;
+    return framework::house_access::allowed(limitfirm, orgfirm);
 }
 
 void signon::choose_printers(db::session& s, const workstation& ws)

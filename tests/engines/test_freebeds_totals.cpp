@@ -2,6 +2,8 @@
 // random sequences of bookings, changes, deletions, allotments, releases and unsaved edits
 // of the caller's day rows on one house, every night of every count compared after each
 // step.
+#include <functional>
+
 #include <QtTest>
 
 #include <random>
@@ -277,6 +279,53 @@ void test_freebeds_totals::caller_mistakes()
     // A request with fewer room types than the installation has is refused, not counted short.
     fb.i_rt.resize(3);
     QVERIFY_THROWS_EXCEPTION(db::error, fb.calcrtypeex());
+    fb.init();
+    fb.i_rt.resize(15);
+
+    // s_firm on no row or on another house: refused, not counted with another house's flags.
+    auto refused = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const db::error& e) {
+            return e.code() == db::errc::usage;
+        }
+        return false;
+    };
+    h.house_of(h.org(), QStringLiteral("002"));
+    db::cursor& firm = h.session().at(QStringLiteral("s_firm"));
+    const std::vector<std::pair<const char*, std::function<void()>>> counts{
+        {"calculate", [&] { fb.calculate(); }},   {"calcrtype", [&] { fb.calcrtype(); }},
+        {"calcdetail", [&] { fb.calcdetail(); }}, {"calcdetailex", [&] { fb.calcdetailex(); }},
+        {"calcquota", [&] { fb.calcquota(); }},
+    };
+    for (const QString& at : {QStringLiteral("eof"), h.org() + QStringLiteral("002")}) {
+        if (at == u"eof")
+            firm.go_bottom(), firm.skip();
+        else
+            QVERIFY(firm.seek(at));
+        for (const auto& [name, call] : counts)
+            QVERIFY2(refused(call), name);
+    }
+    QVERIFY(firm.seek(h.org() + h.firm()));
+    for (const auto& [name, call] : counts)
+        QVERIFY2(!refused(call), name);
+
+    // Without the configuration object the counts that read it are refused; the plain
+    // count and the holder's allotment need none.
+    f_freebeds bare(h.session());
+    bare.i_org = h.org();
+    bare.i_firm = h.firm();
+    bare.i_arrival = first_night;
+    bare.i_nights = 1;
+    bare.i_showf_rt = 500;
+    QVERIFY(!refused([&] { bare.calculate(); }));
+    QVERIFY(!refused([&] { bare.calcquota(); }));
+    QVERIFY(refused([&] { bare.calcrtype(); }));
+    QVERIFY(refused([&] { bare.calcdetailex(); }));
+    bare.i_guestlist = true;
+    QVERIFY(refused([&] { bare.calculate(); }));
+    QVERIFY(refused([&] { bare.calcunit(h.org(), h.firm(), QStringLiteral("U1")); }));
+    QVERIFY(refused([&] { bare.getblocks({}, {}, first_night, first_night.add_days(2)); }));
 }
 
 QTEST_GUILESS_MAIN(test_freebeds_totals)

@@ -105,6 +105,79 @@ struct desk {
         b.insert(b.end(), booking.begin(), booking.end());
         h.booking(ident, 1, room, b);
     }
+    // A room with its place: building, floor, corridor and room type.
+    void placed_room(const QString& room, int beds, const QString& building, const QString& floor,
+                     const QString& corridor, int type = 1)
+    {
+        h.insert(QStringLiteral("s_room"), {{QStringLiteral("room"), room}, {QStringLiteral("bed"), decimal(beds)},
+                                            {QStringLiteral("rtype"), QString::number(type)},
+                                            {QStringLiteral("building"), building}, {QStringLiteral("floor"), floor},
+                                            {QStringLiteral("corridor"), corridor}});
+    }
+    // Two buildings A, B of two floors 1, 2 of two corridors X, Y of two 2-bed rooms each:
+    // rooms "A1X1", "A1X2", "A1Y1" ... "B2Y2".
+    void campus()
+    {
+        for (const char* b : {"A", "B"})
+            for (const char* f : {"1", "2"})
+                for (const char* c : {"X", "Y"})
+                    for (int r = 1; r <= 2; ++r)
+                        placed_room(QString::fromLatin1(b) + f + c + QString::number(r), 2, QString::fromLatin1(b),
+                                    QString::fromLatin1(f), QString::fromLatin1(c), r);
+    }
+    // An allocation template of the house.
+    void templ(const QString& name, const fixtures::row& fields)
+    {
+        fixtures::row r{{QStringLiteral("descript"), name}};
+        r.insert(r.end(), fields.begin(), fields.end());
+        h.insert(QStringLiteral("s_roompa"), r);
+    }
+    // The path's room bookings, "room:beds" or "room:beds+fill" (groups "/b1.b2"), by room.
+    QString booked()
+    {
+        QStringList out;
+        db::cursor& b = c("s_reser_hq");
+        db::order_guard g(b);
+        b.set_order(QStringLiteral("lkey"));
+        b.scan({}, [&](db::cursor& r) {
+            if (xbase::rtrim(r.get(QStringLiteral("ident")).text()) != R1)
+                return true;
+            QString e = xbase::rtrim(r.get(QStringLiteral("room")).text()) + u':' + num(r.get(QStringLiteral("beds")).number());
+            if (!r.get(QStringLiteral("bfill")).number().is_zero())
+                e += u'+' + num(r.get(QStringLiteral("bfill")).number());
+            if (c("s_reser_p").get(QStringLiteral("split")).logical()) {
+                QStringList gs;
+                for (int k = 1; k <= 6; ++k)
+                    gs << num(r.get(QStringLiteral("b%1").arg(k)).number());
+                while (gs.size() > 2 && gs.last() == u"0")
+                    gs.removeLast();
+                e += u'/' + gs.join(u'.');
+            }
+            out << e;
+            return true;
+        });
+        return out.join(u',');
+    }
+    // The places (first `level` characters of the room numbers) the path's bookings are in.
+    QString places(int level)
+    {
+        QStringList out;
+        for (const QString& e : booked().split(u',', Qt::SkipEmptyParts))
+            if (!out.contains(e.left(level)))
+                out << e.left(level);
+        out.sort();
+        return out.join(u',');
+    }
+    // The counters equal the sums over the bookings.
+    bool counters_true()
+    {
+        db::cursor& p = c("s_reser_p");
+        bool ok = p.get(QStringLiteral("bedsbooked")).number() == bookings_sum("beds") + bookings_sum("bfill")
+                  && p.get(QStringLiteral("bfill")).number() == bookings_sum("bfill");
+        for (int k = 1; k <= 6; ++k)
+            ok = ok && p.get(QStringLiteral("r%1").arg(k)).number() == bookings_sum(QStringLiteral("b%1").arg(k).toLatin1().constData());
+        return ok;
+    }
     // Sum of a field over the path's pending and stored room bookings.
     decimal bookings_sum(const char* f)
     {
@@ -705,7 +778,285 @@ private slots:
         }
     }
 
-    // After any sequence of primitives the path's counters are the sums over its bookings,
+    // Every mode of a new allocation on a house of two buildings, two floors, two corridors.
+    void new_allocation_modes()
+    {
+        using opt = std::optional<QString>;
+        struct c {
+            const char* name;
+            opt mode;
+            long long guests;
+            const char* prefroom;
+            const char* building;
+            const char* occupied;   // rooms other guests fill
+            bool ok;
+            int level;              // characters of the room number compared
+            const char* want;
+        };
+        const c cases[] = {
+            {"plain", std::nullopt, 3, "", "", "", true, 9, "A1X1:2,A1X2:1"},
+            {"building", opt("1"), 10, "", "", "", true, 1, "A"},
+            {"no building holds all: the template's own placement", opt("1"), 18, "", "B, A", "", true, 1, "A,B"},
+            {"floor", opt("2"), 6, "", "", "A1X1,A1Y1", true, 2, "A2"},
+            {"corridor", opt("3"), 4, "", "", "A1X1", true, 3, "A1Y"},
+            {"building of the preferred room; its number only orders", opt("4"), 4, "B2Y1", "", "", true, 9, "B1X1:2,B1X2:2"},
+            {"7 on a whole path is 4", opt("7"), 4, "B2Y1", "", "", true, 9, "B1X1:2,B1X2:2"},
+            {"a blank before the digit: no mode", opt(" 4"), 4, "B2Y1", "", "", true, 9, "A1X1:2,B2Y1:2"},
+            {"two digits: no mode", opt("11"), 4, "B2Y1", "", "", true, 9, "A1X1:2,B2Y1:2"},
+            {"corridor within the floor list", opt("6"), 4, "", "", "", true, 9, "A1X1:2,A1X2:2"},
+            {"a whole path never leaves the place in a try", opt("3"), 6, "", "B", "", true, 9, "B1X1:2,B1X2:2,B1Y1:2"},
+        };
+        for (const c& k : cases) {
+            desk d;
+            d.campus();
+            int o = 0;
+            for (const QString& r : QString::fromLatin1(k.occupied).split(u',', Qt::SkipEmptyParts))
+                d.other(QStringLiteral("O%1").arg(++o), r, "2", arrival1, 2);
+            d.templ(QStringLiteral("T"), {{QStringLiteral("prefroom"), QString::fromLatin1(k.prefroom)},
+                                          {QStringLiteral("building"), QString::fromLatin1(k.building)}});
+            d.stay(2, k.guests);
+            d.open();
+            const bool ok = d.rr->cmd_new({0, 0, 0, 0, 0, 0, decimal(k.guests)}, {}, QStringLiteral("T"), false, {}, k.mode);
+            QVERIFY2(ok == k.ok, k.name);
+            QVERIFY2((k.level == 9 ? d.booked() : d.places(k.level)) == QString::fromLatin1(k.want),
+                     qPrintable(QString::fromLatin1(k.name) + u' ' + d.booked()));
+            QVERIFY2(d.counters_true(), k.name);
+            QCOMPARE(d.pv("number"), QString::number(k.guests));
+            QCOMPARE(d.c("s_reser_p").get(QStringLiteral("rt_name")).text().trimmed(), QStringLiteral("T"));
+            QVERIFY(!d.c("s_firm").get(QStringLiteral("st_allroom")).logical());
+            QVERIFY(!d.c("s_firm").has_pending());
+            QCOMPARE(d.rr->rtypeused, QStringLiteral(" "));
+        }
+
+        // Men and women in two different corridors; the same corridor for both is no choice.
+        struct sc { const char* men; const char* women; const char* want; };
+        const sc sexes[] = {{"A1X1", "B2Y2", "A1X1:2/2.0,B2Y1:2/0.2"}, {"A1X1", "A1X2", "A1X1:2/2.0,A1X2:2/0.2"}};
+        for (const sc& k : sexes) {
+            desk d;
+            d.campus();
+            d.templ(QStringLiteral("S"), {{QStringLiteral("prefroom1"), QString::fromLatin1(k.men)},
+                                          {QStringLiteral("prefroom2"), QString::fromLatin1(k.women)},
+                                          {QStringLiteral("do1"), true}, {QStringLiteral("do2"), true}});
+            d.stay(2, 4, {{QStringLiteral("split"), true}});
+            d.open();
+            QVERIFY(d.rr->cmd_new({2, 2, 0, 0, 0, 0, 4}, {}, QStringLiteral("S"), false, {}, QStringLiteral("9")));
+            QCOMPARE(d.booked(), QString::fromLatin1(k.want));
+            QCOMPARE(d.pv("n2"), QStringLiteral("2"));
+            QVERIFY(d.counters_true());
+        }
+
+        // Allowed room types; a booked type for the bookings.
+        desk d;
+        d.campus();
+        d.stay(2, 3);
+        d.open();
+        QVERIFY(d.rr->cmd_new({0, 0, 0, 0, 0, 0, 3}, {}, QString(), false, {QStringLiteral("2")}, std::nullopt, QStringLiteral("5")));
+        QCOMPARE(d.booked(), QStringLiteral("A1X2:2,A1Y2:1"));
+        QCOMPARE(d.rr->rtypeused, QStringLiteral("5"));
+        QCOMPARE(d.c("s_reser_p").get(QStringLiteral("rt_name")).text().trimmed(), QStringLiteral("#SYSTEM#_EMPTY"));
+        d.c("s_reser_hq").go_top();
+        QCOMPARE(d.c("s_reser_hq").get(QStringLiteral("rtypeused")).text().trimmed(), QStringLiteral("5"));
+    }
+
+    // Which rooms the strategies choose, in which order, with how many beds.
+    void new_allocation_strategies()
+    {
+        struct r { const char* room; int beds; int type; };
+        struct c {
+            const char* name;
+            std::vector<r> rooms;
+            const char* occupied;   // room:beds:sex of other guests
+            bool split;
+            std::array<long long, 7> n;
+            std::array<long long, 3> pairs;
+            fixtures::row templ;
+            bool ok;
+            const char* want;
+        };
+        const QString pr = QStringLiteral("pr"), pref = QStringLiteral("prefroom"), fill = QStringLiteral("fill");
+        const std::vector<r> three{{"101", 6, 1}, {"105", 4, 1}, {"203", 4, 1}};
+        const std::vector<r> twos{{"D1", 2, 1}, {"D2", 2, 1}, {"D3", 2, 1}, {"D4", 2, 1}};
+        const c cases[] = {
+            {"one to a room, smallest first, list order", three, "", false, {0, 0, 0, 0, 0, 0, 3}, {},
+             {{pref, QStringLiteral("105\r\n101\r\n203")}, {pr, true}}, true, "101:1+5,105:1+3,203:1+3"},
+            {"whole rooms in list order, the rest filled", three, "", false, {0, 0, 0, 0, 0, 0, 8}, {},
+             {{pref, QStringLiteral("105\r\n101\r\n203")}, {fill, true}}, true, "101:4+2,105:4"},
+            {"the rest left free without the fill flag", three, "", false, {0, 0, 0, 0, 0, 0, 8}, {},
+             {{pref, QStringLiteral("105\r\n101\r\n203")}}, true, "101:4,105:4"},
+            {"a stop after the listed rooms", three, "", false, {0, 0, 0, 0, 0, 0, 8}, {},
+             {{pref, QStringLiteral("105\r\n*STOP\r\n")}}, false, "105:4"},
+            {"men's rooms: the group goes whole into the first that holds it", {{"M1", 6, 1}, {"M2", 8, 1}, {"M3", 8, 1}}, "M1:3:1,M2:2:1",
+             true, {5, 0, 0, 0, 0, 0, 5}, {}, {{QStringLiteral("prefroom1"), QStringLiteral("*H")}, {QStringLiteral("do1"), true}}, true,
+             "M2:5/5.0"},
+            {"types by list position, smallest rooms first", {{"T5a", 4, 5}, {"T3a", 2, 3}, {"T5b", 2, 5}, {"T1", 2, 1}}, "", false,
+             {0, 0, 0, 0, 0, 0, 4}, {}, {{QStringLiteral("prefrtype"), QStringLiteral("*ORD\r\n5\r\n3")}}, true, "T3a:2,T5b:2"},
+            {"doubles asked for more guests than there are", twos, "", false, {0, 0, 0, 0, 0, 0, 3}, {2, 0, 0}, {}, false,
+             "D1:2,D2:2"},
+            {"a pair in the smallest room, the rest single", {{"P4", 4, 1}, {"P2", 2, 1}}, "", true, {2, 1, 0, 0, 0, 0, 3}, {1, 0, 0},
+             {{QStringLiteral("do1"), true}, {QStringLiteral("do2"), true}}, true, "P2:2/1.1,P4:1/1.0"},
+            {"a group not placed counts nothing", twos, "", true, {2, 2, 0, 0, 0, 0, 4}, {1, 0, 0}, {{QStringLiteral("do1"), true}}, true,
+             "D1:2/2.0"},
+            {"blocking the rest of the building, also on failure", {{"A1", 2, 1}, {"A2", 2, 1}, {"B1", 2, 1}}, "A2:2:1", false,
+             {0, 0, 0, 0, 0, 0, 3}, {}, {{QStringLiteral("building"), QStringLiteral("A")}, {QStringLiteral("fillb"), true},
+             {QStringLiteral("prefrtype"), QStringLiteral("*STOP")}}, false, "A1:2"},
+        };
+        for (const c& k : cases) {
+            desk d;
+            for (const r& x : k.rooms)
+                d.placed_room(QString::fromLatin1(x.room), x.beds, QString::fromLatin1(x.room).left(1), {}, {}, x.type);
+            int o = 0;
+            for (const QString& e : QString::fromLatin1(k.occupied).split(u',', Qt::SkipEmptyParts)) {
+                const QStringList p = e.split(u':');
+                d.other(QStringLiteral("O%1").arg(++o), p[0], p[1].toLatin1().constData(), arrival1, 1, {{QStringLiteral("sex"), p[2]}});
+            }
+            d.templ(QStringLiteral("T"), k.templ);
+            d.stay(1, k.n[6], {{QStringLiteral("split"), k.split}});
+            d.open();
+            std::array<decimal, 7> n;
+            for (size_t i = 0; i < 7; ++i)
+                n[i] = decimal(k.n[i]);
+            const bool ok = d.rr->cmd_new(n, {decimal(k.pairs[0]), decimal(k.pairs[1]), decimal(k.pairs[2])}, QStringLiteral("T"));
+            QVERIFY2(ok == k.ok, k.name);
+            QVERIFY2(d.booked() == QString::fromLatin1(k.want), qPrintable(QString::fromLatin1(k.name) + u' ' + d.booked()));
+            QVERIFY2(d.counters_true(), k.name);
+        }
+    }
+
+    // A change books or gives back only the difference.
+    void change_grow_and_shrink()
+    {
+        {
+            // Whole path: 6 -> 4 -> 7 guests.
+            desk d;
+            for (int r = 1; r <= 5; ++r)
+                d.placed_room(QStringLiteral("C%1").arg(r), 2, {}, {}, {});
+            d.stay(1, 6);
+            d.open();
+            QVERIFY(d.rr->cmd_new({0, 0, 0, 0, 0, 0, 6}, {}, QString()));
+            QCOMPARE(d.booked(), QStringLiteral("C1:2,C2:2,C3:2"));
+            QVERIFY(d.rr->cmd_change({0, 0, 0, 0, 0, 0, 4}, {}, QString()));
+            QCOMPARE(d.booked(), QStringLiteral("C2:2,C3:2"));
+            QVERIFY(d.counters_true());
+            QVERIFY(d.rr->cmd_change({0, 0, 0, 0, 0, 0, 7}, {}, QString()));
+            QCOMPARE(d.booked(), QStringLiteral("C1:2,C2:2,C3:2,C4:1"));
+            QCOMPARE(d.pv("number"), QStringLiteral("7"));
+            QVERIFY(d.counters_true());
+            // unchanged numbers: nothing moves
+            QVERIFY(d.rr->cmd_change({0, 0, 0, 0, 0, 0, 7}, {}, QString()));
+            QCOMPARE(d.booked(), QStringLiteral("C1:2,C2:2,C3:2,C4:1"));
+            // more than the house holds: what fits stays, the result says it is short
+            QVERIFY(!d.rr->cmd_change({0, 0, 0, 0, 0, 0, 12}, {}, QString()));
+            QCOMPARE(d.booked(), QStringLiteral("C1:2,C2:2,C3:2,C4:2,C5:2"));
+            QCOMPARE(d.pv("number"), QStringLiteral("12"));
+            QVERIFY(d.counters_true());
+        }
+        {
+            // One more guest and one more double, an empty preferred double: R ends at -1.
+            desk d;
+            for (const char* r : {"E1", "E2", "E3"})
+                d.placed_room(QString::fromLatin1(r), 2, {}, {}, {});
+            d.templ(QStringLiteral("T"), {{QStringLiteral("prefroom"), QStringLiteral("E3\r\nE2")}});
+            d.stay(1, 1);
+            d.open();
+            QVERIFY(d.rr->cmd_new({0, 0, 0, 0, 0, 0, 1}, {}, QStringLiteral("T")));
+            QCOMPARE(d.booked(), QStringLiteral("E3:1"));
+            QVERIFY(d.rr->cmd_change({0, 0, 0, 0, 0, 0, 2}, {1, 0, 0}, QStringLiteral("T")));
+            QCOMPARE(d.booked(), QStringLiteral("E2:2,E3:1"));
+            QCOMPARE(d.pv("d12r"), QStringLiteral("1"));
+            // two fewer and one double fewer: that double goes back whole
+            QVERIFY(d.rr->cmd_change({0, 0, 0, 0, 0, 0, 1}, {0, 0, 0}, QStringLiteral("T")));
+            QCOMPARE(d.booked(), QStringLiteral("E3:1"));
+            QCOMPARE(d.pv("d12r"), QStringLiteral("0"));
+        }
+        {
+            // Split: a group grows in its own room first, shrinks from the last rooms; a
+            // pair of leaders goes back with its room, the guests' pair stays.
+            desk d;
+            for (int r = 1; r <= 4; ++r)
+                d.placed_room(QStringLiteral("S%1").arg(r), 2, {}, {}, {});
+            d.templ(QStringLiteral("T"), {{QStringLiteral("do1"), true}, {QStringLiteral("do2"), true}, {QStringLiteral("do3"), true},
+                                          {QStringLiteral("do4"), true}});
+            d.stay(1, 3, {{QStringLiteral("split"), true}});
+            d.open();
+            QVERIFY(d.rr->cmd_new({3, 0, 0, 0, 0, 0, 3}, {}, QStringLiteral("T")));
+            QCOMPARE(d.booked(), QStringLiteral("S1:2/2.0,S2:1/1.0"));
+            QVERIFY(d.rr->cmd_change({4, 0, 0, 0, 0, 0, 4}, {}, QStringLiteral("T")));
+            QCOMPARE(d.booked(), QStringLiteral("S1:2/2.0,S2:2/2.0"));
+            QVERIFY(d.rr->cmd_change({1, 0, 0, 0, 0, 0, 1}, {}, QStringLiteral("T")));
+            QCOMPARE(d.booked(), QStringLiteral("S1:1/1.0"));
+            QVERIFY(d.counters_true());
+
+            QVERIFY(d.rr->cmd_change({1, 1, 1, 1, 0, 0, 4}, {1, 1, 0}, QStringLiteral("T")));
+            // group 1 unchanged: no couple of guests, group 2 alone; the leaders as a couple
+            QCOMPARE(d.booked(), QStringLiteral("S1:1/1.0,S2:1/0.1,S3:2/0.0.1.1"));
+            QCOMPARE(d.pv("d12r"), QStringLiteral("0"));
+            QCOMPARE(d.pv("d34r"), QStringLiteral("1"));
+            QVERIFY(d.rr->cmd_change({1, 1, 0, 0, 0, 0, 2}, {1, 0, 0}, QStringLiteral("T")));
+            QCOMPARE(d.booked(), QStringLiteral("S1:1/1.0,S2:1/0.1"));
+            QCOMPARE(d.pv("d34r"), QStringLiteral("0"));
+            QVERIFY(d.counters_true());
+        }
+    }
+
+    // Giving back beds of one group by preferred room kinds and numbers.
+    void regroup_release_order()
+    {
+        desk d;
+        for (const char* r : {"X1", "X2", "X3"})
+            d.placed_room(QString::fromLatin1(r), 6, {}, {}, {});
+        // X1 and X2 are mixed rooms (other guests of both genders), X3 the path's alone
+        int o = 0;
+        for (const char* r : {"X1", "X2"}) {
+            d.other(QStringLiteral("M%1").arg(++o), QString::fromLatin1(r), "1", arrival1, 1, {{QStringLiteral("sex"), QStringLiteral("1")}});
+            d.other(QStringLiteral("F%1").arg(o), QString::fromLatin1(r), "1", arrival1, 1, {{QStringLiteral("sex"), QStringLiteral("2")}});
+        }
+        d.stay(1, 8, {{QStringLiteral("split"), true}, {QStringLiteral("r1"), dec("8")}, {QStringLiteral("bedsbooked"), dec("11")},
+                      {QStringLiteral("bfill"), dec("3")}});
+        d.h.booking(R1, 1, QStringLiteral("X1"), {{QStringLiteral("beds"), dec("2")}, {QStringLiteral("b1"), dec("2")}, {QStringLiteral("bfill"), dec("1")}});
+        d.h.booking(R1, 1, QStringLiteral("X2"), {{QStringLiteral("beds"), dec("4")}, {QStringLiteral("b1"), dec("4")}, {QStringLiteral("bfill"), dec("2")}});
+        d.h.booking(R1, 1, QStringLiteral("X3"), {{QStringLiteral("beds"), dec("2")}, {QStringLiteral("b1"), dec("2")}});
+        d.open();
+        const QStringList mixed{QStringLiteral("*b")};
+        d.rr->w_roomres();
+        // mixed rooms, fewest fill beds first: X1 gives both, X2 one
+        QCOMPARE(d.rr->achange(QStringLiteral("G"), 1, -3, false, false, mixed, {}, {}, {}, {}), 0LL);
+        QCOMPARE(d.booked(), QStringLiteral("X2:3+2/3.0,X3:2/2.0"));
+        // more than the rooms in reach hold: the rest comes back negative
+        QCOMPARE(d.rr->achange(QStringLiteral("G"), 1, -6, false, false, {QStringLiteral("X2"), QStringLiteral("*STOP")}, {}, {}, {}, {}),
+                 -3LL);
+        QCOMPARE(d.booked(), QStringLiteral("X3:2/2.0"));
+        // growth into a mixed room the path does not use is for abook, not here
+        QCOMPARE(d.rr->achange(QStringLiteral("G"), 1, 2, true, false, mixed, {}, {}, {}, {}), 2LL);
+        QCOMPARE(d.rr->achange(QStringLiteral("G"), 1, 0, false, false, mixed, {}, {}, {}, {}), 0LL);
+        QCOMPARE(d.rr->achange(QStringLiteral("G"), 1, 3, false, false, mixed, {}, {}, {}, {}), 0LL);
+        QCOMPARE(d.booked(), QStringLiteral("X1:3/3.0,X3:2/2.0"));
+        QVERIFY(d.counters_true());
+    }
+
+    // A failed automatic allocation puts back the requests of all room types in use.
+    void automatic_allocation_restores_requests()
+    {
+        framework::g().inst.g_rtex = true;
+        desk d;
+        d.h.room(QStringLiteral("101"), 1, 1);
+        d.stay(1, 3, {{QStringLiteral("rtr1"), dec("1")}, {QStringLiteral("rtr9"), dec("2")}, {QStringLiteral("rtr15"), dec("1")},
+                      {QStringLiteral("nbrt12"), dec("3")}});
+        d.open();
+        QVERIFY(!d.rr->cmd_auto());
+        QCOMPARE(d.booked(), QString());
+        for (const auto& [f, v] : {std::pair{"rtr1", "1"}, {"rtr9", "2"}, {"rtr15", "1"}, {"nbrt12", "3"}, {"number", "3"}, {"bedsbooked", "0"}})
+            QVERIFY2(d.pv(f) == QString::fromLatin1(v), f);
+        framework::g().inst.g_rtex = false;
+
+        desk e;
+        e.h.room(QStringLiteral("101"), 4, 1);
+        e.stay(1, 3);
+        e.open();
+        QVERIFY(e.rr->cmd_auto());
+        QCOMPARE(e.booked(), QStringLiteral("101:3"));
+    }
+
+    // After any sequence of primitives and commands the path's counters are the sums over its bookings,
     // and writetable on an unchanged row moves nothing.
     void counters_stay_true()
     {
@@ -715,7 +1066,7 @@ private slots:
             for (unsigned seed = 1; seed <= 6; ++seed) {
                 desk d({{QStringLiteral("housetype2"), QString::fromLatin1(k.type2)}, {QStringLiteral("st_spare"), QStringLiteral("Y")}});
                 for (int r = 1; r <= 5; ++r)
-                    d.h.room(QStringLiteral("1%1").arg(r), r % 4 + 1, r % 3 + 1);
+                    d.placed_room(QStringLiteral("1%1").arg(r), r % 4 + 1, QString(QChar(u'A' + r % 2)), QStringLiteral("1"), {}, r % 3 + 1);
                 const bool split = seed % 2 == 0;
                 d.stay(2, 6, {{QStringLiteral("split"), split}, {QStringLiteral("b1"), dec("3")}, {QStringLiteral("b2"), dec("3")}});
                 d.open();
@@ -724,10 +1075,21 @@ private slots:
                     QVERIFY(d.on(QStringLiteral("1%1").arg(int(rng() % 5) + 1)));
                     const int g = int(rng() % 4);
                     d.rr->group = g == 3 ? 10 : (split ? g % 2 + 1 + (g == 2 ? 0 : 0) : 0);
-                    switch (rng() % 4) {
+                    const long long a = static_cast<long long>(rng() % 5), b = static_cast<long long>(rng() % 4);
+                    const std::array<decimal, 7> wanted = split ? std::array<decimal, 7>{a, b, 0, 0, 0, 0, a + b}
+                                                                : std::array<decimal, 7>{0, 0, 0, 0, 0, 0, a + b};
+                    const std::array<decimal, 3> pairs{decimal(static_cast<long long>(rng() % 2)), 0, 0};
+                    switch (rng() % 8) {
                     case 0: d.rr->book(); break;
                     case 1: d.rr->bookbed(); break;
                     case 2: d.rr->releasebed(); break;
+                    case 3: d.rr->releaseroom(); break;
+                    case 4:
+                        d.rr->cmd_del(true);
+                        d.rr->cmd_new(wanted, pairs, QString(), false, {}, std::optional<QString>(QString::number(rng() % 4)));
+                        break;
+                    case 5: d.rr->cmd_change(wanted, pairs, QString()); break;
+                    case 6: d.rr->cmd_del(rng() % 2 == 0); break;
                     default: d.rr->releaseroom(); break;
                     }
                 }
@@ -751,7 +1113,12 @@ private slots:
                     const decimal diff = (d.c("s_reser_p").get(QStringLiteral("bedsbooked")).number() - shares).abs();
                     QVERIFY2(diff < dec("0.01"), qPrintable(ctx + QStringLiteral(" ") + num(diff)));
                 }
-                // Each room again, unchanged: no counter moves.
+                // Each room written twice, unchanged: the second pass moves nothing (the
+                // first may: commands leave the numbers they were asked for).
+                for (int r = 1; r <= 5; ++r) {
+                    QVERIFY(d.on(QStringLiteral("1%1").arg(r)));
+                    d.rr->writetable();
+                }
                 const auto before = d.c("s_reser_p").pending_images();
                 for (int r = 1; r <= 5; ++r) {
                     QVERIFY(d.on(QStringLiteral("1%1").arg(r)));

@@ -18,6 +18,8 @@ class test_settings_access : public QObject {
 private slots:
     void settings_exact_key();
     void settings_write_and_failure();
+    void settings_write_without_table_data();
+    void settings_write_without_table();
     void printer_rule_for_session_data();
     void printer_rule_for_session();
     void user_row_password();
@@ -58,7 +60,57 @@ void test_settings_access::settings_write_and_failure()
         return false;
     });
     QCOMPARE(rows, 2LL);  // the existing row changed, not a second one added
+}
 
+// An installation without the settings table: every write reports its failure, leaves the
+// session's transaction level as it found it, keeps the pending changes of its cursors, and
+// the session goes on writing.
+void test_settings_access::settings_write_without_table_data()
+{
+    QTest::addColumn<QString>("around");
+    QTest::newRow("alone") << "";
+    QTest::newRow("inside a transaction of the caller") << "transaction";
+    QTest::newRow("beside a pending change") << "pending";
+}
+
+void test_settings_access::settings_write_without_table()
+{
+    QFETCH(QString, around);
+    // the schema held here: a range over the tables of a temporary would dangle
+    const std::shared_ptr<db::schema> all = fixture::config_schema();
+    std::shared_ptr<db::schema> without = std::make_shared<db::schema>();
+    for (const db::table_def& t : all->tables())
+        if (t.name() != QLatin1String("c_genera"))
+            without->add(t);
+    fixture::installation fx({}, without);
+    db::cursor& numbers = fx.s->open(QStringLiteral("c_number"), QStringLiteral("numbers"));
+    if (around == QLatin1String("pending")) {
+        numbers.append();
+        numbers.replace(QStringLiteral("field"), QStringLiteral("pending"));
+    }
+    if (around == QLatin1String("transaction"))
+        fx.s->begin();
+    const int level = fx.s->transaction_level();
+    for (int i = 0; i < 20; ++i) {
+        QString error;
+        QVERIFY(!general_settings::write(*fx.s, QStringLiteral("zoom"), QStringLiteral("125"), &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(fx.s->transaction_level(), level);
+    }
+    if (around == QLatin1String("transaction"))
+        fx.s->commit();
+    QCOMPARE(numbers.has_pending(), around == QLatin1String("pending"));
+    if (around == QLatin1String("pending"))
+        numbers.save();
+    // the session still writes
+    fx.row("c_number", {{"field", "reg"}, {"nnumber", xbase::decimal(5)}});
+    QCOMPARE(fx.s->transaction_level(), 0);
+    long long rows = 0;
+    fx.s->read_rows(QStringLiteral("SELECT COUNT(*) FROM c_number"), {}, [&](const std::vector<xbase::value>& r) {
+        rows = r[0].number().to_int();
+        return false;
+    });
+    QCOMPARE(rows, around == QLatin1String("pending") ? 2LL : 1LL);
 }
 
 void test_settings_access::printer_rule_for_session_data()

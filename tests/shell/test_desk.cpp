@@ -194,7 +194,8 @@ void test_desk::start_runs_macro()
     QDir().mkpath(fx.dir.filePath(QStringLiteral("macros")));
     QFile script(fx.dir.filePath(QStringLiteral("macros/night.txt")));
     QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("y = 1 / 0\n");
+    // the counter editor opened hidden, its bar moved, then a failing step
+    script.write("f = macrorunform('c_number')\nf.cmdnext_click()\nIF f.name == 'c_number' AND !f.editmode\n  y = 1 / 0\nENDIF\n");
     script.close();
     // an overdue backup does not stop a macro
     QFile key(fx.dir.filePath(QStringLiteral("nelvbackupkey.txt")));
@@ -205,7 +206,11 @@ void test_desk::start_runs_macro()
     QVERIFY(!d.p->start());
     QCOMPARE(d.p->window().windowTitle(), QStringLiteral("Nelv Macro"));
     QVERIFY(d.said->asked.isEmpty() && d.said->messages.isEmpty());  // no dialog at all
-    QVERIFY(QFile(fx.dir.filePath(QStringLiteral("hqdeskerror.txt"))).size() > 0);
+    QFile log(fx.dir.filePath(QStringLiteral("hqdeskerror.txt")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString record = QString::fromUtf8(log.readAll());
+    QVERIFY2(record.contains(QLatin1String("Line number of error: 4\r\n")), qPrintable(record));
+    QVERIFY(d.p->window().findChildren<nelvform*>().isEmpty());  // closed with the macro
 }
 
 void test_desk::menu_for_two_levels()

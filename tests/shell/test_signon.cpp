@@ -8,7 +8,7 @@
 #include "shell/password_change.h"
 #include "shell/signon.h"
 #include "shell/signon_throttle.h"
-#include "shell/user_replication.h"
+#include "framework/user_replication.h"
 #include "shell_fixture.h"
 
 using fixture::desk_installation;
@@ -423,7 +423,7 @@ void test_signon::password_change_stores_hash()
 namespace {
 
 // A replication server on this machine: it hands out one changed user per pull.
-struct fake_server : shell::user_replication {
+struct fake_server : framework::user_replication {
     QStringList calls;
     QString next = QStringLiteral("2030-06-01 10:00:00");
     bool connect() override { calls << "connect"; return true; }
@@ -438,7 +438,7 @@ struct fake_server : shell::user_replication {
         users.replace(QStringLiteral("seclevel"), QStringLiteral("20"));
         return next;
     }
-    bool push_user(const db::cursor&) override { calls << "push"; return true; }
+    bool push_user(const db::cursor&, QChar) override { calls << "push"; return true; }
 };
 
 }  // namespace
@@ -447,12 +447,12 @@ void test_signon::user_pull_keeps_watermark()
 {
     desk_installation fx;
     framework::g().inst.g_myuser = QStringLiteral("DSN=users,001,002,app,secret");
-    QCOMPARE(shell::user_replication::watermark_name(framework::g().inst.g_myuser), QStringLiteral("myus001002"));
+    QCOMPARE(framework::user_replication::watermark_name(framework::g().inst.g_myuser), QStringLiteral("myus001002"));
     fake_server server;
     shell::signon_throttle throttle;
     shell::signon s(*fx.s, fx.dir.path(), throttle, desk());
     // a new installation creates the watermark at the far end: nothing is pulled from it
-    shell::user_replication::pull(*fx.s, s.config(), s.users(), &server);
+    framework::user_replication::pull(*fx.s, s.config(), s.users(), &server);
     QCOMPARE(server.calls, (QStringList{"connect", "sync 001 002 2099-12-31 00:00:00", "disconnect"}));
     QVERIFY(s.users().seek(xbase::padr(QStringLiteral("PULLED"), 10), db::seek_mode::exact));
     nelv& n = s.config();
@@ -465,12 +465,12 @@ void test_signon::user_pull_keeps_watermark()
     QVERIFY(o.number(QStringLiteral("myus001002")) && o.c_number().lock());
     server.calls.clear();
     fx.s->set_lock_timeout(100);
-    shell::user_replication::pull(*fx.s, s.config(), s.users(), &server);
+    framework::user_replication::pull(*fx.s, s.config(), s.users(), &server);
     QVERIFY(server.calls.isEmpty());
     o.c_number().unlock();
     // nothing applied: the watermark stays
     server.next.clear();
-    shell::user_replication::pull(*fx.s, s.config(), s.users(), &server);
+    framework::user_replication::pull(*fx.s, s.config(), s.users(), &server);
     QCOMPARE(server.calls.value(1), QStringLiteral("sync 001 002 2030-06-01 10:00:00"));
     QVERIFY(n.number(QStringLiteral("myus001002")));
     QCOMPARE(xbase::rtrim(n.c_number().get_text(n.c_number().field_index(QStringLiteral("anumber")))),

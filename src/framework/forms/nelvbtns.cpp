@@ -7,10 +7,12 @@
 #include <QTabWidget>
 
 #include "framework/forms/form_control.h"
+#include "framework/forms/house_copy.h"
 #include "framework/forms/list_print.h"
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvcmdfirm.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -35,8 +37,16 @@ nelvbtns::nelvbtns(nelvform& form, QWidget* container) : QWidget(container ? con
                                            : name == QLatin1String("cmdEdit") ? QStringLiteral("cmdRev")
                                                                                : QString());
         row->addWidget(b);
+        if (name == QLatin1String("cmdEnd")) {
+            cmdFirm = new nelvcmdfirm(form_, this);
+            cmdFirm->setAutoDefault(false);
+            cmdFirm->setFocusPolicy(Qt::TabFocus);
+            buttons_[QStringLiteral("cmdfirm")] = cmdFirm;
+            row->addWidget(cmdFirm);
+        }
     }
     row->addStretch(1);
+    copyh = new house_copy(*this);
     connect(button(QStringLiteral("cmdAdd")), &QPushButton::clicked, this, [this] { cmdadd_click(); });
     connect(button(QStringLiteral("cmdEdit")), &QPushButton::clicked, this, [this] { cmdedit_click(); });
     connect(button(QStringLiteral("cmdCopy")), &QPushButton::clicked, this, [this] { cmdcopy_click(); });
@@ -146,6 +156,7 @@ void nelvbtns::init()
 {
     read_faces();
     initvars();
+    copyh->init();
     buttonrefresh();
     navrefresh();
     if (QPushButton* p = button(QStringLiteral("cmdpr2")); p && p->isHidden())
@@ -200,8 +211,11 @@ void nelvbtns::buttonrefresh()
     for (const char* n : {"cmd1", "cmd2", "cmd3"})
         if (button_disabled(QString::fromLatin1(n)))
             set_enabled(QString::fromLatin1(n), false);
+    set_enabled(QStringLiteral("cmdFirm"), browse && form_.lorgfirm && !button_disabled(QStringLiteral("cmdFirm")) &&
+                                               !u.g_r_firm && !form_.pastemode);
     set_enabled(QStringLiteral("cmdpv2"), browse);
     set_enabled(QStringLiteral("cmdpr2"), browse);
+    copyh->refresh();
     setcaption();
     if (hooks.buttonrefresh)
         guarded(QStringLiteral("buttonrefresh"), hooks.buttonrefresh);

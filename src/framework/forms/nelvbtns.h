@@ -25,7 +25,9 @@
 #include "framework/forms/nelvform.h"
 
 class QPushButton;
+class house_copy;
 class nelvcmdbutton;
+class nelvcmdfirm;
 
 namespace db {
 class cursor;
@@ -71,11 +73,18 @@ public:
         std::function<void()> checkall;                         // further checks of the save
         std::function<void()> filldefault;                      // further defaults of an add
         std::function<bool()> userown;                          // further rule of an edit
+        // Whether the signed-on user may act on the current record: "E" edit, "C" copy,
+        // "D" delete; false refuses the action (the hook tells why).
+        std::function<bool(const QString&)> allowed;
         std::function<void()> buttonrefresh;                    // after the bar's own refresh
     } hooks;
 
+    // The house button and the expert copy between houses.
+    nelvcmdfirm* cmdFirm = nullptr;
+    house_copy* copyh = nullptr;
+
     // The bar's buttons by name (cmdAdd, cmdEdit, cmdCopy, cmdDelete, cmdTop, cmdPrev,
-    // cmdNext, cmdEnd, cmdExit, cmd1..cmd3, cmdpr2, cmdpv2); nullptr for another name.
+    // cmdNext, cmdEnd, cmdExit, cmd1..cmd3, cmdFirm, cmdpr2, cmdpv2); nullptr for another name.
     QPushButton* button(const QString& name) const;
     // The text table's display rule disables the button for the signed-on user.
     bool button_disabled(const QString& name) const;
@@ -122,6 +131,7 @@ public:
     bool read_only() const;
 
 private:
+    friend class house_copy;
     nelvcmdbutton* make_button(const QString& name, const QString& name2 = {});
     void read_faces();
     void show_face(const QString& name, bool second);

@@ -304,6 +304,8 @@ void nelvbtns::cmdcopy_click()
     if (framework::g().user.g_r03 || button_disabled(QStringLiteral("cmdCopy")) || nworkarea->eof() || nworkarea->bof() ||
         (house_bound() && !of_house()))
         return;
+    if (hooks.allowed && !hooks.allowed(QStringLiteral("C")))
+        return;
     add_new(true);
 }
 
@@ -369,6 +371,8 @@ void nelvbtns::edit()
     if (c.eof() || c.bof() || (house_bound() && !of_house()))
         return;
     if (!userown())
+        return;
+    if (hooks.allowed && !hooks.allowed(QStringLiteral("E")))
         return;
     oldalias = c.alias();
     const long long rec = c.recno();
@@ -446,6 +450,8 @@ void nelvbtns::cmddelete_click()
             return;
         }
     }
+    if (hooks.allowed && !hooks.allowed(QStringLiteral("D")))
+        return;
     if (!rlock())
         return;
     if (!ask(QStringLiteral("msgbox01"))) {

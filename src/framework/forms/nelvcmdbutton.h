@@ -26,7 +26,7 @@ public:
 
     // Reads both faces and shows face 1.
     void init_texts();
-    void init_texts(nelv& n);
+    virtual void init_texts(nelv& n);
     // Shows face 1 or 2.
     void show_face(int face);
     int face() const;

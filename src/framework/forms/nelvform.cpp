@@ -1,5 +1,8 @@
 #include "framework/forms/nelvform.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvcmdfirm.h"
+#include "framework/house_access.h"
+#include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvprompt.h"
 
 #include <QAbstractButton>
@@ -92,6 +95,9 @@ db::cursor& nelvform::open_table(const QString& table, const QString& alias, con
     db::cursor& c = session_->open(table, alias.isEmpty() ? table : alias);
     if (!order.isEmpty())
         c.set_order(order);
+    // A form opens on the first record of its order (the bar moves on from there).
+    if (c.eof())
+        c.go_top();
     // The first table opened stays the selected one: the form's main table.
     if (before)
         session_->select(*before);
@@ -266,6 +272,9 @@ void nelvform::init()
             b->init_texts(nelv1);
         for (nelvprompt* p : findChildren<nelvprompt*>())
             p->start_prompt();
+        // page captions too, also on forms bound to no house (which have no house refresh)
+        for (nelvpageframe* p : findChildren<nelvpageframe*>())
+            p->read_texts();
     }
 
     if (row && !modal) {
@@ -296,33 +305,13 @@ void nelvform::init()
 
     if (!initialize) {
         initialize = true;
-        if (lorgfirm && bar_widget()) {
-            db::cursor* f = session_->find(QStringLiteral("s_firm"));
-            if (f && !f->eof()) {
-                const QString folder = xbase::alltrim(f->get_text(f->field_index(QStringLiteral("fuser12"))));
-                if (!folder.isEmpty() && db::installation::exists(folder)) {
-                    corg = QStringLiteral("*+#");
-                    switch_house(folder, f->get_text(f->field_index(QStringLiteral("org"))),
-                                 f->get_text(f->field_index(QStringLiteral("firm"))));
-                }
-            }
-        }
+        // A house whose data lie in an installation of its own: the house button moves the
+        // form there, with the same checks as any switch.
+        if (lorgfirm)
+            if (auto* firm = findChild<nelvcmdfirm*>(QStringLiteral("cmdFirm")))
+                if (!framework::house_access::folder_of_house(installation(), xbase::padr(corg, 3) + xbase::padr(cfirm, 3)).isEmpty())
+                    firm->switch_to(xbase::padr(corg, 3) + xbase::padr(cfirm, 3), true);
     }
-}
-
-void nelvform::switch_house(const QString& folder, const QString& org, const QString& firm)
-{
-    if (!folder.isEmpty()) {
-        swap_db(folder);
-        localdb = folder == framework::g().run.g_appdirectory;
-    }
-    corg = org;
-    cfirm = firm;
-    nelv1.set_house(corg, cfirm);
-    position_house_row();
-    lorgfirmrefresh = true;
-    refresh_form();
-    lorgfirmrefresh = false;
 }
 
 void nelvform::apply_caption_house()

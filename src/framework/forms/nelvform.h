@@ -103,9 +103,6 @@ public:
     // Moves every table of the data environment below `folder` (an installation folder);
     // work cursors and, with a separately shared guest file, the guest tables stay.
     void swap_db(const QString& folder);
-    // Takes the form to house org/firm, whose data lie below `folder` (empty: where they are):
-    // tables moved, the house row positioned, the form refreshed as a house change.
-    void switch_house(const QString& folder, const QString& org, const QString& firm);
     // Positions s_firm (when open) on the form's house.
     void position_house_row();
     QString house_description() const;  // s_firm.descript of the house row, trimmed

@@ -19,6 +19,7 @@ value field_def::blank() const
     case kind::logical: return value(false);
     case kind::date: return value(xbase::date());
     case kind::datetime: return value(xbase::datetime());
+    case kind::object:
     case kind::null: break;
     }
     return {};
@@ -89,6 +90,7 @@ value field_def::conform(const value& v, const QString& table) const
         if (v.is_date())
             return value(xbase::datetime::from_parts(v.as_date()));
         refuse(table, *this, "date-time expected");
+    case kind::object:
     case kind::null: break;
     }
     refuse(table, *this, "field of no kind");

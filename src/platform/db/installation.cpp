@@ -25,8 +25,20 @@ installation::installation(QString root, std::shared_ptr<const schema> s, QStrin
         throw error(errc::usage, {}, {}, QStringLiteral("installation without schema"));
 }
 
+std::shared_ptr<installation> installation::single_file(const QString& file, std::shared_ptr<const schema> s)
+{
+    auto i = std::make_shared<installation>(QFileInfo(file).absolutePath(), std::move(s));
+    i->one_file_ = QFileInfo(file).absoluteFilePath();
+    return i;
+}
+
 QString installation::folder(const QString& database) const
 {
+    if (!one_file_.isEmpty()) {
+        if (!schema::databases().contains(database))
+            throw error(errc::not_found, database, {}, QStringLiteral("no such database"));
+        return root_;
+    }
     if (database == u"hqfix")
         return root_ + u'/' + set_ + QStringLiteral("_FIX");
     if (database == u"hqvar")
@@ -38,6 +50,10 @@ QString installation::folder(const QString& database) const
 
 QString installation::database_file(const QString& database) const
 {
+    if (!one_file_.isEmpty()) {
+        folder(database);  // an unknown name is refused as for every installation
+        return one_file_;
+    }
     return folder(database) + u'/' + database + QStringLiteral(".db");
 }
 
@@ -611,6 +627,7 @@ xbase::value seed_value(const field_def& f, const QString& text, const QString& 
             return xbase::value(xbase::datetime::from_parts(d));
         return xbase::value(xbase::datetime::from_parts(d, m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()));
     }
+    case kind::object:
     case kind::null: break;
     }
     throw bad();

@@ -35,6 +35,11 @@ public:
     installation(QString root, std::shared_ptr<const schema> s, QString shared_folder = {},
                  QString set = QStringLiteral("DATA"));
 
+    // An installation whose every database is the one file `file`, for a set of tables
+    // kept apart from the installation's own files (a customisation package). Its tables
+    // are those of `s`; sessions open them with session::open(..., from).
+    static std::shared_ptr<installation> single_file(const QString& file, std::shared_ptr<const schema> s);
+
     const QString& root() const { return root_; }
     const QString& shared_folder() const { return shared_; }
     const schema& tables() const { return *schema_; }
@@ -75,6 +80,7 @@ private:
     QString root_;
     QString shared_;
     QString set_;
+    QString one_file_;  // single_file: every database
     std::shared_ptr<const schema> schema_;
 };
 

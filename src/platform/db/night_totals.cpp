@@ -1,6 +1,7 @@
 #include "platform/db/night_totals.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/db/internal/code_page_map.h"
 #include "platform/db/internal/cursor_impl.h"
@@ -73,40 +74,58 @@ void night_totals::holders(session& s, const QString& org, const QString& firm, 
 {
     session::impl& d = detail::access::of(s);
     session::impl::attached& a = days_file(s);
-    std::string allot = "SUM(beds) AS q0", outer = "a.regdate, a.guest_r, a.q0", booked = "SUM(b.beds)";
     const int nt = std::clamp(types_read, 0, types);
+    std::string allot = "SUM(beds)", booked = "bg";
     for (int c = 1; c <= nt; ++c) {
-        const std::string n = std::to_string(c);
-        allot += ", SUM(rt" + n + ") AS q" + n;
-        outer += ", a.q" + n;
-        booked += ", SUM(b.rt" + n + ")";
+        allot += ", SUM(rt" + std::to_string(c) + ")";
+        booked += ", g" + std::to_string(c);
     }
-    // The allotment rows come through the partial index of the allotment rows; each holder's
-    // bookings through the regdate index (house, night, guest number).
-    const std::string t = a.schema + ".s_reser_d";
-    statement st(*d.conn,
-                 "SELECT " + outer + ", " + booked + " FROM (SELECT regdate, guest_r, " + allot + " FROM " + t
-                     + " INDEXED BY s_reser_d__allot WHERE quota = '0' AND _del = 0 AND org = ?1 AND firm = ?2"
-                       " AND regdate BETWEEN ?3 AND ?4"
-                       " AND NOT ((qdays <> 0 OR qhours <> 0) AND (regdate - qdays < ?5 OR (regdate - qdays = ?5 AND qhours <= ?6)))"
-                       " GROUP BY regdate, guest_r) a LEFT JOIN " + t + " b ON b._del = 0 AND b.org = ?1 AND b.firm = ?2"
-                       " AND b.regdate = a.regdate AND b.guest_r = a.guest_r AND b.quota <> '0' AND b.reduce_q <> 'N'"
-                       " GROUP BY a.regdate, a.guest_r ORDER BY a.regdate, a.guest_r",
-                 QStringLiteral("s_reser_d"));
-    bind_window(st, s, org, firm, first, last);
-    st.bind(5, static_cast<long long>(today.jdn()));
-    st.bind(6, static_cast<long long>(hour));
+    // Two range reads in the same order, merged here: the allotment rows through their
+    // partial index, each holder's bookings of the night from their sums kept with the
+    // totals. (A join would descend the holders' table once per holder night.)
+    statement q(*d.conn,
+                "SELECT regdate, guest_r, " + allot + " FROM " + a.schema + ".s_reser_d INDEXED BY s_reser_d__allot"
+                    " WHERE quota = '0' AND _del = 0 AND org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4"
+                    " AND NOT ((qdays <> 0 OR qhours <> 0) AND (regdate - qdays < ?5 OR (regdate - qdays = ?5 AND qhours <= ?6)))"
+                    " GROUP BY regdate, guest_r ORDER BY regdate, guest_r",
+                QStringLiteral("s_reser_d"));
+    bind_window(q, s, org, firm, first, last);
+    q.bind(5, static_cast<long long>(today.jdn()));
+    q.bind(6, static_cast<long long>(hour));
+    statement g(*d.conn,
+                "SELECT regdate, guest_r, " + booked + " FROM " + a.schema + "._hq_night_holders"
+                    " WHERE org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4 ORDER BY regdate, guest_r",
+                QStringLiteral("_hq_night_holders"));
+    bind_window(g, s, org, firm, first, last);
+    sqlite3_stmt* p = q.get();
+    sqlite3_stmt* b = g.get();
+    auto guest_of = [](sqlite3_stmt* st) {
+        return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), size_t(sqlite3_column_bytes(st, 1)));
+    };
+    // Where the holders' read stands against an allotment row: <0 before it, 0 on it.
+    bool more = g.step();
+    auto against = [&](long long night, std::string_view guest) {
+        const long long bn = sqlite3_column_int64(b, 0);
+        if (bn != night)
+            return bn < night ? -1 : 1;
+        const int c = guest_of(b).compare(guest);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    };
     holder h;
-    sqlite3_stmt* p = st.get();
-    while (st.step()) {
-        h.regdate = xbase::date::from_jdn(sqlite3_column_int64(p, 0));
-        h.guest_r = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(p, 1)), sqlite3_column_bytes(p, 1));
+    while (q.step()) {
+        const long long night = sqlite3_column_int64(p, 0);
+        const std::string_view guest = guest_of(p);
+        while (more && against(night, guest) < 0)
+            more = g.step();
+        const bool kept = more && against(night, guest) == 0;
+        h.regdate = xbase::date::from_jdn(night);
+        h.guest_r = QString::fromUtf8(guest.data(), qsizetype(guest.size()));
         h.allot_beds = sqlite3_column_int64(p, 2);
-        for (int c = 0; c < nt; ++c)
+        h.booked_beds = kept ? sqlite3_column_int64(b, 2) : 0;
+        for (int c = 0; c < nt; ++c) {
             h.allot_rt[size_t(c)] = sqlite3_column_int64(p, 3 + c);
-        h.booked_beds = sqlite3_column_int64(p, 3 + nt);
-        for (int c = 0; c < nt; ++c)
-            h.booked_rt[size_t(c)] = sqlite3_column_int64(p, 4 + nt + c);
+            h.booked_rt[size_t(c)] = kept ? sqlite3_column_int64(b, 3 + c) : 0;
+        }
         on_holder(h);
     }
 }

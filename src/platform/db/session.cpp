@@ -63,6 +63,8 @@ session::impl::attached& session::impl::attach(const QString& file)
         if (!fi.exists() || fi.size() == 0)
             database_health::refuse({file, fi.exists() ? file_state::empty : file_state::missing, {}});
     }
+    end_read();
+    ++names;
     auto a = std::make_unique<attached>();
     a->file = file;
     a->schema = connection::quote(QStringLiteral("d%1").arg(++attach_seq));
@@ -101,6 +103,7 @@ void session::impl::detach_unused()
                 return false;
         conn->clear_cache();
         conn->exec("DETACH DATABASE " + a->schema);
+        ++names;
         return true;
     });
 }
@@ -145,6 +148,7 @@ void session::impl::stale(const std::string& qualified)
 
 std::unique_ptr<cursor> session::impl::make_cursor()
 {
+    ++names;
     auto ci = std::make_unique<cursor::impl>();
     ci->owner = self;
     return std::unique_ptr<cursor>(new cursor(std::move(ci)));
@@ -186,7 +190,16 @@ cursor& session::open(const QString& table, const QString& alias)
     return open(table, alias, opts_.default_buffering);
 }
 
-cursor& session::open(const QString& table, const QString& alias0, buffering b)
+cursor& session::open(const QString& table, const QString& alias, buffering b) { return open_stored_as(table, alias, b, *inst_); }
+
+cursor& session::open(const QString& table, const QString& alias, std::shared_ptr<const installation> from)
+{
+    cursor& c = open_stored_as(table, alias, opts_.default_buffering, *from);
+    d_->others.push_back(std::move(from));  // its schema outlives the cursor
+    return c;
+}
+
+cursor& session::open_stored_as(const QString& table, const QString& alias0, buffering b, const installation& from)
 {
     const QString alias = (alias0.isEmpty() ? table : alias0).toLower();
     if (find(alias))
@@ -196,7 +209,7 @@ cursor& session::open(const QString& table, const QString& alias0, buffering b)
     ci.alias = alias;
     ci.mode = b;
     ci.show_deleted = opts_.show_deleted;
-    d_->open_stored(*c, *inst_, table);
+    d_->open_stored(*c, from, table);
     d_->cursors.push_back(std::move(c));
     d_->selected = d_->cursors.back().get();
     return *d_->cursors.back();
@@ -222,6 +235,7 @@ void session::close(const QString& alias)
     }
     if (d_->selected == c)
         d_->selected = nullptr;
+    ++d_->names;
     d_->cursors.erase(it);
     d_->detach_unused();
 }
@@ -303,6 +317,7 @@ cursor& session::create_work(const QString& alias, const table_def& layout)
 
 cursor& session::impl::create_work(const QString& alias0, const table_def& layout0, bool nullable)
 {
+    ++names;
     session* self_ = self;
     auto& opts_ = self_->opts_;
     auto* d_ = this;
@@ -375,8 +390,10 @@ void session::impl::begin(bool work_only, const QString& table)
             if (!h.sound())
                 database_health::refuse(h, table);
         }
-    if (level == 0)
+    if (level == 0) {
+        end_read();
         conn->exec(work_only ? "BEGIN" : "BEGIN IMMEDIATE", table);
+    }
     else
         conn->exec("SAVEPOINT tx" + std::to_string(level + 1));
     ++level;
@@ -458,6 +475,40 @@ void transaction_guard::commit()
     done_ = true;
 }
 
+void session::impl::end_read()
+{
+    if (!reading)
+        return;
+    reading = false;
+    if (level == 0 && !sqlite3_get_autocommit(conn->handle()))
+        conn->exec("COMMIT");
+}
+
+read_transaction::read_transaction(session& s) : s_(s)
+{
+    session::impl& d = detail::access::of(s);
+    if (d.level > 0 || d.reading || !sqlite3_get_autocommit(d.conn->handle()))
+        return;
+    d.conn->exec("BEGIN");
+    d.reading = true;
+    mine_ = true;
+}
+
+read_transaction::~read_transaction()
+{
+    if (!mine_)
+        return;
+    try {
+        detail::access::of(s_).end_read();
+    } catch (...) {
+        // A read transaction that cannot end is rolled back with the connection's next BEGIN.
+        session::impl& d = detail::access::of(s_);
+        d.reading = false;
+        if (d.level == 0 && !sqlite3_get_autocommit(d.conn->handle()))
+            sqlite3_exec(d.conn->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
 // --- other installations -----------------------------------------------------------------
 
 void session::swap_db(const QString& root, const QStringList& keep_aliases)
@@ -469,6 +520,7 @@ void session::swap_db(std::shared_ptr<const installation> other, const QStringLi
 {
     if (d_->level > 0)
         throw error(errc::usage, {}, {}, QStringLiteral("no switch of databases inside a transaction"));
+    ++d_->names;
     for (const QString& dbname : schema::databases())
         if (!QFileInfo::exists(other->database_file(dbname)))
             throw error(errc::io, dbname, {}, QStringLiteral("no database %1").arg(other->database_file(dbname)));
@@ -633,8 +685,44 @@ unsigned long long session::data_stamp()
     return h;
 }
 
+namespace {
+// The text and values of a call as one key; false for a value of a kind it does not spell.
+bool text_key(const QString& sql, const std::vector<xbase::value>& params, std::string& key)
+{
+    key = sql.toStdString();
+    for (const xbase::value& v : params) {
+        key += '\x1f';
+        if (v.is_text())
+            key += 'T' + v.text().toStdString();
+        else if (v.is_numeric())
+            key += 'N' + v.number().to_qstring().toStdString();
+        else if (v.is_date())
+            key += 'D' + std::to_string(v.as_date().jdn());
+        else if (v.is_logical())
+            key += v.logical() ? "LT" : "LF";
+        else if (v.is_null())
+            key += 'U';
+        else
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
 const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& sql, const std::vector<xbase::value>& params)
 {
+    // The same text with the same values is translated once while its names resolve alike.
+    std::string tkey;
+    impl::kept_text* memo = nullptr;
+    if (d_->level == 0 && text_key(sql, params, tkey)) {
+        memo = &d_->kept_texts[tkey];
+        if (memo->at == d_->names) {
+            std::vector<long long> stamp = d_->data_stamp();
+            impl::kept& k = d_->kept_results[memo->key];
+            if (k.stamp == stamp && !k.stamp.empty())
+                return k.rows;
+        }
+    }
     sql_translator tr = translator_for(*this, *d_);
     sql_translator::result r = tr.translate(sql, params);
     if (r.k != sql_translator::result::kind::select)
@@ -666,12 +754,18 @@ const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& 
         read(k.rows);
         k.stamp = std::move(stamp);
     }
+    if (memo) {
+        // Translating may have attached a file: the names it saw are the ones now.
+        memo->at = d_->names;
+        memo->key = key;
+    }
     return k.rows;
 }
 
 cursor& session::query(const QString& alias0, const QString& sql, const std::vector<xbase::value>& params, query_mode mode)
 {
     const QString alias = alias0.toLower();
+    ++d_->names;
     sql_translator tr = translator_for(*this, *d_);
     sql_translator::result r = tr.translate(sql, params);
     if (r.k != sql_translator::result::kind::select)

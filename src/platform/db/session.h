@@ -71,6 +71,10 @@ public:
     // (errc::usage). The same table may be open under several aliases.
     cursor& open(const QString& table, const QString& alias = {});
     cursor& open(const QString& table, const QString& alias, buffering b);
+    // A table of another installation (a customisation package beside this one) in this
+    // session: it takes part in the session's transactions and saves like every cursor;
+    // swap_db re-points it to the new installation unless its alias is kept.
+    cursor& open(const QString& table, const QString& alias, std::shared_ptr<const installation> from);
     void close(const QString& alias);  // pending changes discarded; locks released
     void close_all();
     bool is_open(const QString& alias) const;
@@ -155,6 +159,7 @@ public:
     struct impl;
 
 private:
+    cursor& open_stored_as(const QString& table, const QString& alias, buffering b, const installation& from);
     friend class cursor;
     friend struct detail::access;
     impl& internals() { return *d_; }
@@ -178,6 +183,22 @@ public:
 private:
     session& s_;
     bool done_ = false;
+};
+
+// One read transaction (a plain deferred BEGIN) for a call that reads the files several
+// times: the files are locked and checked once, not at every statement, and every read sees
+// the same state. Held only for the call: while it is open other processes cannot commit.
+// Does nothing inside a transaction; a write transaction begun meanwhile ends it first.
+class read_transaction {
+public:
+    explicit read_transaction(session& s);
+    ~read_transaction();
+    read_transaction(const read_transaction&) = delete;
+    read_transaction& operator=(const read_transaction&) = delete;
+
+private:
+    session& s_;
+    bool mine_ = false;
 };
 
 }  // namespace db

@@ -65,6 +65,7 @@ table_def& table_def::add_field(const field_def& f0)
     case kind::date: f.width = 8; f.decimals = 0; break;
     case kind::datetime: f.width = 8; f.decimals = 0; break;
     case kind::memo: f.width = 0; f.decimals = 0; break;
+    case kind::object:
     case kind::null:
         throw error(errc::schema, name_, {}, QStringLiteral("field %1 has no type").arg(f.name));
     }

@@ -1,6 +1,7 @@
 #include "platform/expr/context.h"
 
 #include "platform/expr/context_state.h"
+#include "platform/expr/frame.h"
 
 namespace expr {
 
@@ -56,6 +57,14 @@ void context::add_resolver(resolver r)
 {
     state_->resolvers.push_back(std::move(r));
     ++state_->generation;
+}
+
+xbase::value context::evaluate_in_run(const QString& text)
+{
+    frame* f = state_->running;
+    if (!f)
+        return program::compile_expression(text).run(*this);
+    return f->run_nested(f->compile_dynamic(text, program::mode::expression));
 }
 
 void context::clear_bindings()

@@ -84,6 +84,12 @@ public:
     void set_clock(std::function<QDateTime()> now) { clock_ = std::move(now); }
     QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
 
+    // Runs `text` as an expression in the variables of the run now in progress (the one that
+    // called the registered function asking), as EVALUATE() would there; outside any run, in
+    // the context's variables. For a registered function that takes an expression text from
+    // the script calling it. Throws syntax_error or runtime_error.
+    xbase::value evaluate_in_run(const QString& text);
+
     // Steps used by the last run.
     int64_t steps_used() const { return steps_used_; }
 

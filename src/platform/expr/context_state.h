@@ -15,9 +15,13 @@
 
 namespace expr {
 
+class frame;
+
 // What one numbered name of a program stands for in a context.
 struct target {
-    enum class kind : uint8_t { none, var, bind, func, builtin };
+    // member: `var.path` where the context variable `var` may hold an object; `bind` is what
+    // the resolvers gave for the name, used while the variable holds something else
+    enum class kind : uint8_t { none, var, bind, func, builtin, member };
     kind k = kind::none;
     variable* var = nullptr;
     binding_ptr bind;
@@ -52,6 +56,7 @@ struct context::internals {
     int64_t held = 0;     // bytes of texts and array elements the runs hold now (memory bound)
     int depth = 0;        // nested frames now running
     int active_runs = 0;  // runs now in progress (a registered function may start another)
+    frame* running = nullptr;  // the innermost frame now running
 
     bound_program& bind(uint64_t program_id, size_t names, size_t calls);
     program compile_dynamic(const QString& text, program::mode m);

@@ -39,6 +39,7 @@ QString type_letter(const xbase::value& v)
     case xbase::kind::logical: return QStringLiteral("L");
     case xbase::kind::date: return QStringLiteral("D");
     case xbase::kind::datetime: return QStringLiteral("T");
+    case xbase::kind::object: return QStringLiteral("O");
     }
     return QStringLiteral("U");
 }

@@ -7,7 +7,7 @@ namespace expr {
 
 frame::frame(context& ctx, const detail::program_data& p)
     : ctx_(ctx), st_(ctx.state()), p_(p), scope_(&own_scope_), steps_(&own_steps_),
-      limit_(ctx.step_limit()), nested_(false)
+      limit_(ctx.step_limit()), nested_(false), outer_(ctx.state().running)
 {
     if (st_.active_runs == 0 && st_.bound.size() >= context::internals::max_bound) {
         st_.bound.clear();
@@ -15,20 +15,23 @@ frame::frame(context& ctx, const detail::program_data& p)
     }
     ++st_.active_runs;
     bound_ = &st_.bind(p.id, p.names.size(), p.calls.size());
+    st_.running = this;
 }
 
 frame::frame(frame& parent, const detail::program_data& p)
     : ctx_(parent.ctx_), st_(parent.st_), p_(p), scope_(parent.scope_), steps_(parent.steps_),
-      limit_(parent.limit_), nested_(true)
+      limit_(parent.limit_), nested_(true), outer_(parent.st_.running)
 {
     if (st_.depth >= context::internals::max_depth)
         throw runtime_error(QStringLiteral("Expressions nested too deeply"));
     ++st_.depth;
     bound_ = &st_.bind(p.id, p.names.size(), p.calls.size());
+    st_.running = this;
 }
 
 frame::~frame()
 {
+    st_.running = outer_;
     if (nested_) {
         --st_.depth;
         return;
@@ -79,19 +82,44 @@ void frame::unknown_name(int name, int position) const
     throw runtime_error(QStringLiteral("Name '%1' is not found").arg(e.text.toUpper()), position);
 }
 
-variable* frame::scope_var(int name)
+variable* frame::scope_find(int name, const QString& text)
 {
     variable_table* sc = scope_->get();
-    if (!sc || !p_.names[name].plain)
-        return nullptr;
     if (scope_cache_.size() != p_.names.size())
         scope_cache_.assign(p_.names.size(), {0, nullptr});
     auto& c = scope_cache_[name];
     if (c.first != sc->generation()) {
         c.first = sc->generation();
-        c.second = sc->find(p_.names[name].text);
+        c.second = sc->find(text);
     }
     return c.second;
+}
+
+variable* frame::scope_var(int name)
+{
+    if (!scope_->get() || !p_.names[name].plain)
+        return nullptr;
+    return scope_find(name, p_.names[name].text);
+}
+
+exposed_ptr frame::scope_object_lookup(int name)
+{
+    const detail::name_entry& e = p_.names[name];
+    if (e.member_path.isEmpty())
+        return nullptr;
+    // the cache slot of a qualified name holds its head variable
+    variable* v = scope_find(name, e.name.parts.front());
+    return v && !v->is_array ? exposed_object::of(v->v) : nullptr;
+}
+
+exposed_ptr frame::scope_call_object(int call)
+{
+    variable_table* sc = scope_->get();
+    const detail::name_entry& e = p_.calls[call];
+    if (!sc || e.member_path.isEmpty())
+        return nullptr;
+    variable* v = sc->find(e.name.parts.front());
+    return v && !v->is_array ? exposed_object::of(v->v) : nullptr;
 }
 
 variable& frame::new_scope_var(int name)
@@ -116,7 +144,23 @@ target& frame::name_target(int name)
         }
     }
     bind_by_resolvers(t, e);
+    bind_member(t, e);
     return t;
+}
+
+void frame::bind_member(target& t, const detail::name_entry& e) const
+{
+    if (e.member_path.isEmpty())
+        return;
+    if (variable* v = st_.vars.find(e.name.parts.front())) {
+        t.k = target::kind::member;
+        t.var = v;
+    }
+}
+
+exposed_ptr frame::member_object(const target& t)
+{
+    return t.var->is_array ? nullptr : exposed_object::of(t.var->v);
 }
 
 bool frame::bind_by_resolvers(target& t, const detail::name_entry& e) const
@@ -160,6 +204,7 @@ target& frame::call_target(int call)
         }
     }
     bind_by_resolvers(t, e);
+    bind_member(t, e);
     return t;
 }
 
@@ -170,6 +215,8 @@ xbase::value frame::read(int name, int position)
             return v->a.size() > 0 ? v->a.items()[0] : xbase::value(false);
         return v->v;
     }
+    if (exposed_ptr o = scope_object(name))
+        return at(position, [&] { return o->get(p_.names[name].member_path); });
     target& t = name_target(name);
     switch (t.k) {
     case target::kind::var:
@@ -177,7 +224,13 @@ xbase::value frame::read(int name, int position)
             return t.var->a.size() > 0 ? t.var->a.items()[0] : xbase::value(false);
         return t.var->v;
     case target::kind::bind:
-        return t.bind->get();
+        return at(position, [&] { return t.bind->get(); });
+    case target::kind::member:
+        if (exposed_ptr o = member_object(t))
+            return at(position, [&] { return o->get(p_.names[name].member_path); });
+        if (t.bind)
+            return t.bind->get();
+        unknown_name(name, position);
     default:
         unknown_name(name, position);
     }
@@ -185,7 +238,7 @@ xbase::value frame::read(int name, int position)
 
 bool frame::defined(int name)
 {
-    return scope_var(name) || name_target(name).k != target::kind::none;
+    return scope_var(name) || scope_object(name) || name_target(name).k != target::kind::none;
 }
 
 void frame::store(variable& v, xbase::value x)
@@ -209,10 +262,23 @@ void frame::assign(int name, xbase::value x, int position)
         store(*v, std::move(x));
         return;
     }
+    if (exposed_ptr o = scope_object(name)) {
+        at(position, [&] { o->set(e.member_path, x); return xbase::value(); });
+        return;
+    }
     target& t = name_target(name);
     switch (t.k) {
     case target::kind::var:
         store(*t.var, std::move(x));
+        return;
+    case target::kind::member:
+        if (exposed_ptr o = member_object(t)) {
+            at(position, [&] { o->set(e.member_path, x); return xbase::value(); });
+            return;
+        }
+        if (!t.bind)
+            unknown_name(name, position);
+        t.bind->set(x);
         return;
     case target::kind::bind:
         // a plain name that is a field becomes a variable of the run, as in the dialect;
@@ -221,7 +287,7 @@ void frame::assign(int name, xbase::value x, int position)
             store(new_scope_var(name), std::move(x));
             return;
         }
-        t.bind->set(x);
+        at(position, [&] { t.bind->set(x); return xbase::value(); });
         return;
     default:
         if (!e.plain)
@@ -308,8 +374,13 @@ xbase::value frame::call(int call, std::span<const xbase::value> a, int position
         if (variable* v = (*scope_)->find(e.text); v && v->is_array)
             return array_element(v->a);
     }
+    exposed_ptr held = scope_call_object(call);
     target& t = call_target(call);
-    try {
+    if (!held && t.k == target::kind::member)
+        held = member_object(t);
+    return at(position, [&]() -> xbase::value {
+        if (held)
+            return worked(a, held->call(e.member_path, a));
         switch (t.k) {
         case target::kind::var:
             if (t.var->is_array)
@@ -338,19 +409,15 @@ xbase::value frame::call(int call, std::span<const xbase::value> a, int position
             }
             return hold->call(a);
         }
+        case target::kind::member:
+            if (t.bind)
+                return t.bind->call(a);
+            break;
         default:
             break;
         }
-    } catch (const runtime_error& err) {
-        if (err.position() >= 0)
-            throw;
-        throw runtime_error(err.message(), position);
-    } catch (const xbase::numeric_error& err) {
-        throw runtime_error(QString::fromUtf8(err.what()), position);
-    } catch (const xbase::type_error& err) {
-        throw runtime_error(QString::fromUtf8(err.what()), position);
-    }
-    throw runtime_error(QStringLiteral("Function '%1' is not found").arg(e.text.toUpper()), position);
+        throw runtime_error(QStringLiteral("Function '%1' is not found").arg(e.text.toUpper()), position);
+    });
 }
 
 void frame::declare(int name, declaration d, int position)

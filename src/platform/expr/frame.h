@@ -8,8 +8,10 @@
 
 #include "platform/expr/context.h"
 #include "platform/expr/context_state.h"
+#include "platform/expr/exposed_object.h"
 #include "platform/expr/program.h"
 #include "platform/expr/program_data.h"
+#include "platform/expr/runtime_error.h"
 #include "platform/expr/variable.h"
 
 namespace expr {
@@ -120,6 +122,29 @@ private:
     }
     void rebind();
     variable* scope_var(int name);
+    variable* scope_find(int name, const QString& text);  // cached per name and scope generation
+    // The object held by the run's variable a qualified name begins with ("o" of `o.value`).
+    exposed_ptr scope_object(int name) { return scope_->get() ? scope_object_lookup(name) : nullptr; }
+    exposed_ptr scope_object_lookup(int name);
+    exposed_ptr scope_call_object(int call);
+    void bind_member(target& t, const detail::name_entry& e) const;
+    static exposed_ptr member_object(const target& t);
+    // Runs an object's member access; its errors point at `position`.
+    template <typename F>
+    xbase::value at(int position, F f)
+    {
+        try {
+            return f();
+        } catch (const runtime_error& err) {
+            if (err.position() >= 0)
+                throw;
+            throw runtime_error(err.message(), position);
+        } catch (const xbase::numeric_error& err) {
+            throw runtime_error(QString::fromUtf8(err.what()), position);
+        } catch (const xbase::type_error& err) {
+            throw runtime_error(QString::fromUtf8(err.what()), position);
+        }
+    }
     variable& new_scope_var(int name);
     target& name_target(int name);
     target& call_target(int call);
@@ -138,6 +163,7 @@ private:
     int64_t* steps_;
     int64_t limit_;
     bool nested_;
+    frame* outer_;  // the frame that was running before this one
 };
 
 }  // namespace expr

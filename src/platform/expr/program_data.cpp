@@ -19,6 +19,8 @@ int program_data::index_in(std::vector<name_entry>& table, const name_ref& n)
     }
     e.plain = e.name.parts.size() == 1;
     e.text = e.name.text();
+    if (!e.plain && !e.name.arrow)
+        e.member_path = e.name.parts.mid(1);
     for (size_t i = 0; i < table.size(); ++i)
         if (table[i].text == e.text && table[i].variable_only == e.variable_only)  // "a.b" and "a->b" alike
             return static_cast<int>(i);

@@ -21,6 +21,9 @@ struct name_entry {
     QString text;            // parts joined with "."
     bool plain = false;      // one part: may be a variable
     bool variable_only = false;  // written with "m."
+    // `head.a.b` written with dots: when a variable `head` holds an object, {"a", "b"} are
+    // its members; empty for plain names and "->" names (always fields)
+    QStringList member_path;
 };
 
 struct program_data {

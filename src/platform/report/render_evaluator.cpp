@@ -33,36 +33,10 @@ render_evaluator::render_evaluator(const render_request& request)
     pageno_ = &ctx_->variable(QStringLiteral("_pageno"));
     *pageno_ = xbase::value(0);
 
-    const render_request* req = &request_;
-    ctx_->add_resolver([req](const expr::name_ref& n) -> expr::binding_ptr {
-        auto it = req->objects.constFind(n.parts.front());
-        if (it == req->objects.cend())
-            return nullptr;
-        const std::shared_ptr<const exposed_object> obj = *it;
-        if (n.parts.size() == 1) {
-            const xbase::value name(obj->name());
-            return expr::make_binding([name] { return name; });
-        }
-        const QString path = n.parts.mid(1).join(u'.');
-        if (const exposed_object::getter* g = obj->find_property(path)) {
-            exposed_object::getter get = *g;
-            return expr::make_binding([obj, get] { return get(); });
-        }
-        if (n.parts.size() == 2)
-            if (const exposed_object::method* m = obj->find_method(path)) {
-                struct method_binding : expr::binding {
-                    std::shared_ptr<const exposed_object> owner;
-                    exposed_object::method call_;
-                    xbase::value get() override { return call_({}); }
-                    xbase::value call(std::span<const xbase::value> a) override { return call_(a); }
-                };
-                auto b = std::make_shared<method_binding>();
-                b->owner = obj;
-                b->call_ = *m;
-                return b;
-            }
-        return nullptr;
-    });
+    // a layout printing an object's name alone gets the name (as `w_this` prints the form)
+    for (auto it = request_.objects.cbegin(); it != request_.objects.cend(); ++it)
+        objects_.add(it.key(), it.value());
+    objects_.install(*ctx_);
     ctx_->add_resolver([this](const expr::name_ref& n) -> expr::binding_ptr {
         if (n.parts.size() == 1) {
             db::cursor* c = driver_;

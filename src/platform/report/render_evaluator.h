@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "platform/expr/object_registry.h"
 #include "platform/expr/program.h"
 #include "platform/report/render_request.h"
 #include "platform/xbase/value.h"
@@ -43,6 +44,7 @@ private:
     const render_request& request_;
     db::cursor* driver_ = nullptr;
     std::unique_ptr<expr::context> ctx_;
+    expr::object_registry objects_{expr::object_registry::alone::name};
     xbase::value* pageno_ = nullptr;
 };
 

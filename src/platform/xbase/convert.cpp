@@ -502,6 +502,7 @@ QString to_text(const value& v, const settings& set)
     case kind::logical: return v.logical() ? QStringLiteral(".T.") : QStringLiteral(".F.");
     case kind::date: return dtoc(v.as_date(), set);
     case kind::datetime: return ttoc(v.as_datetime(), set);
+    case kind::object: return QStringLiteral("(Object)");
     }
     return {};
 }
@@ -764,6 +765,7 @@ QString transform(const value& v, const QString& picture, const settings& set)
             return dtoc(v.as_date(), shown);
         return ttoc(v.as_datetime(), shown);
     }
+    case kind::object:
     case kind::null:
         break;
     }

@@ -23,6 +23,7 @@ QString shown(const value& v)
     case xbase::kind::logical: return v.logical() ? QStringLiteral("L:T") : QStringLiteral("L:F");
     case xbase::kind::date: return QStringLiteral("D:") + xbase::dtos(v.as_date());
     case xbase::kind::datetime: return QStringLiteral("T:") + xbase::ttoc1(v.as_datetime());
+    case xbase::kind::object: return QStringLiteral("O");
     }
     return {};
 }

@@ -26,6 +26,7 @@ sql_value field_codec::encode(const field_def& f, const xbase::value& v, const c
     case kind::logical: return sql_value::integer(v.logical() ? 1 : 0);
     case kind::date: return sql_value::integer(v.as_date().jdn());
     case kind::datetime: return sql_value::integer(v.as_datetime().seconds());
+    case kind::object:
     case kind::null: break;
     }
     return {};
@@ -42,6 +43,7 @@ xbase::value field_codec::decode_int(const field_def& f, long long v)
     case kind::datetime: return xbase::value(xbase::datetime::from_seconds(v));
     case kind::text: return xbase::value(QString::number(v));
     case kind::memo: return xbase::value::memo(QString::number(v));
+    case kind::object:
     case kind::null: break;
     }
     return {};

@@ -17,11 +17,12 @@ std::string nonzero()
     return s + ")";
 }
 
-// A night wrong on both sides (stored sums that differ from the rows') counts once.
-std::string mismatches_sql(const std::string& t, const std::string& v)
+// Rows of table `t` and view `v` that differ, a row wrong on both sides counting once;
+// `keep` leaves out table rows that match absent ones of the view.
+std::string mismatches_sql(const std::string& t, const std::string& v, const std::string& key, const std::string& keep)
 {
-    return "SELECT COUNT(*) FROM (SELECT org, firm, regdate FROM (SELECT * FROM " + t + " WHERE " + nonzero() + " EXCEPT SELECT * FROM "
-           + v + ") AS stored_only UNION SELECT org, firm, regdate FROM (SELECT * FROM " + v + " WHERE " + nonzero()
+    return "SELECT COUNT(*) FROM (SELECT " + key + " FROM (SELECT * FROM " + t + " WHERE " + keep + " EXCEPT SELECT * FROM "
+           + v + ") AS stored_only UNION SELECT " + key + " FROM (SELECT * FROM " + v + " WHERE " + keep
            + " EXCEPT SELECT * FROM " + t + ") AS rows_only) AS wrong";
 }
 
@@ -29,6 +30,18 @@ std::string rebuild_sql(const std::string& t, const std::string& v)
 {
     return "DELETE FROM " + t + "; INSERT INTO " + t + " SELECT * FROM " + v;
 }
+
+// The two totals tables: the nights' sums, and the allotment holders' per night and guest.
+struct totals_table {
+    const char* table;
+    const char* view;
+    const char* key;
+    bool nonzero_only;
+};
+constexpr totals_table totals_tables[] = {
+    {"_hq_nights", "_hq_nights_rows", "org, firm, regdate", true},
+    {"_hq_night_holders", "_hq_night_holders_rows", "org, firm, regdate, guest_r", false},
+};
 
 }  // namespace
 
@@ -40,20 +53,25 @@ bool present(connection& c, const std::string& schema)
 
 long long mismatches(connection& c, const std::string& schema)
 {
-    sqlite3_stmt* p = c.prepare_uncached(mismatches_sql(schema + "._hq_nights", schema + "._hq_nights_rows"), QStringLiteral("_hq_nights"));
     long long n = 0;
-    int rc = sqlite3_step(p);
-    if (rc == SQLITE_ROW)
-        n = sqlite3_column_int64(p, 0);
-    sqlite3_finalize(p);
-    if (rc != SQLITE_ROW)
-        c.check(rc, QStringLiteral("_hq_nights"));
+    for (const totals_table& x : totals_tables) {
+        const QString name = QString::fromLatin1(x.table);
+        sqlite3_stmt* p = c.prepare_uncached(
+            mismatches_sql(schema + "." + x.table, schema + "." + x.view, x.key, x.nonzero_only ? nonzero() : "1"), name);
+        int rc = sqlite3_step(p);
+        if (rc == SQLITE_ROW)
+            n += sqlite3_column_int64(p, 0);
+        sqlite3_finalize(p);
+        if (rc != SQLITE_ROW)
+            c.check(rc, name);
+    }
     return n;
 }
 
 void rebuild(connection& c, const std::string& schema)
 {
-    c.exec(rebuild_sql(schema + "._hq_nights", schema + "._hq_nights_rows"), QStringLiteral("_hq_nights"));
+    for (const totals_table& x : totals_tables)
+        c.exec(rebuild_sql(schema + "." + x.table, schema + "." + x.view), QString::fromLatin1(x.table));
 }
 
 bool present(store& st, const QString& database)
@@ -63,15 +81,27 @@ bool present(store& st, const QString& database)
 
 long long mismatches(store& st, const QString& database)
 {
-    const std::string sql = mismatches_sql(st.qualified(database, QStringLiteral("_hq_nights")),
-                                           st.qualified(database, QStringLiteral("_hq_nights_rows")));
-    return st.rows(sql, {}, QStringLiteral("_hq_nights")).at(0, 0).i;
+    long long n = 0;
+    for (const totals_table& x : totals_tables) {
+        const QString name = QString::fromLatin1(x.table);
+        if (!st.has_table(database, name))
+            continue;
+        n += st.rows(mismatches_sql(st.qualified(database, name), st.qualified(database, QString::fromLatin1(x.view)), x.key,
+                                    x.nonzero_only ? nonzero() : "1"),
+                     {}, name)
+                 .at(0, 0)
+                 .i;
+    }
+    return n;
 }
 
 void rebuild(store& st, const QString& database)
 {
-    st.exec(rebuild_sql(st.qualified(database, QStringLiteral("_hq_nights")), st.qualified(database, QStringLiteral("_hq_nights_rows"))),
-            QStringLiteral("_hq_nights"));
+    for (const totals_table& x : totals_tables) {
+        const QString name = QString::fromLatin1(x.table);
+        if (st.has_table(database, name))
+            st.exec(rebuild_sql(st.qualified(database, name), st.qualified(database, QString::fromLatin1(x.view))), name);
+    }
 }
 
 }  // namespace db::night_totals_sql

@@ -29,8 +29,13 @@ struct session::impl {
 
     std::vector<std::unique_ptr<cursor>> cursors;
     cursor* selected = nullptr;
+    std::vector<std::shared_ptr<const installation>> others;  // of cursors opened from them
 
     int level = 0;                   // transaction nesting
+    // A read transaction of a read_transaction guard is open (level stays 0). A write
+    // transaction or an ATTACH ends it first: SQLite takes neither inside it.
+    bool reading = false;
+    void end_read();
     // Buffers of cursors as they were before a save inside a transaction; a rollback
     // puts them back, the outermost commit forgets them.
     struct backup {
@@ -51,6 +56,16 @@ struct session::impl {
         std::vector<std::vector<xbase::value>> rows;
     };
     std::map<std::string, kept> kept_results;
+    // What the names of SQL resolve to changed (a cursor opened or closed, a file attached or
+    // detached, databases switched): translations made before no longer hold.
+    long long names = 0;
+    // kept_rows' translations by text and values (the key of kept_results they gave),
+    // made while `names` was `at`.
+    struct kept_text {
+        long long at = -1;
+        std::string key;
+    };
+    std::map<std::string, kept_text> kept_texts;
     std::vector<std::vector<xbase::value>> fresh_rows;  // kept_rows inside a transaction
     std::map<QString, std::unique_ptr<record_locks>> named_locks;  // by database
     long long swaps = 0;             // switches of databases

@@ -34,6 +34,7 @@ sql_type emitter::type_of_field(const field_def& f)
     case kind::logical: return {sql_type::b::logical, 0, -1};
     case kind::date: return {sql_type::b::date, 0, -1};
     case kind::datetime: return {sql_type::b::datetime, 0, -1};
+    case kind::object:
     case kind::null: break;
     }
     return {};
@@ -50,6 +51,7 @@ sql_type emitter::type_of_value(const xbase::value& v)
     case kind::logical: return {sql_type::b::logical, 0, -1};
     case kind::date: return {sql_type::b::date, 0, -1};
     case kind::datetime: return {sql_type::b::datetime, 0, -1};
+    case kind::object:
     case kind::null: return {sql_type::b::null, 0, -1};
     }
     return {};
@@ -67,6 +69,7 @@ void emitter::encode_param(int i)
     case kind::logical: r_.binds[size_t(i)] = sql_value::integer(v.logical() ? 1 : 0); break;
     case kind::date: r_.binds[size_t(i)] = sql_value::integer(v.as_date().jdn()); break;
     case kind::datetime: r_.binds[size_t(i)] = sql_value::integer(v.as_datetime().seconds()); break;
+    case kind::object:
     case kind::null: r_.bind_null[size_t(i)] = true; break;
     }
 }

@@ -1,4 +1,4 @@
-#include "shell/user_replication.h"
+#include "framework/user_replication.h"
 
 #include <QLoggingCategory>
 
@@ -12,7 +12,7 @@
 
 Q_LOGGING_CATEGORY(lc_replication, "hq.replication")
 
-namespace shell {
+namespace framework {
 
 QString user_replication::watermark_name(const QString& myuser_setting)
 {
@@ -68,4 +68,4 @@ void user_replication::pull(db::session& s, nelv& n, db::cursor& users, user_rep
     c.unlock();
 }
 
-}  // namespace shell
+}  // namespace framework

@@ -1,7 +1,7 @@
 // The mirror of the user table on a replication server (setting "myuser": connect string,
 // organisation, house, user and password, separated by commas). The connection itself is
-// an implementation of this interface; the sign-on and the password change use it only
-// through here. pull() keeps the watermark: the counter row "myus" + organisation + house,
+// an implementation of this interface; the sign-on, the password change and the user editor
+// use it only through here. pull() keeps the watermark: the counter row "myus" + organisation + house,
 // whose text holds the server time of the last applied change; only one workstation at a
 // time pulls, under that row's record lock.
 #pragma once
@@ -14,7 +14,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace shell {
+namespace framework {
 
 class user_replication {
 public:
@@ -24,8 +24,8 @@ public:
     // Applies the users changed elsewhere since `watermark` to `users` (buffered, not yet
     // written); returns the new watermark, or empty when nothing was applied or it failed.
     virtual QString sync_users(db::cursor& users, const QString& org, const QString& firm, const QString& watermark) = 0;
-    // Sends one user record (mode "U").
-    virtual bool push_user(const db::cursor& user) = 0;
+    // Sends one user record: "I" added, "U" changed, "D" deleted.
+    virtual bool push_user(const db::cursor& user, QChar mode = u'U') = 0;
 
     // The watermark row's name: "myus" + the setting's organisation and house in lower case.
     static QString watermark_name(const QString& myuser_setting);
@@ -37,4 +37,4 @@ public:
     static void pull(db::session& s, nelv& n, db::cursor& users, user_replication* server);
 };
 
-}  // namespace shell
+}  // namespace framework

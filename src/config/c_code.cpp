@@ -1,0 +1,90 @@
+#include "config/c_code.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "config/c_code_grid.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvprompt.h"
+#include "framework/forms/nelvtextbox.h"
+
+namespace config {
+
+c_code::c_code(QWidget* parent)
+    : config_editor(QStringLiteral("c_code"), {QStringLiteral("c_code"), QStringLiteral("c_code1"), QStringLiteral("c_code2"), QStringLiteral("lkey"), true},
+                    parent)
+{
+    add_column(QStringLiteral("pool"), 50, QStringLiteral("lkey"));
+    add_column(QStringLiteral("form"), 80, QStringLiteral("form"));
+    add_column(QStringLiteral("field"), 80, QStringLiteral("field"));
+    add_column(QStringLiteral("code"), 110);
+    add_column(QStringLiteral("disable"), 40);
+    add_column(QStringLiteral("delete"), 40);
+    add_column(QStringLiteral("public"), 40);
+    add_column(QStringLiteral("control"), 220);
+    add_stamp_columns();
+
+    QFormLayout* page = add_page(QStringLiteral("Page2"));
+    add_picker(page, QStringLiteral("pool"), 6);
+    add_picker(page, QStringLiteral("form"), 10);
+    add_picker(page, QStringLiteral("field"), 10);
+    add_text(page, QStringLiteral("code"), 15);
+    add_picker(page, QStringLiteral("disable"));
+    add_picker(page, QStringLiteral("delete"));
+    add_picker(page, QStringLiteral("public"));
+    // the parameter string with the caret's position beside it: the list layouts count in
+    // positions, and the string runs to 160 and more
+    QWidget* w = page->parentWidget();
+    control = new nelvtextbox(QStringLiteral("i_control"), w, edited_alias() + QStringLiteral(".control"));
+    control_pos = new QLabel(w);
+    control_pos->setObjectName(QStringLiteral("control_pos"));
+    control_pos->setMinimumWidth(control_pos->fontMetrics().horizontalAdvance(QStringLiteral("0000")));
+    control_pos->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* line = new QHBoxLayout;
+    line->addWidget(control, 1);
+    line->addWidget(control_pos);
+    page->addRow(new nelvprompt(QStringLiteral("control"), w), line);
+    control->installEventFilter(this);
+    pos_timer_.setSingleShot(true);
+    pos_timer_.setInterval(1000);
+    connect(&pos_timer_, &QTimer::timeout, this, &c_code::show_control_pos);
+    // the descriptions, saved with the code
+    open_child(QStringLiteral("c_code_d"), QStringLiteral("c_code_d1"), QStringLiteral("xkey"));
+    open_child(QStringLiteral("c_code_d"), QStringLiteral("c_code_d"), QStringLiteral("lkey"));
+    bar->childalias[0] = QStringLiteral("c_code_d1");
+    descriptions = new c_code_grid(*this, *bar, edited_alias(), QStringLiteral("c_code_d1"), QStringLiteral("c_code_d"), w);
+    page->addRow(descriptions);
+    bar->hooks.addchildbefore = [this](const QString& mode) {
+        descriptions->s_key = mode == QLatin1String("C") ? descriptions->code_key() : QString();
+    };
+    add_record_info(page);
+    set_designed_size(700, 620);
+}
+
+void c_code::refresh_form()
+{
+    config_editor::refresh_form();
+    descriptions->refill();
+}
+
+void c_code::show_control_pos()
+{
+    control_pos->setText(control->hasFocus() ? QString::number(control->cursorPosition() + 1) : QString());
+}
+
+bool c_code::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == control) {
+        switch (e->type()) {
+        case QEvent::FocusIn:
+        case QEvent::MouseButtonRelease: show_control_pos(); break;
+        case QEvent::KeyPress:
+        case QEvent::FocusOut: pos_timer_.start(); break;
+        default: break;
+        }
+    }
+    return config_editor::eventFilter(watched, e);
+}
+
+}  // namespace config

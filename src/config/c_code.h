@@ -1,0 +1,38 @@
+// c_code: the generic code editor. Every code list of the installation (reservation types,
+// board types, cash desks, switches ...) is rows of c_code, one per list and code, with the
+// code's positional parameter string `control`; the editor edits any row with that raw
+// string, and shows beside the string the caret's position (control_pos), which the list
+// layouts count in.
+#pragma once
+
+#include <QTimer>
+
+#include "config/config_editor.h"
+
+class QLabel;
+
+namespace config {
+
+class c_code_grid;
+
+class c_code : public config_editor {
+    Q_OBJECT
+
+public:
+    explicit c_code(QWidget* parent = nullptr);
+
+    nelvtextbox* control = nullptr;  // i_control
+    QLabel* control_pos = nullptr;   // the caret's 1-based position while i_control has the focus
+    c_code_grid* descriptions = nullptr;
+    void show_control_pos();
+
+    void refresh_form() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QTimer pos_timer_;
+};
+
+}  // namespace config

@@ -1,0 +1,21 @@
+// c_pool: the pool editor. A row gives a house (org + firm) the configuration pool whose
+// texts, rules and counters it uses, for every lookup (blank field) or for one name; the
+// house-bound forms read the rows through nelv when they open and switch house.
+#pragma once
+
+#include "config/config_editor.h"
+
+namespace config {
+
+class house_code_picker;
+
+class c_pool : public config_editor {
+    Q_OBJECT
+
+public:
+    explicit c_pool(QWidget* parent = nullptr);
+
+    house_code_picker* firm_picker = nullptr;  // i_firm
+};
+
+}  // namespace config

@@ -1,0 +1,164 @@
+#include "config/c_printer.h"
+
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QVBoxLayout>
+
+#include "framework/forms/form_control.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvprompt.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/terminal_session.h"
+#include "platform/xbase/convert.h"
+
+namespace config {
+
+namespace {
+
+QString system_printer_choice()
+{
+    if (forms::messages::unattended())
+        return {};
+    QPrinter printer;
+    QPrintDialog dlg(&printer);
+    return dlg.exec() == QDialog::Accepted ? printer.printerName() : QString();
+}
+
+}  // namespace
+
+std::function<QString()> c_printer::choose_printer = system_printer_choice;
+
+c_printer::c_printer(QWidget* parent)
+    : config_editor(QStringLiteral("c_printer"),
+                    {QStringLiteral("c_printer"), QStringLiteral("c_printer"), QStringLiteral("c_printer1"), QStringLiteral("porder")},
+                    parent)
+{
+    const os::terminal_session t = os::terminal_session::current();
+    workstation = {t.machine_name, t.user_name, t.client_name, framework::g().user.g_user, t.session_id};
+
+    add_column(QStringLiteral("porder"), 40, QStringLiteral("porder"));
+    add_column(QStringLiteral("pmachine"), 110);
+    add_column(QStringLiteral("pterminal"), 110);
+    add_column(QStringLiteral("pwinuser"), 100);
+    add_column(QStringLiteral("usercode"), 80);
+    add_column(QStringLiteral("printer"), 170);
+    add_column(QStringLiteral("printerpos"), 150);
+    add_column(QStringLiteral("descript"), 160);
+
+    auto* line = new QHBoxLayout;
+    line->addWidget(new nelvprompt(QStringLiteral("sessionrule"), list_page()));
+    session_line_ = new QLabel(list_page());
+    session_line_->setObjectName(QStringLiteral("d_sessionrule"));
+    session_line_->setTextFormat(Qt::PlainText);  // printer names come from the system
+    line->addWidget(session_line_, 1);
+    static_cast<QVBoxLayout*>(list_page()->layout())->addLayout(line);
+
+    QFormLayout* page = add_page(QStringLiteral("Page2"));
+    add_text(page, QStringLiteral("pmachine"), 20);
+    add_text(page, QStringLiteral("pterminal"), 20);
+    add_text(page, QStringLiteral("pwinuser"), 20);
+    add_text(page, QStringLiteral("usercode"), 10);
+    add_text(page, QStringLiteral("porder"));
+    auto* pick = new nelvcmdbutton(QStringLiteral("i_printerb"));
+    auto* pick_pos = new nelvcmdbutton(QStringLiteral("i_printerposb"));
+    add_text(page, QStringLiteral("printer"), 0, true, nullptr, pick);
+    add_text(page, QStringLiteral("printerpos"), 0, true, nullptr, pick_pos);
+    add_text(page, QStringLiteral("descript"));
+    add_record_info(page);
+    connect(pick, &QPushButton::clicked, this, [this] { printer_button(QStringLiteral("i_printer")); });
+    connect(pick_pos, &QPushButton::clicked, this, [this] { printer_button(QStringLiteral("i_printerpos")); });
+
+    db::cursor& c = *cursor(edited_alias());
+    // a new or copied rule gets its rank from its own keys at the save
+    bar->hooks.uniquekeybefore = [&c] { c.replace(QStringLiteral("porder"), QString()); };
+    bar->hooks.addchildbefore = [this, &c](const QString& mode) {
+        if (mode != QLatin1String("A"))
+            return;  // a copy keeps the keys of its source
+        const framework::printer_rule::session_values v = workstation.normalised();
+        c.replace(QStringLiteral("pmachine"), v.machine);
+        c.replace(QStringLiteral("pterminal"), v.client);
+        c.replace(QStringLiteral("pwinuser"), v.winuser);
+        c.replace(QStringLiteral("usercode"), v.usercode);
+    };
+    bar->hooks.children = [&c] {
+        const auto text = [&c](const char* f) { return c.get_text(c.field_index(QString::fromLatin1(f))); };
+        if (xbase::alltrim(text("porder")).isEmpty())
+            c.replace(QStringLiteral("porder"), framework::printer_rule::rank(text("pmachine"), text("pterminal"),
+                                                                                text("pwinuser"), text("usercode")));
+    };
+    bar->hooks.afterupdaterows = [this](const QString&) { show_session_rule(); };
+    on_start([this] { show_session_rule(); });
+    set_designed_size(860, 520);
+}
+
+void c_printer::init()
+{
+    config_editor::init();
+    go_to_session_rule();  // the administrator looks first at what this workstation uses
+}
+
+std::optional<framework::printer_rule::printers> c_printer::session_rule()
+{
+    return framework::printer_rule::for_session(session(), workstation);
+}
+
+bool c_printer::go_to_session_rule()
+{
+    const auto p = session_rule();
+    db::cursor& c = *cursor(edited_alias());
+    if (!p || !c.locate([&](const db::cursor& r) {
+            const auto text = [&r](const char* f) { return r.get_text(r.field_index(QString::fromLatin1(f))); };
+            return framework::printer_rule::key(text("pmachine"), text("pterminal"), text("pwinuser"), text("usercode")) == p->key;
+        }))
+        return false;
+    bar->navrefresh();
+    return true;
+}
+
+void c_printer::show_session_rule()
+{
+    const auto p = session_rule();
+    if (!p) {
+        session_line_->setText(nelv1.readlabel(QStringLiteral("LA"), QStringLiteral("nosession")) ? nelv1.label()
+                                                                                                   : QStringLiteral("-"));
+        return;
+    }
+    session_line_->setText(p->printerpos.isEmpty() ? p->printer : p->printer + QStringLiteral("  /  ") + p->printerpos);
+}
+
+QString c_printer::session_printer_name(const QString& name)
+{
+    if (!name.endsWith(u')'))
+        return name;
+    const QString tail = name.right(10);
+    const int blank = tail.indexOf(u' ');
+    if (blank < 0)
+        return name;
+    const int close = tail.indexOf(u')', blank);
+    const QString between = tail.mid(blank + 1, close - blank - 1);
+    int digits = 0;
+    while (digits < between.size() && between[digits].isDigit())
+        ++digits;
+    if (between.left(digits).toInt() == 0)
+        return name;
+    const int last_blank = name.lastIndexOf(u' ');
+    const int last_close = name.lastIndexOf(u')');
+    return name.left(last_blank + 1) + QStringLiteral("#SESS#") + name.mid(last_close);
+}
+
+void c_printer::printer_button(const QString& input)
+{
+    const QString chosen = choose_printer ? choose_printer() : QString();
+    if (chosen.isEmpty())
+        return;
+    if (forms::form_control* box = forms::find_control(this, input))
+        forms::input(*box, xbase::value(session_printer_name(chosen)));
+}
+
+}  // namespace config

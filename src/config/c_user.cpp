@@ -1,0 +1,259 @@
+#include "config/c_user.h"
+
+#include <QLabel>
+
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcheckbox.h"
+#include "framework/forms/nelvcombobox.h"
+#include "framework/forms/nelveditbox.h"
+#include "framework/forms/nelvprompt.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/globals.h"
+#include "framework/user_password.h"
+#include "framework/user_replication.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace config {
+
+namespace {
+
+QString level2(const QString& level) { return xbase::padr(level, 2).left(2); }
+
+}  // namespace
+
+c_user::admin c_user::admin::signed_on()
+{
+    const auto& u = framework::g().user;
+    return {level2(u.g_seclevel), xbase::alltrim(u.g_unit), xbase::rtrim(u.g_user)};
+}
+
+bool c_user::listed(const admin& a, const QString& threshold, const QString& usercode, const QString& level,
+                    const QString& unit)
+{
+    if (xbase::rtrim(usercode) == a.user)
+        return true;
+    if (!a.unit.isEmpty() && xbase::alltrim(unit) != a.unit)
+        return false;
+    const QString L = level2(a.level), T = level2(threshold), r = level2(level);
+    return L < T ? r < L : r <= L;
+}
+
+bool c_user::may_store(const admin& a, const QString& threshold, const QString& usercode, const QString& level,
+                       const QString& unit)
+{
+    const QString L = level2(a.level), T = level2(threshold), r = level2(level);
+    if (xbase::rtrim(usercode) == a.user && r == L)
+        return true;  // the own row at the own level
+    if (!a.unit.isEmpty() && xbase::alltrim(unit) != a.unit)
+        return false;  // an administrator of a unit keeps to its users
+    return L < T ? r < L : r <= L;
+}
+
+QString c_user::threshold()
+{
+    QString t;
+    if (nelv1.readcheck(QStringLiteral("seclevelt")))
+        t = xbase::alltrim(nelv1.c_check().get_text(nelv1.c_check().field_index(QStringLiteral("adefault")))).left(2);
+    return t.isEmpty() ? QStringLiteral("20") : level2(t);
+}
+
+c_user::c_user(framework::user_replication* mirror, QWidget* parent)
+    : config_editor(QStringLiteral("c_user"), {QStringLiteral("c_user"), QStringLiteral("c_user"), QStringLiteral("c_user1")},
+                    parent),
+      mirror_(mirror), admin_(admin::signed_on())
+{
+    open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
+    session().select(edited_alias());
+
+    add_column(QStringLiteral("usercode"), 90, QStringLiteral("lkey"));
+    add_column(QStringLiteral("unit"), 60, QStringLiteral("unit"));
+    add_column(QStringLiteral("seclevel"), 50);
+    add_column(QStringLiteral("username"), 200);
+    add_column(QStringLiteral("user"), 80);
+    add_column(QStringLiteral("cdate"), 130);
+    add_column(QStringLiteral("wdate"), 130);
+
+    QFormLayout* user = add_page(QStringLiteral("Page2"));
+    add_text(user, QStringLiteral("usercode"), 10);
+    add_text(user, QStringLiteral("username"));
+    passwd_ = add_text(user, QStringLiteral("passwd"), 0, false);
+    passwd_->setEchoMode(QLineEdit::Password);
+    passwd_->setMaxLength(10);
+    add_picker(user, QStringLiteral("seclevel"));
+    add_picker(user, QStringLiteral("u_void"));
+    add_picker(user, QStringLiteral("u_access"));
+    add_picker(user, QStringLiteral("u_possafe"));
+    add_check(user, QStringLiteral("autodates"));
+    user->addRow(new nelvprompt(QStringLiteral("rights"), user->parentWidget()));
+    for (int i = 1; i <= 8; ++i)
+        add_check(user, QStringLiteral("rights%1").arg(i, 2, 10, QLatin1Char('0')));
+    for (const char* f : {"msgspool", "userown", "userchio", "r_firm"})
+        add_check(user, QString::fromLatin1(f));
+    add_text(user, QStringLiteral("number"));
+
+    QFormLayout* settings = add_page(QStringLiteral("Page3"));
+    const auto shown_code = [this](QFormLayout* page, const QString& name) {
+        auto* b = new nelvtextbox(name, page->parentWidget(), edited_alias() + QStringLiteral(".usercode"));
+        b->setEnabled(false);  // not an input: shown on every page, never edited there
+        page->addRow(new nelvprompt(QStringLiteral("usercode"), page->parentWidget()), b);
+    };
+    shown_code(settings, QStringLiteral("usercode3"));
+    add_picker(settings, QStringLiteral("org"));
+    house_ = new QLabel(settings->parentWidget());
+    house_->setObjectName(QStringLiteral("d_firm"));
+    house_->setTextFormat(Qt::PlainText);
+    house_->setMinimumWidth(220);
+    add_text(settings, QStringLiteral("firm"), 0, true, house_);
+    for (const char* f : {"pos", "u_pay", "language"})
+        add_picker(settings, QString::fromLatin1(f));
+    for (const char* f : {"aroom", "aoptim", "aroomplan", "resercash", "nodragdrop"})
+        add_check(settings, QString::fromLatin1(f));
+    add_record_info(settings);
+
+    QFormLayout* limits = add_page(QStringLiteral("Page4"));
+    shown_code(limits, QStringLiteral("usercode4"));
+    nelvtextbox* unit = add_text(limits, QStringLiteral("unit"));
+    if (!admin_.unit.isEmpty())
+        unit->disabled = true;  // an administrator of a unit cannot move users out of it
+    add_memo(limits, QStringLiteral("limitfirm"));
+    add_memo(limits, QStringLiteral("limitpath"));
+
+    db::cursor& c = *cursor(edited_alias());
+    bar->hooks.filldefault = [this, &c] { c.replace(QStringLiteral("unit"), admin_.unit); };
+    bar->hooks.checkall = [this] { save_checks(); };
+    bar->hooks.allowed = [this](const QString& action) { return allowed(action); };
+    bar->hooks.addchildbefore = [this](const QString&) { passwd_->clear(); };
+    bar->hooks.navrefreshadd = [this] {
+        passwd_->clear();  // a stored password is never shown
+        skip_unlisted();
+        show_house();
+    };
+    bar->hooks.afterupdaterows = [this](const QString& mode) {
+        if (mode == QLatin1String("D"))
+            push(u'D');
+        else
+            push(bar->addmode ? u'I' : u'U');
+    };
+    on_start([this] {
+        threshold_ = threshold();
+        pull();
+        skip_unlisted();
+    });
+    set_designed_size(720, 640);
+}
+
+QString c_user::text(const char* field) const
+{
+    const db::cursor& c = *cursor(edited_alias());
+    return c.get_text(c.field_index(QString::fromLatin1(field)));
+}
+
+bool c_user::allowed(const QString&)
+{
+    if (listed(admin_, threshold_, text("usercode"), text("seclevel"), text("unit")))
+        return true;
+    if (!nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("msgseclevel")))
+        forms::messages::tell(QStringLiteral("Nelv - Users"), QStringLiteral("Error Security Level!"),
+                              forms::notice_icon::warning, this);
+    else
+        forms::messages::tell(nelv1, QStringLiteral("msgseclevel"), forms::notice_icon::warning, this);
+    return false;
+}
+
+void c_user::save_checks()
+{
+    db::cursor& c = *cursor(edited_alias());
+    db::cursor& stored = *cursor(KeyCheck);
+    const QString typed = passwd_->text().left(10);
+    const bool is_new = bar->addmode;
+    bool level_changed = false;
+    if (!is_new && stored.seek(text("usercode"), db::seek_mode::exact))
+        level_changed = level2(stored.get_text(stored.field_index(QStringLiteral("seclevel")))) != level2(text("seclevel"));
+    if (is_new || level_changed)
+        nelv1.check(QStringLiteral("passwd"), xbase::padr(typed, 10));
+    // the level rule, whatever the menu let through
+    if (may_store(admin_, threshold_, text("usercode"), text("seclevel"), text("unit"))) {
+        nelv1.check(QStringLiteral("seclevel1"), QStringLiteral("Y"));
+    } else {
+        nelv1.check(QStringLiteral("seclevel1"), QStringLiteral("N"));
+        if (nelv1.errorm.isEmpty())
+            nelv1.errorm += QStringLiteral("Error Security Level!\r\n");
+    }
+    if (!xbase::alltrim(typed).isEmpty()) {
+        if (!framework::user_password::store(c, typed))
+            nelv1.errorm += QStringLiteral("The password could not be stored.\r\n");
+    } else if (level_changed && nelv1.errorm.isEmpty()) {
+        // the level is part of the stored password: without a new one the user could no
+        // longer sign on, and a blank one would let anybody in
+        nelv1.errorm += (nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("msgpasswd"))
+                             ? xbase::rtrim(nelv1.c_label().get_text(nelv1.c_label().field_index(QStringLiteral("errorm"))))
+                             : QStringLiteral("The security level changed: please enter the password again.")) +
+                        QStringLiteral("\r\n");
+        nelv1.errorf += QStringLiteral("passwd;");
+        if (nelv1.errorp.isEmpty())
+            nelv1.errorp = QStringLiteral("2");
+    }
+}
+
+void c_user::skip_unlisted()
+{
+    // The table layer has no filter of its own: moves pass over the users the
+    // administrator may not see, in the direction of the move.
+    db::cursor& c = *cursor(edited_alias());
+    if (skipping_ || bar->editmode || c.eof() || c.bof())
+        return;
+    const auto visible = [&] { return listed(admin_, threshold_, text("usercode"), text("seclevel"), text("unit")); };
+    if (visible()) {
+        last_key_ = c.key_value().text();
+        return;
+    }
+    skipping_ = true;
+    const long long from = c.recno();
+    const int step = c.key_value().text() < last_key_ ? -1 : 1;
+    bool found = false;
+    for (int dir : {step, -step}) {
+        c.go_record(from);
+        while (c.skip(dir) && !c.eof() && !c.bof())
+            if (visible()) {
+                found = true;
+                break;
+            }
+        if (found)
+            break;
+    }
+    if (!found)
+        c.go_bottom(), c.skip(1);  // nobody to show
+    else
+        last_key_ = c.key_value().text();
+    bar->navrefresh();
+    skipping_ = false;
+}
+
+void c_user::show_house()
+{
+    db::cursor* firm = cursor(QStringLiteral("s_firm"));
+    QString d;
+    if (firm && !cursor(edited_alias())->eof() && firm->seek(text("org") + text("firm"), db::seek_mode::exact))
+        d = xbase::alltrim(firm->get_text(firm->field_index(QStringLiteral("descript"))));
+    house_->setText(d);
+}
+
+void c_user::pull()
+{
+    framework::user_replication::pull(session(), nelv1, *cursor(edited_alias()), mirror_);
+}
+
+void c_user::push(QChar mode)
+{
+    if (!mirror_ || framework::g().inst.g_myuser.isEmpty())
+        return;
+    if (!mirror_->connect())
+        return;  // reported by the connection; the local change stands
+    mirror_->push_user(*cursor(edited_alias()), mode);
+    mirror_->disconnect();
+}
+
+}  // namespace config

@@ -1,0 +1,291 @@
+#include "config/m_firm.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+#include "framework/forms/combo_list_target.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvdescript.h"
+#include "framework/forms/nelvgrid.h"
+#include "framework/forms/nelvprompt.h"
+#include "framework/globals.h"
+#include "framework/house_access.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/db/table_def.h"
+#include "platform/xbase/convert.h"
+
+namespace config {
+
+namespace {
+
+const QString list_alias = QStringLiteral("w_firmlist");
+
+db::table_def list_layout()
+{
+    return db::table_def::parse(QStringLiteral("table w_firmlist\n"
+                                               "field ordr C 40\nfield cmdsel C 3\nfield firm C 3\nfield descript C 40\n"
+                                               "field address C 40\nfield city C 40\n"
+                                               // type-ahead compares in upper case
+                                               "tag firm = UPPER(firm)\ntag descript = UPPER(descript)\ntag city = UPPER(city)\n"
+                                               "tag address = UPPER(address)\ntag orderfirm = UPPER(ordr)+UPPER(firm)\n"),
+                                "temp");
+}
+
+const char* const sort_tags[] = {"firm", "descript", "city", "address", "orderfirm"};
+
+// Collects the codes of a list in code order.
+class code_collector : public nelv::list_target {
+public:
+    QStringList codes;
+    void clear() override { codes.clear(); }
+    int count() const override { return int(codes.size()); }
+    void add_item(int item, int column, const QString& text) override
+    {
+        if (column == 1 && item > codes.size())
+            codes << text;
+    }
+};
+
+QString code_of(const QComboBox* b)
+{
+    const QVariant d = b->currentData();
+    return xbase::padr((d.isValid() ? d.toString() : b->currentText()).left(3), 3);
+}
+
+}  // namespace
+
+m_firm::m_firm(const QString& org, const QString& firm, QWidget* parent) : nelvform(QStringLiteral("m_firm"), parent)
+{
+    lorgfirm = false;
+    modal = true;
+    l_org = xbase::padr(org, 3).left(3);
+    l_firm = xbase::padr(firm, 3).left(3);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
+    db::cursor& w = session().create_work(list_alias, list_layout());
+    w.set_order(QStringLiteral("firm"));
+    session().select(w);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* org_row = new QHBoxLayout;
+    org_row->addWidget(new nelvprompt(QStringLiteral("org"), this));
+    i_org = new QComboBox(this);
+    i_org->setObjectName(QStringLiteral("i_org"));
+    org_row->addWidget(i_org);
+    d_org = new nelvdescript(QStringLiteral("d_org"), this);
+    org_row->addWidget(d_org, 1);
+    layout->addLayout(org_row);
+
+    firmGrid = new nelvgrid(QStringLiteral("firmGrid"), list_alias, this);
+    firmGrid->add(QStringLiteral("Column1"), list_alias + QStringLiteral(".cmdsel"), 24);
+    const char* fields[] = {"firm", "descript", "city", "address", "ordr"};
+    const int widths[] = {50, 220, 140, 180, 120};
+    for (int i = 0; i < 5; ++i) {
+        nelvingrid& c = firmGrid->add(QStringLiteral("Column%1").arg(i + 2), list_alias + u'.' + QLatin1String(fields[i]), widths[i]);
+        c.lInGridActive = true;
+        c.cOrderTag = QLatin1String(sort_tags[i]);
+        c.upper = true;
+    }
+    layout->addWidget(firmGrid, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cmdOk = new nelvcmdbutton(QStringLiteral("cmdOk"), this);
+    cmdCancel = new nelvcmdbutton(QStringLiteral("cmdCancel"), this);
+    buttons->addWidget(cmdOk);
+    buttons->addWidget(cmdCancel);
+    layout->addLayout(buttons);
+    cmdOk->setDefault(true);
+
+    connect(i_org, &QComboBox::activated, this, [this] { org_changed(code_of(i_org)); });
+    connect(cmdOk, &QPushButton::clicked, this, [this] { ok(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cancel(); });
+    connect(firmGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logical) { sort_by(logical + 1); });
+    // The select column acts as the row's select button.
+    connect(firmGrid, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
+        if (i.column() == 0) {
+            row_moved();
+            if (cmdOk->isEnabled())
+                ok();
+        }
+    });
+    connect(firmGrid, &QAbstractItemView::doubleClicked, this, [this] {
+        if (cmdOk->isEnabled())
+            ok();
+    });
+    w.listen([this](const db::cursor_event& e) {
+        if (e.kind == db::event_kind::moved && !filling_)
+            row_moved();
+    });
+    set_designed_size(660, 380);
+}
+
+void m_firm::init()
+{
+    nelvform::init();
+    i_org->clear();
+    combo_list_target t(*i_org, false);
+    nelv1.combobox(QStringLiteral("org"), t);
+    int at = -1;
+    for (int i = 0; i < i_org->count(); ++i)
+        if (xbase::padr(i_org->itemData(i).toString().left(3), 3) == l_org)
+            at = i;
+    if (at < 0 && !l_org.trimmed().isEmpty()) {
+        i_org->addItem(l_org.trimmed(), l_org);
+        at = i_org->count() - 1;
+    }
+    i_org->setCurrentIndex(at);
+    d_org->set_value(xbase::value(nelv1.code_descript(QStringLiteral("org"), xbase::value(l_org)).trimmed()));
+    fill();
+}
+
+QString m_firm::order_field() const
+{
+    code_collector codes;
+    const_cast<m_firm*>(this)->nelv1.combobox(QStringLiteral("dordsearch"), codes);
+    if (codes.codes.isEmpty())
+        return {};
+    const QString name = codes.codes.first().trimmed().toLower();
+    const db::cursor* f = const_cast<m_firm*>(this)->cursor(QStringLiteral("s_firm"));
+    const int i = f ? f->def().field_index(name) : -1;
+    // only a text field of the house can order the list
+    return i >= 0 && f->def().field(i).type == xbase::kind::text ? name : QString();
+}
+
+void m_firm::fill()
+{
+    filling_ = true;
+    db::cursor& w = *cursor(list_alias);
+    db::cursor& f = *cursor(QStringLiteral("s_firm"));
+    w.go_top();
+    while (!w.eof()) {
+        w.mark_deleted();
+        w.skip(1);
+    }
+    w.save();
+    const QString ordr = order_field();
+    const auto text = [&f](const char* n) { return f.get_text(f.field_index(QString::fromLatin1(n))); };
+    for (bool on = f.seek(l_org); on && !f.eof(); on = f.skip(1)) {
+        if (text("org") != l_org)
+            break;
+        if (!framework::house_access::allowed_for_user(l_org + text("firm")))
+            continue;
+        w.append();
+        w.replace(QStringLiteral("ordr"), xbase::value(ordr.isEmpty() ? QString() : f.get(ordr).text().left(40)));
+        w.replace(QStringLiteral("firm"), xbase::value(text("firm")));
+        w.replace(QStringLiteral("descript"), xbase::value(text("descript")));
+        w.replace(QStringLiteral("address"), xbase::value(text("addr3")));
+        w.replace(QStringLiteral("city"), xbase::value(text("addr4")));
+    }
+    w.save();
+    w.set_order(QStringLiteral("firm"));
+    if (!w.seek(l_firm.toUpper(), db::seek_mode::exact)) {
+        w.go_top();
+        l_firm = w.eof() ? QStringLiteral("   ") : w.get_text(w.field_index(QStringLiteral("firm")));
+    }
+    filling_ = false;
+    cmdOk->setEnabled(!l_firm.trimmed().isEmpty() && !w.eof());
+    firmGrid->refresh_grid();
+}
+
+void m_firm::org_changed(const QString& org)
+{
+    const QString o = xbase::padr(org, 3).left(3);
+    if (o == l_org)
+        return;
+    cmdOk->setEnabled(false);
+    l_org = o;
+    for (int i = 0; i < i_org->count(); ++i)
+        if (xbase::padr(i_org->itemData(i).toString().left(3), 3) == o)
+            i_org->setCurrentIndex(i);
+    d_org->set_value(xbase::value(nelv1.code_descript(QStringLiteral("org"), xbase::value(o)).trimmed()));
+    fill();
+}
+
+void m_firm::sort_by(int column)
+{
+    if (column < 2 || column > 6)
+        return;
+    db::cursor& w = *cursor(list_alias);
+    filling_ = true;
+    w.set_order(QLatin1String(sort_tags[column - 2]));
+    w.go_top();
+    filling_ = false;
+    row_moved();
+    QHeaderView* h = firmGrid->horizontalHeader();
+    for (int i = 0; i < h->count(); ++i) {
+        QFont font = h->font();
+        font.setBold(i == column - 1);
+        firmGrid->model()->setHeaderData(i, Qt::Horizontal, font, Qt::FontRole);
+    }
+    firmGrid->refresh_grid();
+}
+
+void m_firm::row_moved()
+{
+    db::cursor& w = *cursor(list_alias);
+    if (w.eof() || w.bof())
+        return;
+    l_firm = w.get_text(w.field_index(QStringLiteral("firm")));
+    cmdOk->setEnabled(!l_firm.trimmed().isEmpty());
+}
+
+QStringList m_firm::listed() const
+{
+    QStringList out;
+    db::cursor& w = *const_cast<m_firm*>(this)->cursor(list_alias);
+    const long long here = w.eof() ? 0 : w.recno();
+    const_cast<m_firm*>(this)->filling_ = true;
+    for (bool on = w.go_top(); on && !w.eof(); on = w.skip(1))
+        out << w.get_text(w.field_index(QStringLiteral("firm")));
+    if (here)
+        w.go_record(here);
+    const_cast<m_firm*>(this)->filling_ = false;
+    return out;
+}
+
+void m_firm::ok()
+{
+    if (!cmdOk->isEnabled())
+        return;
+    answered_ = true;
+    close();
+}
+
+void m_firm::cancel()
+{
+    l_org = QStringLiteral("# #");
+    l_firm = QStringLiteral(" # ");
+    answered_ = true;
+    close();
+}
+
+void m_firm::closeEvent(QCloseEvent* e)
+{
+    // Only OK, a row's select button or Cancel close the picker.
+    if (!answered_) {
+        e->ignore();
+        return;
+    }
+    nelvform::closeEvent(e);
+}
+
+QString m_firm::choose(const QString& org, const QString& firm)
+{
+    if (framework::g().run.g_autostart)
+        return QStringLiteral("# # # ");
+    m_firm picker(org, firm);
+    picker.start();
+    picker.show_form();
+    QEventLoop loop;
+    while (!picker.answered() && picker.isVisible())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    return picker.answered() ? picker.result() : QStringLiteral("# # # ");
+}
+
+}  // namespace config

@@ -1,0 +1,245 @@
+#include "config/w_custom.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "config/c_code.h"
+#include "config/c_label.h"
+#include "config/c_number.h"
+#include "config/c_pool.h"
+#include "framework/error_handler.h"
+#include "framework/globals.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvcombobox.h"
+#include "framework/forms/nelvprompt.h"
+#include "framework/forms/nelvtextbox.h"
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace config {
+
+namespace {
+
+const QString& admin_level()
+{
+    static const QString l = QStringLiteral("30");
+    return l;
+}
+
+}  // namespace
+
+w_custom::w_custom(QWidget* parent) : nelvform(QStringLiteral("w_custom"), parent)
+{
+    lorgfirm = false;
+    auto* layout = new QVBoxLayout(this);
+    auto* ranges = new QGridLayout;
+    layout->addLayout(ranges);
+    const auto picker = [&](const char* name) {
+        auto* b = new nelvcombobox(QString::fromLatin1(name), this);
+        b->alias = QStringLiteral("-");  // the inputs write into no table
+        return b;
+    };
+    const auto range_row = [&](int row, const char* prompt, QWidget* from, QWidget* to) {
+        ranges->addWidget(new nelvprompt(QString::fromLatin1(prompt), this), row, 0);
+        ranges->addWidget(from, row, 1);
+        ranges->addWidget(to, row, 2);
+    };
+    i_pool = picker("i_pool");
+    i_pool_t = picker("i_pool_t");
+    i_form = picker("i_form");
+    i_form_t = picker("i_form_t");
+    i_field = picker("i_field");
+    i_field_t = picker("i_field_t");
+    i_cdate = new nelvtextbox(QStringLiteral("i_cdate"), this);
+    i_cdate_t = new nelvtextbox(QStringLiteral("i_cdate_t"), this);
+    for (nelvtextbox* d : {i_cdate, i_cdate_t}) {
+        d->value_kind = xbase::kind::date;
+    }
+    range_row(0, "pool", i_pool, i_pool_t);
+    range_row(1, "form", i_form, i_form_t);
+    range_row(2, "field", i_field, i_field_t);
+    range_row(3, "cdate", i_cdate, i_cdate_t);
+    i_dir = picker("i_dir");
+    ranges->addWidget(new nelvprompt(QStringLiteral("dir"), this), 4, 0);
+    ranges->addWidget(i_dir, 4, 1, 1, 2);
+    ranges->setColumnStretch(1, 1);
+    ranges->setColumnStretch(2, 1);
+
+    auto* groups = new QGridLayout;
+    layout->addLayout(groups);
+    for (int g = 1; g <= custom_package::group_count; ++g) {
+        auto* box = new QCheckBox(this);
+        box->setObjectName(QStringLiteral("i_cu%1").arg(g));
+        box->setChecked(true);
+        i_cu[g - 1] = box;
+        auto* edit = new nelvcmdbutton(QStringLiteral("cmd_cu%1").arg(g), this);
+        cmd_cu[g - 1] = edit;
+        connect(edit, &QPushButton::clicked, this, [this, g] { cmd_cu_click(g); });
+        groups->addWidget(box, g - 1, 0);
+        groups->addWidget(new nelvprompt(QStringLiteral("cu%1").arg(g), this), g - 1, 1);
+        groups->addWidget(edit, g - 1, 2);
+    }
+    groups->setColumnStretch(1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+    cmdNew = new nelvcmdbutton(QStringLiteral("cmdNew"), this);
+    cmdAdd = new nelvcmdbutton(QStringLiteral("cmdAdd"), this);
+    cmdImport = new nelvcmdbutton(QStringLiteral("cmdImport"), this);
+    cmdClose = new nelvcmdbutton(QStringLiteral("cmdClose"), this);
+    for (nelvcmdbutton* b : {cmdNew, cmdAdd, cmdImport})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdClose);
+    connect(cmdNew, &QPushButton::clicked, this, &w_custom::cmdnew_click);
+    connect(cmdAdd, &QPushButton::clicked, this, &w_custom::cmdadd_click);
+    connect(cmdImport, &QPushButton::clicked, this, &w_custom::cmdimport_click);
+    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    set_designed_size(560, 480);
+}
+
+void w_custom::init()
+{
+    nelvform::init();
+    // each input starts from the default of its rule, and stays empty without one
+    for (nelvcombobox* b : {i_pool, i_pool_t, i_form, i_form_t, i_field, i_field_t, i_dir}) {
+        b->fill();
+        const xbase::value v = nelv1.default_value(b->field(), xbase::value(QString()));
+        b->set_value(nelv1.default_st && v.is_text() ? v : xbase::value(QString()));
+    }
+    for (nelvtextbox* d : {i_cdate, i_cdate_t}) {
+        const xbase::value v = nelv1.default_value(d->objectName().mid(2), xbase::value(xbase::date()));
+        d->set_value(nelv1.default_st ? v : xbase::value(xbase::date()));
+    }
+    const bool admin = administrator();
+    for (QWidget* w : std::initializer_list<QWidget*>{i_pool, i_pool_t, i_form, i_form_t, i_field, i_field_t, i_cdate,
+                                                      i_cdate_t, cmdNew, cmdAdd})
+        w->setEnabled(admin);
+    for (int g = 1; g <= custom_package::group_count; ++g) {
+        // document codes are not kept by this program: nothing to carry or edit
+        const bool known = package().group_known(g);
+        i_cu[g - 1]->setChecked(known);
+        i_cu[g - 1]->setEnabled(admin && known);
+        cmd_cu[g - 1]->setEnabled(admin && editable_group(g));
+    }
+}
+
+bool w_custom::administrator() const { return framework::g().user.g_seclevel >= admin_level(); }
+
+bool w_custom::editable_group(int group) const { return group == 2 || group == 3 || group == 5 || group == 6; }
+
+custom_package w_custom::package() const { return custom_package(i_dir->currentText().trimmed(), installation()); }
+
+custom_package::selection w_custom::selection() const
+{
+    const auto date_of = [](const nelvtextbox* d) {
+        const xbase::value v = d->value();
+        return v.is_null() ? xbase::date() : v.as_date();
+    };
+    return {i_pool->currentText(), i_pool_t->currentText(), i_form->currentText(), i_form_t->currentText(),
+            i_field->currentText(), i_field_t->currentText(), date_of(i_cdate), date_of(i_cdate_t)};
+}
+
+custom_package::ticks w_custom::ticked() const
+{
+    custom_package::ticks t{};
+    for (int g = 0; g < custom_package::group_count; ++g)
+        t[g] = i_cu[g]->isChecked();
+    return t;
+}
+
+bool w_custom::refuse_below_level()
+{
+    if (administrator())
+        return false;
+    forms::messages::tell(nelv1, QStringLiteral("msgbox07"), forms::notice_icon::critical, this);
+    return true;
+}
+
+void w_custom::missing_files() { forms::messages::tell(nelv1, QStringLiteral("msgbox06"), forms::notice_icon::critical, this); }
+
+void w_custom::fill(bool renew)
+{
+    last = {};
+    if (refuse_below_level())
+        return;
+    const custom_package p = package();
+    if (xbase::alltrim(i_dir->currentText()).isEmpty()) {
+        missing_files();
+        return;
+    }
+    try {
+        if (renew)
+            const_cast<custom_package&>(p).make_empty();
+        if (!p.complete()) {
+            missing_files();
+            return;
+        }
+        last = p.fill(renew, selection(), ticked(), session());
+    } catch (const db::error& e) {
+        forms::messages::tell(windowTitle(), QString::fromUtf8(e.what()), forms::notice_icon::critical, this, form_name());
+        return;
+    }
+    if (last.what == custom_package::outcome::incomplete)
+        missing_files();
+}
+
+void w_custom::cmdnew_click() { fill(true); }
+void w_custom::cmdadd_click() { fill(false); }
+
+void w_custom::cmdimport_click()
+{
+    last = {};
+    const custom_package p = package();
+    if (xbase::alltrim(i_dir->currentText()).isEmpty() || !p.complete()) {
+        missing_files();
+        return;
+    }
+    // below the administrators' level the package is taken whole, whatever is ticked
+    custom_package::ticks t = ticked();
+    if (!administrator())
+        t.fill(true);
+    try {
+        last = p.import(t, session());
+    } catch (const db::error& e) {
+        forms::messages::tell(windowTitle(), QString::fromUtf8(e.what()), forms::notice_icon::critical, this, form_name());
+    }
+}
+
+config_editor* w_custom::cmd_cu_click(int group)
+{
+    if (refuse_below_level() || !editable_group(group))
+        return nullptr;
+    const custom_package p = package();
+    if (xbase::alltrim(i_dir->currentText()).isEmpty() || !p.group_present(group)) {
+        missing_files();
+        return nullptr;
+    }
+    framework::g().run.g_custom = p.folder();
+    config_editor* e = nullptr;
+    try {
+        switch (group) {
+        case 2: e = new c_label(); break;
+        case 3: e = new c_code(); break;
+        case 5: e = new c_number(); break;
+        case 6: e = new c_pool(); break;
+        default: break;
+        }
+    } catch (const db::error& err) {
+        framework::g().run.g_custom.clear();
+        forms::messages::tell(windowTitle(), QString::fromUtf8(err.what()), forms::notice_icon::critical, this, form_name());
+        return nullptr;
+    }
+    framework::g().run.g_custom.clear();
+    e->setAttribute(Qt::WA_DeleteOnClose);
+    e->start();
+    e->show_form();
+    return e;
+}
+
+}  // namespace config

@@ -1,0 +1,58 @@
+// w_custom: the customisation package form. It fills a package folder with the rows of the
+// live configuration that key ranges and stamp dates select (new or added), opens the
+// editors on the package's rows, and imports a package into the live tables.
+//
+// Who may do what is decided where each action runs, not only by which controls are
+// enabled: below level "30" a user may only import, and then always all groups.
+#pragma once
+
+#include <array>
+
+#include "config/custom_package.h"
+#include "framework/forms/nelvform.h"
+
+class QCheckBox;
+class nelvcmdbutton;
+class nelvcombobox;
+class nelvtextbox;
+
+namespace config {
+
+class config_editor;
+
+class w_custom : public nelvform {
+    Q_OBJECT
+
+public:
+    explicit w_custom(QWidget* parent = nullptr);
+
+    nelvcombobox *i_pool, *i_pool_t, *i_form, *i_form_t, *i_field, *i_field_t, *i_dir;
+    nelvtextbox *i_cdate, *i_cdate_t;
+    std::array<QCheckBox*, custom_package::group_count> i_cu{};
+    std::array<nelvcmdbutton*, custom_package::group_count> cmd_cu{};
+    nelvcmdbutton *cmdNew, *cmdAdd, *cmdImport, *cmdClose;
+
+    // The actions of the buttons; each checks the user's level itself.
+    void cmdnew_click();
+    void cmdadd_click();
+    void cmdimport_click();
+    // Opens the editor of group 2..6 on the package (nullptr when none opened).
+    config_editor* cmd_cu_click(int group);
+
+    bool administrator() const;  // level "30" or higher
+    custom_package package() const;
+    custom_package::selection selection() const;
+    custom_package::ticks ticked() const;
+    custom_package::result last;  // of the last fill or import
+
+protected:
+    void init() override;
+
+private:
+    void fill(bool renew);
+    bool refuse_below_level();
+    void missing_files();
+    bool editable_group(int group) const;
+};
+
+}  // namespace config

@@ -1,0 +1,20 @@
+// The names every piece of configuration text reads besides its own: the program's globals
+// (`g_...`, read-only) and the fields of a data session's cursors (`alias.field`, and a bare
+// field of the selected cursor; read-only). Field rules, defaults and document automation
+// scripts add these to their contexts.
+#pragma once
+
+#include "platform/expr/binding.h"
+
+namespace db {
+class session;
+}
+
+namespace framework {
+
+expr::resolver globals_resolver();
+// Fields are looked up at every read, so they follow the current record and a cursor
+// reopened under the same alias; the session must outlive the resolver's context.
+expr::resolver fields_resolver(db::session& s);
+
+}  // namespace framework

@@ -1,0 +1,154 @@
+#include "framework/forms/nelvcmdfirm.h"
+
+#include "framework/forms/form_control.h"
+#include "framework/forms/label_row.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvform.h"
+#include "framework/globals.h"
+#include "framework/house_access.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace {
+
+nelvcmdfirm::picker& the_picker()
+{
+    static nelvcmdfirm::picker p;
+    return p;
+}
+
+}  // namespace
+
+const QString nelvcmdfirm::cancelled = QStringLiteral("# # # ");
+
+nelvcmdfirm::nelvcmdfirm(nelvform& form, QWidget* parent) : nelvcmdbutton(QStringLiteral("cmdFirm"), parent), form_(form)
+{
+    connect(this, &QPushButton::clicked, this, [this] { click(); });
+}
+
+void nelvcmdfirm::set_picker(picker p)
+{
+    the_picker() = std::move(p);
+}
+
+nelvbtns* nelvcmdfirm::bar() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* b = qobject_cast<nelvbtns*>(w))
+            return b;
+    return nullptr;
+}
+
+void nelvcmdfirm::init_texts(nelv& n)
+{
+    nelvcmdbutton::init_texts(n);
+    set_house_caption();
+}
+
+void nelvcmdfirm::on_refresh()
+{
+    if (!forms::house_refresh(&form_))
+        return;
+    nelvcmdbutton::on_refresh();
+    set_house_caption();
+}
+
+void nelvcmdfirm::set_house_caption()
+{
+    if (!form_.lorgfirm)
+        return;
+    QString descript;
+    if (db::cursor* f = form_.session().find(QStringLiteral("s_firm"))) {
+        const auto of_house = [&] {
+            return !f->eof() && !f->bof() && f->get_text(f->field_index(QStringLiteral("org"))) == xbase::padr(form_.corg, 3) &&
+                   f->get_text(f->field_index(QStringLiteral("firm"))) == xbase::padr(form_.cfirm, 3);
+        };
+        if (!of_house())
+            form_.position_house_row();
+        if (of_house())
+            descript = xbase::rtrim(f->get_text(f->field_index(QStringLiteral("descript"))));
+    }
+    setText(form_.corg + u'/' + form_.cfirm + u' ' + descript);
+}
+
+void nelvcmdfirm::click()
+{
+    if (!isEnabled() || !the_picker())
+        return;
+    const QString chosen = the_picker()(form_, form_.corg, form_.cfirm);
+    if (chosen != cancelled)
+        user(chosen);
+}
+
+bool nelvcmdfirm::user(const QString& orgfirm)
+{
+    return switch_to(orgfirm, false);
+}
+
+bool nelvcmdfirm::switch_to(const QString& orgfirm, bool even_same)
+{
+    const QString house = xbase::padr(orgfirm, 6).left(6);
+    const QString org = house.left(3), firm = house.mid(3, 3);
+    if (!even_same && org == xbase::padr(form_.corg, 3) && firm == xbase::padr(form_.cfirm, 3))
+        return true;
+    nelvbtns* b = bar();
+    // pending changes of an edit would be lost with the tables
+    if (b && b->editmode) {
+        qCWarning(lc_forms) << form_.form_name() << "switch to house" << house << "refused: the form is in edit mode";
+        return false;
+    }
+    const bool blank_house = house.trimmed().isEmpty();
+    // The user's house list holds for every caller, not only for the picker.
+    if (!blank_house && !framework::house_access::allowed_for_user(house)) {
+        qCWarning(lc_forms) << form_.form_name() << "switch to house" << house << "refused: not in the user's houses";
+        return false;
+    }
+    const bool updates = form_.updatesEnabled();
+    form_.setUpdatesEnabled(false);
+    if (b && b->nworkarea && b->nworkarea->order().compare(QLatin1String("no"), Qt::CaseInsensitive) == 0)
+        b->nworkarea->set_order(b->orgoldorder);
+
+    if (!blank_house) {
+        // The folder of a house always comes from the program's own installation.
+        const std::shared_ptr<const db::installation> own = nelvform::installation();
+        const QString folder = framework::house_access::folder_of_house(own, house);
+        if (!folder.isEmpty()) {
+            form_.swap_db(folder);
+            form_.localdb = false;
+        } else if (!form_.localdb && own) {
+            form_.swap_db(own->root());
+            form_.localdb = true;
+        }
+    }
+    form_.corg = org;
+    form_.cfirm = firm;
+    form_.nelv1.set_house(org, firm);
+    form_.position_house_row();
+
+    set_house_caption();
+    form_.lorgfirmrefresh = true;
+    form_.refresh_form();
+    if (b) {
+        b->topfile = b->endfile = b->orgtopfile = b->orgendfile = false;
+        b->navrefresh();
+    }
+    form_.lorgfirmrefresh = false;
+    for (form_grid* g : form_.grids())
+        g->refresh_grid();
+    if (b)
+        b->buttonrefresh();
+    form_.setUpdatesEnabled(updates);
+
+    // One customer organisation keeps its default house on the house it works in.
+    if (db::cursor* f = form_.session().find(QStringLiteral("s_firm")); f && !f->eof() && !f->bof() &&
+                                                                         f->get_text(f->field_index(QStringLiteral("org"))) == QLatin1String("OXB")) {
+        auto& g = framework::g();
+        g.inst.g_org = f->get_text(f->field_index(QStringLiteral("org")));
+        g.inst.g_firm = f->get_text(f->field_index(QStringLiteral("firm")));
+        g.run.g_orgc = f->get_text(f->field_index(QStringLiteral("orgc")));
+        g.run.g_firmc = f->get_text(f->field_index(QStringLiteral("firmc")));
+    }
+    return true;
+}

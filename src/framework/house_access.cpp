@@ -1,0 +1,74 @@
+#include "framework/house_access.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace framework {
+
+bool house_access::allowed(const QString& limitfirm, const QString& orgfirm)
+{
+    static const QRegularExpression separators(QStringLiteral("[,;\\r\\n]"));
+    const QString wanted = xbase::padr(orgfirm, 6).left(6).toUpper();
+    bool any = false;
+    for (QString e : limitfirm.split(separators, Qt::SkipEmptyParts)) {
+        // a piece without separators may hold several houses one after the other
+        e = xbase::rtrim(e);
+        for (int i = 0; i < e.size(); i += 6) {
+            const QString house = xbase::padr(e.mid(i, 6), 6);
+            if (house.trimmed().isEmpty())
+                continue;
+            any = true;
+            if (house.toUpper() == wanted)
+                return true;
+        }
+    }
+    return !any;
+}
+
+bool house_access::allowed_for_user(const QString& orgfirm)
+{
+    return allowed(g().user.g_limitfirm, orgfirm);
+}
+
+QString house_access::installation_folder(const QString& fuser12, const QString& own_root)
+{
+    const QString raw = QDir::fromNativeSeparators(fuser12.trimmed());
+    if (raw.isEmpty())
+        return {};
+    const QFileInfo folder(raw);
+    // A relative name would depend on the working folder of whoever runs the program.
+    if (!folder.isAbsolute())
+        return {};
+    const QString canonical = folder.canonicalFilePath();
+    if (canonical.isEmpty() || !QFileInfo(canonical).isDir())
+        return {};
+    // the three databases a form's tables move to
+    for (const char* file : {"DATA_VAR/hqvar.db", "DATA_FIX/hqfix.db", "DATA_SHARED/hqshared.db"})
+        if (!QFileInfo(QDir(canonical).filePath(QString::fromLatin1(file))).isFile())
+            return {};
+    const QString own = QFileInfo(own_root).canonicalFilePath();
+    if (!own.isEmpty() && own == canonical)
+        return {};
+    return canonical;
+}
+
+QString house_access::folder_of_house(const std::shared_ptr<const db::installation>& own, const QString& orgfirm)
+{
+    if (!own || orgfirm.trimmed().isEmpty())
+        return {};
+    db::session s(own);
+    db::cursor& f = s.open(QStringLiteral("s_firm"), QStringLiteral("s_firm_own"));
+    f.set_order(QStringLiteral("lkey"));
+    if (!f.seek(xbase::padr(orgfirm, 6).left(6), db::seek_mode::exact))
+        return {};
+    return installation_folder(f.get_text(f.field_index(QStringLiteral("fuser12"))), own->root());
+}
+
+}  // namespace framework

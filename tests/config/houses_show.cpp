@@ -1,0 +1,66 @@
+// Shows the house form (or the house picker) in a main window as the program would, with
+// the seed texts and two demonstration houses, for a look at it: `houses_show [page]` opens
+// the form on that page in edit mode (1 = the list), `houses_show picker` the picker.
+// Quits by itself after a moment. Not a test.
+#include <QApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QTimer>
+
+#include "../framework/config_fixture.h"
+#include "config/m_firm.h"
+#include "config/s_firm.h"
+#include "framework/forms/nelvbtns.h"
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("2");
+    framework::g() = {};
+    framework::g().user.g_user = QStringLiteral("SUPER     ");
+    framework::g().user.g_seclevel = QStringLiteral("90");
+    auto schema = fixture::config_schema();
+    QFile art(QStringLiteral(HQ_SCHEMA_DIR "/hqvar/s_article.tbl"));
+    art.open(QIODevice::ReadOnly);
+    schema->add(db::table_def::parse(QString::fromUtf8(art.readAll()), QStringLiteral("hqvar")));
+    fixture::installation h({}, schema);
+    nelvform::set_installation(h.inst);
+    for (const char* table : {"c_label", "c_code", "c_code_d", "c_check", "c_check_d"})
+        for (const QFileInfo& f : QDir(QStringLiteral(HQ_SEED_DIR "/hqfix/") + QLatin1String(table)).entryInfoList({QStringLiteral("*.tsv")}))
+            h.inst->seed(QLatin1String(table), f.filePath(), true);
+    h.row("s_firm", {{"org", "001"}, {"firm", "001"}, {"descript", "Seaside Hostel"}, {"orgc", "001"}, {"firmc", "001"},
+                     {"housetype", "HOSTEL"}, {"term_st", "Y"}, {"addr1", "Seaside Hostel"}, {"addr3", "1 Marine Parade"},
+                     {"addr4", "Brighton BN2 1TL"}, {"phone", "01273 555 010"}, {"email", "stay@seaside-hostel.example"},
+                     {"article", "STAY"}, {"ltax", "CITYTAX"}, {"showf_rt", xbase::decimal(60)}, {"showf_r", xbase::decimal(30)},
+                     {"showf_b", xbase::decimal(60)}, {"childc1", "Under 6"}, {"childc2", "6 to 12"}, {"nelvpos_st", "0"},
+                     {"checkinh", xbase::decimal(15)}, {"checkouth", xbase::decimal(10)}, {"termd", "14"},
+                     {"termpinad1", xbase::decimal(30)}, {"tpinad1d", xbase::decimal(14)}, {"confd", xbase::decimal(3)}});
+    h.row("s_firm", {{"org", "001"}, {"firm", "002"}, {"descript", "Harbour Hostel"}, {"orgc", "001"}, {"firmc", "002"},
+                     {"housetype", "HOTEL"}, {"addr1", "Harbour Hostel"}, {"addr3", "12 Quay Street"}, {"addr4", "Portsmouth"}});
+    h.row("s_article", {{"org", "001"}, {"firm", "001"}, {"article", "STAY"}, {"artd1", "Overnight stay"}});
+    h.row("s_article", {{"org", "001"}, {"firm", "001"}, {"article", "CITYTAX"}, {"artd1", "City tax per night"}});
+
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(1000, 700);
+    main.show();
+    nelvform::set_mdi_area(area);
+    if (mode == QLatin1String("picker")) {
+        auto* p = new config::m_firm(QStringLiteral("001"), QStringLiteral("002"));
+        p->start();
+        p->show_form();
+    } else {
+        auto* f = new config::s_firm;
+        f->start();
+        f->show_form();
+        const int page = mode.toInt();
+        if (page > 1) {
+            f->bar->cmdedit_click();
+            f->set_active_page(page);
+        }
+    }
+    QTimer::singleShot(8000, &app, &QApplication::quit);
+    return app.exec();
+}
