@@ -59,8 +59,6 @@ config_editor::config_editor(const QString& name, const tables& t, QWidget* pare
     bar = new nelvbtns(*this);
     bar->alias = t.alias;
     layout->addWidget(bar);
-    // the page captions from the start, not only after the first page change
-    on_start([this] { pages->read_texts(); });
 }
 
 nelvingrid& config_editor::add_column(const QString& field, int width, const QString& tag)
@@ -70,6 +68,18 @@ nelvingrid& config_editor::add_column(const QString& field, int width, const QSt
         c.lInGridActive = true;
         c.cOrderTag = tag;
     }
+    return c;
+}
+
+db::cursor& config_editor::open_child(const QString& table, const QString& alias, const QString& order)
+{
+    if (!package_)
+        return open_table(table, alias, order);
+    db::cursor* main = selected();
+    db::cursor& c = session().open(table, alias, package_->store());
+    c.set_order(order);
+    if (main)
+        session().select(*main);
     return c;
 }
 

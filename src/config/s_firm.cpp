@@ -10,6 +10,7 @@
 #include "framework/forms/i_article.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcheckbox.h"
+#include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelveditbox.h"
@@ -164,6 +165,12 @@ s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house
     add_picker(p.left, QStringLiteral("firmc"), 0, firmc);
     for (int i = 1; i <= 7; ++i)
         box(p.left, QStringLiteral("childc%1").arg(i));
+    // the list order of the article pickers: by number or by match code
+    auto* cmdorderar = new nelvcmdbutton(QStringLiteral("cmdorderar"), p.right->parentWidget());
+    cmdorderar->setFocusPolicy(Qt::NoFocus);
+    cmdorderar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    p.right->addRow(QString(), cmdorderar);
+    connect(cmdorderar, &QPushButton::clicked, this, [this] { toggle_article_order(); });
     QStringList article_fields{QStringLiteral("article"), QStringLiteral("ltax")};
     for (int i = 1; i <= 7; ++i)
         article_fields << QStringLiteral("ltax%1").arg(i);
@@ -441,6 +448,16 @@ QString s_firm::article_name(const QString& article) const
     if (!a.seek(key, db::seek_mode::exact))
         return {};
     return xbase::rtrim(a.get_text(a.field_index(QStringLiteral("artd1"))));
+}
+
+void s_firm::toggle_article_order()
+{
+    QString& order = framework::g().inst.g_ar_order;
+    order = order.startsWith(u'2') ? QStringLiteral("1") : QStringLiteral("2");
+    for (const article_input& a : articles_) {
+        a.picker->order(order);
+        a.picker->set_article(xbase::padr(text(a.field), 8).left(8));
+    }
 }
 
 void s_firm::article_left(const QString& field, const QString& value)

@@ -39,6 +39,8 @@ public:
     void orgc_left();
     void housetype_left();
     void article_left(const QString& field, const QString& value);
+    // The list-order button: the article pickers by number or by match code (g_ar_order).
+    void toggle_article_order();
 
 private:
     db::cursor& row() const;

@@ -13,6 +13,7 @@
 #include "config/s_firm.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvtextbox.h"
@@ -242,6 +243,27 @@ private slots:
         QCOMPARE(field(f, "housetype2"), type2);
     }
 
+    // An article number typed into a local tax is padded to 8; the name beside it is the
+    // house's article of that number, else empty; the order button turns every picker.
+    void article_fields()
+    {
+        houses h;
+        h.row("s_article", {{"org", "001"}, {"firm", "001"}, {"article", "CITYTAX"}, {"artd1", "City tax"}});
+        h.row("s_article", {{"org", "001"}, {"firm", "002"}, {"article", "AB"}, {"artd1", "Other house's article"}});
+        config::s_firm f;
+        f.start();
+        go_to(f, QStringLiteral("001001"));
+        f.bar->cmdedit_click();
+        QVERIFY(enter_value(f, "i_ltax3", QStringLiteral("AB")));
+        QCOMPARE(field(f, "ltax3"), QStringLiteral("AB      "));
+        QCOMPARE(control<QLineEdit>(f, QStringLiteral("d_ltax3")).text(), QString());
+        QVERIFY(enter_value(f, "i_ltax", QStringLiteral("CITYTAX")));
+        QCOMPARE(control<QLineEdit>(f, QStringLiteral("d_ltax")).text(), QStringLiteral("City tax"));
+        QCOMPARE(framework::g().inst.g_ar_order, QStringLiteral("1"));
+        f.toggle_article_order();
+        QCOMPARE(framework::g().inst.g_ar_order, QStringLiteral("2"));
+    }
+
     // The combined rule: character 5 of housetype2 with hostelbedc, applied only when
     // hostelbedc is filled.
     void hostel_bed_rule_data()
@@ -327,6 +349,23 @@ private slots:
         q.org_changed(QStringLiteral("002"));
         q.cancel();
         QCOMPARE(q.result(), QStringLiteral("# # # "));
+    }
+
+    // Typing in the city column searches it in upper case: g, r finds Greenwich before
+    // grindelwald, and the found row is the choice.
+    void picker_type_ahead()
+    {
+        houses h;
+        config::m_firm p(QStringLiteral("001"), QStringLiteral("001"));
+        p.start();
+        p.firmGrid->setCurrentIndex(p.firmGrid->model()->index(0, 3));
+        QVERIFY(p.firmGrid->type_key(Qt::Key_G, QStringLiteral("g")));
+        QVERIFY(p.firmGrid->type_key(Qt::Key_R, QStringLiteral("r")));
+        QCOMPARE(p.l_firm, QStringLiteral("002"));
+        QVERIFY(p.firmGrid->type_key(Qt::Key_I, QStringLiteral("i")));
+        QCOMPARE(p.l_firm, QStringLiteral("003"));
+        p.ok();
+        QCOMPARE(p.result(), QStringLiteral("001003"));
     }
 
     // A configured order column: the field the first code of "dordsearch" names.

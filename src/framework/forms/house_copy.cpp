@@ -102,10 +102,15 @@ house_copy::house_copy(nelvbtns& bar) : QObject(&bar), bar_(bar)
     connect(cmdpasteh, &QPushButton::clicked, this, [this] { cmdpasteh_click(); });
 }
 
-void house_copy::init()
+bool house_copy::allowed() const
 {
     const nelvform& f = bar_.form();
-    const bool expert = f.lorgfirm && f.cmdexpert && framework::g().user.g_seclevel >= QLatin1String("30");
+    return f.lorgfirm && f.cmdexpert && framework::g().user.g_seclevel >= QLatin1String("30");
+}
+
+void house_copy::init()
+{
+    const bool expert = allowed();
     cmdexpert->setVisible(expert && !cmdexpert->invisible);
     if (!expert) {
         copylike->hide();
@@ -118,7 +123,8 @@ void house_copy::init()
 void house_copy::refresh()
 {
     const QPushButton* exit = bar_.button(QStringLiteral("cmdExit"));
-    const bool browse = exit ? exit->isEnabled() : !bar_.editmode;
+    // the level is checked here too, so code that presses the buttons meets the same rule
+    const bool browse = (exit ? exit->isEnabled() : !bar_.editmode) && allowed();
     copylike->setEnabled(browse);
     cmdcopyh->setEnabled(browse && !cmdcopyh->disabled);
     const nelvform& f = bar_.form();

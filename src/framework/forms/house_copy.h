@@ -46,6 +46,8 @@ public:
     static bool like(const QString& text, const QString& pattern);
 
 private:
+    // The form allows the copy and the user's level is "30" or higher.
+    bool allowed() const;
     nelvbtns& bar_;
     int paste();
 };

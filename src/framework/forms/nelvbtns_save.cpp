@@ -70,8 +70,9 @@ bool nelvbtns::updaterows()
     const std::vector<db::cursor*> list = tables();
     bool ok = true;
     db::cursor* failed = nullptr;
-    s.begin();
     try {
+        // inside: a database another writer holds refuses already the begin
+        s.begin();
         for (db::cursor* c : list) {
             failed = c;
             s.select(*c);

@@ -93,6 +93,12 @@ bool nelvcmdfirm::switch_to(const QString& orgfirm, bool even_same)
     const QString org = house.left(3), firm = house.mid(3, 3);
     if (!even_same && org == xbase::padr(form_.corg, 3) && firm == xbase::padr(form_.cfirm, 3))
         return true;
+    nelvbtns* b = bar();
+    // pending changes of an edit would be lost with the tables
+    if (b && b->editmode) {
+        qCWarning(lc_forms) << form_.form_name() << "switch to house" << house << "refused: the form is in edit mode";
+        return false;
+    }
     const bool blank_house = house.trimmed().isEmpty();
     // The user's house list holds for every caller, not only for the picker.
     if (!blank_house && !framework::house_access::allowed_for_user(house)) {
@@ -101,7 +107,6 @@ bool nelvcmdfirm::switch_to(const QString& orgfirm, bool even_same)
     }
     const bool updates = form_.updatesEnabled();
     form_.setUpdatesEnabled(false);
-    nelvbtns* b = bar();
     if (b && b->nworkarea && b->nworkarea->order().compare(QLatin1String("no"), Qt::CaseInsensitive) == 0)
         b->nworkarea->set_order(b->orgoldorder);
 

@@ -30,8 +30,8 @@ public:
 
     void click();
     // Switches the form to `orgfirm` (org 1-3, house 4-6; six blanks = the blank house).
-    // False when the switch was refused (a house outside the user's list); the same house
-    // is no switch and true.
+    // False when the switch was refused (a house outside the user's list, or the form in
+    // edit mode); the same house is no switch and true.
     bool user(const QString& orgfirm);
     // The same, also when the form already shows that house (its start on a house with an
     // installation of its own).

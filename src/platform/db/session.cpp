@@ -16,36 +16,6 @@
 
 namespace db {
 
-namespace {
-// UPPER and LOWER of the queries on texts in their stored form.
-void case_function(sqlite3_context* ctx, int, sqlite3_value** argv, bool upper)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const auto* map = static_cast<const code_page_map*>(sqlite3_user_data(ctx));
-    const char* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    int n = sqlite3_value_bytes(argv[0]);
-    QString s = map->from_store(t ? t : "", n);
-    xbase::settings set;
-    set.code_page = map->code_page();
-    QByteArray out = map->to_store_utf8(upper ? xbase::upper(s, set) : xbase::lower(s, set));
-    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
-}
-
-void register_functions(connection& c, const code_page_map& map)
-{
-    void* m = const_cast<code_page_map*>(&map);
-    sqlite3_create_function_v2(c.handle(), "hq_upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, m,
-                               [](sqlite3_context* x, int n, sqlite3_value** v) { case_function(x, n, v, true); }, nullptr,
-                               nullptr, nullptr);
-    sqlite3_create_function_v2(c.handle(), "hq_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, m,
-                               [](sqlite3_context* x, int n, sqlite3_value** v) { case_function(x, n, v, false); }, nullptr,
-                               nullptr, nullptr);
-}
-}  // namespace
-
 session::session(std::shared_ptr<const installation> inst, session_options opts)
     : inst_(std::move(inst)), opts_(std::move(opts)), d_(std::make_unique<impl>())
 {
@@ -63,7 +33,7 @@ session::session(std::shared_ptr<const installation> inst, session_options opts)
     set_wait_hook(opts_.on_wait);
     d_->conn->exec("PRAGMA main.journal_mode = MEMORY; PRAGMA main.synchronous = OFF; PRAGMA temp_store = MEMORY; "
                    "PRAGMA case_sensitive_like = ON");
-    register_functions(*d_->conn, code_page_map::get(opts_.settings.code_page));
+    d_->conn->add_case_functions(code_page_map::get(opts_.settings.code_page));
     for (const QString& dbname : schema::databases())
         d_->attach(inst_->database_file(dbname));
 }

@@ -87,8 +87,12 @@ private slots:
         house_copy& c = copy(f);
         QCOMPARE(!c.cmdexpert->isHidden(), shown);
         QVERIFY(c.copylike->isHidden() && c.cmdcopyh->isHidden() && c.cmdpasteh->isHidden());
-        if (!shown)
+        if (!shown) {
+            // pressed by code, the hidden buttons refuse as well
+            c.cmdcopyh_click();
+            QVERIFY(c.remembered.isEmpty());
             return;
+        }
         c.cmdexpert_click();
         QVERIFY(!c.copylike->isHidden() && !c.cmdpasteh->isHidden());
         c.cmdexpert_click();
@@ -131,6 +135,29 @@ private slots:
         QCOMPARE(h.keys(QStringLiteral("t_bed"), QStringLiteral("002"), QStringLiteral("bed")).size(), 3);
         // the source is untouched
         QCOMPARE(h.keys(QStringLiteral("t_room"), QStringLiteral("001")), (QStringList{"A1", "A2", "AB", "B1"}));
+    }
+
+    // A commit that fails (another writer holds the database) leaves nothing of the paste,
+    // neither stored nor pending; the next paste adds it all.
+    void failed_commit_leaves_nothing()
+    {
+        houses h;
+        fixture::sample_form f;
+        f.start();
+        house_copy& c = copy(f);
+        c.copylike->setText(QStringLiteral("A"));
+        c.cmdcopyh_click();
+        QVERIFY(f.bar->cmdFirm->user(QStringLiteral("001002")));
+        f.session().set_busy_timeout(200);
+        h.s->begin();
+        h.row("t_note", {{"org", "009"}, {"firm", "009"}, {"room", "X"}});
+        QCOMPARE(c.cmdpasteh_click(), -1);
+        h.s->rollback();
+        for (db::cursor* t : f.bar->tables())
+            QVERIFY(!t->has_pending());
+        QCOMPARE(h.keys(QStringLiteral("t_room"), QStringLiteral("002")), (QStringList{"A1"}));
+        QCOMPARE(c.cmdpasteh_click(), 2);
+        QCOMPARE(h.keys(QStringLiteral("t_room"), QStringLiteral("002")), (QStringList{"A1", "A2", "AB"}));
     }
 
     // The typed text is a pattern of "%" and "_", compared with the keys as data.

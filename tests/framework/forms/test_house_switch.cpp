@@ -161,6 +161,21 @@ private slots:
         QVERIFY(framework::house_access::allowed(QString(), QStringLiteral("009009")));
     }
 
+    // One customer organisation's default house follows the switch; others stay.
+    void default_house_follows_for_one_organisation()
+    {
+        two_installations h;
+        h.own.row("s_firm", {{"org", "OXB"}, {"firm", "007"}, {"descript", "Customer house"}, {"orgc", "OXB"}, {"firmc", "001"}});
+        fixture::sample_form f;
+        f.start();
+        auto& g = framework::g();
+        QVERIFY(f.bar->cmdFirm->user(QStringLiteral("001002")));
+        QCOMPARE(g.inst.g_firm, QStringLiteral("001"));
+        QVERIFY(f.bar->cmdFirm->user(QStringLiteral("OXB007")));
+        QCOMPARE(g.inst.g_org + g.inst.g_firm, QStringLiteral("OXB007"));
+        QCOMPARE(g.run.g_orgc + g.run.g_firmc, QStringLiteral("OXB001"));
+    }
+
     void house_button_rights()
     {
         two_installations h;
@@ -174,6 +189,10 @@ private slots:
         f.bar->cmdedit_click(true);
         QVERIFY(f.bar->editmode);
         QVERIFY(!f.bar->cmdFirm->isEnabled());
+        // code meets the same rule: an edit's pending changes are not switched away
+        QVERIFY(!f.bar->cmdFirm->user(QStringLiteral("001002")));
+        QCOMPARE(f.cfirm, QStringLiteral("001"));
+        QVERIFY(f.bar->editmode);
     }
 };
 
