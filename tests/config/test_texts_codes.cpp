@@ -178,7 +178,7 @@ private slots:
         h.pool(QStringLiteral("001"), QStringLiteral("001"), {}, QStringLiteral("P1"));
         config::c_label f;
         f.start();
-        db::cursor& c = *f.cursor(QStringLiteral("c_label"));
+        db::cursor& c = *f.bar->nworkarea;
         QVERIFY(c.seek(QStringLiteral("FC") + QStringLiteral("P1    ") + xbase::padr(QStringLiteral("s_demo"), 10), db::seek_mode::prefix));
         f.bar->navrefresh();
         f.bar->cmdedit_click();
