@@ -421,6 +421,11 @@ void save_with_totals()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("HQ_BENCH_TOTALS_ONLY")) {
+        // The saves with the per-night totals alone.
+        save_with_totals();
+        return 0;
+    }
     // An installation folder may be given to keep the rows between runs.
     QTemporaryDir tmp;
     const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();

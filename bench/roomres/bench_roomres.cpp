@@ -1,17 +1,23 @@
 // bench_roomres: the room work cursor of a 14-night stay against the raw reads it needs.
 //
 // A house of 300 rooms and 2,000 beds with 300,000 day rows over two years (paths of 7
-// nights, each with one room booking). The engine case is book_init for one path; its
+// nights, each with one room booking in one of the first 200 rooms). The engine case is book_init for one path; its
 // floor reads, through the sqlite3 C API on the same file, the rooms once and the window's
 // day rows joined with their room bookings. Rounds interleave engine and floor; the
 // median of the per-round ratios is printed.
 //
+// Then the allocation commands on the same house, with the SQL statements each runs: a new
+// allocation of a split path of 60 guests in corridor mode, and a change of a whole path
+// from 120 guests to 80 and back to 120.
+//
 // Output:  <case>: engine <ms> ms, floor <ms> ms, ratio <r>
+//          <case>: <ms> ms, <n> statements
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <random>
 
 #include <QCoreApplication>
@@ -23,6 +29,9 @@
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
+#include "platform/db/internal/connection.h"
+#include "platform/db/internal/cursor_impl.h"
+#include "platform/db/internal/session_impl.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -58,6 +67,9 @@ void build(house_fixture& h)
         room.replace(QStringLiteral("bed"), decimal(i < 200 ? 7 : 6));  // 1,400 + 600 = 2,000 beds
         room.replace(QStringLiteral("rtype"), QString::number(i % 8 + 1));
         room.replace(QStringLiteral("building"), i < 150 ? QStringLiteral("A") : QStringLiteral("B"));
+        // three floors of two corridors of 25 rooms in each building
+        room.replace(QStringLiteral("floor"), QString::number(i % 150 / 50 + 1));
+        room.replace(QStringLiteral("corridor"), i % 50 < 25 ? QStringLiteral("N") : QStringLiteral("S"));
     }
     s.save({&room});
     db::cursor& days = s.open(QStringLiteral("s_reser_d"), QStringLiteral("gen_days"));
@@ -67,7 +79,9 @@ void build(house_fixture& h)
     for (long long p = 0; p < paths; ++p) {
         const QString ident = xbase::padr(QStringLiteral("G%1").arg(p), 17);
         const date arrival = first_night.add_days(long(p % (total_days - path_nights)));
-        const QString r = QString::number(1000 + int(rng() % rooms));
+        // The other guests in the first 200 rooms: the last 100 (building B, floors 2 and 3)
+        // stay free for the allocation cases.
+        const QString r = QString::number(1000 + int(rng() % 200));
         for (int n = 0; n < path_nights; ++n) {
             days.append();
             days.replace(QStringLiteral("org"), h.org());
@@ -95,6 +109,33 @@ void build(house_fixture& h)
     s.save({&days, &hq});
     h.reservation(QStringLiteral("B1"), QStringLiteral("1"), house_fixture::guest_no(1));
     h.path(QStringLiteral("B1"), 1, stay_arrival, stay_nights, 60);
+    h.reservation(QStringLiteral("B2"), QStringLiteral("1"), house_fixture::guest_no(2));
+    h.path(QStringLiteral("B2"), 1, stay_arrival, stay_nights, 120);
+    h.insert(QStringLiteral("s_roompa"), {{QStringLiteral("descript"), QStringLiteral("GROUP")},
+                                          {QStringLiteral("do1"), true}, {QStringLiteral("do2"), true}});
+}
+
+// SQL statements the session's connection starts (trigger programs included).
+struct statement_counter {
+    long long n = 0;
+    explicit statement_counter(db::session& s) : db_(db::detail::access::of(s).conn->handle())
+    {
+        sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &statement_counter::on, this);
+    }
+    ~statement_counter() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    static int on(unsigned, void* self, void*, void*)
+    {
+        ++static_cast<statement_counter*>(self)->n;
+        return 0;
+    }
+
+private:
+    sqlite3* db_;
+};
+
+void hq_row_put(db::session& s, const char* field, const value& v)
+{
+    s.at(QStringLiteral("s_reser_p")).replace(QString::fromLatin1(field), v);
 }
 
 // The rooms once, the window's day rows with their room bookings.
@@ -186,5 +227,56 @@ int main(int argc, char** argv)
     };
     std::printf("book_init 14 nights, 300 rooms: engine %.1f ms, floor %.1f ms, ratio %.2f\n", median(engine), median(base),
                 median(ratio));
+
+    // The allocation commands: each round starts from the path as stored.
+    db::session& s = h.session();
+    for (const char* t : {"s_reser", "s_reser_p", "s_reser_hq", "s_reser_d"})
+        s.at(QString::fromLatin1(t)).set_buffering(db::buffering::table);
+    auto undo = [&] {
+        for (const char* t : {"s_reser", "s_reser_p", "s_reser_hq", "s_reser_d"})
+            s.at(QString::fromLatin1(t)).revert_all();
+    };
+    auto on_path = [&](const char* tag) {
+        const QString k = h.org() + h.firm() + house_fixture::ident(QString::fromLatin1(tag));
+        s.at(QStringLiteral("s_reser")).seek(k);
+        s.at(QStringLiteral("s_reser_p")).seek(k + QStringLiteral("  1"));
+    };
+    struct timed {
+        std::vector<double> ms;
+        std::vector<long long> statements;
+        bool ok = true;
+        void print(const char* name)
+        {
+            std::sort(ms.begin(), ms.end());
+            std::sort(statements.begin(), statements.end());
+            std::printf("%s: %.1f ms, %lld statements%s\n", name, ms[ms.size() / 2], statements[statements.size() / 2],
+                        ok ? "" : " (incomplete)");
+        }
+    };
+    auto measure = [&](timed& t, const std::function<bool()>& run) {
+        statement_counter count(s);
+        const auto t0 = std::chrono::steady_clock::now();
+        t.ok = run() && t.ok;
+        t.ms.push_back(ms_since(t0));
+        t.statements.push_back(count.n);
+    };
+    timed split60, down, up;
+    for (int round = 0; round < 7; ++round) {
+        on_path("B1");
+        hq_row_put(s, "split", value(true));
+        measure(split60, [&] {
+            const bool ok = rr.cmd_new({30, 30, 0, 0, 0, 0, 60}, {}, QStringLiteral("GROUP"), false, {}, QStringLiteral("3"));
+            return ok;
+        });
+        undo();
+        on_path("B2");
+        rr.cmd_new({0, 0, 0, 0, 0, 0, 120}, {}, QString());
+        measure(down, [&] { return rr.cmd_change({0, 0, 0, 0, 0, 0, 80}, {}, QString()); });
+        measure(up, [&] { return rr.cmd_change({0, 0, 0, 0, 0, 0, 120}, {}, QString()); });
+        undo();
+    }
+    split60.print("cmd_new split path of 60 guests, corridor mode");
+    down.print("cmd_change 120 -> 80 guests");
+    up.print("cmd_change 80 -> 120 guests");
     return 0;
 }

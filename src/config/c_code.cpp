@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "config/c_code_grid.h"
+#include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
 
@@ -47,8 +49,23 @@ c_code::c_code(QWidget* parent)
     pos_timer_.setSingleShot(true);
     pos_timer_.setInterval(1000);
     connect(&pos_timer_, &QTimer::timeout, this, &c_code::show_control_pos);
+    // the descriptions, saved with the code
+    open_child(QStringLiteral("c_code_d"), QStringLiteral("c_code_d1"), QStringLiteral("xkey"));
+    open_child(QStringLiteral("c_code_d"), QStringLiteral("c_code_d"), QStringLiteral("lkey"));
+    bar->childalias[0] = QStringLiteral("c_code_d1");
+    descriptions = new c_code_grid(*this, *bar, edited_alias(), QStringLiteral("c_code_d1"), QStringLiteral("c_code_d"), w);
+    page->addRow(descriptions);
+    bar->hooks.addchildbefore = [this](const QString& mode) {
+        descriptions->s_key = mode == QLatin1String("C") ? descriptions->code_key() : QString();
+    };
     add_record_info(page);
-    set_designed_size(700, 520);
+    set_designed_size(700, 620);
+}
+
+void c_code::refresh_form()
+{
+    config_editor::refresh_form();
+    descriptions->refill();
 }
 
 void c_code::show_control_pos()

@@ -13,6 +13,8 @@ class QLabel;
 
 namespace config {
 
+class c_code_grid;
+
 class c_code : public config_editor {
     Q_OBJECT
 
@@ -21,7 +23,10 @@ public:
 
     nelvtextbox* control = nullptr;  // i_control
     QLabel* control_pos = nullptr;   // the caret's 1-based position while i_control has the focus
+    c_code_grid* descriptions = nullptr;
     void show_control_pos();
+
+    void refresh_form() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

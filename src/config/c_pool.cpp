@@ -28,6 +28,8 @@ c_pool::c_pool(QWidget* parent)
     firm_picker->control_source = edited_alias() + QStringLiteral(".firm");
     firm_picker->keyfield = true;
     firm_picker->keylength = 3;
+    firm_picker->setMinimumContentsLength(3);
+    firm_picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     auto* row = new QHBoxLayout;
     row->addWidget(firm_picker);
     row->addWidget(firm_picker->description_box, 1);

@@ -97,6 +97,12 @@ c_printer::c_printer(QWidget* parent)
     set_designed_size(860, 520);
 }
 
+void c_printer::init()
+{
+    config_editor::init();
+    go_to_session_rule();  // the administrator looks first at what this workstation uses
+}
+
 std::optional<framework::printer_rule::printers> c_printer::session_rule()
 {
     return framework::printer_rule::for_session(session(), workstation);

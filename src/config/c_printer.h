@@ -42,6 +42,9 @@ public:
     // What the printer button beside `input` ("i_printer", "i_printerpos") does.
     void printer_button(const QString& input);
 
+protected:
+    void init() override;
+
 private:
     void show_session_rule();
     QLabel* session_line_ = nullptr;

@@ -97,16 +97,16 @@ c_user::c_user(framework::user_replication* mirror, QWidget* parent)
     QFormLayout* settings = add_page(QStringLiteral("Page3"));
     const auto shown_code = [this](QFormLayout* page, const QString& name) {
         auto* b = new nelvtextbox(name, page->parentWidget(), edited_alias() + QStringLiteral(".usercode"));
-        b->setReadOnly(true);  // not an input: shown on every page
+        b->setEnabled(false);  // not an input: shown on every page, never edited there
         page->addRow(new nelvprompt(QStringLiteral("usercode"), page->parentWidget()), b);
     };
     shown_code(settings, QStringLiteral("usercode3"));
     add_picker(settings, QStringLiteral("org"));
-    add_text(settings, QStringLiteral("firm"));
     house_ = new QLabel(settings->parentWidget());
     house_->setObjectName(QStringLiteral("d_firm"));
     house_->setTextFormat(Qt::PlainText);
-    settings->addRow(QString(), house_);
+    house_->setMinimumWidth(220);
+    add_text(settings, QStringLiteral("firm"), 0, true, house_);
     for (const char* f : {"pos", "u_pay", "language"})
         add_picker(settings, QString::fromLatin1(f));
     for (const char* f : {"aroom", "aoptim", "aroomplan", "resercash", "nodragdrop"})

@@ -1,5 +1,7 @@
 #include "config/config_editor.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -69,6 +71,18 @@ nelvingrid& config_editor::add_column(const QString& field, int width, const QSt
     return c;
 }
 
+db::cursor& config_editor::open_child(const QString& table, const QString& alias, const QString& order)
+{
+    if (!package_)
+        return open_table(table, alias, order);
+    db::cursor* main = selected();
+    db::cursor& c = session().open(table, alias, package_->store());
+    c.set_order(order);
+    if (main)
+        session().select(*main);
+    return c;
+}
+
 void config_editor::add_stamp_columns()
 {
     add_column(QStringLiteral("user"), 80);
@@ -114,6 +128,10 @@ nelvcombobox* config_editor::add_picker(QFormLayout* page, const QString& field,
     QWidget* w = page_widget(page);
     nelvcombobox* b = box ? box : new nelvcombobox(QStringLiteral("i_") + field, w);
     b->control_source = alias_ + u'.' + field;
+    // wide enough for the longest code the field holds (a key part shows whole)
+    if (const db::cursor* c = cursor(alias_); c && c->def().field_index(field) >= 0)
+        b->setMinimumContentsLength(std::clamp(c->def().field(c->def().field_index(field)).width, 2, 16));
+    b->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     if (key_length > 0) {
         b->keyfield = true;
         b->keylength = key_length;

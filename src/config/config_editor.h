@@ -55,6 +55,9 @@ protected:
     nelvingrid& add_column(const QString& field, int width, const QString& tag = {});
     // The record stamps as the last list columns (user, cdate, wdate).
     void add_stamp_columns();
+    // A further table of the editor (a child table of the bar), opened where the edited table
+    // lies: on the package in package mode.
+    db::cursor& open_child(const QString& table, const QString& alias, const QString& order);
     // A detail page (2, 3, ...) titled by the text row `caption`.
     QFormLayout* add_page(const QString& caption);
     // A text box i_<field> with its prompt; a key input when key_length > 0. An empty

@@ -12,6 +12,7 @@
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
+#include "platform/db/table_def.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
@@ -160,8 +161,6 @@ bool f_roomres::book_init()
         key = QStringLiteral("N");
     }
 
-    w->revert_all();
-    s.execute(QStringLiteral("DELETE FROM w_roomres"));
 
     // Genders of the guest groups.
     w_sex.fill(u'3');
@@ -343,46 +342,64 @@ bool f_roomres::book_init()
         }
     }
 
-    // Into the cursor, in one save.
-    auto put = [&](const char* f, const value& v) { w->replace(QString::fromLatin1(f), v); };
+    // Into the cursor, in one fill.
+    const db::table_def& def = w->def();
+    auto at_field = [&](const char* f) { return size_t(def.field_index(QString::fromLatin1(f))); };
+    const size_t f_building = at_field("building"), f_floor = at_field("floor"), f_corridor = at_field("corridor"),
+                 f_room = at_field("room"), f_bed = at_field("bed"), f_sparebed = at_field("sparebed"), f_rtype = at_field("rtype"),
+                 f_supply = at_field("supply"), f_sanitary = at_field("sanitary"), f_descript = at_field("descript"),
+                 f_bgcolorr = at_field("bgcolorr"), f_des_rtype = at_field("des_rtype"), f_des_supply = at_field("des_supply"),
+                 f_freemax = at_field("freemax"), f_compare = at_field("compare"), f_free = at_field("free"), f_sex = at_field("sex"),
+                 f_q_own = at_field("q_own"), f_q_other = at_field("q_other"), f_booked = at_field("booked"),
+                 f_infoothers = at_field("infoothers"), f_rtypeused = at_field("rtypeused"), f_beds = at_field("beds"),
+                 f_bfill = at_field("bfill"), f_des_rtypeu = at_field("des_rtypeu"), f_info = at_field("info"),
+                 f_fix = at_field("fix"), f_checkio = at_field("checkio"), f_match1r = at_field("match1r"), f_mix = at_field("mix");
+    std::array<size_t, 6> f_b{};
+    for (size_t k = 0; k < 6; ++k)
+        f_b[k] = size_t(def.field_index(QStringLiteral("b%1").arg(k + 1)));
+    std::vector<value> blank;
+    for (const db::field_def& f : def.fields())
+        blank.push_back(f.blank());
+    std::vector<std::vector<value>> rows;
+    rows.reserve(lines.size());
     for (const room_line& l : lines) {
-        w->append();
-        put("building", l.building);
-        put("floor", l.floor);
-        put("corridor", l.corridor);
-        put("room", l.room);
-        put("bed", decimal(l.bed));
-        put("sparebed", decimal(l.sparebed));
-        put("rtype", l.rtype);
-        put("supply", l.supply);
-        put("sanitary", l.sanitary);
-        put("descript", l.descript);
-        put("bgcolorr", decimal(l.bgcolor));
-        put("des_rtype", l.des_rtype);
-        put("des_supply", l.des_supply);
-        put("freemax", decimal(l.freemax));
-        put("compare", decimal(l.freemax));
-        put("free", decimal(l.free));
-        put("sex", decimal(l.sex));
-        put("q_own", value(l.q_own));
-        put("q_other", value(l.q_other));
-        put("booked", l.booked);
-        put("infoothers", l.infoothers);
-        put("rtypeused", l.rtypeused);
+        std::vector<value>& r = rows.emplace_back(blank);
+        r[f_building] = l.building;
+        r[f_floor] = l.floor;
+        r[f_corridor] = l.corridor;
+        r[f_room] = l.room;
+        r[f_bed] = decimal(l.bed);
+        r[f_sparebed] = decimal(l.sparebed);
+        r[f_rtype] = l.rtype;
+        r[f_supply] = l.supply;
+        r[f_sanitary] = l.sanitary;
+        r[f_descript] = l.descript;
+        r[f_bgcolorr] = decimal(l.bgcolor);
+        r[f_des_rtype] = l.des_rtype;
+        r[f_des_supply] = l.des_supply;
+        r[f_freemax] = decimal(l.freemax);
+        r[f_compare] = decimal(l.freemax);
+        r[f_free] = decimal(l.free);
+        r[f_sex] = decimal(l.sex);
+        r[f_q_own] = value(l.q_own);
+        r[f_q_other] = value(l.q_other);
+        r[f_booked] = l.booked;
+        r[f_infoothers] = l.infoothers;
+        r[f_rtypeused] = l.rtypeused;
         if (l.own) {
-            put("beds", l.beds);
-            put("bfill", l.bfill);
-            for (int k = 0; k < 6; ++k)
-                w->replace(QStringLiteral("b%1").arg(k + 1), l.b[size_t(k)]);
-            put("des_rtypeu", l.des_rtypeu);
-            put("info", l.info);
-            put("fix", value(l.fix));
-            put("checkio", l.checkio);
-            put("match1r", l.match1r);
-            put("mix", value(l.mix));
+            r[f_beds] = l.beds;
+            r[f_bfill] = l.bfill;
+            for (size_t k = 0; k < 6; ++k)
+                r[f_b[k]] = l.b[k];
+            r[f_des_rtypeu] = l.des_rtypeu;
+            r[f_info] = l.info;
+            r[f_fix] = value(l.fix);
+            r[f_checkio] = l.checkio;
+            r[f_match1r] = l.match1r;
+            r[f_mix] = value(l.mix);
         }
     }
-    w->save();
+    w->refill(rows);
     w->set_order(order);
     w->go_top();
     return true;

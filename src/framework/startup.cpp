@@ -157,6 +157,16 @@ void read_general_settings(db::session& s)
     }
 }
 
+bool apply_general_setting(const QString& key, const QString& code)
+{
+    for (const setting& st : settings_table())
+        if (rtrim(QString::fromLatin1(st.key)) == rtrim(key)) {
+            st.read(g().inst, code);
+            return true;
+        }
+    return false;
+}
+
 void read_house_settings(db::session& s)
 {
     installation_variables& v = g().inst;

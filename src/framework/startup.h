@@ -42,6 +42,9 @@ struct startup_result {
 // settings, the update runs the house step for its second data set).
 void declare_globals(const startup_options& o);
 void read_general_settings(db::session& s);
+// The installation variable of one general setting from its value, read as the start-up
+// reads it; false for a key the start-up does not read.
+bool apply_general_setting(const QString& key, const QString& code);
 void read_house_settings(db::session& s);
 QString find_pos(db::session& s, const startup_options& o);  // also sets g_pos
 

@@ -1,10 +1,8 @@
 #include "reports/export_services.h"
 
-#include <QDesktopServices>
 #include <QLoggingCategory>
-#include <QProcess>
-#include <QUrl>
 
+#include "platform/os/document_opener.h"
 #include "platform/report/printer_output.h"
 
 Q_LOGGING_CATEGORY(lc_export, "hq.export")
@@ -20,12 +18,11 @@ public:
     void open_file(const QString& file) override
     {
         if (!report::printer_output::unattended())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+            os::document_opener::current().open(file, QStringLiteral("open"));
     }
     void print_file(const QString& file) override
     {
-        // The file is an argument of its own: no shell sees the name.
-        QProcess::startDetached(QStringLiteral("lp"), {QStringLiteral("--"), file});
+        os::document_opener::current().open(file, QStringLiteral("print"));
     }
     QString upload(const QString&, const QString&, const QString&, const QString&) override
     {

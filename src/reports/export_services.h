@@ -22,7 +22,7 @@ public:
     virtual QString upload(const QString& file, const QString& remote_name, const QString& organisation,
                            const QString& secret) = 0;
 
-    // The program's own: the system's viewer and print command; no mail script runner and no
-    // cloud client are installed yet, so those two only log.
+    // The program's own: files opened and printed through os::document_opener; no mail
+    // script runner and no cloud client are installed yet, so those two only log.
     static export_services& system();
 };

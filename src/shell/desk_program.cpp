@@ -2,6 +2,7 @@
 #include "shell/m_entrance.h"
 
 #include "config/c_code.h"
+#include "config/c_genera.h"
 #include "config/c_label.h"
 #include "config/c_number.h"
 #include "config/c_pool.h"
@@ -21,6 +22,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyleFactory>
 
@@ -111,6 +113,18 @@ desk_program::desk_program(options o) : o_(std::move(o))
              {QStringLiteral("s_firm"), make_editor<config::s_firm>},
              {QStringLiteral("c_printer"), make_editor<config::c_printer>}})
         form_registry::add_form(name, make);
+    form_registry::add(QStringLiteral("c_genera"), [](main_window& w) {
+        auto* f = new config::c_genera();
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        // the status bar follows the setting at once
+        QPointer<main_window> window(&w);
+        config::c_genera::applied = [window] {
+            if (window)
+                window->statusBar()->setVisible(framework::g().inst.statusbar);
+        };
+        f->start();
+        f->show_form();
+    });
     form_registry::add_form(QStringLiteral("c_user"), [this](std::span<const xbase::value>) -> nelvform* {
         auto* f = new config::c_user(replication());
         f->start();

@@ -5,9 +5,11 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
 
 #include "../framework/config_fixture.h"
 #include "config/c_code.h"
+#include "config/c_code_grid.h"
 #include "config/c_label.h"
 #include "config/c_pool.h"
 #include "config/house_code_picker.h"
@@ -178,9 +180,13 @@ private slots:
         h.pool(QStringLiteral("001"), QStringLiteral("001"), {}, QStringLiteral("P1"));
         config::c_label f;
         f.start();
-        db::cursor& c = *f.bar->nworkarea;
-        QVERIFY(c.seek(QStringLiteral("FC") + QStringLiteral("P1    ") + xbase::padr(QStringLiteral("s_demo"), 10), db::seek_mode::prefix));
-        f.bar->navrefresh();
+        db::cursor& c = *f.cursor(f.edited_alias());
+        // to the pooled row as the user gets there, through the bar
+        f.bar->cmdtop_click();
+        const auto pool = [&] { return c.eof() ? QString() : c.get_text(c.field_index(QStringLiteral("pool"))); };
+        for (int i = 0; i < 5 && pool() != QLatin1String("P1    "); ++i)
+            f.bar->cmdnext_click();
+        QCOMPARE(pool(), QStringLiteral("P1    "));
         f.bar->cmdedit_click();
         QVERIFY(f.bar->editmode);
         QVERIFY(type(f, "i_delete", QStringLiteral("Y")));
@@ -207,6 +213,68 @@ private slots:
                 b.cmdedit_click(true);
         }
         QCOMPARE(h.count(QStringLiteral("c_code")), 2LL);  // "01" refused, "02" saved
+    }
+
+    // Descriptions are saved with their code: a copied code takes the stored descriptions
+    // over when the grid is entered, with new stamps and running numbers; a description
+    // added and dropped in the same edit leaves no trace; a stored one goes at the save.
+    void code_descriptions()
+    {
+        houses h;
+        h.code(QStringLiteral("board"), QStringLiteral("HB"), QStringLiteral("N"));
+        for (const auto& [lang, text] : {std::pair{"E ", "Half board"}, {"D ", "Halbpension"}, {"F ", "Demi-pension"}})
+            h.descript(QStringLiteral("board"), QStringLiteral("HB"), QString::fromLatin1(text), QString::fromLatin1(lang));
+        config::c_code f;
+        f.start();
+        config::c_code_grid& g = *f.descriptions;
+        QCOMPARE(g.rows(), 3);
+        nelvbtns& b = *f.bar;
+        b.cmdcopy_click();
+        QVERIFY(b.editmode && b.keymode);
+        QVERIFY(!g.enter());  // the copied key is still the stored one
+        QVERIFY(b.keymode);
+        QVERIFY(type(f, "i_code", QStringLiteral("FB")));
+        QVERIFY(g.enter());
+        QVERIFY(!b.keymode);
+        QCOMPARE(g.rows(), 3);
+        g.add_row();
+        QCOMPARE(g.rows(), 4);
+        g.delete_row();  // the new row, current, added in this edit: gone
+        g.grid->setCurrentCell(0, 0);
+        g.delete_row();  // stored with the copy only in the buffer: gone too
+        QCOMPARE(g.rows(), 2);
+        g.grid->item(0, 1)->setText(QStringLiteral("Full board"));
+        b.cmdadd_click();
+        QVERIFY(!b.editmode);
+        QCOMPARE(h.count(QStringLiteral("c_code")), 2LL);
+        QCOMPARE(h.count(QStringLiteral("c_code_d")), 5LL);
+        long long cnt_sum = -1;
+        h.s->read_rows(QStringLiteral("SELECT SUM(cnt) FROM c_code_d WHERE code = ?"), {xbase::value(QStringLiteral("FB"))},
+                       [&](const std::vector<xbase::value>& r) {
+                           cnt_sum = r[0].number().to_int();
+                           return false;
+                       });
+        QCOMPARE(cnt_sum, 1LL + 2LL);  // the copies numbered 0, 1, 2; the first dropped
+        h.s->read_rows(QStringLiteral("SELECT COUNT(*) FROM c_code_d WHERE code = ? AND descript = ?"),
+                       {xbase::value(QStringLiteral("FB")), xbase::value(QStringLiteral("Full board"))},
+                       [&](const std::vector<xbase::value>& r) {
+                           cnt_sum = r[0].number().to_int();
+                           return false;
+                       });
+        QCOMPARE(cnt_sum, 1LL);
+        // a stored description removed and the edit undone: it is back
+        db::cursor& c = *f.cursor(f.edited_alias());
+        QVERIFY(c.seek(QString(16, u' ') + xbase::padr(QStringLiteral("board"), 10) + QStringLiteral("HB")));
+        f.bar->navrefresh();
+        f.refresh_form();
+        QCOMPARE(g.rows(), 3);
+        b.cmdedit_click();
+        g.grid->setCurrentCell(0, 0);
+        g.delete_row();
+        QCOMPARE(g.rows(), 2);
+        b.cmdedit_click(true);
+        f.refresh_form();
+        QCOMPARE(g.rows(), 3);
     }
 
     // The position indicator follows the caret while the parameter string has the focus.

@@ -146,53 +146,29 @@ DROP TRIGGER IF EXISTS _hq_nights_ins;
 DROP TRIGGER IF EXISTS _hq_nights_upd_old;
 DROP TRIGGER IF EXISTS _hq_nights_upd_new;
 DROP TRIGGER IF EXISTS _hq_nights_del;
+DROP TRIGGER IF EXISTS _hq_nights_ins_g;
+DROP TRIGGER IF EXISTS _hq_nights_upd_old_g;
+DROP TRIGGER IF EXISTS _hq_nights_upd_new_g;
+DROP TRIGGER IF EXISTS _hq_nights_del_g;
+DROP TRIGGER IF EXISTS _hq_nights_ins_e;
+DROP TRIGGER IF EXISTS _hq_nights_upd_old_e;
+DROP TRIGGER IF EXISTS _hq_nights_upd_new_e;
+DROP TRIGGER IF EXISTS _hq_nights_del_e;
 DROP TRIGGER IF EXISTS _hq_holders_ins;
 DROP TRIGGER IF EXISTS _hq_holders_upd;
 DROP TRIGGER IF EXISTS _hq_holders_del;
 
-CREATE TRIGGER _hq_nights_ins AFTER INSERT ON s_reser_d WHEN NEW._del = 0 AND NEW.quota <> '0'
+-- A row adds to (and its old image takes from) the sums of its kind only: bookings to bg, pg
+-- and g1..g15, extra bookings to be, pe and e1..e15, so that each write upserts half the
+-- columns. A booking also moves the sums of its guest's holder night, where there is one.
+CREATE TRIGGER _hq_nights_ins_g AFTER INSERT ON s_reser_d
+WHEN NEW._del = 0 AND NEW.quota <> '0' AND NEW.reduce_q <> 'N'
 BEGIN
-    INSERT INTO _hq_nights (org, firm, regdate, bg, be, pg, pe, g1, g2, g3, g4, g5, g6, g7, g8, g9, g10, g11, g12, g13, g14, g15, e1, e2, e3, e4, e5, e6, e7, e8, e9, e10, e11, e12, e13, e14, e15)
-    VALUES (NEW.org, NEW.firm, NEW.regdate,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.beds END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.beds ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.number END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.number ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt1 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt2 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt3 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt4 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt5 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt6 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt7 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt8 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt9 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt10 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt11 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt12 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt13 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt14 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt15 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt1 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt2 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt3 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt4 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt5 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt6 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt7 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt8 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt9 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt10 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt11 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt12 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt13 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt14 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt15 ELSE 0 END)
+    INSERT INTO _hq_nights (org, firm, regdate, bg, pg, g1, g2, g3, g4, g5, g6, g7, g8, g9, g10, g11, g12, g13, g14, g15)
+    VALUES (NEW.org, NEW.firm, NEW.regdate, NEW.beds, NEW.number, NEW.rt1, NEW.rt2, NEW.rt3, NEW.rt4, NEW.rt5, NEW.rt6, NEW.rt7, NEW.rt8, NEW.rt9, NEW.rt10, NEW.rt11, NEW.rt12, NEW.rt13, NEW.rt14, NEW.rt15)
     ON CONFLICT (org, firm, regdate) DO UPDATE SET
         bg = bg + excluded.bg,
-        be = be + excluded.be,
         pg = pg + excluded.pg,
-        pe = pe + excluded.pe,
         g1 = g1 + excluded.g1,
         g2 = g2 + excluded.g2,
         g3 = g3 + excluded.g3,
@@ -207,69 +183,19 @@ BEGIN
         g12 = g12 + excluded.g12,
         g13 = g13 + excluded.g13,
         g14 = g14 + excluded.g14,
-        g15 = g15 + excluded.g15,
-        e1 = e1 + excluded.e1,
-        e2 = e2 + excluded.e2,
-        e3 = e3 + excluded.e3,
-        e4 = e4 + excluded.e4,
-        e5 = e5 + excluded.e5,
-        e6 = e6 + excluded.e6,
-        e7 = e7 + excluded.e7,
-        e8 = e8 + excluded.e8,
-        e9 = e9 + excluded.e9,
-        e10 = e10 + excluded.e10,
-        e11 = e11 + excluded.e11,
-        e12 = e12 + excluded.e12,
-        e13 = e13 + excluded.e13,
-        e14 = e14 + excluded.e14,
-        e15 = e15 + excluded.e15;
+        g15 = g15 + excluded.g15;
     UPDATE _hq_night_holders SET bg = bg + NEW.beds, g1 = g1 + NEW.rt1, g2 = g2 + NEW.rt2, g3 = g3 + NEW.rt3, g4 = g4 + NEW.rt4, g5 = g5 + NEW.rt5, g6 = g6 + NEW.rt6, g7 = g7 + NEW.rt7, g8 = g8 + NEW.rt8, g9 = g9 + NEW.rt9, g10 = g10 + NEW.rt10, g11 = g11 + NEW.rt11, g12 = g12 + NEW.rt12, g13 = g13 + NEW.rt13, g14 = g14 + NEW.rt14, g15 = g15 + NEW.rt15
-    WHERE NEW.reduce_q <> 'N' AND org = NEW.org AND firm = NEW.firm AND regdate = NEW.regdate AND guest_r = NEW.guest_r;
+    WHERE org = NEW.org AND firm = NEW.firm AND regdate = NEW.regdate AND guest_r = NEW.guest_r;
 END;
 
-CREATE TRIGGER _hq_nights_upd_old AFTER UPDATE OF org, firm, regdate, guest_r, quota, reduce_q, beds, number, rt1, rt2, rt3, rt4, rt5, rt6, rt7, rt8, rt9, rt10, rt11, rt12, rt13, rt14, rt15, _del ON s_reser_d WHEN OLD._del = 0 AND OLD.quota <> '0'
+CREATE TRIGGER _hq_nights_upd_old_g AFTER UPDATE OF org, firm, regdate, quota, reduce_q, beds, number, rt1, rt2, rt3, rt4, rt5, rt6, rt7, rt8, rt9, rt10, rt11, rt12, rt13, rt14, rt15, _del ON s_reser_d
+WHEN OLD._del = 0 AND OLD.quota <> '0' AND OLD.reduce_q <> 'N'
 BEGIN
-    INSERT INTO _hq_nights (org, firm, regdate, bg, be, pg, pe, g1, g2, g3, g4, g5, g6, g7, g8, g9, g10, g11, g12, g13, g14, g15, e1, e2, e3, e4, e5, e6, e7, e8, e9, e10, e11, e12, e13, e14, e15)
-    VALUES (OLD.org, OLD.firm, OLD.regdate,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.beds END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.beds ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.number END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.number ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt1 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt2 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt3 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt4 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt5 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt6 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt7 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt8 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt9 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt10 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt11 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt12 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt13 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt14 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt15 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt1 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt2 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt3 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt4 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt5 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt6 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt7 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt8 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt9 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt10 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt11 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt12 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt13 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt14 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt15 ELSE 0 END)
+    INSERT INTO _hq_nights (org, firm, regdate, bg, pg, g1, g2, g3, g4, g5, g6, g7, g8, g9, g10, g11, g12, g13, g14, g15)
+    VALUES (OLD.org, OLD.firm, OLD.regdate, -OLD.beds, -OLD.number, -OLD.rt1, -OLD.rt2, -OLD.rt3, -OLD.rt4, -OLD.rt5, -OLD.rt6, -OLD.rt7, -OLD.rt8, -OLD.rt9, -OLD.rt10, -OLD.rt11, -OLD.rt12, -OLD.rt13, -OLD.rt14, -OLD.rt15)
     ON CONFLICT (org, firm, regdate) DO UPDATE SET
         bg = bg + excluded.bg,
-        be = be + excluded.be,
         pg = pg + excluded.pg,
-        pe = pe + excluded.pe,
         g1 = g1 + excluded.g1,
         g2 = g2 + excluded.g2,
         g3 = g3 + excluded.g3,
@@ -284,67 +210,17 @@ BEGIN
         g12 = g12 + excluded.g12,
         g13 = g13 + excluded.g13,
         g14 = g14 + excluded.g14,
-        g15 = g15 + excluded.g15,
-        e1 = e1 + excluded.e1,
-        e2 = e2 + excluded.e2,
-        e3 = e3 + excluded.e3,
-        e4 = e4 + excluded.e4,
-        e5 = e5 + excluded.e5,
-        e6 = e6 + excluded.e6,
-        e7 = e7 + excluded.e7,
-        e8 = e8 + excluded.e8,
-        e9 = e9 + excluded.e9,
-        e10 = e10 + excluded.e10,
-        e11 = e11 + excluded.e11,
-        e12 = e12 + excluded.e12,
-        e13 = e13 + excluded.e13,
-        e14 = e14 + excluded.e14,
-        e15 = e15 + excluded.e15;
+        g15 = g15 + excluded.g15;
 END;
 
-CREATE TRIGGER _hq_nights_upd_new AFTER UPDATE OF org, firm, regdate, guest_r, quota, reduce_q, beds, number, rt1, rt2, rt3, rt4, rt5, rt6, rt7, rt8, rt9, rt10, rt11, rt12, rt13, rt14, rt15, _del ON s_reser_d WHEN NEW._del = 0 AND NEW.quota <> '0'
+CREATE TRIGGER _hq_nights_upd_new_g AFTER UPDATE OF org, firm, regdate, quota, reduce_q, beds, number, rt1, rt2, rt3, rt4, rt5, rt6, rt7, rt8, rt9, rt10, rt11, rt12, rt13, rt14, rt15, _del ON s_reser_d
+WHEN NEW._del = 0 AND NEW.quota <> '0' AND NEW.reduce_q <> 'N'
 BEGIN
-    INSERT INTO _hq_nights (org, firm, regdate, bg, be, pg, pe, g1, g2, g3, g4, g5, g6, g7, g8, g9, g10, g11, g12, g13, g14, g15, e1, e2, e3, e4, e5, e6, e7, e8, e9, e10, e11, e12, e13, e14, e15)
-    VALUES (NEW.org, NEW.firm, NEW.regdate,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.beds END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.beds ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.number END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.number ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt1 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt2 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt3 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt4 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt5 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt6 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt7 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt8 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt9 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt10 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt11 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt12 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt13 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt14 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN 0 ELSE NEW.rt15 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt1 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt2 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt3 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt4 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt5 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt6 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt7 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt8 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt9 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt10 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt11 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt12 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt13 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt14 ELSE 0 END,
-        CASE WHEN NEW.reduce_q = 'N' THEN NEW.rt15 ELSE 0 END)
+    INSERT INTO _hq_nights (org, firm, regdate, bg, pg, g1, g2, g3, g4, g5, g6, g7, g8, g9, g10, g11, g12, g13, g14, g15)
+    VALUES (NEW.org, NEW.firm, NEW.regdate, NEW.beds, NEW.number, NEW.rt1, NEW.rt2, NEW.rt3, NEW.rt4, NEW.rt5, NEW.rt6, NEW.rt7, NEW.rt8, NEW.rt9, NEW.rt10, NEW.rt11, NEW.rt12, NEW.rt13, NEW.rt14, NEW.rt15)
     ON CONFLICT (org, firm, regdate) DO UPDATE SET
         bg = bg + excluded.bg,
-        be = be + excluded.be,
         pg = pg + excluded.pg,
-        pe = pe + excluded.pe,
         g1 = g1 + excluded.g1,
         g2 = g2 + excluded.g2,
         g3 = g3 + excluded.g3,
@@ -359,67 +235,17 @@ BEGIN
         g12 = g12 + excluded.g12,
         g13 = g13 + excluded.g13,
         g14 = g14 + excluded.g14,
-        g15 = g15 + excluded.g15,
-        e1 = e1 + excluded.e1,
-        e2 = e2 + excluded.e2,
-        e3 = e3 + excluded.e3,
-        e4 = e4 + excluded.e4,
-        e5 = e5 + excluded.e5,
-        e6 = e6 + excluded.e6,
-        e7 = e7 + excluded.e7,
-        e8 = e8 + excluded.e8,
-        e9 = e9 + excluded.e9,
-        e10 = e10 + excluded.e10,
-        e11 = e11 + excluded.e11,
-        e12 = e12 + excluded.e12,
-        e13 = e13 + excluded.e13,
-        e14 = e14 + excluded.e14,
-        e15 = e15 + excluded.e15;
+        g15 = g15 + excluded.g15;
 END;
 
-CREATE TRIGGER _hq_nights_del AFTER DELETE ON s_reser_d WHEN OLD._del = 0 AND OLD.quota <> '0'
+CREATE TRIGGER _hq_nights_del_g AFTER DELETE ON s_reser_d
+WHEN OLD._del = 0 AND OLD.quota <> '0' AND OLD.reduce_q <> 'N'
 BEGIN
-    INSERT INTO _hq_nights (org, firm, regdate, bg, be, pg, pe, g1, g2, g3, g4, g5, g6, g7, g8, g9, g10, g11, g12, g13, g14, g15, e1, e2, e3, e4, e5, e6, e7, e8, e9, e10, e11, e12, e13, e14, e15)
-    VALUES (OLD.org, OLD.firm, OLD.regdate,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.beds END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.beds ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.number END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.number ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt1 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt2 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt3 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt4 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt5 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt6 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt7 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt8 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt9 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt10 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt11 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt12 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt13 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt14 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN 0 ELSE -OLD.rt15 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt1 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt2 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt3 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt4 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt5 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt6 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt7 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt8 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt9 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt10 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt11 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt12 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt13 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt14 ELSE 0 END,
-        CASE WHEN OLD.reduce_q = 'N' THEN -OLD.rt15 ELSE 0 END)
+    INSERT INTO _hq_nights (org, firm, regdate, bg, pg, g1, g2, g3, g4, g5, g6, g7, g8, g9, g10, g11, g12, g13, g14, g15)
+    VALUES (OLD.org, OLD.firm, OLD.regdate, -OLD.beds, -OLD.number, -OLD.rt1, -OLD.rt2, -OLD.rt3, -OLD.rt4, -OLD.rt5, -OLD.rt6, -OLD.rt7, -OLD.rt8, -OLD.rt9, -OLD.rt10, -OLD.rt11, -OLD.rt12, -OLD.rt13, -OLD.rt14, -OLD.rt15)
     ON CONFLICT (org, firm, regdate) DO UPDATE SET
         bg = bg + excluded.bg,
-        be = be + excluded.be,
         pg = pg + excluded.pg,
-        pe = pe + excluded.pe,
         g1 = g1 + excluded.g1,
         g2 = g2 + excluded.g2,
         g3 = g3 + excluded.g3,
@@ -434,24 +260,109 @@ BEGIN
         g12 = g12 + excluded.g12,
         g13 = g13 + excluded.g13,
         g14 = g14 + excluded.g14,
-        g15 = g15 + excluded.g15,
-        e1 = e1 + excluded.e1,
-        e2 = e2 + excluded.e2,
-        e3 = e3 + excluded.e3,
-        e4 = e4 + excluded.e4,
-        e5 = e5 + excluded.e5,
-        e6 = e6 + excluded.e6,
-        e7 = e7 + excluded.e7,
-        e8 = e8 + excluded.e8,
-        e9 = e9 + excluded.e9,
-        e10 = e10 + excluded.e10,
-        e11 = e11 + excluded.e11,
-        e12 = e12 + excluded.e12,
-        e13 = e13 + excluded.e13,
-        e14 = e14 + excluded.e14,
-        e15 = e15 + excluded.e15;
+        g15 = g15 + excluded.g15;
     UPDATE _hq_night_holders SET bg = bg - OLD.beds, g1 = g1 - OLD.rt1, g2 = g2 - OLD.rt2, g3 = g3 - OLD.rt3, g4 = g4 - OLD.rt4, g5 = g5 - OLD.rt5, g6 = g6 - OLD.rt6, g7 = g7 - OLD.rt7, g8 = g8 - OLD.rt8, g9 = g9 - OLD.rt9, g10 = g10 - OLD.rt10, g11 = g11 - OLD.rt11, g12 = g12 - OLD.rt12, g13 = g13 - OLD.rt13, g14 = g14 - OLD.rt14, g15 = g15 - OLD.rt15
-    WHERE OLD.reduce_q <> 'N' AND org = OLD.org AND firm = OLD.firm AND regdate = OLD.regdate AND guest_r = OLD.guest_r;
+    WHERE org = OLD.org AND firm = OLD.firm AND regdate = OLD.regdate AND guest_r = OLD.guest_r;
+END;
+
+CREATE TRIGGER _hq_nights_ins_e AFTER INSERT ON s_reser_d
+WHEN NEW._del = 0 AND NEW.quota <> '0' AND NEW.reduce_q = 'N'
+BEGIN
+    INSERT INTO _hq_nights (org, firm, regdate, be, pe, e1, e2, e3, e4, e5, e6, e7, e8, e9, e10, e11, e12, e13, e14, e15)
+    VALUES (NEW.org, NEW.firm, NEW.regdate, NEW.beds, NEW.number, NEW.rt1, NEW.rt2, NEW.rt3, NEW.rt4, NEW.rt5, NEW.rt6, NEW.rt7, NEW.rt8, NEW.rt9, NEW.rt10, NEW.rt11, NEW.rt12, NEW.rt13, NEW.rt14, NEW.rt15)
+    ON CONFLICT (org, firm, regdate) DO UPDATE SET
+        be = be + excluded.be,
+        pe = pe + excluded.pe,
+        e1 = e1 + excluded.e1,
+        e2 = e2 + excluded.e2,
+        e3 = e3 + excluded.e3,
+        e4 = e4 + excluded.e4,
+        e5 = e5 + excluded.e5,
+        e6 = e6 + excluded.e6,
+        e7 = e7 + excluded.e7,
+        e8 = e8 + excluded.e8,
+        e9 = e9 + excluded.e9,
+        e10 = e10 + excluded.e10,
+        e11 = e11 + excluded.e11,
+        e12 = e12 + excluded.e12,
+        e13 = e13 + excluded.e13,
+        e14 = e14 + excluded.e14,
+        e15 = e15 + excluded.e15;
+END;
+
+CREATE TRIGGER _hq_nights_upd_old_e AFTER UPDATE OF org, firm, regdate, quota, reduce_q, beds, number, rt1, rt2, rt3, rt4, rt5, rt6, rt7, rt8, rt9, rt10, rt11, rt12, rt13, rt14, rt15, _del ON s_reser_d
+WHEN OLD._del = 0 AND OLD.quota <> '0' AND OLD.reduce_q = 'N'
+BEGIN
+    INSERT INTO _hq_nights (org, firm, regdate, be, pe, e1, e2, e3, e4, e5, e6, e7, e8, e9, e10, e11, e12, e13, e14, e15)
+    VALUES (OLD.org, OLD.firm, OLD.regdate, -OLD.beds, -OLD.number, -OLD.rt1, -OLD.rt2, -OLD.rt3, -OLD.rt4, -OLD.rt5, -OLD.rt6, -OLD.rt7, -OLD.rt8, -OLD.rt9, -OLD.rt10, -OLD.rt11, -OLD.rt12, -OLD.rt13, -OLD.rt14, -OLD.rt15)
+    ON CONFLICT (org, firm, regdate) DO UPDATE SET
+        be = be + excluded.be,
+        pe = pe + excluded.pe,
+        e1 = e1 + excluded.e1,
+        e2 = e2 + excluded.e2,
+        e3 = e3 + excluded.e3,
+        e4 = e4 + excluded.e4,
+        e5 = e5 + excluded.e5,
+        e6 = e6 + excluded.e6,
+        e7 = e7 + excluded.e7,
+        e8 = e8 + excluded.e8,
+        e9 = e9 + excluded.e9,
+        e10 = e10 + excluded.e10,
+        e11 = e11 + excluded.e11,
+        e12 = e12 + excluded.e12,
+        e13 = e13 + excluded.e13,
+        e14 = e14 + excluded.e14,
+        e15 = e15 + excluded.e15;
+END;
+
+CREATE TRIGGER _hq_nights_upd_new_e AFTER UPDATE OF org, firm, regdate, quota, reduce_q, beds, number, rt1, rt2, rt3, rt4, rt5, rt6, rt7, rt8, rt9, rt10, rt11, rt12, rt13, rt14, rt15, _del ON s_reser_d
+WHEN NEW._del = 0 AND NEW.quota <> '0' AND NEW.reduce_q = 'N'
+BEGIN
+    INSERT INTO _hq_nights (org, firm, regdate, be, pe, e1, e2, e3, e4, e5, e6, e7, e8, e9, e10, e11, e12, e13, e14, e15)
+    VALUES (NEW.org, NEW.firm, NEW.regdate, NEW.beds, NEW.number, NEW.rt1, NEW.rt2, NEW.rt3, NEW.rt4, NEW.rt5, NEW.rt6, NEW.rt7, NEW.rt8, NEW.rt9, NEW.rt10, NEW.rt11, NEW.rt12, NEW.rt13, NEW.rt14, NEW.rt15)
+    ON CONFLICT (org, firm, regdate) DO UPDATE SET
+        be = be + excluded.be,
+        pe = pe + excluded.pe,
+        e1 = e1 + excluded.e1,
+        e2 = e2 + excluded.e2,
+        e3 = e3 + excluded.e3,
+        e4 = e4 + excluded.e4,
+        e5 = e5 + excluded.e5,
+        e6 = e6 + excluded.e6,
+        e7 = e7 + excluded.e7,
+        e8 = e8 + excluded.e8,
+        e9 = e9 + excluded.e9,
+        e10 = e10 + excluded.e10,
+        e11 = e11 + excluded.e11,
+        e12 = e12 + excluded.e12,
+        e13 = e13 + excluded.e13,
+        e14 = e14 + excluded.e14,
+        e15 = e15 + excluded.e15;
+END;
+
+CREATE TRIGGER _hq_nights_del_e AFTER DELETE ON s_reser_d
+WHEN OLD._del = 0 AND OLD.quota <> '0' AND OLD.reduce_q = 'N'
+BEGIN
+    INSERT INTO _hq_nights (org, firm, regdate, be, pe, e1, e2, e3, e4, e5, e6, e7, e8, e9, e10, e11, e12, e13, e14, e15)
+    VALUES (OLD.org, OLD.firm, OLD.regdate, -OLD.beds, -OLD.number, -OLD.rt1, -OLD.rt2, -OLD.rt3, -OLD.rt4, -OLD.rt5, -OLD.rt6, -OLD.rt7, -OLD.rt8, -OLD.rt9, -OLD.rt10, -OLD.rt11, -OLD.rt12, -OLD.rt13, -OLD.rt14, -OLD.rt15)
+    ON CONFLICT (org, firm, regdate) DO UPDATE SET
+        be = be + excluded.be,
+        pe = pe + excluded.pe,
+        e1 = e1 + excluded.e1,
+        e2 = e2 + excluded.e2,
+        e3 = e3 + excluded.e3,
+        e4 = e4 + excluded.e4,
+        e5 = e5 + excluded.e5,
+        e6 = e6 + excluded.e6,
+        e7 = e7 + excluded.e7,
+        e8 = e8 + excluded.e8,
+        e9 = e9 + excluded.e9,
+        e10 = e10 + excluded.e10,
+        e11 = e11 + excluded.e11,
+        e12 = e12 + excluded.e12,
+        e13 = e13 + excluded.e13,
+        e14 = e14 + excluded.e14,
+        e15 = e15 + excluded.e15;
 END;
 
 -- The allotment rows' part of _hq_night_holders: a holder's night comes with its first

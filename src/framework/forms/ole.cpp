@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "framework/config_names.h"
 #include "framework/error_handler.h"
@@ -23,14 +24,29 @@ namespace forms {
 
 namespace {
 
-constexpr int max_line = 255;  // a script is read in lines of at most this length
-
+// Lines are kept whole: a command cut at a fixed width would run as another command.
 QStringList script_lines(const QString& code)
 {
-    QStringList lines = QString(code).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n').split(u'\n');
-    for (QString& l : lines)
-        l.truncate(max_line);
-    return lines;
+    return QString(code).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n').split(u'\n');
+}
+
+// The name a program gives the form it is passed ("LPARAMETERS oForm" as its first
+// statement); the statement itself is blanked, so line numbers stay.
+QString take_parameter(QStringList& lines)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*L?PARAMETERS\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    for (QString& l : lines) {
+        const QString t = l.trimmed();
+        if (t.isEmpty() || t.startsWith(u'*') || t.startsWith(QLatin1String("&&")))
+            continue;
+        const QRegularExpressionMatch m = re.match(l);
+        if (!m.hasMatch())
+            return {};
+        l.clear();
+        return m.captured(1).toLower();
+    }
+    return {};
 }
 
 QString text_of(const xbase::value& v, const expr::context& ctx)
@@ -210,7 +226,11 @@ bool ole::oleexe(const QString& code)
         return true;
     }
     if (first.startsWith(u'*')) {
-        run_script(lines.join(u'\n'), QStringLiteral("oleexe"), 1);
+        QStringList program = lines;
+        const QString parameter = take_parameter(program);
+        if (!parameter.isEmpty())
+            context().set_variable(parameter, expr::handle_of(objects_->find(QStringLiteral("thisform"))));
+        run_script(program.join(u'\n'), QStringLiteral("oleexe"), 1);
         return true;
     }
     for (int i = 0; i < lines.size() && !lines[i].trimmed().isEmpty(); ++i)

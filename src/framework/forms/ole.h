@@ -10,9 +10,10 @@
 //   "6"   print button                               print
 //
 // A script whose first line begins with "#" names a desktop verb ("#print"); one beginning
-// with "*" runs whole as one script; any other runs line by line, each line one command,
-// until the first empty line. Scripts run in the evaluator with the program's globals, the
-// fields of the form's cursors (read-only), the form as `thisform`, and:
+// with "*" runs whole as one script (its "LPARAMETERS name" receives the form); any other
+// runs line by line, each line one command, until the first empty line. Scripts run in the
+// evaluator with the program's globals, the fields of the form's cursors (read-only), the
+// form as `thisform`, and:
 //   olefile()                      the document's full file name
 //   oleopen(verb [, file])         the file (the document by default) to the desktop
 //   olerun(program [, arg ...])    a program started with each argument as one argument

@@ -197,6 +197,11 @@ public:
     // transaction (a transaction of its own when none is open). A row changed on disk since
     // it was read is an update conflict (errc::conflict) unless `force`. On failure nothing
     // is written and the buffer stays as it was.
+    // Work cursors: every row replaced by `rows` (a value per field in field order; a
+    // shorter row leaves the rest blank) in one transaction of their own: the rows before
+    // go for good, the new ones are written by one statement, the tags are built once
+    // after the fill. The buffer is dropped; the cursor stands at the top of its order.
+    void refill(const std::vector<std::vector<xbase::value>>& rows);
     void save(bool force = false);
     void save_row(bool force = false);
 

@@ -16,36 +16,6 @@
 
 namespace db {
 
-namespace {
-// UPPER and LOWER of the queries on texts in their stored form.
-void case_function(sqlite3_context* ctx, int, sqlite3_value** argv, bool upper)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const auto* map = static_cast<const code_page_map*>(sqlite3_user_data(ctx));
-    const char* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    int n = sqlite3_value_bytes(argv[0]);
-    QString s = map->from_store(t ? t : "", n);
-    xbase::settings set;
-    set.code_page = map->code_page();
-    QByteArray out = map->to_store_utf8(upper ? xbase::upper(s, set) : xbase::lower(s, set));
-    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
-}
-
-void register_functions(connection& c, const code_page_map& map)
-{
-    void* m = const_cast<code_page_map*>(&map);
-    sqlite3_create_function_v2(c.handle(), "hq_upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, m,
-                               [](sqlite3_context* x, int n, sqlite3_value** v) { case_function(x, n, v, true); }, nullptr,
-                               nullptr, nullptr);
-    sqlite3_create_function_v2(c.handle(), "hq_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, m,
-                               [](sqlite3_context* x, int n, sqlite3_value** v) { case_function(x, n, v, false); }, nullptr,
-                               nullptr, nullptr);
-}
-}  // namespace
-
 session::session(std::shared_ptr<const installation> inst, session_options opts)
     : inst_(std::move(inst)), opts_(std::move(opts)), d_(std::make_unique<impl>())
 {
@@ -63,7 +33,7 @@ session::session(std::shared_ptr<const installation> inst, session_options opts)
     set_wait_hook(opts_.on_wait);
     d_->conn->exec("PRAGMA main.journal_mode = MEMORY; PRAGMA main.synchronous = OFF; PRAGMA temp_store = MEMORY; "
                    "PRAGMA case_sensitive_like = ON");
-    register_functions(*d_->conn, code_page_map::get(opts_.settings.code_page));
+    d_->conn->add_case_functions(code_page_map::get(opts_.settings.code_page));
     for (const QString& dbname : schema::databases())
         d_->attach(inst_->database_file(dbname));
 }
@@ -94,6 +64,7 @@ session::impl::attached& session::impl::attach(const QString& file)
             database_health::refuse({file, fi.exists() ? file_state::empty : file_state::missing, {}});
     }
     end_read();
+    ++names;
     auto a = std::make_unique<attached>();
     a->file = file;
     a->schema = connection::quote(QStringLiteral("d%1").arg(++attach_seq));
@@ -132,6 +103,7 @@ void session::impl::detach_unused()
                 return false;
         conn->clear_cache();
         conn->exec("DETACH DATABASE " + a->schema);
+        ++names;
         return true;
     });
 }
@@ -176,6 +148,7 @@ void session::impl::stale(const std::string& qualified)
 
 std::unique_ptr<cursor> session::impl::make_cursor()
 {
+    ++names;
     auto ci = std::make_unique<cursor::impl>();
     ci->owner = self;
     return std::unique_ptr<cursor>(new cursor(std::move(ci)));
@@ -262,6 +235,7 @@ void session::close(const QString& alias)
     }
     if (d_->selected == c)
         d_->selected = nullptr;
+    ++d_->names;
     d_->cursors.erase(it);
     d_->detach_unused();
 }
@@ -343,6 +317,7 @@ cursor& session::create_work(const QString& alias, const table_def& layout)
 
 cursor& session::impl::create_work(const QString& alias0, const table_def& layout0, bool nullable)
 {
+    ++names;
     session* self_ = self;
     auto& opts_ = self_->opts_;
     auto* d_ = this;
@@ -545,6 +520,7 @@ void session::swap_db(std::shared_ptr<const installation> other, const QStringLi
 {
     if (d_->level > 0)
         throw error(errc::usage, {}, {}, QStringLiteral("no switch of databases inside a transaction"));
+    ++d_->names;
     for (const QString& dbname : schema::databases())
         if (!QFileInfo::exists(other->database_file(dbname)))
             throw error(errc::io, dbname, {}, QStringLiteral("no database %1").arg(other->database_file(dbname)));
@@ -709,8 +685,44 @@ unsigned long long session::data_stamp()
     return h;
 }
 
+namespace {
+// The text and values of a call as one key; false for a value of a kind it does not spell.
+bool text_key(const QString& sql, const std::vector<xbase::value>& params, std::string& key)
+{
+    key = sql.toStdString();
+    for (const xbase::value& v : params) {
+        key += '\x1f';
+        if (v.is_text())
+            key += 'T' + v.text().toStdString();
+        else if (v.is_numeric())
+            key += 'N' + v.number().to_qstring().toStdString();
+        else if (v.is_date())
+            key += 'D' + std::to_string(v.as_date().jdn());
+        else if (v.is_logical())
+            key += v.logical() ? "LT" : "LF";
+        else if (v.is_null())
+            key += 'U';
+        else
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
 const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& sql, const std::vector<xbase::value>& params)
 {
+    // The same text with the same values is translated once while its names resolve alike.
+    std::string tkey;
+    impl::kept_text* memo = nullptr;
+    if (d_->level == 0 && text_key(sql, params, tkey)) {
+        memo = &d_->kept_texts[tkey];
+        if (memo->at == d_->names) {
+            std::vector<long long> stamp = d_->data_stamp();
+            impl::kept& k = d_->kept_results[memo->key];
+            if (k.stamp == stamp && !k.stamp.empty())
+                return k.rows;
+        }
+    }
     sql_translator tr = translator_for(*this, *d_);
     sql_translator::result r = tr.translate(sql, params);
     if (r.k != sql_translator::result::kind::select)
@@ -742,12 +754,18 @@ const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& 
         read(k.rows);
         k.stamp = std::move(stamp);
     }
+    if (memo) {
+        // Translating may have attached a file: the names it saw are the ones now.
+        memo->at = d_->names;
+        memo->key = key;
+    }
     return k.rows;
 }
 
 cursor& session::query(const QString& alias0, const QString& sql, const std::vector<xbase::value>& params, query_mode mode)
 {
     const QString alias = alias0.toLower();
+    ++d_->names;
     sql_translator tr = translator_for(*this, *d_);
     sql_translator::result r = tr.translate(sql, params);
     if (r.k != sql_translator::result::kind::select)

@@ -102,10 +102,10 @@ variable* frame::scope_var(int name)
     return scope_find(name, p_.names[name].text);
 }
 
-exposed_ptr frame::scope_object(int name)
+exposed_ptr frame::scope_object_lookup(int name)
 {
     const detail::name_entry& e = p_.names[name];
-    if (!scope_->get() || e.member_path.isEmpty())
+    if (e.member_path.isEmpty())
         return nullptr;
     // the cache slot of a qualified name holds its head variable
     variable* v = scope_find(name, e.name.parts.front());

@@ -124,7 +124,8 @@ private:
     variable* scope_var(int name);
     variable* scope_find(int name, const QString& text);  // cached per name and scope generation
     // The object held by the run's variable a qualified name begins with ("o" of `o.value`).
-    exposed_ptr scope_object(int name);
+    exposed_ptr scope_object(int name) { return scope_->get() ? scope_object_lookup(name) : nullptr; }
+    exposed_ptr scope_object_lookup(int name);
     exposed_ptr scope_call_object(int call);
     void bind_member(target& t, const detail::name_entry& e) const;
     static exposed_ptr member_object(const target& t);

@@ -46,11 +46,28 @@ const datetime& value::as_datetime() const
     return std::get<datetime>(v_);
 }
 
+namespace detail {
+object_slot::object_slot(object_ptr o) : p(std::move(o)) {}
+object_slot::object_slot(const object_slot& o) = default;
+object_slot::object_slot(object_slot&& o) noexcept = default;
+object_slot& object_slot::operator=(const object_slot& o) = default;
+object_slot& object_slot::operator=(object_slot&& o) noexcept = default;
+object_slot::~object_slot() = default;
+}  // namespace detail
+
+value value::of_object(object_ptr o)
+{
+    value v;
+    v.k_ = kind::object;
+    v.v_.emplace<detail::object_slot>(std::move(o));
+    return v;
+}
+
 const object_ptr& value::as_object() const
 {
     if (!is_object())
         wrong_kind(k_, "object");
-    return std::get<object_ptr>(v_);
+    return std::get<detail::object_slot>(v_).p;
 }
 
 bool value::empty() const

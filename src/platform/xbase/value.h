@@ -33,6 +33,21 @@ public:
 };
 using object_ptr = std::shared_ptr<const object>;
 
+namespace detail {
+// The reference as a value holds it; copied and released out of line, so that the other
+// kinds' copies and resets stay small enough to be inlined where values are computed.
+struct object_slot {
+    object_ptr p;
+    explicit object_slot(object_ptr o);
+    object_slot(const object_slot& o);
+    object_slot(object_slot&& o) noexcept;
+    object_slot& operator=(const object_slot& o);
+    object_slot& operator=(object_slot&& o) noexcept;
+    ~object_slot();
+    friend bool operator==(const object_slot& a, const object_slot& b) { return a.p == b.p; }
+};
+}  // namespace detail
+
 // Raised on an operation that the kinds of its values do not allow.
 struct type_error : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -55,7 +70,7 @@ public:
     static value memo(const QString& s) { value v(s); v.k_ = kind::memo; return v; }
     static value currency(const decimal& n) { value v(n.rescale(4)); v.k_ = kind::currency; return v; }
     static value integer(long long n) { return value(n); }
-    static value of_object(object_ptr o) { value v; v.k_ = kind::object; v.v_ = std::move(o); return v; }
+    static value of_object(object_ptr o);
 
     kind type() const { return k_; }
     bool is_null() const { return k_ == kind::null; }
@@ -83,7 +98,7 @@ public:
 
 private:
     kind k_ = kind::null;
-    std::variant<std::monostate, QString, decimal, bool, date, datetime, object_ptr> v_;
+    std::variant<std::monostate, QString, decimal, bool, date, datetime, detail::object_slot> v_;
 };
 
 }  // namespace xbase

@@ -123,8 +123,8 @@ void test_documents::actions_data()
     QTest::newRow("saved, no script: nothing") << "1" << "" << QStringList{} << "";
     QTest::newRow("a verb, every # dropped") << "2" << "##print#\noleopen('open')" << QStringList{"open|print|%F"} << "";
     QTest::newRow("one program with the form")
-        << "6" << "* to PDF\nLOCAL cOut\ncOut = 'pdf'\nolerun('soffice', '--headless', '--convert-to', cOut, olefile())\nolerun('echo', thisform.name, RTRIM(s_auto.oletype))"
-        << QStringList{"start|soffice|--headless|--convert-to|pdf|%F", "start|echo|m_auto|LT"} << "";
+        << "6" << "* to PDF\nLPARAMETERS oForm\nLOCAL cOut\ncOut = 'pdf'\nolerun('soffice', '--headless', '--convert-to', cOut, olefile())\nolerun('echo', oForm.name, RTRIM(s_auto.oletype), thisform.name)"
+        << QStringList{"start|soffice|--headless|--convert-to|pdf|%F", "start|echo|m_auto|LT|m_auto"} << "";
     QTest::newRow("line by line, up to the empty line")
         << "5" << "oleopen('open')\nolerun('lp', '-n', 2, RTRIM(s_auto.olename))\n\nolerun('never')"
         << QStringList{"open|open|%F", "start|lp|-n|2|guest letter; x.odt"} << "";

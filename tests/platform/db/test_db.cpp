@@ -59,6 +59,7 @@ private slots:
     void killed_save_leaves_both_databases_unchanged();
     void killed_commits_stay_atomic();
     void work_cursors_private_to_session();
+    void work_cursor_refill();
     void schema_update_keeps_rows();
     void computed_key_and_filter();
     void relations_follow_parent();
@@ -992,6 +993,49 @@ void test_db::work_cursors_private_to_session()
     QCOMPARE(m.count(), 0LL);
 }
 
+// A work cursor filled in one piece: the rows before go for good, the buffer with them;
+// the tags order the new rows; a fill that breaks a unique tag leaves the rows before.
+void test_db::work_cursor_refill()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& w = s->create_work("w_list", "w_list", {}, {tag_def{QStringLiteral("byroom"), QStringLiteral("room"), {}, false, {}}});
+    w.append();
+    w.replace("room", QStringLiteral("old"));
+    w.save();
+    w.append();
+    w.replace("room", QStringLiteral("pend"));
+    w.set_order("byroom");
+    auto rows = [](std::initializer_list<const char*> rooms) {
+        std::vector<std::vector<value>> out;
+        for (const char* r : rooms)
+            out.push_back({value(QStringLiteral("001")), value(QStringLiteral("001")), value(QString::fromLatin1(r))});
+        return out;
+    };
+    w.refill(rows({"3", "1", "2"}));
+    QVERIFY(!w.has_pending());
+    QCOMPARE(xbase::rtrim(w.get("room").text()), QStringLiteral("1"));  // at the top of its order
+    QCOMPARE(w.get("beds").number(), decimal(0));                       // fields not given are blank
+    QCOMPARE(keys_in_order(w, "room"), QStringLiteral("1,2,3"));
+    long long n = 0;
+    s->read_rows("SELECT room FROM w_list", {}, [&](const std::vector<value>&) { return ++n, true; });
+    QCOMPARE(n, 3LL);
+    s->set_show_deleted(true);
+    w.refill(rows({"9", "8"}));
+    QCOMPARE(w.count(), 2LL);  // nothing of the fill before, not even deleted rows
+    QVERIFY(w.seek(QStringLiteral("8")));
+    w.replace("beds", value(decimal(2)));
+    w.save();
+    QCOMPARE(w.get("beds").number(), decimal(2));
+    s->set_show_deleted(false);
+
+    cursor& u = s->create_work("w_uniq", "w_list", {}, {tag_def{QStringLiteral("one"), QStringLiteral("room"), {}, true, {}}});
+    u.refill(rows({"1", "2"}));
+    QVERIFY_THROWS_EXCEPTION(db::error, u.refill(rows({"5", "5"})));
+    QCOMPARE(keys_in_order(u, "room"), QStringLiteral("1,2"));
+    QVERIFY_THROWS_EXCEPTION(db::error, s->open("t_code").refill(rows({"1"})));
+}
+
 void test_db::schema_update_keeps_rows()
 {
     fixture fx;
@@ -1327,6 +1371,13 @@ void test_db::kept_rows_follow_changes()
     s->rollback();
     QCOMPARE(count(), 2LL);
     s->swap_db(there.dir.path());        // other files
+    QCOMPARE(count(), 0LL);
+    // A name that comes to mean other rows without any change of data: a work cursor opened
+    // under the table's name.
+    add(*s, "B4");
+    s->close("t_code");
+    QCOMPARE(count(), 1LL);
+    s->create_work("t_code", "t_code");
     QCOMPARE(count(), 0LL);
 }
 

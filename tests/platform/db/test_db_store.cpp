@@ -14,6 +14,7 @@
 #include "platform/db/internal/field_codec.h"
 #include "platform/db/internal/sqlite_store.h"
 #include "platform/db/internal/table_layout.h"
+#include "db_fixture.h"
 #include "store_fixture.h"
 
 using namespace db;
@@ -23,11 +24,7 @@ using xbase::value;
 
 namespace {
 
-std::shared_ptr<const schema> test_schema()
-{
-    static auto s = std::make_shared<schema>(schema::load_folder(QStringLiteral(HQ_TEST_SCHEMA)));
-    return s;
-}
+using db_test::test_schema;
 
 // One table of the test declarations in a store.
 struct table_in_store : store_test::table_in_store {

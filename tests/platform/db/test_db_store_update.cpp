@@ -1,7 +1,9 @@
 // An installation brought up to its schema on the database server, and the per-night totals
 // that its PL/pgSQL triggers keep, against what the SQLite files' triggers keep for the same
 // writes. Runs only where the test run started its server.
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <array>
@@ -93,6 +95,31 @@ totals_seen book_and_change(store& st, const schema& s)
     seen.second_night_end = night_of(st, "20270111");
     seen.mismatches = night_totals_sql::mismatches(st, QStringLiteral("hqvar"));
     return seen;
+}
+
+constexpr long long house_beds = 100;   // tenths: ten beds in the house
+
+// One workstation's booking of a bed on 10 January: the beds counted from the night's
+// totals and the day row written in one write transaction, or refused when none is free.
+// Returns true when booked.
+bool book_last_bed(store& st, const schema& s, long long recno)
+{
+    store_test::table_in_store d(st, s.at(QStringLiteral("s_reser_d")));
+    bool booked = false;
+    st.transaction([&] {
+        const long long taken = night_of(st, "20270110")[0];
+        QThread::msleep(20);   // another workstation counts meanwhile
+        if (house_beds - taken < 10)
+            return;
+        d.insert(recno, {{QStringLiteral("org"), value(QStringLiteral("001"))},
+                         {QStringLiteral("firm"), value(QStringLiteral("001"))},
+                         {QStringLiteral("regdate"), day("20270110")},
+                         {QStringLiteral("quota"), value(QStringLiteral("1"))},
+                         {QStringLiteral("beds"), num("1.0")},
+                         {QStringLiteral("number"), num("1")}});
+        booked = true;
+    });
+    return booked;
 }
 
 }  // namespace
@@ -217,7 +244,98 @@ private slots:
             {});
         QCOMPARE(cols.at(0, 0).i, 0);
     }
+
+    // Ten workstations book the last three beds of a night at once, each counting from
+    // the totals and writing in one transaction: three get a bed, seven are told there is
+    // none, and no bed is booked twice. On the files BEGIN IMMEDIATE gives each its turn,
+    // on the server the writer's lock does.
+    void ten_book_the_last_beds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const QString& k : store_test::kinds())
+            QTest::newRow(qPrintable(k)) << k;
+    }
+    void ten_book_the_last_beds()
+    {
+        QFETCH(QString, kind);
+        const auto s = house_schema();
+        store_test::place where(kind, s);
+        const QStringList address = where.address();
+        installation inst(address.value(1), s);
+        auto st = where.open();
+        if (kind == QLatin1String("sqlite"))
+            inst.create_or_update();
+        else
+            inst.update_store(*st);
+        {
+            store_test::table_in_store d(*st, s->at(QStringLiteral("s_reser_d")));
+            st->transaction([&] {
+                d.insert(1, {{QStringLiteral("org"), value(QStringLiteral("001"))},
+                             {QStringLiteral("firm"), value(QStringLiteral("001"))},
+                             {QStringLiteral("regdate"), day("20270110")},
+                             {QStringLiteral("quota"), value(QStringLiteral("1"))},
+                             {QStringLiteral("beds"), num("7.0")},
+                             {QStringLiteral("number"), num("7")}});
+            });
+        }
+        std::vector<std::unique_ptr<QProcess>> desks;
+        for (int i = 0; i < 10; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("book"), QString::number(i + 2)} + address);
+            QVERIFY(p->waitForStarted());
+            desks.push_back(std::move(p));
+        }
+        for (auto& p : desks)   // every desk connected and waiting
+            QVERIFY2(p->waitForReadyRead(20000), qPrintable(p->readAllStandardError()));
+        for (auto& p : desks)
+            QCOMPARE(p->readLine().trimmed(), QByteArray("ready"));
+        for (auto& p : desks) {   // all at once
+            p->write("go\n");
+            QVERIFY(p->waitForBytesWritten(5000));
+        }
+        int booked = 0, refused = 0;
+        for (auto& p : desks) {
+            QVERIFY(p->waitForFinished(30000));
+            const QByteArray said = p->readAllStandardOutput().trimmed();
+            QVERIFY2(p->exitCode() == 0, qPrintable(said + p->readAllStandardError()));
+            booked += said == "booked";
+            refused += said == "refused";   // each desk reports what it got
+        }
+        QCOMPARE(booked, 3);
+        QCOMPARE(refused, 7);
+        QCOMPARE(night_of(*st, "20270110")[0], house_beds);
+        QCOMPARE(st->rows("SELECT count(*), CAST(sum(beds) AS BIGINT) FROM " + st->qualified(QStringLiteral("hqvar"), QStringLiteral("s_reser_d")), {})
+                     .at(0, 1)
+                     .i,
+                 house_beds);
+        QCOMPARE(night_totals_sql::mismatches(*st, QStringLiteral("hqvar")), 0);
+    }
 };
 
-QTEST_GUILESS_MAIN(test_db_store_update)
+// A workstation booking a bed when told to go (see ten_book_the_last_beds).
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("book")) {
+        std::shared_ptr<installation> inst;
+        const auto s = house_schema();
+        auto st = store_test::place::opened_elsewhere(args.mid(3), s, inst);
+        st->open_database(QStringLiteral("hqvar"));
+        std::fputs("ready\n", stdout);
+        std::fflush(stdout);
+        char go[8];
+        if (!std::fgets(go, sizeof go, stdin))
+            return 3;
+        try {
+            std::fputs(book_last_bed(*st, *s, args.value(2).toLongLong()) ? "booked\n" : "refused\n", stdout);
+        } catch (const error& e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+            return 2;
+        }
+        return 0;
+    }
+    test_db_store_update t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "test_db_store_update.moc"

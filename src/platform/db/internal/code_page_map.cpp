@@ -33,6 +33,25 @@ code_page_map::code_page_map(const QString& code_page) : code_page_(code_page)
     }
     for (int i = 0x80; i < 256; ++i)
         to_code_.insert(to_char_[size_t(i)].unicode(), static_cast<unsigned char>(i));
+    xbase::settings set = xbase::settings::defaults();
+    set.code_page = code_page;
+    for (int i = 1; i < 256; ++i) {
+        const QString stored = QString(QChar(char16_t(i)));
+        for (const bool upper : {true, false}) {
+            const QString cased = to_store(upper ? xbase::upper(QString(to_char_[size_t(i)]), set)
+                                                 : xbase::lower(QString(to_char_[size_t(i)]), set));
+            if (cased.size() == 1 && cased != stored && cased[0].unicode() < 0x100) {
+                (upper ? upper_from_ : lower_from_) += stored.toStdString();
+                (upper ? upper_to_ : lower_to_) += cased.toStdString();
+            }
+        }
+    }
+}
+
+std::string code_page_map::case_translation(const std::string& sql, bool upper) const
+{
+    // No quote or backslash has a case, so the literals need no escapes.
+    return "translate(" + sql + ", '" + (upper ? upper_from_ : lower_from_) + "', '" + (upper ? upper_to_ : lower_to_) + "')";
 }
 
 const code_page_map& code_page_map::get(const QString& code_page)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include <QByteArray>
 #include <QHash>
@@ -26,6 +27,10 @@ public:
     QString from_store(const QString& stored) const;
 
     QChar char_of(int code) const { return to_char_[size_t(code & 0xff)]; }
+    // SQL that gives the stored text `sql` in upper (or lower) case as the dialect's
+    // UPPER and LOWER give it: translate() over the page's cased characters, for a store
+    // without the layer's own case functions (the database server).
+    std::string case_translation(const std::string& sql, bool upper) const;
     const QString& code_page() const { return code_page_; }
 
 private:
@@ -34,6 +39,8 @@ private:
     std::array<QChar, 256> to_char_{};     // page code -> Unicode character
     QHash<char16_t, unsigned char> to_code_;  // Unicode character above 0x7f -> page code
     bool identity_high_ = false;           // 0xa0-0xff map to themselves (Latin pages)
+    // Stored characters that UPPER / LOWER change, and what they become (UTF-8).
+    std::string upper_from_, upper_to_, lower_from_, lower_to_;
 };
 
 }  // namespace db

@@ -1,5 +1,8 @@
 #include "platform/db/internal/connection.h"
 
+#include "platform/db/internal/code_page_map.h"
+#include "platform/xbase/convert.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -210,6 +213,38 @@ std::string connection::quote(const QString& identifier)
     }
     out += '"';
     return out;
+}
+
+namespace {
+
+// UPPER and LOWER of the queries on texts in their stored form.
+void case_function(sqlite3_context* ctx, int, sqlite3_value** argv, bool upper)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* map = static_cast<const code_page_map*>(sqlite3_user_data(ctx));
+    const char* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    int n = sqlite3_value_bytes(argv[0]);
+    QString s = map->from_store(t ? t : "", n);
+    xbase::settings set;
+    set.code_page = map->code_page();
+    QByteArray out = map->to_store_utf8(upper ? xbase::upper(s, set) : xbase::lower(s, set));
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+void connection::add_case_functions(const code_page_map& map)
+{
+    void* m = const_cast<code_page_map*>(&map);
+    sqlite3_create_function_v2(db_, "hq_upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, m,
+                               [](sqlite3_context* x, int n, sqlite3_value** v) { case_function(x, n, v, true); }, nullptr,
+                               nullptr, nullptr);
+    sqlite3_create_function_v2(db_, "hq_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, m,
+                               [](sqlite3_context* x, int n, sqlite3_value** v) { case_function(x, n, v, false); }, nullptr,
+                               nullptr, nullptr);
 }
 
 }  // namespace db

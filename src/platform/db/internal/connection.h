@@ -14,6 +14,7 @@
 namespace db {
 
 enum class errc;
+class code_page_map;
 
 class connection {
 public:
@@ -49,6 +50,8 @@ public:
     long long last_rowid() const { return sqlite3_last_insert_rowid(db_); }
 
     static std::string quote(const QString& identifier);  // "name", doubled quotes inside
+    // hq_upper and hq_lower: the UPPER and LOWER of the queries on texts in their stored form.
+    void add_case_functions(const code_page_map& map);
 
     // Runs `body` in a write transaction taken at once (BEGIN IMMEDIATE): committed when
     // it returns, rolled back when it throws (the exception goes on).

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 
 #include "platform/db/error.h"
@@ -44,7 +46,7 @@ bool integer_column(Oid type)
 
 }  // namespace
 
-pg_store::pg_store(const store_settings& s)
+pg_store::pg_store(const store_settings& s, int busy_timeout_ms)
 {
     const QByteArray host = s.host.toUtf8(), port = QByteArray::number(s.port), dbname = s.database.toUtf8(),
                      user = s.user.toUtf8(), passfile = s.passfile.toUtf8();
@@ -69,6 +71,7 @@ pg_store::pg_store(const store_settings& s)
     }
     // Notices (an object that exists already) are no news to the user.
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    exec("SET lock_timeout = " + std::to_string(std::max(busy_timeout_ms, 1)));
 }
 
 pg_store::~pg_store()
@@ -95,6 +98,8 @@ std::string pg_store::numbered_placeholders(const std::string& sql)
             const size_t end = sql.find('\n', i);
             out += sql.substr(i, end == std::string::npos ? std::string::npos : end - i);
             i = end == std::string::npos ? sql.size() : end - 1;
+        } else if (c == '?' && i + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i + 1]))) {
+            out += '$';   // numbered already (?1, ?2 ...)
         } else if (c == '?') {
             out += "$" + std::to_string(++n);
         } else {
@@ -247,9 +252,22 @@ void pg_store::unlock_record(const QString& database, const QString& table, long
         release_advisory(key);
 }
 
+// The writer's key lies below the record keys (record_locks::offset, from 2^62 on), as the
+// files' shared byte lies below their lock bytes.
+constexpr long long writer_key = (1ll << 62) - 2;
+
 void pg_store::begin()
 {
     exec("BEGIN");
+    try {
+        rows("SELECT pg_advisory_xact_lock(?)", {sql_value::integer(writer_key)});
+    } catch (...) {
+        try {
+            exec("ROLLBACK");
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 void pg_store::commit()

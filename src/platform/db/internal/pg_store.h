@@ -18,7 +18,9 @@ namespace db {
 class pg_store : public store {
 public:
     // Connects; throws db::error(errc::io) with the server's message when it cannot.
-    explicit pg_store(const store_settings& s);
+    // A lock another connection holds (the writer's turn, a row) is waited for up to
+    // `busy_timeout_ms`, then the statement fails with errc::busy.
+    explicit pg_store(const store_settings& s, int busy_timeout_ms = 10000);
     ~pg_store() override;
     pg_store(const pg_store&) = delete;
     pg_store& operator=(const pg_store&) = delete;
@@ -33,11 +35,16 @@ public:
     bool lock_record(const QString& database, const QString& table, long long recno, int timeout_ms,
                      const std::function<bool(int)>& between = {}) override;
     void unlock_record(const QString& database, const QString& table, long long recno) override;
+    // A write transaction waits for its turn as on the files (BEGIN IMMEDIATE): one
+    // transaction-level advisory lock of the database is the writer's, so a transaction
+    // that counts and then writes (the last beds of a night) sees no other writer's rows
+    // appear between its count and its commit.
     void begin() override;
     void commit() override;
     void rollback() override;
 
-    // `?` placeholders outside quotes and comments become $1, $2 ...
+    // `?` placeholders outside quotes and comments become $1, $2 ... in turn; numbered
+    // ones (?1, ?2) keep their numbers.
     static std::string numbered_placeholders(const std::string& sql);
 
 private:

@@ -56,6 +56,16 @@ struct session::impl {
         std::vector<std::vector<xbase::value>> rows;
     };
     std::map<std::string, kept> kept_results;
+    // What the names of SQL resolve to changed (a cursor opened or closed, a file attached or
+    // detached, databases switched): translations made before no longer hold.
+    long long names = 0;
+    // kept_rows' translations by text and values (the key of kept_results they gave),
+    // made while `names` was `at`.
+    struct kept_text {
+        long long at = -1;
+        std::string key;
+    };
+    std::map<std::string, kept_text> kept_texts;
     std::vector<std::vector<xbase::value>> fresh_rows;  // kept_rows inside a transaction
     std::map<QString, std::unique_ptr<record_locks>> named_locks;  // by database
     long long swaps = 0;             // switches of databases

@@ -102,13 +102,29 @@ std::string emitter::rescale(const std::string& sql, int from, int to)
            + " END)";
 }
 
-std::string emitter::to_real(const emitted& e)
+std::string emitter::to_real(const emitted& e) const
 {
     if (e.t.base == sql_type::b::real)
         return e.sql;
+    const char* real = dialect == store_dialect::postgresql ? " AS DOUBLE PRECISION)" : " AS REAL)";
     if (e.t.scale == 0)
-        return "CAST(" + e.sql + " AS REAL)";
-    return "(CAST(" + e.sql + " AS REAL) / " + pow10s(e.t.scale) + ".0)";
+        return "CAST(" + e.sql + real;
+    return "(CAST(" + e.sql + real + " / " + pow10s(e.t.scale) + ".0)";
+}
+
+// SQLite's round() takes halves away from zero; the server's does so for NUMERIC only.
+std::string emitter::rounded(const std::string& real_sql) const
+{
+    if (dialect == store_dialect::postgresql)
+        return "CAST(round(CAST(" + real_sql + " AS NUMERIC)) AS BIGINT)";
+    return "CAST(round(" + real_sql + ") AS INTEGER)";
+}
+
+std::string emitter::cond(const emitted& e) const
+{
+    if (dialect == store_dialect::postgresql && e.t.base == sql_type::b::logical && (e.field || is_bound(e)))
+        return "(" + e.sql + " <> 0)";
+    return e.sql;
 }
 
 void emitter::harmonize(emitted& a, emitted& b, const node& where)
@@ -240,7 +256,7 @@ emitted emitter::gen(const node& n)
     case node::k::unary: {
         emitted a = gen(*n.args[0]);
         if (n.text == u"NOT") {
-            a.sql = "(NOT " + a.sql + ")";
+            a.sql = "(NOT " + cond(a) + ")";
             a.t = {B::logical};
         } else {
             a.sql = "(-" + a.sql + ")";
@@ -303,7 +319,7 @@ emitted emitter::gen(const node& n)
         std::vector<emitted> results;
         std::vector<std::string> conds;
         for (size_t i = 0; i < pairs; ++i) {
-            conds.push_back(gen(*n.args[2 * i]).sql);
+            conds.push_back(cond(gen(*n.args[2 * i])));
             results.push_back(gen(*n.args[2 * i + 1]));
         }
         if (n.negated)
@@ -342,7 +358,7 @@ emitted emitter::binary(const node& n)
     emitted b = gen(*n.args[1]);
     emitted e;
     if (op == u"AND" || op == u"OR") {
-        e.sql = "(" + a.sql + " " + op.toStdString() + " " + b.sql + ")";
+        e.sql = "(" + cond(a) + " " + op.toStdString() + " " + cond(b) + ")";
         e.t = {B::logical};
         return e;
     }
@@ -432,6 +448,9 @@ emitted emitter::func(const node& n)
         if (f == u"SUM" && a.t.base != B::num && a.t.base != B::real)
             fail(n, QStringLiteral("SUM of a number"));
         e.sql = f.toLower().toStdString() + "(" + dist + a.sql + ")";
+        // The server sums 64-bit integers into NUMERIC; the stored form stays an integer.
+        if (f == u"SUM" && a.t.base == B::num && dialect == store_dialect::postgresql)
+            e.sql = "CAST(" + e.sql + " AS BIGINT)";
         e.t = a.t;
         return e;
     }
@@ -464,6 +483,8 @@ emitted emitter::func(const node& n)
                                                           {QStringLiteral("LTRIM"), "ltrim"},
                                                           {QStringLiteral("RTRIM"), "rtrim"}};
         e.sql = names.at(f) + "(" + a.sql + ")";
+        if (dialect == store_dialect::postgresql && (f == u"UPPER" || f == u"LOWER"))
+            e.sql = map_.case_translation(a.sql, f == u"UPPER");
         e.t = {B::text, 0, (f == u"UPPER" || f == u"LOWER") ? a.t.width : -1};
         return e;
     }
@@ -473,13 +494,18 @@ emitted emitter::func(const node& n)
         emitted s = gen(*n.args[1]);
         if (a.t.base != B::text || s.t.base != B::num)
             fail(n, QStringLiteral("SUBSTR(text, start [, length])"));
-        std::string sql = "substr(" + a.sql + ", " + rescale(s.sql, s.t.scale, 0);
+        // The server's substr takes 32-bit positions.
+        auto position = [&](const emitted& x) {
+            const std::string p = rescale(x.sql, x.t.scale, 0);
+            return dialect == store_dialect::postgresql ? "CAST(" + p + " AS INTEGER)" : p;
+        };
+        std::string sql = "substr(" + a.sql + ", " + position(s);
         int width = -1;
         if (n.args.size() == 3) {
             emitted l = gen(*n.args[2]);
             if (l.t.base != B::num)
                 fail(n, QStringLiteral("SUBSTR length is a number"));
-            sql += ", " + rescale(l.sql, l.t.scale, 0);
+            sql += ", " + position(l);
             if (is_bound(l))
                 width = int(bound_value(l).number().to_int());
         }
@@ -511,7 +537,7 @@ emitted emitter::func(const node& n)
         if (a.t.base == B::real) {
             if (digits < 0 || digits > 12)
                 fail(n, QStringLiteral("ROUND of a quotient to 0..12 digits"));
-            e.sql = "CAST(round(" + a.sql + " * " + pow10s(digits) + ") AS INTEGER)";
+            e.sql = rounded(a.sql + " * " + pow10s(digits));
             e.t = {B::num, digits};
             return e;
         }
@@ -529,7 +555,7 @@ emitted emitter::func(const node& n)
 }
 
 // The field a result column becomes, and the SQL that gives its stored form.
-field_def result_field(const QString& name, const emitted& e, std::string& sql)
+field_def result_field(const QString& name, const emitted& e, std::string& sql, const emitter& em)
 {
     using B = sql_type::b;
     field_def f;
@@ -548,7 +574,7 @@ field_def result_field(const QString& name, const emitted& e, std::string& sql)
         f.type = kind::number;
         f.width = 20;
         f.decimals = 6;
-        sql = "CAST(round(" + sql + " * 1000000) AS INTEGER)";
+        sql = em.rounded(sql + " * 1000000");
         break;
     case B::date: f.type = kind::date; break;
     case B::datetime: f.type = kind::datetime; break;

@@ -44,6 +44,9 @@ public:
 
     std::vector<bound_source> sources;
     bool aggregates_allowed = true;
+    // The server takes SQL booleans where SQLite takes 0/1, reals of 64 bits as DOUBLE
+    // PRECISION, and has no functions of the layer's own.
+    store_dialect dialect = store_dialect::sqlite;
 
     [[noreturn]] void fail(const node& n, const QString& why) const;
 
@@ -65,7 +68,11 @@ public:
     // A number expression at another scale.
     static std::string rescale(const std::string& sql, int from, int to);
 
-    static std::string to_real(const emitted& e);
+    std::string to_real(const emitted& e) const;
+    // The whole number nearest to a real expression, halves away from zero.
+    std::string rounded(const std::string& real_sql) const;
+    // An expression as a condition: a logical field or value (0/1) compared with 0 on the server.
+    std::string cond(const emitted& e) const;
 
     // Brings two operands to comparable stored forms.
     void harmonize(emitted& a, emitted& b, const node& where);
@@ -84,6 +91,6 @@ private:
     sql_translator::result& r_;
 };
 
-field_def result_field(const QString& name, const emitted& e, std::string& sql);
+field_def result_field(const QString& name, const emitted& e, std::string& sql, const emitter& em);
 
 }  // namespace db::sql

@@ -14,13 +14,17 @@ using xbase::kind;
 
 using namespace sql;
 
-sql_translator::sql_translator(resolver r, const code_page_map& map) : resolve_(std::move(r)), map_(&map) {}
+sql_translator::sql_translator(resolver r, const code_page_map& map, store_dialect d)
+    : resolve_(std::move(r)), map_(&map), dialect_(d)
+{
+}
 
 sql_translator::result sql_translator::translate(const QString& text, const std::vector<xbase::value>& params)
 {
     parser p(text);
     result r;
     emitter em(params, *map_, r);
+    em.dialect = dialect_;
 
     auto bind_source = [&](const QString& name, const QString& alias, int pos) {
         std::optional<source> s = resolve_(name);
@@ -156,7 +160,7 @@ sql_translator::result sql_translator::translate(const QString& text, const std:
                 name = QStringLiteral("%1_%2").arg(name0).arg(n++);
             names.push_back(name);
             std::string sql = e.sql;
-            r.columns.push_back(result_field(name, e, sql));
+            r.columns.push_back(result_field(name, e, sql, em));
             sel += (sel.empty() ? "" : ", ") + sql;
         };
         int exp_no = 0;
@@ -210,14 +214,14 @@ sql_translator::result sql_translator::translate(const QString& text, const std:
                 live += " AND " + s.sqlalias + "._del = 0";
             } else {
                 em.aggregates_allowed = false;
-                std::string on = em.gen(*from[i].on).sql;
+                std::string on = em.cond(em.gen(*from[i].on));
                 em.aggregates_allowed = true;
                 sql += (from[i].join == 2 ? " LEFT JOIN " : " JOIN ") + src + " ON (" + on + " AND " + s.sqlalias + "._del = 0)";
             }
         }
         if (where) {
             em.aggregates_allowed = false;
-            sql += " WHERE " + live + " AND " + em.gen(*where).sql;
+            sql += " WHERE " + live + " AND " + em.cond(em.gen(*where));
             em.aggregates_allowed = true;
         } else {
             sql += " WHERE " + live;
@@ -243,7 +247,7 @@ sql_translator::result sql_translator::translate(const QString& text, const std:
             sql += " GROUP BY " + g;
         }
         if (having)
-            sql += " HAVING " + em.gen(*having).sql;
+            sql += " HAVING " + em.cond(em.gen(*having));
         if (!order.empty()) {
             std::string o;
             for (auto& x : order)
@@ -359,7 +363,7 @@ sql_translator::result sql_translator::translate(const QString& text, const std:
                                                             + std::to_string(fd.width) + ")";
                 } else if (want.base == B::num) {
                     if (e.t.base == B::real)
-                        value_sql = "CAST(round(" + e.sql + " * " + pow10s(want.scale) + ") AS INTEGER)";
+                        value_sql = em.rounded(e.sql + " * " + pow10s(want.scale));
                     else if (e.t.base == B::num)
                         value_sql = emitter::rescale(e.sql, e.t.scale, want.scale);
                     else
@@ -373,9 +377,9 @@ sql_translator::result sql_translator::translate(const QString& text, const std:
             } while (p.accept_op(","));
             r.set = set;
         }
-        r.where = "1";
+        r.where = "TRUE";
         if (p.accept_kw("WHERE"))
-            r.where = em.gen(*p.expr()).sql;
+            r.where = em.cond(em.gen(*p.expr()));
         check_end();
         return r;
     }

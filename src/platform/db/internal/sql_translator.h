@@ -44,7 +44,7 @@ public:
 
     struct result {
         enum class kind { select, insert, update, remove } k = kind::select;
-        std::string sql;                  // SQLite text; parameters ?1, ?2 ... bound from `binds`
+        std::string sql;                  // the store's text; parameters ?1, ?2 ... bound from `binds`
         std::vector<sql_value> binds;
         std::vector<bool> bind_null;      // a NULL parameter
         std::vector<field_def> columns;   // select: the result's fields, in stored form
@@ -56,7 +56,8 @@ public:
         std::string set;                               // update: the assignments
     };
 
-    sql_translator(resolver r, const code_page_map& map);
+    // `d`: the store the text is for (the server's dialect differs in a few forms).
+    sql_translator(resolver r, const code_page_map& map, store_dialect d = store_dialect::sqlite);
     // Throws db::error(errc::sql) for text outside the subset, an unknown name, a type
     // mismatch or a parameter count that does not match.
     result translate(const QString& sql, const std::vector<xbase::value>& params);
@@ -64,6 +65,7 @@ public:
 private:
     resolver resolve_;
     const code_page_map* map_;
+    store_dialect dialect_;
 };
 
 }  // namespace db

@@ -6,6 +6,7 @@
 
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
+#include "platform/db/internal/code_page_map.h"
 #include "platform/db/internal/field_codec.h"
 
 namespace db {
@@ -13,6 +14,7 @@ namespace db {
 sqlite_store::sqlite_store(const installation& inst, const QString& main_file)
     : inst_(inst), conn_(std::make_unique<connection>(main_file))
 {
+    conn_->add_case_functions(code_page_map::get(QStringLiteral("windows-1252")));
 }
 
 sqlite_store::~sqlite_store() = default;

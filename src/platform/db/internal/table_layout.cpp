@@ -243,6 +243,16 @@ std::string table_layout::unique_ddl(int plan, const std::string& schema, const 
            + " WHERE " + s.unique_where;
 }
 
+std::vector<std::string> table_layout::drop_indexes(const std::string& schema, store_dialect d) const
+{
+    std::vector<std::string> out;
+    for (const plan_sql& s : sql_)
+        for (const std::string* name : {&s.index, &s.unique_index})
+            if (!name->empty())
+                out.push_back("DROP INDEX IF EXISTS " + index_name(schema, *name, d));
+    return out;
+}
+
 std::string table_layout::insert_sql(const std::string& qualified) const
 {
     std::string cols = "_recno, _del, _ver", vals = "?, ?, ?";

@@ -88,6 +88,8 @@ public:
     std::string unique_ddl(int plan, const std::string& schema, const std::string& table,
                            store_dialect d = store_dialect::sqlite) const;
     std::string insert_sql(const std::string& qualified) const;   // all columns, _recno given
+    // DROP INDEX statements for the indexes index_ddl and unique_ddl make.
+    std::vector<std::string> drop_indexes(const std::string& schema, store_dialect d = store_dialect::sqlite) const;
     // `written`: the deleted mark, then each field; only those are set (and the maintained
     // columns), so a forced save leaves other users' fields alone.
     std::string update_sql(const std::string& qualified, const std::vector<bool>& written, bool check_version) const;

@@ -1,0 +1,430 @@
+#include "config/c_genera.h"
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "framework/forms/form_control.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvcheckbox.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvcombobox.h"
+#include "framework/forms/nelvdescript.h"
+#include "framework/forms/nelvpageframe.h"
+#include "framework/forms/nelvprompt.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/general_settings.h"
+#include "framework/globals.h"
+#include "framework/startup.h"
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/db/table_def.h"
+#include "platform/xbase/convert.h"
+
+namespace config {
+
+namespace {
+
+QColor colour_of(long long number)
+{
+    return QColor(int(number & 0xff), int((number >> 8) & 0xff), int((number >> 16) & 0xff));
+}
+
+long long number_of(const QColor& c)
+{
+    return c.red() + 256LL * c.green() + 65536LL * c.blue();
+}
+
+QColor system_colour(const QColor& start)
+{
+    if (forms::messages::unattended())
+        return {};
+    return QColorDialog::getColor(start);
+}
+
+}  // namespace
+
+std::function<QColor(const QColor&)> c_genera::choose_colour = system_colour;
+std::function<void()> c_genera::applied;
+
+c_genera::c_genera(QWidget* parent) : nelvform(QStringLiteral("c_genera"), parent)
+{
+    lorgfirm = false;
+    open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
+
+    auto* layout = new QVBoxLayout(this);
+    pages_ = new nelvpageframe(this);
+    layout->addWidget(pages_, 1);
+
+    QWidget* p1 = new_page(QStringLiteral("Page1"));
+    add(p1, QStringLiteral("org"), kind::picker);
+    add(p1, QStringLiteral("firm"), kind::house);
+    add(p1, QStringLiteral("language"), kind::picker);
+    add(p1, QStringLiteral("nation1"), kind::picker);
+
+    QWidget* p2 = new_page(QStringLiteral("Page2"));
+    add(p2, QStringLiteral("reseredit"), kind::picker);
+    add(p2, QStringLiteral("printer"), kind::picker);
+    add(p2, QStringLiteral("errorcol"), kind::colour);
+    add(p2, QStringLiteral("addins"), kind::picker);
+    add(p2, QStringLiteral("readpos"), kind::picker);
+    add(p2, QStringLiteral("warning"), kind::text, 1);
+    add(p2, QStringLiteral("ar_order"), kind::picker);
+    add(p2, QStringLiteral("gridtip"), kind::check_unless_n);
+    add(p2, QStringLiteral("natsort"), kind::picker);
+    add(p2, QStringLiteral("pdf"), kind::text);
+    add(p2, QStringLiteral("ac_order"), kind::picker);
+
+    QWidget* p3 = new_page(QStringLiteral("Page3"));
+    add(p3, QStringLiteral("date"), kind::picker);
+    add(p3, QStringLiteral("mark1"), kind::check);
+    add(p3, QStringLiteral("mark2"), kind::text, 1);
+    for (const char* k : {"century", "seconds", "hours"})
+        add(p3, QString::fromLatin1(k), kind::check);
+
+    QWidget* p4 = new_page(QStringLiteral("Page4"));
+    add(p4, QStringLiteral("point"), kind::text, 1);
+    add(p4, QStringLiteral("separator"), kind::text, 1);
+
+    QWidget* p5 = new_page(QStringLiteral("Page5"));
+    add(p5, QStringLiteral("statusbar"), kind::check);
+    add(p5, QStringLiteral("nelvpos_pa"), kind::text);
+    add(p5, QStringLiteral("bell"), kind::check_unless_n);
+    for (const char* k : {"toolsize", "toolbar", "max"})
+        add(p5, QString::fromLatin1(k), kind::picker);
+    add(p5, QStringLiteral("cas2"), kind::text, 2);
+    add(p5, QStringLiteral("cas3"), kind::text, 2);
+    add(p5, QStringLiteral("zoom"), kind::text, 6);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    ok_ = new nelvcmdbutton(QStringLiteral("cmdOk"), this);
+    auto* cancel = new nelvcmdbutton(QStringLiteral("cmdCancel"), this);
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(ok_, &QPushButton::clicked, this, [this] { cmdok_click(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { cmdcancel_click(); });
+
+    // One row of working values, a field per key: the pickers show and take their code there.
+    QString row = QStringLiteral("table w_genera\n");
+    for (const setting& st : settings_)
+        row += QStringLiteral("field %1 C 254\n").arg(st.key);
+    session().create_work(QStringLiteral("w_genera"), db::table_def::parse(row, QStringLiteral("hqfix"))).append();
+    session().select(QStringLiteral("s_firm"));
+    set_designed_size(620, 560);
+}
+
+QWidget* c_genera::new_page(const QString& caption)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("Page%1").arg(pages_->count() + 1));
+    pages_->addTab(page, caption);
+    new QFormLayout(page);
+    return page;
+}
+
+QWidget* c_genera::add(QWidget* page, const QString& key, kind k, int max_length)
+{
+    auto* form = static_cast<QFormLayout*>(page->layout());
+    // the prompt of "pdf" has a row of its own name; "mark2" shares the prompt of "mark1"
+    const QString prompt = key == QLatin1String("pdf") ? QStringLiteral("defpdfp") : key;
+    QWidget* input = nullptr;
+    QLayout* row = nullptr;
+    switch (k) {
+    case kind::picker: {
+        auto* b = new nelvcombobox(QStringLiteral("i_") + key, page);
+        b->alias = QStringLiteral("w_genera");  // the dialog's own row of working values
+        auto* h = new QHBoxLayout;
+        h->addWidget(b);
+        auto* d = new nelvdescript(QStringLiteral("d_") + key, page);
+        h->addWidget(d, 1);
+        connect(b, &QComboBox::currentTextChanged, d, [b, d] { d->setText(b->description().trimmed()); });
+        input = b;
+        row = h;
+        if (key == QLatin1String("org")) {
+            connect(b, &QComboBox::currentTextChanged, this, [this] {
+                // another organisation: its houses, none chosen yet
+                ok_->setEnabled(false);
+                fill_houses();
+                house_->setCurrentIndex(-1);
+                house_descript_->clear();
+            });
+        } else if (QStringList{QStringLiteral("language"), QStringLiteral("nation1"), QStringLiteral("toolsize"),
+                               QStringLiteral("toolbar"), QStringLiteral("max")}.contains(key)) {
+            connect(b, &QComboBox::currentTextChanged, this, [this](const QString& t) {
+                if (!t.trimmed().isEmpty())
+                    ok_->setEnabled(true);
+            });
+        } else if (QStringList{QStringLiteral("reseredit"), QStringLiteral("printer"), QStringLiteral("addins")}.contains(key)) {
+            connect(b, &QComboBox::currentTextChanged, this,
+                    [this](const QString& t) { ok_->setEnabled(!t.trimmed().isEmpty()); });
+        }
+        break;
+    }
+    case kind::text: {
+        auto* b = new nelvtextbox(QStringLiteral("i_") + key, page);
+        if (max_length > 0)
+            b->setMaxLength(max_length);
+        input = b;
+        break;
+    }
+    case kind::check:
+    case kind::check_unless_n:
+        input = new nelvcheckbox(QStringLiteral("i_") + key, page);
+        break;
+    case kind::colour: {
+        auto* h = new QHBoxLayout;
+        sample_ = new QLabel(page);
+        sample_->setObjectName(QStringLiteral("d_errorcol"));
+        sample_->setFixedSize(60, 20);
+        sample_->setAutoFillBackground(true);
+        auto* b = new nelvcmdbutton(QStringLiteral("i_button_b"), page);
+        connect(b, &QPushButton::clicked, this, [this] { colour_button(); });
+        h->addWidget(sample_);
+        h->addWidget(b);
+        h->addStretch(1);
+        input = b;
+        row = h;
+        break;
+    }
+    case kind::house: {
+        house_ = new QComboBox(page);
+        house_->setObjectName(QStringLiteral("i_firm"));
+        house_descript_ = new QLabel(page);
+        house_descript_->setObjectName(QStringLiteral("d_firm"));
+        house_descript_->setTextFormat(Qt::PlainText);
+        auto* h = new QHBoxLayout;
+        h->addWidget(house_);
+        h->addWidget(house_descript_, 1);
+        connect(house_, &QComboBox::currentIndexChanged, this, [this](int i) {
+            house_descript_->setText(i < 0 ? QString() : house_->itemData(i, Qt::UserRole + 1).toString());
+            if (i >= 0 && !house_->itemData(i).toString().trimmed().isEmpty())
+                ok_->setEnabled(true);
+        });
+        input = house_;
+        row = h;
+        break;
+    }
+    }
+    auto* label = new nelvprompt(prompt, page);
+    if (key == QLatin1String("mark2"))
+        label->setText(QString());
+    if (row)
+        form->addRow(label, row);
+    else
+        form->addRow(label, input);
+    settings_.push_back({key, k, input, {}, {}});
+    return input;
+}
+
+c_genera::setting* c_genera::find(const QString& key)
+{
+    for (setting& s : settings_)
+        if (s.key == key)
+            return &s;
+    return nullptr;
+}
+
+const c_genera::setting* c_genera::find(const QString& key) const
+{
+    return const_cast<c_genera*>(this)->find(key);
+}
+
+void c_genera::init()
+{
+    nelvform::init();
+    fill();  // after the controls' own refresh, which knows no settings
+}
+
+void c_genera::refresh_form()
+{
+    nelvform::refresh_form();
+    for (const setting& s : settings_)
+        if (s.k == kind::picker)
+            if (auto* d = findChild<nelvdescript*>(QStringLiteral("d_") + s.key))
+                d->setText(static_cast<nelvcombobox*>(s.input)->description().trimmed());
+}
+
+void c_genera::fill()
+{
+    for (setting& s : settings_) {
+        const std::optional<QString> v = framework::general_settings::read(session(), s.key);
+        s.stored = v.value_or(QString());
+        QString shown = s.stored;
+        switch (s.k) {
+        case kind::picker:
+            shown = xbase::rtrim(shown);
+            cursor(QStringLiteral("w_genera"))->replace(s.key, shown);
+            static_cast<nelvcombobox*>(s.input)->fill();
+            static_cast<nelvcombobox*>(s.input)->set_value(xbase::value(shown));
+            if (auto* d = findChild<nelvdescript*>(QStringLiteral("d_") + s.key))
+                d->setText(static_cast<nelvcombobox*>(s.input)->description().trimmed());
+            break;
+        case kind::text:
+            shown = s.key == QLatin1String("pdf") ? xbase::alltrim(shown) : xbase::rtrim(shown);
+            static_cast<nelvtextbox*>(s.input)->setText(shown);
+            break;
+        case kind::check:
+            shown = shown.startsWith(u'Y') ? QStringLiteral("Y") : QStringLiteral("N");
+            static_cast<nelvcheckbox*>(s.input)->setChecked(shown == QLatin1String("Y"));
+            break;
+        case kind::check_unless_n:
+            shown = shown.startsWith(u'N') ? QStringLiteral("N") : QStringLiteral("Y");
+            static_cast<nelvcheckbox*>(s.input)->setChecked(shown == QLatin1String("Y"));
+            break;
+        case kind::colour: {
+            shown = xbase::rtrim(shown);
+            colour_ = shown;
+            QPalette p = sample_->palette();
+            p.setColor(QPalette::Window, colour_of(xbase::alltrim(shown).toLongLong()));
+            sample_->setPalette(p);
+            break;
+        }
+        case kind::house:
+            break;  // filled with the houses of the organisation below
+        }
+        s.shown = shown;
+    }
+    fill_houses();
+    const QString firm = xbase::rtrim(find(QStringLiteral("firm"))->stored);
+    house_->setCurrentIndex(house_->findData(firm));
+    find(QStringLiteral("firm"))->shown = firm;
+    ok_->setEnabled(true);
+}
+
+void c_genera::fill_houses()
+{
+    const QSignalBlocker quiet(house_);
+    house_->clear();
+    const QString org = xbase::padr(working(QStringLiteral("org")), 3).left(3);
+    db::cursor& f = *cursor(QStringLiteral("s_firm"));
+    const int of = f.field_index(QStringLiteral("org")), ff = f.field_index(QStringLiteral("firm")),
+              fd = f.field_index(QStringLiteral("descript"));
+    for (bool more = f.seek(org); more && !f.eof() && f.get_text(of) == org; more = f.skip(1)) {
+        const QString firm = xbase::rtrim(f.get_text(ff));
+        const QString d = xbase::alltrim(f.get_text(fd));
+        house_->addItem(firm + QStringLiteral("  ") + d, firm);
+        house_->setItemData(house_->count() - 1, d, Qt::UserRole + 1);
+    }
+    house_->setCurrentIndex(-1);
+}
+
+QString c_genera::working(const QString& key) const
+{
+    const setting* s = find(key);
+    if (!s)
+        return {};
+    switch (s->k) {
+    case kind::picker:
+        return static_cast<nelvcombobox*>(s->input)->currentText();
+    case kind::text:
+        return static_cast<nelvtextbox*>(s->input)->text();
+    case kind::check:
+    case kind::check_unless_n:
+        return static_cast<nelvcheckbox*>(s->input)->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+    case kind::colour:
+        return colour_;
+    case kind::house:
+        return house_->currentIndex() < 0 ? QString() : house_->currentData().toString();
+    }
+    return {};
+}
+
+bool c_genera::ok_enabled() const { return ok_->isEnabled(); }
+
+void c_genera::colour_button()
+{
+    const QColor chosen = choose_colour ? choose_colour(colour_of(xbase::alltrim(colour_).toLongLong())) : QColor();
+    if (!chosen.isValid())
+        return;  // cancelled: nothing changes
+    colour_ = xbase::padl(QString::number(number_of(chosen)), 10);
+    QPalette p = sample_->palette();
+    p.setColor(QPalette::Window, chosen);
+    sample_->setPalette(p);
+}
+
+QString c_genera::threshold()
+{
+    QString t;
+    if (nelv1.readcheck(QStringLiteral("seclevelt")))
+        t = xbase::alltrim(nelv1.c_check().get_text(nelv1.c_check().field_index(QStringLiteral("adefault")))).left(2);
+    return xbase::padr(t.isEmpty() ? QStringLiteral("20") : t, 2);
+}
+
+void c_genera::refuse(const QString& row, const QString& fallback, const QString& detail)
+{
+    QString text = nelv1.readlabel(QStringLiteral("FC"), row)
+                       ? xbase::rtrim(nelv1.c_label().get_text(nelv1.c_label().field_index(QStringLiteral("errorm"))))
+                       : fallback;
+    if (!detail.isEmpty())
+        text += QStringLiteral("\n") + detail;
+    last_error = text;
+    forms::messages::tell(caption(), text, forms::notice_icon::warning, this);
+}
+
+bool c_genera::cmdok_click()
+{
+    last_error.clear();
+    if (!ok_->isEnabled())
+        return false;
+    // the level is checked here as well as in the menu: the dialog may be opened otherwise
+    if (xbase::padr(framework::g().user.g_seclevel, 2).left(2) < threshold()) {
+        refuse(QStringLiteral("msgseclevel"), QStringLiteral("Your security level does not allow you to change the general settings."));
+        return false;
+    }
+    db::session& s = session();
+    QString error;
+    bool written = true;
+    try {
+        db::transaction_guard tx(s, QStringLiteral("c_genera"));
+        for (const setting& st : settings_) {
+            const QString w = working(st.key);
+            if (w == st.shown)
+                continue;  // unchanged: the stored text stays as it is
+            if (!framework::general_settings::write(s, st.key, w, &error)) {
+                written = false;
+                break;
+            }
+        }
+        if (written)
+            tx.commit();
+    } catch (const std::exception& e) {
+        written = false;
+        error = QString::fromUtf8(e.what());
+    }
+    if (!written) {
+        refuse(QStringLiteral("msgwrite"), QStringLiteral("The general settings could not be saved; nothing was changed."), error);
+        return false;
+    }
+
+    auto& g = framework::g();
+    const QString org = xbase::padr(working(QStringLiteral("org")), 3).left(3);
+    const QString firm = xbase::padr(working(QStringLiteral("firm")), 3).left(3);
+    const bool new_house = org != xbase::padr(g.inst.g_org, 3) || firm != xbase::padr(g.inst.g_firm, 3);
+    for (const setting& st : settings_)
+        framework::apply_general_setting(st.key, working(st.key));
+    // the running session takes the installation language until the next sign-on
+    g.inst.g_language = g.inst.g_languageorg = xbase::padr(working(QStringLiteral("language")), 2).left(2);
+    if (new_house) {
+        g.run.g_orgc = org;
+        g.run.g_firmc = firm;
+        db::cursor& f = *cursor(QStringLiteral("s_firm"));
+        if (f.seek(org + firm, db::seek_mode::exact)) {
+            g.run.g_orgc = f.get_text(f.field_index(QStringLiteral("orgc")));
+            g.run.g_firmc = f.get_text(f.field_index(QStringLiteral("firmc")));
+        }
+    }
+    if (applied)
+        applied();
+    close();
+    return true;
+}
+
+void c_genera::cmdcancel_click() { close(); }
+
+}  // namespace config

@@ -1,0 +1,89 @@
+#include "platform/db/cursor.h"
+
+#include "platform/db/error.h"
+#include "platform/db/internal/connection.h"
+#include "platform/db/internal/cursor_impl.h"
+#include "platform/db/internal/field_codec.h"
+#include "platform/db/internal/session_impl.h"
+#include "platform/db/session.h"
+
+// The bulk fill of a work cursor: a work table is private to its session, so its rows can
+// go for good and its indexes be built once for the whole fill rather than row by row.
+namespace db {
+
+using namespace detail;
+using xbase::value;
+
+void cursor::refill(const std::vector<std::vector<value>>& rows)
+{
+    impl& d = *d_;
+    if (!d.work)
+        throw error(errc::usage, d.alias, {}, QStringLiteral("only a work cursor is filled in one piece"));
+    writable(d);
+    revert_all();
+    session& s = *d.owner;
+    auto& si = access::of(s);
+    connection& c = d.conn();
+    const table_layout& L = *d.layout;
+    const table_def& def = L.def();
+    const int fields = def.field_count();
+    std::vector<value> blank;
+    for (const field_def& f : def.fields())
+        blank.push_back(f.blank());
+    int pk = -1;
+    for (int i = 0; i < fields; ++i)
+        if (def.field(i).autoinc)
+            pk = i;
+    const bool maintained = !L.maintained_columns().empty();
+    const std::string schema = d.schema;
+
+    si.begin(true, d.alias);
+    try {
+        for (const std::string& drop : L.drop_indexes(schema))
+            c.exec(drop, d.alias);
+        c.exec("DELETE FROM " + d.qualified, d.alias);
+        statement st(c, L.insert_sql(d.qualified), d.alias);
+        std::vector<value> row;
+        std::vector<sql_value> maint;
+        long long recno = 0;
+        for (const std::vector<value>& in : rows) {
+            row = blank;
+            for (int i = 0; i < fields && i < int(in.size()); ++i)
+                row[size_t(i)] = def.field(i).conform(in[size_t(i)], d.alias);
+            ++recno;
+            if (pk >= 0)
+                row[size_t(pk)] = value::integer(recno);
+            int idx = 1;
+            st.bind(idx++, recno);
+            st.bind(idx++, 0);
+            st.bind(idx++, 1);
+            for (int i = 0; i < fields; ++i)
+                c.check(field_codec::bind(st.get(), idx++, field_codec::encode(def.field(i), row[size_t(i)], L.map())), d.alias);
+            if (maintained) {
+                L.compute_maintained(row, maint);
+                for (const sql_value& m : maint)
+                    c.check(field_codec::bind(st.get(), idx++, m), d.alias);
+            }
+            const int rc = sqlite3_step(st.get());
+            if (rc != SQLITE_DONE)
+                c.fail(rc, d.table, QString::number(recno));
+            st.reset();
+        }
+        for (int p = 0; p < int(L.plans().size()); ++p)
+            for (const std::string& ddl : {L.index_ddl(p, schema, d.sqlname), L.unique_ddl(p, schema, d.sqlname)})
+                if (!ddl.empty())
+                    c.exec(ddl, d.alias);
+        s.commit();
+    } catch (...) {
+        if (s.transaction_level() > 0)
+            s.rollback();
+        throw;
+    }
+    ++d.gen;
+    si.stale(d.qualified);
+    set_eof(d);
+    go_top();
+    d.notify(event_kind::reread);
+}
+
+}  // namespace db

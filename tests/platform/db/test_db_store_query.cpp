@@ -1,0 +1,185 @@
+// The portable SQL subset translated for each store: the same queries over the same rows
+// give the same results on the SQLite files and on the database server (conditions on
+// logical fields, the code page's upper and lower case, quotients rounded half away from
+// zero, sums, outer joins, dates).
+#include <QtTest>
+
+#include <map>
+#include <memory>
+
+#include "platform/db/error.h"
+#include "platform/db/internal/sql_translator.h"
+#include "db_fixture.h"
+#include "store_fixture.h"
+
+using namespace db;
+using xbase::date;
+using xbase::decimal;
+using xbase::value;
+
+namespace {
+
+using db_test::test_schema;
+
+value num(const char* text) { return value(*decimal::parse(QString::fromLatin1(text))); }
+value day(const char* yyyymmdd) { return value(date::from_dtos(QString::fromLatin1(yyyymmdd))); }
+value text(const char* utf8) { return value(QString::fromUtf8(utf8)); }
+
+QString shown(const value& v)
+{
+    if (v.is_null())
+        return QStringLiteral("NULL");
+    if (v.is_text())
+        return v.text();
+    if (v.is_logical())
+        return v.logical() ? QStringLiteral(".T.") : QStringLiteral(".F.");
+    if (v.is_date())
+        return v.as_date().empty() ? QStringLiteral("{}") : v.as_date().to_qdate().toString(QStringLiteral("yyyyMMdd"));
+    if (v.is_numeric())
+        return v.number().to_qstring();
+    return QStringLiteral("?");
+}
+
+struct query_case {
+    const char* name;
+    const char* sql;
+    std::vector<value> params;
+    QStringList expected;   // rows, cells joined by "|"
+};
+
+// Three tables of the three databases, filled alike on each store.
+class filled_store {
+public:
+    explicit filled_store(store& st) : st_(st)
+    {
+        store_test::table_in_store code(st, test_schema()->at(QStringLiteral("t_code")));
+        store_test::table_in_store guest(st, test_schema()->at(QStringLiteral("t_guest")));
+        store_test::table_in_store day_rows(st, test_schema()->at(QStringLiteral("t_day")));
+        st.transaction([&] {
+            code.insert(1, {{QStringLiteral("code"), text("A1")}, {QStringLiteral("descript"), text("Double room")},
+                            {QStringLiteral("price"), num("1.25")}, {QStringLiteral("valid"), value(true)}});
+            code.insert(2, {{QStringLiteral("code"), text("B2")}, {QStringLiteral("descript"), text("Dormitory")},
+                            {QStringLiteral("price"), num("20.00")}, {QStringLiteral("valid"), value(false)}});
+            code.insert(3, {{QStringLiteral("code"), text("C3")}, {QStringLiteral("descript"), text(" Single")},
+                            {QStringLiteral("price"), num("-0.35")}, {QStringLiteral("valid"), value(true)}});
+            code.insert(4, {{QStringLiteral("code"), text("D4")}, {QStringLiteral("valid"), value(true)}}, true);  // deleted
+            guest.insert(1, {{QStringLiteral("org"), text("001")}, {QStringLiteral("guest"), text("G1")},
+                             {QStringLiteral("name"), text("müller")}, {QStringLiteral("visits"), num("3")}});
+            guest.insert(2, {{QStringLiteral("org"), text("001")}, {QStringLiteral("guest"), text("G2")},
+                             {QStringLiteral("name"), text("Œuvre ærø")}, {QStringLiteral("visits"), num("4")}});
+            guest.insert(3, {{QStringLiteral("org"), text("002")}, {QStringLiteral("guest"), text("G3")},
+                             {QStringLiteral("name"), text("Zoë")}, {QStringLiteral("visits"), num("1")}});
+            day_rows.insert(1, {{QStringLiteral("guest_r"), text("G1")}, {QStringLiteral("regdate"), day("20270110")},
+                                {QStringLiteral("beds"), num("2.5")}, {QStringLiteral("ident"), text("R1")}});
+            day_rows.insert(2, {{QStringLiteral("guest_r"), text("G1")}, {QStringLiteral("regdate"), day("20270111")},
+                                {QStringLiteral("beds"), num("1.0")}, {QStringLiteral("ident"), text("R1")}});
+            day_rows.insert(3, {{QStringLiteral("guest_r"), text("G3")}, {QStringLiteral("ident"), text("R2")}});
+        });
+        for (const table_def& t : test_schema()->tables())
+            layouts_[t.name().toLower()] = std::make_shared<table_layout>(t);
+    }
+
+    QStringList run(const query_case& c)
+    {
+        const code_page_map& map = code_page_map::get(QStringLiteral("windows-1252"));
+        sql_translator tr(
+            [&](const QString& name) -> std::optional<sql_translator::source> {
+                auto it = layouts_.find(name.toLower());
+                if (it == layouts_.end())
+                    return std::nullopt;
+                const table_def& def = it->second->def();
+                return sql_translator::source{st_.qualified(def.database(), def.name()), it->second, def.name()};
+            },
+            map, st_.dialect());
+        const sql_translator::result r = tr.translate(QString::fromLatin1(c.sql), c.params);
+        const store::result rows = st_.rows(r.sql, r.binds);
+        QStringList out;
+        for (size_t i = 0; i < rows.rows(); ++i) {
+            QStringList cells;
+            for (int col = 0; col < rows.columns; ++col) {
+                const field_def& f = r.columns[size_t(col)];
+                const sql_value& v = rows.at(i, col);
+                cells << (rows.is_null(i, col) ? QStringLiteral("NULL")
+                                               : shown(v.is_text ? field_codec::decode_text(f, v.t.constData(), int(v.t.size()), map)
+                                                                 : field_codec::decode_int(f, v.i)));
+            }
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+
+private:
+    store& st_;
+    std::map<QString, std::shared_ptr<const table_layout>> layouts_;
+};
+
+}  // namespace
+
+class test_db_store_query : public QObject {
+    Q_OBJECT
+
+private slots:
+    void same_results_on_every_store()
+    {
+        const query_case cases[] = {
+            {"a logical field as the condition", "SELECT code FROM t_code WHERE valid AND NOT (price > ?) ORDER BY code",
+             {num("1.5")}, {QStringLiteral("A1        "), QStringLiteral("C3        ")}},
+            {"a logical field in CASE and NOT", "SELECT code, CASE WHEN NOT valid THEN 'off' ELSE 'on' END FROM t_code ORDER BY code",
+             {}, {QStringLiteral("A1        |on"), QStringLiteral("B2        |off"), QStringLiteral("C3        |on")}},
+            {"upper and lower case of the code page",
+             "SELECT UPPER(name), LOWER(name) FROM t_guest ORDER BY guest",
+             {},
+             {QStringLiteral("MÜLLER              |müller              "),
+              QStringLiteral("ŒUVRE ÆRØ           |œuvre ærø           "),
+              QStringLiteral("ZOË                 |zoë                 ")}},
+            {"quotients rounded half away from zero",
+             "SELECT ROUND(price / 2, 2), price / 3 FROM t_code ORDER BY code",
+             {},
+             {QStringLiteral("0.63|0.416667"), QStringLiteral("10.00|6.666667"), QStringLiteral("-0.18|-0.116667")}},
+            {"sums, counts and averages by group",
+             "SELECT org, SUM(visits), COUNT(*), AVG(visits) FROM t_guest GROUP BY org ORDER BY org",
+             {},
+             {QStringLiteral("001|7|2|3.500000"), QStringLiteral("002|1|1|1.000000")}},
+            {"an outer join with rows missing on the right",
+             "SELECT g.guest, d.beds FROM t_guest g LEFT JOIN t_day d ON d.guest_r = g.guest AND d.regdate = ? ORDER BY g.guest",
+             {day("20270110")},
+             {QStringLiteral("G1        |2.5"), QStringLiteral("G2        |NULL"), QStringLiteral("G3        |NULL")}},
+            {"LIKE, IN and trimmed texts",
+             "SELECT code, TRIM(descript) || '|', LENGTH(RTRIM(descript)), SUBSTR(descript, 2, 3) FROM t_code "
+             "WHERE descript LIKE ? OR code IN (?, ?) ORDER BY code",
+             {text("Do%"), text("C3"), text("X")},
+             {QStringLiteral("A1        |Double room||11|oub"), QStringLiteral("B2        |Dormitory||9|orm"),
+              QStringLiteral("C3        |Single||7|Sin")}},
+            {"dates with the empty date first",
+             "SELECT MIN(regdate), MAX(regdate), COUNT(*) FROM t_day WHERE regdate BETWEEN ? AND ?",
+             {day("20270101"), day("20270131")},
+             {QStringLiteral("20270110|20270111|2")}},
+            {"the empty date orders first", "SELECT regdate FROM t_day ORDER BY regdate LIMIT 2", {},
+             {QStringLiteral("{}"), QStringLiteral("20270110")}},
+        };
+        std::vector<std::unique_ptr<store_test::place>> places;
+        std::map<QString, std::map<QString, QStringList>> got;   // by store kind, by case
+        for (const QString& kind : store_test::kinds()) {
+            places.push_back(std::make_unique<store_test::place>(kind, test_schema()));
+            auto st = places.back()->open();
+            filled_store f(*st);
+            for (const query_case& c : cases) {
+                try {
+                    got[kind][QString::fromLatin1(c.name)] = f.run(c);
+                } catch (const error& e) {
+                    QFAIL(qPrintable(kind + QStringLiteral(": ") + QString::fromLatin1(c.name) + QStringLiteral(": ") + e.message()));
+                }
+            }
+        }
+        QStringList wrong;
+        for (const auto& [kind, results] : got)
+            for (const query_case& c : cases)
+                if (results.at(QString::fromLatin1(c.name)) != c.expected)
+                    wrong << kind + QStringLiteral(": ") + QString::fromLatin1(c.name) + QStringLiteral(": ")
+                                 + results.at(QString::fromLatin1(c.name)).join(QStringLiteral(" / "));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+    }
+};
+
+QTEST_GUILESS_MAIN(test_db_store_query)
+#include "test_db_store_query.moc"
