@@ -106,7 +106,7 @@ c_user::c_user(framework::user_replication* mirror, QWidget* parent)
     house_->setObjectName(QStringLiteral("d_firm"));
     house_->setTextFormat(Qt::PlainText);
     house_->setMinimumWidth(220);
-    add_text(settings, QStringLiteral("firm"), 0, true, house_);
+    add_text(settings, QStringLiteral("firm"), 0, true, nullptr, house_);
     for (const char* f : {"pos", "u_pay", "language"})
         add_picker(settings, QString::fromLatin1(f));
     for (const char* f : {"aroom", "aoptim", "aroomplan", "resercash", "nodragdrop"})
