@@ -21,22 +21,33 @@
 
 namespace config {
 
-namespace {
-
-const char* const columns[] = {"language", "descript", "abbr"};
-
-}  // namespace
+c_code_grid::shape c_code_grid::code_shape()
+{
+    return {{{QStringLiteral("pool"), 6}, {QStringLiteral("form"), 10}, {QStringLiteral("field"), 10}, {QStringLiteral("code"), 15}},
+            {QStringLiteral("language"), QStringLiteral("descript"), QStringLiteral("abbr")},
+            QStringLiteral("descript"),
+            QStringLiteral("i_code"),
+            QStringLiteral("X"),
+            true};
+}
 
 c_code_grid::c_code_grid(nelvform& host, nelvbtns& bar, QString code_alias, QString alias, QString stored, QWidget* parent)
-    : QWidget(parent), host_(host), bar_(bar), code_alias_(std::move(code_alias)), alias_(std::move(alias)), stored_(std::move(stored))
+    : c_code_grid(code_shape(), host, bar, std::move(code_alias), std::move(alias), std::move(stored), parent)
+{
+}
+
+c_code_grid::c_code_grid(shape s, nelvform& host, nelvbtns& bar, QString code_alias, QString alias, QString stored, QWidget* parent)
+    : QWidget(parent), shape_(std::move(s)), host_(host), bar_(bar), code_alias_(std::move(code_alias)), alias_(std::move(alias)),
+      stored_(std::move(stored))
 {
     setObjectName(QStringLiteral("c_code_grid"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new nelvprompt(QStringLiteral("descript"), this));
+    layout->addWidget(new nelvprompt(shape_.prompt, this));
     auto* row = new QHBoxLayout;
     layout->addLayout(row, 1);
-    grid = new QTableWidget(0, 3, this);
+    const int ncol = int(shape_.columns.size());
+    grid = new QTableWidget(0, ncol, this);
     grid->setObjectName(QStringLiteral("i_Grid1"));
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);
@@ -55,9 +66,9 @@ c_code_grid::c_code_grid(nelvform& host, nelvbtns& bar, QString code_alias, QStr
     connect(cmd_del, &QPushButton::clicked, this, &c_code_grid::delete_row);
     connect(grid, &QTableWidget::itemChanged, this, &c_code_grid::cell_changed);
     host_.on_start([this] {
-        // captions and widths of the three columns from the text table
-        for (int i = 0; i < 3; ++i) {
-            const QString f = QString::fromLatin1(columns[i]);
+        // captions and widths of the columns from the text table
+        for (int i = 0; i < int(shape_.columns.size()); ++i) {
+            const QString& f = shape_.columns[i];
             QString caption = f;
             int width = i == 1 ? 240 : 70;
             if (host_.nelv1.readlabel(QStringLiteral("LA"), f)) {
@@ -82,8 +93,8 @@ QString c_code_grid::code_key() const
     if (c.eof() || c.bof())
         return {};
     QString key;
-    for (const char* f : {"pool", "form", "field", "code"})
-        key += c.get_text(c.field_index(QString::fromLatin1(f)));
+    for (const auto& [f, width] : shape_.key)
+        key += c.get_text(c.field_index(f));
     return key;
 }
 
@@ -97,15 +108,15 @@ void c_code_grid::refill()
     const QString key = code_key();
     db::cursor& d = descriptions();
     if (!key.isEmpty()) {
-        const QString prefix = key + u'X';
+        const QString prefix = key + shape_.separator;
         for (bool on = d.seek(prefix); on && !d.eof(); on = d.skip()) {
             const QString k = d.key_value().text();
             if (!k.startsWith(prefix))
                 break;
             const int r = grid->rowCount();
             grid->insertRow(r);
-            for (int i = 0; i < 3; ++i)
-                grid->setItem(r, i, new QTableWidgetItem(xbase::rtrim(d.get_text(d.field_index(QString::fromLatin1(columns[i]))))));
+            for (int i = 0; i < int(shape_.columns.size()); ++i)
+                grid->setItem(r, i, new QTableWidgetItem(xbase::rtrim(d.get_text(d.field_index(shape_.columns[i])))));
             recnos_.push_back(d.recno());
         }
     }
@@ -122,20 +133,22 @@ void c_code_grid::cell_changed(QTableWidgetItem* item)
     QString v = item->text();
     if (item->column() == 0)
         v = xbase::padr(v.trimmed().toUpper().left(2), 2);  // a language code
-    d.replace(QString::fromLatin1(columns[item->column()]), xbase::value(v));
+    d.replace(shape_.columns[item->column()], xbase::value(v));
 }
 
 void c_code_grid::stamp_new_row(const QString& key)
 {
     db::cursor& d = descriptions();
-    d.replace(QStringLiteral("pool"), xbase::value(key.mid(0, 6)));
-    d.replace(QStringLiteral("form"), xbase::value(key.mid(6, 10)));
-    d.replace(QStringLiteral("field"), xbase::value(key.mid(16, 10)));
-    d.replace(QStringLiteral("code"), xbase::value(key.mid(26, 15)));
+    int at = 0;
+    for (const auto& [f, width] : shape_.key) {
+        d.replace(f, xbase::value(key.mid(at, width)));
+        at += width;
+    }
     d.replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
     d.replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
     d.replace(QStringLiteral("cdate"), xbase::value(xbase::datetime()));
-    d.replace(QStringLiteral("cnt"), xbase::value(xbase::decimal(cnt++)));
+    if (shape_.numbered)
+        d.replace(QStringLiteral("cnt"), xbase::value(xbase::decimal(cnt++)));
 }
 
 bool c_code_grid::enter()
@@ -147,12 +160,12 @@ bool c_code_grid::enter()
     if (check && !bar_.primarykey.isEmpty() && check->seek(bar_.primarykey) && check->found()) {
         forms::messages::tell(QStringLiteral("Duplicate Key"), QStringLiteral("Key already used"), forms::notice_icon::critical,
                               &host_, host_.form_name());
-        if (QWidget* code = host_.findChild<QWidget*>(QStringLiteral("i_code")))
+        if (QWidget* code = host_.findChild<QWidget*>(shape_.key_input))
             code->setFocus();
         return false;
     }
     if (!xbase::alltrim(s_key).isEmpty()) {
-        // the copied code's descriptions, as stored, under the new code
+        // the copied record's rows, as stored, under the new key
         const QString key = code_key();
         std::vector<std::vector<std::pair<QString, xbase::value>>> copied;
         db::cursor& from = host_.session().at(stored_);

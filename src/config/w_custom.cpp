@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "config/c_check.h"
 #include "config/c_code.h"
 #include "config/c_label.h"
 #include "config/c_number.h"
@@ -131,7 +132,7 @@ void w_custom::init()
 
 bool w_custom::administrator() const { return framework::g().user.g_seclevel >= admin_level(); }
 
-bool w_custom::editable_group(int group) const { return group == 2 || group == 3 || group == 5 || group == 6; }
+bool w_custom::editable_group(int group) const { return group >= 2 && group <= 6; }
 
 custom_package w_custom::package() const { return custom_package(i_dir->currentText().trimmed(), installation()); }
 
@@ -226,6 +227,7 @@ config_editor* w_custom::cmd_cu_click(int group)
         switch (group) {
         case 2: e = new c_label(); break;
         case 3: e = new c_code(); break;
+        case 4: e = new c_check(); break;
         case 5: e = new c_number(); break;
         case 6: e = new c_pool(); break;
         default: break;

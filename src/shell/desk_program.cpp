@@ -1,6 +1,7 @@
 #include "shell/desk_program.h"
 #include "shell/m_entrance.h"
 
+#include "config/c_check.h"
 #include "config/c_code.h"
 #include "config/c_genera.h"
 #include "config/c_label.h"
@@ -109,6 +110,7 @@ desk_program::desk_program(options o) : o_(std::move(o))
              {QStringLiteral("c_pool"), make_editor<config::c_pool>},
              {QStringLiteral("c_label"), make_editor<config::c_label>},
              {QStringLiteral("c_code"), make_editor<config::c_code>},
+             {QStringLiteral("c_check"), make_editor<config::c_check>},
              {QStringLiteral("w_custom"), make_editor<config::w_custom>},
              {QStringLiteral("s_firm"), make_editor<config::s_firm>},
              {QStringLiteral("c_printer"), make_editor<config::c_printer>}})

@@ -59,6 +59,10 @@ xbase::value nelvtextbox::value() const
     case xbase::kind::date:
         return xbase::value(xbase::ctod(t, set.values));
     case xbase::kind::datetime:
+        if (date_only) {
+            const xbase::date d = xbase::ctod(t, set.values);
+            return xbase::value(d.empty() ? xbase::datetime() : xbase::datetime::from_parts(d));
+        }
         return xbase::value(xbase::ctot(t, set.values));
     default:
         return xbase::value(t);
@@ -75,7 +79,10 @@ void nelvtextbox::set_value(const xbase::value& v)
         t = v.as_date().empty() ? QString() : framework::date_text(v.as_date());
     } else if (v.is_datetime()) {
         value_kind = xbase::kind::datetime;
-        t = v.as_datetime().empty() ? QString() : framework::datetime_text(v.as_datetime());
+        if (v.as_datetime().empty())
+            t.clear();
+        else
+            t = date_only ? framework::date_text(v.as_datetime().to_date()) : framework::datetime_text(v.as_datetime());
     } else if (v.is_numeric()) {
         if (value_kind == xbase::kind::text)
             value_kind = v.type();
@@ -127,7 +134,9 @@ xbase::value nelvtextbox::hot_key_value(QChar letter) const
         return xbase::value::null();
     const bool datetime = value_kind == xbase::kind::datetime;
     if (which == 0)
-        return datetime ? xbase::value(os::clock::now_value()) : xbase::value(os::clock::today());
+        return !datetime   ? xbase::value(os::clock::today())
+               : date_only ? xbase::value(xbase::datetime::from_parts(os::clock::today()))
+                           : xbase::value(os::clock::now_value());
     const int shift = which == 1 ? 0 : which == 2 ? 1 : -1;
     const xbase::date day = os::clock::hotel_day(framework::g().inst.g_hotelday).add_days(shift);
     return datetime ? xbase::value(xbase::datetime::from_parts(day)) : xbase::value(day);

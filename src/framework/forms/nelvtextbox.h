@@ -30,6 +30,7 @@ public:
     void set_value(const xbase::value& v) override;
 
     xbase::kind value_kind = xbase::kind::text;
+    bool date_only = false;  // a date-time field shown and typed as its date (stored at midnight)
     int field_width = 0;   // characters of a text field; 0 = no limit
     int decimals = 0;      // of a number field
     bool calendar_enabled = true;
