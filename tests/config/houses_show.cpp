@@ -1,6 +1,7 @@
 // Shows the house form (or the house picker) in a main window as the program would, with
 // the seed texts and two demonstration houses, for a look at it: `houses_show [page]` opens
-// the form on that page in edit mode (1 = the list), `houses_show picker` the picker.
+// the form on that page in edit mode (1 = the list), `houses_show picker` the picker,
+// `houses_show rules [page]` the field-rule editor over the seed rules.
 // Quits by itself after a moment. Not a test.
 #include <QApplication>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QTimer>
 
 #include "../framework/config_fixture.h"
+#include "config/c_check.h"
 #include "config/m_firm.h"
 #include "config/s_firm.h"
 #include "framework/forms/nelvbtns.h"
@@ -47,7 +49,28 @@ int main(int argc, char** argv)
     main.resize(1000, 700);
     main.show();
     nelvform::set_mdi_area(area);
-    if (mode == QLatin1String("picker")) {
+    if (mode == QLatin1String("rules")) {
+        h.rule("", "s_guest", "name", {{"nulla", "N"}, {"errorp", "2"}});
+        h.row("c_check_d", {{"form", "s_guest"}, {"field", "name"}, {"language", "E "}, {"errorm", "Please enter the guest's name."}});
+        h.row("c_check_d", {{"form", "s_guest"}, {"field", "name"}, {"language", "D "}, {"errorm", "Bitte den Namen des Gastes eingeben."}});
+        h.rule("", "s_reser", "nights", {{"nulla", "Y"}, {"range", "Y"}, {"nfrom", xbase::decimal(1)}, {"nto", xbase::decimal(30)}});
+        h.message("", "s_reser", "nights", "A stay is 1 to 30 nights.");
+        h.rule("", "s_reser", "arrival", {{"range", "Y"}, {"afrom", "*date"}, {"nfrom", xbase::decimal(-1)}, {"ato", "*date"},
+                                          {"nto", xbase::decimal(400)}});
+        h.message("", "s_reser", "arrival", "The arrival lies from yesterday to 400 days ahead.");
+        h.rule("", "s_reser", "regcode", {{"checktype", "IL"}, {"dis_error", "Y"}, {"nulla", "N"}});
+        h.message("", "s_reser", "regcode", "Please choose a known reservation type.");
+        auto* f = new config::c_check;
+        f->start();
+        f->show_form();
+        const int page = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1;
+        if (page > 1) {
+            f->cursor(f->edited_alias())->seek(QStringLiteral("      s_guest   name      "));
+            f->bar->navrefresh();
+            f->refresh_form();
+            f->set_active_page(page);
+        }
+    } else if (mode == QLatin1String("picker")) {
         auto* p = new config::m_firm(QStringLiteral("001"), QStringLiteral("002"));
         p->start();
         p->show_form();
