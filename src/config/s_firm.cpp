@@ -116,10 +116,7 @@ s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house
         add_text(p, field, key_length, true, b);
         return b;
     };
-    const auto check = [this](QFormLayout* p, const QString& field) {
-        QWidget* w = p->parentWidget();
-        p->addRow(new nelvprompt(field, w), new nelvcheckbox(QStringLiteral("i_") + field, w, house + u'.' + field));
-    };
+    const auto check = [this](QFormLayout* p, const QString& field) { add_check(p, field); };
     const auto spinner = [this](QFormLayout* p, const QString& field) {
         QWidget* w = p->parentWidget();
         auto* s = new nelvspinner(QStringLiteral("i_") + field, w, house + u'.' + field);
@@ -213,22 +210,34 @@ s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house
         v->addWidget(h);
         auto* form = new QFormLayout;
         v->addLayout(form);
-        for (int i = 1; i <= 5; ++i) {
-            const QString f = QStringLiteral("text%1").arg(i);
-            auto* e = new nelveditbox(QStringLiteral("i_") + f, page, house + u'.' + f);
-            e->setMinimumHeight(56);
-            form->addRow(new nelvprompt(f, page), e);
-        }
+        for (int i = 1; i <= 5; ++i)
+            add_memo(form, QStringLiteral("text%1").arg(i))->setMinimumHeight(56);
     }
 
     // 7: terms
     p = columns(QStringLiteral("Page7"), true);
     box(p.left, QStringLiteral("termd"));
-    for (const char* f : {"termpinad1", "termpinad2", "termpinad3", "tpinad1d", "tpinad2d", "tpinad3d", "confd", "reminddays"})
-        box(p.left, QString::fromLatin1(f));
-    for (const char* f : {"cancelw", "canceld", "canceld1", "canceld2", "canceld3", "cancelp1", "cancelp2", "cancelp3", "expired",
-                          "expired2", "original"})
-        box(p.right, QString::fromLatin1(f));
+    const auto count = [&](QFormLayout* column, const char* f, bool empty_zero) {
+        rule_box* b = box(column, QString::fromLatin1(f));
+        b->setMaximumWidth(80);
+        // day and week counts read empty while they are 0
+        if (empty_zero)
+            b->after_refresh = [b] {
+                if (b->text().trimmed() == QLatin1String("0"))
+                    b->clear();
+            };
+    };
+    for (const char* f : {"termpinad1", "termpinad2", "termpinad3"})
+        count(p.left, f, false);
+    for (const char* f : {"tpinad1d", "tpinad2d", "tpinad3d", "confd"})
+        count(p.left, f, true);
+    count(p.left, "reminddays", false);
+    for (const char* f : {"cancelw", "canceld", "canceld1", "canceld2", "canceld3"})
+        count(p.right, f, true);
+    for (const char* f : {"cancelp1", "cancelp2", "cancelp3"})
+        count(p.right, f, false);
+    for (const char* f : {"expired", "expired2", "original"})
+        count(p.right, f, true);
 
     // 8: neighbouring houses, times, entry mode
     p = columns(QStringLiteral("Page8"), true);
@@ -239,10 +248,18 @@ s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house
         picker(p.left, QStringLiteral("fuser2%1").arg(i));
     for (const auto& [hour, minute] : {std::pair{"checkinh", "checkinm"}, std::pair{"checkouth", "checkoutm"}}) {
         QWidget* w = p.right->parentWidget();
-        auto* h = new nelvtextbox(QStringLiteral("i_") + QLatin1String(hour), w, house + u'.' + QLatin1String(hour));
-        auto* m = new nelvtextbox(QStringLiteral("i_") + QLatin1String(minute), w, house + u'.' + QLatin1String(minute));
-        h->setMaximumWidth(40);
-        m->setMaximumWidth(40);
+        auto* h = new rule_box(QStringLiteral("i_") + QLatin1String(hour), w, house + u'.' + QLatin1String(hour));
+        auto* m = new rule_box(QStringLiteral("i_") + QLatin1String(minute), w, house + u'.' + QLatin1String(minute));
+        for (rule_box* b : {h, m}) {
+            b->setMaximumWidth(40);
+            // a time reads 15:00, not 15:0
+            b->after_refresh = [b] {
+                bool number = false;
+                const int v = b->text().trimmed().toInt(&number);
+                if (number)
+                    b->setText(QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')));
+            };
+        }
         auto* row = new QHBoxLayout;
         row->addWidget(h);
         row->addWidget(new QLabel(QStringLiteral(":"), w));

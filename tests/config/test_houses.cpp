@@ -264,6 +264,34 @@ private slots:
         QCOMPARE(framework::g().inst.g_ar_order, QStringLiteral("2"));
     }
 
+    // Day counts read empty while 0 and times with two-digit minutes; leaving them as shown
+    // stores the numbers unchanged.
+    void counts_and_times_as_shown()
+    {
+        houses h;
+        config::s_firm f;
+        f.start();
+        go_to(f, QStringLiteral("001001"));
+        f.bar->cmdedit_click();
+        f.bar->nworkarea->replace(QStringLiteral("checkinh"), xbase::value(xbase::decimal(15)));
+        f.refresh_form();
+        auto& canceld = control<nelvtextbox>(f, QStringLiteral("i_canceld"));
+        auto& minute = control<nelvtextbox>(f, QStringLiteral("i_checkinm"));
+        QCOMPARE(canceld.text(), QString());
+        QCOMPARE(minute.text(), QStringLiteral("00"));
+        QVERIFY(forms::confirm(canceld));
+        QVERIFY(forms::confirm(minute));
+        QVERIFY(enter_value(f, "i_confd", QStringLiteral("5")));
+        f.bar->cmdadd_click();
+        QVERIFY(!f.bar->editmode);
+        QCOMPARE(h.stored(QStringLiteral("001001"), "descript").trimmed(), QStringLiteral("Seaside Hostel"));
+        db::cursor& c = h.s->at(QStringLiteral("chk"));
+        QCOMPARE(c.get_integer(c.field_index(QStringLiteral("canceld"))), 0LL);
+        QCOMPARE(c.get_integer(c.field_index(QStringLiteral("checkinm"))), 0LL);
+        QCOMPARE(c.get_integer(c.field_index(QStringLiteral("checkinh"))), 15LL);
+        QCOMPARE(c.get_integer(c.field_index(QStringLiteral("confd"))), 5LL);
+    }
+
     // The combined rule: character 5 of housetype2 with hostelbedc, applied only when
     // hostelbedc is filled.
     void hostel_bed_rule_data()

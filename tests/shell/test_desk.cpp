@@ -114,6 +114,7 @@ private slots:
     void start_runs_due_update();
     void start_runs_macro();
     void menu_for_two_levels();
+    void menu_shows_a_form_a_macro_could_open();
     void menu_for_cash_modes();
     void skipped_while_open();
     void toolbar_by_level();
@@ -211,6 +212,20 @@ void test_desk::start_runs_macro()
     const QString record = QString::fromUtf8(log.readAll());
     QVERIFY2(record.contains(QLatin1String("Line number of error: 4\r\n")), qPrintable(record));
     QVERIFY(d.p->window().findChildren<nelvform*>().isEmpty());  // closed with the macro
+}
+
+void test_desk::menu_shows_a_form_a_macro_could_open()
+{
+    // one registration serves both: the menu shows what the maker made, a macro holds it hidden
+    desk d;
+    QVERIFY(d.p->start());
+    QVERIFY(shell::form_registry::can_make(QStringLiteral("c_number")));
+    QVERIFY(shell::form_registry::open(QStringLiteral("c_number"), d.p->window()));
+    const QList<nelvform*> shown = d.p->window().area().findChildren<nelvform*>(QStringLiteral("c_number"));
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown[0]->testAttribute(Qt::WA_DeleteOnClose));
+    QVERIFY(!shown[0]->isHidden());
+    delete shown[0];
 }
 
 void test_desk::menu_for_two_levels()

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "../platform/db/store_fixture.h"
+#include "platform/db/internal/night_totals_sql.h"
 #include "shell/store_copy_command.h"
 #include "shell_fixture.h"
 
@@ -40,6 +41,12 @@ private slots:
         QVERIFY2(err.isEmpty(), qPrintable(err));
         QVERIFY2(out.contains(QStringLiteral("hqvar.s_reser_d: ")), qPrintable(out));
         QVERIFY2(out.endsWith(QStringLiteral("The files and the server hold the same rows.\n")), qPrintable(out + err));
+        {
+            // The server made its per-night totals from the copied day rows, as the files did.
+            db::pg_store st(store_test::pg_settings(database));
+            QVERIFY(st.rows("SELECT count(*) FROM hqvar._hq_nights WHERE bg <> 0", {}).at(0, 0).i > 0);
+            QCOMPARE(db::night_totals_sql::mismatches(st, QStringLiteral("hqvar")), 0);
+        }
 
         // A second copy onto the filled server is refused, and says why.
         QCOMPARE(run(demo.dir.path(), QStringLiteral("to-server"), false, out, err), 1);

@@ -103,6 +103,11 @@ private slots:
         QCOMPARE(rooms(f), QStringLiteral("201"));
         QCOMPARE(b.text(), QStringLiteral("001/002 City Hostel"));
 
+        // the blank house touches no database
+        QVERIFY(b.user(QStringLiteral("001003")));
+        QVERIFY(b.user(QStringLiteral("      ")));
+        QCOMPARE(f.corg + f.cfirm, QStringLiteral("      "));
+        QCOMPARE(root_of(f), h.other_root());
         // a link to the folder is made canonical and serves the same installation
         QVERIFY(b.user(QStringLiteral("001006")));
         QCOMPARE(root_of(f), h.other_root());

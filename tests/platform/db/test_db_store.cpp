@@ -188,6 +188,29 @@ private slots:
         QVERIFY(!st->lock_record(var, day, 7, 0));
     }
 
+    // Work tables are private to the store that made them and go with it: two stores make
+    // the same name, each sees its own rows in the order of its tag, and a store opened
+    // after one has closed finds nothing of its table.
+    void work_tables_private()
+    {
+        auto a = open();
+        auto b = place_->open();
+        table_def def = test_schema()->at(QStringLiteral("w_list"));
+        def.set_database(store::work_database());
+        store_test::table_in_store wa(*a, def), wb(*b, def);
+        wa.insert(1, {{QStringLiteral("room"), value(QStringLiteral("B"))}});
+        wa.insert(2, {{QStringLiteral("room"), value(QStringLiteral("A"))}});
+        wb.insert(1, {{QStringLiteral("room"), value(QStringLiteral("C"))}});
+        QCOMPARE(wa.column_in_order(QStringLiteral("lkey"), QStringLiteral("room")),
+                 (QStringList{QStringLiteral("A    "), QStringLiteral("B    ")}));
+        QCOMPARE(wb.column_in_order(QStringLiteral("lkey"), QStringLiteral("room")), QStringList{QStringLiteral("C    ")});
+        a.reset();
+        auto c = place_->open();
+        QVERIFY(!c->has_table(store::work_database(), QStringLiteral("w_list")));
+        QVERIFY(b->has_table(store::work_database(), QStringLiteral("w_list")));
+        QCOMPARE(wb.count(), 1LL);
+    }
+
     // The installation's choice of store; a password in the shared file, or a passfile
     // others may read, is refused rather than used.
     void settings()

@@ -50,8 +50,27 @@ sums night_of(store& st, const char* yyyymmdd)
 // and at the end, and whether the totals still agree with the rows.
 struct totals_seen {
     sums first_night_inserted, first_night_end, second_night_end;
+    QStringList holders;            // night, guest, allotment rows, beds and rt1 booked
     long long mismatches = -1;
+    long long mismatches_after_copy = -1;
 };
+
+QStringList holders_of(store& st)
+{
+    const store::result r = st.rows("SELECT regdate, guest_r, n, bg, g1 FROM "
+                                        + st.qualified(QStringLiteral("hqvar"), QStringLiteral("_hq_night_holders"))
+                                        + " ORDER BY regdate, guest_r",
+                                    {});
+    QStringList out;
+    for (size_t i = 0; i < r.rows(); ++i)
+        out << QStringLiteral("%1 %2 %3 %4 %5")
+                   .arg(r.at(i, 0).i)
+                   .arg(QString::fromUtf8(r.at(i, 1).t).trimmed())
+                   .arg(r.at(i, 2).i)
+                   .arg(r.at(i, 3).i)
+                   .arg(r.at(i, 4).i);
+    return out;
+}
 
 totals_seen book_and_change(store& st, const schema& s)
 {
@@ -71,7 +90,7 @@ totals_seen book_and_change(store& st, const schema& s)
     st.transaction([&] {
         d.insert(1, booking("20270110", "1", " ", "2.0", 2));
         d.insert(2, booking("20270110", "1", "N", "1.0", 1));   // an extra booking
-        d.insert(3, booking("20270110", "0", " ", "5.0", 0));   // an allotment: not in the totals
+        d.insert(3, booking("20270110", "0", " ", "5.0", 0));   // an allotment: not in the totals, a holder's night
         d.insert(4, booking("20270110", "1", " ", "3.0", 1), true);  // marked deleted
         d.insert(5, booking("20270111", "1", " ", "4.0", 2));
     });
@@ -93,7 +112,17 @@ totals_seen book_and_change(store& st, const schema& s)
     });
     seen.first_night_end = night_of(st, "20270110");
     seen.second_night_end = night_of(st, "20270111");
+    seen.holders = holders_of(st);
     seen.mismatches = night_totals_sql::mismatches(st, QStringLiteral("hqvar"));
+    // Many rows in one statement (as the copy writes them): each row's triggers see the
+    // rows before it, not those after.
+    st.transaction([&] {
+        st.exec("CREATE TEMP TABLE twin AS SELECT * FROM " + d.qualified);
+        st.exec("UPDATE twin SET _recno = _recno + 100, ident = 'twin'");
+        st.exec("INSERT INTO " + d.qualified + " SELECT * FROM twin ORDER BY _recno DESC");
+        st.exec("DROP TABLE twin");
+    });
+    seen.mismatches_after_copy = night_totals_sql::mismatches(st, QStringLiteral("hqvar"));
     return seen;
 }
 
@@ -155,7 +184,8 @@ private slots:
 
     // The same writes give the same totals through the PL/pgSQL triggers as through the
     // SQLite triggers: bookings and extra bookings apart, allotments and deleted rows left
-    // out, a change of beds, night, mark or kind moved between nights, a removal taken off.
+    // out, a change of beds, night, mark or kind moved between nights, a removal taken off;
+    // the allotment holders' nights alike.
     void totals_as_on_the_files()
     {
         const auto s = house_schema();
@@ -179,13 +209,18 @@ private slots:
         QCOMPARE(on_server.first_night_end, first_end);
         QCOMPARE(on_server.second_night_end, second_end);
         QCOMPARE(on_server.mismatches, 0);
+        QVERIFY(!on_files.holders.isEmpty());
+        QCOMPARE(on_server.holders, on_files.holders);
+        QCOMPARE(on_files.mismatches_after_copy, 0);
+        QCOMPARE(on_server.mismatches_after_copy, 0);
 
         // Totals written past the triggers are found and made again at the next update.
         st->exec("UPDATE hqvar._hq_nights SET bg = bg + 5");
         QVERIFY(night_totals_sql::mismatches(*st, QStringLiteral("hqvar")) > 0);
         const update_report r = inst->update_store(*st);
         QCOMPARE(r.rebuilt_totals, QStringList{QStringLiteral("hqvar._hq_nights")});
-        QCOMPARE(night_of(*st, "20270110"), first_end);
+        const sums doubled{80, 0, 6, 0, 2000, 0};   // the rows and their twins
+        QCOMPARE(night_of(*st, "20270110"), doubled);
     }
 
     // A changed declaration on a server that holds rows: a new field blank in them, a

@@ -1,6 +1,6 @@
--- The per-night totals of the reservation days on the database server: the same table, sums
--- and rules as the SQLite files' script beside this folder (s_reser_d.sql), kept by PL/pgSQL
--- triggers in the transaction that writes the day rows. A change of the one script belongs in
+-- The per-night totals of the reservation days on the database server: the same tables, sums
+-- and rules as the SQLite files' script beside this folder (s_reser_d.sql), kept by a PL/pgSQL
+-- trigger in the transaction that writes the day rows. A change of the one script belongs in
 -- the other. Names are qualified: a trigger runs under the search path of whoever writes.
 CREATE TABLE IF NOT EXISTS hqvar._hq_nights (
     org TEXT COLLATE "C" NOT NULL,
@@ -42,6 +42,57 @@ CREATE TABLE IF NOT EXISTS hqvar._hq_nights (
     e15 BIGINT NOT NULL DEFAULT 0,
     PRIMARY KEY (org, firm, regdate)
 );
+
+-- The allotment holders' nights: for each house, night and guest number with allotment rows,
+-- how many (n) and the sums of that guest's bookings of the night (extra bookings left out).
+CREATE TABLE IF NOT EXISTS hqvar._hq_night_holders (
+    org TEXT COLLATE "C" NOT NULL,
+    firm TEXT COLLATE "C" NOT NULL,
+    regdate BIGINT NOT NULL,
+    guest_r TEXT COLLATE "C" NOT NULL,
+    n BIGINT NOT NULL DEFAULT 0,
+    bg BIGINT NOT NULL DEFAULT 0,
+    g1 BIGINT NOT NULL DEFAULT 0,
+    g2 BIGINT NOT NULL DEFAULT 0,
+    g3 BIGINT NOT NULL DEFAULT 0,
+    g4 BIGINT NOT NULL DEFAULT 0,
+    g5 BIGINT NOT NULL DEFAULT 0,
+    g6 BIGINT NOT NULL DEFAULT 0,
+    g7 BIGINT NOT NULL DEFAULT 0,
+    g8 BIGINT NOT NULL DEFAULT 0,
+    g9 BIGINT NOT NULL DEFAULT 0,
+    g10 BIGINT NOT NULL DEFAULT 0,
+    g11 BIGINT NOT NULL DEFAULT 0,
+    g12 BIGINT NOT NULL DEFAULT 0,
+    g13 BIGINT NOT NULL DEFAULT 0,
+    g14 BIGINT NOT NULL DEFAULT 0,
+    g15 BIGINT NOT NULL DEFAULT 0,
+    PRIMARY KEY (org, firm, regdate, guest_r)
+);
+
+DROP VIEW IF EXISTS hqvar._hq_night_holders_rows;
+CREATE VIEW hqvar._hq_night_holders_rows AS
+SELECT a.org, a.firm, a.regdate, a.guest_r, a.n, CAST(COALESCE(SUM(b.beds), 0) AS BIGINT) AS bg,
+    CAST(COALESCE(SUM(b.rt1), 0) AS BIGINT) AS g1,
+    CAST(COALESCE(SUM(b.rt2), 0) AS BIGINT) AS g2,
+    CAST(COALESCE(SUM(b.rt3), 0) AS BIGINT) AS g3,
+    CAST(COALESCE(SUM(b.rt4), 0) AS BIGINT) AS g4,
+    CAST(COALESCE(SUM(b.rt5), 0) AS BIGINT) AS g5,
+    CAST(COALESCE(SUM(b.rt6), 0) AS BIGINT) AS g6,
+    CAST(COALESCE(SUM(b.rt7), 0) AS BIGINT) AS g7,
+    CAST(COALESCE(SUM(b.rt8), 0) AS BIGINT) AS g8,
+    CAST(COALESCE(SUM(b.rt9), 0) AS BIGINT) AS g9,
+    CAST(COALESCE(SUM(b.rt10), 0) AS BIGINT) AS g10,
+    CAST(COALESCE(SUM(b.rt11), 0) AS BIGINT) AS g11,
+    CAST(COALESCE(SUM(b.rt12), 0) AS BIGINT) AS g12,
+    CAST(COALESCE(SUM(b.rt13), 0) AS BIGINT) AS g13,
+    CAST(COALESCE(SUM(b.rt14), 0) AS BIGINT) AS g14,
+    CAST(COALESCE(SUM(b.rt15), 0) AS BIGINT) AS g15
+FROM (SELECT org, firm, regdate, guest_r, COUNT(*) AS n FROM hqvar.s_reser_d WHERE _del = 0 AND quota = '0'
+      GROUP BY org, firm, regdate, guest_r) a
+LEFT JOIN hqvar.s_reser_d b ON b._del = 0 AND b.org = a.org AND b.firm = a.firm AND b.regdate = a.regdate
+    AND b.guest_r = a.guest_r AND b.quota <> '0' AND b.reduce_q <> 'N'
+GROUP BY a.org, a.firm, a.regdate, a.guest_r, a.n;
 
 DROP VIEW IF EXISTS hqvar._hq_nights_rows;
 CREATE VIEW hqvar._hq_nights_rows AS
@@ -161,26 +212,74 @@ BEGIN
 END
 $$;
 
-CREATE OR REPLACE FUNCTION hqvar._hq_nights_row() RETURNS trigger LANGUAGE plpgsql AS $$
+
+-- One row's share of its guest's holder night: an allotment row counts in n (the first one
+-- makes the holder's night, with the sums of the guest's bookings other than this row), a
+-- booking moves the sums of a holder night of its guest where there is one.
+CREATE OR REPLACE FUNCTION hqvar._hq_holders_add(r hqvar.s_reser_d, sign BIGINT) RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
-    IF TG_OP <> 'INSERT' AND OLD._del = 0 AND OLD.quota <> '0' THEN
-        PERFORM hqvar._hq_nights_add(OLD, -1);
+    IF r._del <> 0 THEN
+        RETURN;
     END IF;
-    IF TG_OP <> 'DELETE' AND NEW._del = 0 AND NEW.quota <> '0' THEN
-        PERFORM hqvar._hq_nights_add(NEW, 1);
+    IF r.quota = '0' THEN
+        IF sign < 0 THEN
+            UPDATE hqvar._hq_night_holders SET n = n - 1
+                WHERE org = r.org AND firm = r.firm AND regdate = r.regdate AND guest_r = r.guest_r;
+            DELETE FROM hqvar._hq_night_holders
+                WHERE org = r.org AND firm = r.firm AND regdate = r.regdate AND guest_r = r.guest_r AND n <= 0;
+        ELSE
+            INSERT INTO hqvar._hq_night_holders AS h (org, firm, regdate, guest_r, n, bg, g1, g2, g3, g4, g5, g6, g7, g8, g9, g10, g11, g12, g13, g14, g15)
+            SELECT r.org, r.firm, r.regdate, r.guest_r, 1, COALESCE(SUM(beds), 0), COALESCE(SUM(rt1), 0), COALESCE(SUM(rt2), 0), COALESCE(SUM(rt3), 0), COALESCE(SUM(rt4), 0), COALESCE(SUM(rt5), 0), COALESCE(SUM(rt6), 0), COALESCE(SUM(rt7), 0), COALESCE(SUM(rt8), 0), COALESCE(SUM(rt9), 0), COALESCE(SUM(rt10), 0), COALESCE(SUM(rt11), 0), COALESCE(SUM(rt12), 0), COALESCE(SUM(rt13), 0), COALESCE(SUM(rt14), 0), COALESCE(SUM(rt15), 0)
+            FROM hqvar.s_reser_d WHERE _del = 0 AND org = r.org AND firm = r.firm AND regdate = r.regdate
+                AND guest_r = r.guest_r AND quota <> '0' AND reduce_q <> 'N' AND _recno <> r._recno
+            ON CONFLICT (org, firm, regdate, guest_r) DO UPDATE SET n = h.n + 1;
+        END IF;
+    ELSIF r.reduce_q <> 'N' THEN
+        IF sign < 0 THEN
+            UPDATE hqvar._hq_night_holders AS h SET bg = h.bg - r.beds, g1 = h.g1 - r.rt1, g2 = h.g2 - r.rt2, g3 = h.g3 - r.rt3, g4 = h.g4 - r.rt4, g5 = h.g5 - r.rt5, g6 = h.g6 - r.rt6, g7 = h.g7 - r.rt7, g8 = h.g8 - r.rt8, g9 = h.g9 - r.rt9, g10 = h.g10 - r.rt10, g11 = h.g11 - r.rt11, g12 = h.g12 - r.rt12, g13 = h.g13 - r.rt13, g14 = h.g14 - r.rt14, g15 = h.g15 - r.rt15
+                WHERE org = r.org AND firm = r.firm AND regdate = r.regdate AND guest_r = r.guest_r;
+        ELSE
+            UPDATE hqvar._hq_night_holders AS h SET bg = h.bg + r.beds, g1 = h.g1 + r.rt1, g2 = h.g2 + r.rt2, g3 = h.g3 + r.rt3, g4 = h.g4 + r.rt4, g5 = h.g5 + r.rt5, g6 = h.g6 + r.rt6, g7 = h.g7 + r.rt7, g8 = h.g8 + r.rt8, g9 = h.g9 + r.rt9, g10 = h.g10 + r.rt10, g11 = h.g11 + r.rt11, g12 = h.g12 + r.rt12, g13 = h.g13 + r.rt13, g14 = h.g14 + r.rt14, g15 = h.g15 + r.rt15
+                WHERE org = r.org AND firm = r.firm AND regdate = r.regdate AND guest_r = r.guest_r;
+        END IF;
     END IF;
-    RETURN NULL;
 END
 $$;
 
-CREATE OR REPLACE TRIGGER _hq_nights_ins AFTER INSERT ON hqvar.s_reser_d
+-- Before the row is written: rows an earlier row of the same statement wrote are visible,
+-- the row itself is not (an update still shows its old image, which the holder's sums leave
+-- out by its record number), as SQLite's triggers see them row by row.
+CREATE OR REPLACE FUNCTION hqvar._hq_nights_row() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP <> 'INSERT' THEN
+        IF OLD._del = 0 AND OLD.quota <> '0' THEN
+            PERFORM hqvar._hq_nights_add(OLD, -1);
+        END IF;
+        PERFORM hqvar._hq_holders_add(OLD, -1);
+    END IF;
+    IF TG_OP = 'DELETE' THEN
+        RETURN OLD;
+    END IF;
+    IF NEW._del = 0 AND NEW.quota <> '0' THEN
+        PERFORM hqvar._hq_nights_add(NEW, 1);
+    END IF;
+    PERFORM hqvar._hq_holders_add(NEW, 1);
+    RETURN NEW;
+END
+$$;
+
+DROP TRIGGER IF EXISTS _hq_nights_ins ON hqvar.s_reser_d;
+DROP TRIGGER IF EXISTS _hq_nights_upd ON hqvar.s_reser_d;
+DROP TRIGGER IF EXISTS _hq_nights_del ON hqvar.s_reser_d;
+CREATE TRIGGER _hq_nights_ins BEFORE INSERT ON hqvar.s_reser_d
     FOR EACH ROW EXECUTE FUNCTION hqvar._hq_nights_row();
-CREATE OR REPLACE TRIGGER _hq_nights_upd AFTER UPDATE OF org, firm, regdate, quota, reduce_q, beds, number, rt1, rt2, rt3, rt4, rt5, rt6, rt7, rt8, rt9, rt10, rt11, rt12, rt13, rt14, rt15, _del
+CREATE TRIGGER _hq_nights_upd BEFORE UPDATE OF org, firm, regdate, guest_r, quota, reduce_q, beds, number, rt1, rt2, rt3, rt4, rt5, rt6, rt7, rt8, rt9, rt10, rt11, rt12, rt13, rt14, rt15, _del
     ON hqvar.s_reser_d FOR EACH ROW EXECUTE FUNCTION hqvar._hq_nights_row();
-CREATE OR REPLACE TRIGGER _hq_nights_del AFTER DELETE ON hqvar.s_reser_d
+CREATE TRIGGER _hq_nights_del BEFORE DELETE ON hqvar.s_reser_d
     FOR EACH ROW EXECUTE FUNCTION hqvar._hq_nights_row();
 
 -- The allotment rows alone, for the holders' netting of the counts (few rows: one per holder
 -- and night).
-CREATE INDEX IF NOT EXISTS s_reser_d__allot ON hqvar.s_reser_d (org, firm, regdate, guest_r, qdays, qhours, beds,
-    rt1, rt2, rt3, rt4, rt5, rt6, rt7, rt8, rt9, rt10, rt11, rt12, rt13, rt14, rt15) WHERE quota = '0' AND _del = 0;
+DROP INDEX IF EXISTS hqvar.s_reser_d__allot;
+CREATE INDEX s_reser_d__allot ON hqvar.s_reser_d (org, firm, regdate, guest_r, qdays, qhours, beds,
+    rt1, rt2, rt3, rt4, rt5, rt6, rt7, rt8, rt9, rt10, rt11, rt12, rt13, rt14, rt15, quota, _del) WHERE quota = '0' AND _del = 0;

@@ -57,7 +57,7 @@ long long mismatches(connection& c, const std::string& schema)
     for (const totals_table& x : totals_tables) {
         const QString name = QString::fromLatin1(x.table);
         sqlite3_stmt* p = c.prepare_uncached(
-            mismatches_sql(schema + "." + x.table, schema + "." + x.view, x.key, x.nonzero_only ? nonzero() : "1"), name);
+            mismatches_sql(schema + "." + x.table, schema + "." + x.view, x.key, x.nonzero_only ? nonzero() : "TRUE"), name);
         int rc = sqlite3_step(p);
         if (rc == SQLITE_ROW)
             n += sqlite3_column_int64(p, 0);
@@ -87,7 +87,7 @@ long long mismatches(store& st, const QString& database)
         if (!st.has_table(database, name))
             continue;
         n += st.rows(mismatches_sql(st.qualified(database, name), st.qualified(database, QString::fromLatin1(x.view)), x.key,
-                                    x.nonzero_only ? nonzero() : "1"),
+                                    x.nonzero_only ? nonzero() : "TRUE"),
                      {}, name)
                  .at(0, 0)
                  .i;

@@ -187,11 +187,28 @@ store::result pg_store::rows(const std::string& sql, const std::vector<sql_value
 
 void pg_store::open_database(const QString& database)
 {
-    exec("CREATE SCHEMA IF NOT EXISTS " + connection::quote(database));
+    if (database != work_database())
+        exec("CREATE SCHEMA IF NOT EXISTS " + connection::quote(database));
+}
+
+// Work tables are temporary tables: the server keeps them in a schema of the connection's
+// own, which pg_temp names, and drops them with the connection.
+std::string pg_store::qualified(const QString& database, const QString& table) const
+{
+    if (database == work_database())
+        return "pg_temp." + connection::quote(table);
+    return store::qualified(database, table);
 }
 
 bool pg_store::has_table(const QString& database, const QString& table)
 {
+    if (database == work_database())
+        return rows("SELECT count(*) FROM pg_catalog.pg_class WHERE relname = ? AND relkind = 'r' "
+                    "AND relnamespace = pg_my_temp_schema()",
+                    {sql_value::text(table.toUtf8())}, table)
+                   .at(0, 0)
+                   .i
+               > 0;
     return rows("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = ? AND tablename = ?",
                 {sql_value::text(database.toUtf8()), sql_value::text(table.toUtf8())}, table)
                .at(0, 0)

@@ -27,6 +27,7 @@ public:
 
     store_dialect dialect() const override { return store_dialect::postgresql; }
     void open_database(const QString& database) override;
+    std::string qualified(const QString& database, const QString& table) const override;
     bool has_table(const QString& database, const QString& table) override;
     void exec(const std::string& sql, const QString& table = {}) override;
     long long run(const std::string& sql, const std::vector<sql_value>& params, const QString& table = {}) override;

@@ -21,7 +21,7 @@ sqlite_store::~sqlite_store() = default;
 
 void sqlite_store::open_database(const QString& database)
 {
-    if (attached_.contains(database))
+    if (attached_.contains(database) || database == work_database())
         return;
     const QString file = inst_.database_file(database);
     if (!QDir().mkpath(QFileInfo(file).absolutePath()))

@@ -32,6 +32,10 @@ public:
     virtual void open_database(const QString& database) = 0;
     // "database"."table" as statements name it.
     virtual std::string qualified(const QString& database, const QString& table) const;
+    // The database of work cursors and query results: tables private to this store's
+    // connection, gone with it (SQLite's temp database, the server's temporary schema).
+    // Always open; create_table, qualified and has_table take it like the others.
+    static QString work_database() { return QStringLiteral("temp"); }
     virtual bool has_table(const QString& database, const QString& table) = 0;  // of an opened database
 
     // Statements without results; several separated by semicolons.
