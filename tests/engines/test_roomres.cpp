@@ -803,6 +803,8 @@ private slots:
             {"7 on a whole path is 4", opt("7"), 4, "B2Y1", "", "", true, 9, "B1X1:2,B1X2:2"},
             {"a blank before the digit: no mode", opt(" 4"), 4, "B2Y1", "", "", true, 9, "A1X1:2,B2Y1:2"},
             {"two digits: no mode", opt("11"), 4, "B2Y1", "", "", true, 9, "A1X1:2,B2Y1:2"},
+            {"floor of the preferred room", opt("5"), 4, "B2Y1", "", "", true, 9, "B2X1:2,B2X2:2"},
+            {"8 on a whole path is 5", opt("8"), 4, "B2Y1", "", "", true, 9, "B2X1:2,B2X2:2"},
             {"corridor within the floor list", opt("6"), 4, "", "", "", true, 9, "A1X1:2,A1X2:2"},
             {"a whole path never leaves the place in a try", opt("3"), 6, "", "B", "", true, 9, "B1X1:2,B1X2:2,B1Y1:2"},
         };
@@ -832,7 +834,7 @@ private slots:
         struct sc { const char* men; const char* women; const char* want; };
         const sc sexes[] = {{"A1X1", "B2Y2", "A1X1:2/2.0,B2Y1:2/0.2"}, {"A1X1", "A1X2", "A1X1:2/2.0,A1X2:2/0.2"}};
         for (const sc& k : sexes) {
-            desk d;
+            desk d({{QStringLiteral("housetype2"), QStringLiteral("    K")}});
             d.campus();
             d.templ(QStringLiteral("S"), {{QStringLiteral("prefroom1"), QString::fromLatin1(k.men)},
                                           {QStringLiteral("prefroom2"), QString::fromLatin1(k.women)},
@@ -841,8 +843,21 @@ private slots:
             d.open();
             QVERIFY(d.rr->cmd_new({2, 2, 0, 0, 0, 0, 4}, {}, QStringLiteral("S"), false, {}, QStringLiteral("9")));
             QCOMPARE(d.booked(), QString::fromLatin1(k.want));
-            QCOMPARE(d.pv("n2"), QStringLiteral("2"));
+            QCOMPARE(d.pv("r2"), QStringLiteral("2"));
             QVERIFY(d.counters_true());
+        }
+        {
+            // Floors for men and women; in a "K" house the pairs asked become those booked.
+            desk d({{QStringLiteral("housetype2"), QStringLiteral("    K")}});
+            d.campus();
+            d.templ(QStringLiteral("S"), {{QStringLiteral("prefroom1"), QStringLiteral("A1X1")}, {QStringLiteral("prefroom2"), QStringLiteral("B2Y2")},
+                                          {QStringLiteral("do1"), true}, {QStringLiteral("do2"), true}});
+            d.stay(2, 2, {{QStringLiteral("split"), true}, {QStringLiteral("d12"), dec("1")}});
+            d.open();
+            QVERIFY(d.rr->cmd_new({1, 1, 0, 0, 0, 0, 2}, {1, 0, 0}, QStringLiteral("S"), false, {}, QStringLiteral("8")));
+            QCOMPARE(d.booked(), QStringLiteral("A1X1:1/1.0,B2X1:1/0.1"));
+            QCOMPARE(d.pv("d12"), QStringLiteral("0"));
+            QCOMPARE(d.pv("d12r"), QStringLiteral("0"));
         }
 
         // Allowed room types; a booked type for the bookings.
