@@ -4,9 +4,13 @@
 // and a cash desk's running numbers and fiscal chain kept by an import.
 #include <QtTest>
 
+#include <QTableWidget>
+
 #include <QCheckBox>
 
 #include "../framework/config_fixture.h"
+#include "config/c_check.h"
+#include "config/c_check_grid.h"
 #include "config/c_label.h"
 #include "config/custom_package.h"
 #include "config/w_custom.h"
@@ -300,6 +304,40 @@ private slots:
         config::c_label next;
         QCOMPARE(next.form_name(), QStringLiteral("c_label"));
         QVERIFY(!next.package());
+    }
+
+    // The field rules of a package: the rule editor opens on the package, and a rule added
+    // there is saved with its message in the package, not in the live tables.
+    void rules_edited_in_package()
+    {
+        source a;
+        QTemporaryDir pkg;
+        auto f = open_form(a.inst, pkg.path());
+        f->cmdnew_click();
+        QVERIFY(f->cmd_cu[3]->isEnabled());
+        const long long rules = package_rows(a.inst, pkg.path(), QStringLiteral("c_check"));
+        const long long messages = package_rows(a.inst, pkg.path(), QStringLiteral("c_check_d"));
+        const long long live = count(*a.s, QStringLiteral("SELECT COUNT(*) FROM c_check"));
+        const long long live_messages = count(*a.s, QStringLiteral("SELECT COUNT(*) FROM c_check_d"));
+        config::config_editor* e = f->cmd_cu_click(4);
+        QVERIFY(e);
+        QCOMPARE(e->form_name(), QStringLiteral("c_check_c"));
+        QVERIFY(e->package());
+        e->bar->cmdadd_click();
+        for (const auto& [name, v] : {std::pair{"i_form", "s_new"}, {"i_field", "nights"}, {"i_nulla", "N"}})
+            QVERIFY(forms::input(*forms::find_control(e, QString::fromLatin1(name)), xbase::value(QString::fromLatin1(v))));
+        auto* grid = static_cast<config::c_check*>(e)->messages;
+        QVERIFY(grid->enter());
+        grid->add_row();
+        grid->grid->item(grid->grid->currentRow(), 0)->setText(QStringLiteral("E"));
+        grid->grid->item(grid->grid->currentRow(), 1)->setText(QStringLiteral("How many nights?"));
+        e->bar->cmdadd_click();
+        QVERIFY(!e->bar->editmode);
+        QCOMPARE(package_rows(a.inst, pkg.path(), QStringLiteral("c_check")), rules + 1);
+        QCOMPARE(package_rows(a.inst, pkg.path(), QStringLiteral("c_check_d")), messages + 1);
+        QCOMPARE(count(*a.s, QStringLiteral("SELECT COUNT(*) FROM c_check")), live);
+        QCOMPARE(count(*a.s, QStringLiteral("SELECT COUNT(*) FROM c_check_d")), live_messages);
+        delete e;
     }
 };
 
