@@ -234,7 +234,8 @@ bool f_roomres::book_init()
                 });
 
     // Other bookings, night by night: a room's free beds are its capacity less the most
-    // that other bookings hold on any one night of the stay.
+    // that other bookings hold on any one night of the stay. A path books a room at most
+    // once, so the order of its rooms is left to the index (no sort of the joined rows).
     if (nights <= hq_row::num(firm, QStringLiteral("showf_r")).to_int() && !noroomcheck && nights > 0) {
         const date last = arrival.add_days(nights - 1);
         date night;
@@ -253,7 +254,7 @@ bool f_roomres::book_init()
                                    "FROM s_reser_d d JOIN s_reser_hq h ON h.org = d.org AND h.firm = d.firm "
                                    "AND h.ident = d.ident AND h.position = d.position "
                                    "WHERE d.org = ? AND d.firm = ? AND d.regdate >= ? AND d.regdate <= ? "
-                                   "ORDER BY d.regdate, d.guest_r, d.quota, d.ident, d.position, h.room"),
+                                   "ORDER BY d.regdate, d.guest_r, d.quota, d.ident, d.position"),
                     {org, hfirm, arrival, last}, [&](const std::vector<value>& r) {
                         const date day = r[0].as_date();
                         if (!(day == night)) {

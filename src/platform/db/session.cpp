@@ -654,7 +654,7 @@ long long session::read_rows(const QString& sql, const std::vector<xbase::value>
     long long n = 0;
     while (st.step()) {
         for (size_t i = 0; i < values.size(); ++i)
-            values[i] = field_codec::column(st.get(), int(i), r.columns[i], map);
+            field_codec::column_into(st.get(), int(i), r.columns[i], map, values[i]);
         ++n;
         if (!row(values))
             break;

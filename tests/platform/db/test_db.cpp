@@ -69,6 +69,7 @@ private slots:
     void sql_queries_data();
     void sql_queries();
     void read_rows_statement_reused();
+    void read_rows_cells_kept_whole();
     void kept_rows_follow_changes();
     void sql_errors_data();
     void sql_errors();
@@ -1379,6 +1380,39 @@ void test_db::kept_rows_follow_changes()
     QCOMPARE(count(), 1LL);
     s->create_work("t_code", "t_code");
     QCOMPARE(count(), 0LL);
+}
+
+// The row handed to the callback reuses its text buffers from row to row: copies the
+// callback keeps stay as they were read, texts outside ASCII included.
+void test_db::read_rows_cells_kept_whole()
+{
+    fixture fx;
+    auto s = fx.open();
+    const QStringList descripts{QStringLiteral("short"), QString::fromUtf8("Größe über"), QStringLiteral("a longer text"),
+                                QString(), QString::fromUtf8("€ and œ"), QStringLiteral("last")};
+    cursor& c = s->open("t_code");
+    for (int i = 0; i < descripts.size(); ++i) {
+        c.append();
+        c.replace("code", QStringLiteral("C%1").arg(i));
+        c.replace("descript", descripts[i]);
+    }
+    c.save();
+    QStringList kept, seen;
+    std::vector<value> whole;
+    s->read_rows(QStringLiteral("SELECT code, descript FROM t_code ORDER BY code"), {}, [&](const std::vector<value>& r) {
+        seen << xbase::rtrim(r[1].text());
+        if (kept.size() % 2 == 0)
+            whole = r;  // every other row kept as a whole, the next row must not show through
+        kept << r[0].text() + u'|' + xbase::rtrim(r[1].text());
+        return true;
+    });
+    QCOMPARE(seen, descripts);
+    QStringList expected;
+    for (int i = 0; i < descripts.size(); ++i)
+        expected << QStringLiteral("C%1").arg(i).leftJustified(10) + u'|' + descripts[i];
+    QCOMPARE(kept, expected);
+    QCOMPARE(whole.size(), size_t(2));
+    QCOMPARE(xbase::rtrim(whole[1].text()), descripts[4]);
 }
 
 void test_db::read_rows_statement_reused()

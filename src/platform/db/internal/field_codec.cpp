@@ -78,6 +78,30 @@ xbase::value field_codec::column(sqlite3_stmt* s, int col, const field_def& f, c
     }
 }
 
+void field_codec::column_into(sqlite3_stmt* s, int col, const field_def& f, const code_page_map& m, xbase::value& into)
+{
+    if (f.type == kind::text && into.type() == kind::text && sqlite3_column_type(s, col) == SQLITE_TEXT) {
+        // The cell is the caller's only by const reference; the buffer is ours to reuse
+        // while no copy of it was kept (a kept copy shares it and is left alone).
+        QString& buf = const_cast<QString&>(into.text());
+        const unsigned char* t = sqlite3_column_text(s, col);
+        const int len = sqlite3_column_bytes(s, col);
+        if (t && buf.isDetached() && buf.capacity() >= len) {
+            int i = 0;
+            while (i < len && t[i] < 0x80)
+                ++i;
+            if (i == len) {
+                buf.resize(len);
+                char16_t* q = reinterpret_cast<char16_t*>(buf.data());
+                for (i = 0; i < len; ++i)
+                    q[i] = char16_t(t[i]);
+                return;
+            }
+        }
+    }
+    into = column(s, col, f, m);
+}
+
 int field_codec::bind(sqlite3_stmt* s, int index, const sql_value& v)
 {
     if (v.is_text)

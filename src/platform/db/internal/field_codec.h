@@ -29,6 +29,10 @@ public:
     static int bind(sqlite3_stmt* s, int index, const sql_value& v);
     // The value of a result column holding the field's stored form (NULL -> null value).
     static xbase::value column(sqlite3_stmt* s, int col, const field_def& f, const code_page_map& m);
+    // The same into `into`, the previous row's cell of this column: a text of plain ASCII
+    // is copied into the text buffer `into` already holds when nobody else shares it, so
+    // a read of many rows builds no string per text cell.
+    static void column_into(sqlite3_stmt* s, int col, const field_def& f, const code_page_map& m, xbase::value& into);
 };
 
 }  // namespace db
