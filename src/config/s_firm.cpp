@@ -136,6 +136,9 @@ s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house
     box(p.left, QStringLiteral("quota_no"));
     rule_picker* i_housetype = picker(p.left, QStringLiteral("housetype"));
     i_housetype->after_valid = [this] { housetype_left(); };
+    // the type's name is what the user reads: room for it beside the ten-character code
+    if (auto* d = findChild<QWidget*>(QStringLiteral("d_housetype")))
+        d->setMinimumWidth(160);
     check(p.left, QStringLiteral("st_allroom"));
     for (const char* f : {"term_st", "bookroom", "autorefr", "quota_st", "st_spare"})
         picker(p.right, QString::fromLatin1(f));
