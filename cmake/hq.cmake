@@ -54,3 +54,14 @@ function(hq_needs_pg name)
   set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED pg_server)
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "HQ_PG_SERVER=${HQ_PG_STATE}")
 endfunction()
+
+# hq_test_on_server(<test>): the test runs a second time as <test>_pg, with
+# HQ_TEST_STORE=postgresql, against the run's PostgreSQL server: the installations it
+# makes keep their data there (tests/fixtures/test_store.h).
+function(hq_test_on_server name)
+  add_test(NAME ${name}_pg COMMAND ${name})
+  set_tests_properties(${name}_pg PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HQ_TEST_HELPER=$<TARGET_FILE:${name}>;HQ_TEST_STORE=postgresql"
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  hq_needs_pg(${name}_pg)
+endfunction()
