@@ -20,6 +20,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "fixtures/test_store.h"
 
 namespace db_test {
 
@@ -34,12 +35,14 @@ inline std::shared_ptr<const schema> test_schema()
     return s;
 }
 
-// A fresh installation in a temporary folder, made from the test declarations.
+// A fresh installation in a temporary folder, made from the test declarations (in a
+// server run its data on the run's server).
 struct fixture {
     QTemporaryDir dir;
     std::shared_ptr<installation> inst;
     explicit fixture(std::shared_ptr<const schema> s = test_schema())
     {
+        test_store::place(dir.path());
         inst = std::make_shared<installation>(dir.path(), std::move(s));
         inst->create_or_update();
     }
