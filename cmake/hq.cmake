@@ -55,8 +55,6 @@ function(hq_needs_pg name)
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "HQ_PG_SERVER=${HQ_PG_STATE}")
 endfunction()
 
-set(HQ_SESSIONS_ON_SERVER OFF)
-
 # hq_test_on_server(<test>): the test runs a second time as <test>_pg, with
 # HQ_TEST_STORE=postgresql, against the run's PostgreSQL server: the installations it
 # makes keep their data there (tests/fixtures/test_store.h).
@@ -66,9 +64,11 @@ function(hq_test_on_server name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HQ_TEST_HELPER=$<TARGET_FILE:${name}>;HQ_TEST_STORE=postgresql"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   hq_needs_pg(${name}_pg)
-  # Sessions refuse an installation on the server until they run on its store: until then
-  # the second runs are listed but not run.
-  if(NOT HQ_SESSIONS_ON_SERVER)
-    set_tests_properties(${name}_pg PROPERTIES DISABLED TRUE)
-  endif()
+endfunction()
+
+# hq_test_on_server_later(<test>): as hq_test_on_server, but the second run is listed and
+# not run while sessions still refuse an installation on the server.
+function(hq_test_on_server_later name)
+  hq_test_on_server(${name})
+  set_tests_properties(${name}_pg PROPERTIES DISABLED TRUE)
 endfunction()
