@@ -508,14 +508,20 @@ void session::rollback()
     if (d_->level == 0)
         throw error(errc::usage, {}, {}, QStringLiteral("rollback without a transaction"));
     const int lvl = d_->level;
-    if (lvl == 1) {
-        if (d_->st->in_transaction())
+    try {
+        if (lvl > 1)
+            d_->st->exec("ROLLBACK TO tx" + std::to_string(lvl) + "; RELEASE tx" + std::to_string(lvl));
+        else if (d_->st->in_transaction())
             d_->st->exec("ROLLBACK");
-        d_->level = 0;
-    } else {
-        d_->st->exec("ROLLBACK TO tx" + std::to_string(lvl) + "; RELEASE tx" + std::to_string(lvl));
-        --d_->level;
+    } catch (const error&) {
+        // A connection that dropped has taken the transaction with it and the statement
+        // fails: the level and the buffers still go back to what they were before the
+        // save, so that nothing of it is lost or half-kept, and the failure is told then.
+        d_->level = lvl - 1;
+        d_->restore_backups(lvl);
+        throw;
     }
+    d_->level = lvl - 1;
     d_->restore_backups(lvl);
     for (auto& c : d_->cursors)
         detail::access::of(*c).reload();
