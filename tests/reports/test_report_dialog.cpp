@@ -7,6 +7,7 @@
 #include <QDir>
 
 #include "fixtures/house_fixture.h"
+#include "fixtures/test_store.h"
 #include "framework/forms/export_link.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
@@ -72,6 +73,8 @@ private slots:
 
 void test_report_dialog::house_in_another_installation_moves_the_tables()
 {
+    if (test_store::on_server())
+        QSKIP("a session works on one server database: another installation's house is reached on the files only");
     two_installations x;
     t_stat d;
     d.start();
