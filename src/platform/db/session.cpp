@@ -475,8 +475,15 @@ void session::impl::begin(bool work_only, const QString& table)
         end_read();
         if (work_only)
             st->exec("BEGIN", table);
-        else if (pg)
-            st->begin();   // the writer's turn, waited for as on the files
+        else if (pg) {
+            try {
+                st->begin();   // the writer's turn, waited for as on the files
+            } catch (const error& e) {
+                if (table.isEmpty())
+                    throw;
+                throw error(e.code(), table, {}, e.cause());
+            }
+        }
         else
             conn->exec("BEGIN IMMEDIATE", table);
     }
