@@ -74,7 +74,7 @@ private slots:
 void test_report_dialog::house_in_another_installation_moves_the_tables()
 {
     if (test_store::on_server())
-        QSKIP("a session works on one server database: another installation's house is reached on the files only");
+        QSKIP("the other installation keeps its data in another server database: a session stays on its own");
     two_installations x;
     t_stat d;
     d.start();
