@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <memory>
 
 #include "platform/db/error.h"
@@ -110,112 +109,39 @@ std::string pg_store::numbered_placeholders(const std::string& sql)
     return out;
 }
 
-// Statements with parameters are prepared once per text and then run by name: the server
-// parses and plans a statement of the layer once per connection, not at every row.
-const std::string& pg_store::prepared(const std::string& sql, const std::vector<Oid>& types, const QString& table)
+PGresult* pg_store::send(const std::string& sql, const std::vector<sql_value>& params, const QString& table)
 {
-    std::string key = sql;
-    key += '\0';
-    for (Oid t : types)
-        key += t == text_oid ? 't' : 'i';
-    auto at = prepared_.find(key);
-    if (at != prepared_.end())
-        return at->second;
-    // The texts are the layer's own, so few; a bound keeps a program that builds texts
-    // with values in them from filling the server's memory.
-    if (prepared_.size() >= 1000)
-        forget_prepared();
-    std::string name = "hq" + std::to_string(++prepared_count_);
-    const std::string text = numbered_placeholders(sql);
-    PGresult* r = PQprepare(conn_, name.c_str(), text.c_str(), int(types.size()), types.data());
-    if (!r || PQresultStatus(r) != PGRES_COMMAND_OK)
-        fail(r, table);
-    PQclear(r);
-    return prepared_.emplace(std::move(key), std::move(name)).first->second;
-}
-
-// A table made again with other columns would fail the statements prepared on it, so
-// every change of the schema forgets them.
-void pg_store::forget_prepared()
-{
-    if (prepared_.empty())
-        return;
-    prepared_.clear();
-    PQclear(PQexec(conn_, "DEALLOCATE ALL"));
-}
-
-void pg_store::fail(PGresult* r, const QString& table)
-{
+    const std::string text = params.empty() ? sql : numbered_placeholders(sql);
+    std::vector<Oid> types;
+    std::vector<std::string> numbers;   // integer parameters as text, kept alive for the call
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    numbers.reserve(params.size());
+    for (const sql_value& p : params) {
+        if (p.is_text) {
+            types.push_back(text_oid);
+            values.push_back(p.t.constData());
+            lengths.push_back(int(p.t.size()));
+        } else {
+            types.push_back(int8_oid);
+            numbers.push_back(std::to_string(p.i));
+            values.push_back(numbers.back().c_str());
+            lengths.push_back(int(numbers.back().size()));
+        }
+    }
+    PGresult* r = params.empty() ? PQexec(conn_, text.c_str())
+                                 : PQexecParams(conn_, text.c_str(), int(params.size()), types.data(), values.data(),
+                                                lengths.data(), nullptr, 0);
+    const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
+        return r;
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     const errc code = PQstatus(conn_) == CONNECTION_BAD ? errc::io : code_of(state);
     QString why = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(conn_)).trimmed();
     if (why.isEmpty())
         why = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
-    // A statement prepared before another connection changed its table ("cached plan
-    // must not change result type"): prepared again at the next call.
-    if (state && std::string(state) == "0A000")
-        forget_prepared();
     PQclear(r);
     throw error(code, table, {}, why);
-}
-
-namespace {
-
-// Statements that may change the schema (the layer's DDL, a database's scripts): all but
-// the plain reads, writes and transaction control.
-bool changes_schema(const std::string& sql)
-{
-    const size_t i = sql.find_first_not_of(" \t\r\n");
-    if (i == std::string::npos)
-        return false;
-    for (const char* word : {"BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE", "SET", "SELECT", "INSERT", "UPDATE", "DELETE"}) {
-        const size_t n = std::strlen(word);
-        bool same = sql.size() - i >= n;
-        for (size_t k = 0; same && k < n; ++k)
-            same = std::toupper(static_cast<unsigned char>(sql[i + k])) == word[k];
-        if (same && (sql.size() - i == n || !std::isalnum(static_cast<unsigned char>(sql[i + n]))))
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-PGresult* pg_store::send(const std::string& sql, const std::vector<sql_value>& params, const QString& table)
-{
-    PGresult* r = nullptr;
-    if (params.empty()) {
-        if (changes_schema(sql))
-            forget_prepared();
-        r = PQexec(conn_, sql.c_str());
-    } else {
-        std::vector<Oid> types;
-        std::vector<std::string> numbers;   // integer parameters as text, kept alive for the call
-        std::vector<const char*> values;
-        std::vector<int> lengths;
-        types.reserve(params.size());
-        numbers.reserve(params.size());
-        values.reserve(params.size());
-        lengths.reserve(params.size());
-        for (const sql_value& p : params) {
-            if (p.is_text) {
-                types.push_back(text_oid);
-                values.push_back(p.t.constData());
-                lengths.push_back(int(p.t.size()));
-            } else {
-                types.push_back(int8_oid);
-                numbers.push_back(std::to_string(p.i));
-                values.push_back(numbers.back().c_str());
-                lengths.push_back(int(numbers.back().size()));
-            }
-        }
-        const std::string& name = prepared(sql, types, table);
-        r = PQexecPrepared(conn_, name.c_str(), int(params.size()), values.data(), lengths.data(), nullptr, 0);
-    }
-    const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
-        return r;
-    fail(r, table);
 }
 
 void pg_store::exec(const std::string& sql, const QString& table)
@@ -349,9 +275,9 @@ constexpr long long writer_key = (1ll << 62) - 2;
 
 void pg_store::begin()
 {
-    // One round trip: the transaction and the writer's turn.
+    exec("BEGIN");
     try {
-        exec("BEGIN; SELECT pg_advisory_xact_lock(" + std::to_string(writer_key) + ")");
+        rows("SELECT pg_advisory_xact_lock(?)", {sql_value::integer(writer_key)});
     } catch (...) {
         try {
             exec("ROLLBACK");

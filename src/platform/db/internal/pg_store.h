@@ -1,13 +1,11 @@
 // The store of an installation whose workstations are separate machines: one PostgreSQL
 // database, the three databases of the installation as three schemas of it, so that a
 // save across them is one server transaction. One connection per store; statements
-// with `?` placeholders are sent with typed parameters (never spliced into the text), each
-// text prepared on the server once per connection and run by name afterwards.
+// with `?` placeholders are sent with typed parameters (never spliced into the text).
 #pragma once
 
 #include <set>
 #include <string>
-#include <unordered_map>
 
 #include "platform/db/internal/store.h"
 #include "platform/db/store_settings.h"
@@ -52,17 +50,10 @@ public:
 
 private:
     pg_result* send(const std::string& sql, const std::vector<sql_value>& params, const QString& table);
-    [[noreturn]] void fail(pg_result* r, const QString& table);
-    // The server's name of the prepared form of `sql` with parameters of these types.
-    const std::string& prepared(const std::string& sql, const std::vector<unsigned>& types, const QString& table);
-    void forget_prepared();
     bool try_advisory(long long key);
     void release_advisory(long long key);
     pg_conn* conn_ = nullptr;
     std::set<long long> held_;   // advisory keys of the records this store holds
-    // Statement text and its parameters' types -> name of the prepared statement.
-    std::unordered_map<std::string, std::string> prepared_;
-    unsigned long long prepared_count_ = 0;
 };
 
 }  // namespace db
