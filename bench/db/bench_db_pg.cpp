@@ -602,16 +602,12 @@ void day_cases(const bench_server& srv)
 
     // --- a change of 10,000 rows saved in one transaction -----------------------------------------
     std::vector<long long> recnos;
-    std::string recno_array = "{";
     {
         result_ptr r = raw.run("range", {"001", "003", "0", std::to_string(saved_rows).c_str()});
-        for (int i = 0; i < PQntuples(r.get()); ++i) {
+        for (int i = 0; i < PQntuples(r.get()); ++i)
             recnos.push_back(std::atoll(PQgetvalue(r.get(), i, 0)));
-            recno_array += (i ? "," : "") + std::string(PQgetvalue(r.get(), i, 0));
-        }
-        recno_array += "}";
     }
-    raw.prepare("versions", "SELECT _recno, _ver FROM " + table + " WHERE _recno = ANY($1::bigint[])");
+    raw.prepare("version", "SELECT _ver FROM " + table + " WHERE _recno = $1");
     raw.prepare("update", "UPDATE " + table + " SET beds = $1, _ver = _ver + 1 WHERE _recno = $2 AND _ver = $3");
     int round = 0;
     compare_pg("server: change of 10000 rows saved in one transaction", layer, [&] {
@@ -623,12 +619,13 @@ void day_cases(const bench_server& srv)
         cp->save();
     }, [&] {
         ++round;
-        // The versions as read, then the checked updates, as an optimistic save does.
+        // Each row's version as read when the cursor moves to it, then the checked updates,
+        // as an optimistic save does (the same work as on the files).
         std::map<long long, std::string> vers;
-        {
-            result_ptr r = raw.run("versions", {recno_array.c_str()});
-            for (int i = 0; i < PQntuples(r.get()); ++i)
-                vers[std::atoll(PQgetvalue(r.get(), i, 0))] = PQgetvalue(r.get(), i, 1);
+        for (long long rn : recnos) {
+            const std::string id = std::to_string(rn);
+            result_ptr r = raw.run("version", {id.c_str()});
+            vers[rn] = PQgetvalue(r.get(), 0, 0);
         }
         raw.begin_write();
         for (long long rn : recnos) {
@@ -683,9 +680,12 @@ void totals_cases(const bench_server& srv)
                          " DO UPDATE SET " + upd);
     // The raw save: the rows, their sums added up per night, one upsert per night, in one
     // write transaction.
-    auto raw_save = [&](const std::vector<reser_days::day>& batch, size_t from, size_t n) {
+    // `kept`: into the table itself, whose triggers keep the totals (no sums of its own).
+    raw.prepare("day_kept", "INSERT INTO hqvar.s_reser_d (" + cols + ") VALUES (" + marks + ")");
+    auto raw_save = [&](const std::vector<reser_days::day>& batch, size_t from, size_t n, bool kept = false) {
         std::map<long long, std::vector<long long>> per_night;
         raw.begin_write();
+        long long recno = kept ? raw.single("SELECT coalesce(max(_recno), 0) FROM hqvar.s_reser_d") : 0;
         std::vector<std::string> t(7 + reser_days::types);
         std::vector<const char*> p(t.size());
         for (size_t i = from; i < from + n && i < batch.size(); ++i) {
@@ -698,10 +698,12 @@ void totals_cases(const bench_server& srv)
             t[5] = std::to_string(d.number);
             for (int k = 1; k <= reser_days::types; ++k)
                 t[size_t(5 + k)] = k == d.type ? std::to_string(d.units) : "0";
-            t.back() = std::to_string(++raw_recno);
+            t.back() = std::to_string(kept ? ++recno : ++raw_recno);
             for (size_t k = 0; k < t.size(); ++k)
                 p[k] = t[k].c_str();
-            raw.run("day", p);
+            raw.run(kept ? "day_kept" : "day", p);
+            if (kept)
+                continue;
             std::vector<long long>& s = per_night[d.night];
             s.resize(4 + 2 * reser_days::types);
             s[d.extra ? 1 : 0] += d.beds;
@@ -748,6 +750,22 @@ void totals_cases(const bench_server& srv)
         raw_save(stay, raw_at, 7);
         raw_at += 7;
     }, 41);
+
+    // The layer's own part of the bulk save: the same saves against raw inserts into the
+    // table itself, the server's triggers keeping the totals on both sides.
+    std::vector<std::vector<reser_days::day>> more;
+    for (int i = 0; i < 10; ++i)
+        more.push_back(make.rows(reser_days::rows));
+    size_t more_at = 0;
+    compare_pg("server: save of 10000 day rows, the table's triggers on both sides", layer, [&] {
+        write->save(*layer.s, *days, more.at(more_at++), 0, reser_days::rows);
+    }, [&] { raw_save(more.at(more_at++), 0, reser_days::rows, true); }, 5);
+    if (raw.single("SELECT count(*) FROM (SELECT org, firm, regdate, bg, be, pg, pe FROM hqvar._hq_nights EXCEPT "
+                   "SELECT org, firm, regdate, sum(CASE WHEN reduce_q = 'N' THEN 0 ELSE beds END), "
+                   "sum(CASE WHEN reduce_q = 'N' THEN beds ELSE 0 END), sum(CASE WHEN reduce_q = 'N' THEN 0 ELSE number END), "
+                   "sum(CASE WHEN reduce_q = 'N' THEN number ELSE 0 END) FROM hqvar.s_reser_d WHERE _del = 0 "
+                   "GROUP BY org, firm, regdate) x") != 0)
+        std::printf("the totals do not follow the rows\n");
 }
 
 }  // namespace
