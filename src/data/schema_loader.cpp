@@ -75,7 +75,6 @@ void schema_loader::add_rows(db::installation& inst, const QString& folder)
 
 std::shared_ptr<db::installation> schema_loader::open(const QString& root, const QString& shared_folder)
 {
-    db::store_settings::require_files(root);
     const QString dir = data_dir(root);
     auto inst = std::make_shared<db::installation>(root, load(dir), shared_folder);
     prepare(*inst, dir);

@@ -18,7 +18,8 @@ using namespace detail;
 using xbase::kind;
 using xbase::value;
 
-connection& cursor::impl::conn() const { return *owner->internals().conn; }
+store& cursor::impl::st() const { return *owner->internals().st; }
+bool cursor::impl::on_server() const { return owner->internals().pg != nullptr; }
 
 // ---------------------------------------------------------------------------------------
 
@@ -185,12 +186,14 @@ void cursor::add_tag(const tag_def& t)
     const int pi = layout->plan_index(t.name);
     if (layout->plans()[size_t(pi)].has_computed() || layout->plans()[size_t(pi)].has_filter())
         usage(*d_, QStringLiteral("a tag added to a work cursor takes fields and plain key parts only"));
-    std::string ddl = layout->index_ddl(pi, d_->schema, d_->sqlname);
+    const store_dialect dialect = d_->st().dialect();
+    const std::string on = dialect == store_dialect::sqlite ? d_->sqlname : d_->qualified;
+    std::string ddl = layout->index_ddl(pi, d_->schema, on, dialect);
     if (!ddl.empty())
-        d_->conn().exec(ddl, d_->alias);
-    ddl = layout->unique_ddl(pi, d_->schema, d_->sqlname);
+        d_->st().exec(ddl, d_->alias);
+    ddl = layout->unique_ddl(pi, d_->schema, on, dialect);
     if (!ddl.empty())
-        d_->conn().exec(ddl, d_->alias);
+        d_->st().exec(ddl, d_->alias);
     d_->layout = layout;
     d_->stmts.clear();
     d_->projections.clear();
@@ -302,7 +305,7 @@ long long cursor::recno() const
 
 long long cursor::reccount() const
 {
-    statement st(d_->conn(), "SELECT coalesce(max(_recno), 0) FROM " + d_->qualified, d_->alias);
+    statement st(d_->st(), "SELECT coalesce(max(_recno), 0) FROM " + d_->qualified, d_->alias);
     long long n = st.step() ? st.column_int(0) : 0;
     long long added = 0;
     for (auto& [k, p] : d_->pending)
@@ -478,7 +481,7 @@ namespace detail {
 const value& lazy_of(impl& d, long long recno, int field)
 {
     if (d.memo_recno != recno) {
-        statement st(d.conn(), cached(d, 10, 0, [&] {
+        statement st(d.st(), cached(d, 10, 0, [&] {
                          std::string cols;
                          for (const field_def& f : d.def().fields())
                              cols += (cols.empty() ? "" : ", ") + connection::quote(f.name);
@@ -489,7 +492,7 @@ const value& lazy_of(impl& d, long long recno, int field)
         d.memo_values.clear();
         if (st.step()) {
             for (int i = 0; i < d.def().field_count(); ++i)
-                d.memo_values.push_back(field_codec::column(st.get(), i, d.def().field(i), d.layout->map()));
+                d.memo_values.push_back(field_codec::column(st.prep(), i, d.def().field(i), d.layout->map()));
         } else {
             for (const field_def& f : d.def().fields())
                 d.memo_values.push_back(f.blank());
@@ -709,15 +712,14 @@ value cursor::stored_value(int field) const
     if (rn <= 0)
         return value::null();
     const field_def& f = d_->def().field(field);
-    statement st(d_->conn(), "SELECT " + connection::quote(f.name) + " FROM " + d_->qualified + " WHERE _recno = ?",
+    statement st(d_->st(), "SELECT " + connection::quote(f.name) + " FROM " + d_->qualified + " WHERE _recno = ?",
                  d_->alias);
     st.bind(1, rn);
     if (!st.step())
         return value::null();
-    if (sqlite3_column_type(st.get(), 0) == SQLITE_INTEGER)
-        return field_codec::decode_int(f, sqlite3_column_int64(st.get(), 0));
-    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
-    return field_codec::decode_text(f, t ? t : "", sqlite3_column_bytes(st.get(), 0), d_->layout->map());
+    if (st.column_type(0) == column_kind::integer)
+        return field_codec::decode_int(f, st.column_int(0));
+    return field_codec::decode_text(f, st.column_text(0), st.column_bytes(0), d_->layout->map());
 }
 
 bool cursor::field_changed(int field) const
@@ -751,7 +753,7 @@ pending_row& make_pending(impl& d)
         // Read in a range without the counter: the row as stored now, and its counter, are
         // the baseline only when the stored row still holds the cells the cursor showed;
         // otherwise another user saved since the read, and the save is a conflict.
-        statement st(d.conn(), cached(d, 9, 0, [&] {
+        statement st(d.st(), cached(d, 9, 0, [&] {
                          std::string cols = "_ver, _del";
                          for (const field_def& f : d.def().fields())
                              cols += ", " + connection::quote(f.name);
@@ -763,7 +765,7 @@ pending_row& make_pending(impl& d)
             p->ver = st.column_int(0);
             p->deleted = p->old_deleted = st.column_int(1) != 0;
             for (int i = 0; i < d.def().field_count(); ++i)
-                p->cur.push_back(field_codec::column(st.get(), i + 2, d.def().field(i), d.layout->map()));
+                p->cur.push_back(field_codec::column(st.prep(), i + 2, d.def().field(i), d.layout->map()));
             bool same = seen != ver_moved_on;
             for (int f = 0; same && f < d.def().field_count(); ++f) {
                 const int c = d.layout->field_cell(d.plan, f);

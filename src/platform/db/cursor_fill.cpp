@@ -23,7 +23,9 @@ void cursor::refill(const std::vector<std::vector<value>>& rows)
     revert_all();
     session& s = *d.owner;
     auto& si = access::of(s);
-    connection& c = d.conn();
+    store& c = d.st();
+    const store_dialect dialect = c.dialect();
+    const std::string on = dialect == store_dialect::sqlite ? d.sqlname : d.qualified;
     const table_layout& L = *d.layout;
     const table_def& def = L.def();
     const int fields = def.field_count();
@@ -39,7 +41,7 @@ void cursor::refill(const std::vector<std::vector<value>>& rows)
 
     si.begin(true, d.alias);
     try {
-        for (const std::string& drop : L.drop_indexes(schema))
+        for (const std::string& drop : L.drop_indexes(schema, dialect))
             c.exec(drop, d.alias);
         c.exec("DELETE FROM " + d.qualified, d.alias);
         statement st(c, L.insert_sql(d.qualified), d.alias);
@@ -58,19 +60,21 @@ void cursor::refill(const std::vector<std::vector<value>>& rows)
             st.bind(idx++, 0);
             st.bind(idx++, 1);
             for (int i = 0; i < fields; ++i)
-                c.check(field_codec::bind(st.get(), idx++, field_codec::encode(def.field(i), row[size_t(i)], L.map())), d.alias);
+                st.bind(idx++, field_codec::encode(def.field(i), row[size_t(i)], L.map()));
             if (maintained) {
                 L.compute_maintained(row, maint);
                 for (const sql_value& m : maint)
-                    c.check(field_codec::bind(st.get(), idx++, m), d.alias);
+                    st.bind(idx++, m);
             }
-            const int rc = sqlite3_step(st.get());
-            if (rc != SQLITE_DONE)
-                c.fail(rc, d.table, QString::number(recno));
+            try {
+                st.run();
+            } catch (const error& e) {
+                throw error(e.code(), d.table, QString::number(recno), e.cause());
+            }
             st.reset();
         }
         for (int p = 0; p < int(L.plans().size()); ++p)
-            for (const std::string& ddl : {L.index_ddl(p, schema, d.sqlname), L.unique_ddl(p, schema, d.sqlname)})
+            for (const std::string& ddl : {L.index_ddl(p, schema, on, dialect), L.unique_ddl(p, schema, on, dialect)})
                 if (!ddl.empty())
                     c.exec(ddl, d.alias);
         s.commit();

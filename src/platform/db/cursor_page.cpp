@@ -169,7 +169,7 @@ long long cursor::visible_count()
     impl& d = *d_;
     long long n = 0;
     if (d.plan < 0 || !d.layout->plans()[size_t(d.plan)].never()) {
-        statement st(d.conn(), cached(d, 11, 0, [&] { return "SELECT count(*)" + from_clause(d) + " WHERE " + where_clause(d); }),
+        statement st(d.st(), cached(d, 11, 0, [&] { return "SELECT count(*)" + from_clause(d) + " WHERE " + where_clause(d); }),
                      d.alias);
         n = st.step() ? st.column_int(0) : 0;
     }

@@ -46,6 +46,11 @@ int violated_tag(const impl& d, const QString& message)
     for (size_t i = 0; i < plans.size(); ++i) {
         if (!plans[i].tag().unique)
             continue;
+        // The server names the index itself (cut to its 63 bytes of a name).
+        const std::string& index = d.layout->sql(int(i)).unique_index;
+        if (index.size() > 2
+            && message.contains(u'"' + QString::fromStdString(index.substr(1, std::min<size_t>(index.size() - 2, 63))) + u'"'))
+            return int(i);
         bool all = true;
         for (int ci : plans[i].column_parts())
             if (!message.contains(d.def().name() + u'.' + plans[i].parts()[size_t(ci)].column))
@@ -61,12 +66,12 @@ struct saved {
     long long new_recno;
 };
 
-[[noreturn]] void write_failed(impl& d, const pending_row& p, int rc)
+[[noreturn]] void write_failed(impl& d, const pending_row& p, const error& failed)
 {
-    connection& c = d.conn();
-    if (rc != SQLITE_CONSTRAINT_UNIQUE)
-        c.fail(rc, d.table, row_key_text(d, p));
-    const int t = violated_tag(d, QString::fromUtf8(sqlite3_errmsg(c.handle())));
+    const int rc = failed.engine_code();
+    if (failed.code() != errc::unique)
+        throw error(failed.code(), d.table, row_key_text(d, p), failed.cause(), rc);
+    const int t = violated_tag(d, failed.cause());
     if (t < 0)
         throw error(errc::unique, d.table, row_key_text(d, p), QStringLiteral("the key exists already"), rc);
     const key_plan& kp = d.layout->plans()[size_t(t)];
@@ -88,7 +93,7 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
 {
     std::vector<saved> out;
     out.reserve(rows.size());
-    connection& c = d.conn();
+    store& c = d.st();
     const table_layout& L = *d.layout;
     const table_def& def = L.def();
     const trigger_set* triggers = d.owner->options().triggers.get();
@@ -137,13 +142,15 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
             st.bind(idx++, 0);
             st.bind(idx++, 1);
             for (int i = 0; i < def.field_count(); ++i)
-                c.check(field_codec::bind(st.get(), idx++, field_codec::encode(def.field(i), p->cur[size_t(i)], L.map())), d.alias);
+                st.bind(idx++, field_codec::encode(def.field(i), p->cur[size_t(i)], L.map()));
             if (maintained)
                 for (const sql_value& m : maint)
-                    c.check(field_codec::bind(st.get(), idx++, m), d.alias);
-            int rc = sqlite3_step(st.get());
-            if (rc != SQLITE_DONE)
-                write_failed(d, *p, rc);
+                    st.bind(idx++, m);
+            try {
+                st.run();
+            } catch (const error& e) {
+                write_failed(d, *p, e);
+            }
             out.push_back({p, rn});
             continue;
         }
@@ -163,16 +170,18 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
             st.bind(idx++, p->deleted ? 1 : 0);
         for (int i = 0; i < def.field_count(); ++i)
             if (mask[size_t(i) + 1])
-                c.check(field_codec::bind(st.get(), idx++, field_codec::encode(def.field(i), p->cur[size_t(i)], L.map())), d.alias);
+                st.bind(idx++, field_codec::encode(def.field(i), p->cur[size_t(i)], L.map()));
         if (maintained)
             for (const sql_value& m : maint)
-                c.check(field_codec::bind(st.get(), idx++, m), d.alias);
+                st.bind(idx++, m);
         st.bind(idx++, p->recno);
         if (!force)
             st.bind(idx++, p->ver);
-        int rc = sqlite3_step(st.get());
-        if (rc != SQLITE_DONE)
-            write_failed(d, *p, rc);
+        try {
+            st.run();
+        } catch (const error& e) {
+            write_failed(d, *p, e);
+        }
         if (c.changes() == 0)
             throw error(errc::conflict, d.table, row_key_text(d, *p),
                         force ? QStringLiteral("the record no longer exists")
@@ -265,16 +274,16 @@ void save_rows(cursor& self, impl& d, const std::vector<pending_row*>& rows, boo
     si.begin(d.work, d.alias);
     try {
         // A savepoint of its own, so that a failure here undoes only this cursor's rows.
-        si.conn->exec("SAVEPOINT cursor_save", d.alias);
+        si.st->exec("SAVEPOINT cursor_save", d.alias);
         std::vector<saved> done;
         try {
             done = write_rows(d, rows, force);
         } catch (...) {
-            si.conn->exec("ROLLBACK TO cursor_save; RELEASE cursor_save", d.alias);
+            si.st->exec("ROLLBACK TO cursor_save; RELEASE cursor_save", d.alias);
             forget_numbers(d, rows);
             throw;
         }
-        si.conn->exec("RELEASE cursor_save", d.alias);
+        si.st->exec("RELEASE cursor_save", d.alias);
         // A rollback of the enclosing transaction puts the buffer back.
         si.push_backup(self);
         finalize(d, rows, done);

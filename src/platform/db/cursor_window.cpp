@@ -19,7 +19,7 @@ using xbase::value;
 std::string where_clause(const impl& d)
 {
     if (d.plan < 0)
-        return d.show_deleted ? std::string("1") : std::string("_del = 0");
+        return d.show_deleted ? std::string("TRUE") : std::string("_del = 0");
     const auto& s = d.layout->sql(d.plan);
     return d.show_deleted ? s.where_all : s.where_live;
 }
@@ -27,7 +27,8 @@ std::string where_clause(const impl& d)
 std::string from_clause(const impl& d)
 {
     std::string f = " FROM " + d.qualified;
-    if (d.plan >= 0 && !d.show_deleted && !d.layout->sql(d.plan).index.empty())
+    // SQLite is told the tag's index (the server's planner chooses its own).
+    if (d.plan >= 0 && !d.show_deleted && !d.layout->sql(d.plan).index.empty() && !d.on_server())
         f += " INDEXED BY " + d.layout->sql(d.plan).index;
     return f;
 }
@@ -106,11 +107,88 @@ std::string row_value(size_t n)
     return n > 1 ? "(" + s + ")" : s;
 }
 
+// The cells of the current row, read from SQLite's own statement (the walks' loop: no
+// call through the store per cell) or from any store's.
+struct sqlite_cells {
+    sqlite3_stmt* s;
+    long long integer(int c) const { return sqlite3_value_int64(sqlite3_column_value(s, c)); }
+    column_kind type(int c) const
+    {
+        switch (sqlite3_column_type(s, c)) {
+        case SQLITE_INTEGER: return column_kind::integer;
+        case SQLITE_NULL: return column_kind::null;
+        case SQLITE_FLOAT: return column_kind::real;
+        default: return column_kind::text;
+        }
+    }
+    long long real(int c) const { return static_cast<long long>(sqlite3_column_double(s, c)); }
+    const char* text(int c, int& n) const
+    {
+        // One call for the column, then the value's text and length.
+        sqlite3_value* v = sqlite3_column_value(s, c);
+        const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        n = sqlite3_value_bytes(v);
+        return t;
+    }
+};
+
+struct store_cells {
+    prepared& s;
+    long long integer(int c) const { return s.column_int(c); }
+    column_kind type(int c) const { return s.column_type(c); }
+    long long real(int c) const { return s.column_int(c); }
+    const char* text(int c, int& n) const
+    {
+        n = s.column_bytes(c);
+        return s.column_text(c);
+    }
+};
+
+template <class Cells>
+void fill_rows(impl& d, statement& st, const Cells& in, int nc, int first, const char* take, bool typed,
+               const std::vector<char>& kinds)
+{
+    bool more = st.step();
+    while (more) {
+        const size_t base = size_t(d.win.rows) * size_t(nc);
+        if (base + size_t(nc) > d.win.cells.size())
+            d.win.cells.resize(base + size_t(nc));
+        cell* row = d.win.cells.data() + base;
+        if (first) {
+            row[0].i = in.integer(0);
+            row[1].i = 0;
+            row[2].i = -1;
+        }
+        for (int c = first; c < nc; ++c) {
+            if (take && !take[c])
+                continue;
+            cell& x = row[c];
+            const column_kind type = typed ? (kinds[size_t(c)] ? column_kind::text : column_kind::integer) : in.type(c);
+            switch (type) {
+            case column_kind::integer: x.i = in.integer(c); break;
+            case column_kind::null: x.len = -2; break;
+            case column_kind::real: x.i = in.real(c); break;
+            case column_kind::text: {
+                int n = 0;
+                const char* t = in.text(c, n);
+                x.off = int(d.win.bytes.size());
+                x.len = n;
+                d.win.bytes.append(t, size_t(n));
+            }
+            }
+        }
+        ++d.win.rows;
+        more = st.step();
+    }
+}
+
 void fill(impl& d, statement& st, bool reverse, int limit, bool live = false)
 {
     d.win.clear();
-    sqlite3_stmt* s = st.get();
-    const int nc = sqlite3_column_count(s);
+    prepared& p = st.prep();
+    sqlite3_stmt* s = p.native();
+    p.execute(d.alias);
+    const int nc = p.column_count();
     d.win.ncols = nc;
     d.win.cells.reserve(size_t(nc) * size_t(std::max(limit, 1)));
     const std::vector<char>& kinds = d.layout->cell_text(d.plan);
@@ -123,37 +201,10 @@ void fill(impl& d, statement& st, bool reverse, int limit, bool live = false)
     d.win.bytes.reserve(size_t(std::max(limit, 1)) * 32);
     // Cells for the whole read at once; trimmed to the rows read afterwards.
     d.win.cells.resize(size_t(nc) * size_t(std::max(limit, 1)));
-    while (st.step()) {
-        const size_t base = size_t(d.win.rows) * size_t(nc);
-        if (base + size_t(nc) > d.win.cells.size())
-            d.win.cells.resize(base + size_t(nc));
-        cell* row = d.win.cells.data() + base;
-        if (first) {
-            row[0].i = sqlite3_column_int64(s, 0);
-            row[1].i = 0;
-            row[2].i = -1;
-        }
-        for (int c = first; c < nc; ++c) {
-            if (take && !take[c])
-                continue;
-            cell& x = row[c];
-            int type = typed ? (kinds[size_t(c)] ? SQLITE_TEXT : SQLITE_INTEGER) : sqlite3_column_type(s, c);
-            switch (type) {
-            case SQLITE_INTEGER: x.i = sqlite3_value_int64(sqlite3_column_value(s, c)); break;
-            case SQLITE_NULL: x.len = -2; break;
-            case SQLITE_FLOAT: x.i = static_cast<long long>(sqlite3_column_double(s, c)); break;
-            default: {
-                // One call for the column, then the value's text and length.
-                sqlite3_value* v = sqlite3_column_value(s, c);
-                const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
-                int n = sqlite3_value_bytes(v);
-                x.off = int(d.win.bytes.size());
-                x.len = n;
-                d.win.bytes.append(t, size_t(n));
-            }
-            }
-        }
-        ++d.win.rows;
+    if (s) {
+        fill_rows(d, st, sqlite_cells{s}, nc, first, take, typed, kinds);
+    } else {
+        fill_rows(d, st, store_cells{p}, nc, first, take, typed, kinds);
     }
     d.win.cells.resize(size_t(d.win.rows) * size_t(nc));
     st.reset();
@@ -172,7 +223,7 @@ void fill(impl& d, statement& st, bool reverse, int limit, bool live = false)
 void bind_values(impl& d, statement& st, int& idx, const std::vector<sql_value>& v, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
-        d.conn().check(field_codec::bind(st.get(), idx++, v[i]), d.alias);
+        st.bind(idx++, v[i]);
 }
 
 bool never(const impl& d) { return d.plan >= 0 && d.layout->plans()[size_t(d.plan)].never(); }
@@ -187,7 +238,7 @@ void fetch_end(impl& d, bool bottom, int limit)
         return;
     }
     settle_projection(d);
-    statement st(d.conn(), cached(d, bottom ? 1 : 0, 0, [&] {
+    statement st(d.st(), cached(d, bottom ? 1 : 0, 0, [&] {
                      std::string order = d.plan < 0 ? std::string(bottom ? "_recno DESC" : "_recno")
                                                     : (bottom ? d.layout->sql(d.plan).order_desc : d.layout->sql(d.plan).order_asc);
                      return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " ORDER BY " + order
@@ -222,7 +273,7 @@ void fetch_from(impl& d, const std::vector<sql_value>& key, long long ord, bool 
         std::string fast = (n == 1 ? key_list(d, 1, false) : "(" + key_list(d, n, false) + ")") + (before ? " <= " : " >= ")
                            + row_value(n);
         {
-            statement st(d.conn(), cached(d, before ? 3 : 2, n, [&] {
+            statement st(d.st(), cached(d, before ? 3 : 2, n, [&] {
                              return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " AND " + fast
                                     + " ORDER BY " + order + " LIMIT ?";
                          }),
@@ -254,7 +305,7 @@ void fetch_from(impl& d, const std::vector<sql_value>& key, long long ord, bool 
             return;
         cond = "(" + key_list(d, n, true) + ") " + (before ? "<" : ">") + " " + row_value(n + 1);
     }
-    statement st(d.conn(), cached(d, before ? 5 : 4, key.size(), [&] {
+    statement st(d.st(), cached(d, before ? 5 : 4, key.size(), [&] {
                      return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " AND " + cond
                             + " ORDER BY " + order + " LIMIT ?";
                  }),
@@ -279,7 +330,7 @@ void fetch_bound(impl& d, const key_plan::bound& b, int limit)
     }
     size_t n = b.values.size();
     settle_projection(d);
-    statement st(d.conn(), cached(d, b.strict ? 7 : 6, n, [&] {
+    statement st(d.st(), cached(d, b.strict ? 7 : 6, n, [&] {
                      std::string cond = (n == 1 ? key_list(d, 1, false) : "(" + key_list(d, n, false) + ")")
                                         + (b.strict ? " > " : " >= ") + row_value(n);
                      return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " AND " + cond
@@ -295,7 +346,7 @@ void fetch_bound(impl& d, const key_plan::bound& b, int limit)
 // One stored row by number, deleted or not, in or out of the order's filter.
 bool fetch_recno(impl& d, long long recno)
 {
-    statement st(d.conn(), cached(d, 8, 0, [&] { return "SELECT " + select_list(d) + " FROM " + d.qualified + " WHERE _recno = ?"; }),
+    statement st(d.st(), cached(d, 8, 0, [&] { return "SELECT " + select_list(d) + " FROM " + d.qualified + " WHERE _recno = ?"; }),
                  d.alias);
     st.bind(1, recno);
     fill(d, st, false, 2);

@@ -5,7 +5,10 @@
 
 #include "platform/db/database_health.h"
 #include "platform/db/error.h"
+#include "platform/db/store_settings.h"
 #include "platform/db/work_folder.h"
+#include "platform/db/internal/pg_store.h"
+#include "platform/db/internal/sqlite_store.h"
 
 namespace db {
 
@@ -402,6 +405,12 @@ update_report installation::update_store(store& st) const
 
 update_report installation::create_or_update()
 {
+    // An installation on the database server: its schemas there, in one server transaction.
+    const store_settings ss = store_settings::read(root_);
+    if (ss.server) {
+        pg_store st(ss);
+        return update_store(st);
+    }
     // Only a new installation (none of its files there) is made from the schema. A file of
     // an existing one that is gone, empty, unreadable or without its tables is damaged:
     // making it again would hide the loss of its rows.
@@ -656,16 +665,26 @@ long long installation::seed(const QString& table, const QString& tsv_file, bool
         fields.push_back(i);
     }
     table_layout L(def);
-    connection c(database_file(def.database()));
+    // The rows go where the installation keeps its data: its file or the server's schema.
+    const store_settings ss = store_settings::read(root_);
+    std::unique_ptr<store> c;
+    std::string tbl;
+    if (ss.server) {
+        c = std::make_unique<pg_store>(ss);
+        tbl = c->qualified(def.database(), def.name());
+    } else {
+        c = std::make_unique<sqlite_store>(*this, database_file(def.database()));
+        tbl = "main." + q(def.name());
+    }
     long long written = 0;
-    c.immediate_transaction([&] {
-        statement cnt(c, "SELECT count(*), coalesce(max(_recno), 0) FROM " + q(def.name()), table);
+    c->transaction([&] {
+        statement cnt(*c, "SELECT count(*), coalesce(max(_recno), 0) FROM " + tbl, table);
         cnt.step();
         const long long have = cnt.column_int(0);
         long long recno = cnt.column_int(1);
         cnt.reset();
         if (have == 0 || append) {
-            statement ins(c, L.insert_sql("main." + q(def.name())), table);
+            statement ins(*c, L.insert_sql(tbl), table);
             std::vector<sql_value> maint;
             for (int ln = 1; ln < lines.size(); ++ln) {
                 const QStringList vals = lines[ln].split(u'\t');
@@ -687,9 +706,9 @@ long long installation::seed(const QString& table, const QString& tsv_file, bool
                 ins.bind(idx++, 0);
                 ins.bind(idx++, 1);
                 for (int i = 0; i < def.field_count(); ++i)
-                    c.check(field_codec::bind(ins.get(), idx++, field_codec::encode(def.field(i), row[size_t(i)], L.map())), table);
+                    ins.bind(idx++, field_codec::encode(def.field(i), row[size_t(i)], L.map()));
                 for (const sql_value& m : maint)
-                    c.check(field_codec::bind(ins.get(), idx++, m), table);
+                    ins.bind(idx++, m);
                 ins.run();
                 ins.reset();
                 ++written;

@@ -47,7 +47,8 @@ public:
 
     QString folder(const QString& database) const;         // DATA_FIX ... as absolute path
     QString database_file(const QString& database) const;  // <folder>/<database>.db
-    // True when `root` holds an installation (one of its database files exists).
+    // True when `root` holds an installation in files (one of its database files exists);
+    // the schemas of an installation on a server are not looked for.
     static bool exists(const QString& root);
     // True when `root` keeps a second data set (BACK_VAR/hqvar.db exists).
     static bool has_second_set(const QString& root);
@@ -59,19 +60,20 @@ public:
     // A new installation (none of its files there) is created; an existing one whose file
     // is missing, empty, unreadable, without its tables or marked damaged is refused with
     // errc::damaged and left as it is. Files of ended sessions are removed from the work
-    // folder first.
+    // folder first. With hqstore.ini in `root` the same on the server (update_store).
     update_report create_or_update();
     // The same for one database in `file` (the repair builds a file beside the damaged one).
     void update_file(const QString& database, const QString& file, update_report& report) const;
     // The same on a database server (a store of the layer): the three databases as its
     // schemas, brought up to the schema in one server transaction, and the server's own
-    // scripts (the per-night totals in PL/pgSQL) run. Seeds nothing: an installation
-    // reaches the server with its rows through the copy.
+    // scripts (the per-night totals in PL/pgSQL) run. Seeds nothing itself (seed does,
+    // or the copy brings the rows).
     update_report update_store(store& st) const;
     // Fills a table with rows from a TAB-separated seed file (first line field names,
     // values as text: dates yyyymmdd, logicals T/F, numbers with a point; the escapes
     // backslash-t, -n and a doubled backslash), only when the table holds no row yet, or
-    // after the rows it holds when `append` is set. Returns the rows written.
+    // after the rows it holds when `append` is set. Returns the rows written. On the
+    // server when the installation keeps its data there.
     long long seed(const QString& table, const QString& tsv_file, bool append = false);
 
 private:

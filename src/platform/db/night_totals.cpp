@@ -18,7 +18,13 @@ const QString& days_database() { static const QString n = QStringLiteral("hqvar"
 
 session::impl::attached& days_file(session& s)
 {
-    return detail::access::of(s).attach(s.inst().database_file(days_database()));
+    return detail::access::of(s).database(s.inst(), days_database());
+}
+
+// The database holds the totals (its script ran).
+bool present(session::impl& d, const session::impl::attached& a)
+{
+    return d.pg ? night_totals_sql::present(*d.st, days_database()) : night_totals_sql::present(*d.conn, a.schema);
 }
 
 // Parameters 1 to 4 of the reads: the house and the first and last night.
@@ -39,7 +45,7 @@ bool night_totals::read(session& s, const QString& org, const QString& firm, con
 {
     session::impl& d = detail::access::of(s);
     session::impl::attached& a = days_file(s);
-    if (!night_totals_sql::present(*d.conn, a.schema))
+    if (!present(d, a))
         return false;
     const int nt = std::clamp(types_read, 0, types);
     std::string cols = "regdate, bg, be, pg, pe";
@@ -47,21 +53,21 @@ bool night_totals::read(session& s, const QString& org, const QString& firm, con
         cols += ", g" + std::to_string(t);
     for (int t = 1; t <= nt; ++t)
         cols += ", e" + std::to_string(t);
-    statement st(*d.conn,
+    statement st(*d.st,
                  "SELECT " + cols + " FROM " + a.schema + "._hq_nights WHERE org = ? AND firm = ? AND regdate BETWEEN ? AND ? ORDER BY regdate",
                  QStringLiteral("_hq_nights"));
     bind_window(st, s, org, firm, first, last);
     night n;
-    sqlite3_stmt* p = st.get();
+    prepared& p = st.prep();
     while (st.step()) {
-        n.regdate = xbase::date::from_jdn(sqlite3_column_int64(p, 0));
-        n.beds_g = sqlite3_column_int64(p, 1);
-        n.beds_e = sqlite3_column_int64(p, 2);
-        n.persons_g = sqlite3_column_int64(p, 3);
-        n.persons_e = sqlite3_column_int64(p, 4);
+        n.regdate = xbase::date::from_jdn(p.column_int(0));
+        n.beds_g = p.column_int(1);
+        n.beds_e = p.column_int(2);
+        n.persons_g = p.column_int(3);
+        n.persons_e = p.column_int(4);
         for (int t = 0; t < nt; ++t) {
-            n.rt_g[size_t(t)] = sqlite3_column_int64(p, 5 + t);
-            n.rt_e[size_t(t)] = sqlite3_column_int64(p, 5 + nt + t);
+            n.rt_g[size_t(t)] = p.column_int(5 + t);
+            n.rt_e[size_t(t)] = p.column_int(5 + nt + t);
         }
         on_night(n);
     }
@@ -83,29 +89,27 @@ void night_totals::holders(session& s, const QString& org, const QString& firm, 
     // Two range reads in the same order, merged here: the allotment rows through their
     // partial index, each holder's bookings of the night from their sums kept with the
     // totals. (A join would descend the holders' table once per holder night.)
-    statement q(*d.conn,
-                "SELECT regdate, guest_r, " + allot + " FROM " + a.schema + ".s_reser_d INDEXED BY s_reser_d__allot"
-                    " WHERE quota = '0' AND _del = 0 AND org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4"
+    statement q(*d.st,
+                "SELECT regdate, guest_r, " + allot + " FROM " + a.schema + ".s_reser_d" + (d.pg ? "" : " INDEXED BY s_reser_d__allot")
+                    + " WHERE quota = '0' AND _del = 0 AND org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4"
                     " AND NOT ((qdays <> 0 OR qhours <> 0) AND (regdate - qdays < ?5 OR (regdate - qdays = ?5 AND qhours <= ?6)))"
                     " GROUP BY regdate, guest_r ORDER BY regdate, guest_r",
                 QStringLiteral("s_reser_d"));
     bind_window(q, s, org, firm, first, last);
     q.bind(5, static_cast<long long>(today.jdn()));
     q.bind(6, static_cast<long long>(hour));
-    statement g(*d.conn,
+    statement g(*d.st,
                 "SELECT regdate, guest_r, " + booked + " FROM " + a.schema + "._hq_night_holders"
                     " WHERE org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4 ORDER BY regdate, guest_r",
                 QStringLiteral("_hq_night_holders"));
     bind_window(g, s, org, firm, first, last);
-    sqlite3_stmt* p = q.get();
-    sqlite3_stmt* b = g.get();
-    auto guest_of = [](sqlite3_stmt* st) {
-        return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), size_t(sqlite3_column_bytes(st, 1)));
-    };
+    prepared& p = q.prep();
+    prepared& b = g.prep();
+    auto guest_of = [](prepared& st) { return std::string_view(st.column_text(1), size_t(st.column_bytes(1))); };
     // Where the holders' read stands against an allotment row: <0 before it, 0 on it.
     bool more = g.step();
     auto against = [&](long long night, std::string_view guest) {
-        const long long bn = sqlite3_column_int64(b, 0);
+        const long long bn = b.column_int(0);
         if (bn != night)
             return bn < night ? -1 : 1;
         const int c = guest_of(b).compare(guest);
@@ -113,18 +117,18 @@ void night_totals::holders(session& s, const QString& org, const QString& firm, 
     };
     holder h;
     while (q.step()) {
-        const long long night = sqlite3_column_int64(p, 0);
+        const long long night = p.column_int(0);
         const std::string_view guest = guest_of(p);
         while (more && against(night, guest) < 0)
             more = g.step();
         const bool kept = more && against(night, guest) == 0;
         h.regdate = xbase::date::from_jdn(night);
         h.guest_r = QString::fromUtf8(guest.data(), qsizetype(guest.size()));
-        h.allot_beds = sqlite3_column_int64(p, 2);
-        h.booked_beds = kept ? sqlite3_column_int64(b, 2) : 0;
+        h.allot_beds = p.column_int(2);
+        h.booked_beds = kept ? b.column_int(2) : 0;
         for (int c = 0; c < nt; ++c) {
-            h.allot_rt[size_t(c)] = sqlite3_column_int64(p, 3 + c);
-            h.booked_rt[size_t(c)] = kept ? sqlite3_column_int64(b, 3 + c) : 0;
+            h.allot_rt[size_t(c)] = p.column_int(3 + c);
+            h.booked_rt[size_t(c)] = kept ? b.column_int(3 + c) : 0;
         }
         on_holder(h);
     }
@@ -135,7 +139,7 @@ std::vector<xbase::date> night_totals::nights_of(session& s, const QString& org,
 {
     session::impl& d = detail::access::of(s);
     session::impl::attached& a = days_file(s);
-    statement st(*d.conn,
+    statement st(*d.st,
                  "WITH RECURSIVE n(d) AS (SELECT ?3 UNION ALL SELECT d + 1 FROM n WHERE d < ?4) SELECT d FROM n WHERE EXISTS "
                  "(SELECT 1 FROM " + a.schema + ".s_reser_d WHERE _del = 0 AND org = ?1 AND firm = ?2 AND regdate = n.d AND guest_r = ?5)",
                  QStringLiteral("s_reser_d"));
@@ -143,7 +147,7 @@ std::vector<xbase::date> night_totals::nights_of(session& s, const QString& org,
     st.bind(5, code_page_map::get(s.settings().code_page).to_store_utf8(xbase::padr(guest_r, 10)));
     std::vector<xbase::date> out;
     while (st.step())
-        out.push_back(xbase::date::from_jdn(sqlite3_column_int64(st.get(), 0)));
+        out.push_back(xbase::date::from_jdn(st.column_int(0)));
     return out;
 }
 
@@ -151,19 +155,22 @@ long long night_totals::check(session& s)
 {
     session::impl& d = detail::access::of(s);
     session::impl::attached& a = days_file(s);
-    if (!night_totals_sql::present(*d.conn, a.schema))
+    if (!present(d, a))
         return 0;
-    return night_totals_sql::mismatches(*d.conn, a.schema);
+    return d.pg ? night_totals_sql::mismatches(*d.st, days_database()) : night_totals_sql::mismatches(*d.conn, a.schema);
 }
 
 void night_totals::rebuild(session& s)
 {
     session::impl& d = detail::access::of(s);
     session::impl::attached& a = days_file(s);
-    if (!night_totals_sql::present(*d.conn, a.schema))
+    if (!present(d, a))
         return;
     transaction_guard tx(s, QStringLiteral("_hq_nights"));
-    night_totals_sql::rebuild(*d.conn, a.schema);
+    if (d.pg)
+        night_totals_sql::rebuild(*d.st, days_database());
+    else
+        night_totals_sql::rebuild(*d.conn, a.schema);
     tx.commit();
 }
 

@@ -9,7 +9,9 @@
 #include "platform/db/internal/code_page_map.h"
 #include "platform/db/internal/cursor_impl.h"
 #include "platform/db/internal/field_codec.h"
+#include "platform/db/internal/pg_store.h"
 #include "platform/db/internal/session_impl.h"
+#include "platform/db/internal/sqlite_store.h"
 #include "platform/db/internal/sql_translator.h"
 #include "platform/db/work_folder.h"
 #include "platform/xbase/convert.h"
@@ -21,15 +23,28 @@ session::session(std::shared_ptr<const installation> inst, session_options opts)
 {
     if (!inst_)
         throw error(errc::usage, {}, {}, QStringLiteral("session without installation"));
-    store_settings::require_files(inst_->root());
     d_->self = this;
+    d_->server = store_settings::read(inst_->root());
+    if (d_->server.server) {
+        // The three databases are the schemas of the server's database; work cursors are
+        // temporary tables of the session's connection.
+        auto pg = std::make_unique<pg_store>(d_->server, opts_.busy_timeout_ms);
+        d_->pg = pg.get();
+        d_->st = std::move(pg);
+        set_wait_hook(opts_.on_wait);
+        for (const QString& dbname : schema::databases())
+            d_->database(*inst_, dbname);
+        return;
+    }
     // The main database is an empty scratch file of this session: it names the super-journal
     // that makes a commit across the three files atomic, so it lives beside them rather than
     // in a temporary folder that a restart may empty. Work cursors are TEMP tables, in memory
     // and private to the connection.
     d_->scratch = work_folder::new_scratch(*inst_);
     work_folder::remove_stale(*inst_);
-    d_->conn = std::make_unique<connection>(d_->scratch, opts_.busy_timeout_ms);
+    auto files = std::make_unique<sqlite_store>(*inst_, d_->scratch, opts_.busy_timeout_ms);
+    d_->conn = &files->conn();
+    d_->st = std::move(files);
     set_wait_hook(opts_.on_wait);
     d_->conn->exec("PRAGMA main.journal_mode = MEMORY; PRAGMA main.synchronous = OFF; PRAGMA temp_store = MEMORY; "
                    "PRAGMA case_sensitive_like = ON");
@@ -42,14 +57,66 @@ session::~session()
 {
     try {
         if (d_->level > 0)
-            d_->conn->exec("ROLLBACK");
+            d_->st->exec("ROLLBACK");
     } catch (...) {
     }
     d_->cursors.clear();
+    d_->named_locks.clear();
     d_->dbs.clear();
-    d_->conn.reset();
-    QFile::remove(d_->scratch);
-    QFile::remove(d_->scratch + QStringLiteral("-journal"));
+    d_->conn = nullptr;
+    d_->pg = nullptr;
+    d_->st.reset();
+    if (!d_->scratch.isEmpty()) {
+        QFile::remove(d_->scratch);
+        QFile::remove(d_->scratch + QStringLiteral("-journal"));
+    }
+}
+
+void session::impl::same_store(const installation& inst) const
+{
+    const store_settings other = store_settings::read(inst.root());
+    if (!server.server) {
+        if (other.server)
+            throw error(errc::usage, {}, {},
+                        QStringLiteral("the installation %1 keeps its data on the database server %2; this installation "
+                                       "keeps its data in its own files, so the two cannot be opened together")
+                            .arg(inst.root(), other.database));
+        return;
+    }
+    if (!other.server)
+        throw error(errc::usage, {}, {},
+                    QStringLiteral("the installation %1 keeps its data in its own files; this installation keeps its data "
+                                   "on the database server %2, so the two cannot be opened together (copy the other "
+                                   "installation to the server first)")
+                        .arg(inst.root(), server.database));
+    if (other.host != server.host || other.port != server.port || other.database != server.database)
+        throw error(errc::usage, {}, {},
+                    QStringLiteral("the installation %1 keeps its data in the server database %2, this one in %3: a "
+                                   "session works on one server database")
+                        .arg(inst.root(), other.database, server.database));
+}
+
+session::impl::attached& session::impl::database(const installation& inst, const QString& dbname)
+{
+    if (!pg)
+        return attach(inst.database_file(dbname));
+    if (&inst != &self->inst())
+        same_store(inst);
+    const QString key = QStringLiteral("server:") + dbname;
+    for (auto& a : dbs)
+        if (a->file == key)
+            return *a;
+    auto a = std::make_unique<attached>();
+    a->file = key;
+    a->schema = connection::quote(dbname);
+    a->locks = std::make_unique<store_locks>(*st, dbname);
+    dbs.push_back(std::move(a));
+    return *dbs.back();
+}
+
+std::string session::impl::work_schema() const
+{
+    return pg ? std::string("pg_temp") : std::string("temp");
 }
 
 session::impl::attached& session::impl::attach(const QString& file)
@@ -92,7 +159,7 @@ session::impl::attached& session::impl::attach(const QString& file)
 
 void session::impl::detach_unused()
 {
-    if (level > 0)
+    if (level > 0 || !conn)
         return;
     std::erase_if(dbs, [&](const std::unique_ptr<attached>& a) {
         for (const QString& dbname : schema::databases())
@@ -157,8 +224,8 @@ std::unique_ptr<cursor> session::impl::make_cursor()
 void session::impl::open_stored(cursor& c, const installation& inst, const QString& table)
 {
     const table_def& def = inst.tables().at(table);
-    const QString file = inst.database_file(def.database());
-    attached& a = attach(file);
+    attached& a = database(inst, def.database());
+    const QString& file = a.file;
     cursor::impl& ci = detail::access::of(c);
     ci.table = def.name();
     ci.database = def.database();
@@ -167,10 +234,20 @@ void session::impl::open_stored(cursor& c, const installation& inst, const QStri
     ci.qualified = a.schema + "." + ci.sqlname;
     ci.locks = a.locks.get();
     ci.layout = layout_for(file, def);
-    // The table must be there with the declared columns.
+    // The table must be there with the declared columns. (A statement that fails ends
+    // the server's transaction: inside one the probe runs under a savepoint.)
+    const bool probe_point = pg && st->in_transaction();
     try {
-        statement st(*conn, "SELECT " + ci.layout->select_list() + " FROM " + ci.qualified + " LIMIT 0", def.name());
+        if (probe_point)
+            st->exec("SAVEPOINT hq_probe");
+        statement q(st->prepare("SELECT " + ci.layout->select_list() + " FROM " + ci.qualified + " LIMIT 0", def.name()),
+                    def.name());
+        q.step();
+        if (probe_point)
+            st->exec("RELEASE hq_probe");
     } catch (const error& e) {
+        if (probe_point)
+            st->exec("ROLLBACK TO hq_probe; RELEASE hq_probe");
         throw error(errc::schema, def.name(), {},
                     QStringLiteral("the table does not match its declaration (update the installation): ") + e.cause());
     }
@@ -230,8 +307,8 @@ void session::close(const QString& alias)
     if (c->is_work()) {
         // Its statements go with it; those of other cursors stay prepared.
         const std::string table = detail::access::of(*c).qualified;
-        d_->conn->forget_naming(table);
-        d_->conn->exec("DROP TABLE IF EXISTS " + table, alias);
+        d_->st->forget_naming(table);
+        d_->st->exec("DROP TABLE IF EXISTS " + table, alias);
     }
     if (d_->selected == c)
         d_->selected = nullptr;
@@ -333,8 +410,8 @@ cursor& session::impl::create_work(const QString& alias0, const table_def& layou
         cursor::impl& old = detail::access::of(*existing);
         old.reset();
         forget_backups(*existing);
-        conn->forget_naming(old.qualified);
-        conn->exec("DROP TABLE IF EXISTS " + old.qualified, alias);
+        st->forget_naming(old.qualified);
+        st->exec("DROP TABLE IF EXISTS " + old.qualified, alias);
         old.plan = -1;
         old.order_name.clear();
         old.read_only = false;
@@ -352,22 +429,26 @@ cursor& session::impl::create_work(const QString& alias0, const table_def& layou
     ci.alias = alias;
     ci.table = layout0.name().isEmpty() ? alias : layout0.name();
     ci.database = QStringLiteral("temp");
-    ci.schema = "temp";
+    ci.schema = work_schema();
     ci.sqlname = connection::quote(sqlname);
-    ci.qualified = "temp." + ci.sqlname;
+    ci.qualified = ci.schema + "." + ci.sqlname;
     ci.layout = layout;
     ci.work = true;
     // Work cursors are written at once, as the session's queries read them.
     ci.mode = buffering::none;
     ci.show_deleted = opts_.show_deleted;
-    d_->conn->exec(layout->create_table(ci.qualified, nullable), alias);
+    const store_dialect dialect = st->dialect();
+    d_->st->exec(layout->create_table(ci.qualified, nullable, dialect), alias);
+    // SQLite names the schema on the index and the bare table after ON; the server puts
+    // an index into its table's schema.
+    const std::string on = dialect == store_dialect::sqlite ? ci.sqlname : ci.qualified;
     for (int p = 0; p < int(layout->plans().size()); ++p) {
-        std::string ddl = layout->index_ddl(p, "temp", ci.sqlname);
+        std::string ddl = layout->index_ddl(p, ci.schema, on, dialect);
         if (!ddl.empty())
-            d_->conn->exec(ddl, alias);
-        ddl = layout->unique_ddl(p, "temp", ci.sqlname);
+            d_->st->exec(ddl, alias);
+        ddl = layout->unique_ddl(p, ci.schema, on, dialect);
         if (!ddl.empty())
-            d_->conn->exec(ddl, alias);
+            d_->st->exec(ddl, alias);
     }
     if (made)
         d_->cursors.push_back(std::move(made));
@@ -383,7 +464,7 @@ void session::impl::begin(bool work_only, const QString& table)
 {
     // Writers take their locks at the start (IMMEDIATE): two sessions that both read and
     // then want to write would otherwise leave one of them failing at once.
-    if (level == 0 && !work_only)
+    if (level == 0 && !work_only && conn)
         for (const auto& a : dbs) {
             // A file the integrity check found damaged is read, never written.
             const health_report h = database_health::read_mark(a->file);
@@ -392,10 +473,15 @@ void session::impl::begin(bool work_only, const QString& table)
         }
     if (level == 0) {
         end_read();
-        conn->exec(work_only ? "BEGIN" : "BEGIN IMMEDIATE", table);
+        if (work_only)
+            st->exec("BEGIN", table);
+        else if (pg)
+            st->begin();   // the writer's turn, waited for as on the files
+        else
+            conn->exec("BEGIN IMMEDIATE", table);
     }
     else
-        conn->exec("SAVEPOINT tx" + std::to_string(level + 1));
+        st->exec("SAVEPOINT tx" + std::to_string(level + 1));
     ++level;
 }
 
@@ -404,13 +490,13 @@ void session::commit()
     if (d_->level == 0)
         throw error(errc::usage, {}, {}, QStringLiteral("commit without a transaction"));
     if (d_->level == 1) {
-        d_->conn->exec("COMMIT");  // on failure the transaction stays open for a rollback
+        d_->st->commit();  // on failure the transaction stays open for a rollback
         d_->level = 0;
         d_->backups.clear();
         d_->detach_unused();
         return;
     }
-    d_->conn->exec("RELEASE tx" + std::to_string(d_->level));
+    d_->st->exec("RELEASE tx" + std::to_string(d_->level));
     for (auto& b : d_->backups)
         if (b.level == d_->level)
             b.level = d_->level - 1;
@@ -423,11 +509,11 @@ void session::rollback()
         throw error(errc::usage, {}, {}, QStringLiteral("rollback without a transaction"));
     const int lvl = d_->level;
     if (lvl == 1) {
-        if (!sqlite3_get_autocommit(d_->conn->handle()))
-            d_->conn->exec("ROLLBACK");
+        if (d_->st->in_transaction())
+            d_->st->exec("ROLLBACK");
         d_->level = 0;
     } else {
-        d_->conn->exec("ROLLBACK TO tx" + std::to_string(lvl) + "; RELEASE tx" + std::to_string(lvl));
+        d_->st->exec("ROLLBACK TO tx" + std::to_string(lvl) + "; RELEASE tx" + std::to_string(lvl));
         --d_->level;
     }
     d_->restore_backups(lvl);
@@ -480,16 +566,19 @@ void session::impl::end_read()
     if (!reading)
         return;
     reading = false;
-    if (level == 0 && !sqlite3_get_autocommit(conn->handle()))
-        conn->exec("COMMIT");
+    if (level == 0 && st->in_transaction())
+        st->exec("COMMIT");
 }
 
 read_transaction::read_transaction(session& s) : s_(s)
 {
     session::impl& d = detail::access::of(s);
-    if (d.level > 0 || d.reading || !sqlite3_get_autocommit(d.conn->handle()))
+    if (d.level > 0 || d.reading || d.st->in_transaction())
         return;
-    d.conn->exec("BEGIN");
+    if (d.pg)
+        d.pg->begin_read();
+    else
+        d.conn->exec("BEGIN");
     d.reading = true;
     mine_ = true;
 }
@@ -504,8 +593,12 @@ read_transaction::~read_transaction()
         // A read transaction that cannot end is rolled back with the connection's next BEGIN.
         session::impl& d = detail::access::of(s_);
         d.reading = false;
-        if (d.level == 0 && !sqlite3_get_autocommit(d.conn->handle()))
-            sqlite3_exec(d.conn->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        if (d.level == 0 && d.st->in_transaction()) {
+            try {
+                d.st->exec("ROLLBACK");
+            } catch (...) {
+            }
+        }
     }
 }
 
@@ -520,10 +613,12 @@ void session::swap_db(std::shared_ptr<const installation> other, const QStringLi
 {
     if (d_->level > 0)
         throw error(errc::usage, {}, {}, QStringLiteral("no switch of databases inside a transaction"));
+    d_->same_store(*other);
     ++d_->names;
-    for (const QString& dbname : schema::databases())
-        if (!QFileInfo::exists(other->database_file(dbname)))
-            throw error(errc::io, dbname, {}, QStringLiteral("no database %1").arg(other->database_file(dbname)));
+    if (d_->conn)
+        for (const QString& dbname : schema::databases())
+            if (!QFileInfo::exists(other->database_file(dbname)))
+                throw error(errc::io, dbname, {}, QStringLiteral("no database %1").arg(other->database_file(dbname)));
     for (auto& c : d_->cursors) {
         cursor::impl& ci = detail::access::of(*c);
         if (ci.work || ci.alias.startsWith(u"w_") || keep_aliases.contains(ci.alias, Qt::CaseInsensitive))
@@ -560,8 +655,12 @@ void session::unlock_all()
 bool session::lock_name(const QString& database, const QString& name)
 {
     auto& l = d_->named_locks[database];
-    if (!l)
-        l = std::make_unique<record_locks>(inst_->database_file(database));
+    if (!l) {
+        if (d_->pg)
+            l = std::make_unique<store_locks>(*d_->st, database);
+        else
+            l = std::make_unique<record_locks>(inst_->database_file(database));
+    }
     return l->lock(name, 1, opts_.lock_timeout_ms, d_->lock_wait(name, 0));
 }
 
@@ -579,7 +678,7 @@ void session::set_wait_hook(wait_hook h)
         between = [this](int waited) {
             return opts_.on_wait(wait_state{wait_state::what::busy, {}, 0, waited, opts_.busy_timeout_ms});
         };
-    d_->conn->set_busy_wait(opts_.busy_timeout_ms, std::move(between));
+    d_->st->set_busy_wait(opts_.busy_timeout_ms, std::move(between));
 }
 
 std::function<bool(int)> session::impl::lock_wait(const QString& table, long long recno) const
@@ -615,29 +714,36 @@ sql_translator translator_for(session& s, session::impl& d)
             const table_def* def = s.inst().tables().find(name);
             if (!def)
                 return std::nullopt;
-            const QString file = s.inst().database_file(def->database());
-            session::impl::attached& a = d.attach(file);
-            return sql_translator::source{a.schema + "." + connection::quote(def->name()), d.layout_for(file, *def),
+            session::impl::attached& a = d.database(s.inst(), def->database());
+            return sql_translator::source{a.schema + "." + connection::quote(def->name()), d.layout_for(a.file, *def),
                                           def->name()};
         },
-        code_page_map::get(s.settings().code_page));
+        code_page_map::get(s.settings().code_page), d.st->dialect());
 }
 
-void bind_all(connection& c, sqlite3_stmt* st, const sql_translator::result& r)
+void bind_all(prepared& st, const sql_translator::result& r, const QString& table = {})
 {
     for (size_t i = 0; i < r.binds.size(); ++i) {
-        int rc = r.bind_null[i] ? sqlite3_bind_null(st, int(i) + 1) : field_codec::bind(st, int(i) + 1, r.binds[i]);
-        c.check(rc);
+        if (r.bind_null[i])
+            st.bind_null(int(i) + 1, r.binds[i].is_text, table);
+        else
+            st.bind(int(i) + 1, r.binds[i], table);
     }
 }
 
-std::vector<xbase::value> read_row(sqlite3_stmt* st, int first, const table_layout& L)
+std::vector<xbase::value> read_row(prepared& st, int first, const table_layout& L)
 {
     std::vector<xbase::value> row;
     for (int i = 0; i < L.def().field_count(); ++i)
         row.push_back(field_codec::column(st, first + i, L.def().field(i), L.map()));
     return row;
 }
+
+// A statement outside the cache, reset when it goes.
+struct once {
+    std::unique_ptr<prepared> p;
+    ~once() { if (p) p->reset(); }
+};
 }  // namespace
 
 long long session::read_rows(const QString& sql, const std::vector<xbase::value>& params,
@@ -647,14 +753,14 @@ long long session::read_rows(const QString& sql, const std::vector<xbase::value>
     sql_translator::result r = tr.translate(sql, params);
     if (r.k != sql_translator::result::kind::select)
         throw error(errc::sql, {}, {}, QStringLiteral("read_rows takes a SELECT; use execute for changes"));
-    statement st(*d_->conn, r.sql);
-    bind_all(*d_->conn, st.get(), r);
+    statement st(d_->st->prepare(r.sql));
+    bind_all(st.prep(), r);
     const code_page_map& map = code_page_map::get(settings().code_page);
     std::vector<xbase::value> values(r.columns.size());
     long long n = 0;
     while (st.step()) {
         for (size_t i = 0; i < values.size(); ++i)
-            field_codec::column_into(st.get(), int(i), r.columns[i], map, values[i]);
+            field_codec::column_into(st.prep(), int(i), r.columns[i], map, values[i]);
         ++n;
         if (!row(values))
             break;
@@ -666,7 +772,12 @@ long long session::read_rows(const QString& sql, const std::vector<xbase::value>
 // (commits of other connections), this connection's row changes and the switches.
 std::vector<long long> session::impl::data_stamp()
 {
-    std::vector<long long> v{swaps, static_cast<long long>(sqlite3_total_changes64(conn->handle()))};
+    std::vector<long long> v{swaps, st->total_changes()};
+    if (pg) {
+        // The server's own stamp: anyone's commit moves it.
+        v.push_back(static_cast<long long>(st->data_stamp()));
+        return v;
+    }
     for (const auto& a : dbs) {
         statement st(*conn, "PRAGMA " + a->schema + ".data_version");
         v.push_back(st.step() ? st.column_int(0) : -1);
@@ -729,13 +840,13 @@ const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& 
         throw error(errc::sql, {}, {}, QStringLiteral("kept_rows takes a SELECT"));
     auto read = [&](std::vector<std::vector<xbase::value>>& out) {
         out.clear();
-        statement st(*d_->conn, r.sql);
-        bind_all(*d_->conn, st.get(), r);
+        statement st(d_->st->prepare(r.sql));
+        bind_all(st.prep(), r);
         const code_page_map& map = code_page_map::get(settings().code_page);
         while (st.step()) {
             std::vector<xbase::value> row(r.columns.size());
             for (size_t i = 0; i < row.size(); ++i)
-                row[i] = field_codec::column(st.get(), int(i), r.columns[i], map);
+                row[i] = field_codec::column(st.prep(), int(i), r.columns[i], map);
             out.push_back(std::move(row));
         }
     };
@@ -783,18 +894,20 @@ cursor& session::query(const QString& alias0, const QString& sql, const std::vec
     std::string cols;
     for (const field_def& f : r.columns)
         cols += (cols.empty() ? "" : ", ") + connection::quote(f.name);
-    sqlite3_stmt* st = d_->conn->prepare_uncached("INSERT INTO " + ci.qualified + " (" + cols + ") " + r.sql, alias);
     try {
-        bind_all(*d_->conn, st, r);
-        int rc = sqlite3_step(st);
-        if (rc != SQLITE_DONE)
-            d_->conn->fail(rc, alias, {});
+        // SQLite numbers the rows as they come; the server is given their numbers, in
+        // the order of the result.
+        const std::string insert = d_->pg ? "INSERT INTO " + ci.qualified + " (_recno, " + cols
+                                                + ") SELECT row_number() OVER (), _q.* FROM (" + r.sql + ") AS _q"
+                                          : "INSERT INTO " + ci.qualified + " (" + cols + ") " + r.sql;
+        once st{d_->st->prepare_once(insert, alias)};
+        bind_all(*st.p, r, alias);
+        while (st.p->step(alias)) {
+        }
     } catch (...) {
-        sqlite3_finalize(st);
         close(alias);
         throw;
     }
-    sqlite3_finalize(st);
     ++ci.muted;
     try {
         c.go_top();
@@ -863,50 +976,40 @@ long long session::execute(const QString& sql, const std::vector<xbase::value>& 
     long long processed = 0;
     std::vector<std::pair<long long, std::vector<xbase::value>>> old_rows;
     if (need_rows) {
-        sqlite3_stmt* st = d_->conn->prepare_uncached("SELECT _recno" + cols + " FROM " + r.target.qualified + " WHERE " + where,
-                                                      table);
-        bind_all(*d_->conn, st, r);
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            old_rows.emplace_back(sqlite3_column_int64(st, 0), read_row(st, 1, L));
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE)
-            d_->conn->fail(rc, table, {});
+        once st{d_->st->prepare_once("SELECT _recno" + cols + " FROM " + r.target.qualified + " WHERE " + where, table)};
+        bind_all(*st.p, r, table);
+        while (st.p->step(table))
+            old_rows.emplace_back(st.p->column_int(0), read_row(*st.p, 1, L));
     }
     std::string upd = "UPDATE " + r.target.qualified + " SET "
                       + (r.k == K::update ? r.set + ", _ver = _ver + 1" : std::string("_del = 1, _ver = _ver + 1"))
                       + " WHERE " + where;
-    sqlite3_stmt* st = d_->conn->prepare_uncached(upd, table);
-    int rc;
-    try {
-        bind_all(*d_->conn, st, r);
-        rc = sqlite3_step(st);
-    } catch (...) {
-        sqlite3_finalize(st);
-        throw;
+    {
+        once st{d_->st->prepare_once(upd, table)};
+        bind_all(*st.p, r, table);
+        while (st.p->step(table)) {
+        }
     }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE)
-        d_->conn->fail(rc, table, {});
-    processed = d_->conn->changes();
+    processed = d_->st->changes();
     if (need_rows) {
         std::string set;
         for (const auto& m : L.maintained_columns())
             set += (set.empty() ? "" : ", ") + connection::quote(m.column) + " = ?";
         for (auto& [recno, before] : old_rows) {
-            statement sel(*d_->conn, "SELECT _recno" + cols + " FROM " + r.target.qualified + " WHERE _recno = ?", table);
+            statement sel(d_->st->prepare("SELECT _recno" + cols + " FROM " + r.target.qualified + " WHERE _recno = ?", table),
+                          table);
             sel.bind(1, recno);
             if (!sel.step())
                 continue;
-            std::vector<xbase::value> after = read_row(sel.get(), 1, L);
+            std::vector<xbase::value> after = read_row(sel.prep(), 1, L);
             sel.reset();
             if (!set.empty()) {
                 std::vector<sql_value> maint;
                 L.compute_maintained(after, maint);
-                statement m(*d_->conn, "UPDATE " + r.target.qualified + " SET " + set + " WHERE _recno = ?", table);
+                statement m(d_->st->prepare("UPDATE " + r.target.qualified + " SET " + set + " WHERE _recno = ?", table), table);
                 int idx = 1;
                 for (const sql_value& v : maint)
-                    d_->conn->check(field_codec::bind(m.get(), idx++, v), table);
+                    m.bind(idx++, v);
                 m.bind(idx, recno);
                 m.run();
             }

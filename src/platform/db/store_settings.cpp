@@ -53,7 +53,7 @@ void store_settings::require_files(const QString& root)
         return;
     throw error(errc::usage, {}, {},
                 QStringLiteral("%1 names the database %2 on the server %3: this installation keeps its data there, and "
-                               "this version of the programs cannot work on a database server yet. Its own files are not "
+                               "the programs' start-up (sign-on, menu) cannot open an installation on a database server yet. Its own files are not "
                                "opened in its place, so that no workstation writes a second copy of the data. To work on "
                                "the files of this folder, copy the data back (hqdesk --store-copy=from-server) and "
                                "remove %1.")

@@ -20,6 +20,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "fixtures/test_store.h"
 
 namespace db_test {
 
@@ -40,6 +41,7 @@ struct fixture {
     std::shared_ptr<installation> inst;
     explicit fixture(std::shared_ptr<const schema> s = test_schema())
     {
+        test_store::place(dir.path());
         inst = std::make_shared<installation>(dir.path(), std::move(s));
         inst->create_or_update();
     }

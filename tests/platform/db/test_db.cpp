@@ -739,21 +739,28 @@ void test_db::read_transaction_holds_one_state()
     {
         const read_transaction reading(*s);
         QCOMPARE(mine.count(), 0LL);
-        // Held for the call: another writer cannot commit meanwhile.
         theirs.append();
         theirs.replace("code", QStringLiteral("B"));
-        try {
+        if (test_store::on_server()) {
+            // The server lets the other writer commit; the call still reads the state of
+            // its start.
             theirs.save();
-            QFAIL("committed under a read transaction");
-        } catch (const error& e) {
-            QCOMPARE(e.code(), errc::busy);
+            QCOMPARE(mine.count(), 0LL);
+        } else {
+            // Held for the call: another writer cannot commit meanwhile.
+            try {
+                theirs.save();
+                QFAIL("committed under a read transaction");
+            } catch (const error& e) {
+                QCOMPARE(e.code(), errc::busy);
+            }
         }
         // A save of the call's own ends the read transaction and writes.
         mine.append();
         mine.replace("code", QStringLiteral("A"));
         mine.save();
         const read_transaction nested(*s);
-        QCOMPARE(mine.count(), 1LL);
+        QCOMPARE(mine.count(), test_store::on_server() ? 2LL : 1LL);
     }
     theirs.save();
     QCOMPARE(mine.count(), 2LL);
@@ -1199,6 +1206,25 @@ void test_db::swap_db_moves_tables_keeps_work()
     w.append();
     w.replace("room", QStringLiteral("1"));
     QCOMPARE(c.count(), 0LL);
+    if (test_store::on_server()) {
+        // Each fixture has a server database of its own: a session stays on its own.
+        try {
+            s->swap_db(there.dir.path());
+            QFAIL("switched to another server database");
+        } catch (const error& e) {
+            QCOMPARE(e.code(), errc::usage);
+            QVERIFY2(e.cause().contains(u"server database"), qPrintable(e.cause()));
+        }
+        try {
+            s->open("t_code", "theirs", std::make_shared<installation>(there.dir.path(), test_schema()));
+            QFAIL("opened a table of another server database");
+        } catch (const error& e) {
+            QCOMPARE(e.code(), errc::usage);
+        }
+        QCOMPARE(c.count(), 0LL);
+        QCOMPARE(w.count(), 1LL);
+        return;
+    }
     s->swap_db(there.dir.path());
     QCOMPARE(c.order(), QStringLiteral("lkey"));
     QVERIFY(!c.eof());
@@ -1371,7 +1397,11 @@ void test_db::kept_rows_follow_changes()
     QCOMPARE(count(), 3LL);
     s->rollback();
     QCOMPARE(count(), 2LL);
-    s->swap_db(there.dir.path());        // other files
+    if (test_store::on_server()) {
+        s = there.open();                // a server session stays on its database
+        s->open("t_code");
+    } else
+        s->swap_db(there.dir.path());    // other files
     QCOMPARE(count(), 0LL);
     // A name that comes to mean other rows without any change of data: a work cursor opened
     // under the table's name.
@@ -1440,8 +1470,12 @@ void test_db::read_rows_statement_reused()
     s->query("q", QStringLiteral("SELECT code FROM t_code"));
     s->close("q");
     QCOMPARE(count(), 0LL);
-    // After a switch of databases the same text reads the other files.
-    s->swap_db(there.dir.path());
+    // After a switch of databases the same text reads the other files. (A session on
+    // the server stays on its server database: there a session of the other one.)
+    if (test_store::on_server())
+        s = there.open();
+    else
+        s->swap_db(there.dir.path());
     QCOMPARE(count(), 2LL);
     // A read stopped early holds no lock: another session commits at once.
     long long seen = 0;

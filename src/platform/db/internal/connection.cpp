@@ -64,11 +64,49 @@ connection::~connection()
         sqlite3_close_v2(db_);
 }
 
+sqlite_prepared::~sqlite_prepared()
+{
+    sqlite3_finalize(s_);
+}
+
+void sqlite_prepared::bind(int i, long long v, const QString& table)
+{
+    c_->check(sqlite3_bind_int64(s_, i, v), table);
+}
+
+void sqlite_prepared::bind(int i, const char* text, int len, const QString& table)
+{
+    c_->check(sqlite3_bind_text(s_, i, text, len, SQLITE_TRANSIENT), table);
+}
+
+void sqlite_prepared::bind_null(int i, bool, const QString& table)
+{
+    c_->check(sqlite3_bind_null(s_, i), table);
+}
+
+bool sqlite_prepared::step(const QString& table)
+{
+    const int rc = sqlite3_step(s_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    c_->fail(rc, table, {});
+}
+
+column_kind sqlite_prepared::column_type(int c)
+{
+    switch (sqlite3_column_type(s_, c)) {
+    case SQLITE_INTEGER: return column_kind::integer;
+    case SQLITE_FLOAT: return column_kind::real;
+    case SQLITE_NULL: return column_kind::null;
+    default: return column_kind::text;
+    }
+}
+
 void connection::clear_cache()
 {
     ++cache_gen_;
-    for (auto& [sql, s] : cache_)
-        sqlite3_finalize(s);
     cache_.clear();
 }
 
@@ -77,7 +115,6 @@ void connection::forget(const std::string& sql)
     auto it = cache_.find(sql);
     if (it != cache_.end()) {
         ++cache_gen_;
-        sqlite3_finalize(it->second);
         cache_.erase(it);
     }
 }
@@ -87,7 +124,6 @@ void connection::forget_naming(const std::string& fragment)
     for (auto it = cache_.begin(); it != cache_.end();) {
         if (it->first.find(fragment) != std::string::npos) {
             ++cache_gen_;
-            sqlite3_finalize(it->second);
             it = cache_.erase(it);
         } else {
             ++it;
@@ -106,14 +142,13 @@ void connection::exec(const std::string& sql, const QString& table)
     }
 }
 
-sqlite3_stmt* connection::prepare(const std::string& sql, const QString& table)
+sqlite_prepared* connection::prepare(const std::string& sql, const QString& table)
 {
     auto it = cache_.find(sql);
     if (it != cache_.end())
-        return it->second;
-    sqlite3_stmt* s = prepare_uncached(sql, table);
-    cache_.emplace(sql, s);
-    return s;
+        return it->second.get();
+    auto s = std::make_unique<sqlite_prepared>(*this, prepare_uncached(sql, table));
+    return cache_.emplace(sql, std::move(s)).first->second.get();
 }
 
 sqlite3_stmt* connection::prepare_uncached(const std::string& sql, const QString& table)

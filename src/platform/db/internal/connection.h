@@ -11,10 +11,48 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/db/internal/prepared.h"
+
 namespace db {
 
 enum class errc;
 class code_page_map;
+class connection;
+class store;
+
+// A statement of the connection's cache.
+class sqlite_prepared final : public prepared {
+public:
+    sqlite_prepared(connection& c, sqlite3_stmt* s) : c_(&c), s_(s) {}
+    ~sqlite_prepared() override;
+    sqlite_prepared(const sqlite_prepared&) = delete;
+    sqlite_prepared& operator=(const sqlite_prepared&) = delete;
+
+    void bind(int i, long long v, const QString& table) override;
+    void bind(int i, const char* text, int len, const QString& table) override;
+    void bind_null(int i, bool text, const QString& table) override;
+    using prepared::bind;
+    bool step(const QString& table) override;
+    void reset() override
+    {
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+    }
+    int column_count() override { return sqlite3_column_count(s_); }
+    column_kind column_type(int c) override;
+    long long column_int(int c) override { return sqlite3_column_int64(s_, c); }
+    const char* column_text(int c) override
+    {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s_, c));
+        return t ? t : "";
+    }
+    int column_bytes(int c) override { return sqlite3_column_bytes(s_, c); }
+    sqlite3_stmt* native() override { return s_; }
+
+private:
+    connection* c_;
+    sqlite3_stmt* s_;
+};
 
 class connection {
 public:
@@ -31,7 +69,7 @@ public:
     // Runs statements without results; throws db::error naming `table`.
     void exec(const std::string& sql, const QString& table = {});
     // A cached prepared statement (reset, bindings cleared). Throws db::error.
-    sqlite3_stmt* prepare(const std::string& sql, const QString& table = {});
+    sqlite_prepared* prepare(const std::string& sql, const QString& table = {});
     // A statement outside the cache (for one-off text); the caller finalizes it.
     sqlite3_stmt* prepare_uncached(const std::string& sql, const QString& table = {});
     void forget(const std::string& sql);   // drops a cached statement
@@ -84,42 +122,42 @@ private:
     long long busy_start_ = 0;
     mutable int waited_ms_ = 0;  // of the last wait, for its message
     sqlite3* db_ = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    std::unordered_map<std::string, std::unique_ptr<sqlite_prepared>> cache_;
     unsigned cache_gen_ = 1;
 };
 
 // Uses a cached statement for one run and resets it afterwards, so that no statement
 // stays active: an active read statement would keep other processes from committing.
+// The same on every store (a store's prepare gives the statement).
 class statement {
 public:
-    statement(connection& c, const std::string& sql, const QString& table = {})
-        : c_(&c), s_(c.prepare(sql, table)), table_(table) {}
-    statement(connection& c, sqlite3_stmt* prepared, const QString& table = {}) : c_(&c), s_(prepared), table_(table) {}
-    ~statement() { if (s_) { sqlite3_reset(s_); sqlite3_clear_bindings(s_); } }
+    statement(connection& c, const std::string& sql, const QString& table = {}) : s_(c.prepare(sql, table)), table_(table) {}
+    statement(store& st, const std::string& sql, const QString& table = {});
+    statement(store&, prepared* p, const QString& table = {}) : s_(p), table_(table) {}
+    statement(prepared* p, const QString& table = {}) : s_(p), table_(table) {}
+    ~statement() { if (s_) s_->reset(); }
     statement(const statement&) = delete;
     statement& operator=(const statement&) = delete;
 
-    sqlite3_stmt* get() const { return s_; }
-    void bind(int i, long long v) { c_->check(sqlite3_bind_int64(s_, i, v), table_); }
-    void bind(int i, const QByteArray& utf8) { c_->check(sqlite3_bind_text(s_, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT), table_); }
-    void bind_null(int i) { c_->check(sqlite3_bind_null(s_, i), table_); }
+    // The SQLite statement (nullptr on the server).
+    sqlite3_stmt* get() const { return s_->native(); }
+    prepared& prep() const { return *s_; }
+    void bind(int i, long long v) { s_->bind(i, v, table_); }
+    void bind(int i, const QByteArray& utf8) { s_->bind(i, utf8.constData(), int(utf8.size()), table_); }
+    void bind(int i, const sql_value& v) { s_->bind(i, v, table_); }
+    void bind_null(int i, bool text = false) { s_->bind_null(i, text, table_); }
     // True while a row is available.
-    bool step()
-    {
-        int rc = sqlite3_step(s_);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        c_->fail(rc, table_, {});
-    }
+    bool step() { return s_->step(table_); }
     void run() { while (step()) {} }
-    long long column_int(int i) const { return sqlite3_column_int64(s_, i); }
-    void reset() { sqlite3_reset(s_); }
+    long long column_int(int i) const { return s_->column_int(i); }
+    column_kind column_type(int i) const { return s_->column_type(i); }
+    const char* column_text(int i) const { return s_->column_text(i); }
+    int column_bytes(int i) const { return s_->column_bytes(i); }
+    int column_count() const { return s_->column_count(); }
+    void reset() { s_->reset(); }
 
 private:
-    connection* c_;
-    sqlite3_stmt* s_;
+    prepared* s_;
     QString table_;
 };
 

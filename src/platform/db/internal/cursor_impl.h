@@ -16,12 +16,14 @@
 #include "platform/db/internal/field_codec.h"
 #include "platform/db/session.h"
 #include "platform/db/internal/key_plan.h"
+#include "platform/db/internal/store.h"
 #include "platform/db/internal/table_layout.h"
 
 namespace db {
 
 class connection;
-class record_locks;
+class lock_holder;
+class store;
 
 // One cell of a row read from the store: an integer, or text bytes in the window's buffer.
 struct cell {
@@ -84,7 +86,7 @@ struct cursor::impl {
     std::string sqlname;         // quoted table name in its schema
     std::string qualified;       // schema.sqlname
     std::shared_ptr<table_layout> layout;
-    record_locks* locks = nullptr;  // nullptr for work and query cursors
+    lock_holder* locks = nullptr;   // nullptr for work and query cursors
     bool work = false;
     bool read_only = false;
     buffering mode = buffering::table;
@@ -122,8 +124,8 @@ struct cursor::impl {
 
     std::vector<long long> my_locks;
 
-    // Prepared statements of the cursor's reads (owned by the connection's cache).
-    std::unordered_map<long long, sqlite3_stmt*> stmts;
+    // Prepared statements of the cursor's reads (owned by the store's cache).
+    std::unordered_map<long long, prepared*> stmts;
     unsigned stmts_gen = 0;
 
     // Adaptive projection, per order: the cells its callers have read. Once a window read
@@ -155,7 +157,8 @@ struct cursor::impl {
     std::vector<relation> relations;
     bool in_relations = false;
 
-    connection& conn() const;
+    store& st() const;                  // the session's
+    bool on_server() const;             // the session runs on the database server
     const table_def& def() const { return layout->def(); }
 
     // The store changed under the cursor: read its rows again at the next move (the
@@ -366,9 +369,9 @@ inline void writable(const impl& d)
 
 // A read statement of the cursor, prepared once per kind.
 template <class F>
-inline sqlite3_stmt* cached(impl& d, int kind, size_t n, F build)
+inline prepared* cached(impl& d, int kind, size_t n, F build)
 {
-    connection& c = d.conn();
+    store& c = d.st();
     if (d.stmts_gen != c.cache_generation()) {
         d.stmts.clear();
         d.stmts_gen = c.cache_generation();
@@ -379,7 +382,7 @@ inline sqlite3_stmt* cached(impl& d, int kind, size_t n, F build)
     auto it = d.stmts.find(key);
     if (it != d.stmts.end())
         return it->second;
-    sqlite3_stmt* s = c.prepare(build(), d.alias);
+    prepared* s = c.prepare(build(), d.alias);
     d.stmts.emplace(key, s);
     return s;
 }

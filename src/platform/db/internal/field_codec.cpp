@@ -1,5 +1,7 @@
 #include "platform/db/internal/field_codec.h"
 
+#include "platform/db/internal/prepared.h"
+
 #include "platform/db/error.h"
 
 namespace db {
@@ -7,6 +9,26 @@ namespace db {
 using xbase::kind;
 
 namespace {
+// A text of plain ASCII copied into the text buffer `into` holds. The cell is the caller's
+// only by const reference; the buffer is ours to reuse while no copy of it was kept (a
+// kept copy shares it and is left alone). False when it cannot be.
+bool ascii_into(xbase::value& into, const unsigned char* t, int len)
+{
+    QString& buf = const_cast<QString&>(into.text());
+    if (!buf.isDetached() || buf.capacity() < len)
+        return false;
+    int i = 0;
+    while (i < len && t[i] < 0x80)
+        ++i;
+    if (i != len)
+        return false;
+    buf.resize(len);
+    char16_t* q = reinterpret_cast<char16_t*>(buf.data());
+    for (i = 0; i < len; ++i)
+        q[i] = char16_t(t[i]);
+    return true;
+}
+
 long long fit(const field_def& f, xbase::decimal::mantissa_t m)
 {
     if (m > xbase::decimal::mantissa_t(INT64_MAX) || m < xbase::decimal::mantissa_t(INT64_MIN))
@@ -81,29 +103,40 @@ xbase::value field_codec::column(sqlite3_stmt* s, int col, const field_def& f, c
 void field_codec::column_into(sqlite3_stmt* s, int col, const field_def& f, const code_page_map& m, xbase::value& into)
 {
     if (f.type == kind::text && into.type() == kind::text && sqlite3_column_type(s, col) == SQLITE_TEXT) {
-        // The cell is the caller's only by const reference; the buffer is ours to reuse
-        // while no copy of it was kept (a kept copy shares it and is left alone).
-        QString& buf = const_cast<QString&>(into.text());
         const unsigned char* t = sqlite3_column_text(s, col);
-        const int len = sqlite3_column_bytes(s, col);
-        if (t && buf.isDetached() && buf.capacity() >= len) {
-            int i = 0;
-            while (i < len && t[i] < 0x80)
-                ++i;
-            if (i == len) {
-                buf.resize(len);
-                char16_t* q = reinterpret_cast<char16_t*>(buf.data());
-                for (i = 0; i < len; ++i)
-                    q[i] = char16_t(t[i]);
-                return;
-            }
-        }
+        if (t && ascii_into(into, t, sqlite3_column_bytes(s, col)))
+            return;
     }
+    into = column(s, col, f, m);
+}
+
+xbase::value field_codec::column(prepared& s, int col, const field_def& f, const code_page_map& m)
+{
+    if (sqlite3_stmt* n = s.native())
+        return column(n, col, f, m);
+    switch (s.column_type(col)) {
+    case column_kind::null: return xbase::value::null();
+    case column_kind::integer:
+    case column_kind::real: return decode_int(f, s.column_int(col));
+    case column_kind::text: break;
+    }
+    return decode_text(f, s.column_text(col), s.column_bytes(col), m);
+}
+
+void field_codec::column_into(prepared& s, int col, const field_def& f, const code_page_map& m, xbase::value& into)
+{
+    if (sqlite3_stmt* n = s.native())
+        return column_into(n, col, f, m, into);
+    if (f.type == kind::text && into.type() == kind::text && s.column_type(col) == column_kind::text
+        && ascii_into(into, reinterpret_cast<const unsigned char*>(s.column_text(col)), s.column_bytes(col)))
+        return;
     into = column(s, col, f, m);
 }
 
 int field_codec::bind(sqlite3_stmt* s, int index, const sql_value& v)
 {
+    if (v.is_null)
+        return sqlite3_bind_null(s, index);
     if (v.is_text)
         return sqlite3_bind_text(s, index, v.t.constData(), int(v.t.size()), SQLITE_TRANSIENT);
     return sqlite3_bind_int64(s, index, v.i);

@@ -15,6 +15,8 @@
 
 namespace db {
 
+class prepared;
+
 class field_codec {
 public:
     // `v` conformed to the field already (field_def::conform). Throws errc::value when a
@@ -33,6 +35,9 @@ public:
     // is copied into the text buffer `into` already holds when nobody else shares it, so
     // a read of many rows builds no string per text cell.
     static void column_into(sqlite3_stmt* s, int col, const field_def& f, const code_page_map& m, xbase::value& into);
+    // The same on a statement of any store.
+    static xbase::value column(prepared& s, int col, const field_def& f, const code_page_map& m);
+    static void column_into(prepared& s, int col, const field_def& f, const code_page_map& m, xbase::value& into);
 };
 
 }  // namespace db

@@ -22,10 +22,12 @@ namespace db {
 // A value as SQLite holds it: INTEGER or TEXT (storage form, UTF-8).
 struct sql_value {
     bool is_text = false;
+    bool is_null = false;   // a NULL parameter (of text kind when is_text): statements only, never a key
     long long i = 0;
     QByteArray t;
     static sql_value integer(long long v) { sql_value s; s.i = v; return s; }
     static sql_value text(QByteArray v) { sql_value s; s.is_text = true; s.t = std::move(v); return s; }
+    static sql_value null(bool text = false) { sql_value s; s.is_text = text; s.is_null = true; return s; }
 };
 
 // Appends the order-preserving byte form of a value (texts as stored, integers

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <iterator>
 #include <memory>
+#include <thread>
 
 #include "platform/db/error.h"
 #include "platform/db/internal/connection.h"
@@ -44,6 +47,26 @@ bool integer_column(Oid type)
     return type == 20 || type == 21 || type == 23 || type == 16;  // int8, int2, int4, bool
 }
 
+// How a result column's text reads as the layer's cell.
+enum class cell_form : char { text, integer, boolean, number, real };
+
+cell_form form_of(Oid type)
+{
+    switch (type) {
+    case 20:
+    case 21:
+    case 23:
+    case 26: return cell_form::integer;    // int8, int2, int4, oid
+    case 16: return cell_form::boolean;
+    case 1700: return cell_form::number;   // numeric: a sum of integers
+    case 700:
+    case 701: return cell_form::real;
+    default: return cell_form::text;
+    }
+}
+
+Oid type_of(const sql_value& v) { return v.is_text ? text_oid : int8_oid; }
+
 }  // namespace
 
 pg_store::pg_store(const store_settings& s, int busy_timeout_ms)
@@ -71,6 +94,8 @@ pg_store::pg_store(const store_settings& s, int busy_timeout_ms)
     }
     // Notices (an object that exists already) are no news to the user.
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    database_ = s.database;
+    busy_ms_ = busy_timeout_ms;
     exec("SET lock_timeout = " + std::to_string(std::max(busy_timeout_ms, 1)));
     // A statement prepared once is planned once, as on the files: the layer's statements are
     // key ranges whose plan does not depend on the values, and the planner would otherwise
@@ -81,6 +106,7 @@ pg_store::pg_store(const store_settings& s, int busy_timeout_ms)
 
 pg_store::~pg_store()
 {
+    cache_.clear();
     PQfinish(conn_);
 }
 
@@ -123,7 +149,11 @@ PGresult* pg_store::send(const std::string& sql, const std::vector<sql_value>& p
     std::vector<int> lengths;
     numbers.reserve(params.size());
     for (const sql_value& p : params) {
-        if (p.is_text) {
+        if (p.is_null) {
+            types.push_back(type_of(p));
+            values.push_back(nullptr);
+            lengths.push_back(0);
+        } else if (p.is_text) {
             types.push_back(text_oid);
             values.push_back(p.t.constData());
             lengths.push_back(int(p.t.size()));
@@ -138,8 +168,26 @@ PGresult* pg_store::send(const std::string& sql, const std::vector<sql_value>& p
                                  : PQexecParams(conn_, text.c_str(), int(params.size()), types.data(), values.data(),
                                                 lengths.data(), nullptr, 0);
     const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+        counted(r);
         return r;
+    }
+    fail(r, table);
+}
+
+void pg_store::counted(PGresult* r)
+{
+    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        return;
+    const char* n = PQcmdTuples(r);
+    if (n && *n) {
+        changes_ = std::atoll(n);
+        total_changes_ += changes_;
+    }
+}
+
+void pg_store::fail(PGresult* r, const QString& table)
+{
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     const errc code = PQstatus(conn_) == CONNECTION_BAD ? errc::io : code_of(state);
     QString why = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(conn_)).trimmed();
@@ -159,6 +207,188 @@ long long pg_store::run(const std::string& sql, const std::vector<sql_value>& pa
     result_ptr r(send(sql, params, table));
     const char* n = PQcmdTuples(r.get());
     return n && *n ? std::atoll(n) : 0;
+}
+
+// --- prepared statements -----------------------------------------------------------------
+
+class pg_store::statement_impl final : public prepared {
+public:
+    statement_impl(pg_store& st, const std::string& sql) : st_(st), text_(numbered_placeholders(sql)) {}
+    ~statement_impl() override
+    {
+        clear();
+        // Statements of a connection that dropped went with it.
+        if (PQstatus(st_.conn_) == CONNECTION_OK && PQtransactionStatus(st_.conn_) != PQTRANS_INERROR)
+            for (auto& [sig, name] : names_)
+                PQclear(PQexec(st_.conn_, ("DEALLOCATE " + name).c_str()));
+    }
+
+    void bind(int i, long long v, const QString&) override
+    {
+        param& p = at(i);
+        p.type = int8_oid;
+        p.null = false;
+        p.value = std::to_string(v);
+    }
+    void bind(int i, const char* text, int len, const QString&) override
+    {
+        param& p = at(i);
+        p.type = text_oid;
+        p.null = false;
+        p.value.assign(text, size_t(len));
+    }
+    void bind_null(int i, bool text, const QString&) override
+    {
+        param& p = at(i);
+        p.type = text ? text_oid : int8_oid;
+        p.null = true;
+        p.value.clear();
+    }
+    using prepared::bind;
+
+    void execute(const QString& table) override
+    {
+        if (!res_)
+            run(table);
+    }
+    bool step(const QString& table) override
+    {
+        if (!res_)
+            run(table);
+        return ++row_ < rows_;
+    }
+    void reset() override
+    {
+        clear();
+        params_.clear();
+    }
+    int column_count() override { return res_ ? PQnfields(res_) : 0; }
+    column_kind column_type(int c) override
+    {
+        if (PQgetisnull(res_, row_, c))
+            return column_kind::null;
+        switch (forms_[size_t(c)]) {
+        case cell_form::text: return column_kind::text;
+        case cell_form::real: return column_kind::real;
+        default: return column_kind::integer;
+        }
+    }
+    long long column_int(int c) override
+    {
+        const char* v = PQgetvalue(res_, row_, c);
+        switch (forms_[size_t(c)]) {
+        case cell_form::boolean: return *v == 't';
+        case cell_form::real: return static_cast<long long>(std::atof(v));
+        default: return std::atoll(v);
+        }
+    }
+    const char* column_text(int c) override { return PQgetvalue(res_, row_, c); }
+    int column_bytes(int c) override { return PQgetlength(res_, row_, c); }
+
+    const std::string& text() const { return text_; }
+
+private:
+    struct param {
+        Oid type = int8_oid;
+        bool null = true;
+        std::string value;
+    };
+    param& at(int i)
+    {
+        if (int(params_.size()) < i)
+            params_.resize(size_t(i));
+        return params_[size_t(i) - 1];
+    }
+    void clear()
+    {
+        PQclear(res_);
+        res_ = nullptr;
+        row_ = -1;
+        rows_ = 0;
+    }
+    void run(const QString& table)
+    {
+        // One server statement per kinds of the parameters (a NULL takes its column's kind).
+        std::string sig;
+        std::vector<Oid> types;
+        std::vector<const char*> values;
+        std::vector<int> lengths;
+        for (const param& p : params_) {
+            sig += p.type == text_oid ? 't' : 'i';
+            types.push_back(p.type);
+            values.push_back(p.null ? nullptr : p.value.c_str());
+            lengths.push_back(int(p.value.size()));
+        }
+        auto it = names_.find(sig);
+        if (it == names_.end()) {
+            const std::string name = "hq_" + std::to_string(++st_.names_);
+            PGresult* r = PQprepare(st_.conn_, name.c_str(), text_.c_str(), int(types.size()), types.data());
+            if (!r || PQresultStatus(r) != PGRES_COMMAND_OK)
+                st_.fail(r, table);
+            PQclear(r);
+            it = names_.emplace(sig, name).first;
+        }
+        PGresult* r = PQexecPrepared(st_.conn_, it->second.c_str(), int(values.size()), values.data(), lengths.data(),
+                                     nullptr, 0);
+        const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            st_.fail(r, table);
+        st_.counted(r);
+        res_ = r;
+        row_ = -1;
+        rows_ = PQntuples(r);
+        forms_.resize(size_t(PQnfields(r)));
+        for (int c = 0; c < PQnfields(r); ++c)
+            forms_[size_t(c)] = form_of(PQftype(r, c));
+    }
+
+    pg_store& st_;
+    std::string text_;
+    std::vector<param> params_;
+    std::unordered_map<std::string, std::string> names_;   // server statements by kinds of parameters
+    PGresult* res_ = nullptr;
+    int row_ = -1;
+    int rows_ = 0;
+    std::vector<cell_form> forms_;
+};
+
+prepared* pg_store::prepare(const std::string& sql, const QString&)
+{
+    auto it = cache_.find(sql);
+    if (it != cache_.end())
+        return it->second.get();
+    return cache_.emplace(sql, std::make_unique<statement_impl>(*this, sql)).first->second.get();
+}
+
+std::unique_ptr<prepared> pg_store::prepare_once(const std::string& sql, const QString&)
+{
+    return std::make_unique<statement_impl>(*this, sql);
+}
+
+void pg_store::forget_naming(const std::string& fragment)
+{
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->first.find(fragment) != std::string::npos) {
+            ++cache_gen_;
+            it = cache_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool pg_store::in_transaction()
+{
+    return PQtransactionStatus(conn_) != PQTRANS_IDLE;
+}
+
+void pg_store::set_busy_wait(int timeout_ms, std::function<bool(int)> between)
+{
+    between_ = std::move(between);
+    if (timeout_ms != busy_ms_) {
+        busy_ms_ = timeout_ms;
+        exec("SET lock_timeout = " + std::to_string(std::max(busy_ms_, 1)));
+    }
 }
 
 store::result pg_store::rows(const std::string& sql, const std::vector<sql_value>& params, const QString& table)
@@ -267,6 +497,11 @@ bool pg_store::lock_record(const QString& database, const QString& table, long l
     return granted;
 }
 
+bool pg_store::holds_record(const QString& database, const QString& table, long long recno) const
+{
+    return held_.count(record_locks::offset(database + u'.' + table, recno)) != 0;
+}
+
 void pg_store::unlock_record(const QString& database, const QString& table, long long recno)
 {
     const long long key = record_locks::offset(database + u'.' + table, recno);
@@ -282,7 +517,23 @@ void pg_store::begin()
 {
     exec("BEGIN");
     try {
-        rows("SELECT pg_advisory_xact_lock(?)", {sql_value::integer(writer_key)});
+        // The turn is tried, and tried again with the pauses of the files' busy wait, so
+        // that the wait hook is told between tries and may give up.
+        QElapsedTimer t;
+        t.start();
+        static constexpr int pauses[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50};
+        for (int tries = 0;; ++tries) {
+            if (rows("SELECT pg_try_advisory_xact_lock(?)", {sql_value::integer(writer_key)}).at(0, 0).i)
+                break;
+            const int waited = int(t.elapsed());
+            if (waited >= busy_ms_ || (between_ && !between_(waited)))
+                throw error(errc::busy, {}, {},
+                            QStringLiteral("the database %1 on the server stayed locked by another workstation for %2 s")
+                                .arg(database_)
+                                .arg(qRound(waited / 100.0) / 10.0));
+            const int pause = tries < int(std::size(pauses)) ? pauses[tries] : 50;
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(pause, std::max(busy_ms_ - waited, 1))));
+        }
     } catch (...) {
         try {
             exec("ROLLBACK");
@@ -292,8 +543,17 @@ void pg_store::begin()
     }
 }
 
+void pg_store::begin_read()
+{
+    exec("BEGIN ISOLATION LEVEL REPEATABLE READ");
+}
+
 void pg_store::commit()
 {
+    // The server ends a transaction that failed with a rollback, even when told to commit:
+    // a save must not seem written.
+    if (PQtransactionStatus(conn_) == PQTRANS_INERROR)
+        throw error(errc::engine, {}, {}, QStringLiteral("a statement of the transaction failed; nothing was written"));
     exec("COMMIT");
 }
 

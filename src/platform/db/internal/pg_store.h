@@ -4,8 +4,11 @@
 // with `?` placeholders are sent with typed parameters (never spliced into the text).
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "platform/db/internal/store.h"
 #include "platform/db/store_settings.h"
@@ -44,16 +47,44 @@ public:
     void commit() override;
     void rollback() override;
 
+    // Prepared once per text on the server (per kinds of its parameters), run with one
+    // round trip, its rows then read from the result.
+    prepared* prepare(const std::string& sql, const QString& table = {}) override;
+    std::unique_ptr<prepared> prepare_once(const std::string& sql, const QString& table = {}) override;
+    void forget_naming(const std::string& fragment) override;
+    unsigned cache_generation() const override { return cache_gen_; }
+    long long changes() const override { return changes_; }
+    long long total_changes() const override { return total_changes_; }
+    bool in_transaction() override;
+    void set_busy_wait(int timeout_ms, std::function<bool(int)> between) override;
+    // A record lock this store holds.
+    bool holds_record(const QString& database, const QString& table, long long recno) const;
+    // A read transaction: every read sees the state of its start.
+    void begin_read();
+
     // `?` placeholders outside quotes and comments become $1, $2 ... in turn; numbered
     // ones (?1, ?2) keep their numbers.
     static std::string numbered_placeholders(const std::string& sql);
 
+    class statement_impl;
+
 private:
+    friend class statement_impl;
     pg_result* send(const std::string& sql, const std::vector<sql_value>& params, const QString& table);
+    [[noreturn]] void fail(pg_result* r, const QString& table);
+    void counted(pg_result* r);   // the rows a statement changed
     bool try_advisory(long long key);
     void release_advisory(long long key);
     pg_conn* conn_ = nullptr;
+    QString database_;
     std::set<long long> held_;   // advisory keys of the records this store holds
+    std::unordered_map<std::string, std::unique_ptr<statement_impl>> cache_;
+    unsigned cache_gen_ = 1;
+    long long names_ = 0;        // of statements prepared on the server
+    long long changes_ = 0;
+    long long total_changes_ = 0;
+    int busy_ms_ = 10000;
+    std::function<bool(int)> between_;
 };
 
 }  // namespace db

@@ -1,5 +1,9 @@
 #include "platform/db/internal/record_locks.h"
 
+#include <algorithm>
+
+#include "platform/db/internal/store.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -286,6 +290,41 @@ void record_locks::unlock_all()
 bool record_locks::holds(const QString& table, long long recno) const
 {
     return held_->keys.count(std::make_pair(table.toLower(), recno)) != 0;
+}
+
+store_locks::~store_locks()
+{
+    for (const auto& [table, recno] : held_) {
+        try {
+            st_.unlock_record(database_, table, recno);
+        } catch (...) {
+            // A connection that dropped took its locks with it.
+        }
+    }
+}
+
+bool store_locks::lock(const QString& table, long long recno, int timeout_ms, const std::function<bool(int)>& between)
+{
+    if (holds(table, recno))
+        return true;
+    if (!st_.lock_record(database_, table, recno, timeout_ms, between))
+        return false;
+    held_.emplace_back(table, recno);
+    return true;
+}
+
+void store_locks::unlock(const QString& table, long long recno)
+{
+    auto it = std::find(held_.begin(), held_.end(), std::make_pair(table, recno));
+    if (it == held_.end())
+        return;
+    held_.erase(it);
+    st_.unlock_record(database_, table, recno);
+}
+
+bool store_locks::holds(const QString& table, long long recno) const
+{
+    return std::find(held_.begin(), held_.end(), std::make_pair(table, recno)) != held_.end();
 }
 
 }  // namespace db

@@ -8,18 +8,49 @@
 #pragma once
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <QElapsedTimer>
 #include <QString>
 
 namespace db {
 
-class record_locks {
+class store;
+
+// The record locks of one database as a session takes them: the files' lock bytes
+// (record_locks) or the store's own (advisory locks on the server, store_locks).
+class lock_holder {
+public:
+    virtual ~lock_holder() = default;
+    // Waits in turn until granted or `timeout_ms` passed; `between(waited_ms)` is called
+    // between tries, and false from it gives up. True at once when held already.
+    virtual bool lock(const QString& table, long long recno, int timeout_ms, const std::function<bool(int)>& between = {}) = 0;
+    virtual void unlock(const QString& table, long long recno) = 0;
+    virtual bool holds(const QString& table, long long recno) const = 0;
+};
+
+// The record locks of `database` in a store (store::lock_record), held by its connection.
+class store_locks final : public lock_holder {
+public:
+    store_locks(store& st, QString database) : st_(st), database_(std::move(database)) {}
+    ~store_locks() override;
+    bool lock(const QString& table, long long recno, int timeout_ms, const std::function<bool(int)>& between = {}) override;
+    void unlock(const QString& table, long long recno) override;
+    bool holds(const QString& table, long long recno) const override;
+
+private:
+    store& st_;
+    QString database_;
+    std::vector<std::pair<QString, long long>> held_;
+};
+
+class record_locks final : public lock_holder {
 public:
     // Locks of one object exclude those of every other object, in this process or
     // another. A file that is not there is created as a lock file of its own.
     explicit record_locks(const QString& database_file);
-    ~record_locks();                                  // releases every lock of this object
+    ~record_locks() override;                         // releases every lock of this object
     record_locks(const record_locks&) = delete;
     record_locks& operator=(const record_locks&) = delete;
 
@@ -28,10 +59,10 @@ public:
     bool try_lock(const QString& table, long long recno);
     // Waits in turn until granted or `timeout_ms` passed; `between(waited_ms)` is called
     // between tries, and false from it gives up.
-    bool lock(const QString& table, long long recno, int timeout_ms, const std::function<bool(int)>& between = {});
-    void unlock(const QString& table, long long recno);
+    bool lock(const QString& table, long long recno, int timeout_ms, const std::function<bool(int)>& between = {}) override;
+    void unlock(const QString& table, long long recno) override;
     void unlock_all();
-    bool holds(const QString& table, long long recno) const;
+    bool holds(const QString& table, long long recno) const override;
     const QString& file() const { return file_; }
 
     // Byte offset of a record's lock in the file; the gate byte follows it.

@@ -9,19 +9,29 @@
 #include "platform/db/internal/connection.h"
 #include "platform/db/internal/cursor_impl.h"
 #include "platform/db/internal/record_locks.h"
+#include "platform/db/internal/store.h"
 #include "platform/db/session.h"
+#include "platform/db/store_settings.h"
 
 namespace db {
 
+class pg_store;
+
 struct session::impl {
     session* self = nullptr;
-    std::unique_ptr<connection> conn;
+    // The store the session runs on: the installation's files (sqlite_store over the
+    // scratch file, the files attached to it by the session) or its database server.
+    std::unique_ptr<store> st;
+    connection* conn = nullptr;      // the files' connection; nullptr on the server
+    pg_store* pg = nullptr;          // the server's; nullptr on the files
+    store_settings server;           // the server's settings (on the server)
     QString scratch;                 // file of the main database: work cursors, super-journal
 
+    // A database of the session: an attached file, or a schema of the server's database.
     struct attached {
-        QString file;
-        std::string schema;          // quoted attach name
-        std::unique_ptr<record_locks> locks;
+        QString file;                // the file, or "server:<database>"
+        std::string schema;          // quoted attach name or schema
+        std::unique_ptr<lock_holder> locks;
     };
     std::vector<std::unique_ptr<attached>> dbs;
     int attach_seq = 0;
@@ -67,11 +77,18 @@ struct session::impl {
     };
     std::map<std::string, kept_text> kept_texts;
     std::vector<std::vector<xbase::value>> fresh_rows;  // kept_rows inside a transaction
-    std::map<QString, std::unique_ptr<record_locks>> named_locks;  // by database
+    std::map<QString, std::unique_ptr<lock_holder>> named_locks;  // by database
     long long swaps = 0;             // switches of databases
     std::vector<long long> data_stamp();
 
     attached& attach(const QString& file);
+    // The database `dbname` of `inst` in this session: its file attached, or on the server
+    // its schema (another installation only when it is on the same server database).
+    attached& database(const installation& inst, const QString& dbname);
+    // Throws errc::usage unless `inst` keeps its data where this session runs.
+    void same_store(const installation& inst) const;
+    // "temp": the work tables' schema as the statements name it.
+    std::string work_schema() const;
     void detach_unused();
     std::shared_ptr<table_layout> layout_for(const QString& file, const table_def& def);
     void push_backup(cursor& c);

@@ -11,8 +11,8 @@
 
 namespace db {
 
-sqlite_store::sqlite_store(const installation& inst, const QString& main_file)
-    : inst_(inst), conn_(std::make_unique<connection>(main_file))
+sqlite_store::sqlite_store(const installation& inst, const QString& main_file, int busy_timeout_ms)
+    : inst_(inst), conn_(std::make_unique<connection>(main_file, busy_timeout_ms))
 {
     conn_->add_case_functions(code_page_map::get(QStringLiteral("windows-1252")));
 }
@@ -122,6 +122,21 @@ void sqlite_store::begin()
 void sqlite_store::commit()
 {
     conn_->exec("COMMIT");
+}
+
+std::unique_ptr<prepared> sqlite_store::prepare_once(const std::string& sql, const QString& table)
+{
+    return std::make_unique<sqlite_prepared>(*conn_, conn_->prepare_uncached(sql, table));
+}
+
+long long sqlite_store::total_changes() const
+{
+    return sqlite3_total_changes64(conn_->handle());
+}
+
+bool sqlite_store::in_transaction()
+{
+    return !sqlite3_get_autocommit(conn_->handle());
 }
 
 void sqlite_store::rollback()

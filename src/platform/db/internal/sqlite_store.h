@@ -14,7 +14,7 @@ namespace db {
 
 class sqlite_store : public store {
 public:
-    sqlite_store(const installation& inst, const QString& main_file);
+    sqlite_store(const installation& inst, const QString& main_file, int busy_timeout_ms = 10000);
     ~sqlite_store() override;
 
     store_dialect dialect() const override { return store_dialect::sqlite; }
@@ -30,6 +30,17 @@ public:
     void begin() override;
     void commit() override;
     void rollback() override;
+    prepared* prepare(const std::string& sql, const QString& table = {}) override { return conn_->prepare(sql, table); }
+    std::unique_ptr<prepared> prepare_once(const std::string& sql, const QString& table = {}) override;
+    void forget_naming(const std::string& fragment) override { conn_->forget_naming(fragment); }
+    unsigned cache_generation() const override { return conn_->cache_generation(); }
+    long long changes() const override { return conn_->changes(); }
+    long long total_changes() const override;
+    bool in_transaction() override;
+    void set_busy_wait(int timeout_ms, std::function<bool(int)> between) override
+    {
+        conn_->set_busy_wait(timeout_ms, std::move(between));
+    }
 
     connection& conn() { return *conn_; }
 

@@ -5,6 +5,18 @@
 
 namespace db {
 
+statement::statement(store& st, const std::string& sql, const QString& table) : s_(st.prepare(sql, table)), table_(table) {}
+
+void prepared::bind(int i, const sql_value& v, const QString& table)
+{
+    if (v.is_null)
+        bind_null(i, v.is_text, table);
+    else if (v.is_text)
+        bind(i, v.t.constData(), int(v.t.size()), table);
+    else
+        bind(i, v.i, table);
+}
+
 std::string store::qualified(const QString& database, const QString& table) const
 {
     return connection::quote(database) + "." + connection::quote(table);
@@ -20,11 +32,11 @@ unsigned long long store::stamp_hash(const void* data, size_t size, unsigned lon
     return h;
 }
 
-void store::create_table(const QString& database, const table_layout& layout)
+void store::create_table(const QString& database, const table_layout& layout, bool nullable)
 {
     const std::string table = qualified(database, layout.def().name());
     const store_dialect d = dialect();
-    exec(layout.create_table(table, false, d), layout.def().name());
+    exec(layout.create_table(table, nullable, d), layout.def().name());
     const std::string schema = connection::quote(database);
     // SQLite names the schema on the index and the bare table after ON.
     const std::string on = d == store_dialect::sqlite ? connection::quote(layout.def().name()) : table;

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include "platform/db/internal/key_plan.h"
+#include "platform/db/internal/prepared.h"
 
 namespace db {
 
@@ -40,7 +41,8 @@ public:
 
     // Statements without results; several separated by semicolons.
     virtual void exec(const std::string& sql, const QString& table = {}) = 0;
-    // One statement with `?` placeholders bound in order; returns the rows it changed.
+    // One statement with `?` placeholders bound in order (sql_value::null for a NULL);
+    // returns the rows it changed.
     virtual long long run(const std::string& sql, const std::vector<sql_value>& params, const QString& table = {}) = 0;
     // The rows of a query: a text cell where the store holds text, an integer elsewhere
     // (NULL reads as integer 0 with `is_null` set in the row's mask).
@@ -71,11 +73,30 @@ public:
     virtual void commit() = 0;
     virtual void rollback() = 0;
 
+    // What a data session and its cursors drive directly.
+    // A prepared statement of the store's cache, for statements run again and again
+    // (the cursors' reads and saves): owned by the store, reset, bindings cleared.
+    virtual prepared* prepare(const std::string& sql, const QString& table = {}) = 0;
+    // A statement for one run (a text made once), outside the cache.
+    virtual std::unique_ptr<prepared> prepare_once(const std::string& sql, const QString& table = {}) = 0;
+    // Drops the cached statements whose text holds `fragment` (a dropped work table's).
+    virtual void forget_naming(const std::string& fragment) = 0;
+    // Changes whenever cached statements are dropped, so that holders of their pointers
+    // know to prepare them again.
+    virtual unsigned cache_generation() const = 0;
+    virtual long long changes() const = 0;         // rows the last INSERT, UPDATE or DELETE changed
+    virtual long long total_changes() const = 0;   // rows this connection changed so far
+    virtual bool in_transaction() = 0;
+    // Waits up to `timeout_ms` for another writer (the writer's turn, a row another
+    // transaction holds), calling `between(waited_ms)` between tries; false from it ends
+    // the wait with errc::busy.
+    virtual void set_busy_wait(int timeout_ms, std::function<bool(int)> between) = 0;
+
     // FNV-1a over the bytes of `data`, continued from `h`.
     static unsigned long long stamp_hash(const void* data, size_t size, unsigned long long h = 1469598103934665603ull);
 
     // Creates the table and the indexes of its tags in `database`.
-    void create_table(const QString& database, const table_layout& layout);
+    void create_table(const QString& database, const table_layout& layout, bool nullable = false);
 
     template <class F>
     void transaction(F&& body)

@@ -122,7 +122,7 @@ table_layout::table_layout(const table_def& def, const QString& code_page)
         }
         std::string filter_term = p.has_filter() ? q(p.filter_column()) + " = 1" : std::string();
         s.where_live = "_del = 0" + (filter_term.empty() ? std::string() : " AND " + filter_term);
-        s.where_all = filter_term.empty() ? std::string("1") : filter_term;
+        s.where_all = filter_term.empty() ? std::string("TRUE") : filter_term;
 
         bool cover = !t.cover.isEmpty() || (!t.unique && plain_fields <= narrow_table_fields);
         s.covering = cover;
