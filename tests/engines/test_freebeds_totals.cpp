@@ -8,7 +8,6 @@
 
 #include <random>
 
-#include <sqlite3.h>
 
 #include "engines/f_freebeds.h"
 #include "fixtures/house_fixture.h"
@@ -226,14 +225,7 @@ void test_freebeds_totals::rows_when_no_totals()
     st.beds = dec("3");
     st.rt = {{1, dec("1")}};
     h.days(st, first_night, 2);
-    {
-        sqlite3* db = nullptr;
-        QVERIFY(sqlite3_open_v2(QFile::encodeName(h.root() + QStringLiteral("/DATA_VAR/hqvar.db")).constData(), &db,
-                                SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK);
-        const int rc = sqlite3_exec(db, "DROP TABLE _hq_nights", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        QCOMPARE(rc, SQLITE_OK);
-    }
+    h.raw_sql(QStringLiteral("hqvar"), QStringLiteral("DROP TABLE _hq_nights"));
     h.open_cursors();
     f_freebeds fb(h.session(), &h.config());
     fb.i_org = h.org();

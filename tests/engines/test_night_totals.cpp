@@ -3,7 +3,6 @@
 // made again by the rebuild and at the next start.
 #include <QtTest>
 
-#include <sqlite3.h>
 
 #include "data/schema_loader.h"
 #include "fixtures/house_fixture.h"
@@ -49,20 +48,6 @@ house_fixture::stay stay_of(const char* ident, const char* beds, const QString& 
     s.number = s.beds.round(0).to_int();
     s.rt = {{1, dec("1.5")}};
     return s;
-}
-
-// Writes into the stored totals past the triggers, as a program without them would.
-void tamper(house_fixture& h, const char* sql)
-{
-    sqlite3* db = nullptr;
-    QVERIFY(sqlite3_open_v2(QFile::encodeName(h.root() + QStringLiteral("/DATA_VAR/hqvar.db")).constData(), &db,
-                            SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK);
-    char* err = nullptr;
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
-    const QString msg = err ? QString::fromUtf8(err) : QString();
-    sqlite3_free(err);
-    sqlite3_close(db);
-    QVERIFY2(rc == SQLITE_OK, qPrintable(msg));
 }
 
 }  // namespace
@@ -131,15 +116,16 @@ void test_night_totals::check_and_rebuild()
     h.days(stay_of("R1", "2"), night1, 3);
     const QString good = sums(h);
     // A night made wrong and a night gone are both found.
-    tamper(h, "UPDATE _hq_nights SET bg = bg + 10 WHERE regdate = (SELECT MIN(regdate) FROM _hq_nights);"
-              "DELETE FROM _hq_nights WHERE regdate = (SELECT MAX(regdate) FROM _hq_nights)");
+    // Written into the stored totals past the triggers, as a program without them would.
+    h.raw_sql(QStringLiteral("hqvar"), QStringLiteral("UPDATE _hq_nights SET bg = bg + 10 WHERE regdate = (SELECT MIN(regdate) FROM _hq_nights);"
+                                                      "DELETE FROM _hq_nights WHERE regdate = (SELECT MAX(regdate) FROM _hq_nights)"));
     QCOMPARE(db::night_totals::check(h.session()), 2LL);
     db::night_totals::rebuild(h.session());
     QCOMPARE(db::night_totals::check(h.session()), 0LL);
     QCOMPARE(sums(h), good);
 
     // Found at the next start: rebuilt, and said so in the update's report.
-    tamper(h, "UPDATE _hq_nights SET g1 = 0");
+    h.raw_sql(QStringLiteral("hqvar"), QStringLiteral("UPDATE _hq_nights SET g1 = 0"));
     db::installation again(h.root(), house_fixture::schema());
     const db::update_report r = again.create_or_update();
     QCOMPARE(r.rebuilt_totals, QStringList{QStringLiteral("hqvar._hq_nights")});

@@ -19,6 +19,7 @@
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "fixtures/house_fixture.h"
+#include "fixtures/workstations.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -693,30 +694,14 @@ private slots:
             d.h.days(st, arrival1, 1);
         }
         const QString go = d.h.root() + QStringLiteral("/go");
-        const QString helper = qEnvironmentVariable("HQ_TEST_HELPER", QCoreApplication::applicationFilePath());
-        std::vector<std::unique_ptr<QProcess>> procs;
-        for (int i = 1; i <= stations; ++i) {
-            auto p = std::make_unique<QProcess>();
-            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p->start(helper, {QStringLiteral("helper"), d.h.root(), QStringLiteral("H%1").arg(i), go});
-            QVERIFY(p->waitForStarted());
-            procs.push_back(std::move(p));
-        }
-        for (auto& p : procs) {
-            QElapsedTimer t;
-            t.start();
-            while (!p->canReadLine() && t.elapsed() < 30000)
-                p->waitForReadyRead(100);
-            QCOMPARE(QString::fromUtf8(p->readLine()).trimmed(), QStringLiteral("ready"));
-        }
-        QFile f(go);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.close();
+        fixtures::workstations ws(go);
+        for (int i = 1; i <= stations; ++i)
+            QVERIFY(ws.start({d.h.root(), QStringLiteral("H%1").arg(i), go}));
+        QVERIFY(ws.ready());
+        ws.go();
         int ok = 0, full = 0, refused = 0;
-        for (auto& p : procs) {
-            QVERIFY(p->waitForFinished(60000));
-            QCOMPARE(p->exitCode(), 0);
-            const QStringList lines = QString::fromUtf8(p->readAll()).split(u'\n', Qt::SkipEmptyParts);
+        for (const auto& [exit_code, lines] : ws.finish()) {
+            QCOMPARE(exit_code, 0);
             QVERIFY(!lines.isEmpty());
             for (const QString& l : lines) {
                 if (l.startsWith(QLatin1String("conflict"))) {
@@ -1174,10 +1159,7 @@ int allocating_workstation(const QString& root, const QString& ident, const QStr
         rr.set_special();
         if (attempt == 0) {
             out << "ready" << Qt::endl;
-            QElapsedTimer t;
-            t.start();
-            while (!QFile::exists(go) && t.elapsed() < 30000)
-                QThread::msleep(5);
+            fixtures::workstations::start_signal(go);
         }
         db::cursor& w = rr.w_roomres();
         w.set_order(QStringLiteral("room"));

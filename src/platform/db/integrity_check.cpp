@@ -1,5 +1,7 @@
 #include "platform/db/integrity_check.h"
 
+#include "platform/db/store_settings.h"
+
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -78,6 +80,10 @@ runner& the_runner()
 
 bool integrity_check::start_if_first(const installation& inst)
 {
+    // A database server keeps its own integrity (checksums, its write-ahead log): there
+    // are no files of the installation to check.
+    if (store_settings::read(inst.root()).server)
+        return false;
     if (!record_locks::first_user(inst.database_file(QStringLiteral("hqvar"))))
         return false;
     const QStringList files = files_of(inst);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <exception>
 
 #include "platform/db/database_health.h"
 #include "platform/db/error.h"
@@ -479,8 +480,15 @@ void session::impl::begin(bool work_only, const QString& table)
         end_read();
         if (work_only)
             st->exec("BEGIN", table);
-        else if (pg)
-            st->begin();   // the writer's turn, waited for as on the files
+        else if (pg) {
+            try {
+                st->begin();   // the writer's turn, waited for as on the files
+            } catch (const error& e) {
+                if (table.isEmpty())
+                    throw;
+                throw error(e.code(), table, {}, e.cause());
+            }
+        }
         else
             conn->exec("BEGIN IMMEDIATE", table);
     }
@@ -512,20 +520,33 @@ void session::rollback()
     if (d_->level == 0)
         throw error(errc::usage, {}, {}, QStringLiteral("rollback without a transaction"));
     const int lvl = d_->level;
-    if (lvl == 1) {
-        if (d_->st->in_transaction())
-            d_->st->exec("ROLLBACK");
-        d_->level = 0;
-    } else {
-        d_->st->exec("ROLLBACK TO tx" + std::to_string(lvl) + "; RELEASE tx" + std::to_string(lvl));
-        --d_->level;
+    // The buffers go back whatever the store says: a rollback that fails (the server's
+    // connection dropped) has lost the transaction all the same.
+    std::exception_ptr failed;
+    try {
+        if (lvl == 1) {
+            if (d_->st->in_transaction())
+                d_->st->exec("ROLLBACK");
+        } else {
+            d_->st->exec("ROLLBACK TO tx" + std::to_string(lvl) + "; RELEASE tx" + std::to_string(lvl));
+        }
+    } catch (...) {
+        failed = std::current_exception();
     }
+    d_->level = lvl - 1;
     d_->restore_backups(lvl);
-    for (auto& c : d_->cursors)
-        detail::access::of(*c).reload();
-    d_->detach_unused();
-    for (cursor* c : cursors())
-        detail::access::of(*c).notify(event_kind::reread, c->eof() ? 0 : c->recno());
+    try {
+        for (auto& c : d_->cursors)
+            detail::access::of(*c).reload();
+        d_->detach_unused();
+        for (cursor* c : cursors())
+            detail::access::of(*c).notify(event_kind::reread, c->eof() ? 0 : c->recno());
+    } catch (...) {
+        if (!failed)
+            throw;
+    }
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 int session::transaction_level() const { return d_->level; }

@@ -35,7 +35,8 @@ inline std::shared_ptr<const schema> test_schema()
     return s;
 }
 
-// A fresh installation in a temporary folder, made from the test declarations.
+// A fresh installation in a temporary folder, made from the test declarations (in a
+// server run its data on the run's server).
 struct fixture {
     QTemporaryDir dir;
     std::shared_ptr<installation> inst;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "db_fixture.h"
+#include "platform/db/store_settings.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
@@ -1262,6 +1263,20 @@ void test_db::swap_db_moves_tables_keeps_work()
             QCOMPARE(e.code(), errc::usage);
         }
         QCOMPARE(c.count(), 0LL);
+        QCOMPARE(w.count(), 1LL);
+        // A folder whose hqstore.ini names the same server database is the same data.
+        QTemporaryDir same;
+        test_store::write_store_file(same.path(), store_settings::read(here.dir.path()).database);
+        auto twin = std::make_shared<installation>(same.path(), test_schema());
+        cursor& beside = s->open("t_code", "beside", twin);
+        beside.append();
+        beside.replace("code", QStringLiteral("BOTH"));
+        beside.save();
+        QCOMPARE(c.count(), 1LL);
+        s->swap_db(same.path());
+        QCOMPARE(c.order(), QStringLiteral("lkey"));
+        QVERIFY(c.go_top());
+        QCOMPARE(c.get("code").text().trimmed(), QStringLiteral("BOTH"));
         QCOMPARE(w.count(), 1LL);
         return;
     }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "db_fixture.h"
+#include "platform/db/store_settings.h"
 #include "platform/db/cursor.h"
 #include "platform/db/database_health.h"
 #include "platform/db/database_repair.h"
@@ -137,6 +138,8 @@ void test_db_files::damaged_file_refused_data()
 // again from the schema: the rows would be lost without a word.
 void test_db_files::damaged_file_refused()
 {
+    if (test_store::on_server())
+        QSKIP("a damaged file: the server keeps its own integrity");
     QFETCH(QString, damage);
     QFETCH(QString, cause);
     fixture fx;
@@ -177,6 +180,8 @@ void test_db_files::damaged_file_refused()
 
 void test_db_files::repair_keeps_copy_and_carries_rows()
 {
+    if (test_store::on_server())
+        QSKIP("the repair of a file: the server keeps its own integrity");
     fixture fx;
     add_codes(*fx.open(), {"A", "B", "C"});
     const QString file = fx.inst->database_file(QStringLiteral("hqfix"));
@@ -221,6 +226,8 @@ void test_db_files::repair_keeps_copy_and_carries_rows()
 // saves are refused until the repair, which carries over what can still be read.
 void test_db_files::damage_in_the_middle_found_and_repaired()
 {
+    if (test_store::on_server())
+        QSKIP("the repair of a file: the server keeps its own integrity");
     fixture fx;
     add_days(*fx.open(), 3000);
     const QString file = fx.inst->database_file(QStringLiteral("hqvar"));
@@ -256,6 +263,8 @@ void test_db_files::damage_in_the_middle_found_and_repaired()
 
 void test_db_files::first_program_checks_in_background()
 {
+    if (test_store::on_server())
+        QSKIP("the integrity check of the files: the server keeps its own integrity");
     fixture fx;
     add_days(*fx.open(), 3000);
     const QString file = fx.inst->database_file(QStringLiteral("hqvar"));
@@ -280,6 +289,8 @@ void test_db_files::first_program_checks_in_background()
 // it cannot let a second holder in.
 void test_db_files::record_lock_survives_removed_files()
 {
+    if (test_store::on_server())
+        QSKIP("lock bytes in the files: on the server record locks are advisory locks of the connection");
     fixture fx;
     add_codes(*fx.open(), {"A", "B"});
     child holder({QStringLiteral("hold-lock"), fx.dir.path(), QStringLiteral("1")});
@@ -330,6 +341,8 @@ void test_db_files::waiter_gets_its_turn()
 
 void test_db_files::work_files_of_ended_sessions_removed()
 {
+    if (test_store::on_server())
+        QSKIP("scratch files of sessions: a session on the server has none");
     fixture fx;
     add_days(*fx.open(), 1);
     add_guest(*fx.open());
@@ -390,6 +403,12 @@ void test_db_files::locked_database_named()
     c.replace("descript", QStringLiteral("x"));
     error e = expect_error([&] { c.save(); });
     QCOMPARE(e.code(), errc::busy);
+    if (test_store::on_server()) {
+        // The server's database is named, with the time waited.
+        const QString database = store_settings::read(fx.dir.path()).database;
+        QVERIFY2(e.table() == u"t_code" && e.message().contains(database) && e.message().contains(QStringLiteral("0.3 s")),
+                 qPrintable(e.message()));
+    } else
     QVERIFY2(e.table() == u"t_code" && e.message().contains(fx.inst->database_file(QStringLiteral("hqvar")).section(u'/', -1))
                  && e.message().contains(fx.inst->folder(QStringLiteral("hqvar"))) && e.message().contains(QStringLiteral("0.3 s")),
              qPrintable(e.message()));

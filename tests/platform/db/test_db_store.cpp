@@ -94,6 +94,20 @@ private slots:
         QCOMPARE(t.count(), 2);
     }
 
+    // NULL parameters of either kind, in a condition and in a value.
+    void null_parameters()
+    {
+        auto st = open();
+        const store::result r = st->rows("SELECT coalesce(?, 5), CASE WHEN ? IS NULL THEN 1 ELSE 0 END, coalesce(?, 'x')",
+                                         {sql_value::null(), sql_value::null(true), sql_value::text("y")});
+        QCOMPARE(r.rows(), size_t(1));
+        QCOMPARE(r.at(0, 0).i, 5LL);
+        QCOMPARE(r.at(0, 1).i, 1LL);
+        QCOMPARE(r.at(0, 2).t, QByteArray("y"));
+        const store::result n = st->rows("SELECT ?", {sql_value::null(true)});
+        QVERIFY(n.is_null(0, 0));
+    }
+
     // A save across the three databases is one transaction: undone whole, kept whole.
     void transaction_across_databases()
     {

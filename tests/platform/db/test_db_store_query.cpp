@@ -136,6 +136,8 @@ private slots:
              "SELECT ROUND(price / 2, 2), price / 3 FROM t_code ORDER BY code",
              {},
              {QStringLiteral("0.63|0.416667"), QStringLiteral("10.00|6.666667"), QStringLiteral("-0.18|-0.116667")}},
+            {"a division by zero gives NULL", "SELECT code, price / (price - price), 7 % (LENGTH(code) - LENGTH(code)) FROM t_code WHERE code = ?",
+             {text("A1")}, {QStringLiteral("A1        |NULL|NULL")}},
             {"sums, counts and averages by group",
              "SELECT org, SUM(visits), COUNT(*), AVG(visits) FROM t_guest GROUP BY org ORDER BY org",
              {},

@@ -390,8 +390,11 @@ emitted emitter::binary(const node& n)
                          && (b.t.base == B::num || b.t.base == B::real || b.t.base == B::null);
     if (!numeric)
         fail(n, QStringLiteral("arithmetic needs numbers"));
+    // A division by zero gives NULL, as SQLite's does; the server would raise an error.
+    const bool by_zero_null = dialect == store_dialect::postgresql && (op == u"/" || op == u"%");
     if (a.t.base == B::real || b.t.base == B::real || op == u"/") {
-        e.sql = "(" + to_real(a) + " " + op.toStdString() + " " + to_real(b) + ")";
+        const std::string divisor = by_zero_null ? "NULLIF(" + to_real(b) + ", 0)" : to_real(b);
+        e.sql = "(" + to_real(a) + " " + op.toStdString() + " " + divisor + ")";
         e.t = {B::real};
         return e;
     }
@@ -402,7 +405,7 @@ emitted emitter::binary(const node& n)
     }
     if (op == u"%") {
         harmonize(a, b, n);
-        e.sql = "(" + a.sql + " % " + b.sql + ")";
+        e.sql = "(" + a.sql + " % " + (by_zero_null ? "NULLIF(" + b.sql + ", 0)" : b.sql) + ")";
         e.t = {B::num, a.t.scale};
         return e;
     }
