@@ -66,8 +66,3 @@ function(hq_test_on_server name)
   hq_needs_pg(${name}_pg)
 endfunction()
 
-# hq_test_on_server_later(<test>): the name the second runs were registered under while
-# sessions refused an installation on the server; now the same as hq_test_on_server.
-function(hq_test_on_server_later name)
-  hq_test_on_server(${name})
-endfunction()
