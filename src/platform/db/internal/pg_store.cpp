@@ -97,6 +97,11 @@ pg_store::pg_store(const store_settings& s, int busy_timeout_ms)
     database_ = s.database;
     busy_ms_ = busy_timeout_ms;
     exec("SET lock_timeout = " + std::to_string(std::max(busy_timeout_ms, 1)));
+    // A statement prepared once is planned once, as on the files: the layer's statements are
+    // key ranges whose plan does not depend on the values, and the planner would otherwise
+    // plan each run afresh (a range with LIMIT ? is never cheaper generic in its estimate),
+    // which costs about as much as the run itself.
+    exec("SET plan_cache_mode = force_generic_plan");
 }
 
 pg_store::~pg_store()
