@@ -239,15 +239,19 @@ void session::impl::open_stored(cursor& c, const installation& inst, const QStri
     ci.layout = layout_for(file, def);
     // The table must be there with the declared columns. (A statement that fails ends
     // the server's transaction: inside one the probe runs under a savepoint.)
+    const std::string probe = "SELECT " + ci.layout->select_list() + " FROM " + ci.qualified + " LIMIT 0";
+    if (pg && probed.count(probe))
+        return;
     const bool probe_point = pg && st->in_transaction();
     try {
         if (probe_point)
             st->exec("SAVEPOINT hq_probe");
-        statement q(st->prepare("SELECT " + ci.layout->select_list() + " FROM " + ci.qualified + " LIMIT 0", def.name()),
-                    def.name());
+        statement q(st->prepare(probe, def.name()), def.name());
         q.step();
         if (probe_point)
             st->exec("RELEASE hq_probe");
+        if (pg)
+            probed.insert(probe);
     } catch (const error& e) {
         if (probe_point)
             st->exec("ROLLBACK TO hq_probe; RELEASE hq_probe");

@@ -51,6 +51,7 @@ private slots:
     void update_conflict_and_forced_save();
     void failed_save_keeps_buffer();
     void transaction_rollback_restores_buffers();
+    void failed_save_inside_transaction();
     void read_transaction_holds_one_state();
     void trigger_refusal_rolls_back_whole_save();
     void triggers_see_old_and_new();
@@ -727,6 +728,45 @@ void test_db::transaction_rollback_restores_buffers()
     QCOMPARE(other->open("t_guest").count(), 1LL);
     QVERIFY(guests.go_top());
     QCOMPARE(guests.get("pkey"), value::integer(1));
+}
+
+// Inside a transaction a cursor's save that fails takes back its own rows only: what was
+// saved before it stays in the transaction and is committed, its buffer is kept whole, and
+// saved again once the clash is gone.
+void test_db::failed_save_inside_transaction()
+{
+    fixture fx;
+    auto s = fx.open();
+    auto other = fx.open();
+    cursor& taken = other->open("t_code");
+    taken.append();
+    taken.replace("code", QStringLiteral("B"));
+    taken.save();
+    cursor& codes = s->open("t_code");
+    cursor& guests = s->open("t_guest");
+    guests.append();
+    guests.replace("guest", QStringLiteral("G1"));
+    codes.append();
+    codes.replace("code", QStringLiteral("A"));
+    codes.append();
+    codes.replace("code", QStringLiteral("B"));   // the other session's key
+    s->begin();
+    guests.save();
+    try {
+        codes.save();
+        QFAIL("a key stored twice");
+    } catch (const error& e) {
+        QCOMPARE(e.code(), errc::unique);
+    }
+    QCOMPARE(s->transaction_level(), 1);
+    QCOMPARE(codes.pending_rows().size(), size_t(2));
+    codes.go_bottom();
+    codes.replace("code", QStringLiteral("C"));
+    codes.save();
+    s->commit();
+    QCOMPARE(other->open("t_guest").count(), 1LL);
+    taken.set_order(QStringLiteral("lkey"));
+    QCOMPARE(keys_in_order(taken, "code"), QStringLiteral("A,B,C"));
 }
 
 void test_db::read_transaction_holds_one_state()

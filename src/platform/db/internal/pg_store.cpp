@@ -96,7 +96,11 @@ pg_store::pg_store(const store_settings& s, int busy_timeout_ms)
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     database_ = s.database;
     busy_ms_ = busy_timeout_ms;
-    exec(lock_timeout_sql());
+    // A statement prepared once is planned once, as on the files: the layer's statements are
+    // key ranges whose plan does not depend on the values, and the planner would otherwise
+    // plan each run afresh (a range with LIMIT ? is never cheaper generic in its estimate),
+    // which costs about as much as the run itself.
+    exec(lock_timeout_sql() + "; SET plan_cache_mode = force_generic_plan");
 }
 
 pg_store::~pg_store()
