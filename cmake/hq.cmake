@@ -66,9 +66,3 @@ function(hq_test_on_server name)
   hq_needs_pg(${name}_pg)
 endfunction()
 
-# hq_test_on_server_later(<test>): as hq_test_on_server, but the second run is listed and
-# not run while sessions still refuse an installation on the server.
-function(hq_test_on_server_later name)
-  hq_test_on_server(${name})
-  set_tests_properties(${name}_pg PROPERTIES DISABLED TRUE)
-endfunction()

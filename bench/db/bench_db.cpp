@@ -6,6 +6,8 @@
 //   and without the 1,000 pending rows, and a count of the visible rows); and a save of
 //   10,000 new reservation days through the layer, whose triggers keep the per-night totals,
 //   against raw SQL doing the same inserts and the same sums.
+// Then the same cases on PostgreSQL against raw libpq (bench_db_pg.cpp; HQ_BENCH_PG_ONLY=1
+// runs those alone).
 // Layer and floor run in turn within each round, the one first that went second before;
 // the median of the rounds' ratios is the figure, so that a busy moment of a shared
 // machine touches a round, not the result.
@@ -32,6 +34,8 @@
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "bench_compare.h"
+#include "bench_db_pg.h"
+#include "bench_reser_days.h"
 #include "data/schema_loader.h"
 
 using namespace db;
@@ -240,40 +244,15 @@ void save_with_totals()
     auto inst = std::make_shared<installation>(dir.path(), data::schema_loader::load());
     data::schema_loader::prepare(*inst);
     const QString file = inst->database_file(QStringLiteral("hqvar"));
-    constexpr int rows = 10'000;
-    constexpr int types = 15;
-    struct day {
-        long long night, beds, number, type, units;
-        std::string ident, guest;
-        bool extra;
-    };
-    std::mt19937 rnd(17);
-    long long serial = 0;
-    auto make_rows = [&] {
-        std::vector<day> out;
-        for (int i = 0; i < rows; ++i) {
-            day d;
-            d.night = first_night.add_days(int(rnd() % 700)).jdn();
-            d.beds = 10 * (1 + static_cast<long long>(rnd() % 3));
-            d.number = d.beds / 10;
-            d.type = 1 + static_cast<long long>(rnd() % types);
-            d.units = 1000;
-            d.ident = "B" + std::to_string(++serial);
-            d.guest = std::string(4, ' ') + std::to_string(100000 + rnd() % 900000);
-            d.extra = rnd() % 20 == 0;
-            out.push_back(std::move(d));
-        }
-        return out;
-    };
+    using bench_db::reser_days::day;
+    constexpr int rows = bench_db::reser_days::rows;
+    constexpr int types = bench_db::reser_days::types;
+    bench_db::reser_days::maker maker(17);
+    auto make_rows = [&] { return maker.rows(rows); };
 
     session s(inst);
     cursor& days = s.open(QStringLiteral("s_reser_d"));
-    std::vector<int> f;
-    for (const char* n : {"org", "firm", "ident", "position", "regdate", "guest_r", "quota", "reduce_q", "beds", "number"})
-        f.push_back(days.field_index(QString::fromLatin1(n)));
-    std::vector<int> rt;
-    for (int t = 1; t <= types; ++t)
-        rt.push_back(days.field_index(QStringLiteral("rt%1").arg(t)));
+    const bench_db::reser_days::writer writer(days);
 
     raw_db raw(file);
     // The twins: the table's and its indexes' own statements under other names.
@@ -318,22 +297,7 @@ void save_with_totals()
         batches.push_back(make_rows());
     size_t layer_round = 0, raw_round = 0;
     auto layer_save = [&](session& in, cursor& c, const std::vector<day>& batch, size_t from, size_t n) {
-        for (size_t i = from; i < from + n && i < batch.size(); ++i) {
-            const day& d = batch[i];
-            c.append();
-            c.replace(f[0], QStringLiteral("001"));
-            c.replace(f[1], QStringLiteral("002"));
-            c.replace(f[2], QString::fromStdString(d.ident));
-            c.replace(f[3], value(decimal(1)));
-            c.replace(f[4], date::from_jdn(d.night));
-            c.replace(f[5], QString::fromStdString(d.guest));
-            c.replace(f[6], QStringLiteral("1"));
-            c.replace(f[7], d.extra ? QStringLiteral("N") : QStringLiteral("Y"));
-            c.replace(f[8], value(decimal::from_raw(d.beds, 1)));
-            c.replace(f[9], value(decimal(d.number)));
-            c.replace(rt[size_t(d.type - 1)], value(decimal::from_raw(d.units, 3)));
-        }
-        in.save({&c});
+        writer.save(in, c, batch, from, n);
     };
     compare("save of 10000 day rows with the per-night totals", [&] {
         layer_save(s, days, batches.at(layer_round++), 0, rows);
@@ -399,13 +363,7 @@ void save_with_totals()
     // Both tables start from the same 10,000 rows.
     layer_save(bs, bare_days, batches.at(0), 0, rows);
     // A reservation: one guest, 7 nights in a row, each save its own stay.
-    std::vector<day> stay;
-    for (int k = 0; k < 41 * 7; ++k) {
-        day d = batches.at(1)[size_t(k / 7)];
-        d.night = batches.at(1)[size_t(k / 7)].night + k % 7;
-        d.ident = "S" + std::to_string(k / 7);
-        stay.push_back(std::move(d));
-    }
+    const std::vector<day> stay = bench_db::reser_days::stays(batches.at(1), 41);
     size_t with_at = 0, without_at = 0;
     compare("save of 7 day rows through the layer, with the totals' triggers against without", [&] {
         layer_save(s, days, stay, with_at, 7);
@@ -421,6 +379,8 @@ void save_with_totals()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("HQ_BENCH_PG_ONLY"))   // the cases on the server alone
+        return bench_db::server_cases();
     if (qEnvironmentVariableIsSet("HQ_BENCH_TOTALS_ONLY")) {
         // The saves with the per-night totals alone.
         save_with_totals();
@@ -714,5 +674,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;
     }
-    return 0;
+    return bench_db::server_cases();
 }

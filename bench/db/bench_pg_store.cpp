@@ -1,7 +1,7 @@
-// The PostgreSQL store against raw libpq doing the same work on the same server, over day
-// rows in the shape of the reservation days: 5,000 rows written in one transaction (after
-// the previous round's are deleted), and
-// read back whole in tag order. The server is one of its own, started for the run in a
+// The PostgreSQL store against raw libpq doing the same work on the same server with
+// prepared statements, over day rows in the shape of the reservation days: 5,000 rows
+// written in one transaction (after the previous round's are deleted), read back whole in
+// tag order, and 2,000 seeks of one row by key. The server is one of its own, started for the run in a
 // temporary folder (Unix socket only) and stopped at the end.
 #include <libpq-fe.h>
 
@@ -91,8 +91,20 @@ int main(int argc, char** argv)
         const std::string insert_layer = layout.insert_sql(layer_table);
         const std::string insert_raw = pg_store::numbered_placeholders(layout.insert_sql(raw_table));
         auto raw_exec = [&](const char* sql) { PQclear(PQexec(raw, sql)); };
+        auto raw_prepare = [&](const char* name, const std::string& sql, const std::vector<Oid>& types) {
+            PGresult* r = PQprepare(raw, name, sql.c_str(), int(types.size()), types.data());
+            if (PQresultStatus(r) != PGRES_COMMAND_OK)
+                throw std::runtime_error(PQresultErrorMessage(r));
+            PQclear(r);
+        };
 
         make_rows();
+        {
+            std::vector<Oid> types;
+            for (const sql_value& v : rows.front())
+                types.push_back(v.is_text ? 25 : 20);
+            raw_prepare("insert", insert_raw, types);
+        }
         bench_db::compare(
             "write 5000 rows in one transaction",
             [&] {
@@ -105,21 +117,17 @@ int main(int argc, char** argv)
             [&] {
                 raw_exec("BEGIN");
                 raw_exec(("DELETE FROM " + raw_table).c_str());
-                std::vector<Oid> types;
                 std::vector<std::string> texts;
                 std::vector<const char*> values;
                 for (auto& p : rows) {
-                    types.clear();
                     texts.clear();
                     values.clear();
                     texts.reserve(p.size());
                     for (const sql_value& v : p) {
-                        types.push_back(v.is_text ? 25 : 20);
                         texts.push_back(v.is_text ? v.t.toStdString() : std::to_string(v.i));
                         values.push_back(texts.back().c_str());
                     }
-                    PGresult* r = PQexecParams(raw, insert_raw.c_str(), int(p.size()), types.data(), values.data(), nullptr,
-                                               nullptr, 0);
+                    PGresult* r = PQexecPrepared(raw, "insert", int(p.size()), values.data(), nullptr, nullptr, 0);
                     if (PQresultStatus(r) != PGRES_COMMAND_OK)
                         throw std::runtime_error(PQresultErrorMessage(r));
                     PQclear(r);
@@ -154,6 +162,46 @@ int main(int argc, char** argv)
                 }
                 PQclear(r);
             });
+        // Seeks of one row by the first three key parts of the unique tag, as a cursor's
+        // seek asks the store.
+        const auto& ks = layout.sql(layout.plan_index(QStringLiteral("lkey")));
+        const std::string parts = ks.key_columns[0] + ", " + ks.key_columns[1] + ", " + ks.key_columns[2];
+        const std::string seek = "SELECT " + ks.select_list + " FROM %1 WHERE " + ks.where_live + " AND (" + parts +
+                                 ") >= (?, ?, ?) ORDER BY " + ks.order_asc + " LIMIT 1";
+        auto seek_for = [&](const std::string& table) {
+            std::string q = seek;
+            q.replace(q.find("%1"), 2, table);
+            return q;
+        };
+        const std::string seek_layer = seek_for(layer_table);
+        raw_prepare("seek", pg_store::numbered_placeholders(seek_for(raw_table)), {25, 25, 25});
+        std::vector<std::vector<sql_value>> seek_keys;
+        std::vector<std::vector<std::string>> seek_texts;
+        {
+            store::result r = st.rows("SELECT " + parts + " FROM " + layer_table + " ORDER BY _recno", {});
+            for (int i = 0; i < 2000; ++i) {
+                const size_t at = size_t(i * 7 % int(r.rows()));
+                seek_keys.push_back({r.at(at, 0), r.at(at, 1), r.at(at, 2)});
+                seek_texts.push_back({r.at(at, 0).t.toStdString(), r.at(at, 1).t.toStdString(), r.at(at, 2).t.toStdString()});
+            }
+        }
+        long long lfound = 0, rfound = 0;
+        bench_db::compare(
+            "2000 seeks of one row",
+            [&] {
+                for (const auto& k : seek_keys)
+                    lfound += st.rows(seek_layer, k).rows();
+            },
+            [&] {
+                for (const auto& k : seek_texts) {
+                    const char* v[] = {k[0].c_str(), k[1].c_str(), k[2].c_str()};
+                    PGresult* r = PQexecPrepared(raw, "seek", 3, v, nullptr, nullptr, 0);
+                    rfound += PQntuples(r);
+                    PQclear(r);
+                }
+            });
+        if (lfound != rfound)
+            std::printf("seeks differ\n");
         std::printf("(%lld)\n", sink % 7);
         PQfinish(raw);
     } catch (const std::exception& e) {

@@ -7,6 +7,7 @@
 #include <QDir>
 
 #include "fixtures/house_fixture.h"
+#include "fixtures/test_store.h"
 #include "framework/forms/export_link.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
@@ -72,6 +73,8 @@ private slots:
 
 void test_report_dialog::house_in_another_installation_moves_the_tables()
 {
+    if (test_store::on_server())
+        QSKIP("the other installation keeps its data in another server database: a session stays on its own");
     two_installations x;
     t_stat d;
     d.start();

@@ -121,7 +121,7 @@ int db_forward_from(impl& d, int r)
         std::vector<sql_value> k;
         db_key(d, d.win.rows - 1, k);
         long long ord = db_recno(d, d.win.rows - 1);
-        d.batch = std::min(d.batch * batch_growth, max_batch);
+        d.batch = std::min(d.batch * batch_growth, batch_limit(d));
         fetch_from(d, k, ord, false, d.batch);
         r = 0;
     }
@@ -139,7 +139,7 @@ int db_backward_from(impl& d, int r)
         std::vector<sql_value> k;
         db_key(d, 0, k);
         long long ord = db_recno(d, 0);
-        d.batch = std::min(d.batch * batch_growth, max_batch);
+        d.batch = std::min(d.batch * batch_growth, batch_limit(d));
         fetch_from(d, k, ord, true, d.batch);
         r = d.win.rows - 1;
     }

@@ -271,19 +271,17 @@ void save_rows(cursor& self, impl& d, const std::vector<pending_row*>& rows, boo
         finalize(d, rows, done);
         return;
     }
+    // A level of its own (a savepoint), so that a failure here undoes only this cursor's
+    // rows: the rollback of that level below takes them back.
     si.begin(d.work, d.alias);
     try {
-        // A savepoint of its own, so that a failure here undoes only this cursor's rows.
-        si.st->exec("SAVEPOINT cursor_save", d.alias);
         std::vector<saved> done;
         try {
             done = write_rows(d, rows, force);
         } catch (...) {
-            si.st->exec("ROLLBACK TO cursor_save; RELEASE cursor_save", d.alias);
             forget_numbers(d, rows);
             throw;
         }
-        si.st->exec("RELEASE cursor_save", d.alias);
         // A rollback of the enclosing transaction puts the buffer back.
         si.push_backup(self);
         finalize(d, rows, done);

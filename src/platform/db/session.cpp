@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <exception>
 
 #include "platform/db/database_health.h"
 #include "platform/db/error.h"
@@ -236,15 +237,19 @@ void session::impl::open_stored(cursor& c, const installation& inst, const QStri
     ci.layout = layout_for(file, def);
     // The table must be there with the declared columns. (A statement that fails ends
     // the server's transaction: inside one the probe runs under a savepoint.)
+    const std::string probe = "SELECT " + ci.layout->select_list() + " FROM " + ci.qualified + " LIMIT 0";
+    if (pg && probed.count(probe))
+        return;
     const bool probe_point = pg && st->in_transaction();
     try {
         if (probe_point)
             st->exec("SAVEPOINT hq_probe");
-        statement q(st->prepare("SELECT " + ci.layout->select_list() + " FROM " + ci.qualified + " LIMIT 0", def.name()),
-                    def.name());
+        statement q(st->prepare(probe, def.name()), def.name());
         q.step();
         if (probe_point)
             st->exec("RELEASE hq_probe");
+        if (pg)
+            probed.insert(probe);
     } catch (const error& e) {
         if (probe_point)
             st->exec("ROLLBACK TO hq_probe; RELEASE hq_probe");
@@ -515,20 +520,33 @@ void session::rollback()
     if (d_->level == 0)
         throw error(errc::usage, {}, {}, QStringLiteral("rollback without a transaction"));
     const int lvl = d_->level;
-    if (lvl == 1) {
-        if (d_->st->in_transaction())
-            d_->st->exec("ROLLBACK");
-        d_->level = 0;
-    } else {
-        d_->st->exec("ROLLBACK TO tx" + std::to_string(lvl) + "; RELEASE tx" + std::to_string(lvl));
-        --d_->level;
+    // The buffers go back whatever the store says: a rollback that fails (the server's
+    // connection dropped) has lost the transaction all the same.
+    std::exception_ptr failed;
+    try {
+        if (lvl == 1) {
+            if (d_->st->in_transaction())
+                d_->st->exec("ROLLBACK");
+        } else {
+            d_->st->exec("ROLLBACK TO tx" + std::to_string(lvl) + "; RELEASE tx" + std::to_string(lvl));
+        }
+    } catch (...) {
+        failed = std::current_exception();
     }
+    d_->level = lvl - 1;
     d_->restore_backups(lvl);
-    for (auto& c : d_->cursors)
-        detail::access::of(*c).reload();
-    d_->detach_unused();
-    for (cursor* c : cursors())
-        detail::access::of(*c).notify(event_kind::reread, c->eof() ? 0 : c->recno());
+    try {
+        for (auto& c : d_->cursors)
+            detail::access::of(*c).reload();
+        d_->detach_unused();
+        for (cursor* c : cursors())
+            detail::access::of(*c).notify(event_kind::reread, c->eof() ? 0 : c->recno());
+    } catch (...) {
+        if (!failed)
+            throw;
+    }
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 int session::transaction_level() const { return d_->level; }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "db_fixture.h"
+#include "platform/db/store_settings.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
@@ -50,6 +51,7 @@ private slots:
     void update_conflict_and_forced_save();
     void failed_save_keeps_buffer();
     void transaction_rollback_restores_buffers();
+    void failed_save_inside_transaction();
     void read_transaction_holds_one_state();
     void trigger_refusal_rolls_back_whole_save();
     void triggers_see_old_and_new();
@@ -728,6 +730,45 @@ void test_db::transaction_rollback_restores_buffers()
     QCOMPARE(guests.get("pkey"), value::integer(1));
 }
 
+// Inside a transaction a cursor's save that fails takes back its own rows only: what was
+// saved before it stays in the transaction and is committed, its buffer is kept whole, and
+// saved again once the clash is gone.
+void test_db::failed_save_inside_transaction()
+{
+    fixture fx;
+    auto s = fx.open();
+    auto other = fx.open();
+    cursor& taken = other->open("t_code");
+    taken.append();
+    taken.replace("code", QStringLiteral("B"));
+    taken.save();
+    cursor& codes = s->open("t_code");
+    cursor& guests = s->open("t_guest");
+    guests.append();
+    guests.replace("guest", QStringLiteral("G1"));
+    codes.append();
+    codes.replace("code", QStringLiteral("A"));
+    codes.append();
+    codes.replace("code", QStringLiteral("B"));   // the other session's key
+    s->begin();
+    guests.save();
+    try {
+        codes.save();
+        QFAIL("a key stored twice");
+    } catch (const error& e) {
+        QCOMPARE(e.code(), errc::unique);
+    }
+    QCOMPARE(s->transaction_level(), 1);
+    QCOMPARE(codes.pending_rows().size(), size_t(2));
+    codes.go_bottom();
+    codes.replace("code", QStringLiteral("C"));
+    codes.save();
+    s->commit();
+    QCOMPARE(other->open("t_guest").count(), 1LL);
+    taken.set_order(QStringLiteral("lkey"));
+    QCOMPARE(keys_in_order(taken, "code"), QStringLiteral("A,B,C"));
+}
+
 void test_db::read_transaction_holds_one_state()
 {
     fixture fx;
@@ -1222,6 +1263,20 @@ void test_db::swap_db_moves_tables_keeps_work()
             QCOMPARE(e.code(), errc::usage);
         }
         QCOMPARE(c.count(), 0LL);
+        QCOMPARE(w.count(), 1LL);
+        // A folder whose hqstore.ini names the same server database is the same data.
+        QTemporaryDir same;
+        test_store::write_store_file(same.path(), store_settings::read(here.dir.path()).database);
+        auto twin = std::make_shared<installation>(same.path(), test_schema());
+        cursor& beside = s->open("t_code", "beside", twin);
+        beside.append();
+        beside.replace("code", QStringLiteral("BOTH"));
+        beside.save();
+        QCOMPARE(c.count(), 1LL);
+        s->swap_db(same.path());
+        QCOMPARE(c.order(), QStringLiteral("lkey"));
+        QVERIFY(c.go_top());
+        QCOMPARE(c.get("code").text().trimmed(), QStringLiteral("BOTH"));
         QCOMPARE(w.count(), 1LL);
         return;
     }

@@ -202,6 +202,37 @@ private slots:
         QVERIFY(!st->lock_record(var, day, 7, 0));
     }
 
+    // A statement the store has run before reads a table made again with other columns
+    // (a work table of the same name, a schema update), also when another connection
+    // changed it: a server's prepared form is made again, at the latest at the next call.
+    void statement_after_table_made_again()
+    {
+        auto st = open();
+        st->open_database(QStringLiteral("hqvar"));
+        const std::string q = st->qualified(QStringLiteral("hqvar"), QStringLiteral("t_again"));
+        const std::string read = "SELECT * FROM " + q + " WHERE a >= ? ORDER BY a";
+        st->exec("CREATE TABLE " + q + " (a BIGINT NOT NULL, b TEXT NOT NULL)");
+        st->run("INSERT INTO " + q + " VALUES (?, ?)", {sql_value::integer(1), sql_value::text("x")});
+        QCOMPARE(st->rows(read, {sql_value::integer(0)}).columns, 2);
+        st->exec("DROP TABLE " + q);
+        st->exec("CREATE TABLE " + q + " (a BIGINT NOT NULL, b TEXT NOT NULL, c TEXT NOT NULL)");
+        st->run("INSERT INTO " + q + " VALUES (?, ?, ?)", {sql_value::integer(2), sql_value::text("y"), sql_value::text("z")});
+        store::result r = st->rows(read, {sql_value::integer(0)});
+        QCOMPARE(r.columns, 3);
+        QCOMPARE(r.at(0, 2).t, QByteArray("z"));
+
+        auto other = place_->open();
+        other->open_database(QStringLiteral("hqvar"));
+        other->exec("ALTER TABLE " + q + " ADD COLUMN d BIGINT NOT NULL DEFAULT 7");
+        try {
+            r = st->rows(read, {sql_value::integer(0)});
+        } catch (const error&) {
+            r = st->rows(read, {sql_value::integer(0)});   // the server's form of the old table
+        }
+        QCOMPARE(r.columns, 4);
+        QCOMPARE(r.at(0, 3).i, 7LL);
+    }
+
     // Work tables are private to the store that made them and go with it: two stores make
     // the same name, each sees its own rows in the order of its tag, and a store opened
     // after one has closed finds nothing of its table.

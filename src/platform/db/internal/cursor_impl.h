@@ -191,6 +191,10 @@ constexpr int max_batch = 512;
 // Each statement takes and drops the shared lock of its file, which costs about as much as
 // reading a few dozen rows: a walk's windows grow fourfold (2, 8, 32, 128, 512).
 constexpr int batch_growth = 4;
+// On the server each window is a round trip and a descent of the index, which costs about
+// as much as reading a few hundred rows: a walk's windows grow on to 4,096 rows there.
+constexpr int max_batch_server = 4096;
+inline int batch_limit(const cursor::impl& d) { return d.on_server() ? max_batch_server : max_batch; }
 
 inline int sign(long long a, long long b) { return a < b ? -1 : (a > b ? 1 : 0); }
 

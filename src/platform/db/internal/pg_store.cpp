@@ -87,7 +87,8 @@ pg_store::pg_store(const store_settings& s, int busy_timeout_ms)
     values.push_back(nullptr);
     conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-        const QString why = conn_ ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : QStringLiteral("out of memory");
+        // libpq breaks its message into indented lines; a message box shows one paragraph
+        const QString why = conn_ ? QString::fromUtf8(PQerrorMessage(conn_)).simplified() : QStringLiteral("out of memory");
         PQfinish(conn_);
         conn_ = nullptr;
         const QString server = s.host.isEmpty() ? QStringLiteral("of this machine") : s.host;
@@ -99,10 +100,16 @@ pg_store::pg_store(const store_settings& s, int busy_timeout_ms)
     database_ = s.database;
     busy_ms_ = busy_timeout_ms;
     exec("SET lock_timeout = " + std::to_string(std::max(busy_timeout_ms, 1)));
+    // A statement prepared once is planned once, as on the files: the layer's statements are
+    // key ranges whose plan does not depend on the values, and the planner would otherwise
+    // plan each run afresh (a range with LIMIT ? is never cheaper generic in its estimate),
+    // which costs about as much as the run itself.
+    exec("SET plan_cache_mode = force_generic_plan");
 }
 
 pg_store::~pg_store()
 {
+    closing_ = true;
     cache_.clear();
     PQfinish(conn_);
 }
@@ -210,12 +217,14 @@ long long pg_store::run(const std::string& sql, const std::vector<sql_value>& pa
 
 class pg_store::statement_impl final : public prepared {
 public:
-    statement_impl(pg_store& st, const std::string& sql) : st_(st), text_(numbered_placeholders(sql)) {}
+    // `once`: run without a server statement of its own (one round trip, nothing kept).
+    statement_impl(pg_store& st, const std::string& sql, bool once)
+        : st_(st), text_(numbered_placeholders(sql)), once_(once) {}
     ~statement_impl() override
     {
         clear();
-        // Statements of a connection that dropped went with it.
-        if (PQstatus(st_.conn_) == CONNECTION_OK && PQtransactionStatus(st_.conn_) != PQTRANS_INERROR)
+        // Statements of a connection that dropped or is closing go with it.
+        if (!st_.closing_ && PQstatus(st_.conn_) == CONNECTION_OK && PQtransactionStatus(st_.conn_) != PQTRANS_INERROR)
             for (auto& [sig, name] : names_)
                 PQclear(PQexec(st_.conn_, ("DEALLOCATE " + name).c_str()));
     }
@@ -316,6 +325,12 @@ private:
             values.push_back(p.null ? nullptr : p.value.c_str());
             lengths.push_back(int(p.value.size()));
         }
+        if (once_) {
+            finish(PQexecParams(st_.conn_, text_.c_str(), int(values.size()), types.data(), values.data(), lengths.data(),
+                                nullptr, 0),
+                   table);
+            return;
+        }
         auto it = names_.find(sig);
         if (it == names_.end()) {
             const std::string name = "hq_" + std::to_string(++st_.names_);
@@ -325,8 +340,11 @@ private:
             PQclear(r);
             it = names_.emplace(sig, name).first;
         }
-        PGresult* r = PQexecPrepared(st_.conn_, it->second.c_str(), int(values.size()), values.data(), lengths.data(),
-                                     nullptr, 0);
+        finish(PQexecPrepared(st_.conn_, it->second.c_str(), int(values.size()), values.data(), lengths.data(), nullptr, 0),
+               table);
+    }
+    void finish(PGresult* r, const QString& table)
+    {
         const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
             st_.fail(r, table);
@@ -347,6 +365,7 @@ private:
     int row_ = -1;
     int rows_ = 0;
     std::vector<cell_form> forms_;
+    bool once_ = false;
 };
 
 prepared* pg_store::prepare(const std::string& sql, const QString&)
@@ -354,12 +373,12 @@ prepared* pg_store::prepare(const std::string& sql, const QString&)
     auto it = cache_.find(sql);
     if (it != cache_.end())
         return it->second.get();
-    return cache_.emplace(sql, std::make_unique<statement_impl>(*this, sql)).first->second.get();
+    return cache_.emplace(sql, std::make_unique<statement_impl>(*this, sql, false)).first->second.get();
 }
 
 std::unique_ptr<prepared> pg_store::prepare_once(const std::string& sql, const QString&)
 {
-    return std::make_unique<statement_impl>(*this, sql);
+    return std::make_unique<statement_impl>(*this, sql, true);
 }
 
 void pg_store::forget_naming(const std::string& fragment)

@@ -83,6 +83,7 @@ private:
     long long names_ = 0;        // of statements prepared on the server
     long long changes_ = 0;
     long long total_changes_ = 0;
+    bool closing_ = false;      // the connection ends: its statements go with it
     int busy_ms_ = 10000;
     std::function<bool(int)> between_;
 };

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct session::impl {
     std::unique_ptr<store> st;
     connection* conn = nullptr;      // the files' connection; nullptr on the server
     pg_store* pg = nullptr;          // the server's; nullptr on the files
+    // Tables (and their column lists) found as declared on the server in this session: a
+    // cursor opened on them again is not probed again (a round trip each).
+    std::set<std::string> probed;
     store_settings server;           // the server's settings (on the server)
     QString scratch;                 // file of the main database: work cursors, super-journal
 

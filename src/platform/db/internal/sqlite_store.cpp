@@ -65,8 +65,11 @@ store::result sqlite_store::rows(const std::string& sql, const std::vector<sql_v
     statement st(*conn_, sql, table);
     bind_all(st, params);
     result r;
+    // The columns counted after the first step: a statement kept from before its table was
+    // made again is prepared again there, with the table's new columns.
+    bool row = st.step();
     r.columns = sqlite3_column_count(st.get());
-    while (st.step()) {
+    for (; row; row = st.step()) {
         for (int c = 0; c < r.columns; ++c) {
             const int type = sqlite3_column_type(st.get(), c);
             r.nulls.push_back(type == SQLITE_NULL);
