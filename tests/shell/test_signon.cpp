@@ -152,6 +152,25 @@ void test_signon::new_installation_holds_only_the_hash()
         QCOMPARE(QFileInfo(var).lastModified(), written);
     }
     QVERIFY_THROWS_EXCEPTION(db::error, db::session(r.inst));  // nor does a session of a program
+
+    // hqstore.ini written beside an installation in files, naming an empty server database
+    // (the copy not made yet): no new, empty installation is made there in the files' place.
+    if (test_store::on_server()) {
+        QTemporaryDir files;
+        shell::setup_options f;
+        f.root = files.path();
+        f.supervisor_password = QStringLiteral("Harbour7");
+        shell::installation_setup::open(f);  // on the files: no hqstore.ini yet
+        QVERIFY(db::installation::has_files(files.path()));
+        test_store::write_store_file(files.path(), test_store::new_server_database());
+        try {
+            shell::installation_setup::open(f);
+            QFAIL("made a new installation on the server beside the one in files");
+        } catch (const shell::setup_error& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("--store-copy=to-server")), qPrintable(e.message()));
+        }
+        QVERIFY(!db::installation::exists(files.path()));  // nothing written on the server
+    }
 }
 
 void test_signon::password_forms_data()
