@@ -99,12 +99,11 @@ pg_store::pg_store(const store_settings& s, int busy_timeout_ms)
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     database_ = s.database;
     busy_ms_ = busy_timeout_ms;
-    exec("SET lock_timeout = " + std::to_string(std::max(busy_timeout_ms, 1)));
     // A statement prepared once is planned once, as on the files: the layer's statements are
     // key ranges whose plan does not depend on the values, and the planner would otherwise
     // plan each run afresh (a range with LIMIT ? is never cheaper generic in its estimate),
     // which costs about as much as the run itself.
-    exec("SET plan_cache_mode = force_generic_plan");
+    exec(lock_timeout_sql() + "; SET plan_cache_mode = force_generic_plan");
 }
 
 pg_store::~pg_store()
@@ -403,8 +402,26 @@ void pg_store::set_busy_wait(int timeout_ms, std::function<bool(int)> between)
     between_ = std::move(between);
     if (timeout_ms != busy_ms_) {
         busy_ms_ = timeout_ms;
-        exec("SET lock_timeout = " + std::to_string(std::max(busy_ms_, 1)));
+        // A SET inside a transaction is undone by its rollback: then it waits for the next
+        // transaction's start.
+        if (in_transaction())
+            timeout_pending_ = true;
+        else
+            exec(lock_timeout_sql());
     }
+}
+
+std::string pg_store::lock_timeout_sql() const
+{
+    return "SET lock_timeout = " + std::to_string(std::max(busy_ms_, 1));
+}
+
+std::string pg_store::start(const char* begin)
+{
+    if (!timeout_pending_)
+        return begin;
+    timeout_pending_ = false;
+    return lock_timeout_sql() + "; " + begin;
 }
 
 store::result pg_store::rows(const std::string& sql, const std::vector<sql_value>& params, const QString& table)
@@ -531,7 +548,7 @@ constexpr long long writer_key = (1ll << 62) - 2;
 
 void pg_store::begin()
 {
-    exec("BEGIN");
+    exec(start("BEGIN"));
     try {
         // The turn is tried, and tried again with the pauses of the files' busy wait, so
         // that the wait hook is told between tries and may give up.
@@ -561,7 +578,7 @@ void pg_store::begin()
 
 void pg_store::begin_read()
 {
-    exec("BEGIN ISOLATION LEVEL REPEATABLE READ");
+    exec(start("BEGIN ISOLATION LEVEL REPEATABLE READ"));
 }
 
 void pg_store::commit()
