@@ -11,6 +11,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
+#include "platform/db/store_settings.h"
 #include "platform/xbase/convert.h"
 
 namespace config {
@@ -78,6 +79,21 @@ struct cursor_closer {
     }
 };
 
+// A package is a SQLite file opened in the live session beside the live tables; a session on
+// a database server opens no file beside its schemas, so the package is refused before its
+// file is made, in words a user can act on.
+void refuse_on_server(const db::installation& live)
+{
+    const db::store_settings ss = db::store_settings::read(live.root());
+    if (!ss.server)
+        return;
+    throw db::error(db::errc::usage, package_file_name(), {},
+                    QStringLiteral("Customisation packages are files (%1) and cannot be built or imported while this "
+                                   "installation keeps its data in the database %2 on the server %3. Build or import "
+                                   "the package on an installation that keeps its data in files.")
+                        .arg(package_file_name(), ss.database, ss.host.isEmpty() ? QStringLiteral("of this machine") : ss.host));
+}
+
 }  // namespace
 
 custom_package::custom_package(const QString& folder, std::shared_ptr<const db::installation> live)
@@ -118,6 +134,7 @@ bool custom_package::group_known(int group) const
 
 db::cursor& custom_package::open_package(db::session& s, const QString& table) const
 {
+    refuse_on_server(*live_);
     db::cursor& c = s.open(table, QStringLiteral("pk_") + table, store_);
     c.set_order(QStringLiteral("lkey"));
     return c;
@@ -141,6 +158,7 @@ bool custom_package::group_present(int group) const
 
 void custom_package::make_empty()
 {
+    refuse_on_server(*live_);
     if (complete())
         return;
     // Only the package's own file goes; the folder's other files (a data folder's

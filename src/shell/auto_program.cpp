@@ -9,6 +9,7 @@
 #include "framework/startup.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
+#include "platform/db/store_settings.h"
 
 namespace shell {
 
@@ -30,9 +31,16 @@ bool auto_program::start()
     bool ended = false;
     framework::error_handler::set_end_program([&ended] { ended = true; });
     try {
-        if (!db::installation::exists(root_))
+        if (!db::installation::exists(root_)) {
+            const db::store_settings server = db::store_settings::read(root_);
             throw std::runtime_error(
-                QStringLiteral("No installation in %1: start hqdesk there first to create it.").arg(root_).toStdString());
+                (server.server ? QStringLiteral("No installation in the database %1 on the server %2 (named in %3): start hqdesk "
+                                                "in %4 first to create it there.")
+                                     .arg(server.database, server.host.isEmpty() ? QStringLiteral("of this machine") : server.host,
+                                          QDir(root_).filePath(db::store_settings::file_name()), root_)
+                               : QStringLiteral("No installation in %1: start hqdesk there first to create it.").arg(root_))
+                    .toStdString());
+        }
         inst_ = data::schema_loader::open(root_, args_.shared_folder());
         framework::startup_options so;
         so.program_folder = folder_;

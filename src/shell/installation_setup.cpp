@@ -53,6 +53,17 @@ setup_result installation_setup::open(const setup_options& o)
     const QString dir = o.data_dir.isEmpty() ? data::schema_loader::data_dir(root) : o.data_dir;
     setup_result r;
     r.created = !db::installation::exists(root);
+    if (r.created && db::installation::has_files(root)) {
+        // hqstore.ini names an empty server database beside an installation in files: a new
+        // installation there would hide the house's data, which are still in the files.
+        const db::store_settings ss = db::store_settings::read(root);
+        throw setup_error(QStringLiteral("%1 names the database %2 on the server %3, which holds no installation yet, "
+                                         "while this folder keeps its installation in its files. Copy the data to the "
+                                         "server first (hqdesk --store-copy=to-server), or remove %1 to go on working "
+                                         "on the files.")
+                              .arg(QDir(root).filePath(db::store_settings::file_name()), ss.database,
+                                   ss.host.isEmpty() ? QStringLiteral("of this machine") : ss.host));
+    }
     std::optional<QString> password;
     if (r.created) {
         // the password first: no installation is left behind without its supervisor

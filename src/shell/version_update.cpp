@@ -10,7 +10,9 @@
 #include "framework/globals.h"
 #include "framework/pause_markers.h"
 #include "platform/db/installation.h"
+#include "platform/db/internal/pg_store.h"
 #include "platform/db/internal/record_locks.h"
+#include "platform/db/store_settings.h"
 #include "platform/xbase/convert.h"
 
 namespace shell {
@@ -93,9 +95,24 @@ update_result version_update::run(const QString& version, update_programs& progr
     if (!row)
         return r;
 
-    QDir().mkpath(QFileInfo(lock_file(o.root)).absolutePath());
-    db::record_locks lock(lock_file(o.root));
-    if (!lock.try_lock(lock_table, 1)) {
+    // On a database server the lock is the server's, held by a connection of the update's
+    // own: workstations on other machines see it, and no file is made in the folder.
+    const db::store_settings server = db::store_settings::read(o.root);
+    std::unique_ptr<db::store> st;
+    std::unique_ptr<db::lock_holder> held;
+    bool first_try = false;
+    if (server.server) {
+        st = std::make_unique<db::pg_store>(server);
+        held = std::make_unique<db::store_locks>(*st, QStringLiteral("hqvar"));
+        first_try = held->lock(lock_table, 1, 0);
+    } else {
+        QDir().mkpath(QFileInfo(lock_file(o.root)).absolutePath());
+        auto files = std::make_unique<db::record_locks>(lock_file(o.root));
+        first_try = files->try_lock(lock_table, 1);
+        held = std::move(files);
+    }
+    db::lock_holder& lock = *held;
+    if (!first_try) {
         // another program updates: wait for it, then look at the version again
         if (!lock.lock(lock_table, 1, o.wait_ms)) {
             r.outcome = update_outcome::busy;

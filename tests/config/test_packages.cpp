@@ -21,6 +21,7 @@
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvtextbox.h"
 #include "platform/db/cursor.h"
+#include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 
@@ -134,6 +135,29 @@ private slots:
         framework::g().run.g_autostart = true;
         framework::g().user.g_user = QStringLiteral("ADMIN     ");
         framework::g().user.g_seclevel = QStringLiteral("30");
+        if (test_store::on_server() && QLatin1String(QTest::currentTestFunction()) != QLatin1String("refused_on_the_server"))
+            QSKIP("a package is a SQLite file opened in the live session: built and imported on installations in files");
+    }
+
+    // On an installation whose data lie on a database server the package is refused in
+    // words that say why, and no package file is left behind.
+    void refused_on_the_server()
+    {
+        if (!test_store::on_server())
+            QSKIP("on the server only");
+        source a;
+        const QString folder = a.dir.path() + QStringLiteral("/package");
+        QVERIFY(QDir().mkpath(folder));
+        config::custom_package p(folder, a.inst);
+        try {
+            p.make_empty();
+            QFAIL("made a package on a server installation");
+        } catch (const db::error& e) {
+            QCOMPARE(e.code(), db::errc::usage);
+            QVERIFY2(e.message().contains(QStringLiteral("on the server")) && e.message().contains(QStringLiteral("hqpar.db")),
+                     qPrintable(e.message()));
+        }
+        QVERIFY(!QFileInfo::exists(p.file()));
     }
 
     // Built in the source installation's own data folder (the live tables stay whole) and

@@ -177,13 +177,26 @@ private slots:
         f.start();
         input<nelvtextbox>(f, "i_zoom").setText(QStringLiteral("150"));
         input<nelvtextbox>(f, "i_warning").setText(QStringLiteral("7"));
+        // The store refuses the write: a file marked damaged, or the server's own refusal.
         const QString file = h.inst->database_file(QStringLiteral("hqfix"));
-        db::database_health::mark(file, QStringLiteral("test: damaged"));
+        std::unique_ptr<db::pg_store> server;
+        if (test_store::on_server()) {
+            server = std::make_unique<db::pg_store>(db::store_settings::read(h.inst->root()));
+            server->exec("CREATE FUNCTION hqfix.refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                         "$$ BEGIN RAISE EXCEPTION 'test: refused'; END $$");
+            server->exec("CREATE TRIGGER refuse BEFORE INSERT OR UPDATE ON hqfix.c_genera "
+                         "FOR EACH ROW EXECUTE FUNCTION hqfix.refuse()");
+        } else {
+            db::database_health::mark(file, QStringLiteral("test: damaged"));
+        }
         QVERIFY(!f.cmdok_click());
         QVERIFY(!f.last_error.isEmpty());
         QCOMPARE(framework::g().inst.g_zoom, xbase::decimal(1));
         QCOMPARE(framework::g().inst.g_warning, 3);
-        db::database_health::clear_mark(file);
+        if (server)
+            server->exec("DROP TRIGGER refuse ON hqfix.c_genera");
+        else
+            db::database_health::clear_mark(file);
         QCOMPARE(h.stored("zoom").trimmed(), QStringLiteral("100"));
         QCOMPARE(h.stored("warning").trimmed(), QStringLiteral("3"));
         QCOMPARE(f.working(QStringLiteral("zoom")), QStringLiteral("150"));

@@ -17,6 +17,7 @@
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
+#include "fixtures/test_store.h"
 
 namespace fixture {
 
@@ -47,6 +48,8 @@ struct installation {
 
     explicit installation(const QString& root = {}, std::shared_ptr<db::schema> tables = config_schema())
     {
+        if (root.isEmpty())
+            test_store::place(dir.path());
         inst = std::make_shared<db::installation>(root.isEmpty() ? dir.path() : root, std::move(tables));
         if (root.isEmpty())
             inst->create_or_update();

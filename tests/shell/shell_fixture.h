@@ -18,6 +18,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "shell/installation_setup.h"
+#include "fixtures/test_store.h"
 
 namespace fixture {
 
@@ -30,6 +31,7 @@ struct desk_installation {
     {
         shell::setup_options o;
         o.root = dir.path();
+        test_store::place(o.root);
         o.supervisor_password = QStringLiteral("Secret1");
         o.demo = demo;
         inst = shell::installation_setup::open(o).inst;

@@ -66,6 +66,9 @@ struct desk {
         shell::desk_program::options o;
         o.args = shell::start_arguments::parse(args);
         o.root = root.isEmpty() ? dir.path() : root;
+        // a new installation keeps its data where the run's do (the server in its second run)
+        if (!QFileInfo::exists(QDir(o.root).filePath(db::store_settings::file_name())) && !db::installation::exists(o.root))
+            test_store::place(o.root);
         o.show = false;
         o.terminal = os::terminal_session::from(QProcessEnvironment(), QStringLiteral("DESK1"));
         auto a = std::make_unique<answers>();

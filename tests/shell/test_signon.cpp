@@ -87,11 +87,17 @@ void test_signon::new_installation_holds_only_the_hash()
     QVERIFY(u.get_text(u.field_index(QStringLiteral("pwhash"))).startsWith(QLatin1String("$argon2id$")));
     QCOMPARE(u.get_integer(u.field_index(QStringLiteral("code1"))), 0);
     QCOMPARE(u.get_text(u.field_index(QStringLiteral("seclevel"))), QStringLiteral("30"));
-    // the password is nowhere in the files
-    for (const QString& file : {fx.inst->database_file(QStringLiteral("hqvar")), fx.inst->database_file(QStringLiteral("hqfix"))}) {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QVERIFY(!f.readAll().contains("Secret1"));
+    if (test_store::on_server()) {
+        // a folder with hqstore.ini alone became an installation on the server: no files made
+        QVERIFY(!db::installation::has_files(fx.dir.path()));
+        QVERIFY(db::installation::exists(fx.dir.path()));
+    } else {
+        // the password is nowhere in the files
+        for (const QString& file : {fx.inst->database_file(QStringLiteral("hqvar")), fx.inst->database_file(QStringLiteral("hqfix"))}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(!f.readAll().contains("Secret1"));
+        }
     }
     // the seed is there: caption row, menu rows, rules, settings
     QVERIFY(framework::g().inst.g_version == QLatin1String("2.15.0"));
@@ -146,6 +152,25 @@ void test_signon::new_installation_holds_only_the_hash()
         QCOMPARE(QFileInfo(var).lastModified(), written);
     }
     QVERIFY_THROWS_EXCEPTION(db::error, db::session(r.inst));  // nor does a session of a program
+
+    // hqstore.ini written beside an installation in files, naming an empty server database
+    // (the copy not made yet): no new, empty installation is made there in the files' place.
+    if (test_store::on_server()) {
+        QTemporaryDir files;
+        shell::setup_options f;
+        f.root = files.path();
+        f.supervisor_password = QStringLiteral("Harbour7");
+        shell::installation_setup::open(f);  // on the files: no hqstore.ini yet
+        QVERIFY(db::installation::has_files(files.path()));
+        test_store::write_store_file(files.path(), test_store::new_server_database());
+        try {
+            shell::installation_setup::open(f);
+            QFAIL("made a new installation on the server beside the one in files");
+        } catch (const shell::setup_error& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("--store-copy=to-server")), qPrintable(e.message()));
+        }
+        QVERIFY(!db::installation::exists(files.path()));  // nothing written on the server
+    }
 }
 
 void test_signon::password_forms_data()

@@ -286,6 +286,8 @@ void test_start::update_brings_the_second_set_along()
         };
         return std::make_unique<forward>(std::move(p), back_ran, back_markers);
     };
+    if (test_store::on_server())
+        QSKIP("a second data set (BACK_FIX, BACK_VAR, BACK_SHARED) is kept in files only");
     // Without BACK folders only the live set is updated.
     QCOMPARE(int(shell::version_update::run(QStringLiteral("2.14.0"), live, o).outcome), int(shell::update_outcome::updated));
     QVERIFY(back_ran.empty());
@@ -336,8 +338,17 @@ void test_start::update_waits_for_another_program()
     o.wait_ms = 200;
     QString stored = QStringLiteral("2.14.0");
     o.read_version = [&] { return stored; };
-    db::record_locks other(shell::version_update::lock_file(fx.dir.path()));
-    QVERIFY(other.try_lock(QStringLiteral("_update"), 1));
+    // the other program's lock as it takes it: a lock byte of the files, or the server's lock
+    std::unique_ptr<db::store> server;
+    std::unique_ptr<db::lock_holder> held;
+    if (test_store::on_server()) {
+        server = std::make_unique<db::pg_store>(db::store_settings::read(fx.dir.path()));
+        held = std::make_unique<db::store_locks>(*server, QStringLiteral("hqvar"));
+    } else {
+        held = std::make_unique<db::record_locks>(shell::version_update::lock_file(fx.dir.path()));
+    }
+    db::lock_holder& other = *held;
+    QVERIFY(other.lock(QStringLiteral("_update"), 1, 0));
     // the other program still updates: this one gives up with a message
     shell::update_result r = shell::version_update::run(QStringLiteral("2.14.0"), p, o);
     QCOMPARE(int(r.outcome), int(shell::update_outcome::busy));

@@ -87,10 +87,13 @@ pg_store::pg_store(const store_settings& s, int busy_timeout_ms)
     values.push_back(nullptr);
     conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-        const QString why = conn_ ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : QStringLiteral("out of memory");
+        // libpq breaks its message into indented lines; a message box shows one paragraph
+        const QString why = conn_ ? QString::fromUtf8(PQerrorMessage(conn_)).simplified() : QStringLiteral("out of memory");
         PQfinish(conn_);
         conn_ = nullptr;
-        throw error(errc::io, {}, {}, QStringLiteral("cannot connect to the database %1 as %2: %3").arg(s.database, s.user, why));
+        const QString server = s.host.isEmpty() ? QStringLiteral("of this machine") : s.host;
+        throw error(errc::io, {}, {},
+                    QStringLiteral("cannot connect to the database %1 on the server %2 as %3: %4").arg(s.database, server, s.user, why));
     }
     // Notices (an object that exists already) are no news to the user.
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
