@@ -1,7 +1,5 @@
 #include "shell/auto_program.h"
 
-#include "platform/db/store_settings.h"
-
 #include <QDir>
 
 #include "data/schema_loader.h"
@@ -32,7 +30,6 @@ bool auto_program::start()
     bool ended = false;
     framework::error_handler::set_end_program([&ended] { ended = true; });
     try {
-        db::store_settings::require_files(root_);
         if (!db::installation::exists(root_))
             throw std::runtime_error(
                 QStringLiteral("No installation in %1: start hqdesk there first to create it.").arg(root_).toStdString());

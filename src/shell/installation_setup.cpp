@@ -50,7 +50,6 @@ void installation_setup::add_user(db::session& s, const QString& code, const QSt
 setup_result installation_setup::open(const setup_options& o)
 {
     const QString root = QDir(o.root).absolutePath();
-    db::store_settings::require_files(root);
     const QString dir = o.data_dir.isEmpty() ? data::schema_loader::data_dir(root) : o.data_dir;
     setup_result r;
     r.created = !db::installation::exists(root);

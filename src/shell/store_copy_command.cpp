@@ -19,7 +19,7 @@ int store_copy_command::run(const QString& root, const QString& mode, bool repla
             err << "There is no " << db::store_settings::file_name() << " in " << root << " naming a database server.\n";
             return 1;
         }
-        if (mode == QLatin1String("to-server") && !db::installation::exists(root)) {
+        if (mode == QLatin1String("to-server") && !db::installation::has_files(root)) {
             err << "There is no installation in " << root << " to copy.\n";
             return 1;
         }

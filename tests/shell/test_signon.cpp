@@ -2,6 +2,9 @@
 // levels they are bound to, the folder and house limits, password lifetimes, the slowing
 // down of guesses, the printer rules and the stored form after a change.
 #include <QFile>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 
 #include "framework/nelv.h"
 #include "platform/db/error.h"
@@ -114,30 +117,33 @@ void test_signon::new_installation_holds_only_the_hash()
     none.supervisor_password = QString(11, u'x');  // the boxes take ten characters
     QVERIFY_THROWS_EXCEPTION(shell::setup_error, shell::installation_setup::open(none));
 
-    // A folder whose hqstore.ini names a database server: its files are neither made nor
-    // opened in the server's place, and the message says where the data is and what to do.
-    auto name_server = [](const QString& folder) {
+    // A folder whose hqstore.ini names a database server that cannot be reached (a socket
+    // folder without a server): the set-up says so, and the folder's files are neither made
+    // nor opened in the server's place.
+    const QString nowhere = empty.path() + QStringLiteral("/no-server");
+    auto name_server = [&](const QString& folder) {
         QDir().mkpath(folder);
         QFile ini(folder + QStringLiteral("/hqstore.ini"));
         QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[postgresql]\nhost=db.house.lan\ndatabase=hq\nuser=desk\n");
+        ini.write("[postgresql]\nhost=" + nowhere.toUtf8() + "\ndatabase=hq\nuser=desk\n");
     };
     for (const QString& folder : {empty.path() + QStringLiteral("/served"), fx.dir.path()}) {
         name_server(folder);
         shell::setup_options o;
         o.root = folder;
         o.supervisor_password = QStringLiteral("Harbour7");
-        const bool existed = db::installation::exists(folder);
+        const bool had_files = db::installation::has_files(folder);
+        const QString var = folder + QStringLiteral("/DATA_VAR/hqvar.db");
+        const QDateTime written = QFileInfo(var).lastModified();
         try {
             shell::installation_setup::open(o);
-            QFAIL("opened the files of an installation on a server");
+            QFAIL("set up an installation whose server cannot be reached");
         } catch (const db::error& e) {
-            QCOMPARE(e.code(), db::errc::usage);
-            QVERIFY2(e.message().contains(QStringLiteral("hqstore.ini")) && e.message().contains(QStringLiteral("db.house.lan"))
-                         && e.message().contains(QStringLiteral("--store-copy=from-server")),
-                     qPrintable(e.message()));
+            QCOMPARE(e.code(), db::errc::io);
+            QVERIFY2(e.message().contains(QStringLiteral("cannot connect to the database hq")), qPrintable(e.message()));
         }
-        QCOMPARE(db::installation::exists(folder), existed);
+        QCOMPARE(db::installation::has_files(folder), had_files);
+        QCOMPARE(QFileInfo(var).lastModified(), written);
     }
     QVERIFY_THROWS_EXCEPTION(db::error, db::session(r.inst));  // nor does a session of a program
 }

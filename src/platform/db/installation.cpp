@@ -62,6 +62,15 @@ QString installation::database_file(const QString& database) const
 
 bool installation::exists(const QString& root)
 {
+    // On the server: its catalogue there.
+    const store_settings ss = store_settings::read(root);
+    if (ss.server)
+        return pg_store(ss).has_table(QStringLiteral("hqfix"), QStringLiteral("_hq_tables"));
+    return has_files(root);
+}
+
+bool installation::has_files(const QString& root)
+{
     // Any of its files: an installation that lost one is damaged, not new.
     const QString r = QDir(root).absolutePath();
     return QFileInfo::exists(r + QStringLiteral("/DATA_VAR/hqvar.db")) || QFileInfo::exists(r + QStringLiteral("/DATA_FIX/hqfix.db"))

@@ -47,9 +47,12 @@ public:
 
     QString folder(const QString& database) const;         // DATA_FIX ... as absolute path
     QString database_file(const QString& database) const;  // <folder>/<database>.db
-    // True when `root` holds an installation in files (one of its database files exists);
-    // the schemas of an installation on a server are not looked for.
+    // True when `root` holds an installation: one of its database files exists, or with
+    // hqstore.ini its catalogue is on the server (throws errc::io when the server cannot be
+    // reached).
     static bool exists(const QString& root);
+    // One of the database files of `root` exists (whatever hqstore.ini says).
+    static bool has_files(const QString& root);
     // True when `root` keeps a second data set (BACK_VAR/hqvar.db exists).
     static bool has_second_set(const QString& root);
 

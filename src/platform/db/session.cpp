@@ -99,10 +99,12 @@ void session::impl::same_store(const installation& inst) const
 
 session::impl::attached& session::impl::database(const installation& inst, const QString& dbname)
 {
-    if (!pg)
-        return attach(inst.database_file(dbname));
+    // Another installation only where this session's store holds it: never the files of
+    // an installation on a server, nor another server database.
     if (&inst != &self->inst())
         same_store(inst);
+    if (!pg)
+        return attach(inst.database_file(dbname));
     const QString key = QStringLiteral("server:") + dbname;
     for (auto& a : dbs)
         if (a->file == key)

@@ -360,7 +360,7 @@ copy_report store_copy::copy(installation& inst, const store_settings& server, c
 std::vector<store_difference> store_copy::check(installation& inst, const store_settings& server)
 {
     std::unique_ptr<pg_store> pg = server_side(server);
-    if (!installation::exists(inst.root()))
+    if (!installation::has_files(inst.root()))
         throw error(errc::not_found, {}, {}, QStringLiteral("there is no installation in %1").arg(inst.root()));
     sqlite_side files(inst);
     return compare(files.get(), *pg, inst.tables());

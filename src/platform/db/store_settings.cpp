@@ -46,18 +46,4 @@ store_settings store_settings::read(const QString& root)
     return s;
 }
 
-void store_settings::require_files(const QString& root)
-{
-    const store_settings s = read(root);
-    if (!s.server)
-        return;
-    throw error(errc::usage, {}, {},
-                QStringLiteral("%1 names the database %2 on the server %3: this installation keeps its data there, and "
-                               "the programs' start-up (sign-on, menu) cannot open an installation on a database server yet. Its own files are not "
-                               "opened in its place, so that no workstation writes a second copy of the data. To work on "
-                               "the files of this folder, copy the data back (hqdesk --store-copy=from-server) and "
-                               "remove %1.")
-                    .arg(QDir(root).filePath(file_name()), s.database, s.host.isEmpty() ? QStringLiteral("of this machine") : s.host));
-}
-
 }  // namespace db

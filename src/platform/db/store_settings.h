@@ -28,11 +28,6 @@ struct store_settings {
     // Throws db::error(errc::schema) naming the file for a password in it, a missing
     // database or user, or a passfile that others may read.
     static store_settings read(const QString& root);
-    // For the shell's opening: throws db::error(errc::usage) when the installation in
-    // `root` keeps its data on a database server. The start-up does not run on the server
-    // yet (sessions do), and opening the folder's SQLite files in its place would let
-    // workstations write two copies of the house's data.
-    static void require_files(const QString& root);
 };
 
 }  // namespace db

@@ -1288,6 +1288,24 @@ void test_db::swap_db_moves_tables_keeps_work()
     s->swap_db(here.dir.path());
     QCOMPARE(c.count(), 0LL);
     QCOMPARE(w.count(), 1LL);
+    // An installation whose data are on a server is not reached through its folder's files
+    // (they may be there, left from before the move).
+    QTemporaryDir served;
+    QVERIFY(QFile::copy(there.inst->database_file(QStringLiteral("hqfix")), served.filePath(QStringLiteral("hqfix.db"))));
+    test_store::write_store_file(served.path(), QStringLiteral("elsewhere"));
+    for (int way = 0; way < 2; ++way) {
+        try {
+            if (way == 0)
+                s->swap_db(served.path());
+            else
+                s->open("t_code", "served", installation::single_file(served.filePath(QStringLiteral("hqfix.db")), test_schema()));
+            QFAIL("reached the files of an installation on a server");
+        } catch (const error& e) {
+            QCOMPARE(e.code(), errc::usage);
+            QVERIFY2(e.cause().contains(u"server"), qPrintable(e.cause()));
+        }
+    }
+    QCOMPARE(c.count(), 0LL);
 }
 
 void test_db::seed_rows()
