@@ -39,13 +39,21 @@ inline std::shared_ptr<const schema> test_schema()
 // server run its data on the run's server).
 struct fixture {
     QTemporaryDir dir;
+    QString server_db;  // the installation's database in a server run, dropped with the fixture
     std::shared_ptr<installation> inst;
     explicit fixture(std::shared_ptr<const schema> s = test_schema())
     {
-        test_store::place(dir.path());
+        server_db = test_store::place(dir.path());
         inst = std::make_shared<installation>(dir.path(), std::move(s));
         inst->create_or_update();
     }
+    ~fixture()
+    {
+        inst.reset();
+        test_store::release(server_db);
+    }
+    fixture(const fixture&) = delete;
+    fixture& operator=(const fixture&) = delete;
     std::unique_ptr<session> open(session_options o = {}) { return std::make_unique<session>(inst, o); }
 };
 

@@ -96,12 +96,11 @@ pg_store::pg_store(const store_settings& s, int busy_timeout_ms)
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     database_ = s.database;
     busy_ms_ = busy_timeout_ms;
-    exec("SET lock_timeout = " + std::to_string(std::max(busy_timeout_ms, 1)));
     // A statement prepared once is planned once, as on the files: the layer's statements are
     // key ranges whose plan does not depend on the values, and the planner would otherwise
     // plan each run afresh (a range with LIMIT ? is never cheaper generic in its estimate),
     // which costs about as much as the run itself.
-    exec("SET plan_cache_mode = force_generic_plan");
+    exec(lock_timeout_sql() + "; SET plan_cache_mode = force_generic_plan");
 }
 
 pg_store::~pg_store()
@@ -400,8 +399,26 @@ void pg_store::set_busy_wait(int timeout_ms, std::function<bool(int)> between)
     between_ = std::move(between);
     if (timeout_ms != busy_ms_) {
         busy_ms_ = timeout_ms;
-        exec("SET lock_timeout = " + std::to_string(std::max(busy_ms_, 1)));
+        // A SET inside a transaction is undone by its rollback: then it waits for the next
+        // transaction's start.
+        if (in_transaction())
+            timeout_pending_ = true;
+        else
+            exec(lock_timeout_sql());
     }
+}
+
+std::string pg_store::lock_timeout_sql() const
+{
+    return "SET lock_timeout = " + std::to_string(std::max(busy_ms_, 1));
+}
+
+std::string pg_store::start(const char* begin)
+{
+    if (!timeout_pending_)
+        return begin;
+    timeout_pending_ = false;
+    return lock_timeout_sql() + "; " + begin;
 }
 
 store::result pg_store::rows(const std::string& sql, const std::vector<sql_value>& params, const QString& table)
@@ -536,8 +553,9 @@ void pg_store::begin()
         t.start();
         static constexpr int pauses[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50};
         const std::string try_turn = "SELECT pg_try_advisory_xact_lock(" + std::to_string(writer_key) + ")";
+        const std::string first = start("BEGIN") + "; " + try_turn;
         for (int tries = 0;; ++tries) {
-            if (rows(tries ? try_turn : "BEGIN; " + try_turn, {}).at(0, 0).i)
+            if (rows(tries ? try_turn : first, {}).at(0, 0).i)
                 break;
             const int waited = int(t.elapsed());
             if (waited >= busy_ms_ || (between_ && !between_(waited)))
@@ -559,7 +577,7 @@ void pg_store::begin()
 
 void pg_store::begin_read()
 {
-    exec("BEGIN ISOLATION LEVEL REPEATABLE READ");
+    exec(start("BEGIN ISOLATION LEVEL REPEATABLE READ"));
 }
 
 void pg_store::commit()

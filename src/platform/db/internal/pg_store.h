@@ -73,6 +73,8 @@ private:
     pg_result* send(const std::string& sql, const std::vector<sql_value>& params, const QString& table);
     [[noreturn]] void fail(pg_result* r, const QString& table);
     void counted(pg_result* r);   // the rows a statement changed
+    std::string lock_timeout_sql() const;
+    std::string start(const char* begin);   // BEGIN, after a lock time set meanwhile
     bool try_advisory(long long key);
     void release_advisory(long long key);
     pg_conn* conn_ = nullptr;
@@ -83,7 +85,8 @@ private:
     long long names_ = 0;        // of statements prepared on the server
     long long changes_ = 0;
     long long total_changes_ = 0;
-    bool closing_ = false;      // the connection ends: its statements go with it
+    bool closing_ = false;
+    bool timeout_pending_ = false;   // a lock time changed inside a transaction      // the connection ends: its statements go with it
     int busy_ms_ = 10000;
     std::function<bool(int)> between_;
 };
