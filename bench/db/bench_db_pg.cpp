@@ -199,11 +199,7 @@ public:
         check(r.get(), name);
         return r;
     }
-    void begin_write()
-    {
-        exec("BEGIN");
-        exec(writer_turn);
-    }
+    void begin_write() { exec(std::string("BEGIN; ") + writer_turn); }   // one round trip
     long long single(const std::string& sql)
     {
         result_ptr r(PQexec(conn_, sql.c_str()));
@@ -760,6 +756,17 @@ void totals_cases(const bench_server& srv)
     compare_pg("server: save of 10000 day rows, the table's triggers on both sides", layer, [&] {
         write->save(*layer.s, *days, more.at(more_at++), 0, reser_days::rows);
     }, [&] { raw_save(more.at(more_at++), 0, reser_days::rows, true); }, 5);
+    // And the stay: its floor above writes twins without triggers.
+    const std::vector<reser_days::day> layer_stays = reser_days::stays(batches.at(2), 41, "T"),
+                                       raw_stays = reser_days::stays(batches.at(2), 41, "U");
+    layer_at = raw_at = 0;
+    compare_pg("server: save of a stay of 7 day rows, the table's triggers on both sides", layer, [&] {
+        write->save(*layer.s, *days, layer_stays, layer_at, 7);
+        layer_at += 7;
+    }, [&] {
+        raw_save(raw_stays, raw_at, 7, true);
+        raw_at += 7;
+    }, 41);
     if (raw.single("SELECT count(*) FROM (SELECT org, firm, regdate, bg, be, pg, pe FROM hqvar._hq_nights EXCEPT "
                    "SELECT org, firm, regdate, sum(CASE WHEN reduce_q = 'N' THEN 0 ELSE beds END), "
                    "sum(CASE WHEN reduce_q = 'N' THEN beds ELSE 0 END), sum(CASE WHEN reduce_q = 'N' THEN 0 ELSE number END), "

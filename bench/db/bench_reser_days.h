@@ -52,14 +52,15 @@ private:
     long long serial_ = 0;
 };
 
-// `count` reservations of one guest each, 7 nights in a row from a night of `from`.
-inline std::vector<day> stays(const std::vector<day>& from, int count)
+// `count` reservations of one guest each, 7 nights in a row from a night of `from`, their
+// idents `prefix` and a number.
+inline std::vector<day> stays(const std::vector<day>& from, int count, const std::string& prefix = "S")
 {
     std::vector<day> stay;
     for (int k = 0; k < count * 7; ++k) {
         day d = from[size_t(k / 7)];
         d.night = from[size_t(k / 7)].night + k % 7;
-        d.ident = "S" + std::to_string(k / 7);
+        d.ident = prefix + std::to_string(k / 7);
         stay.push_back(std::move(d));
     }
     return stay;

@@ -548,15 +548,17 @@ constexpr long long writer_key = (1ll << 62) - 2;
 
 void pg_store::begin()
 {
-    exec(start("BEGIN"));
     try {
         // The turn is tried, and tried again with the pauses of the files' busy wait, so
-        // that the wait hook is told between tries and may give up.
+        // that the wait hook is told between tries and may give up. The first try goes
+        // with the BEGIN, in one round trip.
         QElapsedTimer t;
         t.start();
         static constexpr int pauses[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50};
+        const std::string try_turn = "SELECT pg_try_advisory_xact_lock(" + std::to_string(writer_key) + ")";
+        const std::string first = start("BEGIN") + "; " + try_turn;
         for (int tries = 0;; ++tries) {
-            if (rows("SELECT pg_try_advisory_xact_lock(?)", {sql_value::integer(writer_key)}).at(0, 0).i)
+            if (rows(tries ? try_turn : first, {}).at(0, 0).i)
                 break;
             const int waited = int(t.elapsed());
             if (waited >= busy_ms_ || (between_ && !between_(waited)))
