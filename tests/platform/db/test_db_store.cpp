@@ -174,6 +174,30 @@ private slots:
                      0LL);
     }
 
+    // A wait time changed inside a transaction holds after that transaction and the next
+    // one are rolled back (a SET sent with BEGIN belongs to its transaction on the server).
+    void busy_wait_kept_over_rollbacks()
+    {
+        QFETCH_GLOBAL(QString, kind);
+        if (kind != QLatin1String("postgresql"))
+            QSKIP("the files' busy wait is the connection's, outside any transaction");
+        auto st = open();
+        auto waits = [&] {
+            st->begin();
+            const QByteArray shown = st->rows("SHOW lock_timeout", {}).at(0, 0).t;
+            st->rollback();
+            return shown;
+        };
+        st->begin();
+        st->set_busy_wait(4321, {});
+        st->rollback();
+        QCOMPARE(waits(), QByteArray("4321ms"));
+        QCOMPARE(waits(), QByteArray("4321ms"));
+        st->begin();
+        st->commit();
+        QCOMPARE(waits(), QByteArray("4321ms"));
+    }
+
     // A record lock excludes every other process until released, and dies with the
     // process holding it; a waiter is told between tries and may give up.
     void record_lock_across_processes()

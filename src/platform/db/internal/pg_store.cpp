@@ -416,11 +416,12 @@ std::string pg_store::lock_timeout_sql() const
     return "SET lock_timeout = " + std::to_string(std::max(busy_ms_, 1));
 }
 
+// The SET goes in the same message as the BEGIN, so it belongs to the transaction and a
+// rollback undoes it: it stays pending until a transaction that carried it commits.
 std::string pg_store::start(const char* begin)
 {
     if (!timeout_pending_)
         return begin;
-    timeout_pending_ = false;
     return lock_timeout_sql() + "; " + begin;
 }
 
@@ -590,6 +591,7 @@ void pg_store::commit()
     if (PQtransactionStatus(conn_) == PQTRANS_INERROR)
         throw error(errc::engine, {}, {}, QStringLiteral("a statement of the transaction failed; nothing was written"));
     exec("COMMIT");
+    timeout_pending_ = false;
 }
 
 void pg_store::rollback()
