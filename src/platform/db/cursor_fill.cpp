@@ -14,6 +14,10 @@ namespace db {
 using namespace detail;
 using xbase::value;
 
+namespace {
+constexpr size_t rebuild_tags_from = 2000;
+}
+
 void cursor::refill(const std::vector<std::vector<value>>& rows)
 {
     impl& d = *d_;
@@ -39,10 +43,15 @@ void cursor::refill(const std::vector<std::vector<value>>& rows)
     const bool maintained = !L.maintained_columns().empty();
     const std::string schema = d.schema;
 
+    // Building the tags once after the rows pays off only for a large fill: dropping and
+    // making indexes is a change of the schema (statements prepared again on the files,
+    // catalogue writes on the server), dearer than keeping a few hundred rows' keys.
+    const bool rebuild = rows.size() >= rebuild_tags_from;
     si.begin(true, d.alias);
     try {
-        for (const std::string& drop : L.drop_indexes(schema, dialect))
-            c.exec(drop, d.alias);
+        if (rebuild)
+            for (const std::string& drop : L.drop_indexes(schema, dialect))
+                c.exec(drop, d.alias);
         c.exec("DELETE FROM " + d.qualified, d.alias);
         statement st(c, L.insert_sql(d.qualified), d.alias);
         std::vector<value> row;
@@ -73,10 +82,11 @@ void cursor::refill(const std::vector<std::vector<value>>& rows)
             }
             st.reset();
         }
-        for (int p = 0; p < int(L.plans().size()); ++p)
-            for (const std::string& ddl : {L.index_ddl(p, schema, on, dialect), L.unique_ddl(p, schema, on, dialect)})
-                if (!ddl.empty())
-                    c.exec(ddl, d.alias);
+        if (rebuild)
+            for (int p = 0; p < int(L.plans().size()); ++p)
+                for (const std::string& ddl : {L.index_ddl(p, schema, on, dialect), L.unique_ddl(p, schema, on, dialect)})
+                    if (!ddl.empty())
+                        c.exec(ddl, d.alias);
         s.commit();
     } catch (...) {
         if (s.transaction_level() > 0)

@@ -1083,6 +1083,22 @@ void test_db::work_cursor_refill()
     QVERIFY_THROWS_EXCEPTION(db::error, u.refill(rows({"5", "5"})));
     QCOMPARE(keys_in_order(u, "room"), QStringLiteral("1,2"));
     QVERIFY_THROWS_EXCEPTION(db::error, s->open("t_code").refill(rows({"1"})));
+
+    // A large fill builds its tags after the rows: the same order, the same refusal.
+    std::vector<std::vector<value>> many;
+    for (int i = 2999; i >= 0; --i)
+        many.push_back({value(QStringLiteral("001")), value(QStringLiteral("001")), value(QString::number(i).rightJustified(4, u'0'))});
+    u.set_order("one");
+    u.refill(many);
+    QCOMPARE(u.count(), 3000LL);
+    u.go_top();
+    QCOMPARE(xbase::rtrim(u.get("room").text()), QStringLiteral("0000"));
+    u.go_bottom();
+    QCOMPARE(xbase::rtrim(u.get("room").text()), QStringLiteral("2999"));
+    many.push_back(many.front());
+    QVERIFY_THROWS_EXCEPTION(db::error, u.refill(many));
+    QCOMPARE(u.count(), 3000LL);
+    QVERIFY(u.seek(QStringLiteral("1500")));
 }
 
 void test_db::schema_update_keeps_rows()
