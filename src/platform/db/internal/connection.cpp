@@ -106,29 +106,17 @@ column_kind sqlite_prepared::column_type(int c)
 
 void connection::clear_cache()
 {
-    ++cache_gen_;
     cache_.clear();
 }
 
 void connection::forget(const std::string& sql)
 {
-    auto it = cache_.find(sql);
-    if (it != cache_.end()) {
-        ++cache_gen_;
-        cache_.erase(it);
-    }
+    cache_.forget(sql);
 }
 
 void connection::forget_naming(const std::string& fragment)
 {
-    for (auto it = cache_.begin(); it != cache_.end();) {
-        if (it->first.find(fragment) != std::string::npos) {
-            ++cache_gen_;
-            it = cache_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    cache_.forget_naming(fragment);
 }
 
 void connection::exec(const std::string& sql, const QString& table)
@@ -144,11 +132,7 @@ void connection::exec(const std::string& sql, const QString& table)
 
 sqlite_prepared* connection::prepare(const std::string& sql, const QString& table)
 {
-    auto it = cache_.find(sql);
-    if (it != cache_.end())
-        return it->second.get();
-    auto s = std::make_unique<sqlite_prepared>(*this, prepare_uncached(sql, table));
-    return cache_.emplace(sql, std::move(s)).first->second.get();
+    return cache_.get(sql, [&] { return std::make_unique<sqlite_prepared>(*this, prepare_uncached(sql, table)); });
 }
 
 sqlite3_stmt* connection::prepare_uncached(const std::string& sql, const QString& table)

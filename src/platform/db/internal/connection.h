@@ -84,7 +84,7 @@ public:
     long long changes() const { return sqlite3_changes64(db_); }
     // Changes whenever cached statements are finalized, so that holders of their pointers
     // know to prepare them again.
-    unsigned cache_generation() const { return cache_gen_; }
+    unsigned cache_generation() const { return cache_.generation(); }
     long long last_rowid() const { return sqlite3_last_insert_rowid(db_); }
 
     static std::string quote(const QString& identifier);  // "name", doubled quotes inside
@@ -122,8 +122,7 @@ private:
     long long busy_start_ = 0;
     mutable int waited_ms_ = 0;  // of the last wait, for its message
     sqlite3* db_ = nullptr;
-    std::unordered_map<std::string, std::unique_ptr<sqlite_prepared>> cache_;
-    unsigned cache_gen_ = 1;
+    statement_cache<sqlite_prepared> cache_;
 };
 
 // Uses a cached statement for one run and resets it afterwards, so that no statement

@@ -369,10 +369,7 @@ private:
 
 prepared* pg_store::prepare(const std::string& sql, const QString&)
 {
-    auto it = cache_.find(sql);
-    if (it != cache_.end())
-        return it->second.get();
-    return cache_.emplace(sql, std::make_unique<statement_impl>(*this, sql, false)).first->second.get();
+    return cache_.get(sql, [&] { return std::make_unique<statement_impl>(*this, sql, false); });
 }
 
 std::unique_ptr<prepared> pg_store::prepare_once(const std::string& sql, const QString&)
@@ -382,14 +379,7 @@ std::unique_ptr<prepared> pg_store::prepare_once(const std::string& sql, const Q
 
 void pg_store::forget_naming(const std::string& fragment)
 {
-    for (auto it = cache_.begin(); it != cache_.end();) {
-        if (it->first.find(fragment) != std::string::npos) {
-            ++cache_gen_;
-            it = cache_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    cache_.forget_naming(fragment);
 }
 
 bool pg_store::in_transaction()

@@ -52,7 +52,7 @@ public:
     prepared* prepare(const std::string& sql, const QString& table = {}) override;
     std::unique_ptr<prepared> prepare_once(const std::string& sql, const QString& table = {}) override;
     void forget_naming(const std::string& fragment) override;
-    unsigned cache_generation() const override { return cache_gen_; }
+    unsigned cache_generation() const override { return cache_.generation(); }
     long long changes() const override { return changes_; }
     long long total_changes() const override { return total_changes_; }
     bool in_transaction() override;
@@ -80,8 +80,7 @@ private:
     pg_conn* conn_ = nullptr;
     QString database_;
     std::set<long long> held_;   // advisory keys of the records this store holds
-    std::unordered_map<std::string, std::unique_ptr<statement_impl>> cache_;
-    unsigned cache_gen_ = 1;
+    statement_cache<statement_impl> cache_;
     long long names_ = 0;        // of statements prepared on the server
     long long changes_ = 0;
     long long total_changes_ = 0;

@@ -4,6 +4,10 @@
 // rows out one by one (pg_store), so a statement is one round trip whatever its rows.
 #pragma once
 
+#include <memory>
+#include <string>
+#include <unordered_map>
+
 #include <QString>
 
 struct sqlite3_stmt;
@@ -40,6 +44,49 @@ public:
     // The SQLite statement behind it (nullptr on the server), for the loops that read
     // many cells and the code of the files alone.
     virtual sqlite3_stmt* native() { return nullptr; }
+};
+
+// The prepared statements of one connection by their text, with a generation that changes
+// whenever one is dropped, so that holders of their pointers know to prepare them again.
+template <class T>
+class statement_cache {
+public:
+    // The statement of `sql`, made by `make()` (a std::unique_ptr<T>) when not cached.
+    template <class Make>
+    T* get(const std::string& sql, Make&& make)
+    {
+        auto it = map_.find(sql);
+        if (it != map_.end())
+            return it->second.get();
+        return map_.emplace(sql, make()).first->second.get();
+    }
+    void forget(const std::string& sql)
+    {
+        if (map_.erase(sql))
+            ++gen_;
+    }
+    // Drops the statements whose text holds `fragment`.
+    void forget_naming(const std::string& fragment)
+    {
+        for (auto it = map_.begin(); it != map_.end();) {
+            if (it->first.find(fragment) != std::string::npos) {
+                ++gen_;
+                it = map_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    void clear()
+    {
+        ++gen_;
+        map_.clear();
+    }
+    unsigned generation() const { return gen_; }
+
+private:
+    std::unordered_map<std::string, std::unique_ptr<T>> map_;
+    unsigned gen_ = 1;
 };
 
 }  // namespace db
