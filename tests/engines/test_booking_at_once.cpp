@@ -8,11 +8,10 @@
 #include <QTextStream>
 
 #include "engines/f_freebeds.h"
-#include "engines/f_hq.h"
 #include "engines/f_roomres.h"
-#include "engines/reservation_context.h"
 #include "engines/room_booking_check.h"
 #include "fixtures/house_fixture.h"
+#include "reservation_desk.h"
 #include "fixtures/workstations.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
@@ -22,7 +21,6 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::reservation_context;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -60,16 +58,9 @@ decimal free_beds(db::session& s, const QString& ident)
 int booking_workstation(const QString& root, const QString& ident, const QString& go)
 {
     os::clock::set(now);
-    auto inst = std::make_shared<db::installation>(root, house_fixture::schema());
-    db::session s(inst);
-    for (const char* t : {"s_firm", "s_room", "s_closed", "s_reser_d", "s_reser", "s_reser_p", "s_reser_hq"}) {
-        db::cursor& c = s.open(QString::fromLatin1(t));
-        c.set_order(QStringLiteral("lkey"));
-        c.set_buffering(db::buffering::table);
-    }
-    reservation_context ctx(s, nullptr, QStringLiteral("s_reser"));
-    f_hq hq(ctx);
-    f_roomres rr(ctx, hq);
+    reservation_desk desk(std::make_shared<db::installation>(root, house_fixture::schema()));
+    db::session& s = desk.s;
+    f_roomres& rr = desk.rr;
     const QString key = QStringLiteral("001001") + house_fixture::ident(ident);
     const std::vector<db::cursor*> reservation{&s.at(QStringLiteral("s_reser")), &s.at(QStringLiteral("s_reser_p")),
                                                &s.at(QStringLiteral("s_reser_hq")), &s.at(QStringLiteral("s_reser_d"))};

@@ -19,6 +19,7 @@
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "fixtures/house_fixture.h"
+#include "reservation_desk.h"
 #include "fixtures/workstations.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -1139,16 +1140,9 @@ namespace {
 // with "ok <room>" or "full".
 int allocating_workstation(const QString& root, const QString& ident, const QString& go)
 {
-    auto inst = std::make_shared<db::installation>(root, house_fixture::schema());
-    db::session s(inst);
-    for (const char* t : {"s_firm", "s_room", "s_closed", "s_reser_d", "s_reser", "s_reser_p", "s_reser_hq"}) {
-        db::cursor& c = s.open(QString::fromLatin1(t));
-        c.set_order(QStringLiteral("lkey"));
-        c.set_buffering(db::buffering::table);
-    }
-    reservation_context ctx(s, nullptr, QStringLiteral("s_reser"));
-    f_hq hq(ctx);
-    f_roomres rr(ctx, hq);
+    reservation_desk desk(std::make_shared<db::installation>(root, house_fixture::schema()));
+    db::session& s = desk.s;
+    f_roomres& rr = desk.rr;
     const QString key = QStringLiteral("001001") + house_fixture::ident(ident);
     s.at(QStringLiteral("s_firm")).seek(QStringLiteral("001001"));
     s.at(QStringLiteral("s_reser")).seek(key);

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+#include "fixtures/test_store.h"
 #include "platform/db/installation.h"
 #include "platform/db/internal/pg_store.h"
 #include "platform/db/internal/field_codec.h"
@@ -21,23 +22,9 @@
 namespace store_test {
 
 // The socket folder of the run's server; empty when the run has none.
-inline QString pg_server()
-{
-    QFile f(qEnvironmentVariable("HQ_PG_SERVER"));
-    if (f.fileName().isEmpty() || !f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll()).trimmed();
-}
+inline QString pg_server() { return test_store::server_folder(); }
 
-inline db::store_settings pg_settings(const QString& database)
-{
-    db::store_settings s;
-    s.server = true;
-    s.host = pg_server();
-    s.database = database;
-    s.user = QStringLiteral("hq");
-    return s;
-}
+inline db::store_settings pg_settings(const QString& database) { return test_store::server_settings(database); }
 
 inline QStringList kinds()
 {
