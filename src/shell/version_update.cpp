@@ -10,9 +10,7 @@
 #include "framework/globals.h"
 #include "framework/pause_markers.h"
 #include "platform/db/installation.h"
-#include "platform/db/internal/pg_store.h"
-#include "platform/db/internal/record_locks.h"
-#include "platform/db/store_settings.h"
+#include "platform/db/installation_lock.h"
 #include "platform/xbase/convert.h"
 
 namespace shell {
@@ -23,7 +21,7 @@ update_step db_update() { return {QStringLiteral("updatedb"), {}}; }
 update_step conversion(const char* name) { return {QString::fromLatin1(name), {}}; }
 update_step package(const char* name) { return {QStringLiteral("updatec"), QString::fromLatin1(name)}; }
 
-const QString lock_table = QStringLiteral("_update");
+const QString lock_table = QStringLiteral("_update");  // the lock of a running update
 
 }  // namespace
 
@@ -52,13 +50,6 @@ const update_row* version_update::row_for(const QString& stored_version)
             if (v.startsWith(listed))
                 return &r;
     return nullptr;
-}
-
-QString version_update::lock_file(const QString& root)
-{
-    // A byte of the operational database itself, as every record lock: no separate lock file
-    // exists that could be deleted while an update holds it.
-    return QDir(root).filePath(QStringLiteral("DATA_VAR/hqvar.db"));
 }
 
 installed_update_programs::installed_update_programs(std::shared_ptr<db::installation> inst, QString program_folder)
@@ -95,26 +86,12 @@ update_result version_update::run(const QString& version, update_programs& progr
     if (!row)
         return r;
 
-    // On a database server the lock is the server's, held by a connection of the update's
-    // own: workstations on other machines see it, and no file is made in the folder.
-    const db::store_settings server = db::store_settings::read(o.root);
-    std::unique_ptr<db::store> st;
-    std::unique_ptr<db::lock_holder> held;
-    bool first_try = false;
-    if (server.server) {
-        st = std::make_unique<db::pg_store>(server);
-        held = std::make_unique<db::store_locks>(*st, QStringLiteral("hqvar"));
-        first_try = held->lock(lock_table, 1, 0);
-    } else {
-        QDir().mkpath(QFileInfo(lock_file(o.root)).absolutePath());
-        auto files = std::make_unique<db::record_locks>(lock_file(o.root));
-        first_try = files->try_lock(lock_table, 1);
-        held = std::move(files);
-    }
-    db::lock_holder& lock = *held;
+    // Every program of the installation sees the lock, on the files or on the server.
+    db::installation_lock lock(o.root, lock_table);
+    const bool first_try = lock.try_lock();
     if (!first_try) {
         // another program updates: wait for it, then look at the version again
-        if (!lock.lock(lock_table, 1, o.wait_ms)) {
+        if (!lock.lock(o.wait_ms)) {
             r.outcome = update_outcome::busy;
             r.caption = QStringLiteral("Update Status");
             r.message = QStringLiteral("The data of this installation is being updated by another program. "
@@ -122,7 +99,7 @@ update_result version_update::run(const QString& version, update_programs& progr
             return r;
         }
         if (o.read_version && !row_for(o.read_version())) {
-            lock.unlock(lock_table, 1);
+            lock.unlock();
             return r;  // done meanwhile: start normally
         }
     }
@@ -143,7 +120,7 @@ update_result version_update::run(const QString& version, update_programs& progr
         framework::g().inst.g_audit = audit;
         for (const QString& m : framework::pause_markers::names())
             framework::pause_markers::remove(o.program_folder, m);
-        lock.unlock(lock_table, 1);
+        lock.unlock();
         r.outcome = update_outcome::failed;
         r.caption = QStringLiteral("Nelv-Error");
         r.message = QString::fromUtf8(e.what());
@@ -151,7 +128,7 @@ update_result version_update::run(const QString& version, update_programs& progr
     }
     for (const QString& m : framework::pause_markers::names())
         framework::pause_markers::remove(o.program_folder, m);
-    lock.unlock(lock_table, 1);
+    lock.unlock();
     r.outcome = update_outcome::updated;
     r.caption = QStringLiteral("Update Status");
     r.message = framework::g().inst.g_language == QLatin1String("D ") ? QStringLiteral("Nelv Software-Update erfolgreich!")

@@ -70,7 +70,7 @@ public:
     static const update_row* row_for(const QString& stored_version);
 
     struct options {
-        QString root;            // installation folder: the lock file lives in DATA_VAR (or the server's lock)
+        QString root;            // installation folder (the lock: db::installation_lock)
         QString program_folder;  // where the pause markers go
         int wait_ms = 60000;     // how long a second starter waits for the lock
         // The stored version read again after the wait (another program may have updated).
@@ -82,8 +82,6 @@ public:
     };
     // The update for the stored version `version` (g_version), with the lock and markers.
     static update_result run(const QString& version, update_programs& programs, const options& o);
-
-    static QString lock_file(const QString& root);
 };
 
 }  // namespace shell

@@ -7,7 +7,7 @@
 
 #include "framework/error_handler.h"
 #include "framework/pause_markers.h"
-#include "platform/db/internal/record_locks.h"
+#include "platform/db/installation_lock.h"
 #include "platform/expr/expr.h"
 #include "shell/backup_watchdog.h"
 #include "shell/macro_mode.h"
@@ -338,17 +338,9 @@ void test_start::update_waits_for_another_program()
     o.wait_ms = 200;
     QString stored = QStringLiteral("2.14.0");
     o.read_version = [&] { return stored; };
-    // the other program's lock as it takes it: a lock byte of the files, or the server's lock
-    std::unique_ptr<db::store> server;
-    std::unique_ptr<db::lock_holder> held;
-    if (test_store::on_server()) {
-        server = std::make_unique<db::pg_store>(db::store_settings::read(fx.dir.path()));
-        held = std::make_unique<db::store_locks>(*server, QStringLiteral("hqvar"));
-    } else {
-        held = std::make_unique<db::record_locks>(shell::version_update::lock_file(fx.dir.path()));
-    }
-    db::lock_holder& other = *held;
-    QVERIFY(other.lock(QStringLiteral("_update"), 1, 0));
+    // the other program's lock as it takes it
+    db::installation_lock other(fx.dir.path(), QStringLiteral("_update"));
+    QVERIFY(other.lock(0));
     // the other program still updates: this one gives up with a message
     shell::update_result r = shell::version_update::run(QStringLiteral("2.14.0"), p, o);
     QCOMPARE(int(r.outcome), int(shell::update_outcome::busy));
@@ -358,7 +350,7 @@ void test_start::update_waits_for_another_program()
     std::thread releaser([&] {
         QThread::msleep(100);
         stored = QStringLiteral("2.15.0");
-        other.unlock(QStringLiteral("_update"), 1);
+        other.unlock();
     });
     r = shell::version_update::run(QStringLiteral("2.14.0"), p, o);
     releaser.join();
