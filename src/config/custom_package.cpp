@@ -87,11 +87,11 @@ void refuse_on_server(const db::installation& live)
     const db::store_settings ss = db::store_settings::read(live.root());
     if (!ss.server)
         return;
-    throw db::error(db::errc::usage, package_file_name(), {},
+    throw db::error(db::errc::usage, {}, {},
                     QStringLiteral("Customisation packages are files (%1) and cannot be built or imported while this "
                                    "installation keeps its data in the database %2 on the server %3. Build or import "
                                    "the package on an installation that keeps its data in files.")
-                        .arg(package_file_name(), ss.database, ss.host.isEmpty() ? QStringLiteral("of this machine") : ss.host));
+                        .arg(package_file_name(), ss.database, ss.server_name()));
 }
 
 }  // namespace

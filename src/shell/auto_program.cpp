@@ -36,7 +36,7 @@ bool auto_program::start()
             throw std::runtime_error(
                 (server.server ? QStringLiteral("No installation in the database %1 on the server %2 (named in %3): start hqdesk "
                                                 "in %4 first to create it there.")
-                                     .arg(server.database, server.host.isEmpty() ? QStringLiteral("of this machine") : server.host,
+                                     .arg(server.database, server.server_name(),
                                           QDir(root_).filePath(db::store_settings::file_name()), root_)
                                : QStringLiteral("No installation in %1: start hqdesk there first to create it.").arg(root_))
                     .toStdString());

@@ -62,7 +62,7 @@ setup_result installation_setup::open(const setup_options& o)
                                          "server first (hqdesk --store-copy=to-server), or remove %1 to go on working "
                                          "on the files.")
                               .arg(QDir(root).filePath(db::store_settings::file_name()), ss.database,
-                                   ss.host.isEmpty() ? QStringLiteral("of this machine") : ss.host));
+                                   ss.server_name()));
     }
     std::optional<QString> password;
     if (r.created) {

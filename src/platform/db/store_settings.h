@@ -24,6 +24,8 @@ struct store_settings {
     QString passfile;
 
     static QString file_name() { return QStringLiteral("hqstore.ini"); }
+    // The server as messages name it: its host, or "of this machine" for the local socket.
+    QString server_name() const { return host.isEmpty() ? QStringLiteral("of this machine") : host; }
     // The settings of the installation in `root` (SQLite when the file is not there).
     // Throws db::error(errc::schema) naming the file for a password in it, a missing
     // database or user, or a passfile that others may read.

@@ -87,11 +87,24 @@ pg_store::pg_store(const store_settings& s, int busy_timeout_ms)
     values.push_back(nullptr);
     conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-        // libpq breaks its message into indented lines; a message box shows one paragraph
-        const QString why = conn_ ? QString::fromUtf8(PQerrorMessage(conn_)).simplified() : QStringLiteral("out of memory");
+        // libpq breaks its message into indented lines; a message box shows one paragraph,
+        // its lines ending as sentences
+        QString why = QStringLiteral("out of memory");
+        if (conn_) {
+            QStringList lines;
+            for (const QString& line : QString::fromUtf8(PQerrorMessage(conn_)).split(u'\n', Qt::SkipEmptyParts)) {
+                QString l = line.simplified();
+                if (l.isEmpty())
+                    continue;
+                if (!l.endsWith(u'.') && !l.endsWith(u'?') && !l.endsWith(u'!') && !l.endsWith(u':'))
+                    l += u'.';
+                lines << l;
+            }
+            why = lines.join(u' ');
+        }
         PQfinish(conn_);
         conn_ = nullptr;
-        const QString server = s.host.isEmpty() ? QStringLiteral("of this machine") : s.host;
+        const QString server = s.server_name();
         throw error(errc::io, {}, {},
                     QStringLiteral("cannot connect to the database %1 on the server %2 as %3: %4").arg(s.database, server, s.user, why));
     }
