@@ -94,7 +94,7 @@ QString c_code_grid::code_key() const
         return {};
     QString key;
     for (const auto& [f, width] : shape_.key)
-        key += c.get_text(c.field_index(f));
+        key += c.text(f);
     return key;
 }
 
@@ -116,7 +116,7 @@ void c_code_grid::refill()
             const int r = grid->rowCount();
             grid->insertRow(r);
             for (int i = 0; i < int(shape_.columns.size()); ++i)
-                grid->setItem(r, i, new QTableWidgetItem(xbase::rtrim(d.get_text(d.field_index(shape_.columns[i])))));
+                grid->setItem(r, i, new QTableWidgetItem(xbase::rtrim(d.text(shape_.columns[i]))));
             recnos_.push_back(d.recno());
         }
     }

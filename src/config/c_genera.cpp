@@ -352,14 +352,14 @@ QString c_genera::threshold()
 {
     QString t;
     if (nelv1.readcheck(QStringLiteral("seclevelt")))
-        t = xbase::alltrim(nelv1.c_check().get_text(nelv1.c_check().field_index(QStringLiteral("adefault")))).left(2);
+        t = xbase::alltrim(nelv1.c_check().text(QStringLiteral("adefault"))).left(2);
     return xbase::padr(t.isEmpty() ? QStringLiteral("20") : t, 2);
 }
 
 void c_genera::refuse(const QString& row, const QString& fallback, const QString& detail)
 {
     QString text = nelv1.readlabel(QStringLiteral("FC"), row)
-                       ? xbase::rtrim(nelv1.c_label().get_text(nelv1.c_label().field_index(QStringLiteral("errorm"))))
+                       ? xbase::rtrim(nelv1.c_label().text(QStringLiteral("errorm")))
                        : fallback;
     if (!detail.isEmpty())
         text += QStringLiteral("\n") + detail;
@@ -415,8 +415,8 @@ bool c_genera::cmdok_click()
         g.run.g_firmc = firm;
         db::cursor& f = *cursor(QStringLiteral("s_firm"));
         if (f.seek(org + firm, db::seek_mode::exact)) {
-            g.run.g_orgc = f.get_text(f.field_index(QStringLiteral("orgc")));
-            g.run.g_firmc = f.get_text(f.field_index(QStringLiteral("firmc")));
+            g.run.g_orgc = f.text(QStringLiteral("orgc"));
+            g.run.g_firmc = f.text(QStringLiteral("firmc"));
         }
     }
     if (applied)

@@ -87,7 +87,7 @@ c_printer::c_printer(QWidget* parent)
         c.replace(QStringLiteral("usercode"), v.usercode);
     };
     bar->hooks.children = [&c] {
-        const auto text = [&c](const char* f) { return c.get_text(c.field_index(QString::fromLatin1(f))); };
+        const auto text = [&c](const char* f) { return c.text(QString::fromLatin1(f)); };
         if (xbase::alltrim(text("porder")).isEmpty())
             c.replace(QStringLiteral("porder"), framework::printer_rule::rank(text("pmachine"), text("pterminal"),
                                                                                 text("pwinuser"), text("usercode")));
@@ -113,7 +113,7 @@ bool c_printer::go_to_session_rule()
     const auto p = session_rule();
     db::cursor& c = *cursor(edited_alias());
     if (!p || !c.locate([&](const db::cursor& r) {
-            const auto text = [&r](const char* f) { return r.get_text(r.field_index(QString::fromLatin1(f))); };
+            const auto text = [&r](const char* f) { return r.text(QString::fromLatin1(f)); };
             return framework::printer_rule::key(text("pmachine"), text("pterminal"), text("pwinuser"), text("usercode")) == p->key;
         }))
         return false;

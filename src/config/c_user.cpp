@@ -56,7 +56,7 @@ QString c_user::threshold()
 {
     QString t;
     if (nelv1.readcheck(QStringLiteral("seclevelt")))
-        t = xbase::alltrim(nelv1.c_check().get_text(nelv1.c_check().field_index(QStringLiteral("adefault")))).left(2);
+        t = xbase::alltrim(nelv1.c_check().text(QStringLiteral("adefault"))).left(2);
     return t.isEmpty() ? QStringLiteral("20") : level2(t);
 }
 
@@ -148,7 +148,7 @@ c_user::c_user(framework::user_replication* mirror, QWidget* parent)
 QString c_user::text(const char* field) const
 {
     const db::cursor& c = *cursor(edited_alias());
-    return c.get_text(c.field_index(QString::fromLatin1(field)));
+    return c.text(QString::fromLatin1(field));
 }
 
 bool c_user::allowed(const QString&)
@@ -171,7 +171,7 @@ void c_user::save_checks()
     const bool is_new = bar->addmode;
     bool level_changed = false;
     if (!is_new && stored.seek(text("usercode"), db::seek_mode::exact))
-        level_changed = level2(stored.get_text(stored.field_index(QStringLiteral("seclevel")))) != level2(text("seclevel"));
+        level_changed = level2(stored.text(QStringLiteral("seclevel"))) != level2(text("seclevel"));
     if (is_new || level_changed)
         nelv1.check(QStringLiteral("passwd"), xbase::padr(typed, 10));
     // the level rule, whatever the menu let through
@@ -189,7 +189,7 @@ void c_user::save_checks()
         // the level is part of the stored password: without a new one the user could no
         // longer sign on, and a blank one would let anybody in
         nelv1.errorm += (nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("msgpasswd"))
-                             ? xbase::rtrim(nelv1.c_label().get_text(nelv1.c_label().field_index(QStringLiteral("errorm"))))
+                             ? xbase::rtrim(nelv1.c_label().text(QStringLiteral("errorm")))
                              : QStringLiteral("The security level changed: please enter the password again.")) +
                         QStringLiteral("\r\n");
         nelv1.errorf += QStringLiteral("passwd;");
@@ -237,7 +237,7 @@ void c_user::show_house()
     db::cursor* firm = cursor(QStringLiteral("s_firm"));
     QString d;
     if (firm && !cursor(edited_alias())->eof() && firm->seek(text("org") + text("firm"), db::seek_mode::exact))
-        d = xbase::alltrim(firm->get_text(firm->field_index(QStringLiteral("descript"))));
+        d = xbase::alltrim(firm->text(QStringLiteral("descript")));
     house_->setText(d);
 }
 

@@ -325,7 +325,7 @@ QString s_firm::text(const QString& field) const
     db::cursor& c = row();
     if (c.eof() || c.bof())
         return {};
-    return c.get_text(c.field_index(field));
+    return c.text(field);
 }
 
 void s_firm::set_text(const QString& field, const QString& value)
@@ -423,10 +423,10 @@ void s_firm::fill_guest_file_houses()
     if (all.order().compare(QLatin1String("lkey"), Qt::CaseInsensitive) != 0)
         all.set_order(QStringLiteral("lkey"));
     for (bool on = all.seek(org); on && !all.eof(); on = all.skip(1)) {
-        if (all.get_text(all.field_index(QStringLiteral("org"))) != org)
+        if (all.text(QStringLiteral("org")) != org)
             break;
-        m->appendRow({new QStandardItem(all.get_text(all.field_index(QStringLiteral("firm")))),
-                      new QStandardItem(xbase::rtrim(all.get_text(all.field_index(QStringLiteral("descript")))))});
+        m->appendRow({new QStandardItem(all.text(QStringLiteral("firm"))),
+                      new QStandardItem(xbase::rtrim(all.text(QStringLiteral("descript"))))});
     }
     // a new house may name itself before it is stored
     if (bar->addmode)
@@ -451,7 +451,7 @@ void s_firm::housetype_left()
     const QString code = text(QStringLiteral("housetype"));
     if (!code.trimmed().isEmpty() && nelv1.code(QStringLiteral("housetype"), xbase::value(code))) {
         db::cursor& c = nelv1.c_code();
-        const QString control = xbase::padr(c.get_text(c.field_index(QStringLiteral("control"))), 31);
+        const QString control = xbase::padr(c.text(QStringLiteral("control")), 31);
         type1 = control.left(15);
         type2 = control.mid(16, 15);
     }
@@ -467,7 +467,7 @@ QString s_firm::article_name(const QString& article) const
     const QString key = xbase::padr(text(QStringLiteral("org")), 3) + xbase::padr(text(QStringLiteral("firm")), 3) + xbase::padr(article, 8).left(8);
     if (!a.seek(key, db::seek_mode::exact))
         return {};
-    return xbase::rtrim(a.get_text(a.field_index(QStringLiteral("artd1"))));
+    return xbase::rtrim(a.text(QStringLiteral("artd1")));
 }
 
 void s_firm::toggle_article_order()
@@ -511,7 +511,7 @@ void s_firm::refresh_names()
         db::cursor& all = *cursor(QStringLiteral("s_firm1"));
         const QString key = xbase::padr(orgc_->currentText(), 3).left(3) + xbase::padr(firmc_->currentText(), 3).left(3);
         if (!firmc_->currentText().trimmed().isEmpty() && all.seek(key, db::seek_mode::exact))
-            descript = xbase::rtrim(all.get_text(all.field_index(QStringLiteral("descript"))));
+            descript = xbase::rtrim(all.text(QStringLiteral("descript")));
         d->set_value(xbase::value(descript));
     }
     for (const article_input& a : articles_) {

@@ -108,12 +108,12 @@ std::vector<std::pair<QString, QString>> report_dialog::own_houses(const QString
     const QString o = xbase::padr(org, 3);
     const QString limit = framework::g().user.g_limitfirm;
     for (bool ok = f.seek(o); ok && !f.eof(); ok = f.skip(1)) {
-        if (f.get_text(f.field_index(QStringLiteral("org"))) != o)
+        if (f.text(QStringLiteral("org")) != o)
             break;
-        const QString firm = f.get_text(f.field_index(QStringLiteral("firm")));
+        const QString firm = f.text(QStringLiteral("firm"));
         if (!framework::house_access::allowed(limit, o + firm))
             continue;
-        out.emplace_back(firm, xbase::rtrim(f.get_text(f.field_index(QStringLiteral("descript")))));
+        out.emplace_back(firm, xbase::rtrim(f.text(QStringLiteral("descript"))));
     }
     return out;
 }
@@ -160,7 +160,7 @@ void report_dialog::refresh_pickers()
     db::cursor* f = cursor(QStringLiteral("s_firm"));
     QString d;
     if (f && f->seek(corg + cfirm, db::seek_mode::exact) && !cfirm.trimmed().isEmpty())
-        d = xbase::rtrim(f->get_text(f->field_index(QStringLiteral("descript"))));
+        d = xbase::rtrim(f->text(QStringLiteral("descript")));
     d_firm->setText(d);
 }
 

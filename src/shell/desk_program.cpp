@@ -12,6 +12,7 @@
 #include "config/m_firm.h"
 #include "config/s_firm.h"
 #include "config/w_custom.h"
+#include "engines/session_rules.h"
 #include "framework/forms/nelvcmdfirm.h"
 #include "framework/general_settings.h"
 
@@ -185,7 +186,11 @@ bool desk_program::start()
         so.ask_password = o_.ask_password;
         so.demo = o_.args.demo;
         inst_ = installation_setup::open(so).inst;
-        session_ = std::make_unique<db::session>(inst_);
+        // Every data session of the program meets the engines' rules in its saves.
+        framework::set_session_rules(engines::session_rules());
+        db::session_options opts;
+        opts.triggers = framework::session_rules();
+        session_ = std::make_unique<db::session>(inst_, opts);
         nelvform::set_installation(inst_);
     } catch (const setup_error& e) {
         dialogs_->message(QStringLiteral("New installation"), e.message(), message_icon::error);

@@ -114,8 +114,8 @@ private slots:
         db::cursor& c = h.s->open(QStringLiteral("c_number"), QStringLiteral("check"));
         c.set_order(QStringLiteral("lkey"));
         QVERIFY(c.seek(xbase::padr(pool, 6) + QString(10, u' ') + field, db::seek_mode::exact));
-        QCOMPARE(c.get_integer(c.field_index(QStringLiteral("nnumber"))), 42LL);
-        QCOMPARE(c.get_text(c.field_index(QStringLiteral("user"))).trimmed(), QStringLiteral("ADMIN"));
+        QCOMPARE(c.get_integer(c.index_of(QStringLiteral("nnumber"))), 42LL);
+        QCOMPARE(c.text(QStringLiteral("user")).trimmed(), QStringLiteral("ADMIN"));
     }
 };
 

@@ -61,7 +61,7 @@ struct houses : fixture::installation {
         c.refresh();
         if (!c.seek(orgfirm, db::seek_mode::exact))
             return QStringLiteral("<none>");
-        return c.get_text(c.field_index(QString::fromLatin1(field)));
+        return c.text(QString::fromLatin1(field));
     }
 };
 
@@ -77,7 +77,7 @@ W& control(QWidget& f, const QString& name)
 QString field(config::s_firm& f, const char* name)
 {
     db::cursor& c = *f.bar->nworkarea;
-    return c.get_text(c.field_index(QString::fromLatin1(name)));
+    return c.text(QString::fromLatin1(name));
 }
 
 bool enter_value(config::s_firm& f, const char* name, const QString& v)
@@ -286,10 +286,10 @@ private slots:
         QVERIFY(!f.bar->editmode);
         QCOMPARE(h.stored(QStringLiteral("001001"), "descript").trimmed(), QStringLiteral("Seaside Hostel"));
         db::cursor& c = h.s->at(QStringLiteral("chk"));
-        QCOMPARE(c.get_integer(c.field_index(QStringLiteral("canceld"))), 0LL);
-        QCOMPARE(c.get_integer(c.field_index(QStringLiteral("checkinm"))), 0LL);
-        QCOMPARE(c.get_integer(c.field_index(QStringLiteral("checkinh"))), 15LL);
-        QCOMPARE(c.get_integer(c.field_index(QStringLiteral("confd"))), 5LL);
+        QCOMPARE(c.get_integer(c.index_of(QStringLiteral("canceld"))), 0LL);
+        QCOMPARE(c.get_integer(c.index_of(QStringLiteral("checkinm"))), 0LL);
+        QCOMPARE(c.get_integer(c.index_of(QStringLiteral("checkinh"))), 15LL);
+        QCOMPARE(c.get_integer(c.index_of(QStringLiteral("confd"))), 5LL);
     }
 
     // The combined rule: character 5 of housetype2 with hostelbedc, applied only when

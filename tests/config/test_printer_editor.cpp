@@ -131,7 +131,7 @@ private slots:
         f.workstation = {p[0], QStringLiteral("clerk"), p[1], p[2], p[3].toInt()};
         QVERIFY(f.go_to_session_rule());
         db::cursor& c = *f.cursor(QStringLiteral("c_printer"));
-        QCOMPARE(c.get_text(c.field_index(QStringLiteral("printer"))).trimmed().replace(QStringLiteral("#SESS#"), p[3]), printer);
+        QCOMPARE(c.text(QStringLiteral("printer")).trimmed().replace(QStringLiteral("#SESS#"), p[3]), printer);
         QCOMPARE(f.session_rule()->printer, printer);
     }
 

@@ -183,7 +183,7 @@ private slots:
         db::cursor& c = *f.cursor(f.edited_alias());
         // to the pooled row as the user gets there, through the bar
         f.bar->cmdtop_click();
-        const auto pool = [&] { return c.eof() ? QString() : c.get_text(c.field_index(QStringLiteral("pool"))); };
+        const auto pool = [&] { return c.eof() ? QString() : c.text(QStringLiteral("pool")); };
         for (int i = 0; i < 5 && pool() != QLatin1String("P1    "); ++i)
             f.bar->cmdnext_click();
         QCOMPARE(pool(), QStringLiteral("P1    "));

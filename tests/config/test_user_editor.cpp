@@ -54,7 +54,7 @@ struct users : fixture::installation {
     QString field(const QString& code, const char* f)
     {
         db::cursor& c = stored(code);
-        return c.get_text(c.field_index(QString::fromLatin1(f))).trimmed();
+        return c.text(QString::fromLatin1(f)).trimmed();
     }
 };
 
@@ -73,7 +73,7 @@ QStringList reachable(config::c_user& f)
     db::cursor& c = *f.cursor(QStringLiteral("c_user"));
     f.bar->cmdtop_click();
     for (int i = 0; i < 20 && !c.eof(); ++i) {
-        const QString code = c.get_text(c.field_index(QStringLiteral("usercode"))).trimmed();
+        const QString code = c.text(QStringLiteral("usercode")).trimmed();
         if (out.contains(code))
             break;
         out << code;
@@ -195,7 +195,7 @@ private slots:
         QVERIFY(h.field(QStringLiteral("MAID"), "pwhash").startsWith(QStringLiteral("$argon2id$")));
         QVERIFY(!h.field(QStringLiteral("MAID"), "pwhash").contains(QStringLiteral("broom")));
         db::cursor& maid = h.stored(QStringLiteral("MAID"));
-        QCOMPARE(maid.get_integer(maid.field_index(QStringLiteral("code1"))), 0LL);
+        QCOMPARE(maid.get_integer(maid.index_of(QStringLiteral("code1"))), 0LL);
         QVERIFY(framework::user_password::row_matches(h.stored(QStringLiteral("MAID")), QStringLiteral("broom")));
         QVERIFY(input<nelvtextbox>(f, "i_passwd").text().trimmed().isEmpty());  // never shown again
 

@@ -66,7 +66,7 @@ struct desk {
         const QString k = key(ident) + xbase::padl(QString::number(position), 3);
         if (d.seek(k))
             while (!d.eof() && d.key_value().text().startsWith(k)) {
-                out << QStringLiteral("%1:%2").arg(d.get_date(d.field_index(QStringLiteral("regdate"))).to_qdate().day())
+                out << QStringLiteral("%1:%2").arg(d.day(QStringLiteral("regdate")).to_qdate().day())
                            .arg(num(d.get(QStringLiteral("number")).number()));
                 d.skip();
             }
@@ -453,9 +453,9 @@ QString line_values(db::cursor& c, const char* field, const QString& prefix)
     QStringList out;
     const int f = c.field_index(QString::fromLatin1(field));
     for (bool ok = c.go_top(); ok && !c.eof(); ok = c.skip())
-        if ((c.get_text(c.field_index(QStringLiteral("org"))) + c.get_text(c.field_index(QStringLiteral("firm")))
-             + c.get_text(c.field_index(QStringLiteral("ident")))).startsWith(prefix)
-            && c.get_text(c.field_index(QStringLiteral("jbuilder"))) != u"2")
+        if ((c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm"))
+             + c.text(QStringLiteral("ident"))).startsWith(prefix)
+            && c.text(QStringLiteral("jbuilder")) != u"2")
             out << c.get(f).number().rescale(2).to_qstring();
     return out.join(u',');
 }

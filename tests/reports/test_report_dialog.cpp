@@ -32,7 +32,7 @@ public:
     {
         db::cursor& r = *cursor(QStringLiteral("s_room"));
         r.go_top();
-        return r.eof() ? QString() : xbase::rtrim(r.get_text(r.field_index(QStringLiteral("room"))));
+        return r.eof() ? QString() : xbase::rtrim(r.text(QStringLiteral("room")));
     }
     nelvtextbox* i_from = nullptr;
 };

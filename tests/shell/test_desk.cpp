@@ -184,7 +184,7 @@ void test_desk::start_runs_due_update()
     db::cursor& again = s.open(QStringLiteral("c_genera"));
     again.set_order(QStringLiteral("lkey"));
     QVERIFY(again.seek(QStringLiteral("version"), db::seek_mode::prefix));
-    QCOMPARE(xbase::rtrim(again.get_text(again.field_index(QStringLiteral("code")))), QStringLiteral("2.14.0"));
+    QCOMPARE(xbase::rtrim(again.text(QStringLiteral("code"))), QStringLiteral("2.14.0"));
 }
 
 void test_desk::start_runs_macro()

@@ -113,6 +113,8 @@ void nelvbtns::show_face(const QString& name, bool second)
 
 std::vector<db::cursor*> nelvbtns::tables() const
 {
+    if (hooks.saved_tables)
+        return hooks.saved_tables();
     std::vector<db::cursor*> list;
     db::session& s = form_.session();
     if (db::cursor* m = alias.isEmpty() ? nworkarea : s.find(alias))
@@ -141,8 +143,8 @@ bool nelvbtns::record_of_house(db::cursor& c) const
 {
     if (c.eof() || c.bof())
         return false;
-    return c.get_text(c.field_index(QStringLiteral("org"))) == xbase::padr(form_.corg, 3) &&
-           c.get_text(c.field_index(QStringLiteral("firm"))) == xbase::padr(form_.cfirm, 3);
+    return c.text(QStringLiteral("org")) == xbase::padr(form_.corg, 3) &&
+           c.text(QStringLiteral("firm")) == xbase::padr(form_.cfirm, 3);
 }
 
 bool nelvbtns::of_house() const

@@ -77,6 +77,9 @@ public:
         // "D" delete; false refuses the action (the hook tells why).
         std::function<bool(const QString&)> allowed;
         std::function<void()> buttonrefresh;                    // after the bar's own refresh
+        // The cursors the bar saves and reverts, in save order, for a form whose set is not
+        // the main table and its child aliases.
+        std::function<std::vector<db::cursor*>()> saved_tables;
     } hooks;
 
     // The house button and the expert copy between houses.
@@ -102,7 +105,8 @@ public:
     void revert();
     bool userown();
     bool updaterows();
-    // The main table and the non-blank child tables, in save order.
+    // The main table and the non-blank child tables, in save order (or the form's
+    // hooks.saved_tables).
     std::vector<db::cursor*> tables() const;
 
 signals:

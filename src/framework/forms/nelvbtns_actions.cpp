@@ -253,7 +253,7 @@ bool nelvbtns::userown()
     const auto& u = framework::g().user;
     db::cursor& c = *nworkarea;
     if (u.g_userown && c.field_index(QStringLiteral("user")) >= 0 &&
-        c.get_text(c.field_index(QStringLiteral("user"))) != xbase::padr(u.g_user, c.def().field(c.field_index(QStringLiteral("user"))).width)) {
+        c.text(QStringLiteral("user")) != xbase::padr(u.g_user, c.def().field(c.field_index(QStringLiteral("user"))).width)) {
         tell(QStringLiteral("msgbox25"));
         return false;
     }

@@ -69,21 +69,19 @@ bool nelvbtns::updaterows()
     db::cursor* before = s.selected();
     const std::vector<db::cursor*> list = tables();
     bool ok = true;
-    db::cursor* failed = nullptr;
     try {
-        // inside: a database another writer holds refuses already the begin
-        s.begin();
-        for (db::cursor* c : list) {
-            failed = c;
-            s.select(*c);
-            c->save();
-        }
-        failed = nullptr;
-        s.commit();
+        // The one save every writer passes: one transaction, the session's rules before
+        // its commit (a database another writer holds refuses already the begin).
+        s.save(list);
     } catch (const db::error& e) {
         ok = false;
-        if (s.transaction_level() > 0)
-            s.rollback();
+        // The table the layer names, by the alias the form knows it under.
+        db::cursor* failed = nullptr;
+        for (db::cursor* c : list)
+            if (c->table().compare(e.table(), Qt::CaseInsensitive) == 0 || c->alias().compare(e.table(), Qt::CaseInsensitive) == 0) {
+                failed = c;
+                break;
+            }
         if (!editmode && failed)
             failed->revert_all();
         report_database_error(e, failed ? failed->alias() : e.table());
@@ -116,7 +114,7 @@ void nelvbtns::save()
                     n.check(QStringLiteral("dupkey"), QStringLiteral("N"));
                 if (!findings()) {
                     n.errorm += (n.readlabel(QStringLiteral("FC"), QStringLiteral("msgdupkey"))
-                                     ? xbase::rtrim(n.c_label().get_text(n.c_label().field_index(QStringLiteral("errorm"))))
+                                     ? xbase::rtrim(n.c_label().text(QStringLiteral("errorm")))
                                      : QStringLiteral("*** msgdupkey")) +
                                 QStringLiteral("\r\n");
                     // The key's own controls show the error colour.

@@ -62,13 +62,13 @@ void nelvcmdfirm::set_house_caption()
     QString descript;
     if (db::cursor* f = form_.session().find(QStringLiteral("s_firm"))) {
         const auto of_house = [&] {
-            return !f->eof() && !f->bof() && f->get_text(f->field_index(QStringLiteral("org"))) == xbase::padr(form_.corg, 3) &&
-                   f->get_text(f->field_index(QStringLiteral("firm"))) == xbase::padr(form_.cfirm, 3);
+            return !f->eof() && !f->bof() && f->text(QStringLiteral("org")) == xbase::padr(form_.corg, 3) &&
+                   f->text(QStringLiteral("firm")) == xbase::padr(form_.cfirm, 3);
         };
         if (!of_house())
             form_.position_house_row();
         if (of_house())
-            descript = xbase::rtrim(f->get_text(f->field_index(QStringLiteral("descript"))));
+            descript = xbase::rtrim(f->text(QStringLiteral("descript")));
     }
     setText(form_.corg + u'/' + form_.cfirm + u' ' + descript);
 }
@@ -143,12 +143,12 @@ bool nelvcmdfirm::switch_to(const QString& orgfirm, bool even_same)
 
     // One customer organisation keeps its default house on the house it works in.
     if (db::cursor* f = form_.session().find(QStringLiteral("s_firm")); f && !f->eof() && !f->bof() &&
-                                                                         f->get_text(f->field_index(QStringLiteral("org"))) == QLatin1String("OXB")) {
+                                                                         f->text(QStringLiteral("org")) == QLatin1String("OXB")) {
         auto& g = framework::g();
-        g.inst.g_org = f->get_text(f->field_index(QStringLiteral("org")));
-        g.inst.g_firm = f->get_text(f->field_index(QStringLiteral("firm")));
-        g.run.g_orgc = f->get_text(f->field_index(QStringLiteral("orgc")));
-        g.run.g_firmc = f->get_text(f->field_index(QStringLiteral("firmc")));
+        g.inst.g_org = f->text(QStringLiteral("org"));
+        g.inst.g_firm = f->text(QStringLiteral("firm"));
+        g.run.g_orgc = f->text(QStringLiteral("orgc"));
+        g.run.g_firmc = f->text(QStringLiteral("firmc"));
     }
     return true;
 }

@@ -224,7 +224,7 @@ bool nelvform::house_caption_applies() const
 QString nelvform::house_description() const
 {
     db::cursor* f = session_->find(QStringLiteral("s_firm"));
-    return f ? xbase::rtrim(f->get_text(f->field_index(QStringLiteral("descript")))) : QString();
+    return f ? xbase::rtrim(f->text(QStringLiteral("descript"))) : QString();
 }
 
 void nelvform::position_house_row()
@@ -263,8 +263,8 @@ void nelvform::init()
     int form_w = 0, form_h = 0;
     if (row && !modal) {
         db::cursor& l = nelv1.c_label();
-        form_w = int(l.get_integer(l.field_index(QStringLiteral("widthform"))));
-        form_h = int(l.get_integer(l.field_index(QStringLiteral("height"))));
+        form_w = int(l.get_integer(l.index_of(QStringLiteral("widthform"))));
+        form_h = int(l.get_integer(l.index_of(QStringLiteral("height"))));
     }
     // Buttons and prompts read their texts when the form starts.
     if (!initialize) {
@@ -383,7 +383,7 @@ QString nelvform::house_row_text(const QString& field) const
     db::cursor* f = session_->find(QStringLiteral("s_firm"));
     if (!lorgfirm || !f || f->eof() || f->bof())
         return QStringLiteral("   ");
-    return f->get_text(f->field_index(field));
+    return f->text(field);
 }
 
 QString nelvform::cfirmc() const

@@ -48,9 +48,9 @@ QString rooms(fixture::sample_form& f)
     db::cursor& c = *f.bar->nworkarea;
     const long long here = c.eof() ? 0 : c.recno();
     for (bool on = c.go_top(); on && !c.eof(); on = c.skip(1))
-        if (c.get_text(c.field_index(QStringLiteral("org"))) == xbase::padr(f.corg, 3) &&
-            c.get_text(c.field_index(QStringLiteral("firm"))) == xbase::padr(f.cfirm, 3))
-            out << c.get_text(c.field_index(QStringLiteral("room"))).trimmed();
+        if (c.text(QStringLiteral("org")) == xbase::padr(f.corg, 3) &&
+            c.text(QStringLiteral("firm")) == xbase::padr(f.cfirm, 3))
+            out << c.text(QStringLiteral("room")).trimmed();
     if (here > 0)
         c.go_record(here);
     return out.join(u',');

@@ -54,7 +54,7 @@ bool enabled(const fixture::sample_form& f, const char* button)
 QString room(const fixture::sample_form& f)
 {
     db::cursor& c = *f.bar->nworkarea;
-    return c.eof() ? QStringLiteral("<eof>") : c.get_text(c.field_index(QStringLiteral("room"))).trimmed();
+    return c.eof() ? QStringLiteral("<eof>") : c.text(QStringLiteral("room")).trimmed();
 }
 
 long long stored(house& h, const QString& table)
@@ -108,7 +108,7 @@ private slots:
         QVERIFY(f.i_room->isEnabled() && f.i_org->isEnabled());
         QCOMPARE(f.focusobject.data(), static_cast<QWidget*>(f.i_room));  // the first key that is no house field
         QCOMPARE(f.active_page(), 2);
-        QCOMPARE(b.nworkarea->get_text(b.nworkarea->field_index("user")), QStringLiteral("ANNA      "));
+        QCOMPARE(b.nworkarea->text("user"), QStringLiteral("ANNA      "));
         QVERIFY(forms::input(*f.i_room, QStringLiteral("104")));
         QVERIFY(forms::input(*f.i_descript, QStringLiteral("New room")));
         b.cmdadd_click();
@@ -462,7 +462,7 @@ private slots:
         QVERIFY(c.eof());
 
         b.cmdadd_click();
-        QCOMPARE(c.get_text(c.field_index("firm")), QStringLiteral("003"));
+        QCOMPARE(c.text("firm"), QStringLiteral("003"));
         QVERIFY(forms::input(*f.i_room, QStringLiteral("301")));
         b.cmdadd_click();
         QVERIFY(!b.editmode);
