@@ -378,19 +378,15 @@ void save_with_totals()
 
 // What the room-booking rule (the check every save of the programs' sessions meets before
 // its commit) adds to a reservation's save: a stay of 7 nights, its day rows and its room
-// booking, saved in a session carrying the rule and in one without it, in turn, on a house
-// of 200 rooms of 4 beds whose every night holds 2 beds of earlier stays.
+// booking, saved in a session carrying the rule and in one without it, in turn. Each side
+// has an installation of its own holding the same house (200 rooms of 4 beds, 52 weeks of
+// stays of 2 beds in every room) and saves the same stays, so neither side's commits empty
+// the other's page cache.
 void save_with_booking_rule()
 {
-    QTemporaryDir dir;
-    auto inst = std::make_shared<installation>(dir.path(), data::schema_loader::load());
-    data::schema_loader::prepare(*inst);
     constexpr int rooms = 200, weeks = 52;
     const date first = date::from_ymd(2024, 1, 1);
     auto room_of = [](int r) { return QStringLiteral("R%1").arg(r, 3, 10, QChar(u'0')); };
-    session_options with_rule;
-    with_rule.triggers = engines::session_rules();
-    session ws(inst, with_rule), bs(inst);
     // A stay of `beds` beds in `room` for 7 nights from `from`, saved in `s` unless `later`.
     auto save_stay = [&](session& s, const QString& ident, const QString& room, date from, int beds, bool later = false) {
         cursor& hq = s.is_open(QStringLiteral("s_reser_hq")) ? s.at(QStringLiteral("s_reser_hq")) : s.open(QStringLiteral("s_reser_hq"));
@@ -417,9 +413,10 @@ void save_with_booking_rule()
         if (!later)
             s.save({&hq, &days});
     };
-    {
-        cursor& r = bs.open(QStringLiteral("s_room"));
-        cursor& f = bs.open(QStringLiteral("s_firm"));
+    // The house, its rooms and its earlier stays, saved in one transaction.
+    auto build = [&](session& s) {
+        cursor& r = s.open(QStringLiteral("s_room"));
+        cursor& f = s.open(QStringLiteral("s_firm"));
         f.append();
         f.replace(QStringLiteral("org"), QStringLiteral("001"));
         f.replace(QStringLiteral("firm"), QStringLiteral("002"));
@@ -430,20 +427,31 @@ void save_with_booking_rule()
             r.replace(QStringLiteral("room"), room_of(k));
             r.replace(QStringLiteral("bed"), decimal(4));
         }
-        bs.save({&f, &r});
+        s.save({&f, &r});
         for (int k = 0; k < rooms; ++k)
             for (int w = 0; w < weeks; ++w)
-                save_stay(bs, QStringLiteral("E%1").arg(k * weeks + w), room_of(k), first.add_days(7 * w), 2, true);
-        bs.save({&bs.at(QStringLiteral("s_reser_hq")), &bs.at(QStringLiteral("s_reser_d"))});
-    }
-    int serial = 0;
-    // Each stay in a room of its own (7 and 200 have no common divisor), so every one fits.
-    auto next_stay = [&](session& s) {
-        const int k = serial++;
+                save_stay(s, QStringLiteral("E%1").arg(k * weeks + w), room_of(k), first.add_days(7 * w), 2, true);
+        s.save({&s.at(QStringLiteral("s_reser_hq")), &s.at(QStringLiteral("s_reser_d"))});
+    };
+    QTemporaryDir with_dir, without_dir;
+    auto with_inst = std::make_shared<installation>(with_dir.path(), data::schema_loader::load());
+    auto without_inst = std::make_shared<installation>(without_dir.path(), data::schema_loader::load());
+    data::schema_loader::prepare(*with_inst);
+    data::schema_loader::prepare(*without_inst);
+    session_options with_rule;
+    with_rule.triggers = engines::session_rules();
+    session ws(with_inst, with_rule), bs(without_inst);
+    build(ws);
+    build(bs);
+    // Each stay in a room of its own until the rooms come round again, on nights apart from
+    // the last stay there, so every one fits.
+    int with_k = 0, without_k = 0;
+    auto next_stay = [&](session& s, int& k) {
         save_stay(s, QStringLiteral("N%1").arg(k), room_of(k * 7 % rooms), first.add_days(k * 13 % 350), 1);
+        ++k;
     };
     compare("save of a 7-night stay with its room booking, with the room-booking rule against without",
-            [&] { next_stay(ws); }, [&] { next_stay(bs); }, 41);
+            [&] { next_stay(ws, with_k); }, [&] { next_stay(bs, without_k); }, 101);
 }
 
 }  // namespace

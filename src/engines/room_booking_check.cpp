@@ -17,6 +17,10 @@ namespace {
 
 QString txt(const xbase::value& v) { return v.is_text() ? v.text() : QString(); }
 
+// Up to this many rows of a room's bookings (and their nights), the check starts from them
+// rather than from the nights.
+constexpr int few_bookings = 200;
+
 }  // namespace
 
 std::vector<int> room_booking_check::bed_numbers(const QString& info)
@@ -51,24 +55,21 @@ std::vector<room_booking_check::clash> room_booking_check::check(db::session& s,
                                                                  long long position, bool noroomcheck)
 {
     std::vector<clash> out;
+    // The nights on which the segment holds the room, with the room's beds (none when the
+    // room is not in the room table) and whether the house counts spare beds.
     long long capacity = -1;
-    bool spare = false;
-    s.read_rows(QStringLiteral("SELECT st_spare FROM s_firm WHERE org = ? AND firm = ?"), {org, firm},
-                [&](const std::vector<xbase::value>& r) {
-                    spare = txt(r[0]).startsWith(u'Y');
-                    return false;
-                });
-    s.read_rows(QStringLiteral("SELECT bed, sparebed FROM s_room WHERE org = ? AND firm = ? AND room = ?"), {org, firm, room},
-                [&](const std::vector<xbase::value>& r) {
-                    capacity = r[0].number().to_int() + (spare ? r[1].number().to_int() : 0);
-                    return false;
-                });
-    // The nights on which the segment holds the room.
     std::set<xbase::date> nights;
-    s.read_rows(QStringLiteral("SELECT regdate FROM s_reser_d WHERE org = ? AND firm = ? AND ident = ? AND position = ? "
-                               "AND quota <> '0' AND reduce_q <> 'U'"),
-                {org, firm, ident, xbase::decimal(position)}, [&](const std::vector<xbase::value>& r) {
+    s.read_rows(QStringLiteral("SELECT d.regdate, r.room, r.bed, r.sparebed, f.st_spare FROM s_reser_d d "
+                               "LEFT JOIN s_room r ON r.org = d.org AND r.firm = d.firm AND r.room = ? "
+                               "LEFT JOIN s_firm f ON f.org = d.org AND f.firm = d.firm "
+                               "WHERE d.org = ? AND d.firm = ? AND d.ident = ? AND d.position = ? "
+                               "AND d.quota <> '0' AND d.reduce_q <> 'U'"),
+                {room, org, firm, ident, xbase::decimal(position)}, [&](const std::vector<xbase::value>& r) {
                     nights.insert(r[0].as_date());
+                    if (!txt(r[1]).trimmed().isEmpty()) {
+                        const bool spare = txt(r[4]).startsWith(u'Y');
+                        capacity = r[2].number().to_int() + (spare ? r[3].number().to_int() : 0);
+                    }
                     return true;
                 });
     if (nights.empty())
@@ -78,20 +79,36 @@ std::vector<room_booking_check::clash> room_booking_check::check(db::session& s,
         std::map<int, int> beds;  // bed number -> holders
     };
     std::map<xbase::date, night_use> use;
-    s.read_rows(QStringLiteral("SELECT d.regdate, h.beds, h.bfill, h.info FROM s_reser_hq h JOIN s_reser_d d "
+    long long rows = 0;
+    auto count = [&](const std::vector<xbase::value>& r) {
+        ++rows;
+        if (!r[0].is_date() || !nights.count(r[0].as_date()))
+            return true;  // a booking without a night in the window (the outer join's row)
+        night_use& u = use[r[0].as_date()];
+        u.held += r[1].number() + r[2].number();
+        for (int b : bed_numbers(txt(r[3])))
+            ++u.beds[b];
+        return true;
+    };
+    // The join starts from the room's bookings (the tag "room" covers what is read; the
+    // outer join keeps them the outer loop, where the planner would start from the nights'
+    // range): a room has few in a young installation. After years it has thousands, and the
+    // house's day rows of the nights (about its beds times the nights) are the smaller side.
+    s.read_rows(QStringLiteral("SELECT d.regdate, h.beds, h.bfill, h.info FROM s_reser_hq h LEFT JOIN s_reser_d d "
                                "ON d.org = h.org AND d.firm = h.firm AND d.ident = h.ident AND d.position = h.position "
-                               "WHERE h.org = ? AND h.firm = ? AND h.room = ? AND d.regdate >= ? AND d.regdate <= ? "
-                               "AND d.quota <> '0' AND d.reduce_q <> 'U'"),
-                {org, firm, room, *nights.begin(), *nights.rbegin()}, [&](const std::vector<xbase::value>& r) {
-                    const xbase::date night = r[0].as_date();
-                    if (!nights.count(night))
-                        return true;
-                    night_use& u = use[night];
-                    u.held += r[1].number() + r[2].number();
-                    for (int b : bed_numbers(txt(r[3])))
-                        ++u.beds[b];
-                    return true;
+                               "AND d.regdate >= ? AND d.regdate <= ? AND d.quota <> '0' AND d.reduce_q <> 'U' "
+                               "WHERE h.org = ? AND h.firm = ? AND h.room = ?"),
+                {*nights.begin(), *nights.rbegin(), org, firm, room}, [&](const std::vector<xbase::value>& r) {
+                    return count(r) && rows < few_bookings;
                 });
+    if (rows >= few_bookings) {
+        use.clear();
+        s.read_rows(QStringLiteral("SELECT d.regdate, h.beds, h.bfill, h.info FROM s_reser_hq h JOIN s_reser_d d "
+                                   "ON d.org = h.org AND d.firm = h.firm AND d.ident = h.ident AND d.position = h.position "
+                                   "WHERE h.org = ? AND h.firm = ? AND h.room = ? AND d.regdate >= ? AND d.regdate <= ? "
+                                   "AND d.quota <> '0' AND d.reduce_q <> 'U'"),
+                    {org, firm, room, *nights.begin(), *nights.rbegin()}, count);
+    }
     for (const auto& [night, u] : use) {
         if (!noroomcheck && capacity >= 0 && u.held > xbase::decimal(capacity)) {
             out.push_back({room, int(capacity) + 1, night});
