@@ -892,6 +892,24 @@ void test_report::odt_has_the_page_layout_and_columns_of_the_layout()
     }
     QVERIFY(pdf_output::page_count(long_pdf) > 15);
     QCOMPARE(office_pages(long_odt).value_or(0), pdf_output::page_count(long_pdf));
+
+    // A run of two layouts: each page keeps its own page setup.
+    layout across = grouped_list();
+    across.page = l.page;
+    const QString mixed = dir.filePath(QStringLiteral("mixed.odt")), mixed_pdf = dir.filePath(QStringLiteral("mixed.pdf"));
+    for (const QString& target : {QStringLiteral("DOC"), QStringLiteral("PDF")}) {
+        report_job job(req, {shared(grouped_list()), shared(across)});
+        QVERIFY(converter::convert(job, {target, target == u"DOC" ? mixed : mixed_pdf, {}, false, false, false}).file.written);
+    }
+    const QString mixed_styles = QString::fromUtf8(zip_entry(mixed, "styles.xml"));
+    QVERIFY(mixed_styles.contains(QLatin1String(R"(style:name="Standard" style:page-layout-name="pm1")")));
+    QVERIFY(mixed_styles.contains(QLatin1String(R"(style:name="Standard2" style:page-layout-name="pm2")")));
+    QVERIFY(QString::fromUtf8(zip_entry(mixed, "content.xml")).contains(QLatin1String(R"(style:master-page-name="Standard2")")));
+    QCOMPARE(office_pages(mixed).value_or(0), pdf_output::page_count(mixed_pdf));
+    if (const auto info = run_reader(QStringLiteral("pdfinfo"), {QStringLiteral("-l"), QStringLiteral("99"), dir.filePath(QStringLiteral("office/mixed.pdf"))}))
+        QVERIFY2(info->contains(QRegularExpression(QStringLiteral("Page +1 size: +595\\.\\d+ x 841\\.")))
+                     && info->contains(QRegularExpression(QStringLiteral("size: +841\\.\\d+ x 595\\."))),
+                 qPrintable(*info));  // the first page upright, the last ones across
 }
 
 void test_report::missing_layouts_are_skipped_and_refusals_render_nothing()
