@@ -8,6 +8,7 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "framework/nelv.h"
 #include "platform/db/error.h"
@@ -16,6 +17,7 @@
 #include "shell/signon_throttle.h"
 #include "framework/user_replication.h"
 #include "shell_fixture.h"
+#include "fixtures/workstations.h"
 
 using fixture::desk_installation;
 using xbase::value;
@@ -77,6 +79,7 @@ private slots:
     void session_variables();
     void guesses_are_slowed_down();
     void slow_down_outlives_the_program();
+    void failures_at_once_all_count();
     void printer_rules();
     void password_change_messages();
     void password_change_stores_hash();
@@ -427,6 +430,28 @@ void test_signon::slow_down_outlives_the_program()
     QCOMPARE(b(supervisor, QStringLiteral("Secret1")).wait_seconds, 1);
 }
 
+// Workstations failing at the same moment: every failure counts, none is lost to another's
+// write.
+void test_signon::failures_at_once_all_count()
+{
+    desk_installation fx;
+    QDateTime t0 = QDateTime::currentDateTime();
+    t0.setTime(QTime(t0.time().hour(), t0.time().minute(), t0.time().second()));
+    constexpr int stations = 4, tries = 20;
+    const QString go = fx.dir.filePath(QStringLiteral("go"));
+    fixtures::workstations ws(go);
+    for (int i = 0; i < stations; ++i)
+        QVERIFY(ws.start({fx.dir.path(), t0.toString(Qt::ISODate), QStringLiteral("guess"), go, QString::number(tries)}));
+    QVERIFY(ws.ready());
+    ws.go();
+    for (const auto& [code, lines] : ws.finish()) {
+        QCOMPARE(code, 0);
+        QCOMPARE(lines, QStringList(tries, QStringLiteral("wait 0 signed 0")));
+    }
+    shell::signon_throttle throttle;
+    QCOMPARE(throttle.failures(*fx.s, supervisor), stations * tries);
+}
+
 void test_signon::printer_rules()
 {
     desk_installation fx;
@@ -559,11 +584,15 @@ void test_signon::user_pull_keeps_watermark()
              QStringLiteral("2030-06-01 10:00:00"));
 }
 
-// A program of its own on the installation in argv[2], its clock at argv[3]: one sign-on of
-// the supervisor with the password argv[4], reported as "wait W signed S".
-int signon_program(const QString& root, const QString& when, const QString& password)
+// A program of its own on the installation in argv[2], its clock at argv[3]: sign-ons of the
+// supervisor with the password argv[4], each reported as "wait W signed S". With a start
+// file and a number of tries it reports "ready", waits for the file, and tries that often,
+// an hour later each time, so that no wait holds a try back.
+int signon_program(const QString& root, const QString& when, const QString& password, const QString& start_file = {},
+                   int tries = 1)
 {
-    os::fixed_clock at(QDateTime::fromString(when, Qt::ISODate));
+    QDateTime now = QDateTime::fromString(when, Qt::ISODate);
+    os::fixed_clock at(now);
     shell::setup_options o;
     o.root = root;
     auto inst = shell::installation_setup::open(o).inst;
@@ -575,8 +604,16 @@ int signon_program(const QString& root, const QString& when, const QString& pass
     framework::startup(s, so);
     shell::signon_throttle throttle;
     shell::signon sign(s, QStringLiteral("/srv/hq1"), throttle, desk(1));
-    const shell::signon_result r = sign.sign_on(supervisor, password, [](const QString&) { return false; });
-    std::printf("wait %d signed %d\n", r.wait_seconds, r.signed_on ? 1 : 0);
+    if (!start_file.isEmpty()) {
+        std::printf("ready\n");
+        std::fflush(stdout);
+        fixtures::workstations::start_signal(start_file);
+    }
+    for (int i = 0; i < tries; ++i) {
+        os::clock::set(now.addSecs(3600 * i));
+        const shell::signon_result r = sign.sign_on(supervisor, password, [](const QString&) { return false; });
+        std::printf("wait %d signed %d\n", r.wait_seconds, r.signed_on ? 1 : 0);
+    }
     return 0;
 }
 
@@ -586,6 +623,9 @@ int main(int argc, char** argv)
     if (argc == 5 && QByteArray(argv[1]) == "helper")
         return signon_program(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                               QString::fromLocal8Bit(argv[4]));
+    if (argc == 7 && QByteArray(argv[1]) == "helper")
+        return signon_program(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                              QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]), std::atoi(argv[6]));
     test_signon t;
     return QTest::qExec(&t, argc, argv);
 }
