@@ -26,7 +26,8 @@ ini_text parse(const QByteArray& bytes)
 {
     ini_text t;
     bool in_section = false, seen_section = false;
-    const QList<QByteArray> lines = bytes.split('\n');
+    // A byte-order mark, as some editors write one, is not part of the first line.
+    const QList<QByteArray> lines = (bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes).split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString line = QString::fromUtf8(lines[i]).trimmed();
         const auto where = [&](const QString& what) { return QStringLiteral("line %1 %2").arg(i + 1).arg(what); };

@@ -293,6 +293,7 @@ private slots:
         QTest::newRow("section in other case") << "[PostgreSQL]\n" + named << QString();
         QTest::newRow("keys in other case, blanks, comments")
             << QByteArray("; the server\n[postgresql]\r\n  Host = db \r\nDATABASE=hq\n# who\nUser=\"desk\"\n") << QString();
+        QTest::newRow("with a byte-order mark") << "\xEF\xBB\xBF[postgresql]\r\n" + named << QString();
         QTest::newRow("empty") << QByteArray() << QStringLiteral("no section [postgresql]");
         QTest::newRow("blank lines only") << QByteArray("\n\n  \n") << QStringLiteral("no section [postgresql]");
         QTest::newRow("misspelt section") << "[postgres]\n" + named << QStringLiteral("[postgres]");
