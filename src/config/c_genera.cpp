@@ -170,6 +170,10 @@ QWidget* c_genera::add(QWidget* page, const QString& key, kind k, int max_length
         auto* b = new nelvtextbox(QStringLiteral("i_") + key, page);
         if (max_length > 0)
             b->setMaxLength(max_length);
+        // the settings read as numbers take numbers only; their rules give the ranges
+        if (QStringList{QStringLiteral("warning"), QStringLiteral("cas2"), QStringLiteral("cas3"), QStringLiteral("zoom")}
+                .contains(key))
+            b->value_kind = xbase::kind::number;
         input = b;
         break;
     }

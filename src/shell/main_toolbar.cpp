@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QStyle>
+#include <QStyleOption>
 #include <QToolButton>
 
 #include "framework/globals.h"
@@ -32,7 +33,20 @@ QIcon picture(const QString& key)
         {QStringLiteral("menu180"), QStyle::SP_DialogCloseButton},
     };
     const auto it = map.find(key);
-    return it == map.end() ? QIcon() : QApplication::style()->standardIcon(it->second);
+    if (it == map.end())
+        return QIcon();
+    QStyle* style = QApplication::style();
+    const QIcon standard = style->standardIcon(it->second);
+    // Some platform themes hand out pictures without a disabled form, so a button that cannot
+    // be used would look live: its pale form is drawn here for both sizes.
+    QIcon icon;
+    QStyleOption option;
+    for (const int side : {16, 32}) {
+        const QPixmap normal = standard.pixmap(side, side);
+        icon.addPixmap(normal, QIcon::Normal);
+        icon.addPixmap(style->generatedIconPixmap(QIcon::Disabled, normal, &option), QIcon::Disabled);
+    }
+    return icon;
 }
 
 }  // namespace
