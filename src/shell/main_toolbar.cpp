@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QStyle>
-#include <QStyleOption>
+#include <QPainter>
 #include <QToolButton>
 
 #include "framework/globals.h"
@@ -35,16 +35,21 @@ QIcon picture(const QString& key)
     const auto it = map.find(key);
     if (it == map.end())
         return QIcon();
-    QStyle* style = QApplication::style();
-    const QIcon standard = style->standardIcon(it->second);
-    // Some platform themes hand out pictures without a disabled form, so a button that cannot
-    // be used would look live: its pale form is drawn here for both sizes.
+    const QIcon standard = QApplication::style()->standardIcon(it->second);
+    // The style pales a picture by its colours, which leaves a dark glyph as dark as the
+    // live one: the disabled form is the picture drawn faint, for both sizes.
     QIcon icon;
-    QStyleOption option;
     for (const int side : {16, 32}) {
         const QPixmap normal = standard.pixmap(side, side);
+        QPixmap faint(normal.size());
+        faint.setDevicePixelRatio(normal.devicePixelRatio());
+        faint.fill(Qt::transparent);
+        QPainter p(&faint);
+        p.setOpacity(0.3);
+        p.drawPixmap(0, 0, normal);
+        p.end();
         icon.addPixmap(normal, QIcon::Normal);
-        icon.addPixmap(style->generatedIconPixmap(QIcon::Disabled, normal, &option), QIcon::Disabled);
+        icon.addPixmap(faint, QIcon::Disabled);
     }
     return icon;
 }

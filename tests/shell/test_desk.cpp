@@ -322,6 +322,20 @@ void test_desk::toolbar_by_level()
     QCOMPARE(t->user_box()->text(), QStringLiteral("SUPERVISOR"));
     QVERIFY(t->button(QStringLiteral("menu180"))->isEnabled());
     QVERIFY(!t->button(QStringLiteral("menu310"))->isEnabled());  // the room plan is not built
+    // ... and looks it: its disabled picture is drawn faint, whatever the glyph's colours
+    const auto ink = [&](const char* key, QIcon::Mode m) {
+        const QImage im = t->button(QString::fromLatin1(key))->icon().pixmap(32, 32, m).toImage();
+        long long sum = 0;
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x)
+                sum += qAlpha(im.pixel(x, y));
+        return sum;
+    };
+    for (const char* key : {"menu310", "menu320", "menu135", "menu410", "menu138"}) {
+        QVERIFY2(!t->button(QString::fromLatin1(key))->isEnabled(), key);
+        QVERIFY2(ink(key, QIcon::Normal) > 0, key);
+        QVERIFY2(ink(key, QIcon::Disabled) * 2 < ink(key, QIcon::Normal), key);
+    }
     QCOMPARE(t->button(QStringLiteral("menu180"))->toolTip(), QStringLiteral("Sign off and let another user sign on"));
     t->off();
     QVERIFY(!t->button(QStringLiteral("menu180"))->isEnabled());

@@ -59,6 +59,12 @@ m_errormsg* m_errormsg::open(QWidget* owner)
         w->show();
     } else {
         w->show_form();
+        // the form takes the focus back after a refusal and comes to the front with it: the
+        // list stays above the forms, where the user looks
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+            sub->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+            sub->show();
+        }
     }
     forms::messages::place_over(*w, owner);
     return w;
