@@ -3,6 +3,7 @@
 // code outside its rule's list, in a code picker or a text box. The refusal shows its message
 // over the form, marks the control and leaves the record as it was; an accepted value clears
 // the mark. At the save a key field that the key needs may not be empty.
+#include <QLineEdit>
 #include <QtTest>
 
 #include "framework/forms/m_errormsg.h"
@@ -100,6 +101,8 @@ private slots:
             return;
         }
         QCOMPARE(room.get(field), before);  // the record keeps what it had
+        const auto* line = qobject_cast<const QLineEdit*>(c.widget());
+        QCOMPARE((line ? line->text() : c.display_text()).trimmed(), typed);  // kept for mending
         QVERIFY(c.in_error());
         QVERIFY(m_errormsg::find());
         QVERIFY2(m_errormsg::find()->text().contains(refusal), qPrintable(m_errormsg::find()->text()));
