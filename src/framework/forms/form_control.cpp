@@ -117,6 +117,9 @@ bool form_control::refuse(const QString& message)
     if (!text.endsWith(QLatin1Char('\n')))
         text += QStringLiteral("\r\n");
     m_errormsg::show_messages(text, false, f ? f->form_name() : name(), f ? static_cast<QWidget*>(f) : widget());
+    // the user goes on typing where the value was refused: the list does not keep the focus
+    if (QWidget* top = widget()->window(); top->isVisible() && !top->isActiveWindow())
+        top->activateWindow();
     return false;
 }
 

@@ -3,6 +3,7 @@
 // code outside its rule's list, in a code picker or a text box. The refusal shows its message
 // over the form, marks the control and leaves the record as it was; an accepted value clears
 // the mark. At the save a key field that the key needs may not be empty.
+#include <QApplication>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -111,6 +112,31 @@ private slots:
         QVERIFY(!c.in_error());
         f.refresh_form();
         QVERIFY(!c.in_error());
+    }
+
+    // As the user types it: the picker keeps the refused code and the focus.
+    void typed_by_the_user()
+    {
+        rooms r;
+        r.rule("", "", "kind", {{"checktype", "IL"}, {"afield", "kind"}});
+        r.message("", "", "kind", "Choose a kind of room from the list.");
+        fixture::sample_form f;
+        f.start();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.bar->cmdedit_click();
+        f.i_kind->setFocus();
+        QApplication::processEvents();
+        QVERIFY(f.i_kind->hasFocus());
+        f.i_kind->lineEdit()->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("XY"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::qWait(100);
+        QCOMPARE(f.i_kind->currentText(), QStringLiteral("XY"));
+        // the form's focus is back on the picker (the window's own focus, whichever window
+        // the platform made active)
+        QVERIFY(f.focusWidget() == f.i_kind || f.i_kind->isAncestorOf(f.focusWidget()));
+        QVERIFY(f.i_kind->in_error());
     }
 
     // The key fields of a new record that the key needs: the house fields are not checked
