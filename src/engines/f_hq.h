@@ -243,5 +243,8 @@ private:
         std::array<xbase::decimal, 3> amount;  // summed over the paths, written by the last
         std::array<QString, 3> currency;
         xbase::datetime arrival;               // the earliest arrival of the paths so far
+        bool read = false;
+        QString s3;                            // control position 46 of the type
+        std::optional<QString> guarantee;      // control text of the guarantee code
     } pinad_;
 };

@@ -1,6 +1,8 @@
 // f_hq: time slots of the conference-room day and the attraction events that follow the
 // meals of a path's board rows.
 #include <map>
+#include <set>
+#include <vector>
 
 #include "engines/f_hq.h"
 #include "engines/hq_row.h"
@@ -105,52 +107,76 @@ void f_hq::attrboard()
     bo.set_order(QStringLiteral("lkey"));
     const QString prefix = org + firm + ident + pos3;
     const int f_regdate = hq_row::index(bo, QStringLiteral("regdate")), f_position = hq_row::index(bo, QStringLiteral("position"));
+    std::array<int, 7> f_meal{};
+    for (int q = 2; q <= 6; ++q)
+        f_meal[size_t(q)] = hq_row::index(bo, QStringLiteral("quantity%1").arg(q));
+    const int f_bident = hq_row::index(bo, QStringLiteral("ident")), f_bpos = hq_row::index(bo, QStringLiteral("pos"));
+    const decimal pos = hq_row::num(p, QStringLiteral("position"));
+    // (org and firm are the path's in every row of the reservation)
+    auto of_path = [&](const db::cursor& c, int f_ident, int f_pos) {
+        return on_row(c) && c.get_number(f_pos) == pos && c.get_text(f_ident) == ident;
+    };
     if (bo.seek(prefix))
-        for (; on_row(bo) && bo.key_value().text().startsWith(prefix); bo.skip()) {
+        for (; of_path(bo, f_bident, f_bpos); bo.skip()) {
             const QString position = bo.get_text(f_position);
             auto& day = meals[bo.get_date(f_regdate)];
             if (position < u"0001" || position > u"0005")
                 continue;
             for (int q = 2; q <= 6; ++q)
-                day[size_t(q)] += hq_row::num(bo, QStringLiteral("quantity%1").arg(q));
+                day[size_t(q)] += bo.get_number(f_meal[size_t(q)]);
         }
 
-    events.set_order(QStringLiteral("attract"));
+    std::map<QString, int> slot_of;  // bound attraction -> its meal slot
+    for (const auto& [q, recno] : bound) {
+        attractions.go_record(recno);
+        slot_of.emplace(hq_row::text(attractions, QStringLiteral("attract")), q);
+    }
+    // One walk over the path's events: participants follow the meals; of an attraction and
+    // day whose meals went to 0 the first event goes.
+    events.set_order(QStringLiteral("lkey"));
     const QString user = framework::g().user.g_user;
+    const int f_attract = hq_row::index(events, QStringLiteral("attract")), f_when = hq_row::index(events, QStringLiteral("regdate"));
+    const int f_pack = hq_row::index(events, QStringLiteral("pack")), f_attrpos = hq_row::index(events, QStringLiteral("attrpos"));
+    const int f_number = hq_row::index(events, QStringLiteral("numberat"));
+    const int f_eident = hq_row::index(events, QStringLiteral("ident")), f_epos = hq_row::index(events, QStringLiteral("position"));
+    const int f_type = hq_row::index(events, QStringLiteral("type"));
+    std::set<std::pair<date, int>> seen;  // (day, slot) with an event
+    std::vector<long long> dropped;       // events of this edit to leave the buffer
+    long long attrpos = 0;
+    const QString own = org + firm + u'R' + ident + pos3;
+    if (events.seek(own))
+        for (; of_path(events, f_eident, f_epos) && events.get_text(f_type) == u"R"; events.skip()) {
+            if (events.get_text(f_pack).trimmed().isEmpty())
+                attrpos = std::max(attrpos, events.get_number(f_attrpos).to_int());
+            const auto slot = slot_of.find(events.get_text(f_attract));
+            const date day = events.get_datetime(f_when).to_date();
+            const auto m = meals.find(day);
+            if (slot == slot_of.end() || m == meals.end())
+                continue;
+            const decimal n = m->second[size_t(slot->second)];
+            const bool first = seen.insert({day, slot->second}).second;
+            if (n.is_zero()) {
+                if (!first)
+                    continue;
+                if (events.is_added())
+                    dropped.push_back(events.recno());
+                else
+                    events.mark_deleted();
+            } else if (hq_row::put(events, f_number, n)) {
+                hq_row::put(events, QStringLiteral("user"), user);
+                hq_row::put(events, QStringLiteral("cdate"), os::clock::now_value());
+            }
+        }
+    for (long long r : dropped)
+        if (events.go_record(r))
+            events.revert_row();
+
     for (const auto& [day, count] : meals) {
         for (const auto& [q, recno] : bound) {
-            attractions.go_record(recno);
-            const QString attract = hq_row::text(attractions, QStringLiteral("attract"));
-            const QString at = org + firm + attract + u'R' + ident + pos3 + hq_row::dtos(day);
             const decimal n = count[size_t(q)];
-            bool any = false;
-            if (events.seek(at))
-                for (; on_row(events) && events.key_value().text().startsWith(at); events.skip()) {
-                    any = true;
-                    if (n.is_zero())
-                        break;
-                    if (hq_row::put(events, QStringLiteral("numberat"), n)) {
-                        hq_row::put(events, QStringLiteral("user"), user);
-                        hq_row::put(events, QStringLiteral("cdate"), os::clock::now_value());
-                    }
-                }
-            if (n.is_zero()) {
-                if (any && events.seek(at))
-                    hq_row::remove(events);
+            if (n.is_zero() || seen.count({day, q}))
                 continue;
-            }
-            if (any)
-                continue;
-            // attrpos: after the path's events that came from no package
-            long long attrpos = 0;
-            {
-                db::order_guard by_key(events);
-                events.set_order(QStringLiteral("lkey"));
-                const QString own = org + firm + u'R' + ident + pos3 + QString(8, u' ');
-                if (events.seek(own))
-                    for (; on_row(events) && events.key_value().text().startsWith(own); events.skip())
-                        attrpos = std::max(attrpos, hq_row::num(events, QStringLiteral("attrpos")).to_int());
-            }
+            attractions.go_record(recno);
             events.append();
             events.replace(QStringLiteral("org"), org);
             events.replace(QStringLiteral("firm"), firm);
@@ -158,8 +184,8 @@ void f_hq::attrboard()
             events.replace(QStringLiteral("ident"), ident);
             events.replace(QStringLiteral("position"), hq_row::num(p, QStringLiteral("position")));
             events.replace(QStringLiteral("pack"), QString(8, u' '));
-            events.replace(QStringLiteral("attrpos"), decimal(attrpos + 1));
-            events.replace(QStringLiteral("attract"), attract);
+            events.replace(QStringLiteral("attrpos"), decimal(++attrpos));
+            events.replace(QStringLiteral("attract"), attractions.get(QStringLiteral("attract")));
             events.replace(QStringLiteral("day"), decimal(arrival.empty() ? 0 : (long long)(day - arrival)));
             events.replace(QStringLiteral("regdate"), xbase::datetime::from_parts(day));
             for (const char* f : {"btime", "etime", "triptime"})

@@ -59,28 +59,36 @@ void f_hq::pinad()
     auto field = [](const char* f) { return QString::fromLatin1(f); };
 
     // 1. Switches, guarantee, clearing, the reservation's arrival.
-    QString sw[3] = {htext("st_pinad1"), htext("st_pinad2"), QStringLiteral(" ")};
-    if (const auto control = code_control(QStringLiteral("regcode"), htext("regcode")))
-        sw[2] = hq_code_text::mid(*control, 46, 46);
-    bool guarantee_terms = false;
+    // The type's and the guarantee's control texts are read on the first path of a pass
+    // and serve its other paths.
+    if (first || !pinad_.read) {
+        pinad_.read = true;
+        pinad_.s3 = QStringLiteral(" ");
+        if (const auto control = code_control(QStringLiteral("regcode"), htext("regcode")))
+            pinad_.s3 = hq_code_text::mid(*control, 46, 46);
+        pinad_.guarantee.reset();
+        if (!htext("guarantee").trimmed().isEmpty())
+            pinad_.guarantee = code_control(QStringLiteral("guarantee"), htext("guarantee"));
+    }
+    QString sw[3] = {htext("st_pinad1"), htext("st_pinad2"), pinad_.s3};
+    const bool guarantee_terms = pinad_.guarantee.has_value();
     terms guarantee;
-    if (!htext("guarantee").trimmed().isEmpty()) {
-        if (const auto control = code_control(QStringLiteral("guarantee"), htext("guarantee"))) {
-            guarantee_terms = true;
-            // each percentage is four characters wide and may carry a "%" behind the number
-            const int at[3] = {1, 8, 15};
-            for (int k = 0; k < 3; ++k) {
-                guarantee.days[size_t(k)] = number_at(*control, at[k], at[k] + 2);
-                guarantee.pct[size_t(k)] = number_at(*control, at[k] + 3, at[k] + 6);
-            }
+    if (guarantee_terms) {
+        // each percentage is four characters wide and may carry a "%" behind the number
+        const int at[3] = {1, 8, 15};
+        for (int k = 0; k < 3; ++k) {
+            guarantee.days[size_t(k)] = number_at(*pinad_.guarantee, at[k], at[k] + 2);
+            guarantee.pct[size_t(k)] = number_at(*pinad_.guarantee, at[k] + 3, at[k] + 6);
         }
     }
-    for (int k = 0; k < 3; ++k) {
-        if (sw[k].trimmed().isEmpty()) {
-            hq_row::put(head, field(due_field[k]), date());
+    // reminder rows follow a due date that changed, and every date on the last path
+    auto keep_reminder = [&](int k, bool changed) {
+        if (changed || last)
             dates(field(reminder[k]));
-        }
-    }
+    };
+    for (int k = 0; k < 3; ++k)
+        if (sw[k].trimmed().isEmpty())
+            keep_reminder(k, hq_row::put(head, field(due_field[k]), date()));
     const bool active[3] = {switch_on(sw[0]), switch_on(sw[1]), switch_on(sw[2])};
     const bool locked[3] = {hq_row::logical(head, field(lock_field[0])), hq_row::logical(head, field(lock_field[1])),
                             hq_row::logical(head, field(lock_field[2]))};
@@ -263,13 +271,11 @@ void f_hq::pinad()
             pinad_.amount[s] = decimal();
             hq_row::put(head, field(amount_field[k]), decimal());
         }
-        if (runs || due.empty())
-            hq_row::put(head, field(due_field[k]), due);
+        const bool moved = hq_row::put(head, field(due_field[k]), due);
         if (last && (runs || k == 2)) {
             hq_row::put(head, field(amount_field[k]), pinad_.amount[s]);
             hq_row::put(head, field(currency_field[k]), pinad_.currency[s]);
         }
-        if (runs || due.empty())
-            dates(field(reminder[k]));
+        keep_reminder(k, moved);
     }
 }
