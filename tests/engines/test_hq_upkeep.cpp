@@ -129,6 +129,7 @@ private slots:
     void special_meals_and_their_counts();
     void board_type_changed_on_one_day();
     void allocation_moves_the_board_guests();
+    void two_desks_build_the_same_rows();
 
     void reminder_rows_follow_their_dates();
     void credit_due_from_payment_terms_data();
@@ -157,6 +158,7 @@ private slots:
     void package_nights_data();
     void package_nights();
     void package_board();
+    void package_board_of_a_later_path();
 };
 
 // --- board rows --------------------------------------------------------------------------
@@ -469,6 +471,40 @@ void test_hq_upkeep::allocation_moves_the_board_guests()
     QCOMPARE(d.plan(), QStringLiteral("10:6x3 11:2x3,6x3 12:2x3"));
     rr.cmd_del(true);
     QCOMPARE(d.plan(), QStringLiteral("10: 11: 12:"));
+}
+
+// Two workstations derive the rows of one path at once and both save: the next rebuild
+// leaves one main row per day again, whichever desk runs it.
+void test_hq_upkeep::two_desks_build_the_same_rows()
+{
+    board_desk d(2, 3);
+    d.h.code(QStringLiteral("boardtype"), QStringLiteral("HP"), board_control(QStringLiteral(" 1   1")));
+    d.start();
+    db::session other(d.h.session().inst_ptr());
+    for (const char* t : {"s_firm", "s_reser", "s_reser_p"})
+        other.open(QString::fromLatin1(t)).set_order(QStringLiteral("lkey"));
+    nelv config(other, nelv::owner_info{QStringLiteral("s_reser"), true, d.h.org(), d.h.firm()});
+    reservation_context ctx(other, &config, QStringLiteral("s_reser"));
+    ctx.open_tables();
+    f_hq hq(ctx);
+    QVERIFY(other.at(QStringLiteral("s_reser")).seek(d.key(R1)));
+    QVERIFY(other.at(QStringLiteral("s_reser_p")).seek(d.key(R1) + P1));
+
+    QVERIFY(d.build());
+    hq.boardrecords();
+    QVERIFY(hq.boardcreate());
+    d.save();
+    other.save({&other.at(QStringLiteral("s_reser_bo"))});
+    long long both = 0;
+    d.rows([&](db::cursor&) { ++both; });
+    QCOMPARE(both, 6LL);  // each desk appended its own
+    d.on_path(1);
+    QVERIFY(d.build());
+    d.save();
+    QCOMPARE(d.plan(), QStringLiteral("10:6x3 11:2x3,6x3 12:2x3"));
+    long long rows = 0;
+    d.rows([&](db::cursor&) { ++rows; });
+    QCOMPARE(rows, 3LL);
 }
 
 // --- term dates ------------------------------------------------------------------------------
@@ -1201,6 +1237,32 @@ void test_hq_upkeep::package_board()
     d.path_set("boardstart", QStringLiteral(" "));
     d.hq->inclboard(warnings);
     QCOMPARE(warnings, QString());
+}
+
+// A package of three nights' boards on the second path of a reservation: its nights are
+// counted from its own arrival.
+void test_hq_upkeep::package_board_of_a_later_path()
+{
+    board_desk d(2, 2, {}, {{QStringLiteral("count"), decimal(2)}});
+    d.h.path(R1, 2, arrival1.add_days(2), 3, 2, {{QStringLiteral("boardtype"), QStringLiteral("HP")}});
+    d.h.code(QStringLiteral("boardtype"), QStringLiteral("HP"), board_control(QStringLiteral(" 1   1")));
+    d.h.article(QStringLiteral("PACK"), {{QStringLiteral("st_incl"), QStringLiteral("Y")}, {QStringLiteral("boardtype"), QStringLiteral("FBHPVP")}});
+    d.start();
+    QVERIFY(d.hq->allpath(QStringLiteral("THIS.boardrecords()"), QStringLiteral("THIS.boardcreate()")));
+    QVERIFY(d.c("s_incl").seek(d.h.org() + d.h.firm() + QStringLiteral("PACK")));
+    d.on_path(2);
+    QString warnings;
+    d.hq->inclboard(warnings);
+    QStringList days;
+    db::cursor& bo = d.bo();
+    const QString k = d.key(R1) + QStringLiteral("  2");
+    QVERIFY(bo.seek(k));
+    for (; !bo.eof() && bo.key_value().text().startsWith(k); bo.skip())
+        days << QString::number(bo.get(QStringLiteral("regdate")).as_date().to_qdate().day()) + u':'
+                    + bo.get(QStringLiteral("boardtype")).text();
+    QCOMPARE(days.join(u' '), QStringLiteral("12:FB 13:HP 14:VP 15:  "));
+    // the first path keeps its board
+    QCOMPARE(d.at(10, "boardtype").text(), QStringLiteral("HP"));
 }
 
 QTEST_GUILESS_MAIN(test_hq_upkeep)
