@@ -3,15 +3,15 @@
 #include <vector>
 
 #include "engines/f_hq.h"
-#include "engines/hq_code_text.h"
-#include "engines/hq_error.h"
-#include "engines/hq_row.h"
+#include "engines/code_control.h"
+#include "engines/derivation_error.h"
+#include "engines/row_fields.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/xbase/convert.h"
 
-using engines::hq_code_text;
-using engines::hq_row;
+using engines::code_control;
+using engines::row_fields;
 using xbase::decimal;
 
 namespace {
@@ -24,13 +24,13 @@ struct board_fields {
     std::array<int, 6> type, qty;
     explicit board_fields(const db::cursor& c)
     {
-        auto f = [&](const char* name) { return hq_row::index(c, QString::fromLatin1(name)); };
+        auto f = [&](const char* name) { return row_fields::index(c, QString::fromLatin1(name)); };
         org = f("org"), firm = f("firm"), ident = f("ident"), pos = f("pos"), regdate = f("regdate");
         position = f("position"), boardtype = f("boardtype"), quantity = f("quantity"), number = f("number");
         lock1 = f("lock1"), user = f("user"), wdate = f("wdate"), cdate = f("cdate");
         for (int i = 0; i < 6; ++i) {
-            type[size_t(i)] = hq_row::index(c, QStringLiteral("type%1").arg(i + 1));
-            qty[size_t(i)] = hq_row::index(c, QStringLiteral("quantity%1").arg(i + 1));
+            type[size_t(i)] = row_fields::index(c, QStringLiteral("type%1").arg(i + 1));
+            qty[size_t(i)] = row_fields::index(c, QStringLiteral("quantity%1").arg(i + 1));
         }
     }
 };
@@ -44,9 +44,9 @@ struct path_rows {
     QString prefix;
 
     path_rows(db::cursor& c, const board_fields& fields, const db::cursor& p)
-        : bo(c), f(fields), org(hq_row::text(p, QStringLiteral("org"))), firm(hq_row::text(p, QStringLiteral("firm"))),
-          ident(hq_row::text(p, QStringLiteral("ident"))), pos(hq_row::num(p, QStringLiteral("position"))),
-          prefix(org + firm + ident + hq_row::str(pos, 3))
+        : bo(c), f(fields), org(row_fields::text(p, QStringLiteral("org"))), firm(row_fields::text(p, QStringLiteral("firm"))),
+          ident(row_fields::text(p, QStringLiteral("ident"))), pos(row_fields::num(p, QStringLiteral("position"))),
+          prefix(org + firm + ident + row_fields::str(pos, 3))
     {
     }
     bool first() { return bo.seek(prefix) || on(); }
@@ -73,12 +73,12 @@ void f_hq::boardrecords()
     const board_fields f(bo);
     path_rows rows(bo, f, p);
 
-    const xbase::date a = hq_row::day(p, QStringLiteral("arrival"));
-    const xbase::date d = hq_row::day(p, QStringLiteral("departure"));
-    const bool keep_any = hq_row::text(head, QStringLiteral("boardstore")) == u"Y" && !a.empty() && !d.empty() && !(d < a);
+    const xbase::date a = row_fields::day(p, QStringLiteral("arrival"));
+    const xbase::date d = row_fields::day(p, QStringLiteral("departure"));
+    const bool keep_any = row_fields::text(head, QStringLiteral("boardstore")) == u"Y" && !a.empty() && !d.empty() && !(d < a);
     std::array<bool, 4> special{};
     for (int k = 0; k < 4; ++k)
-        special[size_t(k)] = hq_row::num(p, QStringLiteral("board%1").arg(k + 1)) > decimal(0);
+        special[size_t(k)] = row_fields::num(p, QStringLiteral("board%1").arg(k + 1)) > decimal(0);
     const int days = keep_any ? int(d - a) + 1 : 0;
 
     // Which kept day has which row: main and special rows once per day (a second copy
@@ -110,7 +110,7 @@ void f_hq::boardrecords()
         if (bo.go_record(r))
             bo.revert_row();
 
-    const QString user = hq_row::text(head, QStringLiteral("user"));
+    const QString user = row_fields::text(head, QStringLiteral("user"));
     const xbase::value wdate = head.get(QStringLiteral("wdate"));
     const xbase::value cdate = head.get(QStringLiteral("cdate"));
     for (int k = 0; k < days; ++k) {
@@ -153,23 +153,23 @@ void f_hq::boardtype(const QString& code, const decimal& quantity)
         return;
     }
     const QString c = *control;
-    const QString x = hq_code_text::mid(c, 120, 120);
+    const QString x = code_control::mid(c, 120, 120);
     board.departext = x.at(0).isDigit() ? x.at(0).digitValue() : 0;
-    const bool store = hq_row::text(head, QStringLiteral("store")) == u"Y";
-    const QString info = hq_row::text(head, QStringLiteral("boardinfo"));
+    const bool store = row_fields::text(head, QStringLiteral("store")) == u"Y";
+    const QString info = row_fields::text(head, QStringLiteral("boardinfo"));
     std::array<decimal, 4> special;
     decimal specials;
     for (int k = 0; k < 4; ++k) {
-        special[size_t(k)] = hq_row::num(p, QStringLiteral("board%1").arg(k + 1));
+        special[size_t(k)] = row_fields::num(p, QStringLiteral("board%1").arg(k + 1));
         specials += special[size_t(k)];
     }
     const QString none(6, u' ');
     for (int i = 1; i <= 6; ++i) {
         const size_t s = size_t(i - 1);
-        const QChar kind = hq_code_text::mid(c, i, i).at(0);
+        const QChar kind = code_control::mid(c, i, i).at(0);
         board.w_a[s] = kind;
         const bool meal = kind == u'1' || kind == u'2' || (kind == u'L' && store);
-        board.w_t[0][s] = meal ? hq_code_text::mid(c, 3 * i + 4, 3 * i + 6) + QStringLiteral("   ") : none;
+        board.w_t[0][s] = meal ? code_control::mid(c, 3 * i + 4, 3 * i + 6) + QStringLiteral("   ") : none;
         board.w_q[0][s] = kind == u'2' ? quantity - specials : meal ? quantity : decimal();
         for (int k = 1; k <= 4; ++k) {
             if (kind != u'2') {
@@ -178,7 +178,7 @@ void f_hq::boardtype(const QString& code, const decimal& quantity)
             }
             const QString chosen = xbase::padr(info.mid(28 + 3 * (k - 1), 3), 3);
             const int at = 3 * i + 4 + 18 * k;
-            board.w_t[size_t(k)][s] = (blank(chosen) ? hq_code_text::mid(c, at, at + 2) : chosen) + QStringLiteral("   ");
+            board.w_t[size_t(k)][s] = (blank(chosen) ? code_control::mid(c, at, at + 2) : chosen) + QStringLiteral("   ");
             board.w_q[size_t(k)][s] = special[size_t(k - 1)];
         }
     }
@@ -206,13 +206,13 @@ void f_hq::boardcreate_run(const QString& mode_text)
             continue;
         const xbase::value v = evaluate(xbase::rtrim(*control));
         if (!v.is_numeric())
-            throw engines::hq_error(QStringLiteral("boardcreate"),
+            throw engines::derivation_error(QStringLiteral("boardcreate"),
                                     QStringLiteral("the special-meal count board%1 of code list children (%2) gives no number")
                                         .arg(k)
                                         .arg(xbase::rtrim(*control)));
-        hq_row::put(p, QStringLiteral("board%1").arg(k), v.number());
+        row_fields::put(p, QStringLiteral("board%1").arg(k), v.number());
     }
-    if (hq_row::text(head, QStringLiteral("boardstore")) != u"Y")
+    if (row_fields::text(head, QStringLiteral("boardstore")) != u"Y")
         return;
 
     db::cursor& bo = ctx_->at(QStringLiteral("s_reser_bo"));
@@ -221,19 +221,19 @@ void f_hq::boardcreate_run(const QString& mode_text)
     const long long remembered = rows.on() ? bo.recno() : 0;
 
     // First meal S of the stay.
-    const decimal nights = hq_row::num(p, QStringLiteral("nights"));
+    const decimal nights = row_fields::num(p, QStringLiteral("nights"));
     int first_meal = nights.is_zero() ? 2 : 6;
-    if (const auto control = code_control(QStringLiteral("boardstart"), hq_row::text(p, QStringLiteral("boardstart")))) {
-        const QChar c = hq_code_text::mid(*control, 1, 1).at(0);
+    if (const auto control = code_control(QStringLiteral("boardstart"), row_fields::text(p, QStringLiteral("boardstart")))) {
+        const QChar c = code_control::mid(*control, 1, 1).at(0);
         first_meal = c.isDigit() ? c.digitValue() : 0;
     }
     const bool replace_main = mode > u'9' && mode <= u'B';
     const bool replace_special = mode <= u'B';
 
-    const xbase::date a = hq_row::day(p, QStringLiteral("arrival"));
-    const xbase::date d = hq_row::day(p, QStringLiteral("departure"));
-    const QString path_board = hq_row::text(p, QStringLiteral("boardtype"));
-    const decimal guests = hq_row::num(p, QStringLiteral("number"));
+    const xbase::date a = row_fields::day(p, QStringLiteral("arrival"));
+    const xbase::date d = row_fields::day(p, QStringLiteral("departure"));
+    const QString path_board = row_fields::text(p, QStringLiteral("boardtype"));
+    const decimal guests = row_fields::num(p, QStringLiteral("number"));
 
     // The layouts met in this run, by board type and persons with board.
     std::map<std::pair<QString, decimal>, board_layout> layouts;
@@ -257,9 +257,9 @@ void f_hq::boardcreate_run(const QString& mode_text)
             const bool locked = bo.get_logical(f.lock1);
             const QString position = bo.get_text(f.position);
             if (position != main_row) {
-                hq_row::put(bo, f.boardtype, QStringLiteral("  "));
-                hq_row::put(bo, f.quantity, decimal());
-                hq_row::put(bo, f.number, decimal());
+                row_fields::put(bo, f.boardtype, QStringLiteral("  "));
+                row_fields::put(bo, f.quantity, decimal());
+                row_fields::put(bo, f.number, decimal());
             } else {
                 QString type = bo.get_text(f.boardtype);
                 decimal qty = bo.get_number(f.quantity);
@@ -267,13 +267,13 @@ void f_hq::boardcreate_run(const QString& mode_text)
                     type = path_board;
                 if ((mode == u'G' || qty.is_zero()) && serving && !locked)
                     qty = qty + guests - bo.get_number(f.number);
-                hq_row::put(bo, f.number, serving ? guests : decimal());
+                row_fields::put(bo, f.number, serving ? guests : decimal());
                 if (!serving) {
                     type = QStringLiteral("  ");
                     qty = decimal();
                 }
-                hq_row::put(bo, f.boardtype, type);
-                hq_row::put(bo, f.quantity, qty);
+                row_fields::put(bo, f.boardtype, type);
+                row_fields::put(bo, f.quantity, qty);
                 prev_type = cur_type, prev_qty = cur_qty;
                 cur_type = xbase::padr(type, 2), cur_qty = qty;
                 if (arrival_day)
@@ -299,13 +299,13 @@ void f_hq::boardcreate_run(const QString& mode_text)
                               || (!lodging && i >= first_meal && i > l.departext && departure_day && a != d);
                 }
                 if (emptied) {
-                    hq_row::put(bo, fq, decimal());
-                    hq_row::put(bo, ft, QString(6, u' '));
+                    row_fields::put(bo, fq, decimal());
+                    row_fields::put(bo, ft, QString(6, u' '));
                     continue;
                 }
-                hq_row::put(bo, fq, l.w_q[size_t(kind)][s]);
+                row_fields::put(bo, fq, l.w_q[size_t(kind)][s]);
                 if (replace || empty)
-                    hq_row::put(bo, ft, l.w_t[size_t(kind)][s]);
+                    row_fields::put(bo, ft, l.w_t[size_t(kind)][s]);
             }
         }
     }
@@ -321,9 +321,9 @@ void f_hq::package_board(const QString& boards)
     db::cursor& bo = ctx_->at(QStringLiteral("s_reser_bo"));
     const board_fields f(bo);
     path_rows rows(bo, f, p);
-    const xbase::date a = hq_row::day(p, QStringLiteral("arrival"));
-    const xbase::date d = hq_row::day(p, QStringLiteral("departure"));
-    const QString path_board = hq_row::text(p, QStringLiteral("boardtype"));
+    const xbase::date a = row_fields::day(p, QStringLiteral("arrival"));
+    const xbase::date d = row_fields::day(p, QStringLiteral("departure"));
+    const QString path_board = row_fields::text(p, QStringLiteral("boardtype"));
     if (!rows.first())
         return;
     for (; rows.on(); bo.skip()) {
@@ -332,6 +332,6 @@ void f_hq::package_board(const QString& boards)
             continue;
         const long long night = (long long)(day - a) + 1;
         const QString own = boards.mid(int(2 * night - 2), 2);
-        hq_row::put(bo, f.boardtype, night > 1 && !blank(own) ? own : path_board);
+        row_fields::put(bo, f.boardtype, night > 1 && !blank(own) ? own : path_board);
     }
 }

@@ -2,18 +2,18 @@
 // path through allpath in count order: the first path starts the amounts, every path adds
 // its share, the last one sets the due dates and writes what was summed.
 #include "engines/f_hq.h"
-#include "engines/hq_code_text.h"
-#include "engines/hq_house_rules.h"
-#include "engines/hq_row.h"
+#include "engines/code_control.h"
+#include "engines/house_rules.h"
+#include "engines/row_fields.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::hq_code_text;
-using engines::hq_house_rules;
-using engines::hq_row;
+using engines::code_control;
+using engines::house_rules;
+using engines::row_fields;
 using xbase::date;
 using xbase::decimal;
 
@@ -31,7 +31,7 @@ struct terms {
 // The number a control text holds at `from`..`to`, up to a "%" behind it.
 decimal number_at(const QString& control, int from, int to)
 {
-    QString t = hq_code_text::mid(control, from, to);
+    QString t = code_control::mid(control, from, to);
     const int percent = t.indexOf(u'%');
     if (percent >= 0)
         t.truncate(percent);
@@ -48,9 +48,9 @@ void f_hq::pinad()
     db::cursor& head = ctx_->s_reser();
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& firm = ctx_->s_firm();
-    auto htext = [&](const char* f) { return hq_row::text(head, QString::fromLatin1(f)); };
-    const bool first = hq_row::num(p, QStringLiteral("count")) == decimal(1);
-    const bool last = hq_row::num(p, QStringLiteral("count")) == hq_row::num(head, QStringLiteral("count"));
+    auto htext = [&](const char* f) { return row_fields::text(head, QString::fromLatin1(f)); };
+    const bool first = row_fields::num(p, QStringLiteral("count")) == decimal(1);
+    const bool last = row_fields::num(p, QStringLiteral("count")) == row_fields::num(head, QStringLiteral("count"));
     static const char* const due_field[] = {"pinad1d", "pinad2d", "pinad3d"};
     static const char* const amount_field[] = {"pinad1", "pinad2", "pinad3"};
     static const char* const currency_field[] = {"pinad1c", "pinad2c", "pinad3c"};
@@ -65,7 +65,7 @@ void f_hq::pinad()
         pinad_.read = true;
         pinad_.s3 = QStringLiteral(" ");
         if (const auto control = code_control(QStringLiteral("regcode"), htext("regcode")))
-            pinad_.s3 = hq_code_text::mid(*control, 46, 46);
+            pinad_.s3 = code_control::mid(*control, 46, 46);
         pinad_.guarantee.reset();
         if (!htext("guarantee").trimmed().isEmpty())
             pinad_.guarantee = code_control(QStringLiteral("guarantee"), htext("guarantee"));
@@ -88,44 +88,44 @@ void f_hq::pinad()
     };
     for (int k = 0; k < 3; ++k)
         if (sw[k].trimmed().isEmpty())
-            keep_reminder(k, hq_row::put(head, field(due_field[k]), date()));
+            keep_reminder(k, row_fields::put(head, field(due_field[k]), date()));
     const bool active[3] = {switch_on(sw[0]), switch_on(sw[1]), switch_on(sw[2])};
-    const bool locked[3] = {hq_row::logical(head, field(lock_field[0])), hq_row::logical(head, field(lock_field[1])),
-                            hq_row::logical(head, field(lock_field[2]))};
+    const bool locked[3] = {row_fields::logical(head, field(lock_field[0])), row_fields::logical(head, field(lock_field[1])),
+                            row_fields::logical(head, field(lock_field[2]))};
     if (!active[0] && !active[1] && sw[2].trimmed().isEmpty())
         return;
     if (locked[0] && locked[1] && sw[2].trimmed().isEmpty())
         return;
-    const xbase::datetime path_arrival = hq_row::stamp(p, QStringLiteral("arrival"));
+    const xbase::datetime path_arrival = row_fields::stamp(p, QStringLiteral("arrival"));
     if (first)
         pinad_.arrival = {};
     if ((!path_arrival.empty() && path_arrival < pinad_.arrival) || pinad_.arrival.empty())
         pinad_.arrival = path_arrival;
     if (last)
-        hq_row::put(head, QStringLiteral("arrival"), pinad_.arrival);
+        row_fields::put(head, QStringLiteral("arrival"), pinad_.arrival);
     const date arrival = pinad_.arrival.to_date();
-    const date inquiry = hq_row::day(head, QStringLiteral("inquiry"));
+    const date inquiry = row_fields::day(head, QStringLiteral("inquiry"));
 
     terms house;
     for (int k = 0; k < 3; ++k) {
-        house.days[size_t(k)] = hq_row::num(firm, QStringLiteral("tpinad%1d").arg(k + 1));
-        house.pct[size_t(k)] = hq_row::num(firm, QStringLiteral("termpinad%1").arg(k + 1));
+        house.days[size_t(k)] = row_fields::num(firm, QStringLiteral("tpinad%1d").arg(k + 1));
+        house.pct[size_t(k)] = row_fields::num(firm, QStringLiteral("termpinad%1").arg(k + 1));
     }
     if (first) {
         pinad_.guest_terms = false;
         if (db::cursor* guests = ctx_->find(QStringLiteral("s_guest1"))) {
-            const QString key = hq_row::text(firm, QStringLiteral("orgc")) + hq_row::text(firm, QStringLiteral("firmc")) + htext("guest_i");
-            if (guests->seek(key, db::seek_mode::exact) && hq_row::logical(*guests, QStringLiteral("termch"))) {
+            const QString key = row_fields::text(firm, QStringLiteral("orgc")) + row_fields::text(firm, QStringLiteral("firmc")) + htext("guest_i");
+            if (guests->seek(key, db::seek_mode::exact) && row_fields::logical(*guests, QStringLiteral("termch"))) {
                 pinad_.guest_terms = true;
                 for (int k = 0; k < 3; ++k) {
-                    pinad_.guest_days[size_t(k)] = hq_row::num(*guests, QStringLiteral("tpinad%1d").arg(k + 1));
-                    pinad_.guest_pct[size_t(k)] = hq_row::num(*guests, QStringLiteral("termpinad%1").arg(k + 1));
+                    pinad_.guest_days[size_t(k)] = row_fields::num(*guests, QStringLiteral("tpinad%1d").arg(k + 1));
+                    pinad_.guest_pct[size_t(k)] = row_fields::num(*guests, QStringLiteral("termpinad%1").arg(k + 1));
                 }
             }
         }
         for (int k = 0; k < 3; ++k) {
             pinad_.amount[size_t(k)] = decimal();
-            pinad_.currency[size_t(k)] = hq_row::text(head, field(currency_field[k]));
+            pinad_.currency[size_t(k)] = row_fields::text(head, field(currency_field[k]));
         }
     }
     terms guest;
@@ -137,10 +137,10 @@ void f_hq::pinad()
     const terms& dated = pinad_.guest_terms ? guest : guarantee_terms ? guarantee : house;
     const bool from_guarantee = !pinad_.guest_terms && guarantee_terms;
 
-    const hq_house_rules rules = hq_house_rules::of(firm);
-    const bool own_desk = hq_row::text(firm, QStringLiteral("nelvpos_st")) == u"0";
-    const decimal persons = hq_row::num(p, QStringLiteral("number"));
-    const decimal nights = hq_row::num(p, QStringLiteral("nights"));
+    const house_rules rules = house_rules::of(firm);
+    const bool own_desk = row_fields::text(firm, QStringLiteral("nelvpos_st")) == u"0";
+    const decimal persons = row_fields::num(p, QStringLiteral("number"));
+    const decimal nights = row_fields::num(p, QStringLiteral("nights"));
     const decimal hundred(100);
     const int roundp = int(framework::g().inst.g_roundp.to_int());
 
@@ -153,7 +153,7 @@ void f_hq::pinad()
         std::optional<std::pair<decimal, QString>> bill;
         const QString key = htext("org") + htext("firm") + htext("ident");
         if (bills->seek(key) && on_row(*bills))
-            bill.emplace(hq_row::num(*bills, QStringLiteral("amount")), hq_row::text(*bills, QStringLiteral("currency")));
+            bill.emplace(row_fields::num(*bills, QStringLiteral("amount")), row_fields::text(*bills, QStringLiteral("currency")));
         if (before != 0)
             bills->go_record(before);
         return bill;
@@ -164,15 +164,15 @@ void f_hq::pinad()
         if (!prices || article.trimmed().isEmpty())
             return std::nullopt;
         const QString key = htext("org") + htext("firm") + xbase::padr(article, 8);
-        prices->seek(key + hq_row::dtos(day) + u'~');
+        prices->seek(key + row_fields::dtos(day) + u'~');
         if (prices->eof())
             prices->go_bottom();
         else
             prices->skip(-1);
         for (; on_row(*prices) && prices->key_value().text().startsWith(key); prices->skip(-1)) {
-            if (hq_row::text(*prices, QStringLiteral("delete")) == u"Y" || day < hq_row::day(*prices, QStringLiteral("pricedate")))
+            if (row_fields::text(*prices, QStringLiteral("delete")) == u"Y" || day < row_fields::day(*prices, QStringLiteral("pricedate")))
                 continue;
-            return std::make_pair(hq_row::num(*prices, QStringLiteral("pricea")), hq_row::text(*prices, QStringLiteral("pricec")));
+            return std::make_pair(row_fields::num(*prices, QStringLiteral("pricea")), row_fields::text(*prices, QStringLiteral("pricec")));
         }
         return std::nullopt;
     };
@@ -184,7 +184,7 @@ void f_hq::pinad()
         if (!arrival.empty() && arrival < due.add_days(n))
             return true;
         for (int j = k + 1; j < 3; ++j) {
-            const date later = hq_row::day(head, field(due_field[j]));
+            const date later = row_fields::day(head, field(due_field[j]));
             if (!later.empty() && later < due.add_days(n + 14))
                 return true;
         }
@@ -197,7 +197,7 @@ void f_hq::pinad()
             continue;
         }
         const bool runs = !locked[k];
-        date due = hq_row::day(head, field(due_field[k]));
+        date due = row_fields::day(head, field(due_field[k]));
         if (runs && last) {
             const decimal days = dated.days[s];
             due = days < decimal(0) ? os::clock::today().add_days(-days.to_int())
@@ -215,7 +215,7 @@ void f_hq::pinad()
             QString& currency = pinad_.currency[s];
             if (price_road) {
                 const QString inclusive = htext("inclusive");
-                const decimal incprice = hq_row::num(head, QStringLiteral("incprice"));
+                const decimal incprice = row_fields::num(head, QStringLiteral("incprice"));
                 if (!inclusive.trimmed().isEmpty() && !incprice.is_zero() && !fixed) {
                     if (first)
                         currency = htext("incpricec");
@@ -223,8 +223,8 @@ void f_hq::pinad()
                 } else {
                     if (first)
                         currency = placeholder;
-                    if (const auto control = code_control(QStringLiteral("boardtype"), hq_row::text(p, QStringLiteral("boardtype")))) {
-                        const QString article = fixed ? hq_code_text::mid(*control, 111, 118) : hq_code_text::mid(*control, 97, 104);
+                    if (const auto control = code_control(QStringLiteral("boardtype"), row_fields::text(p, QStringLiteral("boardtype")))) {
+                        const QString article = fixed ? code_control::mid(*control, 111, 118) : code_control::mid(*control, 97, 104);
                         if (const auto price = price_of(article, path_arrival.to_date())) {
                             if (xbase::rtrim(currency) == placeholder)
                                 currency = price->second;
@@ -233,8 +233,8 @@ void f_hq::pinad()
                             if (fixed) {
                                 decimal counted = persons;
                                 if (k == 0 && rules.prepay_without_child4)
-                                    counted -= hq_row::num(p, QStringLiteral("children4"));
-                                sum += converted * (hq_code_text::mid(*control, 119, 119) == u"Y" ? decimal(1) : nights) * counted;
+                                    counted -= row_fields::num(p, QStringLiteral("children4"));
+                                sum += converted * (code_control::mid(*control, 119, 119) == u"Y" ? decimal(1) : nights) * counted;
                             } else {
                                 sum += converted * nights * persons * own.pct[s] / hundred;
                             }
@@ -253,7 +253,7 @@ void f_hq::pinad()
                     decimal before;  // the prepayments ahead of this one
                     decimal pct_before;
                     for (int j = 0; j < k; ++j) {
-                        before += hq_row::num(head, field(amount_field[j]));
+                        before += row_fields::num(head, field(amount_field[j]));
                         pct_before += dated.pct[size_t(j)];
                     }
                     sum = total * dated.pct[s] / hundred;
@@ -269,12 +269,12 @@ void f_hq::pinad()
         if (out_of_range(k, due)) {
             due = date();
             pinad_.amount[s] = decimal();
-            hq_row::put(head, field(amount_field[k]), decimal());
+            row_fields::put(head, field(amount_field[k]), decimal());
         }
-        const bool moved = hq_row::put(head, field(due_field[k]), due);
+        const bool moved = row_fields::put(head, field(due_field[k]), due);
         if (last && (runs || k == 2)) {
-            hq_row::put(head, field(amount_field[k]), pinad_.amount[s]);
-            hq_row::put(head, field(currency_field[k]), pinad_.currency[s]);
+            row_fields::put(head, field(amount_field[k]), pinad_.amount[s]);
+            row_fields::put(head, field(currency_field[k]), pinad_.currency[s]);
         }
         keep_reminder(k, moved);
     }

@@ -2,8 +2,8 @@
 // of a reservation type. Records are only added, never changed or removed.
 #include "engines/f_hq.h"
 #include "engines/fb_config.h"
-#include "engines/hq_code_text.h"
-#include "engines/hq_row.h"
+#include "engines/code_control.h"
+#include "engines/row_fields.h"
 #include "engines/popup013_2.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -11,8 +11,8 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::hq_code_text;
-using engines::hq_row;
+using engines::code_control;
+using engines::row_fields;
 using xbase::date;
 using xbase::decimal;
 
@@ -23,11 +23,11 @@ bool blank(const QString& s) { return s.trimmed().isEmpty(); }
 // Fills a record just appended from a control text of lists cancelfee and regcode_ar.
 void fill(db::cursor& pr, const QString& control)
 {
-    hq_row::put(pr, QStringLiteral("article"), hq_code_text::mid(control, 1, 8));
-    hq_row::put(pr, QStringLiteral("info"), hq_code_text::mid(control, 9, 48));
-    hq_row::put(pr, QStringLiteral("user"), framework::g().user.g_user);
-    hq_row::put(pr, QStringLiteral("billit"), hq_code_text::mid(control, 49, 50));
-    hq_row::put(pr, QStringLiteral("billtimes"), xbase::val(hq_code_text::mid(control, 51, 56)) / decimal(100));
+    row_fields::put(pr, QStringLiteral("article"), code_control::mid(control, 1, 8));
+    row_fields::put(pr, QStringLiteral("info"), code_control::mid(control, 9, 48));
+    row_fields::put(pr, QStringLiteral("user"), framework::g().user.g_user);
+    row_fields::put(pr, QStringLiteral("billit"), code_control::mid(control, 49, 50));
+    row_fields::put(pr, QStringLiteral("billtimes"), xbase::val(code_control::mid(control, 51, 56)) / decimal(100));
 }
 
 }  // namespace
@@ -37,14 +37,14 @@ void f_hq::pricelist()
     db::cursor& head = ctx_->s_reser();
     db::cursor& pr = ctx_->at(QStringLiteral("s_reser_pr"));
     db::order_guard keep(pr);
-    const QString key = hq_row::text(head, QStringLiteral("org")) + hq_row::text(head, QStringLiteral("firm"))
-                        + hq_row::text(head, QStringLiteral("ident"));
-    const QString regcode = xbase::padr(hq_row::text(head, QStringLiteral("regcode")), 2);
+    const QString key = row_fields::text(head, QStringLiteral("org")) + row_fields::text(head, QStringLiteral("firm"))
+                        + row_fields::text(head, QStringLiteral("ident"));
+    const QString regcode = xbase::padr(row_fields::text(head, QStringLiteral("regcode")), 2);
 
     // A. The cancellation fee of a voided stay.
-    if (hq_row::text(head, QStringLiteral("st_invoice")) == u"S") {
-        const date arrival = hq_row::day(head, QStringLiteral("arrival"));
-        date cancelled = hq_row::day(head, QStringLiteral("cancelled"));
+    if (row_fields::text(head, QStringLiteral("st_invoice")) == u"S") {
+        const date arrival = row_fields::day(head, QStringLiteral("arrival"));
+        date cancelled = row_fields::day(head, QStringLiteral("cancelled"));
         if (cancelled.empty())
             cancelled = os::clock::today();
         QString slot = QStringLiteral(" ");
@@ -53,10 +53,10 @@ void f_hq::pricelist()
             const xbase::value v = nelv1_->default_value(QStringLiteral("cancelfee"), xbase::value(decimal()));
             pct = v.is_numeric() ? v.number().round(0) : decimal();
         }
-        const auto guarantee = blank(hq_row::text(head, QStringLiteral("guarantee")))
+        const auto guarantee = blank(row_fields::text(head, QStringLiteral("guarantee")))
                                    ? std::nullopt
-                                   : code_control(QStringLiteral("guarantee"), hq_row::text(head, QStringLiteral("guarantee")));
-        if (guarantee && !(blank(hq_code_text::mid(*guarantee, 41, 44)) && blank(hq_code_text::mid(*guarantee, 139, 151)))) {
+                                   : code_control(QStringLiteral("guarantee"), row_fields::text(head, QStringLiteral("guarantee")));
+        if (guarantee && !(blank(code_control::mid(*guarantee, 41, 44)) && blank(code_control::mid(*guarantee, 139, 151)))) {
             struct tier {
                 const char* slot;
                 int days, pct, end;
@@ -64,17 +64,17 @@ void f_hq::pricelist()
             static const tier tiers[] = {{"4", 147, 149, 151}, {"3", 143, 145, 146}, {"2", 139, 141, 142}, {"1", 41, 43, 44}};
             slot = QStringLiteral("F");
             for (const tier& t : tiers) {
-                if (blank(hq_code_text::mid(*guarantee, t.days, t.end)))
+                if (blank(code_control::mid(*guarantee, t.days, t.end)))
                     continue;
-                const long long days = xbase::val(hq_code_text::mid(*guarantee, t.days, t.pct - 1)).to_int();
+                const long long days = xbase::val(code_control::mid(*guarantee, t.days, t.pct - 1)).to_int();
                 if (!arrival.empty() && !(cancelled < arrival.add_days(-days))) {
                     slot = QString::fromLatin1(t.slot);
-                    pct = xbase::val(hq_code_text::mid(*guarantee, t.pct, t.end));
+                    pct = xbase::val(code_control::mid(*guarantee, t.pct, t.end));
                     break;
                 }
             }
         } else {
-            const long long w = hq_row::num(head, QStringLiteral("cancelw")).to_int();
+            const long long w = row_fields::num(head, QStringLiteral("cancelw")).to_int();
             // the evening before: a stored reservation voided on its arrival day (or, with a
             // day's grace, the day before it) from 18:00 on is charged
             const bool late = !head.is_added() && regcode_changed() && os::clock::now().time().hour() >= 18
@@ -85,16 +85,16 @@ void f_hq::pricelist()
         if (slot != u"F") {
             const QString code = slot == u" " ? regcode : regcode + u' ' + slot;
             if (const auto control = code_control(QStringLiteral("cancelfee"), code)) {
-                const QString article = hq_code_text::mid(*control, 1, 8);
+                const QString article = code_control::mid(*control, 1, 8);
                 pr.set_order(QStringLiteral("article"));
                 const bool had = pr.seek(key + article);
                 if (!had) {
                     engines::popup013_2(head, pr, -1);  // order 0: shown first
                     fill(pr, *control);
-                    hq_row::put(pr, QStringLiteral("pricea"), (hq_row::num(head, QStringLiteral("bvalue")) * pct / decimal(100)).round(2));
-                    hq_row::put(pr, QStringLiteral("pricec"), framework::g().inst.g_currency);
-                    if (blank(hq_code_text::mid(*control, 9, 48)))
-                        hq_row::put(pr, QStringLiteral("info"), QString::number(pct.round(0).to_int()) + u'%');
+                    row_fields::put(pr, QStringLiteral("pricea"), (row_fields::num(head, QStringLiteral("bvalue")) * pct / decimal(100)).round(2));
+                    row_fields::put(pr, QStringLiteral("pricec"), framework::g().inst.g_currency);
+                    if (blank(code_control::mid(*control, 9, 48)))
+                        row_fields::put(pr, QStringLiteral("info"), QString::number(pct.round(0).to_int()) + u'%');
                 }
             }
         }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engines/hq_row.h"
+#include "engines/row_fields.h"
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
 
@@ -10,15 +10,15 @@ namespace engines {
 
 int popup013_2(db::cursor& reservation, db::cursor& prices, long long order)
 {
-    const QString key = hq_row::text(reservation, QStringLiteral("org")) + hq_row::text(reservation, QStringLiteral("firm"))
-                        + hq_row::text(reservation, QStringLiteral("ident"));
+    const QString key = row_fields::text(reservation, QStringLiteral("org")) + row_fields::text(reservation, QStringLiteral("firm"))
+                        + row_fields::text(reservation, QStringLiteral("ident"));
     long long item = 0;
     {
         db::order_guard keep(prices);
         prices.set_order(QStringLiteral("lkey"));
         if (prices.seek(key))
             for (; !prices.eof() && prices.key_value().text().startsWith(key); prices.skip())
-                item = std::max(item, hq_row::num(prices, QStringLiteral("itemid")).to_int());
+                item = std::max(item, row_fields::num(prices, QStringLiteral("itemid")).to_int());
     }
     ++item;
     prices.append();
