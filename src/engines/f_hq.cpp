@@ -220,6 +220,12 @@ bool f_hq::allpath(const QString& call1, const QString& call2, const QString& ca
             std::map<xbase::date, day_guests>*& p;
             ~reset() { p = nullptr; }
         } reset_pass{pass_days_};
+        // configuration does not change within a pass: each code is looked up once
+        pass_codes_.emplace();
+        struct drop_codes {
+            std::optional<std::map<std::pair<QString, QString>, std::optional<QString>>>& c;
+            ~drop_codes() { c.reset(); }
+        } drop{pass_codes_};
         if (paths.seek(hk)) {
             while (on_row(paths) && path_key(paths).startsWith(hk)) {
                 for (const QString& c : calls) {

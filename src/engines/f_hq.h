@@ -234,6 +234,8 @@ private:
     std::map<QString, std::unique_ptr<expr::program>> programs_;
     std::map<QString, bool> in_beds_;
     std::map<xbase::date, day_guests>* pass_days_ = nullptr;
+    // Code lookups of the running allpath pass (list, code) -> control text.
+    std::optional<std::map<std::pair<QString, QString>, std::optional<QString>>> pass_codes_;
     std::unique_ptr<expr::context> config_eval_;
     std::map<QString, std::unique_ptr<expr::program>> config_programs_;
     // prepayment state carried from the first path of a pinad pass to the last

@@ -136,9 +136,15 @@ void f_hq::boardrecords()
 
 std::optional<QString> f_hq::code_control(const QString& list, const QString& code)
 {
-    if (!nelv1_ || !nelv1_->code(list, xbase::value(code)))
-        return std::nullopt;
-    return nelv1_->control();
+    if (pass_codes_)
+        if (auto it = pass_codes_->find({list, code}); it != pass_codes_->end())
+            return it->second;
+    std::optional<QString> control;
+    if (nelv1_ && nelv1_->code(list, xbase::value(code)))
+        control = nelv1_->control();
+    if (pass_codes_)
+        pass_codes_->emplace(std::pair{list, code}, control);
+    return control;
 }
 
 void f_hq::boardtype(const QString& code, const decimal& quantity)
@@ -286,10 +292,14 @@ void f_hq::boardcreate_run(const QString& mode_text)
             const board_layout* prev = &layout(prev_type, prev_qty);
             const board_layout* cur = edge ? prev : &layout(cur_type, cur_qty);
             const bool replace = kind == 0 ? replace_main : replace_special;
+            const QString none(6, u' ');
             for (int i = 1; i <= 6; ++i) {
                 const size_t s = size_t(i - 1);
                 const int ft = f.type[s], fq = f.qty[s];
-                const bool empty = bo.get_number(fq).is_zero() && blank(bo.get_text(ft));
+                // each slot is read once and written only where it changes
+                const decimal held_q = bo.get_number(fq);
+                const QString held_t = bo.get_text(ft);
+                const bool empty = held_q.is_zero() && blank(held_t);
                 const board_layout& l = edge || !(first_meal >= 1 && first_meal <= i) ? *prev : *cur;
                 bool emptied = false;
                 if (edge) {
@@ -298,14 +308,12 @@ void f_hq::boardcreate_run(const QString& mode_text)
                               || (!lodging && i < first_meal && arrival_day)
                               || (!lodging && i >= first_meal && i > l.departext && departure_day && a != d);
                 }
-                if (emptied) {
-                    row_fields::put(bo, fq, decimal());
-                    row_fields::put(bo, ft, QString(6, u' '));
-                    continue;
-                }
-                row_fields::put(bo, fq, l.w_q[size_t(kind)][s]);
-                if (replace || empty)
-                    row_fields::put(bo, ft, l.w_t[size_t(kind)][s]);
+                const decimal& q = emptied ? decimal() : l.w_q[size_t(kind)][s];
+                const QString& t = emptied ? none : replace || empty ? l.w_t[size_t(kind)][s] : held_t;
+                if (held_q != q)
+                    row_fields::put(bo, fq, q);
+                if (held_t != t)
+                    row_fields::put(bo, ft, t);
             }
         }
     }
