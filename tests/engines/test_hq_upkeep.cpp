@@ -1188,7 +1188,6 @@ void test_hq_upkeep::package_nights()
     QFETCH(int, nights);
     QFETCH(QString, want);
     board_desk d(nights, 2);
-    d.h.code(QStringLiteral("warning"), QStringLiteral("P"), QString(), QStringLiteral("Stay fitted to the package"));
     d.h.article(QStringLiteral("PACK"), {{QStringLiteral("st_incl"), QStringLiteral("Y")}, {QStringLiteral("incfix"), decimal(fix)},
                                          {QStringLiteral("incmin"), decimal(least)}, {QStringLiteral("incmax"), decimal(most)},
                                          {QStringLiteral("weekday"), weekday}, {QStringLiteral("addday"), addday}});
@@ -1211,7 +1210,6 @@ void test_hq_upkeep::package_nights()
 void test_hq_upkeep::package_board()
 {
     board_desk d(4, 2);
-    d.h.code(QStringLiteral("warning"), QStringLiteral("V"), QString(), QStringLiteral("Board of the package"));
     d.h.code(QStringLiteral("boardtype"), QStringLiteral("HP"), board_control(QStringLiteral(" 1   1")));
     d.h.article(QStringLiteral("PACK"), {{QStringLiteral("st_incl"), QStringLiteral("Y")}, {QStringLiteral("boardtype"), QStringLiteral("FBHP  VP")},
                                          {QStringLiteral("boardstart"), QStringLiteral("2")}});
@@ -1221,7 +1219,7 @@ void test_hq_upkeep::package_board()
     QVERIFY(d.c("s_incl").seek(d.h.org() + d.h.firm() + QStringLiteral("PACK")));
     QString warnings;
     d.hq->inclboard(warnings);
-    QCOMPARE(warnings, QStringLiteral("Board of the package 1\r\n"));
+    QCOMPARE(warnings, QStringLiteral("Board taken from the package 1\r\n"));  // the seeded text
     QCOMPARE(d.c("s_reser_p").get(QStringLiteral("boardtype")).text(), QStringLiteral("FB"));
     QCOMPARE(d.c("s_reser_p").get(QStringLiteral("boardstart")).text(), QStringLiteral("2"));
     // night 1 the path's board, night 3 blank in the package: the path's too; departure untouched
