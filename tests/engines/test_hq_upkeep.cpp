@@ -142,6 +142,7 @@ private slots:
     void prepayments_on_the_invoice_road();
     void prepayments_on_the_price_list_road();
     void prepayment_sources_and_range_rule();
+    void third_prepayment();
 
     void price_row_step();
     void cancellation_fee_by_tier_data();
@@ -900,6 +901,33 @@ void test_hq_upkeep::prepayment_sources_and_range_rule()
         QVERIFY(d.hq->allpath(QStringLiteral("THIS.pinad()")));
         QCOMPARE(prepayment(d, 1) + QStringLiteral(" | ") + prepayment(d, 2),
                  QString::fromLatin1(k.p1) + QStringLiteral(" | ") + QString::fromLatin1(k.p2));
+    }
+}
+
+// The third prepayment, switched by the reservation type's control position 46: on the
+// invoice road of a house with its own desk only; a house linked to the outside cash
+// program gets no amount, even for a locked one.
+void test_hq_upkeep::third_prepayment()
+{
+    os::fixed_clock clock(QDateTime(QDate(2030, 3, 1), QTime(9, 0)));
+    for (const char* desk_mode : {"0", "1"}) {
+        terms_desk d({{QStringLiteral("nelvpos_st"), QString::fromLatin1(desk_mode)}, {QStringLiteral("term_st"), QStringLiteral("Y")},
+                      {QStringLiteral("tpinad1d"), decimal(60)}, {QStringLiteral("termpinad1"), decimal(20)},
+                      {QStringLiteral("tpinad2d"), decimal(30)}, {QStringLiteral("termpinad2"), decimal(30)},
+                      {QStringLiteral("tpinad3d"), decimal(5)}, {QStringLiteral("termpinad3"), decimal(10)}},
+                     {{QStringLiteral("st_pinad1"), QStringLiteral("Y")}, {QStringLiteral("st_pinad2"), QStringLiteral("Y")},
+                      {QStringLiteral("pinad3"), dec("99")}, {QStringLiteral("pinad3l"), true}, {QStringLiteral("pinad3d"), ymd(2030, 6, 1)}});
+        d.h.code(QStringLiteral("regcode"), QStringLiteral("01"), QString(45, u' ') + u'Y');
+        d.h.journal_head(R1, 1, {{QStringLiteral("amount"), dec("200.00")}, {QStringLiteral("currency"), QStringLiteral("EUR")}});
+        d.start();
+        QVERIFY(d.hq->allpath(QStringLiteral("THIS.pinad()")));
+        if (*desk_mode == '0') {
+            QCOMPARE(prepayment(d, 1) + u'|' + prepayment(d, 2) + u'|' + prepayment(d, 3),
+                     QStringLiteral("40 EUR 2030-04-11|60 EUR 2030-05-11|20 EUR 2030-06-01"));  // the locked date stays
+        } else {
+            QCOMPARE(prepayment(d, 3), QStringLiteral("0  2030-06-01"));
+        }
+        QCOMPARE(d.reminders().right(13), QStringLiteral("17:2030-06-01"));
     }
 }
 
