@@ -8,7 +8,7 @@
 #include "engines/house_rules.h"
 #include "engines/reservation_context.h"
 #include "fixtures/house_fixture.h"
-#include "hq_desk.h"
+#include "engine_desk.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"

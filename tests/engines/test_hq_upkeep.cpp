@@ -8,7 +8,7 @@
 #include "engines/f_roomres.h"
 #include "engines/popup013_2.h"
 #include "framework/globals.h"
-#include "hq_desk.h"
+#include "engine_desk.h"
 #include "platform/os/clock.h"
 
 namespace {
