@@ -1,5 +1,7 @@
 // f_hq: term dates of a reservation (credit due, option expiry, cancellation deadlines,
 // booking and cancellation dates) and the reminder rows (s_dates) that follow them.
+#include <vector>
+
 #include <QLoggingCategory>
 
 #include "engines/f_hq.h"
@@ -68,8 +70,15 @@ void f_hq::dates(const QString& datetype)
             source = row_fields::day(head, field.at(type));
             present = !source.empty();
         }
-        const bool found = rows.seek(key + type) && on_row(rows) && row_fields::text(rows, QStringLiteral("datetype")) == type
-                           && head_key(rows) == key;
+        std::vector<long long> same;
+        if (rows.seek(key + type))
+            for (; on_row(rows) && row_fields::text(rows, QStringLiteral("datetype")) == type && head_key(rows) == key; rows.skip())
+                same.push_back(rows.recno());
+        // one row per type: a second one (two workstations added it at once) goes
+        for (size_t i = 1; i < same.size(); ++i)
+            if (rows.go_record(same[i]))
+                row_fields::remove(rows);
+        const bool found = !same.empty() && rows.go_record(same[0]);
         if (present) {
             const xbase::datetime due = xbase::datetime::from_parts(source);
             if (!found) {

@@ -597,6 +597,26 @@ void test_hq_upkeep::reminder_rows_follow_their_dates()
         QCOMPARE(d.reminders(), QStringLiteral("05:2030-05-09 30:2030-04-20 95:2030-05-02"));
     }
     {
+        // two workstations keep the rows of one reservation at once: the next run keeps one
+        terms_desk d({{QStringLiteral("term_st"), QStringLiteral("Y")}}, {{QStringLiteral("creditdue"), ymd(2030, 6, 20)}});
+        d.start();
+        db::session other(d.h.session().inst_ptr());
+        for (const char* t : {"s_firm", "s_reser"})
+            other.open(QString::fromLatin1(t)).set_order(QStringLiteral("lkey"));
+        reservation_context ctx(other, nullptr, QStringLiteral("s_reser"));
+        ctx.open_tables();
+        f_hq hq(ctx);
+        QVERIFY(other.at(QStringLiteral("s_firm")).seek(d.h.org() + d.h.firm()));
+        QVERIFY(other.at(QStringLiteral("s_reser")).seek(d.key(R1)));
+        d.hq->dates(QStringLiteral("20"));
+        hq.dates(QStringLiteral("20"));
+        d.save();
+        other.save({&other.at(QStringLiteral("s_dates"))});
+        QCOMPARE(d.reminders(), QStringLiteral("20:2030-06-20 20:2030-06-20"));
+        d.hq->dates();
+        QCOMPARE(d.reminders(), QStringLiteral("20:2030-06-20"));
+    }
+    {
         // a house that keeps no reminder rows still computes the dates
         terms_desk d({{QStringLiteral("termd"), QStringLiteral("14")}},
                      {{QStringLiteral("st_credit"), QStringLiteral("Y")}, {QStringLiteral("st_confd"), ymd(2030, 5, 8)}});
