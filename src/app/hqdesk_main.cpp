@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "config/config_forms.h"
 #include "inventory/inventory_forms.h"
 #include "reports/report_services.h"
 #include "shell/desk_program.h"
@@ -116,6 +117,7 @@ int main(int argc, char* argv[])
         return shell::store_copy_command::run(QDir::currentPath(), o.args.store_copy, o.args.replace, out, err);
     }
     o.ask_password = [] { return isatty(STDIN_FILENO) ? ask_on_terminal() : ask_in_window(); };
+    config::register_forms();
     inventory::register_forms();
     shell::desk_program program(std::move(o));
     return program.run();

@@ -31,7 +31,7 @@ int error_number(const db::error& e)
 
 void nelvbtns::checkall()
 {
-    db::cursor& c = *nworkarea;
+    db::cursor& c = *nworkarea_;
     for_each_record_field([&](int i, const QString& name) { form_.nelv1.check(name, c.get(i)); });
     if (hooks.checkall)
         hooks.checkall();
@@ -47,8 +47,8 @@ bool nelvbtns::guarded(const QString& method, const std::function<void()>& step)
     } catch (const std::exception& e) {
         framework::error_handler::raise(framework::error_from(e, QStringLiteral("nelvbtns.") + method));
     }
-    if (nworkarea)
-        form_.session().select(*nworkarea);
+    if (nworkarea_)
+        form_.session().select(*nworkarea_);
     return false;
 }
 
@@ -84,7 +84,7 @@ bool nelvbtns::updaterows()
         ok = false;
         if (s.transaction_level() > 0)
             s.rollback();
-        if (!editmode && failed)
+        if (!editmode_ && failed)
             failed->revert_all();
         report_database_error(e, failed ? failed->alias() : e.table());
     }
@@ -95,20 +95,20 @@ bool nelvbtns::updaterows()
 
 void nelvbtns::save()
 {
-    db::cursor& c = *nworkarea;
+    db::cursor& c = *nworkarea_;
     nelv& n = form_.nelv1;
     form_.session().select(c);
     n.clear_errors();
     const auto findings = [&n] { return !n.errorm.isEmpty() || !n.errorf.isEmpty(); };
     if (!guarded(QStringLiteral("checkall"), [&] { checkall(); }))
         return;
-    if (!findings() && addmode && hooks.uniquekey && !guarded(QStringLiteral("uniquekey"), hooks.uniquekey))
+    if (!findings() && addmode_ && hooks.uniquekey && !guarded(QStringLiteral("uniquekey"), hooks.uniquekey))
         return;
-    if (!findings() && addmode && !form_.KeyCheck.trimmed().isEmpty()) {
+    if (!findings() && addmode_ && !form_.KeyCheck.trimmed().isEmpty()) {
         db::cursor* k = form_.session().find(form_.KeyCheck.trimmed());
         if (k) {
             setallprop();
-            const bool exists = !primarykey.isEmpty() && k->seek(primarykey) && k->found();
+            const bool exists = !primarykey_.isEmpty() && k->seek(primarykey_) && k->found();
             form_.session().select(c);
             if (exists) {
                 // Without a "dupkey" rule a duplicate is refused all the same.
@@ -159,14 +159,14 @@ void nelvbtns::show_findings()
     QString text = n.errorm;
     if (text.endsWith(QLatin1String("\r\n")))
         text.chop(2);
-    last_findings = text;
+    last_findings_ = text;
     qCInfo(lc_forms) << form_.form_name() << "save stopped:" << text;
     show_error_list(text);
 }
 
 void nelvbtns::close_findings()
 {
-    last_findings.clear();
+    last_findings_.clear();
     close_error_list();
 }
 
@@ -174,7 +174,7 @@ void nelvbtns::close_findings()
 
 bool nelvbtns::may_close()
 {
-    if (!editmode)
+    if (!editmode_)
         return true;
     if (framework::g().run.g_error || unattended()) {
         qCWarning(lc_forms) << form_.form_name() << "closed in edit mode: its pending changes were discarded";
@@ -190,7 +190,7 @@ void nelvbtns::destroy()
         if (c->has_pending())
             c->revert_all();
     form_.session().unlock_all();
-    editmode = addmode = keymode = false;
-    if (nworkarea)
-        form_.session().select(*nworkarea);
+    editmode_ = addmode_ = keymode_ = false;
+    if (nworkarea_)
+        form_.session().select(*nworkarea_);
 }
