@@ -1,5 +1,8 @@
 #include "config/c_genera.h"
 
+#include <algorithm>
+
+#include <QAbstractItemModel>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFormLayout>
@@ -119,6 +122,17 @@ QWidget* c_genera::add(QFormLayout* form, const QString& key, kind k, int max_le
         build_->add_picker(form, key, b);
         auto* d = page->findChild<nelvdescript*>(QStringLiteral("d_") + key);
         connect(b, &QComboBox::currentTextChanged, d, [b, d] { d->setText(b->description().trimmed()); });
+        // the description box is as wide as the longest description of the list, so none
+        // is cut ("Print on the default printer"); the dialog grows with it
+        const auto fit = [b, d] {
+            QAbstractItemModel* m = b->model();
+            int widest = 0;
+            for (int r = 0; r < m->rowCount(); ++r)
+                widest = std::max(widest, d->fontMetrics().horizontalAdvance(m->index(r, 1).data().toString().trimmed()));
+            d->setMinimumWidth(widest + 12);
+        };
+        connect(b->model(), &QAbstractItemModel::rowsInserted, d, fit);
+        connect(b->model(), &QAbstractItemModel::modelReset, d, fit);
         input = b;
         if (key == QLatin1String("org")) {
             connect(b, &QComboBox::currentTextChanged, this, [this] {
@@ -176,6 +190,8 @@ QWidget* c_genera::add(QFormLayout* form, const QString& key, kind k, int max_le
     case kind::house: {
         house_ = new QComboBox(page);
         house_->setObjectName(QStringLiteral("i_firm"));
+        // the houses change with the organisation: the box follows the longest of them
+        house_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         house_descript_ = new QLabel(page);
         house_descript_->setObjectName(QStringLiteral("d_firm"));
         house_descript_->setTextFormat(Qt::PlainText);

@@ -51,6 +51,8 @@ report_dialog::report_dialog(const QString& name, QWidget* parent) : nelvform(na
     i_org->setObjectName(QStringLiteral("i_org"));
     i_firm = new QComboBox(this);
     i_firm->setObjectName(QStringLiteral("i_firm"));
+    // its houses change with the organisation: the box follows the longest "code - name"
+    i_firm->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     d_org = new QLabel(this);
     d_org->setObjectName(QStringLiteral("d_org"));
     d_firm = new QLabel(this);

@@ -163,9 +163,10 @@ nelvcombobox* form_builder::add_picker(QFormLayout* page, const QString& field, 
         b->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     }
     mark_key(*b, field);
+    auto* d = new nelvdescript(QStringLiteral("d_") + field, w);
     auto* row = new QHBoxLayout;
     row->addWidget(b);
-    row->addWidget(new nelvdescript(QStringLiteral("d_") + field, w), 1);
+    row->addWidget(d, 1);
     add_row(page, field, row);
     return b;
 }

@@ -83,7 +83,8 @@ int grid_view::shown_width(const grid_column& c) const
     const db::field_def& field = table->def().field(i);
     if (field.type != xbase::kind::text || field.width > 10)
         return width;
-    return std::max(width, fontMetrics().horizontalAdvance(QString(field.width, u'N')) + 8);
+    // an average capital per character, and the cell's margins
+    return std::max(width, fontMetrics().horizontalAdvance(QString(field.width, u'E')) + 12);
 }
 
 std::vector<int> grid_view::display_order(const std::vector<int>& widths)
