@@ -5,6 +5,8 @@
 
 #include "framework/general_settings.h"
 
+#include <cstdio>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -19,6 +21,7 @@
 
 #include "framework/error_handler.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/edit_commands.h"
 #include "framework/forms/modal_state.h"
 #include "framework/forms/msgtimer.h"
 #include "framework/forms/nelvform.h"
@@ -31,6 +34,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "platform/os/secret_file.h"
 #include "platform/xbase/convert.h"
 #include "shell/backup_watchdog.h"
 #include "shell/desk_dialogs.h"
@@ -69,21 +73,6 @@ nelvform* make_dialog(Args&&... args)
     auto* f = new Dialog(std::forward<Args>(args)...);
     f->start();
     return f;
-}
-
-// The text-editing commands go to the control that has the focus.
-void edit_command(const QString& command)
-{
-    QWidget* w = QApplication::focusWidget();
-    if (!w)
-        return;
-    if (command == QLatin1String("#clear")) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-        QApplication::sendEvent(w, &press);
-        return;
-    }
-    const QByteArray slot = command == QLatin1String("#selectall") ? QByteArray("selectAll") : command.mid(1).toLatin1();
-    QMetaObject::invokeMethod(w, slot.constData());
 }
 
 }  // namespace
@@ -126,11 +115,19 @@ desk_program::~desk_program()
     session_.reset();
 }
 
+void desk_program::tell(const QString& caption, const QString& text)
+{
+    // Without a window nobody would see a message box, and the program would wait for it.
+    if (o_.args.prepare) {
+        std::fputs(qPrintable(caption + QStringLiteral(": ") + text + u'\n'), stderr);
+        return;
+    }
+    dialogs_->message(caption, text, message_icon::error);
+}
+
 void desk_program::install_error_reports()
 {
-    framework::error_handler::set_report([this](const QString& caption, const QString& text) {
-        dialogs_->message(caption, text, message_icon::error);
-    });
+    framework::error_handler::set_report([this](const QString& caption, const QString& text) { tell(caption, text); });
     framework::error_handler::set_end_program([this] {
         quit_ = true;
         exit_code_ = 1;
@@ -152,17 +149,24 @@ bool desk_program::start()
         so.shared_folder = o_.args.shared_folder();
         so.supervisor_password = o_.args.supervisor_password;
         so.ask_password = o_.ask_password;
+        if (const auto file = o_.args.supervisor_password_file)
+            so.ask_password = [file] {
+                QString problem;
+                std::optional<QString> p = os::secret_file::first_line(*file, problem);
+                if (!p)
+                    throw setup_error(QStringLiteral("The first supervisor's password cannot be read: %1.").arg(problem));
+                return p;
+            };
         so.demo = o_.args.demo;
         inst_ = installation_setup::open(so).inst;
         session_ = std::make_unique<db::session>(inst_);
         nelvform::set_installation(inst_);
     } catch (const setup_error& e) {
-        dialogs_->message(QStringLiteral("New installation"), e.message(), message_icon::error);
+        tell(QStringLiteral("New installation"), e.message());
         exit_code_ = 1;
         return false;
     } catch (const db::error& e) {
-        dialogs_->message(QStringLiteral("Nelv-Error"), QStringLiteral("The databases cannot be opened: ") + e.message(),
-                          message_icon::error);
+        tell(QStringLiteral("Nelv-Error"), QStringLiteral("The databases cannot be opened: ") + e.message());
         exit_code_ = 1;
         return false;
     }
@@ -288,6 +292,7 @@ bool desk_program::skipped(menu_skip skip, const QString& action) const
     case menu_skip::open: return window_->is_open(action);
     case menu_skip::output_open: return window_->is_open(QStringLiteral("output"));
     case menu_skip::viewlog_open: return window_->is_open(QStringLiteral("viewlog"));
+    case menu_skip::focus: return !forms::edit_commands::can(action, QApplication::focusWidget());
     case menu_skip::borderless: {
         QMdiSubWindow* w = window_->area().activeSubWindow();
         return w && (w->windowFlags() & Qt::FramelessWindowHint);
@@ -316,8 +321,8 @@ void desk_program::run_action(const QString& action)
         else if (action == QLatin1String("#hide_all") || action == QLatin1String("#show_all")) {
             for (QMdiSubWindow* w : area.subWindowList())
                 w->setVisible(action == QLatin1String("#show_all"));
-        } else if (action.startsWith(u'#'))
-            edit_command(action);
+        } else if (forms::edit_commands::is_command(action))
+            forms::edit_commands::run(action, QApplication::focusWidget());
         else
             form_registry::open(action, &window_->area());
     } catch (const std::exception& e) {

@@ -181,7 +181,7 @@ signon_result signon::sign_on(const QString& user, const QString& password, cons
     n.clear_errors();
     const QString U = ten(user);
     const QString P = ten(password);
-    if (const int wait = throttle_.wait_seconds(U); wait > 0) {
+    if (const int wait = throttle_.wait_seconds(s_, U); wait > 0) {
         r.wait_seconds = wait;
         r.messages = QStringLiteral("Too many failed sign-ons. Please wait %1 seconds and try again.").arg(wait);
         return r;
@@ -200,8 +200,10 @@ signon_result signon::sign_on(const QString& user, const QString& password, cons
     n.check(QStringLiteral("usercode"), QString(verdict ? QStringLiteral("Y") : QStringLiteral("N")));
     if (!verdict && n.errorm.isEmpty())
         n.errorm = refused + QStringLiteral("\r\n");
-    if (!verdict)
-        throttle_.failed(U);
+    if (!verdict) {
+        throttle_.failed(s_, U);
+        r.failures = throttle_.failures(s_, U);
+    }
 
     if (n.errorm.isEmpty()) {
         rewrite_to_hash(u, P);
@@ -231,7 +233,7 @@ signon_result signon::sign_on(const QString& user, const QString& password, cons
     }
 
     if (n.errorm.isEmpty()) {
-        throttle_.succeeded(U);
+        throttle_.succeeded(s_, U);
         set_session_variables(u);
         choose_printers(s_, ws_);
         r.signed_on = true;

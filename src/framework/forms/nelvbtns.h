@@ -25,6 +25,7 @@
 #include "framework/forms/nelvform.h"
 
 class QPushButton;
+class bar_keys;
 class house_copy;
 class nelvcmdbutton;
 class nelvcmdfirm;
@@ -129,6 +130,11 @@ public:
     void cmdend_click();
     void cmdexit_click();
 
+    // The one report of a duplicate key, also for a form that finds it before the save: the
+    // "dupkey" rule's message (else the "msgdupkey" row's) in the error list, the key's
+    // controls marked. Returns false.
+    bool refuse_duplicate_key();
+
     // The house-bound navigation applies: a house-scoped form over a table with `org`.
     bool house_bound() const;
     // The main table is open read-only.
@@ -171,7 +177,11 @@ private:
     bool guarded(const QString& method, const std::function<void()>& step);
     void report_database_error(const db::error& e, const QString& table);
     void show_findings();
+    void duplicate_key();  // the duplicate key's finding
     void set_enabled(const QString& name, bool on);
+    // After add, copy and edit: the first open input of the page shown takes the focus,
+    // unless the focus is on an input already.
+    void focus_first_input();
 
     nelvform& form_;
     db::cursor* nworkarea_ = nullptr;
@@ -187,5 +197,6 @@ private:
     QString work1_, work2_;
     QString last_findings_;
     std::map<QString, nelvcmdbutton*> buttons_;
+    bar_keys* keys_ = nullptr;
     bool first_edit_box_ = true;
 };
