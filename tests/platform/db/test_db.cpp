@@ -63,6 +63,7 @@ private slots:
     void work_cursors_private_to_session();
     void work_cursor_refill();
     void schema_update_keeps_rows();
+    void schema_update_text_to_number();
     void computed_key_and_filter();
     void relations_follow_parent();
     void locate_and_scan();
@@ -1145,6 +1146,56 @@ void test_db::schema_update_keeps_rows()
     QCOMPARE(c.get("descript").text().size(), 30);
     QCOMPARE(c.get("price").number().to_qstring(), QStringLiteral("1.250"));
     // Running it again changes nothing.
+    QVERIFY(!inst->create_or_update().changed());
+}
+
+// A text field that becomes a number keeps what its rows held, read as VAL reads it.
+void test_db::schema_update_text_to_number()
+{
+    auto with = [](field_def guests, field_def rate) {
+        schema s = *test_schema();
+        const table_def& t = s.at("t_code");
+        table_def t2(t.name(), t.database());
+        for (const field_def& f : t.fields())
+            t2.add_field(f);
+        t2.add_field(guests);
+        t2.add_field(rate);
+        for (const tag_def& tg : t.tags())
+            t2.add_tag(tg);
+        s.add(t2);
+        return std::make_shared<schema>(s);
+    };
+    fixture fx(with(field_def::text("guests", 3), field_def::text("rate", 6)));
+    const QList<std::array<QString, 3>> rows{{"A", "12", "1.25"}, {"B", " 7", "-0.5"}, {"C", "abc", ""}, {"D", "3x", "2.005"}};
+    {
+        auto s = fx.open();
+        cursor& c = s->open("t_code");
+        for (const auto& r : rows) {
+            c.append();
+            c.replace("code", r[0]);
+            c.replace("guests", r[1]);
+            c.replace("rate", r[2]);
+        }
+        c.save();
+    }
+    auto inst = std::make_shared<installation>(fx.dir.path(),
+                                               with(field_def::number("guests", 3), field_def::number("rate", 6, 2)));
+    inst->create_or_update();
+    session s(inst);
+    cursor& c = s.open("t_code");
+    QCOMPARE(c.count(), 4LL);
+    QStringList got;
+    for (bool ok = c.go_top(); ok; ok = c.skip())
+        got << c.get("guests").number().to_qstring() + u'/' + c.get("rate").number().to_qstring();
+    QCOMPARE(got, (QStringList{"12/1.25", "7/-0.50", "0/0.00", "3/2.01"}));
+    // A number stored after the change is a number again.
+    c.append();
+    c.replace("code", QStringLiteral("E"));
+    c.replace("guests", value(decimal(42)));
+    c.save();
+    c.set_order("lkey");
+    QVERIFY(c.seek(QStringLiteral("E")));
+    QCOMPARE(c.get("guests").number().to_qstring(), QStringLiteral("42"));
     QVERIFY(!inst->create_or_update().changed());
 }
 
