@@ -39,12 +39,12 @@ public:
     // Stands on the booking of reservation `ident` and opens it for editing.
     bool edit(const QString& ident)
     {
-        db::cursor& c = *bar->nworkarea;
+        db::cursor& c = *bar->nworkarea();
         if (!c.seek(QStringLiteral("001001") + house_fixture::ident(ident) + QStringLiteral("  1")))
             return false;
         bar->navrefresh();
         bar->cmdedit_click();
-        return bar->editmode;
+        return bar->editmode();
     }
     nelvtextbox* i_beds = nullptr;
     nelvbtns* bar = nullptr;
@@ -93,17 +93,17 @@ private slots:
             QVERIFY(forms::input(*a.i_beds, QStringLiteral("1")));
             QVERIFY(forms::input(*b.i_beds, QStringLiteral("1")));
             a.bar->cmdadd_click();  // Save
-            QVERIFY(!a.bar->editmode);
+            QVERIFY(!a.bar->editmode());
             QVERIFY(told.isEmpty());
             b.bar->cmdadd_click();
-            QVERIFY(b.bar->editmode);
-            QVERIFY(b.bar->nworkarea->has_pending());
+            QVERIFY(b.bar->editmode());
+            QVERIFY(b.bar->nworkarea()->has_pending());
             QCOMPARE(told.size(), 1);
             QVERIFY2(told[0].contains(QStringLiteral("room 101, bed 3, night 2030-06-10 is already taken")), qPrintable(told[0]));
             QVERIFY2(told[0].contains(QStringLiteral("Table: s_reser_hq")), qPrintable(told[0]));
             // Undo leaves the other desk's bed as it was stored.
             b.bar->cmdedit_click();
-            QVERIFY(!b.bar->editmode);
+            QVERIFY(!b.bar->editmode());
         }
         forms::messages::set_responder(before);
         long long beds = 0;

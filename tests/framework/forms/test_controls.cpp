@@ -244,7 +244,7 @@ private slots:
             header->fillbox();   // as the column's search cell does when it places the picker
             QCOMPARE(header->codes(), (QStringList{"101", "102", "103"}));
             QVERIFY(!header->isEditable());
-            db::cursor& rooms = *f.bar->nworkarea;
+            db::cursor& rooms = *f.bar->nworkarea();
             QCOMPARE(rooms.text("room").trimmed(), QStringLiteral("101"));
             header->choose(QStringLiteral("103"));
             QCOMPARE(rooms.text("room").trimmed(), QStringLiteral("103"));

@@ -127,8 +127,8 @@ private slots:
         QCOMPARE(rooms.text(QStringLiteral("descript")).trimmed(), QStringLiteral("City A1"));
         QVERIFY(rooms.seek(QStringLiteral("001002A2"), db::seek_mode::prefix));
         QCOMPARE(rooms.text(QStringLiteral("descript")).trimmed(), QStringLiteral("Room A2"));
-        QVERIFY(!f.bar->editmode);
-        QCOMPARE(f.bar->nworkarea->has_pending(), false);
+        QVERIFY(!f.bar->editmode());
+        QCOMPARE(f.bar->nworkarea()->has_pending(), false);
 
         QCOMPARE(c.cmdpasteh_click(), 0);
         QCOMPARE(h.keys(QStringLiteral("t_room"), QStringLiteral("002")).size(), 3);

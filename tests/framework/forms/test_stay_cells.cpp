@@ -294,7 +294,7 @@ private slots:
         QVERIFY(row->b3->isEnabled());
 
         QTest::mouseClick(row->b2, Qt::LeftButton);
-        QVERIFY(f.bar->editmode);
+        QVERIFY(f.bar->editmode());
         QVERIFY(row->b1->isEnabled());
         QCOMPARE(row->b2->text(), QStringLiteral("Undo"));
         QVERIFY(!row->b3->isEnabled());            // no exit while editing
@@ -302,7 +302,7 @@ private slots:
         f.i_descript->set_value(xbase::value(QStringLiteral("Garden room")));
         f.i_descript->write_source();
         QTest::mouseClick(row->b1, Qt::LeftButton);
-        QVERIFY(!f.bar->editmode);
+        QVERIFY(!f.bar->editmode());
         QCOMPARE(row->b2->text(), QStringLiteral("Edit"));
         QVERIFY(!row->b1->isEnabled());
         db::cursor& room = fx.s->open(QStringLiteral("t_room"), QStringLiteral("check"));
