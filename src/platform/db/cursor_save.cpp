@@ -7,6 +7,7 @@
 #include "platform/db/internal/connection.h"
 #include "platform/db/internal/cursor_impl.h"
 #include "platform/db/internal/field_codec.h"
+#include "platform/db/internal/night_sums.h"
 #include "platform/db/internal/session_impl.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -88,6 +89,15 @@ struct saved {
     throw e;
 }
 
+night_sums* night_sums_of(impl& d)
+{
+    if (!d.sums_probed) {
+        d.sums = night_sums::of(d.st(), d.schema, d.database, d.def());
+        d.sums_probed = true;
+    }
+    return d.sums.get();
+}
+
 // Writes the rows; throws on the first failure. `rows` in the order they are written.
 std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bool force)
 {
@@ -109,6 +119,23 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
     // UPDATE statements by the set of fields they write.
     std::map<std::vector<bool>, std::string> update_sql;
     std::vector<bool> mask(size_t(def.field_count()) + 1);
+    // The per-night totals of many new day rows are summed here and written once per night
+    // (a few rows cost the triggers less than standing them aside). A hook of the session may
+    // write between the rows: with hooks the triggers keep the totals.
+    night_sums* sums = nullptr;
+    if (!run_triggers
+        && std::count_if(rows.begin(), rows.end(), [](const pending_row* p) { return p->added && !p->deleted; }) >= night_sums::least_rows)
+        sums = night_sums_of(d);
+    std::vector<sql_value> stored;
+    if (sums) {
+        sums->reset();
+        stored.resize(size_t(def.field_count()));
+    }
+    struct put_back {
+        night_sums* sums;
+        store& c;
+        ~put_back() { if (sums) sums->restore(c); }
+    } triggers_back{sums, c};
     for (pending_row* p : rows) {
         if (p->added && p->deleted)
             continue;  // appended and deleted again: nothing to store
@@ -141,8 +168,14 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
             st.bind(idx++, rn);
             st.bind(idx++, 0);
             st.bind(idx++, 1);
-            for (int i = 0; i < def.field_count(); ++i)
-                st.bind(idx++, field_codec::encode(def.field(i), p->cur[size_t(i)], L.map()));
+            if (sums) {
+                for (int i = 0; i < def.field_count(); ++i)
+                    st.bind(idx++, stored[size_t(i)] = field_codec::encode(def.field(i), p->cur[size_t(i)], L.map()));
+                sums->add(c, stored);
+            } else {
+                for (int i = 0; i < def.field_count(); ++i)
+                    st.bind(idx++, field_codec::encode(def.field(i), p->cur[size_t(i)], L.map()));
+            }
             if (maintained)
                 for (const sql_value& m : maint)
                     st.bind(idx++, m);
@@ -154,6 +187,8 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
             out.push_back({p, rn});
             continue;
         }
+        if (sums)
+            sums->flush(c);   // the triggers take the old image as stored
         // Only the fields that changed are written: the indexes of the others stay as they are,
         // and a forced save leaves other users' fields alone.
         mask[0] = p->deleted != p->old_deleted;
@@ -188,6 +223,8 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
                               : QStringLiteral("the record was changed by another user since it was read"));
         out.push_back({p, p->recno});
     }
+    if (sums)
+        sums->flush(c);
     return out;
 }
 
