@@ -228,8 +228,10 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
     return out;
 }
 
-// The buffer becomes what was stored.
-void finalize(impl& d, const std::vector<pending_row*>& rows, const std::vector<saved>& done)
+// The buffer becomes what was stored. With `was`, the rows it ends are moved there and the
+// others copied, so that it holds the buffer as it was (a rollback puts that back).
+void finalize(impl& d, const std::vector<pending_row*>& rows, const std::vector<saved>& done,
+              std::vector<pending_row>* was = nullptr)
 {
     pending_row* current = d.where == impl::at::pend ? d.p : nullptr;
     long long current_recno = 0;
@@ -241,10 +243,14 @@ void finalize(impl& d, const std::vector<pending_row*>& rows, const std::vector<
             ev.renumbered.emplace_back(sv.p->recno, sv.new_recno);
     }
     bool current_saved = false;
+    if (was)
+        was->reserve(d.pending.size());
     for (pending_row* p : rows) {
         if (p == current)
             current_saved = true;
-        d.pending.erase(p->added ? p->ordinal : p->recno);
+        if (was)
+            was->push_back(std::move(*p));
+        d.pending.erase(was ? (was->back().added ? was->back().ordinal : was->back().recno) : (p->added ? p->ordinal : p->recno));
     }
     // Stored rows whose changes were undone by value go too: their next read takes the row
     // as stored now, not the version of their first change.
@@ -258,8 +264,13 @@ void finalize(impl& d, const std::vector<pending_row*>& rows, const std::vector<
             current_saved = true;
             current_recno = p->recno;
         }
+        if (was)
+            was->push_back(std::move(*p));
         it = d.pending.erase(it);
     }
+    if (was)
+        for (const auto& [k, p] : d.pending)
+            was->push_back(*p);
     ++d.gen;
     access::of(*d.owner).stale(d.qualified);
     // The current row, when saved, is read back under its number; an appended row deleted
@@ -320,8 +331,11 @@ void save_rows(cursor& self, impl& d, const std::vector<pending_row*>& rows, boo
             throw;
         }
         // A rollback of the enclosing transaction puts the buffer back.
-        si.push_backup(self);
-        finalize(d, rows, done);
+        std::vector<pending_row> was;
+        const bool pos_pending = d.where == impl::at::pend;
+        const long long pos_key = pos_pending ? d.p->ordinal : (d.where == impl::at::db ? db_recno(d, d.w) : 0);
+        finalize(d, rows, done, &was);
+        si.push_backup(self, std::move(was), pos_key, pos_pending);
         s.commit();
     } catch (...) {
         if (s.transaction_level() > 0)
