@@ -62,6 +62,46 @@ int violated_tag(const impl& d, const QString& message)
     return -1;
 }
 
+// The stored form of the fields of a save's rows. A text or number equal to the same field's
+// value in the row before (a blank, the house's code) takes that stored form again: most
+// values of a batch of new rows repeat, and converting each costs more than writing it.
+class row_encoder {
+public:
+    explicit row_encoder(const table_layout& L) : L_(L), last_(size_t(L.def().field_count())) {}
+    const sql_value& operator()(int i, const value& v)
+    {
+        const field_def& f = L_.def().field(i);
+        memo& m = last_[size_t(i)];
+        if (field_codec::is_text(f)) {
+            if (!m.set || v.text() != m.text) {
+                m.stored = field_codec::encode(f, v, L_.map());
+                m.text = v.text();
+                m.set = true;
+            }
+        } else if (f.type == xbase::kind::number) {
+            // Equal numbers store alike (scaled to the field's decimals).
+            if (!m.set || !(v.number() == m.number)) {
+                m.stored = field_codec::encode(f, v, L_.map());
+                m.number = v.number();
+                m.set = true;
+            }
+        } else {
+            m.stored = field_codec::encode(f, v, L_.map());
+        }
+        return m.stored;
+    }
+
+private:
+    struct memo {
+        bool set = false;
+        QString text;
+        xbase::decimal number;
+        sql_value stored;
+    };
+    const table_layout& L_;
+    std::vector<memo> last_;
+};
+
 struct saved {
     pending_row* p;
     long long new_recno;
@@ -116,9 +156,12 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
     long long next_recno = 0;
     std::vector<sql_value> maint;
     std::string insert_sql;
+    prepared* insert_st = nullptr;
+    unsigned insert_gen = 0;
     // UPDATE statements by the set of fields they write.
     std::map<std::vector<bool>, std::string> update_sql;
     std::vector<bool> mask(size_t(def.field_count()) + 1);
+    row_encoder encode(L);
     // The per-night totals of many new day rows are summed here and written once per night
     // (a few rows cost the triggers less than standing them aside). A hook of the session may
     // write between the rows: with hooks the triggers keep the totals.
@@ -163,18 +206,23 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
         if (p->added) {
             if (maintained)
                 L.compute_maintained(p->cur, maint);
-            statement st(c, insert_sql, d.alias);
+            // The insert's statement looked up once, not by its long text at every row.
+            if (!insert_st || c.cache_generation() != insert_gen) {
+                insert_st = c.prepare(insert_sql, d.alias);
+                insert_gen = c.cache_generation();
+            }
+            statement st(insert_st, d.alias);
             int idx = 1;
             st.bind(idx++, rn);
             st.bind(idx++, 0);
             st.bind(idx++, 1);
             if (sums) {
                 for (int i = 0; i < def.field_count(); ++i)
-                    st.bind(idx++, stored[size_t(i)] = field_codec::encode(def.field(i), p->cur[size_t(i)], L.map()));
+                    st.bind(idx++, stored[size_t(i)] = encode(i, p->cur[size_t(i)]));
                 sums->add(c, stored);
             } else {
                 for (int i = 0; i < def.field_count(); ++i)
-                    st.bind(idx++, field_codec::encode(def.field(i), p->cur[size_t(i)], L.map()));
+                    st.bind(idx++, encode(i, p->cur[size_t(i)]));
             }
             if (maintained)
                 for (const sql_value& m : maint)
@@ -205,7 +253,7 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
             st.bind(idx++, p->deleted ? 1 : 0);
         for (int i = 0; i < def.field_count(); ++i)
             if (mask[size_t(i) + 1])
-                st.bind(idx++, field_codec::encode(def.field(i), p->cur[size_t(i)], L.map()));
+                st.bind(idx++, encode(i, p->cur[size_t(i)]));
         if (maintained)
             for (const sql_value& m : maint)
                 st.bind(idx++, m);
