@@ -4,6 +4,7 @@
 
 #include <QTcpSocket>
 
+#include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "fixtures/house_fixture.h"
@@ -145,6 +146,32 @@ private slots:
         const QByteArray r = svc.reply("READ");
         QCOMPARE(r.mid(4 + 10, 3), QByteArray("***"));       // 1000 free
         QCOMPARE(r.mid(4 + 13 + 10, 3), QByteArray("***"));  // -100
+    }
+
+    // The dates of the replies follow the installation's date format and separator.
+    void free_bed_dates_in_the_installation_format()
+    {
+        const struct {
+            const char* date;
+            const char* mark1;
+            const char* mark2;
+            const char* first;
+        } cases[] = {
+            {"01", "N", " ", "SENDMo12/21/26"}, {"04", "N", " ", "SENDMo21.12.26"},
+            {"04", "Y", "-", "SENDMo21-12-26"}, {"06", "N", " ", "SENDMo26/12/21"},
+        };
+        house_fixture h;
+        h.house();
+        h.room(QStringLiteral("101"), 2, 1);
+        for (const auto& c : cases) {
+            framework::g().inst.g_date = QString::fromLatin1(c.date);
+            framework::g().inst.g_mark1 = QString::fromLatin1(c.mark1);
+            framework::g().inst.g_mark2 = QString::fromLatin1(c.mark2);
+            db::session s(h.session().inst_ptr(), framework::session_options());
+            inventory::open_server_tables(s, h.org(), h.firm(), false);
+            inventory::free_bed_service svc(s, h.config(QStringLiteral("a_server")), h.org(), h.firm());
+            QCOMPARE(svc.reply("READ").left(14), QByteArray(c.first));
+        }
     }
 
     void read_and_rall()
