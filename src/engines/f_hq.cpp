@@ -11,7 +11,9 @@
 #include "engines/derivation_error.h"
 #include "engines/buffer_guard.h"
 #include "engines/row_fields.h"
+#include "framework/config_names.h"
 #include "framework/globals.h"
+#include "platform/os/clock.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
@@ -34,14 +36,14 @@ QString block10(const QString& code) { return xbase::padr(code.left(10), 10); }
 // The key of a path in order lkey: org + firm + ident + position (3 digits).
 QString path_key(const db::cursor& p)
 {
-    return row_fields::text(p, QStringLiteral("org")) + row_fields::text(p, QStringLiteral("firm"))
-           + row_fields::text(p, QStringLiteral("ident")) + row_fields::str(row_fields::num(p, QStringLiteral("position")), 3);
+    return p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm"))
+           + p.text(QStringLiteral("ident")) + row_fields::str(p.number(QStringLiteral("position")), 3);
 }
 
 QString head_key(const db::cursor& r)
 {
-    return row_fields::text(r, QStringLiteral("org")) + row_fields::text(r, QStringLiteral("firm"))
-           + row_fields::text(r, QStringLiteral("ident"));
+    return r.text(QStringLiteral("org")) + r.text(QStringLiteral("firm"))
+           + r.text(QStringLiteral("ident"));
 }
 
 bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
@@ -111,6 +113,39 @@ void f_hq::register_methods()
     methods_[QStringLiteral("bedsarerooms")] = [this](const std::vector<xbase::value>&) {
         return xbase::value(bedsarerooms());
     };
+    methods_[QStringLiteral("boardrecords")] = none([this] { boardrecords(); });
+    // a missing mode, or one that is not text, is "X"
+    methods_[QStringLiteral("boardcreate")] = [this](const std::vector<xbase::value>& a) {
+        boardcreate_run(!a.empty() && a[0].is_text() ? a[0].text() : QStringLiteral("X"));
+        return xbase::value(true);
+    };
+    methods_[QStringLiteral("dates")] = [this, text_arg](const std::vector<xbase::value>& a) {
+        dates(a.empty() ? QStringLiteral("  ") : text_arg(a, 0));
+        return xbase::value(true);
+    };
+    methods_[QStringLiteral("creditdue")] = none([this] { creditdue(); });
+    methods_[QStringLiteral("expire")] = none([this] { expire(); });
+    methods_[QStringLiteral("cancel")] = none([this] { cancel(); });
+    methods_[QStringLiteral("wait")] = none([this] { wait(); });
+    methods_[QStringLiteral("bdate")] = none([this] { bdate(); });
+    methods_[QStringLiteral("pinad")] = none([this] { pinad(); });
+    methods_[QStringLiteral("pricelist")] = none([this] { pricelist(); });
+    methods_[QStringLiteral("attrboard")] = none([this] { attrboard(); });
+    methods_[QStringLiteral("attrevents")] = none([this] { attrevents(); });
+    methods_[QStringLiteral("inclnights")] = [this, text_arg](const std::vector<xbase::value>& a) {
+        inclnights(w_incerrorm, text_arg(a, 0).trimmed());
+        return xbase::value(true);
+    };
+    methods_[QStringLiteral("inclboard")] = [this, text_arg](const std::vector<xbase::value>& a) {
+        inclboard(w_incerrorm, text_arg(a, 0).trimmed());
+        return xbase::value(true);
+    };
+    methods_[QStringLiteral("getslotstart")] = [this, text_arg](const std::vector<xbase::value>& a) {
+        return xbase::value(xbase::decimal(getslotstart(text_arg(a, 0))));
+    };
+    methods_[QStringLiteral("getslotend")] = [this, text_arg](const std::vector<xbase::value>& a) {
+        return xbase::value(xbase::decimal(getslotend(text_arg(a, 0))));
+    };
     methods_[QStringLiteral("color")] = [this, text_arg](const std::vector<xbase::value>& a) {
         color(text_arg(a, 0));
         return xbase::value(true);
@@ -140,6 +175,30 @@ xbase::value f_hq::call_text(const QString& text)
     return prog->run(*eval_);
 }
 
+xbase::value f_hq::evaluate(const QString& text)
+{
+    if (!config_eval_) {
+        config_eval_ = std::make_unique<expr::context>(s_.settings());
+        config_eval_->set_clock([] { return os::clock::now(); });
+        // A bare name is a field of the current path, read at each evaluation.
+        config_eval_->add_resolver([this](const expr::name_ref& n) -> expr::binding_ptr {
+            if (n.parts.size() != 1)
+                return nullptr;
+            db::cursor* p = s_.find(QStringLiteral("s_reser_p"));
+            if (!p || p->field_index(n.parts[0]) < 0)
+                return nullptr;
+            const QString field = n.parts[0];
+            return expr::make_binding([this, field] { return ctx_->s_reser_p().get(field); });
+        });
+        config_eval_->add_resolver(framework::globals_resolver());
+        config_eval_->add_resolver(framework::fields_resolver(s_));
+    }
+    auto& prog = config_programs_[text];
+    if (!prog)
+        prog = std::make_unique<expr::program>(expr::program::compile_expression(text));
+    return prog->run(*config_eval_);
+}
+
 bool f_hq::allpath(const QString& call1, const QString& call2, const QString& call3)
 {
     return guarded(QStringLiteral("allpath"), [&] {
@@ -161,6 +220,12 @@ bool f_hq::allpath(const QString& call1, const QString& call2, const QString& ca
             std::map<xbase::date, day_guests>*& p;
             ~reset() { p = nullptr; }
         } reset_pass{pass_days_};
+        // configuration does not change within a pass: each code is looked up once
+        pass_codes_.emplace();
+        struct drop_codes {
+            std::optional<std::map<std::pair<QString, QString>, std::optional<QString>>>& c;
+            ~drop_codes() { c.reset(); }
+        } drop{pass_codes_};
         if (paths.seek(hk)) {
             while (on_row(paths) && path_key(paths).startsWith(hk)) {
                 for (const QString& c : calls) {
@@ -174,7 +239,7 @@ bool f_hq::allpath(const QString& call1, const QString& call2, const QString& ca
         }
         if (!remembered.isEmpty())
             paths.seek(remembered);
-        if (row_fields::num(head, QStringLiteral("count")) != decimal(1)
+        if (head.number(QStringLiteral("count")) != decimal(1)
             && ran.join(u' ').contains(QLatin1String("resdcreate"), Qt::CaseInsensitive))
             busiest_day(per_day);
     });
@@ -202,10 +267,10 @@ void f_hq::arrdep()
     }
     db::cursor& head = ctx_->s_reser();
     db::cursor& p = ctx_->s_reser_p();
-    const decimal guests = row_fields::num(p, QStringLiteral("number"));
-    const decimal count = row_fields::num(p, QStringLiteral("count"));
+    const decimal guests = p.number(QStringLiteral("number"));
+    const decimal count = p.number(QStringLiteral("count"));
     const bool first = count == decimal(1);
-    const bool last = count == row_fields::num(head, QStringLiteral("count"));
+    const bool last = count == head.number(QStringLiteral("count"));
     if (first) {
         arrivals = 0;
         overnights = 0;
@@ -219,7 +284,7 @@ void f_hq::arrdep()
     }
     if (pathnumber != guests)
         pathonlysplit = false;
-    const decimal nights = row_fields::num(p, QStringLiteral("nights"));
+    const decimal nights = p.number(QStringLiteral("nights"));
     pathnights += nights;
     const decimal head_nights = stay_into_head(first, last);
     arrivals += guests;
@@ -243,18 +308,18 @@ decimal f_hq::stay_into_head(bool first, bool last)
         row_fields::put(head, QStringLiteral("arrival"), xbase::datetime());
         row_fields::put(head, QStringLiteral("departure"), xbase::datetime());
     }
-    const xbase::datetime arr = row_fields::stamp(p, QStringLiteral("arrival"));
-    const xbase::datetime dep = row_fields::stamp(p, QStringLiteral("departure"));
-    const xbase::datetime harr = row_fields::stamp(head, QStringLiteral("arrival"));
+    const xbase::datetime arr = p.stamp(QStringLiteral("arrival"));
+    const xbase::datetime dep = p.stamp(QStringLiteral("departure"));
+    const xbase::datetime harr = head.stamp(QStringLiteral("arrival"));
     if ((!arr.empty() && arr < harr) || harr.empty())
         row_fields::put(head, QStringLiteral("arrival"), arr);
     // an empty head departure is earlier than any date-time
-    if (!dep.empty() && dep > row_fields::stamp(head, QStringLiteral("departure")))
+    if (!dep.empty() && dep > head.stamp(QStringLiteral("departure")))
         row_fields::put(head, QStringLiteral("departure"), dep);
     if (!last)
         return decimal();
-    const xbase::date a = row_fields::day(head, QStringLiteral("arrival"));
-    const xbase::date d = row_fields::day(head, QStringLiteral("departure"));
+    const xbase::date a = head.day(QStringLiteral("arrival"));
+    const xbase::date d = head.day(QStringLiteral("departure"));
     const decimal nights = decimal(a.empty() || d.empty() ? 0 : (long long)(d - a));
     row_fields::put(head, QStringLiteral("nights"), nights);
     return nights;
@@ -263,13 +328,13 @@ decimal f_hq::stay_into_head(bool first, bool last)
 decimal f_hq::bedsarerooms()
 {
     db::cursor& p = ctx_->s_reser_p();
-    const int types = framework::g().inst.g_rtex ? 15 : 8;
+    const int types = framework::room_type_count();
     decimal rooms;
     for (int n = 1; n <= types; ++n) {
-        decimal want = row_fields::num(p, QStringLiteral("rtr%1").arg(n)) - row_fields::num(p, QStringLiteral("rtex%1").arg(n));
+        decimal want = p.number(QStringLiteral("rtr%1").arg(n)) - p.number(QStringLiteral("rtex%1").arg(n));
         if (want < decimal(0))
             want = 0;
-        const decimal booked = row_fields::num(p, QStringLiteral("rtb%1").arg(n));
+        const decimal booked = p.number(QStringLiteral("rtb%1").arg(n));
         rooms += booked > want ? booked : want;
     }
     return rooms;

@@ -6,7 +6,11 @@
 //
 // Sources: f_hq.cpp (object, path driver, block check), f_hq_days.cpp (daily rows and
 // allocation states), f_hq_records.cpp (path checks, change log, colour, stay history,
-// check-in, spare beds), f_hq_invoice.cpp (VAT, invoice totals, payments).
+// check-in, spare beds), f_hq_invoice.cpp (VAT, invoice totals, payments), f_hq_board.cpp
+// (board rows and their meal plan), f_hq_terms.cpp (term dates and reminder rows),
+// f_hq_prepay.cpp (prepayments), f_hq_pricelist.cpp (cancellation fee and default price
+// records), f_hq_attract.cpp (time slots, meal-bound attraction events), f_hq_package.cpp
+// (fitting a stay to a package).
 //
 // Failures: a call text or configuration expression that does not run, and a head the
 // engine refuses, end the derivation they occur in with the form's buffers as they were
@@ -14,7 +18,9 @@
 // the message for the host to show. The program goes on.
 #pragma once
 
+#include <array>
 #include <functional>
+#include <optional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -88,6 +94,64 @@ public:
     // "2" fully booked, "U" while the head's rooms are not yet assigned.
     void roomstatus();
 
+    // --- board rows and meal plan (s_reser_bo, order lkey) ----------------------------
+    // Meal layout of a board type for `quantity` persons with board, as boardtype() leaves
+    // it: per meal slot 1..6 (index 0..5) its kind, and per row kind (0 main row, 1..4
+    // special meals 1..4) the meal type (6 characters) and count.
+    struct board_layout {
+        std::array<QChar, 6> w_a{};
+        std::array<std::array<QString, 6>, 5> w_t;
+        std::array<std::array<xbase::decimal, 6>, 5> w_q;
+        int departext = 0;
+    };
+    board_layout board;
+    // The path's rows match its stay: a main row per day from arrival through departure,
+    // special rows while board1..board4 are above 0, hand rows only inside the stay; none
+    // without boardstore "Y" or without both dates. Contents stay as they are (guarded).
+    void boardrecords();
+    // Fills `board` for board type `code` (the current head and path give store,
+    // boardinfo and the special-meal counts).
+    void boardtype(const QString& code, const xbase::decimal& quantity);
+    // Fills the contents of the path's rows from each day's board type; `mode` "A", "B",
+    // "G", "9" or "X" says which held values are replaced. Creates and removes no row.
+    // False when a special-meal expression of code list "children" failed: the buffers
+    // are then as before the call.
+    bool boardcreate(const QString& mode = QStringLiteral("X"));
+
+    // --- term dates and reminder rows (s_dates, order lkey) ------------------------------
+    // Reminder rows of `datetype` ("05", "10", "15", "17", "20", "25", "30", or "  " for
+    // all) follow their source dates; leaves s_dates on the reservation's first row.
+    void dates(const QString& datetype = QStringLiteral("  "));
+    void creditdue();
+    void expire();
+    void cancel();
+    void wait();
+    void bdate();
+
+    // --- prepayments (per path, through allpath in count order) ------------------------------
+    void pinad();
+
+    // --- price records (s_reser_pr) ---------------------------------------------------------
+    // The cancellation-fee record of a voided stay and the reservation type's default
+    // records of a reservation without any.
+    void pricelist();
+
+    // --- time slots and attraction events -----------------------------------------------------
+    int getslotstart(const QString& time);
+    int getslotend(const QString& time);
+    QString getslots;  // the slot boundaries, ",08:00,10:00,...," once read
+    // Meal-bound attraction events of the current path follow its board rows.
+    void attrboard();
+    // The path's events keep their day offset when its arrival moves.
+    void attrevents();
+
+    // --- package fitting ---------------------------------------------------------------------
+    // Fit the target (the current path, or the current row of cursor `alias`) to the
+    // package on the current row of s_incl; changes are reported as lines of `warnings`.
+    void inclnights(QString& warnings, const QString& alias = {});
+    void inclboard(QString& warnings, const QString& alias = {});
+    QString w_incerrorm;  // the warning lines of package fittings run through allpath
+
     // --- path checks, change log, colour --------------------------------------------------
     void checkpath();                          // per path; field rules under form_name()
     void history();                            // per path; prepends a line to s_reser.history
@@ -149,6 +213,16 @@ private:
     // sets the head's nights (returned, 0 for other paths).
     xbase::decimal stay_into_head(bool first, bool last);
     bool rtype_in_beds(int type);
+    void boardcreate_run(const QString& mode);
+    // The main rows of the current path take a package's board per night (`boards`: two
+    // characters a night, night 1 first), the nights counted from the path's own arrival.
+    void package_board(const QString& boards);
+    // The reservation type is new in this edit or differs from the one read.
+    bool regcode_changed() const;
+    // Configuration expressions (special-meal counts, payment terms): the current path's
+    // fields by their bare names, the globals and the session's cursors.
+    xbase::value evaluate(const QString& text);
+    std::optional<QString> code_control(const QString& list, const QString& code);
 
     std::unique_ptr<engines::reservation_context> own_ctx_;
     engines::reservation_context* ctx_;
@@ -160,4 +234,19 @@ private:
     std::map<QString, std::unique_ptr<expr::program>> programs_;
     std::map<QString, bool> in_beds_;
     std::map<xbase::date, day_guests>* pass_days_ = nullptr;
+    // Code lookups of the running allpath pass (list, code) -> control text.
+    std::optional<std::map<std::pair<QString, QString>, std::optional<QString>>> pass_codes_;
+    std::unique_ptr<expr::context> config_eval_;
+    std::map<QString, std::unique_ptr<expr::program>> config_programs_;
+    // prepayment state carried from the first path of a pinad pass to the last
+    struct pinad_pass {
+        bool guest_terms = false;
+        std::array<xbase::decimal, 3> guest_days, guest_pct;
+        std::array<xbase::decimal, 3> amount;  // summed over the paths, written by the last
+        std::array<QString, 3> currency;
+        xbase::datetime arrival;               // the earliest arrival of the paths so far
+        bool read = false;
+        QString s3;                            // control position 46 of the type
+        std::optional<QString> guarantee;      // control text of the guarantee code
+    } pinad_;
 };

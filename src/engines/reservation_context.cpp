@@ -23,6 +23,14 @@ db::cursor& reservation_context::s_reser_d() const { return s_.at(QStringLiteral
 db::cursor& reservation_context::s_reser_hq() const { return s_.at(QStringLiteral("s_reser_hq")); }
 db::cursor& reservation_context::s_firm() const { return s_.at(QStringLiteral("s_firm")); }
 
+const QStringList& reservation_context::globals_read()
+{
+    static const QStringList names{QStringLiteral("g_rtex"),       QStringLiteral("g_rtexweb"), QStringLiteral("g_roundd"),
+                                   QStringLiteral("g_currency"),   QStringLiteral("g_checkinext"), QStringLiteral("g_user"),
+                                   QStringLiteral("g_exe")};
+    return names;
+}
+
 void reservation_context::open_tables()
 {
     struct want {
@@ -37,7 +45,10 @@ void reservation_context::open_tables()
         {"s_article", "s_article", "lkey"},   {"s_ptype", "s_article", "ptype"},
         {"s_guest", "s_guest", "lkey"},       {"s_guest1", "s_guest", "lkey"},
         {"s_guest_st", "s_guest_st", "ident"}, {"s_jhead", "s_jhead", "ident"},
-        {"s_journal", "s_journal", "ident"},
+        {"s_journal", "s_journal", "ident"}, {"s_reser_bo", "s_reser_bo", "lkey"},
+        {"s_dates", "s_dates", "lkey"},       {"s_reser_pr", "s_reser_pr", "lkey"},
+        {"s_pricelist", "s_pricelist", "lkey"}, {"s_attract", "s_attract", "board"},
+        {"s_attrevent", "s_attrevent", "lkey"}, {"s_incl", "s_article", "st_incl"},
     };
     for (const want& w : tables) {
         const QString alias = QString::fromLatin1(w.alias);

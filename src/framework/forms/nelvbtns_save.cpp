@@ -31,10 +31,47 @@ int error_number(const db::error& e)
 
 void nelvbtns::checkall()
 {
-    db::cursor& c = *nworkarea;
+    db::cursor& c = *nworkarea_;
     for_each_record_field([&](int i, const QString& name) { form_.nelv1.check(name, c.get(i)); });
+    // The house fields are the form's house, not checked; where they are typed as the key
+    // of a new record (the house and pool editors) their rules apply like any field's.
+    if (addmode_)
+        forms::walk_controls(&form_, [&](forms::form_control& k) {
+            const QString field = k.rule_field();
+            if (k.keyfield && forms::is_input_control(k) &&
+                (field == QLatin1String("org") || field == QLatin1String("firm")) && c.field_index(field) >= 0)
+                form_.nelv1.check(field, c.get(c.field_index(field)));
+            return true;
+        });
     if (hooks.checkall)
         hooks.checkall();
+}
+
+void nelvbtns::duplicate_key()
+{
+    nelv& n = form_.nelv1;
+    // the "dupkey" rule's message, else the text row's; the key's controls marked either way
+    const QString before = n.errorm;
+    if (n.readcheck(QStringLiteral("dupkey")))
+        n.check(QStringLiteral("dupkey"), QStringLiteral("N"));
+    if (n.errorm == before)
+        n.add_finding({}, n.readlabel(QStringLiteral("FC"), QStringLiteral("msgdupkey"))
+                              ? xbase::rtrim(n.c_label().text(QStringLiteral("errorm")))
+                              : QStringLiteral("*** msgdupkey"),
+                      n.errorp);
+    forms::walk_controls(&form_, [&](forms::form_control& k) {
+        if (k.keyfield && forms::is_input_control(k) && !n.field_in_error(k.name()))
+            n.add_finding(k.name().mid(2).toLower(), {}, n.errorp);
+        return true;
+    });
+}
+
+bool nelvbtns::refuse_duplicate_key()
+{
+    form_.nelv1.clear_errors();
+    duplicate_key();
+    show_findings();
+    return false;
 }
 
 bool nelvbtns::guarded(const QString& method, const std::function<void()>& step)
@@ -47,8 +84,8 @@ bool nelvbtns::guarded(const QString& method, const std::function<void()>& step)
     } catch (const std::exception& e) {
         framework::error_handler::raise(framework::error_from(e, QStringLiteral("nelvbtns.") + method));
     }
-    if (nworkarea)
-        form_.session().select(*nworkarea);
+    if (nworkarea_)
+        form_.session().select(*nworkarea_);
     return false;
 }
 
@@ -69,24 +106,33 @@ bool nelvbtns::updaterows()
     db::cursor* before = s.selected();
     const std::vector<db::cursor*> list = tables();
     bool ok = true;
-    db::cursor* failed = nullptr;
     try {
-        // inside: a database another writer holds refuses already the begin
-        s.begin();
-        for (db::cursor* c : list) {
-            failed = c;
-            s.select(*c);
-            c->save();
-        }
-        failed = nullptr;
-        s.commit();
+        // The one save every writer passes: one transaction, the session's rules before
+        // its commit (a database another writer holds refuses already the begin).
+        s.save(list);
     } catch (const db::error& e) {
         ok = false;
-        if (s.transaction_level() > 0)
-            s.rollback();
-        if (!editmode && failed)
+        // The table the layer names, by the alias the form knows it under.
+        db::cursor* failed = nullptr;
+        for (db::cursor* c : list)
+            if (c->table().compare(e.table(), Qt::CaseInsensitive) == 0 || c->alias().compare(e.table(), Qt::CaseInsensitive) == 0) {
+                failed = c;
+                break;
+            }
+        if (!editmode_ && failed)
             failed->revert_all();
-        report_database_error(e, failed ? failed->alias() : e.table());
+        nelv& n = form_.nelv1;
+        if (!e.field().isEmpty())
+            n.add_finding(e.field().toLower(), {}, n.errorp);  // the control that shows it
+        if (e.code() == db::errc::unique && editmode_) {
+            // another workstation stored the same key meanwhile: reported as any duplicate
+            duplicate_key();
+            show_findings();
+        } else {
+            if (!e.field().isEmpty())
+                form_.refresh_form();
+            report_database_error(e, failed ? failed->alias() : e.table());
+        }
     }
     if (before)
         s.select(*before);
@@ -95,38 +141,23 @@ bool nelvbtns::updaterows()
 
 void nelvbtns::save()
 {
-    db::cursor& c = *nworkarea;
+    db::cursor& c = *nworkarea_;
     nelv& n = form_.nelv1;
     form_.session().select(c);
     n.clear_errors();
     const auto findings = [&n] { return !n.errorm.isEmpty() || !n.errorf.isEmpty(); };
     if (!guarded(QStringLiteral("checkall"), [&] { checkall(); }))
         return;
-    if (!findings() && addmode && hooks.uniquekey && !guarded(QStringLiteral("uniquekey"), hooks.uniquekey))
+    if (!findings() && addmode_ && hooks.uniquekey && !guarded(QStringLiteral("uniquekey"), hooks.uniquekey))
         return;
-    if (!findings() && addmode && !form_.KeyCheck.trimmed().isEmpty()) {
+    if (!findings() && addmode_ && !form_.KeyCheck.trimmed().isEmpty()) {
         db::cursor* k = form_.session().find(form_.KeyCheck.trimmed());
         if (k) {
             setallprop();
-            const bool exists = !primarykey.isEmpty() && k->seek(primarykey) && k->found();
+            const bool exists = !primarykey_.isEmpty() && k->seek(primarykey_) && k->found();
             form_.session().select(c);
-            if (exists) {
-                // Without a "dupkey" rule a duplicate is refused all the same.
-                if (n.readcheck(QStringLiteral("dupkey")))
-                    n.check(QStringLiteral("dupkey"), QStringLiteral("N"));
-                if (!findings()) {
-                    n.errorm += (n.readlabel(QStringLiteral("FC"), QStringLiteral("msgdupkey"))
-                                     ? xbase::rtrim(n.c_label().get_text(n.c_label().field_index(QStringLiteral("errorm"))))
-                                     : QStringLiteral("*** msgdupkey")) +
-                                QStringLiteral("\r\n");
-                    // The key's own controls show the error colour.
-                    forms::walk_controls(&form_, [&](forms::form_control& k) {
-                        if (k.keyfield && forms::is_input_control(k))
-                            n.errorf += k.name().mid(2).toLower() + u';';
-                        return true;
-                    });
-                }
-            }
+            if (exists)
+                duplicate_key();
         }
     }
     if (findings()) {
@@ -159,14 +190,14 @@ void nelvbtns::show_findings()
     QString text = n.errorm;
     if (text.endsWith(QLatin1String("\r\n")))
         text.chop(2);
-    last_findings = text;
+    last_findings_ = text;
     qCInfo(lc_forms) << form_.form_name() << "save stopped:" << text;
     show_error_list(text);
 }
 
 void nelvbtns::close_findings()
 {
-    last_findings.clear();
+    last_findings_.clear();
     close_error_list();
 }
 
@@ -174,9 +205,11 @@ void nelvbtns::close_findings()
 
 bool nelvbtns::may_close()
 {
-    if (!editmode)
+    if (!editmode_)
         return true;
-    if (framework::g().run.g_error || unattended()) {
+    // A fatal error, the unattended program, or a shut-down whose one question already
+    // listed this form: the changes go without a further question.
+    if (framework::g().run.g_error || unattended() || form_.property("discard_on_close").toBool()) {
         qCWarning(lc_forms) << form_.form_name() << "closed in edit mode: its pending changes were discarded";
         return true;
     }
@@ -190,7 +223,7 @@ void nelvbtns::destroy()
         if (c->has_pending())
             c->revert_all();
     form_.session().unlock_all();
-    editmode = addmode = keymode = false;
-    if (nworkarea)
-        form_.session().select(*nworkarea);
+    editmode_ = addmode_ = keymode_ = false;
+    if (nworkarea_)
+        form_.session().select(*nworkarea_);
 }
