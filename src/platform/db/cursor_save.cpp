@@ -163,10 +163,11 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
     std::vector<bool> mask(size_t(def.field_count()) + 1);
     row_encoder encode(L);
     // The per-night totals of many new day rows are summed here and written once per night
-    // (a few rows cost the triggers less than standing them aside). A hook of the session may
-    // write between the rows: with hooks the triggers keep the totals.
+    // (a few rows cost the triggers less than standing them aside). A row hook of the session
+    // may write between the rows: with hooks the triggers keep the totals. A before-commit
+    // rule runs after the sums are written, so it leaves the sums in place.
     night_sums* sums = nullptr;
-    if (!run_triggers
+    if (!(triggers && triggers->hooked(d.table))
         && std::count_if(rows.begin(), rows.end(), [](const pending_row* p) { return p->added && !p->deleted; }) >= night_sums::least_rows)
         sums = night_sums_of(d);
     std::vector<sql_value> stored;
