@@ -176,7 +176,13 @@ int main(int argc, char** argv)
         {"READ 7 (free beds)", &c1, "READ", [](const QByteArray& b) { return b.size() >= 4 + 7 * 13; },
          [&] { request(7); engine.calculate(); }},
         {"READ 31", &c2, "READ031", records(31), [&] { request(31); engine.calcrtype(); }},
-        {"RALL 500", &c2, "RALL500", records(500), [&] { request(500); engine.calcdetail(); }},
+        // As the house server asks it: the detail counts without the reservation type "31".
+        {"RALL 500", &c2, "RALL500", records(500), [&] {
+             request(500);
+             engine.i_skip_regcode = QStringLiteral("31");
+             engine.calcdetail();
+             engine.i_skip_regcode.clear();
+         }},
         {"ROOM 31", &c2, "ROOM        031", records(31), [&] { builds(31); }},
         {"ROOM 999", &c2, "ROOM        999", records(999), [&] { builds(999); }},
     };

@@ -58,6 +58,7 @@ class test_night_totals : public QObject {
 private slots:
     void follow_saves_and_sql();
     void check_and_rebuild();
+    void one_save_of_many_new_rows();
 };
 
 void test_night_totals::follow_saves_and_sql()
@@ -132,6 +133,80 @@ void test_night_totals::check_and_rebuild()
     QCOMPARE(db::night_totals::check(h.session()), 0LL);
     // A start on sound totals changes nothing.
     QVERIFY(!db::installation(h.root(), house_fixture::schema()).create_or_update().changed());
+}
+
+// A save of new day rows sums them itself and writes each night once, the triggers standing
+// aside for those rows only: allotment rows among them, SQL of the same session and inserts
+// on another connection still go through the triggers.
+void test_night_totals::one_save_of_many_new_rows()
+{
+    house_fixture h;
+    db::session& s = h.session();
+    // Guest 7 holds an allotment on nights 0 and 1 (saved before, by the triggers).
+    h.days(stay_of("A1", "10", QStringLiteral("0")), night1, 2);
+
+    house_fixture::stay r1 = stay_of("R1", "2"), r2 = stay_of("R2", "1.5", QStringLiteral("1"), QStringLiteral("N"));
+    house_fixture::stay r3 = stay_of("R3", "1"), a2 = stay_of("A2", "5", QStringLiteral("0")), r4 = stay_of("R4", "3");
+    r3.guest_r = a2.guest_r = r4.guest_r = house_fixture::guest_no(8);
+    // In saving order: bookings of the holder's guest, an extra booking, bookings of guest 8
+    // before and after guest 8's first allotment rows (its holder nights sum the rows before).
+    const std::vector<std::pair<house_fixture::stay, int>> rows{{r1, 0}, {r1, 1}, {r1, 2}, {r2, 0}, {r3, 0},
+                                                                 {r3, 1}, {a2, 0}, {a2, 1}, {r4, 0}};
+    db::cursor& d = s.open(QStringLiteral("s_reser_d"), QStringLiteral("bulk"));
+    auto append = [&](const house_fixture::stay& st, int night) {
+        d.append();
+        for (const auto& [field, value] : h.day_row(st, night1.add_days(night)))
+            d.replace(field, value);
+    };
+    for (const auto& [st, night] : rows)
+        append(st, night);
+    // Enough rows for the save to sum them: another house's bookings, not in this house's sums.
+    auto other_house = [&](const char* ident, int count) {
+        house_fixture::stay other = stay_of(ident, "1");
+        for (int k = 0; k < count; ++k) {
+            append(other, k % 4);
+            d.replace(QStringLiteral("org"), QStringLiteral("002"));
+        }
+    };
+    other_house("H1", 40);
+    s.save({&d});
+    QCOMPARE(sums(h), QStringLiteral("0:60/15/6/2/4500/1500 1:30/0/3/0/3000/0 2:20/0/2/0/1500/0"));
+    QCOMPARE(db::night_totals::check(s), 0LL);
+    QStringList held;
+    db::night_totals::holders(s, h.org(), h.firm(), night1, night1.add_days(2), ymd(2030, 1, 1), 0, 15,
+                              [&](const db::night_totals::holder& x) {
+                                  held << QStringLiteral("%1:%2:%3/%4").arg(x.regdate - night1).arg(x.guest_r.trimmed())
+                                              .arg(x.allot_beds).arg(x.booked_beds);
+                              });
+    QCOMPARE(held.join(u' '), QStringLiteral("0:7:100/20 0:8:50/40 1:7:100/20 1:8:50/10"));
+
+    // A rolled-back save leaves the totals as they were, and the triggers in place (the
+    // session's own SQL below moves them).
+    house_fixture::stay r5 = stay_of("R5", "1");
+    s.begin();
+    append(r5, 2);
+    append(r5, 3);
+    other_house("H2", 40);
+    s.save({&d});
+    s.rollback();
+    d.revert_all();
+    QCOMPARE(sums(h), QStringLiteral("0:60/15/6/2/4500/1500 1:30/0/3/0/3000/0 2:20/0/2/0/1500/0"));
+
+    // Inserts past the layer's save move the totals: SQL of the session, and raw SQL on a
+    // connection of its own (a booking of guest 7 on a holder night among them).
+    s.execute(QStringLiteral("INSERT INTO s_reser_d (org, firm, ident, position, regdate, guest_r, quota, reduce_q, beds, number, rt1)"
+                             " VALUES (?, ?, ?, 1, ?, ?, '1', 'Y', ?, 2, ?)"),
+              {xbase::value(h.org()), xbase::value(h.firm()), xbase::value(house_fixture::ident(QStringLiteral("Q1"))),
+               xbase::value(night1.add_days(3)), xbase::value(house_fixture::guest_no(9)), xbase::value(dec("2")),
+               xbase::value(dec("1"))});
+    h.raw_sql(QStringLiteral("hqvar"),
+              QStringLiteral("INSERT INTO s_reser_d (_recno, org, firm, ident, position, regdate, guest_r, quota, reduce_q, beds, number, rt1)"
+                             " VALUES (900001, '%1', '%2', 'RAW1', 1, %3, '%4', '1', 'Y', 40, 4, 2000)")
+                  .arg(h.org(), h.firm())
+                  .arg(night1.add_days(1).jdn())
+                  .arg(house_fixture::guest_no(7)));
+    QCOMPARE(sums(h), QStringLiteral("0:60/15/6/2/4500/1500 1:70/0/7/0/5000/0 2:20/0/2/0/1500/0 3:20/0/2/0/1000/0"));
+    QCOMPARE(db::night_totals::check(s), 0LL);
 }
 
 QTEST_GUILESS_MAIN(test_night_totals)

@@ -891,8 +891,7 @@ void cursor::append()
     p->recno = -seq;
     p->ordinal = added_base + seq;
     p->added = true;
-    for (const field_def& f : d_->def().fields())
-        p->cur.push_back(f.blank());
+    p->cur = d_->layout->blank_row();
     p->old = p->cur;
     pending_row* raw = p.get();
     d_->pending[p->ordinal] = std::move(p);

@@ -7,6 +7,7 @@
 #include "platform/db/internal/connection.h"
 #include "platform/db/internal/cursor_impl.h"
 #include "platform/db/internal/field_codec.h"
+#include "platform/db/internal/night_sums.h"
 #include "platform/db/internal/session_impl.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -61,6 +62,46 @@ int violated_tag(const impl& d, const QString& message)
     return -1;
 }
 
+// The stored form of the fields of a save's rows. A text or number equal to the same field's
+// value in the row before (a blank, the house's code) takes that stored form again: most
+// values of a batch of new rows repeat, and converting each costs more than writing it.
+class row_encoder {
+public:
+    explicit row_encoder(const table_layout& L) : L_(L), last_(size_t(L.def().field_count())) {}
+    const sql_value& operator()(int i, const value& v)
+    {
+        const field_def& f = L_.def().field(i);
+        memo& m = last_[size_t(i)];
+        if (field_codec::is_text(f)) {
+            if (!m.set || v.text() != m.text) {
+                m.stored = field_codec::encode(f, v, L_.map());
+                m.text = v.text();
+                m.set = true;
+            }
+        } else if (f.type == xbase::kind::number) {
+            // Equal numbers store alike (scaled to the field's decimals).
+            if (!m.set || !(v.number() == m.number)) {
+                m.stored = field_codec::encode(f, v, L_.map());
+                m.number = v.number();
+                m.set = true;
+            }
+        } else {
+            m.stored = field_codec::encode(f, v, L_.map());
+        }
+        return m.stored;
+    }
+
+private:
+    struct memo {
+        bool set = false;
+        QString text;
+        xbase::decimal number;
+        sql_value stored;
+    };
+    const table_layout& L_;
+    std::vector<memo> last_;
+};
+
 struct saved {
     pending_row* p;
     long long new_recno;
@@ -88,6 +129,15 @@ struct saved {
     throw e;
 }
 
+night_sums* night_sums_of(impl& d)
+{
+    if (!d.sums_probed) {
+        d.sums = night_sums::of(d.st(), d.schema, d.database, d.def());
+        d.sums_probed = true;
+    }
+    return d.sums.get();
+}
+
 // Writes the rows; throws on the first failure. `rows` in the order they are written.
 std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bool force)
 {
@@ -106,9 +156,30 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
     long long next_recno = 0;
     std::vector<sql_value> maint;
     std::string insert_sql;
+    prepared* insert_st = nullptr;
+    unsigned insert_gen = 0;
     // UPDATE statements by the set of fields they write.
     std::map<std::vector<bool>, std::string> update_sql;
     std::vector<bool> mask(size_t(def.field_count()) + 1);
+    row_encoder encode(L);
+    // The per-night totals of many new day rows are summed here and written once per night
+    // (a few rows cost the triggers less than standing them aside). A row hook of the session
+    // may write between the rows: with hooks the triggers keep the totals. A before-commit
+    // rule runs after the sums are written, so it leaves the sums in place.
+    night_sums* sums = nullptr;
+    if (!(triggers && triggers->hooked(d.table))
+        && std::count_if(rows.begin(), rows.end(), [](const pending_row* p) { return p->added && !p->deleted; }) >= night_sums::least_rows)
+        sums = night_sums_of(d);
+    std::vector<sql_value> stored;
+    if (sums) {
+        sums->reset();
+        stored.resize(size_t(def.field_count()));
+    }
+    struct put_back {
+        night_sums* sums;
+        store& c;
+        ~put_back() { if (sums) sums->restore(c); }
+    } triggers_back{sums, c};
     for (pending_row* p : rows) {
         if (p->added && p->deleted)
             continue;  // appended and deleted again: nothing to store
@@ -138,13 +209,24 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
         if (p->added) {
             if (maintained)
                 L.compute_maintained(p->cur, maint);
-            statement st(c, insert_sql, d.alias);
+            // The insert's statement looked up once, not by its long text at every row.
+            if (!insert_st || c.cache_generation() != insert_gen) {
+                insert_st = c.prepare(insert_sql, d.alias);
+                insert_gen = c.cache_generation();
+            }
+            statement st(insert_st, d.alias);
             int idx = 1;
             st.bind(idx++, rn);
             st.bind(idx++, 0);
             st.bind(idx++, 1);
-            for (int i = 0; i < def.field_count(); ++i)
-                st.bind(idx++, field_codec::encode(def.field(i), p->cur[size_t(i)], L.map()));
+            if (sums) {
+                for (int i = 0; i < def.field_count(); ++i)
+                    st.bind(idx++, stored[size_t(i)] = encode(i, p->cur[size_t(i)]));
+                sums->add(c, stored);
+            } else {
+                for (int i = 0; i < def.field_count(); ++i)
+                    st.bind(idx++, encode(i, p->cur[size_t(i)]));
+            }
             if (maintained)
                 for (const sql_value& m : maint)
                     st.bind(idx++, m);
@@ -156,6 +238,8 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
             out.push_back({p, rn});
             continue;
         }
+        if (sums)
+            sums->flush(c);   // the triggers take the old image as stored
         // Only the fields that changed are written: the indexes of the others stay as they are,
         // and a forced save leaves other users' fields alone.
         mask[0] = p->deleted != p->old_deleted;
@@ -172,7 +256,7 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
             st.bind(idx++, p->deleted ? 1 : 0);
         for (int i = 0; i < def.field_count(); ++i)
             if (mask[size_t(i) + 1])
-                st.bind(idx++, field_codec::encode(def.field(i), p->cur[size_t(i)], L.map()));
+                st.bind(idx++, encode(i, p->cur[size_t(i)]));
         if (maintained)
             for (const sql_value& m : maint)
                 st.bind(idx++, m);
@@ -190,11 +274,15 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
                               : QStringLiteral("the record was changed by another user since it was read"));
         out.push_back({p, p->recno});
     }
+    if (sums)
+        sums->flush(c);
     return out;
 }
 
-// The buffer becomes what was stored.
-void finalize(impl& d, const std::vector<pending_row*>& rows, const std::vector<saved>& done)
+// The buffer becomes what was stored. With `was`, the rows it ends are moved there and the
+// others copied, so that it holds the buffer as it was (a rollback puts that back).
+void finalize(impl& d, const std::vector<pending_row*>& rows, const std::vector<saved>& done,
+              std::vector<pending_row>* was = nullptr)
 {
     pending_row* current = d.where == impl::at::pend ? d.p : nullptr;
     long long current_recno = 0;
@@ -206,10 +294,14 @@ void finalize(impl& d, const std::vector<pending_row*>& rows, const std::vector<
             ev.renumbered.emplace_back(sv.p->recno, sv.new_recno);
     }
     bool current_saved = false;
+    if (was)
+        was->reserve(d.pending.size());
     for (pending_row* p : rows) {
         if (p == current)
             current_saved = true;
-        d.pending.erase(p->added ? p->ordinal : p->recno);
+        if (was)
+            was->push_back(std::move(*p));
+        d.pending.erase(was ? (was->back().added ? was->back().ordinal : was->back().recno) : (p->added ? p->ordinal : p->recno));
     }
     // Stored rows whose changes were undone by value go too: their next read takes the row
     // as stored now, not the version of their first change.
@@ -223,8 +315,13 @@ void finalize(impl& d, const std::vector<pending_row*>& rows, const std::vector<
             current_saved = true;
             current_recno = p->recno;
         }
+        if (was)
+            was->push_back(std::move(*p));
         it = d.pending.erase(it);
     }
+    if (was)
+        for (const auto& [k, p] : d.pending)
+            was->push_back(*p);
     ++d.gen;
     access::of(*d.owner).stale(d.qualified);
     // The current row, when saved, is read back under its number; an appended row deleted
@@ -285,8 +382,11 @@ void save_rows(cursor& self, impl& d, const std::vector<pending_row*>& rows, boo
             throw;
         }
         // A rollback of the enclosing transaction puts the buffer back.
-        si.push_backup(self);
-        finalize(d, rows, done);
+        std::vector<pending_row> was;
+        const bool pos_pending = d.where == impl::at::pend;
+        const long long pos_key = pos_pending ? d.p->ordinal : (d.where == impl::at::db ? db_recno(d, d.w) : 0);
+        finalize(d, rows, done, &was);
+        si.push_backup(self, std::move(was), pos_key, pos_pending);
         s.commit();
     } catch (...) {
         if (s.transaction_level() > 0)

@@ -39,12 +39,17 @@ bool trigger_set::watched(const QString& table) const
     return false;
 }
 
-bool trigger_set::concerns(const QString& table) const
+bool trigger_set::hooked(const QString& table) const
 {
     for (const hook& h : hooks_)
         if (h.table.compare(table, Qt::CaseInsensitive) == 0)
             return true;
-    return watched(table);
+    return false;
+}
+
+bool trigger_set::concerns(const QString& table) const
+{
+    return hooked(table) || watched(table);
 }
 
 void trigger_set::before_commit(session& s, const std::vector<written_row>& rows) const

@@ -70,6 +70,8 @@ public:
 
     // Whether a before-commit rule watches `table` (its written rows are then kept).
     bool watched(const QString& table) const;
+    // Whether a row hook runs for `table` (it may write between the rows of a save).
+    bool hooked(const QString& table) const;
     // Whether a hook or a rule concerns `table`: a save of other tables builds no images.
     bool concerns(const QString& table) const;
     // Runs every rule whose tables `rows` touch, each with the rows of its own tables.

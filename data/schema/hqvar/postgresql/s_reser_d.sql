@@ -271,8 +271,12 @@ $$;
 DROP TRIGGER IF EXISTS _hq_nights_ins ON hqvar.s_reser_d;
 DROP TRIGGER IF EXISTS _hq_nights_upd ON hqvar.s_reser_d;
 DROP TRIGGER IF EXISTS _hq_nights_del ON hqvar.s_reser_d;
+-- While the transaction's setting hq.totals_aside is "on", the insert trigger stands aside: the
+-- table layer's save sets it (local to its transaction) for the new rows it sums itself and
+-- writes each night's change once. Every other writer keeps the trigger.
 CREATE TRIGGER _hq_nights_ins BEFORE INSERT ON hqvar.s_reser_d
-    FOR EACH ROW EXECUTE FUNCTION hqvar._hq_nights_row();
+    FOR EACH ROW WHEN (current_setting('hq.totals_aside', true) IS DISTINCT FROM 'on')
+    EXECUTE FUNCTION hqvar._hq_nights_row();
 CREATE TRIGGER _hq_nights_upd BEFORE UPDATE OF org, firm, regdate, guest_r, quota, reduce_q, beds, number, rt1, rt2, rt3, rt4, rt5, rt6, rt7, rt8, rt9, rt10, rt11, rt12, rt13, rt14, rt15, _del
     ON hqvar.s_reser_d FOR EACH ROW EXECUTE FUNCTION hqvar._hq_nights_row();
 CREATE TRIGGER _hq_nights_del BEFORE DELETE ON hqvar.s_reser_d

@@ -23,6 +23,7 @@ namespace db {
 
 class connection;
 class lock_holder;
+class night_sums;
 class store;
 
 // One cell of a row read from the store: an integer, or text bytes in the window's buffer.
@@ -152,6 +153,10 @@ struct cursor::impl {
     void notify(event_kind k, long long recno = 0, int field = -1) { if (!listeners.empty() && !muted) notify(cursor_event{k, recno, field, {}}); }
     // Reads that take whole rows whatever the projection (page reads of a grid).
     bool full_rows = false;
+
+    // The save's sums of the per-night totals (nullptr for other tables), probed at the first save.
+    std::shared_ptr<night_sums> sums;
+    bool sums_probed = false;
 
     struct relation { cursor* child; std::function<xbase::value(const cursor&)> key; };
     std::vector<relation> relations;

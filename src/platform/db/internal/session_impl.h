@@ -110,6 +110,8 @@ struct session::impl {
     void detach_unused();
     std::shared_ptr<table_layout> layout_for(const QString& file, const table_def& def);
     void push_backup(cursor& c);
+    // The same from rows the caller gives up (a save's rows, moved out as it ends them).
+    void push_backup(cursor& c, std::vector<pending_row> rows, long long pos_key, bool pos_pending);
     void restore_backups(int from_level);
     void forget_backups(cursor& c);
     // Cursors over `qualified` re-read their rows at the next move.

@@ -20,6 +20,8 @@ constexpr int narrow_table_fields = 16;
 table_layout::table_layout(const table_def& def, const QString& code_page)
     : def_(def), map_(&code_page_map::get(code_page))
 {
+    for (const field_def& f : def_.fields())
+        blank_row_.push_back(f.blank());
     xbase::settings set = xbase::settings::defaults();
     set.code_page = code_page;
     eval_ = std::make_unique<row_evaluator>(def_, set);

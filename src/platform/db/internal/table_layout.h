@@ -24,6 +24,8 @@ public:
     ~table_layout();
 
     const table_def& def() const { return def_; }
+    // The blank value of every field, as a new row starts (its texts shared, not made anew).
+    const std::vector<xbase::value>& blank_row() const { return blank_row_; }
     const code_page_map& map() const { return *map_; }
     const std::vector<key_plan>& plans() const { return plans_; }
     int plan_index(const QString& tag) const;  // -1 when absent
@@ -105,6 +107,7 @@ public:
     QString key_text(int plan, const std::vector<sql_value>& key_columns) const;
 
 private:
+    std::vector<xbase::value> blank_row_;
     table_def def_;
     const code_page_map* map_;
     std::vector<key_plan> plans_;

@@ -1,0 +1,227 @@
+#include "platform/db/internal/night_sums.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include "platform/db/internal/connection.h"
+#include "platform/db/internal/sqlite_store.h"
+#include "platform/db/internal/store.h"
+#include "platform/db/error.h"
+#include "platform/db/table_def.h"
+
+namespace db {
+
+namespace {
+
+const QString nights_table = QStringLiteral("_hq_nights");
+
+// The store keeps the totals, and the triggers of the day rows are the totals' own, which
+// the save can stand in for (an older server script has no WHEN clause to stand aside by).
+bool triggers_stand_aside(store& st, const std::string& schema, const QString& database)
+{
+    if (st.dialect() == store_dialect::sqlite) {
+        const store::result r = st.rows("SELECT type, name FROM " + schema + ".sqlite_master WHERE (type = 'table'"
+                                        " AND name IN ('_hq_nights', '_hq_night_holders')) OR (type = 'trigger' AND tbl_name = 's_reser_d')",
+                                        {}, nights_table);
+        int tables = 0;
+        for (size_t i = 0; i < r.rows(); ++i) {
+            if (r.at(i, 0).t == "table")
+                ++tables;
+            else if (!r.at(i, 1).t.startsWith("_hq_nights_") && !r.at(i, 1).t.startsWith("_hq_holders_"))
+                return false;
+        }
+        return tables == 2;
+    }
+    return st.rows("SELECT count(*) FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid"
+                   " JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+                   " WHERE n.nspname = ? AND c.relname = 's_reser_d' AND t.tgname = '_hq_nights_ins' AND t.tgqual IS NOT NULL",
+                   {sql_value::text(database.toUtf8())}, nights_table)
+               .at(0, 0)
+               .i
+           > 0;
+}
+
+}  // namespace
+
+std::shared_ptr<night_sums> night_sums::of(store& st, const std::string& schema, const QString& database, const table_def& def)
+{
+    if (def.name().compare(QLatin1String("s_reser_d"), Qt::CaseInsensitive) != 0 || database == store::work_database())
+        return nullptr;
+    std::shared_ptr<night_sums> s(new night_sums);
+    int k = 0;
+    for (const char* n : {"org", "firm", "regdate", "guest_r", "quota", "reduce_q", "beds", "number"})
+        s->fields_[size_t(k++)] = def.field_index(QString::fromLatin1(n));
+    for (int t = 1; t <= types; ++t)
+        s->fields_[size_t(k++)] = def.field_index(QStringLiteral("rt%1").arg(t));
+    for (int f : s->fields_)
+        if (f < 0)
+            return nullptr;
+    if (!triggers_stand_aside(st, schema, database))
+        return nullptr;
+
+    const std::string nights = schema + "._hq_nights", holders = schema + "._hq_night_holders";
+    std::string cols = "org, firm, regdate, bg, be, pg, pe", marks = "?, ?, ?, ?, ?, ?, ?",
+                set = "bg = n.bg + excluded.bg, be = n.be + excluded.be, pg = n.pg + excluded.pg, pe = n.pe + excluded.pe";
+    for (const char* kind : {"g", "e"})
+        for (int t = 1; t <= types; ++t) {
+            const std::string c = kind + std::to_string(t);
+            cols += ", " + c;
+            marks += ", ?";
+            set += ", " + c + " = n." + c + " + excluded." + c;
+        }
+    s->upsert_sql_ = "INSERT INTO " + nights + " AS n (" + cols + ") VALUES (" + marks
+                     + ") ON CONFLICT (org, firm, regdate) DO UPDATE SET " + set;
+    s->holders_read_sql_ = "SELECT regdate, guest_r FROM " + holders + " WHERE org = ? AND firm = ? AND regdate >= ? AND regdate <= ?";
+    std::string hset = "bg = bg + ?";
+    for (int t = 1; t <= types; ++t)
+        hset += ", g" + std::to_string(t) + " = g" + std::to_string(t) + " + ?";
+    s->holder_update_sql_ = "UPDATE " + holders + " SET " + hset + " WHERE org = ? AND firm = ? AND regdate = ? AND guest_r = ?";
+    if (auto* files = dynamic_cast<sqlite_store*>(&st))
+        s->db_ = files->conn().handle();
+    return s;
+}
+
+void night_sums::reset()
+{
+    aside_ = false;
+    houses_.clear();
+    bookings_.clear();
+}
+
+void night_sums::stand_aside(store& st, bool on)
+{
+    if (aside_ == on)
+        return;
+    if (db_) {
+        // The connection's triggers off: its statements prepared meanwhile carry no trigger
+        // programs (whose statement journal costs each insert as much again).
+        if (sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, on ? 0 : 1, nullptr) != SQLITE_OK)
+            throw error(errc::io, nights_table, {}, QStringLiteral("the triggers could not be switched"));
+    } else {
+        statement(st, on ? "SELECT set_config('hq.totals_aside', 'on', true)" : "SELECT set_config('hq.totals_aside', 'off', true)",
+                  nights_table)
+            .run();
+    }
+    aside_ = on;
+}
+
+void night_sums::restore(store& st) noexcept
+{
+    // After a failure: the rollback that follows takes back the server's setting; the files'
+    // switch belongs to the connection and must be put back here.
+    if (db_ && aside_)
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr);
+    (void)st;
+    aside_ = false;
+    houses_.clear();
+    bookings_.clear();
+}
+
+bool night_sums::add(store& st, const std::vector<sql_value>& row)
+{
+    auto at = [&](int k) -> const sql_value& { return row[size_t(fields_[size_t(k)])]; };
+    // The triggers' own rules for a row they cannot leave (or whose form is not the usual one).
+    for (int k = 0; k < int(fields_.size()); ++k)
+        if (at(k).is_null || at(k).is_text != (k < 6 && k != 2))
+            return flush(st), false;
+    if (at(4).t == "0")
+        return flush(st), false;
+    stand_aside(st, true);
+    if (last_house_ >= houses_.size() || houses_[last_house_].org != at(0).t || houses_[last_house_].firm != at(1).t) {
+        last_house_ = 0;
+        while (last_house_ < houses_.size() && (houses_[last_house_].org != at(0).t || houses_[last_house_].firm != at(1).t))
+            ++last_house_;
+        if (last_house_ == houses_.size())
+            houses_.push_back({at(0).t, at(1).t, {}});
+    }
+    const bool extra = at(5).t == "N";
+    sums& n = houses_[last_house_].nights.try_emplace(at(2).i).first->second;
+    n[extra ? 1 : 0] += at(6).i;
+    n[extra ? 3 : 2] += at(7).i;
+    for (int t = 0; t < types; ++t)
+        n[size_t(4 + (extra ? types : 0) + t)] += at(8 + t).i;
+    if (!extra) {
+        booking& b = bookings_.emplace_back(booking{last_house_, at(2).i, at(3).t, {}});
+        b.beds_rt[0] = at(6).i;
+        for (int t = 0; t < types; ++t)
+            b.beds_rt[size_t(1 + t)] = at(8 + t).i;
+    }
+    return true;
+}
+
+void night_sums::flush(store& st)
+{
+    std::vector<long long> order;
+    for (const house& h : houses_) {
+        if (h.nights.empty())
+            continue;
+        // In night order, as the totals' index runs.
+        order.clear();
+        for (const auto& [night, n] : h.nights)
+            order.push_back(night);
+        std::sort(order.begin(), order.end());
+        statement up(st, upsert_sql_, nights_table);
+        for (long long night : order) {
+            const sums& n = h.nights.at(night);
+            up.bind(1, sql_value::text(h.org));
+            up.bind(2, sql_value::text(h.firm));
+            up.bind(3, night);
+            for (size_t i = 0; i < n.size(); ++i)
+                up.bind(int(i) + 4, n[i]);
+            up.run();
+            up.reset();
+        }
+    }
+    if (!bookings_.empty())
+        write_holders(st);
+    houses_.clear();
+    bookings_.clear();
+    last_house_ = 0;
+    stand_aside(st, false);
+}
+
+void night_sums::write_holders(store& st)
+{
+    // The holders' nights of each house within the nights booked: few rows, read once.
+    const QString holders_table = QStringLiteral("_hq_night_holders");
+    std::map<std::tuple<size_t, long long, QByteArray>, std::array<long long, 1 + types>> held;
+    for (size_t hi = 0; hi < houses_.size(); ++hi) {
+        long long first = 0, last = -1;
+        for (const booking& b : bookings_)
+            if (b.house == hi) {
+                first = last < first ? b.night : std::min(first, b.night);
+                last = std::max(last, b.night);
+            }
+        if (last < first)
+            continue;
+        statement rd(st, holders_read_sql_, holders_table);
+        rd.bind(1, sql_value::text(houses_[hi].org));
+        rd.bind(2, sql_value::text(houses_[hi].firm));
+        rd.bind(3, first);
+        rd.bind(4, last);
+        while (rd.step())
+            held.try_emplace({hi, rd.column_int(0), QByteArray(rd.column_text(1), rd.column_bytes(1))});
+    }
+    if (held.empty())
+        return;
+    for (const booking& b : bookings_) {
+        auto h = held.find({b.house, b.night, b.guest});
+        if (h != held.end())
+            for (size_t i = 0; i < b.beds_rt.size(); ++i)
+                h->second[i] += b.beds_rt[i];
+    }
+    for (const auto& [key, add] : held) {
+        statement up(st, holder_update_sql_, holders_table);
+        int idx = 1;
+        for (long long v : add)
+            up.bind(idx++, v);
+        up.bind(idx++, sql_value::text(houses_[std::get<0>(key)].org));
+        up.bind(idx++, sql_value::text(houses_[std::get<0>(key)].firm));
+        up.bind(idx++, std::get<1>(key));
+        up.bind(idx++, sql_value::text(std::get<2>(key)));
+        up.run();
+    }
+}
+
+}  // namespace db
