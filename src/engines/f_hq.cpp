@@ -8,6 +8,7 @@
 #include "engines/fb_config.h"
 #include "engines/fb_day_walk.h"
 #include "engines/fb_house.h"
+#include "engines/f_hq_run.h"
 #include "engines/hq_error.h"
 #include "engines/hq_guard.h"
 #include "engines/hq_row.h"
@@ -44,7 +45,6 @@ QString head_key(const db::cursor& r)
            + hq_row::text(r, QStringLiteral("ident"));
 }
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 class method_binding : public expr::binding {
 public:
@@ -108,6 +108,7 @@ void f_hq::register_methods()
     methods_[QStringLiteral("delete_guest_st")] = none([this] { delete_guest_st(); });
     methods_[QStringLiteral("checkin")] = none([this] { checkin(); });
     methods_[QStringLiteral("sparebeds")] = none([this] { sparebeds(); });
+    methods_[QStringLiteral("invoicertype")] = none([this] { invoicertype(); });
     methods_[QStringLiteral("bedsarerooms")] = [this](const std::vector<xbase::value>&) {
         return xbase::value(bedsarerooms());
     };
@@ -159,8 +160,11 @@ bool f_hq::allpath(const QString& call1, const QString& call2, const QString& ca
         pass_days_ = &per_day;
         struct reset {
             std::map<xbase::date, day_guests>*& p;
-            ~reset() { p = nullptr; }
-        } reset_pass{pass_days_};
+            bool& in_pass;
+            bool was;
+            ~reset() { p = nullptr; in_pass = was; }
+        } reset_pass{pass_days_, in_pass_, in_pass_};
+        in_pass_ = true;
         if (paths.seek(hk)) {
             while (on_row(paths) && path_key(paths).startsWith(hk)) {
                 for (const QString& c : calls) {

@@ -6,7 +6,9 @@
 //
 // Sources: f_hq.cpp (object, path driver, block check), f_hq_days.cpp (daily rows and
 // allocation states), f_hq_records.cpp (path checks, change log, colour, stay history,
-// check-in, spare beds), f_hq_invoice.cpp (VAT, invoice totals, payments).
+// check-in, spare beds), f_hq_invoice.cpp (VAT, invoice totals, payments), f_hq_price.cpp
+// (price lookup), f_hq_auto.cpp (automatic invoice and its stay positions),
+// f_hq_variants.cpp (article chain and variants), f_hq_positions.cpp (the generators).
 //
 // Failures: a call text or configuration expression that does not run, and a head the
 // engine refuses, end the derivation they occur in with the form's buffers as they were
@@ -14,9 +16,11 @@
 // the message for the host to show. The program goes on.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QString>
@@ -27,6 +31,7 @@
 #include "platform/xbase/value.h"
 
 class nelv;
+struct f_hq_price_record;
 namespace db {
 class cursor;
 class session;
@@ -121,6 +126,59 @@ public:
     xbase::decimal invoicepinad(const QString& mode, const QString& line);
     void invoicebalance();                     // balancing positions into w_invoice
 
+    // --- price lookup --------------------------------------------------------------------
+    // Unit price (and, in one guest-price mode, discount) of the current line of
+    // "w_journal" or "s_journal": the reservation's price agreements, the dated price, the
+    // guest's, rate codes' and guest type's special prices.
+    void invoicegetprice(const QString& alias);
+    // The guest-price row found by the lookup applied to a line: the new price.
+    xbase::decimal invoicegetguestdiscount(const xbase::date& day, const xbase::decimal& price, const QString& alias);
+    QString invoicegetguesttype();             // guest code of the reservation
+    void invoicegetrate();                     // rateentry from the guarantee (reservation form only)
+    QString getptype(const QString& article);  // text of a payment-type article
+    QString rateentry;                         // rate code of the guarantee
+
+    // --- automatic invoice ---------------------------------------------------------------
+    // Works out the reservation's wanted positions, subtracts what the engine wrote before
+    // and writes the differences into the open head (opened when needed). Guarded: false
+    // with last_error() set when it could not finish; the buffers are then as before.
+    bool invoice();
+    // invoice(), then the head that was current is current again.
+    bool invoicecall();
+    // A position of `quantity` units of `article` on `day` with the children's rules.
+    void invoiceposition(const QString& article, const xbase::date& day, const xbase::decimal& quantity,
+                         const QString& room = QString(9, u' '), const xbase::decimal& persons = xbase::decimal(-99));
+    void invoiceposition2(const xbase::date& day, const QString& article, const xbase::decimal& quantity,
+                          const xbase::decimal& arrivals, const QString& room = QString(9, u' '),
+                          const xbase::decimal& persons = xbase::decimal(-99));
+    // Variant of the current s_article record for the mode ("B", "R", "I", "C", "O", "N",
+    // "K", "A"); may leave a discount text in `discount`.
+    QString invoicearticle(const QString& mode, const xbase::date& day, const xbase::decimal& quantity,
+                           const xbase::decimal& rooms);
+    QString invoicefirstday(const QString& article, const QString& replacement, const xbase::date& day);
+    // Generators, per path: room types and board.
+    void invoicertype();
+    void invoicertype2(const xbase::decimal& count, const QString& rtype);
+    // Flexible prices: the reservation's agreed price of an article on a day (in the
+    // record's currency; 0 when none), the variant an article's formula file gives ("*none"
+    // without a file), and the price of an open line kept as a price record.
+    xbase::decimal invoicearticleflexprice(const xbase::date& day, const QString& article);
+    QString invoicearticleflexformula(const QString& mode, const xbase::date& day, const xbase::decimal& quantity,
+                                      const xbase::decimal& rooms, const QString& article);
+    void invoicewritepr2(const QString& article, const xbase::date& day, const xbase::decimal& price, const QString& currency);
+    bool invoicewritepr(const QString&, const xbase::date&, const xbase::decimal&, const QString&) { return true; }
+    // Appends a price record to the current reservation (numbered after the highest) and
+    // leaves it current; `order` 0 = its own number, -1 = shown first.
+    void popup013_2(int order);
+
+    // A notice of the last run that stopped short on purpose (the bill counter at its
+    // limit); empty otherwise. The host shows it once.
+    const QString& last_notice() const { return last_notice_; }
+
+    xbase::decimal children[9];  // child counters of the generators (groups 1..9)
+    QString discount;            // discount text of the last variant resolution
+    QChar touristtax = u'I';     // "I" not yet known, "Y" the house has a tourist tax, " " none
+
     // --- block check -----------------------------------------------------------------------
     // Per night of the stay (arrival .. departure - 1): units of the guest code's block
     // booked, available in the block's allotments and held as options, as the session
@@ -133,6 +191,25 @@ public:
     QString gc2block(const QString& guestcode);
 
 private:
+    struct invoice_run;
+    struct gp_row;
+    // Walks from `start` through variants and split articles; `step` runs for every article
+    // reached, with s_article on it.
+    void article_chain(const QString& start, const QString& mode, const xbase::date& day, const xbase::decimal& quantity,
+                       const xbase::decimal& rooms, const std::function<void()>& step);
+    // Whether the current s_article record may be billed beside the packages of the
+    // reservation (and, per path, of the current path).
+    bool admitted(bool per_path);
+    bool package_adds(const QString& package);
+    struct balance_position {
+        QString article;
+        xbase::decimal jquantity, pricea, amount;
+    };
+    std::vector<balance_position> balance_positions();
+    void write_invoice();
+    const std::vector<f_hq_price_record>& price_records();
+    std::optional<xbase::date> stopyield_;
+    std::vector<std::array<xbase::decimal, 9>> night_children_;  // per night of invoicertype  // the day flexible prices stop being kept
     // Guests per night of the daily rows that resdcreate kept during an allpath pass
     // (number, n1..n6), for the busiest day; pass_days_ is null outside a pass.
     struct day_guests {
@@ -160,4 +237,8 @@ private:
     std::map<QString, std::unique_ptr<expr::program>> programs_;
     std::map<QString, bool> in_beds_;
     std::map<xbase::date, day_guests>* pass_days_ = nullptr;
+    bool in_pass_ = false;            // inside an allpath pass
+    std::unique_ptr<invoice_run> run_;  // the wanted positions of the running invoice
+    std::unique_ptr<gp_row> gp_;      // guest-price row and list price of the last lookup
+    QString last_notice_;
 };

@@ -37,7 +37,7 @@ void reservation_context::open_tables()
         {"s_article", "s_article", "lkey"},   {"s_ptype", "s_article", "ptype"},
         {"s_guest", "s_guest", "lkey"},       {"s_guest1", "s_guest", "lkey"},
         {"s_guest_st", "s_guest_st", "ident"}, {"s_jhead", "s_jhead", "ident"},
-        {"s_journal", "s_journal", "ident"},
+        {"s_journal", "s_journal", "ident"}, {"s_reser_pr", "s_reser_pr", "lkey"},
     };
     for (const want& w : tables) {
         const QString alias = QString::fromLatin1(w.alias);

@@ -1,0 +1,153 @@
+// f_hq: flexible prices: the reservation's agreed price of an article, the formula files of
+// the variant rule "98", and the prices of flexible articles kept as price records.
+#include <algorithm>
+
+#include <QFile>
+
+#include "engines/f_hq.h"
+#include "engines/f_hq_run.h"
+#include "engines/hq_row.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/expr/binding.h"
+#include "platform/expr/context.h"
+#include "platform/expr/program.h"
+#include "platform/os/clock.h"
+#include "platform/os/install_path.h"
+#include "platform/xbase/convert.h"
+
+using engines::blank;
+using engines::hq_row;
+using engines::on_row;
+using xbase::date;
+using xbase::decimal;
+
+namespace {
+
+
+// A field of a cursor's current row, read when the formula reads it; never written.
+class field_view : public expr::binding {
+public:
+    field_view(db::cursor& c, int field) : c_(c), field_(field) {}
+    xbase::value get() override { return on_row(c_) ? c_.get(field_) : xbase::value(); }
+
+private:
+    db::cursor& c_;
+    int field_;
+};
+
+}  // namespace
+
+const std::vector<f_hq_price_record>& f_hq::price_records()
+{
+    static const std::vector<f_hq_price_record> none;
+    db::cursor* pr = ctx_->find(QStringLiteral("s_reser_pr"));
+    if (!pr)
+        return none;
+    db::cursor& reser = ctx_->s_reser();
+    const QString key = hq_row::text(reser, QStringLiteral("org")) + hq_row::text(reser, QStringLiteral("firm"))
+                        + hq_row::text(reser, QStringLiteral("ident"));
+    if (run_) {
+        if (!run_->records)
+            run_->records = engines::hq_price_records(*pr, key);
+        return *run_->records;
+    }
+    static thread_local std::vector<f_hq_price_record> fresh;
+    fresh = engines::hq_price_records(*pr, key);
+    return fresh;
+}
+
+decimal f_hq::invoicearticleflexprice(const date& day, const QString& article_in)
+{
+    const f_hq_price_record* r = engines::hq_agreement(price_records(), xbase::padr(article_in, 8), day);
+    return r ? r->pricea : decimal();
+}
+
+QString f_hq::invoicearticleflexformula(const QString& mode, const date& day, const decimal& quantity, const decimal& rooms,
+                                        const QString& article_in)
+{
+    static const QString none = QStringLiteral("*none");
+    const QString article = xbase::rtrim(article_in);
+    // The code names one file of the folder; a code that would name anything else has none.
+    const QString name = article + QStringLiteral(".txt");
+    if (article.isEmpty() || !os::install_path::is_plain_file_name(name))
+        return none;
+    const QString path = os::install_path::first_existing(s_.inst().root(), {QStringLiteral("macros/") + name});
+    if (path.isEmpty())
+        return none;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return none;
+    const QString text = QString::fromUtf8(f.readAll());
+
+    // The formula sees its arguments and the fields of the reservation, the path and the
+    // article, read-only; nothing of the form or the engine.
+    expr::context run(s_.settings());
+    run.set_variable(QStringLiteral("p_mode"), mode);
+    run.set_variable(QStringLiteral("p_date"), day);
+    run.set_variable(QStringLiteral("p_quantity"), quantity);
+    run.set_variable(QStringLiteral("p_rooms"), rooms);
+    run.set_variable(QStringLiteral("p_article"), xbase::padr(article, 8));
+    run.add_resolver([this](const expr::name_ref& n) -> expr::binding_ptr {
+        if (n.parts.size() != 2)
+            return nullptr;
+        const QString alias = n.parts[0].toLower();
+        if (alias != u"s_reser" && alias != u"s_reser_p" && alias != u"s_article")
+            return nullptr;
+        db::cursor& c = ctx_->at(alias);
+        const int field = c.field_index(n.parts[1]);
+        if (field < 0)
+            return nullptr;
+        return std::make_shared<field_view>(c, field);
+    });
+    const xbase::value result = expr::program::compile_script(text).run(run);
+    return result.is_text() ? result.text() : QString();
+}
+
+void f_hq::popup013_2(int order)
+{
+    db::cursor& reser = ctx_->s_reser();
+    db::cursor& pr = ctx_->at(QStringLiteral("s_reser_pr"));
+    long long next = 1;
+    for (const f_hq_price_record& r : engines::hq_price_records(
+             pr, hq_row::text(reser, QStringLiteral("org")) + hq_row::text(reser, QStringLiteral("firm"))
+                     + hq_row::text(reser, QStringLiteral("ident"))))
+        next = std::max(next, r.itemid + 1);
+    pr.append();
+    pr.replace(QStringLiteral("org"), hq_row::text(reser, QStringLiteral("org")));
+    pr.replace(QStringLiteral("firm"), hq_row::text(reser, QStringLiteral("firm")));
+    pr.replace(QStringLiteral("ident"), hq_row::text(reser, QStringLiteral("ident")));
+    pr.replace(QStringLiteral("itemid"), decimal(next));
+    pr.replace(QStringLiteral("prorder"), decimal(order == 0 ? next : order < 0 ? 0 : order));
+    pr.replace(QStringLiteral("user"), hq_row::text(reser, QStringLiteral("user")));
+    pr.replace(QStringLiteral("wdate"), os::clock::now_value());
+    if (run_)
+        run_->records.reset();
+}
+
+void f_hq::invoicewritepr2(const QString& article_in, const date& day, const decimal& price, const QString& currency)
+{
+    const QString article = xbase::padr(article_in, 8);
+    for (const f_hq_price_record& r : price_records())
+        if (r.article == article && r.billdate == day)
+            return;
+    if (!stopyield_) {
+        stopyield_ = date();
+        if (nelv1_) {
+            const xbase::value v = nelv1_->default_value(QStringLiteral("stopyield"), xbase::value(date()));
+            if (v.is_date())
+                stopyield_ = v.as_date();
+            else if (v.is_datetime())
+                stopyield_ = v.as_datetime().to_date();
+        }
+    }
+    if (!stopyield_->empty() && day >= *stopyield_)
+        return;
+    popup013_2(0);
+    db::cursor& pr = ctx_->at(QStringLiteral("s_reser_pr"));
+    pr.replace(QStringLiteral("article"), article);
+    pr.replace(QStringLiteral("billdate"), day);
+    pr.replace(QStringLiteral("pricea"), price);
+    pr.replace(QStringLiteral("pricec"), currency);
+}

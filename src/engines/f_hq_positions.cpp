@@ -1,0 +1,100 @@
+// f_hq: the generators of the automatic invoice's positions: room types per night.
+#include <algorithm>
+
+#include "engines/f_hq.h"
+#include "engines/f_hq_run.h"
+#include "engines/fb_config.h"
+#include "engines/hq_code_text.h"
+#include "engines/hq_row.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/xbase/convert.h"
+
+using engines::fb_config;
+using engines::blank;
+using engines::hq_row;
+using engines::on_row;
+using xbase::date;
+using xbase::decimal;
+
+namespace {
+
+
+// The nights of the path sold through a channel: int_arr .. int_dep - 1.
+bool channel_night(const db::cursor& p, const date& d)
+{
+    const date from = hq_row::day(p, QStringLiteral("int_arr"));
+    const date to = hq_row::day(p, QStringLiteral("int_dep"));
+    return !from.empty() && !to.empty() && to > from && d >= from && d < to;
+}
+
+const decimal half_up = decimal::parse(std::string_view("0.499")).value();
+
+}  // namespace
+
+void f_hq::invoicertype()
+{
+    db::cursor& reser = ctx_->s_reser();
+    db::cursor& p = ctx_->s_reser_p();
+    const QString mode = hq_row::text(reser, QStringLiteral("st_invoice"));
+    if (mode == u"B" || mode == u"S")
+        return;
+    const decimal nights = hq_row::num(p, QStringLiteral("nights"));
+    night_children_.clear();
+    if (nights >= decimal(1) && nights <= decimal(999)) {
+        std::array<decimal, 9> start;
+        for (int g = 0; g < 9; ++g)
+            start[size_t(g)] = hq_row::num(p, QStringLiteral("children%1").arg(g + 1));
+        night_children_.assign(size_t(nights.to_int()), start);
+    }
+    const bool beds = hq_row::text(ctx_->s_firm(), QStringLiteral("housetype2")).mid(4, 1) == u"K";
+    const int types = framework::g().inst.g_rtex ? 15 : 8;
+    for (int n = 1; n <= types; ++n) {
+        const QString c = QString::number(n, 16).toUpper();
+        if (beds) {
+            const decimal count = hq_row::num(p, QStringLiteral("nbrt%1").arg(n));
+            if (!count.is_zero())
+                invoicertype2(count, c);
+            continue;
+        }
+        const decimal requested = hq_row::num(p, QStringLiteral("rtr%1").arg(n));
+        // any booked fraction of a room counts as a whole room
+        const decimal booked = (hq_row::num(p, QStringLiteral("rtb%1").arg(n)) + hq_row::num(p, QStringLiteral("rtex%1").arg(n)) + half_up).round(0);
+        const decimal count = std::max(requested, booked);
+        if (!count.is_zero())
+            invoicertype2(count, c);
+    }
+    night_children_.clear();
+}
+
+void f_hq::invoicertype2(const decimal& count, const QString& rtype)
+{
+    db::cursor& p = ctx_->s_reser_p();
+    const decimal nights = hq_row::num(p, QStringLiteral("nights"));
+    if (!(nights > decimal()))
+        return;
+    const auto control = fb_config(nelv1_).control(QStringLiteral("rtype"), rtype);
+    if (!control)
+        return;
+    const QString start = engines::hq_code_text::mid(*control, 1, 8);
+    if (blank(start))
+        return;
+    const date arrival = hq_row::day(p, QStringLiteral("arrival"));
+    const decimal persons = hq_row::num(p, QStringLiteral("number"));
+    const long long n = nights.to_int();
+    for (long long i = 0; i < n; ++i) {
+        const date d = arrival.add_days(i);
+        if (channel_night(p, d))
+            continue;
+        const bool counted = size_t(i) < night_children_.size();
+        for (int g = 0; g < 9; ++g)
+            children[g] = counted ? night_children_[size_t(i)][size_t(g)] : decimal();
+        article_chain(start, QStringLiteral("R"), d, persons, count, [&] {
+            if (admitted(true))
+                invoiceposition(hq_row::text(ctx_->at(QStringLiteral("s_article")), QStringLiteral("article")), d, count);
+        });
+        if (counted)
+            for (int g = 0; g < 9; ++g)
+                night_children_[size_t(i)][size_t(g)] = children[g];
+    }
+}

@@ -1,0 +1,73 @@
+// The state of one run of the automatic invoice and of one price lookup, shared by the
+// sources of f_hq (not part of its interface).
+#pragma once
+
+#include <map>
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "engines/f_hq.h"
+#include "engines/hq_dated.h"
+#include "platform/xbase/date.h"
+#include "platform/xbase/decimal.h"
+#include "platform/db/cursor.h"
+
+// One wanted position (a row of w_invoice).
+struct f_hq_wanted {
+    xbase::date jben_date;
+    QString article;  // 8 characters
+    QString room;     // 10 characters
+    int position = 0;
+    xbase::decimal jquantity, arrivals, pricea, amount, pricea2;
+    QString discount, pricec, info;
+    xbase::decimal paxinroom = xbase::decimal(-99);
+};
+
+// A price record of the reservation (s_reser_pr) as the lookup and the variants read it.
+struct f_hq_price_record {
+    long long itemid = 0;
+    QString article;
+    xbase::date billdate;
+    QString billit, pricec, info, locked;
+    xbase::decimal pricea;
+};
+
+struct f_hq::invoice_run {
+    std::vector<f_hq_wanted> rows;
+    std::map<QString, size_t> by_key;
+    bool customer_found = false;
+    // Variant rows per article + rule code: (code, variant) in code order.
+    std::map<QString, std::vector<std::pair<QString, QString>>> variants;
+    // Price records of the reservation in article order, read once per run.
+    std::optional<std::vector<f_hq_price_record>> records;
+    std::map<QString, bool> package_adds;  // incl_add of package articles
+
+    static QString key(const xbase::date& d, const QString& article, const QString& room, int position);
+    f_hq_wanted& at(const xbase::date& d, const QString& article, const QString& room, int position, bool& added);
+};
+
+struct f_hq::gp_row {
+    std::optional<engines::hq_dated::price> list;  // the list-price row of the lookup
+    // The special-price row applied last.
+    QString owner;
+    xbase::date pricedate;
+    xbase::decimal jdiscount, jdis[7], jdisx[6];
+    QString guestpr, ratecode;
+};
+
+namespace engines {
+// The cursor stands on a row.
+inline bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+// A text of blanks only.
+inline bool blank(const QString& s) { return s.trimmed().isEmpty(); }
+// The price agreement of an article for a day in the reservation's price records: among the
+// records of that billdate (an empty day: those without), at most 24 examined, the first
+// without billing rule and with a price; else the same among the records without billdate.
+const f_hq_price_record* hq_agreement(const std::vector<f_hq_price_record>& records, const QString& article,
+                                      const xbase::date& day);
+// Price records of the reservation `ident` (org + firm + ident) from the cursor s_reser_pr,
+// buffered ones included, in article order (article, billdate, then as stored).
+std::vector<f_hq_price_record> hq_price_records(db::cursor& pr, const QString& reservation_key);
+}  // namespace engines

@@ -1,0 +1,47 @@
+#include "engines/hq_dated.h"
+
+#include "platform/db/session.h"
+#include "platform/xbase/value.h"
+
+namespace engines {
+
+namespace {
+
+xbase::date day_of(const xbase::value& v) { return v.is_date() ? v.as_date() : v.is_datetime() ? v.as_datetime().to_date() : xbase::date(); }
+xbase::decimal number_of(const xbase::value& v) { return v.is_numeric() ? v.number() : xbase::decimal(); }
+QString text_of(const xbase::value& v) { return v.is_text() ? v.text() : QString(); }
+
+}  // namespace
+
+std::optional<hq_dated::price> hq_dated::price_on(db::session& s, const QString& org, const QString& firm,
+                                                   const QString& article, const xbase::date& day)
+{
+    std::optional<price> out;
+    s.read_rows(QStringLiteral("SELECT pricea, pricec, pricedate FROM s_pricelist WHERE org = ? AND firm = ? AND article = ? "
+                               "AND pricedate <= ? ORDER BY pricedate DESC LIMIT 1"),
+                {xbase::value(org), xbase::value(firm), xbase::value(article), xbase::value(day)},
+                [&](const std::vector<xbase::value>& r) {
+                    out = price{number_of(r[0]), text_of(r[1]), day_of(r[2])};
+                    return false;
+                });
+    return out;
+}
+
+QString hq_dated::marked_day(db::session& s, const QString& org, const QString& firm, const xbase::date& day)
+{
+    QString type;
+    if (day.empty())
+        return type;
+    s.read_rows(QStringLiteral("SELECT dday, ddayto, daytype FROM s_days WHERE org = ? AND firm = ? AND dday <= ? "
+                               "ORDER BY dday DESC LIMIT 1"),
+                {xbase::value(org), xbase::value(firm), xbase::value(day)}, [&](const std::vector<xbase::value>& r) {
+                    if (day_of(r[0]) == day || day_of(r[1]) >= day)
+                        type = text_of(r[2]).left(1);
+                    return false;
+                });
+    return type.trimmed();
+}
+
+int hq_dated::weekday(const xbase::date& day) { return day.empty() ? 0 : (day.dow() + 5) % 7 + 1; }
+
+}  // namespace engines

@@ -1,0 +1,924 @@
+// Automatic invoice: room-type positions per night, the article chain with its variants,
+// split and first-day articles, child rules, the price cascade, the subtraction of what the
+// engine wrote before, the open head and its number, and the two properties every run
+// keeps: a run without a change writes nothing, and the engine's lines of all heads always
+// sum to the wanted positions while booked heads stay as they were.
+#include <QtTest>
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include "engines/f_hq.h"
+#include "engines/hq_dated.h"
+#include "engines/reservation_context.h"
+#include "fixtures/house_fixture.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "hq_desk.h"
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+using fixtures::dec;
+using fixtures::house_fixture;
+using fixtures::ymd;
+using hq_test::desk;
+using hq_test::num;
+using hq_test::R1;
+using xbase::date;
+using xbase::decimal;
+
+namespace {
+
+const date arrival1 = ymd(2030, 6, 10);  // a Monday
+const QString EUR = QStringLiteral("EUR ");
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+// The house with its own cash desk, VAT 19 % and 7 %, room types 1 (article ROOM, one
+// person) and 2 (DBL, two persons), and the dated prices of both.
+void house_setup(desk& d)
+{
+    d.h.house({{s("nelvpos_st"), s("0")}});
+    d.h.code(s("vat"), s("19"), s("1900"));
+    d.h.code(s("vat"), s("07"), s("0700"));
+    d.h.code(s("rtype"), s("1"), s("ROOM"));
+    d.h.code(s("rtype"), s("2"), s("DBL"));
+    d.h.article(s("ROOM"), {{s("vat"), s("19")}, {s("overnights"), dec("1")}, {s("account_j"), s("8000")}});
+    d.h.article(s("DBL"), {{s("vat"), s("19")}, {s("overnights"), dec("2")}});
+    d.h.insert(s("s_pricelist"), {{s("article"), s("ROOM")}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec("80.00")},
+                                  {s("pricec"), EUR}});
+    d.h.insert(s("s_pricelist"), {{s("article"), s("DBL")}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec("120.00")},
+                                  {s("pricec"), EUR}});
+    d.h.guest(house_fixture::guest_no(1), s("ABC"), {{s("language"), s("E ")}, {s("nation2"), s("DE ")}});
+}
+
+// R1 with one path of `nights` from arrival1 with `persons` guests and the room-type
+// requests given.
+void reserve(desk& d, int nights, int persons, const fixtures::row& path_fields = {}, const fixtures::row& head = {})
+{
+    fixtures::row r{{s("store"), s("Y")},           {s("regcode"), s("01")},   {s("count"), dec("1")},
+                    {s("jauto"), s("A")},           {s("st_invoice"), s("Y")}, {s("guest_i"), house_fixture::guest_no(1)},
+                    {s("guest_g"), house_fixture::guest_no(1)},
+                    {s("arrival"), xbase::datetime::from_parts(arrival1, 14)},
+                    {s("departure"), xbase::datetime::from_parts(arrival1.add_days(nights), 10)},
+                    {s("nights"), decimal(nights)}, {s("number"), decimal(persons)}};
+    r.insert(r.end(), head.begin(), head.end());
+    d.h.reservation(R1, s("100"), house_fixture::guest_no(1), r);
+    d.h.path(R1, 1, arrival1, nights, persons, path_fields);
+}
+
+void open(desk& d, const QString& form = s("s_reser"))
+{
+    d.open(form);
+    d.on_head();
+    d.on_path(1);
+}
+
+// The article lines of R1 in key order: "head:day:article:quantity@price".
+QString lines_of(desk& d, bool with_price = true)
+{
+    QStringList out;
+    db::cursor& j = d.c("s_journal");
+    const QString k = d.key(R1);
+    if (j.seek(k))
+        while (!j.eof() && j.get(s("ident")).text() == house_fixture::ident(R1)) {
+            if (j.get(s("jtype")).text() == u" ") {
+                const date day = j.get(s("jben_date")).as_date();
+                QString item = QStringLiteral("%1:%2:%3:%4")
+                                   .arg(num(j.get(s("jnumber")).number()))
+                                   .arg(day.empty() ? QString() : QString::number(day.day()))
+                                   .arg(xbase::rtrim(j.get(s("article")).text()))
+                                   .arg(num(j.get(s("jquantity")).number()));
+                if (with_price)
+                    item += u'@' + j.get(s("pricea")).number().rescale(2).to_qstring();
+                out << item;
+            }
+            j.skip();
+        }
+    return out.join(u',');
+}
+
+decimal stored_number(desk& d, const char* sql)
+{
+    decimal out;
+    d.h.session().read_rows(QString::fromLatin1(sql), {}, [&](const std::vector<xbase::value>& r) {
+        out = r[0].is_numeric() ? r[0].number() : decimal();
+        return false;
+    });
+    return out;
+}
+
+QString day_key(const date& d) { return QString::number(d.jdn()); }
+
+// Changes a stored row (a row the house set-up made) as a maintenance form would.
+void update(desk& d, const QString& table, const QString& key, const fixtures::row& fields)
+{
+    const QString alias = QStringLiteral("fx_u_") + table;
+    db::cursor& c = d.h.session().is_open(alias) ? d.h.session().at(alias) : d.h.session().open(table, alias);
+    c.set_order(QStringLiteral("lkey"));
+    QVERIFY(c.seek(key, db::seek_mode::exact));
+    for (const auto& [f, v] : fields)
+        c.replace(f, v);
+    c.save();
+}
+
+void article(desk& d, const QString& code, const fixtures::row& fields)
+{
+    const QString key = d.h.org() + d.h.firm() + xbase::padr(code, 8);
+    bool exists = false;
+    d.h.session().read_rows(QStringLiteral("SELECT article FROM s_article WHERE article = ?"), {xbase::padr(code, 8)},
+                            [&](const std::vector<xbase::value>&) {
+                                exists = true;
+                                return false;
+                            });
+    if (exists)
+        update(d, QStringLiteral("s_article"), key, fields);
+    else
+        d.h.article(code, fields);
+}
+
+// The cursors read again what is stored (after the billing page booked a head).
+void reread(desk& d)
+{
+    for (db::cursor* c : d.h.session().cursors())
+        if (!c->is_work())
+            c->refresh();
+    d.on_head();
+    d.on_path(1);
+}
+
+void set_path(desk& d, const fixtures::row& fields)
+{
+    db::cursor& p = d.c("s_reser_p");
+    for (const auto& [f, v] : fields)
+        p.replace(f, v);
+}
+
+}  // namespace
+
+class test_invoice : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        framework::g() = {};
+        framework::g().inst.g_currency = EUR;
+        framework::g().user.g_user = xbase::padr(s("ANNA"), 10);
+        os::clock::set(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
+    }
+    void cleanup() { os::clock::reset(); }
+
+    void room_type_positions_data();
+    void room_type_positions();
+    void dated_values();
+    void price_cascade_data();
+    void price_cascade();
+    void guest_price_rounding_data();
+    void guest_price_rounding();
+    void article_chain_data();
+    void article_chain();
+    void formula_files();
+    void child_rules_data();
+    void child_rules();
+    void open_head_and_its_fields();
+    void runs_that_write_nothing_data();
+    void runs_that_write_nothing();
+    void shortened_after_booking();
+    void invoice_mode_off_zeroes_open_lines();
+    void compressed_invoice();
+    void fifth_rate_stops_the_run();
+    void properties_over_a_sequence_of_changes();
+    void two_desks_open_the_first_head();
+    void save_failing_in_its_last_table();
+};
+
+// --- room types ------------------------------------------------------------------------------
+
+void test_invoice::room_type_positions_data()
+{
+    QTest::addColumn<QString>("path");  // field=value;...
+    QTest::addColumn<QString>("house");
+    QTest::addColumn<QString>("lines");
+    QTest::newRow("requested one room") << "rtr1=1" << "" << "1:10:ROOM:1@80.00,1:11:ROOM:1@80.00";
+    QTest::newRow("booked 1.5 rooms over 1 requested: 2") << "rtr2=1;rtb2=1.5" << "" << "1:10:DBL:2@120.00,1:11:DBL:2@120.00";
+    QTest::newRow("booked 0.001 room counts whole") << "rtb1=0.001" << "" << "1:10:ROOM:1@80.00,1:11:ROOM:1@80.00";
+    QTest::newRow("sold as another type") << "rtb1=1;rtex1=-1;rtex2=1" << "" << "1:10:DBL:1@120.00,1:11:DBL:1@120.00";
+    QTest::newRow("two types, type order") << "rtr2=1;rtr1=2" << "" << "1:10:DBL:1@120.00,1:10:ROOM:2@80.00,1:11:DBL:1@120.00,1:11:ROOM:2@80.00";
+    QTest::newRow("channel night not billed") << "rtr1=1;int_arr=2030-06-10;int_dep=2030-06-11" << "" << "1:11:ROOM:1@80.00";
+    QTest::newRow("bed-category house bills beds") << "rtr1=1;nbrt1=3" << "K" << "1:10:ROOM:3@80.00,1:11:ROOM:3@80.00";
+    QTest::newRow("without nights nothing") << "rtr1=1;nights=0" << "" << "";
+}
+
+void test_invoice::room_type_positions()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, house);
+    QFETCH(QString, lines);
+    desk d;
+    house_setup(d);
+    if (!house.isEmpty())
+        d.h.house({{s("nelvpos_st"), s("0")}, {s("housetype2"), s("    K")}});
+    fixtures::row fields;
+    for (const QString& item : path.split(u';', Qt::SkipEmptyParts)) {
+        const QString f = item.section(u'=', 0, 0), v = item.section(u'=', 1);
+        if (v.contains(u'-') && v.size() == 10)
+            fields.emplace_back(f, ymd(v.left(4).toInt(), v.mid(5, 2).toInt(), v.mid(8, 2).toInt()));
+        else
+            fields.emplace_back(f, dec(v.toLatin1().constData()));
+    }
+    reserve(d, 2, 2, fields);
+    open(d);
+    QVERIFY2(d.hq->invoice(), qPrintable(d.hq->last_error()));
+    QCOMPARE(lines_of(d), lines);
+}
+
+// --- the price valid on a date and the marked day --------------------------------------------
+
+void test_invoice::dated_values()
+{
+    desk d;
+    house_setup(d);
+    d.h.insert(s("s_pricelist"), {{s("article"), s("ROOM")}, {s("pricedate"), ymd(2030, 6, 11)}, {s("pricea"), dec("90.00")},
+                                  {s("pricec"), EUR}, {s("delete"), s("Y")}});
+    d.h.insert(s("s_days"), {{s("dday"), ymd(2030, 6, 10)}, {s("ddayto"), ymd(2030, 6, 12)}, {s("daytype"), s("F")}});
+    d.h.insert(s("s_days"), {{s("dday"), ymd(2030, 6, 11)}, {s("ddayto"), ymd(2030, 6, 11)}, {s("daytype"), s("M")}});
+    db::session& ss = d.h.session();
+    using engines::hq_dated;
+    auto price = [&](date day) {
+        const auto p = hq_dated::price_on(ss, d.h.org(), d.h.firm(), s("ROOM    "), day);
+        return p ? p->pricea.rescale(2).to_qstring() : s("none");
+    };
+    QCOMPARE(price(ymd(2029, 12, 31)), s("none"));
+    QCOMPARE(price(ymd(2030, 6, 10)), s("80.00"));
+    QCOMPARE(price(ymd(2030, 6, 11)), s("90.00"));  // a row marked "delete" counts
+    auto marked = [&](date day) { return hq_dated::marked_day(ss, d.h.org(), d.h.firm(), day); };
+    QCOMPARE(marked(ymd(2030, 6, 10)), s("F"));
+    QCOMPARE(marked(ymd(2030, 6, 11)), s("M"));  // the day's own marked day
+    // the latest start before the 12th is the 11th, which ended: the 10th's is not tried
+    QCOMPARE(marked(ymd(2030, 6, 12)), s(""));
+    QCOMPARE(marked(ymd(2030, 6, 9)), s(""));
+    QCOMPARE(hq_dated::weekday(arrival1), 1);
+    QCOMPARE(hq_dated::weekday(ymd(2030, 6, 16)), 7);
+}
+
+// --- price cascade -------------------------------------------------------------------------
+
+void test_invoice::price_cascade_data()
+{
+    QTest::addColumn<QString>("setup");  // steps, ";"-separated
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("expected");  // price/discount
+    QTest::newRow("list price") << "" << "s_reser" << "80.00/0";
+    QTest::newRow("agreement with price entry") << "art:inp_pr=Y;pr:1:ROOM::75" << "s_reser" << "75.00/0";
+    QTest::newRow("agreement for the day wins") << "art:inp_pr=Y;pr:1:ROOM::75;pr:2:ROOM:10:70" << "s_reser" << "70.00/0";
+    QTest::newRow("agreement with a billing rule never prices") << "art:inp_pr=Y;pr:1:ROOM::75:1" << "s_reser" << "80.00/0";
+    QTest::newRow("agreement of price 0 never prices") << "art:inp_pr=Y;pr:1:ROOM::0" << "s_reser" << "80.00/0";
+    QTest::newRow("agreement without price entry") << "pr:1:ROOM::75" << "s_reser" << "80.00/0";
+    QTest::newRow("agreement with the other price option") << "art:inp_prt=X;pr:1:ROOM::75" << "s_reser" << "75.00/0";
+    QTest::newRow("no list price: 0 despite guest prices") << "nolist;art:guestp=Y;gp:1:ROOM:P:50" << "s_reser" << "0.00/0";
+    QTest::newRow("guest percent off") << "art:guestp=Y;gp:1:ROOM: :10" << "s_reser" << "72.00/0";
+    QTest::newRow("guest fixed price") << "art:guestp=Y;gp:1:ROOM:P:65" << "s_reser" << "65.00/0";
+    QTest::newRow("guest amount off") << "art:guestp=Y;gp:1:ROOM:V:5" << "s_reser" << "75.00/0";
+    QTest::newRow("guest discount mode") << "art:guestp=Y;gp:1:ROOM:D:15" << "s_reser" << "80.00/15";
+    QTest::newRow("discount mode out of bounds") << "art:guestp=Y;gp:1:ROOM:D:100" << "s_reser" << "80.00/0";
+    QTest::newRow("guest row of base 0 ignored") << "art:guestp=Y;gp:1:ROOM:P:0:wd=60;gc:ABC:ROOM:P:70" << "s_reser" << "70.00/0";
+    QTest::newRow("weekday value") << "art:guestp=Y;gp:1:ROOM:P:65:wd=60" << "s_reser" << "60.00/0";
+    QTest::newRow("special day over weekday") << "art:guestp=Y;sdays=XF;days:F;gp:1:ROOM:P:65:wd=60:sd2=55" << "s_reser" << "55.00/0";
+    QTest::newRow("special day not the guest's") << "art:guestp=Y;sdays=X;days:F;gp:1:ROOM:P:65:wd=60:sd2=55" << "s_reser" << "60.00/0";
+    QTest::newRow("rate code of the guest") << "art:guestp=Y;rate:1:R1:2030-01-01;gp:X$R1:ROOM:P:66;gc:ABC:ROOM:P:70" << "s_reser"
+                                            << "66.00/0";
+    QTest::newRow("own row older than the rate code") << "art:guestp=Y;rate:1:R1:2030-01-01;gpd:1:ROOM:P:61:2029-01-01;gp:X$R1:ROOM:P:66"
+                                                      << "s_reser" << "66.00/0";
+    QTest::newRow("own row newer than the rate code") << "art:guestp=Y;rate:1:R1:2029-01-01;gpd:1:ROOM:P:61:2030-01-01;gp:X$R1:ROOM:P:66"
+                                                      << "s_reser" << "61.00/0";
+    QTest::newRow("rate code of the guarantee") << "art:guestp=Y;guarantee;gp:X$G1:ROOM:P:62;gc:ABC:ROOM:P:70" << "s_reser" << "62.00/0";
+    QTest::newRow("guarantee's rate off the reservation form") << "art:guestp=Y;guarantee;gp:X$G1:ROOM:P:62;gc:ABC:ROOM:P:70" << "s_jour"
+                                                               << "70.00/0";
+    QTest::newRow("guest type row of value 0 is used") << "art:guestp=Y;gc:ABC:ROOM:P:0" << "s_reser" << "80.00/0";
+    QTest::newRow("no guest prices on the cash desk") << "art:guestp=Y;gp:1:ROOM:P:65" << "s_cash" << "80.00/0";
+    QTest::newRow("fixed price in the list's currency") << "art:guestp=Y;chf;gp:1:ROOM:P:65" << "s_reser" << "130.00/0";
+}
+
+void test_invoice::price_cascade()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, form);
+    QFETCH(QString, expected);
+    desk d;
+    house_setup(d);
+    fixtures::row article{{s("vat"), s("19")}, {s("overnights"), dec("1")}};
+    bool list = true;
+    QString sdays;
+    for (const QString& step : setup.split(u';', Qt::SkipEmptyParts)) {
+        const QStringList a = step.split(u':');
+        auto day = [](const QString& t) { return ymd(t.left(4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt()); };
+        if (a[0] == u"art") {
+            article.emplace_back(a[1].section(u'=', 0, 0), a[1].section(u'=', 1));
+        } else if (a[0] == u"nolist") {
+            list = false;
+        } else if (a[0] == u"pr") {
+            fixtures::row r{{s("ident"), house_fixture::ident(R1)}, {s("itemid"), dec(a[1].toLatin1().constData())},
+                            {s("article"), a[2]}, {s("pricea"), dec(a[4].toLatin1().constData())}, {s("pricec"), EUR}};
+            if (!a[3].isEmpty())
+                r.emplace_back(s("billdate"), ymd(2030, 6, a[3].toInt()));
+            if (a.size() > 5)
+                r.emplace_back(s("billit"), a[5]);
+            d.h.insert(s("s_reser_pr"), r);
+        } else if (a[0] == u"gp" || a[0] == u"gc" || a[0] == u"gpd") {
+            QString owner = a[1] == u"1" ? house_fixture::guest_no(1) : a[1];
+            if (a[0] == u"gc")
+                owner = s("X#X") + a[1];
+            fixtures::row r{{s("guest"), owner}, {s("orgc"), d.h.org()}, {s("firmc"), d.h.firm()}, {s("article"), a[2]},
+                            {s("guestpr"), a[3]}, {s("jdiscount"), dec(a[4].toLatin1().constData())},
+                            {s("pricedate"), a[0] == u"gpd" ? day(a[5]) : ymd(2030, 1, 1)}};
+            for (int i = 5; i < a.size(); ++i) {
+                if (a[i].startsWith(QLatin1String("wd=")))
+                    r.emplace_back(s("jdis1"), dec(a[i].mid(3).toLatin1().constData()));  // Mondays
+                if (a[i].startsWith(QLatin1String("sd2=")))
+                    r.emplace_back(s("jdisb"), dec(a[i].mid(4).toLatin1().constData()));
+            }
+            d.h.insert(s("s_guest_p"), r);
+        } else if (a[0] == u"rate") {
+            d.h.insert(s("s_guest_p"), {{s("guest"), house_fixture::guest_no(1)}, {s("orgc"), d.h.org()}, {s("firmc"), d.h.firm()},
+                                        {s("article"), s("*rate")}, {s("ratecode"), a[2]}, {s("pricedate"), day(a[3])}});
+            d.h.code(s("ratecode"), a[2]);
+        } else if (a[0] == u"guarantee") {
+            d.h.code(s("guarantee"), s("GG"), QString(54, u' ') + s("G1"));
+            d.h.code(s("ratecode"), s("G1"));
+        } else if (a[0].startsWith(QLatin1String("sdays="))) {
+            sdays = a[0].mid(6);
+        } else if (a[0] == u"days") {
+            d.h.insert(s("s_days"), {{s("dday"), arrival1}, {s("ddayto"), arrival1}, {s("daytype"), a[1]}});
+        } else if (a[0] == u"chf") {
+            d.h.code(s("exchange"), s("CHF EUR "), s(" 2"));
+            d.h.insert(s("s_pricelist"), {{s("article"), s("ROOM")}, {s("pricedate"), ymd(2030, 6, 1)}, {s("pricea"), dec("40.00")},
+                                          {s("pricec"), s("CHF ")}});
+        }
+    }
+    ::article(d, s("ROOM"), article);
+    if (!list)
+        d.h.raw_sql(s("hqvar"), s("DELETE FROM s_pricelist"));
+    if (!sdays.isEmpty())
+        update(d, s("s_guest"), d.h.org() + d.h.firm() + house_fixture::guest_no(1), {{s("sdays"), sdays}});
+    reserve(d, 1, 1, {}, {{s("guarantee"), s("GG")}});
+    d.h.journal_head(R1, 1, {{s("currency"), EUR}});
+    d.h.journal_line(R1, 1, s("ROOM"), arrival1, 1, decimal(), s("19"), dec("19"));
+    open(d, form);
+    db::cursor& j = d.c("s_journal");
+    QVERIFY(d.c("s_jhead").seek(d.key(R1) + s("   1")));
+    QVERIFY(j.seek(d.key(R1) + s("   1")));
+    d.hq->invoicegetprice(s("s_journal"));
+    QCOMPARE(j.get(s("pricea")).number().rescale(2).to_qstring() + u'/' + num(j.get(s("jdiscount")).number()), expected);
+}
+
+void test_invoice::guest_price_rounding_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("percent");
+    QTest::addColumn<QString>("price");
+    QTest::newRow("exact") << "80.00" << "10" << "72.00";
+    QTest::newRow("half a cent up") << "10.01" << "50" << "5.01";     // 5.005
+    QTest::newRow("just below half") << "10.03" << "33.4" << "6.68";  // 6.67998
+    QTest::newRow("negative list price, away from zero") << "-10.01" << "50" << "-5.01";
+    QTest::newRow("negative percent raises") << "10.00" << "-12.5" << "11.25";
+    QTest::newRow("half a cent of a third") << "33.33" << "50" << "16.67";  // 16.665
+}
+
+void test_invoice::guest_price_rounding()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, percent);
+    QFETCH(QString, price);
+    desk d;
+    house_setup(d);
+    d.h.raw_sql(s("hqvar"), s("DELETE FROM s_pricelist"));
+    d.h.insert(s("s_pricelist"), {{s("article"), s("ROOM")}, {s("pricedate"), ymd(2030, 1, 1)},
+                                  {s("pricea"), dec(list.toLatin1().constData())}, {s("pricec"), EUR}});
+    article(d, s("ROOM"), {{s("guestp"), s("Y")}});
+    d.h.insert(s("s_guest_p"), {{s("guest"), house_fixture::guest_no(1)}, {s("orgc"), d.h.org()}, {s("firmc"), d.h.firm()},
+                                {s("article"), s("ROOM")}, {s("jdiscount"), dec(percent.toLatin1().constData())},
+                                {s("pricedate"), ymd(2030, 1, 1)}});
+    reserve(d, 1, 1);
+    d.h.journal_head(R1, 1, {{s("currency"), EUR}});
+    d.h.journal_line(R1, 1, s("ROOM"), arrival1, 1, decimal(), s("19"), dec("19"));
+    open(d);
+    QVERIFY(d.c("s_jhead").seek(d.key(R1) + s("   1")));
+    QVERIFY(d.c("s_journal").seek(d.key(R1) + s("   1")));
+    d.hq->invoicegetprice(s("s_journal"));
+    QCOMPARE(d.c("s_journal").get(s("pricea")).number().rescale(2).to_qstring(), price);
+}
+
+// --- article chain -------------------------------------------------------------------------
+
+void test_invoice::article_chain_data()
+{
+    // Articles "code[=field:value,...]" and variant rows "article/rule/code/variant"; the
+    // reservation has 5 nights from Monday 10 June, 2 guests, one ROOM requested.
+    QTest::addColumn<QString>("articles");
+    QTest::addColumn<QString>("variants");
+    QTest::addColumn<QString>("lines");  // day:article:quantity of the first two nights
+    QTest::newRow("nights, step lookup") << "ROOM=newcode:04;R3;R7" << "ROOM/04/001/R1X;ROOM/04/003/R3;ROOM/04/007/R7"
+                                         << "10:R3:1,11:R3:1";
+    QTest::newRow("weekday") << "ROOM=newcode:02;MON" << "ROOM/02/1/MON" << "10:MON:1,11:ROOM:1";
+    QTest::newRow("blank-code row for any other value") << "ROOM=newcode:02;MON;ANY" << "ROOM/02/1/MON;ROOM/02//ANY"
+                                                        << "10:MON:1,11:ANY:1";
+    QTest::newRow("guest code, two characters first") << "ROOM=newcode:01;AB;ABC" << "ROOM/01/AB/AB;ROOM/01/ABC/ABC"
+                                                      << "10:AB:1,11:AB:1";
+    QTest::newRow("weekday, nights and night number") << "ROOM=newcode:19;N2" << "ROOM/19/10501/N2" << "10:N2:1,11:ROOM:1";
+    QTest::newRow("second rule from its date") << "ROOM=newcode:02,newcode2:14,newdate:2030-06-11;MON;TWO"
+                                               << "ROOM/02/1/MON;ROOM/14/002/TWO" << "10:MON:1,11:TWO:1";
+    QTest::newRow("board type, first character") << "ROOM=newcode:10;HB" << "ROOM/10/H/HB" << "10:HB:1,11:HB:1";
+    QTest::newRow("variants in a circle bill nothing") << "ROOM=newcode:02;B=newcode:02" << "ROOM/02//B;B/02//ROOM" << "";
+    QTest::newRow("variant missing: no split either") << "ROOM=newcode:02,article_sp:SP;SP" << "ROOM/02//GONE" << "";
+    QTest::newRow("split after the variant, not the variant's") << "ROOM=newcode:02,article_sp:SP;B=article_sp:XX;SP;XX"
+                                                                << "ROOM/02//B" << "10:B:1,10:SP:1,11:B:1,11:SP:1";
+    QTest::newRow("first day article") << "ROOM=newcode:02,firstday:FIRST;FIRST" << "" << "10:FIRST:1,11:ROOM:1";
+    QTest::newRow("first day only where no variant") << "ROOM=newcode:02,firstday:FIRST;FIRST;MON" << "ROOM/02/1/MON"
+                                                     << "10:MON:1,11:ROOM:1";
+    QTest::newRow("beside a package only with incl_add") << "ROOM=incl_add:N;PACK" << "" << "";
+    QTest::newRow("package allows additions") << "ROOM;PACK=incl_add:Y" << "" << "10:ROOM:1,11:ROOM:1";
+}
+
+void test_invoice::article_chain()
+{
+    QFETCH(QString, articles);
+    QFETCH(QString, variants);
+    QFETCH(QString, lines);
+    desk d;
+    house_setup(d);
+    bool package = false;
+    for (const QString& a : articles.split(u';', Qt::SkipEmptyParts)) {
+        fixtures::row r{{s("vat"), s("19")}, {s("overnights"), dec("1")}};
+        for (const QString& f : a.section(u'=', 1).split(u',', Qt::SkipEmptyParts)) {
+            const QString name = f.section(u':', 0, 0), v = f.section(u':', 1);
+            if (name == u"newdate")
+                r.emplace_back(name, ymd(v.left(4).toInt(), v.mid(5, 2).toInt(), v.mid(8, 2).toInt()));
+            else if (name == u"incl_add")
+                r.emplace_back(name, v == u"Y");
+            else
+                r.emplace_back(name, v);
+        }
+        const QString code = a.section(u'=', 0, 0);
+        package = package || code == u"PACK";
+        article(d, code, r);
+    }
+    for (const QString& v : variants.split(u';', Qt::SkipEmptyParts)) {
+        const QStringList p = v.split(u'/');
+        d.h.insert(s("s_article_p"), {{s("article"), p[0]}, {s("newcode"), p[1]}, {s("code"), p[2]}, {s("article_n"), p[3]}});
+    }
+    reserve(d, 5, 2, {{s("rtr1"), dec("1")}, {s("boardtype"), s("HP")}}, package ? fixtures::row{{s("inclusive"), s("PACK")}} : fixtures::row{});
+    open(d);
+    QVERIFY2(d.hq->invoice(), qPrintable(d.hq->last_error()));
+    QStringList first_two;
+    for (const QString& l : lines_of(d, false).split(u',', Qt::SkipEmptyParts)) {
+        const QStringList p = l.split(u':');
+        if (p[1] == u"10" || p[1] == u"11")
+            first_two << p[1] + u':' + p[2] + u':' + p[3];
+    }
+    QCOMPARE(first_two.join(u','), lines);
+}
+
+void test_invoice::formula_files()
+{
+    desk d;
+    house_setup(d);
+    article(d, s("ROOM"), {{s("newcode"), s("98")}});
+    d.h.article(s("LONG"), {{s("vat"), s("19")}});
+    reserve(d, 2, 2, {{s("rtr1"), dec("1")}});
+    open(d);
+    // no file: the article has no position
+    QVERIFY(d.hq->invoice());
+    QCOMPARE(lines_of(d, false), s(""));
+    QCOMPARE(d.hq->invoicearticleflexformula(s("R"), arrival1, dec("1"), dec("1"), s("..\\x")), s("*none"));
+
+    QVERIFY(QDir(d.h.root()).mkpath(s("macros")));
+    auto formula = [&](const QString& text) {
+        QFile f(d.h.root() + s("/macros/ROOM.txt"));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+    };
+    formula(s("IF DOW(p_date) = 2\n RETURN \"LONG\"\nENDIF\nRETURN \"%10\"\n"));
+    QVERIFY2(d.hq->invoice(), qPrintable(d.hq->last_error()));
+    QCOMPARE(lines_of(d, false), s("1:10:LONG:1,1:11:ROOM:1"));
+    QVERIFY(d.c("s_journal").locate(s("article = 'ROOM'")));
+    QCOMPARE(num(d.c("s_journal").get(s("jdiscount")).number()), s("10"));
+
+    // a formula may not write the reservation: the run stops and leaves the buffers
+    for (db::cursor* c : d.h.session().cursors())
+        c->revert_all();
+    d.on_head();
+    d.on_path(1);
+    formula(s("s_reser.reg = \"X\"\nRETURN \"LONG\"\n"));
+    QVERIFY(!d.hq->invoice());
+    QVERIFY(!d.hq->last_error().isEmpty());
+    QVERIFY(!d.pending());
+}
+
+// --- children ---------------------------------------------------------------------------------
+
+void test_invoice::child_rules_data()
+{
+    QTest::addColumn<QString>("org");
+    QTest::addColumn<QString>("rules");     // artch1d/artch1r of ROOM
+    QTest::addColumn<int>("children1");
+    QTest::addColumn<QString>("rows");      // article:quantity of the arrival day
+    QTest::newRow("discount, minus the capped quantity") << "001" << "D/" << 2 << "D:-2,ROOM:4";
+    QTest::newRow("discount, plus the capped quantity (JVK)") << "JVK" << "D/" << 2 << "D:2,ROOM:4";
+    QTest::newRow("discount, plus the group count (OXB)") << "OXB" << "D/" << 5 << "D:5,ROOM:4";
+    QTest::newRow("replacement article") << "001" << "/KID" << 3 << "KID:3,ROOM:1";
+    QTest::newRow("replacement percentage") << "001" << "/%50" << 3 << "ROOM:1,ROOM:3";
+}
+
+void test_invoice::child_rules()
+{
+    QFETCH(QString, org);
+    QFETCH(QString, rules);
+    QFETCH(int, children1);
+    QFETCH(QString, rows);
+    desk d;
+    house_setup(d);
+    if (org != u"001")
+        d.h.house({{s("nelvpos_st"), s("0")}, {s("childdisc"), org == u"OXB" ? s("G") : s("C")}});
+    article(d, s("ROOM"), {{s("artch1d"), rules.section(u'/', 0, 0)}, {s("artch1r"), rules.section(u'/', 1)}});
+    d.h.article(s("D"), {{s("vat"), s("19")}});
+    d.h.article(s("KID"), {{s("vat"), s("19")}, {s("overnights"), dec("1")}});
+    reserve(d, 1, 4, {{s("rtr1"), dec("4")}, {s("children1"), decimal(children1)}});
+    open(d);
+    QVERIFY(d.hq->invoice());
+    QStringList out;
+    for (const QString& l : lines_of(d, false).split(u',', Qt::SkipEmptyParts))
+        out << l.section(u':', 2, 3);
+    QCOMPARE(out.join(u','), rows);
+    if (rules == u"/%50") {
+        // the percentage row is its own position, marked with the child group
+        db::cursor& j = d.c("s_journal");
+        QVERIFY(j.locate(s("room = '%1'")));
+        QCOMPARE(num(j.get(s("arrivals")).number()), s("3"));
+    }
+}
+
+// --- the open head ----------------------------------------------------------------------------
+
+void test_invoice::open_head_and_its_fields()
+{
+    desk d;
+    house_setup(d);
+    reserve(d, 2, 2, {{s("rtr2"), dec("1")}});
+    open(d);
+    QVERIFY(d.hq->invoice());
+    db::cursor& head = d.c("s_jhead");
+    QCOMPARE(num(d.head_num("jnumber")), s("1"));
+    QCOMPARE(num(head.get(s("jnumber")).number()), s("1"));
+    QCOMPARE(head.get(s("jmatch")).text().trimmed(), s("*1"));
+    QCOMPARE(head.get(s("guestcode")).text(), s("ABC"));
+    QCOMPARE(head.get(s("nation2")).text(), s("DE "));
+    QCOMPARE(head.get(s("amount")).number().rescale(2).to_qstring(), s("240.00"));
+    db::cursor& j = d.c("s_journal");
+    QVERIFY(j.seek(d.key(R1) + s("   1")));
+    QCOMPARE(j.get(s("artd1")).text().trimmed(), s("Article DBL"));
+    QCOMPARE(num(j.get(s("jtax")).number()), s("19"));
+    QCOMPARE(num(j.get(s("arrivals")).number()), s("2"));  // two persons per room, on the arrival day
+    QCOMPARE(num(j.get(s("overnights")).number()), s("2"));
+    QCOMPARE(j.get(s("jselect")).text().trimmed(), s("#1"));
+    QCOMPARE(j.get(s("jsubtype")).text(), s("1"));
+    QCOMPARE(j.get(s("jbuilder")).text(), s("1"));
+    d.save();
+    QCOMPARE(stored_number(d, "SELECT jnumber FROM s_reser"), dec("1"));
+    QCOMPARE(stored_number(d, "SELECT COUNT(*) FROM s_jhead"), dec("1"));
+}
+
+void test_invoice::runs_that_write_nothing_data()
+{
+    QTest::addColumn<QString>("house");
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("house without the own cash desk") << "1" << "" << "" << "";
+    QTest::newRow("bill counter at its limit") << "0" << "jnumber=9981" << "" << "the most it can have";
+    QTest::newRow("manual invoice") << "0" << "jauto=M" << "" << "";
+    QTest::newRow("departed and billed") << "0" << "billed=X;past" << "" << "";
+}
+
+void test_invoice::runs_that_write_nothing()
+{
+    QFETCH(QString, house);
+    QFETCH(QString, head);
+    QFETCH(QString, lines);
+    QFETCH(QString, notice);
+    desk d;
+    house_setup(d);
+    d.h.house({{s("nelvpos_st"), house}});
+    fixtures::row fields;
+    for (const QString& item : head.split(u';', Qt::SkipEmptyParts)) {
+        if (item == u"past")
+            os::clock::set(QDateTime(QDate(2030, 7, 1), QTime(9, 0)));
+        else if (item.startsWith(QLatin1String("jnumber")))
+            fields.emplace_back(s("jnumber"), dec("9981"));
+        else
+            fields.emplace_back(item.section(u'=', 0, 0), item.section(u'=', 1));
+    }
+    reserve(d, 2, 2, {{s("rtr1"), dec("1")}}, fields);
+    open(d);
+    QVERIFY(d.hq->invoice());
+    QCOMPARE(lines_of(d), lines);
+    QVERIFY(!d.pending());
+    QVERIFY(d.hq->last_notice().contains(notice));
+}
+
+void test_invoice::shortened_after_booking()
+{
+    desk d;
+    house_setup(d);
+    reserve(d, 3, 1, {{s("rtr1"), dec("1")}});
+    open(d);
+    QVERIFY(d.hq->invoice());
+    d.save();
+    // the invoice is booked, then the stay loses its last night
+    d.h.raw_sql(s("hqvar"), s("UPDATE s_jhead SET jstate = '2'; UPDATE s_journal SET jstate = '2'"));
+    reread(d);
+    set_path(d, {{s("nights"), dec("2")}, {s("departure"), xbase::datetime::from_parts(arrival1.add_days(2), 10)}});
+    QVERIFY(d.hq->invoice());
+    QCOMPARE(lines_of(d), s("1:10:ROOM:1@80.00,1:11:ROOM:1@80.00,1:12:ROOM:1@80.00,2:12:ROOM:-1@80.00"));
+    QCOMPARE(d.c("s_jhead").get(s("amount")).number().rescale(2).to_qstring(), s("-80.00"));
+    d.save();
+    // the night back: the open head's line goes
+    set_path(d, {{s("nights"), dec("3")}, {s("departure"), xbase::datetime::from_parts(arrival1.add_days(3), 10)}});
+    QVERIFY(d.hq->invoice());
+    QCOMPARE(lines_of(d), s("1:10:ROOM:1@80.00,1:11:ROOM:1@80.00,1:12:ROOM:1@80.00"));
+    QCOMPARE(d.c("s_jhead").get(s("amount")).number().rescale(2).to_qstring(), s("0.00"));
+    d.save();
+    QCOMPARE(stored_number(d, "SELECT COUNT(*) FROM s_journal"), dec("3"));
+}
+
+void test_invoice::invoice_mode_off_zeroes_open_lines()
+{
+    desk d;
+    house_setup(d);
+    d.h.article(s("FEE"), {{s("vat"), s("19")}, {s("inp_pr"), s("Y")}});
+    reserve(d, 1, 1, {{s("rtr1"), dec("1")}}, {{s("st_invoice"), s(" ")}});
+    d.h.insert(s("s_reser_pr"), {{s("ident"), house_fixture::ident(R1)}, {s("itemid"), dec("1")}, {s("article"), s("FEE")},
+                                 {s("locked"), s("Y")}});
+    d.h.journal_head(R1, 1, {{s("currency"), EUR}});
+    d.h.journal_line(R1, 1, s("ROOM"), arrival1, 1, dec("80"), s("19"), dec("19"), {{s("jbuilder"), s("1")}});
+    d.h.journal_line(R1, 1, s("FEE"), arrival1, 1, dec("30"), s("19"), dec("19"),
+                     {{s("jbuilder"), s("1")}, {s("room"), s("#1")}});
+    d.h.journal_line(R1, 1, s("BAR"), arrival1, 2, dec("5"), s("19"), dec("19"));
+    open(d);
+    QVERIFY(d.hq->invoice());
+    QCOMPARE(lines_of(d), s("1:10:FEE:1@30.00,1:10:ROOM:0@80.00,1:10:BAR:2@5.00"));
+    QCOMPARE(d.c("s_jhead").get(s("amount")).number().rescale(2).to_qstring(), s("40.00"));
+}
+
+void test_invoice::compressed_invoice()
+{
+    desk d;
+    house_setup(d);
+    reserve(d, 3, 1, {{s("rtr1"), dec("1")}}, {{s("jauto"), s("C")}});
+    open(d);
+    QVERIFY(d.hq->invoice());
+    QCOMPARE(lines_of(d), s("1::ROOM:3@80.00"));
+    QVERIFY(d.c("s_journal").locate(s("article = 'ROOM'")));
+    QCOMPARE(num(d.c("s_journal").get(s("arrivals")).number()), s("1"));
+}
+
+void test_invoice::fifth_rate_stops_the_run()
+{
+    desk d;
+    house_setup(d);
+    for (const char* r : {"05", "10", "12", "16"})
+        d.h.code(s("vat"), s(r), s(r) + s("00"));
+    reserve(d, 1, 1, {{s("rtr1"), dec("1")}});
+    d.h.journal_head(R1, 1, {{s("currency"), EUR}});
+    int k = 0;
+    for (const char* r : {"05", "10", "12", "16"})
+        d.h.journal_line(R1, 1, s("X%1").arg(++k), arrival1, 1, dec("1"), s(r), dec(r));
+    open(d);
+    QVERIFY(!d.hq->invoice());
+    QVERIFY(d.hq->last_error().contains(s("at most 4")));
+    QVERIFY(!d.pending());
+    QCOMPARE(num(d.head_num("jnumber")), s("0"));
+}
+
+// --- the two properties ------------------------------------------------------------------------
+
+void test_invoice::properties_over_a_sequence_of_changes()
+{
+    desk d;
+    house_setup(d);
+    d.h.article(s("D"), {{s("vat"), s("07")}});
+    article(d, s("ROOM"), {{s("artch1d"), s("D")}});
+    reserve(d, 3, 2, {{s("rtr1"), dec("1")}});
+    open(d);
+    QRandomGenerator random(29);
+    struct stay {
+        int shift = 0, nights = 3, rooms1 = 1, rooms2 = 0, kids = 0;
+    } st;
+    QMap<QString, QString> booked;  // line key -> values of the booked heads' lines
+    auto booked_lines = [&] {
+        QMap<QString, QString> out;
+        db::cursor& j = d.c("s_journal");
+        if (j.seek(d.key(R1)))
+            for (; !j.eof() && j.get(s("ident")).text() == house_fixture::ident(R1); j.skip())
+                if (j.get(s("jstate")).text() != u" ")
+                    out.insert(QString::number(j.recno()), QStringList{j.get(s("article")).text(), num(j.get(s("jquantity")).number()),
+                                                                       num(j.get(s("pricea")).number()),
+                                                                       num(j.get(s("amount")).number())}.join(u'|'));
+        return out;
+    };
+    for (int step = 0; step < 24; ++step) {
+        switch (random.bounded(6)) {
+        case 0: st.nights = 1 + int(random.bounded(5)); break;
+        case 1: st.shift = int(random.bounded(3)); break;
+        case 2: st.rooms1 = int(random.bounded(3)); break;
+        case 3: st.rooms2 = int(random.bounded(2)); break;
+        case 4: st.kids = int(random.bounded(3)); break;
+        default: {
+            // the billing page books the open head
+            d.h.raw_sql(s("hqvar"), s("UPDATE s_jhead SET jstate = '2'; UPDATE s_journal SET jstate = '2'"));
+            reread(d);
+            booked = booked_lines();
+            continue;
+        }
+        }
+        const date arr = arrival1.add_days(st.shift);
+        set_path(d, {{s("arrival"), xbase::datetime::from_parts(arr, 14)},
+                     {s("departure"), xbase::datetime::from_parts(arr.add_days(st.nights), 10)},
+                     {s("nights"), decimal(st.nights)},
+                     {s("rtr1"), decimal(st.rooms1)},
+                     {s("rtr2"), decimal(st.rooms2)},
+                     {s("children1"), decimal(st.kids)}});
+        QVERIFY2(d.hq->invoice(), qPrintable(d.hq->last_error()));
+        d.save();
+        // nothing more to write
+        QVERIFY(d.hq->invoice());
+        QVERIFY2(!d.pending(), qPrintable(QString::number(step)));
+
+        // the engine's lines of all heads sum to what is wanted
+        QMap<QString, decimal> want, have;
+        for (int n = 0; n < st.nights; ++n) {
+            const QString day = day_key(arr.add_days(n));
+            if (st.rooms2 > 0)
+                want[day + s("DBL")] += decimal(st.rooms2);
+            if (st.rooms1 > 0) {
+                // the children of the night are the first room type's
+                const int kids = std::min(st.kids, st.rooms1);
+                want[day + s("ROOM")] += decimal(st.rooms1);
+                if (kids > 0)
+                    want[day + s("D")] -= decimal(kids);
+            }
+        }
+        for (auto it = want.begin(); it != want.end();)
+            it = it.value().is_zero() ? want.erase(it) : std::next(it);
+        db::cursor& j = d.c("s_journal");
+        if (j.seek(d.key(R1)))
+            for (; !j.eof() && j.get(s("ident")).text() == house_fixture::ident(R1); j.skip())
+                if (j.get(s("jbuilder")).text() == u"1")
+                    have[day_key(j.get(s("jben_date")).as_date()) + xbase::rtrim(j.get(s("article")).text())] +=
+                        j.get(s("jquantity")).number();
+        for (auto it = have.begin(); it != have.end();)
+            it = it.value().is_zero() ? have.erase(it) : std::next(it);
+        QStringList w, h;
+        for (auto it = want.begin(); it != want.end(); ++it)
+            w << it.key() + u'=' + num(it.value());
+        for (auto it = have.begin(); it != have.end(); ++it)
+            h << it.key() + u'=' + num(it.value());
+        QCOMPARE(h.join(u','), w.join(u','));
+        // booked heads stay as they were
+        const QMap<QString, QString> now = booked_lines();
+        for (auto it = booked.begin(); it != booked.end(); ++it)
+            QCOMPARE(now.value(it.key()), it.value());
+    }
+}
+
+// --- the first head, by two desks -----------------------------------------------------------
+
+namespace {
+
+// A second workstation on the same installation, with the reservation form's tables.
+struct other_desk {
+    db::session ss;
+    nelv config;
+    engines::reservation_context ctx;
+    f_hq hq;
+    explicit other_desk(desk& d)
+        : ss(d.h.session().inst_ptr()), config(ss, nelv::owner_info{s("s_reser"), true, d.h.org(), d.h.firm()}),
+          ctx(opened(ss, d), &config, s("s_reser")), hq(ctx)
+    {
+        ctx.open_tables();
+        QVERIFY(ss.at(s("s_reser")).seek(d.key(R1)));
+        QVERIFY(ss.at(s("s_reser_p")).seek(d.key(R1)));
+    }
+    static db::session& opened(db::session& ss, desk& d)
+    {
+        for (const char* t : {"s_firm", "s_reser", "s_reser_p", "s_reser_d", "s_reser_hq", "s_room", "s_guest"})
+            ss.open(QString::fromLatin1(t)).set_order(QStringLiteral("lkey"));
+        ss.at(QStringLiteral("s_firm")).seek(d.h.org() + d.h.firm());
+        return ss;
+    }
+    void save()
+    {
+        std::vector<db::cursor*> all;
+        for (db::cursor* c : ss.cursors())
+            if (!c->is_work() && !c->is_read_only())
+                all.push_back(c);
+        ss.save(all);
+    }
+};
+
+}  // namespace
+
+void test_invoice::two_desks_open_the_first_head()
+{
+    desk d;
+    house_setup(d);
+    reserve(d, 2, 1, {{s("rtr1"), dec("1")}});
+    open(d);
+    other_desk b(d);
+    // both work out the first head at once; desk B also has one night more
+    QVERIFY(d.hq->invoice());
+    b.ss.at(s("s_reser_p")).replace(s("nights"), dec("3"));
+    b.ss.at(s("s_reser_p")).replace(s("departure"), xbase::datetime::from_parts(arrival1.add_days(3), 10));
+    QVERIFY(b.hq.invoice());
+    d.save();
+    bool refused = false;
+    try {
+        b.save();
+    } catch (const db::error&) {
+        refused = true;
+    }
+    QVERIFY(refused);
+    // desk B's edit is intact: its head and counter wait in the buffers
+    QCOMPARE(num(b.ss.at(s("s_reser")).get(s("jnumber")).number()), s("1"));
+    QVERIFY(b.ss.at(s("s_jhead")).has_pending());
+    QCOMPARE(stored_number(d, "SELECT COUNT(*) FROM s_jhead"), dec("1"));
+    QCOMPARE(stored_number(d, "SELECT COUNT(*) FROM s_journal"), dec("2"));
+
+    // redone onto the head that is there: only the third night is added
+    for (db::cursor* c : b.ss.cursors())
+        if (!c->is_work()) {
+            c->revert_all();
+            c->refresh();
+        }
+    QVERIFY(b.ss.at(s("s_reser")).seek(d.key(R1)));
+    QVERIFY(b.ss.at(s("s_reser_p")).seek(d.key(R1)));
+    b.ss.at(s("s_reser_p")).replace(s("nights"), dec("3"));
+    b.ss.at(s("s_reser_p")).replace(s("departure"), xbase::datetime::from_parts(arrival1.add_days(3), 10));
+    QVERIFY(b.hq.invoice());
+    b.save();
+    QCOMPARE(stored_number(d, "SELECT MAX(jnumber) FROM s_reser"), dec("1"));
+    QCOMPARE(stored_number(d, "SELECT COUNT(*) FROM s_jhead"), dec("1"));
+    QCOMPARE(stored_number(d, "SELECT SUM(jquantity) FROM s_journal"), dec("3"));
+    QCOMPARE(stored_number(d, "SELECT amount FROM s_jhead"), dec("240"));
+}
+
+void test_invoice::save_failing_in_its_last_table()
+{
+    desk d;
+    house_setup(d);
+    reserve(d, 2, 1, {{s("rtr1"), dec("1")}});
+    d.h.insert(s("s_reser_pr"), {{s("ident"), house_fixture::ident(R1)}, {s("itemid"), dec("1")}, {s("article"), s("X")}});
+    open(d);
+    QVERIFY(d.hq->invoice());
+    // the price records are written last; a second record 1 is refused there
+    db::cursor& pr = d.c("s_reser_pr");
+    pr.append();
+    pr.replace(s("org"), d.h.org());
+    pr.replace(s("firm"), d.h.firm());
+    pr.replace(s("ident"), house_fixture::ident(R1));
+    pr.replace(s("itemid"), dec("1"));
+    bool failed = false;
+    try {
+        d.save();
+    } catch (const db::error&) {
+        failed = true;
+    }
+    QVERIFY(failed);
+    QCOMPARE(stored_number(d, "SELECT COUNT(*) FROM s_jhead"), dec("0"));
+    QCOMPARE(stored_number(d, "SELECT MAX(jnumber) FROM s_reser"), dec("0"));
+    QCOMPARE(num(d.head_num("jnumber")), s("1"));
+
+    // meanwhile another desk takes number 1: the pending head may not follow it
+    {
+        other_desk b(d);
+        QVERIFY(b.hq.invoice());
+        b.save();
+    }
+    pr.revert_row();
+    failed = false;
+    try {
+        d.save();
+    } catch (const db::error&) {
+        failed = true;
+    }
+    QVERIFY(failed);
+    QCOMPARE(stored_number(d, "SELECT COUNT(*) FROM s_jhead"), dec("1"));
+    QCOMPARE(stored_number(d, "SELECT COUNT(*) FROM s_journal"), dec("2"));
+}
+
+QTEST_GUILESS_MAIN(test_invoice)
+#include "test_invoice.moc"
