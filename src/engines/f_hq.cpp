@@ -109,6 +109,7 @@ void f_hq::register_methods()
     methods_[QStringLiteral("checkin")] = none([this] { checkin(); });
     methods_[QStringLiteral("sparebeds")] = none([this] { sparebeds(); });
     methods_[QStringLiteral("invoicertype")] = none([this] { invoicertype(); });
+    methods_[QStringLiteral("invoiceboard")] = none([this] { invoiceboard(); });
     methods_[QStringLiteral("bedsarerooms")] = [this](const std::vector<xbase::value>&) {
         return xbase::value(bedsarerooms());
     };

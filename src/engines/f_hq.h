@@ -159,6 +159,8 @@ public:
     // Generators, per path: room types and board.
     void invoicertype();
     void invoicertype2(const xbase::decimal& count, const QString& rtype);
+    void invoiceboard();
+    void invoiceboardtype(bool firsttime);
     // Flexible prices: the reservation's agreed price of an article on a day (in the
     // record's currency; 0 when none), the variant an article's formula file gives ("*none"
     // without a file), and the price of an open line kept as a price record.
@@ -195,8 +197,10 @@ private:
     struct gp_row;
     // Walks from `start` through variants and split articles; `step` runs for every article
     // reached, with s_article on it.
+    // `on_split` runs before the walk moves on to a split article.
     void article_chain(const QString& start, const QString& mode, const xbase::date& day, const xbase::decimal& quantity,
-                       const xbase::decimal& rooms, const std::function<void()>& step);
+                       const xbase::decimal& rooms, const std::function<void()>& step,
+                       const std::function<void()>& on_split = {});
     // Whether the current s_article record may be billed beside the packages of the
     // reservation (and, per path, of the current path).
     bool admitted(bool per_path);
@@ -209,7 +213,8 @@ private:
     void write_invoice();
     const std::vector<f_hq_price_record>& price_records();
     std::optional<xbase::date> stopyield_;
-    std::vector<std::array<xbase::decimal, 9>> night_children_;  // per night of invoicertype  // the day flexible prices stop being kept
+    std::vector<std::array<xbase::decimal, 9>> night_children_;  // per night of invoicertype
+    std::array<std::array<xbase::decimal, 9>, 6> wa_ch_{};       // per meal slot of a board day  // the day flexible prices stop being kept
     // Guests per night of the daily rows that resdcreate kept during an allpath pass
     // (number, n1..n6), for the busiest day; pass_days_ is null outside a pass.
     struct day_guests {

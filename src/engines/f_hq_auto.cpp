@@ -333,7 +333,7 @@ bool f_hq::invoice()
         };
         if (generate) {
             pass(QStringLiteral("THIS.arrdep()"));
-            pass(QStringLiteral("THIS.invoicertype()"));
+            pass(QStringLiteral("THIS.invoicertype()"), QStringLiteral("THIS.invoiceboard()"));
             for (decimal& c : children)
                 c = 0;
         }

@@ -1,4 +1,5 @@
-// f_hq: the generators of the automatic invoice's positions: room types per night.
+// f_hq: the generators of the automatic invoice's positions: room types per night, board
+// types and meal types of the board rows.
 #include <algorithm>
 
 #include "engines/f_hq.h"
@@ -96,5 +97,108 @@ void f_hq::invoicertype2(const decimal& count, const QString& rtype)
         if (counted)
             for (int g = 0; g < 9; ++g)
                 night_children_[size_t(i)][size_t(g)] = children[g];
+    }
+}
+
+void f_hq::invoiceboard()
+{
+    db::cursor& reser = ctx_->s_reser();
+    db::cursor& p = ctx_->s_reser_p();
+    if (hq_row::text(reser, QStringLiteral("st_invoice")) == u"S")
+        return;
+    db::cursor* rows = ctx_->find(QStringLiteral("s_reser_bo"));
+    if (!rows)
+        return;
+    db::cursor& bo = *rows;
+    const long long place = on_row(bo) ? bo.recno() : 0;
+    const QString path = hq_row::text(p, QStringLiteral("org")) + hq_row::text(p, QStringLiteral("firm"))
+                         + hq_row::text(p, QStringLiteral("ident")) + hq_row::str(hq_row::num(p, QStringLiteral("position")), 3);
+    std::array<decimal, 9> path_children;
+    for (int g = 0; g < 9; ++g)
+        path_children[size_t(g)] = hq_row::num(p, QStringLiteral("children%1").arg(g + 1));
+    auto reset = [&] {
+        for (int g = 0; g < 9; ++g)
+            children[g] = path_children[size_t(g)];
+    };
+    const bool every_row = framework::g().inst.g_boardtypea.startsWith(u'Y');
+    fb_config cfg(nelv1_);
+    db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
+    reset();
+    bool first = true;
+    date previous;
+    db::order_guard keep(&bo, QStringLiteral("lkey"));
+    for (bool ok = bo.seek(path); ok && on_row(bo) && hq_row::text(bo, QStringLiteral("org")) + hq_row::text(bo, QStringLiteral("firm"))
+                                                            + hq_row::text(bo, QStringLiteral("ident"))
+                                                            + hq_row::str(hq_row::num(bo, QStringLiteral("pos")), 3)
+                                                        == path;
+         ok = bo.skip()) {
+        const date day = hq_row::day(bo, QStringLiteral("regdate"));
+        if (day != previous) {
+            reset();
+            first = true;
+            previous = day;
+        }
+        decimal aside[9];
+        std::copy(std::begin(children), std::end(children), std::begin(aside));
+        if (hq_row::text(bo, QStringLiteral("position")) == u"0006" || every_row) {
+            invoiceboardtype(first);
+            first = false;
+        }
+        // meal types never use up the board type's children when every row bills them
+        if (every_row)
+            std::copy(std::begin(aside), std::end(aside), std::begin(children));
+        if (channel_night(p, day))
+            continue;
+        const auto control = cfg.control(QStringLiteral("boardtype"), hq_row::text(bo, QStringLiteral("boardtype")));
+        if (!control)
+            continue;
+        const QString start = engines::hq_code_text::mid(*control, 97, 104);
+        if (blank(start))
+            continue;
+        const QChar shift_digit = engines::hq_code_text::mid(*control, 110, 110).at(0);
+        const date billed = day.add_days(shift_digit.isDigit() ? shift_digit.digitValue() : 0);
+        const decimal quantity = hq_row::num(bo, QStringLiteral("quantity"));
+        article_chain(
+            start, QStringLiteral("B"), billed, quantity, decimal(),
+            [&] {
+                if (admitted(true))
+                    invoiceposition(hq_row::text(articles, QStringLiteral("article")), billed, quantity);
+            },
+            reset);
+    }
+    keep.restore();
+    if (place != 0)
+        bo.go_record(place);
+}
+
+void f_hq::invoiceboardtype(bool firsttime)
+{
+    db::cursor& bo = ctx_->at(QStringLiteral("s_reser_bo"));
+    db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
+    const bool by_hand = hq_row::text(bo, QStringLiteral("position")) == u"0006";
+    // A first slot of 0 (no digit in the setting) bills every slot.
+    const int first = by_hand ? 1 : std::max(1, int(framework::g().inst.g_boardtypen.to_int()));
+    if (firsttime)
+        for (auto& slot : wa_ch_)
+            std::copy(std::begin(children), std::end(children), slot.begin());
+    fb_config cfg(nelv1_);
+    const date day = hq_row::day(bo, QStringLiteral("regdate"));
+    for (int slot = first; slot <= 6; ++slot) {
+        std::array<decimal, 9>& set = wa_ch_[size_t(slot - 1)];
+        std::copy(set.begin(), set.end(), std::begin(children));
+        const QString list = QStringLiteral("type%1").arg(slot);
+        const QString meal = hq_row::text(bo, list);
+        const decimal quantity = hq_row::num(bo, QStringLiteral("quantity%1").arg(slot));
+        if (!blank(meal)) {
+            if (const auto control = cfg.control(list, meal)) {
+                const QString start = engines::hq_code_text::mid(*control, 1, 8);
+                if (!blank(start))
+                    article_chain(start, QStringLiteral("B"), day, quantity, decimal(), [&] {
+                        if (!quantity.is_zero() && (by_hand || admitted(true)))
+                            invoiceposition(hq_row::text(articles, QStringLiteral("article")), day, quantity);
+                    });
+            }
+        }
+        std::copy(std::begin(children), std::end(children), set.begin());
     }
 }

@@ -40,7 +40,7 @@ std::optional<QString> digits(const decimal& n, int width = 3)
 }  // namespace
 
 void f_hq::article_chain(const QString& start, const QString& mode, const date& day, const decimal& quantity,
-                         const decimal& rooms, const std::function<void()>& step)
+                         const decimal& rooms, const std::function<void()>& step, const std::function<void()>& on_split)
 {
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     db::cursor& reser = ctx_->s_reser();
@@ -64,6 +64,8 @@ void f_hq::article_chain(const QString& start, const QString& mode, const date& 
                 return;
             previous = QString();
             current = xbase::padr(split, 8);
+            if (on_split)
+                on_split();
         }
     }
 }

@@ -38,6 +38,7 @@ void reservation_context::open_tables()
         {"s_guest", "s_guest", "lkey"},       {"s_guest1", "s_guest", "lkey"},
         {"s_guest_st", "s_guest_st", "ident"}, {"s_jhead", "s_jhead", "ident"},
         {"s_journal", "s_journal", "ident"}, {"s_reser_pr", "s_reser_pr", "lkey"},
+        {"s_reser_bo", "s_reser_bo", "lkey"},
     };
     for (const want& w : tables) {
         const QString alias = QString::fromLatin1(w.alias);

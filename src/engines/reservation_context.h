@@ -14,7 +14,7 @@
 //   s_guest, s_guest1 (the guest file a second time)                        lkey
 //   s_guest_st, s_jhead, s_journal                                          ident
 //   s_ptype (the article table in its payment-type order)                   ptype
-//   s_reser_pr                                                              lkey
+//   s_reser_pr, s_reser_bo                                                  lkey
 #pragma once
 
 #include <functional>

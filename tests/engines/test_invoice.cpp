@@ -175,6 +175,8 @@ private slots:
 
     void room_type_positions_data();
     void room_type_positions();
+    void board_positions_data();
+    void board_positions();
     void dated_values();
     void price_cascade_data();
     void price_cascade();
@@ -235,6 +237,69 @@ void test_invoice::room_type_positions()
     open(d);
     QVERIFY2(d.hq->invoice(), qPrintable(d.hq->last_error()));
     QCOMPARE(lines_of(d), lines);
+}
+
+// --- board -------------------------------------------------------------------------------------
+
+void test_invoice::board_positions_data()
+{
+    // Board rows of a two-night stay (10 and 11 June HP for 2, the departure day without
+    // board); "hand" adds a row by hand on the 11th with one breakfast in slot 1.
+    QTest::addColumn<QString>("setting");  // boardtypea
+    QTest::addColumn<QString>("shift");    // control 110 of HP
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<QString>("lines");
+    QTest::newRow("board type per row") << "N" << " " << "" << "10:HALF:2,11:HALF:2";
+    QTest::newRow("dated the day after") << "N" << "1" << "" << "11:HALF:2,12:HALF:2";
+    QTest::newRow("channel night") << "N" << " " << "channel" << "11:HALF:2";
+    QTest::newRow("meal types of every row from slot 3") << "Y3" << " " << "" << "10:HALF:2,10:LUNCH:2,11:HALF:2,11:LUNCH:2";
+    QTest::newRow("meal types still in the channel night") << "Y3" << " " << "channel" << "10:LUNCH:2,11:HALF:2,11:LUNCH:2";
+    QTest::newRow("a row by hand bills its meals") << "N" << " " << "hand" << "10:HALF:2,11:BREAKF:1,11:HALF:2";
+    QTest::newRow("beside a package only the row by hand") << "N" << " " << "hand;package" << "11:BREAKF:1";
+    QTest::newRow("voided stay: nothing") << "N" << " " << "voided" << "";
+    QTest::newRow("board without room types") << "N" << " " << "board only" << "10:HALF:2,11:HALF:2";
+}
+
+void test_invoice::board_positions()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, shift);
+    QFETCH(QString, extra);
+    QFETCH(QString, lines);
+    framework::g().inst.g_boardtypea = setting.left(1);
+    framework::g().inst.g_boardtypen = setting.size() > 1 ? decimal(setting.mid(1).toInt()) : decimal();
+    desk d;
+    house_setup(d);
+    d.h.code(s("boardtype"), s("HP"), QString(96, u' ') + s("HALF    ") + s("     ") + shift);
+    d.h.code(s("type1"), s("BRK"), s("BREAKF"));
+    d.h.code(s("type3"), s("LUN"), s("LUNCH"));
+    for (const char* a : {"HALF", "BREAKF", "LUNCH", "PACK"})
+        d.h.article(s(a), {{s("vat"), s("07")}, {s("overnights"), dec("1")}});
+    fixtures::row path{{s("boardtype"), s("HP")}};
+    fixtures::row head;
+    if (extra.contains(s("channel")))
+        path.insert(path.end(), {{s("int_arr"), arrival1}, {s("int_dep"), arrival1.add_days(1)}});
+    if (extra.contains(s("package")))
+        head.emplace_back(s("inclusive"), s("PACK"));
+    if (extra.contains(s("voided")))
+        head.emplace_back(s("st_invoice"), s("S"));
+    if (extra.contains(s("board only")))
+        head.emplace_back(s("st_invoice"), s("B"));
+    reserve(d, 2, 2, path, head);
+    for (int n = 0; n < 3; ++n)
+        d.h.insert(s("s_reser_bo"), {{s("ident"), house_fixture::ident(R1)}, {s("pos"), dec("1")}, {s("regdate"), arrival1.add_days(n)},
+                                     {s("position"), s("0001")}, {s("boardtype"), n < 2 ? s("HP") : s("  ")},
+                                     {s("quantity"), decimal(n < 2 ? 2 : 0)}, {s("type3"), n < 2 ? s("LUN") : s("")},
+                                     {s("quantity3"), decimal(n < 2 ? 2 : 0)}});
+    if (extra.contains(s("hand")))
+        d.h.insert(s("s_reser_bo"), {{s("ident"), house_fixture::ident(R1)}, {s("pos"), dec("1")}, {s("regdate"), arrival1.add_days(1)},
+                                     {s("position"), s("0006")}, {s("type1"), s("BRK")}, {s("quantity1"), dec("1")}});
+    open(d);
+    QVERIFY2(d.hq->invoice(), qPrintable(d.hq->last_error()));
+    QStringList out;
+    for (const QString& l : lines_of(d, false).split(u',', Qt::SkipEmptyParts))
+        out << l.section(u':', 1, 3);
+    QCOMPARE(out.join(u','), lines);
 }
 
 // --- the price valid on a date and the marked day --------------------------------------------
