@@ -110,6 +110,12 @@ void f_hq::register_methods()
     methods_[QStringLiteral("sparebeds")] = none([this] { sparebeds(); });
     methods_[QStringLiteral("invoicertype")] = none([this] { invoicertype(); });
     methods_[QStringLiteral("invoiceboard")] = none([this] { invoiceboard(); });
+    methods_[QStringLiteral("invoiceincl")] = none([this] { invoiceincl(); });
+    methods_[QStringLiteral("invoiceinclpath")] = none([this] { invoiceinclpath(); });
+    methods_[QStringLiteral("freeleadersp")] = none([this] { freeleadersp(); });
+    methods_[QStringLiteral("invoiceroom")] = none([this] { invoiceroom(); });
+    methods_[QStringLiteral("invoicefirm")] = none([this] { invoicefirm(); });
+    methods_[QStringLiteral("invoicebillit")] = none([this] { invoicebillit(); });
     methods_[QStringLiteral("bedsarerooms")] = [this](const std::vector<xbase::value>&) {
         return xbase::value(bedsarerooms());
     };

@@ -161,6 +161,20 @@ public:
     void invoicertype2(const xbase::decimal& count, const QString& rtype);
     void invoiceboard();
     void invoiceboardtype(bool firsttime);
+    // Packages: the path's own, and the reservation's per path or (whole stay) once.
+    void invoiceincl(bool whole_stay = false);
+    void invoiceinclpath();
+    // Free places of group leaders into the path's child groups 8 and 9.
+    void freeleadersp();
+    void freeleaders();
+    // Room articles of the path's room bookings, the house article and tourist taxes, and
+    // the positions the reservation's price records ask for.
+    void invoiceroom();
+    void invoicefirm();
+    void invoicefirmtax();
+    void invoicebillit();
+    xbase::decimal invoicebillitroom();
+    xbase::decimal roomsperpath = xbase::decimal(9999);
     // Flexible prices: the reservation's agreed price of an article on a day (in the
     // record's currency; 0 when none), the variant an article's formula file gives ("*none"
     // without a file), and the price of an open line kept as a price record.
@@ -200,7 +214,9 @@ private:
     // `on_split` runs before the walk moves on to a split article.
     void article_chain(const QString& start, const QString& mode, const xbase::date& day, const xbase::decimal& quantity,
                        const xbase::decimal& rooms, const std::function<void()>& step,
-                       const std::function<void()>& on_split = {});
+                       const std::function<void()>& on_split = {}, bool missing_goes_to_split = false);
+    void package_positions(const QString& package, const xbase::date& first, long long nights);
+    void free_places(const QString& list);
     // Whether the current s_article record may be billed beside the packages of the
     // reservation (and, per path, of the current path).
     bool admitted(bool per_path);
@@ -243,6 +259,7 @@ private:
     std::map<QString, bool> in_beds_;
     std::map<xbase::date, day_guests>* pass_days_ = nullptr;
     bool in_pass_ = false;            // inside an allpath pass
+    bool in_firmtax_ = false;         // inside the tourist-tax positions (never per path)
     std::unique_ptr<invoice_run> run_;  // the wanted positions of the running invoice
     std::unique_ptr<gp_row> gp_;      // guest-price row and list price of the last lookup
     QString last_notice_;

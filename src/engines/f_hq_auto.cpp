@@ -91,7 +91,7 @@ void f_hq::invoiceposition2(const date& day, const QString& article, const decim
     if (!run_)
         return;
     int position = 0;
-    if (!framework::g().inst.g_invposoff.startsWith(u'Y') && in_pass_ && ctx_->form_is("s_reser"))
+    if (!framework::g().inst.g_invposoff.startsWith(u'Y') && in_pass_ && !in_firmtax_ && ctx_->form_is("s_reser"))
         position = int(hq_row::num(ctx_->s_reser_p(), QStringLiteral("position")).to_int());
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     bool added = false;
@@ -332,8 +332,15 @@ bool f_hq::invoice()
                 throw hq_error(QStringLiteral("invoice"), last_error_);
         };
         if (generate) {
-            pass(QStringLiteral("THIS.arrdep()"));
-            pass(QStringLiteral("THIS.invoicertype()"), QStringLiteral("THIS.invoiceboard()"));
+            pass(QStringLiteral("THIS.arrdep()"), QStringLiteral("THIS.freeleadersp()"));
+            freeleaders();
+            if (!pathonlysplit) {
+                pass(QStringLiteral("THIS.invoiceincl()"), QStringLiteral("THIS.invoicertype()"), QStringLiteral("THIS.invoiceboard()"));
+            } else {
+                invoiceincl(true);
+                pass(QStringLiteral("THIS.invoiceinclpath()"), QStringLiteral("THIS.invoicertype()"), QStringLiteral("THIS.invoiceboard()"));
+            }
+            pass(QStringLiteral("THIS.invoiceroom()"), QStringLiteral("THIS.invoicefirm()"), QStringLiteral("THIS.invoicebillit()"));
             for (decimal& c : children)
                 c = 0;
         }

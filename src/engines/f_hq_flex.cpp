@@ -7,6 +7,7 @@
 #include "engines/f_hq.h"
 #include "engines/f_hq_run.h"
 #include "engines/hq_row.h"
+#include "engines/reservation_context.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -38,6 +39,30 @@ private:
 };
 
 }  // namespace
+
+void engines::hq_read_only_rows(expr::context& run, reservation_context& ctx, const QStringList& aliases, bool plain)
+{
+    run.add_resolver([&ctx, aliases, plain](const expr::name_ref& n) -> expr::binding_ptr {
+        QStringList from;
+        QString field;
+        if (n.parts.size() == 2 && aliases.contains(n.parts[0].toLower())) {
+            from << n.parts[0].toLower();
+            field = n.parts[1];
+        } else if (plain && n.parts.size() == 1) {
+            from = aliases;
+            field = n.parts[0];
+        } else {
+            return nullptr;
+        }
+        for (const QString& alias : from) {
+            db::cursor* c = ctx.find(alias);
+            const int i = c ? c->field_index(field) : -1;
+            if (i >= 0)
+                return std::make_shared<field_view>(*c, i);
+        }
+        return nullptr;
+    });
+}
 
 const std::vector<f_hq_price_record>& f_hq::price_records()
 {
@@ -89,18 +114,8 @@ QString f_hq::invoicearticleflexformula(const QString& mode, const date& day, co
     run.set_variable(QStringLiteral("p_quantity"), quantity);
     run.set_variable(QStringLiteral("p_rooms"), rooms);
     run.set_variable(QStringLiteral("p_article"), xbase::padr(article, 8));
-    run.add_resolver([this](const expr::name_ref& n) -> expr::binding_ptr {
-        if (n.parts.size() != 2)
-            return nullptr;
-        const QString alias = n.parts[0].toLower();
-        if (alias != u"s_reser" && alias != u"s_reser_p" && alias != u"s_article")
-            return nullptr;
-        db::cursor& c = ctx_->at(alias);
-        const int field = c.field_index(n.parts[1]);
-        if (field < 0)
-            return nullptr;
-        return std::make_shared<field_view>(c, field);
-    });
+    engines::hq_read_only_rows(run, *ctx_, {QStringLiteral("s_reser"), QStringLiteral("s_reser_p"), QStringLiteral("s_article")},
+                               false);
     const xbase::value result = expr::program::compile_script(text).run(run);
     return result.is_text() ? result.text() : QString();
 }

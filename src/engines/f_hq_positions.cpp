@@ -21,13 +21,7 @@ using xbase::decimal;
 namespace {
 
 
-// The nights of the path sold through a channel: int_arr .. int_dep - 1.
-bool channel_night(const db::cursor& p, const date& d)
-{
-    const date from = hq_row::day(p, QStringLiteral("int_arr"));
-    const date to = hq_row::day(p, QStringLiteral("int_dep"));
-    return !from.empty() && !to.empty() && to > from && d >= from && d < to;
-}
+bool channel_night(const db::cursor& p, const date& d) { return engines::hq_channel_night(p, d); }
 
 const decimal half_up = decimal::parse(std::string_view("0.499")).value();
 

@@ -53,6 +53,7 @@ std::vector<f_hq_price_record> hq_price_records(db::cursor& pr, const QString& r
             r.billdate = hq_row::day(pr, QStringLiteral("billdate"));
             r.billit = hq_row::text(pr, QStringLiteral("billit"));
             r.pricea = hq_row::num(pr, QStringLiteral("pricea"));
+            r.billtimes = hq_row::num(pr, QStringLiteral("billtimes"));
             r.pricec = hq_row::text(pr, QStringLiteral("pricec"));
             r.info = hq_row::text(pr, QStringLiteral("info"));
             r.locked = hq_row::text(pr, QStringLiteral("locked"));

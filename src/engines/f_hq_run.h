@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "engines/f_hq.h"
 #include "engines/hq_dated.h"
@@ -31,7 +32,7 @@ struct f_hq_price_record {
     QString article;
     xbase::date billdate;
     QString billit, pricec, info, locked;
-    xbase::decimal pricea;
+    xbase::decimal pricea, billtimes;
 };
 
 struct f_hq::invoice_run {
@@ -57,7 +58,19 @@ struct f_hq::gp_row {
     QString guestpr, ratecode;
 };
 
+namespace expr {
+class context;
+}
+
 namespace engines {
+class reservation_context;
+// Read-only views for an expression of the current rows of `aliases` ("alias.field"), and
+// with `plain` of their fields by bare name (the first alias that has the field).
+void hq_read_only_rows(expr::context& run, reservation_context& ctx, const QStringList& aliases, bool plain);
+// The nights of a path sold through a channel are int_arr .. int_dep - 1 (none when
+// int_dep is not after int_arr).
+bool hq_channel_period(const db::cursor& path);
+bool hq_channel_night(const db::cursor& path, const xbase::date& night);
 // The cursor stands on a row.
 inline bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 // A text of blanks only.

@@ -40,7 +40,8 @@ std::optional<QString> digits(const decimal& n, int width = 3)
 }  // namespace
 
 void f_hq::article_chain(const QString& start, const QString& mode, const date& day, const decimal& quantity,
-                         const decimal& rooms, const std::function<void()>& step, const std::function<void()>& on_split)
+                         const decimal& rooms, const std::function<void()>& step, const std::function<void()>& on_split,
+                         bool missing_goes_to_split)
 {
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     db::cursor& reser = ctx_->s_reser();
@@ -49,8 +50,17 @@ void f_hq::article_chain(const QString& start, const QString& mode, const date& 
     QString previous;  // null: the first pass, or the first after moving on to a split article
     QString split;
     for (int steps = 1; current != previous && steps < 60; ++steps) {
-        if (!articles.seek(house + current, db::seek_mode::exact))
-            return;
+        if (!articles.seek(house + current, db::seek_mode::exact)) {
+            // some chains go on with the split article they remembered
+            if (!missing_goes_to_split || previous.isNull() || blank(split))
+                return;
+            previous = QString();
+            current = xbase::padr(split, 8);
+            split.clear();
+            if (on_split)
+                on_split();
+            continue;
+        }
         if (previous.isNull())
             split = hq_row::text(articles, QStringLiteral("article_sp"));
         const bool rule = !blank(hq_row::text(articles, QStringLiteral("newcode")));

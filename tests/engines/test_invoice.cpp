@@ -177,6 +177,16 @@ private slots:
     void room_type_positions();
     void board_positions_data();
     void board_positions();
+    void package_positions_data();
+    void package_positions();
+    void room_positions_data();
+    void room_positions();
+    void house_and_tourist_tax_data();
+    void house_and_tourist_tax();
+    void price_record_positions_data();
+    void price_record_positions();
+    void free_places_data();
+    void free_places();
     void dated_values();
     void price_cascade_data();
     void price_cascade();
@@ -300,6 +310,216 @@ void test_invoice::board_positions()
     for (const QString& l : lines_of(d, false).split(u',', Qt::SkipEmptyParts))
         out << l.section(u':', 1, 3);
     QCOMPARE(out.join(u','), lines);
+}
+
+// --- packages, rooms, house, tourist tax, price records, free places -------------------------
+
+namespace {
+
+// The article lines of R1 as "day:article:quantity" (with the room mark when asked).
+QString positions(desk& d, bool marks = false)
+{
+    QStringList out;
+    db::cursor& j = d.c("s_journal");
+    if (j.seek(d.key(R1)))
+        for (; !j.eof() && j.get(s("ident")).text() == house_fixture::ident(R1); j.skip()) {
+            const date day = j.get(s("jben_date")).as_date();
+            QString item = QStringLiteral("%1:%2:%3").arg(day.empty() ? QString() : QString::number(day.day()),
+                                                          xbase::rtrim(j.get(s("article")).text()),
+                                                          num(j.get(s("jquantity")).number()));
+            if (marks)
+                item += u':' + j.get(s("room")).text().trimmed();
+            out << item;
+        }
+    out.sort();
+    return out.join(u',');
+}
+
+const date thursday = ymd(2030, 6, 13);
+
+}  // namespace
+
+void test_invoice::package_positions_data()
+{
+    QTest::addColumn<QString>("package");  // pricetype/length/weekday/addday
+    QTest::addColumn<int>("nights");
+    QTest::addColumn<bool>("from_thursday");
+    QTest::addColumn<QString>("lines");
+    QTest::newRow("per person and night") << "05/0//" << 3 << false << "10:PACK:2,11:PACK:2,12:PACK:2";
+    QTest::newRow("per night") << "20/0//" << 3 << false << "10:PACK:1,11:PACK:1,12:PACK:1";
+    QTest::newRow("weekly with additional days") << "25/7//EXTRA" << 10 << false << "10:PACK:1,17:EXTRA:2,18:EXTRA:2,19:EXTRA:2";
+    QTest::newRow("the first package may exceed the stay") << "25/7//" << 5 << false << "10:PACK:1";
+    QTest::newRow("weekly from Saturday") << "08/7/6/EXTRA" << 10 << true << "13:EXTRA:2,14:EXTRA:2,15:PACK:2,22:EXTRA:2";
+    QTest::newRow("no whole week from Saturday fits") << "08/7/6/EXTRA" << 5 << true
+                                                     << "13:EXTRA:2,14:EXTRA:2,15:EXTRA:2,16:EXTRA:2,17:EXTRA:2";
+    QTest::newRow("once per person") << "10/0//" << 4 << false << "10:PACK:2";
+    QTest::newRow("without nights nothing") << "05/0//" << 0 << false << "";
+}
+
+void test_invoice::package_positions()
+{
+    QFETCH(QString, package);
+    QFETCH(int, nights);
+    QFETCH(bool, from_thursday);
+    QFETCH(QString, lines);
+    desk d;
+    house_setup(d);
+    const QStringList p = package.split(u'/');
+    d.h.article(s("PACK"), {{s("vat"), s("07")}, {s("st_incl"), s("Y")}, {s("pricetype"), p[0]}, {s("length"), decimal(p[1].toInt())},
+                            {s("weekday"), p[2]}, {s("addday"), p[3]}, {s("overnights"), dec("1")}});
+    d.h.article(s("EXTRA"), {{s("vat"), s("07")}, {s("overnights"), dec("1")}});
+    const date arr = from_thursday ? thursday : arrival1;
+    reserve(d, nights, 2, {{s("rtr1"), dec("1")}, {s("arrival"), xbase::datetime::from_parts(arr, 14)},
+                           {s("departure"), xbase::datetime::from_parts(arr.add_days(nights), 10)}},
+            {{s("inclusive"), s("PACK")}});
+    open(d);
+    QVERIFY2(d.hq->invoice(), qPrintable(d.hq->last_error()));
+    // the room type is not billed beside the package
+    QCOMPARE(positions(d), lines);
+}
+
+void test_invoice::room_positions_data()
+{
+    QTest::addColumn<QString>("marks");     // roomjourna
+    QTest::addColumn<QString>("articlen");  // the room's per-person article
+    QTest::addColumn<bool>("private_room");
+    QTest::addColumn<QString>("lines");
+    QTest::newRow("unmarked") << "N" << "PP" << false << "10:PP:2:,10:RART:1:,11:PP:2:,11:RART:1:";
+    QTest::newRow("room numbers") << "Y" << "PP" << false << "10:PP:2:101,10:RART:1:101,11:PP:2:101,11:RART:1:101";
+    QTest::newRow("persons in the room") << "P" << "PP" << false << "10:PP:2:,10:RART:1:pax2,11:PP:2:,11:RART:1:pax2";
+    QTest::newRow("persons and room type") << "T" << "" << false << "10:RART:1:pax2t1,11:RART:1:pax2t1";
+    QTest::newRow("fill-up beds") << "N" << "-PP" << false << "10:PP:1:,10:RART:1:,11:PP:1:,11:RART:1:";
+    QTest::newRow("private room") << "N" << "PP" << true << "10:PRIV:2:,10:RART:1:,11:PRIV:2:,11:RART:1:";
+}
+
+void test_invoice::room_positions()
+{
+    QFETCH(QString, marks);
+    QFETCH(QString, articlen);
+    QFETCH(bool, private_room);
+    QFETCH(QString, lines);
+    framework::g().inst.g_roomjourna = marks;
+    desk d;
+    house_setup(d);
+    for (const char* a : {"RART", "PP", "PRIV"})
+        d.h.article(s(a), {{s("vat"), s("19")}, {s("overnights"), dec("1")}});
+    d.h.room(s("101"), 2, 1);
+    update(d, s("s_room"), d.h.org() + d.h.firm() + xbase::padr(s("101"), 9),
+           {{s("article"), s("RART")}, {s("articlen"), articlen}, {s("articlepr"), s("PRIV")}});
+    reserve(d, 2, 2, {{s("private"), private_room}});
+    d.h.booking(R1, 1, s("101"), {{s("beds"), dec("2")}, {s("bfill"), dec("1")}, {s("rtypeused"), s("*")}});
+    open(d);
+    QVERIFY2(d.hq->invoice(), qPrintable(d.hq->last_error()));
+    QCOMPARE(positions(d, true), lines);
+    if (marks == u"Y") {
+        QVERIFY(d.c("s_journal").locate(s("article = 'RART'")));
+        QCOMPARE(num(d.c("s_journal").get(s("overnights")).number()), s("2"));
+    }
+}
+
+void test_invoice::house_and_tourist_tax_data()
+{
+    QTest::addColumn<QString>("ltax");
+    QTest::addColumn<bool>("channel");  // the first two nights sold through a channel
+    QTest::addColumn<QString>("lines");
+    QTest::newRow("adults and children") << "TAX" << false
+                                         << "10:HOUSE:3,10:TAX:2,10:TAXC:1,11:TAX:2,11:TAXC:1,12:TAX:2,12:TAXC:1";
+    QTest::newRow("channel nights not charged") << "TAX" << true << "12:TAX:2,12:TAXC:1";
+    QTest::newRow("channel nights charged") << "*TAX" << true << "10:TAX:2,10:TAXC:1,11:TAX:2,11:TAXC:1,12:TAX:2,12:TAXC:1";
+}
+
+void test_invoice::house_and_tourist_tax()
+{
+    QFETCH(QString, ltax);
+    QFETCH(bool, channel);
+    QFETCH(QString, lines);
+    desk d;
+    house_setup(d);
+    d.h.house({{s("nelvpos_st"), s("0")}, {s("article"), s("HOUSE")}, {s("ltax"), ltax}, {s("ltax1"), s("TAXC")}});
+    for (const char* a : {"HOUSE", "TAX", "TAXC"})
+        d.h.article(s(a), {{s("vat"), s("07")}});
+    fixtures::row path{{s("children1"), dec("1")}};
+    if (channel)
+        path.insert(path.end(), {{s("int_arr"), arrival1}, {s("int_dep"), arrival1.add_days(2)}});
+    reserve(d, 3, 3, path);
+    open(d);
+    QVERIFY2(d.hq->invoice(), qPrintable(d.hq->last_error()));
+    QCOMPARE(positions(d), lines);
+    // tourist taxes are never split per path
+    QVERIFY(d.c("s_journal").locate(s("article = 'TAX'")));
+    QCOMPARE(num(d.c("s_journal").get(s("position")).number()), s("0"));
+}
+
+void test_invoice::price_record_positions_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("billtimes");
+    QTest::addColumn<QString>("inp_pr");
+    QTest::addColumn<QString>("lines");  // day:article:quantity:mark@price
+    QTest::newRow("per guest and night") << "10" << "0" << "Y" << "10:BRK:2:#1@9.50,11:BRK:2:#1@9.50";
+    QTest::newRow("the day after each night") << "11" << "0" << "Y" << "11:BRK:2:#1@9.50,12:BRK:2:#1@9.50";
+    QTest::newRow("once on departure, twice") << "21" << "2" << "Y" << "12:BRK:4:#1@9.50";
+    QTest::newRow("once for the reservation") << "40" << "0" << "Y" << "10:BRK:1:#1@9.50";
+    QTest::newRow("without price entry: list price") << "10" << "0" << "N" << "10:BRK:2:@4.00,11:BRK:2:@4.00";
+    QTest::newRow("negative times") << "20" << "-1" << "Y" << "10:BRK:-2:#1@9.50";
+    QTest::newRow("no billing rule: no position") << "" << "0" << "Y" << "";
+}
+
+void test_invoice::price_record_positions()
+{
+    QFETCH(QString, rule);
+    QFETCH(QString, billtimes);
+    QFETCH(QString, inp_pr);
+    QFETCH(QString, lines);
+    desk d;
+    house_setup(d);
+    d.h.article(s("BRK"), {{s("vat"), s("07")}, {s("inp_pr"), inp_pr}});
+    d.h.insert(s("s_pricelist"), {{s("article"), s("BRK")}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec("4.00")},
+                                  {s("pricec"), EUR}});
+    reserve(d, 2, 2);
+    d.h.insert(s("s_reser_pr"), {{s("ident"), house_fixture::ident(R1)}, {s("itemid"), dec("1")}, {s("article"), s("BRK")},
+                                 {s("billit"), rule}, {s("billtimes"), dec(billtimes.toLatin1().constData())},
+                                 {s("pricea"), dec("9.50")}, {s("pricec"), EUR}});
+    open(d);
+    QVERIFY2(d.hq->invoice(), qPrintable(d.hq->last_error()));
+    QStringList out;
+    db::cursor& j = d.c("s_journal");
+    if (j.seek(d.key(R1)))
+        for (; !j.eof() && j.get(s("ident")).text() == house_fixture::ident(R1); j.skip())
+            out << QStringLiteral("%1:%2:%3:%4@%5")
+                       .arg(j.get(s("jben_date")).as_date().day())
+                       .arg(xbase::rtrim(j.get(s("article")).text()), num(j.get(s("jquantity")).number()),
+                            j.get(s("room")).text().trimmed(), j.get(s("pricea")).number().rescale(2).to_qstring());
+    QCOMPARE(out.join(u','), lines);
+}
+
+void test_invoice::free_places_data()
+{
+    QTest::addColumn<QString>("control");  // of code "01" in regcodefp
+    QTest::addColumn<QString>("extra");    // "01 2" row
+    QTest::addColumn<QString>("children");  // children8/children9 after the run
+    QTest::newRow("category 8 from positions 1-80") << "INT(s_reser_p.number / 10)" << "" << "2/5";
+    QTest::newRow("category 9 from positions 81-160") << QString(80, u' ') + s("1 + 1") << "" << "0/2";
+    QTest::newRow("a text is no number") << "'two'" << "" << "0/5";
+    QTest::newRow("1000 is too many") << "1000" << "" << "0/5";
+    QTest::newRow("a failing expression leaves the field") << "nosuchname + 1" << "" << "0/5";
+    QTest::newRow("rows of their own for long expressions") << "" << "number - 19" << "0/1";
+}
+
+void test_invoice::free_places()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, extra);
+    QFETCH(QString, children);
+    desk d;
+    house_setup(d);
+    d.h.code(s("regcodefp"), s("01"), control);
+    if (!extra.isEmpty())
+        d.h.code(s("regcodefp"), s("01 2"), extra);
+    reserve(d, 1, 20, {{s("rtr1"), dec("1")}, {s("children9"), dec("5")}}, {{s("count"), dec("2")}});
+    open(d);
+    QVERIFY2(d.hq->invoice(), qPrintable(d.hq->last_error()));
+    QCOMPARE(num(d.path_num("children8")) + u'/' + num(d.path_num("children9")), children);
 }
 
 // --- the price valid on a date and the marked day --------------------------------------------
