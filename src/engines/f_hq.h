@@ -228,6 +228,8 @@ private:
     std::vector<balance_position> balance_positions();
     void write_invoice();
     const std::vector<f_hq_price_record>& price_records();
+    // Control text of a code (nullopt when missing); read once per run of the invoice.
+    std::optional<QString> code_control(const QString& list, const QString& code);
     std::optional<xbase::date> stopyield_;
     std::vector<std::array<xbase::decimal, 9>> night_children_;  // per night of invoicertype
     std::array<std::array<xbase::decimal, 9>, 6> wa_ch_{};       // per meal slot of a board day  // the day flexible prices stop being kept

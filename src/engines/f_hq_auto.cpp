@@ -7,6 +7,7 @@
 #include "engines/f_hq_run.h"
 #include "engines/fb_config.h"
 #include "engines/hq_code_text.h"
+#include "engines/hq_dated.h"
 #include "engines/hq_error.h"
 #include "engines/hq_house_rules.h"
 #include "engines/hq_row.h"
@@ -248,8 +249,18 @@ std::vector<f_hq::balance_position> f_hq::balance_positions()
         while (on_row(journal) && reservation_key(journal) == hk) {
             const QString type = hq_row::text(journal, QStringLiteral("jtype"));
             const QString art = hq_row::text(journal, QStringLiteral("article"));
-            if ((type == u" " || type == u"P") && articles.seek(house + art, db::seek_mode::exact)) {
-                const QString flag = hq_row::text(articles, QStringLiteral("balance"));
+            QString flag;
+            if (type == u" " || type == u"P") {
+                auto known = run_ ? run_->balance.find(art) : decltype(run_->balance)::iterator{};
+                if (run_ && known != run_->balance.end()) {
+                    flag = known->second;
+                } else {
+                    flag = articles.seek(house + art, db::seek_mode::exact) ? hq_row::text(articles, QStringLiteral("balance")) : QString();
+                    if (run_)
+                        run_->balance.emplace(art, flag);
+                }
+            }
+            {
                 if (flag == u"Y" || flag == u"Z") {
                     sums& b = by_article[art];
                     b.flag = flag;
@@ -314,6 +325,7 @@ bool f_hq::invoice()
         }
 
         run_ = std::make_unique<invoice_run>();
+        run_->dated = std::make_unique<engines::hq_dated::memo>(s_);
         // The invoice language from the recipient, then the customer for the variant rules.
         db::cursor& guests = ctx_->at(QStringLiteral("s_guest1"));
         const QString guest_house = hq_row::text(house, QStringLiteral("orgc")) + hq_row::text(house, QStringLiteral("firmc"));
@@ -346,8 +358,7 @@ bool f_hq::invoice()
         }
 
         // What the engine wrote before is subtracted.
-        fb_config cfg(nelv1_);
-        const auto tax_code = cfg.control(QStringLiteral("tax"), QStringLiteral("1"));
+        const auto tax_code = code_control(QStringLiteral("tax"), QStringLiteral("1"));
         const QString tax_article = tax_code ? engines::hq_code_text::mid(*tax_code, 1, 8) : QString(8, u' ');
         if (automatic) {
             std::vector<long long> open_heads;
@@ -526,7 +537,9 @@ void f_hq::write_invoice()
     for (size_t idx : order) {
         const f_hq_wanted& w = run_->rows[idx];
         const QString& k = keys[idx];
-        const bool have_article = articles.seek(house + w.article, db::seek_mode::exact);
+        const bool have_article = (on_row(articles) && hq_row::text(articles, QStringLiteral("article")) == w.article
+                                   && hq_row::text(articles, QStringLiteral("org")) + hq_row::text(articles, QStringLiteral("firm")) == house)
+                                  || articles.seek(house + w.article, db::seek_mode::exact);
         auto art = [&](const char* f) { return have_article ? hq_row::text(articles, QString::fromLatin1(f)) : QString(); };
         auto art_num = [&](const char* f) { return have_article ? hq_row::num(articles, QString::fromLatin1(f)) : decimal(); };
         bool changed = false;
@@ -659,5 +672,5 @@ void f_hq::write_invoice()
     if (!last_error_.isEmpty())
         throw hq_error(QStringLiteral("invoicetotal"), last_error_);
     if (touristtax == u'I')
-        touristtax = fb_config(nelv1_).control(QStringLiteral("tax"), QStringLiteral("1")) ? u'Y' : u' ';
+        touristtax = code_control(QStringLiteral("tax"), QStringLiteral("1")) ? u'Y' : u' ';
 }

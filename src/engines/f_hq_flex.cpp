@@ -6,6 +6,7 @@
 
 #include "engines/f_hq.h"
 #include "engines/f_hq_run.h"
+#include "engines/fb_config.h"
 #include "engines/hq_row.h"
 #include "engines/reservation_context.h"
 #include "framework/nelv.h"
@@ -81,6 +82,17 @@ const std::vector<f_hq_price_record>& f_hq::price_records()
     static thread_local std::vector<f_hq_price_record> fresh;
     fresh = engines::hq_price_records(*pr, key);
     return fresh;
+}
+
+std::optional<QString> f_hq::code_control(const QString& list, const QString& code)
+{
+    if (!run_)
+        return engines::fb_config(nelv1_).control(list, code);
+    const QString key = xbase::padr(list, 10) + code;
+    auto it = run_->codes.find(key);
+    if (it == run_->codes.end())
+        it = run_->codes.emplace(key, engines::fb_config(nelv1_).control(list, code)).first;
+    return it->second;
 }
 
 decimal f_hq::invoicearticleflexprice(const date& day, const QString& article_in)

@@ -68,7 +68,7 @@ void f_hq::invoicertype2(const decimal& count, const QString& rtype)
     const decimal nights = hq_row::num(p, QStringLiteral("nights"));
     if (!(nights > decimal()))
         return;
-    const auto control = fb_config(nelv1_).control(QStringLiteral("rtype"), rtype);
+    const auto control = code_control(QStringLiteral("rtype"), rtype);
     if (!control)
         return;
     const QString start = engines::hq_code_text::mid(*control, 1, 8);
@@ -115,7 +115,6 @@ void f_hq::invoiceboard()
             children[g] = path_children[size_t(g)];
     };
     const bool every_row = framework::g().inst.g_boardtypea.startsWith(u'Y');
-    fb_config cfg(nelv1_);
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     reset();
     bool first = true;
@@ -143,7 +142,7 @@ void f_hq::invoiceboard()
             std::copy(std::begin(aside), std::end(aside), std::begin(children));
         if (channel_night(p, day))
             continue;
-        const auto control = cfg.control(QStringLiteral("boardtype"), hq_row::text(bo, QStringLiteral("boardtype")));
+        const auto control = code_control(QStringLiteral("boardtype"), hq_row::text(bo, QStringLiteral("boardtype")));
         if (!control)
             continue;
         const QString start = engines::hq_code_text::mid(*control, 97, 104);
@@ -175,7 +174,6 @@ void f_hq::invoiceboardtype(bool firsttime)
     if (firsttime)
         for (auto& slot : wa_ch_)
             std::copy(std::begin(children), std::end(children), slot.begin());
-    fb_config cfg(nelv1_);
     const date day = hq_row::day(bo, QStringLiteral("regdate"));
     for (int slot = first; slot <= 6; ++slot) {
         std::array<decimal, 9>& set = wa_ch_[size_t(slot - 1)];
@@ -184,7 +182,7 @@ void f_hq::invoiceboardtype(bool firsttime)
         const QString meal = hq_row::text(bo, list);
         const decimal quantity = hq_row::num(bo, QStringLiteral("quantity%1").arg(slot));
         if (!blank(meal)) {
-            if (const auto control = cfg.control(list, meal)) {
+            if (const auto control = code_control(list, meal)) {
                 const QString start = engines::hq_code_text::mid(*control, 1, 8);
                 if (!blank(start))
                     article_chain(start, QStringLiteral("B"), day, quantity, decimal(), [&] {

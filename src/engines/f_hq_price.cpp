@@ -32,6 +32,10 @@ const QString guest_price_sql = QStringLiteral(
     "guestpr, ratecode FROM s_guest_p WHERE guest = ? AND orgc = ? AND firmc = ? AND article = ? AND pricedate <= ? "
     "ORDER BY pricedate DESC LIMIT 1");
 
+const QString guest_rows_sql = QStringLiteral(
+    "SELECT pricedate, jdiscount, jdis1, jdis2, jdis3, jdis4, jdis5, jdis6, jdis7, jdisa, jdisb, jdisc, jdisd, jdise, jdisf, "
+    "guestpr, ratecode FROM s_guest_p WHERE guest = ? AND orgc = ? AND firmc = ? AND article = ? ORDER BY pricedate");
+
 decimal number_of(const xbase::value& v) { return v.is_numeric() ? v.number() : decimal(); }
 QString text_of(const xbase::value& v) { return v.is_text() ? v.text() : QString(); }
 
@@ -99,13 +103,15 @@ void f_hq::invoicegetrate()
     rateentry = QString(8, u' ');
     if (!ctx_->form_is("s_reser"))
         return;
-    fb_config cfg(nelv1_);
     const QString guarantee = hq_row::text(ctx_->s_reser(), QStringLiteral("guarantee"));
-    const auto control = cfg.control(QStringLiteral("guarantee"), guarantee);
+    // a reservation without guarantee has no rate code from it
+    if (blank(guarantee))
+        return;
+    const auto control = code_control(QStringLiteral("guarantee"), guarantee);
     if (!control)
         return;
     const QString candidate = engines::hq_code_text::mid(*control, 55, 62);
-    if (!blank(candidate) && cfg.control(QStringLiteral("ratecode"), candidate))
+    if (!blank(candidate) && code_control(QStringLiteral("ratecode"), candidate))
         rateentry = candidate;
 }
 
@@ -205,7 +211,7 @@ void f_hq::invoicegetprice(const QString& alias_in)
     }
 
     // The dated price.
-    gp_->list = hq_dated::price_on(s_, org, firm, art, day);
+    gp_->list = run_ ? run_->dated->price_on(org, firm, art, day) : hq_dated::price_on(s_, org, firm, art, day);
     if (!gp_->list) {
         hq_row::put(line, QStringLiteral("pricea"), decimal());
         return;
@@ -214,23 +220,50 @@ void f_hq::invoicegetprice(const QString& alias_in)
 
     if (flag("guestp") == u"Y" && !ctx_->form_is("s_cash")) {
         const QString guest = hq_row::text(reser, QStringLiteral("guest_r"));
-        auto find = [&](const QString& owner, const QString& article) {
-            bool found = false;
-            s_.read_rows(guest_price_sql, {xbase::padr(owner, 10), org, firm, xbase::padr(article, 8), day},
-                         [&](const std::vector<xbase::value>& r) {
-                             found = true;
-                             gp_->owner = xbase::padr(owner, 10);
-                             gp_->pricedate = r[0].is_date() ? r[0].as_date() : date();
-                             gp_->jdiscount = number_of(r[1]);
-                             for (int i = 0; i < 7; ++i)
-                                 gp_->jdis[i] = number_of(r[size_t(2 + i)]);
-                             for (int i = 0; i < 6; ++i)
-                                 gp_->jdisx[i] = number_of(r[size_t(9 + i)]);
-                             gp_->guestpr = text_of(r[15]);
-                             gp_->ratecode = text_of(r[16]);
-                             return false;
-                         });
-            return found;
+        auto read_row = [&](const std::vector<xbase::value>& r) {
+            gp_row g;
+            g.pricedate = r[0].is_date() ? r[0].as_date() : date();
+            g.jdiscount = number_of(r[1]);
+            for (int i = 0; i < 7; ++i)
+                g.jdis[i] = number_of(r[size_t(2 + i)]);
+            for (int i = 0; i < 6; ++i)
+                g.jdisx[i] = number_of(r[size_t(9 + i)]);
+            g.guestpr = text_of(r[15]);
+            g.ratecode = text_of(r[16]);
+            return g;
+        };
+        // The owner's row for the article valid on the day; within a run the owner's rows
+        // of the article are read once.
+        auto find = [&](const QString& owner_in, const QString& article_in) {
+            const QString owner = xbase::padr(owner_in, 10), article = xbase::padr(article_in, 8);
+            std::optional<gp_row> found;
+            if (run_) {
+                const QString key = owner + org + firm + article;
+                auto it = run_->guest_rows.find(key);
+                if (it == run_->guest_rows.end()) {
+                    std::vector<gp_row> rows;
+                    s_.read_rows(guest_rows_sql, {owner, org, firm, article}, [&](const std::vector<xbase::value>& r) {
+                        rows.push_back(read_row(r));
+                        return true;
+                    });
+                    it = run_->guest_rows.emplace(key, std::move(rows)).first;
+                }
+                for (const gp_row& g : it->second)
+                    if (g.pricedate <= day)
+                        found = g;
+            } else {
+                s_.read_rows(guest_price_sql, {owner, org, firm, article, day}, [&](const std::vector<xbase::value>& r) {
+                    found = read_row(r);
+                    return false;
+                });
+            }
+            if (!found)
+                return false;
+            const auto list = gp_->list;
+            *gp_ = *found;
+            gp_->list = list;
+            gp_->owner = owner;
+            return true;
         };
         QString rate;
         date rate_from;
@@ -269,13 +302,12 @@ decimal f_hq::invoicegetguestdiscount(const date& day, const decimal& price, con
         v = gp_->jdis[wd - 1];
     if (std::any_of(std::begin(gp_->jdisx), std::end(gp_->jdisx), [](const decimal& d) { return !d.is_zero(); })) {
         QString letters;
-        fb_config cfg(nelv1_);
         const QString& owner = gp_->owner;
         if (owner.startsWith(QLatin1String("X#X"))) {
-            if (auto c = cfg.control(QStringLiteral("guestcode"), owner.mid(3, 3)))
+            if (auto c = code_control(QStringLiteral("guestcode"), owner.mid(3, 3)))
                 letters = engines::hq_code_text::mid(*c, 101, 106);
         } else if (owner.startsWith(QLatin1String("X$"))) {
-            if (auto c = cfg.control(QStringLiteral("ratecode"), owner.mid(2, 8)))
+            if (auto c = code_control(QStringLiteral("ratecode"), owner.mid(2, 8)))
                 letters = engines::hq_code_text::mid(*c, 101, 106);
         } else {
             s_.read_rows(QStringLiteral("SELECT sdays FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
@@ -286,8 +318,10 @@ decimal f_hq::invoicegetguestdiscount(const date& day, const decimal& price, con
                          });
         }
         if (!blank(letters)) {
-            const QString type = hq_dated::marked_day(s_, hq_row::text(house, QStringLiteral("org")),
-                                                      hq_row::text(house, QStringLiteral("firm")), day);
+            const QString type = run_ ? run_->dated->marked_day(hq_row::text(house, QStringLiteral("org")),
+                                                                hq_row::text(house, QStringLiteral("firm")), day)
+                                      : hq_dated::marked_day(s_, hq_row::text(house, QStringLiteral("org")),
+                                                             hq_row::text(house, QStringLiteral("firm")), day);
             const int k = type.isEmpty() ? -1 : int(letters.left(6).indexOf(type));
             if (k >= 0 && !gp_->jdisx[k].is_zero())
                 v = gp_->jdisx[k];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -35,6 +36,15 @@ struct f_hq_price_record {
     xbase::decimal pricea, billtimes;
 };
 
+struct f_hq::gp_row {
+    std::optional<engines::hq_dated::price> list;  // the list-price row of the lookup
+    // The special-price row applied last.
+    QString owner;
+    xbase::date pricedate;
+    xbase::decimal jdiscount, jdis[7], jdisx[6];
+    QString guestpr, ratecode;
+};
+
 struct f_hq::invoice_run {
     std::vector<f_hq_wanted> rows;
     std::map<QString, size_t> by_key;
@@ -44,19 +54,16 @@ struct f_hq::invoice_run {
     // Price records of the reservation in article order, read once per run.
     std::optional<std::vector<f_hq_price_record>> records;
     std::map<QString, bool> package_adds;  // incl_add of package articles
+    std::map<QString, std::optional<QString>> codes;  // control texts by list + code
+    std::map<QString, QString> balance;    // balancing flag by article
+    // Special-price rows by owner + house + article, in date order.
+    std::map<QString, std::vector<gp_row>> guest_rows;
+    std::unique_ptr<engines::hq_dated::memo> dated;
 
     static QString key(const xbase::date& d, const QString& article, const QString& room, int position);
     f_hq_wanted& at(const xbase::date& d, const QString& article, const QString& room, int position, bool& added);
 };
 
-struct f_hq::gp_row {
-    std::optional<engines::hq_dated::price> list;  // the list-price row of the lookup
-    // The special-price row applied last.
-    QString owner;
-    xbase::date pricedate;
-    xbase::decimal jdiscount, jdis[7], jdisx[6];
-    QString guestpr, ratecode;
-};
 
 namespace expr {
 class context;

@@ -149,8 +149,7 @@ void f_hq::free_places(const QString& list)
     const QString regcode = hq_row::text(reser, QStringLiteral("regcode"));
     if (blank(regcode))
         return;
-    fb_config cfg(nelv1_);
-    const auto control = cfg.control(list, regcode);
+    const auto control = code_control(list, regcode);
     if (!control)
         return;
     // Each expression on its own: one that does not give a number from -98 to 999 leaves
@@ -176,9 +175,9 @@ void f_hq::free_places(const QString& list)
         take(engines::hq_code_text::mid(*control, 81, 160), "children9");
         return;
     }
-    if (const auto c8 = cfg.control(list, xbase::rtrim(regcode) + QStringLiteral(" 1")))
+    if (const auto c8 = code_control(list, xbase::rtrim(regcode) + QStringLiteral(" 1")))
         take(*c8, "children8");
-    if (const auto c9 = cfg.control(list, xbase::rtrim(regcode) + QStringLiteral(" 2")))
+    if (const auto c9 = code_control(list, xbase::rtrim(regcode) + QStringLiteral(" 2")))
         take(*c9, "children9");
 }
 
@@ -224,7 +223,6 @@ void f_hq::invoiceroom()
     db::cursor& hq = ctx_->s_reser_hq();
     db::cursor& rooms = ctx_->at(QStringLiteral("s_room"));
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-    fb_config cfg(nelv1_);
     const long long nights = hq_row::num(p, QStringLiteral("nights")).to_int();
     const date arrival = hq_row::day(p, QStringLiteral("arrival"));
     const decimal persons = hq_row::num(p, QStringLiteral("number"));
@@ -279,7 +277,7 @@ void f_hq::invoiceroom()
         const decimal beds = hq_row::num(hq, QStringLiteral("beds"));
         decimal in_room = beds;
         if (whole_rooms && sold != u"*" && sold != own_type) {
-            if (const auto c = cfg.control(QStringLiteral("rtype"), sold)) {
+            if (const auto c = code_control(QStringLiteral("rtype"), sold)) {
                 const decimal type_beds = xbase::val(engines::hq_code_text::mid(*c, 11, 12));
                 if (!type_beds.is_zero())
                     in_room = type_beds;
@@ -305,7 +303,7 @@ void f_hq::invoiceroom()
             QString a = articlen;
             const QString articlert = hq_row::text(rooms, QStringLiteral("articlert")).trimmed();
             if (!articlert.isEmpty() && articlert != u"N" && articlert != u"F") {
-                if (const auto c = cfg.control(QStringLiteral("rtype"), sold == u"*" ? own_type : sold)) {
+                if (const auto c = code_control(QStringLiteral("rtype"), sold == u"*" ? own_type : sold)) {
                     const QString typed = engines::hq_code_text::mid(*c, 53, 60);
                     if (!blank(typed))
                         a = typed;

@@ -50,7 +50,9 @@ void f_hq::article_chain(const QString& start, const QString& mode, const date& 
     QString previous;  // null: the first pass, or the first after moving on to a split article
     QString split;
     for (int steps = 1; current != previous && steps < 60; ++steps) {
-        if (!articles.seek(house + current, db::seek_mode::exact)) {
+        const bool here = on_row(articles) && hq_row::text(articles, QStringLiteral("article")) == current
+                          && hq_row::text(articles, QStringLiteral("org")) + hq_row::text(articles, QStringLiteral("firm")) == house;
+        if (!here && !articles.seek(house + current, db::seek_mode::exact)) {
             // some chains go on with the split article they remembered
             if (!missing_goes_to_split || previous.isNull() || blank(split))
                 return;
@@ -224,8 +226,10 @@ QString f_hq::invoicearticle(const QString& mode_in, const date& day, const deci
             if (auto k = digits(night_no(), 2))
                 result = exact(weekday + *n + *k);
     } else if (code == u"03") {
-        const QString type = hq_dated::marked_day(s_, hq_row::text(reser, QStringLiteral("org")),
-                                                  hq_row::text(reser, QStringLiteral("firm")), day);
+        const QString type = run_ ? run_->dated->marked_day(hq_row::text(reser, QStringLiteral("org")),
+                                                            hq_row::text(reser, QStringLiteral("firm")), day)
+                                  : hq_dated::marked_day(s_, hq_row::text(reser, QStringLiteral("org")),
+                                                         hq_row::text(reser, QStringLiteral("firm")), day);
         if (!type.isEmpty())
             result = exact(type);
         if (!result)
@@ -284,7 +288,7 @@ QString f_hq::invoicearticle(const QString& mode_in, const date& day, const deci
             result = exact(hq_row::text(*cr, QStringLiteral("seatplan")));
     } else if (code.at(0) == u'2' && mode == u'C') {
         if (db::cursor* cr = ctx_->find(QStringLiteral("s_reser_cr")); cr && on_row(*cr)) {
-            const QString weights = fb_config(nelv1_).control(QStringLiteral("newcode"), code).value_or(QString());
+            const QString weights = code_control(QStringLiteral("newcode"), code).value_or(QString());
             long long sum = 0;
             for (int slot = 1; slot <= 24; ++slot) {
                 const QString own = hq_row::text(*cr, QStringLiteral("own%1").arg(slot, 2, 10, QChar(u'0')));
