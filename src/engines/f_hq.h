@@ -187,6 +187,21 @@ public:
     // leaves it current; `order` 0 = its own number, -1 = shown first.
     void popup013_2(int order);
 
+    // --- package split and component lines ----------------------------------------------
+    // Splits a package line (s_article on the package, s_journal on the visible line) into
+    // the reversing row, the component rows and the rest row of the run's w_split rows.
+    void invoicesplit(int level, const xbase::decimal& quantity, const xbase::decimal& epricea, const xbase::decimal& eamount,
+                      const xbase::decimal& etaxa, const QString& text, const QString& pricedate, const xbase::date& benefit,
+                      const xbase::decimal& discount, const xbase::decimal& pricea, const xbase::decimal& amount,
+                      const xbase::decimal& jtax, const xbase::date& cutoff, const xbase::decimal& mainrow,
+                      const QString& room, const xbase::decimal& position);
+    // Dated price of the current s_article record on a yyyymmdd day, in the house and in the
+    // head's currency.
+    xbase::decimal invoicespliteprice(const QString& pricedate);
+    xbase::decimal invoicesplitprice(const QString& pricedate);
+    // Rebuilds the component lines of the current open head from its package lines.
+    void splitrecords();
+
     // A notice of the last run that stopped short on purpose (the bill counter at its
     // limit); empty otherwise. The host shows it once.
     const QString& last_notice() const { return last_notice_; }
@@ -232,6 +247,8 @@ private:
     std::optional<QString> code_control(const QString& list, const QString& code);
     std::optional<xbase::date> stopyield_;
     std::vector<std::array<xbase::decimal, 9>> night_children_;  // per night of invoicertype
+    struct split_row;
+    std::vector<split_row> w_split_;  // the rows of the running split
     std::array<std::array<xbase::decimal, 9>, 6> wa_ch_{};       // per meal slot of a board day  // the day flexible prices stop being kept
     // Guests per night of the daily rows that resdcreate kept during an allpath pass
     // (number, n1..n6), for the busiest day; pass_days_ is null outside a pass.

@@ -673,4 +673,9 @@ void f_hq::write_invoice()
         throw hq_error(QStringLiteral("invoicetotal"), last_error_);
     if (touristtax == u'I')
         touristtax = code_control(QStringLiteral("tax"), QStringLiteral("1")) ? u'Y' : u' ';
+    if (touristtax == u'Y') {
+        splitrecords();
+        if (!last_error_.isEmpty())
+            throw hq_error(QStringLiteral("invoicetotal"), last_error_);
+    }
 }

@@ -45,6 +45,16 @@ struct f_hq::gp_row {
     QString guestpr, ratecode;
 };
 
+// One row of the package split (w_split).
+struct f_hq::split_row {
+    int recursion = 1;
+    QString arorg, article, vat, account_j, artd1, jsubtype, jrefno, room;
+    int no = 0;
+    xbase::decimal jquantity, epricea, eamount, etaxa, pricea, amount, jtax, jdiscount, overnights, mainrow, position;
+    xbase::date jben_date, jreal_date;
+    bool jswitchcd = false;
+};
+
 struct f_hq::invoice_run {
     std::vector<f_hq_wanted> rows;
     std::map<QString, size_t> by_key;

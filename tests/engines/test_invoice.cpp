@@ -187,6 +187,10 @@ private slots:
     void price_record_positions();
     void free_places_data();
     void free_places();
+    void package_split_data();
+    void package_split();
+    void component_lines_by_period_data();
+    void component_lines_by_period();
     void dated_values();
     void price_cascade_data();
     void price_cascade();
@@ -520,6 +524,125 @@ void test_invoice::free_places()
     open(d);
     QVERIFY2(d.hq->invoice(), qPrintable(d.hq->last_error()));
     QCOMPARE(num(d.path_num("children8")) + u'/' + num(d.path_num("children9")), children);
+}
+
+// --- package split and component lines ----------------------------------------------------
+
+namespace {
+
+// A package PKG at 7 % with the components given ("article:q:price:days:vat", ";"-separated)
+// and a line of it on head 1 of R1 for each day given.
+void package_desk(desk& d, const QString& components, const std::vector<date>& days, const QString& splitper = QString())
+{
+    house_setup(d);
+    d.h.house({{s("nelvpos_st"), s("0")}, {s("splitper"), splitper}});
+    fixtures::row pkg{{s("vat"), s("07")}, {s("st_incl"), s("Y")}, {s("overnights"), dec("1")}};
+    int n = 0;
+    for (const QString& c : components.split(u';', Qt::SkipEmptyParts)) {
+        const QStringList p = c.split(u':');
+        const QString k = QStringLiteral("%1").arg(++n, 2, 10, QChar(u'0'));
+        pkg.insert(pkg.end(), {{s("ar") + k, p[0]}, {s("q") + k, dec(p[1].toLatin1().constData())},
+                               {s("pr") + k, dec(p[2].toLatin1().constData())}, {s("da") + k, p[3]}});
+        article(d, p[0], {{s("vat"), p[4]}, {s("overnights"), dec("1")}});
+    }
+    d.h.article(s("PKG"), pkg);
+    d.h.insert(s("s_pricelist"), {{s("article"), s("BED")}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec("30.00")},
+                                  {s("pricec"), EUR}});
+    reserve(d, 1, 2);
+    d.h.journal_head(R1, 1, {{s("currency"), EUR}});
+    for (const date& day : days)
+        d.h.journal_line(R1, 1, s("PKG"), day, 2, dec("50.00"), s("07"), dec("7"));
+    open(d);
+    QVERIFY(d.c("s_jhead").seek(d.key(R1) + s("   1")));
+}
+
+// The component lines of head 1: "day:article:quantity:price:amount:vat".
+QString components_of(desk& d)
+{
+    QStringList out;
+    db::cursor& j = d.c("s_journal");
+    if (j.seek(d.key(R1) + s("   1S")))
+        for (; !j.eof() && j.get(s("jtype")).text() == u"S"; j.skip()) {
+            const date day = j.get(s("jben_date")).as_date();
+            out << QStringLiteral("%1:%2:%3:%4:%5:%6")
+                       .arg(day.empty() ? QString() : QStringLiteral("%1.%2").arg(day.day()).arg(day.month()),
+                            xbase::rtrim(j.get(s("article")).text()), num(j.get(s("jquantity")).number()),
+                            j.get(s("pricea")).number().rescale(2).to_qstring(), j.get(s("amount")).number().rescale(2).to_qstring(),
+                            j.get(s("etaxa")).number().rescale(2).to_qstring());
+        }
+    return out.join(u',');
+}
+
+}  // namespace
+
+void test_invoice::package_split_data()
+{
+    QTest::addColumn<QString>("components");
+    QTest::addColumn<QString>("lines");
+    // 2 x 50.00 at 7 %: VAT 6.54. The stored VAT of each line is the invoice's own (per
+    // rate, with the slot's correction on its first line).
+    QTest::newRow("dated, fixed and the rest")
+        << "BED:1:0::07;DIN:1:15::19;BRK:1:999999::19"
+        << "10.6:BED:2:30.00:60.00:3.93,10.6:BRK:2:5.00:10.00:1.60,10.6:DIN:2:15.00:30.00:4.79,10.6:PKG:-2:50.00:-100.00:-6.54";
+    QTest::newRow("a rest row for what the components leave")
+        << "DIN:1:15::19" << "10.6:DIN:2:15.00:30.00:4.79,10.6:PKG:-2:50.00:-100.00:-6.54,10.6:PKG:2:35.00:70.00:4.58";
+    QTest::newRow("a percentage of the price") << "DIN:1:999050::07;BRK:1:999999::07"
+                                               << "10.6:BRK:2:25.00:50.00:3.27,10.6:DIN:2:25.00:50.00:3.27,10.6:PKG:-2:50.00:-100.00:-6.54";
+    QTest::newRow("a missing component leaves its share in the rest")
+        << "GONE:1:20::07" << "10.6:PKG:-2:50.00:-100.00:-6.54,10.6:PKG:2:50.00:100.00:6.54";
+}
+
+void test_invoice::package_split()
+{
+    QFETCH(QString, components);
+    QFETCH(QString, lines);
+    desk d;
+    const bool gone = components.startsWith(QLatin1String("GONE"));
+    package_desk(d, gone ? s("") : components, {arrival1});
+    if (gone)
+        update(d, s("s_article"), d.h.org() + d.h.firm() + s("PKG     "),
+               {{s("ar01"), s("GONE")}, {s("q01"), dec("1")}, {s("pr01"), dec("20")}});
+    d.hq->splitrecords();
+    QCOMPARE(components_of(d), lines);
+    // the component lines add up to nothing: the head's total is the package line's
+    QCOMPARE(d.c("s_jhead").get(s("amount")).number().rescale(2).to_qstring(), s("100.00"));
+    // a second rebuild finds every line as it should be
+    d.save();
+    d.hq->splitrecords();
+    QVERIFY(!d.pending());
+}
+
+void test_invoice::component_lines_by_period_data()
+{
+    QTest::addColumn<QString>("splitper");
+    QTest::addColumn<QString>("lines");  // day:article:quantity of the BED lines
+    QTest::newRow("per year") << "" << "30.12:BED:4,1.1:BED:2";
+    QTest::newRow("per month") << "M" << "30.12:BED:4,1.1:BED:2";
+    QTest::newRow("per line and day") << "Y" << "30.12:BED:2,31.12:BED:2,1.1:BED:2";
+    QTest::newRow("for the whole invoice") << "X" << ":BED:6";
+}
+
+void test_invoice::component_lines_by_period()
+{
+    QFETCH(QString, splitper);
+    QFETCH(QString, lines);
+    desk d;
+    package_desk(d, s("BED:1:0::07"), {ymd(2030, 12, 30), ymd(2030, 12, 31), ymd(2031, 1, 1)}, splitper);
+    d.hq->splitrecords();
+    QStringList bed;
+    for (const QString& l : components_of(d).split(u',', Qt::SkipEmptyParts))
+        if (l.section(u':', 1, 1) == u"BED")
+            bed << l.section(u':', 0, 2);
+    // in key order the undated line comes first, then by day
+    QStringList sorted = bed;
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        auto key = [](const QString& x) {
+            const QString day = x.section(u':', 0, 0);
+            return day.isEmpty() ? 0 : (day.section(u'.', 1).toInt() == 12 ? 100 : 200) + day.section(u'.', 0, 0).toInt();
+        };
+        return key(a) < key(b);
+    });
+    QCOMPARE(sorted.join(u','), lines);
 }
 
 // --- the price valid on a date and the marked day --------------------------------------------
