@@ -133,7 +133,7 @@ private:
     sqlite3* db_;
 };
 
-void hq_row_put(db::session& s, const char* field, const value& v)
+void put_field(db::session& s, const char* field, const value& v)
 {
     s.at(QStringLiteral("s_reser_p")).replace(QString::fromLatin1(field), v);
 }
@@ -263,7 +263,7 @@ int main(int argc, char** argv)
     timed split60, down, up;
     for (int round = 0; round < 7; ++round) {
         on_path("B1");
-        hq_row_put(s, "split", value(true));
+        put_field(s, "split", value(true));
         measure(split60, [&] {
             const bool ok = rr.cmd_new({30, 30, 0, 0, 0, 0, 60}, {}, QStringLiteral("GROUP"), false, {}, QStringLiteral("3"));
             return ok;

@@ -9,9 +9,9 @@
 #include "engines/fb_day_walk.h"
 #include "engines/fb_house.h"
 #include "engines/f_hq_run.h"
-#include "engines/hq_error.h"
-#include "engines/hq_guard.h"
-#include "engines/hq_row.h"
+#include "engines/derivation_error.h"
+#include "engines/buffer_guard.h"
+#include "engines/row_fields.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -35,14 +35,14 @@ QString block10(const QString& code) { return xbase::padr(code.left(10), 10); }
 // The key of a path in order lkey: org + firm + ident + position (3 digits).
 QString path_key(const db::cursor& p)
 {
-    return hq_row::text(p, QStringLiteral("org")) + hq_row::text(p, QStringLiteral("firm"))
-           + hq_row::text(p, QStringLiteral("ident")) + hq_row::str(hq_row::num(p, QStringLiteral("position")), 3);
+    return row_fields::text(p, QStringLiteral("org")) + row_fields::text(p, QStringLiteral("firm"))
+           + row_fields::text(p, QStringLiteral("ident")) + row_fields::str(row_fields::num(p, QStringLiteral("position")), 3);
 }
 
 QString head_key(const db::cursor& r)
 {
-    return hq_row::text(r, QStringLiteral("org")) + hq_row::text(r, QStringLiteral("firm"))
-           + hq_row::text(r, QStringLiteral("ident"));
+    return row_fields::text(r, QStringLiteral("org")) + row_fields::text(r, QStringLiteral("firm"))
+           + row_fields::text(r, QStringLiteral("ident"));
 }
 
 
@@ -71,12 +71,12 @@ f_hq::~f_hq() = default;
 
 bool f_hq::guarded(const QString& what, const std::function<void()>& body)
 {
-    hq_guard guard(s_);
+    buffer_guard guard(s_);
     try {
         body();
         last_error_.clear();
         return true;
-    } catch (const hq_error& e) {
+    } catch (const derivation_error& e) {
         last_error_ = e.message();
     } catch (const expr::runtime_error& e) {
         last_error_ = QString::fromStdString(e.what());
@@ -84,7 +84,7 @@ bool f_hq::guarded(const QString& what, const std::function<void()>& body)
         last_error_ = QString::fromStdString(e.what());
     }
     guard.restore();
-    hq_error::log(s_.inst(), ctx_->unattended, what, last_error_);
+    derivation_error::log(s_.inst(), ctx_->unattended, what, last_error_);
     return false;
 }
 
@@ -185,7 +185,7 @@ bool f_hq::allpath(const QString& call1, const QString& call2, const QString& ca
         }
         if (!remembered.isEmpty())
             paths.seek(remembered);
-        if (hq_row::num(head, QStringLiteral("count")) != decimal(1)
+        if (row_fields::num(head, QStringLiteral("count")) != decimal(1)
             && ran.join(u' ').contains(QLatin1String("resdcreate"), Qt::CaseInsensitive))
             busiest_day(per_day);
     });
@@ -200,9 +200,9 @@ void f_hq::busiest_day(const std::map<xbase::date, day_guests>& per_day)
             best = &g;  // the earliest of equal totals
     if (!best || best->n[0].is_zero())
         return;
-    hq_row::put(head, QStringLiteral("number"), best->n[0]);
+    row_fields::put(head, QStringLiteral("number"), best->n[0]);
     for (int i = 0; i < 6; ++i)
-        hq_row::put(head, QStringLiteral("n%1").arg(i + 1), best->n[i + 1]);
+        row_fields::put(head, QStringLiteral("n%1").arg(i + 1), best->n[i + 1]);
 }
 
 void f_hq::arrdep()
@@ -213,10 +213,10 @@ void f_hq::arrdep()
     }
     db::cursor& head = ctx_->s_reser();
     db::cursor& p = ctx_->s_reser_p();
-    const decimal guests = hq_row::num(p, QStringLiteral("number"));
-    const decimal count = hq_row::num(p, QStringLiteral("count"));
+    const decimal guests = row_fields::num(p, QStringLiteral("number"));
+    const decimal count = row_fields::num(p, QStringLiteral("count"));
     const bool first = count == decimal(1);
-    const bool last = count == hq_row::num(head, QStringLiteral("count"));
+    const bool last = count == row_fields::num(head, QStringLiteral("count"));
     if (first) {
         arrivals = 0;
         overnights = 0;
@@ -230,7 +230,7 @@ void f_hq::arrdep()
     }
     if (pathnumber != guests)
         pathonlysplit = false;
-    const decimal nights = hq_row::num(p, QStringLiteral("nights"));
+    const decimal nights = row_fields::num(p, QStringLiteral("nights"));
     pathnights += nights;
     const decimal head_nights = stay_into_head(first, last);
     arrivals += guests;
@@ -251,23 +251,23 @@ decimal f_hq::stay_into_head(bool first, bool last)
     db::cursor& head = ctx_->s_reser();
     db::cursor& p = ctx_->s_reser_p();
     if (first) {
-        hq_row::put(head, QStringLiteral("arrival"), xbase::datetime());
-        hq_row::put(head, QStringLiteral("departure"), xbase::datetime());
+        row_fields::put(head, QStringLiteral("arrival"), xbase::datetime());
+        row_fields::put(head, QStringLiteral("departure"), xbase::datetime());
     }
-    const xbase::datetime arr = hq_row::stamp(p, QStringLiteral("arrival"));
-    const xbase::datetime dep = hq_row::stamp(p, QStringLiteral("departure"));
-    const xbase::datetime harr = hq_row::stamp(head, QStringLiteral("arrival"));
+    const xbase::datetime arr = row_fields::stamp(p, QStringLiteral("arrival"));
+    const xbase::datetime dep = row_fields::stamp(p, QStringLiteral("departure"));
+    const xbase::datetime harr = row_fields::stamp(head, QStringLiteral("arrival"));
     if ((!arr.empty() && arr < harr) || harr.empty())
-        hq_row::put(head, QStringLiteral("arrival"), arr);
+        row_fields::put(head, QStringLiteral("arrival"), arr);
     // an empty head departure is earlier than any date-time
-    if (!dep.empty() && dep > hq_row::stamp(head, QStringLiteral("departure")))
-        hq_row::put(head, QStringLiteral("departure"), dep);
+    if (!dep.empty() && dep > row_fields::stamp(head, QStringLiteral("departure")))
+        row_fields::put(head, QStringLiteral("departure"), dep);
     if (!last)
         return decimal();
-    const xbase::date a = hq_row::day(head, QStringLiteral("arrival"));
-    const xbase::date d = hq_row::day(head, QStringLiteral("departure"));
+    const xbase::date a = row_fields::day(head, QStringLiteral("arrival"));
+    const xbase::date d = row_fields::day(head, QStringLiteral("departure"));
     const decimal nights = decimal(a.empty() || d.empty() ? 0 : (long long)(d - a));
-    hq_row::put(head, QStringLiteral("nights"), nights);
+    row_fields::put(head, QStringLiteral("nights"), nights);
     return nights;
 }
 
@@ -277,10 +277,10 @@ decimal f_hq::bedsarerooms()
     const int types = framework::g().inst.g_rtex ? 15 : 8;
     decimal rooms;
     for (int n = 1; n <= types; ++n) {
-        decimal want = hq_row::num(p, QStringLiteral("rtr%1").arg(n)) - hq_row::num(p, QStringLiteral("rtex%1").arg(n));
+        decimal want = row_fields::num(p, QStringLiteral("rtr%1").arg(n)) - row_fields::num(p, QStringLiteral("rtex%1").arg(n));
         if (want < decimal(0))
             want = 0;
-        const decimal booked = hq_row::num(p, QStringLiteral("rtb%1").arg(n));
+        const decimal booked = row_fields::num(p, QStringLiteral("rtb%1").arg(n));
         rooms += booked > want ? booked : want;
     }
     return rooms;

@@ -244,7 +244,7 @@ private:
     void write_invoice();
     const std::vector<f_hq_price_record>& price_records();
     // Control text of a code (nullopt when missing); read once per run of the invoice.
-    std::optional<QString> code_control(const QString& list, const QString& code);
+    std::optional<QString> control_of(const QString& list, const QString& code);
     std::optional<xbase::date> stopyield_;
     std::vector<std::array<xbase::decimal, 9>> night_children_;  // per night of invoicertype
     struct split_row;

@@ -6,11 +6,11 @@
 #include "engines/f_hq.h"
 #include "engines/f_hq_run.h"
 #include "engines/fb_config.h"
-#include "engines/hq_code_text.h"
-#include "engines/hq_dated.h"
-#include "engines/hq_error.h"
-#include "engines/hq_house_rules.h"
-#include "engines/hq_row.h"
+#include "engines/code_control.h"
+#include "engines/dated_values.h"
+#include "engines/derivation_error.h"
+#include "engines/house_rules.h"
+#include "engines/row_fields.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -19,9 +19,9 @@
 #include "platform/xbase/convert.h"
 
 using engines::fb_config;
-using engines::hq_error;
+using engines::derivation_error;
 using engines::blank;
-using engines::hq_row;
+using engines::row_fields;
 using engines::on_row;
 using xbase::date;
 using xbase::decimal;
@@ -32,7 +32,7 @@ const decimal no_persons(-99);
 
 QString reservation_key(const db::cursor& c)
 {
-    return hq_row::text(c, QStringLiteral("org")) + hq_row::text(c, QStringLiteral("firm")) + hq_row::text(c, QStringLiteral("ident"));
+    return row_fields::text(c, QStringLiteral("org")) + row_fields::text(c, QStringLiteral("firm")) + row_fields::text(c, QStringLiteral("ident"));
 }
 
 // The number a discount text gives: "," and "." both count as the decimal sign.
@@ -45,9 +45,9 @@ bool put_discount_text(db::cursor& line, const QString& text)
         return false;
     const QChar first = text.trimmed().at(0);
     if (first != u'f' && first != u'F')
-        return hq_row::put(line, QStringLiteral("jdiscount"), discount_value(text));
-    if (hq_row::num(line, QStringLiteral("jdiscount")).is_zero())
-        return hq_row::put(line, QStringLiteral("jdiscount"), discount_value(text.trimmed().mid(1)));
+        return row_fields::put(line, QStringLiteral("jdiscount"), discount_value(text));
+    if (row_fields::num(line, QStringLiteral("jdiscount")).is_zero())
+        return row_fields::put(line, QStringLiteral("jdiscount"), discount_value(text.trimmed().mid(1)));
     return false;
 }
 
@@ -64,7 +64,7 @@ decimal pax_of(const QString& room)
 
 QString f_hq::invoice_run::key(const date& d, const QString& article, const QString& room, int position)
 {
-    return hq_row::dtos(d) + xbase::padr(article, 8).left(8) + xbase::padr(room, 10).left(10) + hq_row::str(decimal(position), 3);
+    return row_fields::dtos(d) + xbase::padr(article, 8).left(8) + xbase::padr(room, 10).left(10) + row_fields::str(decimal(position), 3);
 }
 
 f_hq_wanted& f_hq::invoice_run::at(const date& d, const QString& article, const QString& room, int position, bool& added)
@@ -93,7 +93,7 @@ void f_hq::invoiceposition2(const date& day, const QString& article, const decim
         return;
     int position = 0;
     if (!framework::g().inst.g_invposoff.startsWith(u'Y') && in_pass_ && !in_firmtax_ && ctx_->form_is("s_reser"))
-        position = int(hq_row::num(ctx_->s_reser_p(), QStringLiteral("position")).to_int());
+        position = int(row_fields::num(ctx_->s_reser_p(), QStringLiteral("position")).to_int());
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     bool added = false;
     f_hq_wanted& w = run_->at(day, article, room, position, added);
@@ -101,19 +101,19 @@ void f_hq::invoiceposition2(const date& day, const QString& article, const decim
         w.paxinroom = persons;
         if (w.room.startsWith(u'#')) {
             if (db::cursor* pr = ctx_->find(QStringLiteral("s_reser_pr")); pr && on_row(*pr)) {
-                const QString inp_pr = hq_row::text(articles, QStringLiteral("inp_pr"));
+                const QString inp_pr = row_fields::text(articles, QStringLiteral("inp_pr"));
                 if (inp_pr != u"0" && inp_pr != u"N") {
-                    w.pricea2 = hq_row::num(*pr, QStringLiteral("pricea"));
-                    w.pricec = hq_row::text(*pr, QStringLiteral("pricec"));
+                    w.pricea2 = row_fields::num(*pr, QStringLiteral("pricea"));
+                    w.pricec = row_fields::text(*pr, QStringLiteral("pricec"));
                 }
-                if (hq_row::text(articles, QStringLiteral("inp_de")) == u"Y")
-                    w.info = hq_row::text(*pr, QStringLiteral("info"));
+                if (row_fields::text(articles, QStringLiteral("inp_de")) == u"Y")
+                    w.info = row_fields::text(*pr, QStringLiteral("info"));
             }
         }
     }
     w.jquantity += quantity;
     w.arrivals += arrivals;
-    if (!blank(discount) && !blank(hq_row::text(articles, QStringLiteral("newcode"))))
+    if (!blank(discount) && !blank(row_fields::text(articles, QStringLiteral("newcode"))))
         w.discount = discount;
 }
 
@@ -125,7 +125,7 @@ void f_hq::invoiceposition(const QString& article_in, const date& day_in, const 
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& house = ctx_->s_firm();
     const QString article = xbase::padr(article_in, 8);
-    const QString house_key = hq_row::text(house, QStringLiteral("org")) + hq_row::text(house, QStringLiteral("firm"));
+    const QString house_key = row_fields::text(house, QStringLiteral("org")) + row_fields::text(house, QStringLiteral("firm"));
     const long long entry = on_row(articles) ? articles.recno() : 0;
     decimal remaining = quantity;
     decimal discounted;
@@ -136,9 +136,9 @@ void f_hq::invoiceposition(const QString& article_in, const date& day_in, const 
     else if (persons != no_persons)
         per_unit = persons;
     else
-        per_unit = hq_row::num(articles, QStringLiteral("overnights"));
-    if (hq_row::text(articles, QStringLiteral("st_incl")) == u"Y") {
-        const decimal length = hq_row::num(articles, QStringLiteral("length"));
+        per_unit = row_fields::num(articles, QStringLiteral("overnights"));
+    if (row_fields::text(articles, QStringLiteral("st_incl")) == u"Y") {
+        const decimal length = row_fields::num(articles, QStringLiteral("length"));
         per_unit = length.is_zero() ? decimal(1) : (per_unit / length).round(0);
     }
 
@@ -146,9 +146,9 @@ void f_hq::invoiceposition(const QString& article_in, const date& day_in, const 
     if (!per_unit.is_zero()) {
         const decimal all = quantity * per_unit;
         if (pathonlysplit) {
-            if (day_in == hq_row::day(reser, QStringLiteral("arrival")))
+            if (day_in == row_fields::day(reser, QStringLiteral("arrival")))
                 arrivals = all;
-        } else if (day_in == hq_row::day(p, QStringLiteral("arrival"))) {
+        } else if (day_in == row_fields::day(p, QStringLiteral("arrival"))) {
             if (!pathonlysplit2) {
                 arrivals = all;
             } else {
@@ -157,26 +157,26 @@ void f_hq::invoiceposition(const QString& article_in, const date& day_in, const 
             }
         }
     }
-    const date day = hq_row::text(reser, QStringLiteral("jauto")) == u"C" ? date() : day_in;
+    const date day = row_fields::text(reser, QStringLiteral("jauto")) == u"C" ? date() : day_in;
     const decimal units = quantity * per_unit;
     const decimal share = units.is_zero() ? decimal() : arrivals / units;
     decimal remaining_arrivals = arrivals;
 
     bool rules = std::any_of(std::begin(children), std::end(children), [](const decimal& c) { return c > decimal(); });
-    if (rules && hq_row::text(articles, QStringLiteral("article")) != article) {
+    if (rules && row_fields::text(articles, QStringLiteral("article")) != article) {
         // the given article's own child rules, when it exists
         if (!articles.seek(house_key + article, db::seek_mode::exact))
             rules = false;
     }
     if (rules) {
-        const QChar counting = engines::hq_house_rules::of(house).child_discount;
+        const QChar counting = engines::house_rules::of(house).child_discount;
         for (int g = 0; g < 9; ++g) {
             if (!(children[g] > decimal()))
                 continue;
             const decimal group_qty = std::min(children[g], remaining);
             const decimal group_count = children[g];
-            const QString repl = hq_row::text(articles, QStringLiteral("artch%1r").arg(g + 1));
-            const QString disc = hq_row::text(articles, QStringLiteral("artch%1d").arg(g + 1));
+            const QString repl = row_fields::text(articles, QStringLiteral("artch%1r").arg(g + 1));
+            const QString disc = row_fields::text(articles, QStringLiteral("artch%1d").arg(g + 1));
             const bool has_repl = !blank(repl);
             if (group_qty > decimal() && has_repl)
                 children[g] = std::max(decimal(), children[g] - group_qty);
@@ -225,7 +225,7 @@ bool f_hq::invoicecall()
     db::cursor& reser = ctx_->s_reser();
     QString remembered;
     if (on_row(head) && reservation_key(head) == reservation_key(reser))
-        remembered = reservation_key(head) + hq_row::str(hq_row::num(head, QStringLiteral("jnumber")), 4);
+        remembered = reservation_key(head) + row_fields::str(row_fields::num(head, QStringLiteral("jnumber")), 4);
     const bool ok = invoice();
     if (!remembered.isEmpty() && !head.seek(remembered, db::seek_mode::exact))
         head.seek(reservation_key(reser));
@@ -237,7 +237,7 @@ std::vector<f_hq::balance_position> f_hq::balance_positions()
     db::cursor& reser = ctx_->s_reser();
     db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-    const QString house = hq_row::text(reser, QStringLiteral("org")) + hq_row::text(reser, QStringLiteral("firm"));
+    const QString house = row_fields::text(reser, QStringLiteral("org")) + row_fields::text(reser, QStringLiteral("firm"));
     const QString hk = reservation_key(reser);
     struct sums {
         decimal jquantity, pricea, amount, booked;
@@ -247,15 +247,15 @@ std::vector<f_hq::balance_position> f_hq::balance_positions()
     const long long article_at = on_row(articles) ? articles.recno() : 0;
     if (journal.seek(hk)) {
         while (on_row(journal) && reservation_key(journal) == hk) {
-            const QString type = hq_row::text(journal, QStringLiteral("jtype"));
-            const QString art = hq_row::text(journal, QStringLiteral("article"));
+            const QString type = row_fields::text(journal, QStringLiteral("jtype"));
+            const QString art = row_fields::text(journal, QStringLiteral("article"));
             QString flag;
             if (type == u" " || type == u"P") {
                 auto known = run_ ? run_->balance.find(art) : decltype(run_->balance)::iterator{};
                 if (run_ && known != run_->balance.end()) {
                     flag = known->second;
                 } else {
-                    flag = articles.seek(house + art, db::seek_mode::exact) ? hq_row::text(articles, QStringLiteral("balance")) : QString();
+                    flag = articles.seek(house + art, db::seek_mode::exact) ? row_fields::text(articles, QStringLiteral("balance")) : QString();
                     if (run_)
                         run_->balance.emplace(art, flag);
                 }
@@ -264,11 +264,11 @@ std::vector<f_hq::balance_position> f_hq::balance_positions()
                 if (flag == u"Y" || flag == u"Z") {
                     sums& b = by_article[art];
                     b.flag = flag;
-                    b.jquantity -= hq_row::num(journal, QStringLiteral("jquantity"));
-                    b.amount -= hq_row::num(journal, QStringLiteral("amount"));
-                    b.pricea = hq_row::num(journal, QStringLiteral("pricea"));
-                    if (!blank(hq_row::text(journal, QStringLiteral("jstate"))))
-                        b.booked -= hq_row::num(journal, QStringLiteral("amount"));
+                    b.jquantity -= row_fields::num(journal, QStringLiteral("jquantity"));
+                    b.amount -= row_fields::num(journal, QStringLiteral("amount"));
+                    b.pricea = row_fields::num(journal, QStringLiteral("pricea"));
+                    if (!blank(row_fields::text(journal, QStringLiteral("jstate"))))
+                        b.booked -= row_fields::num(journal, QStringLiteral("amount"));
                 }
             }
             journal.skip();
@@ -297,7 +297,7 @@ bool f_hq::invoice()
         db::cursor& house = ctx_->s_firm();
         db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
         db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
-        if (!on_row(reser) || hq_row::text(house, QStringLiteral("nelvpos_st")) != u"0")
+        if (!on_row(reser) || row_fields::text(house, QStringLiteral("nelvpos_st")) != u"0")
             return;
         const QString hk = reservation_key(reser);
         const date today = os::clock::today();
@@ -309,8 +309,8 @@ bool f_hq::invoice()
                 const int i = c.field_index(QString::fromLatin1(f));
                 return c.get(i) == c.stored_value(i);
             };
-            bool unchanged = hq_row::day(reser, QStringLiteral("departure")) < today
-                             && hq_row::text(reser, QStringLiteral("billed")) == u"X" && same(reser, "arrival")
+            bool unchanged = row_fields::day(reser, QStringLiteral("departure")) < today
+                             && row_fields::text(reser, QStringLiteral("billed")) == u"X" && same(reser, "arrival")
                              && same(reser, "departure") && same(reser, "number");
             if (unchanged && on_row(p) && !p.is_added()) {
                 for (const char* f : {"boardtype", "arrival", "departure", "number", "children1", "children2", "children3",
@@ -318,30 +318,30 @@ bool f_hq::invoice()
                     unchanged = unchanged && same(p, f);
             }
             const bool storno_today = on_row(head) && reservation_key(head) == hk
-                                      && hq_row::text(head, QStringLiteral("jstate")) == u"3"
-                                      && hq_row::day(head, QStringLiteral("jinv_date")) == today;
+                                      && row_fields::text(head, QStringLiteral("jstate")) == u"3"
+                                      && row_fields::day(head, QStringLiteral("jinv_date")) == today;
             if (unchanged && !storno_today)
                 return;
         }
 
         run_ = std::make_unique<invoice_run>();
-        run_->dated = std::make_unique<engines::hq_dated::memo>(s_);
+        run_->dated = std::make_unique<engines::dated_values::memo>(s_);
         // The invoice language from the recipient, then the customer for the variant rules.
         db::cursor& guests = ctx_->at(QStringLiteral("s_guest1"));
-        const QString guest_house = hq_row::text(house, QStringLiteral("orgc")) + hq_row::text(house, QStringLiteral("firmc"));
-        if (guests.seek(guest_house + hq_row::text(reser, QStringLiteral("guest_i")), db::seek_mode::exact))
-            language = hq_row::text(guests, QStringLiteral("language"));
+        const QString guest_house = row_fields::text(house, QStringLiteral("orgc")) + row_fields::text(house, QStringLiteral("firmc"));
+        if (guests.seek(guest_house + row_fields::text(reser, QStringLiteral("guest_i")), db::seek_mode::exact))
+            language = row_fields::text(guests, QStringLiteral("language"));
         else
             language = framework::g().inst.g_languageorg;
-        run_->customer_found = guests.seek(guest_house + hq_row::text(reser, QStringLiteral("guest_g")), db::seek_mode::exact);
+        run_->customer_found = guests.seek(guest_house + row_fields::text(reser, QStringLiteral("guest_g")), db::seek_mode::exact);
 
-        const QString mode = hq_row::text(reser, QStringLiteral("st_invoice"));
-        const QString jauto = hq_row::text(reser, QStringLiteral("jauto"));
+        const QString mode = row_fields::text(reser, QStringLiteral("st_invoice"));
+        const QString jauto = row_fields::text(reser, QStringLiteral("jauto"));
         const bool automatic = jauto == u"A" || jauto == u"C";
         const bool generate = automatic && (mode == u"Y" || mode == u"B" || mode == u"S");
         auto pass = [&](const QString& c1, const QString& c2 = {}, const QString& c3 = {}) {
             if (!allpath(c1, c2, c3))
-                throw hq_error(QStringLiteral("invoice"), last_error_);
+                throw derivation_error(QStringLiteral("invoice"), last_error_);
         };
         if (generate) {
             pass(QStringLiteral("THIS.arrdep()"), QStringLiteral("THIS.freeleadersp()"));
@@ -358,27 +358,27 @@ bool f_hq::invoice()
         }
 
         // What the engine wrote before is subtracted.
-        const auto tax_code = code_control(QStringLiteral("tax"), QStringLiteral("1"));
-        const QString tax_article = tax_code ? engines::hq_code_text::mid(*tax_code, 1, 8) : QString(8, u' ');
+        const auto tax_code = control_of(QStringLiteral("tax"), QStringLiteral("1"));
+        const QString tax_article = tax_code ? engines::code_control::mid(*tax_code, 1, 8) : QString(8, u' ');
         if (automatic) {
             std::vector<long long> open_heads;
             const std::vector<f_hq_price_record>* records = nullptr;
             if (journal.seek(hk)) {
                 while (on_row(journal) && reservation_key(journal) == hk) {
-                    if (hq_row::text(journal, QStringLiteral("jtype")) == u" " && hq_row::text(journal, QStringLiteral("jbuilder")) == u"1") {
-                        const bool open = blank(hq_row::text(journal, QStringLiteral("jstate")));
-                        const QString room = hq_row::text(journal, QStringLiteral("room"));
-                        const QString art = hq_row::text(journal, QStringLiteral("article"));
+                    if (row_fields::text(journal, QStringLiteral("jtype")) == u" " && row_fields::text(journal, QStringLiteral("jbuilder")) == u"1") {
+                        const bool open = blank(row_fields::text(journal, QStringLiteral("jstate")));
+                        const QString room = row_fields::text(journal, QStringLiteral("room"));
+                        const QString art = row_fields::text(journal, QStringLiteral("article"));
                         if (generate) {
-                            date d = hq_row::day(journal, QStringLiteral("jreal_date"));
+                            date d = row_fields::day(journal, QStringLiteral("jreal_date"));
                             if (d.empty())
-                                d = hq_row::day(journal, QStringLiteral("jben_date"));
+                                d = row_fields::day(journal, QStringLiteral("jben_date"));
                             bool added = false;
-                            f_hq_wanted& w = run_->at(d, art, room, int(hq_row::num(journal, QStringLiteral("position")).to_int()), added);
-                            w.jquantity -= hq_row::num(journal, QStringLiteral("jquantity"));
-                            w.arrivals -= hq_row::num(journal, QStringLiteral("arrivals"));
+                            f_hq_wanted& w = run_->at(d, art, room, int(row_fields::num(journal, QStringLiteral("position")).to_int()), added);
+                            w.jquantity -= row_fields::num(journal, QStringLiteral("jquantity"));
+                            w.arrivals -= row_fields::num(journal, QStringLiteral("arrivals"));
                             if (added)
-                                w.paxinroom = hq_row::num(journal, QStringLiteral("paxinroom"));
+                                w.paxinroom = row_fields::num(journal, QStringLiteral("paxinroom"));
                             else if (open)
                                 put_discount_text(journal, w.discount);
                         } else if (open) {
@@ -391,8 +391,8 @@ bool f_hq::invoice()
                                     kept = kept || (r.itemid == item && r.locked == u"Y");
                             }
                             if (!kept)
-                                hq_row::put(journal, QStringLiteral("jquantity"), decimal());
-                            const long long h = hq_row::num(journal, QStringLiteral("jnumber")).to_int();
+                                row_fields::put(journal, QStringLiteral("jquantity"), decimal());
+                            const long long h = row_fields::num(journal, QStringLiteral("jnumber")).to_int();
                             if (std::find(open_heads.begin(), open_heads.end(), h) == open_heads.end())
                                 open_heads.push_back(h);
                         }
@@ -401,11 +401,11 @@ bool f_hq::invoice()
                 }
             }
             for (long long h : open_heads) {
-                if (!head.seek(hk + hq_row::str(decimal(h), 4), db::seek_mode::exact) || !blank(hq_row::text(head, QStringLiteral("jstate"))))
+                if (!head.seek(hk + row_fields::str(decimal(h), 4), db::seek_mode::exact) || !blank(row_fields::text(head, QStringLiteral("jstate"))))
                     continue;
                 invoicetotal(QStringLiteral("s_journal"));
                 if (!last_error_.isEmpty())
-                    throw hq_error(QStringLiteral("invoicetotal"), last_error_);
+                    throw derivation_error(QStringLiteral("invoicetotal"), last_error_);
             }
         }
 
@@ -440,20 +440,20 @@ void f_hq::write_invoice()
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     db::cursor& guests = ctx_->at(QStringLiteral("s_guest1"));
     const QString hk = reservation_key(reser);
-    const QString house = hq_row::text(reser, QStringLiteral("org")) + hq_row::text(reser, QStringLiteral("firm"));
+    const QString house = row_fields::text(reser, QStringLiteral("org")) + row_fields::text(reser, QStringLiteral("firm"));
     const QString user = framework::g().user.g_user;
     const xbase::datetime now = os::clock::now_value();
 
     // The open head: the reservation's head with the lowest number that is not booked.
     QString guestcode = QStringLiteral("   "), nation2 = QStringLiteral("   ");
     if (on_row(head) && reservation_key(head) == hk) {
-        guestcode = hq_row::text(head, QStringLiteral("guestcode"));
-        nation2 = hq_row::text(head, QStringLiteral("nation2"));
+        guestcode = row_fields::text(head, QStringLiteral("guestcode"));
+        nation2 = row_fields::text(head, QStringLiteral("nation2"));
     }
     bool found = false;
     if (head.seek(hk)) {
         while (on_row(head) && reservation_key(head) == hk) {
-            if (blank(hq_row::text(head, QStringLiteral("jstate")))) {
+            if (blank(row_fields::text(head, QStringLiteral("jstate")))) {
                 found = true;
                 break;
             }
@@ -461,30 +461,30 @@ void f_hq::write_invoice()
         }
     }
     if (!found) {
-        const decimal counter = hq_row::num(reser, QStringLiteral("jnumber"));
+        const decimal counter = row_fields::num(reser, QStringLiteral("jnumber"));
         if (counter > decimal(9980)) {
             last_notice_ = QStringLiteral("Reservation %1 has %2 invoices, the most it can have: its new positions are not billed.")
-                               .arg(xbase::alltrim(hq_row::text(reser, QStringLiteral("reg"))))
+                               .arg(xbase::alltrim(row_fields::text(reser, QStringLiteral("reg"))))
                                .arg(counter.to_int());
-            engines::hq_error::log(s_.inst(), ctx_->unattended, QStringLiteral("invoice"), last_notice_);
+            engines::derivation_error::log(s_.inst(), ctx_->unattended, QStringLiteral("invoice"), last_notice_);
             return;
         }
         if (std::all_of(run_->rows.begin(), run_->rows.end(),
                         [](const f_hq_wanted& w) { return w.jquantity.is_zero() && w.amount.is_zero(); }))
             return;
         const decimal number = counter + decimal(1);
-        hq_row::put(reser, QStringLiteral("jnumber"), number);
+        row_fields::put(reser, QStringLiteral("jnumber"), number);
         if ((blank(guestcode) || blank(nation2)) && run_->customer_found) {
-            guests.seek(hq_row::text(ctx_->s_firm(), QStringLiteral("orgc")) + hq_row::text(ctx_->s_firm(), QStringLiteral("firmc"))
-                            + hq_row::text(reser, QStringLiteral("guest_g")),
+            guests.seek(row_fields::text(ctx_->s_firm(), QStringLiteral("orgc")) + row_fields::text(ctx_->s_firm(), QStringLiteral("firmc"))
+                            + row_fields::text(reser, QStringLiteral("guest_g")),
                         db::seek_mode::exact);
-            guestcode = hq_row::text(guests, QStringLiteral("guestcode")).left(3);
-            nation2 = hq_row::text(guests, QStringLiteral("nation2"));
+            guestcode = row_fields::text(guests, QStringLiteral("guestcode")).left(3);
+            nation2 = row_fields::text(guests, QStringLiteral("nation2"));
         }
         head.append();
-        head.replace(QStringLiteral("org"), hq_row::text(reser, QStringLiteral("org")));
-        head.replace(QStringLiteral("firm"), hq_row::text(reser, QStringLiteral("firm")));
-        head.replace(QStringLiteral("ident"), hq_row::text(reser, QStringLiteral("ident")));
+        head.replace(QStringLiteral("org"), row_fields::text(reser, QStringLiteral("org")));
+        head.replace(QStringLiteral("firm"), row_fields::text(reser, QStringLiteral("firm")));
+        head.replace(QStringLiteral("ident"), row_fields::text(reser, QStringLiteral("ident")));
         head.replace(QStringLiteral("jnumber"), number);
         head.replace(QStringLiteral("currency"), framework::g().inst.g_currency);
         head.replace(QStringLiteral("jmatch"), QStringLiteral("*") + QString::number(number.to_int()));
@@ -494,26 +494,26 @@ void f_hq::write_invoice()
         head.replace(QStringLiteral("wdate"), now);
         invoiceptype();
     }
-    const decimal jnumber = hq_row::num(head, QStringLiteral("jnumber"));
-    const QString head_prefix = hk + hq_row::str(jnumber, 4);
-    const QString head_currency = hq_row::text(head, QStringLiteral("currency"));
+    const decimal jnumber = row_fields::num(head, QStringLiteral("jnumber"));
+    const QString head_prefix = hk + row_fields::str(jnumber, 4);
+    const QString head_currency = row_fields::text(head, QStringLiteral("currency"));
 
     // The open head's lines: the engine's own ("1") and the fixed-amount ones ("6").
     std::map<QString, long long> own, fixed;
     std::vector<std::pair<QString, long long>> fixed_by_day;  // date + article, in key order
     if (journal.seek(head_prefix + u' ')) {
-        while (on_row(journal) && reservation_key(journal) + hq_row::str(hq_row::num(journal, QStringLiteral("jnumber")), 4) == head_prefix
-               && hq_row::text(journal, QStringLiteral("jtype")) == u" ") {
-            const QString b = hq_row::text(journal, QStringLiteral("jbuilder"));
-            const QString k = invoice_run::key(hq_row::day(journal, QStringLiteral("jben_date")), hq_row::text(journal, QStringLiteral("article")),
-                                               hq_row::text(journal, QStringLiteral("room")),
-                                               int(hq_row::num(journal, QStringLiteral("position")).to_int()));
+        while (on_row(journal) && reservation_key(journal) + row_fields::str(row_fields::num(journal, QStringLiteral("jnumber")), 4) == head_prefix
+               && row_fields::text(journal, QStringLiteral("jtype")) == u" ") {
+            const QString b = row_fields::text(journal, QStringLiteral("jbuilder"));
+            const QString k = invoice_run::key(row_fields::day(journal, QStringLiteral("jben_date")), row_fields::text(journal, QStringLiteral("article")),
+                                               row_fields::text(journal, QStringLiteral("room")),
+                                               int(row_fields::num(journal, QStringLiteral("position")).to_int()));
             if (b == u"1")
                 own.emplace(k, journal.recno());
             else if (b == u"6") {
                 fixed.emplace(k, journal.recno());
-                fixed_by_day.emplace_back(hq_row::dtos(hq_row::day(journal, QStringLiteral("jben_date")))
-                                              + hq_row::text(journal, QStringLiteral("article")),
+                fixed_by_day.emplace_back(row_fields::dtos(row_fields::day(journal, QStringLiteral("jben_date")))
+                                              + row_fields::text(journal, QStringLiteral("article")),
                                           journal.recno());
             }
             journal.skip();
@@ -537,11 +537,11 @@ void f_hq::write_invoice()
     for (size_t idx : order) {
         const f_hq_wanted& w = run_->rows[idx];
         const QString& k = keys[idx];
-        const bool have_article = (on_row(articles) && hq_row::text(articles, QStringLiteral("article")) == w.article
-                                   && hq_row::text(articles, QStringLiteral("org")) + hq_row::text(articles, QStringLiteral("firm")) == house)
+        const bool have_article = (on_row(articles) && row_fields::text(articles, QStringLiteral("article")) == w.article
+                                   && row_fields::text(articles, QStringLiteral("org")) + row_fields::text(articles, QStringLiteral("firm")) == house)
                                   || articles.seek(house + w.article, db::seek_mode::exact);
-        auto art = [&](const char* f) { return have_article ? hq_row::text(articles, QString::fromLatin1(f)) : QString(); };
-        auto art_num = [&](const char* f) { return have_article ? hq_row::num(articles, QString::fromLatin1(f)) : decimal(); };
+        auto art = [&](const char* f) { return have_article ? row_fields::text(articles, QString::fromLatin1(f)) : QString(); };
+        auto art_num = [&](const char* f) { return have_article ? row_fields::num(articles, QString::fromLatin1(f)) : decimal(); };
         bool changed = false;
         long long line = 0;
         auto& index = w.amount.is_zero() ? own : fixed;
@@ -549,26 +549,26 @@ void f_hq::write_invoice()
             line = it->second;
         if (line != 0) {
             journal.go_record(line);
-            changed |= hq_row::put(journal, f_arrivals, hq_row::num(journal, f_arrivals) + w.arrivals);
-            changed |= hq_row::put(journal, f_jquantity, hq_row::num(journal, f_jquantity) + w.jquantity);
-            changed |= hq_row::put(journal, f_amount, hq_row::num(journal, f_amount) + w.amount);
+            changed |= row_fields::put(journal, f_arrivals, row_fields::num(journal, f_arrivals) + w.arrivals);
+            changed |= row_fields::put(journal, f_jquantity, row_fields::num(journal, f_jquantity) + w.jquantity);
+            changed |= row_fields::put(journal, f_amount, row_fields::num(journal, f_amount) + w.amount);
             if (w.paxinroom != no_persons) {
-                changed |= hq_row::put(journal, f_paxinroom, w.paxinroom);
-                changed |= hq_row::put(journal, f_overnights, w.paxinroom);
+                changed |= row_fields::put(journal, f_paxinroom, w.paxinroom);
+                changed |= row_fields::put(journal, f_overnights, w.paxinroom);
             } else {
-                changed |= hq_row::put(journal, f_paxinroom, no_persons);
+                changed |= row_fields::put(journal, f_paxinroom, no_persons);
             }
         } else {
             if (!w.amount.is_zero()) {
                 // A fixed amount that cancels a typed line of the same day and article.
-                const QString day_article = hq_row::dtos(w.jben_date) + w.article;
+                const QString day_article = row_fields::dtos(w.jben_date) + w.article;
                 for (const auto& [da, recno] : fixed_by_day) {
                     if (da != day_article)
                         continue;
                     journal.go_record(recno);
-                    if (hq_row::num(journal, f_amount) == -w.amount && hq_row::num(journal, f_jquantity) == -w.jquantity) {
-                        hq_row::put(journal, f_jquantity, decimal());
-                        hq_row::put(journal, f_amount, decimal());
+                    if (row_fields::num(journal, f_amount) == -w.amount && row_fields::num(journal, f_jquantity) == -w.jquantity) {
+                        row_fields::put(journal, f_jquantity, decimal());
+                        row_fields::put(journal, f_amount, decimal());
                         changed = true;
                         line = recno;
                     }
@@ -579,10 +579,10 @@ void f_hq::write_invoice()
                 if (w.jquantity.is_zero() && w.amount.is_zero())
                     continue;  // a line that would be removed again at once
                 journal.append();
-                journal.replace(QStringLiteral("org"), hq_row::text(reser, QStringLiteral("org")));
-                journal.replace(QStringLiteral("firm"), hq_row::text(reser, QStringLiteral("firm")));
-                journal.replace(QStringLiteral("ident"), hq_row::text(reser, QStringLiteral("ident")));
-                journal.replace(QStringLiteral("reg"), hq_row::text(reser, QStringLiteral("reg")));
+                journal.replace(QStringLiteral("org"), row_fields::text(reser, QStringLiteral("org")));
+                journal.replace(QStringLiteral("firm"), row_fields::text(reser, QStringLiteral("firm")));
+                journal.replace(QStringLiteral("ident"), row_fields::text(reser, QStringLiteral("ident")));
+                journal.replace(QStringLiteral("reg"), row_fields::text(reser, QStringLiteral("reg")));
                 journal.replace(QStringLiteral("jnumber"), jnumber);
                 journal.replace(QStringLiteral("jtype"), QStringLiteral(" "));
                 journal.replace(QStringLiteral("jben_date"), w.jben_date);
@@ -604,65 +604,65 @@ void f_hq::write_invoice()
                 changed = true;
             }
         }
-        const bool open = blank(hq_row::text(journal, QStringLiteral("jstate")));
+        const bool open = blank(row_fields::text(journal, QStringLiteral("jstate")));
         changed |= put_discount_text(journal, w.discount);
         if (!w.pricea2.is_zero() && open && w.room.startsWith(u'#'))
-            changed |= hq_row::put(journal, f_pricea,
+            changed |= row_fields::put(journal, f_pricea,
                                    nelv1_ ? nelv1_->exchangedouble(w.pricea2, w.pricec, framework::g().inst.g_currency, head_currency)
                                           : w.pricea2);
         if (!w.pricea.is_zero()) {
-            const decimal amount = hq_row::num(journal, f_amount);
-            if (!amount.is_zero() && hq_row::num(journal, f_jquantity) * w.pricea != amount) {
-                changed |= hq_row::put(journal, f_pricea, amount.abs());
-                changed |= hq_row::put(journal, f_jquantity, (amount / amount.abs()).round(2));
+            const decimal amount = row_fields::num(journal, f_amount);
+            if (!amount.is_zero() && row_fields::num(journal, f_jquantity) * w.pricea != amount) {
+                changed |= row_fields::put(journal, f_pricea, amount.abs());
+                changed |= row_fields::put(journal, f_jquantity, (amount / amount.abs()).round(2));
             }
         }
         // Text and booking fields.
-        const QString own_text = hq_row::text(journal, QStringLiteral("artd1"));
+        const QString own_text = row_fields::text(journal, QStringLiteral("artd1"));
         if (!(art("inp_de") == u"Y" && !blank(own_text)))
-            changed |= hq_row::put(journal, QStringLiteral("artd1"), have_article ? getartd(language, QStringLiteral("s_article")) : QString());
-        const bool generated = hq_row::text(journal, QStringLiteral("jbuilder")) == u"1";
+            changed |= row_fields::put(journal, QStringLiteral("artd1"), have_article ? getartd(language, QStringLiteral("s_article")) : QString());
+        const bool generated = row_fields::text(journal, QStringLiteral("jbuilder")) == u"1";
         decimal nights = art_num("overnights");
         if (generated && w.room.startsWith(QLatin1String("pax")))
             nights = pax_of(w.room);
         else if (generated && framework::g().inst.g_roomjourna.startsWith(u'Y') && w.paxinroom != no_persons)
             nights = w.paxinroom;
-        changed |= hq_row::put(journal, f_overnights, nights);
-        date tax_day = hq_row::day(journal, QStringLiteral("jreal_date"));
+        changed |= row_fields::put(journal, f_overnights, nights);
+        date tax_day = row_fields::day(journal, QStringLiteral("jreal_date"));
         if (tax_day.empty())
-            tax_day = hq_row::day(journal, QStringLiteral("jben_date"));
+            tax_day = row_fields::day(journal, QStringLiteral("jben_date"));
         if (tax_day.empty())
             tax_day = os::clock::today();
         const QString vat = art("vat");
-        auto rate = rates.find({vat, hq_row::dtos(tax_day)});
+        auto rate = rates.find({vat, row_fields::dtos(tax_day)});
         if (rate == rates.end())
-            rate = rates.emplace(std::make_pair(vat, hq_row::dtos(tax_day)), getjtax(tax_day, vat)).first;
-        changed |= hq_row::put(journal, QStringLiteral("jtax"), rate->second);
-        changed |= hq_row::put(journal, QStringLiteral("account_j"), art("account_j"));
-        changed |= hq_row::put(journal, QStringLiteral("jrefno"), art("argr2"));
-        changed |= hq_row::put(journal, QStringLiteral("vat"), vat);
+            rate = rates.emplace(std::make_pair(vat, row_fields::dtos(tax_day)), getjtax(tax_day, vat)).first;
+        changed |= row_fields::put(journal, QStringLiteral("jtax"), rate->second);
+        changed |= row_fields::put(journal, QStringLiteral("account_j"), art("account_j"));
+        changed |= row_fields::put(journal, QStringLiteral("jrefno"), art("argr2"));
+        changed |= row_fields::put(journal, QStringLiteral("vat"), vat);
         const QString sub = !blank(art("st_incl")) && !blank(art("ar01")) ? QStringLiteral("3")
                             : art_num("overnights").is_zero()               ? QStringLiteral("2")
                                                                             : QStringLiteral("1");
-        changed |= hq_row::put(journal, QStringLiteral("jsubtype"), sub);
+        changed |= row_fields::put(journal, QStringLiteral("jsubtype"), sub);
         if (!w.info.trimmed().isEmpty() && open && w.room.startsWith(u'#'))
-            changed |= hq_row::put(journal, QStringLiteral("artd1"),
-                                   hq_row::text(journal, QStringLiteral("artd1")).replace(QStringLiteral("#info"), w.info.trimmed()));
-        if (!(art("inp_pr") == u"Y" && !hq_row::num(journal, f_pricea).is_zero())) {
-            const decimal before = hq_row::num(journal, f_pricea);
-            const decimal disc = hq_row::num(journal, QStringLiteral("jdiscount"));
+            changed |= row_fields::put(journal, QStringLiteral("artd1"),
+                                   row_fields::text(journal, QStringLiteral("artd1")).replace(QStringLiteral("#info"), w.info.trimmed()));
+        if (!(art("inp_pr") == u"Y" && !row_fields::num(journal, f_pricea).is_zero())) {
+            const decimal before = row_fields::num(journal, f_pricea);
+            const decimal disc = row_fields::num(journal, QStringLiteral("jdiscount"));
             invoicegetprice(QStringLiteral("s_journal"));
-            changed |= hq_row::num(journal, f_pricea) != before || hq_row::num(journal, QStringLiteral("jdiscount")) != disc;
+            changed |= row_fields::num(journal, f_pricea) != before || row_fields::num(journal, QStringLiteral("jdiscount")) != disc;
         }
-        if (hq_row::num(journal, f_jquantity).is_zero()) {
+        if (row_fields::num(journal, f_jquantity).is_zero()) {
             (w.amount.is_zero() ? own : fixed).erase(k);
-            hq_row::remove(journal);
+            row_fields::remove(journal);
             continue;
         }
         // Stamps move only with a real change, so that a run without one leaves nothing.
         if (changed && !journal.is_added()) {
-            hq_row::put(journal, QStringLiteral("cdate"), now);
-            hq_row::put(journal, QStringLiteral("user"), user);
+            row_fields::put(journal, QStringLiteral("cdate"), now);
+            row_fields::put(journal, QStringLiteral("user"), user);
         }
     }
 
@@ -670,12 +670,12 @@ void f_hq::write_invoice()
     journal.seek(head_prefix);
     invoicetotal(QStringLiteral("s_journal"));
     if (!last_error_.isEmpty())
-        throw hq_error(QStringLiteral("invoicetotal"), last_error_);
+        throw derivation_error(QStringLiteral("invoicetotal"), last_error_);
     if (touristtax == u'I')
-        touristtax = code_control(QStringLiteral("tax"), QStringLiteral("1")) ? u'Y' : u' ';
+        touristtax = control_of(QStringLiteral("tax"), QStringLiteral("1")) ? u'Y' : u' ';
     if (touristtax == u'Y') {
         splitrecords();
         if (!last_error_.isEmpty())
-            throw hq_error(QStringLiteral("invoicetotal"), last_error_);
+            throw derivation_error(QStringLiteral("invoicetotal"), last_error_);
     }
 }

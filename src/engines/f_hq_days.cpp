@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "engines/f_hq.h"
-#include "engines/hq_row.h"
+#include "engines/row_fields.h"
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
 
-using engines::hq_row;
+using engines::row_fields;
 using xbase::decimal;
 
 namespace {
@@ -24,18 +24,18 @@ struct day_fields {
     std::array<int, 15> rt;
     explicit day_fields(const db::cursor& d)
     {
-        auto f = [&](const char* name) { return hq_row::index(d, QString::fromLatin1(name)); };
+        auto f = [&](const char* name) { return row_fields::index(d, QString::fromLatin1(name)); };
         org = f("org"), firm = f("firm"), ident = f("ident"), position = f("position"), regdate = f("regdate");
         guest_r = f("guest_r"), reg = f("reg"), match1 = f("match1"), quota = f("quota"), reduce_q = f("reduce_q");
         regcode = f("regcode"), number = f("number"), numberbook = f("numberbook"), beds = f("beds");
         qdays = f("qdays"), qhours = f("qhours"), user = d.field_index(QStringLiteral("user"));
         wdate = d.field_index(QStringLiteral("wdate"));
         for (int i = 0; i < 6; ++i) {
-            n[size_t(i)] = hq_row::index(d, QStringLiteral("n%1").arg(i + 1));
-            b[size_t(i)] = hq_row::index(d, QStringLiteral("b%1").arg(i + 1));
+            n[size_t(i)] = row_fields::index(d, QStringLiteral("n%1").arg(i + 1));
+            b[size_t(i)] = row_fields::index(d, QStringLiteral("b%1").arg(i + 1));
         }
         for (int i = 0; i < 15; ++i)
-            rt[size_t(i)] = hq_row::index(d, QStringLiteral("rt%1").arg(i + 1));
+            rt[size_t(i)] = row_fields::index(d, QStringLiteral("rt%1").arg(i + 1));
     }
 };
 
@@ -45,7 +45,7 @@ void f_hq::roomstatus()
 {
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& head = ctx_->s_reser();
-    auto num = [&](const QString& f) { return hq_row::num(p, f); };
+    auto num = [&](const QString& f) { return row_fields::num(p, f); };
 
     QString bed = QStringLiteral(" ");
     bool any_booked = !num(QStringLiteral("bedsbooked")).is_zero();
@@ -74,10 +74,10 @@ void f_hq::roomstatus()
     else
         rtype = all_covered ? QStringLiteral("2") : QStringLiteral("1");
 
-    if (hq_row::text(head, QStringLiteral("reduce_q")) == u"U")
+    if (row_fields::text(head, QStringLiteral("reduce_q")) == u"U")
         bed = rtype = QStringLiteral("U");
-    hq_row::put(p, QStringLiteral("st_hqbed"), bed);
-    hq_row::put(p, QStringLiteral("st_hqrtype"), rtype);
+    row_fields::put(p, QStringLiteral("st_hqbed"), bed);
+    row_fields::put(p, QStringLiteral("st_hqrtype"), rtype);
 }
 
 void f_hq::resdcreate()
@@ -85,20 +85,20 @@ void f_hq::resdcreate()
     db::cursor& head = ctx_->s_reser();
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& firm = ctx_->s_firm();
-    auto hnum = [&](const char* f) { return hq_row::num(head, QString::fromLatin1(f)); };
-    auto htext = [&](const char* f) { return hq_row::text(head, QString::fromLatin1(f)); };
-    auto pnum = [&](const char* f) { return hq_row::num(p, QString::fromLatin1(f)); };
+    auto hnum = [&](const char* f) { return row_fields::num(head, QString::fromLatin1(f)); };
+    auto htext = [&](const char* f) { return row_fields::text(head, QString::fromLatin1(f)); };
+    auto pnum = [&](const char* f) { return row_fields::num(p, QString::fromLatin1(f)); };
 
     // 1. A checked-in path makes a reservation with unassigned rooms a real booking.
-    if (htext("reduce_q") == u"U" && !hq_row::text(p, QStringLiteral("checkio")).trimmed().isEmpty())
-        hq_row::put(head, QStringLiteral("reduce_q"), QStringLiteral("Y"));
+    if (htext("reduce_q") == u"U" && !row_fields::text(p, QStringLiteral("checkio")).trimmed().isEmpty())
+        row_fields::put(head, QStringLiteral("reduce_q"), QStringLiteral("Y"));
 
     // 2. Booked guests follow the guests until `original` days before arrival.
-    const xbase::date arrival = hq_row::day(p, QStringLiteral("arrival"));
-    const xbase::date departure = hq_row::day(p, QStringLiteral("departure"));
-    const decimal original = on_row(firm) ? hq_row::num(firm, QStringLiteral("original")) : decimal();
+    const xbase::date arrival = row_fields::day(p, QStringLiteral("arrival"));
+    const xbase::date departure = row_fields::day(p, QStringLiteral("departure"));
+    const decimal original = on_row(firm) ? row_fields::num(firm, QStringLiteral("original")) : decimal();
     if (!(os::clock::today() > arrival.add_days(-original.to_int())) || pnum("numberbook").is_zero())
-        hq_row::put(p, QStringLiteral("numberbook"), pnum("number"));
+        row_fields::put(p, QStringLiteral("numberbook"), pnum("number"));
 
     // 3.
     roomstatus();
@@ -106,22 +106,22 @@ void f_hq::resdcreate()
     // 4. Head totals.
     const bool first = pnum("count") == decimal(1);
     if (first) {
-        hq_row::put(head, QStringLiteral("st_hqrtype"), hq_row::text(p, QStringLiteral("st_hqrtype")));
-        hq_row::put(head, QStringLiteral("st_hqbed"), hq_row::text(p, QStringLiteral("st_hqbed")));
-        hq_row::put(head, QStringLiteral("number"), pnum("number"));
+        row_fields::put(head, QStringLiteral("st_hqrtype"), row_fields::text(p, QStringLiteral("st_hqrtype")));
+        row_fields::put(head, QStringLiteral("st_hqbed"), row_fields::text(p, QStringLiteral("st_hqbed")));
+        row_fields::put(head, QStringLiteral("number"), pnum("number"));
         for (int i = 1; i <= 6; ++i)
-            hq_row::put(head, QStringLiteral("n%1").arg(i), hq_row::num(p, QStringLiteral("n%1").arg(i)));
-        hq_row::put(head, QStringLiteral("split"), hq_row::logical(p, QStringLiteral("split")));
+            row_fields::put(head, QStringLiteral("n%1").arg(i), row_fields::num(p, QStringLiteral("n%1").arg(i)));
+        row_fields::put(head, QStringLiteral("split"), row_fields::logical(p, QStringLiteral("split")));
     } else {
         for (const char* st : {"st_hqrtype", "st_hqbed"})
-            if (htext(st) != hq_row::text(p, QString::fromLatin1(st)))
-                hq_row::put(head, QString::fromLatin1(st), QStringLiteral("1"));
-        if (hq_row::logical(p, QStringLiteral("split")) && !hq_row::logical(head, QStringLiteral("split")))
-            hq_row::put(head, QStringLiteral("split"), true);
-        hq_row::put(head, QStringLiteral("number"), hnum("number") + pnum("number"));
+            if (htext(st) != row_fields::text(p, QString::fromLatin1(st)))
+                row_fields::put(head, QString::fromLatin1(st), QStringLiteral("1"));
+        if (row_fields::logical(p, QStringLiteral("split")) && !row_fields::logical(head, QStringLiteral("split")))
+            row_fields::put(head, QStringLiteral("split"), true);
+        row_fields::put(head, QStringLiteral("number"), hnum("number") + pnum("number"));
         for (int i = 1; i <= 6; ++i) {
             const QString f = QStringLiteral("n%1").arg(i);
-            hq_row::put(head, f, hq_row::num(head, f) + hq_row::num(p, f));
+            row_fields::put(head, f, row_fields::num(head, f) + row_fields::num(p, f));
         }
     }
     stay_into_head(first, pnum("count") == hnum("count"));
@@ -137,7 +137,7 @@ void f_hq::resdcreate()
     const bool store = htext("store") == u"Y";
     const QString regcode = htext("regcode"), quota = htext("quota"), reduce_q = htext("reduce_q");
     const QString guest_r = htext("guest_r");
-    const QString dowlock = hq_row::text(p, QStringLiteral("dowlock"));
+    const QString dowlock = row_fields::text(p, QStringLiteral("dowlock"));
     const int nights = int(pnum("nights").to_int());
     // Values of every row of the path, in field order of the updates.
     std::vector<std::pair<int, xbase::value>> values;
@@ -147,13 +147,13 @@ void f_hq::resdcreate()
     values.emplace_back(f.match1, htext("match1"));
     values.emplace_back(f.beds, pnum("beds") - pnum("sparebeds"));
     for (int i = 0; i < 6; ++i)
-        values.emplace_back(f.n[size_t(i)], hq_row::num(p, QStringLiteral("n%1").arg(i + 1)));
+        values.emplace_back(f.n[size_t(i)], row_fields::num(p, QStringLiteral("n%1").arg(i + 1)));
     for (int i = 0; i < 6; ++i)
-        values.emplace_back(f.b[size_t(i)], hq_row::num(p, QStringLiteral("b%1").arg(i + 1)));
+        values.emplace_back(f.b[size_t(i)], row_fields::num(p, QStringLiteral("b%1").arg(i + 1)));
     for (int n = 1; n <= 15; ++n) {
-        const decimal want = max0(hq_row::num(p, QStringLiteral("rtr%1").arg(n)) - hq_row::num(p, QStringLiteral("rtex%1").arg(n)), 0);
+        const decimal want = max0(row_fields::num(p, QStringLiteral("rtr%1").arg(n)) - row_fields::num(p, QStringLiteral("rtex%1").arg(n)), 0);
         values.emplace_back(f.rt[size_t(n - 1)],
-                            max0(want, hq_row::num(p, QStringLiteral("rtb%1").arg(n))) - hq_row::num(p, QStringLiteral("sprt%1").arg(n)));
+                            max0(want, row_fields::num(p, QStringLiteral("rtb%1").arg(n))) - row_fields::num(p, QStringLiteral("sprt%1").arg(n)));
     }
     values.emplace_back(f.qdays, pnum("qdays"));
     values.emplace_back(f.qhours, pnum("qhours"));
@@ -169,7 +169,7 @@ void f_hq::resdcreate()
     const xbase::date end = arrival.add_days(nights);
     std::array<decimal, 7> guests{pnum("number")};
     for (int i = 0; i < 6; ++i)
-        guests[size_t(i + 1)] = hq_row::num(p, QStringLiteral("n%1").arg(i + 1));
+        guests[size_t(i + 1)] = row_fields::num(p, QStringLiteral("n%1").arg(i + 1));
     auto count_day = [&](const xbase::date& d) {
         if (!pass_days_)
             return;
@@ -178,14 +178,14 @@ void f_hq::resdcreate()
             g.n[i] += guests[size_t(i)];
     };
 
-    const QString key = hq_row::text(p, QStringLiteral("org")) + hq_row::text(p, QStringLiteral("firm"))
-                        + hq_row::text(p, QStringLiteral("ident")) + hq_row::str(pnum("position"), 3);
+    const QString key = row_fields::text(p, QStringLiteral("org")) + row_fields::text(p, QStringLiteral("firm"))
+                        + row_fields::text(p, QStringLiteral("ident")) + row_fields::str(pnum("position"), 3);
     std::vector<char> have(size_t(std::max(nights, 0)), 0);
     std::vector<long long> drop;  // rows of this edit to leave the buffer
     if (days.seek(key)) {
         const int f_pos = f.position;
         while (on_row(days) && days.get_text(f.org) + days.get_text(f.firm) + days.get_text(f.ident)
-                                       + hq_row::str(days.get_number(f_pos), 3) == key) {
+                                       + row_fields::str(days.get_number(f_pos), 3) == key) {
             const xbase::date d = days.get_date(f.regdate);
             const bool inside = store && d >= arrival && d < departure;
             if (!inside || (d < end && !kept(d))) {
@@ -196,14 +196,14 @@ void f_hq::resdcreate()
             } else if (d < end) {
                 have[size_t(d - arrival)] = 1;
                 count_day(d);
-                if (days.get_text(f.regcode) != hq_row::text(head, QStringLiteral("regcode"))) {
-                    hq_row::put(days, f.regcode, regcode);
-                    hq_row::put(days, f.quota, quota);
+                if (days.get_text(f.regcode) != row_fields::text(head, QStringLiteral("regcode"))) {
+                    row_fields::put(days, f.regcode, regcode);
+                    row_fields::put(days, f.quota, quota);
                 }
-                hq_row::put(days, f.guest_r, guest_r);
-                hq_row::put(days, f.reduce_q, reduce_q);
+                row_fields::put(days, f.guest_r, guest_r);
+                row_fields::put(days, f.reduce_q, reduce_q);
                 for (const auto& [i, v] : values)
-                    hq_row::put(days, i, v);
+                    row_fields::put(days, i, v);
             } else if (pass_days_) {
                 // a row past the path's nights but before its departure stays as it is
                 day_guests& g = (*pass_days_)[d];
@@ -224,9 +224,9 @@ void f_hq::resdcreate()
                 continue;
             count_day(d);
             days.append();
-            days.replace(f.org, hq_row::text(p, QStringLiteral("org")));
-            days.replace(f.firm, hq_row::text(p, QStringLiteral("firm")));
-            days.replace(f.ident, hq_row::text(p, QStringLiteral("ident")));
+            days.replace(f.org, row_fields::text(p, QStringLiteral("org")));
+            days.replace(f.firm, row_fields::text(p, QStringLiteral("firm")));
+            days.replace(f.ident, row_fields::text(p, QStringLiteral("ident")));
             days.replace(f.position, pnum("position"));
             days.replace(f.regdate, d);
             days.replace(f.guest_r, guest_r);
@@ -238,7 +238,7 @@ void f_hq::resdcreate()
             if (f.user >= 0)
                 days.replace(f.user, htext("user"));
             if (f.wdate >= 0)
-                days.replace(f.wdate, hq_row::stamp(head, QStringLiteral("wdate")));
+                days.replace(f.wdate, row_fields::stamp(head, QStringLiteral("wdate")));
         }
     }
     if (reorder)

@@ -7,7 +7,7 @@
 #include "engines/f_hq.h"
 #include "engines/f_hq_run.h"
 #include "engines/fb_config.h"
-#include "engines/hq_row.h"
+#include "engines/row_fields.h"
 #include "engines/reservation_context.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -20,7 +20,7 @@
 #include "platform/xbase/convert.h"
 
 using engines::blank;
-using engines::hq_row;
+using engines::row_fields;
 using engines::on_row;
 using xbase::date;
 using xbase::decimal;
@@ -41,7 +41,7 @@ private:
 
 }  // namespace
 
-void engines::hq_read_only_rows(expr::context& run, reservation_context& ctx, const QStringList& aliases, bool plain)
+void engines::read_only_rows(expr::context& run, reservation_context& ctx, const QStringList& aliases, bool plain)
 {
     run.add_resolver([&ctx, aliases, plain](const expr::name_ref& n) -> expr::binding_ptr {
         QStringList from;
@@ -72,19 +72,19 @@ const std::vector<f_hq_price_record>& f_hq::price_records()
     if (!pr)
         return none;
     db::cursor& reser = ctx_->s_reser();
-    const QString key = hq_row::text(reser, QStringLiteral("org")) + hq_row::text(reser, QStringLiteral("firm"))
-                        + hq_row::text(reser, QStringLiteral("ident"));
+    const QString key = row_fields::text(reser, QStringLiteral("org")) + row_fields::text(reser, QStringLiteral("firm"))
+                        + row_fields::text(reser, QStringLiteral("ident"));
     if (run_) {
         if (!run_->records)
-            run_->records = engines::hq_price_records(*pr, key);
+            run_->records = engines::price_records_of(*pr, key);
         return *run_->records;
     }
     static thread_local std::vector<f_hq_price_record> fresh;
-    fresh = engines::hq_price_records(*pr, key);
+    fresh = engines::price_records_of(*pr, key);
     return fresh;
 }
 
-std::optional<QString> f_hq::code_control(const QString& list, const QString& code)
+std::optional<QString> f_hq::control_of(const QString& list, const QString& code)
 {
     if (!run_)
         return engines::fb_config(nelv1_).control(list, code);
@@ -97,7 +97,7 @@ std::optional<QString> f_hq::code_control(const QString& list, const QString& co
 
 decimal f_hq::invoicearticleflexprice(const date& day, const QString& article_in)
 {
-    const f_hq_price_record* r = engines::hq_agreement(price_records(), xbase::padr(article_in, 8), day);
+    const f_hq_price_record* r = engines::price_agreement(price_records(), xbase::padr(article_in, 8), day);
     return r ? r->pricea : decimal();
 }
 
@@ -126,7 +126,7 @@ QString f_hq::invoicearticleflexformula(const QString& mode, const date& day, co
     run.set_variable(QStringLiteral("p_quantity"), quantity);
     run.set_variable(QStringLiteral("p_rooms"), rooms);
     run.set_variable(QStringLiteral("p_article"), xbase::padr(article, 8));
-    engines::hq_read_only_rows(run, *ctx_, {QStringLiteral("s_reser"), QStringLiteral("s_reser_p"), QStringLiteral("s_article")},
+    engines::read_only_rows(run, *ctx_, {QStringLiteral("s_reser"), QStringLiteral("s_reser_p"), QStringLiteral("s_article")},
                                false);
     const xbase::value result = expr::program::compile_script(text).run(run);
     return result.is_text() ? result.text() : QString();
@@ -137,17 +137,17 @@ void f_hq::popup013_2(int order)
     db::cursor& reser = ctx_->s_reser();
     db::cursor& pr = ctx_->at(QStringLiteral("s_reser_pr"));
     long long next = 1;
-    for (const f_hq_price_record& r : engines::hq_price_records(
-             pr, hq_row::text(reser, QStringLiteral("org")) + hq_row::text(reser, QStringLiteral("firm"))
-                     + hq_row::text(reser, QStringLiteral("ident"))))
+    for (const f_hq_price_record& r : engines::price_records_of(
+             pr, row_fields::text(reser, QStringLiteral("org")) + row_fields::text(reser, QStringLiteral("firm"))
+                     + row_fields::text(reser, QStringLiteral("ident"))))
         next = std::max(next, r.itemid + 1);
     pr.append();
-    pr.replace(QStringLiteral("org"), hq_row::text(reser, QStringLiteral("org")));
-    pr.replace(QStringLiteral("firm"), hq_row::text(reser, QStringLiteral("firm")));
-    pr.replace(QStringLiteral("ident"), hq_row::text(reser, QStringLiteral("ident")));
+    pr.replace(QStringLiteral("org"), row_fields::text(reser, QStringLiteral("org")));
+    pr.replace(QStringLiteral("firm"), row_fields::text(reser, QStringLiteral("firm")));
+    pr.replace(QStringLiteral("ident"), row_fields::text(reser, QStringLiteral("ident")));
     pr.replace(QStringLiteral("itemid"), decimal(next));
     pr.replace(QStringLiteral("prorder"), decimal(order == 0 ? next : order < 0 ? 0 : order));
-    pr.replace(QStringLiteral("user"), hq_row::text(reser, QStringLiteral("user")));
+    pr.replace(QStringLiteral("user"), row_fields::text(reser, QStringLiteral("user")));
     pr.replace(QStringLiteral("wdate"), os::clock::now_value());
     if (run_)
         run_->records.reset();

@@ -8,9 +8,9 @@
 
 #include "engines/f_hq.h"
 #include "engines/fb_config.h"
-#include "engines/hq_error.h"
-#include "engines/hq_code_text.h"
-#include "engines/hq_row.h"
+#include "engines/derivation_error.h"
+#include "engines/code_control.h"
+#include "engines/row_fields.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -20,8 +20,8 @@
 #include "platform/xbase/convert.h"
 
 using engines::fb_config;
-using engines::hq_error;
-using engines::hq_row;
+using engines::derivation_error;
+using engines::row_fields;
 using xbase::decimal;
 
 namespace {
@@ -55,7 +55,7 @@ struct vat_rows {
     }
 };
 
-QString part(const QString& s, int from, int to) { return engines::hq_code_text::mid(s, from, to); }
+QString part(const QString& s, int from, int to) { return engines::code_control::mid(s, from, to); }
 
 // The code list "vat" for one code, as getjtax walks it.
 vat_rows read_vat(nelv* n, const QString& vat)
@@ -64,23 +64,23 @@ vat_rows read_vat(nelv* n, const QString& vat)
     if (!n || !n->code(QStringLiteral("vat"), xbase::value(vat)))
         return out;
     db::cursor& c = n->c_code();
-    const QString list = hq_row::text(c, QStringLiteral("pool")) + hq_row::text(c, QStringLiteral("form"))
-                         + hq_row::text(c, QStringLiteral("field"));
+    const QString list = row_fields::text(c, QStringLiteral("pool")) + row_fields::text(c, QStringLiteral("form"))
+                         + row_fields::text(c, QStringLiteral("field"));
     const QString code2 = xbase::padr(vat, 2).left(2);
     auto take = [&](const xbase::date& from) {
-        const QString control = hq_row::text(c, QStringLiteral("control"));
+        const QString control = row_fields::text(c, QStringLiteral("control"));
         out.rows.push_back({from, xbase::val(control.left(4)) / decimal(100), part(control, 11, 76)});
     };
     out.found = true;
     take({});
     const long long base = c.recno();
     while (c.skip() && on_row(c)) {
-        const QString code = hq_row::text(c, QStringLiteral("code"));
-        if (hq_row::text(c, QStringLiteral("pool")) + hq_row::text(c, QStringLiteral("form"))
-                    + hq_row::text(c, QStringLiteral("field")) != list
+        const QString code = row_fields::text(c, QStringLiteral("code"));
+        if (row_fields::text(c, QStringLiteral("pool")) + row_fields::text(c, QStringLiteral("form"))
+                    + row_fields::text(c, QStringLiteral("field")) != list
             || code.left(2) != code2)
             break;
-        if (hq_row::text(c, QStringLiteral("delete")) == u"Y")
+        if (row_fields::text(c, QStringLiteral("delete")) == u"Y")
             continue;
         // A dated row whose code holds no valid date is no dated row; it is passed over.
         const QString ymd = code.mid(2, 8);
@@ -133,7 +133,7 @@ struct line_fields {
     int squantity = -1, jrecno = -1, sorder = -1;
     explicit line_fields(const db::cursor& c)
     {
-        auto f = [&](const char* n) { return hq_row::index(c, QString::fromLatin1(n)); };
+        auto f = [&](const char* n) { return row_fields::index(c, QString::fromLatin1(n)); };
         org = f("org"), firm = f("firm"), ident = f("ident"), jnumber = f("jnumber"), jtype = f("jtype");
         jben_date = f("jben_date"), jreal_date = f("jreal_date"), jbuilder = f("jbuilder"), article = f("article");
         jquantity = f("jquantity"), pricea = f("pricea"), jdiscount = f("jdiscount"), amount = f("amount");
@@ -145,14 +145,14 @@ struct line_fields {
     }
     QString head_of(const db::cursor& c) const
     {
-        return c.get_text(org) + c.get_text(firm) + c.get_text(ident) + hq_row::str(c.get_number(jnumber), 4);
+        return c.get_text(org) + c.get_text(firm) + c.get_text(ident) + row_fields::str(c.get_number(jnumber), 4);
     }
 };
 
 QString head_prefix(const db::cursor& h)
 {
-    return hq_row::text(h, QStringLiteral("org")) + hq_row::text(h, QStringLiteral("firm"))
-           + hq_row::text(h, QStringLiteral("ident")) + hq_row::str(hq_row::num(h, QStringLiteral("jnumber")), 4);
+    return row_fields::text(h, QStringLiteral("org")) + row_fields::text(h, QStringLiteral("firm"))
+           + row_fields::text(h, QStringLiteral("ident")) + row_fields::str(row_fields::num(h, QStringLiteral("jnumber")), 4);
 }
 
 struct vat_slot {
@@ -181,9 +181,9 @@ QString f_hq::getartd(const QString& lang, const QString& alias)
         return QString();
     const QString l = xbase::padr(lang, 2);
     for (int i = 2; i <= 4; ++i)
-        if (hq_row::text(a, QStringLiteral("lang%1").arg(i)) == l)
-            return hq_row::text(a, QStringLiteral("artd%1").arg(i));
-    return hq_row::text(a, QStringLiteral("artd1"));
+        if (row_fields::text(a, QStringLiteral("lang%1").arg(i)) == l)
+            return row_fields::text(a, QStringLiteral("artd%1").arg(i));
+    return row_fields::text(a, QStringLiteral("artd1"));
 }
 
 // --- invoice totals ------------------------------------------------------------------------------
@@ -201,8 +201,8 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
     const int roundd = int(framework::g().inst.g_roundd.to_int());
     const QString g_currency = framework::g().inst.g_currency;
     const QString prefix = head_prefix(head);
-    const QString head_currency = hq_row::text(head, QStringLiteral("currency"));
-    const bool open = hq_row::text(head, QStringLiteral("jstate")).trimmed().isEmpty();
+    const QString head_currency = row_fields::text(head, QStringLiteral("currency"));
+    const bool open = row_fields::text(head, QStringLiteral("jstate")).trimmed().isEmpty();
     const bool edit = ctx_->may_derive();
     auto to_house = [&](const decimal& amount) {
         if (!nelv1_ || xbase::rtrim(head_currency) == xbase::rtrim(g_currency))
@@ -222,9 +222,9 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
         bool of_head = true;
     };
     std::vector<line_in> in;
-    const decimal head_number = hq_row::num(head, QStringLiteral("jnumber"));
-    const QString head_ident = hq_row::text(head, QStringLiteral("ident"));
-    const QString head_house = hq_row::text(head, QStringLiteral("org")) + hq_row::text(head, QStringLiteral("firm"));
+    const decimal head_number = row_fields::num(head, QStringLiteral("jnumber"));
+    const QString head_ident = row_fields::text(head, QStringLiteral("ident"));
+    const QString head_house = row_fields::text(head, QStringLiteral("org")) + row_fields::text(head, QStringLiteral("firm"));
     auto walk = [&](const std::function<void(db::cursor&)>& body) {
         if (work) {
             for (bool ok = lines.go_top(); ok && on_row(lines); ok = lines.skip())
@@ -301,9 +301,9 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
             put_back();
             last_error_ = QStringLiteral("Invoice %1 carries %2 different VAT rates; an invoice can show at most 4. "
                                          "Move the lines of one rate to another invoice.")
-                              .arg(hq_row::num(head, QStringLiteral("jnumber")).to_int())
+                              .arg(row_fields::num(head, QStringLiteral("jnumber")).to_int())
                               .arg(rates.size());
-            hq_error::log(s_.inst(), ctx_->unattended, QStringLiteral("invoicetotal"), last_error_);
+            derivation_error::log(s_.inst(), ctx_->unattended, QStringLiteral("invoicetotal"), last_error_);
             return selected_total();
         }
     }
@@ -316,8 +316,8 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
     // --- net-tax lines ---------------------------------------------------------------------
     db::cursor* reser = ctx_->find(QStringLiteral("s_reser"));
     const bool head_reservation = !reser || !on_row(*reser)
-                                  || hq_row::text(*reser, QStringLiteral("org")) + hq_row::text(*reser, QStringLiteral("firm"))
-                                             + hq_row::text(*reser, QStringLiteral("ident"))
+                                  || row_fields::text(*reser, QStringLiteral("org")) + row_fields::text(*reser, QStringLiteral("firm"))
+                                             + row_fields::text(*reser, QStringLiteral("ident"))
                                          == prefix.left(23);
     bool lines_changed = false;
     if (head_reservation && (open || (!work && ctx_->form_is("s_eod")))) {
@@ -329,7 +329,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
         std::vector<acc> accs;
         std::map<QString, size_t> by_key;
         auto acc_at = [&](const QString& art, const xbase::date& d) -> acc& {
-            const QString k = xbase::padr(art, 8) + hq_row::dtos(d) + u'!';
+            const QString k = xbase::padr(art, 8) + row_fields::dtos(d) + u'!';
             auto it = by_key.find(k);
             if (it == by_key.end()) {
                 it = by_key.emplace(k, accs.size()).first;
@@ -363,13 +363,13 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
                 acc_at(l.article, l.jben_date);
             }
         }
-        const decimal jnumber = hq_row::num(head, QStringLiteral("jnumber"));
+        const decimal jnumber = row_fields::num(head, QStringLiteral("jnumber"));
         for (const acc& a : accs) {
             const decimal amount = a.sum.round(2);
-            const QString key = prefix + u' ' + hq_row::dtos(a.day) + u'2' + a.article;
+            const QString key = prefix + u' ' + row_fields::dtos(a.day) + u'2' + a.article;
             bool changed = false;
             if (journal.seek(key, db::seek_mode::exact)) {
-                changed = hq_row::put(journal, jf.pricea, amount) | hq_row::put(journal, jf.amount, amount);
+                changed = row_fields::put(journal, jf.pricea, amount) | row_fields::put(journal, jf.amount, amount);
                 if (changed)
                     journal.replace(QStringLiteral("cdate"), now);
             } else {
@@ -377,12 +377,12 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
                     continue;
                 changed = true;
                 journal.append();
-                journal.replace(jf.org, hq_row::text(head, QStringLiteral("org")));
-                journal.replace(jf.firm, hq_row::text(head, QStringLiteral("firm")));
-                journal.replace(jf.ident, hq_row::text(head, QStringLiteral("ident")));
+                journal.replace(jf.org, row_fields::text(head, QStringLiteral("org")));
+                journal.replace(jf.firm, row_fields::text(head, QStringLiteral("firm")));
+                journal.replace(jf.ident, row_fields::text(head, QStringLiteral("ident")));
                 journal.replace(jf.jnumber, jnumber);
                 if (reser && on_row(*reser) && !ctx_->form_is("s_eod"))
-                    journal.replace(QStringLiteral("reg"), hq_row::text(*reser, QStringLiteral("reg")));
+                    journal.replace(QStringLiteral("reg"), row_fields::text(*reser, QStringLiteral("reg")));
                 journal.replace(jf.jben_date, a.day);
                 journal.replace(jf.article, a.article);
                 journal.replace(jf.jquantity, decimal(1));
@@ -395,30 +395,30 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
                 journal.replace(QStringLiteral("wdate"), now);
             }
             bool known = false;
-            if (article && article->seek(hq_row::text(head, QStringLiteral("org")) + hq_row::text(head, QStringLiteral("firm")) + a.article,
+            if (article && article->seek(row_fields::text(head, QStringLiteral("org")) + row_fields::text(head, QStringLiteral("firm")) + a.article,
                                          db::seek_mode::exact)) {
                 known = true;
                 db::cursor& art = *article;
-                if (!(hq_row::text(art, QStringLiteral("inp_de")) == u"Y" && !hq_row::text(journal, QStringLiteral("artd1")).trimmed().isEmpty()))
-                    changed |= hq_row::put(journal, QStringLiteral("artd1"), getartd(language, article->alias()));
+                if (!(row_fields::text(art, QStringLiteral("inp_de")) == u"Y" && !row_fields::text(journal, QStringLiteral("artd1")).trimmed().isEmpty()))
+                    changed |= row_fields::put(journal, QStringLiteral("artd1"), getartd(language, article->alias()));
                 xbase::date d = journal.get_date(jf.jreal_date);
                 if (d.empty())
                     d = journal.get_date(jf.jben_date);
-                changed |= hq_row::put(journal, jf.jtax, vats.rate(d.empty() ? today : d, hq_row::text(art, QStringLiteral("vat"))).first);
-                changed |= hq_row::put(journal, QStringLiteral("account_j"), hq_row::text(art, QStringLiteral("account_j")));
-                changed |= hq_row::put(journal, QStringLiteral("jrefno"), hq_row::text(art, QStringLiteral("argr2")));
-                changed |= hq_row::put(journal, jf.vat, hq_row::text(art, QStringLiteral("vat")));
-                const QString sub = !hq_row::text(art, QStringLiteral("st_incl")).trimmed().isEmpty()
-                                            && !hq_row::text(art, QStringLiteral("ar01")).trimmed().isEmpty()
+                changed |= row_fields::put(journal, jf.jtax, vats.rate(d.empty() ? today : d, row_fields::text(art, QStringLiteral("vat"))).first);
+                changed |= row_fields::put(journal, QStringLiteral("account_j"), row_fields::text(art, QStringLiteral("account_j")));
+                changed |= row_fields::put(journal, QStringLiteral("jrefno"), row_fields::text(art, QStringLiteral("argr2")));
+                changed |= row_fields::put(journal, jf.vat, row_fields::text(art, QStringLiteral("vat")));
+                const QString sub = !row_fields::text(art, QStringLiteral("st_incl")).trimmed().isEmpty()
+                                            && !row_fields::text(art, QStringLiteral("ar01")).trimmed().isEmpty()
                                         ? QStringLiteral("3")
-                                    : hq_row::num(art, QStringLiteral("overnights")).is_zero() ? QStringLiteral("2")
+                                    : row_fields::num(art, QStringLiteral("overnights")).is_zero() ? QStringLiteral("2")
                                                                                                : QStringLiteral("1");
-                changed |= hq_row::put(journal, QStringLiteral("jsubtype"), sub);
+                changed |= row_fields::put(journal, QStringLiteral("jsubtype"), sub);
                 if (journal.is_added())
                     journal.replace(QStringLiteral("user"), framework::g().user.g_user);
             }
             if (!known)
-                changed |= hq_row::put(journal, jf.amount, decimal());
+                changed |= row_fields::put(journal, jf.amount, decimal());
             const decimal line_amount = journal.get_number(jf.amount);
             if (line_amount.is_zero())
                 changed = true;
@@ -429,10 +429,10 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
                 // The grid's mirror of the line.
                 const long long jrec = journal.recno();
                 const QString want = journal.get_text(jf.org) + journal.get_text(jf.firm) + journal.get_text(jf.ident)
-                                     + hq_row::str(journal.get_number(jf.jnumber), 4) + u' ' + hq_row::dtos(a.day) + u'2' + a.article;
+                                     + row_fields::str(journal.get_number(jf.jnumber), 4) + u' ' + row_fields::dtos(a.day) + u'2' + a.article;
                 bool present = false;
                 for (bool ok = lines.go_top(); ok && on_row(lines); ok = lines.skip()) {
-                    if (f.head_of(lines) + lines.get_text(f.jtype) + hq_row::dtos(lines.get_date(f.jben_date))
+                    if (f.head_of(lines) + lines.get_text(f.jtype) + row_fields::dtos(lines.get_date(f.jben_date))
                             + lines.get_text(f.jbuilder) + lines.get_text(f.article)
                         == want) {
                         present = true;
@@ -450,16 +450,16 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
                         for (int i = 0; i < journal.field_count(); ++i) {
                             const int to = lines.field_index(journal.def().field(i).name);
                             if (to >= 0)
-                                hq_row::put(lines, to, journal.get(i));
+                                row_fields::put(lines, to, journal.get(i));
                         }
-                        hq_row::put(lines, f.squantity, journal.get_number(jf.jquantity));
-                        hq_row::put(lines, f.jrecno, decimal(jrec));
-                        hq_row::put(lines, f.sorder, a.day.empty() ? QStringLiteral("2") : QStringLiteral("1"));
+                        row_fields::put(lines, f.squantity, journal.get_number(jf.jquantity));
+                        row_fields::put(lines, f.jrecno, decimal(jrec));
+                        row_fields::put(lines, f.sorder, a.day.empty() ? QStringLiteral("2") : QStringLiteral("1"));
                     }
                 }
             }
             if (line_amount.is_zero())
-                hq_row::remove(journal);
+                row_fields::remove(journal);
         }
     }
     if (lines_changed)
@@ -509,7 +509,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
                 return a.used;
             return a.rate < b.rate;
         });
-        const decimal old_amount = hq_row::num(head, QStringLiteral("amount"));
+        const decimal old_amount = row_fields::num(head, QStringLiteral("amount"));
         const decimal head_eamount = to_house(total);
         if (!out.empty() && in.front().jtype != u"S") {
             out.front().eround = head_eamount - etotal;
@@ -550,14 +550,14 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
             any = differs(in[k], out[k]);
         auto write_line = [&](db::cursor& c, const line_fields& lf, const line_in& l, const line_out& o) {
             if (l.jtype != u"S") {
-                hq_row::put(c, lf.amount, o.amount);
-                hq_row::put(c, lf.currency, head_currency);
-                hq_row::put(c, lf.epricea, o.epricea);
-                hq_row::put(c, lf.eamount, o.eamount);
-                hq_row::put(c, lf.ecurrency, g_currency);
+                row_fields::put(c, lf.amount, o.amount);
+                row_fields::put(c, lf.currency, head_currency);
+                row_fields::put(c, lf.epricea, o.epricea);
+                row_fields::put(c, lf.eamount, o.eamount);
+                row_fields::put(c, lf.ecurrency, g_currency);
             }
-            hq_row::put(c, lf.etaxa, o.etaxa);
-            hq_row::put(c, lf.eround, o.eround);
+            row_fields::put(c, lf.etaxa, o.etaxa);
+            row_fields::put(c, lf.eround, o.eround);
         };
         if (any) {
             size_t k = 0;
@@ -579,17 +579,17 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
                 }
             });
         }
-        hq_row::put(head, QStringLiteral("jpamount1"), hq_row::num(head, QStringLiteral("jpamount1")) + (total - old_amount));
-        hq_row::put(head, QStringLiteral("amount"), total);
-        hq_row::put(head, QStringLiteral("eamount"), head_eamount);
-        hq_row::put(head, QStringLiteral("ecurrency"), g_currency);
-        hq_row::put(head, QStringLiteral("st_discount"), discount);
+        row_fields::put(head, QStringLiteral("jpamount1"), row_fields::num(head, QStringLiteral("jpamount1")) + (total - old_amount));
+        row_fields::put(head, QStringLiteral("amount"), total);
+        row_fields::put(head, QStringLiteral("eamount"), head_eamount);
+        row_fields::put(head, QStringLiteral("ecurrency"), g_currency);
+        row_fields::put(head, QStringLiteral("st_discount"), discount);
         if (!work) {
             for (int i = 0; i < 4; ++i) {
                 const vat_slot& s = rate_slots[size_t(i)];
-                hq_row::put(head, QStringLiteral("jtax%1").arg(i + 1), s.used ? s.rate : free_rate);
-                hq_row::put(head, QStringLiteral("jgross%1").arg(i + 1), s.used ? s.gross : decimal());
-                hq_row::put(head, QStringLiteral("etaxa%1").arg(i + 1), s.used ? s.vat : decimal());
+                row_fields::put(head, QStringLiteral("jtax%1").arg(i + 1), s.used ? s.rate : free_rate);
+                row_fields::put(head, QStringLiteral("jgross%1").arg(i + 1), s.used ? s.gross : decimal());
+                row_fields::put(head, QStringLiteral("etaxa%1").arg(i + 1), s.used ? s.vat : decimal());
             }
         }
     }
@@ -605,7 +605,7 @@ bool prepayment_type(db::cursor& ptype, const QString& house, const QString& art
 {
     if (article.trimmed().isEmpty() || !ptype.seek(house + xbase::padr(article, 8), db::seek_mode::exact))
         return false;
-    const QString account = hq_row::text(ptype, QStringLiteral("account_j"));
+    const QString account = row_fields::text(ptype, QStringLiteral("account_j"));
     return !account.trimmed().isEmpty() && account == account_p;
 }
 
@@ -618,24 +618,24 @@ void f_hq::invoiceptype()
     db::cursor& house = ctx_->s_firm();
     db::cursor& ptype = ctx_->at(QStringLiteral("s_ptype"));
     fb_config cfg(nelv1_);
-    const QString guarantee = hq_row::text(reser, QStringLiteral("guarantee"));
-    if (!guarantee.trimmed().isEmpty() && hq_row::text(head, QStringLiteral("jptype1")).trimmed().isEmpty()) {
+    const QString guarantee = row_fields::text(reser, QStringLiteral("guarantee"));
+    if (!guarantee.trimmed().isEmpty() && row_fields::text(head, QStringLiteral("jptype1")).trimmed().isEmpty()) {
         if (auto control = cfg.control(QStringLiteral("guarantee"), guarantee)) {
             const QString t = part(*control, 22, 29);
             if (!t.trimmed().isEmpty())
-                hq_row::put(head, QStringLiteral("jptype1"), t);
+                row_fields::put(head, QStringLiteral("jptype1"), t);
         }
     }
-    const QString hk = hq_row::text(reser, QStringLiteral("org")) + hq_row::text(reser, QStringLiteral("firm"));
-    const QString account_p = hq_row::text(house, QStringLiteral("account_p"));
+    const QString hk = row_fields::text(reser, QStringLiteral("org")) + row_fields::text(reser, QStringLiteral("firm"));
+    const QString account_p = row_fields::text(house, QStringLiteral("account_p"));
     const bool cash_desk = ctx_->form_is("s_cash");
     if (ptype.seek(hk)) {
-        while (on_row(ptype) && hq_row::text(ptype, QStringLiteral("org")) + hq_row::text(ptype, QStringLiteral("firm")) == hk) {
-            if (hq_row::text(ptype, QStringLiteral("ptype")) == u"0" && hq_row::text(head, QStringLiteral("jptype1")).trimmed().isEmpty())
-                hq_row::put(head, QStringLiteral("jptype1"), hq_row::text(ptype, QStringLiteral("article")));
-            const QString account = hq_row::text(ptype, QStringLiteral("account_j"));
+        while (on_row(ptype) && row_fields::text(ptype, QStringLiteral("org")) + row_fields::text(ptype, QStringLiteral("firm")) == hk) {
+            if (row_fields::text(ptype, QStringLiteral("ptype")) == u"0" && row_fields::text(head, QStringLiteral("jptype1")).trimmed().isEmpty())
+                row_fields::put(head, QStringLiteral("jptype1"), row_fields::text(ptype, QStringLiteral("article")));
+            const QString account = row_fields::text(ptype, QStringLiteral("account_j"));
             if (!cash_desk && !account.trimmed().isEmpty() && account == account_p)
-                hq_row::put(head, QStringLiteral("jptype2"), hq_row::text(ptype, QStringLiteral("article")));
+                row_fields::put(head, QStringLiteral("jptype2"), row_fields::text(ptype, QStringLiteral("article")));
             ptype.skip();
         }
     }
@@ -643,7 +643,7 @@ void f_hq::invoiceptype()
         if (auto control = cfg.control(QStringLiteral("jptype"), xbase::padr(*ctx_->formpos, 3) + QStringLiteral(" 0"))) {
             const QString t = part(*control, 1, 8);
             if (!t.trimmed().isEmpty())
-                hq_row::put(head, QStringLiteral("jptype1"), t);
+                row_fields::put(head, QStringLiteral("jptype1"), t);
         }
     }
 }
@@ -655,29 +655,29 @@ decimal f_hq::invoicepinad(const QString& /*mode*/, const QString& line)
     db::cursor& house = ctx_->s_firm();
     db::cursor& ptype = ctx_->at(QStringLiteral("s_ptype"));
     const long long own = head.recno();
-    const QString target = hq_row::text(head, QStringLiteral("currency"));
+    const QString target = row_fields::text(head, QStringLiteral("currency"));
     const QString g_currency = framework::g().inst.g_currency;
-    const QString hk = hq_row::text(reser, QStringLiteral("org")) + hq_row::text(reser, QStringLiteral("firm"))
-                       + hq_row::text(reser, QStringLiteral("ident"));
-    const QString account_p = hq_row::text(house, QStringLiteral("account_p"));
-    const QString house_key = hq_row::text(reser, QStringLiteral("org")) + hq_row::text(reser, QStringLiteral("firm"));
+    const QString hk = row_fields::text(reser, QStringLiteral("org")) + row_fields::text(reser, QStringLiteral("firm"))
+                       + row_fields::text(reser, QStringLiteral("ident"));
+    const QString account_p = row_fields::text(house, QStringLiteral("account_p"));
+    const QString house_key = row_fields::text(reser, QStringLiteral("org")) + row_fields::text(reser, QStringLiteral("firm"));
     const int asked = line.trimmed().toInt();
     decimal result;
     if (head.seek(hk)) {
-        while (on_row(head) && hq_row::text(head, QStringLiteral("org")) + hq_row::text(head, QStringLiteral("firm"))
-                                       + hq_row::text(head, QStringLiteral("ident")) == hk) {
-            const bool counts = !hq_row::text(head, QStringLiteral("jstate")).trimmed().isEmpty()
-                                || !hq_row::num(head, QStringLiteral("amount")).is_zero();
+        while (on_row(head) && row_fields::text(head, QStringLiteral("org")) + row_fields::text(head, QStringLiteral("firm"))
+                                       + row_fields::text(head, QStringLiteral("ident")) == hk) {
+            const bool counts = !row_fields::text(head, QStringLiteral("jstate")).trimmed().isEmpty()
+                                || !row_fields::num(head, QStringLiteral("amount")).is_zero();
             if (counts) {
-                const QString currency = hq_row::text(head, QStringLiteral("currency"));
+                const QString currency = row_fields::text(head, QStringLiteral("currency"));
                 for (int n = 1; n <= 3; ++n) {
                     if (head.recno() == own && n == asked)
                         continue;
-                    const QString t = hq_row::text(head, QStringLiteral("jptype%1").arg(n));
+                    const QString t = row_fields::text(head, QStringLiteral("jptype%1").arg(n));
                     const long long here = head.recno();
                     if (!prepayment_type(ptype, house_key, t, account_p))
                         continue;
-                    const decimal amount = hq_row::num(head, QStringLiteral("jpamount%1").arg(n));
+                    const decimal amount = row_fields::num(head, QStringLiteral("jpamount%1").arg(n));
                     result -= nelv1_ ? nelv1_->exchangedouble(amount, currency, g_currency, target) : amount;
                     (void)here;
                 }

@@ -6,9 +6,9 @@
 #include "engines/f_hq.h"
 #include "engines/f_hq_run.h"
 #include "engines/fb_config.h"
-#include "engines/hq_code_text.h"
-#include "engines/hq_dated.h"
-#include "engines/hq_row.h"
+#include "engines/code_control.h"
+#include "engines/dated_values.h"
+#include "engines/row_fields.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -17,9 +17,9 @@
 #include "platform/xbase/convert.h"
 
 using engines::fb_config;
-using engines::hq_dated;
+using engines::dated_values;
 using engines::blank;
-using engines::hq_row;
+using engines::row_fields;
 using engines::on_row;
 using xbase::date;
 using xbase::decimal;
@@ -43,24 +43,24 @@ QString text_of(const xbase::value& v) { return v.is_text() ? v.text() : QString
 
 namespace engines {
 
-std::vector<f_hq_price_record> hq_price_records(db::cursor& pr, const QString& reservation_key)
+std::vector<f_hq_price_record> price_records_of(db::cursor& pr, const QString& reservation_key)
 {
     std::vector<f_hq_price_record> out;
     const long long here = on_row(pr) ? pr.recno() : 0;
     db::order_guard keep(&pr, QStringLiteral("lkey"));
     if (pr.seek(reservation_key)) {
-        while (on_row(pr) && (hq_row::text(pr, QStringLiteral("org")) + hq_row::text(pr, QStringLiteral("firm"))
-                              + hq_row::text(pr, QStringLiteral("ident"))) == reservation_key) {
+        while (on_row(pr) && (row_fields::text(pr, QStringLiteral("org")) + row_fields::text(pr, QStringLiteral("firm"))
+                              + row_fields::text(pr, QStringLiteral("ident"))) == reservation_key) {
             f_hq_price_record r;
-            r.itemid = hq_row::num(pr, QStringLiteral("itemid")).to_int();
-            r.article = hq_row::text(pr, QStringLiteral("article"));
-            r.billdate = hq_row::day(pr, QStringLiteral("billdate"));
-            r.billit = hq_row::text(pr, QStringLiteral("billit"));
-            r.pricea = hq_row::num(pr, QStringLiteral("pricea"));
-            r.billtimes = hq_row::num(pr, QStringLiteral("billtimes"));
-            r.pricec = hq_row::text(pr, QStringLiteral("pricec"));
-            r.info = hq_row::text(pr, QStringLiteral("info"));
-            r.locked = hq_row::text(pr, QStringLiteral("locked"));
+            r.itemid = row_fields::num(pr, QStringLiteral("itemid")).to_int();
+            r.article = row_fields::text(pr, QStringLiteral("article"));
+            r.billdate = row_fields::day(pr, QStringLiteral("billdate"));
+            r.billit = row_fields::text(pr, QStringLiteral("billit"));
+            r.pricea = row_fields::num(pr, QStringLiteral("pricea"));
+            r.billtimes = row_fields::num(pr, QStringLiteral("billtimes"));
+            r.pricec = row_fields::text(pr, QStringLiteral("pricec"));
+            r.info = row_fields::text(pr, QStringLiteral("info"));
+            r.locked = row_fields::text(pr, QStringLiteral("locked"));
             out.push_back(std::move(r));
             pr.skip();
         }
@@ -77,7 +77,7 @@ std::vector<f_hq_price_record> hq_price_records(db::cursor& pr, const QString& r
     return out;
 }
 
-const f_hq_price_record* hq_agreement(const std::vector<f_hq_price_record>& records, const QString& article,
+const f_hq_price_record* price_agreement(const std::vector<f_hq_price_record>& records, const QString& article,
                                       const xbase::date& day)
 {
     for (const xbase::date& wanted : {day, xbase::date()}) {
@@ -103,29 +103,29 @@ void f_hq::invoicegetrate()
     rateentry = QString(8, u' ');
     if (!ctx_->form_is("s_reser"))
         return;
-    const QString guarantee = hq_row::text(ctx_->s_reser(), QStringLiteral("guarantee"));
+    const QString guarantee = row_fields::text(ctx_->s_reser(), QStringLiteral("guarantee"));
     // a reservation without guarantee has no rate code from it
     if (blank(guarantee))
         return;
-    const auto control = code_control(QStringLiteral("guarantee"), guarantee);
+    const auto control = control_of(QStringLiteral("guarantee"), guarantee);
     if (!control)
         return;
-    const QString candidate = engines::hq_code_text::mid(*control, 55, 62);
-    if (!blank(candidate) && code_control(QStringLiteral("ratecode"), candidate))
+    const QString candidate = engines::code_control::mid(*control, 55, 62);
+    if (!blank(candidate) && control_of(QStringLiteral("ratecode"), candidate))
         rateentry = candidate;
 }
 
 QString f_hq::invoicegetguesttype()
 {
     db::cursor& reser = ctx_->s_reser();
-    const QString own = hq_row::text(reser, QStringLiteral("guestcodep"));
+    const QString own = row_fields::text(reser, QStringLiteral("guestcodep"));
     if (!blank(own))
         return own.left(3);
     db::cursor& house = ctx_->s_firm();
     QString code;
     s_.read_rows(QStringLiteral("SELECT guestcode FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
-                 {hq_row::text(house, QStringLiteral("orgc")), hq_row::text(house, QStringLiteral("firmc")),
-                  hq_row::text(reser, QStringLiteral("guest_r"))},
+                 {row_fields::text(house, QStringLiteral("orgc")), row_fields::text(house, QStringLiteral("firmc")),
+                  row_fields::text(reser, QStringLiteral("guest_r"))},
                  [&](const std::vector<xbase::value>& r) {
                      code = text_of(r[0]);
                      return false;
@@ -137,14 +137,14 @@ QString f_hq::getptype(const QString& article)
 {
     QString lang = framework::g().inst.g_languageorg;
     if (db::cursor* guests = ctx_->find(QStringLiteral("s_guest")); guests && on_row(*guests)) {
-        const QString l = hq_row::text(*guests, QStringLiteral("language"));
+        const QString l = row_fields::text(*guests, QStringLiteral("language"));
         if (!blank(l))
             lang = l;
     }
     db::cursor& ptype = ctx_->at(QStringLiteral("s_ptype"));
     db::cursor& house = ctx_->s_firm();
     const QString code = xbase::padr(article, 8);
-    if (ptype.seek(hq_row::text(house, QStringLiteral("org")) + hq_row::text(house, QStringLiteral("firm")) + code,
+    if (ptype.seek(row_fields::text(house, QStringLiteral("org")) + row_fields::text(house, QStringLiteral("firm")) + code,
                    db::seek_mode::exact))
         return getartd(lang, QStringLiteral("s_ptype"));
     return code;
@@ -155,17 +155,17 @@ namespace {
 // The discount of a line, and of the journal line a billing-grid row mirrors.
 void put_discount(engines::reservation_context& ctx, db::cursor& line, bool work, const decimal& value)
 {
-    hq_row::put(line, QStringLiteral("jdiscount"), value);
+    row_fields::put(line, QStringLiteral("jdiscount"), value);
     if (!work)
         return;
-    const long long jrec = hq_row::num(line, QStringLiteral("jrecno")).to_int();
+    const long long jrec = row_fields::num(line, QStringLiteral("jrecno")).to_int();
     if (jrec == 0)
         return;
     db::cursor& journal = ctx.at(QStringLiteral("s_journal"));
     const long long here = on_row(journal) ? journal.recno() : 0;
     try {
         if (journal.go_record(jrec))
-            hq_row::put(journal, QStringLiteral("jdiscount"), value);
+            row_fields::put(journal, QStringLiteral("jdiscount"), value);
     } catch (const db::error&) {
         // the mirrored line is gone: only the grid's row changes
     }
@@ -187,39 +187,39 @@ void f_hq::invoicegetprice(const QString& alias_in)
     *gp_ = gp_row{};
 
     invoicegetrate();
-    const QString org = hq_row::text(reser, QStringLiteral("org"));
-    const QString firm = hq_row::text(reser, QStringLiteral("firm"));
-    const QString art = hq_row::text(line, QStringLiteral("article"));
-    if (!on_row(articles) || hq_row::text(articles, QStringLiteral("article")) != art
-        || hq_row::text(articles, QStringLiteral("org")) + hq_row::text(articles, QStringLiteral("firm")) != org + firm)
+    const QString org = row_fields::text(reser, QStringLiteral("org"));
+    const QString firm = row_fields::text(reser, QStringLiteral("firm"));
+    const QString art = row_fields::text(line, QStringLiteral("article"));
+    if (!on_row(articles) || row_fields::text(articles, QStringLiteral("article")) != art
+        || row_fields::text(articles, QStringLiteral("org")) + row_fields::text(articles, QStringLiteral("firm")) != org + firm)
         articles.seek(org + firm + art, db::seek_mode::exact);
     const bool have_article = on_row(articles) && articles.found();
-    auto flag = [&](const char* f) { return have_article ? hq_row::text(articles, QString::fromLatin1(f)) : QString(); };
-    const date own_day = hq_row::day(line, QStringLiteral("jben_date"));
-    const date day = own_day.empty() ? hq_row::day(reser, QStringLiteral("arrival")) : own_day;
-    const QString bill = hq_row::text(head, QStringLiteral("currency"));
+    auto flag = [&](const char* f) { return have_article ? row_fields::text(articles, QString::fromLatin1(f)) : QString(); };
+    const date own_day = row_fields::day(line, QStringLiteral("jben_date"));
+    const date day = own_day.empty() ? row_fields::day(reser, QStringLiteral("arrival")) : own_day;
+    const QString bill = row_fields::text(head, QStringLiteral("currency"));
     const QString base = framework::g().inst.g_currency;
     auto convert = [&](const decimal& amount, const QString& from) {
         return nelv1_ ? nelv1_->exchangedouble(amount, from, base, bill) : amount;
     };
 
     // The reservation's price agreement for the line's day, else one without a day.
-    const f_hq_price_record* agreement = engines::hq_agreement(price_records(), art, own_day);
+    const f_hq_price_record* agreement = engines::price_agreement(price_records(), art, own_day);
     if (agreement && (flag("inp_pr") == u"Y" || !blank(flag("inp_prt")))) {
-        hq_row::put(line, QStringLiteral("pricea"), convert(agreement->pricea, agreement->pricec));
+        row_fields::put(line, QStringLiteral("pricea"), convert(agreement->pricea, agreement->pricec));
         return;
     }
 
     // The dated price.
-    gp_->list = run_ ? run_->dated->price_on(org, firm, art, day) : hq_dated::price_on(s_, org, firm, art, day);
+    gp_->list = run_ ? run_->dated->price_on(org, firm, art, day) : dated_values::price_on(s_, org, firm, art, day);
     if (!gp_->list) {
-        hq_row::put(line, QStringLiteral("pricea"), decimal());
+        row_fields::put(line, QStringLiteral("pricea"), decimal());
         return;
     }
     decimal price = convert(gp_->list->pricea, gp_->list->pricec);
 
     if (flag("guestp") == u"Y" && !ctx_->form_is("s_cash")) {
-        const QString guest = hq_row::text(reser, QStringLiteral("guest_r"));
+        const QString guest = row_fields::text(reser, QStringLiteral("guest_r"));
         auto read_row = [&](const std::vector<xbase::value>& r) {
             gp_row g;
             g.pricedate = r[0].is_date() ? r[0].as_date() : date();
@@ -285,7 +285,7 @@ void f_hq::invoicegetprice(const QString& alias_in)
         else if (flag("inp_di") == u"N" && framework::g().inst.g_guestpr.startsWith(u'D'))
             put_discount(*ctx_, line, work, decimal());
     }
-    hq_row::put(line, QStringLiteral("pricea"), price);
+    row_fields::put(line, QStringLiteral("pricea"), price);
 }
 
 decimal f_hq::invoicegetguestdiscount(const date& day, const decimal& price, const QString& alias_in)
@@ -297,31 +297,31 @@ decimal f_hq::invoicegetguestdiscount(const date& day, const decimal& price, con
     db::cursor& house = ctx_->s_firm();
     db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
     decimal v = gp_->jdiscount;
-    const int wd = engines::hq_dated::weekday(day);
+    const int wd = engines::dated_values::weekday(day);
     if (wd > 0 && !gp_->jdis[wd - 1].is_zero())
         v = gp_->jdis[wd - 1];
     if (std::any_of(std::begin(gp_->jdisx), std::end(gp_->jdisx), [](const decimal& d) { return !d.is_zero(); })) {
         QString letters;
         const QString& owner = gp_->owner;
         if (owner.startsWith(QLatin1String("X#X"))) {
-            if (auto c = code_control(QStringLiteral("guestcode"), owner.mid(3, 3)))
-                letters = engines::hq_code_text::mid(*c, 101, 106);
+            if (auto c = control_of(QStringLiteral("guestcode"), owner.mid(3, 3)))
+                letters = engines::code_control::mid(*c, 101, 106);
         } else if (owner.startsWith(QLatin1String("X$"))) {
-            if (auto c = code_control(QStringLiteral("ratecode"), owner.mid(2, 8)))
-                letters = engines::hq_code_text::mid(*c, 101, 106);
+            if (auto c = control_of(QStringLiteral("ratecode"), owner.mid(2, 8)))
+                letters = engines::code_control::mid(*c, 101, 106);
         } else {
             s_.read_rows(QStringLiteral("SELECT sdays FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
-                         {hq_row::text(house, QStringLiteral("orgc")), hq_row::text(house, QStringLiteral("firmc")), owner},
+                         {row_fields::text(house, QStringLiteral("orgc")), row_fields::text(house, QStringLiteral("firmc")), owner},
                          [&](const std::vector<xbase::value>& r) {
                              letters = text_of(r[0]);
                              return false;
                          });
         }
         if (!blank(letters)) {
-            const QString type = run_ ? run_->dated->marked_day(hq_row::text(house, QStringLiteral("org")),
-                                                                hq_row::text(house, QStringLiteral("firm")), day)
-                                      : hq_dated::marked_day(s_, hq_row::text(house, QStringLiteral("org")),
-                                                             hq_row::text(house, QStringLiteral("firm")), day);
+            const QString type = run_ ? run_->dated->marked_day(row_fields::text(house, QStringLiteral("org")),
+                                                                row_fields::text(house, QStringLiteral("firm")), day)
+                                      : dated_values::marked_day(s_, row_fields::text(house, QStringLiteral("org")),
+                                                             row_fields::text(house, QStringLiteral("firm")), day);
             const int k = type.isEmpty() ? -1 : int(letters.left(6).indexOf(type));
             if (k >= 0 && !gp_->jdisx[k].is_zero())
                 v = gp_->jdisx[k];
@@ -335,14 +335,14 @@ decimal f_hq::invoicegetguestdiscount(const date& day, const decimal& price, con
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     if (v.is_zero()) {
         if (mode == u'D' && on_row(articles)
-            && hq_row::text(articles, QStringLiteral("article")) == hq_row::text(line, QStringLiteral("article"))
-            && hq_row::text(articles, QStringLiteral("inp_di")) == u"N")
+            && row_fields::text(articles, QStringLiteral("article")) == row_fields::text(line, QStringLiteral("article"))
+            && row_fields::text(articles, QStringLiteral("inp_di")) == u"N")
             put_discount(*ctx_, line, work, decimal());
         return price;
     }
     const decimal list = gp_->list ? gp_->list->pricea : decimal();
     const QString list_currency = gp_->list ? gp_->list->pricec : QString();
-    const QString bill = hq_row::text(head, QStringLiteral("currency"));
+    const QString bill = row_fields::text(head, QStringLiteral("currency"));
     auto convert = [&](const decimal& amount) {
         return nelv1_ ? nelv1_->exchangedouble(amount, list_currency, framework::g().inst.g_currency, bill) : amount;
     };

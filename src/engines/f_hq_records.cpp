@@ -1,8 +1,8 @@
 // f_hq: path checks, change log, colour, stay history, check-in state and spare beds.
 #include "engines/f_hq.h"
 #include "engines/fb_config.h"
-#include "engines/hq_code_text.h"
-#include "engines/hq_row.h"
+#include "engines/code_control.h"
+#include "engines/row_fields.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -11,14 +11,14 @@
 #include "platform/xbase/convert.h"
 
 using engines::fb_config;
-using engines::hq_row;
+using engines::row_fields;
 using xbase::decimal;
 
 namespace {
 
 bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
-QString mid(const QString& control, int from, int to) { return engines::hq_code_text::mid(control, from, to); }
+QString mid(const QString& control, int from, int to) { return engines::code_control::mid(control, from, to); }
 
 long long colour(const QString& nine)
 {
@@ -28,8 +28,8 @@ long long colour(const QString& nine)
 
 QString guest_key(const db::cursor& p)
 {
-    return hq_row::text(p, QStringLiteral("org")) + hq_row::text(p, QStringLiteral("firm"))
-           + hq_row::text(p, QStringLiteral("ident")) + hq_row::str(hq_row::num(p, QStringLiteral("position")), 3);
+    return row_fields::text(p, QStringLiteral("org")) + row_fields::text(p, QStringLiteral("firm"))
+           + row_fields::text(p, QStringLiteral("ident")) + row_fields::str(row_fields::num(p, QStringLiteral("position")), 3);
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ void f_hq::checkpath()
     }
     if (!ctx_->form_is("s_reser_p"))
         return;
-    auto num = [&](const QString& f) { return hq_row::num(p, f); };
+    auto num = [&](const QString& f) { return row_fields::num(p, f); };
     decimal children;
     for (int i = 1; i <= 9; ++i)
         children += num(QStringLiteral("children%1").arg(i));
@@ -60,12 +60,12 @@ void f_hq::checkpath()
 
     db::cursor& head = ctx_->s_reser();
     db::cursor& house = ctx_->s_firm();
-    const bool booked = !hq_row::text(p, QStringLiteral("st_hqbed")).trimmed().isEmpty()
-                        || !hq_row::text(p, QStringLiteral("st_hqrtype")).trimmed().isEmpty();
-    const bool hotel = on_row(house) && hq_row::text(house, QStringLiteral("housetype2")).mid(3, 1) == u"Z";
-    if (booked && !hotel && hq_row::text(head, QStringLiteral("overbook")).trimmed().isEmpty()) {
+    const bool booked = !row_fields::text(p, QStringLiteral("st_hqbed")).trimmed().isEmpty()
+                        || !row_fields::text(p, QStringLiteral("st_hqrtype")).trimmed().isEmpty();
+    const bool hotel = on_row(house) && row_fields::text(house, QStringLiteral("housetype2")).mid(3, 1) == u"Z";
+    if (booked && !hotel && row_fields::text(head, QStringLiteral("overbook")).trimmed().isEmpty()) {
         bool differs = false;
-        if (!hq_row::logical(p, QStringLiteral("split"))) {
+        if (!row_fields::logical(p, QStringLiteral("split"))) {
             differs = num(QStringLiteral("beds")) - num(QStringLiteral("bfill")) != number;
         } else {
             for (int i = 1; i <= 6 && !differs; ++i)
@@ -82,8 +82,8 @@ void f_hq::history()
 {
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& head = ctx_->s_reser();
-    auto changed = [](const db::cursor& c, const char* f) { return c.field_changed(hq_row::index(c, QString::fromLatin1(f))); };
-    const int f_checkio = hq_row::index(p, QStringLiteral("checkio"));
+    auto changed = [](const db::cursor& c, const char* f) { return c.field_changed(row_fields::index(c, QString::fromLatin1(f))); };
+    const int f_checkio = row_fields::index(p, QStringLiteral("checkio"));
     bool write = p.is_added();
     for (const char* f : {"arrival", "departure", "number", "beds", "boardtype"})
         write = write || changed(p, f);
@@ -92,24 +92,24 @@ void f_hq::history()
     if (!write)
         return;
 
-    const QString boardtype = hq_row::text(p, QStringLiteral("boardtype"));
+    const QString boardtype = row_fields::text(p, QStringLiteral("boardtype"));
     QString board;
     if (nelv1_) {
         board = xbase::rtrim(nelv1_->code_descript(QStringLiteral("boardtype"), boardtype));
     }
-    auto right = [](const decimal& n, int w) { return hq_row::str(n, w); };
+    auto right = [](const decimal& n, int w) { return row_fields::str(n, w); };
     const QString line = framework::datetime_text(os::clock::now_value()) + u' '
-                         + xbase::padr(hq_row::text(head, QStringLiteral("regcode")), 2)
-                         + xbase::padr(hq_row::text(head, QStringLiteral("st_conf")), 1)
-                         + right(hq_row::num(p, QStringLiteral("position")), 3) + u' '
-                         + framework::date_text(hq_row::day(p, QStringLiteral("arrival"))) + QStringLiteral(" - ")
-                         + framework::date_text(hq_row::day(p, QStringLiteral("departure"))) + QStringLiteral(" =")
-                         + right(hq_row::num(p, QStringLiteral("nights")), 3) + QStringLiteral("   ")
-                         + right(hq_row::num(p, QStringLiteral("number")), 3) + QStringLiteral("  ")
-                         + right(hq_row::num(p, QStringLiteral("beds")), 3) + u' '
+                         + xbase::padr(row_fields::text(head, QStringLiteral("regcode")), 2)
+                         + xbase::padr(row_fields::text(head, QStringLiteral("st_conf")), 1)
+                         + right(row_fields::num(p, QStringLiteral("position")), 3) + u' '
+                         + framework::date_text(row_fields::day(p, QStringLiteral("arrival"))) + QStringLiteral(" - ")
+                         + framework::date_text(row_fields::day(p, QStringLiteral("departure"))) + QStringLiteral(" =")
+                         + right(row_fields::num(p, QStringLiteral("nights")), 3) + QStringLiteral("   ")
+                         + right(row_fields::num(p, QStringLiteral("number")), 3) + QStringLiteral("  ")
+                         + right(row_fields::num(p, QStringLiteral("beds")), 3) + u' '
                          + xbase::rtrim(framework::g().user.g_user) + u' ' + xbase::padr(boardtype, 2) + u' '
                          + board + u' ' + xbase::padr(p.get_text(f_checkio), 1);
-    const QString old = hq_row::text(head, QStringLiteral("history"));
+    const QString old = row_fields::text(head, QStringLiteral("history"));
     head.replace(QStringLiteral("history"), xbase::value::memo(line + QStringLiteral("\r\n") + old));
 }
 
@@ -122,27 +122,27 @@ void f_hq::color(const QString& guestcode)
     if (!nelv1_ || !on_row(head) || !on_row(house))
         return;
     fb_config cfg(nelv1_);
-    const QString current = hq_row::text(head, QStringLiteral("color"));
+    const QString current = row_fields::text(head, QStringLiteral("color"));
     const bool blank = current.trimmed().isEmpty();
     bool set98 = false;
     if (!guestcode.trimmed().isEmpty()
-        && ((hq_row::text(house, QStringLiteral("colg")) == u"Y" && blank) || current == u"98")) {
+        && ((row_fields::text(house, QStringLiteral("colg")) == u"Y" && blank) || current == u"98")) {
         if (auto control = cfg.control(QStringLiteral("guestcode"), guestcode)) {
             const QString c = mid(*control, 3, 20);
             if (!c.trimmed().isEmpty()) {
-                hq_row::put(head, QStringLiteral("color"), QStringLiteral("98"));
-                hq_row::put(head, QStringLiteral("bgcolor"), decimal(colour(c.mid(0, 9))));
-                hq_row::put(head, QStringLiteral("fgcolor"), decimal(colour(c.mid(9, 9))));
+                row_fields::put(head, QStringLiteral("color"), QStringLiteral("98"));
+                row_fields::put(head, QStringLiteral("bgcolor"), decimal(colour(c.mid(0, 9))));
+                row_fields::put(head, QStringLiteral("fgcolor"), decimal(colour(c.mid(9, 9))));
                 set98 = true;
             }
         }
     }
     if (set98)
         return;
-    if (!((hq_row::text(house, QStringLiteral("colr")) == u"Y" && blank) || current == u"99"))
+    if (!((row_fields::text(house, QStringLiteral("colr")) == u"Y" && blank) || current == u"99"))
         return;
-    const QString regcode = hq_row::text(head, QStringLiteral("regcode"));
-    const QString st_conf = hq_row::text(head, QStringLiteral("st_conf"));
+    const QString regcode = row_fields::text(head, QStringLiteral("regcode"));
+    const QString st_conf = row_fields::text(head, QStringLiteral("st_conf"));
     const std::pair<QString, QString> tries[] = {{QStringLiteral("st_conf") + xbase::padr(regcode, 2), st_conf},
                                                  {QStringLiteral("st_conf"), st_conf},
                                                  {QStringLiteral("regcode"), regcode}};
@@ -153,9 +153,9 @@ void f_hq::color(const QString& guestcode)
         const QString c = mid(*control, 16, 33);
         if (c.trimmed().isEmpty())
             continue;
-        hq_row::put(head, QStringLiteral("color"), QStringLiteral("99"));
-        hq_row::put(head, QStringLiteral("bgcolor"), decimal(colour(c.mid(0, 9))));
-        hq_row::put(head, QStringLiteral("fgcolor"), decimal(colour(c.mid(9, 9))));
+        row_fields::put(head, QStringLiteral("color"), QStringLiteral("99"));
+        row_fields::put(head, QStringLiteral("bgcolor"), decimal(colour(c.mid(0, 9))));
+        row_fields::put(head, QStringLiteral("fgcolor"), decimal(colour(c.mid(9, 9))));
         return;
     }
 }
@@ -168,22 +168,22 @@ void f_hq::write_guest_st()
     QString sw = QStringLiteral(" ");
     if (nelv1_) {
         fb_config cfg(nelv1_);
-        if (auto control = cfg.control(QStringLiteral("regcode"), hq_row::text(head, QStringLiteral("regcode"))))
+        if (auto control = cfg.control(QStringLiteral("regcode"), row_fields::text(head, QStringLiteral("regcode"))))
             sw = mid(*control, 41, 41);
     }
-    if (!hq_row::text(head, QStringLiteral("st_reorg")).trimmed().isEmpty())
+    if (!row_fields::text(head, QStringLiteral("st_reorg")).trimmed().isEmpty())
         return;
     if (sw.trimmed().isEmpty() || sw == u"N") {
         delete_guest_st();
         return;
     }
-    const QString r = hq_row::text(head, QStringLiteral("guest_r"));
-    const QString g = hq_row::text(head, QStringLiteral("guest_g"));
-    const QString i = hq_row::text(head, QStringLiteral("guest_i"));
+    const QString r = row_fields::text(head, QStringLiteral("guest_r"));
+    const QString g = row_fields::text(head, QStringLiteral("guest_g"));
+    const QString i = row_fields::text(head, QStringLiteral("guest_i"));
     auto remove = [&](const char* type) {
         db::cursor& st = ctx_->at(QStringLiteral("s_guest_st"));
         if (st.seek(guest_key(ctx_->s_reser_p()) + QLatin1String(type), db::seek_mode::exact))
-            hq_row::remove(st);
+            row_fields::remove(st);
     };
     if (r == g && g == i) {
         write_guest_st2(sw, r, QStringLiteral("YYY"), QStringLiteral("1"));
@@ -213,45 +213,45 @@ void f_hq::write_guest_st2(const QString& /*sw*/, const QString& guest, const QS
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& house = ctx_->s_firm();
     db::cursor& st = ctx_->at(QStringLiteral("s_guest_st"));
-    const QString orgc = hq_row::text(house, QStringLiteral("orgc"));
-    const QString firmc = hq_row::text(house, QStringLiteral("firmc"));
+    const QString orgc = row_fields::text(house, QStringLiteral("orgc"));
+    const QString firmc = row_fields::text(house, QStringLiteral("firmc"));
     if (db::cursor* g1 = ctx_->find(QStringLiteral("s_guest1"))) {
         if (g1->seek(orgc + firmc + guest, db::seek_mode::exact)
-            && xbase::rtrim(hq_row::text(*g1, QStringLiteral("user10"))) == u"*nohistory")
+            && xbase::rtrim(row_fields::text(*g1, QStringLiteral("user10"))) == u"*nohistory")
             return;
     }
     const xbase::datetime now = os::clock::now_value();
     if (!st.seek(guest_key(p) + type, db::seek_mode::exact)) {
         st.append();
-        st.replace(QStringLiteral("ident"), hq_row::text(head, QStringLiteral("ident")));
-        st.replace(QStringLiteral("orgc"), hq_row::text(head, QStringLiteral("org")));
-        st.replace(QStringLiteral("firmc"), hq_row::text(head, QStringLiteral("firm")));
-        st.replace(QStringLiteral("position"), hq_row::num(p, QStringLiteral("position")));
+        st.replace(QStringLiteral("ident"), row_fields::text(head, QStringLiteral("ident")));
+        st.replace(QStringLiteral("orgc"), row_fields::text(head, QStringLiteral("org")));
+        st.replace(QStringLiteral("firmc"), row_fields::text(head, QStringLiteral("firm")));
+        st.replace(QStringLiteral("position"), row_fields::num(p, QStringLiteral("position")));
         st.replace(QStringLiteral("type"), type);
         st.replace(QStringLiteral("wdate"), now);
     }
-    const xbase::date arrival = hq_row::day(p, QStringLiteral("arrival"));
+    const xbase::date arrival = row_fields::day(p, QStringLiteral("arrival"));
     const QDate a = arrival.to_qdate();
-    const decimal number = hq_row::num(p, QStringLiteral("number"));
+    const decimal number = row_fields::num(p, QStringLiteral("number"));
     bool wrote = false;
-    auto put = [&](const char* f, const xbase::value& v) { wrote |= hq_row::put(st, QString::fromLatin1(f), v); };
+    auto put = [&](const char* f, const xbase::value& v) { wrote |= row_fields::put(st, QString::fromLatin1(f), v); };
     put("org", orgc);
     put("firm", firmc);
     put("guest", guest);
     put("stayyear", a.isValid() ? QString::number(a.year()) : QString());
     put("staymonth", a.isValid() ? QStringLiteral("%1").arg(a.month(), 2, 10, QChar(u'0')) : QString());
-    put("reg", hq_row::text(head, QStringLiteral("reg")));
+    put("reg", row_fields::text(head, QStringLiteral("reg")));
     put("arrival", arrival);
-    put("departure", hq_row::day(p, QStringLiteral("departure")));
-    put("total", number * hq_row::num(p, QStringLiteral("nights")));
+    put("departure", row_fields::day(p, QStringLiteral("departure")));
+    put("total", number * row_fields::num(p, QStringLiteral("nights")));
     put("number", number);
-    put("regcode", hq_row::text(head, QStringLiteral("regcode")));
-    put("boardtype", hq_row::text(p, QStringLiteral("boardtype")));
+    put("regcode", row_fields::text(head, QStringLiteral("regcode")));
+    put("boardtype", row_fields::text(p, QStringLiteral("boardtype")));
     put("staytype", staytype);
-    put("ruser05h", hq_row::text(head, QStringLiteral("ruser05")));
-    put("bdate", hq_row::day(head, QStringLiteral("bdate")));
-    put("bvalue", hq_row::num(head, QStringLiteral("bvalue")));
-    put("cancelled", hq_row::day(head, QStringLiteral("cancelled")));
+    put("ruser05h", row_fields::text(head, QStringLiteral("ruser05")));
+    put("bdate", row_fields::day(head, QStringLiteral("bdate")));
+    put("bvalue", row_fields::num(head, QStringLiteral("bvalue")));
+    put("cancelled", row_fields::day(head, QStringLiteral("cancelled")));
     // The stamps follow a real change only, so that a save without changes writes nothing.
     if (wrote || st.is_added()) {
         st.replace(QStringLiteral("cdate"), now);
@@ -265,7 +265,7 @@ void f_hq::delete_guest_st()
     const QString key = guest_key(ctx_->s_reser_p());
     for (const char* type : {"1", "2", "3"})
         if (st.seek(key + QLatin1String(type), db::seek_mode::exact))
-            hq_row::remove(st);
+            row_fields::remove(st);
 }
 
 // --- check-in state and spare beds ----------------------------------------------------------------
@@ -276,21 +276,21 @@ void f_hq::checkin()
         return;
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& rooms = ctx_->s_reser_hq();
-    const int f_checkio = hq_row::index(p, QStringLiteral("checkio"));
+    const int f_checkio = row_fields::index(p, QStringLiteral("checkio"));
     const QString state = xbase::padr(p.get_text(f_checkio), 1);
     const bool set_here = p.is_added() ? !state.trimmed().isEmpty() : !(p.get(f_checkio) == p.stored_value(f_checkio));
     const QString key = guest_key(p);
-    const int r_checkio = hq_row::index(rooms, QStringLiteral("checkio"));
+    const int r_checkio = row_fields::index(rooms, QStringLiteral("checkio"));
     auto room_key = [&](const db::cursor& r) {
-        return hq_row::text(r, QStringLiteral("org")) + hq_row::text(r, QStringLiteral("firm"))
-               + hq_row::text(r, QStringLiteral("ident")) + hq_row::str(hq_row::num(r, QStringLiteral("position")), 3);
+        return row_fields::text(r, QStringLiteral("org")) + row_fields::text(r, QStringLiteral("firm"))
+               + row_fields::text(r, QStringLiteral("ident")) + row_fields::str(row_fields::num(r, QStringLiteral("position")), 3);
     };
     QString low, high;
     bool any = false;
     if (rooms.seek(key)) {
         while (on_row(rooms) && room_key(rooms) == key) {
             if (set_here) {
-                hq_row::put(rooms, r_checkio, state);
+                row_fields::put(rooms, r_checkio, state);
             } else {
                 const QString s = xbase::padr(rooms.get_text(r_checkio), 1);
                 if (!any || s < low)
@@ -305,9 +305,9 @@ void f_hq::checkin()
     if (set_here || !any)
         return;
     if (low == high && !low.trimmed().isEmpty())
-        hq_row::put(p, f_checkio, low);
+        row_fields::put(p, f_checkio, low);
     else if (low != high && low.trimmed().isEmpty())
-        hq_row::put(p, f_checkio, QStringLiteral(" "));
+        row_fields::put(p, f_checkio, QStringLiteral(" "));
 }
 
 void f_hq::sparebeds()
@@ -318,21 +318,21 @@ void f_hq::sparebeds()
     decimal spare;
     decimal per_type[16];
     const QString key = guest_key(p);
-    const QString house = hq_row::text(p, QStringLiteral("org")) + hq_row::text(p, QStringLiteral("firm"));
+    const QString house = row_fields::text(p, QStringLiteral("org")) + row_fields::text(p, QStringLiteral("firm"));
     auto room_key = [&](const db::cursor& r) {
-        return hq_row::text(r, QStringLiteral("org")) + hq_row::text(r, QStringLiteral("firm"))
-               + hq_row::text(r, QStringLiteral("ident")) + hq_row::str(hq_row::num(r, QStringLiteral("position")), 3);
+        return row_fields::text(r, QStringLiteral("org")) + row_fields::text(r, QStringLiteral("firm"))
+               + row_fields::text(r, QStringLiteral("ident")) + row_fields::str(row_fields::num(r, QStringLiteral("position")), 3);
     };
     const bool rtex = framework::g().inst.g_rtex;
     if (rooms.seek(key)) {
         while (on_row(rooms) && room_key(rooms) == key) {
             // A booking whose room is gone from the room table has no normal beds to
             // exceed: it adds no spare beds.
-            if (room.seek(house + hq_row::text(rooms, QStringLiteral("room")), db::seek_mode::exact)) {
-                const decimal over = hq_row::num(rooms, QStringLiteral("beds")) - hq_row::num(room, QStringLiteral("bed"));
+            if (room.seek(house + row_fields::text(rooms, QStringLiteral("room")), db::seek_mode::exact)) {
+                const decimal over = row_fields::num(rooms, QStringLiteral("beds")) - row_fields::num(room, QStringLiteral("bed"));
                 if (over > decimal(0)) {
                     spare += over;
-                    const QString rt = xbase::padr(hq_row::text(room, QStringLiteral("rtype")), 1).toUpper();
+                    const QString rt = xbase::padr(row_fields::text(room, QStringLiteral("rtype")), 1).toUpper();
                     bool ok = false;
                     const int n = rt.toInt(&ok, 16);
                     if (ok && n >= 1 && (n <= 8 || (rtex && n <= 15)) && rtype_in_beds(n))
@@ -342,9 +342,9 @@ void f_hq::sparebeds()
             rooms.skip();
         }
     }
-    hq_row::put(p, QStringLiteral("sparebeds"), spare);
+    row_fields::put(p, QStringLiteral("sparebeds"), spare);
     for (int n = 1; n <= 15; ++n)
-        hq_row::put(p, QStringLiteral("sprt%1").arg(n), per_type[n]);
+        row_fields::put(p, QStringLiteral("sprt%1").arg(n), per_type[n]);
 }
 
 bool f_hq::rtype_in_beds(int type)

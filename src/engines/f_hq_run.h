@@ -11,7 +11,7 @@
 #include <QStringList>
 
 #include "engines/f_hq.h"
-#include "engines/hq_dated.h"
+#include "engines/dated_values.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/db/cursor.h"
@@ -37,7 +37,7 @@ struct f_hq_price_record {
 };
 
 struct f_hq::gp_row {
-    std::optional<engines::hq_dated::price> list;  // the list-price row of the lookup
+    std::optional<engines::dated_values::price> list;  // the list-price row of the lookup
     // The special-price row applied last.
     QString owner;
     xbase::date pricedate;
@@ -68,7 +68,7 @@ struct f_hq::invoice_run {
     std::map<QString, QString> balance;    // balancing flag by article
     // Special-price rows by owner + house + article, in date order.
     std::map<QString, std::vector<gp_row>> guest_rows;
-    std::unique_ptr<engines::hq_dated::memo> dated;
+    std::unique_ptr<engines::dated_values::memo> dated;
 
     static QString key(const xbase::date& d, const QString& article, const QString& room, int position);
     f_hq_wanted& at(const xbase::date& d, const QString& article, const QString& room, int position, bool& added);
@@ -83,11 +83,11 @@ namespace engines {
 class reservation_context;
 // Read-only views for an expression of the current rows of `aliases` ("alias.field"), and
 // with `plain` of their fields by bare name (the first alias that has the field).
-void hq_read_only_rows(expr::context& run, reservation_context& ctx, const QStringList& aliases, bool plain);
+void read_only_rows(expr::context& run, reservation_context& ctx, const QStringList& aliases, bool plain);
 // The nights of a path sold through a channel are int_arr .. int_dep - 1 (none when
 // int_dep is not after int_arr).
-bool hq_channel_period(const db::cursor& path);
-bool hq_channel_night(const db::cursor& path, const xbase::date& night);
+bool channel_period(const db::cursor& path);
+bool channel_night(const db::cursor& path, const xbase::date& night);
 // The cursor stands on a row.
 inline bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 // A text of blanks only.
@@ -95,9 +95,9 @@ inline bool blank(const QString& s) { return s.trimmed().isEmpty(); }
 // The price agreement of an article for a day in the reservation's price records: among the
 // records of that billdate (an empty day: those without), at most 24 examined, the first
 // without billing rule and with a price; else the same among the records without billdate.
-const f_hq_price_record* hq_agreement(const std::vector<f_hq_price_record>& records, const QString& article,
+const f_hq_price_record* price_agreement(const std::vector<f_hq_price_record>& records, const QString& article,
                                       const xbase::date& day);
 // Price records of the reservation `ident` (org + firm + ident) from the cursor s_reser_pr,
 // buffered ones included, in article order (article, billdate, then as stored).
-std::vector<f_hq_price_record> hq_price_records(db::cursor& pr, const QString& reservation_key);
+std::vector<f_hq_price_record> price_records_of(db::cursor& pr, const QString& reservation_key);
 }  // namespace engines

@@ -5,7 +5,7 @@
 
 #include "engines/f_hq.h"
 #include "engines/f_hq_run.h"
-#include "engines/hq_row.h"
+#include "engines/row_fields.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -14,7 +14,7 @@
 #include "platform/xbase/convert.h"
 
 using engines::blank;
-using engines::hq_row;
+using engines::row_fields;
 using engines::on_row;
 using xbase::date;
 using xbase::decimal;
@@ -45,12 +45,12 @@ std::pair<date, date> cut(const date& d, const date& cutoff)
 decimal f_hq::invoicespliteprice(const QString& pricedate)
 {
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-    const auto p = run_ && run_->dated ? run_->dated->price_on(hq_row::text(articles, QStringLiteral("org")),
-                                                               hq_row::text(articles, QStringLiteral("firm")),
-                                                               hq_row::text(articles, QStringLiteral("article")), from_yyyymmdd(pricedate))
-                                       : engines::hq_dated::price_on(s_, hq_row::text(articles, QStringLiteral("org")),
-                                                                     hq_row::text(articles, QStringLiteral("firm")),
-                                                                     hq_row::text(articles, QStringLiteral("article")),
+    const auto p = run_ && run_->dated ? run_->dated->price_on(row_fields::text(articles, QStringLiteral("org")),
+                                                               row_fields::text(articles, QStringLiteral("firm")),
+                                                               row_fields::text(articles, QStringLiteral("article")), from_yyyymmdd(pricedate))
+                                       : engines::dated_values::price_on(s_, row_fields::text(articles, QStringLiteral("org")),
+                                                                     row_fields::text(articles, QStringLiteral("firm")),
+                                                                     row_fields::text(articles, QStringLiteral("article")),
                                                                      from_yyyymmdd(pricedate));
     if (!p)
         return decimal();
@@ -60,11 +60,11 @@ decimal f_hq::invoicespliteprice(const QString& pricedate)
 decimal f_hq::invoicesplitprice(const QString& pricedate)
 {
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-    const auto p = engines::hq_dated::price_on(s_, hq_row::text(articles, QStringLiteral("org")), hq_row::text(articles, QStringLiteral("firm")),
-                                               hq_row::text(articles, QStringLiteral("article")), from_yyyymmdd(pricedate));
+    const auto p = engines::dated_values::price_on(s_, row_fields::text(articles, QStringLiteral("org")), row_fields::text(articles, QStringLiteral("firm")),
+                                               row_fields::text(articles, QStringLiteral("article")), from_yyyymmdd(pricedate));
     if (!p)
         return decimal();
-    const QString head = hq_row::text(ctx_->at(QStringLiteral("s_jhead")), QStringLiteral("currency"));
+    const QString head = row_fields::text(ctx_->at(QStringLiteral("s_jhead")), QStringLiteral("currency"));
     return nelv1_ ? nelv1_->exchangedouble(p->pricea, p->pricec, framework::g().inst.g_currency, head) : p->pricea;
 }
 
@@ -78,15 +78,15 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     db::cursor& line = ctx_->at(QStringLiteral("s_journal"));
     db::cursor& house = ctx_->s_firm();
-    const QString head_currency = hq_row::text(ctx_->at(QStringLiteral("s_jhead")), QStringLiteral("currency"));
+    const QString head_currency = row_fields::text(ctx_->at(QStringLiteral("s_jhead")), QStringLiteral("currency"));
     const QString g_currency = framework::g().inst.g_currency;
     const int roundd = int(framework::g().inst.g_roundd.to_int());
-    const QString st_incl = hq_row::text(articles, QStringLiteral("st_incl"));
-    const QString pricec = hq_row::text(articles, QStringLiteral("pricec"));
-    const QString package = hq_row::text(articles, QStringLiteral("article"));
-    const QString account = hq_row::text(articles, QStringLiteral("account_j"));
-    const QString vat = hq_row::text(articles, QStringLiteral("vat"));
-    const decimal package_nights = hq_row::num(articles, QStringLiteral("overnights"));
+    const QString st_incl = row_fields::text(articles, QStringLiteral("st_incl"));
+    const QString pricec = row_fields::text(articles, QStringLiteral("pricec"));
+    const QString package = row_fields::text(articles, QStringLiteral("article"));
+    const QString account = row_fields::text(articles, QStringLiteral("account_j"));
+    const QString vat = row_fields::text(articles, QStringLiteral("vat"));
+    const decimal package_nights = row_fields::num(articles, QStringLiteral("overnights"));
     struct component {
         QString article, days;
         decimal q, price;
@@ -94,8 +94,8 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
     std::vector<component> parts;
     for (int n = 1; n <= 10; ++n) {
         const QString k = QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
-        parts.push_back({hq_row::text(articles, QStringLiteral("ar") + k), hq_row::text(articles, QStringLiteral("da") + k),
-                         hq_row::num(articles, QStringLiteral("q") + k), hq_row::num(articles, QStringLiteral("pr") + k)});
+        parts.push_back({row_fields::text(articles, QStringLiteral("ar") + k), row_fields::text(articles, QStringLiteral("da") + k),
+                         row_fields::num(articles, QStringLiteral("q") + k), row_fields::num(articles, QStringLiteral("pr") + k)});
     }
     const decimal factor = !eamount_in.is_zero() && !etaxa_in.is_zero() ? eamount_in / etaxa_in : decimal();
     decimal rest_eprice = epricea, rest_price = pricea, rest_eamount = eamount_in, rest_etaxa = etaxa_in, rest_amount = amount_in;
@@ -113,10 +113,10 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
         r.eamount = -eamount_in, r.etaxa = -etaxa_in, r.amount = -amount_in;
         r.jswitchcd = true, r.jtax = jtax, r.account_j = account, r.vat = vat, r.artd1 = text;
         std::tie(r.jben_date, r.jreal_date) = cut(benefit, cutoff);
-        r.overnights = st_incl == u"Y" ? package_nights : st_incl == u"Z" ? hq_row::num(line, QStringLiteral("overnights")) : decimal();
+        r.overnights = st_incl == u"Y" ? package_nights : st_incl == u"Z" ? row_fields::num(line, QStringLiteral("overnights")) : decimal();
         w_split_.push_back(r);
     }
-    const QString house_key = hq_row::text(house, QStringLiteral("org")) + hq_row::text(house, QStringLiteral("firm"));
+    const QString house_key = row_fields::text(house, QStringLiteral("org")) + row_fields::text(house, QStringLiteral("firm"));
     const decimal hundred(100);
     for (size_t si = 0; si < parts.size(); ++si) {
         const component& sl = parts[si];
@@ -133,7 +133,7 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
                 offset = sl.days.at(int(d)).digitValue();
             if (!articles.seek(house_key + xbase::padr(sl.article, 8), db::seek_mode::exact))
                 continue;
-            decimal overnights = hq_row::num(articles, QStringLiteral("overnights"));
+            decimal overnights = row_fields::num(articles, QStringLiteral("overnights"));
             const decimal per = decimal(days);
             if (p >= decimal(999999) && p < decimal(1000000)) {
                 if (d == 0)
@@ -147,7 +147,7 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
                 day_eprice = nelv1_ ? nelv1_->exchange(p, pricec, g_currency) : p;
                 day_price = nelv1_ ? nelv1_->exchangedouble(p, pricec, g_currency, head_currency) : p;
             } else if (q == decimal(9000) || q == decimal(9001)) {
-                const QString r = hq_row::text(line, QStringLiteral("room"));
+                const QString r = row_fields::text(line, QStringLiteral("room"));
                 const decimal persons = xbase::val(r.mid(3, 3));
                 const bool surcharge = q == decimal(9001);
                 q = 1;
@@ -167,26 +167,26 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
             const decimal units = q / per * quantity;
             const decimal keep = decimal(1) - discount_in / hundred;
             split_row r = base_row(int(si) + 1);
-            r.article = hq_row::text(articles, QStringLiteral("article"));
+            r.article = row_fields::text(articles, QStringLiteral("article"));
             r.jquantity = units.round(0);
             r.epricea = day_eprice, r.pricea = day_price;
             r.eamount = (day_eprice * units * keep).round(roundd);
             r.amount = (day_price * units * keep).round(roundd);
-            date tax_day = hq_row::day(line, QStringLiteral("jreal_date"));
+            date tax_day = row_fields::day(line, QStringLiteral("jreal_date"));
             if (tax_day.empty())
-                tax_day = hq_row::day(line, QStringLiteral("jben_date"));
+                tax_day = row_fields::day(line, QStringLiteral("jben_date"));
             if (tax_day.empty())
                 tax_day = os::clock::today();
-            r.vat = hq_row::text(articles, QStringLiteral("vat"));
+            r.vat = row_fields::text(articles, QStringLiteral("vat"));
             r.jtax = getjtax(tax_day, r.vat);
-            r.account_j = hq_row::text(articles, QStringLiteral("account_j"));
-            r.jrefno = hq_row::text(articles, QStringLiteral("argr2"));
+            r.account_j = row_fields::text(articles, QStringLiteral("account_j"));
+            r.jrefno = row_fields::text(articles, QStringLiteral("argr2"));
             const decimal proportional = factor.is_zero() ? decimal() : (r.eamount / factor).round(2);
             r.etaxa = r.vat == vat ? proportional : (r.eamount / (hundred + r.jtax) * r.jtax).round(2);
             r.overnights = overnights;
             r.artd1 = getartd(language, QStringLiteral("s_article"));
             std::tie(r.jben_date, r.jreal_date) = cut(benefit.empty() ? date() : benefit.add_days(offset), cutoff);
-            const QString component_incl = hq_row::text(articles, QStringLiteral("st_incl"));
+            const QString component_incl = row_fields::text(articles, QStringLiteral("st_incl"));
             if (!blank(st_incl) && blank(component_incl))
                 r.jsubtype = overnights.is_zero() ? QStringLiteral("2") : QStringLiteral("1");
             rest_eamount -= r.eamount;
@@ -200,7 +200,7 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
                 rest_eamount = 0, rest_etaxa = 0, rest_amount = 0;
             }
             w_split_.push_back(r);
-            if (!blank(hq_row::text(articles, QStringLiteral("ar01")))) {
+            if (!blank(row_fields::text(articles, QStringLiteral("ar01")))) {
                 decimal nq = r.jquantity, nep = r.epricea, np = r.pricea;
                 if (per_person && r.overnights > decimal(1)) {
                     nq = nq * r.overnights;
@@ -230,14 +230,14 @@ void f_hq::splitrecords()
     db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     db::cursor& house = ctx_->s_firm();
-    if (!on_row(head) || !blank(hq_row::text(head, QStringLiteral("jstate"))))
+    if (!on_row(head) || !blank(row_fields::text(head, QStringLiteral("jstate"))))
         return;
     invoicetotal(QStringLiteral("s_journal"));
-    const QString prefix = hq_row::text(head, QStringLiteral("org")) + hq_row::text(head, QStringLiteral("firm"))
-                           + hq_row::text(head, QStringLiteral("ident")) + hq_row::str(hq_row::num(head, QStringLiteral("jnumber")), 4);
+    const QString prefix = row_fields::text(head, QStringLiteral("org")) + row_fields::text(head, QStringLiteral("firm"))
+                           + row_fields::text(head, QStringLiteral("ident")) + row_fields::str(row_fields::num(head, QStringLiteral("jnumber")), 4);
     auto line_prefix = [&](const db::cursor& c) {
-        return hq_row::text(c, QStringLiteral("org")) + hq_row::text(c, QStringLiteral("firm")) + hq_row::text(c, QStringLiteral("ident"))
-               + hq_row::str(hq_row::num(c, QStringLiteral("jnumber")), 4);
+        return row_fields::text(c, QStringLiteral("org")) + row_fields::text(c, QStringLiteral("firm")) + row_fields::text(c, QStringLiteral("ident"))
+               + row_fields::str(row_fields::num(c, QStringLiteral("jnumber")), 4);
     };
     std::vector<long long> lines;
     if (journal.seek(prefix))
@@ -246,43 +246,43 @@ void f_hq::splitrecords()
     w_split_.clear();
     // Component lines that may be reused: by benefit date, level and article.
     std::multimap<QString, long long> reusable;
-    const QString house_key = hq_row::text(house, QStringLiteral("org")) + hq_row::text(house, QStringLiteral("firm"));
-    const bool split_discount = hq_row::text(house, QStringLiteral("splitdisc")) == u"Y";
+    const QString house_key = row_fields::text(house, QStringLiteral("org")) + row_fields::text(house, QStringLiteral("firm"));
+    const bool split_discount = row_fields::text(house, QStringLiteral("splitdisc")) == u"Y";
     for (long long recno : lines) {
         journal.go_record(recno);
-        if (!blank(hq_row::text(journal, QStringLiteral("journal"))))
+        if (!blank(row_fields::text(journal, QStringLiteral("journal"))))
             continue;
-        const QString type = hq_row::text(journal, QStringLiteral("jtype"));
+        const QString type = row_fields::text(journal, QStringLiteral("jtype"));
         if (type == u"S") {
-            reusable.emplace(hq_row::dtos(hq_row::day(journal, QStringLiteral("jben_date"))) + hq_row::text(journal, QStringLiteral("jbuilder"))
-                                 + hq_row::text(journal, QStringLiteral("article")),
+            reusable.emplace(row_fields::dtos(row_fields::day(journal, QStringLiteral("jben_date"))) + row_fields::text(journal, QStringLiteral("jbuilder"))
+                                 + row_fields::text(journal, QStringLiteral("article")),
                              recno);
             continue;
         }
         if (type != u" ")
             continue;
-        const QString art = hq_row::text(journal, QStringLiteral("article"));
-        if (!articles.seek(house_key + art, db::seek_mode::exact) || blank(hq_row::text(articles, QStringLiteral("ar01")))) {
-            hq_row::put(journal, QStringLiteral("mainrow"), decimal());
+        const QString art = row_fields::text(journal, QStringLiteral("article"));
+        if (!articles.seek(house_key + art, db::seek_mode::exact) || blank(row_fields::text(articles, QStringLiteral("ar01")))) {
+            row_fields::put(journal, QStringLiteral("mainrow"), decimal());
             continue;
         }
-        const decimal pkey = hq_row::num(journal, QStringLiteral("pkey"));
-        hq_row::put(journal, QStringLiteral("mainrow"), pkey);
-        const date real = hq_row::day(journal, QStringLiteral("jreal_date"));
-        const date ben = hq_row::day(journal, QStringLiteral("jben_date"));
-        const date price_day = !real.empty() ? real : !ben.empty() ? ben : hq_row::day(reser, QStringLiteral("arrival"));
-        invoicesplit(1, hq_row::num(journal, QStringLiteral("jquantity")), hq_row::num(journal, QStringLiteral("epricea")),
-                     hq_row::num(journal, QStringLiteral("eamount")) + hq_row::num(journal, QStringLiteral("eround")),
-                     hq_row::num(journal, QStringLiteral("etaxa")), hq_row::text(journal, QStringLiteral("artd1")), hq_row::dtos(price_day),
-                     !real.empty() ? real : ben, split_discount ? hq_row::num(journal, QStringLiteral("jdiscount")) : decimal(),
-                     hq_row::num(journal, QStringLiteral("pricea")), hq_row::num(journal, QStringLiteral("amount")),
-                     hq_row::num(journal, QStringLiteral("jtax")), date(), pkey, hq_row::text(journal, QStringLiteral("room")),
-                     hq_row::num(journal, QStringLiteral("position")));
+        const decimal pkey = row_fields::num(journal, QStringLiteral("pkey"));
+        row_fields::put(journal, QStringLiteral("mainrow"), pkey);
+        const date real = row_fields::day(journal, QStringLiteral("jreal_date"));
+        const date ben = row_fields::day(journal, QStringLiteral("jben_date"));
+        const date price_day = !real.empty() ? real : !ben.empty() ? ben : row_fields::day(reser, QStringLiteral("arrival"));
+        invoicesplit(1, row_fields::num(journal, QStringLiteral("jquantity")), row_fields::num(journal, QStringLiteral("epricea")),
+                     row_fields::num(journal, QStringLiteral("eamount")) + row_fields::num(journal, QStringLiteral("eround")),
+                     row_fields::num(journal, QStringLiteral("etaxa")), row_fields::text(journal, QStringLiteral("artd1")), row_fields::dtos(price_day),
+                     !real.empty() ? real : ben, split_discount ? row_fields::num(journal, QStringLiteral("jdiscount")) : decimal(),
+                     row_fields::num(journal, QStringLiteral("pricea")), row_fields::num(journal, QStringLiteral("amount")),
+                     row_fields::num(journal, QStringLiteral("jtax")), date(), pkey, row_fields::text(journal, QStringLiteral("room")),
+                     row_fields::num(journal, QStringLiteral("position")));
     }
 
     // Groups by the period rule, in the order they are written.
-    const QString per = hq_row::text(house, QStringLiteral("splitper")).trimmed();
-    const bool daily = per == u"Y" || hq_row::text(house, QStringLiteral("sigcreate")) == u"6";
+    const QString per = row_fields::text(house, QStringLiteral("splitper")).trimmed();
+    const bool daily = per == u"Y" || row_fields::text(house, QStringLiteral("sigcreate")) == u"6";
     struct group {
         QString period;
         split_row row;
@@ -293,7 +293,7 @@ void f_hq::splitrecords()
     for (const split_row& r : w_split_) {
         QString period;
         if (daily)
-            period = hq_row::str(r.mainrow, 10) + hq_row::dtos(r.jben_date) + hq_row::dtos(r.jreal_date);
+            period = row_fields::str(r.mainrow, 10) + row_fields::dtos(r.jben_date) + row_fields::dtos(r.jreal_date);
         else if (per.isEmpty())
             period = r.jben_date.empty() ? QString() : QString::number(r.jben_date.year());
         else if (per == u"M")
@@ -323,7 +323,7 @@ void f_hq::splitrecords()
     for (const group& g : groups) {
         const split_row& r = g.row;
         const date day = daily ? r.jben_date : (per.isEmpty() || per == u"M") ? g.first : date();
-        const QString k = hq_row::dtos(day) + QString::number(r.recursion) + xbase::padr(r.article, 8);
+        const QString k = row_fields::dtos(day) + QString::number(r.recursion) + xbase::padr(r.article, 8);
         bool changed = false;
         if (auto it = reusable.find(k); it != reusable.end()) {
             journal.go_record(it->second);
@@ -332,12 +332,12 @@ void f_hq::splitrecords()
             journal.append();
             changed = true;
         }
-        auto put = [&](const char* f, const xbase::value& v) { changed |= hq_row::put(journal, QString::fromLatin1(f), v); };
-        put("org", hq_row::text(reser, QStringLiteral("org")));
-        put("firm", hq_row::text(reser, QStringLiteral("firm")));
-        put("ident", hq_row::text(reser, QStringLiteral("ident")));
-        put("reg", hq_row::text(reser, QStringLiteral("reg")));
-        put("jnumber", hq_row::num(head, QStringLiteral("jnumber")));
+        auto put = [&](const char* f, const xbase::value& v) { changed |= row_fields::put(journal, QString::fromLatin1(f), v); };
+        put("org", row_fields::text(reser, QStringLiteral("org")));
+        put("firm", row_fields::text(reser, QStringLiteral("firm")));
+        put("ident", row_fields::text(reser, QStringLiteral("ident")));
+        put("reg", row_fields::text(reser, QStringLiteral("reg")));
+        put("jnumber", row_fields::num(head, QStringLiteral("jnumber")));
         put("jtype", QStringLiteral("S"));
         put("article", r.article);
         put("artd1", r.artd1);
@@ -356,10 +356,10 @@ void f_hq::splitrecords()
         put("jquantity", r.jquantity);
         put("eamount", r.eamount);
         put("etaxa", r.etaxa);
-        put("currency", hq_row::text(head, QStringLiteral("currency")));
+        put("currency", row_fields::text(head, QStringLiteral("currency")));
         put("ecurrency", framework::g().inst.g_currency);
         put("jbuilder", QString::number(r.recursion));
-        put("jinv_date", hq_row::day(head, QStringLiteral("jinv_date")));
+        put("jinv_date", row_fields::day(head, QStringLiteral("jinv_date")));
         put("jbtext", r.arorg);
         if (daily) {
             put("jreal_date", r.jreal_date);
@@ -369,13 +369,13 @@ void f_hq::splitrecords()
         }
         // stamps move only with a real change, so that a rebuild without one leaves nothing
         if (changed) {
-            hq_row::put(journal, QStringLiteral("user"), framework::g().user.g_user);
-            hq_row::put(journal, QStringLiteral("wdate"), now);
+            row_fields::put(journal, QStringLiteral("user"), framework::g().user.g_user);
+            row_fields::put(journal, QStringLiteral("wdate"), now);
         }
     }
     for (const auto& [k, recno] : reusable) {
         journal.go_record(recno);
-        hq_row::remove(journal);
+        row_fields::remove(journal);
     }
     w_split_.clear();
     invoicetotal(QStringLiteral("s_journal"));

@@ -6,10 +6,10 @@
 #include "engines/f_hq.h"
 #include "engines/f_hq_run.h"
 #include "engines/fb_config.h"
-#include "engines/hq_code_text.h"
-#include "engines/hq_error.h"
-#include "engines/hq_dated.h"
-#include "engines/hq_row.h"
+#include "engines/code_control.h"
+#include "engines/derivation_error.h"
+#include "engines/dated_values.h"
+#include "engines/row_fields.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -21,7 +21,7 @@
 
 using engines::blank;
 using engines::fb_config;
-using engines::hq_row;
+using engines::row_fields;
 using engines::on_row;
 using xbase::date;
 using xbase::decimal;
@@ -30,28 +30,28 @@ namespace {
 
 QString path_key(const db::cursor& p)
 {
-    return hq_row::text(p, QStringLiteral("org")) + hq_row::text(p, QStringLiteral("firm")) + hq_row::text(p, QStringLiteral("ident"))
-           + hq_row::str(hq_row::num(p, QStringLiteral("position")), 3);
+    return row_fields::text(p, QStringLiteral("org")) + row_fields::text(p, QStringLiteral("firm")) + row_fields::text(p, QStringLiteral("ident"))
+           + row_fields::str(row_fields::num(p, QStringLiteral("position")), 3);
 }
 
-bool has_channel_period(const db::cursor& p) { return engines::hq_channel_period(p); }
-bool channel_night(const db::cursor& p, const date& d) { return engines::hq_channel_night(p, d); }
+bool has_channel_period(const db::cursor& p) { return engines::channel_period(p); }
+bool channel_night(const db::cursor& p, const date& d) { return engines::channel_night(p, d); }
 
 // A whole number as the marks write it: no blanks, no leading zeros.
 QString whole(const decimal& n) { return QString::number(n.truncate(0).to_int()); }
 
 }  // namespace
 
-bool engines::hq_channel_period(const db::cursor& p)
+bool engines::channel_period(const db::cursor& p)
 {
-    const date from = hq_row::day(p, QStringLiteral("int_arr"));
-    const date to = hq_row::day(p, QStringLiteral("int_dep"));
+    const date from = row_fields::day(p, QStringLiteral("int_arr"));
+    const date to = row_fields::day(p, QStringLiteral("int_dep"));
     return !from.empty() && !to.empty() && to > from;
 }
 
-bool engines::hq_channel_night(const db::cursor& p, const date& d)
+bool engines::channel_night(const db::cursor& p, const date& d)
 {
-    return hq_channel_period(p) && d >= hq_row::day(p, QStringLiteral("int_arr")) && d < hq_row::day(p, QStringLiteral("int_dep"));
+    return channel_period(p) && d >= row_fields::day(p, QStringLiteral("int_arr")) && d < row_fields::day(p, QStringLiteral("int_dep"));
 }
 
 // --- packages -----------------------------------------------------------------------------
@@ -61,32 +61,32 @@ void f_hq::package_positions(const QString& package, const date& first, long lon
     db::cursor& reser = ctx_->s_reser();
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-    if (hq_row::text(reser, QStringLiteral("st_invoice")) == u"S" || blank(package) || xbase::rtrim(package) == u"*SPLIT")
+    if (row_fields::text(reser, QStringLiteral("st_invoice")) == u"S" || blank(package) || xbase::rtrim(package) == u"*SPLIT")
         return;
     bool is_package = false;
     s_.read_rows(QStringLiteral("SELECT article FROM s_article WHERE org = ? AND firm = ? AND article = ? AND st_incl <> ' '"),
-                 {hq_row::text(reser, QStringLiteral("org")), hq_row::text(reser, QStringLiteral("firm")), xbase::padr(package, 8)},
+                 {row_fields::text(reser, QStringLiteral("org")), row_fields::text(reser, QStringLiteral("firm")), xbase::padr(package, 8)},
                  [&](const std::vector<xbase::value>&) {
                      is_package = true;
                      return false;
                  });
     if (!is_package)
         return;
-    const decimal persons = hq_row::num(p, QStringLiteral("number"));
+    const decimal persons = row_fields::num(p, QStringLiteral("number"));
     auto position = [&](const QString& article, const date& d, const decimal& q) {
         for (int g = 0; g < 9; ++g)
-            children[g] = hq_row::num(p, QStringLiteral("children%1").arg(g + 1));
+            children[g] = row_fields::num(p, QStringLiteral("children%1").arg(g + 1));
         invoiceposition(article, d, q);
     };
     const bool period = has_channel_period(p);
-    const date from = hq_row::day(p, QStringLiteral("int_arr"));
-    const date to = hq_row::day(p, QStringLiteral("int_dep"));
+    const date from = row_fields::day(p, QStringLiteral("int_arr"));
+    const date to = row_fields::day(p, QStringLiteral("int_dep"));
     article_chain(package, QStringLiteral("I"), first, persons, decimal(), [&] {
-        const QString a = hq_row::text(articles, QStringLiteral("article"));
-        const QString type = hq_row::text(articles, QStringLiteral("pricetype"));
-        const long long length = hq_row::num(articles, QStringLiteral("length")).to_int();
-        const QString weekday = hq_row::text(articles, QStringLiteral("weekday")).trimmed();
-        const QString addday = hq_row::text(articles, QStringLiteral("addday"));
+        const QString a = row_fields::text(articles, QStringLiteral("article"));
+        const QString type = row_fields::text(articles, QStringLiteral("pricetype"));
+        const long long length = row_fields::num(articles, QStringLiteral("length")).to_int();
+        const QString weekday = row_fields::text(articles, QStringLiteral("weekday")).trimmed();
+        const QString addday = row_fields::text(articles, QStringLiteral("addday"));
         decimal q = persons;
         if (type == u"20" || type == u"25")
             q = 1;
@@ -103,7 +103,7 @@ void f_hq::package_positions(const QString& package, const date& first, long lon
             } else if (length != 0) {
                 const bool fits = (length <= nights - k || k == 0)
                                   && (!period || d.add_days(length - 1) < from || d >= to)
-                                  && (weekday.isEmpty() || weekday == u"0" || weekday == QString::number(engines::hq_dated::weekday(d)));
+                                  && (weekday.isEmpty() || weekday == u"0" || weekday == QString::number(engines::dated_values::weekday(d)));
                 if (fits) {
                     position(a, d, q);
                     k += length, d = d.add_days(length);
@@ -123,21 +123,21 @@ void f_hq::package_positions(const QString& package, const date& first, long lon
 void f_hq::invoiceinclpath()
 {
     db::cursor& p = ctx_->s_reser_p();
-    package_positions(hq_row::text(p, QStringLiteral("incl")), hq_row::day(p, QStringLiteral("arrival")),
-                      hq_row::num(p, QStringLiteral("nights")).to_int());
+    package_positions(row_fields::text(p, QStringLiteral("incl")), row_fields::day(p, QStringLiteral("arrival")),
+                      row_fields::num(p, QStringLiteral("nights")).to_int());
 }
 
 void f_hq::invoiceincl(bool whole_stay)
 {
     db::cursor& reser = ctx_->s_reser();
     db::cursor& p = ctx_->s_reser_p();
-    const QString package = hq_row::text(reser, QStringLiteral("inclusive"));
+    const QString package = row_fields::text(reser, QStringLiteral("inclusive"));
     if (whole_stay) {
-        package_positions(package, hq_row::day(reser, QStringLiteral("arrival")), hq_row::num(reser, QStringLiteral("nights")).to_int());
+        package_positions(package, row_fields::day(reser, QStringLiteral("arrival")), row_fields::num(reser, QStringLiteral("nights")).to_int());
         return;
     }
     invoiceinclpath();
-    package_positions(package, hq_row::day(p, QStringLiteral("arrival")), hq_row::num(p, QStringLiteral("nights")).to_int());
+    package_positions(package, row_fields::day(p, QStringLiteral("arrival")), row_fields::num(p, QStringLiteral("nights")).to_int());
 }
 
 // --- free places ---------------------------------------------------------------------------
@@ -146,10 +146,10 @@ void f_hq::free_places(const QString& list)
 {
     db::cursor& reser = ctx_->s_reser();
     db::cursor& p = ctx_->s_reser_p();
-    const QString regcode = hq_row::text(reser, QStringLiteral("regcode"));
+    const QString regcode = row_fields::text(reser, QStringLiteral("regcode"));
     if (blank(regcode))
         return;
-    const auto control = code_control(list, regcode);
+    const auto control = control_of(list, regcode);
     if (!control)
         return;
     // Each expression on its own: one that does not give a number from -98 to 999 leaves
@@ -160,24 +160,24 @@ void f_hq::free_places(const QString& list)
             return;
         try {
             expr::context run(s_.settings());
-            engines::hq_read_only_rows(run, *ctx_, {QStringLiteral("s_reser_p"), QStringLiteral("s_reser")}, true);
+            engines::read_only_rows(run, *ctx_, {QStringLiteral("s_reser_p"), QStringLiteral("s_reser")}, true);
             const xbase::value v = expr::program::compile_expression(expression).run(run);
             if (v.is_numeric() && v.number() > decimal(-99) && v.number() < decimal(1000))
-                hq_row::put(p, QString::fromLatin1(field), v.number().round(0));
+                row_fields::put(p, QString::fromLatin1(field), v.number().round(0));
         } catch (const expr::runtime_error& e) {
-            engines::hq_error::log(s_.inst(), ctx_->unattended, list, QString::fromStdString(e.what()));
+            engines::derivation_error::log(s_.inst(), ctx_->unattended, list, QString::fromStdString(e.what()));
         } catch (const expr::syntax_error& e) {
-            engines::hq_error::log(s_.inst(), ctx_->unattended, list, QString::fromStdString(e.what()));
+            engines::derivation_error::log(s_.inst(), ctx_->unattended, list, QString::fromStdString(e.what()));
         }
     };
     if (!control->trimmed().isEmpty()) {
-        take(engines::hq_code_text::mid(*control, 1, 80), "children8");
-        take(engines::hq_code_text::mid(*control, 81, 160), "children9");
+        take(engines::code_control::mid(*control, 1, 80), "children8");
+        take(engines::code_control::mid(*control, 81, 160), "children9");
         return;
     }
-    if (const auto c8 = code_control(list, xbase::rtrim(regcode) + QStringLiteral(" 1")))
+    if (const auto c8 = control_of(list, xbase::rtrim(regcode) + QStringLiteral(" 1")))
         take(*c8, "children8");
-    if (const auto c9 = code_control(list, xbase::rtrim(regcode) + QStringLiteral(" 2")))
+    if (const auto c9 = control_of(list, xbase::rtrim(regcode) + QStringLiteral(" 2")))
         take(*c9, "children9");
 }
 
@@ -185,7 +185,7 @@ void f_hq::freeleadersp() { free_places(QStringLiteral("regcodefp")); }
 
 void f_hq::freeleaders()
 {
-    if (hq_row::num(ctx_->s_reser(), QStringLiteral("count")) == decimal(1))
+    if (row_fields::num(ctx_->s_reser(), QStringLiteral("count")) == decimal(1))
         free_places(QStringLiteral("regcodef"));
 }
 
@@ -200,9 +200,9 @@ decimal f_hq::invoicebillitroom()
     const long long here = on_row(hq) ? hq.recno() : 0;
     long long n = 0;
     db::order_guard keep(&hq, QStringLiteral("lkey"));
-    for (bool ok = hq.seek(key); ok && on_row(hq) && hq_row::text(hq, QStringLiteral("org")) + hq_row::text(hq, QStringLiteral("firm"))
-                                                           + hq_row::text(hq, QStringLiteral("ident"))
-                                                           + hq_row::str(hq_row::num(hq, QStringLiteral("position")), 3)
+    for (bool ok = hq.seek(key); ok && on_row(hq) && row_fields::text(hq, QStringLiteral("org")) + row_fields::text(hq, QStringLiteral("firm"))
+                                                           + row_fields::text(hq, QStringLiteral("ident"))
+                                                           + row_fields::str(row_fields::num(hq, QStringLiteral("position")), 3)
                                                        == key;
          ok = hq.skip())
         ++n;
@@ -217,23 +217,23 @@ void f_hq::invoiceroom()
 {
     db::cursor& reser = ctx_->s_reser();
     db::cursor& p = ctx_->s_reser_p();
-    const QString mode = hq_row::text(reser, QStringLiteral("st_invoice"));
+    const QString mode = row_fields::text(reser, QStringLiteral("st_invoice"));
     if (mode == u"B" || mode == u"S")
         return;
     db::cursor& hq = ctx_->s_reser_hq();
     db::cursor& rooms = ctx_->at(QStringLiteral("s_room"));
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-    const long long nights = hq_row::num(p, QStringLiteral("nights")).to_int();
-    const date arrival = hq_row::day(p, QStringLiteral("arrival"));
-    const decimal persons = hq_row::num(p, QStringLiteral("number"));
+    const long long nights = row_fields::num(p, QStringLiteral("nights")).to_int();
+    const date arrival = row_fields::day(p, QStringLiteral("arrival"));
+    const decimal persons = row_fields::num(p, QStringLiteral("number"));
     std::array<decimal, 9> start{};
     for (int g = 0; g < 9; ++g)
-        start[size_t(g)] = hq_row::num(p, QStringLiteral("children%1").arg(g + 1));
+        start[size_t(g)] = row_fields::num(p, QStringLiteral("children%1").arg(g + 1));
     const bool counted = nights >= 1 && nights <= 999;
     std::vector<std::array<decimal, 9>> room_sets(counted ? size_t(nights) : 0, start), person_sets = room_sets;
-    const bool whole_rooms = hq_row::text(ctx_->s_firm(), QStringLiteral("housetype2")).mid(3, 1) == u"Z";
+    const bool whole_rooms = row_fields::text(ctx_->s_firm(), QStringLiteral("housetype2")).mid(3, 1) == u"Z";
     const QChar marks = framework::g().inst.g_roomjourna.isEmpty() ? u'N' : framework::g().inst.g_roomjourna.at(0);
-    const QString house = hq_row::text(reser, QStringLiteral("org")) + hq_row::text(reser, QStringLiteral("firm"));
+    const QString house = row_fields::text(reser, QStringLiteral("org")) + row_fields::text(reser, QStringLiteral("firm"));
 
     auto nightly = [&](const QString& start_article, const QString& mode_letter, const decimal& in_room,
                        std::vector<std::array<decimal, 9>>& sets, const decimal& quantity, const QString& mark,
@@ -248,7 +248,7 @@ void f_hq::invoiceroom()
                 start_article, mode_letter, d, persons, in_room,
                 [&] {
                     if (admitted(true))
-                        invoiceposition(hq_row::text(articles, QStringLiteral("article")), d, quantity, mark, pax);
+                        invoiceposition(row_fields::text(articles, QStringLiteral("article")), d, quantity, mark, pax);
                 },
                 {}, true);
             if (counted)
@@ -260,25 +260,25 @@ void f_hq::invoiceroom()
     const QString key = path_key(p);
     const long long here = on_row(hq) ? hq.recno() : 0;
     db::order_guard keep(&hq, QStringLiteral("lkey"));
-    for (bool ok = hq.seek(key); ok && on_row(hq) && hq_row::text(hq, QStringLiteral("org")) + hq_row::text(hq, QStringLiteral("firm"))
-                                                           + hq_row::text(hq, QStringLiteral("ident"))
-                                                           + hq_row::str(hq_row::num(hq, QStringLiteral("position")), 3)
+    for (bool ok = hq.seek(key); ok && on_row(hq) && row_fields::text(hq, QStringLiteral("org")) + row_fields::text(hq, QStringLiteral("firm"))
+                                                           + row_fields::text(hq, QStringLiteral("ident"))
+                                                           + row_fields::str(row_fields::num(hq, QStringLiteral("position")), 3)
                                                        == key;
          ok = hq.skip()) {
-        const QString room = hq_row::text(hq, QStringLiteral("room"));
+        const QString room = row_fields::text(hq, QStringLiteral("room"));
         if (!rooms.seek(house + room, db::seek_mode::exact))
             continue;
-        const QString article = hq_row::text(rooms, QStringLiteral("article"));
-        const QString articlen = hq_row::text(rooms, QStringLiteral("articlen"));
+        const QString article = row_fields::text(rooms, QStringLiteral("article"));
+        const QString articlen = row_fields::text(rooms, QStringLiteral("articlen"));
         if (blank(article) && blank(articlen))
             continue;
-        const QString own_type = hq_row::text(rooms, QStringLiteral("rtype"));
-        const QString sold = hq_row::text(hq, QStringLiteral("rtypeused"));
-        const decimal beds = hq_row::num(hq, QStringLiteral("beds"));
+        const QString own_type = row_fields::text(rooms, QStringLiteral("rtype"));
+        const QString sold = row_fields::text(hq, QStringLiteral("rtypeused"));
+        const decimal beds = row_fields::num(hq, QStringLiteral("beds"));
         decimal in_room = beds;
         if (whole_rooms && sold != u"*" && sold != own_type) {
-            if (const auto c = code_control(QStringLiteral("rtype"), sold)) {
-                const decimal type_beds = xbase::val(engines::hq_code_text::mid(*c, 11, 12));
+            if (const auto c = control_of(QStringLiteral("rtype"), sold)) {
+                const decimal type_beds = xbase::val(engines::code_control::mid(*c, 11, 12));
                 if (!type_beds.is_zero())
                     in_room = type_beds;
             }
@@ -293,7 +293,7 @@ void f_hq::invoiceroom()
             case u'T': mark = QStringLiteral("pax") + whole(in_room) + u't' + own_type.trimmed(); break;
             case u'S':
                 mark = QStringLiteral("pax") + whole(in_room) + u's'
-                       + whole(hq_row::num(hq, QStringLiteral("b5")) + hq_row::num(hq, QStringLiteral("b6")));
+                       + whole(row_fields::num(hq, QStringLiteral("b5")) + row_fields::num(hq, QStringLiteral("b6")));
                 break;
             default: break;
             }
@@ -301,20 +301,20 @@ void f_hq::invoiceroom()
         }
         if (!blank(articlen)) {
             QString a = articlen;
-            const QString articlert = hq_row::text(rooms, QStringLiteral("articlert")).trimmed();
+            const QString articlert = row_fields::text(rooms, QStringLiteral("articlert")).trimmed();
             if (!articlert.isEmpty() && articlert != u"N" && articlert != u"F") {
-                if (const auto c = code_control(QStringLiteral("rtype"), sold == u"*" ? own_type : sold)) {
-                    const QString typed = engines::hq_code_text::mid(*c, 53, 60);
+                if (const auto c = control_of(QStringLiteral("rtype"), sold == u"*" ? own_type : sold)) {
+                    const QString typed = engines::code_control::mid(*c, 53, 60);
                     if (!blank(typed))
                         a = typed;
                 }
             }
-            const QString articlepr = hq_row::text(rooms, QStringLiteral("articlepr"));
-            if (!blank(articlepr) && hq_row::logical(p, QStringLiteral("private")))
+            const QString articlepr = row_fields::text(rooms, QStringLiteral("articlepr"));
+            if (!blank(articlepr) && row_fields::logical(p, QStringLiteral("private")))
                 a = articlepr;
             decimal quantity = in_room;
             if (a.startsWith(u'-')) {
-                quantity = hq_row::num(hq, QStringLiteral("bfill"));
+                quantity = row_fields::num(hq, QStringLiteral("bfill"));
                 a = a.mid(1, 7);
             }
             QString mark = QString(9, u' ');
@@ -338,24 +338,24 @@ void f_hq::invoicefirm()
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& house = ctx_->s_firm();
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-    if (hq_row::text(reser, QStringLiteral("st_invoice")) == u"S")
+    if (row_fields::text(reser, QStringLiteral("st_invoice")) == u"S")
         return;
-    bool taxes = !blank(hq_row::text(house, QStringLiteral("ltax")));
+    bool taxes = !blank(row_fields::text(house, QStringLiteral("ltax")));
     for (int i = 1; i <= 7; ++i)
-        taxes = taxes || !blank(hq_row::text(house, QStringLiteral("ltax%1").arg(i)));
+        taxes = taxes || !blank(row_fields::text(house, QStringLiteral("ltax%1").arg(i)));
     if (taxes)
         invoicefirmtax();
-    const QString article = hq_row::text(house, QStringLiteral("article"));
-    const date arrival = hq_row::day(p, QStringLiteral("arrival"));
+    const QString article = row_fields::text(house, QStringLiteral("article"));
+    const date arrival = row_fields::day(p, QStringLiteral("arrival"));
     if (blank(article) || channel_night(p, arrival))
         return;
     for (int g = 0; g < 9; ++g)
-        children[g] = hq_row::num(p, QStringLiteral("children%1").arg(g + 1));
-    const decimal persons = hq_row::num(p, QStringLiteral("number"));
-    const date billed = hq_row::day(reser, QStringLiteral("arrival"));
+        children[g] = row_fields::num(p, QStringLiteral("children%1").arg(g + 1));
+    const decimal persons = row_fields::num(p, QStringLiteral("number"));
+    const date billed = row_fields::day(reser, QStringLiteral("arrival"));
     article_chain(article, QStringLiteral("I"), arrival, persons, persons, [&] {
         if (admitted(true))
-            invoiceposition(hq_row::text(articles, QStringLiteral("article")), billed, persons);
+            invoiceposition(row_fields::text(articles, QStringLiteral("article")), billed, persons);
     });
 }
 
@@ -369,22 +369,22 @@ void f_hq::invoicefirmtax()
         ~reset_flag() { f = false; }
     } reset{in_firmtax_};
     in_firmtax_ = true;
-    QString adult = hq_row::text(house, QStringLiteral("ltax"));
+    QString adult = row_fields::text(house, QStringLiteral("ltax"));
     const bool channel_too = adult.contains(u'*');
     adult = xbase::padr(adult.remove(u'*'), 8).left(8);
-    const decimal persons = hq_row::num(p, QStringLiteral("number"));
+    const decimal persons = row_fields::num(p, QStringLiteral("number"));
     decimal adults = persons;
     for (int g = 1; g <= 7; ++g)
-        adults -= hq_row::num(p, QStringLiteral("children%1").arg(g));
+        adults -= row_fields::num(p, QStringLiteral("children%1").arg(g));
     struct tax_class {
         QString article;
         decimal persons;
     };
     std::vector<tax_class> classes{{adult, std::max(adults, decimal())}};
     for (int g = 1; g <= 7; ++g)
-        classes.push_back({hq_row::text(house, QStringLiteral("ltax%1").arg(g)), hq_row::num(p, QStringLiteral("children%1").arg(g))});
-    const date arrival = hq_row::day(p, QStringLiteral("arrival"));
-    const long long nights = hq_row::num(p, QStringLiteral("nights")).to_int();
+        classes.push_back({row_fields::text(house, QStringLiteral("ltax%1").arg(g)), row_fields::num(p, QStringLiteral("children%1").arg(g))});
+    const date arrival = row_fields::day(p, QStringLiteral("arrival"));
+    const long long nights = row_fields::num(p, QStringLiteral("nights")).to_int();
     for (const tax_class& c : classes) {
         if (blank(c.article) || c.persons.is_zero())
             continue;
@@ -392,13 +392,13 @@ void f_hq::invoicefirmtax()
             const date d = arrival.add_days(i);
             if (!channel_too && channel_night(p, d))
                 continue;
-            children[7] = hq_row::num(p, QStringLiteral("children8"));
-            children[8] = hq_row::num(p, QStringLiteral("children9"));
+            children[7] = row_fields::num(p, QStringLiteral("children8"));
+            children[8] = row_fields::num(p, QStringLiteral("children9"));
             article_chain(
                 c.article, QStringLiteral("K"), d, persons, c.persons,
                 [&] {
                     if (admitted(true))
-                        invoiceposition(hq_row::text(articles, QStringLiteral("article")), d, c.persons);
+                        invoiceposition(row_fields::text(articles, QStringLiteral("article")), d, c.persons);
                 },
                 {}, true);
         }
@@ -418,11 +418,11 @@ void f_hq::invoicebillit()
         return;
     std::vector<f_hq_price_record> records = price_records();
     std::sort(records.begin(), records.end(), [](const f_hq_price_record& a, const f_hq_price_record& b) { return a.itemid < b.itemid; });
-    const bool first_path = hq_row::num(p, QStringLiteral("count")) == decimal(1);
-    const decimal guests = hq_row::num(p, QStringLiteral("number"));
-    const decimal reservation_guests = hq_row::num(reser, QStringLiteral("number"));
-    const QString key = hq_row::text(reser, QStringLiteral("org")) + hq_row::text(reser, QStringLiteral("firm"))
-                        + hq_row::text(reser, QStringLiteral("ident"));
+    const bool first_path = row_fields::num(p, QStringLiteral("count")) == decimal(1);
+    const decimal guests = row_fields::num(p, QStringLiteral("number"));
+    const decimal reservation_guests = row_fields::num(reser, QStringLiteral("number"));
+    const QString key = row_fields::text(reser, QStringLiteral("org")) + row_fields::text(reser, QStringLiteral("firm"))
+                        + row_fields::text(reser, QStringLiteral("ident"));
     const long long here = on_row(*pr) ? pr->recno() : 0;
     db::order_guard keep(pr, QStringLiteral("lkey"));
     for (const f_hq_price_record& r : records) {
@@ -437,9 +437,9 @@ void f_hq::invoicebillit()
             for (long long i = 0; i < n; ++i)
                 days.push_back(from.add_days(i + shift));
         };
-        const date parr = hq_row::day(p, QStringLiteral("arrival"));
-        const date pdep = hq_row::day(p, QStringLiteral("departure"));
-        const long long pnights = hq_row::num(p, QStringLiteral("nights")).to_int();
+        const date parr = row_fields::day(p, QStringLiteral("arrival"));
+        const date pdep = row_fields::day(p, QStringLiteral("departure"));
+        const long long pnights = row_fields::num(p, QStringLiteral("nights")).to_int();
         const bool once_here = !pathonlysplit || first_path;
         if (rule == u"10" || rule == u"11") {
             nights_from(parr, pnights, rule == u"11" ? 1 : 0), quantity = guests;
@@ -450,12 +450,12 @@ void f_hq::invoicebillit()
         } else if ((rule == u"80" || rule == u"81" || rule == u"82") && once_here) {
             days.push_back(rule == u"80" ? parr : rule == u"81" ? pdep : r.billdate), quantity = invoicebillitroom();
         } else if ((rule == u"30" || rule == u"31") && first_path) {
-            nights_from(hq_row::day(reser, QStringLiteral("arrival")), hq_row::num(reser, QStringLiteral("nights")).to_int(),
+            nights_from(row_fields::day(reser, QStringLiteral("arrival")), row_fields::num(reser, QStringLiteral("nights")).to_int(),
                         rule == u"31" ? 1 : 0);
             quantity = 1;
         } else if ((rule == u"40" || rule == u"41" || rule == u"42") && first_path) {
-            days.push_back(rule == u"40"   ? hq_row::day(reser, QStringLiteral("arrival"))
-                           : rule == u"41" ? hq_row::day(reser, QStringLiteral("departure"))
+            days.push_back(rule == u"40"   ? row_fields::day(reser, QStringLiteral("arrival"))
+                           : rule == u"41" ? row_fields::day(reser, QStringLiteral("departure"))
                                            : r.billdate);
             quantity = 1;
         } else {
@@ -464,19 +464,19 @@ void f_hq::invoicebillit()
         quantity *= times;
         auto set_children = [&] {
             for (int g = 0; g < 9; ++g)
-                children[g] = child_rule ? hq_row::num(p, QStringLiteral("children%1").arg(g + 1)) * times : decimal();
+                children[g] = child_rule ? row_fields::num(p, QStringLiteral("children%1").arg(g + 1)) * times : decimal();
         };
         // the record is current for the position's price, currency and info
-        pr->seek(key + hq_row::str(decimal(r.itemid), 5), db::seek_mode::exact);
+        pr->seek(key + row_fields::str(decimal(r.itemid), 5), db::seek_mode::exact);
         for (const date& d : days) {
             set_children();
             article_chain(
                 r.article, QStringLiteral("B"), d, reservation_guests, decimal(),
                 [&] {
-                    const QString inp_pr = hq_row::text(articles, QStringLiteral("inp_pr"));
+                    const QString inp_pr = row_fields::text(articles, QStringLiteral("inp_pr"));
                     const QString mark = inp_pr != u"0" && inp_pr != u"N" ? QStringLiteral("#") + QString::number(r.itemid)
                                                                          : QString(9, u' ');
-                    invoiceposition(hq_row::text(articles, QStringLiteral("article")), d, quantity, mark);
+                    invoiceposition(row_fields::text(articles, QStringLiteral("article")), d, quantity, mark);
                 },
                 set_children);
         }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engines/f_hq.h"
-#include "engines/hq_row.h"
+#include "engines/row_fields.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -16,7 +16,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::hq_row;
+using engines::row_fields;
 using xbase::date;
 using xbase::decimal;
 using xbase::value;
@@ -77,7 +77,7 @@ db::cursor& f_roomres::w_roomres()
     return *w_;
 }
 
-db::cursor& f_roomres::hq_cursor() { return ctx_.s_reser_hq(); }
+db::cursor& f_roomres::room_bookings() { return ctx_.s_reser_hq(); }
 
 QString f_roomres::gridchild_descript(const QString& field, const QString& code)
 {
@@ -90,18 +90,18 @@ QString f_roomres::gridchild_descript(const QString& field, const QString& code)
 bool f_roomres::set_special()
 {
     db::cursor& p = ctx_.s_reser_p();
-    bedsfocus = hq_row::num(p, QStringLiteral("beds"));
+    bedsfocus = row_fields::num(p, QStringLiteral("beds"));
     for (int k = 0; k < 6; ++k)
-        bfocus[size_t(k)] = hq_row::num(p, QStringLiteral("b%1").arg(k + 1));
+        bfocus[size_t(k)] = row_fields::num(p, QStringLiteral("b%1").arg(k + 1));
     specialbed = true;
     for (int n = 1; n <= 15 && specialbed; ++n)
-        specialbed = hq_row::num(p, QStringLiteral("rtr%1").arg(n)).is_zero();
+        specialbed = row_fields::num(p, QStringLiteral("rtr%1").arg(n)).is_zero();
     if (!k_house()) {
-        specialnumber = hq_row::num(p, QStringLiteral("number")).is_zero();
+        specialnumber = row_fields::num(p, QStringLiteral("number")).is_zero();
     } else {
-        specialnumber = hq_row::num(p, QStringLiteral("bedsbooked")) >= hq_row::num(p, QStringLiteral("number"));
+        specialnumber = row_fields::num(p, QStringLiteral("bedsbooked")) >= row_fields::num(p, QStringLiteral("number"));
         for (int k = 1; k <= 6 && specialnumber; ++k)
-            specialnumber = hq_row::num(p, QStringLiteral("r%1").arg(k)) >= hq_row::num(p, QStringLiteral("n%1").arg(k));
+            specialnumber = row_fields::num(p, QStringLiteral("r%1").arg(k)) >= row_fields::num(p, QStringLiteral("n%1").arg(k));
     }
     return true;
 }
@@ -113,8 +113,8 @@ bool f_roomres::book_init()
     db::cursor& head = ctx_.s_reser();
     db::cursor& path = ctx_.s_reser_p();
     wrongquota = false;
-    const QString org = hq_row::text(firm, QStringLiteral("org"));
-    const QString hfirm = hq_row::text(firm, QStringLiteral("firm"));
+    const QString org = row_fields::text(firm, QStringLiteral("org"));
+    const QString hfirm = row_fields::text(firm, QStringLiteral("firm"));
     const QDateTime now = os::clock::now();
     const date today = date::from_qdate(now.date());
     const int hour = now.time().hour();
@@ -146,15 +146,15 @@ bool f_roomres::book_init()
         key = QStringLiteral("N");
     } else if (!w->eof() && !w->bof()) {
         const QString o = order;
-        auto f = [&](const char* n) { return hq_row::text(*w, QString::fromLatin1(n)); };
+        auto f = [&](const char* n) { return row_fields::text(*w, QString::fromLatin1(n)); };
         if (o == u"room")
             key = f("room");
         else if (o == u"building")
             key = f("building") + f("floor") + f("corridor") + f("room");
         else if (o == u"bed")
-            key = hq_row::str(hq_row::num(*w, QStringLiteral("bed")), 2) + f("rtype") + f("room");
+            key = row_fields::str(row_fields::num(*w, QStringLiteral("bed")), 2) + f("rtype") + f("room");
         else if (o == u"free")
-            key = (hq_row::num(*w, QStringLiteral("free")) > 0 ? QStringLiteral("   0") : QStringLiteral("  -1")) + f("room");
+            key = (row_fields::num(*w, QStringLiteral("free")) > 0 ? QStringLiteral("   0") : QStringLiteral("  -1")) + f("room");
         else
             key = QStringLiteral("N");
     } else {
@@ -173,13 +173,13 @@ bool f_roomres::book_init()
         w_des_sex[size_t(k - 1)] = gridchild_descript(QStringLiteral("sex"), QString::number(k));
     w_des_sex[3].clear();
 
-    const date arrival = hq_row::day(path, QStringLiteral("arrival"));
-    const date departure = hq_row::day(path, QStringLiteral("departure"));
-    const long long nights = hq_row::num(path, QStringLiteral("nights")).to_int();
-    const QString ident = hq_row::text(head, QStringLiteral("ident"));
-    const decimal position = hq_row::num(path, QStringLiteral("position"));
-    const QString guest_r = hq_row::text(head, QStringLiteral("guest_r"));
-    const bool keeps_numbers = hq_row::text(firm, QStringLiteral("hqinfo")).startsWith(u'Y');
+    const date arrival = row_fields::day(path, QStringLiteral("arrival"));
+    const date departure = row_fields::day(path, QStringLiteral("departure"));
+    const long long nights = row_fields::num(path, QStringLiteral("nights")).to_int();
+    const QString ident = row_fields::text(head, QStringLiteral("ident"));
+    const decimal position = row_fields::num(path, QStringLiteral("position"));
+    const QString guest_r = row_fields::text(head, QStringLiteral("guest_r"));
+    const bool keeps_numbers = row_fields::text(firm, QStringLiteral("hqinfo")).startsWith(u'Y');
 
     bool closed = false;
     s.read_rows(QStringLiteral("SELECT dfrom, dto FROM s_closed WHERE org = ? AND firm = ?"), {org, hfirm},
@@ -236,7 +236,7 @@ bool f_roomres::book_init()
     // Other bookings, night by night: a room's free beds are its capacity less the most
     // that other bookings hold on any one night of the stay. A path books a room at most
     // once, so the order of its rooms is left to the index (no sort of the joined rows).
-    if (nights <= hq_row::num(firm, QStringLiteral("showf_r")).to_int() && !noroomcheck && nights > 0) {
+    if (nights <= row_fields::num(firm, QStringLiteral("showf_r")).to_int() && !noroomcheck && nights > 0) {
         const date last = arrival.add_days(nights - 1);
         date night;
         std::vector<long long> used(lines.size(), 0);
@@ -300,17 +300,17 @@ bool f_roomres::book_init()
     }
 
     // The path's own bookings, as the host's buffer holds them.
-    db::cursor& hq = hq_cursor();
+    db::cursor& hq = room_bookings();
     {
         db::order_guard keep(hq);
         hq.set_order(QStringLiteral("lkey"));
-        const QString prefix = org + hfirm + ident + hq_row::str(position, 3);
+        const QString prefix = org + hfirm + ident + row_fields::str(position, 3);
         if (hq.seek(prefix)) {
-            hq.scan_while([&](const db::cursor& c) { return hq_row::text(c, QStringLiteral("org")) + hq_row::text(c, QStringLiteral("firm"))
-                                                                + hq_row::text(c, QStringLiteral("ident"))
-                                                                + hq_row::str(hq_row::num(c, QStringLiteral("position")), 3) == prefix; },
+            hq.scan_while([&](const db::cursor& c) { return row_fields::text(c, QStringLiteral("org")) + row_fields::text(c, QStringLiteral("firm"))
+                                                                + row_fields::text(c, QStringLiteral("ident"))
+                                                                + row_fields::str(row_fields::num(c, QStringLiteral("position")), 3) == prefix; },
                           [&](db::cursor& c) {
-                              const QString room = hq_row::text(c, QStringLiteral("room"));
+                              const QString room = row_fields::text(c, QStringLiteral("room"));
                               auto it = at.find(room);
                               if (it == at.end()) {
                                   room_line l;
@@ -324,16 +324,16 @@ bool f_roomres::book_init()
                               }
                               room_line& l = lines[it->second];
                               l.own = true;
-                              l.beds = hq_row::num(c, QStringLiteral("beds"));
-                              l.bfill = hq_row::num(c, QStringLiteral("bfill"));
+                              l.beds = row_fields::num(c, QStringLiteral("beds"));
+                              l.bfill = row_fields::num(c, QStringLiteral("bfill"));
                               for (int k = 0; k < 6; ++k)
-                                  l.b[size_t(k)] = hq_row::num(c, QStringLiteral("b%1").arg(k + 1));
-                              l.rtypeused = hq_row::text(c, QStringLiteral("rtypeused"));
-                              l.info = hq_row::text(c, QStringLiteral("info"));
-                              l.fix = hq_row::logical(c, QStringLiteral("fix"));
-                              l.checkio = hq_row::text(c, QStringLiteral("checkio"));
-                              l.mix = hq_row::logical(c, QStringLiteral("mix"));
-                              l.match1r = hq_row::text(c, QStringLiteral("match1r")).left(57);
+                                  l.b[size_t(k)] = row_fields::num(c, QStringLiteral("b%1").arg(k + 1));
+                              l.rtypeused = row_fields::text(c, QStringLiteral("rtypeused"));
+                              l.info = row_fields::text(c, QStringLiteral("info"));
+                              l.fix = row_fields::logical(c, QStringLiteral("fix"));
+                              l.checkio = row_fields::text(c, QStringLiteral("checkio"));
+                              l.mix = row_fields::logical(c, QStringLiteral("mix"));
+                              l.match1r = row_fields::text(c, QStringLiteral("match1r")).left(57);
                               l.des_rtypeu = descript(QStringLiteral("rtype"), l.rtypeused);
                               l.free -= (l.beds + l.bfill).ceiling(0).to_int();
                               if (l.beds > 0 && l.q_other && !l.q_own)

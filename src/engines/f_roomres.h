@@ -243,7 +243,7 @@ private:
     bool group_need(int n, bool counts_whole_room) const;
     int type_number(const QString& code) const;   // 1..15, 0 when not a valid type code
     bool bed_counted(const QString& code);
-    db::cursor& hq_cursor();
+    db::cursor& room_bookings();
 
     engines::reservation_context& ctx_;
     f_hq& hq_;

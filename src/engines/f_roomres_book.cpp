@@ -5,7 +5,7 @@
 
 #include "engines/f_hq.h"
 #include "engines/f_roomres.h"
-#include "engines/hq_row.h"
+#include "engines/row_fields.h"
 #include "engines/room_booking_check.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -14,7 +14,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::hq_row;
+using engines::row_fields;
 using xbase::decimal;
 using xbase::value;
 
@@ -22,16 +22,16 @@ namespace {
 
 QString field_n(const char* base, int n) { return QString::fromLatin1(base) + QString::number(n); }
 
-decimal num(const db::cursor& c, const char* f) { return hq_row::num(c, QString::fromLatin1(f)); }
-QString text(const db::cursor& c, const char* f) { return hq_row::text(c, QString::fromLatin1(f)); }
-void put(db::cursor& c, const QString& f, const value& v) { hq_row::put(c, f, v); }
-void put(db::cursor& c, const char* f, const value& v) { hq_row::put(c, QString::fromLatin1(f), v); }
+decimal num(const db::cursor& c, const char* f) { return row_fields::num(c, QString::fromLatin1(f)); }
+QString text(const db::cursor& c, const char* f) { return row_fields::text(c, QString::fromLatin1(f)); }
+void put(db::cursor& c, const QString& f, const value& v) { row_fields::put(c, f, v); }
+void put(db::cursor& c, const char* f, const value& v) { row_fields::put(c, QString::fromLatin1(f), v); }
 void add(db::cursor& c, const QString& f, const decimal& d, bool floor0 = false)
 {
-    decimal v = hq_row::num(c, f) + d;
+    decimal v = row_fields::num(c, f) + d;
     if (floor0 && v < 0)
         v = 0;
-    hq_row::put(c, f, v);
+    row_fields::put(c, f, v);
 }
 
 QString bed_text(int n) { return n < 10 ? QString::number(n) : u'/' + QString::number(n); }
@@ -46,7 +46,7 @@ decimal f_roomres::snap(const decimal& v)
 
 bool f_roomres::all_rooms() const
 {
-    return all_rooms_ || hq_row::logical(ctx_.s_firm(), QStringLiteral("st_allroom"));
+    return all_rooms_ || row_fields::logical(ctx_.s_firm(), QStringLiteral("st_allroom"));
 }
 
 bool f_roomres::whole_room_house() const { return text(ctx_.s_firm(), "housetype2").mid(3, 1) == u"Z"; }
@@ -87,8 +87,8 @@ bool f_roomres::general_need() const
 bool f_roomres::group_need(int n, bool counts_whole_room) const
 {
     const db::cursor& p = ctx_.s_reser_p();
-    return hq_row::num(p, field_n("r", n)) < hq_row::num(p, field_n("b", n)) || all_rooms()
-           || !hq_row::num(*w_, field_n("b", n)).is_zero() || (counts_whole_room && whole_room_house());
+    return row_fields::num(p, field_n("r", n)) < row_fields::num(p, field_n("b", n)) || all_rooms()
+           || !row_fields::num(*w_, field_n("b", n)).is_zero() || (counts_whole_room && whole_room_house());
 }
 
 // --- primitives ----------------------------------------------------------------------
@@ -99,7 +99,7 @@ decimal assigned(const db::cursor& w)
 {
     decimal s;
     for (int k = 1; k <= 6; ++k)
-        s += hq_row::num(w, field_n("b", k));
+        s += row_fields::num(w, field_n("b", k));
     return s;
 }
 
@@ -108,10 +108,10 @@ decimal assigned(const db::cursor& w)
 void f_roomres::book()
 {
     db::cursor& w = w_roomres();
-    if (hq_row::logical(w, QStringLiteral("fix")))
+    if (row_fields::logical(w, QStringLiteral("fix")))
         return;
     const db::cursor& p = ctx_.s_reser_p();
-    const bool split = hq_row::logical(p, QStringLiteral("split"));
+    const bool split = row_fields::logical(p, QStringLiteral("split"));
     const decimal free = num(w, "free");
     if (group == 10) {
         if (general_need() && free > 0) {
@@ -126,13 +126,13 @@ void f_roomres::book()
     } else if (group >= 1 && group <= 6 && split) {
         const QString bn = field_n("b", group);
         const decimal unassigned = num(w, "beds") - assigned(w);
-        const decimal want = hq_row::num(p, bn) - hq_row::num(p, field_n("r", group));
+        const decimal want = row_fields::num(p, bn) - row_fields::num(p, field_n("r", group));
         if (unassigned > 0 && want > 0) {
-            put(w, bn, hq_row::num(w, bn) + std::min(unassigned, want));
+            put(w, bn, row_fields::num(w, bn) + std::min(unassigned, want));
         } else if (group_need(group, true) && free > 0) {
             put(w, "beds", num(w, "beds") + free);
             put(w, "free", decimal(0));
-            put(w, bn, hq_row::num(w, bn) + num(w, "beds") - assigned(w));
+            put(w, bn, row_fields::num(w, bn) + num(w, "beds") - assigned(w));
         }
     }
     writetable();
@@ -141,10 +141,10 @@ void f_roomres::book()
 void f_roomres::bookbed()
 {
     db::cursor& w = w_roomres();
-    if (hq_row::logical(w, QStringLiteral("fix")) || num(w, "beds") > 199)
+    if (row_fields::logical(w, QStringLiteral("fix")) || num(w, "beds") > 199)
         return;
     const db::cursor& p = ctx_.s_reser_p();
-    const bool split = hq_row::logical(p, QStringLiteral("split"));
+    const bool split = row_fields::logical(p, QStringLiteral("split"));
     if (group == 10) {
         if (general_need()) {
             put(w, "bfill", num(w, "bfill") + 1);
@@ -159,11 +159,11 @@ void f_roomres::bookbed()
         if (group_need(group, false)) {
             const QString bn = field_n("b", group);
             if (num(w, "beds") - assigned(w) > 0) {
-                put(w, bn, hq_row::num(w, bn) + 1);
+                put(w, bn, row_fields::num(w, bn) + 1);
             } else {
                 put(w, "beds", num(w, "beds") + 1);
                 put(w, "free", num(w, "free") - 1);
-                put(w, bn, hq_row::num(w, bn) + num(w, "beds") - assigned(w));
+                put(w, bn, row_fields::num(w, bn) + num(w, "beds") - assigned(w));
             }
         }
     }
@@ -173,7 +173,7 @@ void f_roomres::bookbed()
 void f_roomres::releasebed()
 {
     db::cursor& w = w_roomres();
-    if (hq_row::logical(w, QStringLiteral("fix")))
+    if (row_fields::logical(w, QStringLiteral("fix")))
         return;
     if (group == 10) {
         if (num(w, "bfill") > 0) {
@@ -187,13 +187,13 @@ void f_roomres::releasebed()
         }
     } else if (group >= 1 && group <= 6) {
         const QString bn = field_n("b", group);
-        if (hq_row::num(w, bn) > 0) {
+        if (row_fields::num(w, bn) > 0) {
             const bool unassigned = num(w, "beds") - assigned(w) > 0;
             if (!unassigned) {
                 put(w, "beds", num(w, "beds") - 1);
                 put(w, "free", num(w, "free") + 1);
             }
-            put(w, bn, hq_row::num(w, bn) - 1);
+            put(w, bn, row_fields::num(w, bn) - 1);
         }
     }
     writetable();
@@ -202,7 +202,7 @@ void f_roomres::releasebed()
 void f_roomres::releaseroom()
 {
     db::cursor& w = w_roomres();
-    if (hq_row::logical(w, QStringLiteral("fix")))
+    if (row_fields::logical(w, QStringLiteral("fix")))
         return;
     if (group == 10) {
         put(w, "free", num(w, "free") + num(w, "bfill"));
@@ -214,7 +214,7 @@ void f_roomres::releaseroom()
             put(w, field_n("b", k), decimal(0));
     } else if (group >= 1 && group <= 6) {
         const QString bn = field_n("b", group);
-        const decimal b = hq_row::num(w, bn);
+        const decimal b = row_fields::num(w, bn);
         put(w, "free", num(w, "free") + b);
         put(w, "beds", num(w, "beds") - b);
         put(w, bn, decimal(0));
@@ -257,7 +257,7 @@ void f_roomres::writetable()
     db::cursor& p = ctx_.s_reser_p();
     db::cursor& head = ctx_.s_reser();
     db::cursor& firm = ctx_.s_firm();
-    db::cursor& hq = hq_cursor();
+    db::cursor& hq = room_bookings();
     const bool hotel = whole_room_house();
     const bool khouse = k_house();
     const bool spare = text(firm, "st_spare").startsWith(u'Y');
@@ -312,7 +312,7 @@ void f_roomres::writetable()
     std::array<decimal, 6> nb{};
     bool any_group = false;
     for (int k = 0; k < 6; ++k) {
-        nb[size_t(k)] = hq_row::num(w, field_n("b", k + 1));
+        nb[size_t(k)] = row_fields::num(w, field_n("b", k + 1));
         any_group = any_group || !nb[size_t(k)].is_zero();
     }
 
@@ -320,7 +320,7 @@ void f_roomres::writetable()
     const QString ident = text(head, "ident");
     const decimal position = num(p, "position");
     hq.set_order(QStringLiteral("lkey"));
-    const bool exists = hq.seek(text(firm, "org") + text(firm, "firm") + ident + hq_row::str(position, 3)
+    const bool exists = hq.seek(text(firm, "org") + text(firm, "firm") + ident + row_fields::str(position, 3)
                                     + xbase::padr(room, 9),
                                 db::seek_mode::exact);
     decimal obeds, ofill;
@@ -330,7 +330,7 @@ void f_roomres::writetable()
         obeds = num(hq, "beds");
         ofill = num(hq, "bfill");
         for (int k = 0; k < 6; ++k)
-            ob[size_t(k)] = hq_row::num(hq, field_n("b", k + 1));
+            ob[size_t(k)] = row_fields::num(hq, field_n("b", k + 1));
         oused = text(hq, "rtypeused");
     }
     const decimal old_total = obeds + ofill;
@@ -389,14 +389,14 @@ void f_roomres::writetable()
         for (int k = 0; k < 6; ++k)
             put(hq, field_n("b", k + 1), nb[size_t(k)]);
         put(hq, "info", text(w, "info"));
-        put(hq, "fix", value(hq_row::logical(w, QStringLiteral("fix"))));
+        put(hq, "fix", value(row_fields::logical(w, QStringLiteral("fix"))));
         put(hq, "rtypeused", text(w, "rtypeused"));
         put(hq, "user", framework::g().user.g_user);
     };
     bool booking = false;
     if (exists) {
         if (!something) {
-            hq_row::remove(hq);
+            row_fields::remove(hq);
             put(w, "rtypeused", QString());
             put(w, "des_rtypeu", QString());
         } else {
@@ -406,7 +406,7 @@ void f_roomres::writetable()
                 put(w, "info", QString());
             const bool changed_before = hq.state() != db::row_state::stored;
             write_fields();
-            put(hq, "mix", value(hq_row::logical(w, QStringLiteral("mix"))));
+            put(hq, "mix", value(row_fields::logical(w, QStringLiteral("mix"))));
             if (!changed_before && hq.state() != db::row_state::stored)
                 put(hq, "cdate", os::clock::now_value());
             exchange(text(w, "rtypeused"), 1);
@@ -421,7 +421,7 @@ void f_roomres::writetable()
         put(hq, "position", position);
         put(hq, "room", room);
         write_fields();
-        const bool mix = hq_row::logical(w, QStringLiteral("mix")) || hq_row::logical(p, QStringLiteral("mix"));
+        const bool mix = row_fields::logical(w, QStringLiteral("mix")) || row_fields::logical(p, QStringLiteral("mix"));
         put(hq, "mix", value(mix));
         put(w, "mix", value(mix));
         put(hq, "wdate", os::clock::now_value());
@@ -480,7 +480,7 @@ void f_roomres::writetable()
     }
 
     // 9. Beds the path needs.
-    const bool split = hq_row::logical(p, QStringLiteral("split"));
+    const bool split = row_fields::logical(p, QStringLiteral("split"));
     if (!hotel && !khouse) {
         if (!split) {
             const decimal booked = num(p, "bedsbooked");
@@ -497,7 +497,7 @@ void f_roomres::writetable()
         } else {
             decimal sum;
             for (int k = 1; k <= 6; ++k) {
-                const decimal b = hq_row::num(p, field_n("b", k)), r = hq_row::num(p, field_n("r", k));
+                const decimal b = row_fields::num(p, field_n("b", k)), r = row_fields::num(p, field_n("r", k));
                 const decimal v = b < r ? r : std::max(bfocus[size_t(k - 1)], r);
                 put(p, field_n("b", k), v);
                 sum += v;
@@ -512,7 +512,7 @@ void f_roomres::writetable()
                 if (split) {
                     decimal b1 = rooms - num(p, "bfill");
                     for (int k = 2; k <= 6; ++k)
-                        b1 -= hq_row::num(p, field_n("b", k));
+                        b1 -= row_fields::num(p, field_n("b", k));
                     put(p, "b1", b1);
                 }
             }
@@ -520,7 +520,7 @@ void f_roomres::writetable()
             put(p, "beds", num(p, "bedsbooked"));
             if (split)
                 for (int k = 1; k <= 6; ++k)
-                    put(p, field_n("b", k), hq_row::num(p, field_n("r", k)));
+                    put(p, field_n("b", k), row_fields::num(p, field_n("r", k)));
         }
     } else {
         put(p, "beds", hq_.bedsarerooms());

@@ -5,11 +5,11 @@
 
 #include "engines/f_hq.h"
 #include "engines/f_roomres.h"
-#include "engines/hq_row.h"
+#include "engines/row_fields.h"
 #include "platform/db/cursor.h"
 #include "platform/xbase/convert.h"
 
-using engines::hq_row;
+using engines::row_fields;
 using xbase::decimal;
 
 void f_roomres::block_rest()
@@ -35,10 +35,10 @@ namespace {
 
 const QString kinds[3] = {QStringLiteral("G"), QStringLiteral("L"), QStringLiteral("B")};
 
-long long n(const db::cursor& c, const char* f) { return hq_row::num(c, QString::fromLatin1(f)).to_int(); }
-long long b(const db::cursor& c, int grp) { return hq_row::num(c, QStringLiteral("b%1").arg(grp)).to_int(); }
-QString t(const db::cursor& c, const char* f) { return hq_row::text(c, QString::fromLatin1(f)); }
-bool available(const db::cursor& c) { return !hq_row::logical(c, QStringLiteral("fix")) && !hq_row::logical(c, QStringLiteral("q_other")); }
+long long n(const db::cursor& c, const char* f) { return row_fields::num(c, QString::fromLatin1(f)).to_int(); }
+long long b(const db::cursor& c, int grp) { return row_fields::num(c, QStringLiteral("b%1").arg(grp)).to_int(); }
+QString t(const db::cursor& c, const char* f) { return row_fields::text(c, QString::fromLatin1(f)); }
+bool available(const db::cursor& c) { return !row_fields::logical(c, QStringLiteral("fix")) && !row_fields::logical(c, QStringLiteral("q_other")); }
 bool taken(const db::cursor& c) { return n(c, "bed") > n(c, "free"); }
 bool room_empty(const db::cursor& c) { return n(c, "bed") == n(c, "free"); }
 bool free_or_fill(const db::cursor& c) { return n(c, "free") > 0 || n(c, "bfill") > 0; }
@@ -268,7 +268,7 @@ bool f_roomres::adjust_split(const template_values& tv, const std::array<long lo
 {
     db::cursor& p = ctx_.s_reser_p();
     const bool khouse = k_house();
-    auto pn = [&](const QString& f) { return hq_row::num(p, f).to_int(); };
+    auto pn = [&](const QString& f) { return row_fields::num(p, f).to_int(); };
     std::array<QStringList, 7> rooms, types;
     for (size_t s = 0; s < 7; ++s) {
         rooms[s] = line_list(tv.prefroom[s]);
@@ -340,7 +340,7 @@ bool f_roomres::adjust_nosplit(const template_values& tv, long long wanted_in, c
     db::cursor& p = ctx_.s_reser_p();
     db::cursor& w = w_roomres();
     const bool khouse = k_house();
-    auto pn = [&](const char* f) { return hq_row::num(p, QString::fromLatin1(f)).to_int(); };
+    auto pn = [&](const char* f) { return row_fields::num(p, QString::fromLatin1(f)).to_int(); };
     const long long wanted = khouse ? wanted_in : pn("number");
     const long long before = khouse ? pn("number") : pn("bedsbooked") - pn("bfill");
     long long rest = wanted - before;
@@ -348,7 +348,7 @@ bool f_roomres::adjust_nosplit(const template_values& tv, long long wanted_in, c
     static const char* pair_fields[3] = {"d12", "d34", "d56"};
     for (size_t i = 0; i < 3; ++i) {
         const QString f = QString::fromLatin1(pair_fields[i]);
-        change[i] = khouse ? pairs_in[i] - hq_row::num(p, f).to_int() : hq_row::num(p, f).to_int() - hq_row::num(p, f + u'r').to_int();
+        change[i] = khouse ? pairs_in[i] - row_fields::num(p, f).to_int() : row_fields::num(p, f).to_int() - row_fields::num(p, f + u'r').to_int();
     }
     const bool fill = tv.fill, alone = tv.pr[6];
     QStringList pr = line_list(tv.prefroom[6]);
@@ -579,7 +579,7 @@ bool f_roomres::cmd_change(const std::array<decimal, 7>& numbers, const std::arr
     all_rooms_scope all(*this);
     template_check(name);
     const template_values tv = read_template();
-    const bool split = hq_row::logical(ctx_.s_reser_p(), QStringLiteral("split"));
+    const bool split = row_fields::logical(ctx_.s_reser_p(), QStringLiteral("split"));
     const bool khouse = k_house();
     std::array<long long, 7> wanted{};
     for (size_t s = 0; s < 7; ++s)

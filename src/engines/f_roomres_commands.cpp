@@ -3,12 +3,12 @@
 
 #include "engines/f_hq.h"
 #include "engines/f_roomres.h"
-#include "engines/hq_row.h"
+#include "engines/row_fields.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
 
-using engines::hq_row;
+using engines::row_fields;
 using xbase::decimal;
 
 QStringList f_roomres::line_list(const QString& text)
@@ -59,8 +59,8 @@ bool f_roomres::names_room(const QStringList& list, const QString& room)
 void f_roomres::cmd_del(bool also_numbers)
 {
     db::cursor& p = ctx_.s_reser_p();
-    auto put = [&](const QString& f, const xbase::value& v) { hq_row::put(p, f, v); };
-    auto n = [&](const QString& f) { return hq_row::num(p, f); };
+    auto put = [&](const QString& f, const xbase::value& v) { row_fields::put(p, f, v); };
+    auto n = [&](const QString& f) { return row_fields::num(p, f); };
     put(QStringLiteral("beds"), n(QStringLiteral("number")));
     for (int k = 1; k <= 6; ++k) {
         put(QStringLiteral("b%1").arg(k), n(QStringLiteral("n%1").arg(k)));
@@ -87,15 +87,15 @@ void f_roomres::cmd_del(bool also_numbers)
     put(QStringLiteral("user"), framework::g().user.g_user);
     put(QStringLiteral("cdate"), os::clock::now_value());
 
-    db::cursor& hq = hq_cursor();
+    db::cursor& hq = room_bookings();
     db::order_guard keep(hq);
     hq.set_order(QStringLiteral("lkey"));
-    const QString prefix = hq_row::text(ctx_.s_firm(), QStringLiteral("org")) + hq_row::text(ctx_.s_firm(), QStringLiteral("firm"))
-                           + hq_row::text(ctx_.s_reser(), QStringLiteral("ident")) + hq_row::str(n(QStringLiteral("position")), 3);
+    const QString prefix = row_fields::text(ctx_.s_firm(), QStringLiteral("org")) + row_fields::text(ctx_.s_firm(), QStringLiteral("firm"))
+                           + row_fields::text(ctx_.s_reser(), QStringLiteral("ident")) + row_fields::str(n(QStringLiteral("position")), 3);
     auto of_path = [&] {
-        return !hq.eof() && hq_row::text(hq, QStringLiteral("org")) + hq_row::text(hq, QStringLiteral("firm"))
-                                    + hq_row::text(hq, QStringLiteral("ident"))
-                                    + hq_row::str(hq_row::num(hq, QStringLiteral("position")), 3) == prefix;
+        return !hq.eof() && row_fields::text(hq, QStringLiteral("org")) + row_fields::text(hq, QStringLiteral("firm"))
+                                    + row_fields::text(hq, QStringLiteral("ident"))
+                                    + row_fields::str(row_fields::num(hq, QStringLiteral("position")), 3) == prefix;
     };
     hq.seek(prefix);
     while (of_path()) {

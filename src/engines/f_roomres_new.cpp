@@ -5,13 +5,13 @@
 
 #include "engines/f_hq.h"
 #include "engines/f_roomres.h"
-#include "engines/hq_row.h"
+#include "engines/row_fields.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-using engines::hq_row;
+using engines::row_fields;
 using xbase::decimal;
 
 namespace {
@@ -19,9 +19,9 @@ namespace {
 const QChar sep(0x00AC);
 const QString kinds[3] = {QStringLiteral("G"), QStringLiteral("L"), QStringLiteral("B")};
 
-long long n(const db::cursor& c, const char* f) { return hq_row::num(c, QString::fromLatin1(f)).to_int(); }
-QString t(const db::cursor& c, const char* f) { return hq_row::text(c, QString::fromLatin1(f)); }
-bool available(const db::cursor& c) { return !hq_row::logical(c, QStringLiteral("fix")) && !hq_row::logical(c, QStringLiteral("q_other")); }
+long long n(const db::cursor& c, const char* f) { return row_fields::num(c, QString::fromLatin1(f)).to_int(); }
+QString t(const db::cursor& c, const char* f) { return row_fields::text(c, QString::fromLatin1(f)); }
+bool available(const db::cursor& c) { return !row_fields::logical(c, QStringLiteral("fix")) && !row_fields::logical(c, QStringLiteral("q_other")); }
 bool empty(const db::cursor& c) { return n(c, "bed") == n(c, "free"); }
 bool partly(const db::cursor& c) { return n(c, "free") > 0 && n(c, "free") < n(c, "bed"); }
 
@@ -101,7 +101,7 @@ void f_roomres::add_pairs(int type_index, long long d)
     static const char* fields[3] = {"d12r", "d34r", "d56r"};
     db::cursor& p = ctx_.s_reser_p();
     const QString f = QString::fromLatin1(fields[type_index]);
-    hq_row::put(p, f, hq_row::num(p, f) + decimal(d));
+    row_fields::put(p, f, row_fields::num(p, f) + decimal(d));
 }
 
 void f_roomres::rebuild()
@@ -127,15 +127,15 @@ f_roomres::template_values f_roomres::read_template()
     for (int k = 0; k < 6; ++k) {
         v.prefroom[size_t(k)] = t(*pa, QStringLiteral("prefroom%1").arg(k + 1).toLatin1().constData());
         v.prefrtype[size_t(k)] = t(*pa, QStringLiteral("prefrtype%1").arg(k + 1).toLatin1().constData());
-        v.pr[size_t(k)] = hq_row::logical(*pa, QStringLiteral("pr%1").arg(k + 1));
-        v.place[size_t(k)] = hq_row::logical(*pa, QStringLiteral("do%1").arg(k + 1));
+        v.pr[size_t(k)] = row_fields::logical(*pa, QStringLiteral("pr%1").arg(k + 1));
+        v.place[size_t(k)] = row_fields::logical(*pa, QStringLiteral("do%1").arg(k + 1));
     }
     v.prefroom[6] = t(*pa, "prefroom");
     v.prefrtype[6] = t(*pa, "prefrtype");
-    v.pr[6] = hq_row::logical(*pa, QStringLiteral("pr"));
-    v.fill = hq_row::logical(*pa, QStringLiteral("fill"));
-    v.block = {hq_row::logical(*pa, QStringLiteral("fillb")), hq_row::logical(*pa, QStringLiteral("fillf")),
-               hq_row::logical(*pa, QStringLiteral("fillc"))};
+    v.pr[6] = row_fields::logical(*pa, QStringLiteral("pr"));
+    v.fill = row_fields::logical(*pa, QStringLiteral("fill"));
+    v.block = {row_fields::logical(*pa, QStringLiteral("fillb")), row_fields::logical(*pa, QStringLiteral("fillf")),
+               row_fields::logical(*pa, QStringLiteral("fillc"))};
     v.building = t(*pa, "building");
     v.floor = t(*pa, "floor");
     v.corridor = t(*pa, "corridor");
@@ -147,10 +147,10 @@ void f_roomres::finish(const QString& name, bool split)
     db::cursor& p = ctx_.s_reser_p();
     // The board rows follow the path's guests once the board derivation is in the engine.
     hq_.resdcreate();
-    hq_row::put(p, QStringLiteral("rt_name"), name);
+    row_fields::put(p, QStringLiteral("rt_name"), name);
     if (k_house() && split)
         for (const char* f : {"d12", "d34", "d56"})
-            hq_row::put(p, QString::fromLatin1(f), hq_row::num(p, QString::fromLatin1(f) + u'r'));
+            row_fields::put(p, QString::fromLatin1(f), row_fields::num(p, QString::fromLatin1(f) + u'r'));
 }
 
 // --- placement steps -----------------------------------------------------------------
@@ -418,7 +418,7 @@ bool f_roomres::cmd_new(const std::array<decimal, 7>& numbers, const std::array<
     book_init();
     set_special();
     all_rooms_scope all(*this);
-    const bool split = hq_row::logical(ctx_.s_reser_p(), QStringLiteral("split"));
+    const bool split = row_fields::logical(ctx_.s_reser_p(), QStringLiteral("split"));
     const bool khouse = k_house();
     template_check(name);
     const template_values tv = read_template();
@@ -585,7 +585,7 @@ bool f_roomres::cmd_new(const std::array<decimal, 7>& numbers, const std::array<
 bool f_roomres::cmd_auto(bool default_template)
 {
     db::cursor& p = ctx_.s_reser_p();
-    auto num = [&](const QString& f) { return hq_row::num(p, f); };
+    auto num = [&](const QString& f) { return row_fields::num(p, f); };
     // Requests of every room type in use: 8, or 15 with the extra types on.
     const int types = framework::g().inst.g_rtex ? 15 : 8;
     std::vector<std::pair<QString, decimal>> kept;
@@ -603,21 +603,21 @@ bool f_roomres::cmd_auto(bool default_template)
         const QString rtr = QStringLiteral("rtr%1").arg(k);
         const decimal booked = num(QStringLiteral("rtb%1").arg(k));
         kept.emplace_back(rtr, std::max(num(rtr), booked));
-        hq_row::put(p, rtr, decimal(0));
+        row_fields::put(p, rtr, decimal(0));
     }
     std::array<decimal, 7> numbers{};
     for (int k = 1; k <= 6; ++k)
         numbers[size_t(k - 1)] = num(QStringLiteral("n%1").arg(k));
     numbers[6] = num(QStringLiteral("number"));
     const std::array<decimal, 3> pairs{num(QStringLiteral("d12")), num(QStringLiteral("d34")), num(QStringLiteral("d56"))};
-    const QString name = default_template ? QStringLiteral("#SYSTEM#_EMPTY") : hq_row::text(p, QStringLiteral("rt_name"));
+    const QString name = default_template ? QStringLiteral("#SYSTEM#_EMPTY") : row_fields::text(p, QStringLiteral("rt_name"));
 
     cmd_del(true);
     if (cmd_new(numbers, pairs, name))
         return true;
     cmd_del();
     for (const auto& [f, v] : kept)
-        hq_row::put(p, f, v);
+        row_fields::put(p, f, v);
     hq_.resdcreate();
     return false;
 }

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "engines/f_roomres.h"
-#include "engines/hq_row.h"
+#include "engines/row_fields.h"
 #include "platform/db/cursor.h"
 #include "platform/xbase/convert.h"
 
-using engines::hq_row;
+using engines::row_fields;
 
 namespace {
 
@@ -120,14 +120,14 @@ QString f_roomres::opt_rooms(const QString& prefroom, const QString& prefrtype, 
     w.scan({}, [&](db::cursor& c) {
         opt_room r;
         r.recno = c.recno();
-        r.room = hq_row::text(c, QStringLiteral("room"));
-        r.rtype = hq_row::text(c, QStringLiteral("rtype")).trimmed();
-        r.building = hq_row::text(c, QStringLiteral("building")).trimmed();
-        r.floor = hq_row::text(c, QStringLiteral("floor")).trimmed();
-        r.corridor = hq_row::text(c, QStringLiteral("corridor")).trimmed();
-        r.bed = hq_row::num(c, QStringLiteral("bed")).to_int();
-        r.whole = !hq_row::logical(c, QStringLiteral("fix")) && !hq_row::logical(c, QStringLiteral("q_other")) && r.bed > 0
-                  && hq_row::num(c, QStringLiteral("free")).to_int() == r.bed;
+        r.room = row_fields::text(c, QStringLiteral("room"));
+        r.rtype = row_fields::text(c, QStringLiteral("rtype")).trimmed();
+        r.building = row_fields::text(c, QStringLiteral("building")).trimmed();
+        r.floor = row_fields::text(c, QStringLiteral("floor")).trimmed();
+        r.corridor = row_fields::text(c, QStringLiteral("corridor")).trimmed();
+        r.bed = row_fields::num(c, QStringLiteral("bed")).to_int();
+        r.whole = !row_fields::logical(c, QStringLiteral("fix")) && !row_fields::logical(c, QStringLiteral("q_other")) && r.bed > 0
+                  && row_fields::num(c, QStringLiteral("free")).to_int() == r.bed;
         rooms.push_back(r);
         return true;
     });
@@ -188,7 +188,7 @@ QString f_roomres::opt_rooms(const QString& prefroom, const QString& prefrtype, 
         out += as + sep;
         r.whole = false;
         w.go_record(r.recno);
-        hq_row::put(w, QStringLiteral("fix"), true);
+        row_fields::put(w, QStringLiteral("fix"), true);
     };
     std::vector<bool> used(size_t(lines.size()), false);
     bool from_list = false;

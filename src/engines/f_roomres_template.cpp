@@ -3,20 +3,20 @@
 #include <set>
 
 #include "engines/f_roomres.h"
-#include "engines/hq_row.h"
+#include "engines/row_fields.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-using engines::hq_row;
+using engines::row_fields;
 using xbase::decimal;
 
 namespace {
 
 const QString empty_template = QStringLiteral("#SYSTEM#_EMPTY");
 
-QString t(const db::cursor& c, const char* f) { return hq_row::text(c, QString::fromLatin1(f)); }
+QString t(const db::cursor& c, const char* f) { return row_fields::text(c, QString::fromLatin1(f)); }
 
 QString rank_text(int i) { return QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')); }
 
@@ -42,7 +42,7 @@ bool f_roomres::template_check(QString& name)
                     });
         nelv* n = ctx_.config();
         if (!code.isNull() && n && n->code(QStringLiteral("guestcode"), xbase::value(code))) {
-            const bool priv = hq_row::logical(ctx_.s_reser_p(), QStringLiteral("private"));
+            const bool priv = row_fields::logical(ctx_.s_reser_p(), QStringLiteral("private"));
             by_code = xbase::padr(n->control().mid(priv ? 80 : 60, 20), 20) + QString(10, u' ');
         }
     }
@@ -69,9 +69,9 @@ f_roomres::room_condition f_roomres::get_filter(int mode, const QStringList& bui
                                                 const QStringList& corridors, const QStringList& types) const
 {
     return [=](const db::cursor& w) {
-        if (hq_row::logical(w, QStringLiteral("fix")) || hq_row::logical(w, QStringLiteral("q_other")))
+        if (row_fields::logical(w, QStringLiteral("fix")) || row_fields::logical(w, QStringLiteral("q_other")))
             return false;
-        const decimal bed = hq_row::num(w, QStringLiteral("bed")), free = hq_row::num(w, QStringLiteral("free"));
+        const decimal bed = row_fields::num(w, QStringLiteral("bed")), free = row_fields::num(w, QStringLiteral("free"));
         switch (mode) {
         case 1: if (!(bed == free)) return false; break;
         case 2: if (!(bed > free) || !t(w, "booked").trimmed().isEmpty()) return false; break;
@@ -97,8 +97,8 @@ bool f_roomres::fill_up(bool block_buildings, bool block_floors, bool block_corr
     std::vector<long long> rows;
     w.scan(
         [&](const db::cursor& c) {
-            return !hq_row::logical(c, QStringLiteral("fix")) && !hq_row::logical(c, QStringLiteral("q_other"))
-                   && hq_row::num(c, QStringLiteral("bed")) == hq_row::num(c, QStringLiteral("free"))
+            return !row_fields::logical(c, QStringLiteral("fix")) && !row_fields::logical(c, QStringLiteral("q_other"))
+                   && row_fields::num(c, QStringLiteral("bed")) == row_fields::num(c, QStringLiteral("free"))
                    && place(block_buildings, buildings, t(c, "building")) && place(block_floors, floors, t(c, "floor"))
                    && place(block_corridors, corridors, t(c, "corridor"));
         },
@@ -186,7 +186,7 @@ void f_roomres::set_group(const QString& type, int gender)
 long long f_roomres::book_group(long long number, bool fill, bool split)
 {
     db::cursor& w = w_roomres();
-    const long long free = hq_row::num(w, QStringLiteral("free")).to_int();
+    const long long free = row_fields::num(w, QStringLiteral("free")).to_int();
     if (number == free) {
         book();
         return 0;
@@ -211,7 +211,7 @@ void f_roomres::reorderdel()
 {
     db::cursor& w = w_roomres();
     w.scan({}, [](db::cursor& c) {
-        hq_row::put(c, QStringLiteral("rorder"), QString());
+        row_fields::put(c, QStringLiteral("rorder"), QString());
         return true;
     });
 }
@@ -225,7 +225,7 @@ void f_roomres::reorder(const QStringList& rooms)
     for (int i = 0; i < rooms.size(); ++i) {
         const QString item = xbase::padr(rooms[i].trimmed().left(6), 6);
         if (w.locate([&](const db::cursor& c) { return t(c, "room").startsWith(item) && (!filter || filter(c)); }))
-            hq_row::put(w, QStringLiteral("rorder"), rank_text(i + 1));
+            row_fields::put(w, QStringLiteral("rorder"), rank_text(i + 1));
     }
     w.set_order(order_before);
 }
@@ -241,7 +241,7 @@ void f_roomres::reorderrtype(const QStringList& types)
         const QString type = item.left(1);
         w.scan([&](const db::cursor& c) { return t(c, "rtype") == type; },
                [&](db::cursor& c) {
-                   hq_row::put(c, QStringLiteral("rorder"), rank_text(i + 1));
+                   row_fields::put(c, QStringLiteral("rorder"), rank_text(i + 1));
                    return true;
                });
     }

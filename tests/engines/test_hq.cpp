@@ -4,11 +4,11 @@
 #include <QtTest>
 
 #include "engines/f_hq.h"
-#include "engines/hq_code_text.h"
-#include "engines/hq_house_rules.h"
+#include "engines/code_control.h"
+#include "engines/house_rules.h"
 #include "engines/reservation_context.h"
 #include "fixtures/house_fixture.h"
-#include "hq_desk.h"
+#include "engine_desk.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -18,9 +18,9 @@
 #include "platform/xbase/convert.h"
 
 using engines::reservation_context;
-using hq_test::desk;
-using hq_test::num;
-using hq_test::R1;
+using engine_test::desk;
+using engine_test::num;
+using engine_test::R1;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -751,16 +751,16 @@ void test_hq::house_rules()
     h.house({{QStringLiteral("prepchild4"), fields.mid(0, 1)}, {QStringLiteral("prep2less1"), fields.mid(1, 1)},
              {QStringLiteral("childdisc"), fields.mid(2, 1)}});
     h.open_cursors();
-    const auto r = engines::hq_house_rules::of(h.session().at(QStringLiteral("s_firm")));
+    const auto r = engines::house_rules::of(h.session().at(QStringLiteral("s_firm")));
     QCOMPARE(QString(r.prepay_without_child4 ? u'Y' : u'N') + (r.prepay2_less_prepay1 ? u'Y' : u'N') + r.child_discount, rules);
 }
 
 void test_hq::blank_type_is_never_listed()
 {
     const QString control = QStringLiteral("01,05").leftJustified(60);
-    QVERIFY(engines::hq_code_text::lists(control, QStringLiteral("05")));
-    QVERIFY(!engines::hq_code_text::lists(control, QStringLiteral("02")));
-    QVERIFY(!engines::hq_code_text::lists(control, QStringLiteral("  ")));
+    QVERIFY(engines::code_control::lists(control, QStringLiteral("05")));
+    QVERIFY(!engines::code_control::lists(control, QStringLiteral("02")));
+    QVERIFY(!engines::code_control::lists(control, QStringLiteral("  ")));
 }
 
 // --- check-in state and spare beds ------------------------------------------------------------

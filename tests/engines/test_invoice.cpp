@@ -10,12 +10,12 @@
 #include <QRandomGenerator>
 
 #include "engines/f_hq.h"
-#include "engines/hq_dated.h"
+#include "engines/dated_values.h"
 #include "engines/reservation_context.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
-#include "hq_desk.h"
+#include "engine_desk.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
@@ -25,9 +25,9 @@
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
-using hq_test::desk;
-using hq_test::num;
-using hq_test::R1;
+using engine_test::desk;
+using engine_test::num;
+using engine_test::R1;
 using xbase::date;
 using xbase::decimal;
 
@@ -656,22 +656,22 @@ void test_invoice::dated_values()
     d.h.insert(s("s_days"), {{s("dday"), ymd(2030, 6, 10)}, {s("ddayto"), ymd(2030, 6, 12)}, {s("daytype"), s("F")}});
     d.h.insert(s("s_days"), {{s("dday"), ymd(2030, 6, 11)}, {s("ddayto"), ymd(2030, 6, 11)}, {s("daytype"), s("M")}});
     db::session& ss = d.h.session();
-    using engines::hq_dated;
+    using engines::dated_values;
     auto price = [&](date day) {
-        const auto p = hq_dated::price_on(ss, d.h.org(), d.h.firm(), s("ROOM    "), day);
+        const auto p = dated_values::price_on(ss, d.h.org(), d.h.firm(), s("ROOM    "), day);
         return p ? p->pricea.rescale(2).to_qstring() : s("none");
     };
     QCOMPARE(price(ymd(2029, 12, 31)), s("none"));
     QCOMPARE(price(ymd(2030, 6, 10)), s("80.00"));
     QCOMPARE(price(ymd(2030, 6, 11)), s("90.00"));  // a row marked "delete" counts
-    auto marked = [&](date day) { return hq_dated::marked_day(ss, d.h.org(), d.h.firm(), day); };
+    auto marked = [&](date day) { return dated_values::marked_day(ss, d.h.org(), d.h.firm(), day); };
     QCOMPARE(marked(ymd(2030, 6, 10)), s("F"));
     QCOMPARE(marked(ymd(2030, 6, 11)), s("M"));  // the day's own marked day
     // the latest start before the 12th is the 11th, which ended: the 10th's is not tried
     QCOMPARE(marked(ymd(2030, 6, 12)), s(""));
     QCOMPARE(marked(ymd(2030, 6, 9)), s(""));
-    QCOMPARE(hq_dated::weekday(arrival1), 1);
-    QCOMPARE(hq_dated::weekday(ymd(2030, 6, 16)), 7);
+    QCOMPARE(dated_values::weekday(arrival1), 1);
+    QCOMPARE(dated_values::weekday(ymd(2030, 6, 16)), 7);
 }
 
 // --- price cascade -------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-// hq_dated: what is valid on a day, for every caller that prices or classifies a date: the
+// dated_values: what is valid on a day, for every caller that prices or classifies a date: the
 // dated price of an article (s_pricelist) and the marked day of a house (s_days). Both
 // read what is stored, through one prepared statement each.
 #pragma once
@@ -18,7 +18,7 @@ class session;
 
 namespace engines {
 
-class hq_dated {
+class dated_values {
 public:
     struct price {
         xbase::decimal pricea;

@@ -1,11 +1,11 @@
-// hq_code_text: reading the positional control texts of code lists.
+// code_control: reading the positional control texts of code lists.
 #pragma once
 
 #include <QString>
 
 namespace engines {
 
-class hq_code_text {
+class code_control {
 public:
     // Positions `from`..`to` (1-based) of a control text, padded with blanks.
     static QString mid(const QString& control, int from, int to);

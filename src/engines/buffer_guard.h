@@ -1,4 +1,4 @@
-// hq_guard: the buffers of a session's cursors as they stood when a derivation began, so
+// buffer_guard: the buffers of a session's cursors as they stood when a derivation began, so
 // that a derivation that fails half-way (a configuration expression that does not run, a
 // head the engine refuses) leaves the form's edit exactly as it was. Covers the cursors
 // that buffer (table or row buffering); work cursors that write at once are the
@@ -18,9 +18,9 @@ class session;
 
 namespace engines {
 
-class hq_guard {
+class buffer_guard {
 public:
-    explicit hq_guard(db::session& s);
+    explicit buffer_guard(db::session& s);
     // Puts every buffer, order and record pointer back as it was at construction.
     void restore();
 

@@ -1,4 +1,4 @@
-#include "engines/hq_dated.h"
+#include "engines/dated_values.h"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@ QString text_of(const xbase::value& v) { return v.is_text() ? v.text() : QString
 
 }  // namespace
 
-std::optional<hq_dated::price> hq_dated::price_on(db::session& s, const QString& org, const QString& firm,
+std::optional<dated_values::price> dated_values::price_on(db::session& s, const QString& org, const QString& firm,
                                                    const QString& article, const xbase::date& day)
 {
     std::optional<price> out;
@@ -29,7 +29,7 @@ std::optional<hq_dated::price> hq_dated::price_on(db::session& s, const QString&
     return out;
 }
 
-QString hq_dated::marked_day(db::session& s, const QString& org, const QString& firm, const xbase::date& day)
+QString dated_values::marked_day(db::session& s, const QString& org, const QString& firm, const xbase::date& day)
 {
     QString type;
     if (day.empty())
@@ -44,7 +44,7 @@ QString hq_dated::marked_day(db::session& s, const QString& org, const QString& 
     return type.trimmed();
 }
 
-std::optional<hq_dated::price> hq_dated::memo::price_on(const QString& org, const QString& firm, const QString& article,
+std::optional<dated_values::price> dated_values::memo::price_on(const QString& org, const QString& firm, const QString& article,
                                                          const xbase::date& day)
 {
     const QString key = org + firm + article;
@@ -67,7 +67,7 @@ std::optional<hq_dated::price> hq_dated::memo::price_on(const QString& org, cons
     return *(after - 1);
 }
 
-QString hq_dated::memo::marked_day(const QString& org, const QString& firm, const xbase::date& day)
+QString dated_values::memo::marked_day(const QString& org, const QString& firm, const xbase::date& day)
 {
     if (day.empty())
         return QString();
@@ -95,6 +95,6 @@ QString hq_dated::memo::marked_day(const QString& org, const QString& firm, cons
     return QString();
 }
 
-int hq_dated::weekday(const xbase::date& day) { return day.empty() ? 0 : (day.dow() + 5) % 7 + 1; }
+int dated_values::weekday(const xbase::date& day) { return day.empty() ? 0 : (day.dow() + 5) % 7 + 1; }
 
 }  // namespace engines

@@ -1,4 +1,4 @@
-#include "engines/hq_guard.h"
+#include "engines/buffer_guard.h"
 
 #include <map>
 
@@ -7,7 +7,7 @@
 
 namespace engines {
 
-hq_guard::hq_guard(db::session& s) : s_(s)
+buffer_guard::buffer_guard(db::session& s) : s_(s)
 {
     for (db::cursor* c : s.cursors()) {
         if (c->is_read_only() || c->buffer_mode() == db::buffering::none)
@@ -41,7 +41,7 @@ hq_guard::hq_guard(db::session& s) : s_(s)
     }
 }
 
-void hq_guard::restore()
+void buffer_guard::restore()
 {
     for (buffer& b : buffers_) {
         db::cursor& c = *b.c;

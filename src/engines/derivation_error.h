@@ -1,4 +1,4 @@
-// hq_error: a derivation the reservation engine refuses or cannot finish (a configuration
+// derivation_error: a derivation the reservation engine refuses or cannot finish (a configuration
 // expression that fails, a head with more VAT rates than its slots). The engine restores
 // the form's buffers, writes the error record to the installation's log folder as the
 // error handler does, and the caller abandons the action; the program goes on.
@@ -14,9 +14,9 @@ class installation;
 
 namespace engines {
 
-class hq_error : public std::runtime_error {
+class derivation_error : public std::runtime_error {
 public:
-    hq_error(QString method, QString message);
+    derivation_error(QString method, QString message);
     const QString& method() const { return method_; }
     const QString& message() const { return message_; }
 

@@ -1,4 +1,4 @@
-// hq_row: field access of the reservation engine on a cursor's current row, by field
+// row_fields: field access of the reservation engine on a cursor's current row, by field
 // index resolved once per cursor layout. A write changes the buffer only when the value
 // differs from what the row holds (after padding and rounding to the field), so running a
 // derivation again over unchanged data leaves nothing pending.
@@ -16,7 +16,7 @@ class cursor;
 
 namespace engines {
 
-class hq_row {
+class row_fields {
 public:
     static int index(const db::cursor& c, const QString& field);  // db::errc::not_found when absent
     static xbase::decimal num(const db::cursor& c, const QString& field);

@@ -1,4 +1,4 @@
-// hq_house_rules: house rules of the prepayments and the child discounts that some
+// house_rules: house rules of the prepayments and the child discounts that some
 // organisations have always had. Each is a field of the house (s_firm); a blank field takes
 // the rule's default from the organisation code, so houses of those organisations keep
 // their behaviour without configuration and any house can choose it.
@@ -20,13 +20,13 @@ class cursor;
 
 namespace engines {
 
-struct hq_house_rules {
+struct house_rules {
     bool prepay_without_child4 = false;
     bool prepay2_less_prepay1 = false;
     QChar child_discount = u'S';
 
     // The rules of the house on the current row of `firm` (s_firm).
-    static hq_house_rules of(const db::cursor& firm);
+    static house_rules of(const db::cursor& firm);
 };
 
 }  // namespace engines

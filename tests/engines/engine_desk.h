@@ -14,7 +14,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-namespace hq_test {
+namespace engine_test {
 
 inline const QString R1 = QStringLiteral("R1");
 
@@ -85,4 +85,4 @@ struct desk {
     }
 };
 
-}  // namespace hq_test
+}  // namespace engine_test

@@ -1,4 +1,4 @@
-#include "engines/hq_row.h"
+#include "engines/row_fields.h"
 
 #include <QHash>
 #include <QPair>
@@ -9,7 +9,7 @@
 
 namespace engines {
 
-int hq_row::index(const db::cursor& c, const QString& field)
+int row_fields::index(const db::cursor& c, const QString& field)
 {
     // The engine reads a hundred and more fields of a path per call by name; the layer finds
     // a name by walking the fields. Indexes are kept per layout and checked on every hit, so
@@ -33,19 +33,19 @@ int hq_row::index(const db::cursor& c, const QString& field)
     return i;
 }
 
-xbase::decimal hq_row::num(const db::cursor& c, const QString& field)
+xbase::decimal row_fields::num(const db::cursor& c, const QString& field)
 {
     const xbase::value v = c.get(index(c, field));
     return v.is_numeric() ? v.number() : xbase::decimal();
 }
 
-QString hq_row::text(const db::cursor& c, const QString& field)
+QString row_fields::text(const db::cursor& c, const QString& field)
 {
     const xbase::value v = c.get(index(c, field));
     return v.is_text() ? v.text() : QString();
 }
 
-xbase::date hq_row::day(const db::cursor& c, const QString& field)
+xbase::date row_fields::day(const db::cursor& c, const QString& field)
 {
     const xbase::value v = c.get(index(c, field));
     if (v.is_date())
@@ -55,7 +55,7 @@ xbase::date hq_row::day(const db::cursor& c, const QString& field)
     return {};
 }
 
-xbase::datetime hq_row::stamp(const db::cursor& c, const QString& field)
+xbase::datetime row_fields::stamp(const db::cursor& c, const QString& field)
 {
     const xbase::value v = c.get(index(c, field));
     if (v.is_datetime())
@@ -65,13 +65,13 @@ xbase::datetime hq_row::stamp(const db::cursor& c, const QString& field)
     return {};
 }
 
-bool hq_row::logical(const db::cursor& c, const QString& field)
+bool row_fields::logical(const db::cursor& c, const QString& field)
 {
     const xbase::value v = c.get(index(c, field));
     return v.is_logical() && v.logical();
 }
 
-bool hq_row::put(db::cursor& c, int field, const xbase::value& v)
+bool row_fields::put(db::cursor& c, int field, const xbase::value& v)
 {
     const xbase::value held = c.get(field);
     // Most writes of a run over unchanged data find what they write: settle those without
@@ -87,9 +87,9 @@ bool hq_row::put(db::cursor& c, int field, const xbase::value& v)
     return true;
 }
 
-bool hq_row::put(db::cursor& c, const QString& field, const xbase::value& v) { return put(c, index(c, field), v); }
+bool row_fields::put(db::cursor& c, const QString& field, const xbase::value& v) { return put(c, index(c, field), v); }
 
-void hq_row::remove(db::cursor& c)
+void row_fields::remove(db::cursor& c)
 {
     if (c.is_added())
         c.revert_row();
@@ -97,9 +97,9 @@ void hq_row::remove(db::cursor& c)
         c.mark_deleted();
 }
 
-QString hq_row::str(const xbase::decimal& n, int width) { return xbase::padl(QString::number(n.round(0).to_int()), width); }
+QString row_fields::str(const xbase::decimal& n, int width) { return xbase::padl(QString::number(n.round(0).to_int()), width); }
 
-QString hq_row::dtos(const xbase::date& d)
+QString row_fields::dtos(const xbase::date& d)
 {
     if (d.empty())
         return QString(8, u' ');

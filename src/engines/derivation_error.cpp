@@ -1,4 +1,4 @@
-#include "engines/hq_error.h"
+#include "engines/derivation_error.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,20 +13,20 @@ Q_LOGGING_CATEGORY(lc_engine, "hq.engine")
 
 namespace engines {
 
-hq_error::hq_error(QString method, QString message)
+derivation_error::derivation_error(QString method, QString message)
     : std::runtime_error((method + QStringLiteral(": ") + message).toStdString()),
       method_(std::move(method)), message_(std::move(message))
 {
 }
 
-QString hq_error::log_folder(const db::installation& inst)
+QString derivation_error::log_folder(const db::installation& inst)
 {
     const QString folder = QDir(inst.root()).filePath(QStringLiteral("LOG"));
     QDir().mkpath(folder);
     return folder;
 }
 
-void hq_error::log(const db::installation& inst, bool unattended, const QString& method, const QString& message)
+void derivation_error::log(const db::installation& inst, bool unattended, const QString& method, const QString& message)
 {
     qCWarning(lc_engine).noquote() << method << ':' << message;
     framework::error_info e;
