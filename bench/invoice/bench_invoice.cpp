@@ -13,6 +13,10 @@
 //                         the same reads.
 //   invoicegetprice       2,000 prices of a guest-priced line on changing days. Floor: per
 //                         call the dated price, the guest's rate-code row and own row.
+//   splitrecords          an open head of 150 package lines of 10 components each, split and
+//                         written as component lines. Floor: read the head's lines, the
+//                         package and its components and their dated prices, and insert the
+//                         grouped component lines in a transaction (rolled back).
 //
 // Output, one line per case:  <case>: engine <ms> ms, floor <ms> ms, ratio <r>, rows written <n>
 #include <sqlite3.h>
@@ -295,6 +299,67 @@ int main(int argc, char** argv)
                 run(guest_price, {guest, org, firm, QByteArray("ROOM    "), day});
             }
         });
+    // --- splitrecords ----------------------------------------------------------------------
+    {
+        fixtures::row pkg{{t("vat"), t("07")}, {t("st_incl"), t("Y")}, {t("overnights"), dec("1")}};
+        for (int n = 1; n <= 10; ++n) {
+            const QString k = QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
+            const QString c = QStringLiteral("C%1").arg(n);
+            pkg.insert(pkg.end(), {{t("ar") + k, c}, {t("q") + k, dec("1")}});
+            h.article(c, {{t("vat"), n % 2 ? t("07") : t("19")}, {t("overnights"), dec("1")}});
+            h.insert(t("s_pricelist"), {{t("article"), c}, {t("pricedate"), ymd(2030, 1, 1)}, {t("pricea"), dec("1.10")},
+                                        {t("pricec"), t("EUR ")}});
+        }
+        h.article(t("PKGX"), pkg);
+        const QString R2 = t("G2");
+        h.reservation(R2, t("101"), house_fixture::guest_no(1), {{t("count"), decimal(1)}});
+        h.journal_head(R2, 1, {{t("currency"), t("EUR ")}});
+        for (int k = 0; k < 150; ++k)
+            h.journal_line(R2, 1, t("PKGX"), arrival.add_days(k % 14), 1 + k % 2, dec("20.00"), t("07"), dec("7"));
+        const QString k2 = h.org() + h.firm() + house_fixture::ident(R2);
+        s.at(t("s_reser")).seek(k2);
+        s.at(t("s_jhead")).seek(k2 + t("   1"));
+        hq.invoicetotal(t("s_journal"));
+        std::vector<db::cursor*> all{&s.at(t("s_jhead")), &journal};
+        s.save(all);
+        s.at(t("s_jhead")).seek(k2 + t("   1"));
+        const QByteArray ident2 = house_fixture::ident(R2).toUtf8();
+        sqlite3_stmt* head_lines = sql.prepare(
+            "SELECT _recno, jtype, jben_date, jreal_date, jquantity, epricea, eamount, eround, etaxa, pricea, amount, jtax, room, position "
+            "FROM s_journal WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND jnumber = 1 ORDER BY jtype, jben_date, jbuilder, article");
+        sqlite3_stmt* package = sql.prepare("SELECT * FROM s_article WHERE _del = 0 AND org = ?1 AND firm = ?2 AND article = ?3");
+        sqlite3_stmt* add_component = sql.prepare(
+            "INSERT INTO s_journal (org, firm, ident, jnumber, jtype, jben_date, jbuilder, article, jquantity, pricea, epricea, amount, "
+            "eamount, etaxa, jtax, vat, _del, _ver) VALUES (?1, ?2, ?3, 1, 'S', ?5, '1', ?4, 1, 1.1, 1.1, 1.1, 1.1, 0.07, 7, '07', 0, 1)");
+        compare(
+            "splitrecords 150 package lines x 10 components",
+            [&] {
+                hq.splitrecords();
+                return written();
+            },
+            [&] {
+                for (db::cursor* c : s.cursors())
+                    if (!c->is_work())
+                        c->revert_all();
+                s.at(t("s_reser")).seek(k2);
+                s.at(t("s_jhead")).seek(k2 + t("   1"));
+            },
+            [&] {
+                run(head_lines, {org, firm, ident2});
+                run(package, {org, firm, QByteArray("PKGX    ")});
+                const QByteArray day = QByteArray::number(arrival.jdn());
+                sql.exec("BEGIN");
+                // the components are grouped for the year: one line each, the reversing row
+                // and the rest row
+                for (int n = 0; n <= 11; ++n) {
+                    const QByteArray c = n == 0 || n == 11 ? QByteArray("PKGX    ") : QStringLiteral("C%1").arg(n).leftJustified(8).toUtf8();
+                    run(package, {org, firm, c});
+                    run(list_price, {org, firm, c, day});
+                    run(add_component, {org, firm, ident2, c, day});
+                }
+                sql.exec("ROLLBACK");
+            });
+    }
     std::printf("(checksum %lld)\n", sink % 1000);
     return 0;
 }

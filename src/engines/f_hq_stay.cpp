@@ -152,8 +152,9 @@ void f_hq::free_places(const QString& list)
     const auto control = control_of(list, regcode);
     if (!control)
         return;
-    // Each expression on its own: one that does not give a number from -98 to 999 leaves
-    // its field as it is. The expressions see the reservation and the path, read-only.
+    // Each expression on its own: one that does not give a number of free places from 0
+    // to 999 leaves its field as it is. The expressions see the reservation and the path,
+    // read-only.
     auto take = [&](const QString& text, const char* field) {
         const QString expression = text.trimmed();
         if (expression.isEmpty())
@@ -162,7 +163,7 @@ void f_hq::free_places(const QString& list)
             expr::context run(s_.settings());
             engines::read_only_rows(run, *ctx_, {QStringLiteral("s_reser_p"), QStringLiteral("s_reser")}, true);
             const xbase::value v = expr::program::compile_expression(expression).run(run);
-            if (v.is_numeric() && v.number() > decimal(-99) && v.number() < decimal(1000))
+            if (v.is_numeric() && v.number() >= decimal() && v.number() < decimal(1000))
                 row_fields::put(p, QString::fromLatin1(field), v.number().round(0));
         } catch (const expr::runtime_error& e) {
             engines::derivation_error::log(s_.inst(), ctx_->unattended, list, QString::fromStdString(e.what()));

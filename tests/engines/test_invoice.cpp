@@ -506,6 +506,7 @@ void test_invoice::free_places_data()
     QTest::newRow("category 9 from positions 81-160") << QString(80, u' ') + s("1 + 1") << "" << "0/2";
     QTest::newRow("a text is no number") << "'two'" << "" << "0/5";
     QTest::newRow("1000 is too many") << "1000" << "" << "0/5";
+    QTest::newRow("no fewer than none") << "-1" << "" << "0/5";
     QTest::newRow("a failing expression leaves the field") << "nosuchname + 1" << "" << "0/5";
     QTest::newRow("rows of their own for long expressions") << "" << "number - 19" << "0/1";
 }
