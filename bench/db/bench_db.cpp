@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/db/cursor.h"
@@ -120,6 +121,20 @@ void raw_tally(sqlite3_stmt* s, tally& t)
     t.guests += g[1];
     const unsigned char* id = sqlite3_column_text(s, 6);
     t.segments += id[9] + sqlite3_column_int64(s, 7);
+}
+
+// The range read of 100,000 rows from house 002's 41st night, tallied.
+tally raw_scan(sqlite3_stmt* range)
+{
+    tally t;
+    sqlite3_bind_text(range, 1, "001", 3, SQLITE_STATIC);
+    sqlite3_bind_text(range, 2, "002", 3, SQLITE_STATIC);
+    sqlite3_bind_int64(range, 3, first_night.add_days(40).jdn());
+    sqlite3_bind_int64(range, 4, scan_rows);
+    while (sqlite3_step(range) == SQLITE_ROW)
+        raw_tally(range, t);
+    sqlite3_reset(range);
+    return t;
 }
 
 // A row's place in the regdate order, and a pending row (its beds in tenths).
@@ -444,16 +459,7 @@ int main(int argc, char** argv)
             return 0;
         }
         sqlite3_stmt* range = raw.prepare(raw_range);
-        compare("seek and scan 100000 rows in tag order", layer_scan, [&] {
-            rt = {};
-            sqlite3_bind_text(range, 1, "001", 3, SQLITE_STATIC);
-            sqlite3_bind_text(range, 2, "002", 3, SQLITE_STATIC);
-            sqlite3_bind_int64(range, 3, first_night.add_days(40).jdn());
-            sqlite3_bind_int64(range, 4, scan_rows);
-            while (sqlite3_step(range) == SQLITE_ROW)
-                raw_tally(range, rt);
-            sqlite3_reset(range);
-        });
+        compare("seek and scan 100000 rows in tag order", layer_scan, [&] { rt = raw_scan(range); });
         if (!(lt == rt))
             std::printf("scan results differ\n");
         // --- 10,000 seeks --------------------------------------------------------------------
@@ -491,6 +497,75 @@ int main(int argc, char** argv)
         });
         if (lsum != rsum)
             std::printf("seek results differ\n");
+
+        // --- the guard against damage inside a file ----------------------------------------
+        // The sessions run with cell_size_check on: the same scan and seeks on a raw
+        // connection with it on against one with it off give its cost (at most 10 %). The
+        // other two ways of noticing damage while running, for the choice: a quick check of
+        // the whole file (what a check while idle would cost each time, holding off every
+        // writer while it runs) and a checksum of every page (what a checksum layer adds to
+        // each page read from the file, before the file format change it needs).
+        {
+            raw_db checked(file);
+            checked.exec("PRAGMA cell_size_check = ON");
+            sqlite3_stmt* crange = checked.prepare(raw_range);
+            sqlite3_stmt* cone = checked.prepare(
+                "SELECT _recno, org, firm, regdate, guest_r, quota, ident, position, beds FROM s_day INDEXED BY s_day__regdate "
+                "WHERE _del = 0 AND (org, firm, regdate) >= (?, ?, ?) ORDER BY org, firm, regdate, guest_r, quota, ident, "
+                "position, _recno LIMIT 1");
+            const auto scan_on = raw_scan;
+            auto seeks_on = [&](sqlite3_stmt* st) {
+                long long sum = 0;
+                for (auto [h, n] : keys) {
+                    sqlite3_bind_text(st, 1, "001", 3, SQLITE_STATIC);
+                    sqlite3_bind_text(st, 2, firms[size_t(h)].constData(), 3, SQLITE_STATIC);
+                    sqlite3_bind_int64(st, 3, first_night.add_days(n).jdn());
+                    if (sqlite3_step(st) == SQLITE_ROW)
+                        sum += sqlite3_column_int64(st, 8);
+                    sqlite3_reset(st);
+                }
+                return sum;
+            };
+            compare("guard: scan of 100000 rows, cell_size_check on (layer) against off (raw)", [&] { scan_on(crange); },
+                    [&] { scan_on(range); }, 15);
+            compare("guard: 10000 seeks, cell_size_check on (layer) against off (raw)", [&] { seeks_on(cone); },
+                    [&] { seeks_on(one); }, 15);
+            // Cold reads: every page comes from the file again (a new connection each time).
+            compare("guard: cold scan of 100000 rows, cell_size_check on (layer) against off (raw)",
+                    [&] {
+                        raw_db cold(file);
+                        cold.exec("PRAGMA cell_size_check = ON");
+                        sqlite3_stmt* st = cold.prepare(raw_range);
+                        scan_on(st);
+                        sqlite3_finalize(st);
+                    },
+                    [&] {
+                        raw_db cold(file);
+                        sqlite3_stmt* st = cold.prepare(raw_range);
+                        scan_on(st);
+                        sqlite3_finalize(st);
+                    },
+                    15);
+            sqlite3_finalize(crange);
+            sqlite3_finalize(cone);
+            const double mb = double(QFileInfo(file).size()) / (1 << 20);
+            const double qc = ms_of([&] { checked.exec("PRAGMA quick_check"); });
+            QFile whole(file);
+            whole.open(QIODevice::ReadOnly);
+            const QByteArray bytes = whole.readAll();
+            uint64_t sum1 = 0, sum2 = 0;
+            const double ck = ms_of([&] {
+                // Two running sums over 32-bit words, as a page checksum computes them.
+                const auto* w = reinterpret_cast<const uint32_t*>(bytes.constData());
+                for (qsizetype i = 0; i + 1 < bytes.size() / 4; i += 2) {
+                    sum1 += w[i] + sum2;
+                    sum2 += w[i + 1] + sum1;
+                }
+            });
+            std::printf("guard: quick check of the whole file (%.0f MB): %.0f ms; checksum of every page: %.1f ms (%llu)\n",
+                        mb, qc, ck, static_cast<unsigned long long>(sum1 ^ sum2));
+            std::fflush(stdout);
+        }
 
         // --- a grid's reads without pending rows ---------------------------------------------
         std::vector<long long> places;

@@ -115,7 +115,12 @@ int main(int argc, char* argv[])
         QTextStream out(stdout), err(stderr);
         return shell::store_copy_command::run(QDir::currentPath(), o.args.store_copy, o.args.replace, out, err);
     }
-    o.ask_password = [] { return isatty(STDIN_FILENO) ? ask_on_terminal() : ask_in_window(); };
+    // Without a window (--prepare) only a terminal can be asked.
+    o.ask_password = [prepare = o.args.prepare]() -> std::optional<QString> {
+        if (isatty(STDIN_FILENO))
+            return ask_on_terminal();
+        return prepare ? std::nullopt : ask_in_window();
+    };
     inventory::register_forms();
     shell::desk_program program(std::move(o));
     return program.run();

@@ -207,9 +207,14 @@ long long f_roomres::book_group(long long number, bool fill, bool split)
     return number;
 }
 
+// The marks are part of the "bed" and "building" keys: a walk in such an order that changes
+// them moves rows behind or ahead of the walk. The marks are set in record order, so every
+// row is reached once whatever order the cursor stood in; its order is put back.
 void f_roomres::reorderdel()
 {
     db::cursor& w = w_roomres();
+    db::order_guard keep(w);
+    w.set_order({});
     w.scan({}, [](db::cursor& c) {
         row_fields::put(c, QStringLiteral("rorder"), QString());
         return true;
@@ -234,6 +239,8 @@ void f_roomres::reorderrtype(const QStringList& types)
 {
     reorderdel();
     db::cursor& w = w_roomres();
+    db::order_guard keep(w);
+    w.set_order({});
     for (int i = 0; i < types.size(); ++i) {
         const QString item = types[i].trimmed();
         if (item.isEmpty() || item[0] < u'1')

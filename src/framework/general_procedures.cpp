@@ -1,7 +1,5 @@
 #include "framework/general_procedures.h"
 
-#include <QLocale>
-
 #include "framework/globals.h"
 #include "platform/db/session.h"
 
@@ -23,7 +21,7 @@ display_settings settings()
     if (v.g_mark1.startsWith(u'Y')) {
         const QString mark = xbase::rtrim(v.g_mark2);
         if (!mark.isEmpty())
-            d.date_mark = mark.at(0);
+            d.values.date_mark = mark.at(0);
     }
     d.seconds = v.g_seconds.startsWith(u'Y');
     d.twelve_hours = v.g_hours.startsWith(u'Y');
@@ -40,34 +38,7 @@ db::session_options session_options()
 
 QString date_text(const xbase::date& d, const display_settings& set)
 {
-    const int code = set.values.date_format;
-    if (code == 12 || code == 13) {
-        if (d.empty())
-            return {};
-        return QLocale::system().toString(d.to_qdate(), code == 12 ? QLocale::ShortFormat : QLocale::LongFormat);
-    }
-    const bool c = set.values.century;
-    // the empty date shows the format's separators between blanks
-    const bool e = d.empty();
-    const QString dd = e ? QStringLiteral("  ") : QStringLiteral("%1").arg(d.day(), 2, 10, QLatin1Char('0'));
-    const QString mm = e ? QStringLiteral("  ") : QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0'));
-    const QString yy = e   ? QString(c ? 4 : 2, u' ')
-                       : c ? QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'))
-                           : QStringLiteral("%1").arg(d.year() % 100, 2, 10, QLatin1Char('0'));
-    QChar sep = u'/';
-    QStringList parts;
-    switch (code) {
-    case 2: sep = u'.'; parts = {yy, mm, dd}; break;
-    case 3: case 10: parts = {dd, mm, yy}; break;
-    case 4: sep = u'.'; parts = {dd, mm, yy}; break;
-    case 5: sep = u'-'; parts = {dd, mm, yy}; break;
-    case 6: case 7: case 11: parts = {yy, mm, dd}; break;
-    case 8: sep = u'-'; parts = {mm, dd, yy}; break;
-    default: parts = {mm, dd, yy}; break;
-    }
-    if (!set.date_mark.isNull())
-        sep = set.date_mark;
-    return parts.join(sep);
+    return xbase::dtoc(d, set.values);
 }
 
 QString time_text(const xbase::datetime& t, const display_settings& set)

@@ -21,8 +21,7 @@ namespace framework {
 // How dates and times are shown, from the installation variables g_date, g_mark1/g_mark2,
 // g_century, g_seconds, g_hours, g_point and g_separator.
 struct display_settings {
-    xbase::settings values;  // date format code, century, point and separator
-    QChar date_mark;         // the separator that replaces the format's own (g_mark1 "Y"), else null
+    xbase::settings values;  // date format code and separator, century, point and separator
     bool seconds = false;
     bool twelve_hours = false;
 };
@@ -33,7 +32,8 @@ display_settings settings();
 // and the lock retry of the program (6 s, 2 s in the unattended program).
 db::session_options session_options();
 // Dates and times as the display settings show them: "12/24/24", "24.12.2024",
-// "03:05 PM", "15:05:09".
+// "03:05 PM", "15:05:09". Dates through xbase::dtoc, so what a form shows is what DTOC,
+// the reports and CTOD make of the same settings.
 QString date_text(const xbase::date& d, const display_settings& set = settings());
 QString time_text(const xbase::datetime& t, const display_settings& set = settings());
 QString datetime_text(const xbase::datetime& t, const display_settings& set = settings());

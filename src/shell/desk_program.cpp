@@ -15,6 +15,8 @@
 #include "framework/forms/nelvcmdfirm.h"
 #include "framework/general_settings.h"
 
+#include <cstdio>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -40,6 +42,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "platform/os/secret_file.h"
 #include "platform/xbase/convert.h"
 #include "shell/backup_watchdog.h"
 #include "shell/desk_dialogs.h"
@@ -157,11 +160,19 @@ desk_program::~desk_program()
     session_.reset();
 }
 
+void desk_program::tell(const QString& caption, const QString& text)
+{
+    // Without a window nobody would see a message box, and the program would wait for it.
+    if (o_.args.prepare) {
+        std::fputs(qPrintable(caption + QStringLiteral(": ") + text + u'\n'), stderr);
+        return;
+    }
+    dialogs_->message(caption, text, message_icon::error);
+}
+
 void desk_program::install_error_reports()
 {
-    framework::error_handler::set_report([this](const QString& caption, const QString& text) {
-        dialogs_->message(caption, text, message_icon::error);
-    });
+    framework::error_handler::set_report([this](const QString& caption, const QString& text) { tell(caption, text); });
     framework::error_handler::set_end_program([this] {
         quit_ = true;
         exit_code_ = 1;
@@ -183,17 +194,24 @@ bool desk_program::start()
         so.shared_folder = o_.args.shared_folder();
         so.supervisor_password = o_.args.supervisor_password;
         so.ask_password = o_.ask_password;
+        if (const auto file = o_.args.supervisor_password_file)
+            so.ask_password = [file] {
+                QString problem;
+                std::optional<QString> p = os::secret_file::first_line(*file, problem);
+                if (!p)
+                    throw setup_error(QStringLiteral("The first supervisor's password cannot be read: %1.").arg(problem));
+                return p;
+            };
         so.demo = o_.args.demo;
         inst_ = installation_setup::open(so).inst;
         session_ = std::make_unique<db::session>(inst_);
         nelvform::set_installation(inst_);
     } catch (const setup_error& e) {
-        dialogs_->message(QStringLiteral("New installation"), e.message(), message_icon::error);
+        tell(QStringLiteral("New installation"), e.message());
         exit_code_ = 1;
         return false;
     } catch (const db::error& e) {
-        dialogs_->message(QStringLiteral("Nelv-Error"), QStringLiteral("The databases cannot be opened: ") + e.message(),
-                          message_icon::error);
+        tell(QStringLiteral("Nelv-Error"), QStringLiteral("The databases cannot be opened: ") + e.message());
         exit_code_ = 1;
         return false;
     }

@@ -85,6 +85,8 @@ public:
 
 private:
     void install_error_reports();
+    // An error for the user: a message box, or standard error when there is no window.
+    void tell(const QString& caption, const QString& text);
     bool update_if_due();
     bool watchdog();
 

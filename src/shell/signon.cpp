@@ -181,7 +181,7 @@ signon_result signon::sign_on(const QString& user, const QString& password, cons
     n.clear_errors();
     const QString U = ten(user);
     const QString P = ten(password);
-    if (const int wait = throttle_.wait_seconds(U); wait > 0) {
+    if (const int wait = throttle_.wait_seconds(s_, U); wait > 0) {
         r.wait_seconds = wait;
         r.messages = QStringLiteral("Too many failed sign-ons. Please wait %1 seconds and try again.").arg(wait);
         return r;
@@ -201,7 +201,7 @@ signon_result signon::sign_on(const QString& user, const QString& password, cons
     if (!verdict && n.errorm.isEmpty())
         n.errorm = refused + QStringLiteral("\r\n");
     if (!verdict)
-        throttle_.failed(U);
+        throttle_.failed(s_, U);
 
     if (n.errorm.isEmpty()) {
         rewrite_to_hash(u, P);
@@ -231,7 +231,7 @@ signon_result signon::sign_on(const QString& user, const QString& password, cons
     }
 
     if (n.errorm.isEmpty()) {
-        throttle_.succeeded(U);
+        throttle_.succeeded(s_, U);
         set_session_variables(u);
         choose_printers(s_, ws_);
         r.signed_on = true;

@@ -1,12 +1,13 @@
 // Slows down guessing at the sign-on box: after repeated failures for one user code each
 // further try of that code waits a growing time (1 s after the third failure, doubling up to
-// a minute). A success clears the code's count. The count lives in the running program.
+// a minute). A success clears the code's count. The count and the time of the next try live
+// in the installation (s_signon), so every workstation and program shares them and a
+// restart does not clear them.
 #pragma once
 
-#include <map>
-
-#include <QDateTime>
 #include <QString>
+
+namespace db { class cursor; class session; }
 
 namespace shell {
 
@@ -16,18 +17,16 @@ public:
     static constexpr int max_wait_seconds = 60;
 
     // Seconds the user code must still wait before its next try is judged; 0 = now.
-    int wait_seconds(const QString& usercode) const;
-    void failed(const QString& usercode);
-    void succeeded(const QString& usercode);
-    int failures(const QString& usercode) const;
+    int wait_seconds(db::session& s, const QString& usercode) const;
+    void failed(db::session& s, const QString& usercode);
+    void succeeded(db::session& s, const QString& usercode);
+    int failures(db::session& s, const QString& usercode) const;
 
 private:
-    struct entry {
-        int failures = 0;
-        QDateTime next_try;
-    };
     static QString key(const QString& usercode);
-    std::map<QString, entry> entries_;
+    // The code's row, read as stored now; false when it has none.
+    static bool find(db::cursor& c, const QString& key);
+    static db::cursor& table(db::session& s);
 };
 
 }  // namespace shell

@@ -20,7 +20,9 @@ start_arguments start_arguments::parse(const QStringList& args)
     start_arguments a;
     QString* fields[] = {&a.p_xp, &a.p_fore, &a.p_back, &a.p_shared, &a.p_macro};
     for (const QString& arg : args) {
-        if (arg.startsWith(QLatin1String("--supervisor-password="))) {
+        if (arg.startsWith(QLatin1String("--supervisor-password-file="))) {
+            a.supervisor_password_file = arg.section(u'=', 1);
+        } else if (arg.startsWith(QLatin1String("--supervisor-password="))) {
             a.supervisor_password = arg.section(u'=', 1);
         } else if (arg == QLatin1String("--demo")) {
             a.demo = true;

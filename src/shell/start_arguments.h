@@ -2,11 +2,14 @@
 // engine's foreground and background buffer memory, the folder of the guest database, a
 // macro name) and the options of a new installation:
 //
-//   hqdesk [themes [fore [back [shared [macro]]]]] [--supervisor-password=TEXT] [--demo] [--prepare]
+//   hqdesk [themes [fore [back [shared [macro]]]]] [--supervisor-password-file=PATH | --supervisor-password=TEXT]
+//          [--demo] [--prepare]
 //   hqdesk --store-copy=to-server|from-server|check [--replace]
 //
-// --supervisor-password sets the first supervisor's password when the installation is
-// created now (otherwise the program asks for it); --demo creates the demonstration house
+// --supervisor-password-file reads the first supervisor's password, when the installation is
+// created now, from a file only its owner may read ("-": standard input); otherwise the
+// program asks for it. --supervisor-password gives it on the command line, which others
+// can read while the program runs (throwaway installations); --demo creates the demonstration house
 // and its front-desk user with that same password; --prepare creates or updates the
 // installation and ends without a window; --store-copy moves the installation between its
 // files and its database server (see store_copy_command).
@@ -23,6 +26,7 @@ struct start_arguments {
     QString p_xp, p_fore, p_back, p_shared, p_macro;
     int positional = 0;  // how many of the five were given
     std::optional<QString> supervisor_password;
+    std::optional<QString> supervisor_password_file;
     bool demo = false;
     bool prepare = false;
     QString store_copy;   // "to-server", "from-server", "check"; empty: no copy

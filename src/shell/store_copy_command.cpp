@@ -49,6 +49,9 @@ int store_copy_command::run(const QString& root, const QString& mode, bool repla
     } catch (const db::error& e) {
         err << e.message() << "\n";
         return 1;
+    } catch (const std::exception& e) {
+        err << e.what() << "\n";
+        return 1;
     }
 }
 

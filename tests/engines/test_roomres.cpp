@@ -557,8 +557,18 @@ private slots:
             return out.join(u',');
         };
         QCOMPARE(ranks(), QStringLiteral("003,,,002,"));
+        // every row of a listed type is ranked, and every rank cleared, whatever order the
+        // cursor stood in (the marks are part of the bed and building keys)
+        for (const char* order : {"room", "bed", "building", ""}) {
+            d.w().set_order(QString::fromLatin1(order));
+            d.rr->reorderrtype({QStringLiteral("*ORD"), QStringLiteral("3"), QStringLiteral("1")});
+            QCOMPARE(d.w().order(), QString::fromLatin1(order));
+            QVERIFY2(ranks() == QStringLiteral("003,002,002,003,003"), order);
+            d.w().set_order(QString::fromLatin1(order));
+            d.rr->reorderdel();
+            QVERIFY2(ranks() == QStringLiteral(",,,,"), order);
+        }
         d.rr->reorderrtype({QStringLiteral("*ORD"), QStringLiteral("3"), QStringLiteral("1")});
-        QCOMPARE(ranks(), QStringLiteral("003,002,002,003,003"));
         d.w().set_order(QStringLiteral("bed"));
         d.w().go_top();
         QCOMPARE(xbase::rtrim(d.w().get(QStringLiteral("room")).text()), QStringLiteral("102"));
@@ -891,6 +901,10 @@ private slots:
              "M2:5/5.0"},
             {"types by list position, smallest rooms first", {{"T5a", 4, 5}, {"T3a", 2, 3}, {"T5b", 2, 5}, {"T1", 2, 1}}, "", false,
              {0, 0, 0, 0, 0, 0, 4}, {}, {{QStringLiteral("prefrtype"), QStringLiteral("*ORD\r\n5\r\n3")}}, true, "T3a:2,T5b:2"},
+            {"types by list position after the listed rooms left the walk in bed order",
+             {{"T5a", 4, 5}, {"T3a", 2, 3}, {"T5b", 2, 5}, {"T1", 2, 1}, {"T3b", 2, 3}}, "", false, {0, 0, 0, 0, 0, 0, 3}, {},
+             {{pref, QStringLiteral("T1")}, {pr, true}, {QStringLiteral("prefrtype"), QStringLiteral("*ORD\r\n5\r\n3")}}, true,
+             "T1:1+1,T3a:1+1,T5b:1+1"},
             {"doubles asked for more guests than there are", twos, "", false, {0, 0, 0, 0, 0, 0, 3}, {2, 0, 0}, {}, false,
              "D1:2,D2:2"},
             {"a pair in the smallest room, the rest single", {{"P4", 4, 1}, {"P2", 2, 1}}, "", true, {2, 1, 0, 0, 0, 0, 3}, {1, 0, 0},

@@ -431,6 +431,8 @@ void test_startup::display_settings_data()
     QTest::newRow("02") << "02" << "N" << "" << "Y" << "N" << "24.12.24 15:05:09";
     QTest::newRow("unknown code as 01") << "99" << "N" << "" << "N" << "Y" << "12/24/24 03:05 PM";
     QTest::newRow("11") << "11" << "Y" << "" << "N" << "N" << "2024/12/24 15:05";
+    QTest::newRow("06 year first") << "06" << "N" << "" << "N" << "N" << "24/12/24 15:05";
+    QTest::newRow("06 with mark") << "06" << "Y" << "." << "N" << "N" << "2024.12.24 15:05";
 }
 
 void test_startup::display_settings()
@@ -447,6 +449,11 @@ void test_startup::display_settings()
     const db::session_options o = framework::session_options();
     QCOMPARE(o.settings.hours, hours == u'Y' ? 12 : 24);
     QCOMPARE(o.settings.century, century == u'Y');
+    // ... and reads the shown date back as the same day (DTOC and CTOD of configuration
+    // expressions, text boxes and grids use the session's settings)
+    const xbase::date day = xbase::date::from_ymd(2024, 12, 24);
+    QCOMPARE(xbase::dtoc(day, o.settings), framework::date_text(day));
+    QCOMPARE(xbase::ctod(framework::date_text(day), o.settings), day);
 }
 
 // An empty date keeps the shape of its format: blanks between the format's separators.

@@ -3,7 +3,9 @@
 #include <QtTest>
 
 #include <QTcpSocket>
+#include <QTimer>
 
+#include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "fixtures/house_fixture.h"
@@ -145,6 +147,32 @@ private slots:
         const QByteArray r = svc.reply("READ");
         QCOMPARE(r.mid(4 + 10, 3), QByteArray("***"));       // 1000 free
         QCOMPARE(r.mid(4 + 13 + 10, 3), QByteArray("***"));  // -100
+    }
+
+    // The dates of the replies follow the installation's date format and separator.
+    void free_bed_dates_in_the_installation_format()
+    {
+        const struct {
+            const char* date;
+            const char* mark1;
+            const char* mark2;
+            const char* first;
+        } cases[] = {
+            {"01", "N", " ", "SENDMo12/21/26"}, {"04", "N", " ", "SENDMo21.12.26"},
+            {"04", "Y", "-", "SENDMo21-12-26"}, {"06", "N", " ", "SENDMo26/12/21"},
+        };
+        house_fixture h;
+        h.house();
+        h.room(QStringLiteral("101"), 2, 1);
+        for (const auto& c : cases) {
+            framework::g().inst.g_date = QString::fromLatin1(c.date);
+            framework::g().inst.g_mark1 = QString::fromLatin1(c.mark1);
+            framework::g().inst.g_mark2 = QString::fromLatin1(c.mark2);
+            db::session s(h.session().inst_ptr(), framework::session_options());
+            inventory::open_server_tables(s, h.org(), h.firm(), false);
+            inventory::free_bed_service svc(s, h.config(QStringLiteral("a_server")), h.org(), h.firm());
+            QCOMPARE(svc.reply("READ").left(14), QByteArray(c.first));
+        }
     }
 
     void read_and_rall()
@@ -376,6 +404,47 @@ private slots:
         QTRY_COMPARE(got_b.size(), 4 + 7 * 13);
         QTRY_COMPARE_WITH_TIMEOUT(got_a.count(';'), 999, 20000);
     }
+    // The house server under a peer that asks for long answers and never reads them: the
+    // unsent replies stay bounded, the connection is closed and logged, the next is served.
+    void house_server_under_a_peer_that_never_reads()
+    {
+        house_fixture h;
+        three_rooms(h);
+        inventory::open_server_tables(h.session(), h.org(), h.firm(), true);
+        inventory::house_availability_service house(h.session(), h.config(QStringLiteral("a_server")), h.org(),
+                                                    h.firm(), 8);
+        net::tcp_listener l([&](const QByteArray& r) { return house.answer(r); });
+        QSignalSpy failed(&l, &net::tcp_listener::failed);
+        net::listener_options o;
+        o.output_limit = 256 << 10;
+        QVERIFY(l.listen(o));
+        QTcpSocket greedy;
+        greedy.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+        greedy.setReadBufferSize(1);
+        greedy.connectToHost(QHostAddress::LocalHost, quint16(l.port()));
+        QVERIFY(greedy.waitForConnected(2000));
+        QTimer ask;
+        connect(&ask, &QTimer::timeout, &greedy, [&] {
+            if (greedy.state() == QAbstractSocket::ConnectedState) {
+                greedy.write("RALL999");
+                greedy.flush();
+            }
+        });
+        ask.start(5);
+        QTRY_VERIFY_WITH_TIMEOUT(failed.count() == 1, 60000);
+        ask.stop();
+        QVERIFY(failed.at(0).at(0).toString().contains(QStringLiteral("RALL999")));
+        QVERIFY(!l.has_client());
+        QTcpSocket next;
+        QByteArray got;
+        connect(&next, &QTcpSocket::readyRead, this, [&] { got += next.readAll(); });
+        next.connectToHost(QHostAddress::LocalHost, quint16(l.port()));
+        QVERIFY(next.waitForConnected(2000));
+        next.write("READ  7");
+        next.flush();
+        QTRY_COMPARE(got.count(';'), 7);
+    }
+
     // The windows: texts from the text table, minimised, listening; a bad house port
     // refuses to start with a message and a log line.
     void windows()

@@ -157,6 +157,16 @@ void test_macro_forms::failing_steps_write_the_error_record_data()
         << "f = macrorunform('m_shownonly')\n" << "Form 'M_SHOWNONLY' is not a form a macro can open" << 1;
     QTest::newRow("a form no longer open")
         << "f = macrorunform('m_macrotest')\nf.release()\nx = f.caption\n" << "Form M_MACROTEST is closed" << 3;
+    // The bounds name the line that was running when they were reached.
+    QTest::newRow("the step bound")
+        << "x = 1\nFOR i = 1 TO 100000000\nENDFOR\n" << "The run took more than 1000000 steps" << 2;
+    // Arrays of a million elements each, until one no longer fits the 256 MiB.
+    const qint64 each = qint64(1000000) * qint64(sizeof(xbase::value));
+    QString arrays = QStringLiteral("x = 1\n");
+    for (int k = 1; k <= 12; ++k)
+        arrays += QStringLiteral("DIMENSION a%1(1000000)\n").arg(k);
+    QTest::newRow("the memory bound") << arrays << "The run holds more than 256 MB in texts and arrays"
+                                      << int(1 + (expr::context::default_memory_limit / each + 1));
 }
 
 void test_macro_forms::failing_steps_write_the_error_record()

@@ -5,6 +5,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "framework/nelv.h"
 #include "platform/db/error.h"
@@ -13,6 +17,7 @@
 #include "shell/signon_throttle.h"
 #include "framework/user_replication.h"
 #include "shell_fixture.h"
+#include "fixtures/workstations.h"
 
 using fixture::desk_installation;
 using xbase::value;
@@ -73,6 +78,8 @@ private slots:
     void required_change();
     void session_variables();
     void guesses_are_slowed_down();
+    void slow_down_outlives_the_program();
+    void failures_at_once_all_count();
     void printer_rules();
     void password_change_messages();
     void password_change_stores_hash();
@@ -373,7 +380,76 @@ void test_signon::guesses_are_slowed_down()
     QCOMPARE(a(supervisor, QStringLiteral("Secret1")).wait_seconds, 2);
     os::clock::set(os::clock::now().addSecs(2));
     QVERIFY(a(supervisor, QStringLiteral("Secret1")).signed_on);
-    QCOMPARE(a.throttle.failures(supervisor), 0);
+    QCOMPARE(a.throttle.failures(*fx.s, supervisor), 0);
+}
+
+// The count lives in the installation: a second program started after twelve wrong
+// guesses still waits the full minute, a workstation's failure counts for the others, and
+// a success anywhere clears it.
+void test_signon::slow_down_outlives_the_program()
+{
+    desk_installation fx;
+    QDateTime t0 = QDateTime::currentDateTime();
+    t0.setTime(QTime(t0.time().hour(), t0.time().minute(), t0.time().second()));  // what a command line carries
+    os::fixed_clock at(t0);
+    QDateTime now = t0;
+    {
+        attempt a(fx);
+        for (int guesses = 0; guesses < 12;) {
+            const shell::signon_result r = a(supervisor, QStringLiteral("guess"));
+            QVERIFY(!r.signed_on);
+            if (r.wait_seconds > 0) {  // refused unjudged: wait, then guess again
+                now = now.addSecs(r.wait_seconds);
+                os::clock::set(now);
+            } else {
+                ++guesses;
+            }
+        }
+        QCOMPARE(a.throttle.failures(*fx.s, supervisor), 12);
+    }
+    // another program start, at the same moment: even the right password waits
+    const auto started = [&](const QDateTime& when, const QString& password) {
+        QProcess p;
+        p.start(qEnvironmentVariable("HQ_TEST_HELPER", QCoreApplication::applicationFilePath()),
+                {QStringLiteral("helper"), fx.dir.path(), when.toString(Qt::ISODate), password});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            return QStringLiteral("failed: ") + QString::fromUtf8(p.readAllStandardError());
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    QCOMPARE(started(now, QStringLiteral("Secret1")), QStringLiteral("wait 60 signed 0"));
+    QCOMPARE(started(now.addSecs(59), QStringLiteral("Secret1")), QStringLiteral("wait 1 signed 0"));
+    // once the wait is over the other program signs on, and the count is gone for this one
+    QCOMPARE(started(now.addSecs(60), QStringLiteral("Secret1")), QStringLiteral("wait 0 signed 1"));
+    attempt b(fx);
+    QCOMPARE(b.throttle.failures(*fx.s, supervisor), 0);
+    os::clock::set(now.addSecs(61));
+    QVERIFY(!b(supervisor, QStringLiteral("guess")).signed_on);
+    QVERIFY(!b(supervisor, QStringLiteral("guess")).signed_on);
+    // the third failure is the other program's: this one now waits for it
+    QCOMPARE(started(now.addSecs(61), QStringLiteral("guess")), QStringLiteral("wait 0 signed 0"));
+    QCOMPARE(b(supervisor, QStringLiteral("Secret1")).wait_seconds, 1);
+}
+
+// Workstations failing at the same moment: every failure counts, none is lost to another's
+// write.
+void test_signon::failures_at_once_all_count()
+{
+    desk_installation fx;
+    QDateTime t0 = QDateTime::currentDateTime();
+    t0.setTime(QTime(t0.time().hour(), t0.time().minute(), t0.time().second()));
+    constexpr int stations = 4, tries = 20;
+    const QString go = fx.dir.filePath(QStringLiteral("go"));
+    fixtures::workstations ws(go);
+    for (int i = 0; i < stations; ++i)
+        QVERIFY(ws.start({fx.dir.path(), t0.toString(Qt::ISODate), QStringLiteral("guess"), go, QString::number(tries)}));
+    QVERIFY(ws.ready());
+    ws.go();
+    for (const auto& [code, lines] : ws.finish()) {
+        QCOMPARE(code, 0);
+        QCOMPARE(lines, QStringList(tries, QStringLiteral("wait 0 signed 0")));
+    }
+    shell::signon_throttle throttle;
+    QCOMPARE(throttle.failures(*fx.s, supervisor), stations * tries);
 }
 
 void test_signon::printer_rules()
@@ -508,5 +584,49 @@ void test_signon::user_pull_keeps_watermark()
              QStringLiteral("2030-06-01 10:00:00"));
 }
 
-QTEST_GUILESS_MAIN(test_signon)
+// A program of its own on the installation in argv[2], its clock at argv[3]: sign-ons of the
+// supervisor with the password argv[4], each reported as "wait W signed S". With a start
+// file and a number of tries it reports "ready", waits for the file, and tries that often,
+// an hour later each time, so that no wait holds a try back.
+int signon_program(const QString& root, const QString& when, const QString& password, const QString& start_file = {},
+                   int tries = 1)
+{
+    QDateTime now = QDateTime::fromString(when, Qt::ISODate);
+    os::fixed_clock at(now);
+    shell::setup_options o;
+    o.root = root;
+    auto inst = shell::installation_setup::open(o).inst;
+    db::session s(inst);
+    framework::startup_options so;
+    so.program_folder = root;
+    so.program_name = QStringLiteral("hqdesk");
+    so.terminal = os::terminal_session::from(QProcessEnvironment(), QStringLiteral("DESK2"));
+    framework::startup(s, so);
+    shell::signon_throttle throttle;
+    shell::signon sign(s, QStringLiteral("/srv/hq1"), throttle, desk(1));
+    if (!start_file.isEmpty()) {
+        std::printf("ready\n");
+        std::fflush(stdout);
+        fixtures::workstations::start_signal(start_file);
+    }
+    for (int i = 0; i < tries; ++i) {
+        os::clock::set(now.addSecs(3600 * i));
+        const shell::signon_result r = sign.sign_on(supervisor, password, [](const QString&) { return false; });
+        std::printf("wait %d signed %d\n", r.wait_seconds, r.signed_on ? 1 : 0);
+    }
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 5 && QByteArray(argv[1]) == "helper")
+        return signon_program(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                              QString::fromLocal8Bit(argv[4]));
+    if (argc == 7 && QByteArray(argv[1]) == "helper")
+        return signon_program(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                              QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]), std::atoi(argv[6]));
+    test_signon t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "test_signon.moc"

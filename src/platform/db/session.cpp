@@ -47,8 +47,11 @@ session::session(std::shared_ptr<const installation> inst, session_options opts)
     d_->conn = &files->conn();
     d_->st = std::move(files);
     set_wait_hook(opts_.on_wait);
+    // cell_size_check: a page whose cells do not fit it is found when it is read, not
+    // written through (bench_db measures its cost).
     d_->conn->exec("PRAGMA main.journal_mode = MEMORY; PRAGMA main.synchronous = OFF; PRAGMA temp_store = MEMORY; "
-                   "PRAGMA case_sensitive_like = ON");
+                   "PRAGMA case_sensitive_like = ON; PRAGMA cell_size_check = ON");
+    d_->conn->set_damage_hook([d = d_.get()] { return d->mark_damaged_files(); });
     d_->conn->add_case_functions(code_page_map::get(opts_.settings.code_page));
     for (const QString& dbname : schema::databases())
         d_->attach(inst_->database_file(dbname));
@@ -158,6 +161,28 @@ session::impl::attached& session::impl::attach(const QString& file)
     a->locks = std::make_unique<record_locks>(file);
     dbs.push_back(std::move(a));
     return *dbs.back();
+}
+
+QString session::impl::mark_damaged_files()
+{
+    // SQLite does not say which attached file the damaged page belongs to: each unmarked
+    // file is checked on a connection of its own.
+    QStringList found;
+    for (const auto& a : dbs) {
+        health_report h = database_health::read_mark(a->file);
+        if (h.sound()) {
+            h = database_health::quick_check(a->file);
+            if (h.sound())
+                continue;
+            database_health::mark(a->file, h.detail);
+        }
+        try {
+            database_health::refuse(h);
+        } catch (const error& e) {
+            found << e.cause();
+        }
+    }
+    return found.join(QStringLiteral("; "));
 }
 
 void session::impl::detach_unused()

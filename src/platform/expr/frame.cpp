@@ -43,12 +43,13 @@ frame::~frame()
 
 void frame::step_limit_exceeded() const
 {
-    throw runtime_error(QStringLiteral("The run took more than %1 steps").arg(limit_));
+    throw runtime_error(QStringLiteral("The run took more than %1 steps").arg(limit_), at_);
 }
 
 void frame::memory_limit_exceeded() const
 {
-    throw runtime_error(QStringLiteral("The run holds more than %1 MB in texts and arrays").arg(ctx_.memory_limit() >> 20));
+    throw runtime_error(QStringLiteral("The run holds more than %1 MB in texts and arrays").arg(ctx_.memory_limit() >> 20),
+                        at_);
 }
 
 int64_t frame::cost(const array& a)
@@ -356,7 +357,7 @@ xbase::value frame::worked(std::span<const xbase::value> a, xbase::value result)
 
 xbase::value frame::call(int call, std::span<const xbase::value> a, int position)
 {
-    step();
+    step(position);
     const detail::name_entry& e = p_.calls[call];
     auto array_element = [&](const array& arr) -> xbase::value {
         if (a.empty() || a.size() > 2)

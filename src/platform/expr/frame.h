@@ -38,6 +38,12 @@ public:
         if (++*steps_ > limit_)
             step_limit_exceeded();
     }
+    // The same for the statement or call at `position`, which the bounds' errors then name.
+    void step(int position)
+    {
+        at_ = position;
+        step();
+    }
     // Work beyond the step itself: one more step for each `work_per_step` characters touched
     // (an array element counts as `element_work` characters), so that a step over 16 Mi
     // characters is not counted as one. Measured, the default bound then ends any run
@@ -161,6 +167,7 @@ private:
     std::vector<std::pair<uint64_t, variable*>> scope_cache_;
     int64_t own_steps_ = 0;
     int64_t* steps_;
+    int at_ = -1;  // offset of the statement or call last counted
     int64_t limit_;
     bool nested_;
     frame* outer_;  // the frame that was running before this one

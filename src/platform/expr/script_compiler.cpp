@@ -47,7 +47,7 @@ public:
     flow exec(frame& f) const override
     {
         for (const statement_ptr& s : items) {
-            f.step();
+            f.step(s->position());
             const flow r = s->exec(f);
             if (r != flow::next)
                 return r;
@@ -144,7 +144,7 @@ public:
     flow exec(frame& f) const override
     {
         for (const auto& [c, body] : cases) {
-            f.step();
+            f.step(c->position());
             if (operators::truth(c->eval(f), c->position()))
                 return body->exec(f);
         }
@@ -161,7 +161,7 @@ public:
     flow exec(frame& f) const override
     {
         for (;;) {
-            f.step();
+            f.step(position());
             if (!operators::truth(c_->eval(f), position()))
                 return flow::next;
             const flow r = body_->exec(f);
@@ -192,7 +192,7 @@ public:
         const bool down = inc.number().sign() < 0;
         var_.assign(f, start);
         for (;;) {
-            f.step();
+            f.step(position());
             const value i = f.read(name_, position());
             if (!i.is_numeric())
                 throw runtime_error(QStringLiteral("The FOR counter must stay a number"), position());

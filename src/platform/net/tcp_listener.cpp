@@ -80,7 +80,7 @@ bool tcp_listener::listen(const listener_options& options, QString* error)
         return false;
     }
     server_ = new QTcpServer(this);
-    server_->setMaxPendingConnections(1);
+    server_->setListenBacklogSize(opts_.backlog);
     connect(server_, &QTcpServer::newConnection, this, &tcp_listener::on_new_connection);
     if (!server_->listen(opts_.address, quint16(opts_.port))) {
         if (error)
@@ -95,6 +95,13 @@ bool tcp_listener::listen(const listener_options& options, QString* error)
 
 void tcp_listener::close()
 {
+    for (const QPointer<QTcpSocket>& s : waiting_)
+        if (s) {
+            s->disconnect(this);
+            s->abort();
+            s->deleteLater();
+        }
+    waiting_.clear();
     drop_client();
     if (server_) {
         server_->close();
@@ -125,6 +132,8 @@ bool tcp_listener::allowed(const QHostAddress& peer) const
 
 void tcp_listener::on_new_connection()
 {
+    // Qt goes on accepting within one notification even after pauseAccepting, so every
+    // connection handed over here is kept: served now, or queued behind the client.
     while (server_ && server_->hasPendingConnections()) {
         QTcpSocket* s = server_->nextPendingConnection();
         if (!allowed(s->peerAddress())) {
@@ -133,19 +142,50 @@ void tcp_listener::on_new_connection()
             s->deleteLater();
             continue;
         }
-        if (client_) {  // cannot happen while accepting is paused; keep the first client
-            s->abort();
+        // A waiting peer cannot fill memory: the socket stops reading at the limit.
+        s->setReadBufferSize(opts_.read_limit);
+        if (client_ || !waiting_.empty()) {
+            waiting_.emplace_back(s);
+            // A peer that gives up while it waits leaves the queue at once.
+            connect(s, &QTcpSocket::disconnected, this, [this, s] {
+                std::erase(waiting_, QPointer<QTcpSocket>(s));
+                s->disconnect(this);
+                s->deleteLater();
+            });
+            continue;
+        }
+        serve(s);
+    }
+    // One client at a time: further connections wait in the backlog until this one ends.
+    if (server_ && client_)
+        server_->pauseAccepting();
+}
+
+void tcp_listener::serve(QTcpSocket* s)
+{
+    client_ = s;
+    connect(s, &QTcpSocket::readyRead, this, &tcp_listener::on_ready_read);
+    connect(s, &QTcpSocket::disconnected, this, &tcp_listener::on_disconnected);
+    idle_.start(opts_.idle_ms);
+    emit client_changed(true);
+    // What a queued peer sent while it waited is its first request.
+    if (s->bytesAvailable() > 0)
+        QTimer::singleShot(0, this, &tcp_listener::on_ready_read);
+}
+
+void tcp_listener::serve_next_waiting()
+{
+    while (!client_ && !waiting_.empty()) {
+        QPointer<QTcpSocket> s = waiting_.front();
+        waiting_.pop_front();
+        if (!s)
+            continue;
+        s->disconnect(this);
+        if (s->state() != QAbstractSocket::ConnectedState) {  // closed by its peer: skipped
             s->deleteLater();
             continue;
         }
-        client_ = s;
-        // One client at a time: further connections wait in the backlog until this one ends.
-        server_->pauseAccepting();
-        s->setReadBufferSize(opts_.read_limit);
-        connect(s, &QTcpSocket::readyRead, this, &tcp_listener::on_ready_read);
-        connect(s, &QTcpSocket::disconnected, this, &tcp_listener::on_disconnected);
-        idle_.start(opts_.idle_ms);
-        emit client_changed(true);
+        serve(s);
     }
 }
 
@@ -160,7 +200,8 @@ void tcp_listener::on_ready_read()
         if (int(queue_.size()) < opts_.queue_limit)
             queue_.push_back(request);
     }
-    idle_.start(opts_.idle_ms);
+    // The idle time is not restarted here: only an answered request counts, so bytes that
+    // make no request keep nobody waiting longer.
     start_next(true);
 }
 
@@ -204,8 +245,19 @@ void tcp_listener::run_step()
         drop_client();
         return;
     }
-    if (!out.isEmpty())
+    if (!out.isEmpty()) {
         client_->write(out);  // the socket keeps what the peer cannot take yet
+        if (client_->bytesToWrite() > opts_.output_limit) {
+            emit failed(QStringLiteral("connection from %1 closed: %2 bytes of replies not taken by the peer "
+                                       "(at most %3); request \"%4\"")
+                            .arg(client_->peerAddress().toString())
+                            .arg(client_->bytesToWrite())
+                            .arg(opts_.output_limit)
+                            .arg(loggable(current_request_)));
+            drop_client();
+            return;
+        }
+    }
     if (!more) {
         job_.reset();
         idle_.start(opts_.idle_ms);
@@ -231,7 +283,8 @@ void tcp_listener::drop_client()
         s->deleteLater();
         emit client_changed(false);
     }
-    if (server_ && server_->isListening())
+    serve_next_waiting();
+    if (!client_ && server_ && server_->isListening())
         server_->resumeAccepting();
 }
 

@@ -5,9 +5,13 @@
 //
 // Defences every listener of the programs has: it binds to loopback unless told
 // otherwise, serves only the peers of an allow-list when one is set, reads at most
-// `read_limit` bytes per arrival, and drops a connection on which no request arrived for
-// `idle_ms`. A failure while answering closes that connection (the reason goes to
-// `failed`); the listener goes on listening.
+// `read_limit` bytes per arrival, drops a connection on which no request was answered for
+// `idle_ms` (a peer that trickles bytes which make no request is as idle as a silent one),
+// and closes a connection whose unsent output passes `output_limit` (a peer that does not
+// read its replies). Connections that arrive while a client is served wait, in the order
+// they came, in the kernel's backlog (`backlog`) or in the listener's own queue; one whose
+// peer gave up meanwhile is skipped. A failure while answering closes that connection
+// (the reason goes to `failed`); the listener goes on listening.
 #pragma once
 
 #include <deque>
@@ -35,6 +39,8 @@ struct listener_options {
     int idle_ms = 30000;            // a connection without a request for this long is closed
     int read_limit = 1024;          // bytes taken from one arrival
     int queue_limit = 16;           // requests held while a reply is being written
+    int backlog = 256;              // connections the kernel holds while one is served
+    qint64 output_limit = 4 << 20;  // unsent reply bytes of one connection before it is closed
 };
 
 // The reply to one request, step by step. `next` appends the bytes of the next step to
@@ -75,6 +81,8 @@ signals:
 
 private:
     void on_new_connection();
+    void serve(QTcpSocket* s);
+    void serve_next_waiting();
     void on_ready_read();
     void on_disconnected();
     void start_next(bool now);
@@ -86,6 +94,7 @@ private:
     listener_options opts_;
     QTcpServer* server_ = nullptr;
     QPointer<QTcpSocket> client_;
+    std::deque<QPointer<QTcpSocket>> waiting_;  // accepted, not yet served, oldest first
     std::deque<QByteArray> queue_;
     std::unique_ptr<reply_job> job_;
     QByteArray current_request_;

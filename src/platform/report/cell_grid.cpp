@@ -1,10 +1,11 @@
 #include "platform/report/cell_grid.h"
 
+#include <algorithm>
 #include <set>
 
 namespace report {
 
-std::vector<grid_sheet> cell_grid::build(const std::vector<page>& pages, bool sheet_per_page)
+std::vector<grid_sheet> cell_grid::build(std::span<const page> pages, bool sheet_per_page)
 {
     std::vector<grid_sheet> sheets;
     size_t i = 0;
@@ -30,7 +31,10 @@ std::vector<grid_sheet> cell_grid::build(const std::vector<page>& pages, bool sh
                 if (it->rect.top() != last_top) {
                     ++s.rows;
                     last_top = it->rect.top();
+                    s.row_top.push_back(last_top);
+                    s.row_bottom.push_back(it->rect.top() + it->rect.height());
                 }
+                s.row_bottom.back() = std::max(s.row_bottom.back(), it->rect.top() + it->rect.height());
                 const int col = int(std::lower_bound(s.column_x.begin(), s.column_x.end(), it->rect.left()) - s.column_x.begin());
                 // Two texts starting at the same place of one row share the cell.
                 if (!s.cells.empty() && s.cells.back().row == s.rows - 1 && s.cells.back().column == col)

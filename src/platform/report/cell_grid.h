@@ -4,6 +4,7 @@
 // unless each page is a sheet of its own.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "platform/report/page.h"
@@ -13,18 +14,23 @@ namespace report {
 struct grid_cell {
     int row = 0;
     int column = 0;
-    const page_item* item = nullptr;
+    const page_item* item = nullptr;  // into the pages given to build
 };
 
 struct grid_sheet {
     std::vector<int> column_x;   // left edges, layout units
     int rows = 0;
+    std::vector<int> row_top;     // top edge of each row, layout units
+    std::vector<int> row_bottom;  // lowest bottom edge of the row's texts
     std::vector<grid_cell> cells;  // by row, then column
 };
 
+// The cells point into the pages, which must outlive the sheets: a span over the caller's
+// pages, never a temporary copy.
 class cell_grid {
 public:
-    static std::vector<grid_sheet> build(const std::vector<page>& pages, bool sheet_per_page);
+    static std::vector<grid_sheet> build(std::span<const page> pages, bool sheet_per_page);
+    static std::vector<grid_sheet> build(std::vector<page>&& pages, bool sheet_per_page) = delete;
 };
 
 }  // namespace report

@@ -33,7 +33,7 @@ conversion_result converter::convert(report_job& job, const conversion& c)
     r.accepted = true;
     stop_flag::clear();
     if (t == QLatin1String("PDF"))
-        r.file = pdf_output::write(job, {c.file, *range, c.append, c.protect});
+        r.file = pdf_output::write(job, {c.file, *range, c.append, c.protect, c.remove_protection});
     else if (t == QLatin1String("DOC"))
         r.file = odt_output::write(job, {c.file, *range});
     else

@@ -22,6 +22,7 @@ struct conversion {
     bool append = false;
     bool protect = false;        // PDF only
     bool sheet_per_page = false; // XLS only
+    bool remove_protection = false;  // PDF append: drop the existing file's protection
 };
 
 struct conversion_result {

@@ -22,6 +22,7 @@ struct page_item {
     int rounding = 0;
     QString text;          // text: as printed; picture: the file
     xbase::value value;    // text: the value it shows (spreadsheets keep numbers as numbers)
+    QString picture;       // text: the picture it was shown through (a spreadsheet's number format)
     font_spec font;
     QColor color = Qt::black;
     std::optional<QColor> background;

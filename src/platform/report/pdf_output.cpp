@@ -124,7 +124,8 @@ file_result pdf_output::write(report_job& job, const options& o)
                                         false /*assemble*/, false /*annotate*/, false /*forms*/,
                                         false /*modify*/, qpdf_r3p_full, true);
         } else {
-            w.setPreserveEncryption(false);
+            // the pages added take the protection of the file they join, unless it is removed
+            w.setPreserveEncryption(existing && out.isEncrypted() && !o.remove_protection);
         }
         w.write();
         std::shared_ptr<Buffer> b = w.getBufferSharedPointer();

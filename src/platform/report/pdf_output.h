@@ -2,8 +2,9 @@
 // pages of an existing file and protected, both through libqpdf. Protection allows printing
 // only (changing, copying and notes denied) with an empty user password and a random owner
 // password that nobody keeps, so the restrictions cannot be lifted with a known password.
-// The file appears only when the run is complete: a stopped or failed run leaves an existing
-// file as it was.
+// Appending keeps the protection the existing file had, unless the caller asks to remove it
+// (or protects the whole file anew). The file appears only when the run is complete: a
+// stopped or failed run leaves an existing file as it was.
 #pragma once
 
 #include <QString>
@@ -22,6 +23,7 @@ public:
         page_range range;
         bool append = false;
         bool protect = false;
+        bool remove_protection = false;  // an append drops the existing file's protection
     };
     static file_result write(report_job& job, const options& o);
     // Pages of a PDF file (0 when it cannot be read), for callers that check what was written.

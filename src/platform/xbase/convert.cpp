@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include <QLocale>
+
 namespace xbase {
 
 const settings& settings::defaults()
@@ -300,23 +302,45 @@ struct date_shape {
     QChar sep;
 };
 
+// The one table of date formats, by the code of the "date" setting; codes 12 and 13 (the
+// system's formats) are handled apart.
 date_shape shape_of(int format)
 {
     switch (format) {
-    case 2: return {order::ymd, u'.'};   // ANSI
-    case 3: return {order::dmy, u'/'};   // BRITISH
-    case 4: return {order::dmy, u'-'};   // ITALIAN
-    case 5: return {order::dmy, u'/'};   // FRENCH
-    case 6: return {order::dmy, u'.'};   // GERMAN
-    case 7: return {order::ymd, u'/'};   // JAPAN
-    case 8: return {order::ymd, u'/'};   // TAIWAN
-    case 9: return {order::mdy, u'-'};   // USA
-    case 10: return {order::mdy, u'/'};  // MDY
-    case 11: return {order::dmy, u'/'};  // DMY
-    case 12: return {order::ymd, u'/'};  // YMD
-    case 13: return {order::dmy, u'.'};
-    default: return {order::mdy, u'/'};  // AMERICAN
+    case 2: return {order::ymd, u'.'};
+    case 3: return {order::dmy, u'/'};
+    case 4: return {order::dmy, u'.'};
+    case 5: return {order::dmy, u'-'};
+    case 6: return {order::ymd, u'/'};
+    case 7: return {order::ymd, u'/'};
+    case 8: return {order::mdy, u'-'};
+    case 9: return {order::mdy, u'/'};
+    case 10: return {order::dmy, u'/'};
+    case 11: return {order::ymd, u'/'};
+    default: return {order::mdy, u'/'};
     }
+}
+
+bool system_format(int format) { return format == 12 || format == 13; }
+
+date_shape shape_of(const settings& set)
+{
+    date_shape shape = shape_of(set.date_format);
+    if (!set.date_mark.isNull())
+        shape.sep = set.date_mark;
+    return shape;
+}
+
+// The order of day, month and year in the system's short format ("dd.MM.yy" -> dmy).
+order system_order()
+{
+    const QString f = QLocale::system().dateFormat(QLocale::ShortFormat);
+    const qsizetype d = f.indexOf(u'd'), m = f.indexOf(u'M'), y = f.indexOf(u'y');
+    if (y >= 0 && (d < 0 || y < d) && (m < 0 || y < m))
+        return order::ymd;
+    if (d >= 0 && m >= 0 && d < m)
+        return order::dmy;
+    return order::mdy;
 }
 
 QString two(int v) { return QString::number(v).rightJustified(2, u'0'); }
@@ -352,7 +376,12 @@ QString dtos(const date& d)
 
 QString dtoc(const date& d, const settings& set)
 {
-    return format_date(d, shape_of(set.date_format), set.century);
+    if (system_format(set.date_format)) {
+        if (d.empty())
+            return {};
+        return QLocale::system().toString(d.to_qdate(), set.date_format == 12 ? QLocale::ShortFormat : QLocale::LongFormat);
+    }
+    return format_date(d, shape_of(set), set.century);
 }
 
 QString dtoc1(const date& d) { return dtos(d); }
@@ -404,11 +433,28 @@ date read_date(QStringView s, const settings& set, qsizetype* consumed = nullptr
         ++end;
     if (consumed)
         *consumed = end;
+    if (!strict && system_format(set.date_format)) {
+        // The system's own format first (it may name the month); a date typed in numbers is
+        // read in the order of the short format.
+        const QLocale loc = QLocale::system();
+        const QString pattern = loc.dateFormat(set.date_format == 12 ? QLocale::ShortFormat : QLocale::LongFormat);
+        qsizetype date_end = 0;
+        for (qsizetype blanks = pattern.count(u' '); date_end < s.size(); ++date_end)
+            if (s[date_end] == u' ' && blanks-- == 0)
+                break;
+        const QDate q = loc.toDate(s.left(date_end).toString(), pattern);
+        if (q.isValid()) {
+            if (consumed)
+                *consumed = date_end;
+            const int y = pattern.contains(QLatin1String("yyyy")) ? q.year() : expand_year(q.year() % 100, set);
+            return date::from_ymd(y, q.month(), q.day());
+        }
+    }
     int v[3], len[3];
     if (split_numbers(s.left(end), v, len, 3) != 3)
         return {};
     int y, m, d, ylen;
-    const order o = strict ? order::ymd : shape_of(set.date_format).o;
+    const order o = strict ? order::ymd : system_format(set.date_format) ? system_order() : shape_of(set.date_format).o;
     switch (o) {
     case order::mdy: m = v[0]; d = v[1]; y = v[2]; ylen = len[2]; break;
     case order::ymd: y = v[0]; m = v[1]; d = v[2]; ylen = len[0]; break;
@@ -577,8 +623,9 @@ QString text_template(const QString& s, const QString& templ, bool raw, const se
     return out;
 }
 
-// Digit positions of a number template; "$" and "*" also fill the leading blanks with
-// themselves ("$$$9" gives "$$41", "***,***.**" check protection).
+// Digit positions of a number template; a "$" or "*" place the number leaves free shows
+// itself, not a blank ("$$$9" gives "$$41", "$9999" gives "$  42", "***,***.**" check
+// protection).
 bool is_digit_placeholder(QChar c) { return c == u'9' || c == u'#' || c == u'$' || c == u'*'; }
 
 bool is_numeric_template(const QString& templ)
@@ -598,16 +645,9 @@ QString number_template(const decimal& n, const QString& templ, QChar point, QCh
     const qsizetype point_at = templ.indexOf(u'.');
     const qsizetype int_end = point_at < 0 ? templ.size() : point_at;
     int decimals = 0;
-    QChar fill = u' ';
-    for (qsizetype i = 0; i < templ.size(); ++i) {
-        const QChar t = templ[i];
-        if (!is_digit_placeholder(t))
-            continue;
-        if (i > int_end)
+    for (qsizetype i = int_end + 1; i < templ.size(); ++i)
+        if (is_digit_placeholder(templ[i]))
             ++decimals;
-        else if (fill == u' ' && (t == u'$' || t == u'*'))
-            fill = t;
-    }
     decimals = std::min(decimals, decimal::max_scale);
     const std::string plain = fixed_digits(n.abs(), decimals);
     const bool neg = n.sign() < 0 && plain.find_first_not_of("0.") != std::string::npos;
@@ -683,9 +723,10 @@ QString number_template(const decimal& n, const QString& templ, QChar point, QCh
         out[sign_at] = u'-';
         blank[size_t(sign_at)] = false;
     }
+    // A "$" or "*" place the number leaves free shows itself; every other free place a blank.
     for (qsizetype i = 0; i < int_end; ++i)
         if (blank[size_t(i)])
-            out[i] = fill;
+            out[i] = templ[i] == u'$' || templ[i] == u'*' ? templ[i] : QChar(u' ');
     // Point and decimals, left to right.
     if (point_at >= 0) {
         size_t d = 0;

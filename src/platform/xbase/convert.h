@@ -13,7 +13,11 @@ namespace xbase {
 // SET POINT ...). One object per session; the default is the installation default.
 struct settings {
     bool exact = false;          // "=" on texts compares as far as the right side goes
-    int date_format = 1;         // g_date "01".."13"; 1 = American mm/dd/yy
+    // g_date "01".."13" (any other as "01"): 01 mm/dd/yy, 02 yy.mm.dd, 03 dd/mm/yy,
+    // 04 dd.mm.yy, 05 dd-mm-yy, 06 and 07 yy/mm/dd, 08 mm-dd-yy, 09 mm/dd/yy, 10 dd/mm/yy,
+    // 11 yy/mm/dd, 12 and 13 the system's short and long date formats.
+    int date_format = 1;
+    QChar date_mark;             // replaces the format's own separator (g_mark1 "Y"); null = none
     bool century = true;         // four-digit years in DTOC
     QChar point = u'.';
     QChar separator = u',';
@@ -73,7 +77,11 @@ QString transform(const value& v, const QString& picture = {}, const settings& s
 
 // Dates.
 QString dtos(const date& d);                       // "yyyymmdd", 8 blanks when empty
-QString dtoc(const date& d, const settings& set = settings::defaults());  // by date_format/century
+// DTOC and CTOD follow date_format, date_mark and century: every conversion of a date to
+// text and back goes through these two, so a date shown is read back as the same date.
+// The empty date shows the format's separators between blanks ("  /  /  "); with the
+// system's formats ("12", "13") it is empty.
+QString dtoc(const date& d, const settings& set = settings::defaults());
 QString dtoc1(const date& d);                      // DTOC(d,1) = DTOS
 date ctod(const QString& s, const settings& set = settings::defaults());  // empty when unreadable
 QString ttoc(const datetime& t, const settings& set = settings::defaults());  // DTOC + " hh:mm:ss"

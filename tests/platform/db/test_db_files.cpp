@@ -116,6 +116,8 @@ private slots:
     void damaged_file_refused();
     void repair_keeps_copy_and_carries_rows();
     void damage_in_the_middle_found_and_repaired();
+    void damage_met_while_running_data();
+    void damage_met_while_running();
     void first_program_checks_in_background();
     void record_lock_survives_removed_files();
     void waiter_gets_its_turn();
@@ -259,6 +261,69 @@ void test_db_files::damage_in_the_middle_found_and_repaired()
     QCOMPARE(count_of(*s, "t_day"), r.rows());
     add_days(*s, 1, 3000);
     QCOMPARE(count_of(*s, "t_day"), r.rows() + 1);
+}
+
+// Damage that appears while programs run (after the check at start) is found by the first
+// read that meets it: the read fails naming the file, the file is marked, and no session
+// writes any more, as after the check at start; the sound files are not marked.
+void test_db_files::damage_met_while_running_data()
+{
+    QTest::addColumn<QByteArray>("garbage");
+    QTest::newRow("one byte repeated") << QByteArray(4096, '\x5a');
+    QByteArray noise(4096, '\0');
+    quint32 x = 2463534242u;
+    for (char& c : noise) {  // xorshift: the same noise every run
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x & 0xff);
+    }
+    QTest::newRow("noise") << noise;
+    // A page whose header still says "table leaf" while its cells point outside it.
+    QByteArray leaf(4096, '\xff');
+    leaf[0] = '\x0d';
+    leaf[1] = leaf[2] = '\0';
+    leaf[3] = '\0';
+    leaf[4] = '\x04';
+    leaf[5] = '\x00';
+    leaf[6] = '\x10';
+    leaf[7] = '\0';
+    QTest::newRow("leaf with cells out of place") << leaf;
+}
+
+void test_db_files::damage_met_while_running()
+{
+    if (test_store::on_server())
+        QSKIP("damage inside a file: the server keeps its own integrity");
+    QFETCH(QByteArray, garbage);
+    fixture fx;
+    add_days(*fx.open(), 3000);
+    const QString file = fx.inst->database_file(QStringLiteral("hqvar"));
+    auto s = fx.open();  // a program that started while the file was sound
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(f.size() / 4096 / 2 * 4096);
+        f.write(garbage);
+    }
+    error e = expect_error([&] {
+        cursor& d = s->open("t_day");
+        d.set_order("lkey");
+        long long beds = 0;
+        for (d.go_top(); !d.eof(); d.skip())
+            beds += d.get(QStringLiteral("beds")).number().to_int();
+        (void)count_of(*s, "t_day");
+    });
+    QCOMPARE(e.code(), errc::damaged);
+    QVERIFY2(e.message().contains(file), qPrintable(e.message()));
+    QVERIFY(QFileInfo::exists(database_health::mark_path(file)));
+    s->close("t_day");
+    // Neither this program nor another writes now.
+    error w = expect_error([&] { add_days(*s, 1, 5000); });
+    QCOMPARE(w.code(), errc::damaged);
+    auto other = fx.open();
+    QCOMPARE(expect_error([&] { add_days(*other, 1, 6000); }).code(), errc::damaged);
+    QVERIFY(!QFileInfo::exists(database_health::mark_path(fx.inst->database_file(QStringLiteral("hqfix")))));
 }
 
 void test_db_files::first_program_checks_in_background()

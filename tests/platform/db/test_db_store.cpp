@@ -282,6 +282,63 @@ private slots:
 
     // The installation's choice of store; a password in the shared file, or a passfile
     // others may read, is refused rather than used.
+    // File texts against what becomes of them: read as the server's settings, or refused
+    // with a message naming the file and what is wrong; none of them is taken as the files.
+    void settings_file_texts_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("refusal");  // empty: read as the server
+        const QByteArray named = "host=db\ndatabase=hq\nuser=desk\n";
+        QTest::newRow("plain") << "[postgresql]\n" + named << QString();
+        QTest::newRow("section in other case") << "[PostgreSQL]\n" + named << QString();
+        QTest::newRow("keys in other case, blanks, comments")
+            << QByteArray("; the server\n[postgresql]\r\n  Host = db \r\nDATABASE=hq\n# who\nUser=\"desk\"\n") << QString();
+        QTest::newRow("with a byte-order mark") << "\xEF\xBB\xBF[postgresql]\r\n" + named << QString();
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("no section [postgresql]");
+        QTest::newRow("blank lines only") << QByteArray("\n\n  \n") << QStringLiteral("no section [postgresql]");
+        QTest::newRow("misspelt section") << "[postgres]\n" + named << QStringLiteral("[postgres]");
+        QTest::newRow("other section") << QByteArray("[sqlite]\nfolder=x\n") << QStringLiteral("[sqlite]");
+        QTest::newRow("garbage") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10) << QStringLiteral("line 1");
+        QTest::newRow("keys before the section") << named + "[postgresql]\n" << QStringLiteral("line 1");
+        QTest::newRow("bracket not closed") << "[postgresql\n" + named << QStringLiteral("line 1");
+        QTest::newRow("misspelt key") << QByteArray("[postgresql]\nhots=db\ndatabase=hq\nuser=desk\n") << QStringLiteral("\"hots\"");
+        QTest::newRow("key twice") << "[postgresql]\n" + named + "Host=other\n" << QStringLiteral("second time");
+        QTest::newRow("password") << "[postgresql]\n" + named + "password=secret\n" << QStringLiteral("password");
+        QTest::newRow("Password") << "[postgresql]\n" + named + "Password=secret\n" << QStringLiteral("password");
+        QTest::newRow("PASSWORD") << "[postgresql]\n" + named + "PASSWORD=secret\n" << QStringLiteral("password");
+        QTest::newRow("no database") << QByteArray("[postgresql]\nhost=db\nuser=desk\n") << QStringLiteral("database");
+    }
+    void settings_file_texts()
+    {
+        QFETCH_GLOBAL(QString, kind);
+        if (kind != QLatin1String("sqlite"))
+            QSKIP("the settings are read the same for every store");
+        QFETCH(QByteArray, text);
+        QFETCH(QString, refusal);
+        QTemporaryDir dir;
+        QFile f(dir.filePath(store_settings::file_name()));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        try {
+            const store_settings s = store_settings::read(dir.path());
+            QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+            QVERIFY(s.server);
+            QCOMPARE(s.host, QStringLiteral("db"));
+            QCOMPARE(s.database, QStringLiteral("hq"));
+            QCOMPARE(s.user, QStringLiteral("desk"));
+        } catch (const error& e) {
+            const QString m = QString::fromUtf8(e.what());
+            QVERIFY2(!refusal.isEmpty(), qPrintable(m));
+            QCOMPARE(e.code(), errc::schema);
+            QVERIFY2(m.contains(store_settings::file_name()), qPrintable(m));
+            QVERIFY2(m.contains(refusal), qPrintable(m));
+        }
+        // However it is read, nothing is made in the folder.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{store_settings::file_name()});
+    }
+
     void settings()
     {
         QFETCH_GLOBAL(QString, kind);

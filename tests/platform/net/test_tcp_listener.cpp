@@ -1,17 +1,22 @@
 // The request/reply listener: one client at a time, idle clients dropped, the allow-list,
-// a failing reply closing only its connection, arrivals read up to the limit.
+// a failing reply closing only its connection, arrivals read up to the limit; peers that
+// come in crowds, trickle, give up while waiting or never read their replies.
 #include <QtTest>
 
+#include <QElapsedTimer>
 #include <QTcpSocket>
+#include <QTimer>
 
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/net/tcp_listener.h"
 
 namespace {
 
 // Answers "PING" with "PONG" + the request's rest, "FAIL" with an exception, "SLOW" with
-// three steps; anything else gets no reply.
+// three steps, "BIG" with 256 KiB; anything else gets no reply.
 std::unique_ptr<net::reply_job> answer(const QByteArray& request)
 {
     struct steps : net::reply_job {
@@ -28,6 +33,8 @@ std::unique_ptr<net::reply_job> answer(const QByteArray& request)
         throw std::runtime_error("broken");
     if (request.startsWith("SLOW"))
         return std::make_unique<steps>();
+    if (request.startsWith("BIG"))
+        return net::ready_reply(QByteArray(256 << 10, 'b'));
     return nullptr;
 }
 
@@ -192,6 +199,133 @@ private slots:
         QTRY_VERIFY(refused.count() == 1);
         QTRY_VERIFY(c.s.state() == QAbstractSocket::UnconnectedState);
         QCOMPARE(c.got, QByteArray());
+    }
+
+    // A peer that sends a byte at a time, none of them a request, is idle however busy.
+    void trickling_peer_is_dropped()
+    {
+        net::tcp_listener l(answer);
+        net::listener_options o;
+        o.idle_ms = 300;
+        QVERIFY(l.listen(o));
+        client c(l.port());
+        QVERIFY(c.connected());
+        QTRY_VERIFY(l.has_client());
+        QTimer trickle;
+        QObject::connect(&trickle, &QTimer::timeout, &c.s, [&] { c.send("x"); });
+        trickle.start(50);
+        QElapsedTimer t;
+        t.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!l.has_client(), 3000);
+        QVERIFY(t.elapsed() < 2000);
+        trickle.stop();
+        client next(l.port());
+        QVERIFY(next.connected());
+        next.send("PING");
+        QTRY_COMPARE(next.got, QByteArray("PONG"));
+    }
+
+    // Two hundred peers at once: each gets its reply, in the order they connected, and
+    // none is accepted and closed unanswered.
+    void crowd_is_served_in_order()
+    {
+        QList<int> served;
+        net::tcp_listener l([&](const QByteArray& r) {
+            served << r.mid(4).toInt();
+            return net::ready_reply("PONG" + r.mid(4));
+        });
+        QVERIFY(l.listen({}));
+        constexpr int n = 200;
+        std::vector<std::unique_ptr<client>> crowd;
+        int answered = 0, cut_off = 0;
+        for (int i = 0; i < n; ++i) {
+            auto c = std::make_unique<client>(l.port());
+            client* p = c.get();
+            const QByteArray want = "PONG" + QByteArray::number(i);
+            QObject::connect(&p->s, &QTcpSocket::readyRead, &p->s, [p, want, &answered] {
+                if (p->got == want) {
+                    ++answered;
+                    p->s.disconnectFromHost();
+                }
+            });
+            QObject::connect(&p->s, &QTcpSocket::disconnected, &p->s, [p, want, &cut_off] {
+                if (p->got != want)
+                    ++cut_off;
+            });
+            const QByteArray ask = "PING" + QByteArray::number(i);
+            QObject::connect(&p->s, &QTcpSocket::connected, &p->s, [p, ask] { p->send(ask); });
+            crowd.push_back(std::move(c));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(answered + cut_off == n, 30000);
+        QCOMPARE(cut_off, 0);
+        QCOMPARE(served.size(), n);
+        for (int i = 0; i < n; ++i)
+            QCOMPARE(served.at(i), i);
+    }
+
+    // A peer that waited behind the client and gave up (closed, or reset) is skipped; the
+    // one behind it is served.
+    void queued_peer_that_gave_up_is_skipped_data()
+    {
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("closed") << false;
+        QTest::newRow("reset") << true;
+    }
+    void queued_peer_that_gave_up_is_skipped()
+    {
+        QFETCH(bool, reset);
+        net::tcp_listener l(answer);
+        QVERIFY(l.listen({}));
+        client first(l.port());
+        QVERIFY(first.connected());
+        QTRY_VERIFY(l.has_client());
+        {
+            client quitter(l.port());
+            QVERIFY(quitter.connected());
+            if (reset)
+                quitter.s.abort();
+            else {
+                quitter.s.disconnectFromHost();
+                QTRY_VERIFY(quitter.s.state() == QAbstractSocket::UnconnectedState);
+            }
+        }
+        client next(l.port());
+        QVERIFY(next.connected());
+        next.send("PING3");
+        QTest::qWait(100);
+        first.send("PING1");
+        QTRY_COMPARE(first.got, QByteArray("PONG1"));
+        first.s.disconnectFromHost();
+        QTRY_COMPARE(next.got, QByteArray("PONG3"));
+        QCOMPARE(next.s.state(), QAbstractSocket::ConnectedState);
+    }
+
+    // A peer that asks and never reads: its unsent replies are bounded, the connection is
+    // closed and logged, and the listener serves the next one.
+    void peer_that_never_reads_is_closed()
+    {
+        net::tcp_listener l(answer);
+        QSignalSpy failed(&l, &net::tcp_listener::failed);
+        net::listener_options o;
+        o.output_limit = 1 << 20;
+        QVERIFY(l.listen(o));
+        client c(l.port());
+        c.s.setReadBufferSize(1);  // takes one byte, then nothing more
+        QVERIFY(c.connected());
+        QTimer ask;
+        QObject::connect(&ask, &QTimer::timeout, &c.s, [&] {
+            if (c.s.state() == QAbstractSocket::ConnectedState)
+                c.send("BIG");
+        });
+        ask.start(2);
+        QTRY_VERIFY_WITH_TIMEOUT(failed.count() == 1, 20000);
+        ask.stop();
+        QVERIFY(failed.at(0).at(0).toString().contains(QStringLiteral("not taken by the peer")));
+        QVERIFY(!l.has_client());
+        client next(l.port());
+        QVERIFY(next.connected());
+        next.send("PING");
+        QTRY_COMPARE(next.got, QByteArray("PONG"));
     }
 
     void bad_port_is_refused()

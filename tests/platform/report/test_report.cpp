@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QPrinterInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -23,6 +26,7 @@
 #include "platform/report/render_error.h"
 #include "platform/report/report_job.h"
 #include "platform/report/stop_flag.h"
+#include "platform/report/xlsx_output.h"
 
 using namespace report;
 using fixtures::dec;
@@ -105,6 +109,88 @@ QByteArray zip_entry(const QString& file, const char* entry)
 
 std::shared_ptr<const layout> shared(layout l) { return std::make_shared<const layout>(std::move(l)); }
 
+// Output of an outside reader (qpdf, poppler's tools, the word processor), or nothing when
+// it is not installed; a reader that fails returns its error text after "failed: ".
+std::optional<QString> run_reader(const QString& program, const QStringList& args, int timeout_ms = 60000)
+{
+    const QString exe = QStandardPaths::findExecutable(program);
+    if (exe.isEmpty())
+        return std::nullopt;
+    QProcess p;
+    p.start(exe, args);
+    if (!p.waitForFinished(timeout_ms) || p.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("failed: %1 did not finish").arg(program);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    // qpdf --check exits with 3 for warnings only
+    if (p.exitCode() != 0 && !(program == u"qpdf" && p.exitCode() == 3))
+        return QStringLiteral("failed: ") + out + QString::fromUtf8(p.readAllStandardError());
+    return out;
+}
+
+// Checks a PDF with every reader installed: qpdf's structure check, pdfinfo's page count and
+// protection, pdffonts (every font embedded), pdftotext (the texts are there).
+void check_pdf(const QString& file, int pages, bool encrypted, const QString& text)
+{
+    if (const auto out = run_reader(QStringLiteral("qpdf"), {QStringLiteral("--check"), file}))
+        QVERIFY2(!out->startsWith(QLatin1String("failed:")) && out->contains(QLatin1String("No syntax or stream encoding errors")),
+                 qPrintable(*out));
+    if (const auto out = run_reader(QStringLiteral("pdfinfo"), {file})) {
+        QVERIFY2(!out->startsWith(QLatin1String("failed:")), qPrintable(*out));
+        QVERIFY2(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages)).match(*out).hasMatch(), qPrintable(*out));
+        QVERIFY2(out->contains(QRegularExpression(encrypted ? QStringLiteral("Encrypted:\\s+yes") : QStringLiteral("Encrypted:\\s+no"))),
+                 qPrintable(*out));
+        if (encrypted)
+            QVERIFY2(out->contains(QLatin1String("print:yes")) && out->contains(QLatin1String("copy:no"))
+                         && out->contains(QLatin1String("change:no")) && out->contains(QLatin1String("addNotes:no")),
+                     qPrintable(*out));
+    }
+    if (const auto out = run_reader(QStringLiteral("pdffonts"), {file})) {
+        QVERIFY2(!out->startsWith(QLatin1String("failed:")), qPrintable(*out));
+        const QStringList lines = out->split(u'\n', Qt::SkipEmptyParts).mid(2);  // below the header
+        QVERIFY2(!lines.isEmpty(), qPrintable(*out));
+        for (const QString& l : lines)  // columns: name type encoding emb sub uni object ID
+            QVERIFY2(l.split(u' ', Qt::SkipEmptyParts).value(l.split(u' ', Qt::SkipEmptyParts).size() - 5) == u"yes", qPrintable(*out));
+    }
+    if (const auto out = run_reader(QStringLiteral("pdftotext"), {file, QStringLiteral("-")})) {
+        QVERIFY2(!out->startsWith(QLatin1String("failed:")), qPrintable(*out));
+        QVERIFY2(out->contains(text), qPrintable(*out));
+        QCOMPARE(out->count(u'\f'), pages);  // a form feed ends every page
+    }
+}
+
+// A cell's number format in a workbook: the format code of the cell's style.
+QString cell_number_format(const QByteArray& sheet, const QByteArray& styles, const QString& cell)
+{
+    int style = 0;
+    QXmlStreamReader r(sheet);
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement() && r.name() == u"c" && r.attributes().value(QStringLiteral("r")) == cell) {
+            style = r.attributes().value(QStringLiteral("s")).toInt();
+            break;
+        }
+    }
+    QMap<int, QString> codes;
+    std::vector<int> xf_formats;
+    bool in_xfs = false;
+    QXmlStreamReader s(styles);
+    while (!s.atEnd()) {
+        s.readNext();
+        if (s.isStartElement() && s.name() == u"numFmt")
+            codes[s.attributes().value(QStringLiteral("numFmtId")).toInt()] = s.attributes().value(QStringLiteral("formatCode")).toString();
+        else if (s.isStartElement() && s.name() == u"cellXfs")
+            in_xfs = true;
+        else if (s.isEndElement() && s.name() == u"cellXfs")
+            in_xfs = false;
+        else if (in_xfs && s.isStartElement() && s.name() == u"xf")
+            xf_formats.push_back(s.attributes().value(QStringLiteral("numFmtId")).toInt());
+    }
+    if (style >= int(xf_formats.size()))
+        return {};
+    const int id = xf_formats[size_t(style)];
+    return codes.value(id, id == 0 ? QStringLiteral("General") : QStringLiteral("builtin %1").arg(id));
+}
+
 // A list of names and amounts with a group per grp and totals per group, page and report.
 layout grouped_list(int page_height = 116929)
 {
@@ -128,6 +214,15 @@ layout grouped_list(int page_height = 116929)
     return l;
 }
 
+// The names of the list, one a line.
+layout names_list()
+{
+    layout l;
+    l.add(band_type::detail, text(QStringLiteral("n"), QStringLiteral("name"), 0, 0));
+    l.band_for(band_type::detail).height = 2000;
+    return l;
+}
+
 }  // namespace
 
 class test_report : public QObject {
@@ -146,8 +241,12 @@ private slots:
     void page_ranges();
     void pdf_page_range_append_and_stop();
     void pdf_protection_allows_printing_only();
+    void pdf_append_keeps_the_protection_the_file_had();
     void xlsx_cells_by_rows_and_columns();
+    void xlsx_numbers_stay_numbers_whatever_the_settings();
+    void xlsx_number_format_of_a_picture();
     void odt_holds_the_texts();
+    void odt_has_the_page_layout_and_columns_of_the_layout();
     void missing_layouts_are_skipped_and_refusals_render_nothing();
     void lookup_by_language_without_regard_to_case_and_inside_the_folder();
     void preview_renders_pages_when_shown();
@@ -512,6 +611,7 @@ void test_report::pdf_page_range_append_and_stop()
     QCOMPARE(pdf_output::page_count(file), 5);
     r = run(QString(), true);
     QCOMPARE(pdf_output::page_count(file), 10);
+    check_pdf(file, 10, false, QStringLiteral("n"));
 
     // Escape while rendering (the application's filter raises the flag): the file stays as
     // it was, and progress showed the pages done.
@@ -541,9 +641,7 @@ void test_report::pdf_protection_allows_printing_only()
 {
     fixtures::house_fixture h;
     lines(h.session(), {{"A", "alpha", "1"}});
-    layout l;
-    l.add(band_type::detail, text(QStringLiteral("n"), QStringLiteral("name"), 0, 0));
-    l.band_for(band_type::detail).height = 2000;
+    const layout l = names_list();
     QTemporaryDir dir;
     render_request req;
     req.session = &h.session();
@@ -563,6 +661,42 @@ void test_report::pdf_protection_allows_printing_only()
         owner_keys << QString::fromStdString(pdf.getTrailer().getKey("/Encrypt").getKey("/O").getStringValue()).toLatin1().toHex();
     }
     QVERIFY(owner_keys[0] != owner_keys[1]);  // no owner password shared between files
+}
+
+void test_report::pdf_append_keeps_the_protection_the_file_had()
+{
+    fixtures::house_fixture h;
+    lines(h.session(), {{"A", "alpha", "1"}});
+    const layout l = names_list();
+    render_request req;
+    req.session = &h.session();
+    const struct {
+        const char* name;
+        bool first_protected, append_protected, remove;
+        bool encrypted;
+    } cases[] = {
+        {"protection kept", true, false, false, true},
+        {"removed when asked", true, false, true, false},
+        {"protected anew", false, true, false, true},
+        {"plain stays plain", false, false, false, false},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const QString file = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+        for (int round = 0; round < 2; ++round) {
+            report_job job(req, {shared(l)});
+            conversion conv{QStringLiteral("PDF"), file, {}, round == 1, round == 0 ? c.first_protected : c.append_protected, false};
+            conv.remove_protection = round == 1 && c.remove;
+            QVERIFY2(converter::convert(job, conv).file.written, c.name);
+        }
+        QPDF pdf;
+        pdf.processFile(QFile::encodeName(file).constData(), "");
+        QCOMPARE(QPDFPageDocumentHelper(pdf).getAllPages().size(), size_t(2));
+        QVERIFY2(pdf.isEncrypted() == c.encrypted, c.name);
+        if (c.encrypted)
+            QVERIFY2(pdf.allowPrintHighRes() && !pdf.allowModifyAll() && !pdf.allowExtractAll(), c.name);
+        check_pdf(file, 2, c.encrypted, QStringLiteral("alpha"));
+    }
 }
 
 void test_report::xlsx_cells_by_rows_and_columns()
@@ -600,6 +734,71 @@ void test_report::xlsx_cells_by_rows_and_columns()
     QVERIFY(zip_entry(per_page, "xl/workbook.xml").contains("Page 2"));
 }
 
+void test_report::xlsx_numbers_stay_numbers_whatever_the_settings()
+{
+    fixtures::house_fixture h;
+    db::session_options opts;
+    opts.settings.point = u',';  // an installation with the decimal comma
+    opts.settings.separator = u'.';
+    db::session s(h.session().inst_ptr(), opts);
+    lines(s, {{"A", "alpha", "1234.50"}, {"A", "beta", "7.25"}});
+    layout l;
+    l.add(band_type::detail, text(QStringLiteral("n"), QStringLiteral("name"), 0, 0));
+    l.add(band_type::detail, text(QStringLiteral("plain"), QStringLiteral("amount"), 20000, 0));
+    element grouped = text(QStringLiteral("grouped"), QStringLiteral("amount"), 40000, 0);
+    grouped.picture_format = QStringLiteral("999,999.99");
+    l.add(band_type::detail, grouped);
+    l.band_for(band_type::detail).height = 2000;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("amounts.xlsx"));
+    render_request req;
+    req.session = &s;
+    {
+        report_job job(req, {shared(l)});
+        QCOMPARE(texts_of(job)[0], (QStringList{"alpha", "1234,50", "  1.234,50", "beta", "7,25", "      7,25"}));
+    }
+    report_job job(req, {shared(l)});
+    QVERIFY(converter::convert(job, {QStringLiteral("XLS"), file, {}, false, false, false}).file.written);
+    const QByteArray sheet = zip_entry(file, "xl/worksheets/sheet1.xml");
+    const QByteArray styles = zip_entry(file, "xl/styles.xml");
+    const struct {
+        const char* cell;
+        const char* number;
+        const char* format;
+    } cells[] = {
+        {"B1", "1234.5", "0.00"}, {"C1", "1234.5", "###,##0.00"}, {"B2", "7.25", "0.00"}, {"C2", "7.25", "###,##0.00"},
+    };
+    for (const auto& c : cells) {
+        const QRegularExpression number(QStringLiteral("<c r=\"%1\"[^>]*><v>%2</v></c>").arg(QLatin1String(c.cell), QLatin1String(c.number)));
+        QVERIFY2(number.match(QString::fromUtf8(sheet)).hasMatch(), c.cell);
+        QCOMPARE(cell_number_format(sheet, styles, QString::fromLatin1(c.cell)), QString::fromLatin1(c.format));
+    }
+}
+
+void test_report::xlsx_number_format_of_a_picture()
+{
+    const struct {
+        xbase::value v;
+        const char* picture;
+        const char* format;
+    } cases[] = {
+        {xbase::value(dec("1.50")), "", "0.00"},
+        {xbase::value(7), "", "0"},
+        {xbase::value(dec("1.5")), "999,999.99", "###,##0.00"},
+        {xbase::value(dec("1.5")), "@E 999,999.99", "###,##0.00"},  // the reader's own signs
+        {xbase::value(dec("0.5")), ".99", ".00"},
+        {xbase::value(5), "@L 9999", "0000"},
+        {xbase::value(5), "@Z 999.99", "##0.00;-##0.00;"},
+        {xbase::value(1234), "99-99", "##\\-#0"},
+        {xbase::value(42), "$9999", "\\$####0"},
+        {xbase::value(dec("5")), "***,***.**", "**###,##0.00"},
+        {xbase::value(dec("2.5")), "@Z", "0.0;-0.0;"},
+    };
+    for (const auto& c : cases)
+        QVERIFY2(xlsx_output::number_format(c.v, QString::fromLatin1(c.picture)) == c.format,
+                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.picture), QString::fromStdString(xlsx_output::number_format(c.v, QString::fromLatin1(c.picture))))));
+}
+
 void test_report::odt_holds_the_texts()
 {
     fixtures::house_fixture h;
@@ -616,6 +815,101 @@ void test_report::odt_holds_the_texts()
     QVERIFY(content.contains(QLatin1String("&lt;b&gt;x&lt;/b&gt;")));  // data stays text
     QVERIFY(content.contains(QLatin1String("3.00")));
     QVERIFY(content.contains(QLatin1String("table:table-cell")));
+}
+
+void test_report::odt_has_the_page_layout_and_columns_of_the_layout()
+{
+    fixtures::house_fixture h;
+    std::vector<std::tuple<const char*, const char*, const char*>> rows;
+    static const char* groups[] = {"A", "B", "C"};
+    for (int i = 0; i < 150; ++i)
+        rows.emplace_back(groups[i % 3], "a name of some length", "1234.50");
+    lines(h.session(), rows);
+    layout l = grouped_list();
+    l.page = {116929, 82677, 5000, 6000, 4000, 7000};  // A4 across, margins of their own
+    for (const char* id : {"dn", "da", "gt", "gc", "pt", "rt"})
+        l.find(QString::fromLatin1(id))->font = {QStringLiteral("DejaVu Serif"), 9};
+    l.find(QStringLiteral("da"))->picture_format = QStringLiteral("999,999.99");
+    l.find(QStringLiteral("da"))->align = alignment::right;
+    render_request req;
+    req.session = &h.session();
+    QTemporaryDir dir;
+    const QString odt = dir.filePath(QStringLiteral("list.odt")), pdf = dir.filePath(QStringLiteral("list.pdf"));
+    for (const QString& target : {QStringLiteral("DOC"), QStringLiteral("PDF")}) {
+        report_job job(req, {shared(l)});
+        QVERIFY(converter::convert(job, {target, target == u"DOC" ? odt : pdf, {}, false, false, false}).file.written);
+    }
+    const int pages = pdf_output::page_count(pdf);
+    QVERIFY(pages >= 3);
+
+    const QString styles = QString::fromUtf8(zip_entry(odt, "styles.xml"));
+    const QString content = QString::fromUtf8(zip_entry(odt, "content.xml"));
+    // page size and margins in points (1/72 inch)
+    for (const char* attr : {R"(fo:page-width="841.90pt")", R"(fo:page-height="595.25pt")", R"(style:print-orientation="landscape")",
+                             R"(fo:margin-left="36.00pt")", R"(fo:margin-top="43.20pt")", R"(fo:margin-right="28.80pt")",
+                             R"(fo:margin-bottom="50.40pt")"})
+        QVERIFY2(styles.contains(QLatin1String(attr)), attr);
+    // the layout's fonts, nothing of the writer's own
+    QVERIFY(content.contains(QLatin1String(R"(style:font-name="DejaVu Serif")")));
+    QVERIFY(content.contains(QLatin1String(R"(fo:font-size="9pt")")));
+    QVERIFY(styles.contains(QLatin1String(R"(svg:font-family="'DejaVu Serif'")")));
+    QVERIFY(!content.contains(QLatin1String(R"("Sans")")) && !styles.contains(QLatin1String(R"("Sans")")));
+    // columns where the layout places the texts: name from the margin, amount at 2 inches
+    QVERIFY(content.contains(QLatin1String(R"(style:column-width="144.00pt")")));
+    // one table per page, each on a page of its own
+    QCOMPARE(content.count(QLatin1String("<table:table ")), pages);
+    QVERIFY(content.contains(QLatin1String(R"(style:master-page-name="Standard")")));
+    // blanks of a picture survive the format's folding of white space
+    QVERIFY(content.contains(QLatin1String(R"(<text:s text:c="2"/>1,234.50)")));
+
+    // A word processor lays the document out on as many pages as the PDF: this list, and a
+    // long one in the layout's own page setup and font.
+    QTemporaryDir profile;
+    auto office_pages = [&](const QString& file) -> std::optional<int> {
+        const auto out = run_reader(QStringLiteral("soffice"),
+                                    {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+                                     QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                                     QStringLiteral("pdf:writer_pdf_Export"), QStringLiteral("--outdir"), dir.filePath(QStringLiteral("office")), file},
+                                    180000);
+        if (!out)
+            return std::nullopt;
+        if (out->startsWith(QLatin1String("failed:")))
+            return -1;
+        return pdf_output::page_count(dir.filePath(QStringLiteral("office/") + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf")));
+    };
+    const std::optional<int> laid_out = office_pages(odt);
+    if (!laid_out)
+        QSKIP("no word processor installed to lay the document out");
+    QCOMPARE(*laid_out, pages);
+
+    fixtures::house_fixture long_house;
+    lines(long_house.session(), std::vector<std::tuple<const char*, const char*, const char*>>(1000, {"A", "name", "1.00"}));
+    req.session = &long_house.session();
+    const QString long_odt = dir.filePath(QStringLiteral("long.odt")), long_pdf = dir.filePath(QStringLiteral("long.pdf"));
+    for (const QString& target : {QStringLiteral("DOC"), QStringLiteral("PDF")}) {
+        report_job job(req, {shared(grouped_list())});
+        QVERIFY(converter::convert(job, {target, target == u"DOC" ? long_odt : long_pdf, {}, false, false, false}).file.written);
+    }
+    QVERIFY(pdf_output::page_count(long_pdf) > 15);
+    QCOMPARE(office_pages(long_odt).value_or(0), pdf_output::page_count(long_pdf));
+
+    // A run of two layouts: each page keeps its own page setup.
+    layout across = grouped_list();
+    across.page = l.page;
+    const QString mixed = dir.filePath(QStringLiteral("mixed.odt")), mixed_pdf = dir.filePath(QStringLiteral("mixed.pdf"));
+    for (const QString& target : {QStringLiteral("DOC"), QStringLiteral("PDF")}) {
+        report_job job(req, {shared(grouped_list()), shared(across)});
+        QVERIFY(converter::convert(job, {target, target == u"DOC" ? mixed : mixed_pdf, {}, false, false, false}).file.written);
+    }
+    const QString mixed_styles = QString::fromUtf8(zip_entry(mixed, "styles.xml"));
+    QVERIFY(mixed_styles.contains(QLatin1String(R"(style:name="Standard" style:page-layout-name="pm1")")));
+    QVERIFY(mixed_styles.contains(QLatin1String(R"(style:name="Standard2" style:page-layout-name="pm2")")));
+    QVERIFY(QString::fromUtf8(zip_entry(mixed, "content.xml")).contains(QLatin1String(R"(style:master-page-name="Standard2")")));
+    QCOMPARE(office_pages(mixed).value_or(0), pdf_output::page_count(mixed_pdf));
+    if (const auto info = run_reader(QStringLiteral("pdfinfo"), {QStringLiteral("-l"), QStringLiteral("99"), dir.filePath(QStringLiteral("office/mixed.pdf"))}))
+        QVERIFY2(info->contains(QRegularExpression(QStringLiteral("Page +1 size: +595\\.\\d+ x 841\\.")))
+                     && info->contains(QRegularExpression(QStringLiteral("size: +841\\.\\d+ x 595\\."))),
+                 qPrintable(*info));  // the first page upright, the last ones across
 }
 
 void test_report::missing_layouts_are_skipped_and_refusals_render_nothing()

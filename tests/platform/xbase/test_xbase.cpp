@@ -108,6 +108,7 @@ private slots:
     void empty_date_sorts_first();
     void dtoc_data();
     void dtoc();
+    void system_date_formats_read_back();
     void ctod_data();
     void ctod();
     void two_digit_years_data();
@@ -746,7 +747,7 @@ void test_xbase::transform_settings()
     settings set;
     set.point = u',';
     set.separator = u'.';
-    set.date_format = 6;
+    set.date_format = 4;
     set.century = false;
     QCOMPARE(xbase::transform(value(dec("1234.5")), QStringLiteral("999,999.99"), set), QStringLiteral("  1.234,50"));
     QCOMPARE(xbase::transform(value(dec("2.5")), {}, set), QStringLiteral("2,5"));
@@ -785,6 +786,12 @@ void test_xbase::picture_fill_data()
     QTest::newRow("check protection") << value(dec("-123456.78")) << "***,***,***.**" << "***-123,456.78";
     QTest::newRow("check protection positive") << value(dec("1234.5")) << "***,***.**" << "**1,234.50";
     QTest::newRow("full width") << value(4321) << "$$$9" << "4321";
+    // A "$" or "*" place fills only its own position, not the free "9" places or separators.
+    QTest::newRow("$ before 9 places") << value(42) << "$9999" << "$  42";
+    QTest::newRow("$ taken by a digit") << value(12345) << "$9999" << "12345";
+    QTest::newRow("$ with a sign") << value(-42) << "$9999" << "$ -42";
+    QTest::newRow("* before # places") << value(7) << "**###" << "**  7";
+    QTest::newRow("free separator between * places") << value(5) << "***,***" << "*** **5";
     QTest::newRow("does not fit") << value(99999) << "9.999" << "*.***";
     QTest::newRow("does not fit, literals stay") << value(123456) << "99-99" << "**-**";
     QTest::newRow("does not fit, @E point") << value(dec("123456.7")) << "@E 9,999.99" << "*****,**";
@@ -1027,39 +1034,60 @@ void test_xbase::dtoc_data()
 {
     QTest::addColumn<int>("format");
     QTest::addColumn<bool>("century");
+    QTest::addColumn<QString>("mark");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("empty");
 
-    QTest::newRow("AMERICAN") << 1 << false << "03/05/24" << "  /  /  ";
-    QTest::newRow("AMERICAN century") << 1 << true << "03/05/2024" << "  /  /    ";
-    QTest::newRow("ANSI") << 2 << false << "24.03.05" << "  .  .  ";
-    QTest::newRow("ANSI century") << 2 << true << "2024.03.05" << "    .  .  ";
-    QTest::newRow("BRITISH") << 3 << true << "05/03/2024" << "  /  /    ";
-    QTest::newRow("ITALIAN") << 4 << false << "05-03-24" << "  -  -  ";
-    QTest::newRow("FRENCH") << 5 << false << "05/03/24" << "  /  /  ";
-    QTest::newRow("GERMAN") << 6 << true << "05.03.2024" << "  .  .    ";
-    QTest::newRow("JAPAN") << 7 << true << "2024/03/05" << "    /  /  ";
-    QTest::newRow("TAIWAN") << 8 << false << "24/03/05" << "  /  /  ";
-    QTest::newRow("USA") << 9 << false << "03-05-24" << "  -  -  ";
-    QTest::newRow("MDY") << 10 << false << "03/05/24" << "  /  /  ";
-    QTest::newRow("DMY") << 11 << false << "05/03/24" << "  /  /  ";
-    QTest::newRow("YMD") << 12 << false << "24/03/05" << "  /  /  ";
-    QTest::newRow("13") << 13 << true << "05.03.2024" << "  .  .    ";
+    // The codes of the "date" setting, the one table every conversion follows.
+    QTest::newRow("01") << 1 << false << "" << "03/05/24" << "  /  /  ";
+    QTest::newRow("01 century") << 1 << true << "" << "03/05/2024" << "  /  /    ";
+    QTest::newRow("02") << 2 << false << "" << "24.03.05" << "  .  .  ";
+    QTest::newRow("02 century") << 2 << true << "" << "2024.03.05" << "    .  .  ";
+    QTest::newRow("03") << 3 << true << "" << "05/03/2024" << "  /  /    ";
+    QTest::newRow("04") << 4 << false << "" << "05.03.24" << "  .  .  ";
+    QTest::newRow("04 century") << 4 << true << "" << "05.03.2024" << "  .  .    ";
+    QTest::newRow("05") << 5 << false << "" << "05-03-24" << "  -  -  ";
+    QTest::newRow("06") << 6 << false << "" << "24/03/05" << "  /  /  ";
+    QTest::newRow("07") << 7 << true << "" << "2024/03/05" << "    /  /  ";
+    QTest::newRow("08") << 8 << false << "" << "03-05-24" << "  -  -  ";
+    QTest::newRow("09") << 9 << false << "" << "03/05/24" << "  /  /  ";
+    QTest::newRow("10") << 10 << false << "" << "05/03/24" << "  /  /  ";
+    QTest::newRow("11") << 11 << false << "" << "24/03/05" << "  /  /  ";
+    QTest::newRow("unknown code as 01") << 99 << false << "" << "03/05/24" << "  /  /  ";
+    // The separator setting replaces the format's own.
+    QTest::newRow("04 with mark -") << 4 << true << "-" << "05-03-2024" << "  -  -    ";
+    QTest::newRow("06 with mark .") << 6 << false << "." << "24.03.05" << "  .  .  ";
 }
 
 void test_xbase::dtoc()
 {
     QFETCH(int, format);
     QFETCH(bool, century);
+    QFETCH(QString, mark);
     QFETCH(QString, expected);
     QFETCH(QString, empty);
-    const settings set = with_format(format, century);
+    settings set = with_format(format, century);
+    if (!mark.isEmpty())
+        set.date_mark = mark.at(0);
     QCOMPARE(xbase::dtoc(ymd(2024, 3, 5), set), expected);
     QCOMPARE(xbase::dtoc(date(), set), empty);
     // Reading the text back gives the date again.
     QCOMPARE(xbase::ctod(expected, set), ymd(2024, 3, 5));
     QVERIFY(xbase::ctod(empty, set).empty());
     QCOMPARE(dtoc1(ymd(2024, 3, 5)), QStringLiteral("20240305"));
+}
+
+void test_xbase::system_date_formats_read_back()
+{
+    for (int format : {12, 13}) {
+        const settings set = with_format(format, false);
+        for (const date d : {ymd(2024, 3, 5), ymd(1999, 12, 31)}) {
+            const QString shown = xbase::dtoc(d, set);
+            QVERIFY2(!shown.trimmed().isEmpty(), qPrintable(shown));
+            QCOMPARE(xbase::ctod(shown, set), d);
+        }
+        QVERIFY(xbase::dtoc(date(), set).isEmpty());
+    }
 }
 
 void test_xbase::ctod_data()
@@ -1069,8 +1097,9 @@ void test_xbase::ctod_data()
     QTest::addColumn<QString>("expected");  // DTOS
 
     QTest::newRow("american") << 1 << "3/5/2024" << "20240305";
-    QTest::newRow("german") << 6 << "05.03.1960" << "19600305";
-    QTest::newRow("strict form") << 6 << "^2024-03-05" << "20240305";
+    QTest::newRow("german") << 4 << "05.03.1960" << "19600305";
+    QTest::newRow("year first") << 6 << "1960/03/05" << "19600305";
+    QTest::newRow("strict form") << 4 << "^2024-03-05" << "20240305";
     QTest::newRow("30 February") << 3 << "30/02/2024" << "        ";
     QTest::newRow("empty") << 1 << "" << "        ";
     QTest::newRow("blank shape") << 1 << "  /  /    " << "        ";

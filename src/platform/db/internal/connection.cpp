@@ -139,6 +139,8 @@ sqlite3_stmt* connection::prepare_uncached(const std::string& sql, const QString
 {
     sqlite3_stmt* s = nullptr;
     int rc = sqlite3_prepare_v3(db_, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+    if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
+        fail(rc, table, {});
     if (rc != SQLITE_OK)
         throw error(errc::engine, table, {},
                     QString::fromUtf8(sqlite3_errmsg(db_)) + QStringLiteral(" (") + QString::fromStdString(sql) + u')', rc);
@@ -159,6 +161,8 @@ errc connection::code_of(int rc)
         return errc::unique;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return errc::busy;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        return errc::damaged;
     return errc::engine;
 }
 
@@ -169,6 +173,20 @@ void connection::fail(int rc, const QString& table, const QString& key) const
 
 void connection::throw_rc(int rc, const QString& table, const QString& key, const QString& text) const
 {
+    // Damage met while running is damage: the hook finds and marks the file, so that it is
+    // written no more, as after the check at start.
+    if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB) {
+        QString found;
+        if (damage_hook_ && !in_damage_hook_) {
+            in_damage_hook_ = true;
+            try {
+                found = damage_hook_();
+            } catch (...) {
+            }
+            in_damage_hook_ = false;
+        }
+        throw error(errc::damaged, table, key, found.isEmpty() ? text : found, rc);
+    }
     // A lock that outlasted the wait says whose files and how long.
     if ((rc & 0xff) == SQLITE_BUSY)
         throw error(code_of(rc), table, key, locked_files_text() + QStringLiteral(" (") + text + u')', rc);

@@ -109,6 +109,11 @@ public:
         }
     }
 
+    // Called when a statement meets a damaged page (SQLITE_CORRUPT, SQLITE_NOTADB), before
+    // the error is thrown as errc::damaged; what it returns (which file, what was found)
+    // becomes the error's text when not empty.
+    void set_damage_hook(std::function<QString()> hook) { damage_hook_ = std::move(hook); }
+
     // For a lock that outlasted the busy wait: which attached files another connection
     // holds locked, with the time waited, e.g. "hqvar.db (/inst/DATA_VAR) stayed locked
     // by another program for 10 s".
@@ -123,6 +128,8 @@ private:
     mutable int waited_ms_ = 0;  // of the last wait, for its message
     sqlite3* db_ = nullptr;
     statement_cache<sqlite_prepared> cache_;
+    std::function<QString()> damage_hook_;
+    mutable bool in_damage_hook_ = false;
 };
 
 // Uses a cached statement for one run and resets it afterwards, so that no statement

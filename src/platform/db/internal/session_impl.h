@@ -38,6 +38,8 @@ struct session::impl {
         std::unique_ptr<lock_holder> locks;
     };
     std::vector<std::unique_ptr<attached>> dbs;
+    // After a statement met damage: checks and marks the attached files, and says which.
+    QString mark_damaged_files();
     int attach_seq = 0;
     int work_seq = 0;
 
