@@ -25,6 +25,7 @@
 
 #include <QString>
 
+#include "engines/dated_values.h"
 #include "engines/reservation_context.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
@@ -249,6 +250,10 @@ private:
     std::vector<std::array<xbase::decimal, 9>> night_children_;  // per night of invoicertype
     struct split_row;
     std::vector<split_row> w_split_;  // the rows of the running split
+    struct split_batch;
+    // The dated price of the current s_article record on a yyyymmdd day.
+    std::optional<engines::dated_values::price> article_price_on(const QString& pricedate, const QString& article = {});
+    std::unique_ptr<split_batch> split_batch_;  // dated prices and VAT rates of one rebuild
     std::array<std::array<xbase::decimal, 9>, 6> wa_ch_{};       // per meal slot of a board day  // the day flexible prices stop being kept
     // Guests per night of the daily rows that resdcreate kept during an allpath pass
     // (number, n1..n6), for the busiest day; pass_days_ is null outside a pass.

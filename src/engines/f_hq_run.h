@@ -55,6 +55,19 @@ struct f_hq::split_row {
     bool jswitchcd = false;
 };
 
+// What one rebuild of component lines reads once: dated prices and VAT rates by day.
+struct f_hq::split_batch {
+    explicit split_batch(db::session& s) : dated(s) {}
+    engines::dated_values::memo dated;
+    std::map<QString, xbase::decimal> rates;  // by VAT code + day
+    struct component {
+        bool exists = false;
+        xbase::decimal overnights;
+        QString vat, account_j, argr2, st_incl, ar01, text;
+    };
+    std::map<QString, component> components;  // by house + article
+};
+
 struct f_hq::invoice_run {
     std::vector<f_hq_wanted> rows;
     std::map<QString, size_t> by_key;

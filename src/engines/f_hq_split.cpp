@@ -42,16 +42,22 @@ std::pair<date, date> cut(const date& d, const date& cutoff)
 
 }  // namespace
 
-decimal f_hq::invoicespliteprice(const QString& pricedate)
+std::optional<engines::dated_values::price> f_hq::article_price_on(const QString& pricedate, const QString& code)
 {
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-    const auto p = run_ && run_->dated ? run_->dated->price_on(row_fields::text(articles, QStringLiteral("org")),
-                                                               row_fields::text(articles, QStringLiteral("firm")),
-                                                               row_fields::text(articles, QStringLiteral("article")), from_yyyymmdd(pricedate))
-                                       : engines::dated_values::price_on(s_, row_fields::text(articles, QStringLiteral("org")),
-                                                                     row_fields::text(articles, QStringLiteral("firm")),
-                                                                     row_fields::text(articles, QStringLiteral("article")),
-                                                                     from_yyyymmdd(pricedate));
+    const QString org = row_fields::text(articles, QStringLiteral("org")), firm = row_fields::text(articles, QStringLiteral("firm"));
+    const QString article = code.isEmpty() ? row_fields::text(articles, QStringLiteral("article")) : code;
+    const date day = from_yyyymmdd(pricedate);
+    if (split_batch_)
+        return split_batch_->dated.price_on(org, firm, article, day);
+    if (run_ && run_->dated)
+        return run_->dated->price_on(org, firm, article, day);
+    return engines::dated_values::price_on(s_, org, firm, article, day);
+}
+
+decimal f_hq::invoicespliteprice(const QString& pricedate)
+{
+    const auto p = article_price_on(pricedate);
     if (!p)
         return decimal();
     return nelv1_ ? nelv1_->exchange(p->pricea, p->pricec, framework::g().inst.g_currency) : p->pricea;
@@ -59,9 +65,7 @@ decimal f_hq::invoicespliteprice(const QString& pricedate)
 
 decimal f_hq::invoicesplitprice(const QString& pricedate)
 {
-    db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-    const auto p = engines::dated_values::price_on(s_, row_fields::text(articles, QStringLiteral("org")), row_fields::text(articles, QStringLiteral("firm")),
-                                               row_fields::text(articles, QStringLiteral("article")), from_yyyymmdd(pricedate));
+    const auto p = article_price_on(pricedate);
     if (!p)
         return decimal();
     const QString head = row_fields::text(ctx_->at(QStringLiteral("s_jhead")), QStringLiteral("currency"));
@@ -131,9 +135,31 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
             long long offset = d;
             if (d < 9 && d < sl.days.size() && sl.days.at(int(d)) >= u'1' && sl.days.at(int(d)) <= u'9')
                 offset = sl.days.at(int(d)).digitValue();
-            if (!articles.seek(house_key + xbase::padr(sl.article, 8), db::seek_mode::exact))
+            // the component's fields, read once per rebuild
+            const QString code = xbase::padr(sl.article, 8);
+            split_batch::component fresh;
+            const split_batch::component* info = nullptr;
+            if (split_batch_) {
+                auto it = split_batch_->components.find(house_key + code);
+                if (it != split_batch_->components.end())
+                    info = &it->second;
+            }
+            if (!info) {
+                if (articles.seek(house_key + code, db::seek_mode::exact)) {
+                    fresh.exists = true;
+                    fresh.overnights = row_fields::num(articles, QStringLiteral("overnights"));
+                    fresh.vat = row_fields::text(articles, QStringLiteral("vat"));
+                    fresh.account_j = row_fields::text(articles, QStringLiteral("account_j"));
+                    fresh.argr2 = row_fields::text(articles, QStringLiteral("argr2"));
+                    fresh.st_incl = row_fields::text(articles, QStringLiteral("st_incl"));
+                    fresh.ar01 = row_fields::text(articles, QStringLiteral("ar01"));
+                    fresh.text = getartd(language, QStringLiteral("s_article"));
+                }
+                info = split_batch_ ? &split_batch_->components.emplace(house_key + code, fresh).first->second : &fresh;
+            }
+            if (!info->exists)
                 continue;
-            decimal overnights = row_fields::num(articles, QStringLiteral("overnights"));
+            decimal overnights = info->overnights;
             const decimal per = decimal(days);
             if (p >= decimal(999999) && p < decimal(1000000)) {
                 if (d == 0)
@@ -162,12 +188,16 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
                 overnights = share;
                 per_person = true;
             } else {
-                day_eprice = invoicespliteprice(pricedate), day_price = invoicesplitprice(pricedate);
+                const auto dated = article_price_on(pricedate, code);
+                day_eprice = !dated ? decimal() : nelv1_ ? nelv1_->exchange(dated->pricea, dated->pricec, g_currency) : dated->pricea;
+                day_price = !dated ? decimal()
+                            : nelv1_ ? nelv1_->exchangedouble(dated->pricea, dated->pricec, g_currency, head_currency)
+                                     : dated->pricea;
             }
             const decimal units = q / per * quantity;
             const decimal keep = decimal(1) - discount_in / hundred;
             split_row r = base_row(int(si) + 1);
-            r.article = row_fields::text(articles, QStringLiteral("article"));
+            r.article = code;
             r.jquantity = units.round(0);
             r.epricea = day_eprice, r.pricea = day_price;
             r.eamount = (day_eprice * units * keep).round(roundd);
@@ -177,16 +207,24 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
                 tax_day = row_fields::day(line, QStringLiteral("jben_date"));
             if (tax_day.empty())
                 tax_day = os::clock::today();
-            r.vat = row_fields::text(articles, QStringLiteral("vat"));
-            r.jtax = getjtax(tax_day, r.vat);
-            r.account_j = row_fields::text(articles, QStringLiteral("account_j"));
-            r.jrefno = row_fields::text(articles, QStringLiteral("argr2"));
+            r.vat = info->vat;
+            if (split_batch_) {
+                const QString key = r.vat + row_fields::dtos(tax_day);
+                auto it = split_batch_->rates.find(key);
+                if (it == split_batch_->rates.end())
+                    it = split_batch_->rates.emplace(key, getjtax(tax_day, r.vat)).first;
+                r.jtax = it->second;
+            } else {
+                r.jtax = getjtax(tax_day, r.vat);
+            }
+            r.account_j = info->account_j;
+            r.jrefno = info->argr2;
             const decimal proportional = factor.is_zero() ? decimal() : (r.eamount / factor).round(2);
             r.etaxa = r.vat == vat ? proportional : (r.eamount / (hundred + r.jtax) * r.jtax).round(2);
             r.overnights = overnights;
-            r.artd1 = getartd(language, QStringLiteral("s_article"));
+            r.artd1 = info->text;
             std::tie(r.jben_date, r.jreal_date) = cut(benefit.empty() ? date() : benefit.add_days(offset), cutoff);
-            const QString component_incl = row_fields::text(articles, QStringLiteral("st_incl"));
+            const QString component_incl = info->st_incl;
             if (!blank(st_incl) && blank(component_incl))
                 r.jsubtype = overnights.is_zero() ? QStringLiteral("2") : QStringLiteral("1");
             rest_eamount -= r.eamount;
@@ -200,7 +238,7 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
                 rest_eamount = 0, rest_etaxa = 0, rest_amount = 0;
             }
             w_split_.push_back(r);
-            if (!blank(row_fields::text(articles, QStringLiteral("ar01")))) {
+            if (!blank(info->ar01) && articles.seek(house_key + code, db::seek_mode::exact)) {
                 decimal nq = r.jquantity, nep = r.epricea, np = r.pricea;
                 if (per_person && r.overnights > decimal(1)) {
                     nq = nq * r.overnights;
@@ -239,6 +277,11 @@ void f_hq::splitrecords()
         return row_fields::text(c, QStringLiteral("org")) + row_fields::text(c, QStringLiteral("firm")) + row_fields::text(c, QStringLiteral("ident"))
                + row_fields::str(row_fields::num(c, QStringLiteral("jnumber")), 4);
     };
+    split_batch_ = std::make_unique<split_batch>(s_);
+    struct end_batch {
+        std::unique_ptr<split_batch>& b;
+        ~end_batch() { b.reset(); }
+    } ending{split_batch_};
     std::vector<long long> lines;
     if (journal.seek(prefix))
         for (; on_row(journal) && line_prefix(journal) == prefix; journal.skip())
