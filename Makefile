@@ -9,7 +9,7 @@ export CCACHE_DIR ?= $(HOME)/.cache/ccache
 # Paths relative to the checkout, so that several checkouts share one cache.
 export CCACHE_BASEDIR ?= $(CURDIR)
 
-.PHONY: all deps configure build test run bench fuzz clean
+.PHONY: all deps configure build programs test run bench fuzz clean
 
 all: build
 
@@ -33,7 +33,11 @@ test: build
 DEMO_PASSWORD ?= hostel
 DEMO_ARGS = --demo --supervisor-password=$(DEMO_PASSWORD)
 
-run: build
+# Only the two programs and what they link: tests and benchmarks are built by `make test`.
+programs: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target hqdesk kovauto
+
+run: programs
 	@mkdir -p $(DEMO)
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	  cd $(DEMO) && $(CURDIR)/$(BUILD)/src/app/hqdesk $(DEMO_ARGS) --prepare && \

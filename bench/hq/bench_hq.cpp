@@ -11,6 +11,18 @@
 //                          three VAT rates, recomputed with nothing to change. Floor: read
 //                          the VAT codes, the head and its 400 lines and sum them.
 //   invoicetotal s_journal the same head on the journal table (booking, automatic invoice).
+//   boardrecords+boardcreate  a group of 20 paths x 30 nights with three meal slots and two
+//                          special meals (1,860 board rows) whose guests changed: the pass
+//                          "THIS.boardrecords()", "THIS.boardcreate('G')". Floor: read the
+//                          paths and their board rows and update each row's persons and
+//                          meal counts in a transaction (rolled back).
+//   attrboard              the same group after the change, the dinner-bound events (600)
+//                          following the meals. Floor: read the board rows, sum the dinners
+//                          per day and update each event's participants.
+//   pinad+terms            10 paths: "THIS.pinad()" and the term methods with nothing to
+//                          change. Floor: read the head, house, guest, first bill, paths
+//                          and reminder rows.
+// After each case: the rows an unchanged second run leaves pending (0).
 //
 // Output, one line per case:  <case>: engine <ms> ms, floor <ms> ms, ratio <r>
 #include <sqlite3.h>
@@ -19,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -80,6 +93,7 @@ public:
         if (sqlite3_open_v2(inst.database_file(QStringLiteral("hqvar")).toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr))
             qFatal("cannot open hqvar");
         exec("ATTACH DATABASE '" + inst.database_file(QStringLiteral("hqfix")).toStdString() + "' AS fix");
+        exec("ATTACH DATABASE '" + inst.database_file(QStringLiteral("hqshared")).toStdString() + "' AS shared");
     }
     ~raw()
     {
@@ -110,6 +124,19 @@ private:
 void bind_text(sqlite3_stmt* s, int i, const QByteArray& t) { sqlite3_bind_text(s, i, t.constData(), int(t.size()), SQLITE_TRANSIENT); }
 
 long long sink = 0;
+
+// Steps a bound query to its end, reading every column after the first; returns the first
+// column (the record number) of each row.
+std::vector<long long> read_rows(sqlite3_stmt* st)
+{
+    std::vector<long long> rows;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 1; c < sqlite3_column_count(st); ++c)
+            sink += sqlite3_column_type(st, c) == SQLITE_TEXT ? sqlite3_column_bytes(st, c) : sqlite3_column_int64(st, c);
+        rows.push_back(sqlite3_column_int64(st, 0));
+    }
+    return rows;
+}
 
 }  // namespace
 
@@ -197,13 +224,7 @@ int main(int argc, char** argv)
                 sqlite3_reset(read_days);
                 bind_text(read_days, 1, org), bind_text(read_days, 2, firm), bind_text(read_days, 3, ident);
                 sqlite3_bind_int64(read_days, 4, position);
-                std::vector<long long> rows;
-                while (sqlite3_step(read_days) == SQLITE_ROW) {
-                    for (int c = 1; c < sqlite3_column_count(read_days); ++c)
-                        sink += sqlite3_column_type(read_days, c) == SQLITE_TEXT ? sqlite3_column_bytes(read_days, c)
-                                                                                 : sqlite3_column_int64(read_days, c);
-                    rows.push_back(sqlite3_column_int64(read_days, 0));
-                }
+                const std::vector<long long> rows = read_rows(read_days);
                 const long long n = 3 + round % 2 + position % 3;
                 total += n;
                 for (long long r : rows) {
@@ -282,6 +303,200 @@ int main(int argc, char** argv)
     compare("invoicetotal w_journal 400 lines 3 rates", [&] { sink += hq.invoicetotal(QStringLiteral("w_journal")).to_int(); }, [] {},
             floor_total);
     compare("invoicetotal s_journal 400 lines 3 rates", [&] { hq.invoicetotal(QStringLiteral("s_journal")); }, [] {}, floor_total);
+
+    // --- board rows, meal plan and meal-bound events -------------------------------------------------
+    const QString G2 = QStringLiteral("G2");
+    const QString board_kinds = QStringLiteral(" 2 2 2LODBRKSNKLUNTEADINV1 V2 V3 V4 V5 V6 W1 W2 W3 W4 W5 W6 ");
+    h.code(QStringLiteral("boardtype"), QStringLiteral("HP"), xbase::padr(board_kinds, 120));
+    h.reservation(G2, QStringLiteral("200"), house_fixture::guest_no(2),
+                  {{QStringLiteral("store"), QStringLiteral("Y")}, {QStringLiteral("boardstore"), QStringLiteral("Y")},
+                   {QStringLiteral("regcode"), QStringLiteral("01")}, {QStringLiteral("count"), decimal(20)}});
+    for (int p = 1; p <= 20; ++p)
+        h.path(G2, p, arrival, 30, 4 + p % 5, {{QStringLiteral("boardtype"), QStringLiteral("HP")},
+                                             {QStringLiteral("board1"), decimal(1)}, {QStringLiteral("board2"), decimal(1)}});
+    h.insert(QStringLiteral("s_attract"), {{QStringLiteral("attract"), QStringLiteral("SHOW")}, {QStringLiteral("boardslot"), QStringLiteral("6")}});
+    db::cursor& bo = s.at(QStringLiteral("s_reser_bo"));
+    db::cursor& events = s.at(QStringLiteral("s_attrevent"));
+    const QString gk = h.org() + h.firm() + house_fixture::ident(G2);
+    const QByteArray ident2 = house_fixture::ident(G2).toUtf8();
+    auto pending_rows = [&] {
+        long long n = 0;
+        for (db::cursor* c : s.cursors())
+            if (!c->is_work() && c->has_pending())
+                for (long long r : c->pending_rows()) {
+                    c->go_record(r);
+                    n += c->state() != db::row_state::stored;
+                }
+        return n;
+    };
+    auto board_pass = [&] { hq.allpath(QStringLiteral("THIS.boardrecords()"), QStringLiteral("THIS.boardcreate('G')")); };
+    paths.set_order(QStringLiteral("lkey"));
+    head.seek(gk);
+    board_pass();
+    hq.allpath(QStringLiteral("THIS.attrboard()"));
+    s.save({&bo, &events, &paths, &head});
+    head.seek(gk);
+    int board_round = 0;
+    auto change_group = [&] {
+        ++board_round;
+        for (bool ok = paths.seek(gk); ok && !paths.eof() && paths.key_value().text().startsWith(gk); ok = paths.skip())
+            paths.replace(QStringLiteral("number"), paths.get(QStringLiteral("number")).number() + decimal(board_round % 2 ? 1 : -1));
+        head.seek(gk);
+    };
+    auto revert_group = [&] {
+        for (db::cursor* c : {&head, &paths, &bo, &events})
+            c->revert_all();
+        head.seek(gk);
+        change_group();
+    };
+    change_group();
+    sqlite3_stmt* read_gpaths = sql.prepare(
+        "SELECT _recno, position, number, arrival, departure, nights, boardtype, boardstart, board1, board2, board3, board4 "
+        "FROM s_reser_p WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 ORDER BY position");
+    sqlite3_stmt* read_board = sql.prepare(
+        "SELECT _recno, regdate, position, boardtype, quantity, number, lock1, type1, type2, type3, type4, type5, type6, "
+        "quantity1, quantity2, quantity3, quantity4, quantity5, quantity6 FROM s_reser_bo "
+        "WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND pos = ?4 ORDER BY regdate, position");
+    sqlite3_stmt* write_board = sql.prepare(
+        "UPDATE s_reser_bo SET quantity = ?1, number = ?2, quantity2 = ?3, quantity4 = ?3, quantity6 = ?3, _ver = _ver + 1 WHERE _recno = ?4");
+    auto read_group = [&](const std::function<void(long long, long long)>& each_path) {
+        sqlite3_reset(read_gpaths);
+        bind_text(read_gpaths, 1, org), bind_text(read_gpaths, 2, firm), bind_text(read_gpaths, 3, ident2);
+        std::vector<std::pair<long long, long long>> plist;
+        while (sqlite3_step(read_gpaths) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(read_gpaths); ++c)
+                sink += sqlite3_column_int64(read_gpaths, c);
+            plist.emplace_back(sqlite3_column_int64(read_gpaths, 1), sqlite3_column_int64(read_gpaths, 2));
+        }
+        for (auto [position, number] : plist)
+            each_path(position, number);
+    };
+    compare(
+        "boardrecords+boardcreate 20 paths x 30 nights", board_pass, revert_group,
+        [&] {
+            sql.exec("BEGIN");
+            read_group([&](long long position, long long number) {
+                sqlite3_reset(read_board);
+                bind_text(read_board, 1, org), bind_text(read_board, 2, firm), bind_text(read_board, 3, ident2);
+                sqlite3_bind_int64(read_board, 4, position);
+                const std::vector<long long> rows = read_rows(read_board);
+                for (long long r : rows) {
+                    sqlite3_reset(write_board);
+                    sqlite3_bind_int64(write_board, 1, number + 1), sqlite3_bind_int64(write_board, 2, number + 1);
+                    sqlite3_bind_int64(write_board, 3, number - 1), sqlite3_bind_int64(write_board, 4, r);
+                    sqlite3_step(write_board);
+                }
+            });
+            sql.exec("ROLLBACK");
+        });
+    revert_group();
+    for (db::cursor* c : {&head, &paths, &bo, &events})
+        c->revert_all();
+    head.seek(gk);
+    board_pass();
+    std::printf("  rows an unchanged second run writes: %lld\n", pending_rows());
+
+    change_group();
+    board_pass();
+    auto events_change = [&] {
+        for (db::cursor* c : {&head, &paths, &bo, &events})
+            c->revert_all();
+        head.seek(gk);
+        change_group();
+        board_pass();
+        head.seek(gk);
+    };
+    sqlite3_stmt* read_meals = sql.prepare(
+        "SELECT regdate, quantity6 FROM s_reser_bo WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND pos = ?4 "
+        "AND position <= '0005' ORDER BY regdate, position");
+    sqlite3_stmt* read_events = sql.prepare(
+        "SELECT _recno, regdate, numberat FROM s_attrevent WHERE _del = 0 AND org = ?1 AND firm = ?2 AND attract = 'SHOW      ' "
+        "AND type = 'R' AND ident = ?3 AND position = ?4 ORDER BY regdate");
+    sqlite3_stmt* write_event = sql.prepare("UPDATE s_attrevent SET numberat = ?1, user = 'ANNA', cdate = ?2, _ver = _ver + 1 WHERE _recno = ?3");
+    head.seek(gk);
+    compare(
+        "attrboard 20 paths x 30 nights", [&] { hq.allpath(QStringLiteral("THIS.attrboard()")); }, events_change,
+        [&] {
+            sql.exec("BEGIN");
+            read_group([&](long long position, long long) {
+                std::map<long long, long long> dinners;
+                sqlite3_reset(read_meals);
+                bind_text(read_meals, 1, org), bind_text(read_meals, 2, firm), bind_text(read_meals, 3, ident2);
+                sqlite3_bind_int64(read_meals, 4, position);
+                while (sqlite3_step(read_meals) == SQLITE_ROW)
+                    dinners[sqlite3_column_int64(read_meals, 0)] += sqlite3_column_int64(read_meals, 1);
+                sqlite3_reset(read_events);
+                bind_text(read_events, 1, org), bind_text(read_events, 2, firm), bind_text(read_events, 3, ident2);
+                sqlite3_bind_int64(read_events, 4, position);
+                std::vector<std::pair<long long, long long>> rows;
+                while (sqlite3_step(read_events) == SQLITE_ROW)
+                    rows.emplace_back(sqlite3_column_int64(read_events, 0), sqlite3_column_int64(read_events, 1));
+                for (auto [r, when] : rows) {
+                    sqlite3_reset(write_event);
+                    sqlite3_bind_int64(write_event, 1, dinners[when] + 1), sqlite3_bind_int64(write_event, 2, when);
+                    sqlite3_bind_int64(write_event, 3, r);
+                    sqlite3_step(write_event);
+                }
+            });
+            sql.exec("ROLLBACK");
+        });
+    hq.allpath(QStringLiteral("THIS.attrboard()"));
+    s.save({&bo, &events, &paths, &head});
+    head.seek(gk);
+    board_pass();
+    hq.allpath(QStringLiteral("THIS.attrboard()"));
+    std::printf("  rows an unchanged second run writes: %lld\n", pending_rows());
+
+    // --- prepayments and term dates ------------------------------------------------------------------
+    db::cursor& house = s.at(QStringLiteral("s_firm"));
+    for (const auto& [f, v] : fixtures::row{{QStringLiteral("nelvpos_st"), QStringLiteral("0")}, {QStringLiteral("term_st"), QStringLiteral("Y")},
+                                            {QStringLiteral("tpinad1d"), decimal(30)}, {QStringLiteral("termpinad1"), decimal(30)},
+                                            {QStringLiteral("tpinad2d"), decimal(10)}, {QStringLiteral("termpinad2"), decimal(70)},
+                                            {QStringLiteral("termd"), QStringLiteral("14")}, {QStringLiteral("expired"), decimal(20)},
+                                            {QStringLiteral("canceld1"), decimal(30)}, {QStringLiteral("cancelp1"), decimal(20)}})
+        house.replace(f, v);
+    head.seek(hk);
+    for (const auto& [f, v] : fixtures::row{{QStringLiteral("st_pinad1"), QStringLiteral("Y")}, {QStringLiteral("st_pinad2"), QStringLiteral("Y")},
+                                            {QStringLiteral("st_credit"), QStringLiteral("Y")}, {QStringLiteral("st_expire"), QStringLiteral("Y")},
+                                            {QStringLiteral("st_cancel"), QStringLiteral("Y")}, {QStringLiteral("inquiry"), arrival.add_days(-60)}})
+        head.replace(f, v);
+    auto terms_pass = [&] {
+        head.seek(hk);
+        hq.allpath(QStringLiteral("THIS.pinad()"));
+        hq.creditdue(), hq.expire(), hq.cancel(), hq.wait();
+    };
+    terms_pass();
+    db::cursor& reminders = s.at(QStringLiteral("s_dates"));
+    s.save({&head, &reminders, &paths, &house});
+    sqlite3_stmt* read_head = sql.prepare(
+        "SELECT arrival, departure, inquiry, st_pinad1, st_pinad2, pinad1, pinad1d, pinad2, pinad2d, creditdue, expire, canceld, "
+        "canceld1, cancelp1, guarantee, guest_i FROM s_reser WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3");
+    sqlite3_stmt* read_house = sql.prepare(
+        "SELECT term_st, termd, tpinad1d, tpinad2d, termpinad1, termpinad2, expired, canceld1, cancelp1, nelvpos_st FROM s_firm "
+        "WHERE _del = 0 AND org = ?1 AND firm = ?2");
+    sqlite3_stmt* read_guest = sql.prepare(
+        "SELECT termch, termd FROM shared.s_guest WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guest = ?3");
+    sqlite3_stmt* read_bill = sql.prepare(
+        "SELECT amount, currency FROM s_jhead WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 ORDER BY jnumber LIMIT 1");
+    sqlite3_stmt* read_terms_paths = sql.prepare(
+        "SELECT count, arrival, nights, number, boardtype, children4 FROM s_reser_p WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 ORDER BY position");
+    sqlite3_stmt* read_dates = sql.prepare(
+        "SELECT datetype, termdate, closed FROM s_dates WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 ORDER BY datetype, termdate");
+    const QByteArray guest1 = house_fixture::guest_no(1).toUtf8();
+    compare(
+        "pinad+terms 10 paths", terms_pass, [] {},
+        [&] {
+            for (sqlite3_stmt* st : {read_head, read_bill, read_terms_paths, read_dates, read_house, read_guest}) {
+                sqlite3_reset(st);
+                bind_text(st, 1, org), bind_text(st, 2, firm);
+                if (st != read_house)
+                    bind_text(st, 3, st == read_guest ? guest1 : ident);
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    for (int c = 0; c < sqlite3_column_count(st); ++c)
+                        sink += sqlite3_column_type(st, c) == SQLITE_TEXT ? sqlite3_column_bytes(st, c) : sqlite3_column_int64(st, c);
+            }
+        });
+    std::printf("  rows an unchanged second run writes: %lld\n", pending_rows());
     std::printf("(checksum %lld)\n", sink % 1000);
     return 0;
 }

@@ -158,8 +158,7 @@ bool c_code_grid::enter()
     bar_.setallprop();
     db::cursor* check = host_.cursor(host_.KeyCheck);
     if (check && !bar_.primarykey.isEmpty() && check->seek(bar_.primarykey) && check->found()) {
-        forms::messages::tell(QStringLiteral("Duplicate Key"), QStringLiteral("Key already used"), forms::notice_icon::critical,
-                              &host_, host_.form_name());
+        bar_.refuse_duplicate_key();
         if (QWidget* code = host_.findChild<QWidget*>(shape_.key_input))
             code->setFocus();
         return false;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "framework/forms/form_control.h"
+#include "framework/forms/m_errormsg.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -170,6 +171,10 @@ QWidget* c_genera::add(QWidget* page, const QString& key, kind k, int max_length
         auto* b = new nelvtextbox(QStringLiteral("i_") + key, page);
         if (max_length > 0)
             b->setMaxLength(max_length);
+        // the settings read as numbers take numbers only; their rules give the ranges
+        if (QStringList{QStringLiteral("warning"), QStringLiteral("cas2"), QStringLiteral("cas3"), QStringLiteral("zoom")}
+                .contains(key))
+            b->value_kind = xbase::kind::number;
         input = b;
         break;
     }
@@ -372,6 +377,16 @@ bool c_genera::cmdok_click()
     last_error.clear();
     if (!ok_->isEnabled())
         return false;
+    // a value its box refused is not stored by OK either
+    for (const setting& st : settings_)
+        if (st.k == kind::text) {
+            auto* box = static_cast<nelvtextbox*>(st.input);
+            const QString why = box->refusal();
+            if (!why.isEmpty() ? !box->refuse(why) : !forms::rule_holds(*box)) {
+                last_error = m_errormsg::find() ? m_errormsg::find()->text() : why;
+                return false;
+            }
+        }
     // the level is checked here as well as in the menu: the dialog may be opened otherwise
     if (xbase::padr(framework::g().user.g_seclevel, 2).left(2) < threshold()) {
         refuse(QStringLiteral("msgseclevel"), QStringLiteral("Your security level does not allow you to change the general settings."));

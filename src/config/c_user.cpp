@@ -180,21 +180,19 @@ void c_user::save_checks()
     } else {
         nelv1.check(QStringLiteral("seclevel1"), QStringLiteral("N"));
         if (nelv1.errorm.isEmpty())
-            nelv1.errorm += QStringLiteral("Error Security Level!\r\n");
+            nelv1.add_finding({}, QStringLiteral("Error Security Level!"), nelv1.errorp);
     }
     if (!xbase::alltrim(typed).isEmpty()) {
         if (!framework::user_password::store(c, typed))
-            nelv1.errorm += QStringLiteral("The password could not be stored.\r\n");
+            nelv1.add_finding(QStringLiteral("passwd"), QStringLiteral("The password could not be stored."), nelv1.errorp);
     } else if (level_changed && nelv1.errorm.isEmpty()) {
         // the level is part of the stored password: without a new one the user could no
         // longer sign on, and a blank one would let anybody in
-        nelv1.errorm += (nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("msgpasswd"))
-                             ? xbase::rtrim(nelv1.c_label().get_text(nelv1.c_label().field_index(QStringLiteral("errorm"))))
-                             : QStringLiteral("The security level changed: please enter the password again.")) +
-                        QStringLiteral("\r\n");
-        nelv1.errorf += QStringLiteral("passwd;");
-        if (nelv1.errorp.isEmpty())
-            nelv1.errorp = QStringLiteral("2");
+        nelv1.add_finding(QStringLiteral("passwd"),
+                          nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("msgpasswd"))
+                              ? xbase::rtrim(nelv1.c_label().get_text(nelv1.c_label().field_index(QStringLiteral("errorm"))))
+                              : QStringLiteral("The security level changed: please enter the password again."),
+                          QStringLiteral("2"));
     }
 }
 

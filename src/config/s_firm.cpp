@@ -303,7 +303,7 @@ s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house
         const QString key = xbase::padr(text(QStringLiteral("org")), 3) + xbase::padr(text(QStringLiteral("firm")), 3);
         if (framework::house_access::allowed_for_user(key))
             return true;
-        forms::messages::tell(nelv1, QStringLiteral("msgbox01"), forms::notice_icon::warning, this);
+        forms::messages::tell(nelv1, QStringLiteral("msgbox60"), forms::notice_icon::warning, this);
         return false;
     };
     bar->hooks.navrefreshadd = [this] { refresh_names(); };

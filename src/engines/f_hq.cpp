@@ -12,7 +12,9 @@
 #include "engines/derivation_error.h"
 #include "engines/buffer_guard.h"
 #include "engines/row_fields.h"
+#include "framework/config_names.h"
 #include "framework/globals.h"
+#include "platform/os/clock.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
@@ -119,6 +121,39 @@ void f_hq::register_methods()
     methods_[QStringLiteral("bedsarerooms")] = [this](const std::vector<xbase::value>&) {
         return xbase::value(bedsarerooms());
     };
+    methods_[QStringLiteral("boardrecords")] = none([this] { boardrecords(); });
+    // a missing mode, or one that is not text, is "X"
+    methods_[QStringLiteral("boardcreate")] = [this](const std::vector<xbase::value>& a) {
+        boardcreate_run(!a.empty() && a[0].is_text() ? a[0].text() : QStringLiteral("X"));
+        return xbase::value(true);
+    };
+    methods_[QStringLiteral("dates")] = [this, text_arg](const std::vector<xbase::value>& a) {
+        dates(a.empty() ? QStringLiteral("  ") : text_arg(a, 0));
+        return xbase::value(true);
+    };
+    methods_[QStringLiteral("creditdue")] = none([this] { creditdue(); });
+    methods_[QStringLiteral("expire")] = none([this] { expire(); });
+    methods_[QStringLiteral("cancel")] = none([this] { cancel(); });
+    methods_[QStringLiteral("wait")] = none([this] { wait(); });
+    methods_[QStringLiteral("bdate")] = none([this] { bdate(); });
+    methods_[QStringLiteral("pinad")] = none([this] { pinad(); });
+    methods_[QStringLiteral("pricelist")] = none([this] { pricelist(); });
+    methods_[QStringLiteral("attrboard")] = none([this] { attrboard(); });
+    methods_[QStringLiteral("attrevents")] = none([this] { attrevents(); });
+    methods_[QStringLiteral("inclnights")] = [this, text_arg](const std::vector<xbase::value>& a) {
+        inclnights(w_incerrorm, text_arg(a, 0).trimmed());
+        return xbase::value(true);
+    };
+    methods_[QStringLiteral("inclboard")] = [this, text_arg](const std::vector<xbase::value>& a) {
+        inclboard(w_incerrorm, text_arg(a, 0).trimmed());
+        return xbase::value(true);
+    };
+    methods_[QStringLiteral("getslotstart")] = [this, text_arg](const std::vector<xbase::value>& a) {
+        return xbase::value(xbase::decimal(getslotstart(text_arg(a, 0))));
+    };
+    methods_[QStringLiteral("getslotend")] = [this, text_arg](const std::vector<xbase::value>& a) {
+        return xbase::value(xbase::decimal(getslotend(text_arg(a, 0))));
+    };
     methods_[QStringLiteral("color")] = [this, text_arg](const std::vector<xbase::value>& a) {
         color(text_arg(a, 0));
         return xbase::value(true);
@@ -148,6 +183,30 @@ xbase::value f_hq::call_text(const QString& text)
     return prog->run(*eval_);
 }
 
+xbase::value f_hq::evaluate(const QString& text)
+{
+    if (!config_eval_) {
+        config_eval_ = std::make_unique<expr::context>(s_.settings());
+        config_eval_->set_clock([] { return os::clock::now(); });
+        // A bare name is a field of the current path, read at each evaluation.
+        config_eval_->add_resolver([this](const expr::name_ref& n) -> expr::binding_ptr {
+            if (n.parts.size() != 1)
+                return nullptr;
+            db::cursor* p = s_.find(QStringLiteral("s_reser_p"));
+            if (!p || p->field_index(n.parts[0]) < 0)
+                return nullptr;
+            const QString field = n.parts[0];
+            return expr::make_binding([this, field] { return ctx_->s_reser_p().get(field); });
+        });
+        config_eval_->add_resolver(framework::globals_resolver());
+        config_eval_->add_resolver(framework::fields_resolver(s_));
+    }
+    auto& prog = config_programs_[text];
+    if (!prog)
+        prog = std::make_unique<expr::program>(expr::program::compile_expression(text));
+    return prog->run(*config_eval_);
+}
+
 bool f_hq::allpath(const QString& call1, const QString& call2, const QString& call3)
 {
     return guarded(QStringLiteral("allpath"), [&] {
@@ -172,6 +231,12 @@ bool f_hq::allpath(const QString& call1, const QString& call2, const QString& ca
             ~reset() { p = nullptr; in_pass = was; }
         } reset_pass{pass_days_, in_pass_, in_pass_};
         in_pass_ = true;
+        // configuration does not change within a pass: each code is looked up once
+        pass_codes_.emplace();
+        struct drop_codes {
+            std::optional<std::map<std::pair<QString, QString>, std::optional<QString>>>& c;
+            ~drop_codes() { c.reset(); }
+        } drop{pass_codes_};
         if (paths.seek(hk)) {
             while (on_row(paths) && path_key(paths).startsWith(hk)) {
                 for (const QString& c : calls) {

@@ -6,9 +6,14 @@
 //
 // Sources: f_hq.cpp (object, path driver, block check), f_hq_days.cpp (daily rows and
 // allocation states), f_hq_records.cpp (path checks, change log, colour, stay history,
-// check-in, spare beds), f_hq_invoice.cpp (VAT, invoice totals, payments), f_hq_price.cpp
-// (price lookup), f_hq_auto.cpp (automatic invoice and its stay positions),
-// f_hq_variants.cpp (article chain and variants), f_hq_positions.cpp (the generators).
+// check-in, spare beds), f_hq_invoice.cpp (VAT, invoice totals, payments), f_hq_board.cpp
+// (board rows and their meal plan), f_hq_terms.cpp (term dates and reminder rows),
+// f_hq_prepay.cpp (prepayments), f_hq_pricelist.cpp (cancellation fee and default price
+// records), f_hq_attract.cpp (time slots, meal-bound attraction events), f_hq_package.cpp
+// (fitting a stay to a package), f_hq_price.cpp (price lookup), f_hq_auto.cpp (automatic
+// invoice and its stay positions), f_hq_variants.cpp (article chain and variants),
+// f_hq_positions.cpp and f_hq_stay.cpp (the generators), f_hq_flex.cpp (flexible prices),
+// f_hq_split.cpp (package split and component lines).
 //
 // Failures: a call text or configuration expression that does not run, and a head the
 // engine refuses, end the derivation they occur in with the form's buffers as they were
@@ -18,6 +23,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -93,6 +99,64 @@ public:
     // Allocation states st_hqbed, st_hqrtype of the current path: " " nothing, "1" partly,
     // "2" fully booked, "U" while the head's rooms are not yet assigned.
     void roomstatus();
+
+    // --- board rows and meal plan (s_reser_bo, order lkey) ----------------------------
+    // Meal layout of a board type for `quantity` persons with board, as boardtype() leaves
+    // it: per meal slot 1..6 (index 0..5) its kind, and per row kind (0 main row, 1..4
+    // special meals 1..4) the meal type (6 characters) and count.
+    struct board_layout {
+        std::array<QChar, 6> w_a{};
+        std::array<std::array<QString, 6>, 5> w_t;
+        std::array<std::array<xbase::decimal, 6>, 5> w_q;
+        int departext = 0;
+    };
+    board_layout board;
+    // The path's rows match its stay: a main row per day from arrival through departure,
+    // special rows while board1..board4 are above 0, hand rows only inside the stay; none
+    // without boardstore "Y" or without both dates. Contents stay as they are (guarded).
+    void boardrecords();
+    // Fills `board` for board type `code` (the current head and path give store,
+    // boardinfo and the special-meal counts).
+    void boardtype(const QString& code, const xbase::decimal& quantity);
+    // Fills the contents of the path's rows from each day's board type; `mode` "A", "B",
+    // "G", "9" or "X" says which held values are replaced. Creates and removes no row.
+    // False when a special-meal expression of code list "children" failed: the buffers
+    // are then as before the call.
+    bool boardcreate(const QString& mode = QStringLiteral("X"));
+
+    // --- term dates and reminder rows (s_dates, order lkey) ------------------------------
+    // Reminder rows of `datetype` ("05", "10", "15", "17", "20", "25", "30", or "  " for
+    // all) follow their source dates; leaves s_dates on the reservation's first row.
+    void dates(const QString& datetype = QStringLiteral("  "));
+    void creditdue();
+    void expire();
+    void cancel();
+    void wait();
+    void bdate();
+
+    // --- prepayments (per path, through allpath in count order) ------------------------------
+    void pinad();
+
+    // --- price records (s_reser_pr) ---------------------------------------------------------
+    // The cancellation-fee record of a voided stay and the reservation type's default
+    // records of a reservation without any.
+    void pricelist();
+
+    // --- time slots and attraction events -----------------------------------------------------
+    int getslotstart(const QString& time);
+    int getslotend(const QString& time);
+    QString getslots;  // the slot boundaries, ",08:00,10:00,...," once read
+    // Meal-bound attraction events of the current path follow its board rows.
+    void attrboard();
+    // The path's events keep their day offset when its arrival moves.
+    void attrevents();
+
+    // --- package fitting ---------------------------------------------------------------------
+    // Fit the target (the current path, or the current row of cursor `alias`) to the
+    // package on the current row of s_incl; changes are reported as lines of `warnings`.
+    void inclnights(QString& warnings, const QString& alias = {});
+    void inclboard(QString& warnings, const QString& alias = {});
+    QString w_incerrorm;  // the warning lines of package fittings run through allpath
 
     // --- path checks, change log, colour --------------------------------------------------
     void checkpath();                          // per path; field rules under form_name()
@@ -184,9 +248,6 @@ public:
                                       const xbase::decimal& rooms, const QString& article);
     void invoicewritepr2(const QString& article, const xbase::date& day, const xbase::decimal& price, const QString& currency);
     bool invoicewritepr(const QString&, const xbase::date&, const xbase::decimal&, const QString&) { return true; }
-    // Appends a price record to the current reservation (numbered after the highest) and
-    // leaves it current; `order` 0 = its own number, -1 = shown first.
-    void popup013_2(int order);
 
     // --- package split and component lines ----------------------------------------------
     // Splits a package line (s_article on the package, s_journal on the visible line) into
@@ -271,6 +332,16 @@ private:
     // sets the head's nights (returned, 0 for other paths).
     xbase::decimal stay_into_head(bool first, bool last);
     bool rtype_in_beds(int type);
+    void boardcreate_run(const QString& mode);
+    // The main rows of the current path take a package's board per night (`boards`: two
+    // characters a night, night 1 first), the nights counted from the path's own arrival.
+    void package_board(const QString& boards);
+    // The reservation type is new in this edit or differs from the one read.
+    bool regcode_changed() const;
+    // Configuration expressions (special-meal counts, payment terms): the current path's
+    // fields by their bare names, the globals and the session's cursors.
+    xbase::value evaluate(const QString& text);
+    std::optional<QString> code_control(const QString& list, const QString& code);
 
     std::unique_ptr<engines::reservation_context> own_ctx_;
     engines::reservation_context* ctx_;
@@ -287,4 +358,19 @@ private:
     std::unique_ptr<invoice_run> run_;  // the wanted positions of the running invoice
     std::unique_ptr<gp_row> gp_;      // guest-price row and list price of the last lookup
     QString last_notice_;
+    // Code lookups of the running allpath pass (list, code) -> control text.
+    std::optional<std::map<std::pair<QString, QString>, std::optional<QString>>> pass_codes_;
+    std::unique_ptr<expr::context> config_eval_;
+    std::map<QString, std::unique_ptr<expr::program>> config_programs_;
+    // prepayment state carried from the first path of a pinad pass to the last
+    struct pinad_pass {
+        bool guest_terms = false;
+        std::array<xbase::decimal, 3> guest_days, guest_pct;
+        std::array<xbase::decimal, 3> amount;  // summed over the paths, written by the last
+        std::array<QString, 3> currency;
+        xbase::datetime arrival;               // the earliest arrival of the paths so far
+        bool read = false;
+        QString s3;                            // control position 46 of the type
+        std::optional<QString> guarantee;      // control text of the guarantee code
+    } pinad_;
 };

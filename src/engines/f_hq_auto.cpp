@@ -344,6 +344,8 @@ bool f_hq::invoice()
                 throw derivation_error(QStringLiteral("invoice"), last_error_);
         };
         if (generate) {
+            pricelist();
+            run_->records.reset();
             pass(QStringLiteral("THIS.arrdep()"), QStringLiteral("THIS.freeleadersp()"));
             freeleaders();
             if (!pathonlysplit) {

@@ -7,6 +7,7 @@
 #include "engines/f_hq.h"
 #include "engines/f_hq_run.h"
 #include "engines/fb_config.h"
+#include "engines/popup013_2.h"
 #include "engines/row_fields.h"
 #include "engines/reservation_context.h"
 #include "framework/nelv.h"
@@ -132,27 +133,6 @@ QString f_hq::invoicearticleflexformula(const QString& mode, const date& day, co
     return result.is_text() ? result.text() : QString();
 }
 
-void f_hq::popup013_2(int order)
-{
-    db::cursor& reser = ctx_->s_reser();
-    db::cursor& pr = ctx_->at(QStringLiteral("s_reser_pr"));
-    long long next = 1;
-    for (const f_hq_price_record& r : engines::price_records_of(
-             pr, row_fields::text(reser, QStringLiteral("org")) + row_fields::text(reser, QStringLiteral("firm"))
-                     + row_fields::text(reser, QStringLiteral("ident"))))
-        next = std::max(next, r.itemid + 1);
-    pr.append();
-    pr.replace(QStringLiteral("org"), row_fields::text(reser, QStringLiteral("org")));
-    pr.replace(QStringLiteral("firm"), row_fields::text(reser, QStringLiteral("firm")));
-    pr.replace(QStringLiteral("ident"), row_fields::text(reser, QStringLiteral("ident")));
-    pr.replace(QStringLiteral("itemid"), decimal(next));
-    pr.replace(QStringLiteral("prorder"), decimal(order == 0 ? next : order < 0 ? 0 : order));
-    pr.replace(QStringLiteral("user"), row_fields::text(reser, QStringLiteral("user")));
-    pr.replace(QStringLiteral("wdate"), os::clock::now_value());
-    if (run_)
-        run_->records.reset();
-}
-
 void f_hq::invoicewritepr2(const QString& article_in, const date& day, const decimal& price, const QString& currency)
 {
     const QString article = xbase::padr(article_in, 8);
@@ -171,8 +151,10 @@ void f_hq::invoicewritepr2(const QString& article_in, const date& day, const dec
     }
     if (!stopyield_->empty() && day >= *stopyield_)
         return;
-    popup013_2(0);
     db::cursor& pr = ctx_->at(QStringLiteral("s_reser_pr"));
+    engines::popup013_2(ctx_->s_reser(), pr, 0);
+    if (run_)
+        run_->records.reset();
     pr.replace(QStringLiteral("article"), article);
     pr.replace(QStringLiteral("billdate"), day);
     pr.replace(QStringLiteral("pricea"), price);

@@ -80,7 +80,6 @@ void f_roomres::cmd_del(bool also_numbers)
             put(QStringLiteral("n%1").arg(k), decimal(0));
             put(QStringLiteral("b%1").arg(k), decimal(0));
         }
-        // Board rows follow the path's guests once the board derivation is in the engine.
     }
     if (whole_room_house())
         put(QStringLiteral("beds"), hq_.bedsarerooms());
@@ -107,4 +106,6 @@ void f_roomres::cmd_del(bool also_numbers)
             hq.skip();
         }
     }
+    if (also_numbers)
+        hq_.boardcreate(QStringLiteral("G"));  // the board rows follow the cleared guests
 }

@@ -145,8 +145,9 @@ f_roomres::template_values f_roomres::read_template()
 void f_roomres::finish(const QString& name, bool split)
 {
     db::cursor& p = ctx_.s_reser_p();
-    // The board rows follow the path's guests once the board derivation is in the engine.
+    // The daily rows and the board rows follow the path's guests.
     hq_.resdcreate();
+    hq_.boardcreate(QStringLiteral("G"));
     row_fields::put(p, QStringLiteral("rt_name"), name);
     if (k_house() && split)
         for (const char* f : {"d12", "d34", "d56"})
@@ -619,5 +620,6 @@ bool f_roomres::cmd_auto(bool default_template)
     for (const auto& [f, v] : kept)
         row_fields::put(p, f, v);
     hq_.resdcreate();
+    hq_.boardcreate(QStringLiteral("G"));
     return false;
 }

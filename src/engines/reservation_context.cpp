@@ -37,8 +37,10 @@ void reservation_context::open_tables()
         {"s_article", "s_article", "lkey"},   {"s_ptype", "s_article", "ptype"},
         {"s_guest", "s_guest", "lkey"},       {"s_guest1", "s_guest", "lkey"},
         {"s_guest_st", "s_guest_st", "ident"}, {"s_jhead", "s_jhead", "ident"},
-        {"s_journal", "s_journal", "ident"}, {"s_reser_pr", "s_reser_pr", "lkey"},
-        {"s_reser_bo", "s_reser_bo", "lkey"},
+        {"s_journal", "s_journal", "ident"}, {"s_reser_bo", "s_reser_bo", "lkey"},
+        {"s_dates", "s_dates", "lkey"},       {"s_reser_pr", "s_reser_pr", "lkey"},
+        {"s_pricelist", "s_pricelist", "lkey"}, {"s_attract", "s_attract", "board"},
+        {"s_attrevent", "s_attrevent", "lkey"}, {"s_incl", "s_article", "st_incl"},
     };
     for (const want& w : tables) {
         const QString alias = QString::fromLatin1(w.alias);

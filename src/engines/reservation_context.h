@@ -14,7 +14,9 @@
 //   s_guest, s_guest1 (the guest file a second time)                        lkey
 //   s_guest_st, s_jhead, s_journal                                          ident
 //   s_ptype (the article table in its payment-type order)                   ptype
-//   s_reser_pr, s_reser_bo                                                  lkey
+//   s_reser_bo, s_dates, s_reser_pr, s_pricelist, s_attrevent               lkey
+//   s_attract                                                               board
+//   s_incl (the article table in its package order)                         st_incl
 #pragma once
 
 #include <functional>

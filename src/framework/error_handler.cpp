@@ -1,6 +1,7 @@
 #include "framework/error_handler.h"
 
 #include <cfenv>
+#include <cstdio>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -133,8 +134,12 @@ error_outcome errhandauto(const error_info& e)
         return error_outcome::survived;
     try {
         g().run.g_error = true;
-        if (!append_error_record(unattended_log_file(), e))
-            qCCritical(lc_error).noquote() << "the error record could not be written to" << unattended_log_file();
+        const bool recorded = append_error_record(unattended_log_file(), e);
+        // nobody reads the error file of a run that was started by hand: the terminal says it too
+        std::fprintf(stderr, "%s: %s (error %d%s)\n", qUtf8Printable(QCoreApplication::applicationName()),
+                     qUtf8Printable(e.message), e.number,
+                     recorded ? qUtf8Printable(QStringLiteral(", recorded in ") + unattended_log_file())
+                              : ", the error file could not be written");
     } catch (...) {
         // the handler's own failures must not stop the end of the program
     }

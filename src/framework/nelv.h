@@ -154,6 +154,11 @@ public:
     // A date keyword ("*month", "*dow2", "*qfp" ...) from the calendar date.
     xbase::date getdate(const QString& keyword) const;
     void clear_errors();                           // empties errorm, errorf, errorp
+    // One finding: the message as a line of errorm, the fields to mark (one or several
+    // joined by ";", none when blank) in errorf, and the page, which replaces the gathered
+    // one when it sorts before it or none is gathered yet (a blank page sorts first). An
+    // empty message only marks the fields.
+    void add_finding(const QString& fields, const QString& message, const QString& page = {});
     // A control shows the error colour when its field name (its own name without "i_",
     // lower case, at most 10 characters) followed by ";" occurs in errorf, in any case.
     bool field_in_error(const QString& control_name) const;

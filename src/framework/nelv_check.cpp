@@ -55,12 +55,8 @@ void gather_message(nelv& n, const nelv_rule& r, const QString& field)
         n.errorm += QStringLiteral("Undefined error message: ") + field + QStringLiteral("\r\n");
         return;
     }
-    n.errorm += xbase::rtrim(text(n.c_check_d(), "errorm")) + QStringLiteral("\r\n");
     const QString fields = xbase::rtrim(r.errorf);
-    n.errorf += (fields.isEmpty() ? xbase::rtrim(r.field) : fields) + u';';
-    const QString page = key(r.errorp, 2);
-    if (blank(n.errorp) || xbase::text_compare(page, key(n.errorp, 2)) < 0)
-        n.errorp = xbase::rtrim(page);
+    n.add_finding(fields.isEmpty() ? xbase::rtrim(r.field) : fields, xbase::rtrim(text(n.c_check_d(), "errorm")), r.errorp);
 }
 
 }  // namespace
@@ -70,6 +66,21 @@ void nelv::clear_errors()
     errorm.clear();
     errorf.clear();
     errorp.clear();
+}
+
+void nelv::add_finding(const QString& fields, const QString& message, const QString& page)
+{
+    if (!message.isEmpty())
+        errorm += message + QStringLiteral("\r\n");
+    QString marked = fields.trimmed();
+    while (marked.endsWith(u';'))
+        marked.chop(1);
+    if (!marked.isEmpty())
+        errorf += marked + u';';
+    // a finding without page sorts first: the form then stays on the page it shows
+    const QString p = key(page, 2);
+    if (blank(errorp) || xbase::text_compare(p, key(errorp, 2)) < 0)
+        errorp = xbase::rtrim(p);
 }
 
 bool nelv::field_in_error(const QString& control_name) const

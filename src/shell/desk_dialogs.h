@@ -19,7 +19,8 @@ public:
     virtual bool change_password(const QString& current) = 0;
     // m_msgend: mode 1 closes the program, mode 2 signs off. True = OK.
     virtual bool confirm_end(int mode) = 0;
-    // Forms still in edit mode: close them and lose their changes? True = close.
+    // Forms still in edit mode: close them and lose their changes? True = close. Asked in
+    // place of the end question, so ending with edited forms asks once.
     virtual bool confirm_close_edited(const QStringList& captions) = 0;
     virtual void message(const QString& caption, const QString& text, message_icon icon) = 0;
     virtual void about() = 0;

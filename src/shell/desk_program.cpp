@@ -30,6 +30,7 @@
 #include <QStyleFactory>
 
 #include "framework/error_handler.h"
+#include "framework/forms/edit_commands.h"
 #include "framework/forms/modal_state.h"
 #include "framework/forms/msgtimer.h"
 #include "framework/forms/nelvform.h"
@@ -80,21 +81,6 @@ nelvform* make_editor(std::span<const xbase::value>)
     auto* f = new Editor();
     f->start();
     return f;
-}
-
-// The text-editing commands go to the control that has the focus.
-void edit_command(const QString& command)
-{
-    QWidget* w = QApplication::focusWidget();
-    if (!w)
-        return;
-    if (command == QLatin1String("#clear")) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-        QApplication::sendEvent(w, &press);
-        return;
-    }
-    const QByteArray slot = command == QLatin1String("#selectall") ? QByteArray("selectAll") : command.mid(1).toLatin1();
-    QMetaObject::invokeMethod(w, slot.constData());
 }
 
 }  // namespace
@@ -337,6 +323,7 @@ bool desk_program::skipped(menu_skip skip, const QString& action) const
     case menu_skip::open: return window_->is_open(action);
     case menu_skip::output_open: return window_->is_open(QStringLiteral("output"));
     case menu_skip::viewlog_open: return window_->is_open(QStringLiteral("viewlog"));
+    case menu_skip::focus: return !forms::edit_commands::can(action, QApplication::focusWidget());
     case menu_skip::borderless: {
         QMdiSubWindow* w = window_->area().activeSubWindow();
         return w && (w->windowFlags() & Qt::FramelessWindowHint);
@@ -365,8 +352,8 @@ void desk_program::run_action(const QString& action)
         else if (action == QLatin1String("#hide_all") || action == QLatin1String("#show_all")) {
             for (QMdiSubWindow* w : area.subWindowList())
                 w->setVisible(action == QLatin1String("#show_all"));
-        } else if (action.startsWith(u'#'))
-            edit_command(action);
+        } else if (forms::edit_commands::is_command(action))
+            forms::edit_commands::run(action, QApplication::focusWidget());
         else
             form_registry::open(action, *window_);
     } catch (const std::exception& e) {

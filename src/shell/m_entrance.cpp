@@ -8,6 +8,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvprompt.h"
@@ -161,6 +162,15 @@ bool m_entrance::write_setting(const QString& key, const QString& value)
     return true;
 }
 
+bool m_entrance::house_exists(const QString& org, const QString& firm)
+{
+    db::cursor* found = session().find(QStringLiteral("s_firm"));
+    db::cursor& houses = found ? *found : session().open(QStringLiteral("s_firm"));
+    houses.set_order(QStringLiteral("lkey"));
+    houses.refresh();
+    return houses.seek(xbase::padr(org, 3) + xbase::padr(firm, 3), db::seek_mode::exact);
+}
+
 void m_entrance::exit(const QString& choice)
 {
     const QString ask = ask_->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
@@ -168,6 +178,14 @@ void m_entrance::exit(const QString& choice)
     if (choice == u"2" || choice == u"3") {
         org = choice == u"2" ? QStringLiteral("001") : QStringLiteral("002");
         firm = choice == u"2" ? QStringLiteral("002") : QStringLiteral("001");
+        // A default house that the installation lacks would leave every form without its
+        // house: the choice is refused and the tour stays on its choice page.
+        if (!house_exists(org, firm)) {
+            forms::question q = forms::messages::notice_texts(nelv1, QStringLiteral("msgnohouse"));
+            q.message += QStringLiteral(" (%1/%2)").arg(org, firm);
+            forms::messages::tell(q.caption, q.message, forms::notice_icon::warning, this, form_name());
+            return;
+        }
     }
     // All rows or none, over other users' changes; the globals follow what was stored.
     bool org_written = false, firm_written = false, ask_written = false;

@@ -37,12 +37,15 @@ public:
 
     void cmdforth();
     void cmdback();
-    // "2" and "3" take a demonstration house, " " keeps the house; stores the show-again flag.
+    // "2" and "3" take a demonstration house, " " keeps the house; stores the show-again flag
+    // and closes. A demonstration house that this installation does not have is refused
+    // with a notice, and the tour stays open.
     void exit(const QString& choice);
 
     void refresh_form() override;
 
 private:
+    bool house_exists(const QString& org, const QString& firm);
     void show_page();
     bool write_setting(const QString& key, const QString& value);  // false: no such row
 

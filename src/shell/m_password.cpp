@@ -96,7 +96,7 @@ void m_password::cmdok()
         finish(true);
         return;
     }
-    m_errormsg::show_messages(r.messages + QStringLiteral("\r\n"), true, objectName());
+    m_errormsg::show_messages(r.messages + QStringLiteral("\r\n"), true, objectName(), this);
 }
 
 }  // namespace shell

@@ -99,8 +99,12 @@ void m_signon::cmdcont()
         finish(true);
         return;
     }
-    // the list of refusals, with one bell even when the bell is off
-    m_errormsg::show_messages(r.messages + QStringLiteral("\r\n"), true, objectName());
+    // the list of refusals, with one bell even when the bell is off; the count tells a user
+    // who sees the same words again that this try was judged anew
+    QString shown = r.messages + QStringLiteral("\r\n");
+    if (r.failures > 0)
+        shown += QStringLiteral("Failed sign-on %1 in a row for this user code.\r\n").arg(r.failures);
+    m_errormsg::show_messages(shown, true, objectName(), this);
     if (r.wait_seconds > 0) {
         ok_->setEnabled(false);
         wait_->start(r.wait_seconds * 1000);

@@ -1,6 +1,7 @@
 #include "shell/main_menu.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -13,6 +14,7 @@ namespace shell {
 main_menu::main_menu(QMenuBar& bar, nelv& config, menu_actions actions, QObject* parent)
     : QObject(parent), bar_(bar), config_(config), actions_(std::move(actions))
 {
+    connect(qApp, &QApplication::focusChanged, this, [this] { refresh_focus_entries(); });
 }
 
 std::optional<menu_texts> main_menu::visible(nelv& n, const QString& key)
@@ -85,17 +87,29 @@ void main_menu::build(const QString& old1, bool aroom)
         a->setObjectName(key);
         entries_[key] = a;
     }
+    refresh_focus_entries();
+}
+
+bool main_menu::refresh(QAction* a, const menu_actions& actions)
+{
+    if (!a->property("hq_available").toBool())
+        return false;
+    const auto skip = menu_skip(a->property("hq_skip").toInt());
+    a->setEnabled(skip == menu_skip::never || !actions.skipped || !actions.skipped(skip, a->property("hq_action").toString()));
+    return true;
 }
 
 void main_menu::refresh_skips(QMenu* list)
 {
-    for (QAction* a : list->actions()) {
-        if (!a->property("hq_available").toBool())
-            continue;
-        const auto skip = menu_skip(a->property("hq_skip").toInt());
-        a->setEnabled(skip == menu_skip::never || !actions_.skipped
-                      || !actions_.skipped(skip, a->property("hq_action").toString()));
-    }
+    for (QAction* a : list->actions())
+        refresh(a, actions_);
+}
+
+void main_menu::refresh_focus_entries()
+{
+    for (auto& [key, a] : entries_)
+        if (menu_skip(a->property("hq_skip").toInt()) == menu_skip::focus)
+            refresh(a, actions_);
 }
 
 QAction* main_menu::action(const QString& key) const

@@ -1,7 +1,8 @@
 // The main menu (mainme): built after every sign-on from the menu table, each pad and entry
 // worded by its "MU" row and shown only when the signed-on user may see it. Entries whose
 // form or command this program does not have are disabled; the skip conditions are judged
-// each time a list opens.
+// each time a list opens, those of the editing commands also whenever the focus moves, so
+// their keys reach a field only where the command can be carried out.
 #pragma once
 
 #include <map>
@@ -39,6 +40,8 @@ public:
 
 private:
     void refresh_skips(QMenu* list);
+    void refresh_focus_entries();
+    static bool refresh(QAction* a, const menu_actions& actions);
 
     QMenuBar& bar_;
     nelv& config_;

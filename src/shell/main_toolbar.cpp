@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QStyle>
+#include <QPainter>
 #include <QToolButton>
 
 #include "framework/globals.h"
@@ -32,7 +33,25 @@ QIcon picture(const QString& key)
         {QStringLiteral("menu180"), QStyle::SP_DialogCloseButton},
     };
     const auto it = map.find(key);
-    return it == map.end() ? QIcon() : QApplication::style()->standardIcon(it->second);
+    if (it == map.end())
+        return QIcon();
+    const QIcon standard = QApplication::style()->standardIcon(it->second);
+    // The style pales a picture by its colours, which leaves a dark glyph as dark as the
+    // live one: the disabled form is the picture drawn faint, for both sizes.
+    QIcon icon;
+    for (const int side : {16, 32}) {
+        const QPixmap normal = standard.pixmap(side, side);
+        QPixmap faint(normal.size());
+        faint.setDevicePixelRatio(normal.devicePixelRatio());
+        faint.fill(Qt::transparent);
+        QPainter p(&faint);
+        p.setOpacity(0.3);
+        p.drawPixmap(0, 0, normal);
+        p.end();
+        icon.addPixmap(normal, QIcon::Normal);
+        icon.addPixmap(faint, QIcon::Disabled);
+    }
+    return icon;
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -150,7 +152,43 @@ bool main_window::is_open(const QString& form_name) const
     return false;
 }
 
-void main_window::set_menu(std::unique_ptr<main_menu> m) { menu_ = std::move(m); }
+void main_window::set_menu(std::unique_ptr<main_menu> m)
+{
+    menu_ = std::move(m);
+    if (QMenu* windows = menu_ ? menu_->pad(QStringLiteral("menu900")) : nullptr)
+        connect(windows, &QMenu::aboutToShow, this, [this, windows] { list_windows(*windows); });
+}
+
+void main_window::list_windows(QMenu& menu)
+{
+    for (QAction* a : menu.actions())
+        if (a->property("hq_window").isValid())
+            delete a;  // removes it from the menu
+    const QList<QMdiSubWindow*> windows = area_->subWindowList();
+    if (windows.isEmpty())
+        return;
+    QAction* line = menu.addSeparator();
+    line->setProperty("hq_window", -1);
+    int n = 0;
+    for (QMdiSubWindow* w : windows) {
+        ++n;
+        // the first nine are reached by their digit; a caption is data, so its "&" stays a letter
+        QString caption = w->windowTitle().isEmpty() && w->widget() ? w->widget()->windowTitle() : w->windowTitle();
+        caption.replace(u'&', QLatin1String("&&"));
+        QAction* a = menu.addAction(n <= 9 ? QStringLiteral("&%1 %2").arg(n).arg(caption) : QStringLiteral("%1 %2").arg(n).arg(caption));
+        a->setObjectName(QStringLiteral("window%1").arg(n));
+        a->setProperty("hq_window", n);
+        a->setCheckable(true);
+        a->setChecked(w == area_->activeSubWindow());
+        QPointer<QMdiSubWindow> target(w);
+        connect(a, &QAction::triggered, this, [this, target] {
+            if (!target)
+                return;
+            target->show();
+            area_->setActiveSubWindow(target);
+        });
+    }
+}
 
 void main_window::set_toolbar(main_toolbar* t)
 {

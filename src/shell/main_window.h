@@ -12,6 +12,7 @@
 
 class nelv;
 class QMdiArea;
+class QMenu;
 class QPlainTextEdit;
 
 namespace db {
@@ -55,7 +56,10 @@ public:
     bool is_open(const QString& form_name) const;
 
     main_menu* menu() const { return menu_.get(); }
+    // The window takes the menu; its Window pad lists the open forms below its own entries
+    // each time it opens (the active one checked, choosing one shows and activates it).
     void set_menu(std::unique_ptr<main_menu> m);
+    void list_windows(QMenu& menu);
     main_toolbar* toolbar() const { return toolbar_; }
     void set_toolbar(main_toolbar* t);  // the window takes it; nullptr removes the current one
 

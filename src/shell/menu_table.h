@@ -27,6 +27,7 @@ enum class menu_skip {
     output_open,      // while a layout designer or report preview ("output") is open
     viewlog_open,     // while a change-log viewer ("viewlog") is open
     borderless,       // while the active window has no border
+    focus,            // while the field that has the focus cannot carry the command out
 };
 
 struct menu_row {

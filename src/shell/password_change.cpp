@@ -49,7 +49,7 @@ password_change_result password_change::confirm(const QString& user, const QStri
     n.check(QStringLiteral("usercode"), QString(verdict ? QStringLiteral("Y") : QStringLiteral("N")));
     if (!verdict && n.errorm.isEmpty()) {
         const QString text = n.readlabel(QStringLiteral("LA"), QStringLiteral("errepass")) ? n.label() : QString();
-        n.errorm += (text.isEmpty() ? QStringLiteral("Existing Password Error") : text) + QStringLiteral("\r\n");
+        n.add_finding({}, text.isEmpty() ? QStringLiteral("Existing Password Error") : text, n.errorp);
     }
     // the other complaints are gathered whatever the current password gave
     if (new1.isEmpty() || new1 != new2)

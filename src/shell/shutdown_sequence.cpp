@@ -33,10 +33,18 @@ QStringList shutdown_sequence::edited_forms() const
     return out;
 }
 
-bool shutdown_sequence::close_edited_allowed()
+bool shutdown_sequence::confirmed(int mode, bool ask_end)
 {
+    // One question: with forms in edit mode it lists them (and their changes go when it is
+    // answered OK); without, it is the end question itself.
     const QStringList edited = edited_forms();
-    return edited.isEmpty() || dialogs_.confirm_close_edited(edited);
+    if (edited.isEmpty())
+        return !ask_end || dialogs_.confirm_end(mode);
+    if (!dialogs_.confirm_close_edited(edited))
+        return false;
+    for (QMdiSubWindow* w : area_.subWindowList())
+        (w->widget() ? w->widget() : w)->setProperty("discard_on_close", true);
+    return true;
 }
 
 void shutdown_sequence::sweep()
@@ -62,9 +70,7 @@ end_result shutdown_sequence::shutdown()
             return end_result::refused;
         if (QWidget* main = area_.window(); main && main->isMinimized())
             main->showMaximized();
-        if (!ts_ && !dialogs_.confirm_end(1))
-            return end_result::cancelled;
-        if (!close_edited_allowed())
+        if (!confirmed(1, !ts_))
             return end_result::cancelled;
     }
     sweep();
@@ -73,9 +79,7 @@ end_result shutdown_sequence::shutdown()
 
 end_result shutdown_sequence::signoff()
 {
-    if (!dialogs_.confirm_end(2))
-        return end_result::cancelled;
-    if (!close_edited_allowed())
+    if (!confirmed(2, true))
         return end_result::cancelled;
     sweep();
     set_signoff_marker();

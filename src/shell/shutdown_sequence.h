@@ -1,5 +1,6 @@
-// Sign-off and shut-down of the interactive program: the end question, the forms still in
-// edit mode (listed and asked for before they are closed), the sweep that closes every form
+// Sign-off and shut-down of the interactive program: one question (the end question, or,
+// while forms are in edit mode, the question that lists them and stands for it; their
+// changes are then dropped without a question of their own), the sweep that closes every form
 // from the last opened to the first, and the sign-off marker. With a fatal error in
 // progress (g_error) the shut-down neither refuses nor asks.
 #pragma once
@@ -35,7 +36,9 @@ public:
     static bool signoff_marker();
 
 private:
-    bool close_edited_allowed();
+    // The one question of mode 1 (shut-down) or 2 (sign-off); `ask_end` false: no end
+    // question where no form is being edited (a terminal-server session's shut-down).
+    bool confirmed(int mode, bool ask_end);
 
     QMdiArea& area_;
     desk_dialogs& dialogs_;

@@ -200,8 +200,10 @@ signon_result signon::sign_on(const QString& user, const QString& password, cons
     n.check(QStringLiteral("usercode"), QString(verdict ? QStringLiteral("Y") : QStringLiteral("N")));
     if (!verdict && n.errorm.isEmpty())
         n.errorm = refused + QStringLiteral("\r\n");
-    if (!verdict)
+    if (!verdict) {
         throttle_.failed(s_, U);
+        r.failures = throttle_.failures(s_, U);
+    }
 
     if (n.errorm.isEmpty()) {
         rewrite_to_hash(u, P);

@@ -32,6 +32,7 @@ struct signon_result {
     bool signed_on = false;
     QString messages;      // the collected messages, one per line, without the last line end
     int wait_seconds = 0;  // the try came too early and was not judged
+    int failures = 0;      // refused: the failures of this user code in a row, this one included
 };
 
 class signon {

@@ -64,6 +64,46 @@ private slots:
         forms::messages::set_responder([](const forms::question&) { return 1; });
     }
 
+    // The settings read as numbers take numbers within their rules' ranges: another value is
+    // refused where it is typed, and OK does not store it.
+    void number_settings_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");  // empty: taken
+        QTest::newRow("size, letters") << "zoom" << "abc" << "(abc)";
+        QTest::newRow("size, in range") << "zoom" << "150" << "";
+        QTest::newRow("cascade step, negative") << "cas2" << "-3" << "0 to 99";
+        QTest::newRow("cascade steps, too many") << "cas3" << "100" << "0 to 99";
+        QTest::newRow("cascade steps, in range") << "cas3" << "12" << "";
+        QTest::newRow("warning seconds, letters") << "warning" << "x" << "(x)";
+    }
+    void number_settings()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        settings h;
+        for (const char* k : {"cas2", "cas3"}) {
+            h.rule("", "c_genera", QString::fromLatin1(k), {{"range", "Y"}, {"nfrom", 0}, {"nto", 99}});
+            h.message("", "c_genera", QString::fromLatin1(k), "A number from 0 to 99.");
+        }
+        h.row("c_genera", {{"field", "cas3"}, {"code", "10"}});
+        framework::read_general_settings(*h.s);
+        config::c_genera f;
+        f.start();
+        const QString before = h.stored(key.toLatin1().constData());
+        auto& box = input<nelvtextbox>(f, ("i_" + key).toLatin1().constData());
+        QCOMPARE(forms::input(box, xbase::value(typed)), refusal.isEmpty());
+        QCOMPARE(f.cmdok_click(), refusal.isEmpty());
+        if (refusal.isEmpty()) {
+            QCOMPARE(h.stored(key.toLatin1().constData()).trimmed(), typed);
+        } else {
+            QVERIFY2(f.last_error.contains(refusal), qPrintable(f.last_error));
+            QCOMPARE(h.stored(key.toLatin1().constData()), before);
+        }
+    }
+
     // OK stores the changed keys only, sets their variables and switches the session to the
     // installation language; unchanged rows keep their stored text.
     void ok_stores_and_sets()

@@ -1,6 +1,6 @@
-// A house, a form's context over its session and the reservation engine the form holds,
-// for the engine's tests: cursors opened as the form opens them, the button bar's edit
-// state, the form's save over everything the engine left in the buffers.
+// The reservation engine as a form holds it, for the engine's tests: a house, the form's
+// context over the house's session (a button bar whose edit state the test sets) and the
+// engine; reserve() stores a reservation head that counts in occupancy.
 #pragma once
 
 #include <memory>
@@ -10,21 +10,38 @@
 #include "engines/f_hq.h"
 #include "engines/reservation_context.h"
 #include "fixtures/house_fixture.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-namespace engine_test {
+using engines::reservation_context;
+using fixtures::dec;
+using fixtures::house_fixture;
+using fixtures::ymd;
+using xbase::date;
+using xbase::decimal;
 
-inline const QString R1 = QStringLiteral("R1");
+namespace {
 
-inline QString num(const xbase::decimal& d) { return d.normalized().to_qstring(); }
+// The globals every engine test starts from: a house currency and a signed-on user.
+inline void reset_globals()
+{
+    framework::g() = {};
+    framework::g().inst.g_currency = QStringLiteral("EUR ");
+    framework::g().user.g_user = xbase::padr(QStringLiteral("ANNA"), 10);
+}
+
+const date arrival1 = ymd(2030, 6, 10);  // a Monday
+const QString R1 = QStringLiteral("R1");
+
+QString num(const decimal& d) { return d.normalized().to_qstring(); }
 
 // A house, a form's context over its session and the engine the form holds.
 struct desk {
-    using house_fixture = fixtures::house_fixture;
-    fixtures::house_fixture h;
-    std::unique_ptr<engines::reservation_context> ctx;
+    house_fixture h;
+    std::unique_ptr<reservation_context> ctx;
     std::unique_ptr<f_hq> hq;
     bool edit = true;
 
@@ -33,7 +50,7 @@ struct desk {
     void open(const QString& form = QStringLiteral("s_reser"))
     {
         h.open_cursors();
-        ctx = std::make_unique<engines::reservation_context>(h.session(), &h.config(form), form);
+        ctx = std::make_unique<reservation_context>(h.session(), &h.config(form), form);
         ctx->set_button_bar([this] { return edit; });
         ctx->open_tables();
         hq = std::make_unique<f_hq>(*ctx);
@@ -45,9 +62,9 @@ struct desk {
     {
         QVERIFY(c("s_reser_p").seek(key(ident) + xbase::padl(QString::number(position), 3)));
     }
-    xbase::decimal head_num(const char* f) { return c("s_reser").get(QString::fromLatin1(f)).number(); }
+    decimal head_num(const char* f) { return c("s_reser").get(QString::fromLatin1(f)).number(); }
     QString head_text(const char* f) { return c("s_reser").get(QString::fromLatin1(f)).text(); }
-    xbase::decimal path_num(const char* f) { return c("s_reser_p").get(QString::fromLatin1(f)).number(); }
+    decimal path_num(const char* f) { return c("s_reser_p").get(QString::fromLatin1(f)).number(); }
     // Daily rows of a path as "dd:number" items.
     QString days_of(int position, const QString& ident = R1)
     {
@@ -85,4 +102,15 @@ struct desk {
     }
 };
 
-}  // namespace engine_test
+void reserve(desk& d, const fixtures::row& fields = {}, int paths = 1)
+{
+    fixtures::row r{{QStringLiteral("store"), QStringLiteral("Y")},
+                    {QStringLiteral("quota"), QStringLiteral("1")},
+                    {QStringLiteral("reduce_q"), QStringLiteral("Y")},
+                    {QStringLiteral("regcode"), QStringLiteral("01")},
+                    {QStringLiteral("count"), decimal(paths)}};
+    r.insert(r.end(), fields.begin(), fields.end());
+    d.h.reservation(R1, QStringLiteral("100"), house_fixture::guest_no(1), r);
+}
+
+}  // namespace

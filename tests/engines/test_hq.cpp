@@ -18,42 +18,17 @@
 #include "platform/xbase/convert.h"
 
 using engines::reservation_context;
-using engine_test::desk;
-using engine_test::num;
-using engine_test::R1;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
 using xbase::date;
 using xbase::decimal;
 
-namespace {
-
-const date arrival1 = ymd(2030, 6, 10);  // a Monday
-
-void reserve(desk& d, const fixtures::row& fields = {}, int paths = 1)
-{
-    fixtures::row r{{QStringLiteral("store"), QStringLiteral("Y")},
-                    {QStringLiteral("quota"), QStringLiteral("1")},
-                    {QStringLiteral("reduce_q"), QStringLiteral("Y")},
-                    {QStringLiteral("regcode"), QStringLiteral("01")},
-                    {QStringLiteral("count"), decimal(paths)}};
-    r.insert(r.end(), fields.begin(), fields.end());
-    d.h.reservation(R1, QStringLiteral("100"), house_fixture::guest_no(1), r);
-}
-
-}  // namespace
-
 class test_hq : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        framework::g() = {};
-        framework::g().inst.g_currency = QStringLiteral("EUR ");
-        framework::g().user.g_user = xbase::padr(QStringLiteral("ANNA"), 10);
-    }
+    void init() { reset_globals(); }
     void cleanup() { os::clock::reset(); }
 
     void daily_rows_and_head_totals_data();

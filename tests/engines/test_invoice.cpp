@@ -25,15 +25,11 @@
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
-using engine_test::desk;
-using engine_test::num;
-using engine_test::R1;
 using xbase::date;
 using xbase::decimal;
 
 namespace {
 
-const date arrival1 = ymd(2030, 6, 10);  // a Monday
 const QString EUR = QStringLiteral("EUR ");
 
 QString s(const char* t) { return QString::fromLatin1(t); }

@@ -4,6 +4,7 @@
 // form in edit mode.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,7 +15,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "framework/error_handler.h"
 #include "framework/forms/m_errormsg.h"
@@ -127,6 +130,8 @@ private slots:
     void signoff_sets_marker();
     void notices_and_terminal_session();
     void end_questions_worded_by_texts();
+    void edit_menu_follows_the_focus();
+    void window_menu_lists_open_windows();
 };
 
 void test_desk::start_fresh_and_used()
@@ -317,6 +322,20 @@ void test_desk::toolbar_by_level()
     QCOMPARE(t->user_box()->text(), QStringLiteral("SUPERVISOR"));
     QVERIFY(t->button(QStringLiteral("menu180"))->isEnabled());
     QVERIFY(!t->button(QStringLiteral("menu310"))->isEnabled());  // the room plan is not built
+    // ... and looks it: its disabled picture is drawn faint, whatever the glyph's colours
+    const auto ink = [&](const char* key, QIcon::Mode m) {
+        const QImage im = t->button(QString::fromLatin1(key))->icon().pixmap(32, 32, m).toImage();
+        long long sum = 0;
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x)
+                sum += qAlpha(im.pixel(x, y));
+        return sum;
+    };
+    for (const char* key : {"menu310", "menu320", "menu135", "menu410", "menu138"}) {
+        QVERIFY2(!t->button(QString::fromLatin1(key))->isEnabled(), key);
+        QVERIFY2(ink(key, QIcon::Normal) > 0, key);
+        QVERIFY2(ink(key, QIcon::Disabled) * 2 < ink(key, QIcon::Normal), key);
+    }
     QCOMPARE(t->button(QStringLiteral("menu180"))->toolTip(), QStringLiteral("Sign off and let another user sign on"));
     t->off();
     QVERIFY(!t->button(QStringLiteral("menu180"))->isEnabled());
@@ -351,8 +370,16 @@ void test_desk::signon_dialog()
     QTest::mouseClick(dlg.sign_on_button(), Qt::LeftButton);
     QVERIFY(!dlg.finished());  // codes are kept as typed
     QVERIFY(m_errormsg::find());
-    QCOMPARE(m_errormsg::find()->text(), QStringLiteral("Error User/Password!"));
+    QVERIFY(m_errormsg::find()->text().startsWith(QLatin1String("Error User/Password!")));
+    QVERIFY(m_errormsg::find()->text().contains(QLatin1String("Failed sign-on 1 in a row")));
+    // the list lies over the dialog, in a window of its own, not behind it in the main window
+    QCOMPARE(m_errormsg::find()->window()->parentWidget(), &dlg);
     QVERIFY(dlg.password_box()->text().isEmpty());
+    // a second refusal in the same words says that it is a new one
+    dlg.user_box()->setText(QStringLiteral("supervisor"));
+    dlg.password_box()->setText(QStringLiteral("Secret1"));
+    QTest::mouseClick(dlg.sign_on_button(), Qt::LeftButton);
+    QVERIFY(m_errormsg::find()->text().contains(QLatin1String("Failed sign-on 2 in a row")));
     dlg.user_box()->setText(QStringLiteral("SUPERVISOR"));
     dlg.password_box()->setText(QStringLiteral("Secret1"));
     QTest::mouseClick(dlg.sign_on_button(), Qt::LeftButton);
@@ -383,27 +410,33 @@ void test_desk::shutdown_with_form_in_edit_mode()
     auto* bar = new nelvbtns(*houses);
     houses->start();
     w.add_form(houses);
-    edited_form(w, QStringLiteral("s_guest"), true);
-    // Cancel at the end question: nothing happens
+    // no form in edit mode: the end question alone; Cancel leaves everything
     d.said->end_answer = false;
     d.p->on_shutdown();
     QCOMPARE(d.said->asked, QStringList{"end1"});
-    QCOMPARE(w.area().subWindowList().size(), 2);
-    // OK, but the edited form's changes are kept: the program stays
-    d.said->end_answer = true;
+    QCOMPARE(w.area().subWindowList().size(), 1);
+    // a form in edit mode: one question lists it in place of the end question
+    edited_form(w, QStringLiteral("s_guest"), true);
     d.said->close_edited_answer = false;
     d.said->asked.clear();
     d.p->on_shutdown();
-    QCOMPARE(d.said->asked, (QStringList{"end1", "edited:s_guest window"}));
+    QCOMPARE(d.said->asked, QStringList{"edited:s_guest window"});
     QCOMPARE(w.area().subWindowList().size(), 2);
     QVERIFY(!d.p->ended());
-    // both answered OK: every form closes and the program ends
+    // answered OK: every form closes without a question of its own, and the program ends
     bar->editmode = true;
-    d.said->asked.clear();
-    d.p->on_shutdown();
-    QCOMPARE(d.said->asked.value(1), QStringLiteral("edited:") + houses->windowTitle() + QStringLiteral(",s_guest window"));
+    QStringList form_questions;
+    const auto before = forms::messages::set_responder([&](const forms::question& q) {
+        form_questions << q.row;
+        return 1;
+    });
     d.said->close_edited_answer = true;
+    d.said->asked.clear();
+    const QString houses_title = houses->windowTitle();
     d.p->on_shutdown();
+    forms::messages::set_responder(before);
+    QCOMPARE(d.said->asked, QStringList{QStringLiteral("edited:") + houses_title + QStringLiteral(",s_guest window")});
+    QCOMPARE(form_questions, QStringList{});
     QVERIFY(w.area().subWindowList().isEmpty());
     QVERIFY(d.p->ended());
 }
@@ -415,7 +448,7 @@ void test_desk::signoff_sets_marker()
     QVERIFY(d.sign_on(QStringLiteral("SUPERVISOR"), QStringLiteral("Secret1")));
     edited_form(d.p->window(), QStringLiteral("s_guest"), true);
     d.p->on_signoff();
-    QCOMPARE(d.said->asked, (QStringList{"end2", "edited:s_guest window"}));
+    QCOMPARE(d.said->asked, QStringList{"edited:s_guest window"});  // the one question
     QCOMPARE(framework::g().user.g_user, QString(10, u' '));
     QCOMPARE(framework::g().user.g_seclevel, QStringLiteral("%*"));
     QVERIFY(d.p->window().area().subWindowList().isEmpty());
@@ -496,3 +529,84 @@ void test_desk::end_questions_worded_by_texts()
 
 QTEST_MAIN(test_desk)
 #include "test_desk.moc"
+
+// The editing entries act on the field that has the focus and are offered only where it can
+// carry them out; on a list none is, so its Delete key never reaches the menu (which sent it
+// back to the list as a key press, again and again).
+void test_desk::edit_menu_follows_the_focus()
+{
+    desk d;
+    QVERIFY(d.p->start());
+    QVERIFY(d.sign_on(QStringLiteral("SUPERVISOR"), QStringLiteral("Secret1")));
+    shell::main_window& w = d.p->window();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QWidget* form = edited_form(w, QStringLiteral("s_room"), false);
+    auto* layout = new QVBoxLayout(form);
+    auto* name = new QLineEdit(QStringLiteral("Harbour"), form);
+    auto* list = new QTableWidget(3, 2, form);
+    layout->addWidget(name);
+    layout->addWidget(list);
+    form->show();
+    struct row {
+        const char* key;
+        bool on_selection, on_list;
+    };
+    const row rows[] = {{"menu201", false, false}, {"menu205", true, false}, {"menu210", true, false},
+                        {"menu215", true, false},  {"menu223", true, false}, {"menu225", true, false}};
+    QApplication::clipboard()->setText(QStringLiteral("Quay"));
+    name->setFocus();
+    name->setSelection(0, 3);
+    QApplication::processEvents();
+    emit d.menu().pad(QStringLiteral("menu200"))->aboutToShow();
+    for (const row& r : rows)
+        QVERIFY2(d.menu().action(QString::fromLatin1(r.key))->isEnabled() == r.on_selection, r.key);
+    list->setFocus();
+    list->setCurrentCell(1, 1);
+    QApplication::processEvents();
+    for (const row& r : rows)  // the focus moved: judged again without the menu opening
+        QVERIFY2(d.menu().action(QString::fromLatin1(r.key))->isEnabled() == r.on_list, r.key);
+    d.menu().action(QStringLiteral("menu225"))->trigger();
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(list->rowCount(), 3);
+    // the command itself acts once on the field
+    name->setFocus();
+    name->setSelection(0, 3);
+    QApplication::processEvents();
+    d.menu().action(QStringLiteral("menu225"))->trigger();
+    QCOMPARE(name->text(), QStringLiteral("bour"));
+    w.hide();
+}
+
+// The Window pad lists the open forms after its own entries; choosing one activates it.
+void test_desk::window_menu_lists_open_windows()
+{
+    desk d;
+    QVERIFY(d.p->start());
+    QVERIFY(d.sign_on(QStringLiteral("SUPERVISOR"), QStringLiteral("Secret1")));
+    shell::main_window& w = d.p->window();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QMenu* pad = d.menu().pad(QStringLiteral("menu900"));
+    QVERIFY(pad);
+    const auto listed = [&] {
+        emit pad->aboutToShow();
+        QList<QAction*> out;
+        for (QAction* a : pad->actions())
+            if (a->property("hq_window").toInt() > 0)
+                out << a;
+        return out;
+    };
+    QVERIFY(listed().isEmpty());
+    edited_form(w, QStringLiteral("s_firm"), false);
+    edited_form(w, QStringLiteral("c_user"), false);
+    const QList<QAction*> two = listed();
+    QCOMPARE(two.size(), 2);
+    QVERIFY(two[0]->text().contains(QLatin1String("s_firm window")));
+    QVERIFY(two[1]->text().contains(QLatin1String("c_user window")));
+    QVERIFY(two[1]->isChecked() && !two[0]->isChecked());  // the active one
+    two[0]->trigger();
+    QCOMPARE(w.area().activeSubWindow()->widget()->objectName(), QStringLiteral("s_firm"));
+    QCOMPARE(listed().size(), 2);  // listed anew, not added again
+    w.hide();
+}

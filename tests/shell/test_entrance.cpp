@@ -3,6 +3,7 @@
 
 #include <QTextBrowser>
 
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvtextbox.h"
@@ -45,35 +46,64 @@ private slots:
         nelvform::set_installation({});
     }
 
+    // A demonstration house is taken only where the installation has it; otherwise the
+    // choice is refused with a notice, nothing is stored and the tour stays open.
     void choice_writes_settings_data()
     {
+        QTest::addColumn<bool>("demo");
         QTest::addColumn<QString>("choice");
         QTest::addColumn<bool>("ask");
         QTest::addColumn<QString>("firm");
         QTest::addColumn<QString>("entrance");
-        QTest::newRow("demo hostel, ask again") << QStringLiteral("2") << true << QStringLiteral("002") << QStringLiteral("Y");
-        QTest::newRow("keep the house, not again") << QStringLiteral(" ") << false << QStringLiteral("001") << QStringLiteral("N");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("demo hostel, ask again") << true << QStringLiteral("2") << true << QStringLiteral("002")
+                                                << QStringLiteral("Y") << QString();
+        QTest::newRow("keep the house, not again") << false << QStringLiteral(" ") << false << QStringLiteral("001")
+                                                   << QStringLiteral("N") << QString();
+        // refused: the stored show-again flag stays as the seed has it
+        QTest::newRow("demo hotel, not a house here") << true << QStringLiteral("3") << false << QStringLiteral("001")
+                                                      << QString() << QStringLiteral("(002/001)");
+        QTest::newRow("demo hostel, fresh installation") << false << QStringLiteral("2") << false << QStringLiteral("001")
+                                                         << QString() << QStringLiteral("(001/002)");
     }
     void choice_writes_settings()
     {
+        QFETCH(bool, demo);
         QFETCH(QString, choice);
         QFETCH(bool, ask);
         QFETCH(QString, firm);
         QFETCH(QString, entrance);
-        fixture::desk_installation d;
+        QFETCH(QString, notice);
+        fixture::desk_installation d(demo);
         nelvform::set_installation(d.inst);
+        db::cursor& c = d.table(QStringLiteral("c_genera"));
+        if (entrance.isEmpty()) {
+            QVERIFY(c.seek(QStringLiteral("entrance  ")));
+            entrance = c.get(QStringLiteral("code")).text().trimmed();
+        }
+        QStringList told;
+        const auto before = forms::messages::set_responder([&](const forms::question& q) {
+            told << q.message;
+            return 1;
+        });
         {
             shell::m_entrance tour(d.inst);
             tour.start();
             tour.findChild<nelvcheckbox*>(QStringLiteral("i_entask"))->setChecked(ask);
             tour.exit(choice);
-            QVERIFY(tour.finished());
+            QCOMPARE(tour.finished(), notice.isEmpty());
+        }
+        forms::messages::set_responder(before);
+        QCOMPARE(told.size(), notice.isEmpty() ? 0 : 1);
+        if (!notice.isEmpty()) {
+            QVERIFY(told[0].endsWith(notice));
+            QVERIFY(!told[0].contains(QLatin1String("***")));
         }
         const auto& g = framework::g().inst;
         QCOMPARE(g.g_firm, firm);
-        QCOMPARE(framework::g().run.g_firmc, firm);
-        QCOMPARE(g.g_entrance, entrance);
-        db::cursor& c = d.table(QStringLiteral("c_genera"));
+        if (notice.isEmpty())
+            QCOMPARE(framework::g().run.g_firmc, firm);
+        c.refresh();
         QVERIFY(c.seek(QStringLiteral("firm      ")));
         QCOMPARE(c.get(QStringLiteral("code")).text().trimmed(), firm);
         QVERIFY(c.seek(QStringLiteral("entrance  ")));

@@ -17,8 +17,10 @@ void fixed_dialog::answer(int code)
 
 void fixed_dialog::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
         e->accept();
+        if (cancel_ && cancel_->isEnabled() && cancel_->isVisible())
+            cancel_->click();
         return;
     }
     QDialog::keyPressEvent(e);

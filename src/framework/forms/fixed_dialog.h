@@ -1,8 +1,12 @@
 // fixed_dialog: a modal window that only its buttons close: no close box, no minimise or
-// maximise button, Esc and the window frame do nothing. A button calls answer().
+// maximise button, the window frame does nothing. A button calls answer(). Esc presses the
+// window's cancelling button (set_cancel_button), so the keyboard answers as that button
+// would; a window without one ignores Esc.
 #pragma once
 
+#include <QAbstractButton>
 #include <QDialog>
+#include <QPointer>
 
 class fixed_dialog : public QDialog {
     Q_OBJECT
@@ -11,6 +15,9 @@ public:
 
     // Closes the window with result `code`.
     void answer(int code);
+    // The button that Esc presses.
+    void set_cancel_button(QAbstractButton* b) { cancel_ = b; }
+    QAbstractButton* cancel_button() const { return cancel_; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -21,4 +28,5 @@ public slots:
 
 private:
     bool answered_ = false;
+    QPointer<QAbstractButton> cancel_;
 };

@@ -5,6 +5,8 @@
 #include <QTabWidget>
 #include <QWidget>
 
+#include "framework/error_handler.h"
+#include "framework/forms/m_errormsg.h"
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
@@ -84,10 +86,51 @@ bool form_control::write_source()
         return false;
     try {
         c->replace(f, value());
-    } catch (const db::error&) {
-        return false;
+    } catch (const db::error& e) {
+        return refuse(e);
     }
     return true;
+}
+
+QString form_control::rule_field() const
+{
+    if (!control_source.trimmed().isEmpty())
+        return source_field();
+    const QString n = name();
+    if (!n.startsWith(QLatin1String("i_"), Qt::CaseInsensitive))
+        return {};
+    return n.mid(2).left(10).toLower();
+}
+
+bool form_control::refuse(const QString& message)
+{
+    nelvform* f = form();
+    if (f) {
+        nelv& n = f->nelv1;
+        const QString field = rule_field();
+        if (!field.isEmpty() && !n.field_in_error(QStringLiteral("i_") + field))
+            n.add_finding(field, message, n.errorp);
+        if (!field.isEmpty())
+            set_in_error(true);
+    }
+    QString text = message;
+    if (!text.endsWith(QLatin1Char('\n')))
+        text += QStringLiteral("\r\n");
+    m_errormsg::show_messages(text, false, f ? f->form_name() : name(), f ? static_cast<QWidget*>(f) : widget());
+    // the user goes on typing where the value was refused: the list does not keep the focus
+    if (QWidget* top = widget()->window(); top->isVisible() && !top->isActiveWindow())
+        top->activateWindow();
+    return false;
+}
+
+bool form_control::refuse(const std::exception& ex)
+{
+    const auto* e = dynamic_cast<const db::error*>(&ex);
+    if (!e || !e->expected()) {
+        framework::error_handler::raise(framework::error_from(ex, name()));
+        return false;
+    }
+    return refuse(e->cause().isEmpty() ? e->message() : e->cause());
 }
 
 void form_control::apply_edit_state(bool enabled, bool /*read_only*/)
@@ -217,12 +260,65 @@ void set(form_control& c, const xbase::value& v)
     c.interactive_change();
 }
 
+bool rule_holds(form_control& c)
+{
+    if (!is_input_control(c))
+        return true;
+    const control_kind k = c.kind();
+    if (k != control_kind::text_box && k != control_kind::combo_box && k != control_kind::spinner)
+        return true;
+    nelvform* f = c.form();
+    const QString field = c.rule_field();
+    if (!f || field.isEmpty())
+        return true;
+    nelv& n = f->nelv1;
+    if (!n.readcheck(field))
+        return true;
+    const db::cursor& rule = n.c_check();
+    const QString type = xbase::alltrim(rule.get_text(rule.field_index(QStringLiteral("checktype"))));
+    const bool range = xbase::alltrim(rule.get_text(rule.field_index(QStringLiteral("range")))) == QLatin1String("Y");
+    if (type != QLatin1String("IL") && type != QLatin1String("NL") && !range)
+        return true;
+    const xbase::value v = c.rule_value();
+    if (v.is_null() || (v.is_text() && xbase::alltrim(v.text()).isEmpty()) || (v.is_date() && v.as_date().empty()) ||
+        (v.is_datetime() && v.as_datetime().empty()))
+        return true;
+    // the form's own findings of its last save stay as they are
+    const QString m = n.errorm, fs = n.errorf, p = n.errorp;
+    n.clear_errors();
+    n.check(field, v);
+    const bool broken = n.error_st;
+    QString message = n.errorm;
+    n.errorm = m;
+    n.errorf = fs;
+    n.errorp = p;
+    if (!broken)
+        return true;
+    while (message.endsWith(u'\n') || message.endsWith(u'\r'))
+        message.chop(1);
+    return c.refuse(message);
+}
+
 bool confirm(form_control& c)
 {
+    if (const QString why = c.refusal(); !why.isEmpty())
+        return c.refuse(why);
+    if (!rule_holds(c))
+        return false;
     if (!c.write_source())
         return false;
     if (!c.valid())
         return false;
+    // taken: a mark of an earlier refusal goes
+    if (c.in_error())
+        if (nelvform* f = c.form(); f && !c.rule_field().isEmpty()) {
+            QStringList kept;
+            for (const QString& x : f->nelv1.errorf.split(u';', Qt::SkipEmptyParts))
+                if (x.trimmed().compare(c.rule_field(), Qt::CaseInsensitive) != 0)
+                    kept << x;
+            f->nelv1.errorf = kept.isEmpty() ? QString() : kept.join(u';') + u';';
+            c.set_in_error(false);
+        }
     c.lost_focus();
     return true;
 }

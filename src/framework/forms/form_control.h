@@ -16,14 +16,18 @@
 // Steps, as a user's keyboard and mouse run them, and as code runs them synchronously:
 //   enter(c)          When (false: the control may not be entered), then GotFocus
 //   set(c, value)     the value as typed or chosen, then InteractiveChange
-//   confirm(c)        Valid (false: the value is refused, the focus stays), the value written
-//                     to the control source, then LostFocus
-//   input(c, value)   all three; false when When or Valid refused
+//   confirm(c)        the control's own refusal (a number box holding no number), the value
+//                     written to the control source (the cursor may refuse it: too wide, of
+//                     the wrong kind), Valid, the field's list and range rule; any refusal
+//                     shows its message over the form, marks the control and keeps the
+//                     focus there; then LostFocus
+//   input(c, value)   all three; false when When or a refusal stopped it
 // A disabled or invisible control can be entered by code only as by a user: not at all.
 //
 // A page frame is a QTabWidget; its pages are its widgets in tab order, page 1 first.
 #pragma once
 
+#include <exception>
 #include <functional>
 
 #include <QLoggingCategory>
@@ -90,8 +94,25 @@ public:
     xbase::value source_value() const;
     // Shows the bound field again (and runs on_refresh). Unbound controls only on_refresh.
     virtual void refresh();
-    // Writes value() into the bound field's buffer; false when the cursor refused it.
+    // Writes value() into the bound field's buffer; false when the cursor refused it (the
+    // refusal shown as refuse() shows it; an unexpected database error goes to the error
+    // handler).
     bool write_source();
+
+    // --- refusals ----------------------------------------------------------------
+    // The field the control edits, for its rule and its error mark: the bound field, else
+    // the control's name without "i_" (at most 10 characters, lower case).
+    virtual QString rule_field() const;
+    // Why the value the control holds cannot be taken at all; empty when it can.
+    virtual QString refusal() const { return {}; }
+    // The value as the field's rule judges it (a right-aligned code as it will be stored).
+    virtual xbase::value rule_value() const { return value(); }
+    // Shows a refused value: the message in the validation list over the form, and the
+    // control in the error colour until its value is taken. Always false, for returning.
+    bool refuse(const QString& message);
+    // A database error of writing the value: an expected one (a value that does not fit, a
+    // refusing rule of the table) is refused as above; any other goes to the error handler.
+    bool refuse(const std::exception& e);
 
     // --- state the bar sets ------------------------------------------------------
     // enabled: the user may work in it; read_only: it shows but cannot change (edit boxes).
@@ -127,6 +148,11 @@ bool is_input_control(const form_control& c);
 void walk_controls(QObject* root, const std::function<bool(form_control&)>& visit);
 // The page frame below `root` named `name`, nullptr when none.
 QTabWidget* find_page_frame(QObject* root, const QString& name = QStringLiteral("Nelvpageframe1"));
+
+// The field's rule of the control's form, where it names a code list ("IL", "NL") or a
+// range: false (and the value refused with the rule's message) when the value breaks it.
+// Empty values are left to the save, which knows whether the field may be empty.
+bool rule_holds(form_control& c);
 
 // The steps as code drives them (see the head of this file).
 bool enter(form_control& c);

@@ -1,5 +1,6 @@
 #include "framework/forms/m_errormsg.h"
 
+#include <QMdiSubWindow>
 #include <QPointer>
 
 #include "framework/forms/messages.h"
@@ -25,25 +26,58 @@ m_errormsg::~m_errormsg()
 
 m_errormsg* m_errormsg::find() { return the_window(); }
 
-m_errormsg* m_errormsg::open()
+namespace {
+
+bool in_area(const QWidget* w)
 {
-    if (m_errormsg* w = the_window())
-        return w;
+    for (const QWidget* p = w; p; p = p->parentWidget())
+        if (qobject_cast<const QMdiSubWindow*>(p))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+m_errormsg* m_errormsg::open(QWidget* owner)
+{
+    if (!owner)
+        owner = forms::messages::default_owner();
+    // A dialog of its own (the sign-on, a modal form) owns a window of its own above it: in
+    // the main window's area the list would lie behind the dialog, out of reach.
+    QWidget* top = owner && !in_area(owner) && !owner->inherits("QMainWindow") ? owner->window() : nullptr;
+    if (m_errormsg* w = the_window()) {
+        const bool same_place = top ? w->parentWidget() == top : in_area(w) || !nelvform::mdi_area();
+        if (same_place)
+            return w;
+        w->release();
+    }
     auto* w = new m_errormsg;
     the_window() = w;
     w->start();
-    w->show_form();
+    if (top) {
+        w->setParent(top, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        w->show();
+    } else {
+        w->show_form();
+        // the form takes the focus back after a refusal and comes to the front with it: the
+        // list stays above the forms, where the user looks
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+            sub->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+            sub->show();
+        }
+    }
+    forms::messages::place_over(*w, owner);
     return w;
 }
 
-m_errormsg* m_errormsg::show_messages(const QString& messages, bool bell_always, const QString& source)
+m_errormsg* m_errormsg::show_messages(const QString& messages, bool bell_always, const QString& source, QWidget* owner)
 {
     QString text = messages;
     if (text.endsWith(QLatin1String("\r\n")))
         text.chop(2);
     else if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
-    m_errormsg* w = open();
+    m_errormsg* w = open(owner);
     w->set_text(text);
     if (forms::messages::unattended())
         framework::run_log::write(source.isEmpty() ? QStringLiteral("m_errormsg") : source, text);

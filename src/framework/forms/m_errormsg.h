@@ -20,11 +20,15 @@ public:
     ~m_errormsg() override;
 
     static m_errormsg* find();   // the open window, nullptr when none
-    static m_errormsg* open();   // the open window, else a new one, started and shown
+    // The open window, else a new one, started and shown over `owner` (the form or dialog
+    // whose input it lists; nullptr: the active window): a form's list opens in the main
+    // window's area over the form, a dialog's list as a window of its own over the dialog.
+    static m_errormsg* open(QWidget* owner = nullptr);
     // Shows collected messages (each ended by CR LF, as the validation gathers them; the
     // final line break is dropped), rings the bell (even when the bell is off with
     // `bell_always`, as the record button bar asks) and brings the window to the front.
-    static m_errormsg* show_messages(const QString& messages, bool bell_always = false, const QString& source = {});
+    static m_errormsg* show_messages(const QString& messages, bool bell_always = false, const QString& source = {},
+                                     QWidget* owner = nullptr);
     static void release_window();  // closes the open window, if any
 
     void release() override;

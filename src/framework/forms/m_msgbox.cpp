@@ -70,6 +70,9 @@ m_msgbox::m_msgbox(const forms::question& q, bool release_toolbar, QWidget* pare
             setTabOrder(order[i - 1], order[i]);
         d->setFocus();
     }
+    // Esc gives the answer of the last button: the one that declines (no, cancel, keep).
+    if (!buttons_.isEmpty())
+        set_cancel_button(buttons_.last());
     setFixedSize(sizeHint());
 }
 

@@ -1,7 +1,8 @@
 // m_msgbox: the modal question box with two or three buttons (the three-button form is named
 // m_msgbox3). It shows only what the caller hands it (forms::messages reads the texts); the
 // default button comes first in the tab order and holds the focus, so Enter presses it.
-// Neither Esc nor the window frame closes it: only a button gives an answer.
+// The window frame does not close it: only a button gives an answer, and Esc presses the last
+// button (the one that declines).
 //
 // Forms do not open it themselves; they go through forms::messages, which also serves the
 // unattended program.

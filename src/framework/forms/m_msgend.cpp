@@ -39,6 +39,7 @@ m_msgend::m_msgend(const QString& mode, QWidget* parent)
         status = false;
         answer(0);
     });
+    set_cancel_button(cmdcancel);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmdok);

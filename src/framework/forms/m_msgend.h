@@ -1,6 +1,6 @@
 // m_msgend: the confirmation before the program quits ("1": prompt msgend) or the user
 // signs off (any other mode: prompt msgoff). True for OK (cmdok), false for Cancel
-// (cmdcancel); neither Esc nor the window frame closes it. In the unattended program it
+// (cmdcancel); Esc presses Cancel, the window frame does nothing. In the unattended program it
 // answers OK and writes the question to the run log.
 #pragma once
 

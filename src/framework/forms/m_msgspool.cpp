@@ -34,6 +34,7 @@ m_msgspool::m_msgspool(QWidget* parent) : fixed_dialog(parent)
     cmdok = new nelvcmdbutton(QStringLiteral("cmdok"), this);
     cmdok->init_texts(n);
     cmdok->setDefault(true);
+    set_cancel_button(cmdok);  // a notice: Esc acknowledges it
     connect(cmdok, &QPushButton::clicked, this, [this] {
         answer(1);
     });

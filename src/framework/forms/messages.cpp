@@ -1,7 +1,11 @@
 #include "framework/forms/messages.h"
 
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
 
 #include "framework/forms/label_row.h"
 #include "framework/forms/m_msgbox.h"
@@ -64,6 +68,7 @@ int ask_any(const question& q, QWidget* parent, bool release_toolbar)
         return q.default_button();
     }
     m_msgbox box(q, release_toolbar, parent);
+    messages::place_over(box, parent);
     return box.ask();
 }
 
@@ -161,6 +166,8 @@ void messages::tell(const QString& caption, const QString& text, notice_icon ico
     QMessageBox box(i, caption, text, QMessageBox::Ok, parent);
     // Messages carry names and data: never rich text.
     box.setTextFormat(Qt::PlainText);
+    box.adjustSize();
+    place_over(box, parent);
     box.exec();
 }
 
@@ -168,6 +175,50 @@ void messages::tell(nelv& n, const QString& row, notice_icon icon, QWidget* pare
 {
     const question q = notice_texts(n, row);
     tell(q.caption, q.message, icon, parent, q.source);
+}
+
+QWidget* messages::default_owner()
+{
+    if (QWidget* m = QApplication::activeModalWidget())
+        return m;
+    return QApplication::activeWindow();
+}
+
+void messages::place_over(QWidget& window, QWidget* owner)
+{
+    if (!owner)
+        owner = default_owner();
+    if (!owner || owner == &window || window.isAncestorOf(owner))
+        return;
+    QWidget* outer = &window;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget()))
+        outer = sub;
+    if (outer->isWindow()) {
+        // a window of its own: in screen coordinates, inside the owner's screen
+        const QPoint centre = owner->mapToGlobal(owner->rect().center());
+        QRect r(QPoint(), outer->frameGeometry().size());
+        r.moveCenter(centre);
+        if (const QScreen* screen = owner->screen()) {
+            const QRect avail = screen->availableGeometry();
+            r.moveLeft(std::clamp(r.left(), avail.left(), std::max(avail.left(), avail.right() - r.width())));
+            r.moveTop(std::clamp(r.top(), avail.top(), std::max(avail.top(), avail.bottom() - r.height())));
+        }
+        outer->move(r.topLeft());
+        return;
+    }
+    // a sub-window of the main window's area: in the area's coordinates, inside it
+    QWidget* area = outer->parentWidget();
+    if (!area)
+        return;
+    QWidget* owner_outer = owner;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(owner->parentWidget()))
+        owner_outer = sub;
+    const QPoint centre = area->mapFromGlobal(owner_outer->mapToGlobal(owner_outer->rect().center()));
+    QRect r(QPoint(), outer->size());
+    r.moveCenter(centre);
+    r.moveLeft(std::clamp(r.left(), 0, std::max(0, area->width() - r.width())));
+    r.moveTop(std::clamp(r.top(), 0, std::max(0, area->height() - r.height())));
+    outer->move(r.topLeft());
 }
 
 void messages::bell(bool even_when_off)

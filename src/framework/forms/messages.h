@@ -62,6 +62,15 @@ public:
                      QWidget* parent = nullptr, const QString& source = {});
     static void tell(nelv& n, const QString& row, notice_icon icon = notice_icon::information, QWidget* parent = nullptr);
 
+    // Places `window` (a box or a window of its own, or a form's sub-window in the main
+    // window's area) centred over `owner`, the form or dialog that raised it, inside the
+    // screen or the area. Without an owner: over the active modal window, else the active
+    // window; where there is none, the window stays where it is.
+    static void place_over(QWidget& window, QWidget* owner);
+    // The owner a box without a parent belongs to: the active modal window, else the active
+    // window.
+    static QWidget* default_owner();
+
     // The input bell: rings when the installation's bell is on, or always with `even_when_off`.
     static void bell(bool even_when_off = false);
 

@@ -2,10 +2,12 @@
 // nelvbtns_actions.cpp, the save in nelvbtns_save.cpp.
 #include "framework/forms/nelvbtns.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "framework/forms/bar_keys.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/house_copy.h"
 #include "framework/forms/list_print.h"
@@ -59,6 +61,7 @@ nelvbtns::nelvbtns(nelvform& form, QWidget* container) : QWidget(container ? con
     for (const char* n : {"cmd1", "cmd2", "cmd3"})
         button(QString::fromLatin1(n))->setEnabled(false);
 
+    keys_ = new bar_keys(*this);
     form_.on_start([this] { init(); });
     form_.on_close([this] { return may_close(); }, [this] { destroy(); });
     new list_print(*this);  // cmdpr2, cmdpv2 and the layout variant
@@ -99,6 +102,7 @@ void nelvbtns::read_faces()
 {
     for (auto& [key, b] : buttons_)
         b->init_texts(form_.nelv1);
+    keys_->name_keys();
     // The form's own buttons show only when the form gives them a caption.
     for (const char* n : {"cmd1", "cmd2", "cmd3"})
         if (QPushButton* b = button(QString::fromLatin1(n)); b && b->text().trimmed().isEmpty())
@@ -222,6 +226,29 @@ void nelvbtns::buttonrefresh()
     emit buttons_refreshed();
 }
 
+void nelvbtns::focus_first_input()
+{
+    if (!form_.isVisible())
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* page = form_.pageframe() ? form_.pageframe()->currentWidget() : nullptr;
+    QWidget* first = nullptr;
+    bool on_input = false;
+    forms::walk_controls(page ? page : static_cast<QWidget*>(&form_), [&](forms::form_control& c) {
+        QWidget* w = c.widget();
+        if (w == this || isAncestorOf(w) || !forms::is_input_control(c) || c.kind() == forms::control_kind::command_button ||
+            !w->isEnabled() || !w->isVisibleTo(&form_) || !(w->focusPolicy() & Qt::TabFocus))
+            return true;
+        if (focus && (w == focus || w->isAncestorOf(focus)))
+            on_input = true;  // the user's place stays
+        if (!first)
+            first = w;
+        return !on_input;
+    });
+    if (first && !on_input)
+        first->setFocus(Qt::TabFocusReason);
+}
+
 void nelvbtns::setcaption()
 {
     show_face(QStringLiteral("cmdAdd"), editmode);
@@ -284,7 +311,7 @@ void nelvbtns::notify(const QString& caption, const QString& text)
 void nelvbtns::show_error_list(const QString& text)
 {
     // The bar rings even when the bell is off.
-    m_errormsg::show_messages(text, true, form_.form_name());
+    m_errormsg::show_messages(text, true, form_.form_name(), &form_);
 }
 
 void nelvbtns::close_error_list()

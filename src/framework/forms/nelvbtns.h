@@ -25,6 +25,7 @@
 #include "framework/forms/nelvform.h"
 
 class QPushButton;
+class bar_keys;
 class house_copy;
 class nelvcmdbutton;
 class nelvcmdfirm;
@@ -124,6 +125,10 @@ public:
 
     // The findings of the last save that stopped, as the error list window shows them.
     QString last_findings;
+    // The one report of a duplicate key, also for a form that finds it before the save: the
+    // "dupkey" rule's message (else the "msgdupkey" row's) in the error list, the key's
+    // controls marked. Returns false.
+    bool refuse_duplicate_key();
 
     // The house-bound navigation applies: a house-scoped form over a table with `org`.
     bool house_bound() const;
@@ -167,9 +172,14 @@ private:
     bool guarded(const QString& method, const std::function<void()>& step);
     void report_database_error(const db::error& e, const QString& table);
     void show_findings();
+    void duplicate_key();  // the duplicate key's finding
     void set_enabled(const QString& name, bool on);
+    // After add, copy and edit: the first open input of the page shown takes the focus,
+    // unless the focus is on an input already.
+    void focus_first_input();
 
     nelvform& form_;
     std::map<QString, nelvcmdbutton*> buttons_;
+    bar_keys* keys_ = nullptr;
     bool first_edit_box_ = true;
 };

@@ -216,6 +216,7 @@ void nelvbtns::enter_edit_mode(bool add)
     if (add)
         topfile = false;
     refresh_after_change();
+    focus_first_input();
 }
 
 void nelvbtns::leave_edit_mode()

@@ -33,8 +33,45 @@ void nelvbtns::checkall()
 {
     db::cursor& c = *nworkarea;
     for_each_record_field([&](int i, const QString& name) { form_.nelv1.check(name, c.get(i)); });
+    // The house fields are the form's house, not checked; where they are typed as the key
+    // of a new record (the house and pool editors) their rules apply like any field's.
+    if (addmode)
+        forms::walk_controls(&form_, [&](forms::form_control& k) {
+            const QString field = k.rule_field();
+            if (k.keyfield && forms::is_input_control(k) &&
+                (field == QLatin1String("org") || field == QLatin1String("firm")) && c.field_index(field) >= 0)
+                form_.nelv1.check(field, c.get(c.field_index(field)));
+            return true;
+        });
     if (hooks.checkall)
         hooks.checkall();
+}
+
+void nelvbtns::duplicate_key()
+{
+    nelv& n = form_.nelv1;
+    // the "dupkey" rule's message, else the text row's; the key's controls marked either way
+    const QString before = n.errorm;
+    if (n.readcheck(QStringLiteral("dupkey")))
+        n.check(QStringLiteral("dupkey"), QStringLiteral("N"));
+    if (n.errorm == before)
+        n.add_finding({}, n.readlabel(QStringLiteral("FC"), QStringLiteral("msgdupkey"))
+                              ? xbase::rtrim(n.c_label().get_text(n.c_label().field_index(QStringLiteral("errorm"))))
+                              : QStringLiteral("*** msgdupkey"),
+                      n.errorp);
+    forms::walk_controls(&form_, [&](forms::form_control& k) {
+        if (k.keyfield && forms::is_input_control(k) && !n.field_in_error(k.name()))
+            n.add_finding(k.name().mid(2).toLower(), {}, n.errorp);
+        return true;
+    });
+}
+
+bool nelvbtns::refuse_duplicate_key()
+{
+    form_.nelv1.clear_errors();
+    duplicate_key();
+    show_findings();
+    return false;
 }
 
 bool nelvbtns::guarded(const QString& method, const std::function<void()>& step)
@@ -86,7 +123,18 @@ bool nelvbtns::updaterows()
             s.rollback();
         if (!editmode && failed)
             failed->revert_all();
-        report_database_error(e, failed ? failed->alias() : e.table());
+        nelv& n = form_.nelv1;
+        if (!e.field().isEmpty())
+            n.add_finding(e.field().toLower(), {}, n.errorp);  // the control that shows it
+        if (e.code() == db::errc::unique && editmode) {
+            // another workstation stored the same key meanwhile: reported as any duplicate
+            duplicate_key();
+            show_findings();
+        } else {
+            if (!e.field().isEmpty())
+                form_.refresh_form();
+            report_database_error(e, failed ? failed->alias() : e.table());
+        }
     }
     if (before)
         s.select(*before);
@@ -110,23 +158,8 @@ void nelvbtns::save()
             setallprop();
             const bool exists = !primarykey.isEmpty() && k->seek(primarykey) && k->found();
             form_.session().select(c);
-            if (exists) {
-                // Without a "dupkey" rule a duplicate is refused all the same.
-                if (n.readcheck(QStringLiteral("dupkey")))
-                    n.check(QStringLiteral("dupkey"), QStringLiteral("N"));
-                if (!findings()) {
-                    n.errorm += (n.readlabel(QStringLiteral("FC"), QStringLiteral("msgdupkey"))
-                                     ? xbase::rtrim(n.c_label().get_text(n.c_label().field_index(QStringLiteral("errorm"))))
-                                     : QStringLiteral("*** msgdupkey")) +
-                                QStringLiteral("\r\n");
-                    // The key's own controls show the error colour.
-                    forms::walk_controls(&form_, [&](forms::form_control& k) {
-                        if (k.keyfield && forms::is_input_control(k))
-                            n.errorf += k.name().mid(2).toLower() + u';';
-                        return true;
-                    });
-                }
-            }
+            if (exists)
+                duplicate_key();
         }
     }
     if (findings()) {
@@ -176,7 +209,9 @@ bool nelvbtns::may_close()
 {
     if (!editmode)
         return true;
-    if (framework::g().run.g_error || unattended()) {
+    // A fatal error, the unattended program, or a shut-down whose one question already
+    // listed this form: the changes go without a further question.
+    if (framework::g().run.g_error || unattended() || form_.property("discard_on_close").toBool()) {
         qCWarning(lc_forms) << form_.form_name() << "closed in edit mode: its pending changes were discarded";
         return true;
     }

@@ -64,11 +64,23 @@ int nelvcmdbutton::face() const
     return 1;
 }
 
+QString nelvcmdbutton::tooltip_of(int which) const
+{
+    const QString text = which == 2 ? tooltiptext2 : tooltiptext1;
+    QStringList keys;
+    for (const QKeySequence& k : which == 2 ? keys2 : keys1)
+        keys << k.toString(QKeySequence::NativeText);
+    if (keys.isEmpty())
+        return text;
+    const QString shown = keys.join(QLatin1String(", "));
+    return text.isEmpty() ? shown : text + QLatin1String(" (") + shown + u')';
+}
+
 void nelvcmdbutton::show_face(int which)
 {
     const bool second = which == 2;
     setText(second ? caption2 : caption1);
-    setToolTip(second ? tooltiptext2 : tooltiptext1);
+    setToolTip(tooltip_of(second ? 2 : 1));
     setStatusTip(second ? statusbartext2 : statusbartext1);
 }
 

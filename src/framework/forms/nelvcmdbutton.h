@@ -8,6 +8,8 @@
 // house refresh, which keeps the face that is showing.
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QPushButton>
 
 #include "framework/forms/form_control.h"
@@ -34,6 +36,9 @@ public:
     QString caption1, tooltiptext1, statusbartext1;
     QString name2;
     QString caption2, tooltiptext2, statusbartext2;
+    // The keys that press each face (set by the record button bar), named in its tooltip.
+    QList<QKeySequence> keys1, keys2;
+    QString tooltip_of(int face) const;
     int cnt = 0;
     bool invisible = false;
 

@@ -199,7 +199,7 @@ bool nelvcombobox::valid()
             try {
                 c->replace(field(), xbase::value(shown));
             } catch (const db::error& e) {
-                qCWarning(lc_forms) << objectName() << e.what();
+                return refuse(e);
             }
         }
         if (f)

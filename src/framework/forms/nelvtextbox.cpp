@@ -1,5 +1,7 @@
 #include "framework/forms/nelvtextbox.h"
 
+#include <QRegularExpression>
+
 #include <QKeyEvent>
 
 #include "framework/forms/m_calendar.h"
@@ -111,6 +113,37 @@ void nelvtextbox::alignr()
         return;
     const QString t = QString(33, u' ') + xbase::alltrim(text());
     setText(t.right(alignright));
+}
+
+QString nelvtextbox::refusal() const
+{
+    if (value_kind != xbase::kind::number && value_kind != xbase::kind::currency && value_kind != xbase::kind::integer)
+        return {};
+    const framework::display_settings set = framework::settings();
+    QString t = text().trimmed();
+    if (t.isEmpty())
+        return {};
+    if (!set.values.separator.isNull() && set.values.separator != set.values.point)
+        t.remove(set.values.separator);
+    if (set.values.point != u'.')
+        t.replace(set.values.point, u'.');
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
+    if ((value_kind == xbase::kind::integer ? whole : number).match(t).hasMatch())
+        return {};
+    nelvform* f = form();
+    QString message = QStringLiteral("Please type a number.");
+    if (f && f->nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("msgnumber")))
+        message = xbase::rtrim(f->nelv1.c_label().get_text(f->nelv1.c_label().field_index(QStringLiteral("errorm"))));
+    return message + QStringLiteral(" (") + text().trimmed() + u')';
+}
+
+xbase::value nelvtextbox::rule_value() const
+{
+    // a right-aligned code is judged as the field will keep it
+    if (alignright != 0 && value_kind == xbase::kind::text)
+        return xbase::value((QString(33, u' ') + xbase::alltrim(text())).right(alignright));
+    return value();
 }
 
 bool nelvtextbox::valid()

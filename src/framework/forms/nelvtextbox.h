@@ -53,6 +53,9 @@ public:
     QString prompt_text() const;
 
     bool valid() override;
+    // A number box refuses a text that is no number (rather than storing 0).
+    QString refusal() const override;
+    xbase::value rule_value() const override;
 
 protected:
     void on_refresh() override;

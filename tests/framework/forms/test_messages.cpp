@@ -1,5 +1,5 @@
 // Questions, notices and the validation-message window: texts from the text table and their
-// fallbacks, the default button under Enter, Esc that never closes a box, the toolbar given
+// fallbacks, the default button under Enter, the declining one under Esc, the toolbar given
 // back or not, the unattended program's answers in the run log.
 #include <QApplication>
 #include <QLabel>
@@ -120,22 +120,29 @@ private slots:
         QCOMPARE(q.source, QStringLiteral("s_room"));
     }
 
-    // Enter answers with the default button; Esc is swallowed and the box stays.
-    void enter_takes_the_default_escape_never_closes_data()
+    // Enter answers with the default button, Esc with the last one (the one that declines),
+    // whichever button holds the focus.
+    void keys_answer_the_box_data()
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("key");
         QTest::addColumn<int>("answer");
-        QTest::newRow("code 2, two buttons") << "2" << 2 << 2;
-        QTest::newRow("code 1, two buttons") << "1" << 2 << 1;
-        QTest::newRow("empty code") << "" << 2 << 1;
-        QTest::newRow("code 2, three buttons") << "2" << 3 << 2;
-        QTest::newRow("other code, three buttons") << "3" << 3 << 1;
+        QTest::newRow("Enter, code 2, two buttons") << "2" << 2 << int(Qt::Key_Return) << 2;
+        QTest::newRow("Enter, code 1, two buttons") << "1" << 2 << int(Qt::Key_Return) << 1;
+        QTest::newRow("Enter, empty code") << "" << 2 << int(Qt::Key_Enter) << 1;
+        QTest::newRow("Enter, code 2, three buttons") << "2" << 3 << int(Qt::Key_Return) << 2;
+        QTest::newRow("Enter, other code, three buttons") << "3" << 3 << int(Qt::Key_Return) << 1;
+        QTest::newRow("Esc, code 1, two buttons") << "1" << 2 << int(Qt::Key_Escape) << 2;
+        QTest::newRow("Esc, code 2, two buttons") << "2" << 2 << int(Qt::Key_Escape) << 2;
+        QTest::newRow("Esc, code 1, three buttons") << "1" << 3 << int(Qt::Key_Escape) << 3;
+        QTest::newRow("Esc, code 2, three buttons") << "2" << 3 << int(Qt::Key_Escape) << 3;
     }
-    void enter_takes_the_default_escape_never_closes()
+    void keys_answer_the_box()
     {
         QFETCH(QString, code);
         QFETCH(int, buttons);
+        QFETCH(int, key);
         QFETCH(int, answer);
         forms::question q;
         q.caption = QStringLiteral("Guests");
@@ -143,10 +150,9 @@ private slots:
         q.buttons = QStringList{"One", "Two", "Three"}.mid(0, buttons);
         q.code = code;
         box_driver d;
-        d.press({Qt::Key_Escape, Qt::Key_Return});
+        d.press({key});
         const int got = buttons == 3 ? forms::messages::ask3(q) : (forms::messages::ask(q) ? 1 : 2);
         QCOMPARE(got, answer);
-        QVERIFY(d.still_open_after_escape);
         QCOMPARE(d.seen_caption, QStringLiteral("Guests"));
         QCOMPARE(d.seen_message, QStringLiteral("<b>Smith</b> & Co"));
         QCOMPARE(d.seen_buttons, q.buttons);
@@ -278,7 +284,7 @@ private slots:
         QVERIFY(!m_warnings::find());
     }
 
-    // The end question shows only its mode's prompt; Esc does nothing; the unattended
+    // The end question shows only its mode's prompt; Esc answers Cancel; the unattended
     // program answers OK. The letter reminder declines when no letter waits.
     void end_question_and_letter_reminder()
     {
@@ -293,9 +299,11 @@ private slots:
             QCOMPARE(off.prompt->text(), QStringLiteral("Sign off?"));
         }
         box_driver d;
-        d.press({Qt::Key_Escape, Qt::Key_Return});
+        d.press({Qt::Key_Escape});
+        QVERIFY(!m_msgend::ask(QStringLiteral("1")));
+        box_driver enter;
+        enter.press({Qt::Key_Return});
         QVERIFY(m_msgend::ask(QStringLiteral("1")));
-        QVERIFY(d.still_open_after_escape);
         framework::g().run.g_autostart = true;
         QVERIFY(m_msgend::ask(QStringLiteral("2")));
         QVERIFY(!m_msgspool::remind());

@@ -337,7 +337,7 @@ private slots:
         b.cmdadd_click();
         QVERIFY(b.editmode);
         QCOMPARE(b.last_findings, message);
-        QCOMPARE(f.i_room->in_error(), !rule);  // the built-in refusal marks the key's controls
+        QVERIFY(f.i_room->in_error());  // one way, with or without the rule: the key's controls marked
         QCOMPARE(stored(h, "t_room"), 4);
         QVERIFY(forms::input(*f.i_room, QStringLiteral("109")));
         b.cmdadd_click();
@@ -435,7 +435,9 @@ private slots:
         QVERIFY(!first.bar->editmode);
         second.bar->cmdadd_click();
         QVERIFY(second.bar->editmode && second.bar->addmode);
-        QVERIFY(second.bar->last_findings.isEmpty());  // refused by the commit, not by a check
+        // refused by the commit, reported as any duplicate key: in the list, the key marked
+        QVERIFY(!second.bar->last_findings.isEmpty());
+        QVERIFY(second.i_room->in_error());
         QVERIFY(second.cursor("t_room")->has_pending());
         QCOMPARE(stored(h, "t_room"), 5);
     }

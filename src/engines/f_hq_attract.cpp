@@ -1,0 +1,217 @@
+// f_hq: time slots of the conference-room day and the attraction events that follow the
+// meals of a path's board rows.
+#include <map>
+#include <set>
+#include <vector>
+
+#include "engines/f_hq.h"
+#include "engines/row_fields.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+using engines::row_fields;
+using xbase::date;
+using xbase::decimal;
+
+namespace {
+
+bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+
+}  // namespace
+
+// --- time slots --------------------------------------------------------------------------------
+
+namespace {
+
+// Boundary k (1-based) of the cached list ",08:00,10:00,"; empty past the last one.
+QString boundary(const QString& list, int k)
+{
+    const QStringList parts = list.split(u',');
+    return k < parts.size() ? parts.at(k) : QString();
+}
+
+}  // namespace
+
+int f_hq::getslotstart(const QString& time)
+{
+    if (getslots.isEmpty())
+        if (const auto control = code_control(QStringLiteral("getslot"), QString(15, u' ')); control && !control->trimmed().isEmpty()) {
+            QString list = control->trimmed();
+            if (!list.startsWith(u','))
+                list.prepend(u',');
+            if (!list.endsWith(u','))
+                list.append(u',');
+            getslots = list;
+        }
+    const QString t = time.trimmed();
+    if (t.isEmpty() || t == u"00:00")
+        return 0;
+    for (int k = 1; k <= 24; ++k) {
+        const QString next = boundary(getslots, k + 1);
+        if (next.isEmpty())
+            break;
+        if (t < next)
+            return k;
+    }
+    return std::max(int(getslots.count(u',')) - 1, 1);
+}
+
+int f_hq::getslotend(const QString& time)
+{
+    getslotstart(QString());  // reads the list once
+    const QString t = time.trimmed();
+    if (t.isEmpty() || t == u"00:00")
+        return 25;
+    for (int k = 0; k <= 24; ++k) {
+        const QString next = boundary(getslots, k + 1);
+        if (next.isEmpty())
+            break;
+        if (!(next < t))
+            return k;
+    }
+    return 25;
+}
+
+// --- meal-bound attraction events ------------------------------------------------------------------
+
+void f_hq::attrboard()
+{
+    db::cursor& p = ctx_->s_reser_p();
+    db::cursor& bo = ctx_->at(QStringLiteral("s_reser_bo"));
+    db::cursor& events = ctx_->at(QStringLiteral("s_attrevent"));
+    db::cursor& attractions = ctx_->at(QStringLiteral("s_attract"));
+    db::cursor* selected = s_.selected();
+    db::order_guard keep_events(events);
+    db::order_guard keep_attractions(attractions);
+    db::order_guard keep_board(bo);
+
+    const QString org = row_fields::text(p, QStringLiteral("org")), firm = row_fields::text(p, QStringLiteral("firm"));
+    const QString ident = row_fields::text(p, QStringLiteral("ident"));
+    const QString pos3 = row_fields::str(row_fields::num(p, QStringLiteral("position")), 3);
+    const date arrival = row_fields::day(p, QStringLiteral("arrival"));
+
+    // The first enabled attraction bound to each meal slot 2..6 (row of s_attract).
+    attractions.set_order(QStringLiteral("board"));
+    std::map<int, long long> bound;
+    for (int q = 2; q <= 6; ++q)
+        if (attractions.seek(org + firm + QString::number(q)) && on_row(attractions))
+            bound[q] = attractions.recno();
+    if (bound.empty())
+        return;
+
+    // Participants of a slot on a date: its meals over the date's main and special rows.
+    std::map<date, std::array<decimal, 7>> meals;
+    bo.set_order(QStringLiteral("lkey"));
+    const QString prefix = org + firm + ident + pos3;
+    const int f_regdate = row_fields::index(bo, QStringLiteral("regdate")), f_position = row_fields::index(bo, QStringLiteral("position"));
+    std::array<int, 7> f_meal{};
+    for (int q = 2; q <= 6; ++q)
+        f_meal[size_t(q)] = row_fields::index(bo, QStringLiteral("quantity%1").arg(q));
+    const int f_bident = row_fields::index(bo, QStringLiteral("ident")), f_bpos = row_fields::index(bo, QStringLiteral("pos"));
+    const decimal pos = row_fields::num(p, QStringLiteral("position"));
+    // (org and firm are the path's in every row of the reservation)
+    auto of_path = [&](const db::cursor& c, int f_ident, int f_pos) {
+        return on_row(c) && c.get_number(f_pos) == pos && c.get_text(f_ident) == ident;
+    };
+    if (bo.seek(prefix))
+        for (; of_path(bo, f_bident, f_bpos); bo.skip()) {
+            const QString position = bo.get_text(f_position);
+            auto& day = meals[bo.get_date(f_regdate)];
+            if (position < u"0001" || position > u"0005")
+                continue;
+            for (int q = 2; q <= 6; ++q)
+                day[size_t(q)] += bo.get_number(f_meal[size_t(q)]);
+        }
+
+    std::map<QString, int> slot_of;  // bound attraction -> its meal slot
+    for (const auto& [q, recno] : bound) {
+        attractions.go_record(recno);
+        slot_of.emplace(row_fields::text(attractions, QStringLiteral("attract")), q);
+    }
+    // One walk over the path's events: participants follow the meals; of an attraction and
+    // day whose meals went to 0 the first event goes.
+    events.set_order(QStringLiteral("lkey"));
+    const QString user = framework::g().user.g_user;
+    const int f_attract = row_fields::index(events, QStringLiteral("attract")), f_when = row_fields::index(events, QStringLiteral("regdate"));
+    const int f_pack = row_fields::index(events, QStringLiteral("pack")), f_attrpos = row_fields::index(events, QStringLiteral("attrpos"));
+    const int f_number = row_fields::index(events, QStringLiteral("numberat"));
+    const int f_eident = row_fields::index(events, QStringLiteral("ident")), f_epos = row_fields::index(events, QStringLiteral("position"));
+    const int f_type = row_fields::index(events, QStringLiteral("type"));
+    std::set<std::pair<date, int>> seen;  // (day, slot) with an event
+    std::vector<long long> dropped;       // events of this edit to leave the buffer
+    long long attrpos = 0;
+    const QString own = org + firm + u'R' + ident + pos3;
+    if (events.seek(own))
+        for (; of_path(events, f_eident, f_epos) && events.get_text(f_type) == u"R"; events.skip()) {
+            if (events.get_text(f_pack).trimmed().isEmpty())
+                attrpos = std::max(attrpos, events.get_number(f_attrpos).to_int());
+            const auto slot = slot_of.find(events.get_text(f_attract));
+            const date day = events.get_datetime(f_when).to_date();
+            const auto m = meals.find(day);
+            if (slot == slot_of.end() || m == meals.end())
+                continue;
+            const decimal n = m->second[size_t(slot->second)];
+            const bool first = seen.insert({day, slot->second}).second;
+            if (n.is_zero()) {
+                if (!first)
+                    continue;
+                if (events.is_added())
+                    dropped.push_back(events.recno());
+                else
+                    events.mark_deleted();
+            } else if (row_fields::put(events, f_number, n)) {
+                row_fields::put(events, QStringLiteral("user"), user);
+                row_fields::put(events, QStringLiteral("cdate"), os::clock::now_value());
+            }
+        }
+    for (long long r : dropped)
+        if (events.go_record(r))
+            events.revert_row();
+
+    for (const auto& [day, count] : meals) {
+        for (const auto& [q, recno] : bound) {
+            const decimal n = count[size_t(q)];
+            if (n.is_zero() || seen.count({day, q}))
+                continue;
+            attractions.go_record(recno);
+            events.append();
+            events.replace(QStringLiteral("org"), org);
+            events.replace(QStringLiteral("firm"), firm);
+            events.replace(QStringLiteral("type"), QStringLiteral("R"));
+            events.replace(QStringLiteral("ident"), ident);
+            events.replace(QStringLiteral("position"), row_fields::num(p, QStringLiteral("position")));
+            events.replace(QStringLiteral("pack"), QString(8, u' '));
+            events.replace(QStringLiteral("attrpos"), decimal(++attrpos));
+            events.replace(QStringLiteral("attract"), attractions.get(QStringLiteral("attract")));
+            events.replace(QStringLiteral("day"), decimal(arrival.empty() ? 0 : (long long)(day - arrival)));
+            events.replace(QStringLiteral("regdate"), xbase::datetime::from_parts(day));
+            for (const char* f : {"btime", "etime", "triptime"})
+                events.replace(QString::fromLatin1(f), attractions.get(QString::fromLatin1(f)));
+            events.replace(QStringLiteral("numberat"), n);
+            events.replace(QStringLiteral("user"), user);
+            events.replace(QStringLiteral("wdate"), os::clock::now_value());
+        }
+    }
+    if (selected)
+        s_.select(*selected);
+}
+
+void f_hq::attrevents()
+{
+    if (!ctx_->may_derive())
+        return;
+    db::cursor& p = ctx_->s_reser_p();
+    db::cursor& events = ctx_->at(QStringLiteral("s_attrevent"));
+    db::order_guard keep(events);
+    events.set_order(QStringLiteral("lkey"));
+    const xbase::datetime arrival = row_fields::stamp(p, QStringLiteral("arrival"));
+    const QString key = row_fields::text(p, QStringLiteral("org")) + row_fields::text(p, QStringLiteral("firm")) + u'R'
+                        + row_fields::text(p, QStringLiteral("ident")) + row_fields::str(row_fields::num(p, QStringLiteral("position")), 3);
+    if (arrival.empty() || !events.seek(key))
+        return;
+    for (; on_row(events) && events.key_value().text().startsWith(key); events.skip())
+        row_fields::put(events, QStringLiteral("regdate"), arrival.add_seconds(row_fields::num(events, QStringLiteral("day")).to_int() * 86400));
+}

@@ -1,0 +1,103 @@
+// f_hq: fitting a stay to a package (the current row of s_incl): its nights, arrival
+// weekday and board. What changes the user did not type is told as warning lines.
+#include "engines/f_hq.h"
+#include "engines/row_fields.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+using engines::row_fields;
+using xbase::date;
+using xbase::decimal;
+
+namespace {
+
+// Selects `c` for the scope and gives the work area back afterwards.
+class selection {
+public:
+    selection(db::session& s, db::cursor& c) : s_(s), before_(s.selected()) { s.select(c); }
+    ~selection()
+    {
+        if (before_)
+            s_.select(*before_);
+    }
+
+private:
+    db::session& s_;
+    db::cursor* before_;
+};
+
+}  // namespace
+
+namespace {
+
+// A warning line of code list "warning"; a path's lines name its running number.
+void warn(nelv* n, QString& warnings, const QString& code, const db::cursor* path)
+{
+    QString line = n ? n->code_descript(QStringLiteral("warning"), xbase::value(code)).trimmed() : QString();
+    if (path)
+        line += u' ' + QString::number(row_fields::num(*path, QStringLiteral("count")).to_int());
+    warnings += line + QStringLiteral("\r\n");
+}
+
+}  // namespace
+
+void f_hq::inclnights(QString& warnings, const QString& alias)
+{
+    db::cursor& target = alias.isEmpty() ? ctx_->s_reser_p() : ctx_->at(alias);
+    db::cursor& package = ctx_->at(QStringLiteral("s_incl"));
+    selection sel(s_, target);
+    const xbase::datetime arr = row_fields::stamp(target, QStringLiteral("arrival"));
+    const xbase::datetime dep = row_fields::stamp(target, QStringLiteral("departure"));
+    if (arr.empty() || dep.empty())
+        return;
+    const long long nights = row_fields::num(target, QStringLiteral("nights")).to_int();
+    long long n = nights;
+    const long long fix = row_fields::num(package, QStringLiteral("incfix")).to_int();
+    const long long least = row_fields::num(package, QStringLiteral("incmin")).to_int();
+    const long long most = row_fields::num(package, QStringLiteral("incmax")).to_int();
+    if (fix != 0 && n % fix != 0) {
+        n = (decimal(n) / decimal(fix)).round(0).to_int() * fix;
+        if (n == 0)
+            n = fix;
+    }
+    if (least != 0 && n < least)
+        n = least;
+    if (most != 0 && n > most)
+        n = most;
+    xbase::datetime a = arr;
+    xbase::datetime d = xbase::datetime::from_parts(arr.to_date().add_days(n)).add_seconds(dep.seconds_of_day());
+    const QString weekday = row_fields::text(package, QStringLiteral("weekday")).trimmed();
+    // only "1" (Monday) .. "7" (Sunday) name a day; anything else moves nothing
+    if (row_fields::text(package, QStringLiteral("addday")).trimmed().isEmpty() && weekday.size() == 1 && weekday >= u"1"
+        && weekday <= u"7") {
+        const int want = weekday.toInt();
+        while ((a.to_date().dow() + 5) % 7 + 1 != want) {
+            a = a.add_seconds(86400);
+            d = d.add_seconds(86400);
+        }
+    }
+    if (n != nights || a != arr || d != dep)
+        warn(nelv1_, warnings, QStringLiteral("P"), alias.isEmpty() ? &target : nullptr);
+    row_fields::put(target, QStringLiteral("nights"), decimal(n));
+    row_fields::put(target, QStringLiteral("arrival"), a);
+    row_fields::put(target, QStringLiteral("departure"), d);
+}
+
+void f_hq::inclboard(QString& warnings, const QString& alias)
+{
+    db::cursor& target = alias.isEmpty() ? ctx_->s_reser_p() : ctx_->at(alias);
+    db::cursor& package = ctx_->at(QStringLiteral("s_incl"));
+    selection sel(s_, target);
+    const QString start = row_fields::text(package, QStringLiteral("boardstart"));
+    const QString boards = row_fields::text(package, QStringLiteral("boardtype"));
+    const QString own = row_fields::text(target, QStringLiteral("boardtype"));
+    if (row_fields::text(target, QStringLiteral("boardstart")) != xbase::padr(start, row_fields::text(target, QStringLiteral("boardstart")).size())
+        || own != xbase::padr(boards.left(own.size()), own.size()))
+        warn(nelv1_, warnings, QStringLiteral("V"), alias.isEmpty() ? &target : nullptr);
+    row_fields::put(target, QStringLiteral("boardstart"), start);
+    row_fields::put(target, QStringLiteral("boardtype"), boards.left(2));
+    if (alias.isEmpty() && boards.trimmed().size() > 2)
+        package_board(boards);
+}

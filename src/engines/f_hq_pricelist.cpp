@@ -1,0 +1,113 @@
+// f_hq: the cancellation-fee price record of a voided stay and the default price records
+// of a reservation type. Records are only added, never changed or removed.
+#include "engines/f_hq.h"
+#include "engines/fb_config.h"
+#include "engines/code_control.h"
+#include "engines/row_fields.h"
+#include "engines/popup013_2.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+using engines::code_control;
+using engines::row_fields;
+using xbase::date;
+using xbase::decimal;
+
+namespace {
+
+bool blank(const QString& s) { return s.trimmed().isEmpty(); }
+
+// Fills a record just appended from a control text of lists cancelfee and regcode_ar.
+void fill(db::cursor& pr, const QString& control)
+{
+    row_fields::put(pr, QStringLiteral("article"), code_control::mid(control, 1, 8));
+    row_fields::put(pr, QStringLiteral("info"), code_control::mid(control, 9, 48));
+    row_fields::put(pr, QStringLiteral("user"), framework::g().user.g_user);
+    row_fields::put(pr, QStringLiteral("billit"), code_control::mid(control, 49, 50));
+    row_fields::put(pr, QStringLiteral("billtimes"), xbase::val(code_control::mid(control, 51, 56)) / decimal(100));
+}
+
+}  // namespace
+
+void f_hq::pricelist()
+{
+    db::cursor& head = ctx_->s_reser();
+    db::cursor& pr = ctx_->at(QStringLiteral("s_reser_pr"));
+    db::order_guard keep(pr);
+    const QString key = row_fields::text(head, QStringLiteral("org")) + row_fields::text(head, QStringLiteral("firm"))
+                        + row_fields::text(head, QStringLiteral("ident"));
+    const QString regcode = xbase::padr(row_fields::text(head, QStringLiteral("regcode")), 2);
+
+    // A. The cancellation fee of a voided stay.
+    if (row_fields::text(head, QStringLiteral("st_invoice")) == u"S") {
+        const date arrival = row_fields::day(head, QStringLiteral("arrival"));
+        date cancelled = row_fields::day(head, QStringLiteral("cancelled"));
+        if (cancelled.empty())
+            cancelled = os::clock::today();
+        QString slot = QStringLiteral(" ");
+        decimal pct;
+        if (nelv1_) {
+            const xbase::value v = nelv1_->default_value(QStringLiteral("cancelfee"), xbase::value(decimal()));
+            pct = v.is_numeric() ? v.number().round(0) : decimal();
+        }
+        const auto guarantee = blank(row_fields::text(head, QStringLiteral("guarantee")))
+                                   ? std::nullopt
+                                   : code_control(QStringLiteral("guarantee"), row_fields::text(head, QStringLiteral("guarantee")));
+        if (guarantee && !(blank(code_control::mid(*guarantee, 41, 44)) && blank(code_control::mid(*guarantee, 139, 151)))) {
+            struct tier {
+                const char* slot;
+                int days, pct, end;
+            };
+            static const tier tiers[] = {{"4", 147, 149, 151}, {"3", 143, 145, 146}, {"2", 139, 141, 142}, {"1", 41, 43, 44}};
+            slot = QStringLiteral("F");
+            for (const tier& t : tiers) {
+                if (blank(code_control::mid(*guarantee, t.days, t.end)))
+                    continue;
+                const long long days = xbase::val(code_control::mid(*guarantee, t.days, t.pct - 1)).to_int();
+                if (!arrival.empty() && !(cancelled < arrival.add_days(-days))) {
+                    slot = QString::fromLatin1(t.slot);
+                    pct = xbase::val(code_control::mid(*guarantee, t.pct, t.end));
+                    break;
+                }
+            }
+        } else {
+            const long long w = row_fields::num(head, QStringLiteral("cancelw")).to_int();
+            // the evening before: a stored reservation voided on its arrival day (or, with a
+            // day's grace, the day before it) from 18:00 on is charged
+            const bool late = !head.is_added() && regcode_changed() && os::clock::now().time().hour() >= 18
+                              && ((w == 0 && cancelled == arrival) || (w == 1 && !arrival.empty() && cancelled == arrival.add_days(-1)));
+            if (!arrival.empty() && !(arrival < cancelled.add_days(w)) && !late)
+                slot = QStringLiteral("F");
+        }
+        if (slot != u"F") {
+            const QString code = slot == u" " ? regcode : regcode + u' ' + slot;
+            if (const auto control = code_control(QStringLiteral("cancelfee"), code)) {
+                const QString article = code_control::mid(*control, 1, 8);
+                pr.set_order(QStringLiteral("article"));
+                const bool had = pr.seek(key + article);
+                if (!had) {
+                    engines::popup013_2(head, pr, -1);  // order 0: shown first
+                    fill(pr, *control);
+                    row_fields::put(pr, QStringLiteral("pricea"), (row_fields::num(head, QStringLiteral("bvalue")) * pct / decimal(100)).round(2));
+                    row_fields::put(pr, QStringLiteral("pricec"), framework::g().inst.g_currency);
+                    if (blank(code_control::mid(*control, 9, 48)))
+                        row_fields::put(pr, QStringLiteral("info"), QString::number(pct.round(0).to_int()) + u'%');
+                }
+            }
+        }
+    }
+
+    // B. The default records of a reservation without any.
+    pr.set_order(QStringLiteral("lkey"));
+    if (pr.seek(key) || !nelv1_)
+        return;
+    for (const auto& row : engines::fb_config(nelv1_).code_list(QStringLiteral("regcode_ar"))) {
+        if (row.code.left(2) != regcode)
+            continue;
+        engines::popup013_2(head, pr, 0);
+        fill(pr, row.control);
+    }
+}

@@ -1,0 +1,265 @@
+// f_hq: term dates of a reservation (credit due, option expiry, cancellation deadlines,
+// booking and cancellation dates) and the reminder rows (s_dates) that follow them.
+#include <vector>
+
+#include <QLoggingCategory>
+
+#include "engines/f_hq.h"
+#include "engines/code_control.h"
+#include "engines/row_fields.h"
+#include "platform/db/cursor.h"
+#include "platform/expr/runtime_error.h"
+#include "platform/expr/syntax_error.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+Q_LOGGING_CATEGORY(lc_terms, "hq.engine")
+
+using engines::code_control;
+using engines::row_fields;
+using xbase::date;
+using xbase::decimal;
+
+namespace {
+
+bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+
+QString head_key(const db::cursor& r)
+{
+    return row_fields::text(r, QStringLiteral("org")) + row_fields::text(r, QStringLiteral("firm")) + row_fields::text(r, QStringLiteral("ident"));
+}
+
+// A day `n` days from `d`; an empty date stays empty.
+date plus(const date& d, long long n) { return d.empty() ? date() : d.add_days(n); }
+
+// The automatic reminder types in the order they are kept.
+const char* const auto_types[] = {"05", "10", "15", "17", "20", "25", "30"};
+
+}  // namespace
+
+// --- reminder rows ------------------------------------------------------------------------------
+
+void f_hq::dates(const QString& datetype)
+{
+    if (!ctx_->may_derive())
+        return;
+    db::cursor& firm = ctx_->s_firm();
+    if (!on_row(firm) || row_fields::text(firm, QStringLiteral("term_st")) != u"Y")
+        return;
+    db::cursor& head = ctx_->s_reser();
+    db::cursor& rows = ctx_->at(QStringLiteral("s_dates"));
+    const QString key = head_key(head);
+    const QString st_conf = row_fields::text(head, QStringLiteral("st_conf"));
+    const bool confirmed = st_conf == u"Y" || st_conf == u"Z";
+    const QString wanted = xbase::padr(datetype, 2);
+
+    for (const char* t : auto_types) {
+        const QString type = QString::fromLatin1(t);
+        if (wanted.trimmed().isEmpty() ? false : wanted != type)
+            continue;
+        date source;
+        bool present;
+        if (type == u"30") {
+            present = row_fields::text(head, QStringLiteral("st_wait")) == u"Y";
+            source = row_fields::day(head, QStringLiteral("inquiry"));
+        } else {
+            static const std::map<QString, QString> field{
+                {QStringLiteral("05"), QStringLiteral("st_confd")}, {QStringLiteral("10"), QStringLiteral("pinad1d")},
+                {QStringLiteral("15"), QStringLiteral("pinad2d")},  {QStringLiteral("17"), QStringLiteral("pinad3d")},
+                {QStringLiteral("20"), QStringLiteral("creditdue")}, {QStringLiteral("25"), QStringLiteral("expire")}};
+            source = row_fields::day(head, field.at(type));
+            present = !source.empty();
+        }
+        std::vector<long long> same;
+        if (rows.seek(key + type))
+            for (; on_row(rows) && row_fields::text(rows, QStringLiteral("datetype")) == type && head_key(rows) == key; rows.skip())
+                same.push_back(rows.recno());
+        // one row per type: a second one (two workstations added it at once) goes
+        for (size_t i = 1; i < same.size(); ++i)
+            if (rows.go_record(same[i]))
+                row_fields::remove(rows);
+        const bool found = !same.empty() && rows.go_record(same[0]);
+        if (present) {
+            const xbase::datetime due = xbase::datetime::from_parts(source);
+            if (!found) {
+                rows.append();
+                for (const char* f : {"org", "firm", "ident", "user", "cdate", "wdate"})
+                    rows.replace(QString::fromLatin1(f), head.get(QString::fromLatin1(f)));
+                rows.replace(QStringLiteral("datetype"), type);
+                rows.replace(QStringLiteral("autoctrl"), true);
+                rows.replace(QStringLiteral("closed"), type == u"05" && confirmed);
+                rows.replace(QStringLiteral("termdate"), due);
+            } else {
+                row_fields::put(rows, QStringLiteral("termdate"), due);
+                if (type == u"05")
+                    row_fields::put(rows, QStringLiteral("closed"), confirmed);
+            }
+        } else if (found) {
+            row_fields::remove(rows);
+        }
+    }
+    rows.seek(key);
+}
+
+void f_hq::wait() { dates(QStringLiteral("30")); }
+
+// --- credit due ------------------------------------------------------------------------------------
+
+void f_hq::creditdue()
+{
+    if (!ctx_->may_derive())
+        return;
+    db::cursor& head = ctx_->s_reser();
+    if (row_fields::text(head, QStringLiteral("st_credit")) != u"Y") {
+        row_fields::put(head, QStringLiteral("creditdue"), date());
+        dates(QStringLiteral("20"));
+        return;
+    }
+    if (row_fields::logical(head, QStringLiteral("creditduel")))
+        return;
+    db::cursor& firm = ctx_->s_firm();
+    QString term = row_fields::text(firm, QStringLiteral("termd"));
+    QString source = QStringLiteral("s_firm.termd");
+    if (db::cursor* guests = ctx_->find(QStringLiteral("s_guest1"))) {
+        const QString key = row_fields::text(firm, QStringLiteral("orgc")) + row_fields::text(firm, QStringLiteral("firmc"))
+                            + row_fields::text(head, QStringLiteral("guest_i"));
+        if (guests->seek(key, db::seek_mode::exact) && row_fields::logical(*guests, QStringLiteral("termch"))) {
+            term = row_fields::text(*guests, QStringLiteral("termd"));
+            source = QStringLiteral("s_guest.termd");
+        }
+    }
+    // A term that does not run counts 0 days (due on departure); it is logged as a
+    // broken rule is.
+    decimal days;
+    const QString text = term.trimmed();
+    if (!text.isEmpty()) {
+        QString failure;
+        try {
+            const xbase::value v = evaluate(text);
+            if (v.is_numeric())
+                days = v.number().round(0);
+            else
+                failure = QStringLiteral("gives no number");
+        } catch (const expr::runtime_error& e) {
+            failure = QString::fromStdString(e.what());
+        } catch (const expr::syntax_error& e) {
+            failure = QString::fromStdString(e.what());
+        }
+        if (!failure.isEmpty())
+            qCWarning(lc_terms).noquote() << "payment term" << source << '"' + text + '"' << "counts 0 days:" << failure;
+    }
+    if (days < decimal(0)) {
+        row_fields::put(head, QStringLiteral("creditdue"), os::clock::today().add_days(-days.to_int() - 1));
+        row_fields::put(head, QStringLiteral("creditduel"), true);
+    } else {
+        row_fields::put(head, QStringLiteral("creditdue"), plus(row_fields::day(head, QStringLiteral("departure")), days.to_int()));
+    }
+    dates(QStringLiteral("20"));
+}
+
+// --- option expiry ---------------------------------------------------------------------------------
+
+void f_hq::expire()
+{
+    if (!ctx_->may_derive())
+        return;
+    db::cursor& head = ctx_->s_reser();
+    db::cursor& firm = ctx_->s_firm();
+    const QString st = row_fields::text(head, QStringLiteral("st_expire"));
+    const date inquiry = row_fields::day(head, QStringLiteral("inquiry"));
+    const bool locked = row_fields::logical(head, QStringLiteral("expirel"));
+    if (st == u"Y") {
+        if (!locked) {
+            date e = plus(row_fields::day(head, QStringLiteral("arrival")), -row_fields::num(firm, QStringLiteral("expired")).to_int());
+            if (e < inquiry)
+                e = inquiry;
+            row_fields::put(head, QStringLiteral("expire"), e);
+        }
+    } else if (st == u"O") {
+        if (!locked)
+            row_fields::put(head, QStringLiteral("expire"), plus(inquiry, row_fields::num(firm, QStringLiteral("expired2")).to_int()));
+    } else {
+        row_fields::put(head, QStringLiteral("expire"), date());
+    }
+    dates(QStringLiteral("25"));
+}
+
+// --- cancellation deadlines ---------------------------------------------------------------------------
+
+void f_hq::cancel()
+{
+    if (!ctx_->may_derive())
+        return;
+    db::cursor& head = ctx_->s_reser();
+    db::cursor& firm = ctx_->s_firm();
+    if (row_fields::text(head, QStringLiteral("st_cancel")) != u"Y" || row_fields::logical(head, QStringLiteral("cancell")))
+        return;
+    const date arrival = row_fields::day(head, QStringLiteral("arrival"));
+    const date inquiry = row_fields::day(head, QStringLiteral("inquiry"));
+    auto fnum = [&](const QString& f) { return row_fields::num(firm, f).to_int(); };
+
+    const long long weeks = fnum(QStringLiteral("cancelw"));
+    date free = plus(arrival, weeks != 0 ? -7 * weeks : -fnum(QStringLiteral("canceld")));
+    if (free < inquiry)
+        free = inquiry;
+    row_fields::put(head, QStringLiteral("canceld"), free);
+
+    std::array<date, 3> tier;
+    std::array<decimal, 3> pct;
+    for (int i = 0; i < 3; ++i) {
+        const long long days = fnum(QStringLiteral("canceld%1").arg(i + 1));
+        const decimal p = row_fields::num(firm, QStringLiteral("cancelp%1").arg(i + 1));
+        if (days != 0 || !p.is_zero()) {
+            tier[size_t(i)] = plus(arrival, -days);
+            pct[size_t(i)] = p;
+        }
+    }
+    // No deadline lies before the inquiry: of the tiers that began before it, the one in
+    // force on the inquiry day begins there, the earlier ones go. A tier that is not set
+    // is not in force, so it never takes the inquiry date at 0 %.
+    if (!tier[0].empty() && tier[0] < inquiry) {
+        for (int i = 0; i < 3; ++i) {
+            if (tier[size_t(i)].empty() || !(tier[size_t(i)] < inquiry))
+                continue;
+            bool later = false;
+            for (int j = i + 1; j < 3; ++j)
+                later = later || (!tier[size_t(j)].empty() && !(inquiry < tier[size_t(j)]));
+            if (later) {
+                tier[size_t(i)] = date();
+                pct[size_t(i)] = decimal();
+            } else {
+                tier[size_t(i)] = inquiry;
+            }
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        row_fields::put(head, QStringLiteral("canceld%1").arg(i + 1), tier[size_t(i)]);
+        row_fields::put(head, QStringLiteral("cancelp%1").arg(i + 1), pct[size_t(i)]);
+    }
+}
+
+// --- booking and cancellation dates ---------------------------------------------------------------------
+
+bool f_hq::regcode_changed() const
+{
+    const db::cursor& head = ctx_->s_reser();
+    const int f = row_fields::index(head, QStringLiteral("regcode"));
+    const xbase::value before = head.old_value(f);
+    return head.is_added() || !before.is_text() || xbase::rtrim(before.text()) != xbase::rtrim(head.get_text(f));
+}
+
+void f_hq::bdate()
+{
+    db::cursor& head = ctx_->s_reser();
+    const QString regcode = row_fields::text(head, QStringLiteral("regcode"));
+    const bool type_changed = regcode_changed();
+    const QString blank_code = QString(15, u' ');
+    if (row_fields::day(head, QStringLiteral("bdate")).empty()) {
+        if (const auto control = code_control(QStringLiteral("bdate"), blank_code); control && code_control::lists(*control, regcode))
+            row_fields::put(head, QStringLiteral("bdate"), type_changed ? os::clock::today() : row_fields::day(head, QStringLiteral("inquiry")));
+    }
+    if (type_changed) {
+        if (const auto control = code_control(QStringLiteral("cancelled"), blank_code))
+            row_fields::put(head, QStringLiteral("cancelled"), code_control::lists(*control, regcode) ? os::clock::today() : date());
+    }
+}

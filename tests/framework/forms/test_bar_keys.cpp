@@ -1,0 +1,162 @@
+// The keys of the record button bar: the platform's New, Save and Close, and Esc (undo while
+// editing, close while browsing), each pressing its button only where the button can be
+// used, before a shortcut of the main window with the same key; the keys named in the
+// buttons' tooltips; after add and edit the focus on the first input of the page.
+#include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QtTest>
+
+#include "framework/forms/bar_keys.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "platform/db/cursor.h"
+#include "sample_form.h"
+
+namespace {
+
+struct rooms : fixture::forms_installation {
+    rooms()
+    {
+        row("s_firm", {{"org", "001"}, {"firm", "001"}, {"descript", "Seaside Hostel"}});
+        row("t_room", {{"org", "001"}, {"firm", "001"}, {"room", "101"}, {"descript", "Room 101"}});
+    }
+};
+
+QKeySequence key_of(const QString& name)
+{
+    if (name == QLatin1String("New"))
+        return QKeySequence(QKeySequence::New);
+    if (name == QLatin1String("Save"))
+        return QKeySequence(QKeySequence::Save);
+    if (name == QLatin1String("Close"))
+        return QKeySequence(QKeySequence::Close);
+    return QKeySequence(name);
+}
+
+}  // namespace
+
+class test_bar_keys : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        framework::g() = {};
+        framework::g().run.g_autostart = true;
+        framework::g().user.g_user = QStringLiteral("ANNA      ");
+    }
+
+    void keys_of_the_bar_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("outcome");  // add, saved, undone, closed, nothing
+        QTest::newRow("browse, New") << false << "New" << "add";
+        QTest::newRow("browse, Close") << false << "Close" << "closed";
+        QTest::newRow("browse, Esc") << false << "Esc" << "closed";
+        QTest::newRow("browse, Save") << false << "Save" << "nothing";
+        QTest::newRow("edit, Save") << true << "Save" << "saved";
+        QTest::newRow("edit, Esc") << true << "Esc" << "undone";
+        QTest::newRow("edit, New") << true << "New" << "nothing";
+        QTest::newRow("edit, Close") << true << "Close" << "nothing";
+    }
+    void keys_of_the_bar()
+    {
+        QFETCH(bool, editing);
+        QFETCH(QString, key);
+        QFETCH(QString, outcome);
+        rooms r;
+        auto* f = new fixture::sample_form;
+        QPointer<fixture::sample_form> alive(f);
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        // a shortcut of the window with the same key, as the main menu has for New
+        int window_shortcut = 0;
+        auto* other = new QAction(f);
+        other->setShortcut(key_of(key));
+        f->addAction(other);
+        connect(other, &QAction::triggered, f, [&] { ++window_shortcut; });
+        f->start();
+        f->show();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        if (editing) {
+            f->bar->cmdedit_click();
+            QVERIFY(f->bar->editmode);
+            QVERIFY(forms::input(*f->i_descript, QStringLiteral("Room 101 with a view")));
+        } else {
+            f->grid->setFocus();
+        }
+        QWidget* target = QApplication::focusWidget();
+        QVERIFY(target && f->isAncestorOf(target));
+        QTest::keySequence(target, key_of(key));
+        QApplication::processEvents();
+        if (outcome == QLatin1String("closed")) {
+            QVERIFY(!alive || !alive->isVisible());
+            return;
+        }
+        QVERIFY(alive && alive->isVisible());
+        db::cursor& room = *f->cursor(QStringLiteral("t_room"));
+        if (outcome == QLatin1String("add")) {
+            QVERIFY(f->bar->addmode);
+            QCOMPARE(window_shortcut, 0);  // the form's key first
+            // the first open input of the record page has the focus
+            QWidget* now = QApplication::focusWidget();
+            QVERIFY(now && f->record->isAncestorOf(now));
+            QVERIFY(forms::control_of(now) && forms::is_input_control(*forms::control_of(now)));
+        } else if (outcome == QLatin1String("saved")) {
+            QVERIFY(!f->bar->editmode);
+            QCOMPARE(room.get_text(room.field_index("descript")).trimmed(), QStringLiteral("Room 101 with a view"));
+        } else if (outcome == QLatin1String("undone")) {
+            QVERIFY(!f->bar->editmode);
+            QVERIFY(!room.has_pending());
+            QCOMPARE(room.get_text(room.field_index("descript")).trimmed(), QStringLiteral("Room 101"));
+        } else {
+            QCOMPARE(f->bar->editmode, editing);
+            QVERIFY(!f->bar->addmode);
+        }
+        delete alive.data();
+    }
+
+    void tooltips_name_the_keys()
+    {
+        rooms r;
+        fixture::sample_form f;
+        f.start();
+        const auto tip = [&](const char* b) { return f.bar->button(QString::fromLatin1(b))->toolTip(); };
+        const QString esc = QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText);
+        QVERIFY2(tip("cmdAdd").contains(QKeySequence(QKeySequence::New).toString(QKeySequence::NativeText)), qPrintable(tip("cmdAdd")));
+        QVERIFY(tip("cmdExit").contains(QKeySequence(QKeySequence::Close).toString(QKeySequence::NativeText)));
+        QVERIFY(tip("cmdExit").contains(esc));
+        f.bar->cmdedit_click();
+        QVERIFY(tip("cmdAdd").contains(QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText)));
+        QVERIFY(tip("cmdEdit").contains(esc));
+    }
+
+    // Add, edit and copy by a click put the focus where the typing goes.
+    void focus_after_add_edit_copy_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("add") << "cmdAdd";
+        QTest::newRow("edit") << "cmdEdit";
+        QTest::newRow("copy") << "cmdCopy";
+    }
+    void focus_after_add_edit_copy()
+    {
+        QFETCH(QString, button);
+        rooms r;
+        fixture::sample_form f;
+        f.start();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QPushButton* b = f.bar->button(button);
+        b->setFocus();
+        b->click();
+        QVERIFY(f.bar->editmode);
+        QWidget* now = QApplication::focusWidget();
+        QVERIFY(now && f.record->isAncestorOf(now));
+        forms::form_control* c = forms::control_of(now);
+        QVERIFY(c && forms::is_input_control(*c) && now->isEnabled());
+    }
+};
+
+QTEST_MAIN(test_bar_keys)
+#include "test_bar_keys.moc"
