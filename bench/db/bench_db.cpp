@@ -5,7 +5,8 @@
 //   transaction; a grid's reads (a page of 40 rows at 100 random places of the order, with
 //   and without the 1,000 pending rows, and a count of the visible rows); and a save of
 //   10,000 new reservation days through the layer, whose triggers keep the per-night totals,
-//   against raw SQL doing the same inserts and the same sums.
+//   against raw SQL doing the same inserts and the same sums; and a stay's save with the
+//   room-booking rule against the same save without it.
 // Then the same cases on PostgreSQL against raw libpq (bench_db_pg.cpp; HQ_BENCH_PG_ONLY=1
 // runs those alone).
 // Layer and floor run in turn within each round, the one first that went second before;
@@ -38,6 +39,7 @@
 #include "bench_db_pg.h"
 #include "bench_reser_days.h"
 #include "data/schema_loader.h"
+#include "engines/session_rules.h"
 
 using namespace db;
 using xbase::date;
@@ -389,6 +391,84 @@ void save_with_totals()
     }, 41);
 }
 
+// What the room-booking rule (the check every save of the programs' sessions meets before
+// its commit) adds to a reservation's save: a stay of 7 nights, its day rows and its room
+// booking, saved in a session carrying the rule and in one without it, in turn. Each side
+// has an installation of its own holding the same house (200 rooms of 4 beds, 52 weeks of
+// stays of 2 beds in every room) and saves the same stays, so neither side's commits empty
+// the other's page cache.
+void save_with_booking_rule()
+{
+    constexpr int rooms = 200, weeks = 52;
+    const date first = date::from_ymd(2024, 1, 1);
+    auto room_of = [](int r) { return QStringLiteral("R%1").arg(r, 3, 10, QChar(u'0')); };
+    // A stay of `beds` beds in `room` for 7 nights from `from`, saved in `s` unless `later`.
+    auto save_stay = [&](session& s, const QString& ident, const QString& room, date from, int beds, bool later = false) {
+        cursor& hq = s.is_open(QStringLiteral("s_reser_hq")) ? s.at(QStringLiteral("s_reser_hq")) : s.open(QStringLiteral("s_reser_hq"));
+        cursor& days = s.is_open(QStringLiteral("s_reser_d")) ? s.at(QStringLiteral("s_reser_d")) : s.open(QStringLiteral("s_reser_d"));
+        hq.append();
+        hq.replace(QStringLiteral("org"), QStringLiteral("001"));
+        hq.replace(QStringLiteral("firm"), QStringLiteral("002"));
+        hq.replace(QStringLiteral("ident"), ident);
+        hq.replace(QStringLiteral("position"), decimal(1));
+        hq.replace(QStringLiteral("room"), room);
+        hq.replace(QStringLiteral("beds"), decimal(beds));
+        for (int k = 0; k < 7; ++k) {
+            days.append();
+            days.replace(QStringLiteral("org"), QStringLiteral("001"));
+            days.replace(QStringLiteral("firm"), QStringLiteral("002"));
+            days.replace(QStringLiteral("ident"), ident);
+            days.replace(QStringLiteral("position"), decimal(1));
+            days.replace(QStringLiteral("regdate"), from.add_days(k));
+            days.replace(QStringLiteral("quota"), QStringLiteral("1"));
+            days.replace(QStringLiteral("reduce_q"), QStringLiteral("Y"));
+            days.replace(QStringLiteral("beds"), decimal(beds));
+            days.replace(QStringLiteral("number"), decimal(beds));
+        }
+        if (!later)
+            s.save({&hq, &days});
+    };
+    // The house, its rooms and its earlier stays, saved in one transaction.
+    auto build = [&](session& s) {
+        cursor& r = s.open(QStringLiteral("s_room"));
+        cursor& f = s.open(QStringLiteral("s_firm"));
+        f.append();
+        f.replace(QStringLiteral("org"), QStringLiteral("001"));
+        f.replace(QStringLiteral("firm"), QStringLiteral("002"));
+        for (int k = 0; k < rooms; ++k) {
+            r.append();
+            r.replace(QStringLiteral("org"), QStringLiteral("001"));
+            r.replace(QStringLiteral("firm"), QStringLiteral("002"));
+            r.replace(QStringLiteral("room"), room_of(k));
+            r.replace(QStringLiteral("bed"), decimal(4));
+        }
+        s.save({&f, &r});
+        for (int k = 0; k < rooms; ++k)
+            for (int w = 0; w < weeks; ++w)
+                save_stay(s, QStringLiteral("E%1").arg(k * weeks + w), room_of(k), first.add_days(7 * w), 2, true);
+        s.save({&s.at(QStringLiteral("s_reser_hq")), &s.at(QStringLiteral("s_reser_d"))});
+    };
+    QTemporaryDir with_dir, without_dir;
+    auto with_inst = std::make_shared<installation>(with_dir.path(), data::schema_loader::load());
+    auto without_inst = std::make_shared<installation>(without_dir.path(), data::schema_loader::load());
+    data::schema_loader::prepare(*with_inst);
+    data::schema_loader::prepare(*without_inst);
+    session_options with_rule;
+    with_rule.triggers = engines::session_rules();
+    session ws(with_inst, with_rule), bs(without_inst);
+    build(ws);
+    build(bs);
+    // Each stay in a room of its own until the rooms come round again, on nights apart from
+    // the last stay there, so every one fits.
+    int with_k = 0, without_k = 0;
+    auto next_stay = [&](session& s, int& k) {
+        save_stay(s, QStringLiteral("N%1").arg(k), room_of(k * 7 % rooms), first.add_days(k * 13 % 350), 1);
+        ++k;
+    };
+    compare("save of a 7-night stay with its room booking, with the room-booking rule against without",
+            [&] { next_stay(ws, with_k); }, [&] { next_stay(bs, without_k); }, 101);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -399,6 +479,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsSet("HQ_BENCH_TOTALS_ONLY")) {
         // The saves with the per-night totals alone.
         save_with_totals();
+        return 0;
+    }
+    if (qEnvironmentVariableIsSet("HQ_BENCH_RULE_ONLY")) {
+        // The save under the room-booking rule alone.
+        save_with_booking_rule();
         return 0;
     }
     // An installation folder may be given to keep the rows between runs.
@@ -745,6 +830,7 @@ int main(int argc, char** argv)
         for (sqlite3_stmt* st : {range, one, byrec, ver, upd})
             sqlite3_finalize(st);
         save_with_totals();
+        save_with_booking_rule();
     } catch (const error& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "config/config_forms.h"
 #include "inventory/inventory_forms.h"
 #include "reports/report_services.h"
 #include "shell/desk_program.h"
@@ -121,6 +122,7 @@ int main(int argc, char* argv[])
             return ask_on_terminal();
         return prepare ? std::nullopt : ask_in_window();
     };
+    config::register_forms();
     inventory::register_forms();
     shell::desk_program program(std::move(o));
     return program.run();

@@ -2,6 +2,8 @@
 // without showing them, so the offscreen platform is forced before the application exists.
 #include <QApplication>
 
+#include "config/config_forms.h"
+#include "inventory/inventory_forms.h"
 #include "reports/report_services.h"
 #include "shell/auto_program.h"
 #include "shell/start_arguments.h"
@@ -12,6 +14,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kovauto"));
     report_services::install(true);
+    config::register_forms();
+    inventory::register_forms();
     shell::auto_program program(shell::start_arguments::parse(QApplication::arguments().mid(1)), QString());
     if (!program.start())
         return 1;

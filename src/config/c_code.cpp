@@ -15,24 +15,24 @@ c_code::c_code(QWidget* parent)
     : config_editor(QStringLiteral("c_code"), {QStringLiteral("c_code"), QStringLiteral("c_code1"), QStringLiteral("c_code2"), QStringLiteral("lkey"), true},
                     parent)
 {
-    add_column(QStringLiteral("pool"), 50, QStringLiteral("lkey"));
-    add_column(QStringLiteral("form"), 80, QStringLiteral("form"));
-    add_column(QStringLiteral("field"), 80, QStringLiteral("field"));
-    add_column(QStringLiteral("code"), 110);
-    add_column(QStringLiteral("disable"), 40);
-    add_column(QStringLiteral("delete"), 40);
-    add_column(QStringLiteral("public"), 40);
-    add_column(QStringLiteral("control"), 220);
-    add_stamp_columns();
+    build.add_column(QStringLiteral("pool"), QStringLiteral("lkey"));
+    build.add_column(QStringLiteral("form"), QStringLiteral("form"));
+    build.add_column(QStringLiteral("field"), QStringLiteral("field"));
+    build.add_column(QStringLiteral("code"));
+    build.add_column(QStringLiteral("disable"));
+    build.add_column(QStringLiteral("delete"));
+    build.add_column(QStringLiteral("public"));
+    build.add_column(QStringLiteral("control"));
+    build.add_stamp_columns();
 
-    QFormLayout* page = add_page(QStringLiteral("Page2"));
-    add_picker(page, QStringLiteral("pool"), 6);
-    add_picker(page, QStringLiteral("form"), 10);
-    add_picker(page, QStringLiteral("field"), 10);
-    add_text(page, QStringLiteral("code"), 15);
-    add_picker(page, QStringLiteral("disable"));
-    add_picker(page, QStringLiteral("delete"));
-    add_picker(page, QStringLiteral("public"));
+    QFormLayout* page = build.add_page(QStringLiteral("Page2"));
+    build.add_picker(page, QStringLiteral("pool"));
+    build.add_picker(page, QStringLiteral("form"));
+    build.add_picker(page, QStringLiteral("field"));
+    build.add_text(page, QStringLiteral("code"));
+    build.add_picker(page, QStringLiteral("disable"));
+    build.add_picker(page, QStringLiteral("delete"));
+    build.add_picker(page, QStringLiteral("public"));
     // the parameter string with the caret's position beside it: the list layouts count in
     // positions, and the string runs to 160 and more
     QWidget* w = page->parentWidget();
@@ -58,7 +58,7 @@ c_code::c_code(QWidget* parent)
     bar->hooks.addchildbefore = [this](const QString& mode) {
         descriptions->s_key = mode == QLatin1String("C") ? descriptions->code_key() : QString();
     };
-    add_record_info(page);
+    build.add_record_info(page);
     set_designed_size(700, 620);
 }
 

@@ -94,7 +94,7 @@ QString c_code_grid::code_key() const
         return {};
     QString key;
     for (const auto& [f, width] : shape_.key)
-        key += c.get_text(c.field_index(f));
+        key += c.text(f);
     return key;
 }
 
@@ -116,17 +116,17 @@ void c_code_grid::refill()
             const int r = grid->rowCount();
             grid->insertRow(r);
             for (int i = 0; i < int(shape_.columns.size()); ++i)
-                grid->setItem(r, i, new QTableWidgetItem(xbase::rtrim(d.get_text(d.field_index(shape_.columns[i])))));
+                grid->setItem(r, i, new QTableWidgetItem(xbase::rtrim(d.text(shape_.columns[i]))));
             recnos_.push_back(d.recno());
         }
     }
-    grid->setEditTriggers(bar_.editmode ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+    grid->setEditTriggers(bar_.editmode() ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
     filling_ = false;
 }
 
 void c_code_grid::cell_changed(QTableWidgetItem* item)
 {
-    if (filling_ || !bar_.editmode || item->row() >= int(recnos_.size()))
+    if (filling_ || !bar_.editmode() || item->row() >= int(recnos_.size()))
         return;
     db::cursor& d = descriptions();
     d.go_record(recnos_[std::size_t(item->row())]);
@@ -153,11 +153,11 @@ void c_code_grid::stamp_new_row(const QString& key)
 
 bool c_code_grid::enter()
 {
-    if (!bar_.editmode || !bar_.addmode || !bar_.keymode)
+    if (!bar_.editmode() || !bar_.addmode() || !bar_.keymode())
         return true;
     bar_.setallprop();
     db::cursor* check = host_.cursor(host_.KeyCheck);
-    if (check && !bar_.primarykey.isEmpty() && check->seek(bar_.primarykey) && check->found()) {
+    if (check && !bar_.primarykey().isEmpty() && check->seek(bar_.primarykey()) && check->found()) {
         bar_.refuse_duplicate_key();
         if (QWidget* code = host_.findChild<QWidget*>(shape_.key_input))
             code->setFocus();
@@ -187,7 +187,7 @@ bool c_code_grid::enter()
         }
         s_key.clear();
     }
-    bar_.keymode = false;
+    bar_.close_key();
     bar_.setallprop();
     refill();
     return true;
@@ -195,7 +195,7 @@ bool c_code_grid::enter()
 
 void c_code_grid::add_row()
 {
-    if (!bar_.editmode || bar_.keymode)
+    if (!bar_.editmode() || bar_.keymode())
         return;  // the key is still open: first enter the grid
     const QString key = code_key();
     if (key.isEmpty())
@@ -213,7 +213,7 @@ void c_code_grid::add_row()
 
 void c_code_grid::delete_row()
 {
-    if (!bar_.editmode || bar_.keymode)
+    if (!bar_.editmode() || bar_.keymode())
         return;
     const int r = grid->currentRow();
     if (r < 0 || r >= int(recnos_.size()))

@@ -1,5 +1,8 @@
 #include "config/c_genera.h"
 
+#include <algorithm>
+
+#include <QAbstractItemModel>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFormLayout>
@@ -7,6 +10,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/messages.h"
@@ -15,7 +19,6 @@
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvpageframe.h"
-#include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
@@ -57,49 +60,43 @@ c_genera::c_genera(QWidget* parent) : nelvform(QStringLiteral("c_genera"), paren
     lorgfirm = false;
     open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
 
+    // The settings by page: key, kind, and the longest text a text setting takes.
+    struct entry {
+        int page;
+        const char* key;
+        kind k;
+        int max_length = 0;
+    };
+    static const entry entries[] = {
+        {1, "org", kind::picker},          {1, "firm", kind::house},         {1, "language", kind::picker},
+        {1, "nation1", kind::picker},      {2, "reseredit", kind::picker},   {2, "printer", kind::picker},
+        {2, "errorcol", kind::colour},     {2, "addins", kind::picker},      {2, "readpos", kind::picker},
+        {2, "warning", kind::text, 1},     {2, "ar_order", kind::picker},    {2, "gridtip", kind::check_unless_n},
+        {2, "natsort", kind::picker},      {2, "pdf", kind::text},           {2, "ac_order", kind::picker},
+        {3, "date", kind::picker},         {3, "mark1", kind::check},        {3, "mark2", kind::text, 1},
+        {3, "century", kind::check},       {3, "seconds", kind::check},      {3, "hours", kind::check},
+        {4, "point", kind::text, 1},       {4, "separator", kind::text, 1},  {5, "statusbar", kind::check},
+        {5, "nelvpos_pa", kind::text},     {5, "bell", kind::check_unless_n}, {5, "toolsize", kind::picker},
+        {5, "toolbar", kind::picker},      {5, "max", kind::picker},         {5, "cas2", kind::text, 2},
+        {5, "cas3", kind::text, 2},        {5, "zoom", kind::text, 6},
+    };
+    // One row of working values, a field per key: the pickers show and take their code there.
+    QString row = QStringLiteral("table w_genera\n");
+    for (const entry& e : entries)
+        row += QStringLiteral("field %1 C 254\n").arg(QLatin1String(e.key));
+    session().create_work(QStringLiteral("w_genera"), db::table_def::parse(row, QStringLiteral("hqfix"))).append();
+    session().select(QStringLiteral("s_firm"));
+
     auto* layout = new QVBoxLayout(this);
     pages_ = new nelvpageframe(this);
     layout->addWidget(pages_, 1);
-
-    QWidget* p1 = new_page(QStringLiteral("Page1"));
-    add(p1, QStringLiteral("org"), kind::picker);
-    add(p1, QStringLiteral("firm"), kind::house);
-    add(p1, QStringLiteral("language"), kind::picker);
-    add(p1, QStringLiteral("nation1"), kind::picker);
-
-    QWidget* p2 = new_page(QStringLiteral("Page2"));
-    add(p2, QStringLiteral("reseredit"), kind::picker);
-    add(p2, QStringLiteral("printer"), kind::picker);
-    add(p2, QStringLiteral("errorcol"), kind::colour);
-    add(p2, QStringLiteral("addins"), kind::picker);
-    add(p2, QStringLiteral("readpos"), kind::picker);
-    add(p2, QStringLiteral("warning"), kind::text, 1);
-    add(p2, QStringLiteral("ar_order"), kind::picker);
-    add(p2, QStringLiteral("gridtip"), kind::check_unless_n);
-    add(p2, QStringLiteral("natsort"), kind::picker);
-    add(p2, QStringLiteral("pdf"), kind::text);
-    add(p2, QStringLiteral("ac_order"), kind::picker);
-
-    QWidget* p3 = new_page(QStringLiteral("Page3"));
-    add(p3, QStringLiteral("date"), kind::picker);
-    add(p3, QStringLiteral("mark1"), kind::check);
-    add(p3, QStringLiteral("mark2"), kind::text, 1);
-    for (const char* k : {"century", "seconds", "hours"})
-        add(p3, QString::fromLatin1(k), kind::check);
-
-    QWidget* p4 = new_page(QStringLiteral("Page4"));
-    add(p4, QStringLiteral("point"), kind::text, 1);
-    add(p4, QStringLiteral("separator"), kind::text, 1);
-
-    QWidget* p5 = new_page(QStringLiteral("Page5"));
-    add(p5, QStringLiteral("statusbar"), kind::check);
-    add(p5, QStringLiteral("nelvpos_pa"), kind::text);
-    add(p5, QStringLiteral("bell"), kind::check_unless_n);
-    for (const char* k : {"toolsize", "toolbar", "max"})
-        add(p5, QString::fromLatin1(k), kind::picker);
-    add(p5, QStringLiteral("cas2"), kind::text, 2);
-    add(p5, QStringLiteral("cas3"), kind::text, 2);
-    add(p5, QStringLiteral("zoom"), kind::text, 6);
+    build_ = std::make_unique<forms::form_builder>(*this, *pages_, QStringLiteral("w_genera"));
+    std::vector<QFormLayout*> pages;
+    for (const entry& e : entries) {
+        while (int(pages.size()) < e.page)
+            pages.push_back(build_->add_page(QStringLiteral("Page%1").arg(pages.size() + 1)));
+        add(pages[e.page - 1], QString::fromLatin1(e.key), e.k, e.max_length);
+    }
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -110,43 +107,34 @@ c_genera::c_genera(QWidget* parent) : nelvform(QStringLiteral("c_genera"), paren
     layout->addLayout(buttons);
     connect(ok_, &QPushButton::clicked, this, [this] { cmdok_click(); });
     connect(cancel, &QPushButton::clicked, this, [this] { cmdcancel_click(); });
-
-    // One row of working values, a field per key: the pickers show and take their code there.
-    QString row = QStringLiteral("table w_genera\n");
-    for (const setting& st : settings_)
-        row += QStringLiteral("field %1 C 254\n").arg(st.key);
-    session().create_work(QStringLiteral("w_genera"), db::table_def::parse(row, QStringLiteral("hqfix"))).append();
-    session().select(QStringLiteral("s_firm"));
     set_designed_size(620, 560);
 }
 
-QWidget* c_genera::new_page(const QString& caption)
-{
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("Page%1").arg(pages_->count() + 1));
-    pages_->addTab(page, caption);
-    new QFormLayout(page);
-    return page;
-}
+c_genera::~c_genera() = default;
 
-QWidget* c_genera::add(QWidget* page, const QString& key, kind k, int max_length)
+QWidget* c_genera::add(QFormLayout* form, const QString& key, kind k, int max_length)
 {
-    auto* form = static_cast<QFormLayout*>(page->layout());
-    // the prompt of "pdf" has a row of its own name; "mark2" shares the prompt of "mark1"
-    const QString prompt = key == QLatin1String("pdf") ? QStringLiteral("defpdfp") : key;
+    QWidget* page = form->parentWidget();
     QWidget* input = nullptr;
-    QLayout* row = nullptr;
     switch (k) {
     case kind::picker: {
         auto* b = new nelvcombobox(QStringLiteral("i_") + key, page);
         b->alias = QStringLiteral("w_genera");  // the dialog's own row of working values
-        auto* h = new QHBoxLayout;
-        h->addWidget(b);
-        auto* d = new nelvdescript(QStringLiteral("d_") + key, page);
-        h->addWidget(d, 1);
+        build_->add_picker(form, key, b);
+        auto* d = page->findChild<nelvdescript*>(QStringLiteral("d_") + key);
         connect(b, &QComboBox::currentTextChanged, d, [b, d] { d->setText(b->description().trimmed()); });
+        // the description box is as wide as the longest description of the list, so none
+        // is cut ("Print on the default printer"); the dialog grows with it
+        const auto fit = [b, d] {
+            QAbstractItemModel* m = b->model();
+            int widest = 0;
+            for (int r = 0; r < m->rowCount(); ++r)
+                widest = std::max(widest, d->fontMetrics().horizontalAdvance(m->index(r, 1).data().toString().trimmed()));
+            d->setMinimumWidth(widest + 12);
+        };
+        connect(b->model(), &QAbstractItemModel::rowsInserted, d, fit);
+        connect(b->model(), &QAbstractItemModel::modelReset, d, fit);
         input = b;
-        row = h;
         if (key == QLatin1String("org")) {
             connect(b, &QComboBox::currentTextChanged, this, [this] {
                 // another organisation: its houses, none chosen yet
@@ -168,7 +156,14 @@ QWidget* c_genera::add(QWidget* page, const QString& key, kind k, int max_length
         break;
     }
     case kind::text: {
-        auto* b = new nelvtextbox(QStringLiteral("i_") + key, page);
+        nelvtextbox* b = nullptr;
+        if (key == QLatin1String("pdf")) {
+            // its prompt has a row of its own name
+            b = new nelvtextbox(QStringLiteral("i_") + key, page);
+            build_->add_row(form, QStringLiteral("defpdfp"), b);
+        } else {
+            b = build_->add_text(form, key, false);
+        }
         if (max_length > 0)
             b->setMaxLength(max_length);
         // the settings read as numbers take numbers only; their rules give the ranges
@@ -180,7 +175,7 @@ QWidget* c_genera::add(QWidget* page, const QString& key, kind k, int max_length
     }
     case kind::check:
     case kind::check_unless_n:
-        input = new nelvcheckbox(QStringLiteral("i_") + key, page);
+        input = build_->add_check(form, key, false);
         break;
     case kind::colour: {
         auto* h = new QHBoxLayout;
@@ -193,13 +188,15 @@ QWidget* c_genera::add(QWidget* page, const QString& key, kind k, int max_length
         h->addWidget(sample_);
         h->addWidget(b);
         h->addStretch(1);
+        build_->add_row(form, key, h);
         input = b;
-        row = h;
         break;
     }
     case kind::house: {
         house_ = new QComboBox(page);
         house_->setObjectName(QStringLiteral("i_firm"));
+        // the houses change with the organisation: the box follows the longest of them
+        house_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         house_descript_ = new QLabel(page);
         house_descript_->setObjectName(QStringLiteral("d_firm"));
         house_descript_->setTextFormat(Qt::PlainText);
@@ -211,18 +208,11 @@ QWidget* c_genera::add(QWidget* page, const QString& key, kind k, int max_length
             if (i >= 0 && !house_->itemData(i).toString().trimmed().isEmpty())
                 ok_->setEnabled(true);
         });
+        build_->add_row(form, key, h);
         input = house_;
-        row = h;
         break;
     }
     }
-    auto* label = new nelvprompt(prompt, page);
-    if (key == QLatin1String("mark2"))
-        label->setText(QString());
-    if (row)
-        form->addRow(label, row);
-    else
-        form->addRow(label, input);
     settings_.push_back({key, k, input, {}, {}});
     return input;
 }
@@ -357,14 +347,14 @@ QString c_genera::threshold()
 {
     QString t;
     if (nelv1.readcheck(QStringLiteral("seclevelt")))
-        t = xbase::alltrim(nelv1.c_check().get_text(nelv1.c_check().field_index(QStringLiteral("adefault")))).left(2);
+        t = xbase::alltrim(nelv1.c_check().text(QStringLiteral("adefault"))).left(2);
     return xbase::padr(t.isEmpty() ? QStringLiteral("20") : t, 2);
 }
 
 void c_genera::refuse(const QString& row, const QString& fallback, const QString& detail)
 {
     QString text = nelv1.readlabel(QStringLiteral("FC"), row)
-                       ? xbase::rtrim(nelv1.c_label().get_text(nelv1.c_label().field_index(QStringLiteral("errorm"))))
+                       ? xbase::rtrim(nelv1.c_label().text(QStringLiteral("errorm")))
                        : fallback;
     if (!detail.isEmpty())
         text += QStringLiteral("\n") + detail;
@@ -430,8 +420,8 @@ bool c_genera::cmdok_click()
         g.run.g_firmc = firm;
         db::cursor& f = *cursor(QStringLiteral("s_firm"));
         if (f.seek(org + firm, db::seek_mode::exact)) {
-            g.run.g_orgc = f.get_text(f.field_index(QStringLiteral("orgc")));
-            g.run.g_firmc = f.get_text(f.field_index(QStringLiteral("firmc")));
+            g.run.g_orgc = f.text(QStringLiteral("orgc"));
+            g.run.g_firmc = f.text(QStringLiteral("firmc"));
         }
     }
     if (applied)

@@ -6,14 +6,20 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "framework/forms/nelvform.h"
 
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QPushButton;
 class nelvpageframe;
+
+namespace forms {
+class form_builder;
+}
 
 namespace config {
 
@@ -22,6 +28,7 @@ class c_genera : public nelvform {
 
 public:
     explicit c_genera(QWidget* parent = nullptr);
+    ~c_genera() override;
 
     // What OK would store for `key` now (the input's value).
     QString working(const QString& key) const;
@@ -53,8 +60,7 @@ private:
         QString shown;    // what the input showed when it was filled
         QString stored;   // the row's value as read; empty when the row is missing
     };
-    QWidget* add(QWidget* page, const QString& key, kind k, int max_length = 0);
-    QWidget* new_page(const QString& caption);
+    QWidget* add(QFormLayout* page, const QString& key, kind k, int max_length = 0);
     void fill();
     void fill_houses();
     QString threshold();
@@ -63,6 +69,7 @@ private:
     const setting* find(const QString& key) const;
 
     nelvpageframe* pages_ = nullptr;
+    std::unique_ptr<forms::form_builder> build_;
     std::vector<setting> settings_;
     QComboBox* house_ = nullptr;
     QLabel* house_descript_ = nullptr;

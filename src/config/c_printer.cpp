@@ -42,14 +42,14 @@ c_printer::c_printer(QWidget* parent)
     const os::terminal_session t = os::terminal_session::current();
     workstation = {t.machine_name, t.user_name, t.client_name, framework::g().user.g_user, t.session_id};
 
-    add_column(QStringLiteral("porder"), 40, QStringLiteral("porder"));
-    add_column(QStringLiteral("pmachine"), 110);
-    add_column(QStringLiteral("pterminal"), 110);
-    add_column(QStringLiteral("pwinuser"), 100);
-    add_column(QStringLiteral("usercode"), 80);
-    add_column(QStringLiteral("printer"), 170);
-    add_column(QStringLiteral("printerpos"), 150);
-    add_column(QStringLiteral("descript"), 160);
+    build.add_column(QStringLiteral("porder"), QStringLiteral("porder"));
+    build.add_column(QStringLiteral("pmachine"));
+    build.add_column(QStringLiteral("pterminal"));
+    build.add_column(QStringLiteral("pwinuser"));
+    build.add_column(QStringLiteral("usercode"));
+    build.add_column(QStringLiteral("printer"));
+    build.add_column(QStringLiteral("printerpos"));
+    build.add_column(QStringLiteral("descript"));
 
     auto* line = new QHBoxLayout;
     line->addWidget(new nelvprompt(QStringLiteral("sessionrule"), list_page()));
@@ -59,18 +59,18 @@ c_printer::c_printer(QWidget* parent)
     line->addWidget(session_line_, 1);
     static_cast<QVBoxLayout*>(list_page()->layout())->addLayout(line);
 
-    QFormLayout* page = add_page(QStringLiteral("Page2"));
-    add_text(page, QStringLiteral("pmachine"), 20);
-    add_text(page, QStringLiteral("pterminal"), 20);
-    add_text(page, QStringLiteral("pwinuser"), 20);
-    add_text(page, QStringLiteral("usercode"), 10);
-    add_text(page, QStringLiteral("porder"));
+    QFormLayout* page = build.add_page(QStringLiteral("Page2"));
+    build.add_text(page, QStringLiteral("pmachine"));
+    build.add_text(page, QStringLiteral("pterminal"));
+    build.add_text(page, QStringLiteral("pwinuser"));
+    build.add_text(page, QStringLiteral("usercode"));
+    build.add_text(page, QStringLiteral("porder"));
     auto* pick = new nelvcmdbutton(QStringLiteral("i_printerb"));
     auto* pick_pos = new nelvcmdbutton(QStringLiteral("i_printerposb"));
-    add_text(page, QStringLiteral("printer"), 0, true, nullptr, pick);
-    add_text(page, QStringLiteral("printerpos"), 0, true, nullptr, pick_pos);
-    add_text(page, QStringLiteral("descript"));
-    add_record_info(page);
+    build.add_text(page, QStringLiteral("printer"), true, nullptr, pick);
+    build.add_text(page, QStringLiteral("printerpos"), true, nullptr, pick_pos);
+    build.add_text(page, QStringLiteral("descript"));
+    build.add_record_info(page);
     connect(pick, &QPushButton::clicked, this, [this] { printer_button(QStringLiteral("i_printer")); });
     connect(pick_pos, &QPushButton::clicked, this, [this] { printer_button(QStringLiteral("i_printerpos")); });
 
@@ -87,7 +87,7 @@ c_printer::c_printer(QWidget* parent)
         c.replace(QStringLiteral("usercode"), v.usercode);
     };
     bar->hooks.children = [&c] {
-        const auto text = [&c](const char* f) { return c.get_text(c.field_index(QString::fromLatin1(f))); };
+        const auto text = [&c](const char* f) { return c.text(QString::fromLatin1(f)); };
         if (xbase::alltrim(text("porder")).isEmpty())
             c.replace(QStringLiteral("porder"), framework::printer_rule::rank(text("pmachine"), text("pterminal"),
                                                                                 text("pwinuser"), text("usercode")));
@@ -113,7 +113,7 @@ bool c_printer::go_to_session_rule()
     const auto p = session_rule();
     db::cursor& c = *cursor(edited_alias());
     if (!p || !c.locate([&](const db::cursor& r) {
-            const auto text = [&r](const char* f) { return r.get_text(r.field_index(QString::fromLatin1(f))); };
+            const auto text = [&r](const char* f) { return r.text(QString::fromLatin1(f)); };
             return framework::printer_rule::key(text("pmachine"), text("pterminal"), text("pwinuser"), text("usercode")) == p->key;
         }))
         return false;

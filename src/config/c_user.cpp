@@ -56,7 +56,7 @@ QString c_user::threshold()
 {
     QString t;
     if (nelv1.readcheck(QStringLiteral("seclevelt")))
-        t = xbase::alltrim(nelv1.c_check().get_text(nelv1.c_check().field_index(QStringLiteral("adefault")))).left(2);
+        t = xbase::alltrim(nelv1.c_check().text(QStringLiteral("adefault"))).left(2);
     return t.isEmpty() ? QStringLiteral("20") : level2(t);
 }
 
@@ -68,58 +68,58 @@ c_user::c_user(framework::user_replication* mirror, QWidget* parent)
     open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
     session().select(edited_alias());
 
-    add_column(QStringLiteral("usercode"), 90, QStringLiteral("lkey"));
-    add_column(QStringLiteral("unit"), 60, QStringLiteral("unit"));
-    add_column(QStringLiteral("seclevel"), 50);
-    add_column(QStringLiteral("username"), 200);
-    add_column(QStringLiteral("user"), 80);
-    add_column(QStringLiteral("cdate"), 130);
-    add_column(QStringLiteral("wdate"), 130);
+    build.add_column(QStringLiteral("usercode"), QStringLiteral("lkey"));
+    build.add_column(QStringLiteral("unit"), QStringLiteral("unit"));
+    build.add_column(QStringLiteral("seclevel"));
+    build.add_column(QStringLiteral("username"));
+    build.add_column(QStringLiteral("user"));
+    build.add_column(QStringLiteral("cdate"));
+    build.add_column(QStringLiteral("wdate"));
 
-    QFormLayout* user = add_page(QStringLiteral("Page2"));
-    add_text(user, QStringLiteral("usercode"), 10);
-    add_text(user, QStringLiteral("username"));
-    passwd_ = add_text(user, QStringLiteral("passwd"), 0, false);
+    QFormLayout* user = build.add_page(QStringLiteral("Page2"));
+    build.add_text(user, QStringLiteral("usercode"));
+    build.add_text(user, QStringLiteral("username"));
+    passwd_ = build.add_text(user, QStringLiteral("passwd"), false);
     passwd_->setEchoMode(QLineEdit::Password);
     passwd_->setMaxLength(10);
-    add_picker(user, QStringLiteral("seclevel"));
-    add_picker(user, QStringLiteral("u_void"));
-    add_picker(user, QStringLiteral("u_access"));
-    add_picker(user, QStringLiteral("u_possafe"));
-    add_check(user, QStringLiteral("autodates"));
+    build.add_picker(user, QStringLiteral("seclevel"));
+    build.add_picker(user, QStringLiteral("u_void"));
+    build.add_picker(user, QStringLiteral("u_access"));
+    build.add_picker(user, QStringLiteral("u_possafe"));
+    build.add_check(user, QStringLiteral("autodates"));
     user->addRow(new nelvprompt(QStringLiteral("rights"), user->parentWidget()));
     for (int i = 1; i <= 8; ++i)
-        add_check(user, QStringLiteral("rights%1").arg(i, 2, 10, QLatin1Char('0')));
+        build.add_check(user, QStringLiteral("rights%1").arg(i, 2, 10, QLatin1Char('0')));
     for (const char* f : {"msgspool", "userown", "userchio", "r_firm"})
-        add_check(user, QString::fromLatin1(f));
-    add_text(user, QStringLiteral("number"));
+        build.add_check(user, QString::fromLatin1(f));
+    build.add_text(user, QStringLiteral("number"));
 
-    QFormLayout* settings = add_page(QStringLiteral("Page3"));
+    QFormLayout* settings = build.add_page(QStringLiteral("Page3"));
     const auto shown_code = [this](QFormLayout* page, const QString& name) {
         auto* b = new nelvtextbox(name, page->parentWidget(), edited_alias() + QStringLiteral(".usercode"));
         b->setEnabled(false);  // not an input: shown on every page, never edited there
-        page->addRow(new nelvprompt(QStringLiteral("usercode"), page->parentWidget()), b);
+        build.add_row(page, QStringLiteral("usercode"), b);
     };
     shown_code(settings, QStringLiteral("usercode3"));
-    add_picker(settings, QStringLiteral("org"));
+    build.add_picker(settings, QStringLiteral("org"));
     house_ = new QLabel(settings->parentWidget());
     house_->setObjectName(QStringLiteral("d_firm"));
     house_->setTextFormat(Qt::PlainText);
     house_->setMinimumWidth(220);
-    add_text(settings, QStringLiteral("firm"), 0, true, nullptr, house_);
+    build.add_text(settings, QStringLiteral("firm"), true, nullptr, house_);
     for (const char* f : {"pos", "u_pay", "language"})
-        add_picker(settings, QString::fromLatin1(f));
+        build.add_picker(settings, QString::fromLatin1(f));
     for (const char* f : {"aroom", "aoptim", "aroomplan", "resercash", "nodragdrop"})
-        add_check(settings, QString::fromLatin1(f));
-    add_record_info(settings);
+        build.add_check(settings, QString::fromLatin1(f));
+    build.add_record_info(settings);
 
-    QFormLayout* limits = add_page(QStringLiteral("Page4"));
+    QFormLayout* limits = build.add_page(QStringLiteral("Page4"));
     shown_code(limits, QStringLiteral("usercode4"));
-    nelvtextbox* unit = add_text(limits, QStringLiteral("unit"));
+    nelvtextbox* unit = build.add_text(limits, QStringLiteral("unit"));
     if (!admin_.unit.isEmpty())
         unit->disabled = true;  // an administrator of a unit cannot move users out of it
-    add_memo(limits, QStringLiteral("limitfirm"));
-    add_memo(limits, QStringLiteral("limitpath"));
+    build.add_memo(limits, QStringLiteral("limitfirm"));
+    build.add_memo(limits, QStringLiteral("limitpath"));
 
     db::cursor& c = *cursor(edited_alias());
     bar->hooks.filldefault = [this, &c] { c.replace(QStringLiteral("unit"), admin_.unit); };
@@ -135,7 +135,7 @@ c_user::c_user(framework::user_replication* mirror, QWidget* parent)
         if (mode == QLatin1String("D"))
             push(u'D');
         else
-            push(bar->addmode ? u'I' : u'U');
+            push(bar->addmode() ? u'I' : u'U');
     };
     on_start([this] {
         threshold_ = threshold();
@@ -148,7 +148,7 @@ c_user::c_user(framework::user_replication* mirror, QWidget* parent)
 QString c_user::text(const char* field) const
 {
     const db::cursor& c = *cursor(edited_alias());
-    return c.get_text(c.field_index(QString::fromLatin1(field)));
+    return c.text(QString::fromLatin1(field));
 }
 
 bool c_user::allowed(const QString&)
@@ -168,10 +168,10 @@ void c_user::save_checks()
     db::cursor& c = *cursor(edited_alias());
     db::cursor& stored = *cursor(KeyCheck);
     const QString typed = passwd_->text().left(10);
-    const bool is_new = bar->addmode;
+    const bool is_new = bar->addmode();
     bool level_changed = false;
     if (!is_new && stored.seek(text("usercode"), db::seek_mode::exact))
-        level_changed = level2(stored.get_text(stored.field_index(QStringLiteral("seclevel")))) != level2(text("seclevel"));
+        level_changed = level2(stored.text(QStringLiteral("seclevel"))) != level2(text("seclevel"));
     if (is_new || level_changed)
         nelv1.check(QStringLiteral("passwd"), xbase::padr(typed, 10));
     // the level rule, whatever the menu let through
@@ -190,7 +190,7 @@ void c_user::save_checks()
         // longer sign on, and a blank one would let anybody in
         nelv1.add_finding(QStringLiteral("passwd"),
                           nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("msgpasswd"))
-                              ? xbase::rtrim(nelv1.c_label().get_text(nelv1.c_label().field_index(QStringLiteral("errorm"))))
+                              ? xbase::rtrim(nelv1.c_label().text(QStringLiteral("errorm")))
                               : QStringLiteral("The security level changed: please enter the password again."),
                           QStringLiteral("2"));
     }
@@ -201,7 +201,7 @@ void c_user::skip_unlisted()
     // The table layer has no filter of its own: moves pass over the users the
     // administrator may not see, in the direction of the move.
     db::cursor& c = *cursor(edited_alias());
-    if (skipping_ || bar->editmode || c.eof() || c.bof())
+    if (skipping_ || bar->editmode() || c.eof() || c.bof())
         return;
     const auto visible = [&] { return listed(admin_, threshold_, text("usercode"), text("seclevel"), text("unit")); };
     if (visible()) {
@@ -235,7 +235,7 @@ void c_user::show_house()
     db::cursor* firm = cursor(QStringLiteral("s_firm"));
     QString d;
     if (firm && !cursor(edited_alias())->eof() && firm->seek(text("org") + text("firm"), db::seek_mode::exact))
-        d = xbase::alltrim(firm->get_text(firm->field_index(QStringLiteral("descript"))));
+        d = xbase::alltrim(firm->text(QStringLiteral("descript")));
     house_->setText(d);
 }
 

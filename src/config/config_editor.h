@@ -10,16 +10,12 @@
 
 #include <QFormLayout>
 
+#include "framework/forms/form_builder.h"
 #include "framework/forms/nelvform.h"
 
 class nelvbtns;
-class nelvcheckbox;
-class nelvcombobox;
-class nelveditbox;
 class nelvgrid;
-class nelvingrid;
 class nelvpageframe;
-class nelvtextbox;
 class QWidget;
 
 namespace config {
@@ -50,41 +46,20 @@ public:
     // The package the editor works on; nullptr on the live table.
     const custom_package* package() const { return package_.get(); }
 
+    // The builder of the editor's list columns, pages and inputs, bound to the edited table.
+    forms::form_builder build;
+
 protected:
-    // A list column over `field`; `tag` makes it sortable from its header.
-    nelvingrid& add_column(const QString& field, int width, const QString& tag = {});
-    // The record stamps as the last list columns (user, cdate, wdate).
-    void add_stamp_columns();
     // A further table of the editor (a child table of the bar), opened where the edited table
     // lies: on the package in package mode.
     db::cursor& open_child(const QString& table, const QString& alias, const QString& order);
-    // A detail page (2, 3, ...) titled by the text row `caption`.
-    QFormLayout* add_page(const QString& caption);
-    // A text box i_<field> with its prompt; a key input when key_length > 0. An empty
-    // `field` of the table leaves the box unbound. An editor whose input adds a rule of its
-    // own passes its box in `box`, made with the name i_<field>; `beside` (a button) goes to
-    // its right.
-    nelvtextbox* add_text(QFormLayout* page, const QString& field, int key_length = 0, bool bound = true,
-                          nelvtextbox* box = nullptr, QWidget* beside = nullptr);
-    // A code picker i_<field> with its prompt and description box d_<field>; `box` as above.
-    nelvcombobox* add_picker(QFormLayout* page, const QString& field, int key_length = 0, nelvcombobox* box = nullptr);
-    // A check box i_<field> (a logical field) captioned by its prompt text.
-    nelvcheckbox* add_check(QFormLayout* page, const QString& field);
-    // A multi-line input i_<field> with its prompt.
-    nelveditbox* add_memo(QFormLayout* page, const QString& field);
     // The list page, for a line below the grid.
     QWidget* list_page() const;
-    // The record stamps (user, cdate, wdate) on the page.
-    void add_record_info(QFormLayout* page);
-    // Whether the edited table carries `field` as a number (older tables lack some).
-    bool has_number_field(const QString& field) const;
 
 private:
     static QString form_name_for(const QString& name, const tables& t);
-    QWidget* page_widget(QFormLayout* page) const;
     std::shared_ptr<custom_package> package_;
     QString alias_;
-    int columns_ = 0;
 };
 
 }  // namespace config

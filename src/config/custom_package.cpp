@@ -165,9 +165,15 @@ void custom_package::make_empty()
     // databases among them) are never touched.
     for (const QString& f : {file(), file() + QStringLiteral("-journal")})
         if (QFileInfo(f).isFile() && !QFile::remove(f))
-            throw db::error(db::errc::io, package_file_name(), {}, QStringLiteral("cannot remove %1").arg(f));
+            throw db::error(db::errc::io, {}, {},
+                            QStringLiteral("The old package file %1 cannot be replaced. Close the programs that use it, "
+                                           "or make the file writable, and try again.")
+                                .arg(QDir::toNativeSeparators(f)));
     if (!QFileInfo(folder_).isDir())
-        throw db::error(db::errc::io, package_file_name(), {}, QStringLiteral("no folder %1").arg(folder_));
+        throw db::error(db::errc::io, {}, {},
+                        QStringLiteral("The folder %1 does not exist. Choose an existing folder for the customisation "
+                                       "package, or create the folder first.")
+                            .arg(QDir::toNativeSeparators(folder_)));
     store_->create_or_update();
 }
 

@@ -19,6 +19,7 @@
 
 namespace db {
 class cursor;
+class error;
 class installation;
 class schema;
 class session;

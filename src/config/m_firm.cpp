@@ -169,7 +169,7 @@ void m_firm::fill()
     }
     w.save();
     const QString ordr = order_field();
-    const auto text = [&f](const char* n) { return f.get_text(f.field_index(QString::fromLatin1(n))); };
+    const auto text = [&f](const char* n) { return f.text(QString::fromLatin1(n)); };
     for (bool on = f.seek(l_org); on && !f.eof(); on = f.skip(1)) {
         if (text("org") != l_org)
             break;
@@ -186,7 +186,7 @@ void m_firm::fill()
     w.set_order(QStringLiteral("firm"));
     if (!w.seek(l_firm.toUpper(), db::seek_mode::exact)) {
         w.go_top();
-        l_firm = w.eof() ? QStringLiteral("   ") : w.get_text(w.field_index(QStringLiteral("firm")));
+        l_firm = w.eof() ? QStringLiteral("   ") : w.text(QStringLiteral("firm"));
     }
     filling_ = false;
     cmdOk->setEnabled(!l_firm.trimmed().isEmpty() && !w.eof());
@@ -231,7 +231,7 @@ void m_firm::row_moved()
     db::cursor& w = *cursor(list_alias);
     if (w.eof() || w.bof())
         return;
-    l_firm = w.get_text(w.field_index(QStringLiteral("firm")));
+    l_firm = w.text(QStringLiteral("firm"));
     cmdOk->setEnabled(!l_firm.trimmed().isEmpty());
 }
 
@@ -242,7 +242,7 @@ QStringList m_firm::listed() const
     const long long here = w.eof() ? 0 : w.recno();
     const_cast<m_firm*>(this)->filling_ = true;
     for (bool on = w.go_top(); on && !w.eof(); on = w.skip(1))
-        out << w.get_text(w.field_index(QStringLiteral("firm")));
+        out << w.text(QStringLiteral("firm"));
     if (here)
         w.go_record(here);
     const_cast<m_firm*>(this)->filling_ = false;

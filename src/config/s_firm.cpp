@@ -66,12 +66,6 @@ bool administrator()
     return framework::g().user.g_seclevel >= QLatin1String("30");
 }
 
-// Two columns of inputs under the page's house header.
-struct page_columns {
-    QFormLayout* left;
-    QFormLayout* right;
-};
-
 }  // namespace
 
 s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house, house, QStringLiteral("s_firm1")}, parent)
@@ -79,58 +73,47 @@ s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house
     open_table(QStringLiteral("s_article"), QStringLiteral("s_article"), QStringLiteral("lkey"));
     session().select(house);
 
-    add_column(QStringLiteral("org"), 50, QStringLiteral("lkey"));
-    add_column(QStringLiteral("firm"), 50, QStringLiteral("firm"));
-    add_column(QStringLiteral("descript"), 320);
+    build.add_column(QStringLiteral("org"), QStringLiteral("lkey"));
+    build.add_column(QStringLiteral("firm"), QStringLiteral("firm"));
+    build.add_column(QStringLiteral("descript"));
 
-    const auto columns = [this](const QString& caption, bool header) {
-        auto* page = new QWidget;
-        page->setObjectName(QStringLiteral("Page%1").arg(pages->count() + 1));
-        pages->addTab(page, caption);
-        auto* v = new QVBoxLayout(page);
-        if (header) {
-            auto* h = new nelvdescript(QStringLiteral("d_house%1").arg(pages->count()), page);
-            QFont f = h->font();
-            f.setBold(true);
-            h->setFont(f);
-            headers_.push_back(h);
-            v->addWidget(h);
-        }
-        auto* row = new QHBoxLayout;
-        auto* l = new QWidget(page);
-        auto* r = new QWidget(page);
-        row->addWidget(l, 1);
-        row->addSpacing(16);
-        row->addWidget(r, 1);
-        v->addLayout(row);
-        v->addStretch(1);
-        return page_columns{new QFormLayout(l), new QFormLayout(r)};
+    // the house's name above the inputs of a page
+    const auto heading = [this] {
+        auto* h = new nelvdescript(QStringLiteral("d_house%1").arg(pages->count() + 1));
+        QFont f = h->font();
+        f.setBold(true);
+        h->setFont(f);
+        headers_.push_back(h);
+        return h;
     };
-    const auto picker = [this](QFormLayout* p, const QString& field, int key_length = 0) {
+    const auto columns = [this, heading](const QString& caption, bool header) {
+        return build.add_two_column_page(caption, header ? heading() : nullptr);
+    };
+    const auto picker = [this](QFormLayout* p, const QString& field) {
         auto* b = new rule_picker(QStringLiteral("i_") + field, p->parentWidget());
-        add_picker(p, field, key_length, b);
+        build.add_picker(p, field, b);
         return b;
     };
-    const auto box = [this](QFormLayout* p, const QString& field, int key_length = 0) {
+    const auto box = [this](QFormLayout* p, const QString& field) {
         auto* b = new rule_box(QStringLiteral("i_") + field, p->parentWidget());
-        add_text(p, field, key_length, true, b);
+        build.add_text(p, field, true, b);
         return b;
     };
-    const auto check = [this](QFormLayout* p, const QString& field) { add_check(p, field); };
+    const auto check = [this](QFormLayout* p, const QString& field) { build.add_check(p, field); };
     const auto spinner = [this](QFormLayout* p, const QString& field) {
         QWidget* w = p->parentWidget();
         auto* s = new nelvspinner(QStringLiteral("i_") + field, w, house + u'.' + field);
         s->setDecimals(0);
         s->setRange(0, 999);
         s->setMaximumWidth(90);
-        p->addRow(new nelvprompt(field, w), s);
+        build.add_row(p, field, s);
     };
 
     // 2: key and house mode
-    page_columns p = columns(QStringLiteral("Page2"), false);
-    rule_picker* i_org = picker(p.left, QStringLiteral("org"), 3);
+    forms::form_builder::two_columns p = columns(QStringLiteral("Page2"), false);
+    rule_picker* i_org = picker(p.left, QStringLiteral("org"));
     i_org->after_valid = [this] { org_left(); };
-    rule_box* i_firm = box(p.left, QStringLiteral("firm"), 3);
+    rule_box* i_firm = box(p.left, QStringLiteral("firm"));
     i_firm->after_valid = [this] { firm_left(); };
     box(p.left, QStringLiteral("descript"));
     box(p.left, QStringLiteral("quota_no"));
@@ -162,7 +145,7 @@ s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house
     firmc_ = firmc;
     firmc->after_refresh = [this] { fill_guest_file_houses(); };
     firmc->after_valid = [this] { refresh_names(); };
-    add_picker(p.left, QStringLiteral("firmc"), 0, firmc);
+    build.add_picker(p.left, QStringLiteral("firmc"), firmc);
     for (int i = 1; i <= 7; ++i)
         box(p.left, QStringLiteral("childc%1").arg(i));
     // the list order of the article pickers: by number or by match code
@@ -185,7 +168,7 @@ s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house
         row->addWidget(b);
         row->addWidget(pick);
         row->addWidget(name, 1);
-        p.right->addRow(new nelvprompt(f, w), row);
+        build.add_row(p.right, f, row);
         b->after_valid = [this, f, b] { article_left(f, b->text()); };
         connect(pick, &QComboBox::activated, this, [this, f, pick] { article_left(f, pick->article()); });
         articles_.push_back({f, b, pick, name});
@@ -200,22 +183,9 @@ s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house
     p.right->addRow(new nelvrecordinfo(p.right->parentWidget(), house));
 
     // 6: texts
-    {
-        auto* page = new QWidget;
-        page->setObjectName(QStringLiteral("Page%1").arg(pages->count() + 1));
-        pages->addTab(page, QStringLiteral("Page6"));
-        auto* v = new QVBoxLayout(page);
-        auto* h = new nelvdescript(QStringLiteral("d_house%1").arg(pages->count()), page);
-        QFont bold = h->font();
-        bold.setBold(true);
-        h->setFont(bold);
-        headers_.push_back(h);
-        v->addWidget(h);
-        auto* form = new QFormLayout;
-        v->addLayout(form);
-        for (int i = 1; i <= 5; ++i)
-            add_memo(form, QStringLiteral("text%1").arg(i))->setMinimumHeight(56);
-    }
+    QFormLayout* texts = build.add_page(QStringLiteral("Page6"), heading());
+    for (int i = 1; i <= 5; ++i)
+        build.add_memo(texts, QStringLiteral("text%1").arg(i))->setMinimumHeight(56);
 
     // 7: terms
     p = columns(QStringLiteral("Page7"), true);
@@ -309,7 +279,7 @@ s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house
     bar->hooks.navrefreshadd = [this] { refresh_names(); };
     bar->hooks.buttonrefresh = [this] {
         for (const article_input& a : articles_)
-            a.picker->setEnabled(bar->editmode);
+            a.picker->setEnabled(bar->editmode());
         refresh_locks();
     };
     set_designed_size(860, 560);
@@ -325,7 +295,7 @@ QString s_firm::text(const QString& field) const
     db::cursor& c = row();
     if (c.eof() || c.bof())
         return {};
-    return c.get_text(c.field_index(field));
+    return c.text(field);
 }
 
 void s_firm::set_text(const QString& field, const QString& value)
@@ -423,13 +393,13 @@ void s_firm::fill_guest_file_houses()
     if (all.order().compare(QLatin1String("lkey"), Qt::CaseInsensitive) != 0)
         all.set_order(QStringLiteral("lkey"));
     for (bool on = all.seek(org); on && !all.eof(); on = all.skip(1)) {
-        if (all.get_text(all.field_index(QStringLiteral("org"))) != org)
+        if (all.text(QStringLiteral("org")) != org)
             break;
-        m->appendRow({new QStandardItem(all.get_text(all.field_index(QStringLiteral("firm")))),
-                      new QStandardItem(xbase::rtrim(all.get_text(all.field_index(QStringLiteral("descript")))))});
+        m->appendRow({new QStandardItem(all.text(QStringLiteral("firm"))),
+                      new QStandardItem(xbase::rtrim(all.text(QStringLiteral("descript"))))});
     }
     // a new house may name itself before it is stored
-    if (bar->addmode)
+    if (bar->addmode())
         m->appendRow({new QStandardItem(text(QStringLiteral("firm"))), new QStandardItem(xbase::rtrim(text(QStringLiteral("descript"))))});
     firmc_->setCurrentIndex(-1);
     firmc_->setEditText(shown);
@@ -451,7 +421,7 @@ void s_firm::housetype_left()
     const QString code = text(QStringLiteral("housetype"));
     if (!code.trimmed().isEmpty() && nelv1.code(QStringLiteral("housetype"), xbase::value(code))) {
         db::cursor& c = nelv1.c_code();
-        const QString control = xbase::padr(c.get_text(c.field_index(QStringLiteral("control"))), 31);
+        const QString control = xbase::padr(c.text(QStringLiteral("control")), 31);
         type1 = control.left(15);
         type2 = control.mid(16, 15);
     }
@@ -467,7 +437,7 @@ QString s_firm::article_name(const QString& article) const
     const QString key = xbase::padr(text(QStringLiteral("org")), 3) + xbase::padr(text(QStringLiteral("firm")), 3) + xbase::padr(article, 8).left(8);
     if (!a.seek(key, db::seek_mode::exact))
         return {};
-    return xbase::rtrim(a.get_text(a.field_index(QStringLiteral("artd1"))));
+    return xbase::rtrim(a.text(QStringLiteral("artd1")));
 }
 
 void s_firm::toggle_article_order()
@@ -511,7 +481,7 @@ void s_firm::refresh_names()
         db::cursor& all = *cursor(QStringLiteral("s_firm1"));
         const QString key = xbase::padr(orgc_->currentText(), 3).left(3) + xbase::padr(firmc_->currentText(), 3).left(3);
         if (!firmc_->currentText().trimmed().isEmpty() && all.seek(key, db::seek_mode::exact))
-            descript = xbase::rtrim(all.get_text(all.field_index(QStringLiteral("descript"))));
+            descript = xbase::rtrim(all.text(QStringLiteral("descript")));
         d->set_value(xbase::value(descript));
     }
     for (const article_input& a : articles_) {

@@ -1,6 +1,7 @@
 #include "config/w_custom.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -162,6 +163,19 @@ bool w_custom::refuse_below_level()
     return true;
 }
 
+void w_custom::refuse(const db::error& e)
+{
+    // The package's own refusals are sentences; a failure of the table layer names its table
+    // and cause, which a user reads better inside a sentence saying what to do.
+    const QString text = e.table().isEmpty()
+                             ? e.cause()
+                             : QStringLiteral("The customisation package in %1 could not be used (%2: %3). Check that the "
+                                              "folder is reachable and the package file is not damaged or in use, or build "
+                                              "the package again with New.")
+                                   .arg(QDir::toNativeSeparators(i_dir->currentText().trimmed()), e.table(), e.cause());
+    forms::messages::tell(windowTitle(), text, forms::notice_icon::critical, this, form_name());
+}
+
 void w_custom::missing_files() { forms::messages::tell(nelv1, QStringLiteral("msgbox06"), forms::notice_icon::critical, this); }
 
 void w_custom::fill(bool renew)
@@ -183,7 +197,7 @@ void w_custom::fill(bool renew)
         }
         last = p.fill(renew, selection(), ticked(), session());
     } catch (const db::error& e) {
-        forms::messages::tell(windowTitle(), QString::fromUtf8(e.what()), forms::notice_icon::critical, this, form_name());
+        refuse(e);
         return;
     }
     if (last.what == custom_package::outcome::incomplete)
@@ -208,7 +222,7 @@ void w_custom::cmdimport_click()
     try {
         last = p.import(t, session());
     } catch (const db::error& e) {
-        forms::messages::tell(windowTitle(), QString::fromUtf8(e.what()), forms::notice_icon::critical, this, form_name());
+        refuse(e);
     }
 }
 
@@ -234,7 +248,7 @@ config_editor* w_custom::cmd_cu_click(int group)
         }
     } catch (const db::error& err) {
         framework::g().run.g_custom.clear();
-        forms::messages::tell(windowTitle(), QString::fromUtf8(err.what()), forms::notice_icon::critical, this, form_name());
+        refuse(err);
         return nullptr;
     }
     framework::g().run.g_custom.clear();

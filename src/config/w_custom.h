@@ -52,6 +52,7 @@ private:
     void fill(bool renew);
     bool refuse_below_level();
     void missing_files();
+    void refuse(const db::error& e);
     bool editable_group(int group) const;
 };
 

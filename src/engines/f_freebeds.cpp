@@ -172,7 +172,7 @@ f_freebeds::f_freebeds(db::session& s, nelv* nelv1) : s_(s), nelv1_(nelv1)
 
 void f_freebeds::init()
 {
-    const size_t types = framework::g().inst.g_rtex ? 15 : 8;
+    const size_t types = framework::room_type_count();
     i_rt.resize(types);
     o_rtype.resize(types, false);
     o_rtypebed.resize(types, false);
@@ -417,7 +417,7 @@ void f_freebeds::count_types(int types, const char* method)
     const bool req_extra = first_char(i_reduce_q) == u'N';
     std::vector<long long> b(size_t(types), 0);
     // A request with fewer types than the installation has would count the rest as none.
-    const int configured = framework::g().inst.g_rtex ? 15 : 8;
+    const int configured = framework::room_type_count();
     if (int(i_rt.size()) < configured)
         throw db::error(db::errc::usage, QStringLiteral("f_freebeds"), {},
                         QStringLiteral("i_rt holds %1 room types, the installation has %2").arg(i_rt.size()).arg(configured));

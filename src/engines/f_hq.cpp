@@ -37,14 +37,14 @@ QString block10(const QString& code) { return xbase::padr(code.left(10), 10); }
 // The key of a path in order lkey: org + firm + ident + position (3 digits).
 QString path_key(const db::cursor& p)
 {
-    return row_fields::text(p, QStringLiteral("org")) + row_fields::text(p, QStringLiteral("firm"))
-           + row_fields::text(p, QStringLiteral("ident")) + row_fields::str(row_fields::num(p, QStringLiteral("position")), 3);
+    return p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm"))
+           + p.text(QStringLiteral("ident")) + row_fields::str(p.number(QStringLiteral("position")), 3);
 }
 
 QString head_key(const db::cursor& r)
 {
-    return row_fields::text(r, QStringLiteral("org")) + row_fields::text(r, QStringLiteral("firm"))
-           + row_fields::text(r, QStringLiteral("ident"));
+    return r.text(QStringLiteral("org")) + r.text(QStringLiteral("firm"))
+           + r.text(QStringLiteral("ident"));
 }
 
 
@@ -250,7 +250,7 @@ bool f_hq::allpath(const QString& call1, const QString& call2, const QString& ca
         }
         if (!remembered.isEmpty())
             paths.seek(remembered);
-        if (row_fields::num(head, QStringLiteral("count")) != decimal(1)
+        if (head.number(QStringLiteral("count")) != decimal(1)
             && ran.join(u' ').contains(QLatin1String("resdcreate"), Qt::CaseInsensitive))
             busiest_day(per_day);
     });
@@ -278,10 +278,10 @@ void f_hq::arrdep()
     }
     db::cursor& head = ctx_->s_reser();
     db::cursor& p = ctx_->s_reser_p();
-    const decimal guests = row_fields::num(p, QStringLiteral("number"));
-    const decimal count = row_fields::num(p, QStringLiteral("count"));
+    const decimal guests = p.number(QStringLiteral("number"));
+    const decimal count = p.number(QStringLiteral("count"));
     const bool first = count == decimal(1);
-    const bool last = count == row_fields::num(head, QStringLiteral("count"));
+    const bool last = count == head.number(QStringLiteral("count"));
     if (first) {
         arrivals = 0;
         overnights = 0;
@@ -295,7 +295,7 @@ void f_hq::arrdep()
     }
     if (pathnumber != guests)
         pathonlysplit = false;
-    const decimal nights = row_fields::num(p, QStringLiteral("nights"));
+    const decimal nights = p.number(QStringLiteral("nights"));
     pathnights += nights;
     const decimal head_nights = stay_into_head(first, last);
     arrivals += guests;
@@ -319,18 +319,18 @@ decimal f_hq::stay_into_head(bool first, bool last)
         row_fields::put(head, QStringLiteral("arrival"), xbase::datetime());
         row_fields::put(head, QStringLiteral("departure"), xbase::datetime());
     }
-    const xbase::datetime arr = row_fields::stamp(p, QStringLiteral("arrival"));
-    const xbase::datetime dep = row_fields::stamp(p, QStringLiteral("departure"));
-    const xbase::datetime harr = row_fields::stamp(head, QStringLiteral("arrival"));
+    const xbase::datetime arr = p.stamp(QStringLiteral("arrival"));
+    const xbase::datetime dep = p.stamp(QStringLiteral("departure"));
+    const xbase::datetime harr = head.stamp(QStringLiteral("arrival"));
     if ((!arr.empty() && arr < harr) || harr.empty())
         row_fields::put(head, QStringLiteral("arrival"), arr);
     // an empty head departure is earlier than any date-time
-    if (!dep.empty() && dep > row_fields::stamp(head, QStringLiteral("departure")))
+    if (!dep.empty() && dep > head.stamp(QStringLiteral("departure")))
         row_fields::put(head, QStringLiteral("departure"), dep);
     if (!last)
         return decimal();
-    const xbase::date a = row_fields::day(head, QStringLiteral("arrival"));
-    const xbase::date d = row_fields::day(head, QStringLiteral("departure"));
+    const xbase::date a = head.day(QStringLiteral("arrival"));
+    const xbase::date d = head.day(QStringLiteral("departure"));
     const decimal nights = decimal(a.empty() || d.empty() ? 0 : (long long)(d - a));
     row_fields::put(head, QStringLiteral("nights"), nights);
     return nights;
@@ -339,13 +339,13 @@ decimal f_hq::stay_into_head(bool first, bool last)
 decimal f_hq::bedsarerooms()
 {
     db::cursor& p = ctx_->s_reser_p();
-    const int types = framework::g().inst.g_rtex ? 15 : 8;
+    const int types = framework::room_type_count();
     decimal rooms;
     for (int n = 1; n <= types; ++n) {
-        decimal want = row_fields::num(p, QStringLiteral("rtr%1").arg(n)) - row_fields::num(p, QStringLiteral("rtex%1").arg(n));
+        decimal want = p.number(QStringLiteral("rtr%1").arg(n)) - p.number(QStringLiteral("rtex%1").arg(n));
         if (want < decimal(0))
             want = 0;
-        const decimal booked = row_fields::num(p, QStringLiteral("rtb%1").arg(n));
+        const decimal booked = p.number(QStringLiteral("rtb%1").arg(n));
         rooms += booked > want ? booked : want;
     }
     return rooms;

@@ -88,10 +88,10 @@ void f_hq::attrboard()
     db::order_guard keep_attractions(attractions);
     db::order_guard keep_board(bo);
 
-    const QString org = row_fields::text(p, QStringLiteral("org")), firm = row_fields::text(p, QStringLiteral("firm"));
-    const QString ident = row_fields::text(p, QStringLiteral("ident"));
-    const QString pos3 = row_fields::str(row_fields::num(p, QStringLiteral("position")), 3);
-    const date arrival = row_fields::day(p, QStringLiteral("arrival"));
+    const QString org = p.text(QStringLiteral("org")), firm = p.text(QStringLiteral("firm"));
+    const QString ident = p.text(QStringLiteral("ident"));
+    const QString pos3 = row_fields::str(p.number(QStringLiteral("position")), 3);
+    const date arrival = p.day(QStringLiteral("arrival"));
 
     // The first enabled attraction bound to each meal slot 2..6 (row of s_attract).
     attractions.set_order(QStringLiteral("board"));
@@ -106,12 +106,12 @@ void f_hq::attrboard()
     std::map<date, std::array<decimal, 7>> meals;
     bo.set_order(QStringLiteral("lkey"));
     const QString prefix = org + firm + ident + pos3;
-    const int f_regdate = row_fields::index(bo, QStringLiteral("regdate")), f_position = row_fields::index(bo, QStringLiteral("position"));
+    const int f_regdate = bo.index_of(QStringLiteral("regdate")), f_position = bo.index_of(QStringLiteral("position"));
     std::array<int, 7> f_meal{};
     for (int q = 2; q <= 6; ++q)
-        f_meal[size_t(q)] = row_fields::index(bo, QStringLiteral("quantity%1").arg(q));
-    const int f_bident = row_fields::index(bo, QStringLiteral("ident")), f_bpos = row_fields::index(bo, QStringLiteral("pos"));
-    const decimal pos = row_fields::num(p, QStringLiteral("position"));
+        f_meal[size_t(q)] = bo.index_of(QStringLiteral("quantity%1").arg(q));
+    const int f_bident = bo.index_of(QStringLiteral("ident")), f_bpos = bo.index_of(QStringLiteral("pos"));
+    const decimal pos = p.number(QStringLiteral("position"));
     // (org and firm are the path's in every row of the reservation)
     auto of_path = [&](const db::cursor& c, int f_ident, int f_pos) {
         return on_row(c) && c.get_number(f_pos) == pos && c.get_text(f_ident) == ident;
@@ -129,17 +129,17 @@ void f_hq::attrboard()
     std::map<QString, int> slot_of;  // bound attraction -> its meal slot
     for (const auto& [q, recno] : bound) {
         attractions.go_record(recno);
-        slot_of.emplace(row_fields::text(attractions, QStringLiteral("attract")), q);
+        slot_of.emplace(attractions.text(QStringLiteral("attract")), q);
     }
     // One walk over the path's events: participants follow the meals; of an attraction and
     // day whose meals went to 0 the first event goes.
     events.set_order(QStringLiteral("lkey"));
     const QString user = framework::g().user.g_user;
-    const int f_attract = row_fields::index(events, QStringLiteral("attract")), f_when = row_fields::index(events, QStringLiteral("regdate"));
-    const int f_pack = row_fields::index(events, QStringLiteral("pack")), f_attrpos = row_fields::index(events, QStringLiteral("attrpos"));
-    const int f_number = row_fields::index(events, QStringLiteral("numberat"));
-    const int f_eident = row_fields::index(events, QStringLiteral("ident")), f_epos = row_fields::index(events, QStringLiteral("position"));
-    const int f_type = row_fields::index(events, QStringLiteral("type"));
+    const int f_attract = events.index_of(QStringLiteral("attract")), f_when = events.index_of(QStringLiteral("regdate"));
+    const int f_pack = events.index_of(QStringLiteral("pack")), f_attrpos = events.index_of(QStringLiteral("attrpos"));
+    const int f_number = events.index_of(QStringLiteral("numberat"));
+    const int f_eident = events.index_of(QStringLiteral("ident")), f_epos = events.index_of(QStringLiteral("position"));
+    const int f_type = events.index_of(QStringLiteral("type"));
     std::set<std::pair<date, int>> seen;  // (day, slot) with an event
     std::vector<long long> dropped;       // events of this edit to leave the buffer
     long long attrpos = 0;
@@ -182,7 +182,7 @@ void f_hq::attrboard()
             events.replace(QStringLiteral("firm"), firm);
             events.replace(QStringLiteral("type"), QStringLiteral("R"));
             events.replace(QStringLiteral("ident"), ident);
-            events.replace(QStringLiteral("position"), row_fields::num(p, QStringLiteral("position")));
+            events.replace(QStringLiteral("position"), p.number(QStringLiteral("position")));
             events.replace(QStringLiteral("pack"), QString(8, u' '));
             events.replace(QStringLiteral("attrpos"), decimal(++attrpos));
             events.replace(QStringLiteral("attract"), attractions.get(QStringLiteral("attract")));
@@ -207,11 +207,11 @@ void f_hq::attrevents()
     db::cursor& events = ctx_->at(QStringLiteral("s_attrevent"));
     db::order_guard keep(events);
     events.set_order(QStringLiteral("lkey"));
-    const xbase::datetime arrival = row_fields::stamp(p, QStringLiteral("arrival"));
-    const QString key = row_fields::text(p, QStringLiteral("org")) + row_fields::text(p, QStringLiteral("firm")) + u'R'
-                        + row_fields::text(p, QStringLiteral("ident")) + row_fields::str(row_fields::num(p, QStringLiteral("position")), 3);
+    const xbase::datetime arrival = p.stamp(QStringLiteral("arrival"));
+    const QString key = p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + u'R'
+                        + p.text(QStringLiteral("ident")) + row_fields::str(p.number(QStringLiteral("position")), 3);
     if (arrival.empty() || !events.seek(key))
         return;
     for (; on_row(events) && events.key_value().text().startsWith(key); events.skip())
-        row_fields::put(events, QStringLiteral("regdate"), arrival.add_seconds(row_fields::num(events, QStringLiteral("day")).to_int() * 86400));
+        row_fields::put(events, QStringLiteral("regdate"), arrival.add_seconds(events.number(QStringLiteral("day")).to_int() * 86400));
 }

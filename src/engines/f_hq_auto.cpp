@@ -32,7 +32,7 @@ const decimal no_persons(-99);
 
 QString reservation_key(const db::cursor& c)
 {
-    return row_fields::text(c, QStringLiteral("org")) + row_fields::text(c, QStringLiteral("firm")) + row_fields::text(c, QStringLiteral("ident"));
+    return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident"));
 }
 
 // The number a discount text gives: "," and "." both count as the decimal sign.
@@ -46,7 +46,7 @@ bool put_discount_text(db::cursor& line, const QString& text)
     const QChar first = text.trimmed().at(0);
     if (first != u'f' && first != u'F')
         return row_fields::put(line, QStringLiteral("jdiscount"), discount_value(text));
-    if (row_fields::num(line, QStringLiteral("jdiscount")).is_zero())
+    if (line.number(QStringLiteral("jdiscount")).is_zero())
         return row_fields::put(line, QStringLiteral("jdiscount"), discount_value(text.trimmed().mid(1)));
     return false;
 }
@@ -93,7 +93,7 @@ void f_hq::invoiceposition2(const date& day, const QString& article, const decim
         return;
     int position = 0;
     if (!framework::g().inst.g_invposoff.startsWith(u'Y') && in_pass_ && !in_firmtax_ && ctx_->form_is("s_reser"))
-        position = int(row_fields::num(ctx_->s_reser_p(), QStringLiteral("position")).to_int());
+        position = int(ctx_->s_reser_p().number(QStringLiteral("position")).to_int());
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     bool added = false;
     f_hq_wanted& w = run_->at(day, article, room, position, added);
@@ -101,19 +101,19 @@ void f_hq::invoiceposition2(const date& day, const QString& article, const decim
         w.paxinroom = persons;
         if (w.room.startsWith(u'#')) {
             if (db::cursor* pr = ctx_->find(QStringLiteral("s_reser_pr")); pr && on_row(*pr)) {
-                const QString inp_pr = row_fields::text(articles, QStringLiteral("inp_pr"));
+                const QString inp_pr = articles.text(QStringLiteral("inp_pr"));
                 if (inp_pr != u"0" && inp_pr != u"N") {
-                    w.pricea2 = row_fields::num(*pr, QStringLiteral("pricea"));
-                    w.pricec = row_fields::text(*pr, QStringLiteral("pricec"));
+                    w.pricea2 = pr->number(QStringLiteral("pricea"));
+                    w.pricec = pr->text(QStringLiteral("pricec"));
                 }
-                if (row_fields::text(articles, QStringLiteral("inp_de")) == u"Y")
-                    w.info = row_fields::text(*pr, QStringLiteral("info"));
+                if (articles.text(QStringLiteral("inp_de")) == u"Y")
+                    w.info = pr->text(QStringLiteral("info"));
             }
         }
     }
     w.jquantity += quantity;
     w.arrivals += arrivals;
-    if (!blank(discount) && !blank(row_fields::text(articles, QStringLiteral("newcode"))))
+    if (!blank(discount) && !blank(articles.text(QStringLiteral("newcode"))))
         w.discount = discount;
 }
 
@@ -125,7 +125,7 @@ void f_hq::invoiceposition(const QString& article_in, const date& day_in, const 
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& house = ctx_->s_firm();
     const QString article = xbase::padr(article_in, 8);
-    const QString house_key = row_fields::text(house, QStringLiteral("org")) + row_fields::text(house, QStringLiteral("firm"));
+    const QString house_key = house.text(QStringLiteral("org")) + house.text(QStringLiteral("firm"));
     const long long entry = on_row(articles) ? articles.recno() : 0;
     decimal remaining = quantity;
     decimal discounted;
@@ -136,9 +136,9 @@ void f_hq::invoiceposition(const QString& article_in, const date& day_in, const 
     else if (persons != no_persons)
         per_unit = persons;
     else
-        per_unit = row_fields::num(articles, QStringLiteral("overnights"));
-    if (row_fields::text(articles, QStringLiteral("st_incl")) == u"Y") {
-        const decimal length = row_fields::num(articles, QStringLiteral("length"));
+        per_unit = articles.number(QStringLiteral("overnights"));
+    if (articles.text(QStringLiteral("st_incl")) == u"Y") {
+        const decimal length = articles.number(QStringLiteral("length"));
         per_unit = length.is_zero() ? decimal(1) : (per_unit / length).round(0);
     }
 
@@ -146,9 +146,9 @@ void f_hq::invoiceposition(const QString& article_in, const date& day_in, const 
     if (!per_unit.is_zero()) {
         const decimal all = quantity * per_unit;
         if (pathonlysplit) {
-            if (day_in == row_fields::day(reser, QStringLiteral("arrival")))
+            if (day_in == reser.day(QStringLiteral("arrival")))
                 arrivals = all;
-        } else if (day_in == row_fields::day(p, QStringLiteral("arrival"))) {
+        } else if (day_in == p.day(QStringLiteral("arrival"))) {
             if (!pathonlysplit2) {
                 arrivals = all;
             } else {
@@ -157,13 +157,13 @@ void f_hq::invoiceposition(const QString& article_in, const date& day_in, const 
             }
         }
     }
-    const date day = row_fields::text(reser, QStringLiteral("jauto")) == u"C" ? date() : day_in;
+    const date day = reser.text(QStringLiteral("jauto")) == u"C" ? date() : day_in;
     const decimal units = quantity * per_unit;
     const decimal share = units.is_zero() ? decimal() : arrivals / units;
     decimal remaining_arrivals = arrivals;
 
     bool rules = std::any_of(std::begin(children), std::end(children), [](const decimal& c) { return c > decimal(); });
-    if (rules && row_fields::text(articles, QStringLiteral("article")) != article) {
+    if (rules && articles.text(QStringLiteral("article")) != article) {
         // the given article's own child rules, when it exists
         if (!articles.seek(house_key + article, db::seek_mode::exact))
             rules = false;
@@ -175,8 +175,8 @@ void f_hq::invoiceposition(const QString& article_in, const date& day_in, const 
                 continue;
             const decimal group_qty = std::min(children[g], remaining);
             const decimal group_count = children[g];
-            const QString repl = row_fields::text(articles, QStringLiteral("artch%1r").arg(g + 1));
-            const QString disc = row_fields::text(articles, QStringLiteral("artch%1d").arg(g + 1));
+            const QString repl = articles.text(QStringLiteral("artch%1r").arg(g + 1));
+            const QString disc = articles.text(QStringLiteral("artch%1d").arg(g + 1));
             const bool has_repl = !blank(repl);
             if (group_qty > decimal() && has_repl)
                 children[g] = std::max(decimal(), children[g] - group_qty);
@@ -225,7 +225,7 @@ bool f_hq::invoicecall()
     db::cursor& reser = ctx_->s_reser();
     QString remembered;
     if (on_row(head) && reservation_key(head) == reservation_key(reser))
-        remembered = reservation_key(head) + row_fields::str(row_fields::num(head, QStringLiteral("jnumber")), 4);
+        remembered = reservation_key(head) + row_fields::str(head.number(QStringLiteral("jnumber")), 4);
     const bool ok = invoice();
     if (!remembered.isEmpty() && !head.seek(remembered, db::seek_mode::exact))
         head.seek(reservation_key(reser));
@@ -237,7 +237,7 @@ std::vector<f_hq::balance_position> f_hq::balance_positions()
     db::cursor& reser = ctx_->s_reser();
     db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-    const QString house = row_fields::text(reser, QStringLiteral("org")) + row_fields::text(reser, QStringLiteral("firm"));
+    const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
     const QString hk = reservation_key(reser);
     struct sums {
         decimal jquantity, pricea, amount, booked;
@@ -247,15 +247,15 @@ std::vector<f_hq::balance_position> f_hq::balance_positions()
     const long long article_at = on_row(articles) ? articles.recno() : 0;
     if (journal.seek(hk)) {
         while (on_row(journal) && reservation_key(journal) == hk) {
-            const QString type = row_fields::text(journal, QStringLiteral("jtype"));
-            const QString art = row_fields::text(journal, QStringLiteral("article"));
+            const QString type = journal.text(QStringLiteral("jtype"));
+            const QString art = journal.text(QStringLiteral("article"));
             QString flag;
             if (type == u" " || type == u"P") {
                 auto known = run_ ? run_->balance.find(art) : decltype(run_->balance)::iterator{};
                 if (run_ && known != run_->balance.end()) {
                     flag = known->second;
                 } else {
-                    flag = articles.seek(house + art, db::seek_mode::exact) ? row_fields::text(articles, QStringLiteral("balance")) : QString();
+                    flag = articles.seek(house + art, db::seek_mode::exact) ? articles.text(QStringLiteral("balance")) : QString();
                     if (run_)
                         run_->balance.emplace(art, flag);
                 }
@@ -264,11 +264,11 @@ std::vector<f_hq::balance_position> f_hq::balance_positions()
                 if (flag == u"Y" || flag == u"Z") {
                     sums& b = by_article[art];
                     b.flag = flag;
-                    b.jquantity -= row_fields::num(journal, QStringLiteral("jquantity"));
-                    b.amount -= row_fields::num(journal, QStringLiteral("amount"));
-                    b.pricea = row_fields::num(journal, QStringLiteral("pricea"));
-                    if (!blank(row_fields::text(journal, QStringLiteral("jstate"))))
-                        b.booked -= row_fields::num(journal, QStringLiteral("amount"));
+                    b.jquantity -= journal.number(QStringLiteral("jquantity"));
+                    b.amount -= journal.number(QStringLiteral("amount"));
+                    b.pricea = journal.number(QStringLiteral("pricea"));
+                    if (!blank(journal.text(QStringLiteral("jstate"))))
+                        b.booked -= journal.number(QStringLiteral("amount"));
                 }
             }
             journal.skip();
@@ -297,7 +297,7 @@ bool f_hq::invoice()
         db::cursor& house = ctx_->s_firm();
         db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
         db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
-        if (!on_row(reser) || row_fields::text(house, QStringLiteral("nelvpos_st")) != u"0")
+        if (!on_row(reser) || house.text(QStringLiteral("nelvpos_st")) != u"0")
             return;
         const QString hk = reservation_key(reser);
         const date today = os::clock::today();
@@ -309,8 +309,8 @@ bool f_hq::invoice()
                 const int i = c.field_index(QString::fromLatin1(f));
                 return c.get(i) == c.stored_value(i);
             };
-            bool unchanged = row_fields::day(reser, QStringLiteral("departure")) < today
-                             && row_fields::text(reser, QStringLiteral("billed")) == u"X" && same(reser, "arrival")
+            bool unchanged = reser.day(QStringLiteral("departure")) < today
+                             && reser.text(QStringLiteral("billed")) == u"X" && same(reser, "arrival")
                              && same(reser, "departure") && same(reser, "number");
             if (unchanged && on_row(p) && !p.is_added()) {
                 for (const char* f : {"boardtype", "arrival", "departure", "number", "children1", "children2", "children3",
@@ -318,8 +318,8 @@ bool f_hq::invoice()
                     unchanged = unchanged && same(p, f);
             }
             const bool storno_today = on_row(head) && reservation_key(head) == hk
-                                      && row_fields::text(head, QStringLiteral("jstate")) == u"3"
-                                      && row_fields::day(head, QStringLiteral("jinv_date")) == today;
+                                      && head.text(QStringLiteral("jstate")) == u"3"
+                                      && head.day(QStringLiteral("jinv_date")) == today;
             if (unchanged && !storno_today)
                 return;
         }
@@ -328,15 +328,15 @@ bool f_hq::invoice()
         run_->dated = std::make_unique<engines::dated_values::memo>(s_);
         // The invoice language from the recipient, then the customer for the variant rules.
         db::cursor& guests = ctx_->at(QStringLiteral("s_guest1"));
-        const QString guest_house = row_fields::text(house, QStringLiteral("orgc")) + row_fields::text(house, QStringLiteral("firmc"));
-        if (guests.seek(guest_house + row_fields::text(reser, QStringLiteral("guest_i")), db::seek_mode::exact))
-            language = row_fields::text(guests, QStringLiteral("language"));
+        const QString guest_house = house.text(QStringLiteral("orgc")) + house.text(QStringLiteral("firmc"));
+        if (guests.seek(guest_house + reser.text(QStringLiteral("guest_i")), db::seek_mode::exact))
+            language = guests.text(QStringLiteral("language"));
         else
             language = framework::g().inst.g_languageorg;
-        run_->customer_found = guests.seek(guest_house + row_fields::text(reser, QStringLiteral("guest_g")), db::seek_mode::exact);
+        run_->customer_found = guests.seek(guest_house + reser.text(QStringLiteral("guest_g")), db::seek_mode::exact);
 
-        const QString mode = row_fields::text(reser, QStringLiteral("st_invoice"));
-        const QString jauto = row_fields::text(reser, QStringLiteral("jauto"));
+        const QString mode = reser.text(QStringLiteral("st_invoice"));
+        const QString jauto = reser.text(QStringLiteral("jauto"));
         const bool automatic = jauto == u"A" || jauto == u"C";
         const bool generate = automatic && (mode == u"Y" || mode == u"B" || mode == u"S");
         auto pass = [&](const QString& c1, const QString& c2 = {}, const QString& c3 = {}) {
@@ -367,20 +367,20 @@ bool f_hq::invoice()
             const std::vector<f_hq_price_record>* records = nullptr;
             if (journal.seek(hk)) {
                 while (on_row(journal) && reservation_key(journal) == hk) {
-                    if (row_fields::text(journal, QStringLiteral("jtype")) == u" " && row_fields::text(journal, QStringLiteral("jbuilder")) == u"1") {
-                        const bool open = blank(row_fields::text(journal, QStringLiteral("jstate")));
-                        const QString room = row_fields::text(journal, QStringLiteral("room"));
-                        const QString art = row_fields::text(journal, QStringLiteral("article"));
+                    if (journal.text(QStringLiteral("jtype")) == u" " && journal.text(QStringLiteral("jbuilder")) == u"1") {
+                        const bool open = blank(journal.text(QStringLiteral("jstate")));
+                        const QString room = journal.text(QStringLiteral("room"));
+                        const QString art = journal.text(QStringLiteral("article"));
                         if (generate) {
-                            date d = row_fields::day(journal, QStringLiteral("jreal_date"));
+                            date d = journal.day(QStringLiteral("jreal_date"));
                             if (d.empty())
-                                d = row_fields::day(journal, QStringLiteral("jben_date"));
+                                d = journal.day(QStringLiteral("jben_date"));
                             bool added = false;
-                            f_hq_wanted& w = run_->at(d, art, room, int(row_fields::num(journal, QStringLiteral("position")).to_int()), added);
-                            w.jquantity -= row_fields::num(journal, QStringLiteral("jquantity"));
-                            w.arrivals -= row_fields::num(journal, QStringLiteral("arrivals"));
+                            f_hq_wanted& w = run_->at(d, art, room, int(journal.number(QStringLiteral("position")).to_int()), added);
+                            w.jquantity -= journal.number(QStringLiteral("jquantity"));
+                            w.arrivals -= journal.number(QStringLiteral("arrivals"));
                             if (added)
-                                w.paxinroom = row_fields::num(journal, QStringLiteral("paxinroom"));
+                                w.paxinroom = journal.number(QStringLiteral("paxinroom"));
                             else if (open)
                                 put_discount_text(journal, w.discount);
                         } else if (open) {
@@ -394,7 +394,7 @@ bool f_hq::invoice()
                             }
                             if (!kept)
                                 row_fields::put(journal, QStringLiteral("jquantity"), decimal());
-                            const long long h = row_fields::num(journal, QStringLiteral("jnumber")).to_int();
+                            const long long h = journal.number(QStringLiteral("jnumber")).to_int();
                             if (std::find(open_heads.begin(), open_heads.end(), h) == open_heads.end())
                                 open_heads.push_back(h);
                         }
@@ -403,7 +403,7 @@ bool f_hq::invoice()
                 }
             }
             for (long long h : open_heads) {
-                if (!head.seek(hk + row_fields::str(decimal(h), 4), db::seek_mode::exact) || !blank(row_fields::text(head, QStringLiteral("jstate"))))
+                if (!head.seek(hk + row_fields::str(decimal(h), 4), db::seek_mode::exact) || !blank(head.text(QStringLiteral("jstate"))))
                     continue;
                 invoicetotal(QStringLiteral("s_journal"));
                 if (!last_error_.isEmpty())
@@ -442,20 +442,20 @@ void f_hq::write_invoice()
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     db::cursor& guests = ctx_->at(QStringLiteral("s_guest1"));
     const QString hk = reservation_key(reser);
-    const QString house = row_fields::text(reser, QStringLiteral("org")) + row_fields::text(reser, QStringLiteral("firm"));
+    const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
     const QString user = framework::g().user.g_user;
     const xbase::datetime now = os::clock::now_value();
 
     // The open head: the reservation's head with the lowest number that is not booked.
     QString guestcode = QStringLiteral("   "), nation2 = QStringLiteral("   ");
     if (on_row(head) && reservation_key(head) == hk) {
-        guestcode = row_fields::text(head, QStringLiteral("guestcode"));
-        nation2 = row_fields::text(head, QStringLiteral("nation2"));
+        guestcode = head.text(QStringLiteral("guestcode"));
+        nation2 = head.text(QStringLiteral("nation2"));
     }
     bool found = false;
     if (head.seek(hk)) {
         while (on_row(head) && reservation_key(head) == hk) {
-            if (blank(row_fields::text(head, QStringLiteral("jstate")))) {
+            if (blank(head.text(QStringLiteral("jstate")))) {
                 found = true;
                 break;
             }
@@ -463,10 +463,10 @@ void f_hq::write_invoice()
         }
     }
     if (!found) {
-        const decimal counter = row_fields::num(reser, QStringLiteral("jnumber"));
+        const decimal counter = reser.number(QStringLiteral("jnumber"));
         if (counter > decimal(9980)) {
             last_notice_ = QStringLiteral("Reservation %1 has %2 invoices, the most it can have: its new positions are not billed.")
-                               .arg(xbase::alltrim(row_fields::text(reser, QStringLiteral("reg"))))
+                               .arg(xbase::alltrim(reser.text(QStringLiteral("reg"))))
                                .arg(counter.to_int());
             engines::derivation_error::log(s_.inst(), ctx_->unattended, QStringLiteral("invoice"), last_notice_);
             return;
@@ -477,16 +477,16 @@ void f_hq::write_invoice()
         const decimal number = counter + decimal(1);
         row_fields::put(reser, QStringLiteral("jnumber"), number);
         if ((blank(guestcode) || blank(nation2)) && run_->customer_found) {
-            guests.seek(row_fields::text(ctx_->s_firm(), QStringLiteral("orgc")) + row_fields::text(ctx_->s_firm(), QStringLiteral("firmc"))
-                            + row_fields::text(reser, QStringLiteral("guest_g")),
+            guests.seek(ctx_->s_firm().text(QStringLiteral("orgc")) + ctx_->s_firm().text(QStringLiteral("firmc"))
+                            + reser.text(QStringLiteral("guest_g")),
                         db::seek_mode::exact);
-            guestcode = row_fields::text(guests, QStringLiteral("guestcode")).left(3);
-            nation2 = row_fields::text(guests, QStringLiteral("nation2"));
+            guestcode = guests.text(QStringLiteral("guestcode")).left(3);
+            nation2 = guests.text(QStringLiteral("nation2"));
         }
         head.append();
-        head.replace(QStringLiteral("org"), row_fields::text(reser, QStringLiteral("org")));
-        head.replace(QStringLiteral("firm"), row_fields::text(reser, QStringLiteral("firm")));
-        head.replace(QStringLiteral("ident"), row_fields::text(reser, QStringLiteral("ident")));
+        head.replace(QStringLiteral("org"), reser.text(QStringLiteral("org")));
+        head.replace(QStringLiteral("firm"), reser.text(QStringLiteral("firm")));
+        head.replace(QStringLiteral("ident"), reser.text(QStringLiteral("ident")));
         head.replace(QStringLiteral("jnumber"), number);
         head.replace(QStringLiteral("currency"), framework::g().inst.g_currency);
         head.replace(QStringLiteral("jmatch"), QStringLiteral("*") + QString::number(number.to_int()));
@@ -496,26 +496,26 @@ void f_hq::write_invoice()
         head.replace(QStringLiteral("wdate"), now);
         invoiceptype();
     }
-    const decimal jnumber = row_fields::num(head, QStringLiteral("jnumber"));
+    const decimal jnumber = head.number(QStringLiteral("jnumber"));
     const QString head_prefix = hk + row_fields::str(jnumber, 4);
-    const QString head_currency = row_fields::text(head, QStringLiteral("currency"));
+    const QString head_currency = head.text(QStringLiteral("currency"));
 
     // The open head's lines: the engine's own ("1") and the fixed-amount ones ("6").
     std::map<QString, long long> own, fixed;
     std::vector<std::pair<QString, long long>> fixed_by_day;  // date + article, in key order
     if (journal.seek(head_prefix + u' ')) {
-        while (on_row(journal) && reservation_key(journal) + row_fields::str(row_fields::num(journal, QStringLiteral("jnumber")), 4) == head_prefix
-               && row_fields::text(journal, QStringLiteral("jtype")) == u" ") {
-            const QString b = row_fields::text(journal, QStringLiteral("jbuilder"));
-            const QString k = invoice_run::key(row_fields::day(journal, QStringLiteral("jben_date")), row_fields::text(journal, QStringLiteral("article")),
-                                               row_fields::text(journal, QStringLiteral("room")),
-                                               int(row_fields::num(journal, QStringLiteral("position")).to_int()));
+        while (on_row(journal) && reservation_key(journal) + row_fields::str(journal.number(QStringLiteral("jnumber")), 4) == head_prefix
+               && journal.text(QStringLiteral("jtype")) == u" ") {
+            const QString b = journal.text(QStringLiteral("jbuilder"));
+            const QString k = invoice_run::key(journal.day(QStringLiteral("jben_date")), journal.text(QStringLiteral("article")),
+                                               journal.text(QStringLiteral("room")),
+                                               int(journal.number(QStringLiteral("position")).to_int()));
             if (b == u"1")
                 own.emplace(k, journal.recno());
             else if (b == u"6") {
                 fixed.emplace(k, journal.recno());
-                fixed_by_day.emplace_back(row_fields::dtos(row_fields::day(journal, QStringLiteral("jben_date")))
-                                              + row_fields::text(journal, QStringLiteral("article")),
+                fixed_by_day.emplace_back(row_fields::dtos(journal.day(QStringLiteral("jben_date")))
+                                              + journal.text(QStringLiteral("article")),
                                           journal.recno());
             }
             journal.skip();
@@ -539,11 +539,11 @@ void f_hq::write_invoice()
     for (size_t idx : order) {
         const f_hq_wanted& w = run_->rows[idx];
         const QString& k = keys[idx];
-        const bool have_article = (on_row(articles) && row_fields::text(articles, QStringLiteral("article")) == w.article
-                                   && row_fields::text(articles, QStringLiteral("org")) + row_fields::text(articles, QStringLiteral("firm")) == house)
+        const bool have_article = (on_row(articles) && articles.text(QStringLiteral("article")) == w.article
+                                   && articles.text(QStringLiteral("org")) + articles.text(QStringLiteral("firm")) == house)
                                   || articles.seek(house + w.article, db::seek_mode::exact);
-        auto art = [&](const char* f) { return have_article ? row_fields::text(articles, QString::fromLatin1(f)) : QString(); };
-        auto art_num = [&](const char* f) { return have_article ? row_fields::num(articles, QString::fromLatin1(f)) : decimal(); };
+        auto art = [&](const char* f) { return have_article ? articles.text(QString::fromLatin1(f)) : QString(); };
+        auto art_num = [&](const char* f) { return have_article ? articles.number(QString::fromLatin1(f)) : decimal(); };
         bool changed = false;
         long long line = 0;
         auto& index = w.amount.is_zero() ? own : fixed;
@@ -551,9 +551,9 @@ void f_hq::write_invoice()
             line = it->second;
         if (line != 0) {
             journal.go_record(line);
-            changed |= row_fields::put(journal, f_arrivals, row_fields::num(journal, f_arrivals) + w.arrivals);
-            changed |= row_fields::put(journal, f_jquantity, row_fields::num(journal, f_jquantity) + w.jquantity);
-            changed |= row_fields::put(journal, f_amount, row_fields::num(journal, f_amount) + w.amount);
+            changed |= row_fields::put(journal, f_arrivals, journal.number(f_arrivals) + w.arrivals);
+            changed |= row_fields::put(journal, f_jquantity, journal.number(f_jquantity) + w.jquantity);
+            changed |= row_fields::put(journal, f_amount, journal.number(f_amount) + w.amount);
             if (w.paxinroom != no_persons) {
                 changed |= row_fields::put(journal, f_paxinroom, w.paxinroom);
                 changed |= row_fields::put(journal, f_overnights, w.paxinroom);
@@ -568,7 +568,7 @@ void f_hq::write_invoice()
                     if (da != day_article)
                         continue;
                     journal.go_record(recno);
-                    if (row_fields::num(journal, f_amount) == -w.amount && row_fields::num(journal, f_jquantity) == -w.jquantity) {
+                    if (journal.number(f_amount) == -w.amount && journal.number(f_jquantity) == -w.jquantity) {
                         row_fields::put(journal, f_jquantity, decimal());
                         row_fields::put(journal, f_amount, decimal());
                         changed = true;
@@ -581,10 +581,10 @@ void f_hq::write_invoice()
                 if (w.jquantity.is_zero() && w.amount.is_zero())
                     continue;  // a line that would be removed again at once
                 journal.append();
-                journal.replace(QStringLiteral("org"), row_fields::text(reser, QStringLiteral("org")));
-                journal.replace(QStringLiteral("firm"), row_fields::text(reser, QStringLiteral("firm")));
-                journal.replace(QStringLiteral("ident"), row_fields::text(reser, QStringLiteral("ident")));
-                journal.replace(QStringLiteral("reg"), row_fields::text(reser, QStringLiteral("reg")));
+                journal.replace(QStringLiteral("org"), reser.text(QStringLiteral("org")));
+                journal.replace(QStringLiteral("firm"), reser.text(QStringLiteral("firm")));
+                journal.replace(QStringLiteral("ident"), reser.text(QStringLiteral("ident")));
+                journal.replace(QStringLiteral("reg"), reser.text(QStringLiteral("reg")));
                 journal.replace(QStringLiteral("jnumber"), jnumber);
                 journal.replace(QStringLiteral("jtype"), QStringLiteral(" "));
                 journal.replace(QStringLiteral("jben_date"), w.jben_date);
@@ -606,33 +606,33 @@ void f_hq::write_invoice()
                 changed = true;
             }
         }
-        const bool open = blank(row_fields::text(journal, QStringLiteral("jstate")));
+        const bool open = blank(journal.text(QStringLiteral("jstate")));
         changed |= put_discount_text(journal, w.discount);
         if (!w.pricea2.is_zero() && open && w.room.startsWith(u'#'))
             changed |= row_fields::put(journal, f_pricea,
                                    nelv1_ ? nelv1_->exchangedouble(w.pricea2, w.pricec, framework::g().inst.g_currency, head_currency)
                                           : w.pricea2);
         if (!w.pricea.is_zero()) {
-            const decimal amount = row_fields::num(journal, f_amount);
-            if (!amount.is_zero() && row_fields::num(journal, f_jquantity) * w.pricea != amount) {
+            const decimal amount = journal.number(f_amount);
+            if (!amount.is_zero() && journal.number(f_jquantity) * w.pricea != amount) {
                 changed |= row_fields::put(journal, f_pricea, amount.abs());
                 changed |= row_fields::put(journal, f_jquantity, (amount / amount.abs()).round(2));
             }
         }
         // Text and booking fields.
-        const QString own_text = row_fields::text(journal, QStringLiteral("artd1"));
+        const QString own_text = journal.text(QStringLiteral("artd1"));
         if (!(art("inp_de") == u"Y" && !blank(own_text)))
             changed |= row_fields::put(journal, QStringLiteral("artd1"), have_article ? getartd(language, QStringLiteral("s_article")) : QString());
-        const bool generated = row_fields::text(journal, QStringLiteral("jbuilder")) == u"1";
+        const bool generated = journal.text(QStringLiteral("jbuilder")) == u"1";
         decimal nights = art_num("overnights");
         if (generated && w.room.startsWith(QLatin1String("pax")))
             nights = pax_of(w.room);
         else if (generated && framework::g().inst.g_roomjourna.startsWith(u'Y') && w.paxinroom != no_persons)
             nights = w.paxinroom;
         changed |= row_fields::put(journal, f_overnights, nights);
-        date tax_day = row_fields::day(journal, QStringLiteral("jreal_date"));
+        date tax_day = journal.day(QStringLiteral("jreal_date"));
         if (tax_day.empty())
-            tax_day = row_fields::day(journal, QStringLiteral("jben_date"));
+            tax_day = journal.day(QStringLiteral("jben_date"));
         if (tax_day.empty())
             tax_day = os::clock::today();
         const QString vat = art("vat");
@@ -649,14 +649,14 @@ void f_hq::write_invoice()
         changed |= row_fields::put(journal, QStringLiteral("jsubtype"), sub);
         if (!w.info.trimmed().isEmpty() && open && w.room.startsWith(u'#'))
             changed |= row_fields::put(journal, QStringLiteral("artd1"),
-                                   row_fields::text(journal, QStringLiteral("artd1")).replace(QStringLiteral("#info"), w.info.trimmed()));
-        if (!(art("inp_pr") == u"Y" && !row_fields::num(journal, f_pricea).is_zero())) {
-            const decimal before = row_fields::num(journal, f_pricea);
-            const decimal disc = row_fields::num(journal, QStringLiteral("jdiscount"));
+                                   journal.text(QStringLiteral("artd1")).replace(QStringLiteral("#info"), w.info.trimmed()));
+        if (!(art("inp_pr") == u"Y" && !journal.number(f_pricea).is_zero())) {
+            const decimal before = journal.number(f_pricea);
+            const decimal disc = journal.number(QStringLiteral("jdiscount"));
             invoicegetprice(QStringLiteral("s_journal"));
-            changed |= row_fields::num(journal, f_pricea) != before || row_fields::num(journal, QStringLiteral("jdiscount")) != disc;
+            changed |= journal.number(f_pricea) != before || journal.number(QStringLiteral("jdiscount")) != disc;
         }
-        if (row_fields::num(journal, f_jquantity).is_zero()) {
+        if (journal.number(f_jquantity).is_zero()) {
             (w.amount.is_zero() ? own : fixed).erase(k);
             row_fields::remove(journal);
             continue;

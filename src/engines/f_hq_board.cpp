@@ -24,13 +24,13 @@ struct board_fields {
     std::array<int, 6> type, qty;
     explicit board_fields(const db::cursor& c)
     {
-        auto f = [&](const char* name) { return row_fields::index(c, QString::fromLatin1(name)); };
+        auto f = [&](const char* name) { return c.index_of(QString::fromLatin1(name)); };
         org = f("org"), firm = f("firm"), ident = f("ident"), pos = f("pos"), regdate = f("regdate");
         position = f("position"), boardtype = f("boardtype"), quantity = f("quantity"), number = f("number");
         lock1 = f("lock1"), user = f("user"), wdate = f("wdate"), cdate = f("cdate");
         for (int i = 0; i < 6; ++i) {
-            type[size_t(i)] = row_fields::index(c, QStringLiteral("type%1").arg(i + 1));
-            qty[size_t(i)] = row_fields::index(c, QStringLiteral("quantity%1").arg(i + 1));
+            type[size_t(i)] = c.index_of(QStringLiteral("type%1").arg(i + 1));
+            qty[size_t(i)] = c.index_of(QStringLiteral("quantity%1").arg(i + 1));
         }
     }
 };
@@ -44,8 +44,8 @@ struct path_rows {
     QString prefix;
 
     path_rows(db::cursor& c, const board_fields& fields, const db::cursor& p)
-        : bo(c), f(fields), org(row_fields::text(p, QStringLiteral("org"))), firm(row_fields::text(p, QStringLiteral("firm"))),
-          ident(row_fields::text(p, QStringLiteral("ident"))), pos(row_fields::num(p, QStringLiteral("position"))),
+        : bo(c), f(fields), org(p.text(QStringLiteral("org"))), firm(p.text(QStringLiteral("firm"))),
+          ident(p.text(QStringLiteral("ident"))), pos(p.number(QStringLiteral("position"))),
           prefix(org + firm + ident + row_fields::str(pos, 3))
     {
     }
@@ -73,12 +73,12 @@ void f_hq::boardrecords()
     const board_fields f(bo);
     path_rows rows(bo, f, p);
 
-    const xbase::date a = row_fields::day(p, QStringLiteral("arrival"));
-    const xbase::date d = row_fields::day(p, QStringLiteral("departure"));
-    const bool keep_any = row_fields::text(head, QStringLiteral("boardstore")) == u"Y" && !a.empty() && !d.empty() && !(d < a);
+    const xbase::date a = p.day(QStringLiteral("arrival"));
+    const xbase::date d = p.day(QStringLiteral("departure"));
+    const bool keep_any = head.text(QStringLiteral("boardstore")) == u"Y" && !a.empty() && !d.empty() && !(d < a);
     std::array<bool, 4> special{};
     for (int k = 0; k < 4; ++k)
-        special[size_t(k)] = row_fields::num(p, QStringLiteral("board%1").arg(k + 1)) > decimal(0);
+        special[size_t(k)] = p.number(QStringLiteral("board%1").arg(k + 1)) > decimal(0);
     const int days = keep_any ? int(d - a) + 1 : 0;
 
     // Which kept day has which row: main and special rows once per day (a second copy
@@ -110,7 +110,7 @@ void f_hq::boardrecords()
         if (bo.go_record(r))
             bo.revert_row();
 
-    const QString user = row_fields::text(head, QStringLiteral("user"));
+    const QString user = head.text(QStringLiteral("user"));
     const xbase::value wdate = head.get(QStringLiteral("wdate"));
     const xbase::value cdate = head.get(QStringLiteral("cdate"));
     for (int k = 0; k < days; ++k) {
@@ -161,12 +161,12 @@ void f_hq::boardtype(const QString& code, const decimal& quantity)
     const QString c = *control;
     const QString x = code_control::mid(c, 120, 120);
     board.departext = x.at(0).isDigit() ? x.at(0).digitValue() : 0;
-    const bool store = row_fields::text(head, QStringLiteral("store")) == u"Y";
-    const QString info = row_fields::text(head, QStringLiteral("boardinfo"));
+    const bool store = head.text(QStringLiteral("store")) == u"Y";
+    const QString info = head.text(QStringLiteral("boardinfo"));
     std::array<decimal, 4> special;
     decimal specials;
     for (int k = 0; k < 4; ++k) {
-        special[size_t(k)] = row_fields::num(p, QStringLiteral("board%1").arg(k + 1));
+        special[size_t(k)] = p.number(QStringLiteral("board%1").arg(k + 1));
         specials += special[size_t(k)];
     }
     const QString none(6, u' ');
@@ -218,7 +218,7 @@ void f_hq::boardcreate_run(const QString& mode_text)
                                         .arg(xbase::rtrim(*control)));
         row_fields::put(p, QStringLiteral("board%1").arg(k), v.number());
     }
-    if (row_fields::text(head, QStringLiteral("boardstore")) != u"Y")
+    if (head.text(QStringLiteral("boardstore")) != u"Y")
         return;
 
     db::cursor& bo = ctx_->at(QStringLiteral("s_reser_bo"));
@@ -227,19 +227,19 @@ void f_hq::boardcreate_run(const QString& mode_text)
     const long long remembered = rows.on() ? bo.recno() : 0;
 
     // First meal S of the stay.
-    const decimal nights = row_fields::num(p, QStringLiteral("nights"));
+    const decimal nights = p.number(QStringLiteral("nights"));
     int first_meal = nights.is_zero() ? 2 : 6;
-    if (const auto control = code_control(QStringLiteral("boardstart"), row_fields::text(p, QStringLiteral("boardstart")))) {
+    if (const auto control = code_control(QStringLiteral("boardstart"), p.text(QStringLiteral("boardstart")))) {
         const QChar c = code_control::mid(*control, 1, 1).at(0);
         first_meal = c.isDigit() ? c.digitValue() : 0;
     }
     const bool replace_main = mode > u'9' && mode <= u'B';
     const bool replace_special = mode <= u'B';
 
-    const xbase::date a = row_fields::day(p, QStringLiteral("arrival"));
-    const xbase::date d = row_fields::day(p, QStringLiteral("departure"));
-    const QString path_board = row_fields::text(p, QStringLiteral("boardtype"));
-    const decimal guests = row_fields::num(p, QStringLiteral("number"));
+    const xbase::date a = p.day(QStringLiteral("arrival"));
+    const xbase::date d = p.day(QStringLiteral("departure"));
+    const QString path_board = p.text(QStringLiteral("boardtype"));
+    const decimal guests = p.number(QStringLiteral("number"));
 
     // The layouts met in this run, by board type and persons with board.
     std::map<std::pair<QString, decimal>, board_layout> layouts;
@@ -329,9 +329,9 @@ void f_hq::package_board(const QString& boards)
     db::cursor& bo = ctx_->at(QStringLiteral("s_reser_bo"));
     const board_fields f(bo);
     path_rows rows(bo, f, p);
-    const xbase::date a = row_fields::day(p, QStringLiteral("arrival"));
-    const xbase::date d = row_fields::day(p, QStringLiteral("departure"));
-    const QString path_board = row_fields::text(p, QStringLiteral("boardtype"));
+    const xbase::date a = p.day(QStringLiteral("arrival"));
+    const xbase::date d = p.day(QStringLiteral("departure"));
+    const QString path_board = p.text(QStringLiteral("boardtype"));
     if (!rows.first())
         return;
     for (; rows.on(); bo.skip()) {

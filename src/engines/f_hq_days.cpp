@@ -24,18 +24,18 @@ struct day_fields {
     std::array<int, 15> rt;
     explicit day_fields(const db::cursor& d)
     {
-        auto f = [&](const char* name) { return row_fields::index(d, QString::fromLatin1(name)); };
+        auto f = [&](const char* name) { return d.index_of(QString::fromLatin1(name)); };
         org = f("org"), firm = f("firm"), ident = f("ident"), position = f("position"), regdate = f("regdate");
         guest_r = f("guest_r"), reg = f("reg"), match1 = f("match1"), quota = f("quota"), reduce_q = f("reduce_q");
         regcode = f("regcode"), number = f("number"), numberbook = f("numberbook"), beds = f("beds");
         qdays = f("qdays"), qhours = f("qhours"), user = d.field_index(QStringLiteral("user"));
         wdate = d.field_index(QStringLiteral("wdate"));
         for (int i = 0; i < 6; ++i) {
-            n[size_t(i)] = row_fields::index(d, QStringLiteral("n%1").arg(i + 1));
-            b[size_t(i)] = row_fields::index(d, QStringLiteral("b%1").arg(i + 1));
+            n[size_t(i)] = d.index_of(QStringLiteral("n%1").arg(i + 1));
+            b[size_t(i)] = d.index_of(QStringLiteral("b%1").arg(i + 1));
         }
         for (int i = 0; i < 15; ++i)
-            rt[size_t(i)] = row_fields::index(d, QStringLiteral("rt%1").arg(i + 1));
+            rt[size_t(i)] = d.index_of(QStringLiteral("rt%1").arg(i + 1));
     }
 };
 
@@ -45,7 +45,7 @@ void f_hq::roomstatus()
 {
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& head = ctx_->s_reser();
-    auto num = [&](const QString& f) { return row_fields::num(p, f); };
+    auto num = [&](const QString& f) { return p.number(f); };
 
     QString bed = QStringLiteral(" ");
     bool any_booked = !num(QStringLiteral("bedsbooked")).is_zero();
@@ -74,7 +74,7 @@ void f_hq::roomstatus()
     else
         rtype = all_covered ? QStringLiteral("2") : QStringLiteral("1");
 
-    if (row_fields::text(head, QStringLiteral("reduce_q")) == u"U")
+    if (head.text(QStringLiteral("reduce_q")) == u"U")
         bed = rtype = QStringLiteral("U");
     row_fields::put(p, QStringLiteral("st_hqbed"), bed);
     row_fields::put(p, QStringLiteral("st_hqrtype"), rtype);
@@ -85,48 +85,48 @@ void f_hq::resdcreate()
     db::cursor& head = ctx_->s_reser();
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& firm = ctx_->s_firm();
-    auto hnum = [&](const char* f) { return row_fields::num(head, QString::fromLatin1(f)); };
-    auto htext = [&](const char* f) { return row_fields::text(head, QString::fromLatin1(f)); };
-    auto pnum = [&](const char* f) { return row_fields::num(p, QString::fromLatin1(f)); };
+    auto hnum = [&](const char* f) { return head.number(QString::fromLatin1(f)); };
+    auto htext = [&](const char* f) { return head.text(QString::fromLatin1(f)); };
+    auto pnum = [&](const char* f) { return p.number(QString::fromLatin1(f)); };
 
-    // 1. A checked-in path makes a reservation with unassigned rooms a real booking.
-    if (htext("reduce_q") == u"U" && !row_fields::text(p, QStringLiteral("checkio")).trimmed().isEmpty())
+    // A checked-in path makes a reservation with unassigned rooms a real booking.
+    if (htext("reduce_q") == u"U" && !p.text(QStringLiteral("checkio")).trimmed().isEmpty())
         row_fields::put(head, QStringLiteral("reduce_q"), QStringLiteral("Y"));
 
-    // 2. Booked guests follow the guests until `original` days before arrival.
-    const xbase::date arrival = row_fields::day(p, QStringLiteral("arrival"));
-    const xbase::date departure = row_fields::day(p, QStringLiteral("departure"));
-    const decimal original = on_row(firm) ? row_fields::num(firm, QStringLiteral("original")) : decimal();
+    // Booked guests follow the guests until `original` days before arrival.
+    const xbase::date arrival = p.day(QStringLiteral("arrival"));
+    const xbase::date departure = p.day(QStringLiteral("departure"));
+    const decimal original = on_row(firm) ? firm.number(QStringLiteral("original")) : decimal();
     if (!(os::clock::today() > arrival.add_days(-original.to_int())) || pnum("numberbook").is_zero())
         row_fields::put(p, QStringLiteral("numberbook"), pnum("number"));
 
-    // 3.
+    // The path's two allocation states (st_hqbed, st_hqrtype).
     roomstatus();
 
-    // 4. Head totals.
+    // The path added into the head's totals and stay.
     const bool first = pnum("count") == decimal(1);
     if (first) {
-        row_fields::put(head, QStringLiteral("st_hqrtype"), row_fields::text(p, QStringLiteral("st_hqrtype")));
-        row_fields::put(head, QStringLiteral("st_hqbed"), row_fields::text(p, QStringLiteral("st_hqbed")));
+        row_fields::put(head, QStringLiteral("st_hqrtype"), p.text(QStringLiteral("st_hqrtype")));
+        row_fields::put(head, QStringLiteral("st_hqbed"), p.text(QStringLiteral("st_hqbed")));
         row_fields::put(head, QStringLiteral("number"), pnum("number"));
         for (int i = 1; i <= 6; ++i)
-            row_fields::put(head, QStringLiteral("n%1").arg(i), row_fields::num(p, QStringLiteral("n%1").arg(i)));
-        row_fields::put(head, QStringLiteral("split"), row_fields::logical(p, QStringLiteral("split")));
+            row_fields::put(head, QStringLiteral("n%1").arg(i), p.number(QStringLiteral("n%1").arg(i)));
+        row_fields::put(head, QStringLiteral("split"), p.logical(QStringLiteral("split")));
     } else {
         for (const char* st : {"st_hqrtype", "st_hqbed"})
-            if (htext(st) != row_fields::text(p, QString::fromLatin1(st)))
+            if (htext(st) != p.text(QString::fromLatin1(st)))
                 row_fields::put(head, QString::fromLatin1(st), QStringLiteral("1"));
-        if (row_fields::logical(p, QStringLiteral("split")) && !row_fields::logical(head, QStringLiteral("split")))
+        if (p.logical(QStringLiteral("split")) && !head.logical(QStringLiteral("split")))
             row_fields::put(head, QStringLiteral("split"), true);
         row_fields::put(head, QStringLiteral("number"), hnum("number") + pnum("number"));
         for (int i = 1; i <= 6; ++i) {
             const QString f = QStringLiteral("n%1").arg(i);
-            row_fields::put(head, f, row_fields::num(head, f) + row_fields::num(p, f));
+            row_fields::put(head, f, head.number(f) + p.number(f));
         }
     }
     stay_into_head(first, pnum("count") == hnum("count"));
 
-    // 5. Daily rows of the path.
+    // The path's daily rows: one per kept night of the stay, stale ones dropped.
     db::cursor& days = ctx_->s_reser_d();
     const QString order = days.order();
     const bool reorder = order.compare(QLatin1String("lkey"), Qt::CaseInsensitive) != 0;
@@ -137,7 +137,7 @@ void f_hq::resdcreate()
     const bool store = htext("store") == u"Y";
     const QString regcode = htext("regcode"), quota = htext("quota"), reduce_q = htext("reduce_q");
     const QString guest_r = htext("guest_r");
-    const QString dowlock = row_fields::text(p, QStringLiteral("dowlock"));
+    const QString dowlock = p.text(QStringLiteral("dowlock"));
     const int nights = int(pnum("nights").to_int());
     // Values of every row of the path, in field order of the updates.
     std::vector<std::pair<int, xbase::value>> values;
@@ -147,13 +147,13 @@ void f_hq::resdcreate()
     values.emplace_back(f.match1, htext("match1"));
     values.emplace_back(f.beds, pnum("beds") - pnum("sparebeds"));
     for (int i = 0; i < 6; ++i)
-        values.emplace_back(f.n[size_t(i)], row_fields::num(p, QStringLiteral("n%1").arg(i + 1)));
+        values.emplace_back(f.n[size_t(i)], p.number(QStringLiteral("n%1").arg(i + 1)));
     for (int i = 0; i < 6; ++i)
-        values.emplace_back(f.b[size_t(i)], row_fields::num(p, QStringLiteral("b%1").arg(i + 1)));
+        values.emplace_back(f.b[size_t(i)], p.number(QStringLiteral("b%1").arg(i + 1)));
     for (int n = 1; n <= 15; ++n) {
-        const decimal want = max0(row_fields::num(p, QStringLiteral("rtr%1").arg(n)) - row_fields::num(p, QStringLiteral("rtex%1").arg(n)), 0);
+        const decimal want = max0(p.number(QStringLiteral("rtr%1").arg(n)) - p.number(QStringLiteral("rtex%1").arg(n)), 0);
         values.emplace_back(f.rt[size_t(n - 1)],
-                            max0(want, row_fields::num(p, QStringLiteral("rtb%1").arg(n))) - row_fields::num(p, QStringLiteral("sprt%1").arg(n)));
+                            max0(want, p.number(QStringLiteral("rtb%1").arg(n))) - p.number(QStringLiteral("sprt%1").arg(n)));
     }
     values.emplace_back(f.qdays, pnum("qdays"));
     values.emplace_back(f.qhours, pnum("qhours"));
@@ -169,7 +169,7 @@ void f_hq::resdcreate()
     const xbase::date end = arrival.add_days(nights);
     std::array<decimal, 7> guests{pnum("number")};
     for (int i = 0; i < 6; ++i)
-        guests[size_t(i + 1)] = row_fields::num(p, QStringLiteral("n%1").arg(i + 1));
+        guests[size_t(i + 1)] = p.number(QStringLiteral("n%1").arg(i + 1));
     auto count_day = [&](const xbase::date& d) {
         if (!pass_days_)
             return;
@@ -178,8 +178,8 @@ void f_hq::resdcreate()
             g.n[i] += guests[size_t(i)];
     };
 
-    const QString key = row_fields::text(p, QStringLiteral("org")) + row_fields::text(p, QStringLiteral("firm"))
-                        + row_fields::text(p, QStringLiteral("ident")) + row_fields::str(pnum("position"), 3);
+    const QString key = p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm"))
+                        + p.text(QStringLiteral("ident")) + row_fields::str(pnum("position"), 3);
     std::vector<char> have(size_t(std::max(nights, 0)), 0);
     std::vector<long long> drop;  // rows of this edit to leave the buffer
     if (days.seek(key)) {
@@ -196,7 +196,7 @@ void f_hq::resdcreate()
             } else if (d < end) {
                 have[size_t(d - arrival)] = 1;
                 count_day(d);
-                if (days.get_text(f.regcode) != row_fields::text(head, QStringLiteral("regcode"))) {
+                if (days.get_text(f.regcode) != head.text(QStringLiteral("regcode"))) {
                     row_fields::put(days, f.regcode, regcode);
                     row_fields::put(days, f.quota, quota);
                 }
@@ -224,9 +224,9 @@ void f_hq::resdcreate()
                 continue;
             count_day(d);
             days.append();
-            days.replace(f.org, row_fields::text(p, QStringLiteral("org")));
-            days.replace(f.firm, row_fields::text(p, QStringLiteral("firm")));
-            days.replace(f.ident, row_fields::text(p, QStringLiteral("ident")));
+            days.replace(f.org, p.text(QStringLiteral("org")));
+            days.replace(f.firm, p.text(QStringLiteral("firm")));
+            days.replace(f.ident, p.text(QStringLiteral("ident")));
             days.replace(f.position, pnum("position"));
             days.replace(f.regdate, d);
             days.replace(f.guest_r, guest_r);
@@ -238,7 +238,7 @@ void f_hq::resdcreate()
             if (f.user >= 0)
                 days.replace(f.user, htext("user"));
             if (f.wdate >= 0)
-                days.replace(f.wdate, row_fields::stamp(head, QStringLiteral("wdate")));
+                days.replace(f.wdate, head.stamp(QStringLiteral("wdate")));
         }
     }
     if (reorder)

@@ -73,8 +73,8 @@ const std::vector<f_hq_price_record>& f_hq::price_records()
     if (!pr)
         return none;
     db::cursor& reser = ctx_->s_reser();
-    const QString key = row_fields::text(reser, QStringLiteral("org")) + row_fields::text(reser, QStringLiteral("firm"))
-                        + row_fields::text(reser, QStringLiteral("ident"));
+    const QString key = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"))
+                        + reser.text(QStringLiteral("ident"));
     if (run_) {
         if (!run_->records)
             run_->records = engines::price_records_of(*pr, key);

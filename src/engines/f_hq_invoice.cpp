@@ -64,23 +64,23 @@ vat_rows read_vat(nelv* n, const QString& vat)
     if (!n || !n->code(QStringLiteral("vat"), xbase::value(vat)))
         return out;
     db::cursor& c = n->c_code();
-    const QString list = row_fields::text(c, QStringLiteral("pool")) + row_fields::text(c, QStringLiteral("form"))
-                         + row_fields::text(c, QStringLiteral("field"));
+    const QString list = c.text(QStringLiteral("pool")) + c.text(QStringLiteral("form"))
+                         + c.text(QStringLiteral("field"));
     const QString code2 = xbase::padr(vat, 2).left(2);
     auto take = [&](const xbase::date& from) {
-        const QString control = row_fields::text(c, QStringLiteral("control"));
+        const QString control = c.text(QStringLiteral("control"));
         out.rows.push_back({from, xbase::val(control.left(4)) / decimal(100), part(control, 11, 76)});
     };
     out.found = true;
     take({});
     const long long base = c.recno();
     while (c.skip() && on_row(c)) {
-        const QString code = row_fields::text(c, QStringLiteral("code"));
-        if (row_fields::text(c, QStringLiteral("pool")) + row_fields::text(c, QStringLiteral("form"))
-                    + row_fields::text(c, QStringLiteral("field")) != list
+        const QString code = c.text(QStringLiteral("code"));
+        if (c.text(QStringLiteral("pool")) + c.text(QStringLiteral("form"))
+                    + c.text(QStringLiteral("field")) != list
             || code.left(2) != code2)
             break;
-        if (row_fields::text(c, QStringLiteral("delete")) == u"Y")
+        if (c.text(QStringLiteral("delete")) == u"Y")
             continue;
         // A dated row whose code holds no valid date is no dated row; it is passed over.
         const QString ymd = code.mid(2, 8);
@@ -133,7 +133,7 @@ struct line_fields {
     int squantity = -1, jrecno = -1, sorder = -1;
     explicit line_fields(const db::cursor& c)
     {
-        auto f = [&](const char* n) { return row_fields::index(c, QString::fromLatin1(n)); };
+        auto f = [&](const char* n) { return c.index_of(QString::fromLatin1(n)); };
         org = f("org"), firm = f("firm"), ident = f("ident"), jnumber = f("jnumber"), jtype = f("jtype");
         jben_date = f("jben_date"), jreal_date = f("jreal_date"), jbuilder = f("jbuilder"), article = f("article");
         jquantity = f("jquantity"), pricea = f("pricea"), jdiscount = f("jdiscount"), amount = f("amount");
@@ -151,8 +151,8 @@ struct line_fields {
 
 QString head_prefix(const db::cursor& h)
 {
-    return row_fields::text(h, QStringLiteral("org")) + row_fields::text(h, QStringLiteral("firm"))
-           + row_fields::text(h, QStringLiteral("ident")) + row_fields::str(row_fields::num(h, QStringLiteral("jnumber")), 4);
+    return h.text(QStringLiteral("org")) + h.text(QStringLiteral("firm"))
+           + h.text(QStringLiteral("ident")) + row_fields::str(h.number(QStringLiteral("jnumber")), 4);
 }
 
 struct vat_slot {
@@ -181,9 +181,9 @@ QString f_hq::getartd(const QString& lang, const QString& alias)
         return QString();
     const QString l = xbase::padr(lang, 2);
     for (int i = 2; i <= 4; ++i)
-        if (row_fields::text(a, QStringLiteral("lang%1").arg(i)) == l)
-            return row_fields::text(a, QStringLiteral("artd%1").arg(i));
-    return row_fields::text(a, QStringLiteral("artd1"));
+        if (a.text(QStringLiteral("lang%1").arg(i)) == l)
+            return a.text(QStringLiteral("artd%1").arg(i));
+    return a.text(QStringLiteral("artd1"));
 }
 
 // --- invoice totals ------------------------------------------------------------------------------
@@ -201,8 +201,8 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
     const int roundd = int(framework::g().inst.g_roundd.to_int());
     const QString g_currency = framework::g().inst.g_currency;
     const QString prefix = head_prefix(head);
-    const QString head_currency = row_fields::text(head, QStringLiteral("currency"));
-    const bool open = row_fields::text(head, QStringLiteral("jstate")).trimmed().isEmpty();
+    const QString head_currency = head.text(QStringLiteral("currency"));
+    const bool open = head.text(QStringLiteral("jstate")).trimmed().isEmpty();
     const bool edit = ctx_->may_derive();
     auto to_house = [&](const decimal& amount) {
         if (!nelv1_ || xbase::rtrim(head_currency) == xbase::rtrim(g_currency))
@@ -222,9 +222,9 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
         bool of_head = true;
     };
     std::vector<line_in> in;
-    const decimal head_number = row_fields::num(head, QStringLiteral("jnumber"));
-    const QString head_ident = row_fields::text(head, QStringLiteral("ident"));
-    const QString head_house = row_fields::text(head, QStringLiteral("org")) + row_fields::text(head, QStringLiteral("firm"));
+    const decimal head_number = head.number(QStringLiteral("jnumber"));
+    const QString head_ident = head.text(QStringLiteral("ident"));
+    const QString head_house = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm"));
     auto walk = [&](const std::function<void(db::cursor&)>& body) {
         if (work) {
             for (bool ok = lines.go_top(); ok && on_row(lines); ok = lines.skip())
@@ -301,7 +301,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
             put_back();
             last_error_ = QStringLiteral("Invoice %1 carries %2 different VAT rates; an invoice can show at most 4. "
                                          "Move the lines of one rate to another invoice.")
-                              .arg(row_fields::num(head, QStringLiteral("jnumber")).to_int())
+                              .arg(head.number(QStringLiteral("jnumber")).to_int())
                               .arg(rates.size());
             derivation_error::log(s_.inst(), ctx_->unattended, QStringLiteral("invoicetotal"), last_error_);
             return selected_total();
@@ -316,8 +316,8 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
     // --- net-tax lines ---------------------------------------------------------------------
     db::cursor* reser = ctx_->find(QStringLiteral("s_reser"));
     const bool head_reservation = !reser || !on_row(*reser)
-                                  || row_fields::text(*reser, QStringLiteral("org")) + row_fields::text(*reser, QStringLiteral("firm"))
-                                             + row_fields::text(*reser, QStringLiteral("ident"))
+                                  || reser->text(QStringLiteral("org")) + reser->text(QStringLiteral("firm"))
+                                             + reser->text(QStringLiteral("ident"))
                                          == prefix.left(23);
     bool lines_changed = false;
     if (head_reservation && (open || (!work && ctx_->form_is("s_eod")))) {
@@ -363,7 +363,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
                 acc_at(l.article, l.jben_date);
             }
         }
-        const decimal jnumber = row_fields::num(head, QStringLiteral("jnumber"));
+        const decimal jnumber = head.number(QStringLiteral("jnumber"));
         for (const acc& a : accs) {
             const decimal amount = a.sum.round(2);
             const QString key = prefix + u' ' + row_fields::dtos(a.day) + u'2' + a.article;
@@ -377,12 +377,12 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
                     continue;
                 changed = true;
                 journal.append();
-                journal.replace(jf.org, row_fields::text(head, QStringLiteral("org")));
-                journal.replace(jf.firm, row_fields::text(head, QStringLiteral("firm")));
-                journal.replace(jf.ident, row_fields::text(head, QStringLiteral("ident")));
+                journal.replace(jf.org, head.text(QStringLiteral("org")));
+                journal.replace(jf.firm, head.text(QStringLiteral("firm")));
+                journal.replace(jf.ident, head.text(QStringLiteral("ident")));
                 journal.replace(jf.jnumber, jnumber);
                 if (reser && on_row(*reser) && !ctx_->form_is("s_eod"))
-                    journal.replace(QStringLiteral("reg"), row_fields::text(*reser, QStringLiteral("reg")));
+                    journal.replace(QStringLiteral("reg"), reser->text(QStringLiteral("reg")));
                 journal.replace(jf.jben_date, a.day);
                 journal.replace(jf.article, a.article);
                 journal.replace(jf.jquantity, decimal(1));
@@ -395,23 +395,23 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
                 journal.replace(QStringLiteral("wdate"), now);
             }
             bool known = false;
-            if (article && article->seek(row_fields::text(head, QStringLiteral("org")) + row_fields::text(head, QStringLiteral("firm")) + a.article,
+            if (article && article->seek(head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + a.article,
                                          db::seek_mode::exact)) {
                 known = true;
                 db::cursor& art = *article;
-                if (!(row_fields::text(art, QStringLiteral("inp_de")) == u"Y" && !row_fields::text(journal, QStringLiteral("artd1")).trimmed().isEmpty()))
+                if (!(art.text(QStringLiteral("inp_de")) == u"Y" && !journal.text(QStringLiteral("artd1")).trimmed().isEmpty()))
                     changed |= row_fields::put(journal, QStringLiteral("artd1"), getartd(language, article->alias()));
                 xbase::date d = journal.get_date(jf.jreal_date);
                 if (d.empty())
                     d = journal.get_date(jf.jben_date);
-                changed |= row_fields::put(journal, jf.jtax, vats.rate(d.empty() ? today : d, row_fields::text(art, QStringLiteral("vat"))).first);
-                changed |= row_fields::put(journal, QStringLiteral("account_j"), row_fields::text(art, QStringLiteral("account_j")));
-                changed |= row_fields::put(journal, QStringLiteral("jrefno"), row_fields::text(art, QStringLiteral("argr2")));
-                changed |= row_fields::put(journal, jf.vat, row_fields::text(art, QStringLiteral("vat")));
-                const QString sub = !row_fields::text(art, QStringLiteral("st_incl")).trimmed().isEmpty()
-                                            && !row_fields::text(art, QStringLiteral("ar01")).trimmed().isEmpty()
+                changed |= row_fields::put(journal, jf.jtax, vats.rate(d.empty() ? today : d, art.text(QStringLiteral("vat"))).first);
+                changed |= row_fields::put(journal, QStringLiteral("account_j"), art.text(QStringLiteral("account_j")));
+                changed |= row_fields::put(journal, QStringLiteral("jrefno"), art.text(QStringLiteral("argr2")));
+                changed |= row_fields::put(journal, jf.vat, art.text(QStringLiteral("vat")));
+                const QString sub = !art.text(QStringLiteral("st_incl")).trimmed().isEmpty()
+                                            && !art.text(QStringLiteral("ar01")).trimmed().isEmpty()
                                         ? QStringLiteral("3")
-                                    : row_fields::num(art, QStringLiteral("overnights")).is_zero() ? QStringLiteral("2")
+                                    : art.number(QStringLiteral("overnights")).is_zero() ? QStringLiteral("2")
                                                                                                : QStringLiteral("1");
                 changed |= row_fields::put(journal, QStringLiteral("jsubtype"), sub);
                 if (journal.is_added())
@@ -509,7 +509,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
                 return a.used;
             return a.rate < b.rate;
         });
-        const decimal old_amount = row_fields::num(head, QStringLiteral("amount"));
+        const decimal old_amount = head.number(QStringLiteral("amount"));
         const decimal head_eamount = to_house(total);
         if (!out.empty() && in.front().jtype != u"S") {
             out.front().eround = head_eamount - etotal;
@@ -579,7 +579,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
                 }
             });
         }
-        row_fields::put(head, QStringLiteral("jpamount1"), row_fields::num(head, QStringLiteral("jpamount1")) + (total - old_amount));
+        row_fields::put(head, QStringLiteral("jpamount1"), head.number(QStringLiteral("jpamount1")) + (total - old_amount));
         row_fields::put(head, QStringLiteral("amount"), total);
         row_fields::put(head, QStringLiteral("eamount"), head_eamount);
         row_fields::put(head, QStringLiteral("ecurrency"), g_currency);
@@ -605,7 +605,7 @@ bool prepayment_type(db::cursor& ptype, const QString& house, const QString& art
 {
     if (article.trimmed().isEmpty() || !ptype.seek(house + xbase::padr(article, 8), db::seek_mode::exact))
         return false;
-    const QString account = row_fields::text(ptype, QStringLiteral("account_j"));
+    const QString account = ptype.text(QStringLiteral("account_j"));
     return !account.trimmed().isEmpty() && account == account_p;
 }
 
@@ -618,24 +618,24 @@ void f_hq::invoiceptype()
     db::cursor& house = ctx_->s_firm();
     db::cursor& ptype = ctx_->at(QStringLiteral("s_ptype"));
     fb_config cfg(nelv1_);
-    const QString guarantee = row_fields::text(reser, QStringLiteral("guarantee"));
-    if (!guarantee.trimmed().isEmpty() && row_fields::text(head, QStringLiteral("jptype1")).trimmed().isEmpty()) {
+    const QString guarantee = reser.text(QStringLiteral("guarantee"));
+    if (!guarantee.trimmed().isEmpty() && head.text(QStringLiteral("jptype1")).trimmed().isEmpty()) {
         if (auto control = cfg.control(QStringLiteral("guarantee"), guarantee)) {
             const QString t = part(*control, 22, 29);
             if (!t.trimmed().isEmpty())
                 row_fields::put(head, QStringLiteral("jptype1"), t);
         }
     }
-    const QString hk = row_fields::text(reser, QStringLiteral("org")) + row_fields::text(reser, QStringLiteral("firm"));
-    const QString account_p = row_fields::text(house, QStringLiteral("account_p"));
+    const QString hk = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
+    const QString account_p = house.text(QStringLiteral("account_p"));
     const bool cash_desk = ctx_->form_is("s_cash");
     if (ptype.seek(hk)) {
-        while (on_row(ptype) && row_fields::text(ptype, QStringLiteral("org")) + row_fields::text(ptype, QStringLiteral("firm")) == hk) {
-            if (row_fields::text(ptype, QStringLiteral("ptype")) == u"0" && row_fields::text(head, QStringLiteral("jptype1")).trimmed().isEmpty())
-                row_fields::put(head, QStringLiteral("jptype1"), row_fields::text(ptype, QStringLiteral("article")));
-            const QString account = row_fields::text(ptype, QStringLiteral("account_j"));
+        while (on_row(ptype) && ptype.text(QStringLiteral("org")) + ptype.text(QStringLiteral("firm")) == hk) {
+            if (ptype.text(QStringLiteral("ptype")) == u"0" && head.text(QStringLiteral("jptype1")).trimmed().isEmpty())
+                row_fields::put(head, QStringLiteral("jptype1"), ptype.text(QStringLiteral("article")));
+            const QString account = ptype.text(QStringLiteral("account_j"));
             if (!cash_desk && !account.trimmed().isEmpty() && account == account_p)
-                row_fields::put(head, QStringLiteral("jptype2"), row_fields::text(ptype, QStringLiteral("article")));
+                row_fields::put(head, QStringLiteral("jptype2"), ptype.text(QStringLiteral("article")));
             ptype.skip();
         }
     }
@@ -655,29 +655,29 @@ decimal f_hq::invoicepinad(const QString& /*mode*/, const QString& line)
     db::cursor& house = ctx_->s_firm();
     db::cursor& ptype = ctx_->at(QStringLiteral("s_ptype"));
     const long long own = head.recno();
-    const QString target = row_fields::text(head, QStringLiteral("currency"));
+    const QString target = head.text(QStringLiteral("currency"));
     const QString g_currency = framework::g().inst.g_currency;
-    const QString hk = row_fields::text(reser, QStringLiteral("org")) + row_fields::text(reser, QStringLiteral("firm"))
-                       + row_fields::text(reser, QStringLiteral("ident"));
-    const QString account_p = row_fields::text(house, QStringLiteral("account_p"));
-    const QString house_key = row_fields::text(reser, QStringLiteral("org")) + row_fields::text(reser, QStringLiteral("firm"));
+    const QString hk = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"))
+                       + reser.text(QStringLiteral("ident"));
+    const QString account_p = house.text(QStringLiteral("account_p"));
+    const QString house_key = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
     const int asked = line.trimmed().toInt();
     decimal result;
     if (head.seek(hk)) {
-        while (on_row(head) && row_fields::text(head, QStringLiteral("org")) + row_fields::text(head, QStringLiteral("firm"))
-                                       + row_fields::text(head, QStringLiteral("ident")) == hk) {
-            const bool counts = !row_fields::text(head, QStringLiteral("jstate")).trimmed().isEmpty()
-                                || !row_fields::num(head, QStringLiteral("amount")).is_zero();
+        while (on_row(head) && head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm"))
+                                       + head.text(QStringLiteral("ident")) == hk) {
+            const bool counts = !head.text(QStringLiteral("jstate")).trimmed().isEmpty()
+                                || !head.number(QStringLiteral("amount")).is_zero();
             if (counts) {
-                const QString currency = row_fields::text(head, QStringLiteral("currency"));
+                const QString currency = head.text(QStringLiteral("currency"));
                 for (int n = 1; n <= 3; ++n) {
                     if (head.recno() == own && n == asked)
                         continue;
-                    const QString t = row_fields::text(head, QStringLiteral("jptype%1").arg(n));
+                    const QString t = head.text(QStringLiteral("jptype%1").arg(n));
                     const long long here = head.recno();
                     if (!prepayment_type(ptype, house_key, t, account_p))
                         continue;
-                    const decimal amount = row_fields::num(head, QStringLiteral("jpamount%1").arg(n));
+                    const decimal amount = head.number(QStringLiteral("jpamount%1").arg(n));
                     result -= nelv1_ ? nelv1_->exchangedouble(amount, currency, g_currency, target) : amount;
                     (void)here;
                 }

@@ -37,7 +37,7 @@ void warn(nelv* n, QString& warnings, const QString& code, const db::cursor* pat
 {
     QString line = n ? n->code_descript(QStringLiteral("warning"), xbase::value(code)).trimmed() : QString();
     if (path)
-        line += u' ' + QString::number(row_fields::num(*path, QStringLiteral("count")).to_int());
+        line += u' ' + QString::number(path->number(QStringLiteral("count")).to_int());
     warnings += line + QStringLiteral("\r\n");
 }
 
@@ -48,15 +48,15 @@ void f_hq::inclnights(QString& warnings, const QString& alias)
     db::cursor& target = alias.isEmpty() ? ctx_->s_reser_p() : ctx_->at(alias);
     db::cursor& package = ctx_->at(QStringLiteral("s_incl"));
     selection sel(s_, target);
-    const xbase::datetime arr = row_fields::stamp(target, QStringLiteral("arrival"));
-    const xbase::datetime dep = row_fields::stamp(target, QStringLiteral("departure"));
+    const xbase::datetime arr = target.stamp(QStringLiteral("arrival"));
+    const xbase::datetime dep = target.stamp(QStringLiteral("departure"));
     if (arr.empty() || dep.empty())
         return;
-    const long long nights = row_fields::num(target, QStringLiteral("nights")).to_int();
+    const long long nights = target.number(QStringLiteral("nights")).to_int();
     long long n = nights;
-    const long long fix = row_fields::num(package, QStringLiteral("incfix")).to_int();
-    const long long least = row_fields::num(package, QStringLiteral("incmin")).to_int();
-    const long long most = row_fields::num(package, QStringLiteral("incmax")).to_int();
+    const long long fix = package.number(QStringLiteral("incfix")).to_int();
+    const long long least = package.number(QStringLiteral("incmin")).to_int();
+    const long long most = package.number(QStringLiteral("incmax")).to_int();
     if (fix != 0 && n % fix != 0) {
         n = (decimal(n) / decimal(fix)).round(0).to_int() * fix;
         if (n == 0)
@@ -68,9 +68,9 @@ void f_hq::inclnights(QString& warnings, const QString& alias)
         n = most;
     xbase::datetime a = arr;
     xbase::datetime d = xbase::datetime::from_parts(arr.to_date().add_days(n)).add_seconds(dep.seconds_of_day());
-    const QString weekday = row_fields::text(package, QStringLiteral("weekday")).trimmed();
+    const QString weekday = package.text(QStringLiteral("weekday")).trimmed();
     // only "1" (Monday) .. "7" (Sunday) name a day; anything else moves nothing
-    if (row_fields::text(package, QStringLiteral("addday")).trimmed().isEmpty() && weekday.size() == 1 && weekday >= u"1"
+    if (package.text(QStringLiteral("addday")).trimmed().isEmpty() && weekday.size() == 1 && weekday >= u"1"
         && weekday <= u"7") {
         const int want = weekday.toInt();
         while ((a.to_date().dow() + 5) % 7 + 1 != want) {
@@ -90,10 +90,10 @@ void f_hq::inclboard(QString& warnings, const QString& alias)
     db::cursor& target = alias.isEmpty() ? ctx_->s_reser_p() : ctx_->at(alias);
     db::cursor& package = ctx_->at(QStringLiteral("s_incl"));
     selection sel(s_, target);
-    const QString start = row_fields::text(package, QStringLiteral("boardstart"));
-    const QString boards = row_fields::text(package, QStringLiteral("boardtype"));
-    const QString own = row_fields::text(target, QStringLiteral("boardtype"));
-    if (row_fields::text(target, QStringLiteral("boardstart")) != xbase::padr(start, row_fields::text(target, QStringLiteral("boardstart")).size())
+    const QString start = package.text(QStringLiteral("boardstart"));
+    const QString boards = package.text(QStringLiteral("boardtype"));
+    const QString own = target.text(QStringLiteral("boardtype"));
+    if (target.text(QStringLiteral("boardstart")) != xbase::padr(start, target.text(QStringLiteral("boardstart")).size())
         || own != xbase::padr(boards.left(own.size()), own.size()))
         warn(nelv1_, warnings, QStringLiteral("V"), alias.isEmpty() ? &target : nullptr);
     row_fields::put(target, QStringLiteral("boardstart"), start);

@@ -31,30 +31,30 @@ void f_hq::invoicertype()
 {
     db::cursor& reser = ctx_->s_reser();
     db::cursor& p = ctx_->s_reser_p();
-    const QString mode = row_fields::text(reser, QStringLiteral("st_invoice"));
+    const QString mode = reser.text(QStringLiteral("st_invoice"));
     if (mode == u"B" || mode == u"S")
         return;
-    const decimal nights = row_fields::num(p, QStringLiteral("nights"));
+    const decimal nights = p.number(QStringLiteral("nights"));
     night_children_.clear();
     if (nights >= decimal(1) && nights <= decimal(999)) {
         std::array<decimal, 9> start;
         for (int g = 0; g < 9; ++g)
-            start[size_t(g)] = row_fields::num(p, QStringLiteral("children%1").arg(g + 1));
+            start[size_t(g)] = p.number(QStringLiteral("children%1").arg(g + 1));
         night_children_.assign(size_t(nights.to_int()), start);
     }
-    const bool beds = row_fields::text(ctx_->s_firm(), QStringLiteral("housetype2")).mid(4, 1) == u"K";
+    const bool beds = ctx_->s_firm().text(QStringLiteral("housetype2")).mid(4, 1) == u"K";
     const int types = framework::g().inst.g_rtex ? 15 : 8;
     for (int n = 1; n <= types; ++n) {
         const QString c = QString::number(n, 16).toUpper();
         if (beds) {
-            const decimal count = row_fields::num(p, QStringLiteral("nbrt%1").arg(n));
+            const decimal count = p.number(QStringLiteral("nbrt%1").arg(n));
             if (!count.is_zero())
                 invoicertype2(count, c);
             continue;
         }
-        const decimal requested = row_fields::num(p, QStringLiteral("rtr%1").arg(n));
+        const decimal requested = p.number(QStringLiteral("rtr%1").arg(n));
         // any booked fraction of a room counts as a whole room
-        const decimal booked = (row_fields::num(p, QStringLiteral("rtb%1").arg(n)) + row_fields::num(p, QStringLiteral("rtex%1").arg(n)) + half_up).round(0);
+        const decimal booked = (p.number(QStringLiteral("rtb%1").arg(n)) + p.number(QStringLiteral("rtex%1").arg(n)) + half_up).round(0);
         const decimal count = std::max(requested, booked);
         if (!count.is_zero())
             invoicertype2(count, c);
@@ -65,7 +65,7 @@ void f_hq::invoicertype()
 void f_hq::invoicertype2(const decimal& count, const QString& rtype)
 {
     db::cursor& p = ctx_->s_reser_p();
-    const decimal nights = row_fields::num(p, QStringLiteral("nights"));
+    const decimal nights = p.number(QStringLiteral("nights"));
     if (!(nights > decimal()))
         return;
     const auto control = control_of(QStringLiteral("rtype"), rtype);
@@ -74,8 +74,8 @@ void f_hq::invoicertype2(const decimal& count, const QString& rtype)
     const QString start = engines::code_control::mid(*control, 1, 8);
     if (blank(start))
         return;
-    const date arrival = row_fields::day(p, QStringLiteral("arrival"));
-    const decimal persons = row_fields::num(p, QStringLiteral("number"));
+    const date arrival = p.day(QStringLiteral("arrival"));
+    const decimal persons = p.number(QStringLiteral("number"));
     const long long n = nights.to_int();
     for (long long i = 0; i < n; ++i) {
         const date d = arrival.add_days(i);
@@ -86,7 +86,7 @@ void f_hq::invoicertype2(const decimal& count, const QString& rtype)
             children[g] = counted ? night_children_[size_t(i)][size_t(g)] : decimal();
         article_chain(start, QStringLiteral("R"), d, persons, count, [&] {
             if (admitted(true))
-                invoiceposition(row_fields::text(ctx_->at(QStringLiteral("s_article")), QStringLiteral("article")), d, count);
+                invoiceposition((ctx_->at(QStringLiteral("s_article"))).text(QStringLiteral("article")), d, count);
         });
         if (counted)
             for (int g = 0; g < 9; ++g)
@@ -98,18 +98,18 @@ void f_hq::invoiceboard()
 {
     db::cursor& reser = ctx_->s_reser();
     db::cursor& p = ctx_->s_reser_p();
-    if (row_fields::text(reser, QStringLiteral("st_invoice")) == u"S")
+    if (reser.text(QStringLiteral("st_invoice")) == u"S")
         return;
     db::cursor* rows = ctx_->find(QStringLiteral("s_reser_bo"));
     if (!rows)
         return;
     db::cursor& bo = *rows;
     const long long place = on_row(bo) ? bo.recno() : 0;
-    const QString path = row_fields::text(p, QStringLiteral("org")) + row_fields::text(p, QStringLiteral("firm"))
-                         + row_fields::text(p, QStringLiteral("ident")) + row_fields::str(row_fields::num(p, QStringLiteral("position")), 3);
+    const QString path = p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm"))
+                         + p.text(QStringLiteral("ident")) + row_fields::str(p.number(QStringLiteral("position")), 3);
     std::array<decimal, 9> path_children;
     for (int g = 0; g < 9; ++g)
-        path_children[size_t(g)] = row_fields::num(p, QStringLiteral("children%1").arg(g + 1));
+        path_children[size_t(g)] = p.number(QStringLiteral("children%1").arg(g + 1));
     auto reset = [&] {
         for (int g = 0; g < 9; ++g)
             children[g] = path_children[size_t(g)];
@@ -120,12 +120,12 @@ void f_hq::invoiceboard()
     bool first = true;
     date previous;
     db::order_guard keep(&bo, QStringLiteral("lkey"));
-    for (bool ok = bo.seek(path); ok && on_row(bo) && row_fields::text(bo, QStringLiteral("org")) + row_fields::text(bo, QStringLiteral("firm"))
-                                                            + row_fields::text(bo, QStringLiteral("ident"))
-                                                            + row_fields::str(row_fields::num(bo, QStringLiteral("pos")), 3)
+    for (bool ok = bo.seek(path); ok && on_row(bo) && bo.text(QStringLiteral("org")) + bo.text(QStringLiteral("firm"))
+                                                            + bo.text(QStringLiteral("ident"))
+                                                            + row_fields::str(bo.number(QStringLiteral("pos")), 3)
                                                         == path;
          ok = bo.skip()) {
-        const date day = row_fields::day(bo, QStringLiteral("regdate"));
+        const date day = bo.day(QStringLiteral("regdate"));
         if (day != previous) {
             reset();
             first = true;
@@ -133,7 +133,7 @@ void f_hq::invoiceboard()
         }
         decimal aside[9];
         std::copy(std::begin(children), std::end(children), std::begin(aside));
-        if (row_fields::text(bo, QStringLiteral("position")) == u"0006" || every_row) {
+        if (bo.text(QStringLiteral("position")) == u"0006" || every_row) {
             invoiceboardtype(first);
             first = false;
         }
@@ -142,7 +142,7 @@ void f_hq::invoiceboard()
             std::copy(std::begin(aside), std::end(aside), std::begin(children));
         if (channel_night(p, day))
             continue;
-        const auto control = control_of(QStringLiteral("boardtype"), row_fields::text(bo, QStringLiteral("boardtype")));
+        const auto control = control_of(QStringLiteral("boardtype"), bo.text(QStringLiteral("boardtype")));
         if (!control)
             continue;
         const QString start = engines::code_control::mid(*control, 97, 104);
@@ -150,12 +150,12 @@ void f_hq::invoiceboard()
             continue;
         const QChar shift_digit = engines::code_control::mid(*control, 110, 110).at(0);
         const date billed = day.add_days(shift_digit.isDigit() ? shift_digit.digitValue() : 0);
-        const decimal quantity = row_fields::num(bo, QStringLiteral("quantity"));
+        const decimal quantity = bo.number(QStringLiteral("quantity"));
         article_chain(
             start, QStringLiteral("B"), billed, quantity, decimal(),
             [&] {
                 if (admitted(true))
-                    invoiceposition(row_fields::text(articles, QStringLiteral("article")), billed, quantity);
+                    invoiceposition(articles.text(QStringLiteral("article")), billed, quantity);
             },
             reset);
     }
@@ -168,26 +168,26 @@ void f_hq::invoiceboardtype(bool firsttime)
 {
     db::cursor& bo = ctx_->at(QStringLiteral("s_reser_bo"));
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-    const bool by_hand = row_fields::text(bo, QStringLiteral("position")) == u"0006";
+    const bool by_hand = bo.text(QStringLiteral("position")) == u"0006";
     // A first slot of 0 (no digit in the setting) bills every slot.
     const int first = by_hand ? 1 : std::max(1, int(framework::g().inst.g_boardtypen.to_int()));
     if (firsttime)
         for (auto& slot : wa_ch_)
             std::copy(std::begin(children), std::end(children), slot.begin());
-    const date day = row_fields::day(bo, QStringLiteral("regdate"));
+    const date day = bo.day(QStringLiteral("regdate"));
     for (int slot = first; slot <= 6; ++slot) {
         std::array<decimal, 9>& set = wa_ch_[size_t(slot - 1)];
         std::copy(set.begin(), set.end(), std::begin(children));
         const QString list = QStringLiteral("type%1").arg(slot);
-        const QString meal = row_fields::text(bo, list);
-        const decimal quantity = row_fields::num(bo, QStringLiteral("quantity%1").arg(slot));
+        const QString meal = bo.text(list);
+        const decimal quantity = bo.number(QStringLiteral("quantity%1").arg(slot));
         if (!blank(meal)) {
             if (const auto control = control_of(list, meal)) {
                 const QString start = engines::code_control::mid(*control, 1, 8);
                 if (!blank(start))
                     article_chain(start, QStringLiteral("B"), day, quantity, decimal(), [&] {
                         if (!quantity.is_zero() && (by_hand || admitted(true)))
-                            invoiceposition(row_fields::text(articles, QStringLiteral("article")), day, quantity);
+                            invoiceposition(articles.text(QStringLiteral("article")), day, quantity);
                     });
             }
         }

@@ -48,9 +48,9 @@ void f_hq::pinad()
     db::cursor& head = ctx_->s_reser();
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& firm = ctx_->s_firm();
-    auto htext = [&](const char* f) { return row_fields::text(head, QString::fromLatin1(f)); };
-    const bool first = row_fields::num(p, QStringLiteral("count")) == decimal(1);
-    const bool last = row_fields::num(p, QStringLiteral("count")) == row_fields::num(head, QStringLiteral("count"));
+    auto htext = [&](const char* f) { return head.text(QString::fromLatin1(f)); };
+    const bool first = p.number(QStringLiteral("count")) == decimal(1);
+    const bool last = p.number(QStringLiteral("count")) == head.number(QStringLiteral("count"));
     static const char* const due_field[] = {"pinad1d", "pinad2d", "pinad3d"};
     static const char* const amount_field[] = {"pinad1", "pinad2", "pinad3"};
     static const char* const currency_field[] = {"pinad1c", "pinad2c", "pinad3c"};
@@ -90,13 +90,13 @@ void f_hq::pinad()
         if (sw[k].trimmed().isEmpty())
             keep_reminder(k, row_fields::put(head, field(due_field[k]), date()));
     const bool active[3] = {switch_on(sw[0]), switch_on(sw[1]), switch_on(sw[2])};
-    const bool locked[3] = {row_fields::logical(head, field(lock_field[0])), row_fields::logical(head, field(lock_field[1])),
-                            row_fields::logical(head, field(lock_field[2]))};
+    const bool locked[3] = {head.logical(field(lock_field[0])), head.logical(field(lock_field[1])),
+                            head.logical(field(lock_field[2]))};
     if (!active[0] && !active[1] && sw[2].trimmed().isEmpty())
         return;
     if (locked[0] && locked[1] && sw[2].trimmed().isEmpty())
         return;
-    const xbase::datetime path_arrival = row_fields::stamp(p, QStringLiteral("arrival"));
+    const xbase::datetime path_arrival = p.stamp(QStringLiteral("arrival"));
     if (first)
         pinad_.arrival = {};
     if ((!path_arrival.empty() && path_arrival < pinad_.arrival) || pinad_.arrival.empty())
@@ -104,28 +104,28 @@ void f_hq::pinad()
     if (last)
         row_fields::put(head, QStringLiteral("arrival"), pinad_.arrival);
     const date arrival = pinad_.arrival.to_date();
-    const date inquiry = row_fields::day(head, QStringLiteral("inquiry"));
+    const date inquiry = head.day(QStringLiteral("inquiry"));
 
     terms house;
     for (int k = 0; k < 3; ++k) {
-        house.days[size_t(k)] = row_fields::num(firm, QStringLiteral("tpinad%1d").arg(k + 1));
-        house.pct[size_t(k)] = row_fields::num(firm, QStringLiteral("termpinad%1").arg(k + 1));
+        house.days[size_t(k)] = firm.number(QStringLiteral("tpinad%1d").arg(k + 1));
+        house.pct[size_t(k)] = firm.number(QStringLiteral("termpinad%1").arg(k + 1));
     }
     if (first) {
         pinad_.guest_terms = false;
         if (db::cursor* guests = ctx_->find(QStringLiteral("s_guest1"))) {
-            const QString key = row_fields::text(firm, QStringLiteral("orgc")) + row_fields::text(firm, QStringLiteral("firmc")) + htext("guest_i");
-            if (guests->seek(key, db::seek_mode::exact) && row_fields::logical(*guests, QStringLiteral("termch"))) {
+            const QString key = firm.text(QStringLiteral("orgc")) + firm.text(QStringLiteral("firmc")) + htext("guest_i");
+            if (guests->seek(key, db::seek_mode::exact) && guests->logical(QStringLiteral("termch"))) {
                 pinad_.guest_terms = true;
                 for (int k = 0; k < 3; ++k) {
-                    pinad_.guest_days[size_t(k)] = row_fields::num(*guests, QStringLiteral("tpinad%1d").arg(k + 1));
-                    pinad_.guest_pct[size_t(k)] = row_fields::num(*guests, QStringLiteral("termpinad%1").arg(k + 1));
+                    pinad_.guest_days[size_t(k)] = guests->number(QStringLiteral("tpinad%1d").arg(k + 1));
+                    pinad_.guest_pct[size_t(k)] = guests->number(QStringLiteral("termpinad%1").arg(k + 1));
                 }
             }
         }
         for (int k = 0; k < 3; ++k) {
             pinad_.amount[size_t(k)] = decimal();
-            pinad_.currency[size_t(k)] = row_fields::text(head, field(currency_field[k]));
+            pinad_.currency[size_t(k)] = head.text(field(currency_field[k]));
         }
     }
     terms guest;
@@ -138,9 +138,9 @@ void f_hq::pinad()
     const bool from_guarantee = !pinad_.guest_terms && guarantee_terms;
 
     const house_rules rules = house_rules::of(firm);
-    const bool own_desk = row_fields::text(firm, QStringLiteral("nelvpos_st")) == u"0";
-    const decimal persons = row_fields::num(p, QStringLiteral("number"));
-    const decimal nights = row_fields::num(p, QStringLiteral("nights"));
+    const bool own_desk = firm.text(QStringLiteral("nelvpos_st")) == u"0";
+    const decimal persons = p.number(QStringLiteral("number"));
+    const decimal nights = p.number(QStringLiteral("nights"));
     const decimal hundred(100);
     const int roundp = int(framework::g().inst.g_roundp.to_int());
 
@@ -153,7 +153,7 @@ void f_hq::pinad()
         std::optional<std::pair<decimal, QString>> bill;
         const QString key = htext("org") + htext("firm") + htext("ident");
         if (bills->seek(key) && on_row(*bills))
-            bill.emplace(row_fields::num(*bills, QStringLiteral("amount")), row_fields::text(*bills, QStringLiteral("currency")));
+            bill.emplace(bills->number(QStringLiteral("amount")), bills->text(QStringLiteral("currency")));
         if (before != 0)
             bills->go_record(before);
         return bill;
@@ -170,9 +170,9 @@ void f_hq::pinad()
         else
             prices->skip(-1);
         for (; on_row(*prices) && prices->key_value().text().startsWith(key); prices->skip(-1)) {
-            if (row_fields::text(*prices, QStringLiteral("delete")) == u"Y" || day < row_fields::day(*prices, QStringLiteral("pricedate")))
+            if (prices->text(QStringLiteral("delete")) == u"Y" || day < prices->day(QStringLiteral("pricedate")))
                 continue;
-            return std::make_pair(row_fields::num(*prices, QStringLiteral("pricea")), row_fields::text(*prices, QStringLiteral("pricec")));
+            return std::make_pair(prices->number(QStringLiteral("pricea")), prices->text(QStringLiteral("pricec")));
         }
         return std::nullopt;
     };
@@ -184,7 +184,7 @@ void f_hq::pinad()
         if (!arrival.empty() && arrival < due.add_days(n))
             return true;
         for (int j = k + 1; j < 3; ++j) {
-            const date later = row_fields::day(head, field(due_field[j]));
+            const date later = head.day(field(due_field[j]));
             if (!later.empty() && later < due.add_days(n + 14))
                 return true;
         }
@@ -197,7 +197,7 @@ void f_hq::pinad()
             continue;
         }
         const bool runs = !locked[k];
-        date due = row_fields::day(head, field(due_field[k]));
+        date due = head.day(field(due_field[k]));
         if (runs && last) {
             const decimal days = dated.days[s];
             due = days < decimal(0) ? os::clock::today().add_days(-days.to_int())
@@ -215,7 +215,7 @@ void f_hq::pinad()
             QString& currency = pinad_.currency[s];
             if (price_road) {
                 const QString inclusive = htext("inclusive");
-                const decimal incprice = row_fields::num(head, QStringLiteral("incprice"));
+                const decimal incprice = head.number(QStringLiteral("incprice"));
                 if (!inclusive.trimmed().isEmpty() && !incprice.is_zero() && !fixed) {
                     if (first)
                         currency = htext("incpricec");
@@ -223,7 +223,7 @@ void f_hq::pinad()
                 } else {
                     if (first)
                         currency = placeholder;
-                    if (const auto control = code_control(QStringLiteral("boardtype"), row_fields::text(p, QStringLiteral("boardtype")))) {
+                    if (const auto control = code_control(QStringLiteral("boardtype"), p.text(QStringLiteral("boardtype")))) {
                         const QString article = fixed ? code_control::mid(*control, 111, 118) : code_control::mid(*control, 97, 104);
                         if (const auto price = price_of(article, path_arrival.to_date())) {
                             if (xbase::rtrim(currency) == placeholder)
@@ -233,7 +233,7 @@ void f_hq::pinad()
                             if (fixed) {
                                 decimal counted = persons;
                                 if (k == 0 && rules.prepay_without_child4)
-                                    counted -= row_fields::num(p, QStringLiteral("children4"));
+                                    counted -= p.number(QStringLiteral("children4"));
                                 sum += converted * (code_control::mid(*control, 119, 119) == u"Y" ? decimal(1) : nights) * counted;
                             } else {
                                 sum += converted * nights * persons * own.pct[s] / hundred;
@@ -253,7 +253,7 @@ void f_hq::pinad()
                     decimal before;  // the prepayments ahead of this one
                     decimal pct_before;
                     for (int j = 0; j < k; ++j) {
-                        before += row_fields::num(head, field(amount_field[j]));
+                        before += head.number(field(amount_field[j]));
                         pct_before += dated.pct[size_t(j)];
                     }
                     sum = total * dated.pct[s] / hundred;

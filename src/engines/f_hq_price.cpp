@@ -49,18 +49,18 @@ std::vector<f_hq_price_record> price_records_of(db::cursor& pr, const QString& r
     const long long here = on_row(pr) ? pr.recno() : 0;
     db::order_guard keep(&pr, QStringLiteral("lkey"));
     if (pr.seek(reservation_key)) {
-        while (on_row(pr) && (row_fields::text(pr, QStringLiteral("org")) + row_fields::text(pr, QStringLiteral("firm"))
-                              + row_fields::text(pr, QStringLiteral("ident"))) == reservation_key) {
+        while (on_row(pr) && (pr.text(QStringLiteral("org")) + pr.text(QStringLiteral("firm"))
+                              + pr.text(QStringLiteral("ident"))) == reservation_key) {
             f_hq_price_record r;
-            r.itemid = row_fields::num(pr, QStringLiteral("itemid")).to_int();
-            r.article = row_fields::text(pr, QStringLiteral("article"));
-            r.billdate = row_fields::day(pr, QStringLiteral("billdate"));
-            r.billit = row_fields::text(pr, QStringLiteral("billit"));
-            r.pricea = row_fields::num(pr, QStringLiteral("pricea"));
-            r.billtimes = row_fields::num(pr, QStringLiteral("billtimes"));
-            r.pricec = row_fields::text(pr, QStringLiteral("pricec"));
-            r.info = row_fields::text(pr, QStringLiteral("info"));
-            r.locked = row_fields::text(pr, QStringLiteral("locked"));
+            r.itemid = pr.number(QStringLiteral("itemid")).to_int();
+            r.article = pr.text(QStringLiteral("article"));
+            r.billdate = pr.day(QStringLiteral("billdate"));
+            r.billit = pr.text(QStringLiteral("billit"));
+            r.pricea = pr.number(QStringLiteral("pricea"));
+            r.billtimes = pr.number(QStringLiteral("billtimes"));
+            r.pricec = pr.text(QStringLiteral("pricec"));
+            r.info = pr.text(QStringLiteral("info"));
+            r.locked = pr.text(QStringLiteral("locked"));
             out.push_back(std::move(r));
             pr.skip();
         }
@@ -103,7 +103,7 @@ void f_hq::invoicegetrate()
     rateentry = QString(8, u' ');
     if (!ctx_->form_is("s_reser"))
         return;
-    const QString guarantee = row_fields::text(ctx_->s_reser(), QStringLiteral("guarantee"));
+    const QString guarantee = ctx_->s_reser().text(QStringLiteral("guarantee"));
     // a reservation without guarantee has no rate code from it
     if (blank(guarantee))
         return;
@@ -118,14 +118,14 @@ void f_hq::invoicegetrate()
 QString f_hq::invoicegetguesttype()
 {
     db::cursor& reser = ctx_->s_reser();
-    const QString own = row_fields::text(reser, QStringLiteral("guestcodep"));
+    const QString own = reser.text(QStringLiteral("guestcodep"));
     if (!blank(own))
         return own.left(3);
     db::cursor& house = ctx_->s_firm();
     QString code;
     s_.read_rows(QStringLiteral("SELECT guestcode FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
-                 {row_fields::text(house, QStringLiteral("orgc")), row_fields::text(house, QStringLiteral("firmc")),
-                  row_fields::text(reser, QStringLiteral("guest_r"))},
+                 {house.text(QStringLiteral("orgc")), house.text(QStringLiteral("firmc")),
+                  reser.text(QStringLiteral("guest_r"))},
                  [&](const std::vector<xbase::value>& r) {
                      code = text_of(r[0]);
                      return false;
@@ -137,14 +137,14 @@ QString f_hq::getptype(const QString& article)
 {
     QString lang = framework::g().inst.g_languageorg;
     if (db::cursor* guests = ctx_->find(QStringLiteral("s_guest")); guests && on_row(*guests)) {
-        const QString l = row_fields::text(*guests, QStringLiteral("language"));
+        const QString l = guests->text(QStringLiteral("language"));
         if (!blank(l))
             lang = l;
     }
     db::cursor& ptype = ctx_->at(QStringLiteral("s_ptype"));
     db::cursor& house = ctx_->s_firm();
     const QString code = xbase::padr(article, 8);
-    if (ptype.seek(row_fields::text(house, QStringLiteral("org")) + row_fields::text(house, QStringLiteral("firm")) + code,
+    if (ptype.seek(house.text(QStringLiteral("org")) + house.text(QStringLiteral("firm")) + code,
                    db::seek_mode::exact))
         return getartd(lang, QStringLiteral("s_ptype"));
     return code;
@@ -158,7 +158,7 @@ void put_discount(engines::reservation_context& ctx, db::cursor& line, bool work
     row_fields::put(line, QStringLiteral("jdiscount"), value);
     if (!work)
         return;
-    const long long jrec = row_fields::num(line, QStringLiteral("jrecno")).to_int();
+    const long long jrec = line.number(QStringLiteral("jrecno")).to_int();
     if (jrec == 0)
         return;
     db::cursor& journal = ctx.at(QStringLiteral("s_journal"));
@@ -187,17 +187,17 @@ void f_hq::invoicegetprice(const QString& alias_in)
     *gp_ = gp_row{};
 
     invoicegetrate();
-    const QString org = row_fields::text(reser, QStringLiteral("org"));
-    const QString firm = row_fields::text(reser, QStringLiteral("firm"));
-    const QString art = row_fields::text(line, QStringLiteral("article"));
-    if (!on_row(articles) || row_fields::text(articles, QStringLiteral("article")) != art
-        || row_fields::text(articles, QStringLiteral("org")) + row_fields::text(articles, QStringLiteral("firm")) != org + firm)
+    const QString org = reser.text(QStringLiteral("org"));
+    const QString firm = reser.text(QStringLiteral("firm"));
+    const QString art = line.text(QStringLiteral("article"));
+    if (!on_row(articles) || articles.text(QStringLiteral("article")) != art
+        || articles.text(QStringLiteral("org")) + articles.text(QStringLiteral("firm")) != org + firm)
         articles.seek(org + firm + art, db::seek_mode::exact);
     const bool have_article = on_row(articles) && articles.found();
-    auto flag = [&](const char* f) { return have_article ? row_fields::text(articles, QString::fromLatin1(f)) : QString(); };
-    const date own_day = row_fields::day(line, QStringLiteral("jben_date"));
-    const date day = own_day.empty() ? row_fields::day(reser, QStringLiteral("arrival")) : own_day;
-    const QString bill = row_fields::text(head, QStringLiteral("currency"));
+    auto flag = [&](const char* f) { return have_article ? articles.text(QString::fromLatin1(f)) : QString(); };
+    const date own_day = line.day(QStringLiteral("jben_date"));
+    const date day = own_day.empty() ? reser.day(QStringLiteral("arrival")) : own_day;
+    const QString bill = head.text(QStringLiteral("currency"));
     const QString base = framework::g().inst.g_currency;
     auto convert = [&](const decimal& amount, const QString& from) {
         return nelv1_ ? nelv1_->exchangedouble(amount, from, base, bill) : amount;
@@ -219,7 +219,7 @@ void f_hq::invoicegetprice(const QString& alias_in)
     decimal price = convert(gp_->list->pricea, gp_->list->pricec);
 
     if (flag("guestp") == u"Y" && !ctx_->form_is("s_cash")) {
-        const QString guest = row_fields::text(reser, QStringLiteral("guest_r"));
+        const QString guest = reser.text(QStringLiteral("guest_r"));
         auto read_row = [&](const std::vector<xbase::value>& r) {
             gp_row g;
             g.pricedate = r[0].is_date() ? r[0].as_date() : date();
@@ -311,17 +311,17 @@ decimal f_hq::invoicegetguestdiscount(const date& day, const decimal& price, con
                 letters = engines::code_control::mid(*c, 101, 106);
         } else {
             s_.read_rows(QStringLiteral("SELECT sdays FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
-                         {row_fields::text(house, QStringLiteral("orgc")), row_fields::text(house, QStringLiteral("firmc")), owner},
+                         {house.text(QStringLiteral("orgc")), house.text(QStringLiteral("firmc")), owner},
                          [&](const std::vector<xbase::value>& r) {
                              letters = text_of(r[0]);
                              return false;
                          });
         }
         if (!blank(letters)) {
-            const QString type = run_ ? run_->dated->marked_day(row_fields::text(house, QStringLiteral("org")),
-                                                                row_fields::text(house, QStringLiteral("firm")), day)
-                                      : dated_values::marked_day(s_, row_fields::text(house, QStringLiteral("org")),
-                                                             row_fields::text(house, QStringLiteral("firm")), day);
+            const QString type = run_ ? run_->dated->marked_day(house.text(QStringLiteral("org")),
+                                                                house.text(QStringLiteral("firm")), day)
+                                      : dated_values::marked_day(s_, house.text(QStringLiteral("org")),
+                                                             house.text(QStringLiteral("firm")), day);
             const int k = type.isEmpty() ? -1 : int(letters.left(6).indexOf(type));
             if (k >= 0 && !gp_->jdisx[k].is_zero())
                 v = gp_->jdisx[k];
@@ -335,14 +335,14 @@ decimal f_hq::invoicegetguestdiscount(const date& day, const decimal& price, con
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     if (v.is_zero()) {
         if (mode == u'D' && on_row(articles)
-            && row_fields::text(articles, QStringLiteral("article")) == row_fields::text(line, QStringLiteral("article"))
-            && row_fields::text(articles, QStringLiteral("inp_di")) == u"N")
+            && articles.text(QStringLiteral("article")) == line.text(QStringLiteral("article"))
+            && articles.text(QStringLiteral("inp_di")) == u"N")
             put_discount(*ctx_, line, work, decimal());
         return price;
     }
     const decimal list = gp_->list ? gp_->list->pricea : decimal();
     const QString list_currency = gp_->list ? gp_->list->pricec : QString();
-    const QString bill = row_fields::text(head, QStringLiteral("currency"));
+    const QString bill = head.text(QStringLiteral("currency"));
     auto convert = [&](const decimal& amount) {
         return nelv1_ ? nelv1_->exchangedouble(amount, list_currency, framework::g().inst.g_currency, bill) : amount;
     };

@@ -37,14 +37,14 @@ void f_hq::pricelist()
     db::cursor& head = ctx_->s_reser();
     db::cursor& pr = ctx_->at(QStringLiteral("s_reser_pr"));
     db::order_guard keep(pr);
-    const QString key = row_fields::text(head, QStringLiteral("org")) + row_fields::text(head, QStringLiteral("firm"))
-                        + row_fields::text(head, QStringLiteral("ident"));
-    const QString regcode = xbase::padr(row_fields::text(head, QStringLiteral("regcode")), 2);
+    const QString key = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm"))
+                        + head.text(QStringLiteral("ident"));
+    const QString regcode = xbase::padr(head.text(QStringLiteral("regcode")), 2);
 
     // A. The cancellation fee of a voided stay.
-    if (row_fields::text(head, QStringLiteral("st_invoice")) == u"S") {
-        const date arrival = row_fields::day(head, QStringLiteral("arrival"));
-        date cancelled = row_fields::day(head, QStringLiteral("cancelled"));
+    if (head.text(QStringLiteral("st_invoice")) == u"S") {
+        const date arrival = head.day(QStringLiteral("arrival"));
+        date cancelled = head.day(QStringLiteral("cancelled"));
         if (cancelled.empty())
             cancelled = os::clock::today();
         QString slot = QStringLiteral(" ");
@@ -53,9 +53,9 @@ void f_hq::pricelist()
             const xbase::value v = nelv1_->default_value(QStringLiteral("cancelfee"), xbase::value(decimal()));
             pct = v.is_numeric() ? v.number().round(0) : decimal();
         }
-        const auto guarantee = blank(row_fields::text(head, QStringLiteral("guarantee")))
+        const auto guarantee = blank(head.text(QStringLiteral("guarantee")))
                                    ? std::nullopt
-                                   : code_control(QStringLiteral("guarantee"), row_fields::text(head, QStringLiteral("guarantee")));
+                                   : code_control(QStringLiteral("guarantee"), head.text(QStringLiteral("guarantee")));
         if (guarantee && !(blank(code_control::mid(*guarantee, 41, 44)) && blank(code_control::mid(*guarantee, 139, 151)))) {
             struct tier {
                 const char* slot;
@@ -74,7 +74,7 @@ void f_hq::pricelist()
                 }
             }
         } else {
-            const long long w = row_fields::num(head, QStringLiteral("cancelw")).to_int();
+            const long long w = head.number(QStringLiteral("cancelw")).to_int();
             // the evening before: a stored reservation voided on its arrival day (or, with a
             // day's grace, the day before it) from 18:00 on is charged
             const bool late = !head.is_added() && regcode_changed() && os::clock::now().time().hour() >= 18
@@ -91,7 +91,7 @@ void f_hq::pricelist()
                 if (!had) {
                     engines::popup013_2(head, pr, -1);  // order 0: shown first
                     fill(pr, *control);
-                    row_fields::put(pr, QStringLiteral("pricea"), (row_fields::num(head, QStringLiteral("bvalue")) * pct / decimal(100)).round(2));
+                    row_fields::put(pr, QStringLiteral("pricea"), (head.number(QStringLiteral("bvalue")) * pct / decimal(100)).round(2));
                     row_fields::put(pr, QStringLiteral("pricec"), framework::g().inst.g_currency);
                     if (blank(code_control::mid(*control, 9, 48)))
                         row_fields::put(pr, QStringLiteral("info"), QString::number(pct.round(0).to_int()) + u'%');

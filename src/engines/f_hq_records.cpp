@@ -28,8 +28,8 @@ long long colour(const QString& nine)
 
 QString guest_key(const db::cursor& p)
 {
-    return row_fields::text(p, QStringLiteral("org")) + row_fields::text(p, QStringLiteral("firm"))
-           + row_fields::text(p, QStringLiteral("ident")) + row_fields::str(row_fields::num(p, QStringLiteral("position")), 3);
+    return p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm"))
+           + p.text(QStringLiteral("ident")) + row_fields::str(p.number(QStringLiteral("position")), 3);
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ void f_hq::checkpath()
     }
     if (!ctx_->form_is("s_reser_p"))
         return;
-    auto num = [&](const QString& f) { return row_fields::num(p, f); };
+    auto num = [&](const QString& f) { return p.number(f); };
     decimal children;
     for (int i = 1; i <= 9; ++i)
         children += num(QStringLiteral("children%1").arg(i));
@@ -60,12 +60,12 @@ void f_hq::checkpath()
 
     db::cursor& head = ctx_->s_reser();
     db::cursor& house = ctx_->s_firm();
-    const bool booked = !row_fields::text(p, QStringLiteral("st_hqbed")).trimmed().isEmpty()
-                        || !row_fields::text(p, QStringLiteral("st_hqrtype")).trimmed().isEmpty();
-    const bool hotel = on_row(house) && row_fields::text(house, QStringLiteral("housetype2")).mid(3, 1) == u"Z";
-    if (booked && !hotel && row_fields::text(head, QStringLiteral("overbook")).trimmed().isEmpty()) {
+    const bool booked = !p.text(QStringLiteral("st_hqbed")).trimmed().isEmpty()
+                        || !p.text(QStringLiteral("st_hqrtype")).trimmed().isEmpty();
+    const bool hotel = on_row(house) && house.text(QStringLiteral("housetype2")).mid(3, 1) == u"Z";
+    if (booked && !hotel && head.text(QStringLiteral("overbook")).trimmed().isEmpty()) {
         bool differs = false;
-        if (!row_fields::logical(p, QStringLiteral("split"))) {
+        if (!p.logical(QStringLiteral("split"))) {
             differs = num(QStringLiteral("beds")) - num(QStringLiteral("bfill")) != number;
         } else {
             for (int i = 1; i <= 6 && !differs; ++i)
@@ -82,8 +82,8 @@ void f_hq::history()
 {
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& head = ctx_->s_reser();
-    auto changed = [](const db::cursor& c, const char* f) { return c.field_changed(row_fields::index(c, QString::fromLatin1(f))); };
-    const int f_checkio = row_fields::index(p, QStringLiteral("checkio"));
+    auto changed = [](const db::cursor& c, const char* f) { return c.field_changed(c.index_of(QString::fromLatin1(f))); };
+    const int f_checkio = p.index_of(QStringLiteral("checkio"));
     bool write = p.is_added();
     for (const char* f : {"arrival", "departure", "number", "beds", "boardtype"})
         write = write || changed(p, f);
@@ -92,24 +92,24 @@ void f_hq::history()
     if (!write)
         return;
 
-    const QString boardtype = row_fields::text(p, QStringLiteral("boardtype"));
+    const QString boardtype = p.text(QStringLiteral("boardtype"));
     QString board;
     if (nelv1_) {
         board = xbase::rtrim(nelv1_->code_descript(QStringLiteral("boardtype"), boardtype));
     }
     auto right = [](const decimal& n, int w) { return row_fields::str(n, w); };
     const QString line = framework::datetime_text(os::clock::now_value()) + u' '
-                         + xbase::padr(row_fields::text(head, QStringLiteral("regcode")), 2)
-                         + xbase::padr(row_fields::text(head, QStringLiteral("st_conf")), 1)
-                         + right(row_fields::num(p, QStringLiteral("position")), 3) + u' '
-                         + framework::date_text(row_fields::day(p, QStringLiteral("arrival"))) + QStringLiteral(" - ")
-                         + framework::date_text(row_fields::day(p, QStringLiteral("departure"))) + QStringLiteral(" =")
-                         + right(row_fields::num(p, QStringLiteral("nights")), 3) + QStringLiteral("   ")
-                         + right(row_fields::num(p, QStringLiteral("number")), 3) + QStringLiteral("  ")
-                         + right(row_fields::num(p, QStringLiteral("beds")), 3) + u' '
+                         + xbase::padr(head.text(QStringLiteral("regcode")), 2)
+                         + xbase::padr(head.text(QStringLiteral("st_conf")), 1)
+                         + right(p.number(QStringLiteral("position")), 3) + u' '
+                         + framework::date_text(p.day(QStringLiteral("arrival"))) + QStringLiteral(" - ")
+                         + framework::date_text(p.day(QStringLiteral("departure"))) + QStringLiteral(" =")
+                         + right(p.number(QStringLiteral("nights")), 3) + QStringLiteral("   ")
+                         + right(p.number(QStringLiteral("number")), 3) + QStringLiteral("  ")
+                         + right(p.number(QStringLiteral("beds")), 3) + u' '
                          + xbase::rtrim(framework::g().user.g_user) + u' ' + xbase::padr(boardtype, 2) + u' '
                          + board + u' ' + xbase::padr(p.get_text(f_checkio), 1);
-    const QString old = row_fields::text(head, QStringLiteral("history"));
+    const QString old = head.text(QStringLiteral("history"));
     head.replace(QStringLiteral("history"), xbase::value::memo(line + QStringLiteral("\r\n") + old));
 }
 
@@ -122,11 +122,11 @@ void f_hq::color(const QString& guestcode)
     if (!nelv1_ || !on_row(head) || !on_row(house))
         return;
     fb_config cfg(nelv1_);
-    const QString current = row_fields::text(head, QStringLiteral("color"));
+    const QString current = head.text(QStringLiteral("color"));
     const bool blank = current.trimmed().isEmpty();
     bool set98 = false;
     if (!guestcode.trimmed().isEmpty()
-        && ((row_fields::text(house, QStringLiteral("colg")) == u"Y" && blank) || current == u"98")) {
+        && ((house.text(QStringLiteral("colg")) == u"Y" && blank) || current == u"98")) {
         if (auto control = cfg.control(QStringLiteral("guestcode"), guestcode)) {
             const QString c = mid(*control, 3, 20);
             if (!c.trimmed().isEmpty()) {
@@ -139,10 +139,10 @@ void f_hq::color(const QString& guestcode)
     }
     if (set98)
         return;
-    if (!((row_fields::text(house, QStringLiteral("colr")) == u"Y" && blank) || current == u"99"))
+    if (!((house.text(QStringLiteral("colr")) == u"Y" && blank) || current == u"99"))
         return;
-    const QString regcode = row_fields::text(head, QStringLiteral("regcode"));
-    const QString st_conf = row_fields::text(head, QStringLiteral("st_conf"));
+    const QString regcode = head.text(QStringLiteral("regcode"));
+    const QString st_conf = head.text(QStringLiteral("st_conf"));
     const std::pair<QString, QString> tries[] = {{QStringLiteral("st_conf") + xbase::padr(regcode, 2), st_conf},
                                                  {QStringLiteral("st_conf"), st_conf},
                                                  {QStringLiteral("regcode"), regcode}};
@@ -168,18 +168,18 @@ void f_hq::write_guest_st()
     QString sw = QStringLiteral(" ");
     if (nelv1_) {
         fb_config cfg(nelv1_);
-        if (auto control = cfg.control(QStringLiteral("regcode"), row_fields::text(head, QStringLiteral("regcode"))))
+        if (auto control = cfg.control(QStringLiteral("regcode"), head.text(QStringLiteral("regcode"))))
             sw = mid(*control, 41, 41);
     }
-    if (!row_fields::text(head, QStringLiteral("st_reorg")).trimmed().isEmpty())
+    if (!head.text(QStringLiteral("st_reorg")).trimmed().isEmpty())
         return;
     if (sw.trimmed().isEmpty() || sw == u"N") {
         delete_guest_st();
         return;
     }
-    const QString r = row_fields::text(head, QStringLiteral("guest_r"));
-    const QString g = row_fields::text(head, QStringLiteral("guest_g"));
-    const QString i = row_fields::text(head, QStringLiteral("guest_i"));
+    const QString r = head.text(QStringLiteral("guest_r"));
+    const QString g = head.text(QStringLiteral("guest_g"));
+    const QString i = head.text(QStringLiteral("guest_i"));
     auto remove = [&](const char* type) {
         db::cursor& st = ctx_->at(QStringLiteral("s_guest_st"));
         if (st.seek(guest_key(ctx_->s_reser_p()) + QLatin1String(type), db::seek_mode::exact))
@@ -213,26 +213,26 @@ void f_hq::write_guest_st2(const QString& /*sw*/, const QString& guest, const QS
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& house = ctx_->s_firm();
     db::cursor& st = ctx_->at(QStringLiteral("s_guest_st"));
-    const QString orgc = row_fields::text(house, QStringLiteral("orgc"));
-    const QString firmc = row_fields::text(house, QStringLiteral("firmc"));
+    const QString orgc = house.text(QStringLiteral("orgc"));
+    const QString firmc = house.text(QStringLiteral("firmc"));
     if (db::cursor* g1 = ctx_->find(QStringLiteral("s_guest1"))) {
         if (g1->seek(orgc + firmc + guest, db::seek_mode::exact)
-            && xbase::rtrim(row_fields::text(*g1, QStringLiteral("user10"))) == u"*nohistory")
+            && xbase::rtrim(g1->text(QStringLiteral("user10"))) == u"*nohistory")
             return;
     }
     const xbase::datetime now = os::clock::now_value();
     if (!st.seek(guest_key(p) + type, db::seek_mode::exact)) {
         st.append();
-        st.replace(QStringLiteral("ident"), row_fields::text(head, QStringLiteral("ident")));
-        st.replace(QStringLiteral("orgc"), row_fields::text(head, QStringLiteral("org")));
-        st.replace(QStringLiteral("firmc"), row_fields::text(head, QStringLiteral("firm")));
-        st.replace(QStringLiteral("position"), row_fields::num(p, QStringLiteral("position")));
+        st.replace(QStringLiteral("ident"), head.text(QStringLiteral("ident")));
+        st.replace(QStringLiteral("orgc"), head.text(QStringLiteral("org")));
+        st.replace(QStringLiteral("firmc"), head.text(QStringLiteral("firm")));
+        st.replace(QStringLiteral("position"), p.number(QStringLiteral("position")));
         st.replace(QStringLiteral("type"), type);
         st.replace(QStringLiteral("wdate"), now);
     }
-    const xbase::date arrival = row_fields::day(p, QStringLiteral("arrival"));
+    const xbase::date arrival = p.day(QStringLiteral("arrival"));
     const QDate a = arrival.to_qdate();
-    const decimal number = row_fields::num(p, QStringLiteral("number"));
+    const decimal number = p.number(QStringLiteral("number"));
     bool wrote = false;
     auto put = [&](const char* f, const xbase::value& v) { wrote |= row_fields::put(st, QString::fromLatin1(f), v); };
     put("org", orgc);
@@ -240,18 +240,18 @@ void f_hq::write_guest_st2(const QString& /*sw*/, const QString& guest, const QS
     put("guest", guest);
     put("stayyear", a.isValid() ? QString::number(a.year()) : QString());
     put("staymonth", a.isValid() ? QStringLiteral("%1").arg(a.month(), 2, 10, QChar(u'0')) : QString());
-    put("reg", row_fields::text(head, QStringLiteral("reg")));
+    put("reg", head.text(QStringLiteral("reg")));
     put("arrival", arrival);
-    put("departure", row_fields::day(p, QStringLiteral("departure")));
-    put("total", number * row_fields::num(p, QStringLiteral("nights")));
+    put("departure", p.day(QStringLiteral("departure")));
+    put("total", number * p.number(QStringLiteral("nights")));
     put("number", number);
-    put("regcode", row_fields::text(head, QStringLiteral("regcode")));
-    put("boardtype", row_fields::text(p, QStringLiteral("boardtype")));
+    put("regcode", head.text(QStringLiteral("regcode")));
+    put("boardtype", p.text(QStringLiteral("boardtype")));
     put("staytype", staytype);
-    put("ruser05h", row_fields::text(head, QStringLiteral("ruser05")));
-    put("bdate", row_fields::day(head, QStringLiteral("bdate")));
-    put("bvalue", row_fields::num(head, QStringLiteral("bvalue")));
-    put("cancelled", row_fields::day(head, QStringLiteral("cancelled")));
+    put("ruser05h", head.text(QStringLiteral("ruser05")));
+    put("bdate", head.day(QStringLiteral("bdate")));
+    put("bvalue", head.number(QStringLiteral("bvalue")));
+    put("cancelled", head.day(QStringLiteral("cancelled")));
     // The stamps follow a real change only, so that a save without changes writes nothing.
     if (wrote || st.is_added()) {
         st.replace(QStringLiteral("cdate"), now);
@@ -276,14 +276,14 @@ void f_hq::checkin()
         return;
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& rooms = ctx_->s_reser_hq();
-    const int f_checkio = row_fields::index(p, QStringLiteral("checkio"));
+    const int f_checkio = p.index_of(QStringLiteral("checkio"));
     const QString state = xbase::padr(p.get_text(f_checkio), 1);
     const bool set_here = p.is_added() ? !state.trimmed().isEmpty() : !(p.get(f_checkio) == p.stored_value(f_checkio));
     const QString key = guest_key(p);
-    const int r_checkio = row_fields::index(rooms, QStringLiteral("checkio"));
+    const int r_checkio = rooms.index_of(QStringLiteral("checkio"));
     auto room_key = [&](const db::cursor& r) {
-        return row_fields::text(r, QStringLiteral("org")) + row_fields::text(r, QStringLiteral("firm"))
-               + row_fields::text(r, QStringLiteral("ident")) + row_fields::str(row_fields::num(r, QStringLiteral("position")), 3);
+        return r.text(QStringLiteral("org")) + r.text(QStringLiteral("firm"))
+               + r.text(QStringLiteral("ident")) + row_fields::str(r.number(QStringLiteral("position")), 3);
     };
     QString low, high;
     bool any = false;
@@ -318,21 +318,21 @@ void f_hq::sparebeds()
     decimal spare;
     decimal per_type[16];
     const QString key = guest_key(p);
-    const QString house = row_fields::text(p, QStringLiteral("org")) + row_fields::text(p, QStringLiteral("firm"));
+    const QString house = p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm"));
     auto room_key = [&](const db::cursor& r) {
-        return row_fields::text(r, QStringLiteral("org")) + row_fields::text(r, QStringLiteral("firm"))
-               + row_fields::text(r, QStringLiteral("ident")) + row_fields::str(row_fields::num(r, QStringLiteral("position")), 3);
+        return r.text(QStringLiteral("org")) + r.text(QStringLiteral("firm"))
+               + r.text(QStringLiteral("ident")) + row_fields::str(r.number(QStringLiteral("position")), 3);
     };
     const bool rtex = framework::g().inst.g_rtex;
     if (rooms.seek(key)) {
         while (on_row(rooms) && room_key(rooms) == key) {
             // A booking whose room is gone from the room table has no normal beds to
             // exceed: it adds no spare beds.
-            if (room.seek(house + row_fields::text(rooms, QStringLiteral("room")), db::seek_mode::exact)) {
-                const decimal over = row_fields::num(rooms, QStringLiteral("beds")) - row_fields::num(room, QStringLiteral("bed"));
+            if (room.seek(house + rooms.text(QStringLiteral("room")), db::seek_mode::exact)) {
+                const decimal over = rooms.number(QStringLiteral("beds")) - room.number(QStringLiteral("bed"));
                 if (over > decimal(0)) {
                     spare += over;
-                    const QString rt = xbase::padr(row_fields::text(room, QStringLiteral("rtype")), 1).toUpper();
+                    const QString rt = xbase::padr(room.text(QStringLiteral("rtype")), 1).toUpper();
                     bool ok = false;
                     const int n = rt.toInt(&ok, 16);
                     if (ok && n >= 1 && (n <= 8 || (rtex && n <= 15)) && rtype_in_beds(n))

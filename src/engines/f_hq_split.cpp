@@ -45,8 +45,8 @@ std::pair<date, date> cut(const date& d, const date& cutoff)
 std::optional<engines::dated_values::price> f_hq::article_price_on(const QString& pricedate, const QString& code)
 {
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-    const QString org = row_fields::text(articles, QStringLiteral("org")), firm = row_fields::text(articles, QStringLiteral("firm"));
-    const QString article = code.isEmpty() ? row_fields::text(articles, QStringLiteral("article")) : code;
+    const QString org = articles.text(QStringLiteral("org")), firm = articles.text(QStringLiteral("firm"));
+    const QString article = code.isEmpty() ? articles.text(QStringLiteral("article")) : code;
     const date day = from_yyyymmdd(pricedate);
     if (split_batch_)
         return split_batch_->dated.price_on(org, firm, article, day);
@@ -68,7 +68,7 @@ decimal f_hq::invoicesplitprice(const QString& pricedate)
     const auto p = article_price_on(pricedate);
     if (!p)
         return decimal();
-    const QString head = row_fields::text(ctx_->at(QStringLiteral("s_jhead")), QStringLiteral("currency"));
+    const QString head = (ctx_->at(QStringLiteral("s_jhead"))).text(QStringLiteral("currency"));
     return nelv1_ ? nelv1_->exchangedouble(p->pricea, p->pricec, framework::g().inst.g_currency, head) : p->pricea;
 }
 
@@ -82,15 +82,15 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     db::cursor& line = ctx_->at(QStringLiteral("s_journal"));
     db::cursor& house = ctx_->s_firm();
-    const QString head_currency = row_fields::text(ctx_->at(QStringLiteral("s_jhead")), QStringLiteral("currency"));
+    const QString head_currency = (ctx_->at(QStringLiteral("s_jhead"))).text(QStringLiteral("currency"));
     const QString g_currency = framework::g().inst.g_currency;
     const int roundd = int(framework::g().inst.g_roundd.to_int());
-    const QString st_incl = row_fields::text(articles, QStringLiteral("st_incl"));
-    const QString pricec = row_fields::text(articles, QStringLiteral("pricec"));
-    const QString package = row_fields::text(articles, QStringLiteral("article"));
-    const QString account = row_fields::text(articles, QStringLiteral("account_j"));
-    const QString vat = row_fields::text(articles, QStringLiteral("vat"));
-    const decimal package_nights = row_fields::num(articles, QStringLiteral("overnights"));
+    const QString st_incl = articles.text(QStringLiteral("st_incl"));
+    const QString pricec = articles.text(QStringLiteral("pricec"));
+    const QString package = articles.text(QStringLiteral("article"));
+    const QString account = articles.text(QStringLiteral("account_j"));
+    const QString vat = articles.text(QStringLiteral("vat"));
+    const decimal package_nights = articles.number(QStringLiteral("overnights"));
     struct component {
         QString article, days;
         decimal q, price;
@@ -98,8 +98,8 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
     std::vector<component> parts;
     for (int n = 1; n <= 10; ++n) {
         const QString k = QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
-        parts.push_back({row_fields::text(articles, QStringLiteral("ar") + k), row_fields::text(articles, QStringLiteral("da") + k),
-                         row_fields::num(articles, QStringLiteral("q") + k), row_fields::num(articles, QStringLiteral("pr") + k)});
+        parts.push_back({articles.text(QStringLiteral("ar") + k), articles.text(QStringLiteral("da") + k),
+                         articles.number(QStringLiteral("q") + k), articles.number(QStringLiteral("pr") + k)});
     }
     const decimal factor = !eamount_in.is_zero() && !etaxa_in.is_zero() ? eamount_in / etaxa_in : decimal();
     decimal rest_eprice = epricea, rest_price = pricea, rest_eamount = eamount_in, rest_etaxa = etaxa_in, rest_amount = amount_in;
@@ -117,10 +117,10 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
         r.eamount = -eamount_in, r.etaxa = -etaxa_in, r.amount = -amount_in;
         r.jswitchcd = true, r.jtax = jtax, r.account_j = account, r.vat = vat, r.artd1 = text;
         std::tie(r.jben_date, r.jreal_date) = cut(benefit, cutoff);
-        r.overnights = st_incl == u"Y" ? package_nights : st_incl == u"Z" ? row_fields::num(line, QStringLiteral("overnights")) : decimal();
+        r.overnights = st_incl == u"Y" ? package_nights : st_incl == u"Z" ? line.number(QStringLiteral("overnights")) : decimal();
         w_split_.push_back(r);
     }
-    const QString house_key = row_fields::text(house, QStringLiteral("org")) + row_fields::text(house, QStringLiteral("firm"));
+    const QString house_key = house.text(QStringLiteral("org")) + house.text(QStringLiteral("firm"));
     const decimal hundred(100);
     for (size_t si = 0; si < parts.size(); ++si) {
         const component& sl = parts[si];
@@ -147,12 +147,12 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
             if (!info) {
                 if (articles.seek(house_key + code, db::seek_mode::exact)) {
                     fresh.exists = true;
-                    fresh.overnights = row_fields::num(articles, QStringLiteral("overnights"));
-                    fresh.vat = row_fields::text(articles, QStringLiteral("vat"));
-                    fresh.account_j = row_fields::text(articles, QStringLiteral("account_j"));
-                    fresh.argr2 = row_fields::text(articles, QStringLiteral("argr2"));
-                    fresh.st_incl = row_fields::text(articles, QStringLiteral("st_incl"));
-                    fresh.ar01 = row_fields::text(articles, QStringLiteral("ar01"));
+                    fresh.overnights = articles.number(QStringLiteral("overnights"));
+                    fresh.vat = articles.text(QStringLiteral("vat"));
+                    fresh.account_j = articles.text(QStringLiteral("account_j"));
+                    fresh.argr2 = articles.text(QStringLiteral("argr2"));
+                    fresh.st_incl = articles.text(QStringLiteral("st_incl"));
+                    fresh.ar01 = articles.text(QStringLiteral("ar01"));
                     fresh.text = getartd(language, QStringLiteral("s_article"));
                 }
                 info = split_batch_ ? &split_batch_->components.emplace(house_key + code, fresh).first->second : &fresh;
@@ -173,7 +173,7 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
                 day_eprice = nelv1_ ? nelv1_->exchange(p, pricec, g_currency) : p;
                 day_price = nelv1_ ? nelv1_->exchangedouble(p, pricec, g_currency, head_currency) : p;
             } else if (q == decimal(9000) || q == decimal(9001)) {
-                const QString r = row_fields::text(line, QStringLiteral("room"));
+                const QString r = line.text(QStringLiteral("room"));
                 const decimal persons = xbase::val(r.mid(3, 3));
                 const bool surcharge = q == decimal(9001);
                 q = 1;
@@ -202,9 +202,9 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
             r.epricea = day_eprice, r.pricea = day_price;
             r.eamount = (day_eprice * units * keep).round(roundd);
             r.amount = (day_price * units * keep).round(roundd);
-            date tax_day = row_fields::day(line, QStringLiteral("jreal_date"));
+            date tax_day = line.day(QStringLiteral("jreal_date"));
             if (tax_day.empty())
-                tax_day = row_fields::day(line, QStringLiteral("jben_date"));
+                tax_day = line.day(QStringLiteral("jben_date"));
             if (tax_day.empty())
                 tax_day = os::clock::today();
             r.vat = info->vat;
@@ -268,14 +268,14 @@ void f_hq::splitrecords()
     db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     db::cursor& house = ctx_->s_firm();
-    if (!on_row(head) || !blank(row_fields::text(head, QStringLiteral("jstate"))))
+    if (!on_row(head) || !blank(head.text(QStringLiteral("jstate"))))
         return;
     invoicetotal(QStringLiteral("s_journal"));
-    const QString prefix = row_fields::text(head, QStringLiteral("org")) + row_fields::text(head, QStringLiteral("firm"))
-                           + row_fields::text(head, QStringLiteral("ident")) + row_fields::str(row_fields::num(head, QStringLiteral("jnumber")), 4);
+    const QString prefix = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm"))
+                           + head.text(QStringLiteral("ident")) + row_fields::str(head.number(QStringLiteral("jnumber")), 4);
     auto line_prefix = [&](const db::cursor& c) {
-        return row_fields::text(c, QStringLiteral("org")) + row_fields::text(c, QStringLiteral("firm")) + row_fields::text(c, QStringLiteral("ident"))
-               + row_fields::str(row_fields::num(c, QStringLiteral("jnumber")), 4);
+        return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident"))
+               + row_fields::str(c.number(QStringLiteral("jnumber")), 4);
     };
     split_batch_ = std::make_unique<split_batch>(s_);
     struct end_batch {
@@ -289,43 +289,43 @@ void f_hq::splitrecords()
     w_split_.clear();
     // Component lines that may be reused: by benefit date, level and article.
     std::multimap<QString, long long> reusable;
-    const QString house_key = row_fields::text(house, QStringLiteral("org")) + row_fields::text(house, QStringLiteral("firm"));
-    const bool split_discount = row_fields::text(house, QStringLiteral("splitdisc")) == u"Y";
+    const QString house_key = house.text(QStringLiteral("org")) + house.text(QStringLiteral("firm"));
+    const bool split_discount = house.text(QStringLiteral("splitdisc")) == u"Y";
     for (long long recno : lines) {
         journal.go_record(recno);
-        if (!blank(row_fields::text(journal, QStringLiteral("journal"))))
+        if (!blank(journal.text(QStringLiteral("journal"))))
             continue;
-        const QString type = row_fields::text(journal, QStringLiteral("jtype"));
+        const QString type = journal.text(QStringLiteral("jtype"));
         if (type == u"S") {
-            reusable.emplace(row_fields::dtos(row_fields::day(journal, QStringLiteral("jben_date"))) + row_fields::text(journal, QStringLiteral("jbuilder"))
-                                 + row_fields::text(journal, QStringLiteral("article")),
+            reusable.emplace(row_fields::dtos(journal.day(QStringLiteral("jben_date"))) + journal.text(QStringLiteral("jbuilder"))
+                                 + journal.text(QStringLiteral("article")),
                              recno);
             continue;
         }
         if (type != u" ")
             continue;
-        const QString art = row_fields::text(journal, QStringLiteral("article"));
-        if (!articles.seek(house_key + art, db::seek_mode::exact) || blank(row_fields::text(articles, QStringLiteral("ar01")))) {
+        const QString art = journal.text(QStringLiteral("article"));
+        if (!articles.seek(house_key + art, db::seek_mode::exact) || blank(articles.text(QStringLiteral("ar01")))) {
             row_fields::put(journal, QStringLiteral("mainrow"), decimal());
             continue;
         }
-        const decimal pkey = row_fields::num(journal, QStringLiteral("pkey"));
+        const decimal pkey = journal.number(QStringLiteral("pkey"));
         row_fields::put(journal, QStringLiteral("mainrow"), pkey);
-        const date real = row_fields::day(journal, QStringLiteral("jreal_date"));
-        const date ben = row_fields::day(journal, QStringLiteral("jben_date"));
-        const date price_day = !real.empty() ? real : !ben.empty() ? ben : row_fields::day(reser, QStringLiteral("arrival"));
-        invoicesplit(1, row_fields::num(journal, QStringLiteral("jquantity")), row_fields::num(journal, QStringLiteral("epricea")),
-                     row_fields::num(journal, QStringLiteral("eamount")) + row_fields::num(journal, QStringLiteral("eround")),
-                     row_fields::num(journal, QStringLiteral("etaxa")), row_fields::text(journal, QStringLiteral("artd1")), row_fields::dtos(price_day),
-                     !real.empty() ? real : ben, split_discount ? row_fields::num(journal, QStringLiteral("jdiscount")) : decimal(),
-                     row_fields::num(journal, QStringLiteral("pricea")), row_fields::num(journal, QStringLiteral("amount")),
-                     row_fields::num(journal, QStringLiteral("jtax")), date(), pkey, row_fields::text(journal, QStringLiteral("room")),
-                     row_fields::num(journal, QStringLiteral("position")));
+        const date real = journal.day(QStringLiteral("jreal_date"));
+        const date ben = journal.day(QStringLiteral("jben_date"));
+        const date price_day = !real.empty() ? real : !ben.empty() ? ben : reser.day(QStringLiteral("arrival"));
+        invoicesplit(1, journal.number(QStringLiteral("jquantity")), journal.number(QStringLiteral("epricea")),
+                     journal.number(QStringLiteral("eamount")) + journal.number(QStringLiteral("eround")),
+                     journal.number(QStringLiteral("etaxa")), journal.text(QStringLiteral("artd1")), row_fields::dtos(price_day),
+                     !real.empty() ? real : ben, split_discount ? journal.number(QStringLiteral("jdiscount")) : decimal(),
+                     journal.number(QStringLiteral("pricea")), journal.number(QStringLiteral("amount")),
+                     journal.number(QStringLiteral("jtax")), date(), pkey, journal.text(QStringLiteral("room")),
+                     journal.number(QStringLiteral("position")));
     }
 
     // Groups by the period rule, in the order they are written.
-    const QString per = row_fields::text(house, QStringLiteral("splitper")).trimmed();
-    const bool daily = per == u"Y" || row_fields::text(house, QStringLiteral("sigcreate")) == u"6";
+    const QString per = house.text(QStringLiteral("splitper")).trimmed();
+    const bool daily = per == u"Y" || house.text(QStringLiteral("sigcreate")) == u"6";
     struct group {
         QString period;
         split_row row;
@@ -376,11 +376,11 @@ void f_hq::splitrecords()
             changed = true;
         }
         auto put = [&](const char* f, const xbase::value& v) { changed |= row_fields::put(journal, QString::fromLatin1(f), v); };
-        put("org", row_fields::text(reser, QStringLiteral("org")));
-        put("firm", row_fields::text(reser, QStringLiteral("firm")));
-        put("ident", row_fields::text(reser, QStringLiteral("ident")));
-        put("reg", row_fields::text(reser, QStringLiteral("reg")));
-        put("jnumber", row_fields::num(head, QStringLiteral("jnumber")));
+        put("org", reser.text(QStringLiteral("org")));
+        put("firm", reser.text(QStringLiteral("firm")));
+        put("ident", reser.text(QStringLiteral("ident")));
+        put("reg", reser.text(QStringLiteral("reg")));
+        put("jnumber", head.number(QStringLiteral("jnumber")));
         put("jtype", QStringLiteral("S"));
         put("article", r.article);
         put("artd1", r.artd1);
@@ -399,10 +399,10 @@ void f_hq::splitrecords()
         put("jquantity", r.jquantity);
         put("eamount", r.eamount);
         put("etaxa", r.etaxa);
-        put("currency", row_fields::text(head, QStringLiteral("currency")));
+        put("currency", head.text(QStringLiteral("currency")));
         put("ecurrency", framework::g().inst.g_currency);
         put("jbuilder", QString::number(r.recursion));
-        put("jinv_date", row_fields::day(head, QStringLiteral("jinv_date")));
+        put("jinv_date", head.day(QStringLiteral("jinv_date")));
         put("jbtext", r.arorg);
         if (daily) {
             put("jreal_date", r.jreal_date);

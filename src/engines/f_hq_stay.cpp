@@ -30,8 +30,8 @@ namespace {
 
 QString path_key(const db::cursor& p)
 {
-    return row_fields::text(p, QStringLiteral("org")) + row_fields::text(p, QStringLiteral("firm")) + row_fields::text(p, QStringLiteral("ident"))
-           + row_fields::str(row_fields::num(p, QStringLiteral("position")), 3);
+    return p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + p.text(QStringLiteral("ident"))
+           + row_fields::str(p.number(QStringLiteral("position")), 3);
 }
 
 bool has_channel_period(const db::cursor& p) { return engines::channel_period(p); }
@@ -44,14 +44,14 @@ QString whole(const decimal& n) { return QString::number(n.truncate(0).to_int())
 
 bool engines::channel_period(const db::cursor& p)
 {
-    const date from = row_fields::day(p, QStringLiteral("int_arr"));
-    const date to = row_fields::day(p, QStringLiteral("int_dep"));
+    const date from = p.day(QStringLiteral("int_arr"));
+    const date to = p.day(QStringLiteral("int_dep"));
     return !from.empty() && !to.empty() && to > from;
 }
 
 bool engines::channel_night(const db::cursor& p, const date& d)
 {
-    return channel_period(p) && d >= row_fields::day(p, QStringLiteral("int_arr")) && d < row_fields::day(p, QStringLiteral("int_dep"));
+    return channel_period(p) && d >= p.day(QStringLiteral("int_arr")) && d < p.day(QStringLiteral("int_dep"));
 }
 
 // --- packages -----------------------------------------------------------------------------
@@ -61,32 +61,32 @@ void f_hq::package_positions(const QString& package, const date& first, long lon
     db::cursor& reser = ctx_->s_reser();
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-    if (row_fields::text(reser, QStringLiteral("st_invoice")) == u"S" || blank(package) || xbase::rtrim(package) == u"*SPLIT")
+    if (reser.text(QStringLiteral("st_invoice")) == u"S" || blank(package) || xbase::rtrim(package) == u"*SPLIT")
         return;
     bool is_package = false;
     s_.read_rows(QStringLiteral("SELECT article FROM s_article WHERE org = ? AND firm = ? AND article = ? AND st_incl <> ' '"),
-                 {row_fields::text(reser, QStringLiteral("org")), row_fields::text(reser, QStringLiteral("firm")), xbase::padr(package, 8)},
+                 {reser.text(QStringLiteral("org")), reser.text(QStringLiteral("firm")), xbase::padr(package, 8)},
                  [&](const std::vector<xbase::value>&) {
                      is_package = true;
                      return false;
                  });
     if (!is_package)
         return;
-    const decimal persons = row_fields::num(p, QStringLiteral("number"));
+    const decimal persons = p.number(QStringLiteral("number"));
     auto position = [&](const QString& article, const date& d, const decimal& q) {
         for (int g = 0; g < 9; ++g)
-            children[g] = row_fields::num(p, QStringLiteral("children%1").arg(g + 1));
+            children[g] = p.number(QStringLiteral("children%1").arg(g + 1));
         invoiceposition(article, d, q);
     };
     const bool period = has_channel_period(p);
-    const date from = row_fields::day(p, QStringLiteral("int_arr"));
-    const date to = row_fields::day(p, QStringLiteral("int_dep"));
+    const date from = p.day(QStringLiteral("int_arr"));
+    const date to = p.day(QStringLiteral("int_dep"));
     article_chain(package, QStringLiteral("I"), first, persons, decimal(), [&] {
-        const QString a = row_fields::text(articles, QStringLiteral("article"));
-        const QString type = row_fields::text(articles, QStringLiteral("pricetype"));
-        const long long length = row_fields::num(articles, QStringLiteral("length")).to_int();
-        const QString weekday = row_fields::text(articles, QStringLiteral("weekday")).trimmed();
-        const QString addday = row_fields::text(articles, QStringLiteral("addday"));
+        const QString a = articles.text(QStringLiteral("article"));
+        const QString type = articles.text(QStringLiteral("pricetype"));
+        const long long length = articles.number(QStringLiteral("length")).to_int();
+        const QString weekday = articles.text(QStringLiteral("weekday")).trimmed();
+        const QString addday = articles.text(QStringLiteral("addday"));
         decimal q = persons;
         if (type == u"20" || type == u"25")
             q = 1;
@@ -123,21 +123,21 @@ void f_hq::package_positions(const QString& package, const date& first, long lon
 void f_hq::invoiceinclpath()
 {
     db::cursor& p = ctx_->s_reser_p();
-    package_positions(row_fields::text(p, QStringLiteral("incl")), row_fields::day(p, QStringLiteral("arrival")),
-                      row_fields::num(p, QStringLiteral("nights")).to_int());
+    package_positions(p.text(QStringLiteral("incl")), p.day(QStringLiteral("arrival")),
+                      p.number(QStringLiteral("nights")).to_int());
 }
 
 void f_hq::invoiceincl(bool whole_stay)
 {
     db::cursor& reser = ctx_->s_reser();
     db::cursor& p = ctx_->s_reser_p();
-    const QString package = row_fields::text(reser, QStringLiteral("inclusive"));
+    const QString package = reser.text(QStringLiteral("inclusive"));
     if (whole_stay) {
-        package_positions(package, row_fields::day(reser, QStringLiteral("arrival")), row_fields::num(reser, QStringLiteral("nights")).to_int());
+        package_positions(package, reser.day(QStringLiteral("arrival")), reser.number(QStringLiteral("nights")).to_int());
         return;
     }
     invoiceinclpath();
-    package_positions(package, row_fields::day(p, QStringLiteral("arrival")), row_fields::num(p, QStringLiteral("nights")).to_int());
+    package_positions(package, p.day(QStringLiteral("arrival")), p.number(QStringLiteral("nights")).to_int());
 }
 
 // --- free places ---------------------------------------------------------------------------
@@ -146,7 +146,7 @@ void f_hq::free_places(const QString& list)
 {
     db::cursor& reser = ctx_->s_reser();
     db::cursor& p = ctx_->s_reser_p();
-    const QString regcode = row_fields::text(reser, QStringLiteral("regcode"));
+    const QString regcode = reser.text(QStringLiteral("regcode"));
     if (blank(regcode))
         return;
     const auto control = control_of(list, regcode);
@@ -186,7 +186,7 @@ void f_hq::freeleadersp() { free_places(QStringLiteral("regcodefp")); }
 
 void f_hq::freeleaders()
 {
-    if (row_fields::num(ctx_->s_reser(), QStringLiteral("count")) == decimal(1))
+    if (ctx_->s_reser().number(QStringLiteral("count")) == decimal(1))
         free_places(QStringLiteral("regcodef"));
 }
 
@@ -201,9 +201,9 @@ decimal f_hq::invoicebillitroom()
     const long long here = on_row(hq) ? hq.recno() : 0;
     long long n = 0;
     db::order_guard keep(&hq, QStringLiteral("lkey"));
-    for (bool ok = hq.seek(key); ok && on_row(hq) && row_fields::text(hq, QStringLiteral("org")) + row_fields::text(hq, QStringLiteral("firm"))
-                                                           + row_fields::text(hq, QStringLiteral("ident"))
-                                                           + row_fields::str(row_fields::num(hq, QStringLiteral("position")), 3)
+    for (bool ok = hq.seek(key); ok && on_row(hq) && hq.text(QStringLiteral("org")) + hq.text(QStringLiteral("firm"))
+                                                           + hq.text(QStringLiteral("ident"))
+                                                           + row_fields::str(hq.number(QStringLiteral("position")), 3)
                                                        == key;
          ok = hq.skip())
         ++n;
@@ -218,23 +218,23 @@ void f_hq::invoiceroom()
 {
     db::cursor& reser = ctx_->s_reser();
     db::cursor& p = ctx_->s_reser_p();
-    const QString mode = row_fields::text(reser, QStringLiteral("st_invoice"));
+    const QString mode = reser.text(QStringLiteral("st_invoice"));
     if (mode == u"B" || mode == u"S")
         return;
     db::cursor& hq = ctx_->s_reser_hq();
     db::cursor& rooms = ctx_->at(QStringLiteral("s_room"));
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-    const long long nights = row_fields::num(p, QStringLiteral("nights")).to_int();
-    const date arrival = row_fields::day(p, QStringLiteral("arrival"));
-    const decimal persons = row_fields::num(p, QStringLiteral("number"));
+    const long long nights = p.number(QStringLiteral("nights")).to_int();
+    const date arrival = p.day(QStringLiteral("arrival"));
+    const decimal persons = p.number(QStringLiteral("number"));
     std::array<decimal, 9> start{};
     for (int g = 0; g < 9; ++g)
-        start[size_t(g)] = row_fields::num(p, QStringLiteral("children%1").arg(g + 1));
+        start[size_t(g)] = p.number(QStringLiteral("children%1").arg(g + 1));
     const bool counted = nights >= 1 && nights <= 999;
     std::vector<std::array<decimal, 9>> room_sets(counted ? size_t(nights) : 0, start), person_sets = room_sets;
-    const bool whole_rooms = row_fields::text(ctx_->s_firm(), QStringLiteral("housetype2")).mid(3, 1) == u"Z";
+    const bool whole_rooms = ctx_->s_firm().text(QStringLiteral("housetype2")).mid(3, 1) == u"Z";
     const QChar marks = framework::g().inst.g_roomjourna.isEmpty() ? u'N' : framework::g().inst.g_roomjourna.at(0);
-    const QString house = row_fields::text(reser, QStringLiteral("org")) + row_fields::text(reser, QStringLiteral("firm"));
+    const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
 
     auto nightly = [&](const QString& start_article, const QString& mode_letter, const decimal& in_room,
                        std::vector<std::array<decimal, 9>>& sets, const decimal& quantity, const QString& mark,
@@ -249,7 +249,7 @@ void f_hq::invoiceroom()
                 start_article, mode_letter, d, persons, in_room,
                 [&] {
                     if (admitted(true))
-                        invoiceposition(row_fields::text(articles, QStringLiteral("article")), d, quantity, mark, pax);
+                        invoiceposition(articles.text(QStringLiteral("article")), d, quantity, mark, pax);
                 },
                 {}, true);
             if (counted)
@@ -261,21 +261,21 @@ void f_hq::invoiceroom()
     const QString key = path_key(p);
     const long long here = on_row(hq) ? hq.recno() : 0;
     db::order_guard keep(&hq, QStringLiteral("lkey"));
-    for (bool ok = hq.seek(key); ok && on_row(hq) && row_fields::text(hq, QStringLiteral("org")) + row_fields::text(hq, QStringLiteral("firm"))
-                                                           + row_fields::text(hq, QStringLiteral("ident"))
-                                                           + row_fields::str(row_fields::num(hq, QStringLiteral("position")), 3)
+    for (bool ok = hq.seek(key); ok && on_row(hq) && hq.text(QStringLiteral("org")) + hq.text(QStringLiteral("firm"))
+                                                           + hq.text(QStringLiteral("ident"))
+                                                           + row_fields::str(hq.number(QStringLiteral("position")), 3)
                                                        == key;
          ok = hq.skip()) {
-        const QString room = row_fields::text(hq, QStringLiteral("room"));
+        const QString room = hq.text(QStringLiteral("room"));
         if (!rooms.seek(house + room, db::seek_mode::exact))
             continue;
-        const QString article = row_fields::text(rooms, QStringLiteral("article"));
-        const QString articlen = row_fields::text(rooms, QStringLiteral("articlen"));
+        const QString article = rooms.text(QStringLiteral("article"));
+        const QString articlen = rooms.text(QStringLiteral("articlen"));
         if (blank(article) && blank(articlen))
             continue;
-        const QString own_type = row_fields::text(rooms, QStringLiteral("rtype"));
-        const QString sold = row_fields::text(hq, QStringLiteral("rtypeused"));
-        const decimal beds = row_fields::num(hq, QStringLiteral("beds"));
+        const QString own_type = rooms.text(QStringLiteral("rtype"));
+        const QString sold = hq.text(QStringLiteral("rtypeused"));
+        const decimal beds = hq.number(QStringLiteral("beds"));
         decimal in_room = beds;
         if (whole_rooms && sold != u"*" && sold != own_type) {
             if (const auto c = control_of(QStringLiteral("rtype"), sold)) {
@@ -294,7 +294,7 @@ void f_hq::invoiceroom()
             case u'T': mark = QStringLiteral("pax") + whole(in_room) + u't' + own_type.trimmed(); break;
             case u'S':
                 mark = QStringLiteral("pax") + whole(in_room) + u's'
-                       + whole(row_fields::num(hq, QStringLiteral("b5")) + row_fields::num(hq, QStringLiteral("b6")));
+                       + whole(hq.number(QStringLiteral("b5")) + hq.number(QStringLiteral("b6")));
                 break;
             default: break;
             }
@@ -302,7 +302,7 @@ void f_hq::invoiceroom()
         }
         if (!blank(articlen)) {
             QString a = articlen;
-            const QString articlert = row_fields::text(rooms, QStringLiteral("articlert")).trimmed();
+            const QString articlert = rooms.text(QStringLiteral("articlert")).trimmed();
             if (!articlert.isEmpty() && articlert != u"N" && articlert != u"F") {
                 if (const auto c = control_of(QStringLiteral("rtype"), sold == u"*" ? own_type : sold)) {
                     const QString typed = engines::code_control::mid(*c, 53, 60);
@@ -310,12 +310,12 @@ void f_hq::invoiceroom()
                         a = typed;
                 }
             }
-            const QString articlepr = row_fields::text(rooms, QStringLiteral("articlepr"));
-            if (!blank(articlepr) && row_fields::logical(p, QStringLiteral("private")))
+            const QString articlepr = rooms.text(QStringLiteral("articlepr"));
+            if (!blank(articlepr) && p.logical(QStringLiteral("private")))
                 a = articlepr;
             decimal quantity = in_room;
             if (a.startsWith(u'-')) {
-                quantity = row_fields::num(hq, QStringLiteral("bfill"));
+                quantity = hq.number(QStringLiteral("bfill"));
                 a = a.mid(1, 7);
             }
             QString mark = QString(9, u' ');
@@ -339,24 +339,24 @@ void f_hq::invoicefirm()
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& house = ctx_->s_firm();
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-    if (row_fields::text(reser, QStringLiteral("st_invoice")) == u"S")
+    if (reser.text(QStringLiteral("st_invoice")) == u"S")
         return;
-    bool taxes = !blank(row_fields::text(house, QStringLiteral("ltax")));
+    bool taxes = !blank(house.text(QStringLiteral("ltax")));
     for (int i = 1; i <= 7; ++i)
-        taxes = taxes || !blank(row_fields::text(house, QStringLiteral("ltax%1").arg(i)));
+        taxes = taxes || !blank(house.text(QStringLiteral("ltax%1").arg(i)));
     if (taxes)
         invoicefirmtax();
-    const QString article = row_fields::text(house, QStringLiteral("article"));
-    const date arrival = row_fields::day(p, QStringLiteral("arrival"));
+    const QString article = house.text(QStringLiteral("article"));
+    const date arrival = p.day(QStringLiteral("arrival"));
     if (blank(article) || channel_night(p, arrival))
         return;
     for (int g = 0; g < 9; ++g)
-        children[g] = row_fields::num(p, QStringLiteral("children%1").arg(g + 1));
-    const decimal persons = row_fields::num(p, QStringLiteral("number"));
-    const date billed = row_fields::day(reser, QStringLiteral("arrival"));
+        children[g] = p.number(QStringLiteral("children%1").arg(g + 1));
+    const decimal persons = p.number(QStringLiteral("number"));
+    const date billed = reser.day(QStringLiteral("arrival"));
     article_chain(article, QStringLiteral("I"), arrival, persons, persons, [&] {
         if (admitted(true))
-            invoiceposition(row_fields::text(articles, QStringLiteral("article")), billed, persons);
+            invoiceposition(articles.text(QStringLiteral("article")), billed, persons);
     });
 }
 
@@ -370,22 +370,22 @@ void f_hq::invoicefirmtax()
         ~reset_flag() { f = false; }
     } reset{in_firmtax_};
     in_firmtax_ = true;
-    QString adult = row_fields::text(house, QStringLiteral("ltax"));
+    QString adult = house.text(QStringLiteral("ltax"));
     const bool channel_too = adult.contains(u'*');
     adult = xbase::padr(adult.remove(u'*'), 8).left(8);
-    const decimal persons = row_fields::num(p, QStringLiteral("number"));
+    const decimal persons = p.number(QStringLiteral("number"));
     decimal adults = persons;
     for (int g = 1; g <= 7; ++g)
-        adults -= row_fields::num(p, QStringLiteral("children%1").arg(g));
+        adults -= p.number(QStringLiteral("children%1").arg(g));
     struct tax_class {
         QString article;
         decimal persons;
     };
     std::vector<tax_class> classes{{adult, std::max(adults, decimal())}};
     for (int g = 1; g <= 7; ++g)
-        classes.push_back({row_fields::text(house, QStringLiteral("ltax%1").arg(g)), row_fields::num(p, QStringLiteral("children%1").arg(g))});
-    const date arrival = row_fields::day(p, QStringLiteral("arrival"));
-    const long long nights = row_fields::num(p, QStringLiteral("nights")).to_int();
+        classes.push_back({house.text(QStringLiteral("ltax%1").arg(g)), p.number(QStringLiteral("children%1").arg(g))});
+    const date arrival = p.day(QStringLiteral("arrival"));
+    const long long nights = p.number(QStringLiteral("nights")).to_int();
     for (const tax_class& c : classes) {
         if (blank(c.article) || c.persons.is_zero())
             continue;
@@ -393,13 +393,13 @@ void f_hq::invoicefirmtax()
             const date d = arrival.add_days(i);
             if (!channel_too && channel_night(p, d))
                 continue;
-            children[7] = row_fields::num(p, QStringLiteral("children8"));
-            children[8] = row_fields::num(p, QStringLiteral("children9"));
+            children[7] = p.number(QStringLiteral("children8"));
+            children[8] = p.number(QStringLiteral("children9"));
             article_chain(
                 c.article, QStringLiteral("K"), d, persons, c.persons,
                 [&] {
                     if (admitted(true))
-                        invoiceposition(row_fields::text(articles, QStringLiteral("article")), d, c.persons);
+                        invoiceposition(articles.text(QStringLiteral("article")), d, c.persons);
                 },
                 {}, true);
         }
@@ -419,11 +419,11 @@ void f_hq::invoicebillit()
         return;
     std::vector<f_hq_price_record> records = price_records();
     std::sort(records.begin(), records.end(), [](const f_hq_price_record& a, const f_hq_price_record& b) { return a.itemid < b.itemid; });
-    const bool first_path = row_fields::num(p, QStringLiteral("count")) == decimal(1);
-    const decimal guests = row_fields::num(p, QStringLiteral("number"));
-    const decimal reservation_guests = row_fields::num(reser, QStringLiteral("number"));
-    const QString key = row_fields::text(reser, QStringLiteral("org")) + row_fields::text(reser, QStringLiteral("firm"))
-                        + row_fields::text(reser, QStringLiteral("ident"));
+    const bool first_path = p.number(QStringLiteral("count")) == decimal(1);
+    const decimal guests = p.number(QStringLiteral("number"));
+    const decimal reservation_guests = reser.number(QStringLiteral("number"));
+    const QString key = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"))
+                        + reser.text(QStringLiteral("ident"));
     const long long here = on_row(*pr) ? pr->recno() : 0;
     db::order_guard keep(pr, QStringLiteral("lkey"));
     for (const f_hq_price_record& r : records) {
@@ -438,9 +438,9 @@ void f_hq::invoicebillit()
             for (long long i = 0; i < n; ++i)
                 days.push_back(from.add_days(i + shift));
         };
-        const date parr = row_fields::day(p, QStringLiteral("arrival"));
-        const date pdep = row_fields::day(p, QStringLiteral("departure"));
-        const long long pnights = row_fields::num(p, QStringLiteral("nights")).to_int();
+        const date parr = p.day(QStringLiteral("arrival"));
+        const date pdep = p.day(QStringLiteral("departure"));
+        const long long pnights = p.number(QStringLiteral("nights")).to_int();
         const bool once_here = !pathonlysplit || first_path;
         if (rule == u"10" || rule == u"11") {
             nights_from(parr, pnights, rule == u"11" ? 1 : 0), quantity = guests;
@@ -451,12 +451,12 @@ void f_hq::invoicebillit()
         } else if ((rule == u"80" || rule == u"81" || rule == u"82") && once_here) {
             days.push_back(rule == u"80" ? parr : rule == u"81" ? pdep : r.billdate), quantity = invoicebillitroom();
         } else if ((rule == u"30" || rule == u"31") && first_path) {
-            nights_from(row_fields::day(reser, QStringLiteral("arrival")), row_fields::num(reser, QStringLiteral("nights")).to_int(),
+            nights_from(reser.day(QStringLiteral("arrival")), reser.number(QStringLiteral("nights")).to_int(),
                         rule == u"31" ? 1 : 0);
             quantity = 1;
         } else if ((rule == u"40" || rule == u"41" || rule == u"42") && first_path) {
-            days.push_back(rule == u"40"   ? row_fields::day(reser, QStringLiteral("arrival"))
-                           : rule == u"41" ? row_fields::day(reser, QStringLiteral("departure"))
+            days.push_back(rule == u"40"   ? reser.day(QStringLiteral("arrival"))
+                           : rule == u"41" ? reser.day(QStringLiteral("departure"))
                                            : r.billdate);
             quantity = 1;
         } else {
@@ -465,7 +465,7 @@ void f_hq::invoicebillit()
         quantity *= times;
         auto set_children = [&] {
             for (int g = 0; g < 9; ++g)
-                children[g] = child_rule ? row_fields::num(p, QStringLiteral("children%1").arg(g + 1)) * times : decimal();
+                children[g] = child_rule ? p.number(QStringLiteral("children%1").arg(g + 1)) * times : decimal();
         };
         // the record is current for the position's price, currency and info
         pr->seek(key + row_fields::str(decimal(r.itemid), 5), db::seek_mode::exact);
@@ -474,10 +474,10 @@ void f_hq::invoicebillit()
             article_chain(
                 r.article, QStringLiteral("B"), d, reservation_guests, decimal(),
                 [&] {
-                    const QString inp_pr = row_fields::text(articles, QStringLiteral("inp_pr"));
+                    const QString inp_pr = articles.text(QStringLiteral("inp_pr"));
                     const QString mark = inp_pr != u"0" && inp_pr != u"N" ? QStringLiteral("#") + QString::number(r.itemid)
                                                                          : QString(9, u' ');
-                    invoiceposition(row_fields::text(articles, QStringLiteral("article")), d, quantity, mark);
+                    invoiceposition(articles.text(QStringLiteral("article")), d, quantity, mark);
                 },
                 set_children);
         }

@@ -26,7 +26,7 @@ bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 QString head_key(const db::cursor& r)
 {
-    return row_fields::text(r, QStringLiteral("org")) + row_fields::text(r, QStringLiteral("firm")) + row_fields::text(r, QStringLiteral("ident"));
+    return r.text(QStringLiteral("org")) + r.text(QStringLiteral("firm")) + r.text(QStringLiteral("ident"));
 }
 
 // A day `n` days from `d`; an empty date stays empty.
@@ -44,12 +44,12 @@ void f_hq::dates(const QString& datetype)
     if (!ctx_->may_derive())
         return;
     db::cursor& firm = ctx_->s_firm();
-    if (!on_row(firm) || row_fields::text(firm, QStringLiteral("term_st")) != u"Y")
+    if (!on_row(firm) || firm.text(QStringLiteral("term_st")) != u"Y")
         return;
     db::cursor& head = ctx_->s_reser();
     db::cursor& rows = ctx_->at(QStringLiteral("s_dates"));
     const QString key = head_key(head);
-    const QString st_conf = row_fields::text(head, QStringLiteral("st_conf"));
+    const QString st_conf = head.text(QStringLiteral("st_conf"));
     const bool confirmed = st_conf == u"Y" || st_conf == u"Z";
     const QString wanted = xbase::padr(datetype, 2);
 
@@ -60,19 +60,19 @@ void f_hq::dates(const QString& datetype)
         date source;
         bool present;
         if (type == u"30") {
-            present = row_fields::text(head, QStringLiteral("st_wait")) == u"Y";
-            source = row_fields::day(head, QStringLiteral("inquiry"));
+            present = head.text(QStringLiteral("st_wait")) == u"Y";
+            source = head.day(QStringLiteral("inquiry"));
         } else {
             static const std::map<QString, QString> field{
                 {QStringLiteral("05"), QStringLiteral("st_confd")}, {QStringLiteral("10"), QStringLiteral("pinad1d")},
                 {QStringLiteral("15"), QStringLiteral("pinad2d")},  {QStringLiteral("17"), QStringLiteral("pinad3d")},
                 {QStringLiteral("20"), QStringLiteral("creditdue")}, {QStringLiteral("25"), QStringLiteral("expire")}};
-            source = row_fields::day(head, field.at(type));
+            source = head.day(field.at(type));
             present = !source.empty();
         }
         std::vector<long long> same;
         if (rows.seek(key + type))
-            for (; on_row(rows) && row_fields::text(rows, QStringLiteral("datetype")) == type && head_key(rows) == key; rows.skip())
+            for (; on_row(rows) && rows.text(QStringLiteral("datetype")) == type && head_key(rows) == key; rows.skip())
                 same.push_back(rows.recno());
         // one row per type: a second one (two workstations added it at once) goes
         for (size_t i = 1; i < same.size(); ++i)
@@ -110,21 +110,21 @@ void f_hq::creditdue()
     if (!ctx_->may_derive())
         return;
     db::cursor& head = ctx_->s_reser();
-    if (row_fields::text(head, QStringLiteral("st_credit")) != u"Y") {
+    if (head.text(QStringLiteral("st_credit")) != u"Y") {
         row_fields::put(head, QStringLiteral("creditdue"), date());
         dates(QStringLiteral("20"));
         return;
     }
-    if (row_fields::logical(head, QStringLiteral("creditduel")))
+    if (head.logical(QStringLiteral("creditduel")))
         return;
     db::cursor& firm = ctx_->s_firm();
-    QString term = row_fields::text(firm, QStringLiteral("termd"));
+    QString term = firm.text(QStringLiteral("termd"));
     QString source = QStringLiteral("s_firm.termd");
     if (db::cursor* guests = ctx_->find(QStringLiteral("s_guest1"))) {
-        const QString key = row_fields::text(firm, QStringLiteral("orgc")) + row_fields::text(firm, QStringLiteral("firmc"))
-                            + row_fields::text(head, QStringLiteral("guest_i"));
-        if (guests->seek(key, db::seek_mode::exact) && row_fields::logical(*guests, QStringLiteral("termch"))) {
-            term = row_fields::text(*guests, QStringLiteral("termd"));
+        const QString key = firm.text(QStringLiteral("orgc")) + firm.text(QStringLiteral("firmc"))
+                            + head.text(QStringLiteral("guest_i"));
+        if (guests->seek(key, db::seek_mode::exact) && guests->logical(QStringLiteral("termch"))) {
+            term = guests->text(QStringLiteral("termd"));
             source = QStringLiteral("s_guest.termd");
         }
     }
@@ -152,7 +152,7 @@ void f_hq::creditdue()
         row_fields::put(head, QStringLiteral("creditdue"), os::clock::today().add_days(-days.to_int() - 1));
         row_fields::put(head, QStringLiteral("creditduel"), true);
     } else {
-        row_fields::put(head, QStringLiteral("creditdue"), plus(row_fields::day(head, QStringLiteral("departure")), days.to_int()));
+        row_fields::put(head, QStringLiteral("creditdue"), plus(head.day(QStringLiteral("departure")), days.to_int()));
     }
     dates(QStringLiteral("20"));
 }
@@ -165,19 +165,19 @@ void f_hq::expire()
         return;
     db::cursor& head = ctx_->s_reser();
     db::cursor& firm = ctx_->s_firm();
-    const QString st = row_fields::text(head, QStringLiteral("st_expire"));
-    const date inquiry = row_fields::day(head, QStringLiteral("inquiry"));
-    const bool locked = row_fields::logical(head, QStringLiteral("expirel"));
+    const QString st = head.text(QStringLiteral("st_expire"));
+    const date inquiry = head.day(QStringLiteral("inquiry"));
+    const bool locked = head.logical(QStringLiteral("expirel"));
     if (st == u"Y") {
         if (!locked) {
-            date e = plus(row_fields::day(head, QStringLiteral("arrival")), -row_fields::num(firm, QStringLiteral("expired")).to_int());
+            date e = plus(head.day(QStringLiteral("arrival")), -firm.number(QStringLiteral("expired")).to_int());
             if (e < inquiry)
                 e = inquiry;
             row_fields::put(head, QStringLiteral("expire"), e);
         }
     } else if (st == u"O") {
         if (!locked)
-            row_fields::put(head, QStringLiteral("expire"), plus(inquiry, row_fields::num(firm, QStringLiteral("expired2")).to_int()));
+            row_fields::put(head, QStringLiteral("expire"), plus(inquiry, firm.number(QStringLiteral("expired2")).to_int()));
     } else {
         row_fields::put(head, QStringLiteral("expire"), date());
     }
@@ -192,11 +192,11 @@ void f_hq::cancel()
         return;
     db::cursor& head = ctx_->s_reser();
     db::cursor& firm = ctx_->s_firm();
-    if (row_fields::text(head, QStringLiteral("st_cancel")) != u"Y" || row_fields::logical(head, QStringLiteral("cancell")))
+    if (head.text(QStringLiteral("st_cancel")) != u"Y" || head.logical(QStringLiteral("cancell")))
         return;
-    const date arrival = row_fields::day(head, QStringLiteral("arrival"));
-    const date inquiry = row_fields::day(head, QStringLiteral("inquiry"));
-    auto fnum = [&](const QString& f) { return row_fields::num(firm, f).to_int(); };
+    const date arrival = head.day(QStringLiteral("arrival"));
+    const date inquiry = head.day(QStringLiteral("inquiry"));
+    auto fnum = [&](const QString& f) { return firm.number(f).to_int(); };
 
     const long long weeks = fnum(QStringLiteral("cancelw"));
     date free = plus(arrival, weeks != 0 ? -7 * weeks : -fnum(QStringLiteral("canceld")));
@@ -208,7 +208,7 @@ void f_hq::cancel()
     std::array<decimal, 3> pct;
     for (int i = 0; i < 3; ++i) {
         const long long days = fnum(QStringLiteral("canceld%1").arg(i + 1));
-        const decimal p = row_fields::num(firm, QStringLiteral("cancelp%1").arg(i + 1));
+        const decimal p = firm.number(QStringLiteral("cancelp%1").arg(i + 1));
         if (days != 0 || !p.is_zero()) {
             tier[size_t(i)] = plus(arrival, -days);
             pct[size_t(i)] = p;
@@ -243,7 +243,7 @@ void f_hq::cancel()
 bool f_hq::regcode_changed() const
 {
     const db::cursor& head = ctx_->s_reser();
-    const int f = row_fields::index(head, QStringLiteral("regcode"));
+    const int f = head.index_of(QStringLiteral("regcode"));
     const xbase::value before = head.old_value(f);
     return head.is_added() || !before.is_text() || xbase::rtrim(before.text()) != xbase::rtrim(head.get_text(f));
 }
@@ -251,12 +251,12 @@ bool f_hq::regcode_changed() const
 void f_hq::bdate()
 {
     db::cursor& head = ctx_->s_reser();
-    const QString regcode = row_fields::text(head, QStringLiteral("regcode"));
+    const QString regcode = head.text(QStringLiteral("regcode"));
     const bool type_changed = regcode_changed();
     const QString blank_code = QString(15, u' ');
-    if (row_fields::day(head, QStringLiteral("bdate")).empty()) {
+    if (head.day(QStringLiteral("bdate")).empty()) {
         if (const auto control = code_control(QStringLiteral("bdate"), blank_code); control && code_control::lists(*control, regcode))
-            row_fields::put(head, QStringLiteral("bdate"), type_changed ? os::clock::today() : row_fields::day(head, QStringLiteral("inquiry")));
+            row_fields::put(head, QStringLiteral("bdate"), type_changed ? os::clock::today() : head.day(QStringLiteral("inquiry")));
     }
     if (type_changed) {
         if (const auto control = code_control(QStringLiteral("cancelled"), blank_code))

@@ -45,13 +45,13 @@ void f_hq::article_chain(const QString& start, const QString& mode, const date& 
 {
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     db::cursor& reser = ctx_->s_reser();
-    const QString house = row_fields::text(reser, QStringLiteral("org")) + row_fields::text(reser, QStringLiteral("firm"));
+    const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
     QString current = xbase::padr(start, 8);
     QString previous;  // null: the first pass, or the first after moving on to a split article
     QString split;
     for (int steps = 1; current != previous && steps < 60; ++steps) {
-        const bool here = on_row(articles) && row_fields::text(articles, QStringLiteral("article")) == current
-                          && row_fields::text(articles, QStringLiteral("org")) + row_fields::text(articles, QStringLiteral("firm")) == house;
+        const bool here = on_row(articles) && articles.text(QStringLiteral("article")) == current
+                          && articles.text(QStringLiteral("org")) + articles.text(QStringLiteral("firm")) == house;
         if (!here && !articles.seek(house + current, db::seek_mode::exact)) {
             // some chains go on with the split article they remembered
             if (!missing_goes_to_split || previous.isNull() || blank(split))
@@ -64,8 +64,8 @@ void f_hq::article_chain(const QString& start, const QString& mode, const date& 
             continue;
         }
         if (previous.isNull())
-            split = row_fields::text(articles, QStringLiteral("article_sp"));
-        const bool rule = !blank(row_fields::text(articles, QStringLiteral("newcode")));
+            split = articles.text(QStringLiteral("article_sp"));
+        const bool rule = !blank(articles.text(QStringLiteral("newcode")));
         if (rule && current != previous) {
             previous = current;
             current = xbase::padr(invoicearticle(mode, day, quantity, rooms), 8);
@@ -94,7 +94,7 @@ bool f_hq::package_adds(const QString& package)
     db::cursor& reser = ctx_->s_reser();
     bool adds = false;
     s_.read_rows(QStringLiteral("SELECT incl_add FROM s_article WHERE org = ? AND firm = ? AND article = ?"),
-                 {row_fields::text(reser, QStringLiteral("org")), row_fields::text(reser, QStringLiteral("firm")), xbase::padr(package, 8)},
+                 {reser.text(QStringLiteral("org")), reser.text(QStringLiteral("firm")), xbase::padr(package, 8)},
                  [&](const std::vector<xbase::value>& r) {
                      adds = r[0].is_logical() && r[0].logical();
                      return false;
@@ -107,11 +107,11 @@ bool f_hq::package_adds(const QString& package)
 bool f_hq::admitted(bool per_path)
 {
     db::cursor& reser = ctx_->s_reser();
-    const QString own = row_fields::text(reser, QStringLiteral("inclusive"));
-    const QString path = per_path ? row_fields::text(ctx_->s_reser_p(), QStringLiteral("incl")) : QString();
+    const QString own = reser.text(QStringLiteral("inclusive"));
+    const QString path = per_path ? ctx_->s_reser_p().text(QStringLiteral("incl")) : QString();
     if (blank(own) && blank(path))
         return true;
-    if (row_fields::logical(ctx_->at(QStringLiteral("s_article")), QStringLiteral("incl_add")))
+    if ((ctx_->at(QStringLiteral("s_article"))).logical(QStringLiteral("incl_add")))
         return true;
     return package_adds(own) || (per_path && package_adds(path));
 }
@@ -119,12 +119,12 @@ bool f_hq::admitted(bool per_path)
 QString f_hq::invoicefirstday(const QString& article, const QString& replacement, const date& day)
 {
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-    const QString first = row_fields::text(articles, QStringLiteral("firstday"));
+    const QString first = articles.text(QStringLiteral("firstday"));
     if (xbase::rtrim(replacement) != xbase::rtrim(article) || blank(first))
         return replacement;
     db::cursor& p = ctx_->s_reser_p();
-    const bool first_path = row_fields::num(p, QStringLiteral("count")) == decimal(1);
-    if ((first_path || !pathonlysplit) && day == row_fields::day(p, QStringLiteral("arrival")))
+    const bool first_path = p.number(QStringLiteral("count")) == decimal(1);
+    if ((first_path || !pathonlysplit) && day == p.day(QStringLiteral("arrival")))
         return first;
     return replacement;
 }
@@ -136,14 +136,14 @@ QString f_hq::invoicearticle(const QString& mode_in, const date& day, const deci
     db::cursor& reser = ctx_->s_reser();
     db::cursor& p = ctx_->s_reser_p();
     const QChar mode = mode_in.isEmpty() ? u' ' : mode_in.at(0);
-    const QString article = row_fields::text(articles, QStringLiteral("article"));
-    const QString org = row_fields::text(articles, QStringLiteral("org"));
-    const QString firm = row_fields::text(articles, QStringLiteral("firm"));
+    const QString article = articles.text(QStringLiteral("article"));
+    const QString org = articles.text(QStringLiteral("org"));
+    const QString firm = articles.text(QStringLiteral("firm"));
 
     // The rule code in force on the day.
-    QString rule = row_fields::text(articles, QStringLiteral("newcode"));
-    const QString rule2 = row_fields::text(articles, QStringLiteral("newcode2"));
-    const date from = row_fields::day(articles, QStringLiteral("newdate"));
+    QString rule = articles.text(QStringLiteral("newcode"));
+    const QString rule2 = articles.text(QStringLiteral("newcode2"));
+    const date from = articles.day(QStringLiteral("newdate"));
     if (!blank(rule2) && (day.empty() ? os::clock::today() >= from : day >= from))
         rule = rule2;
     rule = xbase::padr(rule, 2);
@@ -195,9 +195,9 @@ QString f_hq::invoicearticle(const QString& mode_in, const date& day, const deci
     auto number_key = [](const std::optional<QString>& d) { return d ? *d : QString(); };
 
     const bool split = pathonlysplit;
-    auto stay_nights = [&] { return row_fields::num(split ? reser : p, QStringLiteral("nights")); };
+    auto stay_nights = [&] { return (split ? reser : p).number(QStringLiteral("nights")); };
     auto night_no = [&] {
-        const date first = row_fields::day(split ? reser : p, QStringLiteral("arrival"));
+        const date first = (split ? reser : p).day(QStringLiteral("arrival"));
         return day.empty() || first.empty() ? decimal() : decimal((long long)(day - first) + 1);
     };
     const QString weekday = day.empty() ? QString() : QString::number(dated_values::weekday(day));
@@ -208,9 +208,9 @@ QString f_hq::invoicearticle(const QString& mode_in, const date& day, const deci
     const QString code = rule;
     if (code == u"01") {
         if (have_customer) {
-            QString gc = row_fields::text(reser, QStringLiteral("guestcodep"));
+            QString gc = reser.text(QStringLiteral("guestcodep"));
             if (blank(gc))
-                gc = row_fields::text(*customer, QStringLiteral("guestcode"));
+                gc = customer->text(QStringLiteral("guestcode"));
             gc = xbase::padr(gc, 3);
             result = exact(gc.left(2) + u' ');
             if (!result)
@@ -218,7 +218,7 @@ QString f_hq::invoicearticle(const QString& mode_in, const date& day, const deci
         }
     } else if (code == u"11") {
         if (have_customer)
-            result = exact(row_fields::text(*customer, QStringLiteral("nation2")));
+            result = exact(customer->text(QStringLiteral("nation2")));
     } else if (code == u"02") {
         result = exact(weekday);
     } else if (code == u"19") {
@@ -226,25 +226,25 @@ QString f_hq::invoicearticle(const QString& mode_in, const date& day, const deci
             if (auto k = digits(night_no(), 2))
                 result = exact(weekday + *n + *k);
     } else if (code == u"03") {
-        const QString type = run_ ? run_->dated->marked_day(row_fields::text(reser, QStringLiteral("org")),
-                                                            row_fields::text(reser, QStringLiteral("firm")), day)
-                                  : dated_values::marked_day(s_, row_fields::text(reser, QStringLiteral("org")),
-                                                         row_fields::text(reser, QStringLiteral("firm")), day);
+        const QString type = run_ ? run_->dated->marked_day(reser.text(QStringLiteral("org")),
+                                                            reser.text(QStringLiteral("firm")), day)
+                                  : dated_values::marked_day(s_, reser.text(QStringLiteral("org")),
+                                                         reser.text(QStringLiteral("firm")), day);
         if (!type.isEmpty())
             result = exact(type);
         if (!result)
             result = exact(weekday);
     } else if ((code == u"04" || code == u"94" || code == u"95") && mode != u'C') {
         QString key = number_key(digits(stay_nights()));
-        if (code == u"94" && !row_fields::text(reser, QStringLiteral("ruser01")).startsWith(u'Y'))
+        if (code == u"94" && !reser.text(QStringLiteral("ruser01")).startsWith(u'Y'))
             key.clear();
-        if (code == u"95" && blank(row_fields::text(reser, QStringLiteral("inclusive"))))
+        if (code == u"95" && blank(reser.text(QStringLiteral("inclusive"))))
             key.clear();
         result = step(key);
     } else if (code == u"14" && mode != u'C') {
         result = step(number_key(digits(night_no())));
     } else if (code == u"04" && mode == u'C') {
-        result = step(number_key(digits(row_fields::num(reser, QStringLiteral("nights")))));
+        result = step(number_key(digits(reser.number(QStringLiteral("nights")))));
     } else if (code == u"05") {
         result = step(number_key(digits(quantity)));
     } else if (code == u"18") {
@@ -256,22 +256,22 @@ QString f_hq::invoicearticle(const QString& mode_in, const date& day, const deci
     } else if (code == u"06" && (mode == u'R' || mode == u'O' || mode == u'N')) {
         result = step(number_key(digits(rooms)));
     } else if (code == u"07") {
-        result = exact(row_fields::text(reser, QStringLiteral("regcode")));
+        result = exact(reser.text(QStringLiteral("regcode")));
     } else if (code == u"08" && (mode == u'O' || mode == u'N')) {
-        result = exact(row_fields::text(ctx_->s_reser_hq(), QStringLiteral("rtypeused")));
+        result = exact(ctx_->s_reser_hq().text(QStringLiteral("rtypeused")));
     } else if (code == u"09" && (mode == u'O' || mode == u'N')) {
         db::cursor& hq = ctx_->s_reser_hq();
-        result = exact(QString(row_fields::logical(hq, QStringLiteral("mix")) ? u'Y' : u'N')
-                       + row_fields::text(hq, QStringLiteral("sex")).left(1));
+        result = exact(QString(hq.logical(QStringLiteral("mix")) ? u'Y' : u'N')
+                       + hq.text(QStringLiteral("sex")).left(1));
     } else if (code == u"10") {
-        QString board = row_fields::text(p, QStringLiteral("boardtype"));
+        QString board = p.text(QStringLiteral("boardtype"));
         if (db::cursor* bo = ctx_->find(QStringLiteral("s_reser_bo"))) {
             const long long here = on_row(*bo) ? bo->recno() : 0;
-            const QString k = row_fields::text(p, QStringLiteral("org")) + row_fields::text(p, QStringLiteral("firm"))
-                              + row_fields::text(p, QStringLiteral("ident")) + row_fields::str(row_fields::num(p, QStringLiteral("position")), 3)
+            const QString k = p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm"))
+                              + p.text(QStringLiteral("ident")) + row_fields::str(p.number(QStringLiteral("position")), 3)
                               + row_fields::dtos(day) + QStringLiteral("0001");
             if (bo->seek(k))
-                board = row_fields::text(*bo, QStringLiteral("boardtype"));
+                board = bo->text(QStringLiteral("boardtype"));
             if (here != 0)
                 bo->go_record(here);
         }
@@ -280,18 +280,18 @@ QString f_hq::invoicearticle(const QString& mode_in, const date& day, const deci
         if (!result)
             result = exact(board.left(1) + u' ');
     } else if (code == u"16") {
-        result = exact(row_fields::logical(p, QStringLiteral("private")) ? QStringLiteral("1") : QStringLiteral("0"));
+        result = exact(p.logical(QStringLiteral("private")) ? QStringLiteral("1") : QStringLiteral("0"));
     } else if (code.at(0) == u'3' && code.at(1) >= u'1' && code.at(1) <= u'7') {
-        result = exact(xbase::padr(row_fields::text(reser, QStringLiteral("ruser0") + code.at(1)), 3).left(3));
+        result = exact(xbase::padr(reser.text(QStringLiteral("ruser0") + code.at(1)), 3).left(3));
     } else if (code == u"40" && mode == u'C') {
         if (db::cursor* cr = ctx_->find(QStringLiteral("s_reser_cr")); cr && on_row(*cr))
-            result = exact(row_fields::text(*cr, QStringLiteral("seatplan")));
+            result = exact(cr->text(QStringLiteral("seatplan")));
     } else if (code.at(0) == u'2' && mode == u'C') {
         if (db::cursor* cr = ctx_->find(QStringLiteral("s_reser_cr")); cr && on_row(*cr)) {
             const QString weights = control_of(QStringLiteral("newcode"), code).value_or(QString());
             long long sum = 0;
             for (int slot = 1; slot <= 24; ++slot) {
-                const QString own = row_fields::text(*cr, QStringLiteral("own%1").arg(slot, 2, 10, QChar(u'0')));
+                const QString own = cr->text(QStringLiteral("own%1").arg(slot, 2, 10, QChar(u'0')));
                 int at = 0;
                 if (own.startsWith(u'B'))
                     at = slot;

@@ -46,7 +46,7 @@ f_quota::f_quota(db::session& s)
 
 void f_quota::quota2reser()
 {
-    const int types = rtex_ ? 15 : 8;
+    const int types = framework::room_type_count(rtex_);
     const int slot_counts = rtexweb_ ? 18 : 12;
     out_reser.assign(size_t(types) + 1, xbase::decimal());
     const size_t bed = size_t(types);

@@ -84,24 +84,24 @@ QString f_roomres::gridchild_descript(const QString& field, const QString& code)
     nelv* n = ctx_.config();
     if (!n || !n->code(field, value(code)) || !n->readcode_d(QString(2, u' ')))
         return QStringLiteral(" ");
-    return n->c_code_d().get_text(n->c_code_d().field_index(QStringLiteral("descript")));
+    return n->c_code_d().text(QStringLiteral("descript"));
 }
 
 bool f_roomres::set_special()
 {
     db::cursor& p = ctx_.s_reser_p();
-    bedsfocus = row_fields::num(p, QStringLiteral("beds"));
+    bedsfocus = p.number(QStringLiteral("beds"));
     for (int k = 0; k < 6; ++k)
-        bfocus[size_t(k)] = row_fields::num(p, QStringLiteral("b%1").arg(k + 1));
+        bfocus[size_t(k)] = p.number(QStringLiteral("b%1").arg(k + 1));
     specialbed = true;
     for (int n = 1; n <= 15 && specialbed; ++n)
-        specialbed = row_fields::num(p, QStringLiteral("rtr%1").arg(n)).is_zero();
+        specialbed = p.number(QStringLiteral("rtr%1").arg(n)).is_zero();
     if (!k_house()) {
-        specialnumber = row_fields::num(p, QStringLiteral("number")).is_zero();
+        specialnumber = p.number(QStringLiteral("number")).is_zero();
     } else {
-        specialnumber = row_fields::num(p, QStringLiteral("bedsbooked")) >= row_fields::num(p, QStringLiteral("number"));
+        specialnumber = p.number(QStringLiteral("bedsbooked")) >= p.number(QStringLiteral("number"));
         for (int k = 1; k <= 6 && specialnumber; ++k)
-            specialnumber = row_fields::num(p, QStringLiteral("r%1").arg(k)) >= row_fields::num(p, QStringLiteral("n%1").arg(k));
+            specialnumber = p.number(QStringLiteral("r%1").arg(k)) >= p.number(QStringLiteral("n%1").arg(k));
     }
     return true;
 }
@@ -113,8 +113,8 @@ bool f_roomres::book_init()
     db::cursor& head = ctx_.s_reser();
     db::cursor& path = ctx_.s_reser_p();
     wrongquota = false;
-    const QString org = row_fields::text(firm, QStringLiteral("org"));
-    const QString hfirm = row_fields::text(firm, QStringLiteral("firm"));
+    const QString org = firm.text(QStringLiteral("org"));
+    const QString hfirm = firm.text(QStringLiteral("firm"));
     const QDateTime now = os::clock::now();
     const date today = date::from_qdate(now.date());
     const int hour = now.time().hour();
@@ -146,15 +146,15 @@ bool f_roomres::book_init()
         key = QStringLiteral("N");
     } else if (!w->eof() && !w->bof()) {
         const QString o = order;
-        auto f = [&](const char* n) { return row_fields::text(*w, QString::fromLatin1(n)); };
+        auto f = [&](const char* n) { return w->text(QString::fromLatin1(n)); };
         if (o == u"room")
             key = f("room");
         else if (o == u"building")
             key = f("building") + f("floor") + f("corridor") + f("room");
         else if (o == u"bed")
-            key = row_fields::str(row_fields::num(*w, QStringLiteral("bed")), 2) + f("rtype") + f("room");
+            key = row_fields::str(w->number(QStringLiteral("bed")), 2) + f("rtype") + f("room");
         else if (o == u"free")
-            key = (row_fields::num(*w, QStringLiteral("free")) > 0 ? QStringLiteral("   0") : QStringLiteral("  -1")) + f("room");
+            key = (w->number(QStringLiteral("free")) > 0 ? QStringLiteral("   0") : QStringLiteral("  -1")) + f("room");
         else
             key = QStringLiteral("N");
     } else {
@@ -173,13 +173,13 @@ bool f_roomres::book_init()
         w_des_sex[size_t(k - 1)] = gridchild_descript(QStringLiteral("sex"), QString::number(k));
     w_des_sex[3].clear();
 
-    const date arrival = row_fields::day(path, QStringLiteral("arrival"));
-    const date departure = row_fields::day(path, QStringLiteral("departure"));
-    const long long nights = row_fields::num(path, QStringLiteral("nights")).to_int();
-    const QString ident = row_fields::text(head, QStringLiteral("ident"));
-    const decimal position = row_fields::num(path, QStringLiteral("position"));
-    const QString guest_r = row_fields::text(head, QStringLiteral("guest_r"));
-    const bool keeps_numbers = row_fields::text(firm, QStringLiteral("hqinfo")).startsWith(u'Y');
+    const date arrival = path.day(QStringLiteral("arrival"));
+    const date departure = path.day(QStringLiteral("departure"));
+    const long long nights = path.number(QStringLiteral("nights")).to_int();
+    const QString ident = head.text(QStringLiteral("ident"));
+    const decimal position = path.number(QStringLiteral("position"));
+    const QString guest_r = head.text(QStringLiteral("guest_r"));
+    const bool keeps_numbers = firm.text(QStringLiteral("hqinfo")).startsWith(u'Y');
 
     bool closed = false;
     s.read_rows(QStringLiteral("SELECT dfrom, dto FROM s_closed WHERE org = ? AND firm = ?"), {org, hfirm},
@@ -236,7 +236,7 @@ bool f_roomres::book_init()
     // Other bookings, night by night: a room's free beds are its capacity less the most
     // that other bookings hold on any one night of the stay. A path books a room at most
     // once, so the order of its rooms is left to the index (no sort of the joined rows).
-    if (nights <= row_fields::num(firm, QStringLiteral("showf_r")).to_int() && !noroomcheck && nights > 0) {
+    if (nights <= firm.number(QStringLiteral("showf_r")).to_int() && !noroomcheck && nights > 0) {
         const date last = arrival.add_days(nights - 1);
         date night;
         std::vector<long long> used(lines.size(), 0);
@@ -306,11 +306,11 @@ bool f_roomres::book_init()
         hq.set_order(QStringLiteral("lkey"));
         const QString prefix = org + hfirm + ident + row_fields::str(position, 3);
         if (hq.seek(prefix)) {
-            hq.scan_while([&](const db::cursor& c) { return row_fields::text(c, QStringLiteral("org")) + row_fields::text(c, QStringLiteral("firm"))
-                                                                + row_fields::text(c, QStringLiteral("ident"))
-                                                                + row_fields::str(row_fields::num(c, QStringLiteral("position")), 3) == prefix; },
+            hq.scan_while([&](const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm"))
+                                                                + c.text(QStringLiteral("ident"))
+                                                                + row_fields::str(c.number(QStringLiteral("position")), 3) == prefix; },
                           [&](db::cursor& c) {
-                              const QString room = row_fields::text(c, QStringLiteral("room"));
+                              const QString room = c.text(QStringLiteral("room"));
                               auto it = at.find(room);
                               if (it == at.end()) {
                                   room_line l;
@@ -324,16 +324,16 @@ bool f_roomres::book_init()
                               }
                               room_line& l = lines[it->second];
                               l.own = true;
-                              l.beds = row_fields::num(c, QStringLiteral("beds"));
-                              l.bfill = row_fields::num(c, QStringLiteral("bfill"));
+                              l.beds = c.number(QStringLiteral("beds"));
+                              l.bfill = c.number(QStringLiteral("bfill"));
                               for (int k = 0; k < 6; ++k)
-                                  l.b[size_t(k)] = row_fields::num(c, QStringLiteral("b%1").arg(k + 1));
-                              l.rtypeused = row_fields::text(c, QStringLiteral("rtypeused"));
-                              l.info = row_fields::text(c, QStringLiteral("info"));
-                              l.fix = row_fields::logical(c, QStringLiteral("fix"));
-                              l.checkio = row_fields::text(c, QStringLiteral("checkio"));
-                              l.mix = row_fields::logical(c, QStringLiteral("mix"));
-                              l.match1r = row_fields::text(c, QStringLiteral("match1r")).left(57);
+                                  l.b[size_t(k)] = c.number(QStringLiteral("b%1").arg(k + 1));
+                              l.rtypeused = c.text(QStringLiteral("rtypeused"));
+                              l.info = c.text(QStringLiteral("info"));
+                              l.fix = c.logical(QStringLiteral("fix"));
+                              l.checkio = c.text(QStringLiteral("checkio"));
+                              l.mix = c.logical(QStringLiteral("mix"));
+                              l.match1r = c.text(QStringLiteral("match1r")).left(57);
                               l.des_rtypeu = descript(QStringLiteral("rtype"), l.rtypeused);
                               l.free -= (l.beds + l.bfill).ceiling(0).to_int();
                               if (l.beds > 0 && l.q_other && !l.q_own)

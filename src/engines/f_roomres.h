@@ -9,7 +9,7 @@
 // that turns the row into the path's room booking (s_reser_hq) and moves the path's
 // counters by the difference to the stored booking, so the counters always equal the sum
 // over the bookings. Nothing is saved here; the host saves its buffers in one transaction,
-// through room_booking_check::save, which refuses a clash with another workstation.
+// whose commit meets room_booking_check, which refuses a clash with another workstation.
 //
 // The room grid reuses the primitives and writetable; what differs there is chosen by the
 // switches of `policy`, never by a second copy of the code.

@@ -22,13 +22,12 @@ namespace {
 
 QString field_n(const char* base, int n) { return QString::fromLatin1(base) + QString::number(n); }
 
-decimal num(const db::cursor& c, const char* f) { return row_fields::num(c, QString::fromLatin1(f)); }
-QString text(const db::cursor& c, const char* f) { return row_fields::text(c, QString::fromLatin1(f)); }
+decimal num(const db::cursor& c, const char* f) { return c.number(QString::fromLatin1(f)); }
 void put(db::cursor& c, const QString& f, const value& v) { row_fields::put(c, f, v); }
 void put(db::cursor& c, const char* f, const value& v) { row_fields::put(c, QString::fromLatin1(f), v); }
 void add(db::cursor& c, const QString& f, const decimal& d, bool floor0 = false)
 {
-    decimal v = row_fields::num(c, f) + d;
+    decimal v = c.number(f) + d;
     if (floor0 && v < 0)
         v = 0;
     row_fields::put(c, f, v);
@@ -46,11 +45,11 @@ decimal f_roomres::snap(const decimal& v)
 
 bool f_roomres::all_rooms() const
 {
-    return all_rooms_ || row_fields::logical(ctx_.s_firm(), QStringLiteral("st_allroom"));
+    return all_rooms_ || ctx_.s_firm().logical(QStringLiteral("st_allroom"));
 }
 
-bool f_roomres::whole_room_house() const { return text(ctx_.s_firm(), "housetype2").mid(3, 1) == u"Z"; }
-bool f_roomres::k_house() const { return text(ctx_.s_firm(), "housetype2").mid(4, 1) == u"K"; }
+bool f_roomres::whole_room_house() const { return ctx_.s_firm().text(QStringLiteral("housetype2")).mid(3, 1) == u"Z"; }
+bool f_roomres::k_house() const { return ctx_.s_firm().text(QStringLiteral("housetype2")).mid(4, 1) == u"K"; }
 
 int f_roomres::type_number(const QString& code) const
 {
@@ -87,8 +86,8 @@ bool f_roomres::general_need() const
 bool f_roomres::group_need(int n, bool counts_whole_room) const
 {
     const db::cursor& p = ctx_.s_reser_p();
-    return row_fields::num(p, field_n("r", n)) < row_fields::num(p, field_n("b", n)) || all_rooms()
-           || !row_fields::num(*w_, field_n("b", n)).is_zero() || (counts_whole_room && whole_room_house());
+    return p.number(field_n("r", n)) < p.number(field_n("b", n)) || all_rooms()
+           || !w_->number(field_n("b", n)).is_zero() || (counts_whole_room && whole_room_house());
 }
 
 // --- primitives ----------------------------------------------------------------------
@@ -99,7 +98,7 @@ decimal assigned(const db::cursor& w)
 {
     decimal s;
     for (int k = 1; k <= 6; ++k)
-        s += row_fields::num(w, field_n("b", k));
+        s += w.number(field_n("b", k));
     return s;
 }
 
@@ -108,10 +107,10 @@ decimal assigned(const db::cursor& w)
 void f_roomres::book()
 {
     db::cursor& w = w_roomres();
-    if (row_fields::logical(w, QStringLiteral("fix")))
+    if (w.logical(QStringLiteral("fix")))
         return;
     const db::cursor& p = ctx_.s_reser_p();
-    const bool split = row_fields::logical(p, QStringLiteral("split"));
+    const bool split = p.logical(QStringLiteral("split"));
     const decimal free = num(w, "free");
     if (group == 10) {
         if (general_need() && free > 0) {
@@ -126,13 +125,13 @@ void f_roomres::book()
     } else if (group >= 1 && group <= 6 && split) {
         const QString bn = field_n("b", group);
         const decimal unassigned = num(w, "beds") - assigned(w);
-        const decimal want = row_fields::num(p, bn) - row_fields::num(p, field_n("r", group));
+        const decimal want = p.number(bn) - p.number(field_n("r", group));
         if (unassigned > 0 && want > 0) {
-            put(w, bn, row_fields::num(w, bn) + std::min(unassigned, want));
+            put(w, bn, w.number(bn) + std::min(unassigned, want));
         } else if (group_need(group, true) && free > 0) {
             put(w, "beds", num(w, "beds") + free);
             put(w, "free", decimal(0));
-            put(w, bn, row_fields::num(w, bn) + num(w, "beds") - assigned(w));
+            put(w, bn, w.number(bn) + num(w, "beds") - assigned(w));
         }
     }
     writetable();
@@ -141,10 +140,10 @@ void f_roomres::book()
 void f_roomres::bookbed()
 {
     db::cursor& w = w_roomres();
-    if (row_fields::logical(w, QStringLiteral("fix")) || num(w, "beds") > 199)
+    if (w.logical(QStringLiteral("fix")) || num(w, "beds") > 199)
         return;
     const db::cursor& p = ctx_.s_reser_p();
-    const bool split = row_fields::logical(p, QStringLiteral("split"));
+    const bool split = p.logical(QStringLiteral("split"));
     if (group == 10) {
         if (general_need()) {
             put(w, "bfill", num(w, "bfill") + 1);
@@ -159,11 +158,11 @@ void f_roomres::bookbed()
         if (group_need(group, false)) {
             const QString bn = field_n("b", group);
             if (num(w, "beds") - assigned(w) > 0) {
-                put(w, bn, row_fields::num(w, bn) + 1);
+                put(w, bn, w.number(bn) + 1);
             } else {
                 put(w, "beds", num(w, "beds") + 1);
                 put(w, "free", num(w, "free") - 1);
-                put(w, bn, row_fields::num(w, bn) + num(w, "beds") - assigned(w));
+                put(w, bn, w.number(bn) + num(w, "beds") - assigned(w));
             }
         }
     }
@@ -173,7 +172,7 @@ void f_roomres::bookbed()
 void f_roomres::releasebed()
 {
     db::cursor& w = w_roomres();
-    if (row_fields::logical(w, QStringLiteral("fix")))
+    if (w.logical(QStringLiteral("fix")))
         return;
     if (group == 10) {
         if (num(w, "bfill") > 0) {
@@ -187,13 +186,13 @@ void f_roomres::releasebed()
         }
     } else if (group >= 1 && group <= 6) {
         const QString bn = field_n("b", group);
-        if (row_fields::num(w, bn) > 0) {
+        if (w.number(bn) > 0) {
             const bool unassigned = num(w, "beds") - assigned(w) > 0;
             if (!unassigned) {
                 put(w, "beds", num(w, "beds") - 1);
                 put(w, "free", num(w, "free") + 1);
             }
-            put(w, bn, row_fields::num(w, bn) - 1);
+            put(w, bn, w.number(bn) - 1);
         }
     }
     writetable();
@@ -202,7 +201,7 @@ void f_roomres::releasebed()
 void f_roomres::releaseroom()
 {
     db::cursor& w = w_roomres();
-    if (row_fields::logical(w, QStringLiteral("fix")))
+    if (w.logical(QStringLiteral("fix")))
         return;
     if (group == 10) {
         put(w, "free", num(w, "free") + num(w, "bfill"));
@@ -214,7 +213,7 @@ void f_roomres::releaseroom()
             put(w, field_n("b", k), decimal(0));
     } else if (group >= 1 && group <= 6) {
         const QString bn = field_n("b", group);
-        const decimal b = row_fields::num(w, bn);
+        const decimal b = w.number(bn);
         put(w, "free", num(w, "free") + b);
         put(w, "beds", num(w, "beds") - b);
         put(w, bn, decimal(0));
@@ -260,11 +259,11 @@ void f_roomres::writetable()
     db::cursor& hq = room_bookings();
     const bool hotel = whole_room_house();
     const bool khouse = k_house();
-    const bool spare = text(firm, "st_spare").startsWith(u'Y');
-    const bool keeps_numbers = text(firm, "hqinfo").startsWith(u'Y');
+    const bool spare = firm.text(QStringLiteral("st_spare")).startsWith(u'Y');
+    const bool keeps_numbers = firm.text(QStringLiteral("hqinfo")).startsWith(u'Y');
     const bool numbers = specialnumber && rules.numbers_follow_beds;
 
-    // 1. Type used: the caller's, else the template's (one type, or one per room size).
+    // The type used: the caller's, else the template's (one type, or one per room size).
     if (!rtypeused.trimmed().isEmpty()) {
         put(w, "rtypeused", rtypeused);
     } else if (!template_rtype.trimmed().isEmpty()) {
@@ -281,8 +280,8 @@ void f_roomres::writetable()
         }
     }
 
-    const QString room = text(w, "room");
-    const QString rtype = text(w, "rtype");
+    const QString room = w.text(QStringLiteral("room"));
+    const QString rtype = w.text(QStringLiteral("rtype"));
     const decimal bedcount = num(w, "bed");
     const int n = type_number(rtype);
     const bool bedtype = bed_counted(rtype);
@@ -312,15 +311,15 @@ void f_roomres::writetable()
     std::array<decimal, 6> nb{};
     bool any_group = false;
     for (int k = 0; k < 6; ++k) {
-        nb[size_t(k)] = row_fields::num(w, field_n("b", k + 1));
+        nb[size_t(k)] = w.number(field_n("b", k + 1));
         any_group = any_group || !nb[size_t(k)].is_zero();
     }
 
-    // 2. The stored booking of the path in this room.
-    const QString ident = text(head, "ident");
+    // The path's stored booking in this room, which the counters below move from.
+    const QString ident = head.text(QStringLiteral("ident"));
     const decimal position = num(p, "position");
     hq.set_order(QStringLiteral("lkey"));
-    const bool exists = hq.seek(text(firm, "org") + text(firm, "firm") + ident + row_fields::str(position, 3)
+    const bool exists = hq.seek(firm.text(QStringLiteral("org")) + firm.text(QStringLiteral("firm")) + ident + row_fields::str(position, 3)
                                     + xbase::padr(room, 9),
                                 db::seek_mode::exact);
     decimal obeds, ofill;
@@ -330,12 +329,12 @@ void f_roomres::writetable()
         obeds = num(hq, "beds");
         ofill = num(hq, "bfill");
         for (int k = 0; k < 6; ++k)
-            ob[size_t(k)] = row_fields::num(hq, field_n("b", k + 1));
-        oused = text(hq, "rtypeused");
+            ob[size_t(k)] = hq.number(field_n("b", k + 1));
+        oused = hq.text(QStringLiteral("rtypeused"));
     }
     const decimal old_total = obeds + ofill;
 
-    // 3./6. Per-type counters.
+    // The path's counters of the room's type, by the difference to the stored booking.
     if (n) {
         const QString rtb = field_n("rtb", n);
         if (!bedtype) {
@@ -349,13 +348,13 @@ void f_roomres::writetable()
         if (khouse && numbers) {
             if (exists)
                 add(p, field_n("nbrt", nbrt_of(oused)), -obeds, true);
-            add(p, field_n("nbrt", nbrt_of(text(w, "rtypeused"))), nbeds, true);
+            add(p, field_n("nbrt", nbrt_of(w.text(QStringLiteral("rtypeused")))), nbeds, true);
         }
     }
     if (exists)
         exchange(oused, -1);
 
-    // 4./6. Path bed counters.
+    // The path's bed counters, by the same difference.
     if (!hotel) {
         add(p, QStringLiteral("bedsbooked"), new_total - old_total);
         for (int k = 0; k < 6; ++k)
@@ -375,10 +374,10 @@ void f_roomres::writetable()
             add(p, field_n("r", k + 1), decimal(nb[size_t(k)].sign() - ob[size_t(k)].sign()));
     }
 
-    // 5./6. The booking itself.
+    // The booking row itself: written, appended or removed.
     const bool something = !new_total.is_zero() || any_group;
     auto complete_type = [&] {
-        if (text(w, "rtypeused").trimmed().isEmpty() && text(w, "des_rtypeu").trimmed().isEmpty()) {
+        if (w.text(QStringLiteral("rtypeused")).trimmed().isEmpty() && w.text(QStringLiteral("des_rtypeu")).trimmed().isEmpty()) {
             put(w, "rtypeused", QStringLiteral("*"));
             put(w, "des_rtypeu", gridchild_descript(QStringLiteral("rtype"), QStringLiteral("*")));
         }
@@ -388,9 +387,9 @@ void f_roomres::writetable()
         put(hq, "bfill", nfill);
         for (int k = 0; k < 6; ++k)
             put(hq, field_n("b", k + 1), nb[size_t(k)]);
-        put(hq, "info", text(w, "info"));
-        put(hq, "fix", value(row_fields::logical(w, QStringLiteral("fix"))));
-        put(hq, "rtypeused", text(w, "rtypeused"));
+        put(hq, "info", w.text(QStringLiteral("info")));
+        put(hq, "fix", value(w.logical(QStringLiteral("fix"))));
+        put(hq, "rtypeused", w.text(QStringLiteral("rtypeused")));
         put(hq, "user", framework::g().user.g_user);
     };
     bool booking = false;
@@ -401,42 +400,42 @@ void f_roomres::writetable()
             put(w, "des_rtypeu", QString());
         } else {
             complete_type();
-            if (keeps_numbers && !text(w, "info").trimmed().isEmpty() && text(w, "booked").trimmed().isEmpty()
+            if (keeps_numbers && !w.text(QStringLiteral("info")).trimmed().isEmpty() && w.text(QStringLiteral("booked")).trimmed().isEmpty()
                 && num(w, "free") <= 0)
                 put(w, "info", QString());
             const bool changed_before = hq.state() != db::row_state::stored;
             write_fields();
-            put(hq, "mix", value(row_fields::logical(w, QStringLiteral("mix"))));
+            put(hq, "mix", value(w.logical(QStringLiteral("mix"))));
             if (!changed_before && hq.state() != db::row_state::stored)
                 put(hq, "cdate", os::clock::now_value());
-            exchange(text(w, "rtypeused"), 1);
+            exchange(w.text(QStringLiteral("rtypeused")), 1);
             booking = true;
         }
     } else if (something) {
         complete_type();
         hq.append();
-        put(hq, "org", text(firm, "org"));
-        put(hq, "firm", text(firm, "firm"));
+        put(hq, "org", firm.text(QStringLiteral("org")));
+        put(hq, "firm", firm.text(QStringLiteral("firm")));
         put(hq, "ident", ident);
         put(hq, "position", position);
         put(hq, "room", room);
         write_fields();
-        const bool mix = row_fields::logical(w, QStringLiteral("mix")) || row_fields::logical(p, QStringLiteral("mix"));
+        const bool mix = w.logical(QStringLiteral("mix")) || p.logical(QStringLiteral("mix"));
         put(hq, "mix", value(mix));
         put(w, "mix", value(mix));
         put(hq, "wdate", os::clock::now_value());
-        exchange(text(w, "rtypeused"), 1);
+        exchange(w.text(QStringLiteral("rtypeused")), 1);
         booking = true;
     }
 
     if (booking) {
-        // 7. Bed numbers: free numbers of the room handed out in ascending order.
-        const QString info = text(w, "info");
+        // Bed numbers: free numbers of the room handed out in ascending order.
+        const QString info = w.text(QStringLiteral("info"));
         const std::vector<int> held = engines::room_booking_check::bed_numbers(info);
         const long long total = new_total.ceiling(0).to_int();
         long long needed = total - static_cast<long long>(held.size());
-        if (text(head, "quota") != u"0" && keeps_numbers && bedcount > new_total && static_cast<long long>(held.size()) != total) {
-            QString others = text(w, "infoothers");
+        if (head.text(QStringLiteral("quota")) != u"0" && keeps_numbers && bedcount > new_total && static_cast<long long>(held.size()) != total) {
+            QString others = w.text(QStringLiteral("infoothers"));
             std::vector<bool> taken(100, false);
             for (int v : engines::room_booking_check::bed_numbers(others))
                 taken[size_t(v)] = true;
@@ -468,7 +467,7 @@ void f_roomres::writetable()
             put(w, "info", out);
             put(hq, "info", out);
         }
-        // 8. Gender of the booking.
+        // The booking's gender.
         decimal m, f;
         for (int k = 0; k < 6; ++k) {
             if (w_sex[size_t(k)] == u'1')
@@ -479,8 +478,8 @@ void f_roomres::writetable()
         put(hq, "sex", m == nbeds ? QStringLiteral("1") : (f == nbeds ? QStringLiteral("2") : QStringLiteral("3")));
     }
 
-    // 9. Beds the path needs.
-    const bool split = row_fields::logical(p, QStringLiteral("split"));
+    // The beds the path needs.
+    const bool split = p.logical(QStringLiteral("split"));
     if (!hotel && !khouse) {
         if (!split) {
             const decimal booked = num(p, "bedsbooked");
@@ -497,7 +496,7 @@ void f_roomres::writetable()
         } else {
             decimal sum;
             for (int k = 1; k <= 6; ++k) {
-                const decimal b = row_fields::num(p, field_n("b", k)), r = row_fields::num(p, field_n("r", k));
+                const decimal b = p.number(field_n("b", k)), r = p.number(field_n("r", k));
                 const decimal v = b < r ? r : std::max(bfocus[size_t(k - 1)], r);
                 put(p, field_n("b", k), v);
                 sum += v;
@@ -512,7 +511,7 @@ void f_roomres::writetable()
                 if (split) {
                     decimal b1 = rooms - num(p, "bfill");
                     for (int k = 2; k <= 6; ++k)
-                        b1 -= row_fields::num(p, field_n("b", k));
+                        b1 -= p.number(field_n("b", k));
                     put(p, "b1", b1);
                 }
             }
@@ -520,13 +519,13 @@ void f_roomres::writetable()
             put(p, "beds", num(p, "bedsbooked"));
             if (split)
                 for (int k = 1; k <= 6; ++k)
-                    put(p, field_n("b", k), row_fields::num(p, field_n("r", k)));
+                    put(p, field_n("b", k), p.number(field_n("r", k)));
         }
     } else {
         put(p, "beds", hq_.bedsarerooms());
     }
 
-    // 10. The path's allocation states.
+    // The path's allocation states.
     if (rules.path_states)
         hq_.roomstatus();
 }
@@ -535,16 +534,16 @@ void f_roomres::roomstatus()
 {
     db::cursor& head = ctx_.s_reser();
     db::cursor& paths = ctx_.s_reser_p();
-    const QString prefix = text(head, "org") + text(head, "firm") + text(head, "ident");
+    const QString prefix = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
     QString bed, rtype;
     bool first = true;
     {
         db::order_guard keep(paths);
         paths.set_order(QStringLiteral("lkey"));
         if (paths.seek(prefix))
-            paths.scan_while([&](const db::cursor& c) { return text(c, "org") + text(c, "firm") + text(c, "ident") == prefix; },
+            paths.scan_while([&](const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident")) == prefix; },
                              [&](db::cursor& c) {
-                                 const QString b = text(c, "st_hqbed"), r = text(c, "st_hqrtype");
+                                 const QString b = c.text(QStringLiteral("st_hqbed")), r = c.text(QStringLiteral("st_hqrtype"));
                                  if (first) {
                                      bed = b;
                                      rtype = r;
@@ -560,7 +559,7 @@ void f_roomres::roomstatus()
     }
     if (first)
         bed = rtype = QStringLiteral(" ");
-    if (text(head, "reduce_q") == u"U")
+    if (head.text(QStringLiteral("reduce_q")) == u"U")
         bed = rtype = QStringLiteral("U");
     put(head, "st_hqbed", bed);
     put(head, "st_hqrtype", rtype);

@@ -35,10 +35,9 @@ namespace {
 
 const QString kinds[3] = {QStringLiteral("G"), QStringLiteral("L"), QStringLiteral("B")};
 
-long long n(const db::cursor& c, const char* f) { return row_fields::num(c, QString::fromLatin1(f)).to_int(); }
-long long b(const db::cursor& c, int grp) { return row_fields::num(c, QStringLiteral("b%1").arg(grp)).to_int(); }
-QString t(const db::cursor& c, const char* f) { return row_fields::text(c, QString::fromLatin1(f)); }
-bool available(const db::cursor& c) { return !row_fields::logical(c, QStringLiteral("fix")) && !row_fields::logical(c, QStringLiteral("q_other")); }
+long long n(const db::cursor& c, const char* f) { return c.number(QString::fromLatin1(f)).to_int(); }
+long long b(const db::cursor& c, int grp) { return c.number(QStringLiteral("b%1").arg(grp)).to_int(); }
+bool available(const db::cursor& c) { return !c.logical(QStringLiteral("fix")) && !c.logical(QStringLiteral("q_other")); }
 bool taken(const db::cursor& c) { return n(c, "bed") > n(c, "free"); }
 bool room_empty(const db::cursor& c) { return n(c, "bed") == n(c, "free"); }
 bool free_or_fill(const db::cursor& c) { return n(c, "free") > 0 || n(c, "bfill") > 0; }
@@ -64,7 +63,7 @@ bool sex_in(const db::cursor& c, const std::vector<long long>& set)
     return std::count(set.begin(), set.end(), n(c, "sex")) > 0;
 }
 
-bool same_room(const db::cursor& c, const QString& line) { return t(c, "room").left(6).trimmed() == line.trimmed().left(6).trimmed(); }
+bool same_room(const db::cursor& c, const QString& line) { return c.text(QStringLiteral("room")).left(6).trimmed() == line.trimmed().left(6).trimmed(); }
 
 }  // namespace
 
@@ -165,7 +164,7 @@ long long f_roomres::achange(const QString& type, int gender, long long count, b
                 each(rows(QStringLiteral("bed"),
                           [&](const db::cursor& c) {
                               return available(c) && taken(c) && n(c, "bed") >= 2 && n(c, "beds") == 2 && b(c, ga) == 1
-                                     && b(c, gb) == 1 && rest_is_fill(c) && names_room(rooms, t(c, "room"));
+                                     && b(c, gb) == 1 && rest_is_fill(c) && names_room(rooms, c.text(QStringLiteral("room")));
                           }),
                      [&] {
                          group = ga;
@@ -268,7 +267,7 @@ bool f_roomres::adjust_split(const template_values& tv, const std::array<long lo
 {
     db::cursor& p = ctx_.s_reser_p();
     const bool khouse = k_house();
-    auto pn = [&](const QString& f) { return row_fields::num(p, f).to_int(); };
+    auto pn = [&](const QString& f) { return p.number(f).to_int(); };
     std::array<QStringList, 7> rooms, types;
     for (size_t s = 0; s < 7; ++s) {
         rooms[s] = line_list(tv.prefroom[s]);
@@ -340,7 +339,7 @@ bool f_roomres::adjust_nosplit(const template_values& tv, long long wanted_in, c
     db::cursor& p = ctx_.s_reser_p();
     db::cursor& w = w_roomres();
     const bool khouse = k_house();
-    auto pn = [&](const char* f) { return row_fields::num(p, QString::fromLatin1(f)).to_int(); };
+    auto pn = [&](const char* f) { return p.number(QString::fromLatin1(f)).to_int(); };
     const long long wanted = khouse ? wanted_in : pn("number");
     const long long before = khouse ? pn("number") : pn("bedsbooked") - pn("bfill");
     long long rest = wanted - before;
@@ -348,7 +347,7 @@ bool f_roomres::adjust_nosplit(const template_values& tv, long long wanted_in, c
     static const char* pair_fields[3] = {"d12", "d34", "d56"};
     for (size_t i = 0; i < 3; ++i) {
         const QString f = QString::fromLatin1(pair_fields[i]);
-        change[i] = khouse ? pairs_in[i] - row_fields::num(p, f).to_int() : row_fields::num(p, f).to_int() - row_fields::num(p, f + u'r').to_int();
+        change[i] = khouse ? pairs_in[i] - p.number(f).to_int() : p.number(f).to_int() - p.number(f + u'r').to_int();
     }
     const bool fill = tv.fill, alone = tv.pr[6];
     QStringList pr = line_list(tv.prefroom[6]);
@@ -442,7 +441,7 @@ bool f_roomres::adjust_nosplit(const template_values& tv, long long wanted_in, c
     if (!pr.isEmpty()) {
         const bool stop = ends_stop(pr);
         pr = without_stop(pr);
-        auto preferred = [&](const db::cursor& c) { return available(c) && names_room(pr, t(c, "room")); };
+        auto preferred = [&](const db::cursor& c) { return available(c) && names_room(pr, c.text(QStringLiteral("room"))); };
         if (rest > 0) {
             shared_rooms_grow(size, [&](const db::cursor& c) { return preferred(c) && room_empty(c); });
             if (alone) {
@@ -579,7 +578,7 @@ bool f_roomres::cmd_change(const std::array<decimal, 7>& numbers, const std::arr
     all_rooms_scope all(*this);
     template_check(name);
     const template_values tv = read_template();
-    const bool split = row_fields::logical(ctx_.s_reser_p(), QStringLiteral("split"));
+    const bool split = ctx_.s_reser_p().logical(QStringLiteral("split"));
     const bool khouse = k_house();
     std::array<long long, 7> wanted{};
     for (size_t s = 0; s < 7; ++s)

@@ -60,7 +60,7 @@ void f_roomres::cmd_del(bool also_numbers)
 {
     db::cursor& p = ctx_.s_reser_p();
     auto put = [&](const QString& f, const xbase::value& v) { row_fields::put(p, f, v); };
-    auto n = [&](const QString& f) { return row_fields::num(p, f); };
+    auto n = [&](const QString& f) { return p.number(f); };
     put(QStringLiteral("beds"), n(QStringLiteral("number")));
     for (int k = 1; k <= 6; ++k) {
         put(QStringLiteral("b%1").arg(k), n(QStringLiteral("n%1").arg(k)));
@@ -89,12 +89,12 @@ void f_roomres::cmd_del(bool also_numbers)
     db::cursor& hq = room_bookings();
     db::order_guard keep(hq);
     hq.set_order(QStringLiteral("lkey"));
-    const QString prefix = row_fields::text(ctx_.s_firm(), QStringLiteral("org")) + row_fields::text(ctx_.s_firm(), QStringLiteral("firm"))
-                           + row_fields::text(ctx_.s_reser(), QStringLiteral("ident")) + row_fields::str(n(QStringLiteral("position")), 3);
+    const QString prefix = ctx_.s_firm().text(QStringLiteral("org")) + ctx_.s_firm().text(QStringLiteral("firm"))
+                           + ctx_.s_reser().text(QStringLiteral("ident")) + row_fields::str(n(QStringLiteral("position")), 3);
     auto of_path = [&] {
-        return !hq.eof() && row_fields::text(hq, QStringLiteral("org")) + row_fields::text(hq, QStringLiteral("firm"))
-                                    + row_fields::text(hq, QStringLiteral("ident"))
-                                    + row_fields::str(row_fields::num(hq, QStringLiteral("position")), 3) == prefix;
+        return !hq.eof() && hq.text(QStringLiteral("org")) + hq.text(QStringLiteral("firm"))
+                                    + hq.text(QStringLiteral("ident"))
+                                    + row_fields::str(hq.number(QStringLiteral("position")), 3) == prefix;
     };
     hq.seek(prefix);
     while (of_path()) {

@@ -19,9 +19,8 @@ namespace {
 const QChar sep(0x00AC);
 const QString kinds[3] = {QStringLiteral("G"), QStringLiteral("L"), QStringLiteral("B")};
 
-long long n(const db::cursor& c, const char* f) { return row_fields::num(c, QString::fromLatin1(f)).to_int(); }
-QString t(const db::cursor& c, const char* f) { return row_fields::text(c, QString::fromLatin1(f)); }
-bool available(const db::cursor& c) { return !row_fields::logical(c, QStringLiteral("fix")) && !row_fields::logical(c, QStringLiteral("q_other")); }
+long long n(const db::cursor& c, const char* f) { return c.number(QString::fromLatin1(f)).to_int(); }
+bool available(const db::cursor& c) { return !c.logical(QStringLiteral("fix")) && !c.logical(QStringLiteral("q_other")); }
 bool empty(const db::cursor& c) { return n(c, "bed") == n(c, "free"); }
 bool partly(const db::cursor& c) { return n(c, "free") > 0 && n(c, "free") < n(c, "bed"); }
 
@@ -76,7 +75,7 @@ bool begins_stop(const QStringList& l)
     return !l.isEmpty() && l.first().left(5).compare(QLatin1String("*STOP"), Qt::CaseInsensitive) == 0;
 }
 
-bool marked(const db::cursor& c) { return !t(c, "rorder").trimmed().isEmpty(); }
+bool marked(const db::cursor& c) { return !c.text(QStringLiteral("rorder")).trimmed().isEmpty(); }
 
 }  // namespace
 
@@ -101,7 +100,7 @@ void f_roomres::add_pairs(int type_index, long long d)
     static const char* fields[3] = {"d12r", "d34r", "d56r"};
     db::cursor& p = ctx_.s_reser_p();
     const QString f = QString::fromLatin1(fields[type_index]);
-    row_fields::put(p, f, row_fields::num(p, f) + decimal(d));
+    row_fields::put(p, f, p.number(f) + decimal(d));
 }
 
 void f_roomres::rebuild()
@@ -111,7 +110,7 @@ void f_roomres::rebuild()
     if (allowed_types_.isEmpty())
         return;
     db::cursor& w = w_roomres();
-    for (long long r : rows(QStringLiteral("room"), [&](const db::cursor& c) { return !allowed_types_.contains(t(c, "rtype").trimmed()); })) {
+    for (long long r : rows(QStringLiteral("room"), [&](const db::cursor& c) { return !allowed_types_.contains(c.text(QStringLiteral("rtype")).trimmed()); })) {
         w.go_record(r);
         w.mark_deleted();
     }
@@ -125,20 +124,20 @@ f_roomres::template_values f_roomres::read_template()
     if (!pa || pa->eof() || pa->bof())
         return v;
     for (int k = 0; k < 6; ++k) {
-        v.prefroom[size_t(k)] = t(*pa, QStringLiteral("prefroom%1").arg(k + 1).toLatin1().constData());
-        v.prefrtype[size_t(k)] = t(*pa, QStringLiteral("prefrtype%1").arg(k + 1).toLatin1().constData());
-        v.pr[size_t(k)] = row_fields::logical(*pa, QStringLiteral("pr%1").arg(k + 1));
-        v.place[size_t(k)] = row_fields::logical(*pa, QStringLiteral("do%1").arg(k + 1));
+        v.prefroom[size_t(k)] = pa->text(QStringLiteral("prefroom%1").arg(k + 1));
+        v.prefrtype[size_t(k)] = pa->text(QStringLiteral("prefrtype%1").arg(k + 1));
+        v.pr[size_t(k)] = pa->logical(QStringLiteral("pr%1").arg(k + 1));
+        v.place[size_t(k)] = pa->logical(QStringLiteral("do%1").arg(k + 1));
     }
-    v.prefroom[6] = t(*pa, "prefroom");
-    v.prefrtype[6] = t(*pa, "prefrtype");
-    v.pr[6] = row_fields::logical(*pa, QStringLiteral("pr"));
-    v.fill = row_fields::logical(*pa, QStringLiteral("fill"));
-    v.block = {row_fields::logical(*pa, QStringLiteral("fillb")), row_fields::logical(*pa, QStringLiteral("fillf")),
-               row_fields::logical(*pa, QStringLiteral("fillc"))};
-    v.building = t(*pa, "building");
-    v.floor = t(*pa, "floor");
-    v.corridor = t(*pa, "corridor");
+    v.prefroom[6] = pa->text(QStringLiteral("prefroom"));
+    v.prefrtype[6] = pa->text(QStringLiteral("prefrtype"));
+    v.pr[6] = pa->logical(QStringLiteral("pr"));
+    v.fill = pa->logical(QStringLiteral("fill"));
+    v.block = {pa->logical(QStringLiteral("fillb")), pa->logical(QStringLiteral("fillf")),
+               pa->logical(QStringLiteral("fillc"))};
+    v.building = pa->text(QStringLiteral("building"));
+    v.floor = pa->text(QStringLiteral("floor"));
+    v.corridor = pa->text(QStringLiteral("corridor"));
     return v;
 }
 
@@ -151,7 +150,7 @@ void f_roomres::finish(const QString& name, bool split)
     row_fields::put(p, QStringLiteral("rt_name"), name);
     if (k_house() && split)
         for (const char* f : {"d12", "d34", "d56"})
-            row_fields::put(p, QString::fromLatin1(f), row_fields::num(p, QString::fromLatin1(f) + u'r'));
+            row_fields::put(p, QString::fromLatin1(f), p.number(QString::fromLatin1(f) + u'r'));
 }
 
 // --- placement steps -----------------------------------------------------------------
@@ -193,9 +192,9 @@ long long f_roomres::entries(int grp, long long count, bool fill, const QStringL
         const sharing_code sc = sharing(e);
         if (sc.is) {
             const auto cond = [&](const db::cursor& c) {
-                const QString rtype = t(c, "rtype").trimmed();
-                return available(c) && partly(c) && in_list(buildings, t(c, "building")) && in_list(floors, t(c, "floor"))
-                       && in_list(corridors, t(c, "corridor")) && in_list(tl, rtype)
+                const QString rtype = c.text(QStringLiteral("rtype")).trimmed();
+                return available(c) && partly(c) && in_list(buildings, c.text(QStringLiteral("building"))) && in_list(floors, c.text(QStringLiteral("floor")))
+                       && in_list(corridors, c.text(QStringLiteral("corridor"))) && in_list(tl, rtype)
                        && std::count(sc.sexes.begin(), sc.sexes.end(), n(c, "sex")) > 0 && (!sc.typed || rtype == sc.type);
             };
             for (long long r : rows(QStringLiteral("building"), cond)) {
@@ -208,7 +207,7 @@ long long f_roomres::entries(int grp, long long count, bool fill, const QStringL
         } else {
             const QString number = e.left(6);
             const std::vector<long long> found = rows(QStringLiteral("room"), [&](const db::cursor& c) {
-                return available(c) && empty(c) && t(c, "room").left(6).trimmed() == number;
+                return available(c) && empty(c) && c.text(QStringLiteral("room")).left(6).trimmed() == number;
             });
             if (!found.empty() && count > 0) {
                 on_row(found.front());
@@ -419,7 +418,7 @@ bool f_roomres::cmd_new(const std::array<decimal, 7>& numbers, const std::array<
     book_init();
     set_special();
     all_rooms_scope all(*this);
-    const bool split = row_fields::logical(ctx_.s_reser_p(), QStringLiteral("split"));
+    const bool split = ctx_.s_reser_p().logical(QStringLiteral("split"));
     const bool khouse = k_house();
     template_check(name);
     const template_values tv = read_template();
@@ -586,9 +585,9 @@ bool f_roomres::cmd_new(const std::array<decimal, 7>& numbers, const std::array<
 bool f_roomres::cmd_auto(bool default_template)
 {
     db::cursor& p = ctx_.s_reser_p();
-    auto num = [&](const QString& f) { return row_fields::num(p, f); };
+    auto num = [&](const QString& f) { return p.number(f); };
     // Requests of every room type in use: 8, or 15 with the extra types on.
-    const int types = framework::g().inst.g_rtex ? 15 : 8;
+    const int types = framework::room_type_count();
     std::vector<std::pair<QString, decimal>> kept;
     auto keep = [&](const QString& f) { kept.emplace_back(f, num(f)); };
     keep(QStringLiteral("beds"));
@@ -611,7 +610,7 @@ bool f_roomres::cmd_auto(bool default_template)
         numbers[size_t(k - 1)] = num(QStringLiteral("n%1").arg(k));
     numbers[6] = num(QStringLiteral("number"));
     const std::array<decimal, 3> pairs{num(QStringLiteral("d12")), num(QStringLiteral("d34")), num(QStringLiteral("d56"))};
-    const QString name = default_template ? QStringLiteral("#SYSTEM#_EMPTY") : row_fields::text(p, QStringLiteral("rt_name"));
+    const QString name = default_template ? QStringLiteral("#SYSTEM#_EMPTY") : p.text(QStringLiteral("rt_name"));
 
     cmd_del(true);
     if (cmd_new(numbers, pairs, name))

@@ -120,14 +120,14 @@ QString f_roomres::opt_rooms(const QString& prefroom, const QString& prefrtype, 
     w.scan({}, [&](db::cursor& c) {
         opt_room r;
         r.recno = c.recno();
-        r.room = row_fields::text(c, QStringLiteral("room"));
-        r.rtype = row_fields::text(c, QStringLiteral("rtype")).trimmed();
-        r.building = row_fields::text(c, QStringLiteral("building")).trimmed();
-        r.floor = row_fields::text(c, QStringLiteral("floor")).trimmed();
-        r.corridor = row_fields::text(c, QStringLiteral("corridor")).trimmed();
-        r.bed = row_fields::num(c, QStringLiteral("bed")).to_int();
-        r.whole = !row_fields::logical(c, QStringLiteral("fix")) && !row_fields::logical(c, QStringLiteral("q_other")) && r.bed > 0
-                  && row_fields::num(c, QStringLiteral("free")).to_int() == r.bed;
+        r.room = c.text(QStringLiteral("room"));
+        r.rtype = c.text(QStringLiteral("rtype")).trimmed();
+        r.building = c.text(QStringLiteral("building")).trimmed();
+        r.floor = c.text(QStringLiteral("floor")).trimmed();
+        r.corridor = c.text(QStringLiteral("corridor")).trimmed();
+        r.bed = c.number(QStringLiteral("bed")).to_int();
+        r.whole = !c.logical(QStringLiteral("fix")) && !c.logical(QStringLiteral("q_other")) && r.bed > 0
+                  && c.number(QStringLiteral("free")).to_int() == r.bed;
         rooms.push_back(r);
         return true;
     });

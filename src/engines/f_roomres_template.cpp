@@ -16,7 +16,6 @@ namespace {
 
 const QString empty_template = QStringLiteral("#SYSTEM#_EMPTY");
 
-QString t(const db::cursor& c, const char* f) { return row_fields::text(c, QString::fromLatin1(f)); }
 
 QString rank_text(int i) { return QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')); }
 
@@ -26,23 +25,23 @@ bool f_roomres::template_check(QString& name)
 {
     db::session& s = ctx_.session();
     db::cursor& firm = ctx_.s_firm();
-    const QString org = t(firm, "org"), hfirm = t(firm, "firm");
+    const QString org = firm.text(QStringLiteral("org")), hfirm = firm.text(QStringLiteral("firm"));
     if (name.trimmed() == empty_template)
         name.clear();
 
     // The customer's guest-code template.
     QString by_code = empty_template;
     {
-        const QString guest = t(ctx_.s_reser(), "guest_g");
+        const QString guest = ctx_.s_reser().text(QStringLiteral("guest_g"));
         QString code;
         s.read_rows(QStringLiteral("SELECT guestcode FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
-                    {t(firm, "orgc"), t(firm, "firmc"), guest}, [&](const std::vector<xbase::value>& r) {
+                    {firm.text(QStringLiteral("orgc")), firm.text(QStringLiteral("firmc")), guest}, [&](const std::vector<xbase::value>& r) {
                         code = r[0].text();
                         return false;
                     });
         nelv* n = ctx_.config();
         if (!code.isNull() && n && n->code(QStringLiteral("guestcode"), xbase::value(code))) {
-            const bool priv = row_fields::logical(ctx_.s_reser_p(), QStringLiteral("private"));
+            const bool priv = ctx_.s_reser_p().logical(QStringLiteral("private"));
             by_code = xbase::padr(n->control().mid(priv ? 80 : 60, 20), 20) + QString(10, u' ');
         }
     }
@@ -61,7 +60,7 @@ bool f_roomres::template_check(QString& name)
             pa->go_bottom(), pa->skip();
     }
     name = chosen;
-    template_rtype = pa->eof() ? QString() : t(*pa, "rtype");
+    template_rtype = pa->eof() ? QString() : pa->text(QStringLiteral("rtype"));
     return true;
 }
 
@@ -69,17 +68,17 @@ f_roomres::room_condition f_roomres::get_filter(int mode, const QStringList& bui
                                                 const QStringList& corridors, const QStringList& types) const
 {
     return [=](const db::cursor& w) {
-        if (row_fields::logical(w, QStringLiteral("fix")) || row_fields::logical(w, QStringLiteral("q_other")))
+        if (w.logical(QStringLiteral("fix")) || w.logical(QStringLiteral("q_other")))
             return false;
-        const decimal bed = row_fields::num(w, QStringLiteral("bed")), free = row_fields::num(w, QStringLiteral("free"));
+        const decimal bed = w.number(QStringLiteral("bed")), free = w.number(QStringLiteral("free"));
         switch (mode) {
         case 1: if (!(bed == free)) return false; break;
-        case 2: if (!(bed > free) || !t(w, "booked").trimmed().isEmpty()) return false; break;
+        case 2: if (!(bed > free) || !w.text(QStringLiteral("booked")).trimmed().isEmpty()) return false; break;
         case 3: if (bed < free) return false; break;
         default: break;
         }
-        return in_list(buildings, t(w, "building")) && in_list(floors, t(w, "floor"))
-               && in_list(corridors, t(w, "corridor")) && in_list(types, t(w, "rtype"));
+        return in_list(buildings, w.text(QStringLiteral("building"))) && in_list(floors, w.text(QStringLiteral("floor")))
+               && in_list(corridors, w.text(QStringLiteral("corridor"))) && in_list(types, w.text(QStringLiteral("rtype")));
     };
 }
 
@@ -97,10 +96,10 @@ bool f_roomres::fill_up(bool block_buildings, bool block_floors, bool block_corr
     std::vector<long long> rows;
     w.scan(
         [&](const db::cursor& c) {
-            return !row_fields::logical(c, QStringLiteral("fix")) && !row_fields::logical(c, QStringLiteral("q_other"))
-                   && row_fields::num(c, QStringLiteral("bed")) == row_fields::num(c, QStringLiteral("free"))
-                   && place(block_buildings, buildings, t(c, "building")) && place(block_floors, floors, t(c, "floor"))
-                   && place(block_corridors, corridors, t(c, "corridor"));
+            return !c.logical(QStringLiteral("fix")) && !c.logical(QStringLiteral("q_other"))
+                   && c.number(QStringLiteral("bed")) == c.number(QStringLiteral("free"))
+                   && place(block_buildings, buildings, c.text(QStringLiteral("building"))) && place(block_floors, floors, c.text(QStringLiteral("floor")))
+                   && place(block_corridors, corridors, c.text(QStringLiteral("corridor")));
         },
         [&](db::cursor& c) {
             rows.push_back(c.recno());
@@ -123,7 +122,7 @@ bool f_roomres::build_room_array(const QString& text_in, int kind, const QString
     if (text.left(4).compare(QLatin1String("*OPT"), Qt::CaseInsensitive) == 0)
         text = text.mid(6);
     const QStringList lines = line_list(text);
-    const QString org = t(ctx_.s_firm(), "org"), hfirm = t(ctx_.s_firm(), "firm");
+    const QString org = ctx_.s_firm().text(QStringLiteral("org")), hfirm = ctx_.s_firm().text(QStringLiteral("firm"));
     auto entity = [&](const QString& b, const QString& f, const QString& c) {
         QStringList e{b};
         if (kind >= 2)
@@ -186,7 +185,7 @@ void f_roomres::set_group(const QString& type, int gender)
 long long f_roomres::book_group(long long number, bool fill, bool split)
 {
     db::cursor& w = w_roomres();
-    const long long free = row_fields::num(w, QStringLiteral("free")).to_int();
+    const long long free = w.number(QStringLiteral("free")).to_int();
     if (number == free) {
         book();
         return 0;
@@ -229,7 +228,7 @@ void f_roomres::reorder(const QStringList& rooms)
     w.set_order(QStringLiteral("room"));
     for (int i = 0; i < rooms.size(); ++i) {
         const QString item = xbase::padr(rooms[i].trimmed().left(6), 6);
-        if (w.locate([&](const db::cursor& c) { return t(c, "room").startsWith(item) && (!filter || filter(c)); }))
+        if (w.locate([&](const db::cursor& c) { return c.text(QStringLiteral("room")).startsWith(item) && (!filter || filter(c)); }))
             row_fields::put(w, QStringLiteral("rorder"), rank_text(i + 1));
     }
     w.set_order(order_before);
@@ -246,7 +245,7 @@ void f_roomres::reorderrtype(const QStringList& types)
         if (item.isEmpty() || item[0] < u'1')
             continue;
         const QString type = item.left(1);
-        w.scan([&](const db::cursor& c) { return t(c, "rtype") == type; },
+        w.scan([&](const db::cursor& c) { return c.text(QStringLiteral("rtype")) == type; },
                [&](db::cursor& c) {
                    row_fields::put(c, QStringLiteral("rorder"), rank_text(i + 1));
                    return true;

@@ -74,8 +74,8 @@ void fb_unit::fill(const QString& org_in, const QString& firm_in, const QString&
     const QString unitid = xbase::padr(unitid_in, unit.def().field(f_unitid).width);
 
     auto on_unit = [&] {
-        return !unit.eof() && !unit.bof() && unit.get_text(unit.field_index(QStringLiteral("org"))) == org &&
-               unit.get_text(unit.field_index(QStringLiteral("firm"))) == firm && unit.get_text(f_unitid) == unitid;
+        return !unit.eof() && !unit.bof() && unit.text(QStringLiteral("org")) == org &&
+               unit.text(QStringLiteral("firm")) == firm && unit.get_text(f_unitid) == unitid;
     };
     if (!on_unit()) {
         order_lkey(unit);
@@ -85,7 +85,7 @@ void fb_unit::fill(const QString& org_in, const QString& firm_in, const QString&
 
     const xbase::date first = cfg_.default_date(QStringLiteral("uadate1"));
     const xbase::date last = cfg_.default_date(QStringLiteral("uadate2"));
-    const QStringList rooms = unit_rooms(unit.get_text(unit.field_index(QStringLiteral("rooms"))));
+    const QStringList rooms = unit_rooms(unit.text(QStringLiteral("rooms")));
     if (rooms.isEmpty())
         return;
     const int days = (first.empty() || last.empty() || last < first) ? 0 : int(last - first) + 1;

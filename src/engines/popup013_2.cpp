@@ -10,15 +10,15 @@ namespace engines {
 
 int popup013_2(db::cursor& reservation, db::cursor& prices, long long order)
 {
-    const QString key = row_fields::text(reservation, QStringLiteral("org")) + row_fields::text(reservation, QStringLiteral("firm"))
-                        + row_fields::text(reservation, QStringLiteral("ident"));
+    const QString key = reservation.text(QStringLiteral("org")) + reservation.text(QStringLiteral("firm"))
+                        + reservation.text(QStringLiteral("ident"));
     long long item = 0;
     {
         db::order_guard keep(prices);
         prices.set_order(QStringLiteral("lkey"));
         if (prices.seek(key))
             for (; !prices.eof() && prices.key_value().text().startsWith(key); prices.skip())
-                item = std::max(item, row_fields::num(prices, QStringLiteral("itemid")).to_int());
+                item = std::max(item, prices.number(QStringLiteral("itemid")).to_int());
     }
     ++item;
     prices.append();

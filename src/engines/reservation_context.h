@@ -17,12 +17,24 @@
 //   s_reser_bo, s_dates, s_reser_pr, s_pricelist, s_attrevent               lkey
 //   s_attract                                                               board
 //   s_incl (the article table in its package order)                         st_incl
+//
+// Globals the engines over a context read (framework::g()); the programs' start-up sets
+// them, a host outside it (an importer, a test) sets them before the first call:
+//   inst.g_rtex        15 room types in place of 8 (f_hq, f_roomres, f_freebeds, f_quota)
+//   inst.g_rtexweb     the extra types offered to the web too (f_quota)
+//   inst.g_roundd      decimals of a line's amount (f_hq invoices)
+//   inst.g_currency    the house currency (f_hq invoices)
+//   inst.g_checkinext  check-in states kept per room booking (f_hq::checkin)
+//   user.g_user        the user stamped on the rows written (f_hq, f_roomres)
+//   run.g_exe          the program named in the error log (derivation_error)
+// Configuration expressions (rules, call texts) may read any global by its name besides.
 #pragma once
 
 #include <functional>
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 class nelv;
 namespace db {
@@ -68,6 +80,10 @@ public:
 
     // Opens the tables above that the session does not have open yet, in their orders.
     void open_tables();
+
+    // The names of the globals listed above ("g_rtex", ...), for a host that checks or
+    // logs what it set.
+    static const QStringList& globals_read();
 
 private:
     db::session& s_;

@@ -7,6 +7,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
+#include "platform/db/trigger_set.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/decimal.h"
 
@@ -15,6 +16,10 @@ namespace engines {
 namespace {
 
 QString txt(const xbase::value& v) { return v.is_text() ? v.text() : QString(); }
+
+// Up to this many rows of a room's bookings (and their nights), the check starts from them
+// rather than from the nights.
+constexpr int few_bookings = 200;
 
 }  // namespace
 
@@ -50,24 +55,21 @@ std::vector<room_booking_check::clash> room_booking_check::check(db::session& s,
                                                                  long long position, bool noroomcheck)
 {
     std::vector<clash> out;
+    // The nights on which the segment holds the room, with the room's beds (none when the
+    // room is not in the room table) and whether the house counts spare beds.
     long long capacity = -1;
-    bool spare = false;
-    s.read_rows(QStringLiteral("SELECT st_spare FROM s_firm WHERE org = ? AND firm = ?"), {org, firm},
-                [&](const std::vector<xbase::value>& r) {
-                    spare = txt(r[0]).startsWith(u'Y');
-                    return false;
-                });
-    s.read_rows(QStringLiteral("SELECT bed, sparebed FROM s_room WHERE org = ? AND firm = ? AND room = ?"), {org, firm, room},
-                [&](const std::vector<xbase::value>& r) {
-                    capacity = r[0].number().to_int() + (spare ? r[1].number().to_int() : 0);
-                    return false;
-                });
-    // The nights on which the segment holds the room.
     std::set<xbase::date> nights;
-    s.read_rows(QStringLiteral("SELECT regdate FROM s_reser_d WHERE org = ? AND firm = ? AND ident = ? AND position = ? "
-                               "AND quota <> '0' AND reduce_q <> 'U'"),
-                {org, firm, ident, xbase::decimal(position)}, [&](const std::vector<xbase::value>& r) {
+    s.read_rows(QStringLiteral("SELECT d.regdate, r.room, r.bed, r.sparebed, f.st_spare FROM s_reser_d d "
+                               "LEFT JOIN s_room r ON r.org = d.org AND r.firm = d.firm AND r.room = ? "
+                               "LEFT JOIN s_firm f ON f.org = d.org AND f.firm = d.firm "
+                               "WHERE d.org = ? AND d.firm = ? AND d.ident = ? AND d.position = ? "
+                               "AND d.quota <> '0' AND d.reduce_q <> 'U'"),
+                {room, org, firm, ident, xbase::decimal(position)}, [&](const std::vector<xbase::value>& r) {
                     nights.insert(r[0].as_date());
+                    if (!txt(r[1]).trimmed().isEmpty()) {
+                        const bool spare = txt(r[4]).startsWith(u'Y');
+                        capacity = r[2].number().to_int() + (spare ? r[3].number().to_int() : 0);
+                    }
                     return true;
                 });
     if (nights.empty())
@@ -77,20 +79,36 @@ std::vector<room_booking_check::clash> room_booking_check::check(db::session& s,
         std::map<int, int> beds;  // bed number -> holders
     };
     std::map<xbase::date, night_use> use;
-    s.read_rows(QStringLiteral("SELECT d.regdate, h.beds, h.bfill, h.info FROM s_reser_hq h JOIN s_reser_d d "
+    long long rows = 0;
+    auto count = [&](const std::vector<xbase::value>& r) {
+        ++rows;
+        if (!r[0].is_date() || !nights.count(r[0].as_date()))
+            return true;  // a booking without a night in the window (the outer join's row)
+        night_use& u = use[r[0].as_date()];
+        u.held += r[1].number() + r[2].number();
+        for (int b : bed_numbers(txt(r[3])))
+            ++u.beds[b];
+        return true;
+    };
+    // The join starts from the room's bookings (the tag "room" covers what is read; the
+    // outer join keeps them the outer loop, where the planner would start from the nights'
+    // range): a room has few in a young installation. After years it has thousands, and the
+    // house's day rows of the nights (about its beds times the nights) are the smaller side.
+    s.read_rows(QStringLiteral("SELECT d.regdate, h.beds, h.bfill, h.info FROM s_reser_hq h LEFT JOIN s_reser_d d "
                                "ON d.org = h.org AND d.firm = h.firm AND d.ident = h.ident AND d.position = h.position "
-                               "WHERE h.org = ? AND h.firm = ? AND h.room = ? AND d.regdate >= ? AND d.regdate <= ? "
-                               "AND d.quota <> '0' AND d.reduce_q <> 'U'"),
-                {org, firm, room, *nights.begin(), *nights.rbegin()}, [&](const std::vector<xbase::value>& r) {
-                    const xbase::date night = r[0].as_date();
-                    if (!nights.count(night))
-                        return true;
-                    night_use& u = use[night];
-                    u.held += r[1].number() + r[2].number();
-                    for (int b : bed_numbers(txt(r[3])))
-                        ++u.beds[b];
-                    return true;
+                               "AND d.regdate >= ? AND d.regdate <= ? AND d.quota <> '0' AND d.reduce_q <> 'U' "
+                               "WHERE h.org = ? AND h.firm = ? AND h.room = ?"),
+                {*nights.begin(), *nights.rbegin(), org, firm, room}, [&](const std::vector<xbase::value>& r) {
+                    return count(r) && rows < few_bookings;
                 });
+    if (rows >= few_bookings) {
+        use.clear();
+        s.read_rows(QStringLiteral("SELECT d.regdate, h.beds, h.bfill, h.info FROM s_reser_hq h JOIN s_reser_d d "
+                                   "ON d.org = h.org AND d.firm = h.firm AND d.ident = h.ident AND d.position = h.position "
+                                   "WHERE h.org = ? AND h.firm = ? AND h.room = ? AND d.regdate >= ? AND d.regdate <= ? "
+                                   "AND d.quota <> '0' AND d.reduce_q <> 'U'"),
+                    {org, firm, room, *nights.begin(), *nights.rbegin()}, count);
+    }
     for (const auto& [night, u] : use) {
         if (!noroomcheck && capacity >= 0 && u.held > xbase::decimal(capacity)) {
             out.push_back({room, int(capacity) + 1, night});
@@ -105,38 +123,111 @@ std::vector<room_booking_check::clash> room_booking_check::check(db::session& s,
     return out;
 }
 
+const QString room_booking_check::rule_name = QStringLiteral("room bookings");
+
+namespace {
+
+// The waiver of the capacity test (noroomcheck) in a session.
+const QString capacity_waiver = QStringLiteral("room capacity");
+
+using room_key = std::tuple<QString, QString, QString, QString, long long>;  // org, firm, room, ident, position
+using path_key = std::tuple<QString, QString, QString, long long>;           // org, firm, ident, position
+
+QString text_of(const db::row_image& r, const char* field) { return txt(r.get(QString::fromLatin1(field))); }
+xbase::decimal number_of(const db::row_image& r, const char* field) { return r.get(QString::fromLatin1(field)).number(); }
+
+bool same_values(const db::row_image& a, const db::row_image& b) { return a.values() == b.values(); }
+
+// A booking row that may now hold beds it did not hold before.
+bool booking_grew(const db::written_row& w)
+{
+    if (!w.new_row)
+        return false;
+    if (!w.old_row)
+        return true;
+    const db::row_image& o = *w.old_row;
+    const db::row_image& n = *w.new_row;
+    // An update that changes no value is a recall of a deleted row.
+    if (same_values(o, n))
+        return true;
+    return number_of(n, "beds") + number_of(n, "bfill") > number_of(o, "beds") + number_of(o, "bfill")
+           || text_of(n, "info") != text_of(o, "info") || text_of(n, "room") != text_of(o, "room")
+           || text_of(n, "ident") != text_of(o, "ident") || number_of(n, "position") != number_of(o, "position");
+}
+
+// A night row that counts for the rooms of its stay.
+bool counted_night(const db::row_image& r)
+{
+    return text_of(r, "quota") != u"0" && text_of(r, "reduce_q") != u"U";
+}
+
+// A day row that adds a counted night to its stay or moves one.
+bool night_grew(const db::written_row& w)
+{
+    if (!w.new_row || !counted_night(*w.new_row))
+        return false;
+    if (!w.old_row || !counted_night(*w.old_row))
+        return true;
+    const db::row_image& o = *w.old_row;
+    const db::row_image& n = *w.new_row;
+    return same_values(o, n) || !(o.get(QStringLiteral("regdate")) == n.get(QStringLiteral("regdate")))
+           || text_of(n, "ident") != text_of(o, "ident") || number_of(n, "position") != number_of(o, "position");
+}
+
+}  // namespace
+
+void room_booking_check::install(db::trigger_set& rules)
+{
+    rules.add_before_commit(rule_name, {QStringLiteral("s_reser_hq"), QStringLiteral("s_reser_d")}, &verify);
+}
+
+void room_booking_check::verify(const db::commit_event& ev)
+{
+    std::set<room_key> touched;
+    std::set<path_key> paths;
+    for (const db::written_row& w : ev.rows) {
+        if (w.table == u"s_reser_hq" && booking_grew(w)) {
+            const db::row_image& n = *w.new_row;
+            touched.emplace(text_of(n, "org"), text_of(n, "firm"), text_of(n, "room"), text_of(n, "ident"),
+                            number_of(n, "position").to_int());
+        } else if (w.table == u"s_reser_d" && night_grew(w)) {
+            const db::row_image& n = *w.new_row;
+            paths.emplace(text_of(n, "org"), text_of(n, "firm"), text_of(n, "ident"), number_of(n, "position").to_int());
+        }
+    }
+    // The rooms of the stays whose nights grew, as stored now (inside the transaction).
+    for (const auto& [org, firm, ident, position] : paths)
+        ev.s.read_rows(QStringLiteral("SELECT room FROM s_reser_hq WHERE org = ? AND firm = ? AND ident = ? AND position = ?"),
+                       {org, firm, ident, xbase::decimal(position)}, [&](const std::vector<xbase::value>& r) {
+                           touched.emplace(org, firm, txt(r[0]), ident, position);
+                           return true;
+                       });
+    const bool noroomcheck = ev.s.waived(capacity_waiver);
+    for (const auto& [org, firm, room, ident, position] : touched) {
+        const std::vector<clash> c = check(ev.s, org, firm, room, ident, position, noroomcheck);
+        if (!c.empty())
+            throw db::error(db::errc::conflict, QStringLiteral("s_reser_hq"), org + firm + room, c.front().text());
+    }
+}
+
 void room_booking_check::save(db::session& s, const std::vector<db::cursor*>& cursors, db::cursor& bookings,
                               bool noroomcheck)
 {
-    // The rooms a grown or new booking touches, taken before the save clears the buffer.
-    const int f_org = bookings.field_index(QStringLiteral("org")), f_firm = bookings.field_index(QStringLiteral("firm"));
-    const int f_room = bookings.field_index(QStringLiteral("room")), f_ident = bookings.field_index(QStringLiteral("ident"));
-    const int f_pos = bookings.field_index(QStringLiteral("position"));
-    const int f_beds = bookings.field_index(QStringLiteral("beds")), f_fill = bookings.field_index(QStringLiteral("bfill"));
-    const int f_info = bookings.field_index(QStringLiteral("info"));
-    std::set<std::tuple<QString, QString, QString, QString, long long>> touched;
-    for (const db::pending_image& p : bookings.pending_images()) {
-        if (p.deleted)
-            continue;
-        auto total = [&](const std::vector<xbase::value>& v) {
-            return v.empty() ? xbase::decimal(0) : v[size_t(f_beds)].number() + v[size_t(f_fill)].number();
-        };
-        const bool grew = p.stored.empty() || p.stored_deleted || total(p.current) > total(p.stored)
-                          || !(p.current[size_t(f_info)] == p.stored[size_t(f_info)])
-                          || !(p.current[size_t(f_room)] == p.stored[size_t(f_room)]);
-        if (!grew)
-            continue;
-        touched.emplace(p.current[size_t(f_org)].text(), p.current[size_t(f_firm)].text(), p.current[size_t(f_room)].text(),
-                        p.current[size_t(f_ident)].text(), p.current[size_t(f_pos)].number().to_int());
-    }
-    db::transaction_guard tx(s, bookings.alias());
+    const db::trigger_set* rules = s.options().triggers.get();
+    if (!rules || !rules->has_rule(rule_name))
+        throw db::error(db::errc::usage, bookings.alias(), {}, QStringLiteral("the session does not check room bookings"));
+    struct waiver {
+        db::session& s;
+        bool on;
+        ~waiver()
+        {
+            if (on)
+                s.waive(capacity_waiver, false);
+        }
+    } w{s, noroomcheck && !s.waived(capacity_waiver)};
+    if (w.on)
+        s.waive(capacity_waiver, true);
     s.save(cursors);
-    for (const auto& [org, firm, room, ident, position] : touched) {
-        const std::vector<clash> c = check(s, org, firm, room, ident, position, noroomcheck);
-        if (!c.empty())
-            throw db::error(db::errc::conflict, bookings.table(), org + firm + room, c.front().text());
-    }
-    tx.commit();
 }
 
 }  // namespace engines

@@ -1,10 +1,13 @@
-// room_booking_check: the save of a form's buffers when they hold room bookings. Each
-// workstation allocates from what it read when it built its room work cursor, so two of
-// them (or a workstation and the booking import) can pick the same last bed. The save
-// therefore re-reads, inside its own write transaction, every room and night that a grown
-// or new room booking touches and refuses the whole save as an update conflict when the
-// room would hold more than its beds (plus its spare beds in a house counting them) or a
-// bed number would be held twice. The caller redoes its allocation.
+// room_booking_check: no bed is booked twice. Each workstation allocates from what it read
+// when it built its room work cursor, so two of them (or a workstation and the booking
+// import) can pick the same last bed. The rule therefore runs before every commit of a
+// session that carries it (install: the programs give it to every data session), re-reads
+// inside the transaction every room and night that the transaction's rows touch, and refuses
+// the whole save as an update conflict when the room would hold more than its beds (plus its
+// spare beds in a house counting them) or a bed number would be held twice. Touched are the
+// rooms of a new or grown booking (more beds, other bed numbers, another room, recalled) and
+// every room of a stay whose counted nights grew or moved (a longer stay adds day rows and
+// changes no booking row). The caller redoes its allocation.
 #pragma once
 
 #include <vector>
@@ -16,6 +19,8 @@
 namespace db {
 class cursor;
 class session;
+class trigger_set;
+struct commit_event;
 }  // namespace db
 
 namespace engines {
@@ -29,7 +34,16 @@ public:
         QString text() const;
     };
 
-    // Saves `cursors` (one of them the room bookings, `bookings`) in one transaction.
+    // The rule's name in a trigger set (db::trigger_set::has_rule).
+    static const QString rule_name;
+    // Adds the rule to `rules` (before-commit, over s_reser_hq and s_reser_d).
+    static void install(db::trigger_set& rules);
+    // The rule itself: throws db::error (errc::conflict naming room, bed and night) on the
+    // first clash the event's rows lead to.
+    static void verify(const db::commit_event& ev);
+
+    // Saves `cursors` (one of them the room bookings, `bookings`) in one transaction, as
+    // session::save does in a session carrying the rule (errc::usage in one without it).
     // With `noroomcheck` the capacity of the rooms is not tested (the explicit override of
     // an allocation made without counting other bookings); bed numbers still are.
     // Throws db::error (errc::conflict naming room, bed and night on a clash); the

@@ -1,75 +1,10 @@
 #include "engines/row_fields.h"
 
-#include <QHash>
-#include <QPair>
-
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/xbase/convert.h"
 
 namespace engines {
-
-int row_fields::index(const db::cursor& c, const QString& field)
-{
-    // The engine reads a hundred and more fields of a path per call by name; the layer finds
-    // a name by walking the fields. Indexes are kept per layout and checked on every hit, so
-    // a layout that went and another at its address cannot give a wrong field.
-    static thread_local QHash<QPair<const void*, QString>, int> known;
-    const db::table_def& def = c.def();
-    const auto key = qMakePair(static_cast<const void*>(&def), field);
-    if (auto it = known.constFind(key); it != known.constEnd()) {
-        const int i = *it;
-        if (i < def.field_count() && def.field(i).name == field)
-            return i;
-    }
-    const int i = c.field_index(field);
-    if (i >= 0) {
-        if (known.size() > 4096)
-            known.clear();
-        known.insert(key, i);
-    }
-    if (i < 0)
-        throw db::error(db::errc::not_found, c.alias(), {}, QStringLiteral("no field ") + field);
-    return i;
-}
-
-xbase::decimal row_fields::num(const db::cursor& c, const QString& field)
-{
-    const xbase::value v = c.get(index(c, field));
-    return v.is_numeric() ? v.number() : xbase::decimal();
-}
-
-QString row_fields::text(const db::cursor& c, const QString& field)
-{
-    const xbase::value v = c.get(index(c, field));
-    return v.is_text() ? v.text() : QString();
-}
-
-xbase::date row_fields::day(const db::cursor& c, const QString& field)
-{
-    const xbase::value v = c.get(index(c, field));
-    if (v.is_date())
-        return v.as_date();
-    if (v.is_datetime())
-        return v.as_datetime().to_date();
-    return {};
-}
-
-xbase::datetime row_fields::stamp(const db::cursor& c, const QString& field)
-{
-    const xbase::value v = c.get(index(c, field));
-    if (v.is_datetime())
-        return v.as_datetime();
-    if (v.is_date())
-        return xbase::datetime::from_parts(v.as_date());
-    return {};
-}
-
-bool row_fields::logical(const db::cursor& c, const QString& field)
-{
-    const xbase::value v = c.get(index(c, field));
-    return v.is_logical() && v.logical();
-}
 
 bool row_fields::put(db::cursor& c, int field, const xbase::value& v)
 {
@@ -87,7 +22,7 @@ bool row_fields::put(db::cursor& c, int field, const xbase::value& v)
     return true;
 }
 
-bool row_fields::put(db::cursor& c, const QString& field, const xbase::value& v) { return put(c, index(c, field), v); }
+bool row_fields::put(db::cursor& c, const QString& field, const xbase::value& v) { return put(c, c.index_of(field), v); }
 
 void row_fields::remove(db::cursor& c)
 {

@@ -1,7 +1,7 @@
-// row_fields: field access of the reservation engine on a cursor's current row, by field
-// index resolved once per cursor layout. A write changes the buffer only when the value
-// differs from what the row holds (after padding and rounding to the field), so running a
-// derivation again over unchanged data leaves nothing pending.
+// row_fields: the reservation engine's writes on a cursor's current row (reads by name are
+// the cursor's own: db::cursor::text, number, day, ...). A write changes the buffer only
+// when the value differs from what the row holds (after padding and rounding to the field),
+// so running a derivation again over unchanged data leaves nothing pending.
 #pragma once
 
 #include <QString>
@@ -18,13 +18,6 @@ namespace engines {
 
 class row_fields {
 public:
-    static int index(const db::cursor& c, const QString& field);  // db::errc::not_found when absent
-    static xbase::decimal num(const db::cursor& c, const QString& field);
-    static QString text(const db::cursor& c, const QString& field);   // as stored (padded)
-    static xbase::date day(const db::cursor& c, const QString& field);  // a date, or the date of a date-time
-    static xbase::datetime stamp(const db::cursor& c, const QString& field);
-    static bool logical(const db::cursor& c, const QString& field);
-
     // Writes when the conformed value differs; true when it wrote.
     static bool put(db::cursor& c, int field, const xbase::value& v);
     static bool put(db::cursor& c, const QString& field, const xbase::value& v);

@@ -8,12 +8,6 @@
 
 namespace {
 
-QString text_of(const db::cursor& c, const char* field)
-{
-    const xbase::value v = c.get(QString::fromLatin1(field));
-    return v.is_text() ? v.text() : QString();
-}
-
 xbase::decimal number_of(const db::cursor& c, const char* field)
 {
     const xbase::value v = c.get(QString::fromLatin1(field));
@@ -34,13 +28,13 @@ xbase::decimal f_account::readaccount(const QString& journal, long long journaln
     currency = framework::g().inst.g_currency;
     xbase::decimal sum = 0;
     if (lines.seek(key)) {
-        currency = text_of(lines, "ecurrency");
+        currency = lines.text(QStringLiteral("ecurrency"));
         db::cursor& codes = n_.c_code();
         for (; !lines.eof() && lines.key_value().text().startsWith(key); lines.skip()) {
             xbase::decimal v = number_of(lines, "eamount") + number_of(lines, "eround") - number_of(lines, "etaxa");
-            if (text_of(lines, "jtype") != u"P")
+            if (lines.text(QStringLiteral("jtype")) != u"P")
                 v = -v;
-            const QString line_currency = text_of(lines, "ecurrency");
+            const QString line_currency = lines.text(QStringLiteral("ecurrency"));
             if (line_currency == currency) {
                 sum = sum + v;
                 continue;

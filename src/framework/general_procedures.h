@@ -3,6 +3,7 @@
 // terminal-server client information and the statement runner.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <QString>
@@ -13,6 +14,7 @@
 
 namespace db {
 class session;
+class trigger_set;
 struct session_options;
 }  // namespace db
 
@@ -29,8 +31,15 @@ struct display_settings {
 // settings(): the display settings in force, for every form's data session.
 display_settings settings();
 // Options of a form's (or engine's) data session: the display settings for its conversions,
-// and the lock retry of the program (6 s, 2 s in the unattended program).
+// the lock retry of the program (6 s, 2 s in the unattended program) and the program's
+// session rules.
 db::session_options session_options();
+// The rules every data session of the program carries (table triggers and before-commit
+// rules such as the room-booking check), so that every writer's save meets them: a form's
+// bar, an engine, an import, SQL of any caller. The programs install theirs at start,
+// before the first session; session_options() and report_options() hand them on.
+void set_session_rules(std::shared_ptr<const db::trigger_set> rules);
+std::shared_ptr<const db::trigger_set> session_rules();
 // Dates and times as the display settings show them: "12/24/24", "24.12.2024",
 // "03:05 PM", "15:05:09". Dates through xbase::dtoc, so what a form shows is what DTOC,
 // the reports and CTOD make of the same settings.

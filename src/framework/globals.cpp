@@ -53,4 +53,8 @@ globals& g()
     return instance;
 }
 
+int room_type_count(bool extra_types) { return extra_types ? 15 : 8; }
+
+int room_type_count() { return room_type_count(g().inst.g_rtex); }
+
 }  // namespace framework

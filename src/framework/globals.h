@@ -177,4 +177,8 @@ struct globals {
 // The one instance.
 globals& g();
 
+// The room types in use: 15 with the extra types (g_rtex), else 8.
+int room_type_count(bool extra_types);
+int room_type_count();  // by the installation variables in force
+
 }  // namespace framework

@@ -68,7 +68,7 @@ QString house_access::folder_of_house(const std::shared_ptr<const db::installati
     f.set_order(QStringLiteral("lkey"));
     if (!f.seek(xbase::padr(orgfirm, 6).left(6), db::seek_mode::exact))
         return {};
-    return installation_folder(f.get_text(f.field_index(QStringLiteral("fuser12"))), own->root());
+    return installation_folder(f.text(QStringLiteral("fuser12")), own->root());
 }
 
 }  // namespace framework

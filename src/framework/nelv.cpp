@@ -66,8 +66,8 @@ bool seek_row(db::cursor& c, const QString& key)
 nelv_rule nelv_rule::read(const db::cursor& c)
 {
     auto t = [&](const char* f) { return nelv_keys::text(c, f); };
-    auto n = [&](const char* f) { return c.get_number(c.field_index(QString::fromLatin1(f))); };
-    auto dt = [&](const char* f) { return c.get_datetime(c.field_index(QString::fromLatin1(f))); };
+    auto n = [&](const char* f) { return c.number(QString::fromLatin1(f)); };
+    auto dt = [&](const char* f) { return c.stamp(QString::fromLatin1(f)); };
     nelv_rule r;
     r.pool = t("pool");
     r.form = t("form");

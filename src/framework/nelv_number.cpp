@@ -97,7 +97,7 @@ nelv::draw_result nelv::draw(const QString& name, const draw_request& request)
     try {
         c.refresh_row();  // the value another workstation stored before our lock
         if (!marked(c)) {
-            const xbase::decimal current = c.get_number(c.field_index(request.column));
+            const xbase::decimal current = c.number(request.column);
             xbase::decimal step = request.step;
             if (request.step_chars > 0) {
                 step = xbase::val(text(c, "anumber").left(request.step_chars)).truncate(0);

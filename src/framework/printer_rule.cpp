@@ -47,7 +47,7 @@ std::optional<printer_rule::printers> printer_rule::for_session(db::session& s, 
         printers p;
     };
     std::vector<rule> matching;
-    const auto text = [&c](const char* f) { return c.get_text(c.field_index(QString::fromLatin1(f))); };
+    const auto text = [&c](const char* f) { return c.text(QString::fromLatin1(f)); };
     const auto fits = [](const QString& key, const QString& value) {
         const QString k = xbase::rtrim(key);
         return k.isEmpty() || k == value;

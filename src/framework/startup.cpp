@@ -179,12 +179,12 @@ void read_house_settings(db::session& s)
     scoped_table firm(s, QStringLiteral("s_firm"), QStringLiteral("startup_s_firm"));
     if (!firm->seek(padr(v.g_org, 3) + padr(v.g_firm, 3), db::seek_mode::exact))
         return;
-    r.g_old1 = firm->get_text(firm->field_index(QStringLiteral("nelvpos_st")));
+    r.g_old1 = firm->text(QStringLiteral("nelvpos_st"));
     if (r.g_old1 == QLatin1String("2"))
-        r.g_old2 = firm->get_text(firm->field_index(QStringLiteral("nelvpos_dr")));
-    r.g_orgc = firm->get_text(firm->field_index(QStringLiteral("orgc")));
-    r.g_firmc = firm->get_text(firm->field_index(QStringLiteral("firmc")));
-    if (firm->get_text(firm->field_index(QStringLiteral("sigcreate"))) == QLatin1String("6"))
+        r.g_old2 = firm->text(QStringLiteral("nelvpos_dr"));
+    r.g_orgc = firm->text(QStringLiteral("orgc"));
+    r.g_firmc = firm->text(QStringLiteral("firmc"));
+    if (firm->text(QStringLiteral("sigcreate")) == QLatin1String("6"))
         v.g_aopenpos = QStringLiteral("N");
 }
 

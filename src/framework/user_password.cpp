@@ -75,26 +75,25 @@ bool user_password::matches(const QString& typed, const QString& level, const QS
 
 namespace {
 
-QString row_text(const db::cursor& u, const char* f) { return u.get_text(u.field_index(QString::fromLatin1(f))); }
 QString ten(const QString& typed) { return xbase::padr(typed, 10).left(10); }
 
 }  // namespace
 
 bool user_password::row_matches(const db::cursor& u, const QString& typed)
 {
-    const codes stored{u.get_integer(u.field_index(QStringLiteral("code1"))), u.get_integer(u.field_index(QStringLiteral("code2"))),
-                       u.get_integer(u.field_index(QStringLiteral("code3")))};
-    return matches(ten(typed), row_text(u, "seclevel"), xbase::rtrim(row_text(u, "pwhash")), stored);
+    const codes stored{u.get_integer(u.index_of(QStringLiteral("code1"))), u.get_integer(u.index_of(QStringLiteral("code2"))),
+                       u.get_integer(u.index_of(QStringLiteral("code3")))};
+    return matches(ten(typed), u.text(QStringLiteral("seclevel")), xbase::rtrim(u.text(QStringLiteral("pwhash"))), stored);
 }
 
 bool user_password::row_has_codes_only(const db::cursor& u)
 {
-    return xbase::rtrim(row_text(u, "pwhash")).isEmpty();
+    return xbase::rtrim(u.text(QStringLiteral("pwhash"))).isEmpty();
 }
 
 bool user_password::store(db::cursor& u, const QString& password)
 {
-    const QString h = hash(ten(password), row_text(u, "seclevel"));
+    const QString h = hash(ten(password), u.text(QStringLiteral("seclevel")));
     if (h.isEmpty())
         return false;
     u.replace(QStringLiteral("pwhash"), h);

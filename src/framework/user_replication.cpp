@@ -50,7 +50,7 @@ void user_replication::pull(db::session& s, nelv& n, db::cursor& users, user_rep
         return;
     }
     const QStringList parts = setting.split(u',');
-    const QString watermark = xbase::rtrim(c.get_text(c.field_index(QStringLiteral("anumber"))));
+    const QString watermark = xbase::rtrim(c.text(QStringLiteral("anumber")));
     const QString next = server->sync_users(users, parts.value(1).trimmed(), parts.value(2).trimmed(), watermark);
     if (!next.isEmpty()) {
         try {

@@ -22,7 +22,7 @@ void a_server2::load()
         refuse(problem);
         return;
     }
-    service_ = std::make_unique<house_availability_service>(session(), nelv1, i.g_org, i.g_firm, i.g_rtex ? 15 : 8);
+    service_ = std::make_unique<house_availability_service>(session(), nelv1, i.g_org, i.g_firm, framework::room_type_count(i.g_rtex));
     serve(port, house_availability_service::buffer_size, [this](const QByteArray& r) { return service_->answer(r); });
 }
 

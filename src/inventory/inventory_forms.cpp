@@ -4,22 +4,28 @@
 
 #include "inventory/a_server.h"
 #include "inventory/a_server2.h"
+#include "framework/forms/form_registry.h"
 #include "framework/general_settings.h"
 #include "platform/db/session.h"
-#include "shell/form_registry.h"
-#include "shell/main_window.h"
 
 namespace inventory {
 
 namespace {
 
 template <class Form>
-void open_form(shell::main_window&)
+nelvform* make_form(std::span<const xbase::value>)
 {
     auto* f = new Form();
-    f->setAttribute(Qt::WA_DeleteOnClose);
     f->start();
-    f->show_form();
+    return f;
+}
+
+template <class Form>
+void open_form(QMdiArea* area)
+{
+    nelvform* f = make_form<Form>({});
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->show_form(area);
     // A server runs beside the user's windows: it opens minimised, in the main window's area
     // when there is one.
     if (auto* sub = qobject_cast<QMdiSubWindow*>(f->parentWidget()))
@@ -32,18 +38,19 @@ void open_form(shell::main_window&)
 
 void register_forms()
 {
-    shell::form_registry::add(QStringLiteral("a_server"), open_form<a_server>);
-    shell::form_registry::add(QStringLiteral("a_server2"), open_form<a_server2>);
-    shell::form_registry::add_start([](shell::main_window& w) {
+    using forms::form_registry;
+    form_registry::add_form(QStringLiteral("a_server"), make_form<a_server>, open_form<a_server>);
+    form_registry::add_form(QStringLiteral("a_server2"), make_form<a_server2>, open_form<a_server2>);
+    form_registry::add_start([](QMdiArea* area) {
         auto inst = nelvform::installation();
         if (!inst)
             return;
         db::session s(inst);
         const QString open = framework::general_settings::text(s, QStringLiteral("srvopen"));
         if (open.contains(u'1'))
-            shell::form_registry::open(QStringLiteral("a_server"), w);
+            form_registry::open(QStringLiteral("a_server"), area);
         if (open.contains(u'2'))
-            shell::form_registry::open(QStringLiteral("a_server2"), w);
+            form_registry::open(QStringLiteral("a_server2"), area);
     });
 }
 

@@ -51,6 +51,8 @@ report_dialog::report_dialog(const QString& name, QWidget* parent) : nelvform(na
     i_org->setObjectName(QStringLiteral("i_org"));
     i_firm = new QComboBox(this);
     i_firm->setObjectName(QStringLiteral("i_firm"));
+    // its houses change with the organisation: the box follows the longest "code - name"
+    i_firm->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     d_org = new QLabel(this);
     d_org->setObjectName(QStringLiteral("d_org"));
     d_firm = new QLabel(this);
@@ -108,12 +110,12 @@ std::vector<std::pair<QString, QString>> report_dialog::own_houses(const QString
     const QString o = xbase::padr(org, 3);
     const QString limit = framework::g().user.g_limitfirm;
     for (bool ok = f.seek(o); ok && !f.eof(); ok = f.skip(1)) {
-        if (f.get_text(f.field_index(QStringLiteral("org"))) != o)
+        if (f.text(QStringLiteral("org")) != o)
             break;
-        const QString firm = f.get_text(f.field_index(QStringLiteral("firm")));
+        const QString firm = f.text(QStringLiteral("firm"));
         if (!framework::house_access::allowed(limit, o + firm))
             continue;
-        out.emplace_back(firm, xbase::rtrim(f.get_text(f.field_index(QStringLiteral("descript")))));
+        out.emplace_back(firm, xbase::rtrim(f.text(QStringLiteral("descript"))));
     }
     return out;
 }
@@ -160,7 +162,7 @@ void report_dialog::refresh_pickers()
     db::cursor* f = cursor(QStringLiteral("s_firm"));
     QString d;
     if (f && f->seek(corg + cfirm, db::seek_mode::exact) && !cfirm.trimmed().isEmpty())
-        d = xbase::rtrim(f->get_text(f->field_index(QStringLiteral("descript"))));
+        d = xbase::rtrim(f->text(QStringLiteral("descript")));
     d_firm->setText(d);
 }
 
@@ -175,18 +177,6 @@ void report_dialog::organisation_changed(const QString& org)
     house_operation(QString(), false);
 }
 
-void report_dialog::swap_database(const QString& orgfirm)
-{
-    const QString target = framework::house_access::folder_of_house(nelvform::installation(), orgfirm);
-    if (!target.isEmpty()) {
-        swap_db(target);
-        localdb = false;
-    } else if (!localdb) {
-        swap_db(nelvform::installation()->root());
-        localdb = true;
-    }
-}
-
 void report_dialog::house_operation(const QString& value, bool start)
 {
     cfirm = xbase::padr(value.left(3), 3);
@@ -194,16 +184,14 @@ void report_dialog::house_operation(const QString& value, bool start)
     if (f)
         f->seek(corg + cfirm, db::seek_mode::exact);
     if (!cfirm.trimmed().isEmpty()) {
-        swap_database(corg + cfirm);
+        work_in_house_folder(corg + cfirm);
         if ((f = cursor(QStringLiteral("s_firm"))))
             f->seek(corg + cfirm, db::seek_mode::exact);
     }
     nelv1.set_house(corg, cfirm);
     house_step();
     if (!start) {
-        lorgfirmrefresh = true;
-        refresh_form();
-        lorgfirmrefresh = false;
+        show_house_change([this] { refresh_form(); });
     }
     refresh_pickers();
 }
@@ -231,7 +219,7 @@ std::shared_ptr<report::exposed_object> report_dialog::self_object()
     auto o = std::make_shared<report::exposed_object>(form_name());
     o->property(QStringLiteral("corg"), [this] { return xbase::value(corg); });
     o->property(QStringLiteral("cfirm"), [this] { return xbase::value(cfirm); });
-    o->property(QStringLiteral("localdb"), [this] { return xbase::value(localdb); });
+    o->property(QStringLiteral("localdb"), [this] { return xbase::value(localdb()); });
     o->property(QStringLiteral("exchange"), [this] { return xbase::value(exchange); });
     o->property(QStringLiteral("caption"), [this] { return xbase::value(caption()); });
     // The dialog's inputs, as the layouts name them.

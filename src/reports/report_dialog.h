@@ -44,8 +44,6 @@ public:
     // The houses of the program's own installation for organisation `org`, as (code,
     // description), limited by g_limitfirm.
     std::vector<std::pair<QString, QString>> own_houses(const QString& org) const;
-    // The tables to the installation of house orgfirm, or back to the program's own.
-    void swap_database(const QString& orgfirm);
     // A house chosen (value = house code); `start` true when the pickers fill at opening.
     void house_operation(const QString& value, bool start);
     void organisation_changed(const QString& org);

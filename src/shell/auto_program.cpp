@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "data/schema_loader.h"
+#include "engines/session_rules.h"
 #include "framework/error_handler.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
@@ -46,7 +47,11 @@ bool auto_program::start()
         so.program_folder = folder_;
         so.program_name = QStringLiteral("kovauto");
         so.unattended = true;
-        session_ = std::make_unique<db::session>(inst_, db::session_options::unattended());
+        // Every data session of the program meets the engines' rules in its saves.
+        framework::set_session_rules(engines::session_rules());
+        db::session_options opts = db::session_options::unattended();
+        opts.triggers = framework::session_rules();
+        session_ = std::make_unique<db::session>(inst_, opts);
         framework::startup(*session_, so);
         session_->set_lock_timeout(framework::session_options().lock_timeout_ms);
         framework::g().run.g_shared = args_.has_shared();

@@ -1,18 +1,9 @@
 #include "shell/desk_program.h"
+#include "shell/m_about.h"
 #include "shell/m_entrance.h"
+#include "shell/m_password.h"
 
-#include "config/c_check.h"
-#include "config/c_code.h"
-#include "config/c_genera.h"
-#include "config/c_label.h"
-#include "config/c_number.h"
-#include "config/c_pool.h"
-#include "config/c_printer.h"
-#include "config/c_user.h"
-#include "config/m_firm.h"
-#include "config/s_firm.h"
-#include "config/w_custom.h"
-#include "framework/forms/nelvcmdfirm.h"
+#include "engines/session_rules.h"
 #include "framework/general_settings.h"
 
 #include <cstdio>
@@ -30,6 +21,7 @@
 #include <QStyleFactory>
 
 #include "framework/error_handler.h"
+#include "framework/forms/form_registry.h"
 #include "framework/forms/edit_commands.h"
 #include "framework/forms/modal_state.h"
 #include "framework/forms/msgtimer.h"
@@ -47,7 +39,6 @@
 #include "platform/xbase/convert.h"
 #include "shell/backup_watchdog.h"
 #include "shell/desk_dialogs.h"
-#include "shell/form_registry.h"
 #include "shell/installation_setup.h"
 #include "shell/macro_mode.h"
 #include "shell/main_menu.h"
@@ -60,6 +51,8 @@
 Q_LOGGING_CATEGORY(lc_desk, "hq.desk")
 
 namespace shell {
+
+using forms::form_registry;
 
 namespace {
 
@@ -74,11 +67,11 @@ const QStringList& commands()
     return c;
 }
 
-// A configuration form opened from the menu: a window of its own, gone when closed.
-template <class Editor>
-nelvform* make_editor(std::span<const xbase::value>)
+// A dialog of the shell made for a macro or hidden use: built and started, not shown.
+template <class Dialog, class... Args>
+nelvform* make_dialog(Args&&... args)
 {
-    auto* f = new Editor();
+    auto* f = new Dialog(std::forward<Args>(args)...);
     f->start();
     return f;
 }
@@ -90,53 +83,30 @@ desk_program::desk_program(options o) : o_(std::move(o))
     root_ = QDir(o_.root.isEmpty() ? QDir::currentPath() : o_.root).absolutePath();
     folder_ = o_.program_folder.isEmpty() ? root_ : QDir(o_.program_folder).absolutePath();
     dialogs_ = o_.dialogs ? std::move(o_.dialogs) : std::make_unique<qt_desk_dialogs>(*this);
-    // the shell's own dialogs; other forms add themselves where they are built
-    form_registry::add(QStringLiteral("m_password"), [this](main_window&) { dialogs_->change_password({}); });
-    form_registry::add(QStringLiteral("m_about"), [this](main_window&) { dialogs_->about(); });
-    // the configuration editors
-    for (const auto& [name, make] : std::initializer_list<std::pair<QString, form_registry::maker>>{
-             {QStringLiteral("c_number"), make_editor<config::c_number>},
-             {QStringLiteral("c_pool"), make_editor<config::c_pool>},
-             {QStringLiteral("c_label"), make_editor<config::c_label>},
-             {QStringLiteral("c_code"), make_editor<config::c_code>},
-             {QStringLiteral("c_check"), make_editor<config::c_check>},
-             {QStringLiteral("w_custom"), make_editor<config::w_custom>},
-             {QStringLiteral("s_firm"), make_editor<config::s_firm>},
-             {QStringLiteral("c_printer"), make_editor<config::c_printer>}})
-        form_registry::add_form(name, make);
-    form_registry::add(QStringLiteral("c_genera"), [](main_window& w) {
-        auto* f = new config::c_genera();
-        f->setAttribute(Qt::WA_DeleteOnClose);
-        // the status bar follows the setting at once
-        QPointer<main_window> window(&w);
-        config::c_genera::applied = [window] {
-            if (window)
-                window->statusBar()->setVisible(framework::g().inst.statusbar);
-        };
-        f->start();
-        f->show_form();
-    });
-    form_registry::add_form(QStringLiteral("c_user"), [this](std::span<const xbase::value>) -> nelvform* {
-        auto* f = new config::c_user(replication());
-        f->start();
-        return f;
-    });
-    // every form's house button asks the house picker
-    nelvcmdfirm::set_picker([](nelvform&, const QString& org, const QString& firm) { return config::m_firm::choose(org, firm); });
-    form_registry::add(QStringLiteral("m_entrance"), [](main_window&) {
-        m_entrance tour(nelvform::installation());
-        if (tour.has_pages())
-            tour.run();
-    });
-    form_registry::add(QStringLiteral("m_new"), [](main_window&) {
+    // the shell's own dialogs; the form libraries add theirs in their register_forms()
+    form_registry::add_form(
+        QStringLiteral("m_password"),
+        [this](std::span<const xbase::value>) { return make_dialog<m_password>(nelvform::installation(), QString(), replication()); },
+        [this](QMdiArea*) { dialogs_->change_password({}); });
+    form_registry::add_form(
+        QStringLiteral("m_about"), [](std::span<const xbase::value>) { return make_dialog<m_about>(nelvform::installation()); },
+        [this](QMdiArea*) { dialogs_->about(); });
+    form_registry::add_form(
+        QStringLiteral("m_entrance"),
+        [](std::span<const xbase::value>) { return make_dialog<m_entrance>(nelvform::installation()); },
+        [](QMdiArea*) {
+            m_entrance tour(nelvform::installation());
+            if (tour.has_pages())
+                tour.run();
+        });
+    form_registry::add_form(QStringLiteral("m_new"), [](std::span<const xbase::value>) -> nelvform* {
         auto* w = new m_new(nelvform::installation());
-        w->setAttribute(Qt::WA_DeleteOnClose);
         if (!w->has_page()) {
             delete w;
-            return;
+            return nullptr;
         }
         w->start();
-        w->show_form();
+        return w;
     });
 }
 
@@ -190,7 +160,11 @@ bool desk_program::start()
             };
         so.demo = o_.args.demo;
         inst_ = installation_setup::open(so).inst;
-        session_ = std::make_unique<db::session>(inst_);
+        // Every data session of the program meets the engines' rules in its saves.
+        framework::set_session_rules(engines::session_rules());
+        db::session_options opts;
+        opts.triggers = framework::session_rules();
+        session_ = std::make_unique<db::session>(inst_, opts);
         nelvform::set_installation(inst_);
     } catch (const setup_error& e) {
         tell(QStringLiteral("New installation"), e.message());
@@ -348,14 +322,14 @@ void desk_program::run_action(const QString& action)
             area.activateNextSubWindow();
         else if (action == QLatin1String("#newhelp"))
             // No help viewer is installed with the program: the what's-new page stands in.
-            form_registry::open(QStringLiteral("m_new"), *window_);
+            form_registry::open(QStringLiteral("m_new"), &window_->area());
         else if (action == QLatin1String("#hide_all") || action == QLatin1String("#show_all")) {
             for (QMdiSubWindow* w : area.subWindowList())
                 w->setVisible(action == QLatin1String("#show_all"));
         } else if (forms::edit_commands::is_command(action))
             forms::edit_commands::run(action, QApplication::focusWidget());
         else
-            form_registry::open(action, *window_);
+            form_registry::open(action, &window_->area());
     } catch (const std::exception& e) {
         framework::error_handler::raise(framework::error_from(e, action));
     }
@@ -379,20 +353,20 @@ void desk_program::after_sign_on()
     window_->set_closable(true);
     // the forms the user's flags ask for, where this program has them
     if (g.user.g_tapi)
-        form_registry::open(QStringLiteral("x_callerid"), *window_);
+        form_registry::open(QStringLiteral("x_callerid"), &window_->area());
     if (g.user.g_aroomplan)
-        form_registry::open(QStringLiteral("a_dayview"), *window_);
+        form_registry::open(QStringLiteral("a_dayview"), &window_->area());
     if (g.user.g_autodates)
-        form_registry::open(QStringLiteral("a_dates"), *window_);
+        form_registry::open(QStringLiteral("a_dates"), &window_->area());
     if (g.user.g_seclevel.startsWith(u'2'))
-        form_registry::open(QStringLiteral("m_tripadv"), *window_);
-    form_registry::run_start(*window_);
+        form_registry::open(QStringLiteral("m_tripadv"), &window_->area());
+    form_registry::run_start(&window_->area());
     // The user-message heartbeat, for the users it applies to.
     if (msgtimer::applies() && !msgtimer1_) {
         msgtimer1_ = std::make_unique<msgtimer>();
         msgtimer1_->setObjectName(QStringLiteral("msgtimer1"));
         msgtimer1_->message_button = window_->findChild<QAbstractButton*>(QStringLiteral("menu138"));
-        msgtimer1_->open_messages = [this] { form_registry::open(QStringLiteral("s_msg"), *window_); };
+        msgtimer1_->open_messages = [this] { form_registry::open(QStringLiteral("s_msg"), &window_->area()); };
         msgtimer1_->begin();
     }
     info_filled_ = window_->fill_info(folder_);
@@ -455,7 +429,7 @@ int desk_program::main_loop()
         window_->set_closable(false);
         // the welcome tour before the first sign-on of a run, where this program has it
         if (framework::g().inst.g_entrance == QLatin1String("Y") && !shutdown_sequence::signoff_marker())
-            form_registry::open(QStringLiteral("m_entrance"), *window_);
+            form_registry::open(QStringLiteral("m_entrance"), &window_->area());
         if (!dialogs_->sign_on())
             break;
         if (quit_)

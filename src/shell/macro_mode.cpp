@@ -4,15 +4,17 @@
 #include <QFile>
 #include <QPointer>
 
+#include "framework/forms/form_registry.h"
 #include "framework/error_handler.h"
 #include "framework/forms/form_object.h"
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
 #include "platform/expr/expr.h"
 #include "platform/xbase/convert.h"
-#include "shell/form_registry.h"
 
 namespace shell {
+
+using forms::form_registry;
 
 namespace {
 

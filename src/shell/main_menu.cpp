@@ -25,8 +25,8 @@ std::optional<menu_texts> main_menu::visible(nelv& n, const QString& key)
     const db::cursor& c = n.c_label();
     menu_texts t;
     t.label = label;
-    t.shortcut = xbase::alltrim(c.get_text(c.field_index(QStringLiteral("header"))));
-    t.status = xbase::rtrim(c.get_text(c.field_index(QStringLiteral("errorm"))));
+    t.shortcut = xbase::alltrim(c.text(QStringLiteral("header")));
+    t.status = xbase::rtrim(c.text(QStringLiteral("errorm")));
     return t;
 }
 

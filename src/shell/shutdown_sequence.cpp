@@ -26,7 +26,7 @@ QStringList shutdown_sequence::edited_forms() const
         bool editing = form->property("editmode").toBool();
         if (auto* f = qobject_cast<nelvform*>(form))
             if (auto* bar = qobject_cast<nelvbtns*>(f->bar_widget()))
-                editing = editing || bar->editmode;
+                editing = editing || bar->editmode();
         if (editing)
             out << (form->windowTitle().isEmpty() ? form->objectName() : form->windowTitle());
     }

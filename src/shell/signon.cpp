@@ -29,9 +29,6 @@ namespace {
 using xbase::padr;
 using xbase::rtrim;
 
-QString text(const db::cursor& c, const char* field) { return c.get_text(c.field_index(QString::fromLatin1(field))); }
-bool flag(const db::cursor& c, const char* field) { return c.get_logical(c.field_index(QString::fromLatin1(field))); }
-
 QStringList entries(const QString& list)
 {
     static const QRegularExpression separators(QStringLiteral("[,;\\r\\n]"));
@@ -126,52 +123,52 @@ void signon::rewrite_to_hash(db::cursor& u, const QString& password)
 void signon::set_session_variables(db::cursor& u)
 {
     auto& v = framework::g().user;
-    v.g_user = text(u, "usercode");
-    v.g_username = text(u, "username");
-    v.g_seclevel = text(u, "seclevel");
-    v.g_unit = text(u, "unit");
-    v.g_autodates = flag(u, "autodates");
-    v.g_void = text(u, "u_void");
-    v.g_pay = text(u, "u_pay");
-    v.g_access = text(u, "u_access");
-    v.g_possafe = text(u, "u_possafe");
+    v.g_user = u.text(QStringLiteral("usercode"));
+    v.g_username = u.text(QStringLiteral("username"));
+    v.g_seclevel = u.text(QStringLiteral("seclevel"));
+    v.g_unit = u.text(QStringLiteral("unit"));
+    v.g_autodates = u.logical(QStringLiteral("autodates"));
+    v.g_void = u.text(QStringLiteral("u_void"));
+    v.g_pay = u.text(QStringLiteral("u_pay"));
+    v.g_access = u.text(QStringLiteral("u_access"));
+    v.g_possafe = u.text(QStringLiteral("u_possafe"));
     bool* rights[] = {&v.g_r01, &v.g_r02, &v.g_r03, &v.g_r04, &v.g_r05, &v.g_r06, &v.g_r07, &v.g_r08};
     for (int i = 0; i < 8; ++i)
-        *rights[i] = flag(u, QStringLiteral("rights%1").arg(i + 1, 2, 10, QLatin1Char('0')).toLatin1().constData());
-    v.g_r_firm = flag(u, "r_firm");
-    v.g_msgspool = flag(u, "msgspool");
-    v.g_userown = flag(u, "userown");
-    v.g_userchio = flag(u, "userchio");
-    v.g_userorg = text(u, "org");
-    v.g_userfirm = text(u, "firm");
+        *rights[i] = u.logical(QStringLiteral("rights%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+    v.g_r_firm = u.logical(QStringLiteral("r_firm"));
+    v.g_msgspool = u.logical(QStringLiteral("msgspool"));
+    v.g_userown = u.logical(QStringLiteral("userown"));
+    v.g_userchio = u.logical(QStringLiteral("userchio"));
+    v.g_userorg = u.text(QStringLiteral("org"));
+    v.g_userfirm = u.text(QStringLiteral("firm"));
     v.g_userorgc.clear();
     v.g_userfirmc.clear();
     if (!rtrim(v.g_userorg).isEmpty()) {
         db::cursor& f = s_.open(QStringLiteral("s_firm"), QStringLiteral("signon_s_firm"));
         f.set_order(QStringLiteral("lkey"));
         if (f.seek(padr(v.g_userorg, 3) + padr(v.g_userfirm, 3), db::seek_mode::exact)) {
-            v.g_userorgc = text(f, "orgc");
-            v.g_userfirmc = text(f, "firmc");
+            v.g_userorgc = f.text(QStringLiteral("orgc"));
+            v.g_userfirmc = f.text(QStringLiteral("firmc"));
         }
         s_.close(QStringLiteral("signon_s_firm"));
     }
-    v.g_number = u.get_number(u.field_index(QStringLiteral("number")));
-    v.g_aroom = flag(u, "aroom");
-    v.g_aoptim = flag(u, "aoptim");
-    v.g_resercash = flag(u, "resercash");
-    v.g_aroomplan = flag(u, "aroomplan");
-    v.g_nodragdrop = flag(u, "nodragdrop");
-    v.g_limitfirm = text(u, "limitfirm");
+    v.g_number = u.number(QStringLiteral("number"));
+    v.g_aroom = u.logical(QStringLiteral("aroom"));
+    v.g_aoptim = u.logical(QStringLiteral("aoptim"));
+    v.g_resercash = u.logical(QStringLiteral("resercash"));
+    v.g_aroomplan = u.logical(QStringLiteral("aroomplan"));
+    v.g_nodragdrop = u.logical(QStringLiteral("nodragdrop"));
+    v.g_limitfirm = u.text(QStringLiteral("limitfirm"));
     // the language first: the caller-identification entry is judged in the user's language,
     // as the menu will show it
-    const QString language = text(u, "language");
+    const QString language = u.text(QStringLiteral("language"));
     framework::g().inst.g_language = rtrim(language).isEmpty() ? framework::g().inst.g_languageorg : language;
     {
         nelv screen(s_, nelv::owner_info{QStringLiteral("screen"), false, {}, {}});
         v.g_tapi = !screen.popup(QStringLiteral("MU"), QStringLiteral("menu137")).isEmpty()
-                   && text(u, "username").contains(u'+');
+                   && u.text(QStringLiteral("username")).contains(u'+');
     }
-    v.g_userpos = text(u, "pos");
+    v.g_userpos = u.text(QStringLiteral("pos"));
 }
 
 signon_result signon::sign_on(const QString& user, const QString& password, const password_change_fn& change)
@@ -189,13 +186,13 @@ signon_result signon::sign_on(const QString& user, const QString& password, cons
 
     db::cursor& u = users();
     bool verdict = u.seek(U, db::seek_mode::exact) && password_matches(u, P);
-    if (verdict && !rtrim(text(u, "limitpath")).isEmpty())
-        verdict = folder_allowed(text(u, "limitpath"), folder_);
-    if (verdict && !rtrim(text(u, "limitfirm")).isEmpty()) {
+    if (verdict && !rtrim(u.text(QStringLiteral("limitpath"))).isEmpty())
+        verdict = folder_allowed(u.text(QStringLiteral("limitpath")), folder_);
+    if (verdict && !rtrim(u.text(QStringLiteral("limitfirm"))).isEmpty()) {
         const auto& g = framework::g();
-        const QString house = rtrim(text(u, "org")).isEmpty() ? padr(g.inst.g_org, 3) + padr(g.inst.g_firm, 3)
-                                                              : text(u, "org") + text(u, "firm");
-        verdict = house_allowed(text(u, "limitfirm"), house);
+        const QString house = rtrim(u.text(QStringLiteral("org"))).isEmpty() ? padr(g.inst.g_org, 3) + padr(g.inst.g_firm, 3)
+                                                              : u.text(QStringLiteral("org")) + u.text(QStringLiteral("firm"));
+        verdict = house_allowed(u.text(QStringLiteral("limitfirm")), house);
     }
     n.check(QStringLiteral("usercode"), QString(verdict ? QStringLiteral("Y") : QStringLiteral("N")));
     if (!verdict && n.errorm.isEmpty())
@@ -209,10 +206,10 @@ signon_result signon::sign_on(const QString& user, const QString& password, cons
         rewrite_to_hash(u, P);
         const auto ask_change = [&](const char* rule) {
             auto& v = framework::g().user;
-            v.g_user = text(u, "usercode");
-            v.g_username = text(u, "username");
-            v.g_seclevel = text(u, "seclevel");
-            v.g_unit = text(u, "unit");
+            v.g_user = u.text(QStringLiteral("usercode"));
+            v.g_username = u.text(QStringLiteral("username"));
+            v.g_seclevel = u.text(QStringLiteral("seclevel"));
+            v.g_unit = u.text(QStringLiteral("unit"));
             if (!(change && change(P)))
                 n.check(QString::fromLatin1(rule), QStringLiteral("N"));
             // the dialog may have stored a new password: read the record as it is now
@@ -223,9 +220,9 @@ signon_result signon::sign_on(const QString& user, const QString& password, cons
         } else {
             long long lifetime = 0;
             if (n.readcheck(QStringLiteral("usercode3")))
-                lifetime = n.c_check().get_number(n.c_check().field_index(QStringLiteral("ndefault"))).truncate(0).to_int();
+                lifetime = n.c_check().number(QStringLiteral("ndefault")).truncate(0).to_int();
             if (lifetime > 0) {
-                const xbase::datetime changed = u.get_datetime(u.field_index(QStringLiteral("cdate")));
+                const xbase::datetime changed = u.stamp(QStringLiteral("cdate"));
                 if (changed.empty() || changed.to_date().add_days(lifetime) <= os::clock::today())
                     ask_change("usercode3");
             }

@@ -50,7 +50,7 @@ int signon_throttle::wait_seconds(db::session& s, const QString& usercode) const
         db::cursor& c = table(s);
         if (!find(c, key(usercode)))
             return 0;
-        const xbase::datetime next = c.get_datetime(c.field_index(QStringLiteral("next_try")));
+        const xbase::datetime next = c.stamp(QStringLiteral("next_try"));
         if (next.empty())
             return 0;
         const qint64 ms = os::clock::now().msecsTo(next.to_qdatetime());
@@ -71,7 +71,7 @@ void signon_throttle::failed(db::session& s, const QString& usercode)
     try {
         int failures = 1;
         if (find(c, k)) {
-            failures = int(c.get_number(c.field_index(QStringLiteral("failures"))).to_int()) + 1;
+            failures = int(c.number(QStringLiteral("failures")).to_int()) + 1;
         } else {
             c.append();
             c.replace(QStringLiteral("usercode"), xbase::value(k));
@@ -97,7 +97,7 @@ void signon_throttle::succeeded(db::session& s, const QString& usercode)
 {
     db::cursor& c = table(s);
     try {
-        if (!find(c, key(usercode)) || c.get_number(c.field_index(QStringLiteral("failures"))).to_int() == 0)
+        if (!find(c, key(usercode)) || c.number(QStringLiteral("failures")).to_int() == 0)
             return;
         // The row stays, emptied: a code signs on again and again, and deleted rows stay
         // in the file until it is reorganised.
@@ -115,7 +115,7 @@ void signon_throttle::succeeded(db::session& s, const QString& usercode)
 int signon_throttle::failures(db::session& s, const QString& usercode) const
 {
     db::cursor& c = table(s);
-    return find(c, key(usercode)) ? int(c.get_number(c.field_index(QStringLiteral("failures"))).to_int()) : 0;
+    return find(c, key(usercode)) ? int(c.number(QStringLiteral("failures")).to_int()) : 0;
 }
 
 }  // namespace shell

@@ -1,7 +1,8 @@
 // Shows the house form (or the house picker) in a main window as the program would, with
 // the seed texts and two demonstration houses, for a look at it: `houses_show [page]` opens
 // the form on that page in edit mode (1 = the list), `houses_show picker` the picker,
-// `houses_show rules [page]` the field-rule editor over the seed rules.
+// `houses_show rules [page]` the field-rule editor over the seed rules, `houses_show editor
+// <form> [page]` any configuration editor (c_genera, c_label, c_user, ...) on that page.
 // Quits by itself after a moment. Not a test.
 #include <QApplication>
 #include <QDir>
@@ -11,6 +12,13 @@
 
 #include "../framework/config_fixture.h"
 #include "config/c_check.h"
+#include "config/c_code.h"
+#include "config/c_genera.h"
+#include "config/c_label.h"
+#include "config/c_number.h"
+#include "config/c_pool.h"
+#include "config/c_printer.h"
+#include "config/c_user.h"
 #include "config/m_firm.h"
 #include "config/s_firm.h"
 #include "framework/forms/nelvbtns.h"
@@ -28,9 +36,13 @@ int main(int argc, char** argv)
     schema->add(db::table_def::parse(QString::fromUtf8(art.readAll()), QStringLiteral("hqvar")));
     fixture::installation h({}, schema);
     nelvform::set_installation(h.inst);
-    for (const char* table : {"c_label", "c_code", "c_code_d", "c_check", "c_check_d"})
-        for (const QFileInfo& f : QDir(QStringLiteral(HQ_SEED_DIR "/hqfix/") + QLatin1String(table)).entryInfoList({QStringLiteral("*.tsv")}))
+    for (const char* table : {"c_label", "c_code", "c_code_d", "c_check", "c_check_d", "c_genera"}) {
+        const QString dir = QStringLiteral(HQ_SEED_DIR "/hqfix/") + QLatin1String(table);
+        if (QFileInfo::exists(dir + QStringLiteral(".tsv")))
+            h.inst->seed(QLatin1String(table), dir + QStringLiteral(".tsv"), true);
+        for (const QFileInfo& f : QDir(dir).entryInfoList({QStringLiteral("*.tsv")}))
             h.inst->seed(QLatin1String(table), f.filePath(), true);
+    }
     h.row("s_firm", {{"org", "001"}, {"firm", "001"}, {"descript", "Seaside Hostel"}, {"orgc", "001"}, {"firmc", "001"},
                      {"housetype", "HOSTEL"}, {"term_st", "Y"}, {"addr1", "Seaside Hostel"}, {"addr3", "1 Marine Parade"},
                      {"addr4", "Brighton BN2 1TL"}, {"phone", "01273 555 010"}, {"email", "stay@seaside-hostel.example"},
@@ -70,6 +82,24 @@ int main(int argc, char** argv)
             f->refresh_form();
             f->set_active_page(page);
         }
+    } else if (mode == QLatin1String("editor")) {
+        const QString name = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("c_label");
+        const std::map<QString, std::function<nelvform*()>> editors{
+            {QStringLiteral("c_genera"), [] { return new config::c_genera; }},
+            {QStringLiteral("c_code"), [] { return new config::c_code; }},
+            {QStringLiteral("c_number"), [] { return new config::c_number; }},
+            {QStringLiteral("c_pool"), [] { return new config::c_pool; }},
+            {QStringLiteral("c_printer"), [] { return new config::c_printer; }},
+            {QStringLiteral("c_user"), [] { return new config::c_user; }},
+            {QStringLiteral("c_check"), [] { return new config::c_check; }},
+            {QStringLiteral("c_label"), [] { return new config::c_label; }}};
+        const auto it = editors.find(name);
+        nelvform* f = it == editors.end() ? new config::c_label : it->second();
+        f->start();
+        f->show_form();
+        const int page = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 1;
+        if (page > 1)
+            f->set_active_page(page);
     } else if (mode == QLatin1String("picker")) {
         auto* p = new config::m_firm(QStringLiteral("001"), QStringLiteral("002"));
         p->start();

@@ -4,7 +4,13 @@
 #include <QtTest>
 
 #include "../framework/config_fixture.h"
+#include "config/c_check.h"
+#include "config/c_code.h"
+#include "config/c_label.h"
 #include "config/c_number.h"
+#include "config/c_pool.h"
+#include "config/c_printer.h"
+#include "config/c_user.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvtextbox.h"
@@ -68,7 +74,7 @@ private slots:
         f.start();
         QVERIFY(!f.lorgfirm);
         QCOMPARE(f.active_page(), 1);
-        QVERIFY(!f.bar->editmode);
+        QVERIFY(!f.bar->editmode());
         QCOMPARE(f.KeyCheck, QStringLiteral("c_number1"));
         QVERIFY(f.page_count() >= 2);
         QCOMPARE(f.caption(), QStringLiteral("Counters"));  // no house name: bound to no house
@@ -76,6 +82,33 @@ private slots:
         QVERIFY(input<nelvcombobox>(f, "i_pool").keyfield);
         QCOMPARE(input<nelvcombobox>(f, "i_form").keylength, 10);
         QVERIFY(!input<nelvtextbox>(f, "i_nnumber").keyfield);
+    }
+
+    // The key inputs of every editor are the fields of its table's key, each as long as its
+    // field, and no other input is one.
+    void key_inputs_follow_the_key_tag()
+    {
+        counters h;
+        const std::pair<std::function<nelvform*()>, std::map<QString, int>> cases[] = {
+            {[] { return new config::c_number; }, {{"i_pool", 6}, {"i_form", 10}, {"i_field", 10}}},
+            {[] { return new config::c_code; }, {{"i_pool", 6}, {"i_form", 10}, {"i_field", 10}, {"i_code", 15}}},
+            {[] { return new config::c_check; }, {{"i_pool", 6}, {"i_form", 10}, {"i_field", 10}}},
+            {[] { return new config::c_label; },
+             {{"i_section", 2}, {"i_pool", 6}, {"i_form", 10}, {"i_field", 10}, {"i_language", 2}}},
+            {[] { return new config::c_pool; }, {{"i_org", 3}, {"i_firm", 3}, {"i_field", 10}}},
+            {[] { return new config::c_printer; }, {{"i_pmachine", 20}, {"i_pterminal", 20}, {"i_pwinuser", 20}, {"i_usercode", 10}}},
+            {[] { return new config::c_user; }, {{"i_usercode", 10}}},
+        };
+        for (const auto& [make, expected] : cases) {
+            std::unique_ptr<nelvform> f(make());
+            std::map<QString, int> keys;
+            forms::walk_controls(f.get(), [&](forms::form_control& c) {
+                if (c.keyfield)
+                    keys[c.name()] = c.keylength;
+                return true;
+            });
+            QVERIFY2(keys == expected, qPrintable(f->form_name()));
+        }
     }
 
     // A new row is refused when its key is stored already, also when the stored row is
@@ -100,22 +133,22 @@ private slots:
         f.start();
         nelvbtns& b = *f.bar;
         b.cmdadd_click();
-        QVERIFY(b.editmode);
+        QVERIFY(b.editmode());
         QVERIFY(forms::input(input<nelvcombobox>(f, "i_pool"), xbase::value(pool)));
         QVERIFY(forms::input(input<nelvcombobox>(f, "i_field"), xbase::value(field)));
         QVERIFY(forms::input(input<nelvtextbox>(f, "i_nnumber"), xbase::value(QStringLiteral("42"))));
         b.cmdadd_click();
-        QCOMPARE(!b.editmode, saved);
+        QCOMPARE(!b.editmode(), saved);
         QCOMPARE(h.count(), saved ? 4LL : 3LL);
         if (!saved) {
-            QCOMPARE(b.last_findings, QStringLiteral("This key exists already."));
+            QCOMPARE(b.last_findings(), QStringLiteral("This key exists already."));
             return;
         }
         db::cursor& c = h.s->open(QStringLiteral("c_number"), QStringLiteral("check"));
         c.set_order(QStringLiteral("lkey"));
         QVERIFY(c.seek(xbase::padr(pool, 6) + QString(10, u' ') + field, db::seek_mode::exact));
-        QCOMPARE(c.get_integer(c.field_index(QStringLiteral("nnumber"))), 42LL);
-        QCOMPARE(c.get_text(c.field_index(QStringLiteral("user"))).trimmed(), QStringLiteral("ADMIN"));
+        QCOMPARE(c.get_integer(c.index_of(QStringLiteral("nnumber"))), 42LL);
+        QCOMPARE(c.text(QStringLiteral("user")).trimmed(), QStringLiteral("ADMIN"));
     }
 };
 

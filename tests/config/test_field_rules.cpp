@@ -78,13 +78,13 @@ private slots:
         f.start();
         nelvbtns& b = *f.bar;
         b.cmdadd_click();
-        QVERIFY(b.editmode && b.keymode);
+        QVERIFY(b.editmode() && b.keymode());
         QVERIFY(type(f, "i_form", QStringLiteral("s_guest")));
         QVERIFY(type(f, "i_field", QStringLiteral("name")));
         QVERIFY(!f.messages->enter());  // "Key already used"
-        QVERIFY(b.keymode);
+        QVERIFY(b.keymode());
         b.cmdadd_click();
-        QVERIFY(b.editmode);  // the save refused too
+        QVERIFY(b.editmode());  // the save refused too
         b.cmdedit_click(true);
         QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) FROM c_check")), 2LL);
         b.cmdadd_click();
@@ -92,9 +92,9 @@ private slots:
         QVERIFY(type(f, "i_field", QStringLiteral("name")));
         QVERIFY(type(f, "i_nulla", QStringLiteral("N")));
         QVERIFY(f.messages->enter());
-        QVERIFY(!b.keymode);
+        QVERIFY(!b.keymode());
         b.cmdadd_click();
-        QVERIFY(!b.editmode);
+        QVERIFY(!b.editmode());
         QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) FROM c_check WHERE TRIM(form) = 's_reser' AND nulla = 'N'")), 1LL);
     }
 
@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(g.rows(), 2);
         nelvbtns& b = *f.bar;
         b.cmdcopy_click();
-        QVERIFY(b.editmode && b.keymode);
+        QVERIFY(b.editmode() && b.keymode());
         QVERIFY(!g.enter());  // still the copied key
         QVERIFY(type(f, "i_field", QStringLiteral("city")));
         QVERIFY(g.enter());
@@ -134,7 +134,7 @@ private slots:
             }
         QCOMPARE(g.rows(), 2);
         b.cmdadd_click();
-        QVERIFY(!b.editmode);
+        QVERIFY(!b.editmode());
         QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) FROM c_check")), 3LL);
         QCOMPARE(h.messages_of(QStringLiteral("name")), 2LL);
         QCOMPARE(h.messages_of(QStringLiteral("city")), 2LL);
@@ -149,7 +149,7 @@ private slots:
         g.grid->setCurrentCell(0, 0);
         g.delete_row();
         b.cmdadd_click();
-        QVERIFY(!b.editmode);
+        QVERIFY(!b.editmode());
         QCOMPARE(h.messages_of(QStringLiteral("name")), 1LL);
         QCOMPARE(h.messages_of(QStringLiteral("city")), 2LL);
     }
@@ -166,7 +166,7 @@ private slots:
         go_to(f, QStringLiteral("s_demo"), QStringLiteral("nights"));
         nelvbtns& b = *f.bar;
         b.cmdedit_click();
-        QVERIFY(b.editmode);
+        QVERIFY(b.editmode());
         QVERIFY(type(f, "i_nulla", QStringLiteral("Y")));
         QVERIFY(type(f, "i_range", QStringLiteral("Y")));
         QVERIFY(type(f, "i_nfrom", QStringLiteral("1")));
@@ -179,7 +179,7 @@ private slots:
         g.grid->item(g.grid->currentRow(), 0)->setText(QStringLiteral("E"));
         g.grid->item(g.grid->currentRow(), 1)->setText(QStringLiteral("From 1 to 9 nights."));
         b.cmdadd_click();
-        QVERIFY(!b.editmode);
+        QVERIFY(!b.editmode());
 
         nelvform form(QStringLiteral("s_demo"));
         form.start();

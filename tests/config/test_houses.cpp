@@ -61,7 +61,7 @@ struct houses : fixture::installation {
         c.refresh();
         if (!c.seek(orgfirm, db::seek_mode::exact))
             return QStringLiteral("<none>");
-        return c.get_text(c.field_index(QString::fromLatin1(field)));
+        return c.text(QString::fromLatin1(field));
     }
 };
 
@@ -76,8 +76,8 @@ W& control(QWidget& f, const QString& name)
 
 QString field(config::s_firm& f, const char* name)
 {
-    db::cursor& c = *f.bar->nworkarea;
-    return c.get_text(c.field_index(QString::fromLatin1(name)));
+    db::cursor& c = *f.bar->nworkarea();
+    return c.text(QString::fromLatin1(name));
 }
 
 bool enter_value(config::s_firm& f, const char* name, const QString& v)
@@ -87,7 +87,7 @@ bool enter_value(config::s_firm& f, const char* name, const QString& v)
 
 void go_to(config::s_firm& f, const QString& orgfirm)
 {
-    db::cursor& c = *f.bar->nworkarea;
+    db::cursor& c = *f.bar->nworkarea();
     c.set_order(QStringLiteral("lkey"));
     QVERIFY(c.seek(orgfirm, db::seek_mode::exact));
     f.bar->navrefresh();
@@ -115,7 +115,7 @@ private slots:
         config::s_firm f;
         f.start();
         f.bar->cmdadd_click();
-        QVERIFY(f.bar->editmode);
+        QVERIFY(f.bar->editmode());
         QVERIFY(enter_value(f, "i_org", QStringLiteral("002")));
         QVERIFY(enter_value(f, "i_firm", QStringLiteral("005")));
         QVERIFY(enter_value(f, "i_descript", QStringLiteral("Riverside")));
@@ -124,7 +124,7 @@ private slots:
         f.refresh_form();
         QCOMPARE(f.guest_file_houses(), (QStringList{"001", "009", "005"}));
         f.bar->cmdadd_click();
-        QVERIFY(!f.bar->editmode);
+        QVERIFY(!f.bar->editmode());
         QCOMPARE(h.stored(QStringLiteral("002005"), "firmc"), QStringLiteral("005"));
     }
 
@@ -149,7 +149,7 @@ private slots:
         f.start();
         go_to(f, QStringLiteral("001001"));
         f.bar->cmdcopy_click();
-        QVERIFY(f.bar->addmode);
+        QVERIFY(f.bar->addmode());
         QCOMPARE(field(f, "orgc"), QStringLiteral("   "));
         QVERIFY(forms::input(*forms::find_control(&f, first), xbase::value(value)));
         QCOMPARE(field(f, "orgc"), orgc);
@@ -177,7 +177,7 @@ private slots:
         f.start();
         go_to(f, QStringLiteral("001001"));
         f.bar->cmdedit_click();
-        QVERIFY(f.bar->editmode);
+        QVERIFY(f.bar->editmode());
         for (const QString& n : f.admin_inputs())
             QVERIFY2(control<QWidget>(f, n).isEnabled() == open, qPrintable(n));
         QVERIFY(control<QWidget>(f, QStringLiteral("i_colr")).isEnabled());
@@ -194,10 +194,10 @@ private slots:
         f.start();
         go_to(f, QStringLiteral("001003"));
         f.bar->cmdedit_click();
-        QVERIFY(!f.bar->editmode);
+        QVERIFY(!f.bar->editmode());
         go_to(f, QStringLiteral("001002"));
         f.bar->cmdedit_click();
-        QVERIFY(f.bar->editmode);
+        QVERIFY(f.bar->editmode());
     }
 
     // Another organisation in orgc offers its houses and blanks the shown house; the stored
@@ -273,7 +273,7 @@ private slots:
         f.start();
         go_to(f, QStringLiteral("001001"));
         f.bar->cmdedit_click();
-        f.bar->nworkarea->replace(QStringLiteral("checkinh"), xbase::value(xbase::decimal(15)));
+        f.bar->nworkarea()->replace(QStringLiteral("checkinh"), xbase::value(xbase::decimal(15)));
         f.refresh_form();
         auto& canceld = control<nelvtextbox>(f, QStringLiteral("i_canceld"));
         auto& minute = control<nelvtextbox>(f, QStringLiteral("i_checkinm"));
@@ -283,13 +283,13 @@ private slots:
         QVERIFY(forms::confirm(minute));
         QVERIFY(enter_value(f, "i_confd", QStringLiteral("5")));
         f.bar->cmdadd_click();
-        QVERIFY(!f.bar->editmode);
+        QVERIFY(!f.bar->editmode());
         QCOMPARE(h.stored(QStringLiteral("001001"), "descript").trimmed(), QStringLiteral("Seaside Hostel"));
         db::cursor& c = h.s->at(QStringLiteral("chk"));
-        QCOMPARE(c.get_integer(c.field_index(QStringLiteral("canceld"))), 0LL);
-        QCOMPARE(c.get_integer(c.field_index(QStringLiteral("checkinm"))), 0LL);
-        QCOMPARE(c.get_integer(c.field_index(QStringLiteral("checkinh"))), 15LL);
-        QCOMPARE(c.get_integer(c.field_index(QStringLiteral("confd"))), 5LL);
+        QCOMPARE(c.get_integer(c.index_of(QStringLiteral("canceld"))), 0LL);
+        QCOMPARE(c.get_integer(c.index_of(QStringLiteral("checkinm"))), 0LL);
+        QCOMPARE(c.get_integer(c.index_of(QStringLiteral("checkinh"))), 15LL);
+        QCOMPARE(c.get_integer(c.index_of(QStringLiteral("confd"))), 5LL);
     }
 
     // The combined rule: character 5 of housetype2 with hostelbedc, applied only when
@@ -314,12 +314,12 @@ private slots:
         f.start();
         go_to(f, QStringLiteral("001001"));
         f.bar->cmdedit_click();
-        f.bar->nworkarea->replace(QStringLiteral("housetype2"), xbase::value(type2));
+        f.bar->nworkarea()->replace(QStringLiteral("housetype2"), xbase::value(type2));
         QVERIFY(enter_value(f, "i_hostelbedc", bedc));
         f.bar->cmdadd_click();
-        QCOMPARE(!f.bar->editmode, saved);
+        QCOMPARE(!f.bar->editmode(), saved);
         if (!saved)
-            QVERIFY(f.bar->last_findings.contains(QStringLiteral("bed-category")));
+            QVERIFY(f.bar->last_findings().contains(QStringLiteral("bed-category")));
     }
 
     // The picker lists the user's houses of the organisation only (whole keys, any case);

@@ -321,7 +321,7 @@ private slots:
         for (const auto& [name, v] : {std::pair{"i_section", "LA"}, {"i_form", "s_new"}, {"i_field", "nights"}, {"i_language", "E"}})
             QVERIFY(forms::input(*forms::find_control(e, QString::fromLatin1(name)), xbase::value(QString::fromLatin1(v))));
         e->bar->cmdadd_click();
-        QVERIFY(!e->bar->editmode);
+        QVERIFY(!e->bar->editmode());
         QCOMPARE(package_rows(a.inst, pkg.path(), QStringLiteral("c_label")), live + 1);
         QCOMPARE(count(*a.s, QStringLiteral("SELECT COUNT(*) FROM c_label")), live);
         delete e;
@@ -356,7 +356,7 @@ private slots:
         grid->grid->item(grid->grid->currentRow(), 0)->setText(QStringLiteral("E"));
         grid->grid->item(grid->grid->currentRow(), 1)->setText(QStringLiteral("How many nights?"));
         e->bar->cmdadd_click();
-        QVERIFY(!e->bar->editmode);
+        QVERIFY(!e->bar->editmode());
         QCOMPARE(package_rows(a.inst, pkg.path(), QStringLiteral("c_check")), rules + 1);
         QCOMPARE(package_rows(a.inst, pkg.path(), QStringLiteral("c_check_d")), messages + 1);
         QCOMPARE(count(*a.s, QStringLiteral("SELECT COUNT(*) FROM c_check")), live);

@@ -42,7 +42,7 @@ void add_rule(config::c_printer& f, const QStringList& keys, const QString& prin
 {
     nelvbtns& b = *f.bar;
     b.cmdadd_click();
-    QVERIFY(b.editmode);
+    QVERIFY(b.editmode());
     const char* names[] = {"i_pmachine", "i_pterminal", "i_pwinuser", "i_usercode"};
     for (int i = 0; i < 4 && i < keys.size(); ++i)
         if (keys[i] != QLatin1String("="))
@@ -51,7 +51,7 @@ void add_rule(config::c_printer& f, const QStringList& keys, const QString& prin
     if (!typed_rank.isEmpty())
         QVERIFY(forms::input(box(f, "i_porder"), xbase::value(typed_rank)));
     b.cmdadd_click();
-    QVERIFY2(!b.editmode, qPrintable(b.last_findings));
+    QVERIFY2(!b.editmode(), qPrintable(b.last_findings()));
 }
 
 }  // namespace
@@ -85,18 +85,18 @@ private slots:
         // copied with another user code: the rank follows the keys, not the source
         nelvbtns& b = *f.bar;
         b.cmdcopy_click();
-        QVERIFY(b.editmode);
+        QVERIFY(b.editmode());
         QVERIFY(forms::input(box(f, "i_usercode"), xbase::value(QStringLiteral("BOB"))));
         b.cmdadd_click();
-        QVERIFY2(!b.editmode, qPrintable(b.last_findings));
+        QVERIFY2(!b.editmode(), qPrintable(b.last_findings()));
         QCOMPARE(h.rank(QStringLiteral("FRONTPC"), QStringLiteral("TC7"), QStringLiteral("ANNA"), QStringLiteral("BOB")),
                  QStringLiteral(" 1"));
         // the same four keys again are refused
         b.cmdadd_click();
         QVERIFY(forms::input(box(f, "i_printer"), xbase::value(QStringLiteral("Again"))));
         b.cmdadd_click();
-        QVERIFY(b.editmode);
-        QVERIFY(!b.last_findings.isEmpty());
+        QVERIFY(b.editmode());
+        QVERIFY(!b.last_findings().isEmpty());
     }
 
     // Rules entered through the editor, then the session's rule as the sign-on picks it.
@@ -131,7 +131,7 @@ private slots:
         f.workstation = {p[0], QStringLiteral("clerk"), p[1], p[2], p[3].toInt()};
         QVERIFY(f.go_to_session_rule());
         db::cursor& c = *f.cursor(QStringLiteral("c_printer"));
-        QCOMPARE(c.get_text(c.field_index(QStringLiteral("printer"))).trimmed().replace(QStringLiteral("#SESS#"), p[3]), printer);
+        QCOMPARE(c.text(QStringLiteral("printer")).trimmed().replace(QStringLiteral("#SESS#"), p[3]), printer);
         QCOMPARE(f.session_rule()->printer, printer);
     }
 

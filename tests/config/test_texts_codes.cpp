@@ -104,7 +104,7 @@ private slots:
             QCOMPARE(f.firm_picker->description_box->text(), QStringLiteral("Seaside Hostel"));
             QVERIFY(type(f, "i_pool", QStringLiteral("P1")));
             b.cmdadd_click();
-            QVERIFY(!b.editmode);
+            QVERIFY(!b.editmode());
             // another organisation: the list follows it, and the house is emptied
             b.cmdadd_click();
             QVERIFY(type(f, "i_org", QStringLiteral("001")));
@@ -123,10 +123,10 @@ private slots:
             config::c_pool f;
             f.start();
             f.bar->cmdedit_click();
-            QVERIFY(f.bar->editmode);
+            QVERIFY(f.bar->editmode());
             QVERIFY(type(f, "i_delete", QStringLiteral("Y")));
             f.bar->cmdadd_click();
-            QVERIFY(!f.bar->editmode);
+            QVERIFY(!f.bar->editmode());
         }
         QCOMPARE(caption_of_house(QStringLiteral("001")), QStringLiteral("Arrivals @Seaside Hostel"));
         // a pooled text never reaches the editors themselves, which are bound to no house
@@ -162,10 +162,10 @@ private slots:
         QVERIFY(type(f, "i_language", language));
         QVERIFY(type(f, "i_label", QStringLiteral("Departures")));
         b.cmdadd_click();
-        QCOMPARE(!b.editmode, saved);
+        QCOMPARE(!b.editmode(), saved);
         QCOMPARE(h.count(QStringLiteral("c_label")), saved ? 3LL : 2LL);
         if (!saved)
-            QCOMPARE(b.last_findings, QStringLiteral("This key exists already."));
+            QCOMPARE(b.last_findings(), QStringLiteral("This key exists already."));
         if (saved && language == QLatin1String("D")) {
             framework::g().inst.g_language = QStringLiteral("D ");
             QCOMPARE(caption_of_house(QStringLiteral("001")), QStringLiteral("Departures @Seaside Hostel"));
@@ -183,15 +183,15 @@ private slots:
         db::cursor& c = *f.cursor(f.edited_alias());
         // to the pooled row as the user gets there, through the bar
         f.bar->cmdtop_click();
-        const auto pool = [&] { return c.eof() ? QString() : c.get_text(c.field_index(QStringLiteral("pool"))); };
+        const auto pool = [&] { return c.eof() ? QString() : c.text(QStringLiteral("pool")); };
         for (int i = 0; i < 5 && pool() != QLatin1String("P1    "); ++i)
             f.bar->cmdnext_click();
         QCOMPARE(pool(), QStringLiteral("P1    "));
         f.bar->cmdedit_click();
-        QVERIFY(f.bar->editmode);
+        QVERIFY(f.bar->editmode());
         QVERIFY(type(f, "i_delete", QStringLiteral("Y")));
         f.bar->cmdadd_click();
-        QVERIFY(!f.bar->editmode);
+        QVERIFY(!f.bar->editmode());
         QCOMPARE(caption_of_house(QStringLiteral("001")), QStringLiteral("Arrivals @Seaside Hostel"));
     }
 
@@ -209,7 +209,7 @@ private slots:
             QVERIFY(type(f, "i_code", QString::fromLatin1(code)));
             QVERIFY(type(f, "i_control", QStringLiteral("YN")));
             b.cmdadd_click();
-            if (b.editmode)
+            if (b.editmode())
                 b.cmdedit_click(true);
         }
         QCOMPARE(h.count(QStringLiteral("c_code")), 2LL);  // "01" refused, "02" saved
@@ -230,12 +230,12 @@ private slots:
         QCOMPARE(g.rows(), 3);
         nelvbtns& b = *f.bar;
         b.cmdcopy_click();
-        QVERIFY(b.editmode && b.keymode);
+        QVERIFY(b.editmode() && b.keymode());
         QVERIFY(!g.enter());  // the copied key is still the stored one
-        QVERIFY(b.keymode);
+        QVERIFY(b.keymode());
         QVERIFY(type(f, "i_code", QStringLiteral("FB")));
         QVERIFY(g.enter());
-        QVERIFY(!b.keymode);
+        QVERIFY(!b.keymode());
         QCOMPARE(g.rows(), 3);
         g.add_row();
         QCOMPARE(g.rows(), 4);
@@ -245,7 +245,7 @@ private slots:
         QCOMPARE(g.rows(), 2);
         g.grid->item(0, 1)->setText(QStringLiteral("Full board"));
         b.cmdadd_click();
-        QVERIFY(!b.editmode);
+        QVERIFY(!b.editmode());
         QCOMPARE(h.count(QStringLiteral("c_code")), 2LL);
         QCOMPARE(h.count(QStringLiteral("c_code_d")), 5LL);
         long long cnt_sum = -1;
@@ -287,7 +287,7 @@ private slots:
         f.show();
         f.set_active_page(2);
         f.bar->cmdedit_click();
-        QVERIFY(f.bar->editmode);
+        QVERIFY(f.bar->editmode());
         f.activateWindow();
         f.control->setFocus();
         QTRY_VERIFY(f.control->hasFocus());

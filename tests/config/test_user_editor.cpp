@@ -54,7 +54,7 @@ struct users : fixture::installation {
     QString field(const QString& code, const char* f)
     {
         db::cursor& c = stored(code);
-        return c.get_text(c.field_index(QString::fromLatin1(f))).trimmed();
+        return c.text(QString::fromLatin1(f)).trimmed();
     }
 };
 
@@ -73,7 +73,7 @@ QStringList reachable(config::c_user& f)
     db::cursor& c = *f.cursor(QStringLiteral("c_user"));
     f.bar->cmdtop_click();
     for (int i = 0; i < 20 && !c.eof(); ++i) {
-        const QString code = c.get_text(c.field_index(QStringLiteral("usercode"))).trimmed();
+        const QString code = c.text(QStringLiteral("usercode")).trimmed();
         if (out.contains(code))
             break;
         out << code;
@@ -88,7 +88,7 @@ bool edit(config::c_user& f, const QString& code)
     if (!c.seek(code.leftJustified(10), db::seek_mode::exact))
         return false;
     f.bar->cmdedit_click(true);
-    return f.bar->editmode;
+    return f.bar->editmode();
 }
 
 }  // namespace
@@ -130,7 +130,7 @@ private slots:
         if (!listed.contains(QStringLiteral("ROOT"))) {
             QVERIFY(!edit(f, QStringLiteral("ROOT")));
             f.bar->cmdcopy_click();
-            QVERIFY(!f.bar->editmode);
+            QVERIFY(!f.bar->editmode());
             f.bar->cmddelete_click();
             QCOMPARE(h.field(QStringLiteral("ROOT"), "seclevel"), QStringLiteral("30"));
         }
@@ -160,14 +160,14 @@ private slots:
         f.start();
         nelvbtns& b = *f.bar;
         b.cmdadd_click();
-        QVERIFY(b.editmode);
+        QVERIFY(b.editmode());
         QVERIFY(forms::input(input<nelvtextbox>(f, "i_usercode"), xbase::value(QStringLiteral("NEWBIE"))));
         QVERIFY(forms::input(input<nelvcombobox>(f, "i_seclevel"), xbase::value(level)));
         QVERIFY(forms::input(input<nelvtextbox>(f, "i_passwd"), xbase::value(QStringLiteral("s3cret"))));
         b.cmdadd_click();
-        QCOMPARE(!b.editmode, saved);
+        QCOMPARE(!b.editmode(), saved);
         if (!saved) {
-            QVERIFY(b.last_findings.contains(QStringLiteral("Level not allowed.")));
+            QVERIFY(b.last_findings().contains(QStringLiteral("Level not allowed.")));
             return;
         }
         QCOMPARE(h.field(QStringLiteral("NEWBIE"), "unit"), a[2]);  // a new user joins the administrator's unit
@@ -187,15 +187,15 @@ private slots:
         QVERIFY(forms::input(input<nelvtextbox>(f, "i_usercode"), xbase::value(QStringLiteral("MAID"))));
         QVERIFY(forms::input(input<nelvcombobox>(f, "i_seclevel"), xbase::value(QStringLiteral("10"))));
         b.cmdadd_click();
-        QVERIFY(b.editmode);
-        QVERIFY(b.last_findings.contains(QStringLiteral("Please enter a password.")));
+        QVERIFY(b.editmode());
+        QVERIFY(b.last_findings().contains(QStringLiteral("Please enter a password.")));
         QVERIFY(forms::input(input<nelvtextbox>(f, "i_passwd"), xbase::value(QStringLiteral("broom"))));
         b.cmdadd_click();
-        QVERIFY2(!b.editmode, qPrintable(b.last_findings));
+        QVERIFY2(!b.editmode(), qPrintable(b.last_findings()));
         QVERIFY(h.field(QStringLiteral("MAID"), "pwhash").startsWith(QStringLiteral("$argon2id$")));
         QVERIFY(!h.field(QStringLiteral("MAID"), "pwhash").contains(QStringLiteral("broom")));
         db::cursor& maid = h.stored(QStringLiteral("MAID"));
-        QCOMPARE(maid.get_integer(maid.field_index(QStringLiteral("code1"))), 0LL);
+        QCOMPARE(maid.get_integer(maid.index_of(QStringLiteral("code1"))), 0LL);
         QVERIFY(framework::user_password::row_matches(h.stored(QStringLiteral("MAID")), QStringLiteral("broom")));
         QVERIFY(input<nelvtextbox>(f, "i_passwd").text().trimmed().isEmpty());  // never shown again
 
@@ -203,22 +203,22 @@ private slots:
         QVERIFY(edit(f, QStringLiteral("MAID")));
         QVERIFY(forms::input(input<nelvcombobox>(f, "i_seclevel"), xbase::value(QStringLiteral("15"))));
         b.cmdadd_click();
-        QVERIFY(b.editmode);
-        QVERIFY(b.last_findings.contains(QStringLiteral("Please enter a password.")) ||
-                b.last_findings.contains(QStringLiteral("Enter the password again.")));
+        QVERIFY(b.editmode());
+        QVERIFY(b.last_findings().contains(QStringLiteral("Please enter a password.")) ||
+                b.last_findings().contains(QStringLiteral("Enter the password again.")));
         QCOMPARE(h.field(QStringLiteral("MAID"), "seclevel"), QStringLiteral("10"));
         QVERIFY(framework::user_password::row_matches(h.stored(QStringLiteral("MAID")), QStringLiteral("broom")));
         // with the password typed again it signs on at the new level
         QVERIFY(forms::input(input<nelvtextbox>(f, "i_passwd"), xbase::value(QStringLiteral("mop"))));
         b.cmdadd_click();
-        QVERIFY2(!b.editmode, qPrintable(b.last_findings));
+        QVERIFY2(!b.editmode(), qPrintable(b.last_findings()));
         QCOMPARE(h.field(QStringLiteral("MAID"), "seclevel"), QStringLiteral("15"));
         QVERIFY(framework::user_password::row_matches(h.stored(QStringLiteral("MAID")), QStringLiteral("mop")));
         // a change of the name alone keeps the password
         QVERIFY(edit(f, QStringLiteral("MAID")));
         QVERIFY(forms::input(input<nelvtextbox>(f, "i_username"), xbase::value(QStringLiteral("Maria"))));
         b.cmdadd_click();
-        QVERIFY2(!b.editmode, qPrintable(b.last_findings));
+        QVERIFY2(!b.editmode(), qPrintable(b.last_findings()));
         QVERIFY(framework::user_password::row_matches(h.stored(QStringLiteral("MAID")), QStringLiteral("mop")));
     }
 
@@ -234,8 +234,8 @@ private slots:
         QVERIFY(edit(f, QStringLiteral("CLERK")));
         QVERIFY(forms::input(input<nelvcombobox>(f, "i_seclevel"), xbase::value(QStringLiteral("15"))));
         f.bar->cmdadd_click();
-        QVERIFY(f.bar->editmode);
-        QCOMPARE(f.bar->last_findings, QStringLiteral("Enter the password again."));
+        QVERIFY(f.bar->editmode());
+        QCOMPARE(f.bar->last_findings(), QStringLiteral("Enter the password again."));
         QVERIFY(h.field(QStringLiteral("CLERK"), "pwhash").isEmpty());
     }
 };

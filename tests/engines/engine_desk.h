@@ -74,7 +74,7 @@ struct desk {
         const QString k = key(ident) + xbase::padl(QString::number(position), 3);
         if (d.seek(k))
             while (!d.eof() && d.key_value().text().startsWith(k)) {
-                out << QStringLiteral("%1:%2").arg(d.get_date(d.field_index(QStringLiteral("regdate"))).to_qdate().day())
+                out << QStringLiteral("%1:%2").arg(d.day(QStringLiteral("regdate")).to_qdate().day())
                            .arg(num(d.get(QStringLiteral("number")).number()));
                 d.skip();
             }

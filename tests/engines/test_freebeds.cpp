@@ -706,7 +706,7 @@ void test_freebeds::guest_list()
 
     QStringList got;
     for (bool on = cal.go_top(); on; on = cal.skip()) {
-        const QString ident = cal.get_text(cal.field_index(QStringLiteral("ident")));
+        const QString ident = cal.text(QStringLiteral("ident"));
         if (ident.startsWith(u'#'))
             continue;
         QString key = ident.left(1) + u' ';
@@ -714,9 +714,9 @@ void test_freebeds::guest_list()
             key += ident.mid(1, 10) == guest(QStringLiteral("H")) ? QStringLiteral("H") : QStringLiteral("K");
         else
             key += xbase::rtrim(ident.mid(1));
-        got << key + u':' + xbase::rtrim(cal.get_text(cal.field_index(QStringLiteral("day1"))));
+        got << key + u':' + xbase::rtrim(cal.text(QStringLiteral("day1")));
         if (ident.startsWith(u'R')) {
-            const QString text = cal.get_text(cal.field_index(QStringLiteral("text")));
+            const QString text = cal.text(QStringLiteral("text"));
             QVERIFY2(text.startsWith(QStringLiteral("BK")), qPrintable(text));
             QVERIFY2(text.contains(QStringLiteral(", Graz, ")) || text.contains(QStringLiteral(", Linz, ")), qPrintable(text));
         }
@@ -860,10 +860,10 @@ void test_freebeds::unit()
         db::cursor& w = ses.at(QStringLiteral("w_unit_quota"));
         QString got;
         for (bool on = w.go_top(); on; on = w.skip()) {
-            got += w.get_text(w.field_index(QStringLiteral("avail"))) == u"X" ? u'X' : u'.';
-            if (w.get_date(w.field_index(QStringLiteral("date"))) == night1.add_days(1)) {
-                QVERIFY(w.get_logical(w.field_index(QStringLiteral("lock"))));
-                QCOMPARE(xbase::rtrim(w.get_text(w.field_index(QStringLiteral("info1")))), QStringLiteral("painting"));
+            got += w.text(QStringLiteral("avail")) == u"X" ? u'X' : u'.';
+            if (w.day(QStringLiteral("date")) == night1.add_days(1)) {
+                QVERIFY(w.logical(QStringLiteral("lock")));
+                QCOMPARE(xbase::rtrim(w.text(QStringLiteral("info1"))), QStringLiteral("painting"));
             }
         }
         QCOMPARE(got, avail);
@@ -1059,10 +1059,10 @@ void test_freebeds::getblocks()
     int count = 0;
     for (bool on = w.go_top(); on; on = w.skip()) {
         if (count++ == 0) {
-            QCOMPARE(w.get_date(w.field_index(QStringLiteral("rdate"))), ::night1.add_days(3 - days));
-            got << num(w.get_number(w.field_index(QStringLiteral("book"))))
-                << num(w.get_number(w.field_index(QStringLiteral("avail"))))
-                << num(w.get_number(w.field_index(QStringLiteral("opt"))));
+            QCOMPARE(w.day(QStringLiteral("rdate")), ::night1.add_days(3 - days));
+            got << num(w.number(QStringLiteral("book")))
+                << num(w.number(QStringLiteral("avail")))
+                << num(w.number(QStringLiteral("opt")));
         }
     }
     QCOMPARE(count, days);

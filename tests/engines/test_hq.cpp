@@ -365,9 +365,9 @@ QString line_values(db::cursor& c, const char* field, const QString& prefix)
     QStringList out;
     const int f = c.field_index(QString::fromLatin1(field));
     for (bool ok = c.go_top(); ok && !c.eof(); ok = c.skip())
-        if ((c.get_text(c.field_index(QStringLiteral("org"))) + c.get_text(c.field_index(QStringLiteral("firm")))
-             + c.get_text(c.field_index(QStringLiteral("ident")))).startsWith(prefix)
-            && c.get_text(c.field_index(QStringLiteral("jbuilder"))) != u"2")
+        if ((c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm"))
+             + c.text(QStringLiteral("ident"))).startsWith(prefix)
+            && c.text(QStringLiteral("jbuilder")) != u"2")
             out << c.get(f).number().rescale(2).to_qstring();
     return out.join(u',');
 }

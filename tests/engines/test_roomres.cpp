@@ -16,6 +16,8 @@
 #include "engines/f_roomres.h"
 #include "engines/reservation_context.h"
 #include "engines/room_booking_check.h"
+#include "engines/session_rules.h"
+#include "framework/general_procedures.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "fixtures/house_fixture.h"
@@ -41,6 +43,12 @@ const date arrival1 = ymd(2030, 6, 10);
 const QString R1 = QStringLiteral("R1");
 
 QString num(const decimal& d) { return d.normalized().to_qstring(); }
+
+// The rules the programs give every data session, for the fixtures made while it lives.
+struct program_rules {
+    program_rules() { framework::set_session_rules(engines::session_rules()); }
+    ~program_rules() { framework::set_session_rules({}); }
+};
 
 // A house with the allocating form's cursors and the two engines it holds.
 struct desk {
@@ -740,38 +748,107 @@ private slots:
 
     // A save that would put a third guest into a 2-bed room on a night is refused as an
     // update conflict and leaves the buffers as they were; with spare beds counted it passes.
+    // The rule is the session's: the engine's save and a bare session save (the booking
+    // import's road) meet it alike.
     void save_refuses_clash()
     {
-        for (bool spare : {false, true}) {
-            desk d({{QStringLiteral("st_spare"), spare ? QStringLiteral("Y") : QStringLiteral("N")}});
-            d.h.insert(QStringLiteral("s_room"), {{QStringLiteral("room"), QStringLiteral("101")}, {QStringLiteral("bed"), dec("2")},
-                                                  {QStringLiteral("sparebed"), dec("1")}, {QStringLiteral("rtype"), QStringLiteral("1")}});
-            d.stay(2, 1);
-            house_fixture::stay mine;
-            mine.ident = R1;
-            mine.beds = dec("1");
-            d.h.days(mine, arrival1, 2);
-            d.other(QStringLiteral("O1"), QStringLiteral("101"), "2", arrival1.add_days(1), 1);
-            d.open();
-            // Another workstation's booking arrived after book_init: this one still sees 1 bed.
-            QVERIFY(d.on(QStringLiteral("101")));
-            d.w().replace(QStringLiteral("free"), decimal(1));
-            d.rr->bookbed();
-            db::cursor& hq = d.c("s_reser_hq");
-            bool refused = false;
-            try {
-                engines::room_booking_check::save(d.h.session(), {&hq, &d.c("s_reser_p")}, hq);
-            } catch (const db::error& e) {
-                refused = e.code() == db::errc::conflict;
-                QCOMPARE(e.cause(), QStringLiteral("room 101, bed 3, night 2030-06-11 is already taken"));
+        for (bool bare : {false, true})
+            for (bool spare : {false, true}) {
+                const program_rules rules;
+                desk d({{QStringLiteral("st_spare"), spare ? QStringLiteral("Y") : QStringLiteral("N")}});
+                d.h.insert(QStringLiteral("s_room"), {{QStringLiteral("room"), QStringLiteral("101")}, {QStringLiteral("bed"), dec("2")},
+                                                      {QStringLiteral("sparebed"), dec("1")}, {QStringLiteral("rtype"), QStringLiteral("1")}});
+                d.stay(2, 1);
+                house_fixture::stay mine;
+                mine.ident = R1;
+                mine.beds = dec("1");
+                d.h.days(mine, arrival1, 2);
+                d.other(QStringLiteral("O1"), QStringLiteral("101"), "2", arrival1.add_days(1), 1);
+                d.open();
+                // Another workstation's booking arrived after book_init: this one still sees 1 bed.
+                QVERIFY(d.on(QStringLiteral("101")));
+                d.w().replace(QStringLiteral("free"), decimal(1));
+                d.rr->bookbed();
+                db::cursor& hq = d.c("s_reser_hq");
+                bool refused = false;
+                try {
+                    if (bare)
+                        d.h.session().save({&hq, &d.c("s_reser_p")});
+                    else
+                        engines::room_booking_check::save(d.h.session(), {&hq, &d.c("s_reser_p")}, hq);
+                } catch (const db::error& e) {
+                    refused = e.code() == db::errc::conflict;
+                    QCOMPARE(e.cause(), QStringLiteral("room 101, bed 3, night 2030-06-11 is already taken"));
+                }
+                QCOMPARE(refused, !spare);
+                QCOMPARE(hq.has_pending(), !spare);
+                // The explicit override books beyond the count, and only for that save.
+                if (!spare) {
+                    engines::room_booking_check::save(d.h.session(), {&hq, &d.c("s_reser_p")}, hq, true);
+                    QVERIFY(!d.h.session().waived(QStringLiteral("room capacity")));
+                }
+                QVERIFY(!hq.has_pending());
             }
-            QCOMPARE(refused, !spare);
-            QCOMPARE(hq.has_pending(), !spare);
-            // The explicit override books beyond the count.
-            if (!spare)
-                engines::room_booking_check::save(d.h.session(), {&hq, &d.c("s_reser_p")}, hq, true);
-            QVERIFY(!hq.has_pending());
-        }
+    }
+
+    // A longer stay adds day rows and changes no room booking: its rooms are checked on the
+    // new nights all the same, whether the nights come from the engine or from SQL.
+    void save_refuses_extended_stay()
+    {
+        for (bool by_sql : {false, true})
+            for (bool occupied : {true, false}) {
+                const QString ctx = QStringLiteral("sql %1 occupied %2").arg(by_sql).arg(occupied);
+                const program_rules rules;
+                desk d;
+                d.h.room(QStringLiteral("101"), 2, 1);
+                d.stay(1, 2);
+                house_fixture::stay mine;
+                mine.ident = R1;
+                mine.beds = dec("2");
+                d.h.days(mine, arrival1, 1);
+                d.h.booking(R1, 1, QStringLiteral("101"), {{QStringLiteral("beds"), dec("2")}});
+                // Another guest holds one of the two beds on the night after.
+                d.other(QStringLiteral("O1"), occupied ? QStringLiteral("101") : QStringLiteral("102"), "1", arrival1.add_days(1), 1);
+                d.open();
+                db::cursor& days = d.c("s_reser_d");
+                bool refused = false;
+                try {
+                    if (by_sql) {
+                        const fixtures::row night = d.h.day_row(mine, arrival1.add_days(1));
+                        QStringList names, marks;
+                        std::vector<xbase::value> values;
+                        for (const auto& [name, v] : night) {
+                            names << name;
+                            marks << QStringLiteral("?");
+                            values.push_back(v);
+                        }
+                        d.h.session().execute(QStringLiteral("INSERT INTO s_reser_d (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')),
+                                              values);
+                    } else {
+                        db::cursor& p = d.c("s_reser_p");
+                        p.replace(QStringLiteral("nights"), decimal(2));
+                        p.replace(QStringLiteral("departure"), xbase::datetime::from_parts(arrival1.add_days(2), 10));
+                        d.c("s_reser").replace(QStringLiteral("store"), QStringLiteral("Y"));
+                        d.hq->resdcreate();
+                        QVERIFY2(days.has_pending(), qPrintable(ctx));
+                        QVERIFY2(!d.c("s_reser_hq").has_pending(), qPrintable(ctx));
+                        d.h.session().save({&d.c("s_reser"), &p, &days});
+                    }
+                } catch (const db::error& e) {
+                    refused = e.code() == db::errc::conflict;
+                    QCOMPARE(e.cause(), QStringLiteral("room 101, bed 3, night 2030-06-11 is already taken"));
+                }
+                QVERIFY2(refused == occupied, qPrintable(ctx));
+                long long nights = 0;
+                d.h.session().read_rows(QStringLiteral("SELECT count(*) FROM s_reser_d WHERE ident = ?"), {house_fixture::ident(R1)},
+                                        [&](const std::vector<xbase::value>& r) {
+                                            nights = r[0].number().to_int();
+                                            return false;
+                                        });
+                QCOMPARE(nights, occupied ? 1LL : 2LL);
+                if (!by_sql)
+                    QCOMPARE(days.has_pending(), occupied);
+            }
     }
 
     // Every mode of a new allocation on a house of two buildings, two floors, two corridors.

@@ -171,7 +171,7 @@ void test_nelv::lookup_order()
     QCOMPARE(n.label(), expected);
     QCOMPARE(n.readcheck(QStringLiteral("ARRIVAL")), !expected.isEmpty());
     if (n.read_check)
-        QCOMPARE(xbase::rtrim(n.c_check().get_text(n.c_check().field_index(QStringLiteral("errorf")))), expected);
+        QCOMPARE(xbase::rtrim(n.c_check().text(QStringLiteral("errorf"))), expected);
 }
 
 void test_nelv::names_cut_to_ten()
@@ -530,7 +530,7 @@ void test_nelv::rule_expressions_see_form_and_tables()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("rule .*h.*failed")));
     QVERIFY(!n.check(QStringLiteral("h"), value(QStringLiteral("x"))));
     db::cursor& genera = fx.s->at(QStringLiteral("fx_c_genera"));
-    QCOMPARE(xbase::rtrim(genera.get_text(genera.field_index(QStringLiteral("code")))), QStringLiteral("CHF"));
+    QCOMPARE(xbase::rtrim(genera.text(QStringLiteral("code"))), QStringLiteral("CHF"));
 }
 
 void test_nelv::date_keywords_data()
@@ -634,7 +634,7 @@ void test_nelv::code_list_and_combobox()
     QStringList walked;
     for (bool more = n.code_list(QStringLiteral("SR"), QStringLiteral("walk")); more;
          more = n.code_list(QStringLiteral("NR"), QStringLiteral("walk"))) {
-        walked << xbase::rtrim(n.c_code().get_text(n.c_code().field_index(QStringLiteral("code"))));
+        walked << xbase::rtrim(n.c_code().text(QStringLiteral("code")));
         n.code(QStringLiteral("pfx"), value(QStringLiteral("02-C")));  // other lookups between the steps
     }
     QCOMPARE(walked, (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
@@ -670,7 +670,7 @@ void test_nelv::counter_rows()
     fx.rule(no_pool, QStringLiteral("s_reser"), QStringLiteral("reg"));  // gives the form its own counter
     fx.pool(QStringLiteral("001"), QStringLiteral("001"), {}, QStringLiteral("P1"));
 
-    auto value_of = [](nelv& n) { return n.c_number().get_number(n.c_number().field_index(QStringLiteral("nnumber"))).to_int(); };
+    auto value_of = [](nelv& n) { return n.c_number().number(QStringLiteral("nnumber")).to_int(); };
     nelv reser(*fx.s, form(QStringLiteral("s_reser")));
     reser.init();
     QVERIFY(reser.number(QStringLiteral("reg")));
@@ -709,7 +709,7 @@ void test_nelv::counter_draws()
     QCOMPARE(n.draw(QStringLiteral("znum-001-extra"), create).value, std::optional<xbase::decimal>(90000000));
     QCOMPARE(n.draw(QStringLiteral("znum-001-extra"), create).value, std::optional<xbase::decimal>(90000001));
     QVERIFY(n.number(QStringLiteral("znum-001-e")));  // created under the name cut to 10
-    QCOMPARE(n.c_number().get_number(n.c_number().field_index(QStringLiteral("nnumber"))).to_int(), 90000002);
+    QCOMPARE(n.c_number().number(QStringLiteral("nnumber")).to_int(), 90000002);
 
     // another session sees what was stored
     db::session other(fx.inst);
@@ -754,7 +754,7 @@ void test_nelv::counters_drawn_by_two_processes()
     nelv n(*fx.s, form(QStringLiteral("s_reser"), false));
     QVERIFY(n.number(QStringLiteral("reg")));
     n.c_number().refresh_row();
-    QCOMPARE(n.c_number().get_number(n.c_number().field_index(QStringLiteral("nnumber"))).to_int(), 2 * per_process + 1);
+    QCOMPARE(n.c_number().number(QStringLiteral("nnumber")).to_int(), 2 * per_process + 1);
 }
 
 void test_nelv::exchange_data()

@@ -163,7 +163,7 @@ void test_settings_access::user_row_password()
     u.save();
     QVERIFY(!user_password::row_has_codes_only(u));
     for (const char* f : {"code1", "code2", "code3"})
-        QCOMPARE(u.get_integer(u.field_index(QString::fromLatin1(f))), 0LL);
+        QCOMPARE(u.get_integer(u.index_of(QString::fromLatin1(f))), 0LL);
     QVERIFY(user_password::row_matches(u, QStringLiteral("n3w-pass")));
     QVERIFY(!user_password::row_matches(u, QStringLiteral("secret")));
     QVERIFY(user_password::store(u, QStringLiteral("abcdefghijKL")));

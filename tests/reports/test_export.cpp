@@ -164,7 +164,7 @@ void test_export::automatic_export_writes_the_callers_file_in_the_export_folder(
     QVERIFY(x.services.opened.isEmpty() && x.services.mails.empty());
     // The caller's cursor stays selected and on its record.
     QCOMPARE(x.h.session().selected()->alias(), QStringLiteral("s_room"));
-    QCOMPARE(xbase::rtrim(x.h.session().at(QStringLiteral("s_room")).get_text(x.h.session().at(QStringLiteral("s_room")).field_index(QStringLiteral("room")))), QStringLiteral("101"));
+    QCOMPARE(xbase::rtrim(x.h.session().at(QStringLiteral("s_room")).text(QStringLiteral("room"))), QStringLiteral("101"));
 
     // The unattended program shows no dialog: a request that would wait exports at once.
     framework::g().run.g_autostart = true;

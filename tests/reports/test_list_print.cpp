@@ -130,6 +130,13 @@ void test_list_print::a_missing_layout_is_named_in_msgbox46()
     QCOMPARE(x.told.size(), size_t(1));
     QCOMPARE(x.told[0].caption, QStringLiteral("Print"));
     QCOMPARE(x.told[0].message, QStringLiteral("The list layout was not found: z_room.hqr"));
+    // the buttons are off while there is no layout, on again once one is there
+    for (const char* b : {"cmdpr2", "cmdpv2"})
+        QVERIFY2(!x.form->bar->button(QString::fromLatin1(b))->isEnabled(), b);
+    x.layout(QStringLiteral("reports/z_room.hqr"));
+    x.form->bar->buttonrefresh();
+    for (const char* b : {"cmdpr2", "cmdpv2"})
+        QVERIFY2(x.form->bar->button(QString::fromLatin1(b))->isEnabled(), b);
 }
 
 void test_list_print::export_modes_hand_the_list_to_the_export_dialog()
@@ -140,6 +147,7 @@ void test_list_print::export_modes_hand_the_list_to_the_export_dialog()
     export_link::set([&](report::export_request r) { seen.push_back(std::move(r)); });
     framework::g().inst.g_export = QStringLiteral("Y");
     framework::g().inst.g_printer = QStringLiteral("Y");
+    x.form->bar->buttonrefresh();  // the layout came after the form's start
     x.form->bar->button(QStringLiteral("cmdpr2"))->click();  // export at once
     x.form->printing()->user(QStringLiteral("E"));
     QCOMPARE(seen.size(), size_t(2));
@@ -213,7 +221,10 @@ void test_list_print::shipped_room_list_installs_once_and_totals_the_rooms()
 {
     list_house x;
     const QString shipped = data::schema_loader::data_dir() + QStringLiteral("/layouts");
-    QCOMPARE(report::layout_finder::install_missing(shipped, x.h.root()), 1);
+    // every shipped list layout, z_room among them, is installed once
+    const int layouts = int(QDir(shipped + QStringLiteral("/reports")).entryList({QStringLiteral("*.hqr")}, QDir::Files).size());
+    QVERIFY(layouts >= 1);
+    QCOMPARE(report::layout_finder::install_missing(shipped, x.h.root()), layouts);
     const QString file = x.h.root() + QStringLiteral("/reports/z_room.hqr");
     QVERIFY(QFile::exists(file));
     QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);

@@ -32,7 +32,7 @@ public:
     {
         db::cursor& r = *cursor(QStringLiteral("s_room"));
         r.go_top();
-        return r.eof() ? QString() : xbase::rtrim(r.get_text(r.field_index(QStringLiteral("room"))));
+        return r.eof() ? QString() : xbase::rtrim(r.text(QStringLiteral("room")));
     }
     nelvtextbox* i_from = nullptr;
 };
@@ -79,16 +79,16 @@ void test_report_dialog::house_in_another_installation_moves_the_tables()
     t_stat d;
     d.start();
     QCOMPARE(d.corg + d.cfirm, QStringLiteral("001001"));
-    QVERIFY(d.localdb);
+    QVERIFY(d.localdb());
     QCOMPARE(d.i_firm->count(), 3);
     QCOMPARE(d.first_room(), QStringLiteral("101"));
 
     choose(d, "002");
-    QVERIFY(!d.localdb);
+    QVERIFY(!d.localdb());
     QCOMPARE(d.first_room(), QStringLiteral("901"));
     QCOMPARE(d.i_firm->count(), 3);  // still the program's own houses
     choose(d, "003");                // its folder holds no installation: back home
-    QVERIFY(d.localdb);
+    QVERIFY(d.localdb());
     QCOMPARE(d.first_room(), QStringLiteral("101"));
     choose(d, "002");
     QCOMPARE(d.first_room(), QStringLiteral("901"));

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "config/config_forms.h"
 #include "framework/error_handler.h"
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/messages.h"
@@ -27,7 +28,7 @@
 #include "framework/nelv.h"
 #include "shell/desk_dialogs.h"
 #include "shell/desk_program.h"
-#include "shell/form_registry.h"
+#include "framework/forms/form_registry.h"
 #include "shell/m_about.h"
 #include "shell/m_signon.h"
 #include "shell/main_menu.h"
@@ -108,12 +109,13 @@ class test_desk : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { config::register_forms(); }  // as the program's main does
     void cleanup()
     {
         framework::error_handler::set_report({});
         framework::error_handler::set_end_program({});
         framework::error_handler::install(&framework::errhand);
-        shell::form_registry::remove(QStringLiteral("m_search"));
+        forms::form_registry::remove(QStringLiteral("m_search"));
     }
 
     void start_fresh_and_used();
@@ -121,6 +123,7 @@ private slots:
     void start_runs_macro();
     void menu_for_two_levels();
     void menu_shows_a_form_a_macro_could_open();
+    void closing_a_form_takes_its_frame();
     void menu_for_cash_modes();
     void skipped_while_open();
     void toolbar_by_level();
@@ -189,7 +192,7 @@ void test_desk::start_runs_due_update()
     db::cursor& again = s.open(QStringLiteral("c_genera"));
     again.set_order(QStringLiteral("lkey"));
     QVERIFY(again.seek(QStringLiteral("version"), db::seek_mode::prefix));
-    QCOMPARE(xbase::rtrim(again.get_text(again.field_index(QStringLiteral("code")))), QStringLiteral("2.14.0"));
+    QCOMPARE(xbase::rtrim(again.text(QStringLiteral("code"))), QStringLiteral("2.14.0"));
 }
 
 void test_desk::start_runs_macro()
@@ -227,13 +230,49 @@ void test_desk::menu_shows_a_form_a_macro_could_open()
     // one registration serves both: the menu shows what the maker made, a macro holds it hidden
     desk d;
     QVERIFY(d.p->start());
-    QVERIFY(shell::form_registry::can_make(QStringLiteral("c_number")));
-    QVERIFY(shell::form_registry::open(QStringLiteral("c_number"), d.p->window()));
+    QVERIFY(forms::form_registry::can_make(QStringLiteral("c_number")));
+    QVERIFY(forms::form_registry::open(QStringLiteral("c_number"), &d.p->window().area()));
     const QList<nelvform*> shown = d.p->window().area().findChildren<nelvform*>(QStringLiteral("c_number"));
     QCOMPARE(shown.size(), 1);
     QVERIFY(shown[0]->testAttribute(Qt::WA_DeleteOnClose));
     QVERIFY(!shown[0]->isHidden());
     delete shown[0];
+}
+
+void test_desk::closing_a_form_takes_its_frame()
+{
+    desk d;
+    QVERIFY(d.p->start());
+    QVERIFY(d.sign_on(QStringLiteral("SUPERVISOR"), QStringLiteral("Secret1")));
+    QMdiArea& area = d.p->window().area();
+    for (QMdiSubWindow* w : area.subWindowList())
+        delete w;  // what sign-on opened
+    // the form's own close: its Close button, the settings' Cancel
+    const std::pair<const char*, std::function<void(nelvform&)>> own[] = {
+        {"c_number", [](nelvform& f) { f.findChild<nelvbtns*>()->cmdexit_click(); }},
+        {"s_firm", [](nelvform& f) { f.findChild<nelvbtns*>()->button(QStringLiteral("cmdExit"))->click(); }},
+        {"c_genera", [](nelvform& f) { f.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click(); }},
+    };
+    for (const auto& [name, close] : own) {
+        QVERIFY(forms::form_registry::open(QString::fromLatin1(name), &area));
+        QCOMPARE(area.subWindowList().size(), 1);
+        QPointer<nelvform> f = area.findChild<nelvform*>(QString::fromLatin1(name));
+        QVERIFY2(f, name);
+        close(*f);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(area.subWindowList().isEmpty(), name);  // no empty frame stays behind
+        QVERIFY2(!f, name);                              // the form went with it
+    }
+    // the frame's close box closes the form once, and the frame
+    QVERIFY(forms::form_registry::open(QStringLiteral("c_number"), &area));
+    QPointer<nelvform> f = area.findChild<nelvform*>(QStringLiteral("c_number"));
+    int closings = 0;
+    f->on_close({}, [&closings] { ++closings; });
+    area.subWindowList().at(0)->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(area.subWindowList().isEmpty());
+    QVERIFY(!f);
+    QCOMPARE(closings, 1);
 }
 
 void test_desk::menu_for_two_levels()
@@ -297,7 +336,7 @@ void test_desk::skipped_while_open()
 {
     desk d;
     QVERIFY(d.p->start());
-    shell::form_registry::add(QStringLiteral("m_search"), [](shell::main_window& w) { edited_form(w, QStringLiteral("m_search"), false); });
+    forms::form_registry::add_form(QStringLiteral("m_search"), {}, [&d](QMdiArea*) { edited_form(d.p->window(), QStringLiteral("m_search"), false); });
     QVERIFY(d.sign_on(QStringLiteral("SUPERVISOR"), QStringLiteral("Secret1")));
     QAction* search = d.menu().action(QStringLiteral("menu135"));
     QVERIFY(search->isEnabled());  // registered: enabling an entry is registering its form
@@ -424,7 +463,8 @@ void test_desk::shutdown_with_form_in_edit_mode()
     QCOMPARE(w.area().subWindowList().size(), 2);
     QVERIFY(!d.p->ended());
     // answered OK: every form closes without a question of its own, and the program ends
-    bar->editmode = true;
+    bar->cmdedit_click(true);
+    QVERIFY(bar->editmode());
     QStringList form_questions;
     const auto before = forms::messages::set_responder([&](const forms::question& q) {
         form_questions << q.row;

@@ -65,9 +65,9 @@ private slots:
         db::cursor& c = d.table(QStringLiteral("c_label"));
         int questions = 0;
         for (bool on = c.go_top(); on && !c.eof(); on = c.skip(1)) {
-            const QString field = xbase::rtrim(c.get_text(c.field_index(QStringLiteral("field"))));
-            const QString header = c.get_text(c.field_index(QStringLiteral("header")));
-            if (xbase::rtrim(c.get_text(c.field_index(QStringLiteral("section")))) != QLatin1String("FC") ||
+            const QString field = xbase::rtrim(c.text(QStringLiteral("field")));
+            const QString header = c.text(QStringLiteral("header"));
+            if (xbase::rtrim(c.text(QStringLiteral("section"))) != QLatin1String("FC") ||
                 !field.startsWith(QLatin1String("msg")) || header.trimmed().isEmpty())
                 continue;
             ++questions;

@@ -9,7 +9,7 @@
 #include "framework/forms/nelvtextbox.h"
 #include "platform/expr/exposed_object.h"
 #include "platform/expr/expr.h"
-#include "shell/form_registry.h"
+#include "framework/forms/form_registry.h"
 #include "shell/macro_mode.h"
 #include "shell_fixture.h"
 
@@ -83,19 +83,19 @@ void test_macro_forms::init()
     nelvform::set_installation(fx->inst);
     framework::g().run.g_appdirectory = fx->dir.path() + u'/';
     framework::g().run.g_exe = QStringLiteral("hqdesk");
-    shell::form_registry::add_form(QStringLiteral("m_macrotest"),
+    forms::form_registry::add_form(QStringLiteral("m_macrotest"),
                                    [](std::span<const xbase::value> a) -> nelvform* {
                                        auto* f = new m_macrotest(a);
                                        f->start();
                                        return f;
                                    });
-    shell::form_registry::add(QStringLiteral("m_shownonly"), [](shell::main_window&) {});
+    forms::form_registry::add_form(QStringLiteral("m_shownonly"), {}, [](QMdiArea*) {});
 }
 
 void test_macro_forms::cleanup()
 {
-    shell::form_registry::remove(QStringLiteral("m_macrotest"));
-    shell::form_registry::remove(QStringLiteral("m_shownonly"));
+    forms::form_registry::remove(QStringLiteral("m_macrotest"));
+    forms::form_registry::remove(QStringLiteral("m_shownonly"));
     nelvform::set_installation(nullptr);
     fx.reset();
 }

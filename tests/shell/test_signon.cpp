@@ -91,9 +91,9 @@ void test_signon::new_installation_holds_only_the_hash()
     desk_installation fx;
     db::cursor& u = fx.table(QStringLiteral("c_user"));
     QVERIFY(u.seek(xbase::padr(supervisor, 10), db::seek_mode::exact));
-    QVERIFY(u.get_text(u.field_index(QStringLiteral("pwhash"))).startsWith(QLatin1String("$argon2id$")));
-    QCOMPARE(u.get_integer(u.field_index(QStringLiteral("code1"))), 0);
-    QCOMPARE(u.get_text(u.field_index(QStringLiteral("seclevel"))), QStringLiteral("30"));
+    QVERIFY(u.text(QStringLiteral("pwhash")).startsWith(QLatin1String("$argon2id$")));
+    QCOMPARE(u.get_integer(u.index_of(QStringLiteral("code1"))), 0);
+    QCOMPARE(u.text(QStringLiteral("seclevel")), QStringLiteral("30"));
     if (test_store::on_server()) {
         // a folder with hqstore.ini alone became an installation on the server: no files made
         QVERIFY(!db::installation::has_files(fx.dir.path()));
@@ -242,9 +242,9 @@ void test_signon::old_form_rewritten_to_hash()
     db::cursor& u = fx.table(QStringLiteral("c_user"));
     u.refresh_row();
     QVERIFY(u.seek(xbase::padr(QStringLiteral("BERT"), 10), db::seek_mode::exact));
-    QVERIFY(u.get_text(u.field_index(QStringLiteral("pwhash"))).startsWith(QLatin1String("$argon2id$")));
+    QVERIFY(u.text(QStringLiteral("pwhash")).startsWith(QLatin1String("$argon2id$")));
     for (const char* f : {"code1", "code2", "code3"})
-        QCOMPARE(u.get_integer(u.field_index(QString::fromLatin1(f))), 0);
+        QCOMPARE(u.get_integer(u.index_of(QString::fromLatin1(f))), 0);
     // the rewritten record still takes the same password, and only it
     QVERIFY(a(QStringLiteral("BERT"), QStringLiteral("Tide42")).signed_on);
     QVERIFY(!a(QStringLiteral("BERT"), QStringLiteral("Tide43")).signed_on);
@@ -517,10 +517,10 @@ void test_signon::password_change_stores_hash()
     db::cursor& u = fx.table(QStringLiteral("c_user"));
     u.refresh_row();
     QVERIFY(u.seek(xbase::padr(QStringLiteral("BERT"), 10), db::seek_mode::exact));
-    QVERIFY(u.get_text(u.field_index(QStringLiteral("pwhash"))).startsWith(QLatin1String("$argon2id$")));
-    QCOMPARE(u.get_integer(u.field_index(QStringLiteral("code2"))), 0);
-    QCOMPARE(u.get_datetime(u.field_index(QStringLiteral("cdate"))), os::clock::now_value());
-    QCOMPARE(u.get_text(u.field_index(QStringLiteral("user"))), xbase::padr(QStringLiteral("BERT"), 10));
+    QVERIFY(u.text(QStringLiteral("pwhash")).startsWith(QLatin1String("$argon2id$")));
+    QCOMPARE(u.get_integer(u.index_of(QStringLiteral("code2"))), 0);
+    QCOMPARE(u.stamp(QStringLiteral("cdate")), os::clock::now_value());
+    QCOMPARE(u.text(QStringLiteral("user")), xbase::padr(QStringLiteral("BERT"), 10));
     attempt a(fx);
     QVERIFY(!a(QStringLiteral("BERT"), QStringLiteral("Tide42")).signed_on);
     QVERIFY(a(QStringLiteral("BERT"), QStringLiteral("Reef9")).signed_on);
@@ -564,7 +564,7 @@ void test_signon::user_pull_keeps_watermark()
     QVERIFY(s.users().seek(xbase::padr(QStringLiteral("PULLED"), 10), db::seek_mode::exact));
     nelv& n = s.config();
     QVERIFY(n.number(QStringLiteral("myus001002")));
-    QCOMPARE(xbase::rtrim(n.c_number().get_text(n.c_number().field_index(QStringLiteral("anumber")))),
+    QCOMPARE(xbase::rtrim(n.c_number().text(QStringLiteral("anumber"))),
              QStringLiteral("2030-06-01 10:00:00"));
     // another workstation pulls: this one skips
     db::session other(fx.inst);
@@ -580,7 +580,7 @@ void test_signon::user_pull_keeps_watermark()
     framework::user_replication::pull(*fx.s, s.config(), s.users(), &server);
     QCOMPARE(server.calls.value(1), QStringLiteral("sync 001 002 2030-06-01 10:00:00"));
     QVERIFY(n.number(QStringLiteral("myus001002")));
-    QCOMPARE(xbase::rtrim(n.c_number().get_text(n.c_number().field_index(QStringLiteral("anumber")))),
+    QCOMPARE(xbase::rtrim(n.c_number().text(QStringLiteral("anumber"))),
              QStringLiteral("2030-06-01 10:00:00"));
 }
 

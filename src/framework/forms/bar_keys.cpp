@@ -70,7 +70,7 @@ QWidget* bar_keys::target(const QKeyEvent& e) const
     if (!focus || (focus != &form && !form.isAncestorOf(focus)) || !bar_.isVisible())
         return nullptr;
     for (const key& k : table()) {
-        if (k.edit_mode != bar_.editmode || !matches(k, e))
+        if (k.edit_mode != bar_.editmode() || !matches(k, e))
             continue;
         if (k.plain == Qt::Key_Escape && in_cell_editor(focus))
             return nullptr;

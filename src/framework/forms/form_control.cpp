@@ -275,8 +275,8 @@ bool rule_holds(form_control& c)
     if (!n.readcheck(field))
         return true;
     const db::cursor& rule = n.c_check();
-    const QString type = xbase::alltrim(rule.get_text(rule.field_index(QStringLiteral("checktype"))));
-    const bool range = xbase::alltrim(rule.get_text(rule.field_index(QStringLiteral("range")))) == QLatin1String("Y");
+    const QString type = xbase::alltrim(rule.text(QStringLiteral("checktype")));
+    const bool range = xbase::alltrim(rule.text(QStringLiteral("range"))) == QLatin1String("Y");
     if (type != QLatin1String("IL") && type != QLatin1String("NL") && !range)
         return true;
     const xbase::value v = c.rule_value();

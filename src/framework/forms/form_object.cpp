@@ -93,7 +93,7 @@ std::shared_ptr<form_object> form_object::make(nelvform* form, ownership own)
                 throw expr::runtime_error(QStringLiteral("%1 has no button bar").arg(self->name().toUpper()));
             return *b;
         };
-        o->property(QStringLiteral("editmode"), [bar_of] { return value(bar_of().editmode); });
+        o->property(QStringLiteral("editmode"), [bar_of] { return value(bar_of().editmode()); });
         for (const auto& [method, action] : bar_actions)
             o->add_method(QString::fromLatin1(method), [bar_of, action](std::span<const value>) {
                 (bar_of().*action)();

@@ -40,12 +40,12 @@ void grid_column::init_labels()
     const QString field = label_field();
     if (n.readlabel(QStringLiteral("LA"), field)) {
         db::cursor& l = n.c_label();
-        const int row_align = int(l.get_integer(l.field_index(QStringLiteral("alignright"))));
-        const bool props = l.get_text(l.field_index(QStringLiteral("applyprops"))) == QLatin1String("Y");
+        const int row_align = int(l.get_integer(l.index_of(QStringLiteral("alignright"))));
+        const bool props = l.text(QStringLiteral("applyprops")) == QLatin1String("Y");
         if (props && row_align != 0)
             alignright = row_align;
-        caption = xbase::rtrim(l.get_text(l.field_index(QStringLiteral("header"))));
-        width = int(l.get_integer(l.field_index(QStringLiteral("width"))));
+        caption = xbase::rtrim(l.text(QStringLiteral("header")));
+        width = int(l.get_integer(l.index_of(QStringLiteral("width"))));
     } else {
         caption = QStringLiteral("*** ") + xbase::rtrim(field);
     }

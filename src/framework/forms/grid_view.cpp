@@ -5,6 +5,8 @@
 #include "framework/forms/grid_column.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
+#include "platform/db/table_def.h"
+#include "framework/forms/nelvform.h"
 
 namespace forms {
 
@@ -62,7 +64,27 @@ void grid_view::column_changed(const grid_column& c)
         return;
     const Qt::Alignment align = (c.alignright > 0 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     model_data_.set_header(i, c.caption, align);
-    horizontalHeader()->resizeSection(i, std::max(0, c.width));
+    horizontalHeader()->resizeSection(i, shown_width(c));
+}
+
+int grid_view::shown_width(const grid_column& c) const
+{
+    const int width = std::max(0, c.width);
+    if (width <= 1 || c.header.startsWith(QLatin1String("*no")))
+        return width;
+    // A code (a text field of up to ten characters: a user, a house, a field name) shows
+    // whole, whatever width its text row gives; longer texts keep the row's width.
+    const int dot = c.control_source.indexOf(u'.');
+    nelvform* f = form();
+    const db::cursor* table = dot < 0 ? source() : f ? f->cursor(c.control_source.left(dot).trimmed()) : nullptr;
+    const int i = table ? table->def().field_index(c.control_source.mid(dot + 1).trimmed().toLower()) : -1;
+    if (i < 0)
+        return width;
+    const db::field_def& field = table->def().field(i);
+    if (field.type != xbase::kind::text || field.width > 10)
+        return width;
+    // an average capital per character, and the cell's margins
+    return std::max(width, fontMetrics().horizontalAdvance(QString(field.width, u'E')) + 12);
 }
 
 std::vector<int> grid_view::display_order(const std::vector<int>& widths)

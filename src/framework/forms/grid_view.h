@@ -29,6 +29,8 @@ public:
     cursor_model& model_() { return model_data_; }
     const cursor_model& model_() const { return model_data_; }
     db::cursor* source() const;
+    // The width a column is shown at: its text row's, widened for a code that would not fit.
+    int shown_width(const grid_column& c) const;
 
     // Adds a column bound to `control_source` (the grid owns it).
     template <class Column, class... Args>

@@ -124,7 +124,7 @@ void house_copy::refresh()
 {
     const QPushButton* exit = bar_.button(QStringLiteral("cmdExit"));
     // the level is checked here too, so code that presses the buttons meets the same rule
-    const bool browse = (exit ? exit->isEnabled() : !bar_.editmode) && allowed();
+    const bool browse = (exit ? exit->isEnabled() : !bar_.editmode()) && allowed();
     copylike->setEnabled(browse);
     cmdcopyh->setEnabled(browse && !cmdcopyh->disabled);
     const nelvform& f = bar_.form();
@@ -162,7 +162,7 @@ int house_copy::cmdpasteh_click()
 
 int house_copy::paste()
 {
-    db::cursor* main = bar_.nworkarea;
+    db::cursor* main = bar_.nworkarea();
     if (!main)
         return 0;
     nelvform& f = bar_.form();
@@ -174,7 +174,7 @@ int house_copy::paste()
     int added_main = 0;
     bool ok = bar_.guarded(QStringLiteral("cmdpasteh"), [&] {
         if (main->order().compare(QLatin1String("no"), Qt::CaseInsensitive) == 0)
-            main->set_order(bar_.orgoldorder);
+            main->set_order(bar_.orgoldorder());
         const QString order = main->order();
         stored_reader src(s, main->table(), main->alias() + QStringLiteral("_copyh"), order);
         stored_reader check(s, main->table(), main->alias() + QStringLiteral("_copyk"), order);

@@ -22,7 +22,7 @@ QString label_column(nelv& n, const char* column)
 
 bool house_refresh(const nelvform* f)
 {
-    return f && f->lorgfirm && f->lorgfirmrefresh;
+    return f && f->lorgfirm && f->lorgfirmrefresh();
 }
 
 void unbind_display(form_control& c, const char* cls)

@@ -55,6 +55,21 @@ list_print::list_print(nelvbtns& bar) : QObject(&bar), bar_(bar)
             user(mode);
     });
     bar.form().on_start([this] { fill_variants(); });
+    // no layout, no list: the buttons are off rather than failing at every press
+    connect(&bar, &nelvbtns::buttons_refreshed, this, [this] {
+        if (layout_file().isEmpty())
+            for (const char* name : {"cmdpr2", "cmdpv2"})
+                if (QPushButton* b = bar_.button(QString::fromLatin1(name)))
+                    b->setEnabled(false);
+    });
+}
+
+QString list_print::layout_file(QString* last) const
+{
+    QStringList names = candidates(bar_.form().form_name(), x_printlist->currentText(), framework::g().inst.g_language, last);
+    for (QString& n : names)
+        n = report::layout_finder::with_extension(n);
+    return report::layout_finder(program_folder()).first_existing(names);
 }
 
 void list_print::fill_variants()
@@ -101,7 +116,6 @@ QString list_print::export_file_name(const QString& caption)
 void list_print::user(const QString& mode)
 {
     nelvform& form = bar_.form();
-    const framework::globals& g = framework::g();
     auto w_this = std::make_shared<report::exposed_object>(form.form_name());
     w_this->property(QStringLiteral("caption"), [&form] { return xbase::value(form.caption()); });
     w_this->property(QStringLiteral("name"), [&form] { return xbase::value(form.form_name()); });
@@ -111,11 +125,7 @@ void list_print::user(const QString& mode)
         expose(*w_this);
 
     QString last;
-    QStringList names = candidates(form.form_name(), x_printlist->currentText(), g.inst.g_language, &last);
-    for (QString& n : names)
-        n = report::layout_finder::with_extension(n);
-    const report::layout_finder finder(program_folder());
-    const QString file = finder.first_existing(names);
+    const QString file = layout_file(&last);
     if (file.isEmpty()) {
         forms::question q = forms::messages::notice_texts(form.nelv1, QStringLiteral("msgbox46"));
         if (q.message != QLatin1String("***"))  // a missing row shows "***" alone

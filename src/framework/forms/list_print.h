@@ -43,6 +43,10 @@ public:
 
     QComboBox* x_printlist = nullptr;
 
+    // The layout the list would run now (its variant, the user's language); empty when none
+    // is there (`last` the last name tried).
+    QString layout_file(QString* last = nullptr) const;
+
 private:
     void fill_variants();
     nelvbtns& bar_;

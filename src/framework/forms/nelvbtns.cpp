@@ -117,9 +117,11 @@ void nelvbtns::show_face(const QString& name, bool second)
 
 std::vector<db::cursor*> nelvbtns::tables() const
 {
+    if (hooks.saved_tables)
+        return hooks.saved_tables();
     std::vector<db::cursor*> list;
     db::session& s = form_.session();
-    if (db::cursor* m = alias.isEmpty() ? nworkarea : s.find(alias))
+    if (db::cursor* m = alias.isEmpty() ? nworkarea_ : s.find(alias))
         list.push_back(m);
     for (const QString& a : childalias)
         if (!a.trimmed().isEmpty())
@@ -130,28 +132,35 @@ std::vector<db::cursor*> nelvbtns::tables() const
 
 bool nelvbtns::read_only() const
 {
-    return !nworkarea || nworkarea->is_read_only();
+    return !nworkarea_ || nworkarea_->is_read_only();
 }
 
 bool nelvbtns::house_bound() const
 {
-    if (!form_.lorgfirm || !nworkarea)
+    if (!form_.lorgfirm || !nworkarea_)
         return false;
-    const int f = nworkarea->field_index(QStringLiteral("org"));
-    return f >= 0 && nworkarea->def().field(f).type == xbase::kind::text;
+    const int f = nworkarea_->field_index(QStringLiteral("org"));
+    return f >= 0 && nworkarea_->def().field(f).type == xbase::kind::text;
 }
 
 bool nelvbtns::record_of_house(db::cursor& c) const
 {
     if (c.eof() || c.bof())
         return false;
-    return c.get_text(c.field_index(QStringLiteral("org"))) == xbase::padr(form_.corg, 3) &&
-           c.get_text(c.field_index(QStringLiteral("firm"))) == xbase::padr(form_.cfirm, 3);
+    return c.text(QStringLiteral("org")) == xbase::padr(form_.corg, 3) &&
+           c.text(QStringLiteral("firm")) == xbase::padr(form_.cfirm, 3);
 }
 
 bool nelvbtns::of_house() const
 {
-    return record_of_house(*nworkarea);
+    return record_of_house(*nworkarea_);
+}
+
+void nelvbtns::leave_ends(bool house_ends)
+{
+    topfile_ = endfile_ = false;
+    if (house_ends)
+        orgtopfile_ = orgendfile_ = false;
 }
 
 // --- start and end -----------------------------------------------------------------
@@ -170,15 +179,15 @@ void nelvbtns::init()
 
 void nelvbtns::initvars()
 {
-    addmode = keymode = false;
-    topfile = endfile = orgtopfile = orgendfile = false;
+    addmode_ = keymode_ = false;
+    topfile_ = endfile_ = orgtopfile_ = orgendfile_ = false;
     db::session& s = form_.session();
-    nworkarea = alias.isEmpty() ? s.selected() : s.find(alias);
-    if (nworkarea && alias.isEmpty())
-        alias = nworkarea->alias();
+    nworkarea_ = alias.isEmpty() ? s.selected() : s.find(alias);
+    if (nworkarea_ && alias.isEmpty())
+        alias = nworkarea_->alias();
     if (read_only()) {
         qCInfo(lc_forms) << "Die Tabelle ist schreibgeschützt. Sie werden sie nicht bearbeiten können.";
-        editmode = false;
+        editmode_ = false;
     }
     const auto& u = framework::g().user;
     set_enabled(QStringLiteral("cmdAdd"), !read_only() && !u.g_r01 && !button_disabled(QStringLiteral("cmdAdd")));
@@ -191,18 +200,18 @@ void nelvbtns::initvars()
 
 void nelvbtns::buttonrefresh()
 {
-    if (nworkarea)
-        form_.session().select(*nworkarea);
-    if (addmode)
-        form_.focuscontrol = false;
+    if (nworkarea_)
+        form_.session().select(*nworkarea_);
+    if (addmode_)
+        form_.clear_focuscontrol();
     setallprop();
-    if (addmode && form_.focuscontrol && form_.focusobject && form_.isVisible()) {
-        if (forms::form_control* c = forms::control_of(form_.focusobject))
+    if (addmode_ && form_.focuscontrol() && form_.focusobject() && form_.isVisible()) {
+        if (forms::form_control* c = forms::control_of(form_.focusobject()))
             c->refresh();
-        form_.focusobject->setFocus();
+        form_.focusobject()->setFocus();
     }
     const auto& u = framework::g().user;
-    const bool browse = !editmode;
+    const bool browse = !editmode_;
     set_enabled(QStringLiteral("cmdExit"), browse);
     if (QTabWidget* p = form_.pageframe(); p && p->count() > 0)
         p->setTabEnabled(0, browse);
@@ -211,7 +220,7 @@ void nelvbtns::buttonrefresh()
     set_enabled(QStringLiteral("cmdDelete"),
                 browse && !read_only() && !button_disabled(QStringLiteral("cmdDelete")) && !u.g_r04);
     set_enabled(QStringLiteral("cmdAdd"),
-                !read_only() && (editmode || (!button_disabled(QStringLiteral("cmdAdd")) && !u.g_r01)));
+                !read_only() && (editmode_ || (!button_disabled(QStringLiteral("cmdAdd")) && !u.g_r01)));
     for (const char* n : {"cmd1", "cmd2", "cmd3"})
         if (button_disabled(QString::fromLatin1(n)))
             set_enabled(QString::fromLatin1(n), false);
@@ -251,41 +260,40 @@ void nelvbtns::focus_first_input()
 
 void nelvbtns::setcaption()
 {
-    show_face(QStringLiteral("cmdAdd"), editmode);
-    show_face(QStringLiteral("cmdEdit"), editmode);
+    show_face(QStringLiteral("cmdAdd"), editmode_);
+    show_face(QStringLiteral("cmdEdit"), editmode_);
 }
 
 void nelvbtns::setallprop(QWidget* container)
 {
     const bool whole = container == nullptr;
     if (whole)
-        primarykey.clear();
+        primarykey_.clear();
     forms::walk_controls(whole ? static_cast<QWidget*>(&form_) : container, [&](forms::form_control& c) {
         if (c.widget() == this || isAncestorOf(c.widget()))
             return true;
         const QString name = c.name();
         if (forms::is_input_control(c)) {
-            const bool on = !c.disabled && editmode && (!c.keyfield || keymode);
+            const bool on = !c.disabled && editmode_ && (!c.keyfield || keymode_);
             c.apply_edit_state(on, false);
             if (c.keyfield && whole) {
                 const xbase::value v = c.kind() == forms::control_kind::combo_box ? xbase::value(c.display_text())
                                                                                   : c.value();
                 if (c.keylength == 999) {
                     if (v.is_date())
-                        primarykey += xbase::dtos(v.as_date());
+                        primarykey_ += xbase::dtos(v.as_date());
                 } else if (v.is_text()) {
-                    primarykey += xbase::padr(v.text(), std::max(30, int(v.text().size()))).left(c.keylength);
+                    primarykey_ += xbase::padr(v.text(), std::max(30, int(v.text().size()))).left(c.keylength);
                 }
             }
-            if (c.focus || (c.keyfield && !form_.focuscontrol && name.compare(QLatin1String("i_org"), Qt::CaseInsensitive) != 0 &&
+            if (c.focus || (c.keyfield && !form_.focuscontrol() && name.compare(QLatin1String("i_org"), Qt::CaseInsensitive) != 0 &&
                             name.compare(QLatin1String("i_firm"), Qt::CaseInsensitive) != 0)) {
-                form_.focusobject = c.widget();
-                form_.focuscontrol = true;
+                form_.set_focusobject(c.widget());
             }
         } else if (c.kind() == forms::control_kind::grid && name.contains(QLatin1String("i_"), Qt::CaseInsensitive)) {
-            c.apply_edit_state(true, !editmode);
+            c.apply_edit_state(true, !editmode_);
         } else if (c.kind() == forms::control_kind::edit_box) {
-            c.apply_edit_state(true, !editmode || c.disabled);
+            c.apply_edit_state(true, !editmode_ || c.disabled);
         }
         return true;
     });

@@ -48,17 +48,24 @@ public:
     // --- properties ---------------------------------------------------------------
     QString alias;                          // main table; the selected cursor at start when blank
     std::array<QString, 15> childalias;     // childalias1..15: saved and reverted with it
-    db::cursor* nworkarea = nullptr;        // the main table's cursor
-    bool editmode = false;
-    bool addmode = false;
-    bool keymode = false;
-    bool topfile = false, endfile = false;
-    bool orgtopfile = false, orgendfile = false;
-    QString orgoldorder = QStringLiteral("lkey");
-    QString oldalias;
-    long long oldrec = 0;
-    QString primarykey;
-    QString work1, work2;
+
+    // --- state (the bar's actions change it; forms read it) -----------------------
+    db::cursor* nworkarea() const { return nworkarea_; }  // the main table's cursor
+    bool editmode() const { return editmode_; }
+    bool addmode() const { return addmode_; }
+    bool keymode() const { return keymode_; }             // the key inputs are open
+    bool topfile() const { return topfile_; }
+    bool endfile() const { return endfile_; }
+    const QString& orgoldorder() const { return orgoldorder_; }
+    // The key of the record as the key inputs hold it (set by setallprop).
+    const QString& primarykey() const { return primarykey_; }
+    // The findings of the last save that stopped, as the error list window shows them.
+    const QString& last_findings() const { return last_findings_; }
+    // The key of a new record is settled (a child grid checked it): its inputs close.
+    void close_key() { keymode_ = false; }
+    // The list no longer stands at an end (a search moved it; with `house_ends` also the
+    // ends of the house, after a switch of house).
+    void leave_ends(bool house_ends = false);
 
     // What forms fill in. Each runs with the main table selected on the record concerned.
     struct hook_table {
@@ -78,6 +85,9 @@ public:
         // "D" delete; false refuses the action (the hook tells why).
         std::function<bool(const QString&)> allowed;
         std::function<void()> buttonrefresh;                    // after the bar's own refresh
+        // The cursors the bar saves and reverts, in save order, for a form whose set is not
+        // the main table and its child aliases.
+        std::function<std::vector<db::cursor*>()> saved_tables;
     } hooks;
 
     // The house button and the expert copy between houses.
@@ -103,7 +113,8 @@ public:
     void revert();
     bool userown();
     bool updaterows();
-    // The main table and the non-blank child tables, in save order.
+    // The main table and the non-blank child tables, in save order (or the form's
+    // hooks.saved_tables).
     std::vector<db::cursor*> tables() const;
 
 signals:
@@ -123,8 +134,6 @@ public:
     void cmdend_click();
     void cmdexit_click();
 
-    // The findings of the last save that stopped, as the error list window shows them.
-    QString last_findings;
     // The one report of a duplicate key, also for a form that finds it before the save: the
     // "dupkey" rule's message (else the "msgdupkey" row's) in the error list, the key's
     // controls marked. Returns false.
@@ -179,6 +188,18 @@ private:
     void focus_first_input();
 
     nelvform& form_;
+    db::cursor* nworkarea_ = nullptr;
+    bool editmode_ = false;
+    bool addmode_ = false;
+    bool keymode_ = false;
+    bool topfile_ = false, endfile_ = false;
+    bool orgtopfile_ = false, orgendfile_ = false;
+    QString orgoldorder_ = QStringLiteral("lkey");
+    QString oldalias_;
+    long long oldrec_ = 0;
+    QString primarykey_;
+    QString work1_, work2_;
+    QString last_findings_;
     std::map<QString, nelvcmdbutton*> buttons_;
     bar_keys* keys_ = nullptr;
     bool first_edit_box_ = true;

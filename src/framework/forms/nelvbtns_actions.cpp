@@ -53,7 +53,7 @@ void go_back_to(db::cursor& c, long long rec)
 
 void nelvbtns::seek_house(bool last)
 {
-    db::cursor& c = *nworkarea;
+    db::cursor& c = *nworkarea_;
     const QString house = xbase::padr(form_.corg, 3) + xbase::padr(form_.cfirm, 3);
     if (!last) {
         c.seek(house);
@@ -65,7 +65,7 @@ void nelvbtns::seek_house(bool last)
 
 bool nelvbtns::order_begins_with_house() const
 {
-    const QString key = nworkarea->key_expression().remove(u' ').toLower();
+    const QString key = nworkarea_->key_expression().remove(u' ').toLower();
     return key.startsWith(QLatin1String("org+firm"));
 }
 
@@ -73,7 +73,7 @@ bool nelvbtns::order_begins_with_house() const
 // last record with `lstartatend`), not wherever the table happens to stand.
 void nelvbtns::first_positioning()
 {
-    db::cursor& c = *nworkarea;
+    db::cursor& c = *nworkarea_;
     const QString order = c.order().toLower();
     const bool at_end = form_.lstartatend && (order == QLatin1String("reg") || order == QLatin1String("lkey"));
     if (at_end) {
@@ -83,9 +83,9 @@ void nelvbtns::first_positioning()
             c.skip(-1);
         } else {
             c.go_bottom();
-            endfile = true;
+            endfile_ = true;
         }
-        topfile = orgtopfile = false;
+        topfile_ = orgtopfile_ = false;
     } else if (house_bound() && !of_house() && order_begins_with_house()) {
         seek_house(false);
     }
@@ -95,50 +95,50 @@ void nelvbtns::first_positioning()
 
 void nelvbtns::navrefresh(bool no_child_adjust, bool no_detail_refresh)
 {
-    if (!nworkarea)
+    if (!nworkarea_)
         return;
-    db::cursor& c = *nworkarea;
-    const bool first = form_.lorgfirminit;
+    db::cursor& c = *nworkarea_;
+    const bool first = form_.lorgfirminit();
     if (first && form_.lorgfirm) {
         form_.position_house_row();
     }
-    if (first || form_.lorgfirmrefresh) {
+    if (first || form_.lorgfirmrefresh()) {
         first_positioning();
-        form_.lorgfirminit = false;
+        form_.house_table_placed();
     }
     form_.session().select(c);
 
-    if (!editmode && house_bound()) {
+    if (!editmode_ && house_bound()) {
         const bool empty_order = c.order().compare(QLatin1String("no"), Qt::CaseInsensitive) == 0;
         // The pointer stands inside the house's records or right behind them.
         if (!of_house() && !c.bof() && !(c.eof() && empty_order))
             c.skip(-1);
         if (!of_house()) {
-            orgtopfile = orgendfile = true;
+            orgtopfile_ = orgendfile_ = true;
             if (!empty_order) {
-                orgoldorder = c.order();
+                orgoldorder_ = c.order();
                 c.set_order(QStringLiteral("no"));
             }
             c.go_top();  // lists nothing: past the end
-            endfile = true;
+            endfile_ = true;
         } else {
             if (c.order().compare(QLatin1String("no"), Qt::CaseInsensitive) == 0)
-                c.set_order(orgoldorder);
+                c.set_order(orgoldorder_);
             // Within the house: the neighbours decide; the pointer comes back to its record.
             const long long here = c.recno();
             c.skip(1);
-            orgendfile = c.eof() || !of_house();
+            orgendfile_ = c.eof() || !of_house();
             c.go_record(here);
             c.skip(-1);
-            orgtopfile = c.bof() || !of_house();
+            orgtopfile_ = c.bof() || !of_house();
             c.go_record(here);
         }
     }
-    if (!editmode) {
-        endfile = c.eof() || !has_next(c);
+    if (!editmode_) {
+        endfile_ = c.eof() || !has_next(c);
         if (c.eof())
             c.go_bottom();
-        topfile = c.bof() || c.eof() || !has_previous(c);
+        topfile_ = c.bof() || c.eof() || !has_previous(c);
         if (c.bof() && !c.eof())
             c.go_top();
     }
@@ -148,16 +148,16 @@ void nelvbtns::navrefresh(bool no_child_adjust, bool no_detail_refresh)
             g->refresh_grid();
 
     const bool hb = house_bound();
-    const bool browse = !editmode;
-    set_enabled(QStringLiteral("cmdTop"), browse && !(hb ? orgtopfile : topfile));
-    set_enabled(QStringLiteral("cmdPrev"), browse && !(hb ? orgtopfile : topfile));
-    set_enabled(QStringLiteral("cmdNext"), browse && !(hb ? orgendfile : endfile));
-    set_enabled(QStringLiteral("cmdEnd"), browse && !(hb ? orgendfile : endfile));
+    const bool browse = !editmode_;
+    set_enabled(QStringLiteral("cmdTop"), browse && !(hb ? orgtopfile_ : topfile_));
+    set_enabled(QStringLiteral("cmdPrev"), browse && !(hb ? orgtopfile_ : topfile_));
+    set_enabled(QStringLiteral("cmdNext"), browse && !(hb ? orgendfile_ : endfile_));
+    set_enabled(QStringLiteral("cmdEnd"), browse && !(hb ? orgendfile_ : endfile_));
 
     if (!read_only()) {
         const auto& u = framework::g().user;
         QPushButton* edit = button(QStringLiteral("cmdEdit"));
-        if (editmode) {
+        if (editmode_) {
             edit->setEnabled(true);
         } else if (c.reccount() == 0 || c.eof() || c.bof() || (hb && !of_house())) {
             set_enabled(QStringLiteral("cmdEdit"), false);
@@ -187,7 +187,7 @@ void nelvbtns::navrefresh(bool no_child_adjust, bool no_detail_refresh)
 
 void nelvbtns::stamp(bool created)
 {
-    db::cursor& c = *nworkarea;
+    db::cursor& c = *nworkarea_;
     const xbase::datetime now = os::clock::now_value();
     if (c.field_index(QStringLiteral("user")) >= 0)
         c.replace(QStringLiteral("user"), framework::g().user.g_user);
@@ -211,24 +211,24 @@ void nelvbtns::refresh_after_change()
 
 void nelvbtns::enter_edit_mode(bool add)
 {
-    editmode = true;
-    addmode = keymode = add;
+    editmode_ = true;
+    addmode_ = keymode_ = add;
     if (add)
-        topfile = false;
+        topfile_ = false;
     refresh_after_change();
     focus_first_input();
 }
 
 void nelvbtns::leave_edit_mode()
 {
-    editmode = addmode = keymode = false;
-    topfile = false;
+    editmode_ = addmode_ = keymode_ = false;
+    topfile_ = false;
     refresh_after_change();
 }
 
 void nelvbtns::for_each_record_field(const std::function<void(int, const QString&)>& f)
 {
-    db::cursor& c = *nworkarea;
+    db::cursor& c = *nworkarea_;
     for (int i = 0; i < c.field_count(); ++i) {
         const QString name = c.def().field(i).name.toLower();
         if (name != QLatin1String("org") && name != QLatin1String("firm"))
@@ -238,7 +238,7 @@ void nelvbtns::for_each_record_field(const std::function<void(int, const QString
 
 void nelvbtns::filldefault()
 {
-    db::cursor& c = *nworkarea;
+    db::cursor& c = *nworkarea_;
     nelv& n = form_.nelv1;
     for_each_record_field([&](int i, const QString& name) {
         const xbase::value v = n.default_value(name, c.get(i));
@@ -252,9 +252,9 @@ void nelvbtns::filldefault()
 bool nelvbtns::userown()
 {
     const auto& u = framework::g().user;
-    db::cursor& c = *nworkarea;
+    db::cursor& c = *nworkarea_;
     if (u.g_userown && c.field_index(QStringLiteral("user")) >= 0 &&
-        c.get_text(c.field_index(QStringLiteral("user"))) != xbase::padr(u.g_user, c.def().field(c.field_index(QStringLiteral("user"))).width)) {
+        c.text(QStringLiteral("user")) != xbase::padr(u.g_user, c.def().field(c.field_index(QStringLiteral("user"))).width)) {
         tell(QStringLiteral("msgbox25"));
         return false;
     }
@@ -279,17 +279,17 @@ void nelvbtns::revert()
 {
     for (db::cursor* c : tables())
         c->revert_all();
-    if (nworkarea)
-        form_.session().select(*nworkarea);
+    if (nworkarea_)
+        form_.session().select(*nworkarea_);
 }
 
 // --- actions -----------------------------------------------------------------------
 
 void nelvbtns::cmdadd_click()
 {
-    if (!nworkarea || read_only())
+    if (!nworkarea_ || read_only())
         return;
-    if (editmode) {
+    if (editmode_) {
         save();
         return;
     }
@@ -300,9 +300,9 @@ void nelvbtns::cmdadd_click()
 
 void nelvbtns::cmdcopy_click()
 {
-    if (!nworkarea || read_only() || editmode)
+    if (!nworkarea_ || read_only() || editmode_)
         return;
-    if (framework::g().user.g_r03 || button_disabled(QStringLiteral("cmdCopy")) || nworkarea->eof() || nworkarea->bof() ||
+    if (framework::g().user.g_r03 || button_disabled(QStringLiteral("cmdCopy")) || nworkarea_->eof() || nworkarea_->bof() ||
         (house_bound() && !of_house()))
         return;
     if (hooks.allowed && !hooks.allowed(QStringLiteral("C")))
@@ -312,12 +312,12 @@ void nelvbtns::cmdcopy_click()
 
 void nelvbtns::add_new(bool copy)
 {
-    db::cursor& c = *nworkarea;
+    db::cursor& c = *nworkarea_;
     form_.session().select(c);
     if (form_.active_page() != 2)
         form_.set_active_page(2);
-    oldalias = c.alias();
-    oldrec = c.recno();
+    oldalias_ = c.alias();
+    oldrec_ = c.recno();
     std::vector<xbase::value> source;
     if (copy) {
         for (int i = 0; i < c.field_count(); ++i)
@@ -346,7 +346,7 @@ void nelvbtns::add_new(bool copy)
     });
     if (!ok) {
         c.revert_all();
-        go_back_to(c, oldrec);
+        go_back_to(c, oldrec_);
         return;
     }
     enter_edit_mode(true);
@@ -354,9 +354,9 @@ void nelvbtns::add_new(bool copy)
 
 void nelvbtns::cmdedit_click(bool no_question)
 {
-    if (!nworkarea)
+    if (!nworkarea_)
         return;
-    if (editmode) {
+    if (editmode_) {
         undo(no_question);
         return;
     }
@@ -367,7 +367,7 @@ void nelvbtns::cmdedit_click(bool no_question)
 
 void nelvbtns::edit()
 {
-    db::cursor& c = *nworkarea;
+    db::cursor& c = *nworkarea_;
     form_.session().select(c);
     if (c.eof() || c.bof() || (house_bound() && !of_house()))
         return;
@@ -375,7 +375,7 @@ void nelvbtns::edit()
         return;
     if (hooks.allowed && !hooks.allowed(QStringLiteral("E")))
         return;
-    oldalias = c.alias();
+    oldalias_ = c.alias();
     const long long rec = c.recno();
     if (hooks.childrensavepos && !guarded(QStringLiteral("childrensavepos"), hooks.childrensavepos))
         return;
@@ -396,8 +396,8 @@ void nelvbtns::edit()
     }
     if (form_.active_page() == 1)
         form_.set_active_page(2);
-    oldalias = c.alias();
-    oldrec = c.recno();
+    oldalias_ = c.alias();
+    oldrec_ = c.recno();
     const bool ok = guarded(QStringLiteral("cmdedit"), [&] {
         stamp(false);
         if (hooks.addchildbefore)
@@ -413,9 +413,9 @@ void nelvbtns::edit()
 
 void nelvbtns::undo(bool no_question)
 {
-    db::cursor& c = *nworkarea;
+    db::cursor& c = *nworkarea_;
     nelv& n = form_.nelv1;
-    if (form_.isVisible() && addmode && !no_question &&
+    if (form_.isVisible() && addmode_ && !no_question &&
         n.readlabel(QStringLiteral("FC"), QStringLiteral("msgbox37"))) {
         QApplication::beep();
         if (!ask(QStringLiteral("msgbox37")))
@@ -425,19 +425,19 @@ void nelvbtns::undo(bool no_question)
     n.errorp.clear();
     close_findings();
     revert();
-    go_back_to(c, oldrec);
+    go_back_to(c, oldrec_);
     c.unlock_all();
     leave_edit_mode();
 }
 
 void nelvbtns::cmddelete_click()
 {
-    if (!nworkarea || editmode || read_only())
+    if (!nworkarea_ || editmode_ || read_only())
         return;
     const auto& u = framework::g().user;
     if (u.g_r04 || button_disabled(QStringLiteral("cmdDelete")))
         return;
-    db::cursor& c = *nworkarea;
+    db::cursor& c = *nworkarea_;
     form_.session().select(c);
     if (c.eof() || c.bof() || (house_bound() && !of_house()))
         return;
@@ -488,9 +488,9 @@ void nelvbtns::cmddelete_click()
 void nelvbtns::move(move_to where)
 {
     static const char* const names[] = {"cmdTop", "cmdPrev", "cmdNext", "cmdEnd"};
-    if (!nworkarea || editmode || !button(QString::fromLatin1(names[int(where)]))->isEnabled())
+    if (!nworkarea_ || editmode_ || !button(QString::fromLatin1(names[int(where)]))->isEnabled())
         return;
-    db::cursor& c = *nworkarea;
+    db::cursor& c = *nworkarea_;
     form_.session().select(c);
     const bool hb = house_bound();
     switch (where) {
@@ -499,27 +499,27 @@ void nelvbtns::move(move_to where)
             seek_house(false);
         else
             c.go_top();
-        topfile = !hb;
-        orgtopfile = hb;
-        endfile = c.eof();
-        orgendfile = false;
+        topfile_ = !hb;
+        orgtopfile_ = hb;
+        endfile_ = c.eof();
+        orgendfile_ = false;
         break;
     case move_to::previous:
     case move_to::next:
         if (where == move_to::previous ? !c.bof() : !c.eof())
             c.skip(where == move_to::previous ? -1 : 1);
-        topfile = c.bof();
-        endfile = c.eof();
-        orgtopfile = orgendfile = false;
+        topfile_ = c.bof();
+        endfile_ = c.eof();
+        orgtopfile_ = orgendfile_ = false;
         break;
     case move_to::last:
         if (hb)
             seek_house(true);
         else
             c.go_bottom();
-        endfile = !hb;
-        orgendfile = hb;
-        topfile = orgtopfile = false;
+        endfile_ = !hb;
+        orgendfile_ = hb;
+        topfile_ = orgtopfile_ = false;
         break;
     }
     navrefresh();
@@ -532,7 +532,7 @@ void nelvbtns::cmdend_click() { move(move_to::last); }
 
 void nelvbtns::cmdexit_click()
 {
-    if (editmode)
+    if (editmode_)
         return;
     form_.close();
 }

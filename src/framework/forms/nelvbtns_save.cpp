@@ -31,11 +31,11 @@ int error_number(const db::error& e)
 
 void nelvbtns::checkall()
 {
-    db::cursor& c = *nworkarea;
+    db::cursor& c = *nworkarea_;
     for_each_record_field([&](int i, const QString& name) { form_.nelv1.check(name, c.get(i)); });
     // The house fields are the form's house, not checked; where they are typed as the key
     // of a new record (the house and pool editors) their rules apply like any field's.
-    if (addmode)
+    if (addmode_)
         forms::walk_controls(&form_, [&](forms::form_control& k) {
             const QString field = k.rule_field();
             if (k.keyfield && forms::is_input_control(k) &&
@@ -56,7 +56,7 @@ void nelvbtns::duplicate_key()
         n.check(QStringLiteral("dupkey"), QStringLiteral("N"));
     if (n.errorm == before)
         n.add_finding({}, n.readlabel(QStringLiteral("FC"), QStringLiteral("msgdupkey"))
-                              ? xbase::rtrim(n.c_label().get_text(n.c_label().field_index(QStringLiteral("errorm"))))
+                              ? xbase::rtrim(n.c_label().text(QStringLiteral("errorm")))
                               : QStringLiteral("*** msgdupkey"),
                       n.errorp);
     forms::walk_controls(&form_, [&](forms::form_control& k) {
@@ -84,8 +84,8 @@ bool nelvbtns::guarded(const QString& method, const std::function<void()>& step)
     } catch (const std::exception& e) {
         framework::error_handler::raise(framework::error_from(e, QStringLiteral("nelvbtns.") + method));
     }
-    if (nworkarea)
-        form_.session().select(*nworkarea);
+    if (nworkarea_)
+        form_.session().select(*nworkarea_);
     return false;
 }
 
@@ -106,27 +106,25 @@ bool nelvbtns::updaterows()
     db::cursor* before = s.selected();
     const std::vector<db::cursor*> list = tables();
     bool ok = true;
-    db::cursor* failed = nullptr;
     try {
-        // inside: a database another writer holds refuses already the begin
-        s.begin();
-        for (db::cursor* c : list) {
-            failed = c;
-            s.select(*c);
-            c->save();
-        }
-        failed = nullptr;
-        s.commit();
+        // The one save every writer passes: one transaction, the session's rules before
+        // its commit (a database another writer holds refuses already the begin).
+        s.save(list);
     } catch (const db::error& e) {
         ok = false;
-        if (s.transaction_level() > 0)
-            s.rollback();
-        if (!editmode && failed)
+        // The table the layer names, by the alias the form knows it under.
+        db::cursor* failed = nullptr;
+        for (db::cursor* c : list)
+            if (c->table().compare(e.table(), Qt::CaseInsensitive) == 0 || c->alias().compare(e.table(), Qt::CaseInsensitive) == 0) {
+                failed = c;
+                break;
+            }
+        if (!editmode_ && failed)
             failed->revert_all();
         nelv& n = form_.nelv1;
         if (!e.field().isEmpty())
             n.add_finding(e.field().toLower(), {}, n.errorp);  // the control that shows it
-        if (e.code() == db::errc::unique && editmode) {
+        if (e.code() == db::errc::unique && editmode_) {
             // another workstation stored the same key meanwhile: reported as any duplicate
             duplicate_key();
             show_findings();
@@ -143,20 +141,20 @@ bool nelvbtns::updaterows()
 
 void nelvbtns::save()
 {
-    db::cursor& c = *nworkarea;
+    db::cursor& c = *nworkarea_;
     nelv& n = form_.nelv1;
     form_.session().select(c);
     n.clear_errors();
     const auto findings = [&n] { return !n.errorm.isEmpty() || !n.errorf.isEmpty(); };
     if (!guarded(QStringLiteral("checkall"), [&] { checkall(); }))
         return;
-    if (!findings() && addmode && hooks.uniquekey && !guarded(QStringLiteral("uniquekey"), hooks.uniquekey))
+    if (!findings() && addmode_ && hooks.uniquekey && !guarded(QStringLiteral("uniquekey"), hooks.uniquekey))
         return;
-    if (!findings() && addmode && !form_.KeyCheck.trimmed().isEmpty()) {
+    if (!findings() && addmode_ && !form_.KeyCheck.trimmed().isEmpty()) {
         db::cursor* k = form_.session().find(form_.KeyCheck.trimmed());
         if (k) {
             setallprop();
-            const bool exists = !primarykey.isEmpty() && k->seek(primarykey) && k->found();
+            const bool exists = !primarykey_.isEmpty() && k->seek(primarykey_) && k->found();
             form_.session().select(c);
             if (exists)
                 duplicate_key();
@@ -192,14 +190,14 @@ void nelvbtns::show_findings()
     QString text = n.errorm;
     if (text.endsWith(QLatin1String("\r\n")))
         text.chop(2);
-    last_findings = text;
+    last_findings_ = text;
     qCInfo(lc_forms) << form_.form_name() << "save stopped:" << text;
     show_error_list(text);
 }
 
 void nelvbtns::close_findings()
 {
-    last_findings.clear();
+    last_findings_.clear();
     close_error_list();
 }
 
@@ -207,7 +205,7 @@ void nelvbtns::close_findings()
 
 bool nelvbtns::may_close()
 {
-    if (!editmode)
+    if (!editmode_)
         return true;
     // A fatal error, the unattended program, or a shut-down whose one question already
     // listed this form: the changes go without a further question.
@@ -225,7 +223,7 @@ void nelvbtns::destroy()
         if (c->has_pending())
             c->revert_all();
     form_.session().unlock_all();
-    editmode = addmode = keymode = false;
-    if (nworkarea)
-        form_.session().select(*nworkarea);
+    editmode_ = addmode_ = keymode_ = false;
+    if (nworkarea_)
+        form_.session().select(*nworkarea_);
 }

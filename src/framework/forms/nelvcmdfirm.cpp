@@ -62,13 +62,13 @@ void nelvcmdfirm::set_house_caption()
     QString descript;
     if (db::cursor* f = form_.session().find(QStringLiteral("s_firm"))) {
         const auto of_house = [&] {
-            return !f->eof() && !f->bof() && f->get_text(f->field_index(QStringLiteral("org"))) == xbase::padr(form_.corg, 3) &&
-                   f->get_text(f->field_index(QStringLiteral("firm"))) == xbase::padr(form_.cfirm, 3);
+            return !f->eof() && !f->bof() && f->text(QStringLiteral("org")) == xbase::padr(form_.corg, 3) &&
+                   f->text(QStringLiteral("firm")) == xbase::padr(form_.cfirm, 3);
         };
         if (!of_house())
             form_.position_house_row();
         if (of_house())
-            descript = xbase::rtrim(f->get_text(f->field_index(QStringLiteral("descript"))));
+            descript = xbase::rtrim(f->text(QStringLiteral("descript")));
     }
     setText(form_.corg + u'/' + form_.cfirm + u' ' + descript);
 }
@@ -95,7 +95,7 @@ bool nelvcmdfirm::switch_to(const QString& orgfirm, bool even_same)
         return true;
     nelvbtns* b = bar();
     // pending changes of an edit would be lost with the tables
-    if (b && b->editmode) {
+    if (b && b->editmode()) {
         qCWarning(lc_forms) << form_.form_name() << "switch to house" << house << "refused: the form is in edit mode";
         return false;
     }
@@ -107,34 +107,25 @@ bool nelvcmdfirm::switch_to(const QString& orgfirm, bool even_same)
     }
     const bool updates = form_.updatesEnabled();
     form_.setUpdatesEnabled(false);
-    if (b && b->nworkarea && b->nworkarea->order().compare(QLatin1String("no"), Qt::CaseInsensitive) == 0)
-        b->nworkarea->set_order(b->orgoldorder);
+    if (b && b->nworkarea() && b->nworkarea()->order().compare(QLatin1String("no"), Qt::CaseInsensitive) == 0)
+        b->nworkarea()->set_order(b->orgoldorder());
 
-    if (!blank_house) {
-        // The folder of a house always comes from the program's own installation.
-        const std::shared_ptr<const db::installation> own = nelvform::installation();
-        const QString folder = framework::house_access::folder_of_house(own, house);
-        if (!folder.isEmpty()) {
-            form_.swap_db(folder);
-            form_.localdb = false;
-        } else if (!form_.localdb && own) {
-            form_.swap_db(own->root());
-            form_.localdb = true;
-        }
-    }
+    // The folder of a house always comes from the program's own installation.
+    if (!blank_house)
+        form_.work_in_house_folder(house);
     form_.corg = org;
     form_.cfirm = firm;
     form_.nelv1.set_house(org, firm);
     form_.position_house_row();
 
     set_house_caption();
-    form_.lorgfirmrefresh = true;
-    form_.refresh_form();
-    if (b) {
-        b->topfile = b->endfile = b->orgtopfile = b->orgendfile = false;
-        b->navrefresh();
-    }
-    form_.lorgfirmrefresh = false;
+    form_.show_house_change([&] {
+        form_.refresh_form();
+        if (b) {
+            b->leave_ends(true);
+            b->navrefresh();
+        }
+    });
     for (form_grid* g : form_.grids())
         g->refresh_grid();
     if (b)
@@ -143,12 +134,12 @@ bool nelvcmdfirm::switch_to(const QString& orgfirm, bool even_same)
 
     // One customer organisation keeps its default house on the house it works in.
     if (db::cursor* f = form_.session().find(QStringLiteral("s_firm")); f && !f->eof() && !f->bof() &&
-                                                                         f->get_text(f->field_index(QStringLiteral("org"))) == QLatin1String("OXB")) {
+                                                                         f->text(QStringLiteral("org")) == QLatin1String("OXB")) {
         auto& g = framework::g();
-        g.inst.g_org = f->get_text(f->field_index(QStringLiteral("org")));
-        g.inst.g_firm = f->get_text(f->field_index(QStringLiteral("firm")));
-        g.run.g_orgc = f->get_text(f->field_index(QStringLiteral("orgc")));
-        g.run.g_firmc = f->get_text(f->field_index(QStringLiteral("firmc")));
+        g.inst.g_org = f->text(QStringLiteral("org"));
+        g.inst.g_firm = f->text(QStringLiteral("firm"));
+        g.run.g_orgc = f->text(QStringLiteral("orgc"));
+        g.run.g_firmc = f->text(QStringLiteral("firmc"));
     }
     return true;
 }

@@ -5,6 +5,8 @@
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvprompt.h"
 
+#include <utility>
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -224,7 +226,7 @@ bool nelvform::house_caption_applies() const
 QString nelvform::house_description() const
 {
     db::cursor* f = session_->find(QStringLiteral("s_firm"));
-    return f ? xbase::rtrim(f->get_text(f->field_index(QStringLiteral("descript")))) : QString();
+    return f ? xbase::rtrim(f->text(QStringLiteral("descript"))) : QString();
 }
 
 void nelvform::position_house_row()
@@ -257,17 +259,17 @@ void nelvform::init()
     } else {
         setWindowTitle(QStringLiteral("*** ") + form_name());
     }
-    if (!initialize)
-        lorgfirmrefresh = false;
+    if (!initialize_)
+        lorgfirmrefresh_ = false;
     // The form's own size, read before the buttons and prompts move the text cursor on.
     int form_w = 0, form_h = 0;
     if (row && !modal) {
         db::cursor& l = nelv1.c_label();
-        form_w = int(l.get_integer(l.field_index(QStringLiteral("widthform"))));
-        form_h = int(l.get_integer(l.field_index(QStringLiteral("height"))));
+        form_w = int(l.get_integer(l.index_of(QStringLiteral("widthform"))));
+        form_h = int(l.get_integer(l.index_of(QStringLiteral("height"))));
     }
     // Buttons and prompts read their texts when the form starts.
-    if (!initialize) {
+    if (!initialize_) {
         for (nelvcmdbutton* b : findChildren<nelvcmdbutton*>())
             b->init_texts(nelv1);
         for (nelvprompt* p : findChildren<nelvprompt*>())
@@ -303,8 +305,8 @@ void nelvform::init()
         }
     }
 
-    if (!initialize) {
-        initialize = true;
+    if (!initialize_) {
+        initialize_ = true;
         // A house whose data lie in an installation of its own: the house button moves the
         // form there, with the same checks as any switch.
         if (lorgfirm)
@@ -329,10 +331,10 @@ void nelvform::apply_caption_house()
 
 void nelvform::refresh_form()
 {
-    if (initialize && lorgfirm && lorgfirmrefresh) {
+    if (initialize_ && lorgfirm && lorgfirmrefresh_) {
         init();
         apply_caption_house();
-    } else if (!initialize) {
+    } else if (!initialize_) {
         apply_caption_house();
     }
     // Every control shows its field again, and the fields named in the collected errors
@@ -383,7 +385,7 @@ QString nelvform::house_row_text(const QString& field) const
     db::cursor* f = session_->find(QStringLiteral("s_firm"));
     if (!lorgfirm || !f || f->eof() || f->bof())
         return QStringLiteral("   ");
-    return f->get_text(f->field_index(field));
+    return f->text(field);
 }
 
 QString nelvform::cfirmc() const
@@ -459,6 +461,9 @@ bool nelvform::keypress(int key, Qt::KeyboardModifiers mods)
 
 bool nelvform::eventFilter(QObject* watched, QEvent* e)
 {
+    // The frame's close box: the frame closes the form and itself.
+    if (e->type() == QEvent::Close && watched == parentWidget() && qobject_cast<QMdiSubWindow*>(watched))
+        frame_closing_ = true;
     // A key goes first to its receiver, then up the parents while they ignore it: the form
     // looks at it once, on its way to the receiver. Its release ends it.
     if (e->type() == QEvent::KeyRelease)
@@ -475,6 +480,26 @@ bool nelvform::eventFilter(QObject* watched, QEvent* e)
     return QWidget::eventFilter(watched, e);
 }
 
+void nelvform::work_in_house_folder(const QString& orgfirm)
+{
+    const std::shared_ptr<const db::installation> own = installation();
+    const QString folder = framework::house_access::folder_of_house(own, orgfirm);
+    if (!folder.isEmpty()) {
+        swap_db(folder);
+        localdb_ = false;
+    } else if (!localdb_ && own) {
+        swap_db(own->root());
+        localdb_ = true;
+    }
+}
+
+void nelvform::show_house_change(const std::function<void()>& show)
+{
+    lorgfirmrefresh_ = true;
+    show();
+    lorgfirmrefresh_ = false;
+}
+
 void nelvform::swap_db(const QString& folder)
 {
     for (form_grid* g : grids_)
@@ -487,15 +512,18 @@ void nelvform::swap_db(const QString& folder)
         g->restore_source();
 }
 
-void nelvform::show_form()
+void nelvform::show_form() { show_form(mdi_area()); }
+
+void nelvform::show_form(QMdiArea* area)
 {
     if (modal) {
         setWindowModality(Qt::ApplicationModal);
         show();
         return;
     }
-    if (QMdiArea* a = mdi_area()) {
-        QMdiSubWindow* sub = a->addSubWindow(this);
+    if (area) {
+        QMdiSubWindow* sub = area->addSubWindow(this);
+        sub->installEventFilter(this);  // to tell the frame's close box from the form's own close
         sub->show();
         return;
     }
@@ -511,6 +539,15 @@ void nelvform::closeEvent(QCloseEvent* e)
     for (auto f : close_hooks_)
         f();
     e->accept();
+    // Closed by itself (its Close button, code), not through its frame: the frame goes too,
+    // or an empty frame stays behind in the main window. The form leaves the frame first, so
+    // that whoever owns the form still has it.
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (std::exchange(frame_closing_, false) || !sub)
+        return;
+    sub->setWidget(nullptr);
+    setParent(nullptr);
+    sub->close();
 }
 
 bool nelvform::close_allowed()

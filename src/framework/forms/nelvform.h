@@ -69,22 +69,35 @@ public:
     void start();
     // Shows the form in the main window's MDI area (or alone); a modal form as a dialog.
     void show_form();
+    // The same in `area` (nullptr: alone).
+    void show_form(QMdiArea* area);
 
     // --- properties ---------------------------------------------------------------
     bool lorgfirm = true;          // house-scoped form
     QString corg, cfirm;           // the form's house
-    bool lorgfirminit = true;      // the bar has not yet placed the house table on the house
-    bool lorgfirmrefresh = true;   // a house change is being shown
-    bool initialize = false;       // the first init has run
     bool cmdexpert = true;
-    bool localdb = true;
     bool modal = false;
     // Read by the record button bar.
     QString KeyCheck;              // alias searched for duplicate keys, blank = none
     bool lstartatend = false;      // open on the last record
-    bool focuscontrol = false;
-    QPointer<QWidget> focusobject;
     bool pastemode = false;        // opened by another form to pick a value
+
+    // --- state ---------------------------------------------------------------------
+    bool lorgfirminit() const { return lorgfirminit_; }    // the house table is not yet placed on the house
+    void house_table_placed() { lorgfirminit_ = false; }
+    bool lorgfirmrefresh() const { return lorgfirmrefresh_; }  // a house change is being shown
+    bool initialize() const { return initialize_; }        // the first init has run
+    // The tables lie in the program's own installation (not in another house's folder).
+    bool localdb() const { return localdb_; }
+    // The input that takes the cursor in add mode (the bar finds it among the inputs).
+    QWidget* focusobject() const { return focusobject_; }
+    bool focuscontrol() const { return focuscontrol_; }
+    void set_focusobject(QWidget* w)
+    {
+        focusobject_ = w;
+        focuscontrol_ = w != nullptr;
+    }
+    void clear_focuscontrol() { focuscontrol_ = false; }
 
     const std::vector<form_grid*>& grids() const { return grids_; }
     void attach_grid(form_grid* g);
@@ -103,6 +116,11 @@ public:
     // Moves every table of the data environment below `folder` (an installation folder);
     // work cursors and, with a separately shared guest file, the guest tables stay.
     void swap_db(const QString& folder);
+    // Moves the tables to the folder of house org+firm when it has an installation of its
+    // own, back to the program's own installation when it has none.
+    void work_in_house_folder(const QString& orgfirm);
+    // Shows a change of house: `show` runs with lorgfirmrefresh() true.
+    void show_house_change(const std::function<void()>& show);
     // Positions s_firm (when open) on the form's house.
     void position_house_row();
     QString house_description() const;  // s_firm.descript of the house row, trimmed
@@ -144,6 +162,13 @@ private:
     std::vector<form_grid*> grids_;
     QSize designed_;
     bool started_ = false;
+    bool frame_closing_ = false;
+    bool lorgfirminit_ = true;
+    bool lorgfirmrefresh_ = true;
+    bool initialize_ = false;
+    bool localdb_ = true;
+    bool focuscontrol_ = false;
+    QPointer<QWidget> focusobject_;
     const QEvent* last_key_ = nullptr;
     std::vector<std::function<void()>> start_hooks_;
     std::vector<std::function<bool()>> close_checks_;

@@ -42,7 +42,7 @@ bool nelvgrid::type_key(int key, const QString& text)
     if (c->lSeekMode) {
         if (nelvform* f = owner_form())
             if (auto* bar = qobject_cast<nelvbtns*>(f->bar_widget())) {
-                bar->topfile = bar->endfile = false;
+                bar->leave_ends();
                 bar->navrefresh(true);
             }
         refresh_grid();
@@ -90,7 +90,7 @@ void nelvgrid::row_changed()
     if (!f)
         return;
     if (auto* bar = qobject_cast<nelvbtns*>(f->bar_widget())) {
-        bar->topfile = bar->endfile = false;
+        bar->leave_ends();
         bar->navrefresh(true);
     }
 }

@@ -45,7 +45,7 @@ void nelvgridbase::start()
 void nelvgridbase::refresh_grid()
 {
     nelvform* f = owner_form();
-    if (f && f->lorgfirm && f->lorgfirmrefresh) {
+    if (f && f->lorgfirm && f->lorgfirmrefresh()) {
         for (forms::grid_column* c : columns())
             c->refresh_labels();
         order_and_hide();

@@ -104,7 +104,7 @@ QString nelvingrid::keyseek()
         prefix = xbase::padr(f->corg, 3) + xbase::padr(f->cfirm, 3);
         if (f->form_name().compare(QLatin1String("s_reser"), Qt::CaseInsensitive) == 0)
             if (db::cursor* h = f->cursor(QStringLiteral("s_firm")); h && !h->eof() && h->field_index("select") >= 0) {
-                const QString sel = h->get_text(h->field_index(QStringLiteral("select")));
+                const QString sel = h->text(QStringLiteral("select"));
                 if (!sel.trimmed().isEmpty())
                     prefix += sel;
             }

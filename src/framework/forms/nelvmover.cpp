@@ -43,7 +43,7 @@ bool nelvmover::can_move() const
     if (!f)
         return true;
     auto* bar = qobject_cast<nelvbtns*>(f->bar_widget());
-    return !bar || bar->editmode;
+    return !bar || bar->editmode();
 }
 
 void nelvmover::show_choices()

@@ -134,7 +134,7 @@ QString nelvtextbox::refusal() const
     nelvform* f = form();
     QString message = QStringLiteral("Please type a number.");
     if (f && f->nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("msgnumber")))
-        message = xbase::rtrim(f->nelv1.c_label().get_text(f->nelv1.c_label().field_index(QStringLiteral("errorm"))));
+        message = xbase::rtrim(f->nelv1.c_label().text(QStringLiteral("errorm")));
     return message + QStringLiteral(" (") + text().trimmed() + u')';
 }
 

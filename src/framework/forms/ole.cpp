@@ -54,11 +54,6 @@ QString text_of(const xbase::value& v, const expr::context& ctx)
     return v.is_text() ? v.text() : xbase::to_text(v, ctx.settings());
 }
 
-QString field(const db::cursor& c, const char* name)
-{
-    return c.get_text(c.field_index(QString::fromLatin1(name)));
-}
-
 }  // namespace
 
 ole::ole(nelvform& host) : host_(host) {}
@@ -86,8 +81,8 @@ QString ole::document_file() const
     db::cursor* a = host_.session().find(QStringLiteral("s_auto"));
     if (!a || a->eof() || a->bof())
         return {};
-    QString folder = field(*a, "olepath").trimmed();
-    const QString name = field(*a, "olename").trimmed();
+    QString folder = a->text(QStringLiteral("olepath")).trimmed();
+    const QString name = a->text(QStringLiteral("olename")).trimmed();
     if (name.isEmpty())
         return {};
     if (!folder.isEmpty() && !folder.endsWith(u'\\') && !folder.endsWith(u'/'))
@@ -193,7 +188,7 @@ bool ole::oleexe(const QString& code)
         return true;
     }
     const db::cursor* a = host_.session().find(QStringLiteral("s_auto"));
-    const QString key = xbase::padr(field(*a, "oletype"), 2) + xbase::padr(code, 1) + QStringLiteral("  ");
+    const QString key = xbase::padr(a->text(QStringLiteral("oletype")), 2) + xbase::padr(code, 1) + QStringLiteral("  ");
 
     QString script;
     try {
@@ -202,7 +197,7 @@ bool ole::oleexe(const QString& code)
                                                                      : s.open(QStringLiteral("c_autocode"));
         codes.set_order(QStringLiteral("lkey"));
         if (codes.seek(key, db::seek_mode::exact))  // a row marked deleted counts as well
-            script = codes.get_text(codes.field_index(QStringLiteral("olecode")));
+            script = codes.text(QStringLiteral("olecode"));
     } catch (const db::error& e) {
         Error(1000 + int(e.code()), QStringLiteral("oleexe"), 2, e.message());
         return true;

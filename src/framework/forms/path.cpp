@@ -10,12 +10,6 @@
 
 namespace {
 
-QString text_of(const db::cursor& c, const char* field)
-{
-    const xbase::value v = c.get(QString::fromLatin1(field));
-    return v.is_text() ? v.text() : QString();
-}
-
 long long number_of(const db::cursor* c, const char* field)
 {
     if (!c || c->eof() || c->bof())
@@ -26,7 +20,7 @@ long long number_of(const db::cursor* c, const char* field)
 
 QString reservation_of(const db::cursor& c)
 {
-    return text_of(c, "org") + text_of(c, "firm") + text_of(c, "ident");
+    return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident"));
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ void rbuttons::copy_bar()
         to->setStatusTip(from ? from->statusTip() : QString());
     };
     auto* add = dynamic_cast<nelvcmdbutton*>(b->button(QStringLiteral("cmdAdd")));
-    b1->setEnabled(b->editmode && add && add->isEnabled());
+    b1->setEnabled(b->editmode() && add && add->isEnabled());
     b1->setText(add ? add->caption2 : QString());
     b1->setToolTip(add ? add->tooltiptext2 : QString());
     b1->setStatusTip(add ? add->statusbartext2 : QString());

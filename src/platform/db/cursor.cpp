@@ -1,5 +1,8 @@
 #include "platform/db/cursor.h"
 
+#include <QHash>
+#include <QPair>
+
 #include <algorithm>
 #include <cstring>
 
@@ -544,9 +547,23 @@ inline void need_field(const impl& d, int field)
 }
 int field_or_throw(const impl& d, const QString& name)
 {
-    int i = d.def().field_index(name);
+    // Code reads a hundred and more fields of a row per call by name, and the layout finds a
+    // name by walking its fields. Indexes are kept per layout and checked on every hit, so a
+    // layout that went and another at its address cannot give a wrong field.
+    static thread_local QHash<QPair<const void*, QString>, int> known;
+    const table_def& def = d.def();
+    const auto key = qMakePair(static_cast<const void*>(&def), name);
+    if (auto it = known.constFind(key); it != known.constEnd()) {
+        const int i = *it;
+        if (i < def.field_count() && def.field(i).name == name)
+            return i;
+    }
+    const int i = def.field_index(name);
     if (i < 0)
-        throw error(errc::not_found, d.alias, {}, QStringLiteral("no field %1").arg(name));
+        throw error(errc::not_found, d.table, {}, QStringLiteral("no field %1 in table %2").arg(name, d.table));
+    if (known.size() > 4096)
+        known.clear();
+    known.insert(key, i);
     return i;
 }
 
@@ -615,6 +632,46 @@ value cursor::get(int field) const
 }
 
 value cursor::get(const QString& field) const { return get(field_or_throw(*d_, field)); }
+
+int cursor::index_of(const QString& field) const { return field_or_throw(*d_, field); }
+
+QString cursor::text(const QString& field) const
+{
+    const value v = get(field_or_throw(*d_, field));
+    return v.is_text() ? v.text() : QString();
+}
+
+xbase::decimal cursor::number(const QString& field) const
+{
+    const value v = get(field_or_throw(*d_, field));
+    return v.is_numeric() ? v.number() : xbase::decimal();
+}
+
+xbase::date cursor::day(const QString& field) const
+{
+    const value v = get(field_or_throw(*d_, field));
+    if (v.is_date())
+        return v.as_date();
+    if (v.is_datetime())
+        return v.as_datetime().to_date();
+    return {};
+}
+
+xbase::datetime cursor::stamp(const QString& field) const
+{
+    const value v = get(field_or_throw(*d_, field));
+    if (v.is_datetime())
+        return v.as_datetime();
+    if (v.is_date())
+        return xbase::datetime::from_parts(v.as_date());
+    return {};
+}
+
+bool cursor::logical(const QString& field) const
+{
+    const value v = get(field_or_throw(*d_, field));
+    return v.is_logical() && v.logical();
+}
 
 namespace {
 [[noreturn]] void wrong_kind(const impl& d, int field)

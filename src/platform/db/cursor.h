@@ -169,6 +169,16 @@ public:
     xbase::date get_date(int field) const;
     xbase::datetime get_datetime(int field) const;
     bool get_logical(int field) const;
+    // By name, for code that names the fields it reads: the name is resolved once per
+    // layout; an unknown name raises errc::not_found naming table and field (so do get,
+    // replace and the reads below). A value of another kind reads as the blank of the kind
+    // asked for (the text of a number field is empty), eof/bof as for get.
+    int index_of(const QString& field) const;
+    QString text(const QString& field) const;           // padded as stored (C), memo text (M)
+    xbase::decimal number(const QString& field) const;  // N, I, Y
+    xbase::date day(const QString& field) const;        // a date, or the date of a date-time
+    xbase::datetime stamp(const QString& field) const;  // a date-time, or a date at midnight
+    bool logical(const QString& field) const;
     // The value as read (OLDVAL) and as now stored on disk (CURVAL).
     xbase::value old_value(int field) const;
     xbase::value stored_value(int field) const;

@@ -97,7 +97,7 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
     const table_layout& L = *d.layout;
     const table_def& def = L.def();
     const trigger_set* triggers = d.owner->options().triggers.get();
-    const bool run_triggers = triggers && !triggers->empty();
+    const bool run_triggers = triggers && triggers->concerns(d.table);
     const bool maintained = !L.maintained_columns().empty();
     int pk = -1;
     for (int i = 0; i < def.field_count(); ++i)
@@ -132,6 +132,8 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
             trigger_event ev{k, d.table, p->added ? nullptr : &before, k == trigger_kind::remove ? nullptr : &now, *d.owner};
             if (!triggers->run(ev))
                 throw error(errc::refused, d.table, row_key_text(d, *p), QStringLiteral("the change was refused by a table trigger"));
+            if (!d.work)
+                access::of(*d.owner).note_written(ev, d.layout);
         }
         if (p->added) {
             if (maintained)

@@ -176,9 +176,46 @@ void remake_tag_indexes(const std::function<void(const std::string&)>& exec, con
     }
 }
 
-// Rewrites the stored form of a field whose width or decimals changed.
+// A text column that becomes a number column: its values are read as VAL reads them (a leading
+// number, else 0) at the new field's scale. The column's kind changes, so SQLite takes a new
+// column in its place and the server changes the type in one statement.
+void text_to_number(const std::function<void(const std::string&)>& exec, const std::string& tbl,
+                    const std::string& col, int scale, store_dialect d)
+{
+    long long pw = 1;
+    for (int i = 0; i < scale; ++i)
+        pw *= 10;
+    const std::string p = std::to_string(pw);
+    if (d == store_dialect::postgresql) {
+        const std::string num = "substring(btrim(" + col + ") from '^[+-]?[0-9]*[.]?[0-9]+')";
+        exec("ALTER TABLE " + tbl + " ALTER COLUMN " + col + " DROP DEFAULT");
+        exec("ALTER TABLE " + tbl + " ALTER COLUMN " + col + " TYPE BIGINT USING COALESCE(round(" + num
+             + "::numeric * " + p + "), 0)::bigint");
+        exec("ALTER TABLE " + tbl + " ALTER COLUMN " + col + " SET DEFAULT 0");
+        return;
+    }
+    // SQLite reads decimals as binary doubles: the nudge keeps a written half ("2.005") rounding
+    // away from zero as the decimal read does.
+    const std::string real = "CAST(trim(" + col + ") AS REAL) * " + p;
+    const std::string value = scale == 0 ? "CAST(trim(" + col + ") AS INTEGER)"
+                                         : "CAST(round(" + real + " + CASE WHEN " + real
+                                               + " < 0 THEN -1e-9 ELSE 1e-9 END) AS INTEGER)";
+    exec("ALTER TABLE " + tbl + " ADD COLUMN \"_hq_conv\" INTEGER NOT NULL DEFAULT 0");
+    exec("UPDATE " + tbl + " SET \"_hq_conv\" = " + value);
+    exec("ALTER TABLE " + tbl + " DROP COLUMN " + col);
+    exec("ALTER TABLE " + tbl + " RENAME COLUMN \"_hq_conv\" TO " + col);
+}
+
+// A text field declared a number now: the column is made anew (see text_to_number).
+bool becomes_number(const field_def& f, const QString& old_sig)
+{
+    const QStringList p = old_sig.split(u' ');
+    return p.size() >= 2 && p[1].startsWith(u'C') && (f.type == kind::number || f.type == kind::integer);
+}
+
+// Rewrites the stored form of a field whose width, decimals or kind changed.
 void convert_field(const std::function<void(const std::string&)>& exec, const std::string& tbl, const table_def& def,
-                   const field_def& f, const QString& old_sig)
+                   const field_def& f, const QString& old_sig, store_dialect d)
 {
     QStringList p = old_sig.split(u' ');
     if (p.size() < 4)
@@ -212,6 +249,8 @@ void convert_field(const std::function<void(const std::string&)>& exec, const st
             exec("UPDATE " + tbl + " SET " + col + " = CASE WHEN " + col + " >= 0 THEN (" + col + " + " + h + ") / " + ps
                        + " ELSE (" + col + " - " + h + ") / " + ps + " END");
         }
+    } else if ((f.type == kind::number || f.type == kind::integer) && old_type == u'C') {
+        text_to_number(exec, tbl, col, f.type == kind::number ? f.decimals : 0, d);
     } else if (QChar(char(f.type)) != old_type) {
         throw error(errc::schema, def.name(), {},
                     QStringLiteral("field %1 changes its type from %2 to %3; no conversion is defined")
@@ -351,7 +390,7 @@ update_report installation::update_store(store& st) const
                             report.added_fields << prefix + u'.' + f.name;
                         } else if (auto it = old_fields.find(f.name);
                                    it != old_fields.end() && it->second.toStdString() != L.field_signature(i)) {
-                            convert_field(exec, tbl, *def, f, it->second);
+                            convert_field(exec, tbl, *def, f, it->second, d);
                         }
                     }
                     bool recompute = false;
@@ -479,6 +518,7 @@ void installation::update_file(const QString& dbname, const QString& file, updat
                     stored_tags = read_text(c, "SELECT tags FROM _hq_tables WHERE name = ?", def->name());
                     auto old_fields = parse_fields_signature(stored_fields);
                     auto old_tags = parse_tags_signature(stored_tags);
+                    bool remake_all = false;
                     for (int i = 0; i < def->field_count(); ++i) {
                         const field_def& f = def->field(i);
                         if (!have.contains(f.name)) {
@@ -486,9 +526,17 @@ void installation::update_file(const QString& dbname, const QString& file, updat
                             report.added_fields << prefix + u'.' + f.name;
                         } else {
                             auto it = old_fields.find(f.name);
-                            if (it != old_fields.end() && it->second.toStdString() != L.field_signature(i))
-                                convert_field([&](const std::string& sql) { c.exec(sql, def->name()); }, tbl, *def, f,
-                                              it->second);
+                            if (it != old_fields.end() && it->second.toStdString() != L.field_signature(i)) {
+                                auto run = [&](const std::string& sql) { c.exec(sql, def->name()); };
+                                // SQLite drops no column an index covers: the tags' indexes go
+                                // first and are made again below.
+                                if (becomes_number(f, it->second)) {
+                                    for (const auto& [name, sig] : old_tags)
+                                        drop_tag_indexes(run, "main", def->name(), name);
+                                    remake_all = true;
+                                }
+                                convert_field(run, tbl, *def, f, it->second, store_dialect::sqlite);
+                            }
                         }
                     }
                     bool recompute = false;
@@ -502,7 +550,7 @@ void installation::update_file(const QString& dbname, const QString& file, updat
                     for (int p = 0; p < int(L.plans().size()); ++p) {
                         const QString name = L.plans()[size_t(p)].tag().name;
                         auto it = old_tags.find(name);
-                        if (it == old_tags.end() || it->second != L.sql(p).signature) {
+                        if (remake_all || it == old_tags.end() || it->second != L.sql(p).signature) {
                             rebuild.push_back(p);
                             if (L.plans()[size_t(p)].has_computed() || L.plans()[size_t(p)].has_filter())
                                 recompute = true;

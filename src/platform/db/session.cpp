@@ -229,6 +229,19 @@ void session::impl::restore_backups(int from_level)
     std::erase_if(backups, [&](const backup& b) { return b.level >= from_level; });
 }
 
+void session::impl::note_written(const trigger_event& ev, std::shared_ptr<const table_layout> layout)
+{
+    const trigger_set* t = self->opts_.triggers.get();
+    if (!t || !t->watched(ev.table))
+        return;
+    written w{level, std::move(layout), written_row{ev.kind, ev.table.toLower(), {}, {}}};
+    if (ev.old_row)
+        w.row.old_row = *ev.old_row;
+    if (ev.new_row)
+        w.row.new_row = *ev.new_row;
+    written_rows.push_back(std::move(w));
+}
+
 void session::impl::forget_backups(cursor& c)
 {
     std::erase_if(backups, [&](const backup& b) { return b.c == &c; });
@@ -529,6 +542,16 @@ void session::commit()
     if (d_->level == 0)
         throw error(errc::usage, {}, {}, QStringLiteral("commit without a transaction"));
     if (d_->level == 1) {
+        if (!d_->written_rows.empty()) {
+            // The rules see the transaction's rows once all of them are written; a refusal
+            // leaves the transaction open for the caller's rollback.
+            std::vector<written_row> rows;
+            rows.reserve(d_->written_rows.size());
+            for (const auto& w : d_->written_rows)
+                rows.push_back(w.row);
+            opts_.triggers->before_commit(*this, rows);
+            d_->written_rows.clear();
+        }
         d_->st->commit();  // on failure the transaction stays open for a rollback
         d_->level = 0;
         d_->backups.clear();
@@ -539,6 +562,9 @@ void session::commit()
     for (auto& b : d_->backups)
         if (b.level == d_->level)
             b.level = d_->level - 1;
+    for (auto& w : d_->written_rows)
+        if (w.level == d_->level)
+            w.level = d_->level - 1;
     --d_->level;
 }
 
@@ -562,6 +588,7 @@ void session::rollback()
     }
     d_->level = lvl - 1;
     d_->restore_backups(lvl);
+    std::erase_if(d_->written_rows, [lvl](const impl::written& w) { return w.level >= lvl; });
     try {
         for (auto& c : d_->cursors)
             detail::access::of(*c).reload();
@@ -590,6 +617,15 @@ void session::save(const std::vector<cursor*>& cursors, bool force)
             c->save(force);
     tx.commit();
 }
+
+void session::waive(const QString& what, bool on)
+{
+    d_->waived.removeAll(what);
+    if (on)
+        d_->waived << what;
+}
+
+bool session::waived(const QString& what) const { return d_->waived.contains(what); }
 
 transaction_guard::transaction_guard(session& s, const QString& saving) : s_(s)
 {
@@ -1019,7 +1055,9 @@ long long session::execute(const QString& sql, const std::vector<xbase::value>& 
         return 1;
     }
     const trigger_set* triggers = opts_.triggers.get();
-    const bool need_rows = (triggers && !triggers->empty()) || !L.maintained_columns().empty();
+    const bool run_triggers = triggers && triggers->concerns(table);
+    const bool need_rows = run_triggers || !L.maintained_columns().empty();
+    const bool work_table = r.target.qualified.rfind(d_->work_schema() + ".", 0) == 0;
     const std::string where = "_del = 0 AND (" + r.where + ")";
     std::string cols;
     for (const field_def& f : L.def().fields())
@@ -1065,13 +1103,15 @@ long long session::execute(const QString& sql, const std::vector<xbase::value>& 
                 m.bind(idx, recno);
                 m.run();
             }
-            if (triggers && !triggers->empty()) {
+            if (run_triggers) {
                 row_image old_img(L.def(), before, recno), new_img(L.def(), after, recno);
                 trigger_kind k = r.k == K::update ? trigger_kind::update : trigger_kind::remove;
                 trigger_event ev{k, table, &old_img, k == trigger_kind::remove ? nullptr : &new_img, *this};
                 if (!triggers->run(ev))
                     throw error(errc::refused, table, QString::number(recno),
                                 QStringLiteral("the change was refused by a table trigger"));
+                if (!work_table)
+                    d_->note_written(ev, r.target.layout);
             }
         }
     }

@@ -134,6 +134,11 @@ public:
     // and key; the buffers then stay intact.
     void save(const std::vector<cursor*>& cursors, bool force = false);
 
+    // A part of a before-commit rule that this session's saves skip until it is taken back
+    // (an explicit override whose caller answers for it); the rule asks waived(what).
+    void waive(const QString& what, bool on);
+    bool waived(const QString& what) const;
+
     // Re-points every cursor that is not a work cursor (alias not beginning "w_") to the
     // same-named databases of the installation at `root`: cursors are reopened with the
     // same alias, table, order and buffering, positioned at their top; pending changes and

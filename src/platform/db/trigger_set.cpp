@@ -8,9 +8,55 @@ int trigger_set::add(const QString& table, trigger_kind kind, trigger_fn fn)
     return next_id_++;
 }
 
+int trigger_set::add_before_commit(const QString& name, const QStringList& tables, commit_fn fn)
+{
+    QStringList lower;
+    for (const QString& t : tables)
+        lower << t.toLower();
+    rules_.push_back({next_id_, name, lower, std::move(fn)});
+    return next_id_++;
+}
+
+bool trigger_set::has_rule(const QString& name) const
+{
+    for (const rule& r : rules_)
+        if (r.name == name)
+            return true;
+    return false;
+}
+
 void trigger_set::remove(int id)
 {
     std::erase_if(hooks_, [id](const hook& h) { return h.id == id; });
+    std::erase_if(rules_, [id](const rule& r) { return r.id == id; });
+}
+
+bool trigger_set::watched(const QString& table) const
+{
+    for (const rule& r : rules_)
+        if (r.tables.contains(table, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+bool trigger_set::concerns(const QString& table) const
+{
+    for (const hook& h : hooks_)
+        if (h.table.compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    return watched(table);
+}
+
+void trigger_set::before_commit(session& s, const std::vector<written_row>& rows) const
+{
+    for (const rule& r : rules_) {
+        std::vector<written_row> mine;
+        for (const written_row& w : rows)
+            if (r.tables.contains(w.table))
+                mine.push_back(w);
+        if (!mine.empty())
+            r.fn(commit_event{s, mine});
+    }
 }
 
 bool trigger_set::run(const trigger_event& ev) const

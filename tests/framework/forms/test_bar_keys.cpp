@@ -80,7 +80,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(f));
         if (editing) {
             f->bar->cmdedit_click();
-            QVERIFY(f->bar->editmode);
+            QVERIFY(f->bar->editmode());
             QVERIFY(forms::input(*f->i_descript, QStringLiteral("Room 101 with a view")));
         } else {
             f->grid->setFocus();
@@ -96,22 +96,22 @@ private slots:
         QVERIFY(alive && alive->isVisible());
         db::cursor& room = *f->cursor(QStringLiteral("t_room"));
         if (outcome == QLatin1String("add")) {
-            QVERIFY(f->bar->addmode);
+            QVERIFY(f->bar->addmode());
             QCOMPARE(window_shortcut, 0);  // the form's key first
             // the first open input of the record page has the focus
             QWidget* now = QApplication::focusWidget();
             QVERIFY(now && f->record->isAncestorOf(now));
             QVERIFY(forms::control_of(now) && forms::is_input_control(*forms::control_of(now)));
         } else if (outcome == QLatin1String("saved")) {
-            QVERIFY(!f->bar->editmode);
-            QCOMPARE(room.get_text(room.field_index("descript")).trimmed(), QStringLiteral("Room 101 with a view"));
+            QVERIFY(!f->bar->editmode());
+            QCOMPARE(room.text("descript").trimmed(), QStringLiteral("Room 101 with a view"));
         } else if (outcome == QLatin1String("undone")) {
-            QVERIFY(!f->bar->editmode);
+            QVERIFY(!f->bar->editmode());
             QVERIFY(!room.has_pending());
-            QCOMPARE(room.get_text(room.field_index("descript")).trimmed(), QStringLiteral("Room 101"));
+            QCOMPARE(room.text("descript").trimmed(), QStringLiteral("Room 101"));
         } else {
-            QCOMPARE(f->bar->editmode, editing);
-            QVERIFY(!f->bar->addmode);
+            QCOMPARE(f->bar->editmode(), editing);
+            QVERIFY(!f->bar->addmode());
         }
         delete alive.data();
     }
@@ -150,7 +150,7 @@ private slots:
         QPushButton* b = f.bar->button(button);
         b->setFocus();
         b->click();
-        QVERIFY(f.bar->editmode);
+        QVERIFY(f.bar->editmode());
         QWidget* now = QApplication::focusWidget();
         QVERIFY(now && f.record->isAncestorOf(now));
         forms::form_control* c = forms::control_of(now);

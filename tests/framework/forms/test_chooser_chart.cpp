@@ -62,7 +62,8 @@ private slots:
     {
         chooser_form c;
         nelvmoversuper& m = *c.mover;
-        c.bar->editmode = true;
+        c.bar->cmdadd_click();  // the bar in edit mode (a new room), as a user's Add puts it
+        QVERIFY(c.bar->editmode());
         m.initchoices(rows({"104", "101", "103"}));
         QCOMPARE(column1(*m.lstLeft), (QStringList{"101", "103", "104"}));
         QVERIFY(m.monea->isEnabled() && m.malla->isEnabled() && !m.moner->isEnabled());

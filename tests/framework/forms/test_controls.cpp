@@ -166,7 +166,7 @@ private slots:
 
         QVERIFY(forms::input(*org, xbase::value("002")));
         QVERIFY(org->newvalue);
-        QCOMPARE(rooms.get_text(rooms.field_index("org")), QStringLiteral("002"));
+        QCOMPARE(rooms.text("org"), QStringLiteral("002"));
         QCOMPARE(org_d->text(), QStringLiteral("South"));
         QCOMPARE(firm->codes(), QStringList{"B01"});
         QVERIFY(firm->display_text().trimmed().isEmpty());
@@ -177,7 +177,7 @@ private slots:
         QVERIFY(forms::input(*firm, xbase::value("B01")));     // the same code again
         QVERIFY(!firm->newvalue);
         QVERIFY(forms::input(*firm, xbase::value("ZZ9")));     // typed, not listed
-        QCOMPARE(rooms.get_text(rooms.field_index("firm")), QStringLiteral("ZZ9"));
+        QCOMPARE(rooms.text("firm"), QStringLiteral("ZZ9"));
         QVERIFY(firm_d->text().isEmpty());
 
         f.nelv1.errorf = QStringLiteral("firm;");
@@ -244,10 +244,10 @@ private slots:
             header->fillbox();   // as the column's search cell does when it places the picker
             QCOMPARE(header->codes(), (QStringList{"101", "102", "103"}));
             QVERIFY(!header->isEditable());
-            db::cursor& rooms = *f.bar->nworkarea;
-            QCOMPARE(rooms.get_text(rooms.field_index("room")).trimmed(), QStringLiteral("101"));
+            db::cursor& rooms = *f.bar->nworkarea();
+            QCOMPARE(rooms.text("room").trimmed(), QStringLiteral("101"));
             header->choose(QStringLiteral("103"));
-            QCOMPARE(rooms.get_text(rooms.field_index("room")).trimmed(), QStringLiteral("103"));
+            QCOMPARE(rooms.text("room").trimmed(), QStringLiteral("103"));
             QVERIFY(!rooms.has_pending());
         }
         delete &fx;

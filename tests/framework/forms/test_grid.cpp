@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(m.row_of_current(), 1);                   // the pending row is the current one
         QCOMPARE(m.data(m.index(1, 0), Qt::BackgroundRole).value<QBrush>().color(), QColor(0, 0, 255));
         QVERIFY(m.go_row(2));
-        QCOMPARE(c.get_text(c.field_index("room")).trimmed(), QStringLiteral("103"));
+        QCOMPARE(c.text("room").trimmed(), QStringLiteral("103"));
         QCOMPARE(m.data(m.index(1, 0), Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 255, 255));
     }
 
@@ -152,18 +152,18 @@ private slots:
         nelvgrid& g = *f.grid;
         nelvingrid& d = *g.cell(1);
         g.setCurrentIndex(g.model_().index(0, 1));  // entering the column puts the list in its order
-        QCOMPARE(f.bar->nworkarea->order(), QStringLiteral("descript"));
+        QCOMPARE(f.bar->nworkarea()->order(), QStringLiteral("descript"));
         QVERIFY(g.type_key(Qt::Key_A, "a"));
         QVERIFY(g.type_key(Qt::Key_B, "b"));
         QCOMPARE(d.cSearchString, QStringLiteral("AB"));
         QCOMPARE(d.caption, QStringLiteral("AB"));
-        QCOMPARE(f.bar->nworkarea->get_text(f.bar->nworkarea->field_index("room")).trimmed(), QStringLiteral("200"));
-        QCOMPARE(g.record(), f.bar->nworkarea->recno());  // the blue bar follows
+        QCOMPARE(f.bar->nworkarea()->text("room").trimmed(), QStringLiteral("200"));
+        QCOMPARE(g.record(), f.bar->nworkarea()->recno());  // the blue bar follows
         QVERIFY(g.type_key(Qt::Key_Backspace));
         QVERIFY(g.type_key(Qt::Key_C, "c"));
-        QCOMPARE(f.bar->nworkarea->get_text(f.bar->nworkarea->field_index("room")).trimmed(), QStringLiteral("201"));
+        QCOMPARE(f.bar->nworkarea()->text("room").trimmed(), QStringLiteral("201"));
         QVERIFY(g.type_key(Qt::Key_Z, "z"));  // no key reaches "ACZ": the next greater key
-        QCOMPARE(f.bar->nworkarea->get_text(f.bar->nworkarea->field_index("room")).trimmed(), QStringLiteral("101"));
+        QCOMPARE(f.bar->nworkarea()->text("room").trimmed(), QStringLiteral("101"));
         d.lSeekMode = false;
         d.leave();
         QCOMPARE(d.cSearchString, QString());
@@ -228,12 +228,12 @@ private slots:
         f.grid->setFocus();
         QTest::keyClick(f.grid, Qt::Key_Down);
         QTest::keyClick(f.grid, Qt::Key_Down);
-        QCOMPARE(f.bar->nworkarea->get_text(f.bar->nworkarea->field_index("room")).trimmed(), QStringLiteral("103"));
+        QCOMPARE(f.bar->nworkarea()->text("room").trimmed(), QStringLiteral("103"));
         QCOMPARE(f.grid->currentIndex().row(), 2);
         QTest::keyClick(f.grid, Qt::Key_Up);
         QCOMPARE(f.grid->currentIndex().row(), 1);
         QTest::keyClick(f.grid, Qt::Key_End);
-        QCOMPARE(f.bar->nworkarea->get_text(f.bar->nworkarea->field_index("room")).trimmed(), QStringLiteral("105"));
+        QCOMPARE(f.bar->nworkarea()->text("room").trimmed(), QStringLiteral("105"));
     }
 
     // An input grid ("i_" in its name) on a detail page takes input in edit mode only, and
@@ -251,7 +251,7 @@ private slots:
         f.bar->cmdedit_click();
         QVERIFY(m.flags(m.index(0, 1)) & Qt::ItemIsEditable);
         QVERIFY(m.setData(m.index(0, 1), QStringLiteral("Renamed")));
-        QCOMPARE(f.cursor("t_room")->get_text(f.cursor("t_room")->field_index("descript")).trimmed(), QStringLiteral("Renamed"));
+        QCOMPARE(f.cursor("t_room")->text("descript").trimmed(), QStringLiteral("Renamed"));
         QCOMPARE(m.data(m.index(0, 1)).toString(), QStringLiteral("Renamed"));
         f.bar->cmdedit_click();  // undo
         QVERIFY(!(m.flags(m.index(0, 1)) & Qt::ItemIsEditable));
@@ -277,11 +277,11 @@ private slots:
         f.start();
         nelvgrid& g = *f.grid;
         g.setCurrentIndex(g.model_().index(3, 0));
-        QCOMPARE(f.bar->nworkarea->get_text(f.bar->nworkarea->field_index("room")).trimmed(), QStringLiteral("104"));
+        QCOMPARE(f.bar->nworkarea()->text("room").trimmed(), QStringLiteral("104"));
         QVERIFY(f.bar->button("cmdPrev")->isEnabled() && f.bar->button("cmdNext")->isEnabled());
         f.bar->cmdnext_click();  // and the list follows the bar
         QCOMPARE(g.currentIndex().row(), 4);
-        QCOMPARE(g.record(), f.bar->nworkarea->recno());
+        QCOMPARE(g.record(), f.bar->nworkarea()->recno());
     }
 };
 

@@ -124,11 +124,11 @@ private slots:
         db::cursor& rooms = h.s->open(QStringLiteral("t_room"), QStringLiteral("check"));
         rooms.set_order(QStringLiteral("lkey"));
         QVERIFY(rooms.seek(QStringLiteral("001002A1"), db::seek_mode::prefix));
-        QCOMPARE(rooms.get_text(rooms.field_index(QStringLiteral("descript"))).trimmed(), QStringLiteral("City A1"));
+        QCOMPARE(rooms.text(QStringLiteral("descript")).trimmed(), QStringLiteral("City A1"));
         QVERIFY(rooms.seek(QStringLiteral("001002A2"), db::seek_mode::prefix));
-        QCOMPARE(rooms.get_text(rooms.field_index(QStringLiteral("descript"))).trimmed(), QStringLiteral("Room A2"));
-        QVERIFY(!f.bar->editmode);
-        QCOMPARE(f.bar->nworkarea->has_pending(), false);
+        QCOMPARE(rooms.text(QStringLiteral("descript")).trimmed(), QStringLiteral("Room A2"));
+        QVERIFY(!f.bar->editmode());
+        QCOMPARE(f.bar->nworkarea()->has_pending(), false);
 
         QCOMPARE(c.cmdpasteh_click(), 0);
         QCOMPARE(h.keys(QStringLiteral("t_room"), QStringLiteral("002")).size(), 3);

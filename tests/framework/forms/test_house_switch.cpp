@@ -45,12 +45,12 @@ struct two_installations {
 QString rooms(fixture::sample_form& f)
 {
     QStringList out;
-    db::cursor& c = *f.bar->nworkarea;
+    db::cursor& c = *f.bar->nworkarea();
     const long long here = c.eof() ? 0 : c.recno();
     for (bool on = c.go_top(); on && !c.eof(); on = c.skip(1))
-        if (c.get_text(c.field_index(QStringLiteral("org"))) == xbase::padr(f.corg, 3) &&
-            c.get_text(c.field_index(QStringLiteral("firm"))) == xbase::padr(f.cfirm, 3))
-            out << c.get_text(c.field_index(QStringLiteral("room"))).trimmed();
+        if (c.text(QStringLiteral("org")) == xbase::padr(f.corg, 3) &&
+            c.text(QStringLiteral("firm")) == xbase::padr(f.cfirm, 3))
+            out << c.text(QStringLiteral("room")).trimmed();
     if (here > 0)
         c.go_record(here);
     return out.join(u',');
@@ -91,14 +91,14 @@ private slots:
         QCOMPARE(rooms(f), QStringLiteral("101,102"));
 
         QVERIFY(b.user(QStringLiteral("001003")));
-        QVERIFY(!f.localdb);
+        QVERIFY(!f.localdb());
         QCOMPARE(root_of(f), h.other_root());
         QCOMPARE(f.cfirm, QStringLiteral("003"));
         QCOMPARE(rooms(f), QStringLiteral("301"));
         QCOMPARE(b.text(), QStringLiteral("001/003 Mountain Lodge (remote)"));
 
         QVERIFY(b.user(QStringLiteral("001002")));
-        QVERIFY(f.localdb);
+        QVERIFY(f.localdb());
         QCOMPARE(root_of(f), QFileInfo(h.own.inst->root()).canonicalFilePath());
         QCOMPARE(rooms(f), QStringLiteral("201"));
         QCOMPARE(b.text(), QStringLiteral("001/002 City Hostel"));
@@ -112,7 +112,7 @@ private slots:
         QVERIFY(b.user(QStringLiteral("001006")));
         QCOMPARE(root_of(f), h.other_root());
         QVERIFY(b.user(QStringLiteral("001001")));
-        QVERIFY(f.localdb);
+        QVERIFY(f.localdb());
         QCOMPARE(rooms(f), QStringLiteral("101,102"));
     }
 
@@ -131,7 +131,7 @@ private slots:
         fixture::sample_form f;
         f.start();
         QVERIFY(f.bar->cmdFirm->user(house));
-        QVERIFY(f.localdb);
+        QVERIFY(f.localdb());
         QCOMPARE(root_of(f), QFileInfo(h.own.inst->root()).canonicalFilePath());
         QCOMPARE(f.cfirm, house.mid(3));
         QCOMPARE(framework::house_access::installation_folder(h.own.inst->root(), h.own.inst->root()), QString());
@@ -151,12 +151,12 @@ private slots:
         QCOMPARE(f.cfirm, QStringLiteral("001"));
         QCOMPARE(rooms(f), QStringLiteral("101,102"));
         QVERIFY(b.user(QStringLiteral("001003")));
-        QVERIFY(!f.localdb);
+        QVERIFY(!f.localdb());
 
         framework::g().user.g_userfirm = QStringLiteral("003");
         fixture::sample_form started;
         started.start();
-        QVERIFY(!started.localdb);
+        QVERIFY(!started.localdb());
         QCOMPARE(rooms(started), QStringLiteral("301"));
 
         // whole keys only: a run of houses does not let a key straddling two through
@@ -192,12 +192,12 @@ private slots:
         f.bar->buttonrefresh();
         QVERIFY(f.bar->cmdFirm->isEnabled());
         f.bar->cmdedit_click(true);
-        QVERIFY(f.bar->editmode);
+        QVERIFY(f.bar->editmode());
         QVERIFY(!f.bar->cmdFirm->isEnabled());
         // code meets the same rule: an edit's pending changes are not switched away
         QVERIFY(!f.bar->cmdFirm->user(QStringLiteral("001002")));
         QCOMPARE(f.cfirm, QStringLiteral("001"));
-        QVERIFY(f.bar->editmode);
+        QVERIFY(f.bar->editmode());
     }
 };
 

@@ -53,8 +53,8 @@ bool enabled(const fixture::sample_form& f, const char* button)
 
 QString room(const fixture::sample_form& f)
 {
-    db::cursor& c = *f.bar->nworkarea;
-    return c.eof() ? QStringLiteral("<eof>") : c.get_text(c.field_index(QStringLiteral("room"))).trimmed();
+    db::cursor& c = *f.bar->nworkarea();
+    return c.eof() ? QStringLiteral("<eof>") : c.text(QStringLiteral("room")).trimmed();
 }
 
 long long stored(house& h, const QString& table)
@@ -87,32 +87,32 @@ private slots:
         f.start();
         auto& b = *f.bar;
         QCOMPARE(room(f), QStringLiteral("101"));
-        QVERIFY(!b.editmode);
+        QVERIFY(!b.editmode());
         QVERIFY(!f.i_descript->isEnabled());
         QVERIFY(enabled(f, "cmdAdd") && enabled(f, "cmdEdit") && enabled(f, "cmdExit"));
         QVERIFY(!enabled(f, "cmdTop") && !enabled(f, "cmdPrev") && enabled(f, "cmdNext"));
 
         b.cmdedit_click();
-        QVERIFY(b.editmode && !b.addmode && !b.keymode);
+        QVERIFY(b.editmode() && !b.addmode() && !b.keymode());
         QVERIFY(f.i_descript->isEnabled());
         QVERIFY(!f.i_room->isEnabled());  // key fields stay closed in an edit
         QVERIFY(!enabled(f, "cmdExit") && !enabled(f, "cmdNext") && !enabled(f, "cmdCopy"));
         QVERIFY(enabled(f, "cmdAdd") && enabled(f, "cmdEdit"));  // save and undo
-        QVERIFY(b.nworkarea->is_locked());
+        QVERIFY(b.nworkarea()->is_locked());
         b.cmdedit_click();
-        QVERIFY(!b.editmode);
-        QVERIFY(!b.nworkarea->is_locked());
+        QVERIFY(!b.editmode());
+        QVERIFY(!b.nworkarea()->is_locked());
 
         b.cmdadd_click();
-        QVERIFY(b.editmode && b.addmode && b.keymode);
+        QVERIFY(b.editmode() && b.addmode() && b.keymode());
         QVERIFY(f.i_room->isEnabled() && f.i_org->isEnabled());
-        QCOMPARE(f.focusobject.data(), static_cast<QWidget*>(f.i_room));  // the first key that is no house field
+        QCOMPARE(f.focusobject(), static_cast<QWidget*>(f.i_room));  // the first key that is no house field
         QCOMPARE(f.active_page(), 2);
-        QCOMPARE(b.nworkarea->get_text(b.nworkarea->field_index("user")), QStringLiteral("ANNA      "));
+        QCOMPARE(b.nworkarea()->text("user"), QStringLiteral("ANNA      "));
         QVERIFY(forms::input(*f.i_room, QStringLiteral("104")));
         QVERIFY(forms::input(*f.i_descript, QStringLiteral("New room")));
         b.cmdadd_click();
-        QVERIFY(!b.editmode);
+        QVERIFY(!b.editmode());
         QCOMPARE(room(f), QStringLiteral("104"));
         QVERIFY(!enabled(f, "cmdNext") && !enabled(f, "cmdEnd") && enabled(f, "cmdPrev"));
         QCOMPARE(stored(h, "t_room"), 5);
@@ -167,15 +167,15 @@ private slots:
             b.cmdcopy_click();
         else
             b.cmddelete_click();
-        QVERIFY(!b.editmode);
+        QVERIFY(!b.editmode());
         QCOMPARE(stored(h, "t_room"), 4);
         QCOMPARE(room(f), QStringLiteral("101"));
         if (right == 1) {
             // In edit mode the add button is the save button, whatever the add right.
             b.cmdedit_click();
-            QVERIFY(b.editmode && enabled(f, "cmdAdd"));
+            QVERIFY(b.editmode() && enabled(f, "cmdAdd"));
             b.cmdadd_click();
-            QVERIFY(!b.editmode);
+            QVERIFY(!b.editmode());
         }
     }
 
@@ -186,7 +186,7 @@ private slots:
         fixture::sample_form f;
         f.start();
         f.bar->cmdedit_click();  // written by nobody: another user's record
-        QVERIFY(!f.bar->editmode);
+        QVERIFY(!f.bar->editmode());
         f.bar->cmddelete_click();
         QCOMPARE(stored(h, "t_room"), 4);
     }
@@ -228,8 +228,8 @@ private slots:
         QCOMPARE(room(f), QStringLiteral("101"));
         h.s->execute("DELETE FROM t_room WHERE room = ?", {xbase::value(QStringLiteral("101"))});
         f.bar->cmdedit_click();
-        QVERIFY(!f.bar->editmode);
-        QVERIFY(!f.bar->nworkarea->is_locked());
+        QVERIFY(!f.bar->editmode());
+        QVERIFY(!f.bar->nworkarea()->is_locked());
     }
 
     void undo_of_an_add_returns_to_the_record_before()
@@ -241,14 +241,14 @@ private slots:
         f.bar->cmdadd_click();
         QVERIFY(forms::input(*f.i_room, QStringLiteral("150")));
         f.bar->cmdedit_click(true);  // undo without the question
-        QVERIFY(!f.bar->editmode);
+        QVERIFY(!f.bar->editmode());
         QCOMPARE(room(f), QStringLiteral("102"));
         QVERIFY(!f.cursor("t_room")->has_pending());
 
         f.bar->cmdcopy_click();  // a copy keeps the fields but the number, and opens the key
-        QVERIFY(f.bar->addmode && f.i_room->isEnabled());
+        QVERIFY(f.bar->addmode() && f.i_room->isEnabled());
         QCOMPARE(f.i_descript->value().text().trimmed(), QStringLiteral("Room 102"));
-        QVERIFY(f.bar->nworkarea->recno() < 0);
+        QVERIFY(f.bar->nworkarea()->recno() < 0);
     }
 
     // A room with a bed and a note: the note's key exists already, so the commit fails at
@@ -281,7 +281,7 @@ private slots:
         b.cmdadd_click();
         QVERIFY(forms::input(*f.i_room, QStringLiteral("105")));
         b.cmdadd_click();
-        QVERIFY(b.editmode && b.addmode);
+        QVERIFY(b.editmode() && b.addmode());
         QCOMPARE(stored(h, "t_room"), 4);
         QCOMPARE(stored(h, "t_bed"), 0);
         QCOMPARE(stored(h, "t_note"), 1);
@@ -289,7 +289,7 @@ private slots:
 
         note_room = QStringLiteral("106");  // the cause is gone: the second save succeeds
         b.cmdadd_click();
-        QVERIFY(!b.editmode);
+        QVERIFY(!b.editmode());
         QCOMPARE(stored(h, "t_room"), 5);
         QCOMPARE(stored(h, "t_bed"), 1);
         QCOMPARE(stored(h, "t_note"), 2);
@@ -305,11 +305,11 @@ private slots:
         b.cmdedit_click();
         QVERIFY(forms::input(*f.i_descript, QStringLiteral("Changed")));
         b.cmdadd_click();
-        QVERIFY(b.editmode);
+        QVERIFY(b.editmode());
         QVERIFY(f.cursor("t_room")->has_pending());
         b.hooks.children = {};
         b.cmdadd_click();
-        QVERIFY(!b.editmode);
+        QVERIFY(!b.editmode());
     }
 
     void duplicate_key_with_and_without_its_rule_data()
@@ -335,14 +335,14 @@ private slots:
         b.cmdadd_click();
         QVERIFY(forms::input(*f.i_room, QStringLiteral("102")));
         b.cmdadd_click();
-        QVERIFY(b.editmode);
-        QCOMPARE(b.last_findings, message);
+        QVERIFY(b.editmode());
+        QCOMPARE(b.last_findings(), message);
         QVERIFY(f.i_room->in_error());  // one way, with or without the rule: the key's controls marked
         QCOMPARE(stored(h, "t_room"), 4);
         QVERIFY(forms::input(*f.i_room, QStringLiteral("109")));
         b.cmdadd_click();
-        QVERIFY(!b.editmode);
-        QVERIFY(b.last_findings.isEmpty());
+        QVERIFY(!b.editmode());
+        QVERIFY(b.last_findings().isEmpty());
         QVERIFY(!f.i_room->in_error());
     }
 
@@ -365,7 +365,7 @@ private slots:
         answers a([&](const QString&) { return ++tries < 3 ? 1 : 2; });
         f.bar->cmdedit_click();
         QCOMPARE(a.asked, (QStringList{"msgbox02", "msgbox02", "msgbox02"}));
-        QVERIFY(!f.bar->editmode);
+        QVERIFY(!f.bar->editmode());
 
         a.asked.clear();
         a.pick = [&](const QString&) {
@@ -374,7 +374,7 @@ private slots:
         };
         f.bar->cmdedit_click();
         QCOMPARE(a.asked, QStringList{"msgbox02"});
-        QVERIFY(f.bar->editmode);
+        QVERIFY(f.bar->editmode());
         f.bar->cmdedit_click();
 
         QVERIFY(theirs.lock());
@@ -382,7 +382,7 @@ private slots:
         a.asked.clear();
         f.bar->cmdedit_click();
         QVERIFY(a.asked.isEmpty());
-        QVERIFY(!f.bar->editmode);
+        QVERIFY(!f.bar->editmode());
     }
 
     void closing_in_edit_mode_asks_first()
@@ -397,14 +397,14 @@ private slots:
             answers keep([](const QString&) { return 2; });
             QVERIFY(!f.close());
             QCOMPARE(keep.asked, QStringList{"msgclose"});
-            QVERIFY(f.bar->editmode && f.cursor("t_room")->has_pending());
+            QVERIFY(f.bar->editmode() && f.cursor("t_room")->has_pending());
         }
         {
             answers discard([](const QString&) { return 1; });
             QVERIFY(f.close());
         }
         QVERIFY(!f.cursor("t_room")->has_pending());
-        QVERIFY(!f.bar->editmode);
+        QVERIFY(!f.bar->editmode());
         QCOMPARE(h.s->kept_rows("SELECT descript FROM t_room WHERE room = '101'", {})[0][0].text().trimmed(),
                  QStringLiteral("Room 101"));
 
@@ -432,11 +432,11 @@ private slots:
             QVERIFY(forms::input(*f->i_room, QStringLiteral("110")));
         }
         first.bar->cmdadd_click();
-        QVERIFY(!first.bar->editmode);
+        QVERIFY(!first.bar->editmode());
         second.bar->cmdadd_click();
-        QVERIFY(second.bar->editmode && second.bar->addmode);
+        QVERIFY(second.bar->editmode() && second.bar->addmode());
         // refused by the commit, reported as any duplicate key: in the list, the key marked
-        QVERIFY(!second.bar->last_findings.isEmpty());
+        QVERIFY(!second.bar->last_findings().isEmpty());
         QVERIFY(second.i_room->in_error());
         QVERIFY(second.cursor("t_room")->has_pending());
         QCOMPARE(stored(h, "t_room"), 5);
@@ -450,7 +450,7 @@ private slots:
         fixture::sample_form f;
         f.start();
         auto& b = *f.bar;
-        db::cursor& c = *b.nworkarea;
+        db::cursor& c = *b.nworkarea();
         QCOMPARE(c.order(), QStringLiteral("no"));
         QVERIFY(c.eof());
         for (const char* n : {"cmdTop", "cmdPrev", "cmdNext", "cmdEnd", "cmdEdit", "cmdCopy", "cmdDelete"})
@@ -459,15 +459,15 @@ private slots:
 
         b.cmdadd_click();  // undo of an add returns to the empty list
         b.cmdedit_click();
-        QVERIFY(!b.editmode);
+        QVERIFY(!b.editmode());
         QCOMPARE(c.order(), QStringLiteral("no"));
         QVERIFY(c.eof());
 
         b.cmdadd_click();
-        QCOMPARE(c.get_text(c.field_index("firm")), QStringLiteral("003"));
+        QCOMPARE(c.text("firm"), QStringLiteral("003"));
         QVERIFY(forms::input(*f.i_room, QStringLiteral("301")));
         b.cmdadd_click();
-        QVERIFY(!b.editmode);
+        QVERIFY(!b.editmode());
         QCOMPARE(c.order().toLower(), QStringLiteral("lkey"));
         QCOMPARE(room(f), QStringLiteral("301"));
         QVERIFY(enabled(f, "cmdEdit") && !enabled(f, "cmdNext"));

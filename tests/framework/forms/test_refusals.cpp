@@ -83,7 +83,7 @@ private slots:
             text = new nelvtextbox(QStringLiteral("i_kind2"), f.record, QStringLiteral("t_room.kind"));
         f.start();
         f.bar->cmdedit_click();
-        QVERIFY(f.bar->editmode);
+        QVERIFY(f.bar->editmode());
         forms::form_control& c = number ? static_cast<forms::form_control&>(*number)
                                  : text ? static_cast<forms::form_control&>(*text)
                                         : static_cast<forms::form_control&>(*f.i_kind);
@@ -151,16 +151,16 @@ private slots:
         f.lorgfirm = false;
         f.start();
         f.bar->cmdadd_click();
-        QVERIFY(f.bar->addmode);
+        QVERIFY(f.bar->addmode());
         QVERIFY(forms::input(*f.i_room, QStringLiteral("109")));
         f.bar->cmdadd_click();
-        QVERIFY(f.bar->editmode);
-        QCOMPARE(f.bar->last_findings, QStringLiteral("Choose the organisation of the room."));
+        QVERIFY(f.bar->editmode());
+        QCOMPARE(f.bar->last_findings(), QStringLiteral("Choose the organisation of the room."));
         QVERIFY(f.i_org->in_error());
         QVERIFY(forms::input(*f.i_org, QStringLiteral("001")));
         QVERIFY(forms::input(*f.i_firm, QStringLiteral("001")));
         f.bar->cmdadd_click();
-        QVERIFY(!f.bar->editmode);
+        QVERIFY(!f.bar->editmode());
     }
 };
 

@@ -162,7 +162,7 @@ private slots:
         for (int row = 1; row < 4; ++row)   // the first row is the blank state
             p.click_row(row);
         QCOMPARE(clicks, 0);
-        QCOMPARE(p.path().get_text(p.path().field_index(QStringLiteral("checkio"))), QStringLiteral("8"));
+        QCOMPARE(p.path().text(QStringLiteral("checkio")), QStringLiteral("8"));
     }
 
     void coloured_bars_in_one_column()
@@ -245,7 +245,7 @@ private slots:
         auto& column = grid->add(QStringLiteral("Column1"), QStringLiteral("s_reser_bo.type"), 60);
         // The web check-in rows stand out in yellow, in a narrow font.
         column.dynamic_back_color = [&] {
-            return path.get_text(path.field_index(QStringLiteral("checkio"))) == QLatin1String("0") ? QColor(Qt::yellow) : QColor();
+            return path.text(QStringLiteral("checkio")) == QLatin1String("0") ? QColor(Qt::yellow) : QColor();
         };
         column.dynamic_font_name = [] { return QStringLiteral("DejaVu Sans Condensed"); };
         i_type t(&f, &column);
@@ -265,7 +265,7 @@ private slots:
         forms::set(t, xbase::value(QStringLiteral("HB")));
         QVERIFY(t.valid());
         QVERIFY(t.newvalue);
-        QCOMPARE(path.get_text(path.field_index(QStringLiteral("type"))).trimmed(), QString());
+        QCOMPARE(path.text(QStringLiteral("type")).trimmed(), QString());
     }
 
     // The second button row copies the bar whenever the bar refreshes, and its clicks are the
@@ -294,7 +294,7 @@ private slots:
         QVERIFY(row->b3->isEnabled());
 
         QTest::mouseClick(row->b2, Qt::LeftButton);
-        QVERIFY(f.bar->editmode);
+        QVERIFY(f.bar->editmode());
         QVERIFY(row->b1->isEnabled());
         QCOMPARE(row->b2->text(), QStringLiteral("Undo"));
         QVERIFY(!row->b3->isEnabled());            // no exit while editing
@@ -302,12 +302,12 @@ private slots:
         f.i_descript->set_value(xbase::value(QStringLiteral("Garden room")));
         f.i_descript->write_source();
         QTest::mouseClick(row->b1, Qt::LeftButton);
-        QVERIFY(!f.bar->editmode);
+        QVERIFY(!f.bar->editmode());
         QCOMPARE(row->b2->text(), QStringLiteral("Edit"));
         QVERIFY(!row->b1->isEnabled());
         db::cursor& room = fx.s->open(QStringLiteral("t_room"), QStringLiteral("check"));
         room.go_top();
-        QCOMPARE(room.get_text(room.field_index(QStringLiteral("descript"))).trimmed(), QStringLiteral("Garden room"));
+        QCOMPARE(room.text(QStringLiteral("descript")).trimmed(), QStringLiteral("Garden room"));
     }
 
     void cash_desk_display_data()

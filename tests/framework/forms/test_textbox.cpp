@@ -138,7 +138,7 @@ private slots:
         r.room->alignright = width;
         QVERIFY(forms::input(*r.room, xbase::value(typed)));
         QCOMPARE(r.room->text(), stored);
-        QCOMPARE(r.rooms().get_text(r.rooms().field_index("room")), stored.leftJustified(9));
+        QCOMPARE(r.rooms().text("room"), stored.leftJustified(9));
     }
 
     // The error colour follows nelv1.errorf, by substring as the rules write it.
@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(checked->entered, 1);
         QTest::keyClicks(checked, "42");
         next->setFocus();
-        QCOMPARE(r.rooms().get_text(r.rooms().field_index("descript")).trimmed(), QStringLiteral("42"));
+        QCOMPARE(r.rooms().text("descript").trimmed(), QStringLiteral("42"));
         QTRY_VERIFY(checked->hasFocus());   // refused: back in the box
         QCOMPARE(checked->left, 0);
         QTest::keyClicks(checked, "0");

@@ -55,6 +55,8 @@ private slots:
     void read_transaction_holds_one_state();
     void trigger_refusal_rolls_back_whole_save();
     void triggers_see_old_and_new();
+    void before_commit_rule_sees_the_transaction();
+    void fields_by_name();
     void unique_key_reported();
     void unique_key_between_processes();
     void record_lock_between_processes();
@@ -63,6 +65,7 @@ private slots:
     void work_cursors_private_to_session();
     void work_cursor_refill();
     void schema_update_keeps_rows();
+    void schema_update_text_to_number();
     void computed_key_and_filter();
     void relations_follow_parent();
     void locate_and_scan();
@@ -886,6 +889,125 @@ void test_db::triggers_see_old_and_new()
     QCOMPARE(s->at("audit").count(), 3LL);
 }
 
+// A rule before the commit sees every row the transaction wrote to its tables (saves and
+// SQL alike), once, after the last of them is written; rows of a level rolled back are not
+// among them; its refusal stores nothing and leaves the buffers as they were.
+void test_db::before_commit_rule_sees_the_transaction()
+{
+    fixture fx;
+    auto triggers = std::make_shared<trigger_set>();
+    QStringList seen;
+    long long stored_at_rule = -1;
+    bool refuse = false;
+    triggers->add_before_commit(QStringLiteral("codes"), {QStringLiteral("T_CODE")}, [&](const commit_event& ev) {
+        QStringList rows;
+        for (const written_row& w : ev.rows) {
+            QCOMPARE(w.table, QStringLiteral("t_code"));
+            rows << QStringLiteral("%1:%2>%3")
+                        .arg(int(w.kind))
+                        .arg(w.old_row ? w.old_row->get("code").text().trimmed() : QStringLiteral("-"),
+                             w.new_row ? w.new_row->get("descript").text().trimmed() : QStringLiteral("-"));
+        }
+        seen << rows.join(u' ');
+        ev.s.read_rows(QStringLiteral("SELECT count(*) FROM t_code"), {}, [&](const std::vector<xbase::value>& r) {
+            stored_at_rule = r[0].number().to_int();
+            return false;
+        });
+        if (refuse)
+            throw error(errc::conflict, QStringLiteral("t_code"), {}, QStringLiteral("refused before the commit"));
+    });
+    QVERIFY(triggers->has_rule(QStringLiteral("codes")));
+    session_options o;
+    o.triggers = triggers;
+    auto s = fx.open(o);
+    cursor& codes = s->open("t_code");
+    cursor& guests = s->open("t_guest");
+    for (const char* c : {"A", "B"}) {
+        codes.append();
+        codes.replace("code", QString::fromLatin1(c));
+        codes.replace("descript", QStringLiteral("new ") + QString::fromLatin1(c));
+    }
+    guests.append();
+    guests.replace("guest", QStringLiteral("G1"));
+    s->save({&codes, &guests});
+    QCOMPARE(seen, QStringList{QStringLiteral("0:->new A 0:->new B")});
+    QCOMPARE(stored_at_rule, 2LL);
+
+    // A transaction that writes none of its tables does not call it.
+    guests.replace("name", QStringLiteral("other"));
+    guests.save();
+    QCOMPARE(seen.size(), 1);
+
+    // SQL of any caller meets it; a level rolled back is forgotten.
+    seen.clear();
+    s->begin();
+    s->execute(QStringLiteral("UPDATE t_code SET descript = ? WHERE code = ?"), {QStringLiteral("sql"), QStringLiteral("A")});
+    s->begin();
+    s->execute(QStringLiteral("DELETE FROM t_code WHERE code = ?"), {QStringLiteral("B")});
+    s->rollback();
+    QVERIFY(seen.isEmpty());
+    s->commit();
+    QCOMPARE(seen, QStringList{QStringLiteral("1:A>sql")});
+
+    // A refusal: nothing stored, the buffer kept, the transaction rolled back by the save.
+    seen.clear();
+    refuse = true;
+    codes.append();
+    codes.replace("code", QStringLiteral("C"));
+    try {
+        s->save({&codes});
+        QFAIL("refusal ignored");
+    } catch (const error& e) {
+        QCOMPARE(e.code(), errc::conflict);
+        QCOMPARE(e.cause(), QStringLiteral("refused before the commit"));
+    }
+    QCOMPARE(s->transaction_level(), 0);
+    QVERIFY(codes.has_pending());
+    auto other = fx.open();
+    QCOMPARE(other->open("t_code").count(), 2LL);
+    refuse = false;
+    codes.save();
+    QCOMPARE(other->at("t_code").count(), 3LL);
+    QCOMPARE(seen.size(), 2);
+}
+
+// Reads by name: each kind as asked, another kind as the blank of the kind asked, and an
+// unknown name refused naming table and field, also through a second alias of the table.
+void test_db::fields_by_name()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_code");
+    c.append();
+    c.replace("code", QStringLiteral("A"));
+    c.replace("price", value(decimal::from_raw(1250, 2)));
+    c.replace("valid", value(true));
+    c.replace("since", value(xbase::datetime::from_parts(ymd(2024, 5, 1), 14)));
+    c.save();
+    cursor& again = s->open("t_code", "codes2");
+    again.go_top();
+    for (cursor* x : {&c, &again}) {
+        QCOMPARE(x->text("code"), QStringLiteral("A         "));
+        QCOMPARE(x->number("price"), decimal::from_raw(1250, 2));
+        QVERIFY(x->logical("valid"));
+        QCOMPARE(x->day("since"), ymd(2024, 5, 1));
+        QCOMPARE(x->stamp("since"), xbase::datetime::from_parts(ymd(2024, 5, 1), 14));
+        QCOMPARE(x->text("price"), QString());
+        QCOMPARE(x->number("code"), decimal());
+        QCOMPARE(x->index_of("CODE"), x->field_index("code"));
+        for (const char* name : {"nofield", "cod"}) {
+            try {
+                x->text(QString::fromLatin1(name));
+                QFAIL("unknown field read");
+            } catch (const error& e) {
+                QCOMPARE(e.code(), errc::not_found);
+                QCOMPARE(e.table(), QStringLiteral("t_code"));
+                QCOMPARE(e.cause(), QStringLiteral("no field %1 in table t_code").arg(QString::fromLatin1(name)));
+            }
+        }
+    }
+}
+
 void test_db::unique_key_reported()
 {
     fixture fx;
@@ -1145,6 +1267,56 @@ void test_db::schema_update_keeps_rows()
     QCOMPARE(c.get("descript").text().size(), 30);
     QCOMPARE(c.get("price").number().to_qstring(), QStringLiteral("1.250"));
     // Running it again changes nothing.
+    QVERIFY(!inst->create_or_update().changed());
+}
+
+// A text field that becomes a number keeps what its rows held, read as VAL reads it.
+void test_db::schema_update_text_to_number()
+{
+    auto with = [](field_def guests, field_def rate) {
+        schema s = *test_schema();
+        const table_def& t = s.at("t_code");
+        table_def t2(t.name(), t.database());
+        for (const field_def& f : t.fields())
+            t2.add_field(f);
+        t2.add_field(guests);
+        t2.add_field(rate);
+        for (const tag_def& tg : t.tags())
+            t2.add_tag(tg);
+        s.add(t2);
+        return std::make_shared<schema>(s);
+    };
+    fixture fx(with(field_def::text("guests", 3), field_def::text("rate", 6)));
+    const QList<std::array<QString, 3>> rows{{"A", "12", "1.25"}, {"B", " 7", "-0.5"}, {"C", "abc", ""}, {"D", "3x", "2.005"}};
+    {
+        auto s = fx.open();
+        cursor& c = s->open("t_code");
+        for (const auto& r : rows) {
+            c.append();
+            c.replace("code", r[0]);
+            c.replace("guests", r[1]);
+            c.replace("rate", r[2]);
+        }
+        c.save();
+    }
+    auto inst = std::make_shared<installation>(fx.dir.path(),
+                                               with(field_def::number("guests", 3), field_def::number("rate", 6, 2)));
+    inst->create_or_update();
+    session s(inst);
+    cursor& c = s.open("t_code");
+    QCOMPARE(c.count(), 4LL);
+    QStringList got;
+    for (bool ok = c.go_top(); ok; ok = c.skip())
+        got << c.get("guests").number().to_qstring() + u'/' + c.get("rate").number().to_qstring();
+    QCOMPARE(got, (QStringList{"12/1.25", "7/-0.50", "0/0.00", "3/2.01"}));
+    // A number stored after the change is a number again.
+    c.append();
+    c.replace("code", QStringLiteral("E"));
+    c.replace("guests", value(decimal(42)));
+    c.save();
+    c.set_order("lkey");
+    QVERIFY(c.seek(QStringLiteral("E")));
+    QCOMPARE(c.get("guests").number().to_qstring(), QStringLiteral("42"));
     QVERIFY(!inst->create_or_update().changed());
 }
 

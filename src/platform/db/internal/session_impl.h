@@ -63,6 +63,18 @@ struct session::impl {
         bool pos_pending;
     };
     std::vector<backup> backups;
+    // Rows written in the open transaction to tables that a before-commit rule watches, with
+    // the level they were written at: a rollback of that level forgets them, the outermost
+    // commit hands them to the rules.
+    struct written {
+        int level;
+        std::shared_ptr<const table_layout> layout;  // keeps the images' declaration alive
+        written_row row;
+    };
+    std::vector<written> written_rows;
+    QStringList waived;              // parts of before-commit rules skipped (session::waive)
+    // Keeps the row of `ev` when a rule of the session watches its table.
+    void note_written(const trigger_event& ev, std::shared_ptr<const table_layout> layout);
 
     std::map<QString, std::shared_ptr<table_layout>> layouts;  // by database file + table
     // Results of kept_rows by translated text and values, with the state of the files

@@ -1,0 +1,18 @@
+#include "engines/session_rules.h"
+
+#include "engines/room_booking_check.h"
+#include "platform/db/trigger_set.h"
+
+namespace engines {
+
+std::shared_ptr<const db::trigger_set> session_rules()
+{
+    static const std::shared_ptr<const db::trigger_set> rules = [] {
+        auto t = std::make_shared<db::trigger_set>();
+        room_booking_check::install(*t);
+        return t;
+    }();
+    return rules;
+}
+
+}  // namespace engines

@@ -1,0 +1,17 @@
+// session_rules: the engines' rules that every data session of the programs carries
+// (framework::set_session_rules), so that no writer's save skips them: the room-booking
+// check today.
+#pragma once
+
+#include <memory>
+
+namespace db {
+class trigger_set;
+}
+
+namespace engines {
+
+// One set for the process, made at the first call.
+std::shared_ptr<const db::trigger_set> session_rules();
+
+}  // namespace engines

@@ -1,0 +1,76 @@
+#include "framework/forms/form_registry.h"
+
+#include "framework/forms/nelvform.h"
+
+namespace forms {
+
+std::map<QString, form_registry::entry>& form_registry::forms()
+{
+    static std::map<QString, entry> f;
+    return f;
+}
+
+void form_registry::add_form(const QString& form, maker make)
+{
+    opener open = [make](QMdiArea* area) {
+        if (nelvform* f = make({})) {
+            f->setAttribute(Qt::WA_DeleteOnClose);
+            f->show_form(area);
+        }
+    };
+    forms()[form] = entry{std::move(make), std::move(open)};
+}
+
+void form_registry::add_form(const QString& form, maker make, opener open)
+{
+    forms()[form] = entry{std::move(make), std::move(open)};
+}
+
+bool form_registry::has(const QString& form) { return forms().count(form) != 0; }
+
+bool form_registry::can_make(const QString& form)
+{
+    const auto it = forms().find(form);
+    return it != forms().end() && it->second.make;
+}
+
+std::vector<QString> form_registry::names()
+{
+    std::vector<QString> n;
+    for (const auto& [name, e] : forms())
+        n.push_back(name);
+    return n;
+}
+
+nelvform* form_registry::make(const QString& form, std::span<const xbase::value> args)
+{
+    const auto it = forms().find(form);
+    return it == forms().end() || !it->second.make ? nullptr : it->second.make(args);
+}
+
+void form_registry::remove(const QString& form) { forms().erase(form); }
+
+bool form_registry::open(const QString& form, QMdiArea* area)
+{
+    const auto it = forms().find(form);
+    if (it == forms().end())
+        return false;
+    it->second.open(area);
+    return true;
+}
+
+std::vector<form_registry::start_step>& form_registry::start_steps()
+{
+    static std::vector<start_step> s;
+    return s;
+}
+
+void form_registry::add_start(start_step step) { start_steps().push_back(std::move(step)); }
+
+void form_registry::run_start(QMdiArea* area)
+{
+    for (const start_step& s : start_steps())
+        s(area);
+}
+
+}  // namespace forms

@@ -1,0 +1,59 @@
+// The forms the main menu, the toolbar, macros and other forms can open, by form name. Each
+// form library adds its forms in its register_forms(), which the two main functions call; the
+// shell knows only this registry. A menu entry whose form is not registered is shown disabled.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <span>
+#include <vector>
+
+#include <QString>
+
+#include "platform/xbase/value.h"
+
+class QMdiArea;
+class nelvform;
+
+namespace forms {
+
+class form_registry {
+public:
+    // Builds the form with the caller's arguments and starts it, hidden (nullptr when it
+    // could not start). The caller owns it.
+    using maker = std::function<nelvform*(std::span<const xbase::value> args)>;
+    // Shows the form from the menu in the window area that hosts forms (nullptr: alone, or
+    // as a modal dialog).
+    using opener = std::function<void(QMdiArea* area)>;
+
+    // A form opened from the menu as its maker made it: shown in the area, gone when closed.
+    static void add_form(const QString& form, maker make);
+    // A form the menu opens its own way (a modal dialog, a window shown minimised); `make`
+    // still gives macros and hidden use the form.
+    static void add_form(const QString& form, maker make, opener open);
+
+    static bool has(const QString& form);
+    static bool can_make(const QString& form);
+    // The registered names, in name order.
+    static std::vector<QString> names();
+    // The form made hidden, nullptr when `form` is not registered or did not start.
+    static nelvform* make(const QString& form, std::span<const xbase::value> args);
+    static bool open(const QString& form, QMdiArea* area);  // false when not registered
+    static void remove(const QString& form);                // tests
+
+    // Work a form library does once the main menu stands after a sign-on (the windows a
+    // setting opens at start); run in the order added.
+    using start_step = std::function<void(QMdiArea* area)>;
+    static void add_start(start_step step);
+    static void run_start(QMdiArea* area);
+
+private:
+    struct entry {
+        maker make;
+        opener open;
+    };
+    static std::map<QString, entry>& forms();
+    static std::vector<start_step>& start_steps();
+};
+
+}  // namespace forms

@@ -1,0 +1,170 @@
+// Every form the programs register, opened and started on a new installation as the menu
+// opens it: each needs a maker, each control's source names a field of an open table, each
+// bound input and each list column has its text row, and no text the form shows is the
+// "***" of a missing row.
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "config/config_forms.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/grid_column.h"
+#include "framework/forms/grid_view.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvform.h"
+#include "framework/forms/nelvprompt.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "inventory/inventory_forms.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/store_settings.h"
+#include "platform/db/table_def.h"
+#include "shell/desk_dialogs.h"
+#include "shell/desk_program.h"
+#include "shell/main_window.h"
+#include "shell/signon.h"
+#include "fixtures/test_store.h"
+
+namespace {
+
+// Nobody answers: every question is declined, messages are kept.
+struct silent : shell::desk_dialogs {
+    QStringList messages;
+    bool sign_on() override { return false; }
+    bool change_password(const QString&) override { return false; }
+    bool confirm_end(int) override { return true; }
+    bool confirm_close_edited(const QStringList&) override { return true; }
+    void message(const QString& caption, const QString& text, shell::message_icon) override { messages << caption + u'|' + text; }
+    void about() override {}
+};
+
+// Whether the field `source` ("alias.field" or "field" of the selected table) names a field of
+// a table open on `f`.
+bool names_open_field(const nelvform& f, const QString& source)
+{
+    const int dot = source.indexOf(u'.');
+    const db::cursor* c = dot < 0 ? f.selected() : f.cursor(source.left(dot));
+    return c && c->def().field_index(source.mid(dot + 1).trimmed().toLower()) >= 0;
+}
+
+// What is wrong with the form as shown, one line per finding.
+QStringList findings(nelvform& f)
+{
+    QStringList out;
+    const auto shown = [&](const QString& where, const QString& text) {
+        if (text.contains(QLatin1String("***")))
+            out << where + QStringLiteral(" shows \"") + text + u'"';
+    };
+    shown(QStringLiteral("caption"), f.windowTitle());
+    // an input whose prompt is another's (the minutes beside an hour) reads that prompt's row
+    const auto governed = [&f](const QString& name) {
+        for (const nelvprompt* p : f.findChildren<nelvprompt*>())
+            if (p->secondprops.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    forms::walk_controls(&f, [&](forms::form_control& c) {
+        const QString source = c.control_source.trimmed();
+        if (!source.isEmpty() && !names_open_field(f, source))
+            out << c.name() + QStringLiteral(": its source ") + source + QStringLiteral(" names no open field");
+        else if (!source.isEmpty() && forms::is_input_control(c) && !f.nelv1.readlabel(QStringLiteral("LA"), c.source_field()) &&
+                 !f.nelv1.readlabel(QStringLiteral("LA"), c.name().mid(c.name().indexOf(QLatin1String("i_")) + 2)) &&
+                 !governed(c.name()))
+            out << c.name() + QStringLiteral(": no text row for ") + source;
+        if (auto* g = dynamic_cast<forms::grid_view*>(&c))
+            for (const forms::grid_column* col : g->columns()) {
+                if (!col->control_source.trimmed().isEmpty() && !names_open_field(f, col->control_source))
+                    out << c.name() + u'.' + col->objectName() + QStringLiteral(": its source ") + col->control_source +
+                               QStringLiteral(" names no open field");
+                shown(c.name() + u'.' + col->objectName(), col->caption);
+            }
+        return true;
+    });
+    for (const QLabel* l : f.findChildren<QLabel*>())
+        if (!l->isHidden())
+            shown(l->objectName(), l->text());
+    for (const QAbstractButton* b : f.findChildren<QAbstractButton*>())
+        if (!b->isHidden())
+            shown(b->objectName(), b->text());
+    for (const QGroupBox* b : f.findChildren<QGroupBox*>())
+        shown(b->objectName(), b->title());
+    for (const QTabWidget* t : f.findChildren<QTabWidget*>())
+        for (int i = 0; i < t->count(); ++i)
+            shown(t->objectName() + QStringLiteral(" page %1").arg(i + 1), t->tabText(i));
+    return out;
+}
+
+}  // namespace
+
+class test_every_form : public QObject {
+    Q_OBJECT
+
+private slots:
+    void every_registered_form_starts_with_its_texts();
+};
+
+void test_every_form::every_registered_form_starts_with_its_texts()
+{
+    config::register_forms();
+    inventory::register_forms();
+    // what a form tells at its start (a server without its port) is answered, and must be worded
+    QStringList told;
+    const forms::messages::responder before = forms::messages::set_responder([&told](const forms::question& q) {
+        told << q.caption + u'|' + q.message;
+        return 1;
+    });
+    QTemporaryDir dir;
+    framework::g() = {};
+    shell::desk_program::options o;
+    o.args = shell::start_arguments::parse({QStringLiteral("--supervisor-password=Secret1")});
+    o.root = dir.path();
+    test_store::place(o.root);
+    o.show = false;
+    o.terminal = os::terminal_session::from(QProcessEnvironment(), QStringLiteral("DESK1"));
+    o.dialogs = std::make_unique<silent>();
+    shell::desk_program p(std::move(o));
+    QVERIFY(p.start());
+    shell::signon s(p.session(), p.root(), p.throttle());
+    QVERIFY(s.sign_on(QStringLiteral("SUPERVISOR"), QStringLiteral("Secret1"), {}).signed_on);
+    p.after_sign_on();
+    // the tour and the what's-new window a new installation shows after sign-on
+    for (nelvform* open : p.window().findChildren<nelvform*>())
+        delete open;
+
+    const std::vector<QString> names = forms::form_registry::names();
+    QVERIFY(names.size() > 10);
+    QStringList wrong;
+    for (const QString& name : names) {
+        if (!forms::form_registry::can_make(name)) {
+            wrong << name + QStringLiteral(": registered without a maker");
+            continue;
+        }
+        nelvform* f = forms::form_registry::make(name, {});
+        if (!f) {
+            wrong << name + QStringLiteral(": did not start");
+            continue;
+        }
+        f->show_form(&p.window().area());
+        QCoreApplication::processEvents();
+        for (const QString& line : findings(*f))
+            wrong << name + QStringLiteral(": ") + line;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(f->parentWidget()))
+            delete sub;
+        else
+            delete f;
+    }
+    forms::messages::set_responder(before);
+    for (const QString& t : told)
+        if (t.contains(QLatin1String("***")))
+            wrong << QStringLiteral("a message without its text row: ") + t;
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+}
+
+QTEST_MAIN(test_every_form)
+#include "test_every_form.moc"
