@@ -8,6 +8,7 @@
 #include "engines/fb_config.h"
 #include "engines/fb_day_walk.h"
 #include "engines/fb_house.h"
+#include "engines/f_hq_run.h"
 #include "engines/derivation_error.h"
 #include "engines/buffer_guard.h"
 #include "engines/row_fields.h"
@@ -46,7 +47,6 @@ QString head_key(const db::cursor& r)
            + r.text(QStringLiteral("ident"));
 }
 
-bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 class method_binding : public expr::binding {
 public:
@@ -110,6 +110,14 @@ void f_hq::register_methods()
     methods_[QStringLiteral("delete_guest_st")] = none([this] { delete_guest_st(); });
     methods_[QStringLiteral("checkin")] = none([this] { checkin(); });
     methods_[QStringLiteral("sparebeds")] = none([this] { sparebeds(); });
+    methods_[QStringLiteral("invoicertype")] = none([this] { invoicertype(); });
+    methods_[QStringLiteral("invoiceboard")] = none([this] { invoiceboard(); });
+    methods_[QStringLiteral("invoiceincl")] = none([this] { invoiceincl(); });
+    methods_[QStringLiteral("invoiceinclpath")] = none([this] { invoiceinclpath(); });
+    methods_[QStringLiteral("freeleadersp")] = none([this] { freeleadersp(); });
+    methods_[QStringLiteral("invoiceroom")] = none([this] { invoiceroom(); });
+    methods_[QStringLiteral("invoicefirm")] = none([this] { invoicefirm(); });
+    methods_[QStringLiteral("invoicebillit")] = none([this] { invoicebillit(); });
     methods_[QStringLiteral("bedsarerooms")] = [this](const std::vector<xbase::value>&) {
         return xbase::value(bedsarerooms());
     };
@@ -218,8 +226,11 @@ bool f_hq::allpath(const QString& call1, const QString& call2, const QString& ca
         pass_days_ = &per_day;
         struct reset {
             std::map<xbase::date, day_guests>*& p;
-            ~reset() { p = nullptr; }
-        } reset_pass{pass_days_};
+            bool& in_pass;
+            bool was;
+            ~reset() { p = nullptr; in_pass = was; }
+        } reset_pass{pass_days_, in_pass_, in_pass_};
+        in_pass_ = true;
         // configuration does not change within a pass: each code is looked up once
         pass_codes_.emplace();
         struct drop_codes {

@@ -10,7 +10,10 @@
 // (board rows and their meal plan), f_hq_terms.cpp (term dates and reminder rows),
 // f_hq_prepay.cpp (prepayments), f_hq_pricelist.cpp (cancellation fee and default price
 // records), f_hq_attract.cpp (time slots, meal-bound attraction events), f_hq_package.cpp
-// (fitting a stay to a package).
+// (fitting a stay to a package), f_hq_price.cpp (price lookup), f_hq_auto.cpp (automatic
+// invoice and its stay positions), f_hq_variants.cpp (article chain and variants),
+// f_hq_positions.cpp and f_hq_stay.cpp (the generators), f_hq_flex.cpp (flexible prices),
+// f_hq_split.cpp (package split and component lines).
 //
 // Failures: a call text or configuration expression that does not run, and a head the
 // engine refuses, end the derivation they occur in with the form's buffers as they were
@@ -23,16 +26,19 @@
 #include <optional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QString>
 
+#include "engines/dated_values.h"
 #include "engines/reservation_context.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
 
 class nelv;
+struct f_hq_price_record;
 namespace db {
 class cursor;
 class session;
@@ -185,6 +191,87 @@ public:
     xbase::decimal invoicepinad(const QString& mode, const QString& line);
     void invoicebalance();                     // balancing positions into w_invoice
 
+    // --- price lookup --------------------------------------------------------------------
+    // Unit price (and, in one guest-price mode, discount) of the current line of
+    // "w_journal" or "s_journal": the reservation's price agreements, the dated price, the
+    // guest's, rate codes' and guest type's special prices.
+    void invoicegetprice(const QString& alias);
+    // The guest-price row found by the lookup applied to a line: the new price.
+    xbase::decimal invoicegetguestdiscount(const xbase::date& day, const xbase::decimal& price, const QString& alias);
+    QString invoicegetguesttype();             // guest code of the reservation
+    void invoicegetrate();                     // rateentry from the guarantee (reservation form only)
+    QString getptype(const QString& article);  // text of a payment-type article
+    QString rateentry;                         // rate code of the guarantee
+
+    // --- automatic invoice ---------------------------------------------------------------
+    // Works out the reservation's wanted positions, subtracts what the engine wrote before
+    // and writes the differences into the open head (opened when needed). Guarded: false
+    // with last_error() set when it could not finish; the buffers are then as before.
+    bool invoice();
+    // invoice(), then the head that was current is current again.
+    bool invoicecall();
+    // A position of `quantity` units of `article` on `day` with the children's rules.
+    void invoiceposition(const QString& article, const xbase::date& day, const xbase::decimal& quantity,
+                         const QString& room = QString(9, u' '), const xbase::decimal& persons = xbase::decimal(-99));
+    void invoiceposition2(const xbase::date& day, const QString& article, const xbase::decimal& quantity,
+                          const xbase::decimal& arrivals, const QString& room = QString(9, u' '),
+                          const xbase::decimal& persons = xbase::decimal(-99));
+    // Variant of the current s_article record for the mode ("B", "R", "I", "C", "O", "N",
+    // "K", "A"); may leave a discount text in `discount`.
+    QString invoicearticle(const QString& mode, const xbase::date& day, const xbase::decimal& quantity,
+                           const xbase::decimal& rooms);
+    QString invoicefirstday(const QString& article, const QString& replacement, const xbase::date& day);
+    // Generators, per path: room types and board.
+    void invoicertype();
+    void invoicertype2(const xbase::decimal& count, const QString& rtype);
+    void invoiceboard();
+    void invoiceboardtype(bool firsttime);
+    // Packages: the path's own, and the reservation's per path or (whole stay) once.
+    void invoiceincl(bool whole_stay = false);
+    void invoiceinclpath();
+    // Free places of group leaders into the path's child groups 8 and 9.
+    void freeleadersp();
+    void freeleaders();
+    // Room articles of the path's room bookings, the house article and tourist taxes, and
+    // the positions the reservation's price records ask for.
+    void invoiceroom();
+    void invoicefirm();
+    void invoicefirmtax();
+    void invoicebillit();
+    xbase::decimal invoicebillitroom();
+    xbase::decimal roomsperpath = xbase::decimal(9999);
+    // Flexible prices: the reservation's agreed price of an article on a day (in the
+    // record's currency; 0 when none), the variant an article's formula file gives ("*none"
+    // without a file), and the price of an open line kept as a price record.
+    xbase::decimal invoicearticleflexprice(const xbase::date& day, const QString& article);
+    QString invoicearticleflexformula(const QString& mode, const xbase::date& day, const xbase::decimal& quantity,
+                                      const xbase::decimal& rooms, const QString& article);
+    void invoicewritepr2(const QString& article, const xbase::date& day, const xbase::decimal& price, const QString& currency);
+    bool invoicewritepr(const QString&, const xbase::date&, const xbase::decimal&, const QString&) { return true; }
+
+    // --- package split and component lines ----------------------------------------------
+    // Splits a package line (s_article on the package, s_journal on the visible line) into
+    // the reversing row, the component rows and the rest row of the run's w_split rows.
+    void invoicesplit(int level, const xbase::decimal& quantity, const xbase::decimal& epricea, const xbase::decimal& eamount,
+                      const xbase::decimal& etaxa, const QString& text, const QString& pricedate, const xbase::date& benefit,
+                      const xbase::decimal& discount, const xbase::decimal& pricea, const xbase::decimal& amount,
+                      const xbase::decimal& jtax, const xbase::date& cutoff, const xbase::decimal& mainrow,
+                      const QString& room, const xbase::decimal& position);
+    // Dated price of the current s_article record on a yyyymmdd day, in the house and in the
+    // head's currency.
+    xbase::decimal invoicespliteprice(const QString& pricedate);
+    xbase::decimal invoicesplitprice(const QString& pricedate);
+    // Rebuilds the component lines of the current open head from its package lines.
+    void splitrecords();
+
+    // A notice of the last run that stopped short on purpose (the bill counter at its
+    // limit); empty otherwise. The host shows it once.
+    const QString& last_notice() const { return last_notice_; }
+
+    xbase::decimal children[9];  // child counters of the generators (groups 1..9)
+    QString discount;            // discount text of the last variant resolution
+    QChar touristtax = u'I';     // "I" not yet known, "Y" the house has a tourist tax, " " none
+
     // --- block check -----------------------------------------------------------------------
     // Per night of the stay (arrival .. departure - 1): units of the guest code's block
     // booked, available in the block's allotments and held as options, as the session
@@ -197,6 +284,38 @@ public:
     QString gc2block(const QString& guestcode);
 
 private:
+    struct invoice_run;
+    struct gp_row;
+    // Walks from `start` through variants and split articles; `step` runs for every article
+    // reached, with s_article on it.
+    // `on_split` runs before the walk moves on to a split article.
+    void article_chain(const QString& start, const QString& mode, const xbase::date& day, const xbase::decimal& quantity,
+                       const xbase::decimal& rooms, const std::function<void()>& step,
+                       const std::function<void()>& on_split = {}, bool missing_goes_to_split = false);
+    void package_positions(const QString& package, const xbase::date& first, long long nights);
+    void free_places(const QString& list);
+    // Whether the current s_article record may be billed beside the packages of the
+    // reservation (and, per path, of the current path).
+    bool admitted(bool per_path);
+    bool package_adds(const QString& package);
+    struct balance_position {
+        QString article;
+        xbase::decimal jquantity, pricea, amount;
+    };
+    std::vector<balance_position> balance_positions();
+    void write_invoice();
+    const std::vector<f_hq_price_record>& price_records();
+    // Control text of a code (nullopt when missing); read once per run of the invoice.
+    std::optional<QString> control_of(const QString& list, const QString& code);
+    std::optional<xbase::date> stopyield_;
+    std::vector<std::array<xbase::decimal, 9>> night_children_;  // per night of invoicertype
+    struct split_row;
+    std::vector<split_row> w_split_;  // the rows of the running split
+    struct split_batch;
+    // The dated price of the current s_article record on a yyyymmdd day.
+    std::optional<engines::dated_values::price> article_price_on(const QString& pricedate, const QString& article = {});
+    std::unique_ptr<split_batch> split_batch_;  // dated prices and VAT rates of one rebuild
+    std::array<std::array<xbase::decimal, 9>, 6> wa_ch_{};       // per meal slot of a board day  // the day flexible prices stop being kept
     // Guests per night of the daily rows that resdcreate kept during an allpath pass
     // (number, n1..n6), for the busiest day; pass_days_ is null outside a pass.
     struct day_guests {
@@ -234,6 +353,11 @@ private:
     std::map<QString, std::unique_ptr<expr::program>> programs_;
     std::map<QString, bool> in_beds_;
     std::map<xbase::date, day_guests>* pass_days_ = nullptr;
+    bool in_pass_ = false;            // inside an allpath pass
+    bool in_firmtax_ = false;         // inside the tourist-tax positions (never per path)
+    std::unique_ptr<invoice_run> run_;  // the wanted positions of the running invoice
+    std::unique_ptr<gp_row> gp_;      // guest-price row and list price of the last lookup
+    QString last_notice_;
     // Code lookups of the running allpath pass (list, code) -> control text.
     std::optional<std::map<std::pair<QString, QString>, std::optional<QString>>> pass_codes_;
     std::unique_ptr<expr::context> config_eval_;

@@ -691,42 +691,10 @@ decimal f_hq::invoicepinad(const QString& /*mode*/, const QString& line)
 
 void f_hq::invoicebalance()
 {
-    db::cursor& reser = ctx_->s_reser();
-    db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
-    db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     db::cursor& wanted = ctx_->at(QStringLiteral("w_invoice"));
-    const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
-    const QString hk = house + reser.text(QStringLiteral("ident"));
-    struct balance_row {
-        decimal jquantity, pricea, amount, booked;
-        QString flag;
-    };
-    std::map<QString, balance_row> rows;  // by article, as the work table's order
-    const line_fields f(journal);
-    if (journal.seek(hk)) {
-        while (on_row(journal) && journal.get_text(f.org) + journal.get_text(f.firm) + journal.get_text(f.ident) == hk) {
-            const QString type = journal.get_text(f.jtype);
-            const QString art = journal.get_text(f.article);
-            if ((type == u" " || type == u"P") && articles.seek(house + art, db::seek_mode::exact)) {
-                const QString flag = articles.text(QStringLiteral("balance"));
-                if (flag == u"Y" || flag == u"Z") {
-                    balance_row& b = rows[art];
-                    b.flag = flag;
-                    b.jquantity -= journal.get_number(f.jquantity);
-                    b.amount -= journal.get_number(f.amount);
-                    b.pricea = journal.get_number(f.pricea);
-                    if (!journal.text(QStringLiteral("jstate")).trimmed().isEmpty())
-                        b.booked -= journal.get_number(f.amount);
-                }
-            }
-            journal.skip();
-        }
-    }
-    for (const auto& [art, b] : rows) {
-        if (b.amount.is_zero() || (b.booked.is_zero() && b.flag != u"Z"))
-            continue;
+    for (const balance_position& b : balance_positions()) {
         wanted.append();
-        wanted.replace(QStringLiteral("article"), art);
+        wanted.replace(QStringLiteral("article"), b.article);
         wanted.replace(QStringLiteral("jquantity"), b.jquantity);
         wanted.replace(QStringLiteral("pricea"), b.pricea);
         wanted.replace(QStringLiteral("amount"), b.amount);

@@ -1,0 +1,100 @@
+#include "engines/dated_values.h"
+
+#include <algorithm>
+
+#include "platform/db/session.h"
+#include "platform/xbase/value.h"
+
+namespace engines {
+
+namespace {
+
+xbase::date day_of(const xbase::value& v) { return v.is_date() ? v.as_date() : v.is_datetime() ? v.as_datetime().to_date() : xbase::date(); }
+xbase::decimal number_of(const xbase::value& v) { return v.is_numeric() ? v.number() : xbase::decimal(); }
+QString text_of(const xbase::value& v) { return v.is_text() ? v.text() : QString(); }
+
+}  // namespace
+
+std::optional<dated_values::price> dated_values::price_on(db::session& s, const QString& org, const QString& firm,
+                                                   const QString& article, const xbase::date& day)
+{
+    std::optional<price> out;
+    s.read_rows(QStringLiteral("SELECT pricea, pricec, pricedate FROM s_pricelist WHERE org = ? AND firm = ? AND article = ? "
+                               "AND pricedate <= ? ORDER BY pricedate DESC LIMIT 1"),
+                {xbase::value(org), xbase::value(firm), xbase::value(article), xbase::value(day)},
+                [&](const std::vector<xbase::value>& r) {
+                    out = price{number_of(r[0]), text_of(r[1]), day_of(r[2])};
+                    return false;
+                });
+    return out;
+}
+
+QString dated_values::marked_day(db::session& s, const QString& org, const QString& firm, const xbase::date& day)
+{
+    QString type;
+    if (day.empty())
+        return type;
+    s.read_rows(QStringLiteral("SELECT dday, ddayto, daytype FROM s_days WHERE org = ? AND firm = ? AND dday <= ? "
+                               "ORDER BY dday DESC LIMIT 1"),
+                {xbase::value(org), xbase::value(firm), xbase::value(day)}, [&](const std::vector<xbase::value>& r) {
+                    if (day_of(r[0]) == day || day_of(r[1]) >= day)
+                        type = text_of(r[2]).left(1);
+                    return false;
+                });
+    return type.trimmed();
+}
+
+std::optional<dated_values::price> dated_values::memo::price_on(const QString& org, const QString& firm, const QString& article,
+                                                         const xbase::date& day)
+{
+    const QString key = org + firm + article;
+    auto it = prices_.find(key);
+    if (it == prices_.end()) {
+        std::vector<price> rows;
+        s_.read_rows(QStringLiteral("SELECT pricea, pricec, pricedate FROM s_pricelist WHERE org = ? AND firm = ? AND article = ? "
+                                    "ORDER BY pricedate"),
+                     {xbase::value(org), xbase::value(firm), xbase::value(article)}, [&](const std::vector<xbase::value>& r) {
+                         rows.push_back(price{number_of(r[0]), text_of(r[1]), day_of(r[2])});
+                         return true;
+                     });
+        it = prices_.emplace(key, std::move(rows)).first;
+    }
+    // the last row not after the day
+    const auto& rows = it->second;
+    auto after = std::upper_bound(rows.begin(), rows.end(), day, [](const xbase::date& d, const price& p) { return d < p.pricedate; });
+    if (after == rows.begin())
+        return std::nullopt;
+    return *(after - 1);
+}
+
+QString dated_values::memo::marked_day(const QString& org, const QString& firm, const xbase::date& day)
+{
+    if (day.empty())
+        return QString();
+    const QString key = org + firm;
+    auto it = marked_.find(key);
+    if (it == marked_.end()) {
+        std::vector<marked> rows;
+        s_.read_rows(QStringLiteral("SELECT dday, ddayto, daytype FROM s_days WHERE org = ? AND firm = ? ORDER BY dday"),
+                     {xbase::value(org), xbase::value(firm)}, [&](const std::vector<xbase::value>& r) {
+                         rows.push_back(marked{day_of(r[0]), day_of(r[1]), text_of(r[2]).left(1)});
+                         return true;
+                     });
+        it = marked_.emplace(key, std::move(rows)).first;
+    }
+    const auto& rows = it->second;
+    auto after = std::upper_bound(rows.begin(), rows.end(), day, [](const xbase::date& d, const marked& m) { return d < m.from; });
+    if (after == rows.begin())
+        return QString();
+    // of several marked days that start on the same day, the first in key order
+    auto pick = after - 1;
+    while (pick != rows.begin() && (pick - 1)->from == pick->from)
+        --pick;
+    if (pick->from == day || pick->to >= day)
+        return pick->type.trimmed();
+    return QString();
+}
+
+int dated_values::weekday(const xbase::date& day) { return day.empty() ? 0 : (day.dow() + 5) % 7 + 1; }
+
+}  // namespace engines

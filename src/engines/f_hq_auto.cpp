@@ -1,0 +1,683 @@
+// f_hq: the automatic invoice. The generators put the wanted positions of the reservation
+// into the run's rows (w_invoice), the engine's earlier lines are subtracted, and only the
+// differences are written into the open head, which is opened when needed.
+#include <algorithm>
+
+#include "engines/f_hq.h"
+#include "engines/f_hq_run.h"
+#include "engines/fb_config.h"
+#include "engines/code_control.h"
+#include "engines/dated_values.h"
+#include "engines/derivation_error.h"
+#include "engines/house_rules.h"
+#include "engines/row_fields.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+using engines::fb_config;
+using engines::derivation_error;
+using engines::blank;
+using engines::row_fields;
+using engines::on_row;
+using xbase::date;
+using xbase::decimal;
+
+namespace {
+
+const decimal no_persons(-99);
+
+QString reservation_key(const db::cursor& c)
+{
+    return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident"));
+}
+
+// The number a discount text gives: "," and "." both count as the decimal sign.
+decimal discount_value(const QString& text) { return xbase::val(QString(text).replace(u',', u'.').trimmed()); }
+
+// The discount text of a position applied to a line.
+bool put_discount_text(db::cursor& line, const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return false;
+    const QChar first = text.trimmed().at(0);
+    if (first != u'f' && first != u'F')
+        return row_fields::put(line, QStringLiteral("jdiscount"), discount_value(text));
+    if (line.number(QStringLiteral("jdiscount")).is_zero())
+        return row_fields::put(line, QStringLiteral("jdiscount"), discount_value(text.trimmed().mid(1)));
+    return false;
+}
+
+// The number that starts at character 4 of a "pax" room mark (up to 3 digits).
+decimal pax_of(const QString& room)
+{
+    QString digits;
+    for (int i = 3; i < room.size() && i < 6 && room.at(i).isDigit(); ++i)
+        digits += room.at(i);
+    return decimal(digits.isEmpty() ? 0 : digits.toLongLong());
+}
+
+}  // namespace
+
+QString f_hq::invoice_run::key(const date& d, const QString& article, const QString& room, int position)
+{
+    return row_fields::dtos(d) + xbase::padr(article, 8).left(8) + xbase::padr(room, 10).left(10) + row_fields::str(decimal(position), 3);
+}
+
+f_hq_wanted& f_hq::invoice_run::at(const date& d, const QString& article, const QString& room, int position, bool& added)
+{
+    const QString k = key(d, article, room, position);
+    auto it = by_key.find(k);
+    added = it == by_key.end();
+    if (added) {
+        f_hq_wanted w;
+        w.jben_date = d;
+        w.article = xbase::padr(article, 8).left(8);
+        w.room = xbase::padr(room, 10).left(10);
+        w.position = position;
+        it = by_key.emplace(k, rows.size()).first;
+        rows.push_back(std::move(w));
+    }
+    return rows[it->second];
+}
+
+// --- stay positions ------------------------------------------------------------------------
+
+void f_hq::invoiceposition2(const date& day, const QString& article, const decimal& quantity, const decimal& arrivals,
+                            const QString& room, const decimal& persons)
+{
+    if (!run_)
+        return;
+    int position = 0;
+    if (!framework::g().inst.g_invposoff.startsWith(u'Y') && in_pass_ && !in_firmtax_ && ctx_->form_is("s_reser"))
+        position = int(ctx_->s_reser_p().number(QStringLiteral("position")).to_int());
+    db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
+    bool added = false;
+    f_hq_wanted& w = run_->at(day, article, room, position, added);
+    if (added) {
+        w.paxinroom = persons;
+        if (w.room.startsWith(u'#')) {
+            if (db::cursor* pr = ctx_->find(QStringLiteral("s_reser_pr")); pr && on_row(*pr)) {
+                const QString inp_pr = articles.text(QStringLiteral("inp_pr"));
+                if (inp_pr != u"0" && inp_pr != u"N") {
+                    w.pricea2 = pr->number(QStringLiteral("pricea"));
+                    w.pricec = pr->text(QStringLiteral("pricec"));
+                }
+                if (articles.text(QStringLiteral("inp_de")) == u"Y")
+                    w.info = pr->text(QStringLiteral("info"));
+            }
+        }
+    }
+    w.jquantity += quantity;
+    w.arrivals += arrivals;
+    if (!blank(discount) && !blank(articles.text(QStringLiteral("newcode"))))
+        w.discount = discount;
+}
+
+void f_hq::invoiceposition(const QString& article_in, const date& day_in, const decimal& quantity, const QString& room,
+                           const decimal& persons)
+{
+    db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
+    db::cursor& reser = ctx_->s_reser();
+    db::cursor& p = ctx_->s_reser_p();
+    db::cursor& house = ctx_->s_firm();
+    const QString article = xbase::padr(article_in, 8);
+    const QString house_key = house.text(QStringLiteral("org")) + house.text(QStringLiteral("firm"));
+    const long long entry = on_row(articles) ? articles.recno() : 0;
+    decimal remaining = quantity;
+    decimal discounted;
+
+    decimal per_unit;
+    if (room.startsWith(QLatin1String("pax")))
+        per_unit = pax_of(room);
+    else if (persons != no_persons)
+        per_unit = persons;
+    else
+        per_unit = articles.number(QStringLiteral("overnights"));
+    if (articles.text(QStringLiteral("st_incl")) == u"Y") {
+        const decimal length = articles.number(QStringLiteral("length"));
+        per_unit = length.is_zero() ? decimal(1) : (per_unit / length).round(0);
+    }
+
+    decimal arrivals;
+    if (!per_unit.is_zero()) {
+        const decimal all = quantity * per_unit;
+        if (pathonlysplit) {
+            if (day_in == reser.day(QStringLiteral("arrival")))
+                arrivals = all;
+        } else if (day_in == p.day(QStringLiteral("arrival"))) {
+            if (!pathonlysplit2) {
+                arrivals = all;
+            } else {
+                arrivals = std::min(all, maxnumberunused);
+                maxnumberunused = std::max(decimal(), maxnumberunused - arrivals);
+            }
+        }
+    }
+    const date day = reser.text(QStringLiteral("jauto")) == u"C" ? date() : day_in;
+    const decimal units = quantity * per_unit;
+    const decimal share = units.is_zero() ? decimal() : arrivals / units;
+    decimal remaining_arrivals = arrivals;
+
+    bool rules = std::any_of(std::begin(children), std::end(children), [](const decimal& c) { return c > decimal(); });
+    if (rules && articles.text(QStringLiteral("article")) != article) {
+        // the given article's own child rules, when it exists
+        if (!articles.seek(house_key + article, db::seek_mode::exact))
+            rules = false;
+    }
+    if (rules) {
+        const QChar counting = engines::house_rules::of(house).child_discount;
+        for (int g = 0; g < 9; ++g) {
+            if (!(children[g] > decimal()))
+                continue;
+            const decimal group_qty = std::min(children[g], remaining);
+            const decimal group_count = children[g];
+            const QString repl = articles.text(QStringLiteral("artch%1r").arg(g + 1));
+            const QString disc = articles.text(QStringLiteral("artch%1d").arg(g + 1));
+            const bool has_repl = !blank(repl);
+            if (group_qty > decimal() && has_repl)
+                children[g] = std::max(decimal(), children[g] - group_qty);
+            if (!blank(disc) && (group_qty > decimal() || (counting == u'G' && group_count > decimal()))) {
+                const decimal capped = std::max(decimal(), std::min(group_qty, quantity - discounted));
+                decimal row_qty, lower;
+                if (counting == u'G')
+                    row_qty = group_count, lower = group_count;
+                else if (counting == u'C')
+                    row_qty = capped, lower = capped;
+                else
+                    row_qty = -capped, lower = capped;
+                if (!has_repl)
+                    children[g] = std::max(decimal(), children[g] - lower);
+                invoiceposition2(day, disc, row_qty, decimal(), room, no_persons);
+                discounted += capped;
+            }
+            if (has_repl && group_qty > decimal()) {
+                const decimal row_arrivals = (group_qty * share).round(0);
+                const int k = int(repl.indexOf(u'%'));
+                if (k >= 0) {
+                    const QString saved = discount;
+                    discount = repl.mid(k + 1, 5);
+                    const QString art = k == 0 ? article : repl.left(k);
+                    invoiceposition2(day, art, group_qty, row_arrivals, xbase::padr(QStringLiteral("%") + QString::number(g + 1), 9),
+                                     no_persons);
+                    discount = saved;
+                } else {
+                    invoiceposition2(day, repl, group_qty, row_arrivals, room, no_persons);
+                }
+                remaining -= group_qty;
+                remaining_arrivals -= row_arrivals;
+            }
+        }
+    }
+    if (entry != 0 && articles.recno() != entry)
+        articles.go_record(entry);
+    invoiceposition2(day, article, remaining, remaining_arrivals, room, persons);
+}
+
+// --- the run ---------------------------------------------------------------------------------
+
+bool f_hq::invoicecall()
+{
+    db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
+    db::cursor& reser = ctx_->s_reser();
+    QString remembered;
+    if (on_row(head) && reservation_key(head) == reservation_key(reser))
+        remembered = reservation_key(head) + row_fields::str(head.number(QStringLiteral("jnumber")), 4);
+    const bool ok = invoice();
+    if (!remembered.isEmpty() && !head.seek(remembered, db::seek_mode::exact))
+        head.seek(reservation_key(reser));
+    return ok;
+}
+
+std::vector<f_hq::balance_position> f_hq::balance_positions()
+{
+    db::cursor& reser = ctx_->s_reser();
+    db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
+    db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
+    const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
+    const QString hk = reservation_key(reser);
+    struct sums {
+        decimal jquantity, pricea, amount, booked;
+        QString flag;
+    };
+    std::map<QString, sums> by_article;
+    const long long article_at = on_row(articles) ? articles.recno() : 0;
+    if (journal.seek(hk)) {
+        while (on_row(journal) && reservation_key(journal) == hk) {
+            const QString type = journal.text(QStringLiteral("jtype"));
+            const QString art = journal.text(QStringLiteral("article"));
+            QString flag;
+            if (type == u" " || type == u"P") {
+                auto known = run_ ? run_->balance.find(art) : decltype(run_->balance)::iterator{};
+                if (run_ && known != run_->balance.end()) {
+                    flag = known->second;
+                } else {
+                    flag = articles.seek(house + art, db::seek_mode::exact) ? articles.text(QStringLiteral("balance")) : QString();
+                    if (run_)
+                        run_->balance.emplace(art, flag);
+                }
+            }
+            {
+                if (flag == u"Y" || flag == u"Z") {
+                    sums& b = by_article[art];
+                    b.flag = flag;
+                    b.jquantity -= journal.number(QStringLiteral("jquantity"));
+                    b.amount -= journal.number(QStringLiteral("amount"));
+                    b.pricea = journal.number(QStringLiteral("pricea"));
+                    if (!blank(journal.text(QStringLiteral("jstate"))))
+                        b.booked -= journal.number(QStringLiteral("amount"));
+                }
+            }
+            journal.skip();
+        }
+    }
+    if (article_at != 0)
+        articles.go_record(article_at);
+    std::vector<balance_position> out;
+    for (const auto& [art, b] : by_article)
+        if (!b.amount.is_zero() && (!b.booked.is_zero() || b.flag == u"Z"))
+            out.push_back({art, b.jquantity, b.pricea, b.amount});
+    return out;
+}
+
+bool f_hq::invoice()
+{
+    last_notice_.clear();
+    struct end_run {
+        std::unique_ptr<invoice_run>& r;
+        ~end_run() { r.reset(); }
+    } ending{run_};
+    return guarded(QStringLiteral("invoice"), [&] {
+        if (!ctx_->may_derive())
+            return;
+        db::cursor& reser = ctx_->s_reser();
+        db::cursor& house = ctx_->s_firm();
+        db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
+        db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
+        if (!on_row(reser) || house.text(QStringLiteral("nelvpos_st")) != u"0")
+            return;
+        const QString hk = reservation_key(reser);
+        const date today = os::clock::today();
+
+        // A departed, fully billed reservation whose stay is as stored stays as it is.
+        if (!reser.is_added()) {
+            db::cursor& p = ctx_->s_reser_p();
+            auto same = [](db::cursor& c, const char* f) {
+                const int i = c.field_index(QString::fromLatin1(f));
+                return c.get(i) == c.stored_value(i);
+            };
+            bool unchanged = reser.day(QStringLiteral("departure")) < today
+                             && reser.text(QStringLiteral("billed")) == u"X" && same(reser, "arrival")
+                             && same(reser, "departure") && same(reser, "number");
+            if (unchanged && on_row(p) && !p.is_added()) {
+                for (const char* f : {"boardtype", "arrival", "departure", "number", "children1", "children2", "children3",
+                                      "children4", "children5", "children6", "children7", "children8", "children9"})
+                    unchanged = unchanged && same(p, f);
+            }
+            const bool storno_today = on_row(head) && reservation_key(head) == hk
+                                      && head.text(QStringLiteral("jstate")) == u"3"
+                                      && head.day(QStringLiteral("jinv_date")) == today;
+            if (unchanged && !storno_today)
+                return;
+        }
+
+        run_ = std::make_unique<invoice_run>();
+        run_->dated = std::make_unique<engines::dated_values::memo>(s_);
+        // The invoice language from the recipient, then the customer for the variant rules.
+        db::cursor& guests = ctx_->at(QStringLiteral("s_guest1"));
+        const QString guest_house = house.text(QStringLiteral("orgc")) + house.text(QStringLiteral("firmc"));
+        if (guests.seek(guest_house + reser.text(QStringLiteral("guest_i")), db::seek_mode::exact))
+            language = guests.text(QStringLiteral("language"));
+        else
+            language = framework::g().inst.g_languageorg;
+        run_->customer_found = guests.seek(guest_house + reser.text(QStringLiteral("guest_g")), db::seek_mode::exact);
+
+        const QString mode = reser.text(QStringLiteral("st_invoice"));
+        const QString jauto = reser.text(QStringLiteral("jauto"));
+        const bool automatic = jauto == u"A" || jauto == u"C";
+        const bool generate = automatic && (mode == u"Y" || mode == u"B" || mode == u"S");
+        auto pass = [&](const QString& c1, const QString& c2 = {}, const QString& c3 = {}) {
+            if (!allpath(c1, c2, c3))
+                throw derivation_error(QStringLiteral("invoice"), last_error_);
+        };
+        if (generate) {
+            pricelist();
+            run_->records.reset();
+            pass(QStringLiteral("THIS.arrdep()"), QStringLiteral("THIS.freeleadersp()"));
+            freeleaders();
+            if (!pathonlysplit) {
+                pass(QStringLiteral("THIS.invoiceincl()"), QStringLiteral("THIS.invoicertype()"), QStringLiteral("THIS.invoiceboard()"));
+            } else {
+                invoiceincl(true);
+                pass(QStringLiteral("THIS.invoiceinclpath()"), QStringLiteral("THIS.invoicertype()"), QStringLiteral("THIS.invoiceboard()"));
+            }
+            pass(QStringLiteral("THIS.invoiceroom()"), QStringLiteral("THIS.invoicefirm()"), QStringLiteral("THIS.invoicebillit()"));
+            for (decimal& c : children)
+                c = 0;
+        }
+
+        // What the engine wrote before is subtracted.
+        const auto tax_code = control_of(QStringLiteral("tax"), QStringLiteral("1"));
+        const QString tax_article = tax_code ? engines::code_control::mid(*tax_code, 1, 8) : QString(8, u' ');
+        if (automatic) {
+            std::vector<long long> open_heads;
+            const std::vector<f_hq_price_record>* records = nullptr;
+            if (journal.seek(hk)) {
+                while (on_row(journal) && reservation_key(journal) == hk) {
+                    if (journal.text(QStringLiteral("jtype")) == u" " && journal.text(QStringLiteral("jbuilder")) == u"1") {
+                        const bool open = blank(journal.text(QStringLiteral("jstate")));
+                        const QString room = journal.text(QStringLiteral("room"));
+                        const QString art = journal.text(QStringLiteral("article"));
+                        if (generate) {
+                            date d = journal.day(QStringLiteral("jreal_date"));
+                            if (d.empty())
+                                d = journal.day(QStringLiteral("jben_date"));
+                            bool added = false;
+                            f_hq_wanted& w = run_->at(d, art, room, int(journal.number(QStringLiteral("position")).to_int()), added);
+                            w.jquantity -= journal.number(QStringLiteral("jquantity"));
+                            w.arrivals -= journal.number(QStringLiteral("arrivals"));
+                            if (added)
+                                w.paxinroom = journal.number(QStringLiteral("paxinroom"));
+                            else if (open)
+                                put_discount_text(journal, w.discount);
+                        } else if (open) {
+                            bool kept = false;
+                            if (room.startsWith(u'#') && art != tax_article) {
+                                if (!records)
+                                    records = &price_records();
+                                const long long item = room.mid(1).trimmed().toLongLong();
+                                for (const f_hq_price_record& r : *records)
+                                    kept = kept || (r.itemid == item && r.locked == u"Y");
+                            }
+                            if (!kept)
+                                row_fields::put(journal, QStringLiteral("jquantity"), decimal());
+                            const long long h = journal.number(QStringLiteral("jnumber")).to_int();
+                            if (std::find(open_heads.begin(), open_heads.end(), h) == open_heads.end())
+                                open_heads.push_back(h);
+                        }
+                    }
+                    journal.skip();
+                }
+            }
+            for (long long h : open_heads) {
+                if (!head.seek(hk + row_fields::str(decimal(h), 4), db::seek_mode::exact) || !blank(head.text(QStringLiteral("jstate"))))
+                    continue;
+                invoicetotal(QStringLiteral("s_journal"));
+                if (!last_error_.isEmpty())
+                    throw derivation_error(QStringLiteral("invoicetotal"), last_error_);
+            }
+        }
+
+        // Balancing positions, on every run.
+        for (const balance_position& b : balance_positions()) {
+            f_hq_wanted w;
+            w.article = xbase::padr(b.article, 8);
+            w.room = QString(10, u' ');
+            w.jquantity = b.jquantity;
+            w.pricea = b.pricea;
+            w.amount = b.amount;
+            w.paxinroom = decimal();
+            run_->rows.push_back(std::move(w));
+        }
+
+        // Whether anything is to be written.
+        bool differs = false;
+        for (const f_hq_wanted& w : run_->rows)
+            differs = differs || !w.jquantity.is_zero() || !w.amount.is_zero() || !w.pricea2.is_zero()
+                      || (w.paxinroom != no_persons && !w.paxinroom.is_zero());
+        if (!differs)
+            return;
+        write_invoice();
+    });
+}
+
+void f_hq::write_invoice()
+{
+    db::cursor& reser = ctx_->s_reser();
+    db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
+    db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
+    db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
+    db::cursor& guests = ctx_->at(QStringLiteral("s_guest1"));
+    const QString hk = reservation_key(reser);
+    const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
+    const QString user = framework::g().user.g_user;
+    const xbase::datetime now = os::clock::now_value();
+
+    // The open head: the reservation's head with the lowest number that is not booked.
+    QString guestcode = QStringLiteral("   "), nation2 = QStringLiteral("   ");
+    if (on_row(head) && reservation_key(head) == hk) {
+        guestcode = head.text(QStringLiteral("guestcode"));
+        nation2 = head.text(QStringLiteral("nation2"));
+    }
+    bool found = false;
+    if (head.seek(hk)) {
+        while (on_row(head) && reservation_key(head) == hk) {
+            if (blank(head.text(QStringLiteral("jstate")))) {
+                found = true;
+                break;
+            }
+            head.skip();
+        }
+    }
+    if (!found) {
+        const decimal counter = reser.number(QStringLiteral("jnumber"));
+        if (counter > decimal(9980)) {
+            last_notice_ = QStringLiteral("Reservation %1 has %2 invoices, the most it can have: its new positions are not billed.")
+                               .arg(xbase::alltrim(reser.text(QStringLiteral("reg"))))
+                               .arg(counter.to_int());
+            engines::derivation_error::log(s_.inst(), ctx_->unattended, QStringLiteral("invoice"), last_notice_);
+            return;
+        }
+        if (std::all_of(run_->rows.begin(), run_->rows.end(),
+                        [](const f_hq_wanted& w) { return w.jquantity.is_zero() && w.amount.is_zero(); }))
+            return;
+        const decimal number = counter + decimal(1);
+        row_fields::put(reser, QStringLiteral("jnumber"), number);
+        if ((blank(guestcode) || blank(nation2)) && run_->customer_found) {
+            guests.seek(ctx_->s_firm().text(QStringLiteral("orgc")) + ctx_->s_firm().text(QStringLiteral("firmc"))
+                            + reser.text(QStringLiteral("guest_g")),
+                        db::seek_mode::exact);
+            guestcode = guests.text(QStringLiteral("guestcode")).left(3);
+            nation2 = guests.text(QStringLiteral("nation2"));
+        }
+        head.append();
+        head.replace(QStringLiteral("org"), reser.text(QStringLiteral("org")));
+        head.replace(QStringLiteral("firm"), reser.text(QStringLiteral("firm")));
+        head.replace(QStringLiteral("ident"), reser.text(QStringLiteral("ident")));
+        head.replace(QStringLiteral("jnumber"), number);
+        head.replace(QStringLiteral("currency"), framework::g().inst.g_currency);
+        head.replace(QStringLiteral("jmatch"), QStringLiteral("*") + QString::number(number.to_int()));
+        head.replace(QStringLiteral("guestcode"), guestcode);
+        head.replace(QStringLiteral("nation2"), nation2);
+        head.replace(QStringLiteral("user"), user);
+        head.replace(QStringLiteral("wdate"), now);
+        invoiceptype();
+    }
+    const decimal jnumber = head.number(QStringLiteral("jnumber"));
+    const QString head_prefix = hk + row_fields::str(jnumber, 4);
+    const QString head_currency = head.text(QStringLiteral("currency"));
+
+    // The open head's lines: the engine's own ("1") and the fixed-amount ones ("6").
+    std::map<QString, long long> own, fixed;
+    std::vector<std::pair<QString, long long>> fixed_by_day;  // date + article, in key order
+    if (journal.seek(head_prefix + u' ')) {
+        while (on_row(journal) && reservation_key(journal) + row_fields::str(journal.number(QStringLiteral("jnumber")), 4) == head_prefix
+               && journal.text(QStringLiteral("jtype")) == u" ") {
+            const QString b = journal.text(QStringLiteral("jbuilder"));
+            const QString k = invoice_run::key(journal.day(QStringLiteral("jben_date")), journal.text(QStringLiteral("article")),
+                                               journal.text(QStringLiteral("room")),
+                                               int(journal.number(QStringLiteral("position")).to_int()));
+            if (b == u"1")
+                own.emplace(k, journal.recno());
+            else if (b == u"6") {
+                fixed.emplace(k, journal.recno());
+                fixed_by_day.emplace_back(row_fields::dtos(journal.day(QStringLiteral("jben_date")))
+                                              + journal.text(QStringLiteral("article")),
+                                          journal.recno());
+            }
+            journal.skip();
+        }
+    }
+
+    std::vector<size_t> order(run_->rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::vector<QString> keys(run_->rows.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const f_hq_wanted& w = run_->rows[i];
+        keys[i] = invoice_run::key(w.jben_date, w.article, w.room, w.position);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+
+    static const QString f_jquantity = QStringLiteral("jquantity"), f_amount = QStringLiteral("amount"),
+                         f_arrivals = QStringLiteral("arrivals"), f_paxinroom = QStringLiteral("paxinroom"),
+                         f_overnights = QStringLiteral("overnights"), f_pricea = QStringLiteral("pricea");
+    std::map<std::pair<QString, QString>, decimal> rates;
+    for (size_t idx : order) {
+        const f_hq_wanted& w = run_->rows[idx];
+        const QString& k = keys[idx];
+        const bool have_article = (on_row(articles) && articles.text(QStringLiteral("article")) == w.article
+                                   && articles.text(QStringLiteral("org")) + articles.text(QStringLiteral("firm")) == house)
+                                  || articles.seek(house + w.article, db::seek_mode::exact);
+        auto art = [&](const char* f) { return have_article ? articles.text(QString::fromLatin1(f)) : QString(); };
+        auto art_num = [&](const char* f) { return have_article ? articles.number(QString::fromLatin1(f)) : decimal(); };
+        bool changed = false;
+        long long line = 0;
+        auto& index = w.amount.is_zero() ? own : fixed;
+        if (auto it = index.find(k); it != index.end())
+            line = it->second;
+        if (line != 0) {
+            journal.go_record(line);
+            changed |= row_fields::put(journal, f_arrivals, journal.number(f_arrivals) + w.arrivals);
+            changed |= row_fields::put(journal, f_jquantity, journal.number(f_jquantity) + w.jquantity);
+            changed |= row_fields::put(journal, f_amount, journal.number(f_amount) + w.amount);
+            if (w.paxinroom != no_persons) {
+                changed |= row_fields::put(journal, f_paxinroom, w.paxinroom);
+                changed |= row_fields::put(journal, f_overnights, w.paxinroom);
+            } else {
+                changed |= row_fields::put(journal, f_paxinroom, no_persons);
+            }
+        } else {
+            if (!w.amount.is_zero()) {
+                // A fixed amount that cancels a typed line of the same day and article.
+                const QString day_article = row_fields::dtos(w.jben_date) + w.article;
+                for (const auto& [da, recno] : fixed_by_day) {
+                    if (da != day_article)
+                        continue;
+                    journal.go_record(recno);
+                    if (journal.number(f_amount) == -w.amount && journal.number(f_jquantity) == -w.jquantity) {
+                        row_fields::put(journal, f_jquantity, decimal());
+                        row_fields::put(journal, f_amount, decimal());
+                        changed = true;
+                        line = recno;
+                    }
+                    break;
+                }
+            }
+            if (line == 0) {
+                if (w.jquantity.is_zero() && w.amount.is_zero())
+                    continue;  // a line that would be removed again at once
+                journal.append();
+                journal.replace(QStringLiteral("org"), reser.text(QStringLiteral("org")));
+                journal.replace(QStringLiteral("firm"), reser.text(QStringLiteral("firm")));
+                journal.replace(QStringLiteral("ident"), reser.text(QStringLiteral("ident")));
+                journal.replace(QStringLiteral("reg"), reser.text(QStringLiteral("reg")));
+                journal.replace(QStringLiteral("jnumber"), jnumber);
+                journal.replace(QStringLiteral("jtype"), QStringLiteral(" "));
+                journal.replace(QStringLiteral("jben_date"), w.jben_date);
+                journal.replace(QStringLiteral("article"), w.article);
+                journal.replace(QStringLiteral("room"), w.room);
+                journal.replace(QStringLiteral("position"), decimal(w.position));
+                journal.replace(QStringLiteral("jselect"), w.position != 0 ? QStringLiteral("#") + QString::number(w.position) : QString());
+                journal.replace(f_jquantity, w.jquantity);
+                journal.replace(f_pricea, w.pricea);
+                journal.replace(f_amount, w.amount);
+                journal.replace(f_arrivals, w.arrivals);
+                journal.replace(f_paxinroom, w.paxinroom);
+                journal.replace(f_overnights, w.paxinroom != no_persons ? w.paxinroom : decimal());
+                journal.replace(QStringLiteral("jbuilder"), w.amount.is_zero() ? QStringLiteral("1") : QStringLiteral("6"));
+                journal.replace(QStringLiteral("user"), user);
+                journal.replace(QStringLiteral("wdate"), now);
+                line = journal.recno();
+                (w.amount.is_zero() ? own : fixed).emplace(k, line);
+                changed = true;
+            }
+        }
+        const bool open = blank(journal.text(QStringLiteral("jstate")));
+        changed |= put_discount_text(journal, w.discount);
+        if (!w.pricea2.is_zero() && open && w.room.startsWith(u'#'))
+            changed |= row_fields::put(journal, f_pricea,
+                                   nelv1_ ? nelv1_->exchangedouble(w.pricea2, w.pricec, framework::g().inst.g_currency, head_currency)
+                                          : w.pricea2);
+        if (!w.pricea.is_zero()) {
+            const decimal amount = journal.number(f_amount);
+            if (!amount.is_zero() && journal.number(f_jquantity) * w.pricea != amount) {
+                changed |= row_fields::put(journal, f_pricea, amount.abs());
+                changed |= row_fields::put(journal, f_jquantity, (amount / amount.abs()).round(2));
+            }
+        }
+        // Text and booking fields.
+        const QString own_text = journal.text(QStringLiteral("artd1"));
+        if (!(art("inp_de") == u"Y" && !blank(own_text)))
+            changed |= row_fields::put(journal, QStringLiteral("artd1"), have_article ? getartd(language, QStringLiteral("s_article")) : QString());
+        const bool generated = journal.text(QStringLiteral("jbuilder")) == u"1";
+        decimal nights = art_num("overnights");
+        if (generated && w.room.startsWith(QLatin1String("pax")))
+            nights = pax_of(w.room);
+        else if (generated && framework::g().inst.g_roomjourna.startsWith(u'Y') && w.paxinroom != no_persons)
+            nights = w.paxinroom;
+        changed |= row_fields::put(journal, f_overnights, nights);
+        date tax_day = journal.day(QStringLiteral("jreal_date"));
+        if (tax_day.empty())
+            tax_day = journal.day(QStringLiteral("jben_date"));
+        if (tax_day.empty())
+            tax_day = os::clock::today();
+        const QString vat = art("vat");
+        auto rate = rates.find({vat, row_fields::dtos(tax_day)});
+        if (rate == rates.end())
+            rate = rates.emplace(std::make_pair(vat, row_fields::dtos(tax_day)), getjtax(tax_day, vat)).first;
+        changed |= row_fields::put(journal, QStringLiteral("jtax"), rate->second);
+        changed |= row_fields::put(journal, QStringLiteral("account_j"), art("account_j"));
+        changed |= row_fields::put(journal, QStringLiteral("jrefno"), art("argr2"));
+        changed |= row_fields::put(journal, QStringLiteral("vat"), vat);
+        const QString sub = !blank(art("st_incl")) && !blank(art("ar01")) ? QStringLiteral("3")
+                            : art_num("overnights").is_zero()               ? QStringLiteral("2")
+                                                                            : QStringLiteral("1");
+        changed |= row_fields::put(journal, QStringLiteral("jsubtype"), sub);
+        if (!w.info.trimmed().isEmpty() && open && w.room.startsWith(u'#'))
+            changed |= row_fields::put(journal, QStringLiteral("artd1"),
+                                   journal.text(QStringLiteral("artd1")).replace(QStringLiteral("#info"), w.info.trimmed()));
+        if (!(art("inp_pr") == u"Y" && !journal.number(f_pricea).is_zero())) {
+            const decimal before = journal.number(f_pricea);
+            const decimal disc = journal.number(QStringLiteral("jdiscount"));
+            invoicegetprice(QStringLiteral("s_journal"));
+            changed |= journal.number(f_pricea) != before || journal.number(QStringLiteral("jdiscount")) != disc;
+        }
+        if (journal.number(f_jquantity).is_zero()) {
+            (w.amount.is_zero() ? own : fixed).erase(k);
+            row_fields::remove(journal);
+            continue;
+        }
+        // Stamps move only with a real change, so that a run without one leaves nothing.
+        if (changed && !journal.is_added()) {
+            row_fields::put(journal, QStringLiteral("cdate"), now);
+            row_fields::put(journal, QStringLiteral("user"), user);
+        }
+    }
+
+    // The head's totals, once; then the component rows when the house has a tourist tax.
+    journal.seek(head_prefix);
+    invoicetotal(QStringLiteral("s_journal"));
+    if (!last_error_.isEmpty())
+        throw derivation_error(QStringLiteral("invoicetotal"), last_error_);
+    if (touristtax == u'I')
+        touristtax = control_of(QStringLiteral("tax"), QStringLiteral("1")) ? u'Y' : u' ';
+    if (touristtax == u'Y') {
+        splitrecords();
+        if (!last_error_.isEmpty())
+            throw derivation_error(QStringLiteral("invoicetotal"), last_error_);
+    }
+}

@@ -1,0 +1,363 @@
+// f_hq: the price of a bill line: the reservation's price agreements, the dated price and
+// the special prices of the guest, of rate codes and of the guest type, by weekday and
+// marked day.
+#include <algorithm>
+
+#include "engines/f_hq.h"
+#include "engines/f_hq_run.h"
+#include "engines/fb_config.h"
+#include "engines/code_control.h"
+#include "engines/dated_values.h"
+#include "engines/row_fields.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+using engines::fb_config;
+using engines::dated_values;
+using engines::blank;
+using engines::row_fields;
+using engines::on_row;
+using xbase::date;
+using xbase::decimal;
+
+namespace {
+
+
+const QString guest_price_sql = QStringLiteral(
+    "SELECT pricedate, jdiscount, jdis1, jdis2, jdis3, jdis4, jdis5, jdis6, jdis7, jdisa, jdisb, jdisc, jdisd, jdise, jdisf, "
+    "guestpr, ratecode FROM s_guest_p WHERE guest = ? AND orgc = ? AND firmc = ? AND article = ? AND pricedate <= ? "
+    "ORDER BY pricedate DESC LIMIT 1");
+
+const QString guest_rows_sql = QStringLiteral(
+    "SELECT pricedate, jdiscount, jdis1, jdis2, jdis3, jdis4, jdis5, jdis6, jdis7, jdisa, jdisb, jdisc, jdisd, jdise, jdisf, "
+    "guestpr, ratecode FROM s_guest_p WHERE guest = ? AND orgc = ? AND firmc = ? AND article = ? ORDER BY pricedate");
+
+decimal number_of(const xbase::value& v) { return v.is_numeric() ? v.number() : decimal(); }
+QString text_of(const xbase::value& v) { return v.is_text() ? v.text() : QString(); }
+
+}  // namespace
+
+namespace engines {
+
+std::vector<f_hq_price_record> price_records_of(db::cursor& pr, const QString& reservation_key)
+{
+    std::vector<f_hq_price_record> out;
+    const long long here = on_row(pr) ? pr.recno() : 0;
+    db::order_guard keep(&pr, QStringLiteral("lkey"));
+    if (pr.seek(reservation_key)) {
+        while (on_row(pr) && (pr.text(QStringLiteral("org")) + pr.text(QStringLiteral("firm"))
+                              + pr.text(QStringLiteral("ident"))) == reservation_key) {
+            f_hq_price_record r;
+            r.itemid = pr.number(QStringLiteral("itemid")).to_int();
+            r.article = pr.text(QStringLiteral("article"));
+            r.billdate = pr.day(QStringLiteral("billdate"));
+            r.billit = pr.text(QStringLiteral("billit"));
+            r.pricea = pr.number(QStringLiteral("pricea"));
+            r.billtimes = pr.number(QStringLiteral("billtimes"));
+            r.pricec = pr.text(QStringLiteral("pricec"));
+            r.info = pr.text(QStringLiteral("info"));
+            r.locked = pr.text(QStringLiteral("locked"));
+            out.push_back(std::move(r));
+            pr.skip();
+        }
+    }
+    keep.restore();
+    if (here != 0)
+        pr.go_record(here);
+    // article order: article, billing date, then as stored (itemid)
+    std::stable_sort(out.begin(), out.end(), [](const f_hq_price_record& a, const f_hq_price_record& b) {
+        if (a.article != b.article)
+            return a.article < b.article;
+        return a.billdate < b.billdate;
+    });
+    return out;
+}
+
+const f_hq_price_record* price_agreement(const std::vector<f_hq_price_record>& records, const QString& article,
+                                      const xbase::date& day)
+{
+    for (const xbase::date& wanted : {day, xbase::date()}) {
+        int examined = 0;
+        for (const f_hq_price_record& r : records) {
+            if (r.article != article || r.billdate != wanted)
+                continue;
+            if (++examined > 24)
+                break;
+            if (blank(r.billit) && !r.pricea.is_zero())
+                return &r;
+        }
+        if (wanted.empty())
+            break;
+    }
+    return nullptr;
+}
+
+}  // namespace engines
+
+void f_hq::invoicegetrate()
+{
+    rateentry = QString(8, u' ');
+    if (!ctx_->form_is("s_reser"))
+        return;
+    const QString guarantee = ctx_->s_reser().text(QStringLiteral("guarantee"));
+    // a reservation without guarantee has no rate code from it
+    if (blank(guarantee))
+        return;
+    const auto control = control_of(QStringLiteral("guarantee"), guarantee);
+    if (!control)
+        return;
+    const QString candidate = engines::code_control::mid(*control, 55, 62);
+    if (!blank(candidate) && control_of(QStringLiteral("ratecode"), candidate))
+        rateentry = candidate;
+}
+
+QString f_hq::invoicegetguesttype()
+{
+    db::cursor& reser = ctx_->s_reser();
+    const QString own = reser.text(QStringLiteral("guestcodep"));
+    if (!blank(own))
+        return own.left(3);
+    db::cursor& house = ctx_->s_firm();
+    QString code;
+    s_.read_rows(QStringLiteral("SELECT guestcode FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
+                 {house.text(QStringLiteral("orgc")), house.text(QStringLiteral("firmc")),
+                  reser.text(QStringLiteral("guest_r"))},
+                 [&](const std::vector<xbase::value>& r) {
+                     code = text_of(r[0]);
+                     return false;
+                 });
+    return xbase::padr(code.left(3), 3);
+}
+
+QString f_hq::getptype(const QString& article)
+{
+    QString lang = framework::g().inst.g_languageorg;
+    if (db::cursor* guests = ctx_->find(QStringLiteral("s_guest")); guests && on_row(*guests)) {
+        const QString l = guests->text(QStringLiteral("language"));
+        if (!blank(l))
+            lang = l;
+    }
+    db::cursor& ptype = ctx_->at(QStringLiteral("s_ptype"));
+    db::cursor& house = ctx_->s_firm();
+    const QString code = xbase::padr(article, 8);
+    if (ptype.seek(house.text(QStringLiteral("org")) + house.text(QStringLiteral("firm")) + code,
+                   db::seek_mode::exact))
+        return getartd(lang, QStringLiteral("s_ptype"));
+    return code;
+}
+
+namespace {
+
+// The discount of a line, and of the journal line a billing-grid row mirrors.
+void put_discount(engines::reservation_context& ctx, db::cursor& line, bool work, const decimal& value)
+{
+    row_fields::put(line, QStringLiteral("jdiscount"), value);
+    if (!work)
+        return;
+    const long long jrec = line.number(QStringLiteral("jrecno")).to_int();
+    if (jrec == 0)
+        return;
+    db::cursor& journal = ctx.at(QStringLiteral("s_journal"));
+    const long long here = on_row(journal) ? journal.recno() : 0;
+    try {
+        if (journal.go_record(jrec))
+            row_fields::put(journal, QStringLiteral("jdiscount"), value);
+    } catch (const db::error&) {
+        // the mirrored line is gone: only the grid's row changes
+    }
+    if (here != 0)
+        journal.go_record(here);
+}
+
+}  // namespace
+
+void f_hq::invoicegetprice(const QString& alias_in)
+{
+    const bool work = alias_in.trimmed().compare(QLatin1String("w_journal"), Qt::CaseInsensitive) == 0;
+    db::cursor& line = ctx_->at(work ? QStringLiteral("w_journal") : QStringLiteral("s_journal"));
+    db::cursor& reser = ctx_->s_reser();
+    db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
+    db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
+    if (!gp_)
+        gp_ = std::make_unique<gp_row>();
+    *gp_ = gp_row{};
+
+    invoicegetrate();
+    const QString org = reser.text(QStringLiteral("org"));
+    const QString firm = reser.text(QStringLiteral("firm"));
+    const QString art = line.text(QStringLiteral("article"));
+    if (!on_row(articles) || articles.text(QStringLiteral("article")) != art
+        || articles.text(QStringLiteral("org")) + articles.text(QStringLiteral("firm")) != org + firm)
+        articles.seek(org + firm + art, db::seek_mode::exact);
+    const bool have_article = on_row(articles) && articles.found();
+    auto flag = [&](const char* f) { return have_article ? articles.text(QString::fromLatin1(f)) : QString(); };
+    const date own_day = line.day(QStringLiteral("jben_date"));
+    const date day = own_day.empty() ? reser.day(QStringLiteral("arrival")) : own_day;
+    const QString bill = head.text(QStringLiteral("currency"));
+    const QString base = framework::g().inst.g_currency;
+    auto convert = [&](const decimal& amount, const QString& from) {
+        return nelv1_ ? nelv1_->exchangedouble(amount, from, base, bill) : amount;
+    };
+
+    // The reservation's price agreement for the line's day, else one without a day.
+    const f_hq_price_record* agreement = engines::price_agreement(price_records(), art, own_day);
+    if (agreement && (flag("inp_pr") == u"Y" || !blank(flag("inp_prt")))) {
+        row_fields::put(line, QStringLiteral("pricea"), convert(agreement->pricea, agreement->pricec));
+        return;
+    }
+
+    // The dated price.
+    gp_->list = run_ ? run_->dated->price_on(org, firm, art, day) : dated_values::price_on(s_, org, firm, art, day);
+    if (!gp_->list) {
+        row_fields::put(line, QStringLiteral("pricea"), decimal());
+        return;
+    }
+    decimal price = convert(gp_->list->pricea, gp_->list->pricec);
+
+    if (flag("guestp") == u"Y" && !ctx_->form_is("s_cash")) {
+        const QString guest = reser.text(QStringLiteral("guest_r"));
+        auto read_row = [&](const std::vector<xbase::value>& r) {
+            gp_row g;
+            g.pricedate = r[0].is_date() ? r[0].as_date() : date();
+            g.jdiscount = number_of(r[1]);
+            for (int i = 0; i < 7; ++i)
+                g.jdis[i] = number_of(r[size_t(2 + i)]);
+            for (int i = 0; i < 6; ++i)
+                g.jdisx[i] = number_of(r[size_t(9 + i)]);
+            g.guestpr = text_of(r[15]);
+            g.ratecode = text_of(r[16]);
+            return g;
+        };
+        // The owner's row for the article valid on the day; within a run the owner's rows
+        // of the article are read once.
+        auto find = [&](const QString& owner_in, const QString& article_in) {
+            const QString owner = xbase::padr(owner_in, 10), article = xbase::padr(article_in, 8);
+            std::optional<gp_row> found;
+            if (run_) {
+                const QString key = owner + org + firm + article;
+                auto it = run_->guest_rows.find(key);
+                if (it == run_->guest_rows.end()) {
+                    std::vector<gp_row> rows;
+                    s_.read_rows(guest_rows_sql, {owner, org, firm, article}, [&](const std::vector<xbase::value>& r) {
+                        rows.push_back(read_row(r));
+                        return true;
+                    });
+                    it = run_->guest_rows.emplace(key, std::move(rows)).first;
+                }
+                for (const gp_row& g : it->second)
+                    if (g.pricedate <= day)
+                        found = g;
+            } else {
+                s_.read_rows(guest_price_sql, {owner, org, firm, article, day}, [&](const std::vector<xbase::value>& r) {
+                    found = read_row(r);
+                    return false;
+                });
+            }
+            if (!found)
+                return false;
+            const auto list = gp_->list;
+            *gp_ = *found;
+            gp_->list = list;
+            gp_->owner = owner;
+            return true;
+        };
+        QString rate;
+        date rate_from;
+        if (find(guest, QStringLiteral("*rate")) && !blank(gp_->ratecode)) {
+            rate = gp_->ratecode;
+            rate_from = gp_->pricedate;
+        }
+        bool applied = false;
+        if (find(guest, art) && !gp_->jdiscount.is_zero() && (rate.isEmpty() || gp_->pricedate > rate_from))
+            applied = true;
+        else if (!rate.isEmpty() && find(QStringLiteral("X$") + rate, art))
+            applied = true;
+        else if (!blank(rateentry) && find(QStringLiteral("X$") + rateentry, art))
+            applied = true;
+        else if (find(QStringLiteral("X#X") + invoicegetguesttype(), art))
+            applied = true;
+        if (applied)
+            price = invoicegetguestdiscount(day, price, alias_in);
+        else if (flag("inp_di") == u"N" && framework::g().inst.g_guestpr.startsWith(u'D'))
+            put_discount(*ctx_, line, work, decimal());
+    }
+    row_fields::put(line, QStringLiteral("pricea"), price);
+}
+
+decimal f_hq::invoicegetguestdiscount(const date& day, const decimal& price, const QString& alias_in)
+{
+    if (!gp_)
+        return price;
+    const bool work = alias_in.trimmed().compare(QLatin1String("w_journal"), Qt::CaseInsensitive) == 0;
+    db::cursor& line = ctx_->at(work ? QStringLiteral("w_journal") : QStringLiteral("s_journal"));
+    db::cursor& house = ctx_->s_firm();
+    db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
+    decimal v = gp_->jdiscount;
+    const int wd = engines::dated_values::weekday(day);
+    if (wd > 0 && !gp_->jdis[wd - 1].is_zero())
+        v = gp_->jdis[wd - 1];
+    if (std::any_of(std::begin(gp_->jdisx), std::end(gp_->jdisx), [](const decimal& d) { return !d.is_zero(); })) {
+        QString letters;
+        const QString& owner = gp_->owner;
+        if (owner.startsWith(QLatin1String("X#X"))) {
+            if (auto c = control_of(QStringLiteral("guestcode"), owner.mid(3, 3)))
+                letters = engines::code_control::mid(*c, 101, 106);
+        } else if (owner.startsWith(QLatin1String("X$"))) {
+            if (auto c = control_of(QStringLiteral("ratecode"), owner.mid(2, 8)))
+                letters = engines::code_control::mid(*c, 101, 106);
+        } else {
+            s_.read_rows(QStringLiteral("SELECT sdays FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
+                         {house.text(QStringLiteral("orgc")), house.text(QStringLiteral("firmc")), owner},
+                         [&](const std::vector<xbase::value>& r) {
+                             letters = text_of(r[0]);
+                             return false;
+                         });
+        }
+        if (!blank(letters)) {
+            const QString type = run_ ? run_->dated->marked_day(house.text(QStringLiteral("org")),
+                                                                house.text(QStringLiteral("firm")), day)
+                                      : dated_values::marked_day(s_, house.text(QStringLiteral("org")),
+                                                             house.text(QStringLiteral("firm")), day);
+            const int k = type.isEmpty() ? -1 : int(letters.left(6).indexOf(type));
+            if (k >= 0 && !gp_->jdisx[k].is_zero())
+                v = gp_->jdisx[k];
+        }
+    }
+    QChar mode = gp_->guestpr.isEmpty() ? u' ' : gp_->guestpr.at(0);
+    if (mode == u' ') {
+        const QString setting = framework::g().inst.g_guestpr;
+        mode = setting.isEmpty() ? u' ' : setting.at(0);
+    }
+    db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
+    if (v.is_zero()) {
+        if (mode == u'D' && on_row(articles)
+            && articles.text(QStringLiteral("article")) == line.text(QStringLiteral("article"))
+            && articles.text(QStringLiteral("inp_di")) == u"N")
+            put_discount(*ctx_, line, work, decimal());
+        return price;
+    }
+    const decimal list = gp_->list ? gp_->list->pricea : decimal();
+    const QString list_currency = gp_->list ? gp_->list->pricec : QString();
+    const QString bill = head.text(QStringLiteral("currency"));
+    auto convert = [&](const decimal& amount) {
+        return nelv1_ ? nelv1_->exchangedouble(amount, list_currency, framework::g().inst.g_currency, bill) : amount;
+    };
+    static const decimal low = decimal::parse(std::string_view("-9.99")).value();
+    static const decimal high = decimal::parse(std::string_view("99.99")).value();
+    switch (mode.unicode()) {
+    case u'D':
+        if (v >= low && v <= high)
+            put_discount(*ctx_, line, work, v);
+        return price;
+    case u'P':
+        return convert(v);
+    case u'V':
+        return convert(list - v);
+    default:
+        return convert((list * (decimal(1) - v / decimal(100))).round(int(framework::g().inst.g_roundd.to_int())));
+    }
+}

@@ -1,0 +1,116 @@
+// The state of one run of the automatic invoice and of one price lookup, shared by the
+// sources of f_hq (not part of its interface).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "engines/f_hq.h"
+#include "engines/dated_values.h"
+#include "platform/xbase/date.h"
+#include "platform/xbase/decimal.h"
+#include "platform/db/cursor.h"
+
+// One wanted position (a row of w_invoice).
+struct f_hq_wanted {
+    xbase::date jben_date;
+    QString article;  // 8 characters
+    QString room;     // 10 characters
+    int position = 0;
+    xbase::decimal jquantity, arrivals, pricea, amount, pricea2;
+    QString discount, pricec, info;
+    xbase::decimal paxinroom = xbase::decimal(-99);
+};
+
+// A price record of the reservation (s_reser_pr) as the lookup and the variants read it.
+struct f_hq_price_record {
+    long long itemid = 0;
+    QString article;
+    xbase::date billdate;
+    QString billit, pricec, info, locked;
+    xbase::decimal pricea, billtimes;
+};
+
+struct f_hq::gp_row {
+    std::optional<engines::dated_values::price> list;  // the list-price row of the lookup
+    // The special-price row applied last.
+    QString owner;
+    xbase::date pricedate;
+    xbase::decimal jdiscount, jdis[7], jdisx[6];
+    QString guestpr, ratecode;
+};
+
+// One row of the package split (w_split).
+struct f_hq::split_row {
+    int recursion = 1;
+    QString arorg, article, vat, account_j, artd1, jsubtype, jrefno, room;
+    int no = 0;
+    xbase::decimal jquantity, epricea, eamount, etaxa, pricea, amount, jtax, jdiscount, overnights, mainrow, position;
+    xbase::date jben_date, jreal_date;
+    bool jswitchcd = false;
+};
+
+// What one rebuild of component lines reads once: dated prices and VAT rates by day.
+struct f_hq::split_batch {
+    explicit split_batch(db::session& s) : dated(s) {}
+    engines::dated_values::memo dated;
+    std::map<QString, xbase::decimal> rates;  // by VAT code + day
+    struct component {
+        bool exists = false;
+        xbase::decimal overnights;
+        QString vat, account_j, argr2, st_incl, ar01, text;
+    };
+    std::map<QString, component> components;  // by house + article
+};
+
+struct f_hq::invoice_run {
+    std::vector<f_hq_wanted> rows;
+    std::map<QString, size_t> by_key;
+    bool customer_found = false;
+    // Variant rows per article + rule code: (code, variant) in code order.
+    std::map<QString, std::vector<std::pair<QString, QString>>> variants;
+    // Price records of the reservation in article order, read once per run.
+    std::optional<std::vector<f_hq_price_record>> records;
+    std::map<QString, bool> package_adds;  // incl_add of package articles
+    std::map<QString, std::optional<QString>> codes;  // control texts by list + code
+    std::map<QString, QString> balance;    // balancing flag by article
+    // Special-price rows by owner + house + article, in date order.
+    std::map<QString, std::vector<gp_row>> guest_rows;
+    std::unique_ptr<engines::dated_values::memo> dated;
+
+    static QString key(const xbase::date& d, const QString& article, const QString& room, int position);
+    f_hq_wanted& at(const xbase::date& d, const QString& article, const QString& room, int position, bool& added);
+};
+
+
+namespace expr {
+class context;
+}
+
+namespace engines {
+class reservation_context;
+// Read-only views for an expression of the current rows of `aliases` ("alias.field"), and
+// with `plain` of their fields by bare name (the first alias that has the field).
+void read_only_rows(expr::context& run, reservation_context& ctx, const QStringList& aliases, bool plain);
+// The nights of a path sold through a channel are int_arr .. int_dep - 1 (none when
+// int_dep is not after int_arr).
+bool channel_period(const db::cursor& path);
+bool channel_night(const db::cursor& path, const xbase::date& night);
+// The cursor stands on a row.
+inline bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+// A text of blanks only.
+inline bool blank(const QString& s) { return s.trimmed().isEmpty(); }
+// The price agreement of an article for a day in the reservation's price records: among the
+// records of that billdate (an empty day: those without), at most 24 examined, the first
+// without billing rule and with a price; else the same among the records without billdate.
+const f_hq_price_record* price_agreement(const std::vector<f_hq_price_record>& records, const QString& article,
+                                      const xbase::date& day);
+// Price records of the reservation `ident` (org + firm + ident) from the cursor s_reser_pr,
+// buffered ones included, in article order (article, billdate, then as stored).
+std::vector<f_hq_price_record> price_records_of(db::cursor& pr, const QString& reservation_key);
+}  // namespace engines

@@ -1,0 +1,425 @@
+// f_hq: the package split of a package line into its component rows, and the component
+// lines of an open invoice built from them by the house's period rule.
+#include <algorithm>
+#include <tuple>
+
+#include "engines/f_hq.h"
+#include "engines/f_hq_run.h"
+#include "engines/row_fields.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+using engines::blank;
+using engines::row_fields;
+using engines::on_row;
+using xbase::date;
+using xbase::decimal;
+
+namespace {
+
+const decimal half_cent = decimal::parse(std::string_view("0.005")).value();
+const decimal five_cents = decimal::parse(std::string_view("0.05")).value();
+
+// Rounding down to the cent: half away from zero of x - 0.005.
+decimal down_to_cent(const decimal& x) { return (x - half_cent).round(2); }
+
+date from_yyyymmdd(const QString& t) { return date::from_dtos(t); }
+
+// The cut-off rule: a day on or before the cut-off is booked the day after it and keeps
+// its own day as real date.
+std::pair<date, date> cut(const date& d, const date& cutoff)
+{
+    if (d.empty())
+        return {date(), date()};
+    if (cutoff.empty() || d > cutoff)
+        return {d, date()};
+    return {cutoff.add_days(1), d};
+}
+
+}  // namespace
+
+std::optional<engines::dated_values::price> f_hq::article_price_on(const QString& pricedate, const QString& code)
+{
+    db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
+    const QString org = articles.text(QStringLiteral("org")), firm = articles.text(QStringLiteral("firm"));
+    const QString article = code.isEmpty() ? articles.text(QStringLiteral("article")) : code;
+    const date day = from_yyyymmdd(pricedate);
+    if (split_batch_)
+        return split_batch_->dated.price_on(org, firm, article, day);
+    if (run_ && run_->dated)
+        return run_->dated->price_on(org, firm, article, day);
+    return engines::dated_values::price_on(s_, org, firm, article, day);
+}
+
+decimal f_hq::invoicespliteprice(const QString& pricedate)
+{
+    const auto p = article_price_on(pricedate);
+    if (!p)
+        return decimal();
+    return nelv1_ ? nelv1_->exchange(p->pricea, p->pricec, framework::g().inst.g_currency) : p->pricea;
+}
+
+decimal f_hq::invoicesplitprice(const QString& pricedate)
+{
+    const auto p = article_price_on(pricedate);
+    if (!p)
+        return decimal();
+    const QString head = (ctx_->at(QStringLiteral("s_jhead"))).text(QStringLiteral("currency"));
+    return nelv1_ ? nelv1_->exchangedouble(p->pricea, p->pricec, framework::g().inst.g_currency, head) : p->pricea;
+}
+
+void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epricea, const decimal& eamount_in,
+                        const decimal& etaxa_in, const QString& text, const QString& pricedate, const date& benefit,
+                        const decimal& discount_in, const decimal& pricea, const decimal& amount_in, const decimal& jtax,
+                        const date& cutoff, const decimal& mainrow, const QString& room, const decimal& position)
+{
+    if (level > 7)
+        return;
+    db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
+    db::cursor& line = ctx_->at(QStringLiteral("s_journal"));
+    db::cursor& house = ctx_->s_firm();
+    const QString head_currency = (ctx_->at(QStringLiteral("s_jhead"))).text(QStringLiteral("currency"));
+    const QString g_currency = framework::g().inst.g_currency;
+    const int roundd = int(framework::g().inst.g_roundd.to_int());
+    const QString st_incl = articles.text(QStringLiteral("st_incl"));
+    const QString pricec = articles.text(QStringLiteral("pricec"));
+    const QString package = articles.text(QStringLiteral("article"));
+    const QString account = articles.text(QStringLiteral("account_j"));
+    const QString vat = articles.text(QStringLiteral("vat"));
+    const decimal package_nights = articles.number(QStringLiteral("overnights"));
+    struct component {
+        QString article, days;
+        decimal q, price;
+    };
+    std::vector<component> parts;
+    for (int n = 1; n <= 10; ++n) {
+        const QString k = QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
+        parts.push_back({articles.text(QStringLiteral("ar") + k), articles.text(QStringLiteral("da") + k),
+                         articles.number(QStringLiteral("q") + k), articles.number(QStringLiteral("pr") + k)});
+    }
+    const decimal factor = !eamount_in.is_zero() && !etaxa_in.is_zero() ? eamount_in / etaxa_in : decimal();
+    decimal rest_eprice = epricea, rest_price = pricea, rest_eamount = eamount_in, rest_etaxa = etaxa_in, rest_amount = amount_in;
+
+    auto base_row = [&](int no) {
+        split_row r;
+        r.recursion = level, r.arorg = package, r.no = no, r.mainrow = mainrow, r.room = room, r.position = position;
+        r.jdiscount = discount_in;
+        return r;
+    };
+    {
+        split_row r = base_row(0);
+        r.article = package;
+        r.jquantity = -quantity, r.epricea = epricea, r.pricea = pricea;
+        r.eamount = -eamount_in, r.etaxa = -etaxa_in, r.amount = -amount_in;
+        r.jswitchcd = true, r.jtax = jtax, r.account_j = account, r.vat = vat, r.artd1 = text;
+        std::tie(r.jben_date, r.jreal_date) = cut(benefit, cutoff);
+        r.overnights = st_incl == u"Y" ? package_nights : st_incl == u"Z" ? line.number(QStringLiteral("overnights")) : decimal();
+        w_split_.push_back(r);
+    }
+    const QString house_key = house.text(QStringLiteral("org")) + house.text(QStringLiteral("firm"));
+    const decimal hundred(100);
+    for (size_t si = 0; si < parts.size(); ++si) {
+        const component& sl = parts[si];
+        decimal q = sl.q;
+        if (blank(sl.article) || q.is_zero())
+            continue;
+        const long long days = blank(sl.days) ? 1 : q.to_int();
+        const decimal p = sl.price;
+        decimal day_eprice, day_price;
+        bool per_person = false;
+        for (long long d = 0; d < days; ++d) {
+            long long offset = d;
+            if (d < 9 && d < sl.days.size() && sl.days.at(int(d)) >= u'1' && sl.days.at(int(d)) <= u'9')
+                offset = sl.days.at(int(d)).digitValue();
+            // the component's fields, read once per rebuild
+            const QString code = xbase::padr(sl.article, 8);
+            split_batch::component fresh;
+            const split_batch::component* info = nullptr;
+            if (split_batch_) {
+                auto it = split_batch_->components.find(house_key + code);
+                if (it != split_batch_->components.end())
+                    info = &it->second;
+            }
+            if (!info) {
+                if (articles.seek(house_key + code, db::seek_mode::exact)) {
+                    fresh.exists = true;
+                    fresh.overnights = articles.number(QStringLiteral("overnights"));
+                    fresh.vat = articles.text(QStringLiteral("vat"));
+                    fresh.account_j = articles.text(QStringLiteral("account_j"));
+                    fresh.argr2 = articles.text(QStringLiteral("argr2"));
+                    fresh.st_incl = articles.text(QStringLiteral("st_incl"));
+                    fresh.ar01 = articles.text(QStringLiteral("ar01"));
+                    fresh.text = getartd(language, QStringLiteral("s_article"));
+                }
+                info = split_batch_ ? &split_batch_->components.emplace(house_key + code, fresh).first->second : &fresh;
+            }
+            if (!info->exists)
+                continue;
+            decimal overnights = info->overnights;
+            const decimal per = decimal(days);
+            if (p >= decimal(999999) && p < decimal(1000000)) {
+                if (d == 0)
+                    day_eprice = down_to_cent(rest_eprice / q), day_price = down_to_cent(rest_price / q);
+            } else if (p > decimal(999000) && p <= decimal(999100)) {
+                if (d == 0) {
+                    const decimal share = (p - decimal(999000)) / hundred;
+                    day_eprice = down_to_cent(epricea * share), day_price = down_to_cent(pricea * share);
+                }
+            } else if (!p.is_zero()) {
+                day_eprice = nelv1_ ? nelv1_->exchange(p, pricec, g_currency) : p;
+                day_price = nelv1_ ? nelv1_->exchangedouble(p, pricec, g_currency, head_currency) : p;
+            } else if (q == decimal(9000) || q == decimal(9001)) {
+                const QString r = line.text(QStringLiteral("room"));
+                const decimal persons = xbase::val(r.mid(3, 3));
+                const bool surcharge = q == decimal(9001);
+                q = 1;
+                if (persons.is_zero())
+                    continue;
+                const int at = int(r.indexOf(u's'));
+                const decimal extra = at >= 0 ? xbase::val(r.mid(at + 1)) : decimal();
+                const decimal share = surcharge ? extra : persons - extra;
+                if (share.is_zero())
+                    continue;
+                day_eprice = (epricea * share / persons).round(2), day_price = (pricea * share / persons).round(2);
+                overnights = share;
+                per_person = true;
+            } else {
+                const auto dated = article_price_on(pricedate, code);
+                day_eprice = !dated ? decimal() : nelv1_ ? nelv1_->exchange(dated->pricea, dated->pricec, g_currency) : dated->pricea;
+                day_price = !dated ? decimal()
+                            : nelv1_ ? nelv1_->exchangedouble(dated->pricea, dated->pricec, g_currency, head_currency)
+                                     : dated->pricea;
+            }
+            const decimal units = q / per * quantity;
+            const decimal keep = decimal(1) - discount_in / hundred;
+            split_row r = base_row(int(si) + 1);
+            r.article = code;
+            r.jquantity = units.round(0);
+            r.epricea = day_eprice, r.pricea = day_price;
+            r.eamount = (day_eprice * units * keep).round(roundd);
+            r.amount = (day_price * units * keep).round(roundd);
+            date tax_day = line.day(QStringLiteral("jreal_date"));
+            if (tax_day.empty())
+                tax_day = line.day(QStringLiteral("jben_date"));
+            if (tax_day.empty())
+                tax_day = os::clock::today();
+            r.vat = info->vat;
+            if (split_batch_) {
+                const QString key = r.vat + row_fields::dtos(tax_day);
+                auto it = split_batch_->rates.find(key);
+                if (it == split_batch_->rates.end())
+                    it = split_batch_->rates.emplace(key, getjtax(tax_day, r.vat)).first;
+                r.jtax = it->second;
+            } else {
+                r.jtax = getjtax(tax_day, r.vat);
+            }
+            r.account_j = info->account_j;
+            r.jrefno = info->argr2;
+            const decimal proportional = factor.is_zero() ? decimal() : (r.eamount / factor).round(2);
+            r.etaxa = r.vat == vat ? proportional : (r.eamount / (hundred + r.jtax) * r.jtax).round(2);
+            r.overnights = overnights;
+            r.artd1 = info->text;
+            std::tie(r.jben_date, r.jreal_date) = cut(benefit.empty() ? date() : benefit.add_days(offset), cutoff);
+            const QString component_incl = info->st_incl;
+            if (!blank(st_incl) && blank(component_incl))
+                r.jsubtype = overnights.is_zero() ? QStringLiteral("2") : QStringLiteral("1");
+            rest_eamount -= r.eamount;
+            if (!factor.is_zero())
+                rest_etaxa -= proportional;
+            rest_eprice -= q / per * r.epricea;
+            rest_amount -= r.amount;
+            rest_price -= q / per * r.pricea;
+            if (rest_eamount.abs() < five_cents) {
+                r.eamount += rest_eamount, r.etaxa += rest_etaxa, r.amount += rest_amount;
+                rest_eamount = 0, rest_etaxa = 0, rest_amount = 0;
+            }
+            w_split_.push_back(r);
+            if (!blank(info->ar01) && articles.seek(house_key + code, db::seek_mode::exact)) {
+                decimal nq = r.jquantity, nep = r.epricea, np = r.pricea;
+                if (per_person && r.overnights > decimal(1)) {
+                    nq = nq * r.overnights;
+                    nep = (nep / r.overnights).round(2), np = (np / r.overnights).round(2);
+                }
+                invoicesplit(level + 1, nq, nep, r.eamount, r.etaxa, r.artd1, pricedate, benefit.empty() ? date() : benefit.add_days(offset),
+                             discount_in, np, r.amount, r.jtax, cutoff, mainrow, room, position);
+            }
+        }
+    }
+    if (!rest_eamount.is_zero() || !rest_etaxa.is_zero()) {
+        split_row r = base_row(11);
+        r.article = package;
+        r.jquantity = quantity, r.epricea = rest_eprice, r.pricea = rest_price;
+        r.eamount = rest_eamount, r.etaxa = rest_etaxa, r.amount = rest_amount;
+        r.jtax = jtax, r.account_j = account, r.vat = vat, r.artd1 = text;
+        std::tie(r.jben_date, r.jreal_date) = cut(benefit, cutoff);
+        r.jsubtype = blank(st_incl) ? QString() : QStringLiteral("2");
+        w_split_.push_back(r);
+    }
+}
+
+void f_hq::splitrecords()
+{
+    db::cursor& reser = ctx_->s_reser();
+    db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
+    db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
+    db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
+    db::cursor& house = ctx_->s_firm();
+    if (!on_row(head) || !blank(head.text(QStringLiteral("jstate"))))
+        return;
+    invoicetotal(QStringLiteral("s_journal"));
+    const QString prefix = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm"))
+                           + head.text(QStringLiteral("ident")) + row_fields::str(head.number(QStringLiteral("jnumber")), 4);
+    auto line_prefix = [&](const db::cursor& c) {
+        return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident"))
+               + row_fields::str(c.number(QStringLiteral("jnumber")), 4);
+    };
+    split_batch_ = std::make_unique<split_batch>(s_);
+    struct end_batch {
+        std::unique_ptr<split_batch>& b;
+        ~end_batch() { b.reset(); }
+    } ending{split_batch_};
+    std::vector<long long> lines;
+    if (journal.seek(prefix))
+        for (; on_row(journal) && line_prefix(journal) == prefix; journal.skip())
+            lines.push_back(journal.recno());
+    w_split_.clear();
+    // Component lines that may be reused: by benefit date, level and article.
+    std::multimap<QString, long long> reusable;
+    const QString house_key = house.text(QStringLiteral("org")) + house.text(QStringLiteral("firm"));
+    const bool split_discount = house.text(QStringLiteral("splitdisc")) == u"Y";
+    for (long long recno : lines) {
+        journal.go_record(recno);
+        if (!blank(journal.text(QStringLiteral("journal"))))
+            continue;
+        const QString type = journal.text(QStringLiteral("jtype"));
+        if (type == u"S") {
+            reusable.emplace(row_fields::dtos(journal.day(QStringLiteral("jben_date"))) + journal.text(QStringLiteral("jbuilder"))
+                                 + journal.text(QStringLiteral("article")),
+                             recno);
+            continue;
+        }
+        if (type != u" ")
+            continue;
+        const QString art = journal.text(QStringLiteral("article"));
+        if (!articles.seek(house_key + art, db::seek_mode::exact) || blank(articles.text(QStringLiteral("ar01")))) {
+            row_fields::put(journal, QStringLiteral("mainrow"), decimal());
+            continue;
+        }
+        const decimal pkey = journal.number(QStringLiteral("pkey"));
+        row_fields::put(journal, QStringLiteral("mainrow"), pkey);
+        const date real = journal.day(QStringLiteral("jreal_date"));
+        const date ben = journal.day(QStringLiteral("jben_date"));
+        const date price_day = !real.empty() ? real : !ben.empty() ? ben : reser.day(QStringLiteral("arrival"));
+        invoicesplit(1, journal.number(QStringLiteral("jquantity")), journal.number(QStringLiteral("epricea")),
+                     journal.number(QStringLiteral("eamount")) + journal.number(QStringLiteral("eround")),
+                     journal.number(QStringLiteral("etaxa")), journal.text(QStringLiteral("artd1")), row_fields::dtos(price_day),
+                     !real.empty() ? real : ben, split_discount ? journal.number(QStringLiteral("jdiscount")) : decimal(),
+                     journal.number(QStringLiteral("pricea")), journal.number(QStringLiteral("amount")),
+                     journal.number(QStringLiteral("jtax")), date(), pkey, journal.text(QStringLiteral("room")),
+                     journal.number(QStringLiteral("position")));
+    }
+
+    // Groups by the period rule, in the order they are written.
+    const QString per = house.text(QStringLiteral("splitper")).trimmed();
+    const bool daily = per == u"Y" || house.text(QStringLiteral("sigcreate")) == u"6";
+    struct group {
+        QString period;
+        split_row row;
+        date first;
+    };
+    std::vector<group> groups;
+    std::map<QString, size_t> by_key;
+    for (const split_row& r : w_split_) {
+        QString period;
+        if (daily)
+            period = row_fields::str(r.mainrow, 10) + row_fields::dtos(r.jben_date) + row_fields::dtos(r.jreal_date);
+        else if (per.isEmpty())
+            period = r.jben_date.empty() ? QString() : QString::number(r.jben_date.year());
+        else if (per == u"M")
+            period = r.jben_date.empty() ? QString() : QString::number(r.jben_date.year() * 100 + r.jben_date.month());
+        const QString key = period + u'|' + QString::number(r.recursion) + u'|' + r.arorg + u'|' + QString::number(r.no) + u'|' + r.article
+                            + u'|' + r.jsubtype + u'|' + r.epricea.to_qstring() + u'|' + r.pricea.to_qstring() + u'|'
+                            + r.jdiscount.to_qstring() + u'|' + r.artd1 + u'|' + r.account_j + u'|' + (r.jswitchcd ? u'T' : u'F');
+        auto it = by_key.find(key);
+        if (it == by_key.end()) {
+            groups.push_back({period, r, r.jben_date});
+            by_key.emplace(key, groups.size() - 1);
+            continue;
+        }
+        group& g = groups[it->second];
+        g.row.eamount += r.eamount, g.row.etaxa += r.etaxa, g.row.jquantity += r.jquantity, g.row.amount += r.amount;
+        g.row.overnights = r.overnights, g.row.jtax = r.jtax, g.row.vat = r.vat, g.row.jrefno = r.jrefno;
+        if (!r.jben_date.empty() && (g.first.empty() || r.jben_date < g.first))
+            g.first = r.jben_date;
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const group& a, const group& b) {
+        return std::tie(a.period, a.row.recursion, a.row.arorg, a.row.no) < std::tie(b.period, b.row.recursion, b.row.arorg, b.row.no)
+               || (std::tie(a.period, a.row.recursion, a.row.arorg, a.row.no) == std::tie(b.period, b.row.recursion, b.row.arorg, b.row.no)
+                   && std::tie(a.row.epricea, a.row.jdiscount, a.row.artd1) < std::tie(b.row.epricea, b.row.jdiscount, b.row.artd1));
+    });
+
+    const xbase::datetime now = os::clock::now_value();
+    for (const group& g : groups) {
+        const split_row& r = g.row;
+        const date day = daily ? r.jben_date : (per.isEmpty() || per == u"M") ? g.first : date();
+        const QString k = row_fields::dtos(day) + QString::number(r.recursion) + xbase::padr(r.article, 8);
+        bool changed = false;
+        if (auto it = reusable.find(k); it != reusable.end()) {
+            journal.go_record(it->second);
+            reusable.erase(it);
+        } else {
+            journal.append();
+            changed = true;
+        }
+        auto put = [&](const char* f, const xbase::value& v) { changed |= row_fields::put(journal, QString::fromLatin1(f), v); };
+        put("org", reser.text(QStringLiteral("org")));
+        put("firm", reser.text(QStringLiteral("firm")));
+        put("ident", reser.text(QStringLiteral("ident")));
+        put("reg", reser.text(QStringLiteral("reg")));
+        put("jnumber", head.number(QStringLiteral("jnumber")));
+        put("jtype", QStringLiteral("S"));
+        put("article", r.article);
+        put("artd1", r.artd1);
+        put("jben_date", day);
+        put("jdiscount", r.jdiscount);
+        put("pricea", r.pricea);
+        put("epricea", r.epricea);
+        put("jtax", r.jtax);
+        put("jrefno", r.jrefno);
+        put("overnights", r.overnights);
+        put("account_j", r.account_j);
+        put("vat", r.vat);
+        put("jswitchcd", r.jswitchcd);
+        put("jsubtype", r.jsubtype);
+        put("amount", r.amount);
+        put("jquantity", r.jquantity);
+        put("eamount", r.eamount);
+        put("etaxa", r.etaxa);
+        put("currency", head.text(QStringLiteral("currency")));
+        put("ecurrency", framework::g().inst.g_currency);
+        put("jbuilder", QString::number(r.recursion));
+        put("jinv_date", head.day(QStringLiteral("jinv_date")));
+        put("jbtext", r.arorg);
+        if (daily) {
+            put("jreal_date", r.jreal_date);
+            put("mainrow", r.mainrow);
+            put("room", r.room);
+            put("position", r.position);
+        }
+        // stamps move only with a real change, so that a rebuild without one leaves nothing
+        if (changed) {
+            row_fields::put(journal, QStringLiteral("user"), framework::g().user.g_user);
+            row_fields::put(journal, QStringLiteral("wdate"), now);
+        }
+    }
+    for (const auto& [k, recno] : reusable) {
+        journal.go_record(recno);
+        row_fields::remove(journal);
+    }
+    w_split_.clear();
+    invoicetotal(QStringLiteral("s_journal"));
+}
