@@ -266,7 +266,10 @@ void test_db_forms::refresh_and_data_stamp()
     ca.go_top();
     QCOMPARE(xbase::rtrim(ca.get("descript").text()), QStringLiteral("row A"));
     const auto stamp = a->data_stamp();
-    QCOMPARE(a->data_stamp(), stamp);
+    // The server's stamp also moves with the commits of the other databases on it (the other
+    // tests of the run): there only the change below is certain.
+    if (!test_store::on_server())
+        QCOMPARE(a->data_stamp(), stamp);
     cursor& cb = b->open("t_code");
     cb.set_order(QStringLiteral("lkey"));
     cb.go_top();
