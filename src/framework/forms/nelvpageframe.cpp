@@ -10,10 +10,57 @@
 nelvpageframe::nelvpageframe(QWidget* parent, const QString& name) : QTabWidget(parent)
 {
     setObjectName(name);
-    connect(this, &QTabWidget::currentChanged, this, [this](int) {
+    connect(this, &QTabWidget::currentChanged, this, [this](int index) {
+        make_page(index + 1);
         if (nelvform* f = form(); f && f->isVisible())
             page_activated(true);
     });
+}
+
+void nelvpageframe::set_page_maker(int page, page_maker maker)
+{
+    makers_[page] = std::move(maker);
+    if (page == currentIndex() + 1)
+        make_page(page);
+}
+
+bool nelvpageframe::page_made(int page) const
+{
+    auto it = made_.find(page);
+    return it != made_.end() && it->second;
+}
+
+bool nelvpageframe::make_page(int page)
+{
+    if (page < 1 || page > count())
+        return false;
+    auto it = makers_.find(page);
+    if (it == makers_.end() || page_made(page))
+        return true;
+    if (making_)
+        return false;   // a maker that activates another page: that one is made on its own turn
+    made_[page] = true;
+    making_ = true;
+    it->second(QTabWidget::widget(page - 1));
+    making_ = false;
+    return true;
+}
+
+bool nelvpageframe::set_active_page(int page)
+{
+    if (page < 1 || page > count())
+        return false;
+    if (currentIndex() == page - 1) {
+        make_page(page);
+        page_activated(true);
+        return true;
+    }
+    // The tab change makes the page; a hidden form gets its activation here, as a shown
+    // one gets it from the change itself.
+    setCurrentIndex(page - 1);
+    if (nelvform* f = form(); !f || !f->isVisible())
+        page_activated(true);
+    return true;
 }
 
 QWidget* nelvpageframe::add_page(QWidget* page)

@@ -6,10 +6,18 @@
 //
 // Activating a page refreshes the form: the list page brings the grid back to its record,
 // a detail page lets the record button bar open or close its inputs for the current mode.
+//
+// A form with many pages registers a maker per page instead of building all at the start: the
+// page's content is made synchronously the first time the page is activated (by the user's
+// click, set_active_page or make_page), so a hidden instance driven by code makes only the
+// pages it enters and every caller finds the page's controls there when the call returns.
 #pragma once
 
 #include <QStringList>
 #include <QTabWidget>
+
+#include <functional>
+#include <map>
 
 #include "framework/forms/form_control.h"
 
@@ -29,6 +37,20 @@ public:
     // Adds a page; its caption comes from the text table at the start.
     QWidget* add_page(QWidget* page = nullptr);
     void read_texts();
+    // The maker of page `page` (1-based); it fills the page widget it is given. A page that
+    // was already made is not made again.
+    using page_maker = std::function<void(QWidget* page)>;
+    void set_page_maker(int page, page_maker maker);
+    bool has_maker(int page) const { return makers_.count(page) != 0; }
+    // Makes page `page` now when it has a maker and is not made yet; true when it is made (or
+    // has no maker, so that there is nothing to make).
+    bool make_page(int page);
+    bool page_made(int page) const;
+    // Activates page `page` (1-based) and returns with its content made and its activation run,
+    // shown or not. Out of range: false, nothing changes.
+    bool set_active_page(int page);
+    int active_page() const { return currentIndex() + 1; }
+
     // The work of a page's activation: the list page refreshed and kept on its record, or the
     // inputs of a detail page opened for the bar's mode. `full` false: only the inputs.
     void page_activated(bool full = true);
@@ -38,4 +60,7 @@ protected:
 
 private:
     bool started_ = false;
+    bool making_ = false;
+    std::map<int, page_maker> makers_;
+    std::map<int, bool> made_;
 };

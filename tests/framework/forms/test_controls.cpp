@@ -226,6 +226,40 @@ private slots:
         QCOMPARE(pages->isTabEnabled(1), enabled);
     }
 
+    // Page makers: a page's content is made once, on its first activation, by a click or by
+    // code on a form that is never shown; pages not entered are never made.
+    void page_makers_make_on_first_activation()
+    {
+        fixture::forms_installation fx;
+        nelvform f(QStringLiteral("s_room"));
+        f.open_table(QStringLiteral("t_room"));
+        auto* pages = new nelvpageframe(&f);
+        for (int i = 0; i < 4; ++i)
+            pages->add_page();
+        std::map<int, int> made;
+        for (int page : {2, 3, 4})
+            pages->set_page_maker(page, [&made, page](QWidget* w) {
+                ++made[page];
+                new nelvtextbox(QStringLiteral("i_page%1").arg(page), w);
+            });
+        f.start();
+        f.refresh_form();
+        QVERIFY(made.empty());
+        QVERIFY(pages->set_active_page(3));
+        QCOMPARE(pages->active_page(), 3);
+        QVERIFY(pages->findChild<QWidget*>(QStringLiteral("i_page3")));
+        QVERIFY(pages->set_active_page(1));
+        QVERIFY(pages->set_active_page(3));
+        QCOMPARE(made[3], 1);
+        QVERIFY(!pages->page_made(2));
+        pages->setCurrentIndex(3);      // as the user's click on the tab
+        QCOMPARE(made[4], 1);
+        QVERIFY(pages->page_made(4));
+        QVERIFY(!pages->set_active_page(9));
+        QCOMPARE(pages->active_page(), 4);
+        QVERIFY(!pages->page_made(2));
+    }
+
     // The header picker of the room column puts the list on the chosen room and writes
     // nothing.
     void header_picker_seeks_the_list()

@@ -1,0 +1,59 @@
+// What the form pool, the shortcut menus and the other form libraries drive on a reservation
+// form without knowing the library that builds it. The reservation form implements it; the
+// shell reaches the form only through the form registry ("s_reser") and this interface, and
+// tests plug in a stand-in form.
+//
+// Record numbers are those of the head table (`s_reser`), positions those of its paths
+// (`s_reser_d.count`, 0 = the reservation as a whole). Every operation works the same on a
+// form that is shown and on one that was never shown.
+#pragma once
+
+#include <QString>
+
+#include "framework/forms/nelvform.h"
+
+class nelvpageframe;
+
+namespace shell {
+
+class reser_operations {
+public:
+    virtual ~reser_operations() = default;
+
+    virtual nelvform* reser_form() = 0;
+    virtual nelvpageframe* reser_pages() = 0;      // Nelvpageframe1
+    virtual bool reser_editmode() const = 0;       // Nelvbtns1.editmode
+
+    // Moves the head table to record `record`; an invalid number is ignored without message.
+    virtual void recno(int record) = 0;
+    // The record number of the reservation `ident` (17 characters), 0 when there is none.
+    virtual int ident(const QString& ident) = 0;
+    // Chooses the path at `position` of the current head, its first path when missing.
+    virtual void path(int position) = 0;
+    // 0 normal mode, 1 single-page mode; nothing when already in that mode.
+    virtual void setmode(int mode) = 0;
+    virtual int mode() const = 0;
+    // Nelvbtns1.cmdFirm.user(orgfirm): switches the form to the house org + firm (6
+    // characters); nothing for the house it already shows.
+    virtual void switch_house(const QString& orgfirm) = 0;
+
+    // Sets the check-in state of the path (empty room) or of its booking of `room` and saves;
+    // a failing save leaves the form in edit mode.
+    virtual void checkin(int record, int position, const QString& room, const QString& state) = 0;
+    // Splits the path: it keeps its nights minus `nights`, a copy starting at its new
+    // departure gets `nights`; saved.
+    virtual void split(int record, int position, int nights) = 0;
+    // Joins the path to the path at `other`, which ends on its arrival day: the path goes,
+    // the other one gains `nights`; saved.
+    virtual void merge(int record, int position, int other, int nights) = 0;
+    // Shows the billing page on the reservation's first open bill.
+    virtual void jumpopenbill() = 0;
+};
+
+// The reservation operations of `form`, nullptr when it is not a reservation form.
+inline reser_operations* reser_ops(nelvform* form)
+{
+    return dynamic_cast<reser_operations*>(form);
+}
+
+}  // namespace shell
