@@ -18,6 +18,9 @@
 
 #include "config/config_forms.h"
 #include "inventory/inventory_forms.h"
+#include "guests/guests_forms.h"
+#include "plan/plan_forms.h"
+#include "reservation/reservation_forms.h"
 #include "reports/report_services.h"
 #include "shell/desk_program.h"
 #include "shell/installation_setup.h"
@@ -124,6 +127,9 @@ int main(int argc, char* argv[])
     };
     config::register_forms();
     inventory::register_forms();
+    reservation::register_forms();
+    plan::register_forms();
+    guests::register_forms();
     shell::desk_program program(std::move(o));
     return program.run();
 }

@@ -4,6 +4,9 @@
 
 #include "config/config_forms.h"
 #include "inventory/inventory_forms.h"
+#include "guests/guests_forms.h"
+#include "plan/plan_forms.h"
+#include "reservation/reservation_forms.h"
 #include "reports/report_services.h"
 #include "shell/auto_program.h"
 #include "shell/start_arguments.h"
@@ -16,6 +19,9 @@ int main(int argc, char* argv[])
     report_services::install(true);
     config::register_forms();
     inventory::register_forms();
+    reservation::register_forms();
+    plan::register_forms();
+    guests::register_forms();
     shell::auto_program program(shell::start_arguments::parse(QApplication::arguments().mid(1)), QString());
     if (!program.start())
         return 1;

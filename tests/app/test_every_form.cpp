@@ -21,6 +21,9 @@
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "inventory/inventory_forms.h"
+#include "guests/guests_forms.h"
+#include "plan/plan_forms.h"
+#include "reservation/reservation_forms.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/store_settings.h"
@@ -113,6 +116,9 @@ void test_every_form::every_registered_form_starts_with_its_texts()
 {
     config::register_forms();
     inventory::register_forms();
+    reservation::register_forms();
+    plan::register_forms();
+    guests::register_forms();
     // what a form tells at its start (a server without its port) is answered, and must be worded
     QStringList told;
     const forms::messages::responder before = forms::messages::set_responder([&told](const forms::question& q) {
