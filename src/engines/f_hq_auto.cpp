@@ -355,6 +355,11 @@ bool f_hq::invoice()
                 pass(QStringLiteral("THIS.invoiceinclpath()"), QStringLiteral("THIS.invoicertype()"), QStringLiteral("THIS.invoiceboard()"));
             }
             pass(QStringLiteral("THIS.invoiceroom()"), QStringLiteral("THIS.invoicefirm()"), QStringLiteral("THIS.invoicebillit()"));
+            pass(QStringLiteral("THIS.invoiceattract()"));
+            for (decimal& c : children)
+                c = 0;
+            invoicecroom();
+            invoiceactiv();
             for (decimal& c : children)
                 c = 0;
         }
