@@ -48,6 +48,8 @@ class context;
 class program;
 }  // namespace expr
 
+struct f_hq_wanted;
+
 class f_hq {
 public:
     struct block_night {
@@ -316,6 +318,8 @@ private:
     };
     std::vector<balance_position> balance_positions();
     void write_invoice();
+    // The price of a price-record position in a head's currency.
+    xbase::decimal record_price(const f_hq_wanted& w, const QString& currency);
     void split_lines();
     // The lines of the current head (s_journal) in key order, by record number.
     std::vector<long long> head_lines();

@@ -268,7 +268,10 @@ bool f_hq::splitrecords()
         split_lines();
         return true;
     }
-    return guarded(QStringLiteral("splitrecords"), [&] { split_lines(); });
+    return guarded(QStringLiteral("splitrecords"), [&] {
+        const db::read_transaction reading(s_);
+        split_lines();
+    });
 }
 
 std::vector<long long> f_hq::head_lines()

@@ -181,6 +181,7 @@ private slots:
     void house_and_tourist_tax();
     void price_record_positions_data();
     void price_record_positions();
+    void price_record_price_follows();
     void free_places_data();
     void free_places();
     void package_split_data();
@@ -502,6 +503,31 @@ void test_invoice::price_record_positions()
                        .arg(xbase::rtrim(j.get(s("article")).text()), num(j.get(s("jquantity")).number()),
                             j.get(s("room")).text().trimmed(), j.get(s("pricea")).number().rescale(2).to_qstring());
     QCOMPARE(out.join(u','), lines);
+}
+
+void test_invoice::price_record_price_follows()
+{
+    // A run whose only news is a changed price of a price record writes that price, and a
+    // run after it writes nothing.
+    desk d;
+    house_setup(d);
+    d.h.article(s("BRK"), {{s("vat"), s("07")}, {s("inp_pr"), s("Y")}});
+    reserve(d, 2, 2);
+    d.h.insert(s("s_reser_pr"), {{s("ident"), house_fixture::ident(R1)}, {s("itemid"), dec("1")}, {s("article"), s("BRK")},
+                                 {s("billit"), s("10")}, {s("pricea"), dec("9.50")}, {s("pricec"), EUR}});
+    open(d);
+    QVERIFY2(d.hq->invoice(), qPrintable(d.hq->last_error()));
+    d.save();
+    QVERIFY(d.hq->invoice());
+    QVERIFY(!d.pending());
+    db::cursor& pr = d.c("s_reser_pr");
+    QVERIFY(pr.seek(d.key(R1) + s("    1")));
+    pr.replace(s("pricea"), dec("10.00"));
+    QVERIFY(d.hq->invoice());
+    QCOMPARE(lines_of(d), s("1:10:BRK:2@10.00,1:11:BRK:2@10.00"));
+    d.save();
+    QVERIFY(d.hq->invoice());
+    QVERIFY(!d.pending());
 }
 
 void test_invoice::free_places_data()
