@@ -849,7 +849,7 @@ long long session::read_rows(const QString& sql, const std::vector<xbase::value>
     std::shared_ptr<impl::translation> kept;
     if (sql_translator::shape_key(sql, params, key)) {
         auto it = d_->translations.find(key);
-        if (it != d_->translations.end() && it->second->at == d_->names && !it->second->busy) {
+        if (it != d_->translations.end() && it->second->at == d_->names) {
             bool same = true;
             const impl::translation& t = *it->second;
             for (size_t i = 0; i < t.r->structural.size() && same; ++i)
@@ -866,8 +866,7 @@ long long session::read_rows(const QString& sql, const std::vector<xbase::value>
         fresh = std::make_shared<sql_translator::result>(tr.translate(sql, params));
         if (fresh->k != sql_translator::result::kind::select)
             throw error(errc::sql, {}, {}, QStringLiteral("read_rows takes a SELECT; use execute for changes"));
-        auto it = key.empty() ? d_->translations.end() : d_->translations.find(key);
-        if (!key.empty() && (it == d_->translations.end() || !it->second->busy)) {
+        if (!key.empty()) {
             if (d_->translations.size() >= impl::translations_kept)
                 d_->translations.clear();
             kept = std::make_shared<impl::translation>();
@@ -879,12 +878,9 @@ long long session::read_rows(const QString& sql, const std::vector<xbase::value>
             d_->translations[key] = kept;
         }
     }
-    const sql_translator::result& r = kept ? *kept->r : *fresh;
-    struct in_use {
-        std::shared_ptr<impl::translation> t;
-        explicit in_use(std::shared_ptr<impl::translation> k) : t(std::move(k)) { if (t) t->busy = true; }
-        ~in_use() { if (t) t->busy = false; }
-    } using_it(kept);
+    // held here: a read in the callback may empty the kept translations
+    const std::shared_ptr<sql_translator::result> held = kept ? kept->r : fresh;
+    const sql_translator::result& r = *held;
     statement st(d_->st->prepare(r.sql));
     bind_all(st.prep(), r);
     std::vector<xbase::value> values(r.columns.size());

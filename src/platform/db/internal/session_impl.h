@@ -97,14 +97,12 @@ struct session::impl {
     };
     std::map<std::string, kept_text> kept_texts;
     // read_rows' translations by text and shape of its values, made while `names` was
-    // `at`, with the values of the parameters that shaped the text; `busy` while a
-    // read_rows steps through its rows (a nested call with the same text translates
-    // afresh). Bounded: emptied when it holds `translations_kept`.
+    // `at`, with the values of the parameters that shaped the text. Bounded: emptied when
+    // it holds `translations_kept`.
     struct translation {
         long long at = -1;
         std::shared_ptr<sql_translator::result> r;
         std::vector<xbase::value> structural;
-        bool busy = false;
     };
     static constexpr size_t translations_kept = 512;
     std::unordered_map<std::string, std::shared_ptr<translation>> translations;
