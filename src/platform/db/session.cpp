@@ -383,8 +383,11 @@ bool session::is_open(const QString& alias) const
 
 cursor* session::find(const QString& alias)
 {
+    // Aliases are kept in lower case: a name in lower case (as code writes them) is
+    // compared as it stands, which the engines' many lookups by name want fast.
+    const QString folded = alias.isLower() ? alias : alias.toLower();
     for (auto& c : d_->cursors)
-        if (c->alias().compare(alias, Qt::CaseInsensitive) == 0)
+        if (c->alias() == folded)
             return c.get();
     return nullptr;
 }
