@@ -165,6 +165,9 @@ struct host {
         p.replace(s("nights"), decimal(nights));
         for (const char* f : {"number", "n1", "beds", "b1"})
             p.replace(s(f), decimal(guests));
+        // the stay page's nights rule rebuilds the path's board rows
+        hq.boardrecords();
+        hq.boardcreate();
     }
     // Edit of a stored reservation: head and first path current, then the bar's hook.
     void edit(const QString& tag)

@@ -251,6 +251,10 @@ bool reser_save::derive()
     db::cursor& house = ctx_.s_firm();
     const QString key = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
 
+    // the reservation type's control text, read once for the steps that follow it
+    type_.reset();
+    if (nelv* n = ctx_.config(); n && n->code(QStringLiteral("regcode"), head.text(QStringLiteral("regcode"))))
+        type_ = n->control();
     // 1. where the user was
     st.work1 = on_row(p) && p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + p.text(QStringLiteral("ident")) == key
                    ? key + str3(p.number(QStringLiteral("position")))
@@ -265,13 +269,11 @@ bool reser_save::derive()
     // 4.
     const QString guestcode = guest_field(head.text(QStringLiteral("guest_g")), QStringLiteral("guestcode"));
     hq_.color(guestcode.isEmpty() ? QStringLiteral("  ") : guestcode);
-    // 5. paths and daily rows (and the board rows that follow the stay)
+    // 5. paths and daily rows (the board rows follow the stay page's changes, not the save)
     const bool spare = house.text(QStringLiteral("st_spare")) == u"Y" &&
                        house.text(QStringLiteral("housetype2")).mid(3, 1) != u"Z";
     if (spare ? !hq_.allpath(QStringLiteral("THIS.sparebeds()"), QStringLiteral("THIS.checkin()"), QStringLiteral("THIS.resdcreate()"))
               : !hq_.allpath(QStringLiteral("THIS.checkin()"), QStringLiteral("THIS.resdcreate()")))
-        return false;
-    if (!hq_.allpath(QStringLiteral("THIS.boardrecords()"), QStringLiteral("THIS.boardcreate('X')")))
         return false;
     // 6.
     if (!hq_.invoice())
@@ -308,8 +310,9 @@ bool reser_save::derive()
     billing_state(true);
     // 16.
     booking_value();
-    // 17.
-    if (!hq_.allpath(QStringLiteral("THIS.write_guest_st()")))
+    // 17. and 26.: the stay history (it reads the booking value) and the meal-bound
+    // attraction events, which nothing in between touches, in one pass over the paths
+    if (!hq_.allpath(QStringLiteral("THIS.write_guest_st()"), QStringLiteral("THIS.attrboard()")))
         return false;
     // 18. guest nights of the invoice against those of the paths
     st.path_nights = hq_.overnights;
@@ -334,9 +337,6 @@ bool reser_save::derive()
     package_activities();
     // 25.
     note();
-    // 26.
-    if (!hq_.allpath(QStringLiteral("THIS.attrboard()")))
-        return false;
     // 27.
     head.replace(QStringLiteral("cdate"), os::clock::now_value().add_seconds(5));
     return true;
@@ -358,7 +358,7 @@ void reser_save::letters()
     };
     if (changed_text(head, QStringLiteral("regcode"))) {
         const QString regcode = head.text(QStringLiteral("regcode"));
-        queue(n->code(QStringLiteral("regcode"), regcode) ? code_control::mid(n->control(), 7, 9) : QString(3, u' '));
+        queue(type_ ? code_control::mid(*type_, 7, 9) : QString(3, u' '));
     }
     if (head.text(QStringLiteral("st_conf")) == u"Y" && changed_text(head, QStringLiteral("st_conf")))
         queue(n->code(QStringLiteral("st_conf"), QStringLiteral("Y")) ? code_control::mid(n->control(), 1, 3) : QString(3, u' '));
@@ -495,11 +495,8 @@ void reser_save::conference_rooms()
 {
     db::cursor& head = tables_.head();
     db::cursor& cr = tables_.at(QStringLiteral("s_reser_cr"));
-    nelv* n = ctx_.config();
     const QString key = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
-    const QString p44 = n && n->code(QStringLiteral("regcode"), head.text(QStringLiteral("regcode")))
-                            ? code_control::mid(n->control(), 44, 44)
-                            : QStringLiteral(" ");
+    const QString p44 = type_ ? code_control::mid(*type_, 44, 44) : QStringLiteral(" ");
     for (long long r : rows_of(cr, key)) {
         if (!cr.go_record(r))
             continue;
@@ -514,10 +511,9 @@ void reser_save::activities()
 {
     db::cursor& head = tables_.head();
     db::cursor& a = tables_.at(QStringLiteral("s_reser_a"));
-    nelv* n = ctx_.config();
-    if (!n || !n->code(QStringLiteral("regcode"), head.text(QStringLiteral("regcode"))))
+    if (!type_)
         return;
-    const QString control = n->control();
+    const QString& control = *type_;
     const bool remove_all = code_control::mid(control, 44, 44) == u"D" ||
                             (code_control::mid(control, 2, 2) != u"Y" && code_control::mid(control, 6, 6) != u"Y");
     const xbase::date arrival = head.day(QStringLiteral("arrival")), departure = head.day(QStringLiteral("departure"));
@@ -535,8 +531,7 @@ void reser_save::activities()
 void reser_save::package_activities()
 {
     db::cursor& head = tables_.head();
-    nelv* n = ctx_.config();
-    if (!n || blank(head.text(QStringLiteral("inclusive"))) || !n->code(QStringLiteral("regcode"), head.text(QStringLiteral("regcode"))))
+    if (!type_ || blank(head.text(QStringLiteral("inclusive"))))
         return;
     db::cursor* articles = ctx_.find(QStringLiteral("s_article"));
     if (!articles)

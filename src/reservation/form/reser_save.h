@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QString>
@@ -139,6 +140,7 @@ private:
     host host_;
     reser_tables tables_;
     db::cursor* pickup_ = nullptr;
+    std::optional<QString> type_;  // control text of the reservation type during children()
 };
 
 }  // namespace reservation
