@@ -179,13 +179,20 @@ struct desk {
         reservation::reser_tables::open(c.session());
         return true;
     }
+    // Warnings are not shown in a benchmark.
+    static reservation::reser_save::host quiet()
+    {
+        reservation::reser_save::host h;
+        h.warning = [](const QString&) {};
+        return h;
+    }
     explicit desk(std::shared_ptr<const db::installation> inst)
         : ss(std::move(inst), options()),
           n(ss, {QStringLiteral("s_reser"), true, QStringLiteral("001"), QStringLiteral("001")}),
           ctx(ss, &n, QStringLiteral("s_reser")),
           opened(open_all(ctx)),
           hq(ctx),
-          save(ctx, hq, {{}, {}, [](const QString&) {}, {}, {}})
+          save(ctx, hq, quiet())
     {
         ss.at(QStringLiteral("s_firm")).seek(QStringLiteral("001001"));
     }

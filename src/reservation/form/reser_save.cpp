@@ -1,7 +1,8 @@
 #include "reservation/form/reser_save.h"
 
 #include <map>
-#include <set>
+
+#include <QSet>
 
 #include "engines/buffer_guard.h"
 #include "engines/code_control.h"
@@ -75,13 +76,15 @@ reser_save::~reser_save() = default;
 
 void reser_save::attach(nelvbtns& bar, reser_validation* validation)
 {
-    bar.hooks.addchildbefore = [this](const QString& mode) { addchildbefore(mode); };
+    if (!bar.hooks.addchildbefore)
+        bar.hooks.addchildbefore = [this](const QString& mode) { addchildbefore(mode); };
     bar.hooks.children = [this] {
         // A derivation that failed leaves the buffers as they were; the bar must not write.
         if (!children())
             throw db::error(db::errc::refused, QStringLiteral("s_reser"), {}, hq_.last_error());
     };
-    bar.hooks.childrenadjust = [this] { childrenadjust(); };
+    if (!bar.hooks.childrenadjust)
+        bar.hooks.childrenadjust = [this] { childrenadjust(); };
     bar.hooks.saved_tables = [this] { return tables_.in_order(); };
     if (!host_.adding)
         host_.adding = [&bar] { return bar.addmode(); };
@@ -96,7 +99,7 @@ db::cursor* reser_save::pickup() const
     return pickup_;
 }
 
-void reser_save::addchildbefore(const QString& mode)
+void reser_save::snapshot()
 {
     db::cursor& head = tables_.head();
     const QString org = head.text(QStringLiteral("org")), firm = head.text(QStringLiteral("firm")),
@@ -115,8 +118,16 @@ void reser_save::addchildbefore(const QString& mode)
         {xbase::value(xbase::date()), org, firm, ident});
     st.regnew = pickup_->reccount() == 0 ? QStringLiteral("Y") : QStringLiteral(" ");
     st.regcodeold = head.text(QStringLiteral("regcode"));
+}
+
+void reser_save::addchildbefore(const QString& mode)
+{
+    snapshot();
     if (mode != u"A" && mode != u"C")
         return;
+    db::cursor& head = tables_.head();
+    const QString org = head.text(QStringLiteral("org")), firm = head.text(QStringLiteral("firm")),
+                  ident = head.text(QStringLiteral("ident"));
 
     db::cursor& p = tables_.paths();
     p.append();
@@ -317,7 +328,7 @@ bool reser_save::derive()
     // 18. guest nights of the invoice against those of the paths
     st.path_nights = hq_.overnights;
     if (house.text(QStringLiteral("nelvpos_st")) == u"0" && head.text(QStringLiteral("store")) == u"Y" &&
-        head.text(QStringLiteral("st_invoice")) == u"Y" && !st.noroomcheck && !st.voidactive &&
+        head.text(QStringLiteral("st_invoice")) == u"Y" && !driven() && !voiding() &&
         st.invoiced_nights != st.path_nights) {
         nelv* n = ctx_.config();
         const QString text = n ? xbase::rtrim(n->code_descript(QStringLiteral("warning"), QStringLiteral("OV"))) : QString();
@@ -384,7 +395,7 @@ void reser_save::bill_heads()
         put("user02", user02);
         put("boardtype", boardtype);
         put("article", head.text(QStringLiteral("guarantee")));
-        put("transact", st.transact);
+        put("transact", host_.transact ? host_.transact() : st.transact);
     }
 }
 
@@ -452,10 +463,14 @@ void reser_save::booking_value()
     db::cursor& house = ctx_.s_firm();
     nelv* n = ctx_.config();
     const QString key = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
-    QString payments;
+    // The payment articles, item by item: an article whose code is the end of another's
+    // ("A" in "BA,") is no payment for it.
+    QSet<QString> payments;
     if (n)
         for (const char* rule : {"articlepay", "articlepa2"})
-            payments += xbase::alltrim(n->default_value(QString::fromLatin1(rule), xbase::value(QString())).text()) + u',';
+            for (const QString& a : n->default_value(QString::fromLatin1(rule), xbase::value(QString())).text().split(u','))
+                if (!blank(a))
+                    payments.insert(xbase::alltrim(a));
     const QString prepayment = house.text(QStringLiteral("account_p"));
     const QString reg = head.text(QStringLiteral("reg"));
     db::cursor* articles = ctx_.find(QStringLiteral("s_article"));
@@ -468,8 +483,7 @@ void reser_save::booking_value()
         const bool open = blank(lines.text(QStringLiteral("jstate")));
         const QString article = lines.text(QStringLiteral("article"));
         if (blank(lines.text(QStringLiteral("jtype"))) && lines.text(QStringLiteral("jbuilder")) != u"2") {
-            const QString code = xbase::alltrim(article) + u',';
-            if (lines.text(QStringLiteral("account_j")) != prepayment && !payments.split(u',').contains(code.chopped(1)))
+            if (lines.text(QStringLiteral("account_j")) != prepayment && !payments.contains(xbase::alltrim(article)))
                 value += lines.number(QStringLiteral("eamount")) + lines.number(QStringLiteral("eround"));
             const decimal price = lines.number(QStringLiteral("pricea"));
             if (open && !price.is_zero() && articles &&

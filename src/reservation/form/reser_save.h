@@ -62,6 +62,10 @@ public:
         // it. Empty while the page has not been built.
         std::function<QString()> note;
         std::function<void()> clear_note;
+        // The form's own noroomcheck and voidactive, where it keeps them (else state::).
+        std::function<bool()> noroomcheck, voidactive;
+        // The transaction code of open bill heads, where the form keeps it (else state::).
+        std::function<QString()> transact;
     };
 
     // The form's properties this save reads and keeps.
@@ -87,12 +91,20 @@ public:
     engines::reservation_context& context() const { return ctx_; }
     f_hq& engine() const { return hq_; }
 
-    // The bar's hooks addchildbefore, children, childrenadjust and saved_tables, and (with
-    // `validation`) checkall, so that the bar's save is validation, derivation and the one
-    // write in that order.
+    // The bar's hooks children and saved_tables, and (with `validation`) checkall, so that
+    // the bar's save is validation, derivation and the one write in that order; also
+    // addchildbefore and childrenadjust where the form has none of its own (a form with its
+    // own calls snapshot() and childrenadjust() from them).
     void attach(nelvbtns& bar, reser_validation* validation = nullptr);
 
+    // snapshot(), and on add ("A") and copy ("C") the first path with its defaults.
     void addchildbefore(const QString& mode);
+    // The invoice as it stood when adding, copying or editing began (w_pickup1), regnew
+    // and regcodeold.
+    void snapshot();
+    // The form is driven by code (noroomcheck) / its billing page voids (voidactive).
+    bool driven() const { return host_.noroomcheck ? host_.noroomcheck() : st.noroomcheck; }
+    bool voiding() const { return host_.voidactive ? host_.voidactive() : st.voidactive; }
     // False when an engine derivation failed (its message in hq.last_error(), the buffers
     // as they were before that derivation); the caller then does not write.
     bool children();

@@ -76,7 +76,7 @@ void reser_validation::checkall(bool head_fields)
 {
     warnings_.clear();
     // 1. code drives the form (a room move, split, merge): nothing is checked
-    if (save_.st.noroomcheck)
+    if (save_.driven())
         return;
     engines::reservation_context& ctx = save_.context();
     nelv* n = ctx.config();
@@ -323,7 +323,7 @@ void reser_validation::strict()
                              return true;
                          });
     if (house.text(QStringLiteral("nelvpos_st")) == u"0" && head.text(QStringLiteral("store")) == u"Y" &&
-        head.text(QStringLiteral("st_invoice")) == u"Y" && !save_.st.voidactive) {
+        head.text(QStringLiteral("st_invoice")) == u"Y" && !save_.voiding()) {
         const auto test = [&](const QString& rule, const decimal& paths, const decimal& invoiced) {
             if (paths == invoiced)
                 return;
