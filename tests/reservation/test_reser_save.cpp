@@ -242,6 +242,16 @@ public:
     nelvbtns* bar = nullptr;
 };
 
+// The rules of the programs' sessions and a trigger refusing new stay-history rows while
+// `refuse` holds.
+std::shared_ptr<db::trigger_set> refusing_history(const std::shared_ptr<bool>& refuse)
+{
+    auto rules = std::make_shared<db::trigger_set>();
+    engines::room_booking_check::install(*rules);
+    rules->add(s("s_guest_st"), db::trigger_kind::insert, [refuse](const db::trigger_event&) { return !*refuse; });
+    return rules;
+}
+
 // --- workstations ----------------------------------------------------------------------
 
 const date night2 = arrival1.add_days(1);
@@ -360,9 +370,7 @@ private slots:
         house_fixture h;
         house_setup(h);
         auto refuse = std::make_shared<bool>(true);
-        auto rules = std::make_shared<db::trigger_set>();
-        engines::room_booking_check::install(*rules);
-        rules->add(s("s_guest_st"), db::trigger_kind::insert, [refuse](const db::trigger_event&) { return !*refuse; });
+        const auto rules = refusing_history(refuse);
         host d(h.session().inst_ptr(), rules);
         d.add(s("R1"), house_fixture::guest_no(1), arrival1, 2, 1);
         bool refused = false;
@@ -404,9 +412,7 @@ private slots:
         house_fixture h;
         house_setup(h);
         auto refuse = std::make_shared<bool>(true);
-        auto rules = std::make_shared<db::trigger_set>();
-        engines::room_booking_check::install(*rules);
-        rules->add(s("s_guest_st"), db::trigger_kind::insert, [refuse](const db::trigger_event&) { return !*refuse; });
+        const auto rules = refusing_history(refuse);
         framework::set_session_rules(rules);
         nelvform::set_installation(h.session().inst_ptr());
         QStringList told;
