@@ -683,6 +683,34 @@ private slots:
         QCOMPARE(num(stored_number(h.session(), s("SELECT COUNT(*) FROM s_reser"))), s("1"));
     }
 
+    // The strict test, turned on by a rule "strict": guest nights and arrivals of the invoice
+    // lines against those of the paths, the placeholder in the message replaced by both.
+    void strict_test()
+    {
+        house_fixture h;
+        house_setup(h);
+        h.house({{s("nelvpos_st"), s("0")}});
+        for (const char* rule : {"strict", "strict2"}) {
+            h.insert(s("c_check"), {{s("form"), s("s_reser")}, {s("field"), s(rule)}, {s("range"), s("Y")}, {s("afrom"), s("Y")}, {s("ato"), s("Y")}});
+            h.insert(s("c_check_d"), {{s("form"), s("s_reser")}, {s("field"), s(rule)}, {s("language"), s("E ")},
+                                      {s("errorm"), s(rule) + s(": #STRICT#")}});
+        }
+        h.reservation(s("R1"), s("7"), house_fixture::guest_no(1),
+                      {{s("regcode"), s("01")}, {s("store"), s("Y")}, {s("quota"), s("1")}, {s("st_invoice"), s("Y")}, {s("guest_i"), house_fixture::guest_no(1)}});
+        h.path(s("R1"), 1, arrival1, 3, 2);
+        h.journal_head(s("R1"), 1);
+        h.journal_line(s("R1"), 1, s("ROOM"), arrival1, 1, dec("50"), s("1"), dec("10"),
+                       {{s("artd1"), s("Room")}, {s("overnights"), dec("5")}, {s("arrivals"), dec("2")}});
+        host d(h.session().inst_ptr());
+        d.edit(s("R1"));
+        const QString findings = d.bar_save();
+        QVERIFY2(findings.contains(s("strict: 6 - 5")), qPrintable(findings));
+        QVERIFY2(!findings.contains(s("strict2")), qPrintable(findings));
+        QCOMPARE(num(stored_number(h.session(), s("SELECT bvalue FROM s_reser"))), s("0"));
+        // the bill head stays where it stood
+        QCOMPARE(num(d.c("s_jhead").number(s("jnumber"))), s("1"));
+    }
+
     // Warnings gathered into one window: the same match code and arrival, deposits due
     // within 5 days (of today for a new reservation) and on or after the arrival.
     void warnings_data()
