@@ -155,8 +155,7 @@ void reser_save::addchildbefore(const QString& mode)
 
 void reser_save::childrenadjust()
 {
-    db::cursor& head = tables_.head();
-    const QString key = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
+    const QString key = reser_key();
     if (!st.work1.isEmpty()) {
         db::cursor& p = tables_.paths();
         if (!p.seek(st.work1, db::seek_mode::exact))
@@ -238,12 +237,15 @@ bool reser_save::children()
     engines::buffer_guard before(s);
     const QString reg_before = head.text(QStringLiteral("reg"));
     bool ok = false;
+    lines_.reset();
     try {
         ok = derive();
     } catch (...) {
+        lines_.reset();
         before.restore();
         throw;
     }
+    lines_.reset();
     if (!ok) {
         // The number drawn stays with the reservation: it is used.
         const QString reg = head.text(QStringLiteral("reg"));
@@ -260,7 +262,7 @@ bool reser_save::derive()
     db::cursor& p = tables_.paths();
     db::cursor& jhead = tables_.at(QStringLiteral("s_jhead"));
     db::cursor& house = ctx_.s_firm();
-    const QString key = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
+    const QString key = reser_key();
 
     // the reservation type's control text, read once for the steps that follow it
     type_.reset();
@@ -317,6 +319,9 @@ bool reser_save::derive()
                 remove_row(lines);
     // 14.
     bill_heads();
+    // the reservation's lines once for the steps up to the end: removals only mark them, and
+    // nothing after the heads' split rows adds one
+    lines_ = journal_rows();
     // 15. the open lines that go are removed before anything is counted
     billing_state(true);
     // 16.
@@ -380,7 +385,7 @@ void reser_save::bill_heads()
     db::cursor& head = tables_.head();
     db::cursor& p = tables_.paths();
     db::cursor& jhead = tables_.at(QStringLiteral("s_jhead"));
-    const QString key = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
+    const QString key = reser_key();
     const QString user02 = guest_field(head.text(QStringLiteral("guest_r")), QStringLiteral("user02"));
     const QString boardtype = on_row(p) ? p.text(QStringLiteral("boardtype")) : QString();
     for (long long r : rows_of(jhead, key)) {
@@ -407,7 +412,7 @@ void reser_save::bill_head_guest()
         return;
     const db::cursor& g = ctx_.at(QStringLiteral("s_guest1"));
     const QString guestcode = g.text(QStringLiteral("guestcode")), nation2 = g.text(QStringLiteral("nation2"));
-    const QString key = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
+    const QString key = reser_key();
     // Every open head of the reservation, not only the one the cursor stands on.
     for (long long r : rows_of(jhead, key)) {
         if (!jhead.go_record(r) || !blank(jhead.text(QStringLiteral("jstate"))))
@@ -419,12 +424,21 @@ void reser_save::bill_head_guest()
     }
 }
 
+QString reser_save::reser_key() const
+{
+    const db::cursor& head = tables_.head();
+    return head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
+}
+
+std::vector<long long> reser_save::journal_rows()
+{
+    return lines_ ? *lines_ : rows_of(tables_.at(QStringLiteral("s_journal")), reser_key());
+}
+
 QString reser_save::billing_state(bool tidy)
 {
-    db::cursor& head = tables_.head();
     db::cursor& lines = tables_.at(QStringLiteral("s_journal"));
-    const QString key = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
-    const std::vector<long long> rows = rows_of(lines, key);
+    const std::vector<long long> rows = journal_rows();
     const auto empty_open = [&] {
         return blank(lines.text(QStringLiteral("jstate"))) &&
                ((blank(lines.text(QStringLiteral("artd1"))) && lines.number(QStringLiteral("pricea")).is_zero()) ||
@@ -462,7 +476,7 @@ void reser_save::booking_value()
     db::cursor& lines = tables_.at(QStringLiteral("s_journal"));
     db::cursor& house = ctx_.s_firm();
     nelv* n = ctx_.config();
-    const QString key = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
+    const QString key = reser_key();
     // The payment articles, item by item: an article whose code is the end of another's
     // ("A" in "BA,") is no payment for it.
     QSet<QString> payments;
@@ -475,7 +489,7 @@ void reser_save::booking_value()
     const QString reg = head.text(QStringLiteral("reg"));
     db::cursor* articles = ctx_.find(QStringLiteral("s_article"));
     decimal value, nights;
-    for (long long r : rows_of(lines, key)) {
+    for (long long r : journal_rows()) {
         if (!lines.go_record(r) || lines.is_deleted())
             continue;
         const decimal q = lines.number(QStringLiteral("jquantity"));
@@ -507,9 +521,8 @@ void reser_save::booking_value()
 
 void reser_save::conference_rooms()
 {
-    db::cursor& head = tables_.head();
     db::cursor& cr = tables_.at(QStringLiteral("s_reser_cr"));
-    const QString key = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
+    const QString key = reser_key();
     const QString p44 = type_ ? code_control::mid(*type_, 44, 44) : QStringLiteral(" ");
     for (long long r : rows_of(cr, key)) {
         if (!cr.go_record(r))
@@ -531,7 +544,7 @@ void reser_save::activities()
     const bool remove_all = code_control::mid(control, 44, 44) == u"D" ||
                             (code_control::mid(control, 2, 2) != u"Y" && code_control::mid(control, 6, 6) != u"Y");
     const xbase::date arrival = head.day(QStringLiteral("arrival")), departure = head.day(QStringLiteral("departure"));
-    const QString key = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
+    const QString key = reser_key();
     for (long long r : rows_of(a, key)) {
         if (!a.go_record(r))
             continue;
@@ -557,7 +570,7 @@ void reser_save::package_activities()
     const xbase::date arrival = head.day(QStringLiteral("arrival")), departure = head.day(QStringLiteral("departure"));
     // quantities per day and article first: appending moves the activity cursor
     std::map<std::pair<xbase::date, QString>, decimal> wanted;
-    for (long long r : rows_of(lines, key)) {
+    for (long long r : journal_rows()) {
         if (!lines.go_record(r) || lines.is_deleted() || lines.text(QStringLiteral("jtype")) != u"S")
             continue;
         const QString article = lines.text(QStringLiteral("article"));

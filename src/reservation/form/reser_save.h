@@ -153,6 +153,9 @@ private:
     reser_tables tables_;
     db::cursor* pickup_ = nullptr;
     std::optional<QString> type_;  // control text of the reservation type during children()
+    std::optional<std::vector<long long>> lines_;  // the reservation's invoice lines, likewise
+    std::vector<long long> journal_rows();
+    QString reser_key() const;  // org + firm + ident of the current reservation
 };
 
 }  // namespace reservation
