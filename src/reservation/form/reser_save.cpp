@@ -424,6 +424,11 @@ void reser_save::bill_head_guest()
     }
 }
 
+bool reser_save::adding() const
+{
+    return host_.adding ? host_.adding() : tables_.head().is_added();
+}
+
 QString reser_save::reser_key() const
 {
     const db::cursor& head = tables_.head();
@@ -606,7 +611,7 @@ void reser_save::blocks_warning()
 {
     db::cursor& head = tables_.head();
     nelv* n = ctx_.config();
-    if (!n || !host_.adding || !host_.adding() || framework::g().inst.g_warning == 0 ||
+    if (!n || !adding() || framework::g().inst.g_warning == 0 ||
         head.text(QStringLiteral("store")) != u"Y" || head.text(QStringLiteral("quota")) != u"1")
         return;
     if (!n->code(QStringLiteral("warning"), QStringLiteral("BL")))

@@ -105,6 +105,9 @@ public:
     // The form is driven by code (noroomcheck) / its billing page voids (voidactive).
     bool driven() const { return host_.noroomcheck ? host_.noroomcheck() : st.noroomcheck; }
     bool voiding() const { return host_.voidactive ? host_.voidactive() : st.voidactive; }
+    // A new reservation is being added (the bar's add mode; without a bar, a head not yet
+    // stored).
+    bool adding() const;
     // False when an engine derivation failed (its message in hq.last_error(), the buffers
     // as they were before that derivation); the caller then does not write.
     bool children();
