@@ -14,7 +14,9 @@
 //
 // Everything works on the current rows of the form's cursors (reser_tables, by alias in
 // the session of its reservation_context): the current s_reser row is the reservation, the
-// current s_firm row the house. Nothing is kept of a row between calls but the state below.
+// current s_firm row the house; the sixteen must be open when the save is made
+// (reser_tables::open opens those the form lacks, after reservation_context::open_tables).
+// Nothing is kept of a row between calls but the state below.
 // A failed write rolls everything back: the buffers keep every row children() derived, so
 // the next save derives them again from there; a drawn number stays with the reservation.
 // The no-double-bed rule is the session's own (engines::room_booking_check at the
