@@ -1,11 +1,13 @@
 #include "shell/user_messages.h"
 
+#include <map>
 #include <set>
 
 #include <QLocale>
 #include <QRegularExpression>
 
 #include "framework/globals.h"
+#include "framework/house_access.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -108,6 +110,48 @@ QStringList user_messages::entries(const QString& recipients)
     for (const QString& line : recipients.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
         if (!line.trimmed().isEmpty())
             out << line.trimmed();
+    return out;
+}
+
+std::vector<user_messages::recipient> user_messages::recipients(db::session& s, const xbase::datetime& now)
+{
+    const framework::globals& g = framework::g();
+    const QString house = xbase::padr(g.inst.g_org, 3) + xbase::padr(g.inst.g_firm, 3);
+    const QString own = xbase::padr(g.user.g_userorg, 3) + xbase::padr(g.user.g_userfirm, 3);
+    struct box {
+        xbase::datetime lastmsg, lastread, lastcheck;
+    };
+    std::map<QString, box> boxes;
+    s.read_rows(QStringLiteral("SELECT usercode, lastmsg, lastread, lastcheck FROM s_msg"), {},
+                [&boxes](const std::vector<xbase::value>& r) {
+                    boxes[xbase::rtrim(r[0].text())] = {r[1].as_datetime(), r[2].as_datetime(), r[3].as_datetime()};
+                    return true;
+                });
+    std::vector<recipient> out;
+    std::set<QString> levels;
+    s.read_rows(QStringLiteral("SELECT usercode, seclevel, limitfirm FROM c_user WHERE seclevel <= ? ORDER BY usercode"),
+                {QStringLiteral("29")}, [&](const std::vector<xbase::value>& r) {
+                    levels.insert(r[1].text());
+                    const QString limit = r[2].text();
+                    if (!limit.trimmed().isEmpty() && !framework::house_access::allowed(limit, house)
+                        && !framework::house_access::allowed(limit, own))
+                        return true;
+                    recipient row;
+                    row.entry = xbase::rtrim(r[0].text());
+                    row.picture = QStringLiteral("usermsg00");
+                    if (auto b = boxes.find(row.entry); b != boxes.end()) {
+                        const bool here = present(b->second.lastcheck, now), news = unread(b->second.lastmsg, b->second.lastread);
+                        row.picture = QStringLiteral("usermsg%1%2").arg(here ? 1 : 0).arg(news ? 1 : 0);
+                        row.tooltip = row.entry + u' '
+                                      + (b->second.lastread.empty() ? QString()
+                                                                    : QLocale::c().toString(b->second.lastread.to_qdatetime(),
+                                                                                            QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                    }
+                    out.push_back(std::move(row));
+                    return true;
+                });
+    for (const QString& level : levels)
+        out.push_back({u'*' + level, QStringLiteral("usermsg00"), {}});
     return out;
 }
 

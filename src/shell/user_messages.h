@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,17 @@ public:
     // open, left as they were found).
     static bool sendmessage(nelv& n, db::session& s, const QString& recipients, bool urgent, bool active_only,
                             const QString& body);
+
+    // A row of the messages form's recipients list: a user (with the state of his mailbox)
+    // or a security level ("*20").
+    struct recipient {
+        QString entry;          // user code trimmed, or "*" + level
+        QString picture;        // "usermsg11" present and unread .. "usermsg00"
+        QString tooltip;        // user code and last reading; empty for levels and users without a mailbox
+    };
+    // Users of level "29" or lower whose house list allows the installation's or the user's
+    // own house, by code; then one row per such level. One read of c_user and one of s_msg.
+    static std::vector<recipient> recipients(db::session& s, const xbase::datetime& now);
 
     // The entries of a recipients text, blank lines left out.
     static QStringList entries(const QString& recipients);
