@@ -221,7 +221,7 @@ void s_msg::refill()
         for (const user_messages::recipient& r : user_messages::recipients(session(), os::clock::now_value())) {
             auto* it = new QListWidgetItem(r.entry, i_recip);
             it->setData(Qt::UserRole, r.picture);
-            it->setData(Qt::UserRole + 1, r.tooltip);
+            it->setData(Qt::UserRole + 1, r.tooltip());
             const QString file = os::install_path::resolve(framework::g().run.g_appdirectory,
                                                            QStringLiteral("iconsnew/") + r.picture + QStringLiteral(".bmp"));
             if (!file.isEmpty() && QFile::exists(file))

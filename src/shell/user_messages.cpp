@@ -1,8 +1,8 @@
 #include "shell/user_messages.h"
 
-#include <map>
 #include <set>
 
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -121,7 +121,8 @@ std::vector<user_messages::recipient> user_messages::recipients(db::session& s, 
     struct box {
         xbase::datetime lastmsg, lastread, lastcheck;
     };
-    std::map<QString, box> boxes;
+    QHash<QString, box> boxes;
+    boxes.reserve(512);
     s.read_rows(QStringLiteral("SELECT usercode, lastmsg, lastread, lastcheck FROM s_msg"), {},
                 [&boxes](const std::vector<xbase::value>& r) {
                     boxes[xbase::rtrim(r[0].text())] = {r[1].as_datetime(), r[2].as_datetime(), r[3].as_datetime()};
@@ -139,20 +140,27 @@ std::vector<user_messages::recipient> user_messages::recipients(db::session& s, 
                     recipient row;
                     row.entry = xbase::rtrim(r[0].text());
                     row.picture = QStringLiteral("usermsg00");
-                    if (auto b = boxes.find(row.entry); b != boxes.end()) {
-                        const bool here = present(b->second.lastcheck, now), news = unread(b->second.lastmsg, b->second.lastread);
-                        row.picture = QStringLiteral("usermsg%1%2").arg(here ? 1 : 0).arg(news ? 1 : 0);
-                        row.tooltip = row.entry + u' '
-                                      + (b->second.lastread.empty() ? QString()
-                                                                    : QLocale::c().toString(b->second.lastread.to_qdatetime(),
-                                                                                            QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                    if (auto b = boxes.constFind(row.entry); b != boxes.constEnd()) {
+                        static const QString pictures[] = {QStringLiteral("usermsg00"), QStringLiteral("usermsg01"),
+                                                           QStringLiteral("usermsg10"), QStringLiteral("usermsg11")};
+                        const bool here = present(b->lastcheck, now), news = unread(b->lastmsg, b->lastread);
+                        row.picture = pictures[(here ? 2 : 0) + (news ? 1 : 0)];
+                        row.mailbox = true;
+                        row.lastread = b->lastread;
                     }
                     out.push_back(std::move(row));
                     return true;
                 });
     for (const QString& level : levels)
-        out.push_back({u'*' + level, QStringLiteral("usermsg00"), {}});
+        out.push_back({u'*' + level, QStringLiteral("usermsg00"), false, {}});
     return out;
+}
+
+QString user_messages::recipient::tooltip() const
+{
+    if (!mailbox)
+        return {};
+    return entry + u' ' + (lastread.empty() ? QString() : QLocale::c().toString(lastread.to_qdatetime(), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
 QString user_messages::header(nelv& n, const QStringList& to)
@@ -212,9 +220,11 @@ bool user_messages::sendmessage(nelv& n, db::session& s, const QString& recipien
     for (const QString& code : chosen) {
         if (!box->seek(code, db::seek_mode::exact))
             continue;
-        box->refresh_row();
-        if (active_only && !present(box->stamp(QStringLiteral("lastcheck")), now))
-            continue;
+        if (active_only) {
+            box->refresh_row();
+            if (!present(box->stamp(QStringLiteral("lastcheck")), now))
+                continue;
+        }
         if (!box->lock())
             return false;
         try {

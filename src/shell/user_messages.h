@@ -55,7 +55,11 @@ public:
     struct recipient {
         QString entry;          // user code trimmed, or "*" + level
         QString picture;        // "usermsg11" present and unread .. "usermsg00"
-        QString tooltip;        // user code and last reading; empty for levels and users without a mailbox
+        bool mailbox = false;   // the user has a mailbox row
+        xbase::datetime lastread;
+        // The user code and the time of the last reading; empty for levels and users
+        // without a mailbox.
+        QString tooltip() const;
     };
     // Users of level "29" or lower whose house list allows the installation's or the user's
     // own house, by code; then one row per such level. One read of c_user and one of s_msg.
