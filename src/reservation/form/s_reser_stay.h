@@ -22,6 +22,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
 
@@ -133,7 +134,15 @@ private:
     void fill_packages();
     void fill_contacts();
     void board_after_persons();
-    void allpath_dates_and_board();
+    QString package_language() const;
+    bool seek_package(const QString& code, bool whole_reservation);
+    bool breaks_package() const;
+    void show_package_warnings(const QString& warnings);
+    bool package_price(const QString& code, const xbase::date& day, xbase::decimal* price, QString* currency) const;
+    // The availability request of the current path: house, stay, the path left out, the
+    // head's allotment settings.
+    void stay_request(f_freebeds& fb, int nights) const;
+    void after_package_fit();
 
     nelvform& form_;
     stay_host* host_ = nullptr;
