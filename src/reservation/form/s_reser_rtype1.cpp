@@ -51,7 +51,7 @@ public:
     {
         QStyledItemDelegate::initStyleOption(o, i);
         const QString f = field(i);
-        if (f != u"des_rtype" && f != u"info") {
+        if (f != u"des_rtype") {
             const double v = o->text.trimmed().toDouble();
             const bool decimals = f == u"number_r" ? grid_.page_decimal() : v != double(qint64(v));
             o->text = v == 0 ? QString() : QString::number(v, 'f', decimals ? 1 : 0);
@@ -75,9 +75,9 @@ public:
         const QString f = field(i);
         if (!grid_.cell_editable(f))
             return nullptr;
-        if (f == u"number_r" || f == u"nbrt") {
+        if (f == u"number_r" || f == u"nbrt" || f == u"info") {
             auto* spin = new QDoubleSpinBox(parent);
-            spin->setRange(0, f == u"number_r" ? 800 : 999);
+            spin->setRange(0, f == u"number_r" ? 800 : 99999);
             spin->setDecimals(f == u"number_r" && grid_.page_decimal() ? 1 : 0);
             spin->setStyleSheet(QStringLiteral("background: white; color: rgb(0,0,255);"));
             return spin;
@@ -191,7 +191,7 @@ void s_reser_rtype1::fillgrid()
     }
     const size_t count = size_t(n);
     std::vector<decimal> rtr(count), rtex(count), rtb(count), nbrt(count), sprt(count);
-    std::vector<QString> rti(count);
+    std::vector<decimal> rti(count);
     for (int t = 1; t <= n; ++t) {
         const QString k = QString::number(t);
         rtr[size_t(t - 1)] = p->number(QStringLiteral("rtr") + k);
@@ -199,7 +199,7 @@ void s_reser_rtype1::fillgrid()
         rtb[size_t(t - 1)] = p->number(QStringLiteral("rtb") + k);
         nbrt[size_t(t - 1)] = p->number(QStringLiteral("nbrt") + k);
         sprt[size_t(t - 1)] = p->number(QStringLiteral("sprt") + k);
-        rti[size_t(t - 1)] = p->text(QStringLiteral("rti") + k);
+        rti[size_t(t - 1)] = p->number(QStringLiteral("rti") + k);
     }
     auto units = [&](int t) {
         const size_t i = size_t(t - 1);
@@ -300,7 +300,7 @@ void s_reser_rtype1::writetable()
     p.replace(QStringLiteral("rtr") + k, xbase::value(w.number(QStringLiteral("number_r"))));
     p.replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
     p.replace(QStringLiteral("cdate"), xbase::value(os::clock::now_value()));
-    p.replace(QStringLiteral("rti") + k, xbase::value(w.text(QStringLiteral("info"))));
+    p.replace(QStringLiteral("rti") + k, xbase::value(w.number(QStringLiteral("info"))));
     p.replace(QStringLiteral("nbrt") + k, xbase::value(w.number(QStringLiteral("nbrt"))));
 
     auto set_beds = [&](const decimal& total) {
