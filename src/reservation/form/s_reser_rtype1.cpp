@@ -66,8 +66,12 @@ public:
             o->backgroundBrush = negative ? QColor(255, 128, 128) : edit ? QColor(255, 255, 255) : QColor(192, 192, 192);
             o->palette.setColor(QPalette::Text, Qt::black);
         } else {
+            // no row highlight
+            o->backgroundBrush = QColor(255, 255, 255);
             o->palette.setColor(QPalette::Text, Qt::black);
         }
+        o->palette.setColor(QPalette::HighlightedText, o->palette.color(QPalette::Text));
+        o->state &= ~QStyle::State_Selected;
     }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o, const QModelIndex& i) const override
@@ -171,8 +175,12 @@ void s_reser_rtype1::fillgrid()
     db::cursor* before = s.selected();
     if (!s.find(k_work)) {
         s.create_work(k_work, QStringLiteral("w_rtype")).set_order(QStringLiteral("lkey"));
-        for (const char* f : k_fields)
-            add(QString::fromLatin1(f), k_work + u'.' + QString::fromLatin1(f), QString::fromLatin1(f) == u"des_rtype" ? 160 : 60);
+        // Captions and widths come from the rows of these keys.
+        const char* const keys[] = {"rtype", "number_r", "booked_r", "available", "quota_a", "nbrt", "infort"};
+        for (int i = 0; i < 7; ++i) {
+            const QString f = QString::fromLatin1(k_fields[i]);
+            add(f, k_work + u'.' + f, i == 0 ? 160 : 50).header = QString::fromLatin1(keys[i]);
+        }
         model_().set_cursor(&s.at(k_work));
     }
     // Column 2 hidden with hostel bed categories, column 6 only in houses of mode K.

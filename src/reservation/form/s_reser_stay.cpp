@@ -61,6 +61,9 @@ public:
     std::function<bool()> on_when;
     std::function<void(int)> on_step;
     std::function<void()> on_valid;
+    // Bed counts: a decimal place only while the value has a fraction, or where the house
+    // counts in tenths.
+    std::function<bool()> tenths;
 
     bool when() override { return on_when ? on_when() : true; }
     bool valid() override
@@ -82,6 +85,12 @@ protected:
     {
         nelvspinner::on_refresh();
         setRange(0, top_);   // after the field's own width
+        if (tenths) {
+            const xbase::value v = source_value();
+            const decimal d = v.is_numeric() ? v.number() : decimal(0);
+            setDecimals(tenths() || d.round(0) != d ? 1 : 0);
+            set_value(xbase::value(d));
+        }
     }
 
 private:
@@ -557,6 +566,7 @@ void s_reser2::build()
 
     c.d_free = new stay_display(QStringLiteral("d_free"), this);
     c.d_free->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(prompt(QStringLiteral("free")), row, 3);
     grid->addWidget(c.d_free, row, 4);
     c.p_split = prompt(QStringLiteral("split"));
     c.i_split = new stay_check(QStringLiteral("i_split"), this, P + QStringLiteral("split"));
@@ -685,6 +695,8 @@ void s_reser2::build()
     };
     c.i_number->on_step = [this](int steps) { number_step(steps); };
     c.i_number->on_valid = [this] { number_valid(); };
+    auto tenths = [this] { return housetype(6) == u'D'; };
+    c.i_beds->tenths = tenths;
     c.i_beds->on_step = [this](int) { refresh_free(); };
     c.i_beds->on_valid = [this] { refresh_free(); };
     for (int g = 0; g < 6; ++g) {
@@ -696,6 +708,7 @@ void s_reser2::build()
         };
         n->on_step = [this, g](int steps) { group_step(g, steps); };
         n->on_valid = [this, g] { group_valid(g); };
+        c.i_b[g]->tenths = tenths;
         c.i_b[g]->on_step = [this](int) { beds_user(); };
         c.i_b[g]->on_valid = [this] { beds_user(); };
     }
