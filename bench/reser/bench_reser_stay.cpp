@@ -7,8 +7,12 @@
 // f_freebeds::calculate alone with the same request on the same session. Interleaved,
 // round by round; the figures are medians, the ratio the median of the rounds' ratios.
 //
-// Output:  stay page refresh 14 nights: page <ms> ms, calculate <ms> ms, ratio <r>
+// Output:  stay page free count 14 nights: page <ms> ms, calculate <ms> ms, ratio <r>
+//          stay page refresh 14 nights: page <ms> ms, calculate <ms> ms, ratio <r>
+// HQ_BENCH_PARTS=1 also prints the parts of a refresh, HQ_BENCH_LOOPS=n only refreshes n
+// times (for a profiler).
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <random>
 
@@ -162,21 +166,64 @@ int main(int argc, char** argv)
     };
     floor();
     page.refresh_page();
-    std::vector<double> a, b, q;
-    for (int i = 0; i < 15; ++i) {
-        double x, y;
-        if (i % 2) {
-            y = bench_db::ms_of(floor);
-            x = bench_db::ms_of([&] { page.refresh_page(); });
-        } else {
-            x = bench_db::ms_of([&] { page.refresh_page(); });
-            y = bench_db::ms_of(floor);
-        }
-        a.push_back(x);
-        b.push_back(y);
-        q.push_back(x / y);
+    if (const int loops = qEnvironmentVariableIntValue("HQ_BENCH_LOOPS")) {
+        for (int i = 0; i < loops; ++i)   // for a profiler
+            page.refresh_page();
+        return 0;
     }
-    std::printf("stay page refresh 14 nights: page %.2f ms, calculate %.2f ms, ratio %.2f\n", bench_db::median(a),
-                bench_db::median(b), bench_db::median(q));
+    if (qEnvironmentVariableIsSet("HQ_BENCH_PARTS")) {
+        auto part = [&](const char* name, const std::function<void()>& f) {
+            std::vector<double> v;
+            for (int i = 0; i < 9; ++i)
+                v.push_back(bench_db::ms_of(f));
+            std::printf("  %s %.2f ms\n", name, bench_db::median(v));
+        };
+        part("free", [&] { page.refresh_free(); });
+        part("grid", [&] { page.refresh_rtypegrid(); });
+        part("guest", [&] { page.refresh_guest(); });
+        part("calcrtype", [&] {
+            floor();
+            alone.i_rt.assign(8, decimal(0));
+            alone.i_showf_rt = 60;
+            alone.calcrtype();
+        });
+        part("controls", [&] {
+            forms::walk_controls(&page, [](forms::form_control& c) {
+                c.refresh();
+                return true;
+            });
+        });
+        forms::walk_controls(&page, [&](forms::form_control& c) {
+            std::vector<double> v;
+            for (int i = 0; i < 5; ++i)
+                v.push_back(bench_db::ms_of([&] { c.refresh(); }));
+            if (bench_db::median(v) > 0.05)
+                std::printf("  %s %.2f ms\n", qPrintable(c.name()), bench_db::median(v));
+            return true;
+        });
+    }
+    auto compare = [&](const char* name, const std::function<void()>& work) {
+        std::vector<double> a, b, q;
+        for (int i = 0; i < 15; ++i) {
+            double x, y;
+            if (i % 2) {
+                y = bench_db::ms_of(floor);
+                x = bench_db::ms_of(work);
+            } else {
+                x = bench_db::ms_of(work);
+                y = bench_db::ms_of(floor);
+            }
+            a.push_back(x);
+            b.push_back(y);
+            q.push_back(x / y);
+        }
+        std::printf("%s: page %.2f ms, calculate %.2f ms, ratio %.2f\n", name, bench_db::median(a), bench_db::median(b),
+                    bench_db::median(q));
+        std::fflush(stdout);
+    };
+    // The free count as the page refreshes it (request, count, display), then the whole
+    // page with the room-type grid, whose per-type count is a second walk of the stay.
+    compare("stay page free count 14 nights", [&] { page.refresh_free(); });
+    compare("stay page refresh 14 nights", [&] { page.refresh_page(); });
     return 0;
 }
