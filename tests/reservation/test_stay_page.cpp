@@ -698,6 +698,37 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
         QCOMPARE(d.f.page().rtypegrid()->columns()[1]->caption, QStringLiteral("Req."));
     }
+
+    // A guest drops only from the system's own guest cells of the same guest file; the
+    // guest windows' buttons wait for the guest form.
+    void guest_drops()
+    {
+        house h;
+        h.guest(house_fixture::guest_no(200), {}, {{QStringLiteral("name1"), QStringLiteral("Lind")}});
+        h.booking_r1(2, {}, {{QStringLiteral("guest_rco"), QStringLiteral("55")}});
+        desk d(h);
+        QVERIFY(d.f.edit(QStringLiteral("R1")));
+        QWidget* box = d.f.control(QStringLiteral("i_guest_r")).widget();
+        auto drop = [&](QMimeData* m) {
+            QDropEvent e(QPointF(5, 5), Qt::CopyAction, m, Qt::LeftButton, Qt::NoModifier);
+            // as the window system hands a drop to the widget under the pointer
+            static_cast<QObject*>(box)->event(&e);
+            delete m;
+            return e.isAccepted();
+        };
+        auto* plain = new QMimeData;
+        plain->setText(house_fixture::guest_no(200));
+        QVERIFY(!drop(plain));
+        QVERIFY(!drop(reservation::make_guest_drag(QStringLiteral("001002"), house_fixture::guest_no(200))));
+        QCOMPARE(d.f.head().text(QStringLiteral("guest_r")), house_fixture::guest_no(100));
+        QVERIFY(drop(reservation::make_guest_drag(QStringLiteral("001001"), house_fixture::guest_no(200))));
+        QCOMPARE(d.f.head().text(QStringLiteral("guest_r")), house_fixture::guest_no(200));
+        QCOMPARE(d.f.head().text(QStringLiteral("guest_i")), house_fixture::guest_no(200));
+        QCOMPARE(d.f.head().text(QStringLiteral("guest_rco")).trimmed(), QString());
+        QCOMPARE(d.f.control(QStringLiteral("d_name2")).value().text().trimmed(), QStringLiteral("Lind"));
+        for (const char* b : {"f_button_g1", "f_button_c"})
+            QVERIFY(!d.f.page().findChild<QWidget*>(QString::fromLatin1(b))->isEnabled());
+    }
 };
 
 QTEST_MAIN(test_stay_page)

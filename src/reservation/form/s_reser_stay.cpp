@@ -255,9 +255,9 @@ private:
     }
     static bool read(const QMimeData* m, QString& house, QString& guest)
     {
-        if (!m || !m->hasFormat(QString::fromLatin1(s_reser2_guest_mime())))
+        if (!m || !m->hasFormat(guest_drag_mime()))
             return false;
-        const QString text = QString::fromUtf8(m->data(QString::fromLatin1(s_reser2_guest_mime())));
+        const QString text = QString::fromUtf8(m->data(guest_drag_mime()));
         const int sep = text.indexOf(u'\n');
         if (sep != 6)
             return false;
@@ -265,9 +265,6 @@ private:
         guest = text.mid(7);
         return true;
     }
-
-public:
-    static const char* s_reser2_guest_mime() { return "application/x-hq-guestdrag"; }
 };
 
 // A drop-down list of (text, code) entries of the page's own making.
@@ -1588,6 +1585,21 @@ void s_reser2::incl_valid()
         show_package_warnings(warnings);
     }
     c.d_incl->refresh();
+}
+
+// --- guest drags -------------------------------------------------------------------------------
+
+const QString& guest_drag_mime()
+{
+    static const QString mime = QStringLiteral("application/x-hq-guestdrag");
+    return mime;
+}
+
+QMimeData* make_guest_drag(const QString& guest_house, const QString& guest)
+{
+    auto* m = new QMimeData;
+    m->setData(guest_drag_mime(), (xbase::padr(guest_house, 6) + u'\n' + guest).toUtf8());
+    return m;
 }
 
 // --- maker ------------------------------------------------------------------------------------
