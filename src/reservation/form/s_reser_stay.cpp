@@ -1010,7 +1010,7 @@ void s_reser2::alt_take_back()
 
 // --- reservation type -----------------------------------------------------------------------
 
-void s_reser2::regcode_user(const QString& mode)
+void s_reser2::regcode_user(const QString& mode, bool edit_forced)
 {
     controls& c = *c_;
     db::cursor& h = head();
@@ -1019,7 +1019,7 @@ void s_reser2::regcode_user(const QString& mode)
     QString flags[7] = {QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
                         QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" ")};
     const QString type = c.i_regcode->value().text();
-    const bool edit = editmode();
+    const bool edit = edit_forced || editmode();
     const bool found = !type.trimmed().isEmpty() && form_.nelv1.code(QStringLiteral("regcode"), xbase::value(type));
     bool alt = false, allotment = false, reduce = false;
     if (found) {
