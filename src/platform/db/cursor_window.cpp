@@ -57,7 +57,7 @@ std::string range_list(const impl& d)
     if (d.show_deleted)
         return full;
     if (const char* take = range_take(d)) {
-        const auto& cols = d.layout->sql(d.plan).select_columns;
+        const auto& cols = d.layout->select_columns(d.plan);
         std::string s = "_recno, 0, -1";
         for (size_t c = 3; c < cols.size(); ++c)
             s += ", " + (take[c] ? cols[c] : std::string("NULL"));
@@ -72,6 +72,8 @@ std::string range_list(const impl& d)
 // A walk that read no field leaves the projection as it was.
 void settle_projection(impl& d)
 {
+    if (!d.proj)
+        d.select_projection();
     impl::projection* p = d.proj;
     if (!p || d.show_deleted || d.full_rows)
         return;
@@ -79,7 +81,7 @@ void settle_projection(impl& d)
         return;
     std::vector<char> take = p->used;
     take[0] = take[1] = take[2] = 1;
-    for (int kc : d.layout->sql(d.plan).key_cells)
+    for (int kc : d.layout->key_cells(d.plan))
         take[size_t(kc)] = 1;
     std::fill(p->used.begin(), p->used.end(), char(0));
     if (take != p->take) {
