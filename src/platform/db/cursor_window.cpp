@@ -354,6 +354,10 @@ bool fetch_recno(impl& d, long long recno)
     fill(d, st, false, 2);
     d.win.at_end = false;
     d.win.at_start = false;
+    // A walk on from a row read alone starts with small windows again: a loop that writes
+    // every row it passes (the write reads its row back alone) reads a few rows per step,
+    // not the largest window a walk had grown to.
+    d.batch = 2;
     return d.win.rows == 1;
 }
 
