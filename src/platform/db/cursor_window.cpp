@@ -27,9 +27,15 @@ std::string where_clause(const impl& d)
 std::string from_clause(const impl& d)
 {
     std::string f = " FROM " + d.qualified;
-    // SQLite is told the tag's index (the server's planner chooses its own).
-    if (d.plan >= 0 && !d.show_deleted && !d.layout->sql(d.plan).index.empty() && !d.on_server())
+    // SQLite is told the tag's index (the server's planner chooses its own); in record-number
+    // order the table itself, where its planner took a tag's index for `_del = 0` and sorted
+    // every live row by number for each window.
+    if (d.on_server() || d.show_deleted)
+        return f;
+    if (d.plan >= 0 && !d.layout->sql(d.plan).index.empty())
         f += " INDEXED BY " + d.layout->sql(d.plan).index;
+    else if (d.plan < 0)
+        f += " NOT INDEXED";
     return f;
 }
 
