@@ -29,25 +29,16 @@
 #include "platform/db/installation.h"
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
+#include "bench_timing.h"
 
 namespace {
+
+using bench::ms;
+using bench::median;
 
 constexpr int total_rows = 1'000'000;
 constexpr int rounds = 5;
 constexpr int page_downs = 100;
-
-double ms(const std::function<void()>& f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 long resident_kb()
 {
