@@ -103,7 +103,7 @@ QWidget* s_guest2::build_left()
     i_guest = text_box("i_guest", "guest");
     i_guest->keyfield = true;
     i_guest->keylength = 10;
-    i_guest->alignright = 1;
+    i_guest->alignright = 10;  // right-aligned in its 10 characters
     add("guest", i_guest);
     i_name1 = text_box("i_name1", "name1");
     add("name1", i_name1);
