@@ -675,8 +675,11 @@ void s_guest2::search_duplicates()
         const bool sound = !exact || search.isEmpty();
         db::order_guard keep(look);
         look->set_order(sound ? QStringLiteral("sound") : QStringLiteral("matchdup"));
-        const QString prefix = org + firm + QString(10, u' ') + (sound ? xbase::soundex(last) : search);
-        const QString first_code = xbase::soundex(first);
+        // A first name of three or more characters is part of the sought key (its Soundex
+        // code follows the last name's in the tag), a shorter one narrows the range in code.
+        const bool first_by_sound = sound && first.size() > 2;
+        const QString prefix = org + firm + QString(10, u' ') +
+                               (sound ? xbase::soundex(last) + (first_by_sound ? xbase::soundex(first) : QString()) : search);
         struct cand {
             std::vector<xbase::value> row;
             QString order;
@@ -688,8 +691,8 @@ void s_guest2::search_duplicates()
             const QString cf = look->text(QStringLiteral("firstname"));
             const QString cz = look->text(QStringLiteral("zip"));
             bool ok = guest != own && (zip.isEmpty() || cz.startsWith(zip));
-            if (ok && sound && !first.isEmpty())
-                ok = first.size() > 2 ? xbase::soundex(cf) == first_code : cf.trimmed().startsWith(first, Qt::CaseInsensitive);
+            if (ok && sound && !first.isEmpty() && !first_by_sound)
+                ok = cf.trimmed().startsWith(first, Qt::CaseInsensitive);
             if (ok) {
                 if (int(found.size()) == max_duplicates) {
                     more_ = true;
