@@ -114,6 +114,7 @@ private slots:
     void duplicates_by_sound_and_match_code();
     void picker_targets();
     void find_or_new_question();
+    void two_desks_at_once();
 
 private:
     std::unique_ptr<house_fixture> h;
@@ -482,6 +483,50 @@ void test_guest_form::find_or_new_question()
     guests::m_guest::driver() = [](guests::m_guest& d) { QTest::keyClick(d.cmdguest1, Qt::Key_Return); };
     QCOMPARE(guests::m_guest::ask(), 1);
     guests::m_guest::driver() = nullptr;
+}
+
+void test_guest_form::two_desks_at_once()
+{
+    int answer = 2;  // "try again?" declined
+    QStringList told;
+    auto before = forms::messages::set_responder([&](const forms::question& q) {
+        told << q.caption;
+        return answer;
+    });
+    counter(*h, 100, QStringLiteral("10"));
+    h->guest(no(8), QStringLiteral("01"), {{QStringLiteral("name1"), QStringLiteral("Shared")}});
+    auto a = open_form();
+    auto b = open_form();
+    a->session().set_lock_timeout(200);
+    b->session().set_lock_timeout(200);
+    for (auto* f : {a.get(), b.get()}) {
+        QVERIFY(f->cursor(QStringLiteral("s_guest"))->seek(QStringLiteral("001001") + no(8)));
+        f->bar->navrefresh();
+    }
+    // one desk edits the guest: the other cannot
+    a->bar->cmdedit_click();
+    QVERIFY(a->bar->editmode());
+    b->bar->cmdedit_click();
+    QVERIFY(!b->bar->editmode());
+    a->cursor(QStringLiteral("s_guest"))->replace(QStringLiteral("name1"), xbase::value(QStringLiteral("Desk A")));
+    a->bar->cmdadd_click();
+    QVERIFY(!a->bar->editmode());
+    QCOMPARE(stored(*h, no(8), QStringLiteral("name1")).trimmed(), QStringLiteral("Desk A"));
+    // new guests of both desks, saved in turn, never share a number
+    QStringList numbers;
+    for (int i = 0; i < 3; ++i)
+        for (auto* f : {a.get(), b.get()}) {
+            f->bar->cmdadd_click();
+            forms::input(*f->page2()->i_name2, xbase::value(QStringLiteral("Guest %1").arg(i)));
+            f->bar->cmdadd_click();
+            QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
+            numbers << f->cursor(QStringLiteral("s_guest"))->text(QStringLiteral("guest"));
+        }
+    numbers.removeDuplicates();
+    QCOMPARE(numbers.size(), 6);
+    QCOMPARE(numbers.first(), no(100));
+    QCOMPARE(numbers.last(), no(150));
+    forms::messages::set_responder(before);
 }
 
 QTEST_MAIN(test_guest_form)
