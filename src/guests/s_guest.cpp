@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "framework/forms/form_control.h"
+#include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -85,6 +86,22 @@ s_guest::s_guest(options o, QWidget* parent) : nelvform(QStringLiteral("s_guest"
     bar->childalias[0] = QStringLiteral("s_auto");
     bar->childalias[1] = QStringLiteral("s_guest_st");
     layout->addWidget(bar);
+    // the guest's documents and mail, where those forms are registered
+    const auto open_with = [this](const QString& form, bool documents) {
+        db::cursor& c = *cursor(guests_alias);
+        if (c.eof() || !forms::form_registry::has(form))
+            return;
+        std::vector<xbase::value> args{xbase::value(corg), xbase::value(cfirm)};
+        if (documents)
+            args.insert(args.end(), {xbase::value(QStringLiteral("GG")), c.get(QStringLiteral("guest")),
+                                     xbase::value(QStringLiteral("   ")), xbase::value(QStringLiteral("   "))});
+        else
+            args.insert(args.end(), {c.get(QStringLiteral("guest")), xbase::value(QStringLiteral("G"))});
+        if (nelvform* f = forms::form_registry::make(form, args))
+            f->show_form();
+    };
+    connect(bar->button(QStringLiteral("cmd2")), &QPushButton::clicked, this, [open_with] { open_with(QStringLiteral("m_auto"), true); });
+    connect(bar->button(QStringLiteral("cmd3")), &QPushButton::clicked, this, [open_with] { open_with(QStringLiteral("m_mail"), false); });
     install_hooks();
     qApp->installEventFilter(this);
     set_designed_size(900, 620);
@@ -237,15 +254,6 @@ void s_guest::install_hooks()
     h.navrefreshadd = [this] {
         if (page2_)
             page2_->page_refresh();
-        if (pages && pages->count() >= 5) {
-            db::cursor& c = *cursor(guests_alias);
-            QFont f3 = pages->tabBar()->font(), f5 = f3;
-            f3.setBold(!c.eof() && !c.text(QStringLiteral("memo")).trimmed().isEmpty());
-            f5.setBold(!c.eof() && c.logical(QStringLiteral("termch")));
-            // the tab bar has one font; the page captions carry the mark instead
-            pages->setTabToolTip(2, f3.bold() ? QStringLiteral("*") : QString());
-            pages->setTabToolTip(4, f5.bold() ? QStringLiteral("*") : QString());
-        }
     };
     h.addchildbefore = [this](const QString& mode) {
         was_adding_ = mode != u"E";
@@ -697,10 +705,11 @@ void s_guest::cardprocess()
 
 bool s_guest::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress && e != last_card_key_) {
+    // A key the reader takes is swallowed at its first delivery; one it leaves may reach the
+    // parents again, where it is left again.
+    if (e->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && (w == this || isAncestorOf(w))) {
-            last_card_key_ = e;
             auto* k = static_cast<QKeyEvent*>(e);
             if (card_key(k->key(), k->modifiers(), k->text()))
                 return true;

@@ -104,7 +104,6 @@ private:
     bool auto_paste_ = false;
     QString drawn_;            // the number this save drew
     QString pending_delete_;   // a deletion the mirror is to hear of once stored
-    const QEvent* last_card_key_ = nullptr;
 };
 
 }  // namespace guests

@@ -14,11 +14,13 @@
 #include "framework/forms/form_control.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvgridbase.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "guests/guest_numbers.h"
+#include "guests/guest_services.h"
 #include "guests/guest_target.h"
 #include "guests/m_guest.h"
 #include "guests/s_guest.h"
@@ -115,6 +117,8 @@ private slots:
     void picker_targets();
     void find_or_new_question();
     void two_desks_at_once();
+    void membership_service_hooks();
+    void card_reader_fills_a_new_guest();
 
 private:
     std::unique_ptr<house_fixture> h;
@@ -527,6 +531,102 @@ void test_guest_form::two_desks_at_once()
     QCOMPARE(numbers.first(), no(100));
     QCOMPARE(numbers.last(), no(150));
     forms::messages::set_responder(before);
+}
+
+namespace {
+
+// The membership-address service as the tests see it: what it was asked, what it answers.
+struct fake_membership : guests::membership_service {
+    int dialogs = 0, sent = 0, queues = 0;
+    std::optional<QString> answer;
+    void show_dialog(nelvform&, const QString&) override { ++dialogs; }
+    std::optional<QString> save_or_update(nelvform&, const QString&) override
+    {
+        ++sent;
+        return answer;
+    }
+    void process_queue() override { ++queues; }
+};
+
+}  // namespace
+
+void test_guest_form::membership_service_hooks()
+{
+    answers a;
+    auto fake = std::make_shared<fake_membership>();
+    guests::set_membership_service(fake);
+    h->insert(QStringLiteral("c_genera"), {{QStringLiteral("field"), QStringLiteral("guesthist")}, {QStringLiteral("code"), QStringLiteral("Y")}});
+    h->code(QStringLiteral("memaddrex"), QStringLiteral("active"), QStringLiteral(" Y "));
+    h->guest(no(90), QStringLiteral("01"), {{QStringLiteral("match2"), QStringLiteral("OLD")}});
+    const auto queued = [&] {
+        long long n = 0;
+        h->session().read_rows(QStringLiteral("SELECT COUNT(*) FROM memaddrexbuf"), {}, [&](const std::vector<xbase::value>& r) {
+            n = r[0].number().to_int();
+            return false;
+        });
+        return n;
+    };
+    {
+        // another organisation: never asked
+        auto f = open_form();
+        QVERIFY(f->cursor(QStringLiteral("s_guest"))->seek(QStringLiteral("001001") + no(90)));
+        f->bar->cmdedit_click();
+        f->bar->cmdadd_click();
+        QCOMPARE(fake->dialogs + fake->sent, 0);
+    }
+    framework::g().inst.g_org = QStringLiteral("QTW");
+    framework::g().user.g_userorg = QStringLiteral("001");
+    framework::g().user.g_userfirm = QStringLiteral("001");
+    auto f = open_form();
+    db::cursor& c = *f->cursor(QStringLiteral("s_guest"));
+    QVERIFY(c.seek(QStringLiteral("001001") + no(90)));
+    // a transfer that fails twice queues the guest once
+    for (int i = 0; i < 2; ++i) {
+        f->bar->cmdedit_click();
+        c.replace(QStringLiteral("name1"), xbase::value(QStringLiteral("Try %1").arg(i)));
+        f->bar->cmdadd_click();
+        QVERIFY(!f->bar->editmode());
+    }
+    QCOMPARE(fake->dialogs, 2);
+    QCOMPARE(fake->sent, 2);
+    QCOMPARE(queued(), 1LL);
+    // the number the service gives is in the record and in its log
+    fake->answer = QStringLiteral("M123");
+    f->bar->cmdedit_click();
+    f->bar->cmdadd_click();
+    QCOMPARE(stored(*h, no(90), QStringLiteral("match2")).trimmed(), QStringLiteral("M123"));
+    QVERIFY(stored(*h, no(90), QStringLiteral("history")).contains(QStringLiteral("MATCH2: OLD -> M123")));
+    QCOMPARE(fake->queues, 1);
+    guests::set_membership_service(nullptr);
+}
+
+void test_guest_form::card_reader_fills_a_new_guest()
+{
+    answers a;
+    counter(*h, 300, QStringLiteral("1"));
+    auto f = open_form();
+    // a string without validity changes nothing
+    f->cardreaderstring = QStringLiteral("\u00fe%123;Dr.;Jan;Smith;Main St 1;12345;Springfield;A;05.11.30;M;Adult;;x?");
+    f->cardprocess();
+    QVERIFY(!f->bar->editmode());
+    // the reader types: the start key, the string, Enter
+    f->show();
+    QKeyEvent start(QEvent::KeyPress, 254, Qt::NoModifier, QStringLiteral("\u00fe"));
+    QApplication::sendEvent(f->grid, &start);
+    QTest::keyClicks(f->grid, QStringLiteral("%123456789012345;Dr.;Jan;Smith;Main St 1;12345;Springfield;A;31.04.30;M;Adult;2030;x?"));
+    QVERIFY(f->cardreader);
+    QTest::keyClick(f->grid, Qt::Key_Return);
+    QVERIFY(!f->cardreader);
+    QVERIFY(f->bar->editmode());
+    db::cursor& c = *f->cursor(QStringLiteral("s_guest"));
+    QCOMPARE(c.text(QStringLiteral("match2")).trimmed(), QStringLiteral("123456789012"));
+    QCOMPARE(c.text(QStringLiteral("name2")).trimmed(), QStringLiteral("Jan Smith"));
+    QCOMPARE(c.text(QStringLiteral("street")).trimmed(), QStringLiteral("Main St 1"));
+    QCOMPARE(c.text(QStringLiteral("city")).trimmed(), QStringLiteral("Springfield"));
+    QCOMPARE(c.text(QStringLiteral("salut1")).trimmed(), QStringLiteral("Herrn Dr."));
+    QVERIFY(c.day(QStringLiteral("birth")).empty());  // 31 April: no date, the rest taken
+    f->bar->cmdadd_click();
+    QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
 }
 
 QTEST_MAIN(test_guest_form)
