@@ -182,10 +182,12 @@ int main(int argc, char** argv)
             f->page2()->set_exact(true);
             g["next match"] = ms([&] { f->bar->cmdnext_click(); });
             g["save new"] = ms([&] {
-                f->bar->cmdadd_click();
-                forms::input(*f->page2()->i_name2, xbase::value(QStringLiteral("Meyer")));
-                forms::input(*f->page2()->i_firstname, xbase::value(QStringLiteral("Jan")));
-                f->bar->cmdadd_click();
+                const double a = ms([&] { f->bar->cmdadd_click(); });
+                const double b = ms([&] { forms::input(*f->page2()->i_name2, xbase::value(QStringLiteral("Meyer"))); });
+                const double c2 = ms([&] { forms::input(*f->page2()->i_firstname, xbase::value(QStringLiteral("Jan"))); });
+                const double d = ms([&] { f->bar->cmdadd_click(); });
+                if (getenv("HQ_BENCH_PARTS"))
+                    std::printf("  add %.1f last %.1f first %.1f save %.1f\n", a, b, c2, d);
             });
             if (f->bar->editmode())
                 std::printf("the new guest was not saved: %s\n", qPrintable(f->bar->last_findings()));
