@@ -18,6 +18,7 @@
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdfirm.h"
 #include "framework/forms/nelvgrid.h"
+#include "framework/forms/nelvoptiongroup.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/rbuttons.h"
 #include "framework/globals.h"
@@ -132,6 +133,8 @@ s_reser::s_reser(QWidget* parent) : nelvform(QStringLiteral("s_reser"), parent)
         create_worktables(false);
         if (grid)
             grid->start();
+        if (options)
+            options->read_texts();
     });
     on_close([this] { return !keep_instead_of_close(); }, [this] { releaseforms(); });
     installEventFilter(this);

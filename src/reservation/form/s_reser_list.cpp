@@ -151,7 +151,9 @@ private:
         case 1:
             return g->text(QStringLiteral("name3")).trimmed();
         case 2:
-            return g->text(QStringLiteral("zip_city")).trimmed();
+            if (g->field_index(QStringLiteral("zip_city")) >= 0)
+                return g->text(QStringLiteral("zip_city")).trimmed();
+            return (g->text(QStringLiteral("zip")).trimmed() + QStringLiteral(" ") + g->text(QStringLiteral("city")).trimmed()).trimmed();
         default:
             return g->text(QStringLiteral("guestcode")).trimmed();
         }
