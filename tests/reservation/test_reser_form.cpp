@@ -418,6 +418,38 @@ private slots:
         QCOMPARE(f->noroomcheck, false);
     }
 
+    // A drive by code (noroomcheck) skips the form's own checks, never the session's: a
+    // hidden instance that books more beds than the room has is refused, stays in edit mode
+    // with its changes, and stores nothing.
+    void noroomcheck_keeps_the_capacity_test()
+    {
+        desk d;
+        house_fixture::stay s;
+        s.ident = QStringLiteral("R2");
+        s.beds = dec("3");
+        s.number = 3;
+        d.h.days(s, june10, 3);
+        d.h.booking(QStringLiteral("R2"), 1, QStringLiteral("101"), {{QStringLiteral("beds"), dec("0")}});
+        auto f = d.open();
+        const int r2 = rec_of(*f, QStringLiteral("R2"));
+        f->recno(r2);
+        f->btns->navrefresh();
+        f->noroomcheck = true;
+        f->btns->cmdedit_click();
+        QVERIFY(f->btns->editmode());
+        db::cursor& hq = f->session().at(QStringLiteral("s_reser_hq"));
+        QVERIFY(hq.seek(QStringLiteral("001001") + house_fixture::ident(QStringLiteral("R2")) + QStringLiteral("  1101")));
+        hq.replace(QStringLiteral("beds"), dec("3"));
+        f->btns->cmdadd_click();
+        f->noroomcheck = false;
+        QVERIFY(f->btns->editmode());
+        QVERIFY(hq.has_pending());
+        QVERIFY2(d.told.join(u'|').contains(QStringLiteral("room 101")), qPrintable(d.told.join(u'|')));
+        QCOMPARE(d.count(QStringLiteral("SELECT sum(beds) FROM s_reser_hq WHERE room = '101'")), 2LL);
+        f->btns->cmdedit_click(true);
+        QVERIFY(!f->btns->editmode());
+    }
+
     // set_guest_rtype takes the room types in use only, in the buffer.
     void guest_rtype_data()
     {
