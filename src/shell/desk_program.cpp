@@ -41,6 +41,7 @@
 #include "shell/desk_dialogs.h"
 #include "shell/installation_setup.h"
 #include "shell/macro_mode.h"
+#include "shell/reser_pool.h"
 #include "shell/main_menu.h"
 #include "shell/main_toolbar.h"
 #include "shell/main_window.h"
@@ -63,7 +64,8 @@ const QStringList& commands()
                                QStringLiteral("#redo"),    QStringLiteral("#cut"),      QStringLiteral("#copy"),
                                QStringLiteral("#paste"),   QStringLiteral("#selectall"), QStringLiteral("#clear"),
                                QStringLiteral("#cascade"), QStringLiteral("#tile"),     QStringLiteral("#hide_all"),
-                               QStringLiteral("#show_all"), QStringLiteral("#next_window"), QStringLiteral("#newhelp")};
+                               QStringLiteral("#show_all"), QStringLiteral("#next_window"), QStringLiteral("#newhelp"),
+                               QStringLiteral("#start_reser"), QStringLiteral("#release_reser_hide")};
     return c;
 }
 
@@ -285,6 +287,8 @@ bool desk_program::watchdog()
 
 bool desk_program::available(const QString& action) const
 {
+    if (action == QLatin1String("#start_reser"))
+        return reser_pool::available();
     if (action.startsWith(u'#'))
         return commands().contains(action);
     return form_registry::has(action);
@@ -314,6 +318,10 @@ void desk_program::run_action(const QString& action)
             on_signoff();
         else if (action == QLatin1String("#shutdown"))
             on_shutdown();
+        else if (action == QLatin1String("#start_reser"))
+            reser_pool::as_reser().start_reser();
+        else if (action == QLatin1String("#release_reser_hide"))
+            reser_pool::as_reser().release_reser_hide();
         else if (action == QLatin1String("#cascade"))
             area.cascadeSubWindows();
         else if (action == QLatin1String("#tile"))
@@ -374,6 +382,7 @@ void desk_program::after_sign_on()
 
 void desk_program::after_sign_off()
 {
+    reser_pool::as_reser().release_reser_hide();
     // Signed off: absent in the mailbox, and no heartbeat until the next sign-on.
     if (msgtimer1_) {
         msgtimer1_->logout();
@@ -405,6 +414,7 @@ void desk_program::on_signoff()
 
 void desk_program::shutdwn()
 {
+    reser_pool::as_reser().release_reser_hide();
     if (msgtimer1_) {
         msgtimer1_->logout();
         msgtimer1_.reset();

@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QTextEdit>
 
+#include "framework/forms/shortcut_menu.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/xbase/convert.h"
@@ -30,9 +31,15 @@ main_window::main_window(db::session& s, QWidget* parent)
     setCentralWidget(area_);
     menuBar()->setVisible(false);
     resize(1280, 800);
+    // the shortcut menus of every form read their texts here
+    forms::shortcut_menu::set_screen(nelv1_.get());
 }
 
-main_window::~main_window() = default;
+main_window::~main_window()
+{
+    if (forms::shortcut_menu::screen() == nelv1_.get())
+        forms::shortcut_menu::set_screen(nullptr);
+}
 
 QString main_window::caption_for(nelv& n, bool zorvi)
 {
