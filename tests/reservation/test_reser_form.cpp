@@ -29,6 +29,7 @@
 #include "reservation/form/s_reser.h"
 #include "reservation/form/s_reser_list.h"
 #include "reservation/reservation_forms.h"
+#include "shell/reser_pool.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;
@@ -397,7 +398,7 @@ private slots:
         f->checkin(r1 + 1, 1, {}, QStringLiteral("I"));  // not positioned: nothing
         QVERIFY(!f->btns->editmode());
         f->checkin(r1, 1, {}, QStringLiteral("I"));
-        QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|')));
+        QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|') + f->btns->last_findings()));
         QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser_p WHERE ident = '%1' AND checkio = 'I'")
                              .arg(house_fixture::ident(QStringLiteral("R1")))),
                  1LL);
@@ -415,7 +416,7 @@ private slots:
         f->checkin(r2, 1, {}, QStringLiteral("I"));
         QVERIFY(!f->btns->editmode());
         QCOMPARE(d.told.size(), 1);  // msgbox27
-        QCOMPARE(f->noroomcheck, false);
+        QCOMPARE(f->noroomcheck(), false);
     }
 
     // A drive by code (noroomcheck) skips the form's own checks, never the session's: a
@@ -434,14 +435,14 @@ private slots:
         const int r2 = rec_of(*f, QStringLiteral("R2"));
         f->recno(r2);
         f->btns->navrefresh();
-        f->noroomcheck = true;
+        f->set_noroomcheck(true);
         f->btns->cmdedit_click();
         QVERIFY(f->btns->editmode());
         db::cursor& hq = f->session().at(QStringLiteral("s_reser_hq"));
         QVERIFY(hq.seek(QStringLiteral("001001") + house_fixture::ident(QStringLiteral("R2")) + QStringLiteral("  1101")));
         hq.replace(QStringLiteral("beds"), dec("3"));
         f->btns->cmdadd_click();
-        f->noroomcheck = false;
+        f->set_noroomcheck(false);
         QVERIFY(f->btns->editmode());
         QVERIFY(hq.has_pending());
         QVERIFY2(d.told.join(u'|').contains(QStringLiteral("room 101")), qPrintable(d.told.join(u'|')));
@@ -480,23 +481,96 @@ private slots:
         p.revert_all();
     }
 
-    // Closing: an instance of the pool is hidden for reuse unless another listed one waits
-    // hidden and idle; one outside the pool closes.
+    // Closing: a form of the pool is hidden for reuse unless another idle one waits hidden;
+    // one outside the pool closes.
     void keep_or_release()
     {
         desk d;
-        auto a = d.open();
-        auto b = d.open();
-        a->setProperty("as_reser", true);
-        b->setProperty("as_reser", true);
-        a->show();
-        b->show();
-        QVERIFY(!a->close());  // b is shown: a hides itself and stays
-        QVERIFY(a->isHidden());
-        QVERIFY(b->close());   // a waits hidden and idle: b goes
-        auto c = d.open();
-        c->show();
-        QVERIFY(c->close());   // not in the pool
+        shell::reser_pool& pool = shell::reser_pool::as_reser();
+        pool.clear();
+        const int a = pool.use_reser_hide(QStringLiteral("001"), QStringLiteral("001"));
+        QVERIFY(a > 0);
+        shell::reser_pool::show(pool.at(a));
+        const int b = pool.use_reser_hide(QStringLiteral("001"), QStringLiteral("001"));
+        QVERIFY(b > 0 && b != a);
+        QVERIFY(dynamic_cast<s_reser*>(pool.at(b)));
+        shell::reser_pool::show(pool.at(b));
+        QVERIFY(!pool.at(a)->close());  // b is shown: a hides and stays
+        QVERIFY(pool.at(a) && !shell::reser_pool::is_shown(pool.at(a)));
+        QPointer<nelvform> second = pool.at(b);
+        QVERIFY(second->close());        // a waits hidden and idle: b goes
+        auto outside = d.open();
+        outside->show();
+        QVERIFY(outside->close());
+        pool.clear();
+    }
+
+    // A booking taken on a hidden instance of the pool, driven through the stay page's
+    // controls as typed: the save numbers it and derives its day rows, on both stores.
+    void booking_on_a_hidden_instance()
+    {
+        desk d;
+        d.h.code(QStringLiteral("regcode"), QStringLiteral("01"), QStringLiteral("2Y"));
+        shell::reser_pool& pool = shell::reser_pool::as_reser();
+        pool.clear();
+        const int slot = pool.use_reser_hide(QStringLiteral("001"), QStringLiteral("001"));
+        auto* f = dynamic_cast<s_reser*>(pool.at(slot));
+        QVERIFY(f);
+        f->is_expert = true;
+        f->btns->cmdadd_click();
+        QVERIFY(f->btns->editmode());
+        QVERIFY(reservation::stay_page(*f));
+        const std::pair<const char*, xbase::value> steps[] = {
+            {"i_regcode", xbase::value(QStringLiteral("01"))}, {"i_arrival", xbase::value(ymd(2030, 7, 1))},
+            {"i_nights", xbase::value(xbase::decimal(2))},     {"i_number", xbase::value(xbase::decimal(2))},
+            {"i_guest_r", xbase::value(house_fixture::guest_no(1))}};
+        for (const auto& [name, v] : steps) {
+            forms::form_control* c = forms::find_control(reservation::stay_page(*f), QString::fromLatin1(name));
+            QVERIFY2(c, name);
+            QVERIFY2(forms::enter(*c), name);
+            forms::set(*c, v);
+            QVERIFY2(forms::confirm(*c), name);
+        }
+        f->btns->cmdadd_click();
+        QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|') + f->btns->last_findings()));
+        const QString ident = f->session().at(QStringLiteral("s_reser")).text(QStringLiteral("ident"));
+        QVERIFY(!f->session().at(QStringLiteral("s_reser")).text(QStringLiteral("reg")).trimmed().isEmpty());
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser WHERE ident = '%1' AND reg <> '          '").arg(ident)), 1LL);
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser_p WHERE ident = '%1' AND nights = 2 AND number = 2").arg(ident)), 1LL);
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser_d WHERE ident = '%1'").arg(ident)), 2LL);
+        f->btns->cmdexit_click();
+        QVERIFY(pool.at(slot));  // the only one: kept for the next request
+        pool.clear();
+    }
+
+    // Split cuts the last nights off into a new path with the same rooms; merge joins them
+    // again. Both save.
+    void split_and_merge()
+    {
+        desk d;
+        d.h.code(QStringLiteral("regcode"), QStringLiteral("01"), QStringLiteral("2Y"));
+        auto f = d.open();
+        const int r1 = rec_of(*f, QStringLiteral("R1"));
+        f->recno(r1);
+        f->btns->navrefresh();
+        f->split(r1, 1, 1);
+        QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|') + f->btns->last_findings()));
+        QVERIFY(!f->noroomcheck());
+        const QString r1i = house_fixture::ident(QStringLiteral("R1"));
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser_p WHERE ident = '%1'").arg(r1i)), 2LL);
+        QCOMPARE(d.count(QStringLiteral("SELECT nights FROM s_reser_p WHERE ident = '%1' AND position = 1").arg(r1i)), 2LL);
+        QCOMPARE(d.count(QStringLiteral("SELECT nights FROM s_reser_p WHERE ident = '%1' AND position = 2").arg(r1i)), 1LL);
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser_hq WHERE ident = '%1' AND position = 2 AND room = '101'").arg(r1i)), 1LL);
+        QCOMPARE(f->reser_pages()->active_page(), 7);
+
+        f->recno(r1);
+        f->btns->navrefresh();
+        f->path(2);
+        f->merge(r1, 2, 1, 1);
+        QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|') + f->btns->last_findings()));
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser_p WHERE ident = '%1'").arg(r1i)), 1LL);
+        QCOMPARE(d.count(QStringLiteral("SELECT nights FROM s_reser_p WHERE ident = '%1' AND position = 1").arg(r1i)), 3LL);
+        QCOMPARE(d.count(QStringLiteral("SELECT count FROM s_reser WHERE ident = '%1'").arg(r1i)), 1LL);
     }
 };
 

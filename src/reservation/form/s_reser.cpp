@@ -3,6 +3,14 @@
 // methods page grids call for descriptions and colours.
 #include "reservation/form/s_reser.h"
 
+#include "engines/f_freebeds.h"
+#include "engines/f_hq.h"
+#include "engines/reservation_context.h"
+#include "reservation/form/reser_save.h"
+#include "reservation/form/reser_tables.h"
+#include "reservation/form/reser_validation.h"
+#include "shell/reser_pool.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -85,6 +93,12 @@ void s_reser::set_page_content(int page, page_content make) { contents()[page] =
 s_reser::s_reser(QWidget* parent) : nelvform(QStringLiteral("s_reser"), parent)
 {
     open_tables();
+    // The engines' view of the form's tables (what they need beyond the form's own opens).
+    ctx_ = std::make_unique<engines::reservation_context>(session(), &nelv1, QStringLiteral("s_reser"));
+    ctx_->open_tables();
+    reser_tables::open(session());
+    hq_ = std::make_unique<f_hq>(*ctx_);
+    freebeds_ = std::make_unique<f_freebeds>(session(), &nelv1);
     KeyCheck = QStringLiteral("s_reser1");
     lstartatend = true;
     session().select(QStringLiteral("s_reser"));
@@ -101,8 +115,6 @@ s_reser::s_reser(QWidget* parent) : nelvform(QStringLiteral("s_reser"), parent)
     build_list(pages_->QTabWidget::widget(0));
     for (int p = 2; p <= 13; ++p) {
         QWidget* host = pages_->QTabWidget::widget(p - 1);
-        auto* l = new QVBoxLayout(host);
-        l->setContentsMargins(0, 0, 0, 0);
         if (made_on_entry(p))
             pages_->set_page_maker(p, [this, p](QWidget* w) { make_page(p, w); });
         else
@@ -123,6 +135,7 @@ s_reser::s_reser(QWidget* parent) : nelvform(QStringLiteral("s_reser"), parent)
     for (const char* child : saved_children)
         if (session().is_open(QString::fromLatin1(child)))
             btns->childalias[size_t(k++)] = QString::fromLatin1(child);
+    ctx_->set_button_bar([this] { return btns->editmode(); });
     layout->addWidget(btns);
     reduced = new rbuttons(this, QStringLiteral("rbuttons1"));
     reduced->hide();
@@ -143,6 +156,8 @@ s_reser::s_reser(QWidget* parent) : nelvform(QStringLiteral("s_reser"), parent)
 
 s_reser::~s_reser()
 {
+    if (btns)
+        btns->hooks = {};
     // What the list's selection wrote into the house row never reaches the house table.
     if (db::cursor* f = session().find(QStringLiteral("s_firm")))
         f->revert_all();
@@ -305,16 +320,24 @@ void s_reser::make_page(int page, QWidget* host)
     const bool keep = keeps_positions(page);
     if (keep && btns && btns->hooks.childrensavepos)
         btns->hooks.childrensavepos();
-    auto* container = new QWidget(host);
-    container->setObjectName(QStringLiteral("page"));
-    container->setProperty("page_class", QStringLiteral("s_reser%1").arg(page));
-    new QVBoxLayout(container);
-    host->layout()->addWidget(container);
-    if (auto it = contents().find(page); it != contents().end() && *it)
-        (*it)(*this, container);
+    if (auto it = contents().find(page); it != contents().end() && *it) {
+        (*it)(*this, host);
+    } else {
+        auto* container = new QWidget(host);
+        container->setObjectName(QStringLiteral("page"));
+        new QVBoxLayout(container);
+        if (!host->layout())
+            new QVBoxLayout(host);
+        host->layout()->setContentsMargins(0, 0, 0, 0);
+        host->layout()->addWidget(container);
+    }
+    QWidget* container = host->findChild<QWidget*>(QStringLiteral("page"), Qt::FindDirectChildrenOnly);
+    if (container) {
+        container->setProperty("page_class", QStringLiteral("s_reser%1").arg(page));
+        container->setVisible(true);
+    }
     if (keep && btns && btns->hooks.childrenadjust)
         btns->hooks.childrenadjust();
-    container->setVisible(true);
 }
 
 void s_reser::enter_page(int page)
@@ -393,7 +416,7 @@ void s_reser::start_settings()
 void s_reser::refresh_form()
 {
     // A drive by code shows nothing until its caller shows the form.
-    if (noroomcheck)
+    if (noroomcheck_)
         return;
     if (initialize() && lorgfirmrefresh() && started_) {
         start_settings();
@@ -484,27 +507,21 @@ bool s_reser::eventFilter(QObject* watched, QEvent* e)
 
 // --- keep or release ---------------------------------------------------------------------
 
-// The instances of the pool carry the property "as_reser" (the pool marks what it lists).
-// A listed instance is hidden for reuse on closing unless another listed one already waits
-// hidden and idle; an instance outside the pool closes.
+// A form of the pool is hidden for reuse on closing unless another idle one already waits
+// hidden (the pool decides); a form outside the pool closes.
 bool s_reser::keep_instead_of_close()
 {
-    if (!property("as_reser").toBool() || property("discard_on_close").toBool())
+    if (property("discard_on_close").toBool() || QApplication::closingDown())
         return false;
-    if (QApplication::closingDown())
+    shell::reser_pool& pool = shell::reser_pool::as_reser();
+    if (!pool.keep_on_close(this))
         return false;
-    for (QWidget* w : QApplication::allWidgets()) {
-        auto* other = qobject_cast<s_reser*>(w);
-        if (!other || other == this || !other->property("as_reser").toBool())
-            continue;
-        if (other->isHidden() && !other->reser_editmode())
-            return false;
-    }
-    hide();
-    if (auto* sub = parentWidget(); sub && sub->inherits("QMdiSubWindow"))
-        sub->hide();
+    shell::reser_pool::hide(this);
     return true;
 }
+
+f_hq& s_reser::hq() { return *hq_; }
+f_freebeds& s_reser::freebeds() { return *freebeds_; }
 
 void s_reser::releaseforms()
 {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -23,9 +24,12 @@
 
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/value.h"
+#include "reservation/form/s_reser_stay.h"
 #include "shell/reser_operations.h"
 
 class QPushButton;
+class f_freebeds;
+class f_hq;
 class nelvbtns;
 class nelvcombobox;
 class nelvdescript;
@@ -39,20 +43,17 @@ class rbuttons;
 namespace db {
 class cursor;
 }
+namespace engines {
+class reservation_context;
+}
 
 namespace reservation {
 
+class reser_save;
+class reser_validation;
 class s_reser;
 
-// The stay-segment steps of split and merge (the path's nights on the stay page, the copy of a
-// path with its room bookings, the delete of a path with its rows); true when the change was
-// made. Set by the library that has them; unset, split and merge change nothing.
-struct path_steps {
-    static inline std::function<bool(s_reser& form, int nights)> split;
-    static inline std::function<bool(s_reser& form, int other, int nights)> merge;
-};
-
-class s_reser : public nelvform, public shell::reser_operations {
+class s_reser : public nelvform, public shell::reser_operations, public stay_host {
     Q_OBJECT
 
 public:
@@ -63,9 +64,9 @@ public:
     // Made and started as the registry makes it: hidden, on the house org + firm when given.
     static s_reser* make(std::span<const xbase::value> args);
 
-    // The content of page `page` (2-13) once the page is entered: fills the container `page`
-    // the form has put on it. Pages without one stay an empty container until their content
-    // exists.
+    // The content of page `page` (2-13) once the page is entered: puts the container `page`
+    // of its class on the page frame's page `host`. Pages without one get an empty container
+    // until their content exists.
     using page_content = std::function<void(s_reser& form, QWidget* container)>;
     static void set_page_content(int page, page_content make);
 
@@ -84,6 +85,17 @@ public:
     void merge(int record, int position, int other, int nights) override;
     void jumpopenbill() override;
 
+    // --- stay_host ---------------------------------------------------------------------
+    f_hq& hq() override;
+    f_freebeds& freebeds() override;
+    bool noroomcheck() const override { return noroomcheck_; }
+    // Callers set it before they drive the form and clear it on every path afterwards.
+    void set_noroomcheck(bool on) { noroomcheck_ = on; }
+    void pathcorrect() override;
+
+    // The save's derivation and checks (nullptr never: made with the form).
+    reser_save& save() const { return *save_; }
+
     // --- further operations of callers ---------------------------------------------
     bool getopenbills();
     bool jumpbill(int jnumber);
@@ -99,7 +111,6 @@ public:
     QColor roomforecolor();
     QColor actforecolor();
     QColor crcolor(const QString& kind, const QString& slot);
-    void pathcorrect();
     void releaseforms();
     // The form's navigation refresh: the reservation guest, the bar's own, the text tab.
     void navrefresh(bool no_child_adjust = false, bool no_detail_refresh = false);
@@ -122,7 +133,6 @@ public:
     void guest_button();                       // f_button_g's click
 
     // --- properties (the names callers use) --------------------------------------------
-    bool noroomcheck = false;
     bool is_expert = false;
     bool voidactive = false;
     QString ccaption, hcaption;
@@ -176,16 +186,20 @@ private:
     void reposition(int record, int position);
     bool key_capture(QKeyEvent* e);
     void delete_children();
-    void add_first_path();
     void save_positions();
-    void adjust_positions();
     void billing_page();
+    bool nights_by(int change);  // the stay page's i_nights raised (lowered) as typed
     QString new_ident();
     void set_house_caption();
     db::cursor& c(const QString& alias) const;
     db::cursor* open_if_known(const QString& table, const QString& alias, const QString& order);
 
-    QString work1_, work2_;  // the current path's and bill head's keys across a re-read
+    bool noroomcheck_ = false;
+    std::unique_ptr<engines::reservation_context> ctx_;
+    std::unique_ptr<f_hq> hq_;
+    std::unique_ptr<f_freebeds> freebeds_;
+    std::unique_ptr<reser_save> save_;
+    std::unique_ptr<reser_validation> check_;
     int mode_ = 0;
     int page_before_ = 1;
     QString shown_code_;   // f_pos_sort's code when it took the focus

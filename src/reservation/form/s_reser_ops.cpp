@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QTabBar>
 
+#include "engines/reser_rows.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
@@ -25,6 +26,8 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "reservation/form/s_reser.h"
+#include "reservation/form/reser_save.h"
+#include "reservation/form/reser_validation.h"
 #include "reservation/form/s_reser_list.h"
 
 namespace reservation {
@@ -63,14 +66,6 @@ void s_reser::install_hooks()
         if (r.text(QStringLiteral("ident")).trimmed().isEmpty())
             r.replace(QStringLiteral("ident"), new_ident());
     };
-    h.addchildbefore = [this](const QString& mode) {
-        db::cursor& r = c(QStringLiteral("s_reser"));
-        regnew = QStringLiteral(" ");
-        regcodeold = r.text(QStringLiteral("regcode"));
-        if (mode == QLatin1String("E"))
-            return;
-        add_first_path();
-    };
     h.userown = [this] {
         const xbase::decimal limit = framework::g().user.g_number;
         if (limit.sign() > 0 && c(QStringLiteral("s_reser")).number(QStringLiteral("number")) > limit) {
@@ -80,7 +75,6 @@ void s_reser::install_hooks()
         return true;
     };
     h.childrensavepos = [this] { save_positions(); };
-    h.childrenadjust = [this] { adjust_positions(); };
     h.delete_rows = [this] { delete_children(); };
     h.navrefreshadd = [this] {
         // The text page's tab in bold while the reservation carries a note.
@@ -113,6 +107,31 @@ void s_reser::install_hooks()
         if (nelvform* f = forms::form_registry::make(form, args))
             f->show_form();
     };
+    // The save: the checks, the derivation and the one write of the sixteen tables, with the
+    // form's drive state handed over each time.
+    reser_save::host save_host;
+    save_host.adding = [this] { return btns->addmode(); };
+    // The letter queue comes with the correspondence forms; until then no letter is queued.
+    save_host.newspool = [](const QString&, const QString&, const QString&, const QString&, const QString&) {};
+    save_ = std::make_unique<reser_save>(*ctx_, *hq_, save_host);
+    check_ = std::make_unique<reser_validation>(*save_, reser_validation::host{[this] { return btns->addmode(); }, {}, {}, {}});
+    save_->attach(*btns, check_.get());
+    const auto hand_over = [this] {
+        save_->st.noroomcheck = noroomcheck_;
+        save_->st.voidactive = voidactive;
+        save_->st.transact = transact.isEmpty() ? QStringLiteral("05") : transact;
+    };
+    h.checkall = [this, hand_over, checks = h.checkall] {
+        hand_over();
+        if (checks)
+            checks();
+    };
+    h.children = [this, hand_over, derive = h.children] {
+        hand_over();
+        derive();
+        regnew = save_->st.regnew;
+        regcodeold = save_->st.regcodeold;
+    };
     if (QPushButton* b = btns->button(QStringLiteral("cmd1")))
         connect(b, &QPushButton::clicked, this, [this, open] {
             db::cursor& r = c(QStringLiteral("s_reser"));
@@ -137,31 +156,6 @@ void s_reser::install_hooks()
         });
 }
 
-// A new reservation starts with path 1, its fields defaulted by the rules of the form.
-void s_reser::add_first_path()
-{
-    db::cursor& r = c(QStringLiteral("s_reser"));
-    db::cursor* p = session().find(QStringLiteral("s_reser_p"));
-    if (!p)
-        return;
-    p->append();
-    for (const char* f : {"org", "firm", "ident", "user", "cdate", "wdate"})
-        p->replace(QString::fromLatin1(f), r.get(QString::fromLatin1(f)));
-    p->replace(QStringLiteral("position"), xbase::decimal(1));
-    p->replace(QStringLiteral("count"), xbase::decimal(1));
-    r.replace(QStringLiteral("count"), xbase::decimal(1));
-    for (int i = 0; i < p->field_count(); ++i) {
-        const QString name = p->def().field(i).name.toLower();
-        if (name == QLatin1String("org") || name == QLatin1String("firm") || name == QLatin1String("ident") ||
-            name == QLatin1String("position") || name == QLatin1String("count"))
-            continue;
-        const xbase::value v = nelv1.default_value(name, p->get(i));
-        if (nelv1.default_st)
-            p->replace(i, v);
-    }
-    session().select(r);
-}
-
 QString s_reser::new_ident()
 {
     // Day number, milliseconds of the day and two random digits; a clash with a stored head
@@ -180,26 +174,20 @@ QString s_reser::new_ident()
     return ident;
 }
 
-// The current path and bill head as keys (work1, work2 of the bar), put back after a re-read.
+// The current path and bill head as keys (work1, work2 of the bar), put back by the save's
+// childrenadjust after the re-read of an edit start.
 void s_reser::save_positions()
 {
     db::cursor& r = c(QStringLiteral("s_reser"));
     const QString key = house_of(r) + r.text(QStringLiteral("ident"));
-    work1_.clear();
-    work2_.clear();
+    QString& work1 = save_->st.work1;
+    QString& work2 = save_->st.work2;
+    work1.clear();
+    work2.clear();
     if (db::cursor* p = session().find(QStringLiteral("s_reser_p")); p && !p->eof() && house_of(*p) + p->text(QStringLiteral("ident")) == key)
-        work1_ = key + pos3(p->number(QStringLiteral("position")));
+        work1 = key + pos3(p->number(QStringLiteral("position")));
     if (db::cursor* j = session().find(QStringLiteral("s_jhead")); j && !j->eof() && house_of(*j) + j->text(QStringLiteral("ident")) == key)
-        work2_ = key + xbase::str(j->number(QStringLiteral("jnumber")), 4, 0);
-}
-
-void s_reser::adjust_positions()
-{
-    if (db::cursor* p = session().find(QStringLiteral("s_reser_p")); p && !work1_.isEmpty())
-        p->seek(work1_);
-    if (db::cursor* j = session().find(QStringLiteral("s_jhead")); j && !work2_.isEmpty())
-        j->seek(work2_);
-    session().select(QStringLiteral("s_reser"));
+        work2 = key + xbase::str(j->number(QStringLiteral("jnumber")), 4, 0);
 }
 
 // A deleted reservation leaves no row behind that still counts: its queued letters, open
@@ -381,10 +369,10 @@ bool s_reser::change_guard(int record, int position, bool drives)
     if (!btns->userown())
         return false;
     if (drives)
-        noroomcheck = true;
+        noroomcheck_ = true;
     reposition(record, position);
     if (!positioned()) {
-        noroomcheck = false;
+        noroomcheck_ = false;
         return false;
     }
     if (!btns->editmode())
@@ -392,7 +380,7 @@ bool s_reser::change_guard(int record, int position, bool drives)
     if (!btns->editmode()) {
         if (!drives)
             forms::messages::tell(nelv1, QStringLiteral("msgbox271"), forms::notice_icon::warning, this);
-        noroomcheck = false;
+        noroomcheck_ = false;
         return false;
     }
     return true;
@@ -424,37 +412,65 @@ void s_reser::checkin(int record, int position, const QString& room, const QStri
     }
     session().select(QStringLiteral("s_reser"));
     btns->cmdadd_click();
-    noroomcheck = false;
+    noroomcheck_ = false;
 }
 
-// Split and merge change the path's nights on the stay page and copy or delete the path
-// through the stay-segment steps; without a stay page there is nothing they can change.
+// The path's nights on the stay page, prepared, changed and confirmed as a user types them.
+bool s_reser::nights_by(int change)
+{
+    pages_->set_active_page(2);
+    s_reser2* stay = stay_page(*this);
+    if (!stay)
+        return false;
+    stay->refresh_page();
+    forms::form_control* nights = forms::find_control(stay, QStringLiteral("i_nights"));
+    if (!nights || !forms::enter(*nights))
+        return false;
+    forms::set(*nights, xbase::value(nights->value().number() + xbase::decimal(change)));
+    return forms::confirm(*nights);
+}
+
+// Split: the path loses its last nights to a copy of it (its room bookings with it) that
+// starts at its new departure; saved from the rooms page without the form's checks.
 void s_reser::split(int record, int position, int nights)
 {
     if (!change_guard(record, position, true))
         return;
-    const bool done = path_steps::split && path_steps::split(*this, nights);
+    bool done = nights_by(-nights);
+    if (done) {
+        engines::reser_rows rows(session());
+        done = rows.popup005_3() == 3 && nights_by(nights);
+    }
+    session().select(QStringLiteral("s_reser"));
     if (done) {
         pages_->set_active_page(7);
         btns->cmdadd_click();
     } else {
-        btns->cmdedit_click(true);
+        btns->cmdedit_click(true);  // half a split is none
     }
-    noroomcheck = false;
+    noroomcheck_ = false;
 }
 
+// Merge: the path goes (with its rows) and the path `other`, which ends on its arrival, gains
+// its nights.
 void s_reser::merge(int record, int position, int other, int nights)
 {
     if (!change_guard(record, position, true))
         return;
-    const bool done = path_steps::merge && path_steps::merge(*this, other, nights);
+    engines::reser_rows rows(session());
+    bool done = rows.popup005_1() == 1;
+    if (done) {
+        path(other);
+        done = nights_by(nights);
+    }
+    session().select(QStringLiteral("s_reser"));
     if (done) {
         pages_->set_active_page(7);
         btns->cmdadd_click();
     } else {
         btns->cmdedit_click(true);
     }
-    noroomcheck = false;
+    noroomcheck_ = false;
 }
 
 void s_reser::billing_page()
