@@ -1,6 +1,7 @@
 // Shows the reservation form in a main window as the program would, over a new installation
 // with the seed texts and a house of a few reservations, for a look at it:
-// `reser_show [list|single]` the list page, or single-page mode on the stay page. Quits by
+// `reser_show [list|single|stay]` the list page, single-page mode on the stay page, or the
+// stay page in edit mode. Quits by
 // itself after a moment. Not a test.
 #include <QApplication>
 #include <QMainWindow>
@@ -59,7 +60,15 @@ int main(int argc, char** argv)
                        xbase::value(xbase::datetime::from_parts(arrival, 14)), xbase::value(xbase::datetime::from_parts(arrival.add_days(3), 10)),
                        xbase::value(1 + i % 3), xbase::value(QString::fromLatin1(states[i][0])), xbase::value(QString::fromLatin1(states[i][1])),
                        xbase::value(QString(i == 1 ? "M" : " "))});
+            s.execute(QStringLiteral("INSERT INTO s_reser_p (org, firm, ident, position, count, arrival, departure, nights, number, "
+                                     "n1, beds, b1) VALUES ('001', '001', ?, 1, 1, ?, ?, 3, ?, ?, ?, ?)"),
+                      {xbase::value(QStringLiteral("S%1").arg(i + 1, 16, 10, QChar(u'0'))),
+                       xbase::value(xbase::datetime::from_parts(arrival, 14)), xbase::value(xbase::datetime::from_parts(arrival.add_days(3), 10)),
+                       xbase::value(1 + i % 3), xbase::value(1 + i % 3), xbase::value(1 + i % 3), xbase::value(1 + i % 3)});
         }
+        for (int r = 1; r <= 10; ++r)
+            s.execute(QStringLiteral("INSERT INTO s_room (org, firm, room, descript, bed, rt) VALUES ('001', '001', ?, ?, 4, 1)"),
+                      {xbase::value(QStringLiteral("1%1").arg(r, 2, 10, QChar(u'0'))), xbase::value(QStringLiteral("Dormitory %1").arg(r))});
     }
     nelvform::set_installation(inst);
     reservation::register_forms();
@@ -78,6 +87,8 @@ int main(int argc, char** argv)
     if (mode == QLatin1String("single")) {
         f->reser_pages()->set_active_page(2);
         f->setmode(1);
+    } else if (mode == QLatin1String("stay")) {
+        f->btns->cmdedit_click();
     }
     QTimer::singleShot(20000, &app, &QApplication::quit);
     return app.exec();
