@@ -506,41 +506,74 @@ private slots:
     }
 
     // A booking taken on a hidden instance of the pool, driven through the stay page's
-    // controls as typed: the save numbers it and derives its day rows, on both stores.
+    // controls, and the same booking typed on a shown one: the save numbers it and derives
+    // the same rows, on both stores.
     void booking_on_a_hidden_instance()
     {
-        desk d;
-        d.h.code(QStringLiteral("regcode"), QStringLiteral("01"), QStringLiteral("2Y"));
-        shell::reser_pool& pool = shell::reser_pool::as_reser();
-        pool.clear();
-        const int slot = pool.use_reser_hide(QStringLiteral("001"), QStringLiteral("001"));
-        auto* f = dynamic_cast<s_reser*>(pool.at(slot));
-        QVERIFY(f);
-        f->is_expert = true;
-        f->btns->cmdadd_click();
-        QVERIFY(f->btns->editmode());
-        QVERIFY(reservation::stay_page(*f));
-        const std::pair<const char*, xbase::value> steps[] = {
-            {"i_regcode", xbase::value(QStringLiteral("01"))}, {"i_arrival", xbase::value(ymd(2030, 7, 1))},
-            {"i_nights", xbase::value(xbase::decimal(2))},     {"i_number", xbase::value(xbase::decimal(2))},
-            {"i_guest_r", xbase::value(house_fixture::guest_no(1))}};
-        for (const auto& [name, v] : steps) {
-            forms::form_control* c = forms::find_control(reservation::stay_page(*f), QString::fromLatin1(name));
-            QVERIFY2(c, name);
-            QVERIFY2(forms::enter(*c), name);
-            forms::set(*c, v);
-            QVERIFY2(forms::confirm(*c), name);
-        }
-        f->btns->cmdadd_click();
-        QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|') + f->btns->last_findings()));
-        const QString ident = f->session().at(QStringLiteral("s_reser")).text(QStringLiteral("ident"));
-        QVERIFY(!f->session().at(QStringLiteral("s_reser")).text(QStringLiteral("reg")).trimmed().isEmpty());
-        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser WHERE ident = '%1' AND reg <> '          '").arg(ident)), 1LL);
-        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser_p WHERE ident = '%1' AND nights = 2 AND number = 2").arg(ident)), 1LL);
-        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser_d WHERE ident = '%1'").arg(ident)), 2LL);
-        f->btns->cmdexit_click();
-        QVERIFY(pool.at(slot));  // the only one: kept for the next request
-        pool.clear();
+        const auto book = [](bool typed) -> QStringList {
+            desk d;
+            d.h.code(QStringLiteral("regcode"), QStringLiteral("01"), QStringLiteral("2Y"));
+            shell::reser_pool& pool = shell::reser_pool::as_reser();
+            pool.clear();
+            const int slot = typed ? pool.use_reser(QStringLiteral("001"), QStringLiteral("001"))
+                                   : pool.use_reser_hide(QStringLiteral("001"), QStringLiteral("001"));
+            auto* f = dynamic_cast<s_reser*>(pool.at(slot));
+            if (!f)
+                return {QStringLiteral("no form")};
+            if (typed) {
+                f->activateWindow();
+                if (!QTest::qWaitForWindowActive(f))
+                    return {QStringLiteral("window not active")};
+            }
+            f->is_expert = true;
+            f->btns->cmdadd_click();
+            if (!f->btns->editmode() || !reservation::stay_page(*f))
+                return {QStringLiteral("no add")};
+            const std::pair<const char*, xbase::value> steps[] = {
+                {"i_regcode", xbase::value(QStringLiteral("01"))}, {"i_arrival", xbase::value(ymd(2030, 7, 1))},
+                {"i_nights", xbase::value(xbase::decimal(2))},     {"i_number", xbase::value(xbase::decimal(2))},
+                {"i_guest_r", xbase::value(house_fixture::guest_no(1))}};
+            for (const auto& [name, v] : steps) {
+                forms::form_control* c = forms::find_control(reservation::stay_page(*f), QString::fromLatin1(name));
+                if (!c)
+                    return {QStringLiteral("no control ") + QLatin1String(name)};
+                if (!typed) {
+                    forms::enter(*c);
+                    forms::set(*c, v);
+                    forms::confirm(*c);
+                    continue;
+                }
+                c->widget()->setFocus(Qt::TabFocusReason);
+                QWidget* keys = QApplication::focusWidget();
+                QTest::keyClick(keys, Qt::Key_End);
+                QTest::keyClick(keys, Qt::Key_Home, Qt::ShiftModifier);
+                QTest::keyClicks(keys, v.is_date() ? xbase::dtoc(v.as_date())
+                                       : v.is_numeric() ? QString::fromStdString(v.number().to_string())
+                                                        : v.text());
+                QTest::keyClick(keys, Qt::Key_Tab);
+            }
+            f->btns->cmdadd_click();
+            if (f->btns->editmode())
+                return {QStringLiteral("not saved: ") + f->btns->last_findings()};
+            const QString ident = f->session().at(QStringLiteral("s_reser")).text(QStringLiteral("ident"));
+            QStringList out;
+            d.h.session().read_rows(QStringLiteral("SELECT regcode, guest_r, guest_g, nights, number, store FROM s_reser WHERE ident = ?"),
+                                    {xbase::value(ident)}, [&](const std::vector<xbase::value>& r) {
+                                        for (const auto& v : r)
+                                            out << xbase::alltrim(xbase::to_text(v));
+                                        return true;
+                                    });
+            out << QString::number(d.count(QStringLiteral("SELECT count(*) FROM s_reser WHERE ident = '%1' AND reg <> '          '").arg(ident)));
+            out << QString::number(d.count(QStringLiteral("SELECT count(*) FROM s_reser_p WHERE ident = '%1' AND nights = 2 AND number = 2").arg(ident)));
+            out << QString::number(d.count(QStringLiteral("SELECT count(*) FROM s_reser_d WHERE ident = '%1'").arg(ident)));
+            f->btns->cmdexit_click();
+            out << (pool.at(slot) ? QStringLiteral("kept") : QStringLiteral("released"));
+            pool.clear();
+            return out;
+        };
+        const QStringList driven = book(false);
+        QCOMPARE(driven.join(u' '), QStringLiteral("01 1 1 2 2 Y 1 1 2 kept"));
+        QCOMPARE(book(true).join(u' '), driven.join(u' '));
     }
 
     // Split cuts the last nights off into a new path with the same rooms; merge joins them
