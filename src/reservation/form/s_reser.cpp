@@ -18,7 +18,6 @@
 #include <QLoggingCategory>
 #include <QMap>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QVBoxLayout>
 
 #include "framework/forms/form_control.h"
@@ -523,24 +522,14 @@ bool s_reser::keep_instead_of_close()
 f_hq& s_reser::hq() { return *hq_; }
 f_freebeds& s_reser::freebeds() { return *freebeds_; }
 
+// The forms the form's buttons opened (each kept in the button's property "prop1"): one in
+// browse mode closes, one in edit mode stays open with its paste mode off, so that no edit of
+// it is lost.
 void s_reser::releaseforms()
 {
-    if (guest_form) {
-        auto* bar = qobject_cast<nelvbtns*>(guest_form->bar_widget());
-        if (!bar || !bar->editmode()) {
-            guest_form->close();
-        } else {
-            guest_form->pastemode = false;
-            bar->buttonrefresh();
-        }
-    }
-    // The linked forms of the pages (stay, customer, text, billing) follow their pages.
-    for (QObject* o : findChildren<QPushButton*>()) {
-        auto* b = qobject_cast<QPushButton*>(o);
-        QPointer<nelvform> linked = qvariant_cast<QObject*>(b->property("prop1")) ? qobject_cast<nelvform*>(
-                                                                                       qvariant_cast<QObject*>(b->property("prop1")))
-                                                                                 : nullptr;
-        if (!linked || b == f_button_g)
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        auto* linked = qobject_cast<nelvform*>(b->property("prop1").value<QObject*>());
+        if (!linked)
             continue;
         auto* bar = qobject_cast<nelvbtns*>(linked->bar_widget());
         if (!bar || !bar->editmode()) {
