@@ -450,6 +450,7 @@ void s_reser::showEvent(QShowEvent* e)
     if (!ccaption.isEmpty() && !hcaption.isEmpty())
         setWindowTitle(hcaption);
     nelvform::showEvent(e);
+    list_shown();
 }
 
 void s_reser::changeEvent(QEvent* e)

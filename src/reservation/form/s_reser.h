@@ -127,6 +127,7 @@ public:
     void pos_sort_focus(const QString& code);  // the code shown when the choice takes the focus
     void pos_sort_enabled();                   // the choice's enabled state (display refresh)
     void header_click(int column);             // a click on the header of list column (0-based)
+    void list_shown();                         // the list's rows, read on the first showing
     int options_value() const;                 // the option group's value, 1 when none
     // org + firm of the guest file the form's house uses.
     QString guest_file_house() const;

@@ -86,6 +86,19 @@ public:
     }
     bool moved = false;  // a header was moved or resized: the click that ends it is none
 
+    // A form never shown reads no rows for its list: the rows up to a record deep in the
+    // order cost more than the whole drive of a hidden form. Its first showing reads them.
+    void refresh_grid() override
+    {
+        if (!form_.isVisible()) {
+            stale = true;
+            return;
+        }
+        stale = false;
+        nelvgrid::refresh_grid();
+    }
+    bool stale = false;
+
 protected:
     void column_entered(int column, int previous) override
     {
@@ -359,6 +372,12 @@ void s_reser::build_list(QWidget* page)
             return;
         header_click(section);
     });
+}
+
+void s_reser::list_shown()
+{
+    if (auto* g = static_cast<reser_grid*>(grid); g && g->stale)
+        g->refresh_grid();
 }
 
 void s_reser::header_click(int column)
