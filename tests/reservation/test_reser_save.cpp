@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <QTextStream>
+#include <QVBoxLayout>
 
 #include "engines/f_freebeds.h"
 #include "engines/f_hq.h"
@@ -15,6 +16,9 @@
 #include "fixtures/house_fixture.h"
 #include "fixtures/workstations.h"
 #include "engines/reservation_desk.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvform.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -165,6 +169,9 @@ struct host {
         p.replace(s("nights"), decimal(nights));
         for (const char* f : {"number", "n1", "beds", "b1"})
             p.replace(s(f), decimal(guests));
+        // the stay page's nights rule rebuilds the path's board rows
+        hq.boardrecords();
+        hq.boardcreate();
     }
     // Edit of a stored reservation: head and first path current, then the bar's hook.
     void edit(const QString& tag)
@@ -218,6 +225,31 @@ QString stored_text(db::session& ss, const QString& sql, const std::vector<xbase
         return true;
     });
     return out.join(u' ');
+}
+
+// A form with the reservation tables and a record button bar whose hooks are the save's.
+class bar_form : public nelvform {
+public:
+    bar_form() : nelvform(QStringLiteral("s_reser"))
+    {
+        open_table(s("s_reser"), {}, s("lkey"));
+        // not house-bound: the reservation's own tags of the house order are the form's
+        lorgfirm = false;
+        auto* layout = new QVBoxLayout(this);
+        bar = new nelvbtns(*this);
+        layout->addWidget(bar);
+    }
+    nelvbtns* bar = nullptr;
+};
+
+// The rules of the programs' sessions and a trigger refusing new stay-history rows while
+// `refuse` holds.
+std::shared_ptr<db::trigger_set> refusing_history(const std::shared_ptr<bool>& refuse)
+{
+    auto rules = std::make_shared<db::trigger_set>();
+    engines::room_booking_check::install(*rules);
+    rules->add(s("s_guest_st"), db::trigger_kind::insert, [refuse](const db::trigger_event&) { return !*refuse; });
+    return rules;
 }
 
 // --- workstations ----------------------------------------------------------------------
@@ -338,9 +370,7 @@ private slots:
         house_fixture h;
         house_setup(h);
         auto refuse = std::make_shared<bool>(true);
-        auto rules = std::make_shared<db::trigger_set>();
-        engines::room_booking_check::install(*rules);
-        rules->add(s("s_guest_st"), db::trigger_kind::insert, [refuse](const db::trigger_event&) { return !*refuse; });
+        const auto rules = refusing_history(refuse);
         host d(h.session().inst_ptr(), rules);
         d.add(s("R1"), house_fixture::guest_no(1), arrival1, 2, 1);
         bool refused = false;
@@ -372,6 +402,77 @@ private slots:
         QCOMPARE(stored_text(ss, s("SELECT reg FROM s_reser ORDER BY reg")), s("1 2"));
         QCOMPARE(num(stored_number(ss, s("SELECT nnumber FROM c_number WHERE field = 'reg'"))), s("3"));
         QCOMPARE(num(stored_number(ss, s("SELECT COUNT(*) FROM s_guest_st"))), s("2"));
+    }
+
+    // Through the form's record button bar: add and save store the reservation; a refusal
+    // of the stay history at the commit keeps the bar in edit mode with every buffer, says
+    // why, and the next save (the refusal gone) stores it with the number drawn before.
+    void through_the_button_bar()
+    {
+        house_fixture h;
+        house_setup(h);
+        auto refuse = std::make_shared<bool>(true);
+        const auto rules = refusing_history(refuse);
+        framework::set_session_rules(rules);
+        nelvform::set_installation(h.session().inst_ptr());
+        QStringList told;
+        const auto before = forms::messages::set_responder([&](const forms::question& q) {
+            told << q.message;
+            return 1;
+        });
+        {
+            bar_form f;
+            f.start();
+            engines::reservation_context ctx(f.session(), &f.nelv1, s("s_reser"));
+            ctx.set_button_bar([&f] { return f.bar->editmode(); });
+            host::open_all(ctx);
+            ctx.s_firm().seek(s("001001"));
+            f_hq hq(ctx);
+            reservation::reser_save save(ctx, hq);
+            reservation::reser_validation check(save);
+            save.attach(*f.bar, &check);
+            f.bar->hooks.uniquekeybefore = [&] {
+                ctx.s_reser().replace(s("org"), s("001"));
+                ctx.s_reser().replace(s("firm"), s("001"));
+                ctx.s_reser().replace(s("ident"), house_fixture::ident(s("B1")));
+            };
+
+            f.bar->cmdadd_click();
+            QVERIFY(f.bar->editmode());
+            db::cursor& r = ctx.s_reser();
+            for (const char* g : {"guest_r", "guest_g", "guest_i"})
+                r.replace(s(g), house_fixture::guest_no(1));
+            r.replace(s("regcode"), s("01"));
+            r.replace(s("store"), s("Y"));
+            r.replace(s("quota"), s("1"));
+            db::cursor& p = ctx.s_reser_p();
+            QCOMPARE(p.text(s("ident")), house_fixture::ident(s("B1")));
+            p.replace(s("arrival"), xbase::datetime::from_parts(arrival1, 14));
+            p.replace(s("departure"), xbase::datetime::from_parts(arrival1.add_days(2), 10));
+            p.replace(s("nights"), decimal(2));
+            for (const char* n : {"number", "n1", "beds", "b1"})
+                p.replace(s(n), decimal(1));
+
+            f.bar->cmdadd_click();  // Save: refused in the fourteenth table
+            QVERIFY(f.bar->editmode());
+            QCOMPARE(told.size(), 1);
+            QVERIFY2(told[0].contains(s("s_guest_st")), qPrintable(told[0]));
+            QVERIFY(r.is_added());
+            QVERIFY(f.session().at(s("s_reser_d")).has_pending());
+            QCOMPARE(num(stored_number(h.session(), s("SELECT COUNT(*) FROM s_reser"))), s("0"));
+            QCOMPARE(xbase::alltrim(r.text(s("reg"))), s("1"));
+
+            *refuse = false;
+            f.bar->cmdadd_click();
+            QVERIFY(!f.bar->editmode());
+            QCOMPARE(told.size(), 1);
+            QCOMPARE(stored_text(h.session(), s("SELECT reg, nights FROM s_reser")), s("1:2"));
+            QCOMPARE(num(stored_number(h.session(), s("SELECT COUNT(*) FROM s_reser_d"))), s("2"));
+            QCOMPARE(num(stored_number(h.session(), s("SELECT nnumber FROM c_number WHERE field = 'reg'"))), s("2"));
+        }
+        forms::messages::set_responder(before);
+        nelvform::set_installation({});
+        framework::set_session_rules({});
     }
 
     // Without a counter the reservation is saved unnumbered; the next save numbers it.
@@ -429,6 +530,46 @@ private slots:
         QCOMPARE(d.bar_save(), QString());
         QCOMPARE(d.c("s_reser").text(s("billed")), billed);
         QCOMPARE(num(stored_number(h.session(), s("SELECT COUNT(*) FROM s_journal"))), QString::number(kept));
+    }
+
+    // The booking value counts the article lines that are neither payments (articles of the
+    // "articlepay" and "articlepa2" defaults, item by item) nor prepayments nor VAT lines, for
+    // the types code list "bvalue" names; the guest nights of the lines are summed too.
+    void booking_value()
+    {
+        house_fixture h;
+        house_setup(h);
+        h.house({{s("account_p"), s("PRE")}});
+        h.code(s("bvalue"), s("  "), s("01"));
+        h.insert(s("c_check"), {{s("field"), s("articlepay")}, {s("adefault"), s("PAY, DEP")}});
+        h.insert(s("c_check"), {{s("field"), s("articlepa2")}, {s("adefault"), s("AY")}});
+        h.reservation(s("R1"), s("7"), house_fixture::guest_no(1), {{s("regcode"), s("01")}, {s("store"), s("Y")}, {s("quota"), s("1")}});
+        h.path(s("R1"), 1, arrival1, 2, 1);
+        h.journal_head(s("R1"), 1);
+        const auto line = [&](const char* article, const char* amount, const fixtures::row& more) {
+            fixtures::row f{{s("artd1"), s("Line")}, {s("overnights"), dec("2")}};
+            f.insert(f.end(), more.begin(), more.end());
+            // the open head's totals give each line its amount from quantity and price
+            h.journal_line(s("R1"), 1, s(article), arrival1, 1, dec(amount), s("1"), dec("10"), f);
+        };
+        line("ROOM", "100", {});
+        line("XPAY", "40", {});                    // not "PAY": counts
+        line("PAY", "30", {});                     // a payment article
+        line("DEP", "20", {});                     // the second item of the list
+        line("AY", "15", {});                      // the second list
+        line("PRE1", "10", {{s("account_j"), s("PRE")}});  // prepayment account
+        line("VAT", "5", {{s("jbuilder"), s("2")}});        // VAT line
+        line("PX", "3", {{s("jtype"), s("P")}});            // payment row
+        host d(h.session().inst_ptr());
+        d.edit(s("R1"));
+        // the invoice as editing began, negated, one row per group of lines
+        QCOMPARE(d.save.st.regnew, s(" "));
+        QCOMPARE(d.save.pickup()->reccount(), 8LL);
+        QCOMPARE(stored_text(d.ss, s("SELECT SUM(jquantity), SUM(overnights) FROM w_pickup1")), s("-8:-16"));
+        QCOMPARE(d.bar_save(), QString());
+        QCOMPARE(stored_text(h.session(), s("SELECT bvalue FROM s_reser")), s("140"));
+        // guest nights: overnights x quantity of every line the save kept
+        QCOMPARE(d.save.st.invoiced_nights, decimal(2) * stored_number(h.session(), s("SELECT COUNT(*) FROM s_journal")));
     }
 
     // Open bill heads take the reservation's fields, and every one whose guest code and
@@ -544,6 +685,34 @@ private slots:
         d.save.st.noroomcheck = true;
         QCOMPARE(d.bar_save(), QString());
         QCOMPARE(num(stored_number(h.session(), s("SELECT COUNT(*) FROM s_reser"))), s("1"));
+    }
+
+    // The strict test, turned on by a rule "strict": guest nights and arrivals of the invoice
+    // lines against those of the paths, the placeholder in the message replaced by both.
+    void strict_test()
+    {
+        house_fixture h;
+        house_setup(h);
+        h.house({{s("nelvpos_st"), s("0")}});
+        for (const char* rule : {"strict", "strict2"}) {
+            h.insert(s("c_check"), {{s("form"), s("s_reser")}, {s("field"), s(rule)}, {s("range"), s("Y")}, {s("afrom"), s("Y")}, {s("ato"), s("Y")}});
+            h.insert(s("c_check_d"), {{s("form"), s("s_reser")}, {s("field"), s(rule)}, {s("language"), s("E ")},
+                                      {s("errorm"), s(rule) + s(": #STRICT#")}});
+        }
+        h.reservation(s("R1"), s("7"), house_fixture::guest_no(1),
+                      {{s("regcode"), s("01")}, {s("store"), s("Y")}, {s("quota"), s("1")}, {s("st_invoice"), s("Y")}, {s("guest_i"), house_fixture::guest_no(1)}});
+        h.path(s("R1"), 1, arrival1, 3, 2);
+        h.journal_head(s("R1"), 1);
+        h.journal_line(s("R1"), 1, s("ROOM"), arrival1, 1, dec("50"), s("1"), dec("10"),
+                       {{s("artd1"), s("Room")}, {s("overnights"), dec("5")}, {s("arrivals"), dec("2")}});
+        host d(h.session().inst_ptr());
+        d.edit(s("R1"));
+        const QString findings = d.bar_save();
+        QVERIFY2(findings.contains(s("strict: 6 - 5")), qPrintable(findings));
+        QVERIFY2(!findings.contains(s("strict2")), qPrintable(findings));
+        QCOMPARE(num(stored_number(h.session(), s("SELECT bvalue FROM s_reser"))), s("0"));
+        // the bill head stays where it stood
+        QCOMPARE(num(d.c("s_jhead").number(s("jnumber"))), s("1"));
     }
 
     // Warnings gathered into one window: the same match code and arrival, deposits due

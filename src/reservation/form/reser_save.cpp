@@ -1,7 +1,8 @@
 #include "reservation/form/reser_save.h"
 
 #include <map>
-#include <set>
+
+#include <QSet>
 
 #include "engines/buffer_guard.h"
 #include "engines/code_control.h"
@@ -75,13 +76,15 @@ reser_save::~reser_save() = default;
 
 void reser_save::attach(nelvbtns& bar, reser_validation* validation)
 {
-    bar.hooks.addchildbefore = [this](const QString& mode) { addchildbefore(mode); };
+    if (!bar.hooks.addchildbefore)
+        bar.hooks.addchildbefore = [this](const QString& mode) { addchildbefore(mode); };
     bar.hooks.children = [this] {
         // A derivation that failed leaves the buffers as they were; the bar must not write.
         if (!children())
             throw db::error(db::errc::refused, QStringLiteral("s_reser"), {}, hq_.last_error());
     };
-    bar.hooks.childrenadjust = [this] { childrenadjust(); };
+    if (!bar.hooks.childrenadjust)
+        bar.hooks.childrenadjust = [this] { childrenadjust(); };
     bar.hooks.saved_tables = [this] { return tables_.in_order(); };
     if (!host_.adding)
         host_.adding = [&bar] { return bar.addmode(); };
@@ -96,7 +99,7 @@ db::cursor* reser_save::pickup() const
     return pickup_;
 }
 
-void reser_save::addchildbefore(const QString& mode)
+void reser_save::snapshot()
 {
     db::cursor& head = tables_.head();
     const QString org = head.text(QStringLiteral("org")), firm = head.text(QStringLiteral("firm")),
@@ -115,8 +118,16 @@ void reser_save::addchildbefore(const QString& mode)
         {xbase::value(xbase::date()), org, firm, ident});
     st.regnew = pickup_->reccount() == 0 ? QStringLiteral("Y") : QStringLiteral(" ");
     st.regcodeold = head.text(QStringLiteral("regcode"));
+}
+
+void reser_save::addchildbefore(const QString& mode)
+{
+    snapshot();
     if (mode != u"A" && mode != u"C")
         return;
+    db::cursor& head = tables_.head();
+    const QString org = head.text(QStringLiteral("org")), firm = head.text(QStringLiteral("firm")),
+                  ident = head.text(QStringLiteral("ident"));
 
     db::cursor& p = tables_.paths();
     p.append();
@@ -144,8 +155,7 @@ void reser_save::addchildbefore(const QString& mode)
 
 void reser_save::childrenadjust()
 {
-    db::cursor& head = tables_.head();
-    const QString key = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
+    const QString key = reser_key();
     if (!st.work1.isEmpty()) {
         db::cursor& p = tables_.paths();
         if (!p.seek(st.work1, db::seek_mode::exact))
@@ -227,12 +237,15 @@ bool reser_save::children()
     engines::buffer_guard before(s);
     const QString reg_before = head.text(QStringLiteral("reg"));
     bool ok = false;
+    lines_.reset();
     try {
         ok = derive();
     } catch (...) {
+        lines_.reset();
         before.restore();
         throw;
     }
+    lines_.reset();
     if (!ok) {
         // The number drawn stays with the reservation: it is used.
         const QString reg = head.text(QStringLiteral("reg"));
@@ -249,8 +262,12 @@ bool reser_save::derive()
     db::cursor& p = tables_.paths();
     db::cursor& jhead = tables_.at(QStringLiteral("s_jhead"));
     db::cursor& house = ctx_.s_firm();
-    const QString key = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
+    const QString key = reser_key();
 
+    // the reservation type's control text, read once for the steps that follow it
+    type_.reset();
+    if (nelv* n = ctx_.config(); n && n->code(QStringLiteral("regcode"), head.text(QStringLiteral("regcode"))))
+        type_ = n->control();
     // 1. where the user was
     st.work1 = on_row(p) && p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + p.text(QStringLiteral("ident")) == key
                    ? key + str3(p.number(QStringLiteral("position")))
@@ -265,13 +282,11 @@ bool reser_save::derive()
     // 4.
     const QString guestcode = guest_field(head.text(QStringLiteral("guest_g")), QStringLiteral("guestcode"));
     hq_.color(guestcode.isEmpty() ? QStringLiteral("  ") : guestcode);
-    // 5. paths and daily rows (and the board rows that follow the stay)
+    // 5. paths and daily rows (the board rows follow the stay page's changes, not the save)
     const bool spare = house.text(QStringLiteral("st_spare")) == u"Y" &&
                        house.text(QStringLiteral("housetype2")).mid(3, 1) != u"Z";
     if (spare ? !hq_.allpath(QStringLiteral("THIS.sparebeds()"), QStringLiteral("THIS.checkin()"), QStringLiteral("THIS.resdcreate()"))
               : !hq_.allpath(QStringLiteral("THIS.checkin()"), QStringLiteral("THIS.resdcreate()")))
-        return false;
-    if (!hq_.allpath(QStringLiteral("THIS.boardrecords()"), QStringLiteral("THIS.boardcreate('X')")))
         return false;
     // 6.
     if (!hq_.invoice())
@@ -304,17 +319,21 @@ bool reser_save::derive()
                 remove_row(lines);
     // 14.
     bill_heads();
+    // the reservation's lines once for the steps up to the end: removals only mark them, and
+    // nothing after the heads' split rows adds one
+    lines_ = journal_rows();
     // 15. the open lines that go are removed before anything is counted
     billing_state(true);
     // 16.
     booking_value();
-    // 17.
-    if (!hq_.allpath(QStringLiteral("THIS.write_guest_st()")))
+    // 17. and 26.: the stay history (it reads the booking value) and the meal-bound
+    // attraction events, which nothing in between touches, in one pass over the paths
+    if (!hq_.allpath(QStringLiteral("THIS.write_guest_st()"), QStringLiteral("THIS.attrboard()")))
         return false;
     // 18. guest nights of the invoice against those of the paths
     st.path_nights = hq_.overnights;
     if (house.text(QStringLiteral("nelvpos_st")) == u"0" && head.text(QStringLiteral("store")) == u"Y" &&
-        head.text(QStringLiteral("st_invoice")) == u"Y" && !st.noroomcheck && !st.voidactive &&
+        head.text(QStringLiteral("st_invoice")) == u"Y" && !driven() && !voiding() &&
         st.invoiced_nights != st.path_nights) {
         nelv* n = ctx_.config();
         const QString text = n ? xbase::rtrim(n->code_descript(QStringLiteral("warning"), QStringLiteral("OV"))) : QString();
@@ -334,9 +353,6 @@ bool reser_save::derive()
     package_activities();
     // 25.
     note();
-    // 26.
-    if (!hq_.allpath(QStringLiteral("THIS.attrboard()")))
-        return false;
     // 27.
     head.replace(QStringLiteral("cdate"), os::clock::now_value().add_seconds(5));
     return true;
@@ -358,7 +374,7 @@ void reser_save::letters()
     };
     if (changed_text(head, QStringLiteral("regcode"))) {
         const QString regcode = head.text(QStringLiteral("regcode"));
-        queue(n->code(QStringLiteral("regcode"), regcode) ? code_control::mid(n->control(), 7, 9) : QString(3, u' '));
+        queue(type_ ? code_control::mid(*type_, 7, 9) : QString(3, u' '));
     }
     if (head.text(QStringLiteral("st_conf")) == u"Y" && changed_text(head, QStringLiteral("st_conf")))
         queue(n->code(QStringLiteral("st_conf"), QStringLiteral("Y")) ? code_control::mid(n->control(), 1, 3) : QString(3, u' '));
@@ -369,7 +385,7 @@ void reser_save::bill_heads()
     db::cursor& head = tables_.head();
     db::cursor& p = tables_.paths();
     db::cursor& jhead = tables_.at(QStringLiteral("s_jhead"));
-    const QString key = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
+    const QString key = reser_key();
     const QString user02 = guest_field(head.text(QStringLiteral("guest_r")), QStringLiteral("user02"));
     const QString boardtype = on_row(p) ? p.text(QStringLiteral("boardtype")) : QString();
     for (long long r : rows_of(jhead, key)) {
@@ -384,7 +400,7 @@ void reser_save::bill_heads()
         put("user02", user02);
         put("boardtype", boardtype);
         put("article", head.text(QStringLiteral("guarantee")));
-        put("transact", st.transact);
+        put("transact", host_.transact ? host_.transact() : st.transact);
     }
 }
 
@@ -396,7 +412,7 @@ void reser_save::bill_head_guest()
         return;
     const db::cursor& g = ctx_.at(QStringLiteral("s_guest1"));
     const QString guestcode = g.text(QStringLiteral("guestcode")), nation2 = g.text(QStringLiteral("nation2"));
-    const QString key = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
+    const QString key = reser_key();
     // Every open head of the reservation, not only the one the cursor stands on.
     for (long long r : rows_of(jhead, key)) {
         if (!jhead.go_record(r) || !blank(jhead.text(QStringLiteral("jstate"))))
@@ -408,12 +424,26 @@ void reser_save::bill_head_guest()
     }
 }
 
+bool reser_save::adding() const
+{
+    return host_.adding ? host_.adding() : tables_.head().is_added();
+}
+
+QString reser_save::reser_key() const
+{
+    const db::cursor& head = tables_.head();
+    return head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
+}
+
+std::vector<long long> reser_save::journal_rows()
+{
+    return lines_ ? *lines_ : rows_of(tables_.at(QStringLiteral("s_journal")), reser_key());
+}
+
 QString reser_save::billing_state(bool tidy)
 {
-    db::cursor& head = tables_.head();
     db::cursor& lines = tables_.at(QStringLiteral("s_journal"));
-    const QString key = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
-    const std::vector<long long> rows = rows_of(lines, key);
+    const std::vector<long long> rows = journal_rows();
     const auto empty_open = [&] {
         return blank(lines.text(QStringLiteral("jstate"))) &&
                ((blank(lines.text(QStringLiteral("artd1"))) && lines.number(QStringLiteral("pricea")).is_zero()) ||
@@ -451,16 +481,20 @@ void reser_save::booking_value()
     db::cursor& lines = tables_.at(QStringLiteral("s_journal"));
     db::cursor& house = ctx_.s_firm();
     nelv* n = ctx_.config();
-    const QString key = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
-    QString payments;
+    const QString key = reser_key();
+    // The payment articles, item by item: an article whose code is the end of another's
+    // ("A" in "BA,") is no payment for it.
+    QSet<QString> payments;
     if (n)
         for (const char* rule : {"articlepay", "articlepa2"})
-            payments += xbase::alltrim(n->default_value(QString::fromLatin1(rule), xbase::value(QString())).text()) + u',';
+            for (const QString& a : n->default_value(QString::fromLatin1(rule), xbase::value(QString())).text().split(u','))
+                if (!blank(a))
+                    payments.insert(xbase::alltrim(a));
     const QString prepayment = house.text(QStringLiteral("account_p"));
     const QString reg = head.text(QStringLiteral("reg"));
     db::cursor* articles = ctx_.find(QStringLiteral("s_article"));
     decimal value, nights;
-    for (long long r : rows_of(lines, key)) {
+    for (long long r : journal_rows()) {
         if (!lines.go_record(r) || lines.is_deleted())
             continue;
         const decimal q = lines.number(QStringLiteral("jquantity"));
@@ -468,8 +502,7 @@ void reser_save::booking_value()
         const bool open = blank(lines.text(QStringLiteral("jstate")));
         const QString article = lines.text(QStringLiteral("article"));
         if (blank(lines.text(QStringLiteral("jtype"))) && lines.text(QStringLiteral("jbuilder")) != u"2") {
-            const QString code = xbase::alltrim(article) + u',';
-            if (lines.text(QStringLiteral("account_j")) != prepayment && !payments.split(u',').contains(code.chopped(1)))
+            if (lines.text(QStringLiteral("account_j")) != prepayment && !payments.contains(xbase::alltrim(article)))
                 value += lines.number(QStringLiteral("eamount")) + lines.number(QStringLiteral("eround"));
             const decimal price = lines.number(QStringLiteral("pricea"));
             if (open && !price.is_zero() && articles &&
@@ -493,13 +526,9 @@ void reser_save::booking_value()
 
 void reser_save::conference_rooms()
 {
-    db::cursor& head = tables_.head();
     db::cursor& cr = tables_.at(QStringLiteral("s_reser_cr"));
-    nelv* n = ctx_.config();
-    const QString key = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
-    const QString p44 = n && n->code(QStringLiteral("regcode"), head.text(QStringLiteral("regcode")))
-                            ? code_control::mid(n->control(), 44, 44)
-                            : QStringLiteral(" ");
+    const QString key = reser_key();
+    const QString p44 = type_ ? code_control::mid(*type_, 44, 44) : QStringLiteral(" ");
     for (long long r : rows_of(cr, key)) {
         if (!cr.go_record(r))
             continue;
@@ -514,14 +543,13 @@ void reser_save::activities()
 {
     db::cursor& head = tables_.head();
     db::cursor& a = tables_.at(QStringLiteral("s_reser_a"));
-    nelv* n = ctx_.config();
-    if (!n || !n->code(QStringLiteral("regcode"), head.text(QStringLiteral("regcode"))))
+    if (!type_)
         return;
-    const QString control = n->control();
+    const QString& control = *type_;
     const bool remove_all = code_control::mid(control, 44, 44) == u"D" ||
                             (code_control::mid(control, 2, 2) != u"Y" && code_control::mid(control, 6, 6) != u"Y");
     const xbase::date arrival = head.day(QStringLiteral("arrival")), departure = head.day(QStringLiteral("departure"));
-    const QString key = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
+    const QString key = reser_key();
     for (long long r : rows_of(a, key)) {
         if (!a.go_record(r))
             continue;
@@ -535,8 +563,7 @@ void reser_save::activities()
 void reser_save::package_activities()
 {
     db::cursor& head = tables_.head();
-    nelv* n = ctx_.config();
-    if (!n || blank(head.text(QStringLiteral("inclusive"))) || !n->code(QStringLiteral("regcode"), head.text(QStringLiteral("regcode"))))
+    if (!type_ || blank(head.text(QStringLiteral("inclusive"))))
         return;
     db::cursor* articles = ctx_.find(QStringLiteral("s_article"));
     if (!articles)
@@ -548,7 +575,7 @@ void reser_save::package_activities()
     const xbase::date arrival = head.day(QStringLiteral("arrival")), departure = head.day(QStringLiteral("departure"));
     // quantities per day and article first: appending moves the activity cursor
     std::map<std::pair<xbase::date, QString>, decimal> wanted;
-    for (long long r : rows_of(lines, key)) {
+    for (long long r : journal_rows()) {
         if (!lines.go_record(r) || lines.is_deleted() || lines.text(QStringLiteral("jtype")) != u"S")
             continue;
         const QString article = lines.text(QStringLiteral("article"));
@@ -584,7 +611,7 @@ void reser_save::blocks_warning()
 {
     db::cursor& head = tables_.head();
     nelv* n = ctx_.config();
-    if (!n || !host_.adding || !host_.adding() || framework::g().inst.g_warning == 0 ||
+    if (!n || !adding() || framework::g().inst.g_warning == 0 ||
         head.text(QStringLiteral("store")) != u"Y" || head.text(QStringLiteral("quota")) != u"1")
         return;
     if (!n->code(QStringLiteral("warning"), QStringLiteral("BL")))

@@ -14,7 +14,9 @@
 //
 // Everything works on the current rows of the form's cursors (reser_tables, by alias in
 // the session of its reservation_context): the current s_reser row is the reservation, the
-// current s_firm row the house. Nothing is kept of a row between calls but the state below.
+// current s_firm row the house; the sixteen must be open when the save is made
+// (reser_tables::open opens those the form lacks, after reservation_context::open_tables).
+// Nothing is kept of a row between calls but the state below.
 // A failed write rolls everything back: the buffers keep every row children() derived, so
 // the next save derives them again from there; a drawn number stays with the reservation.
 // The no-double-bed rule is the session's own (engines::room_booking_check at the
@@ -23,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QString>
@@ -61,6 +64,10 @@ public:
         // it. Empty while the page has not been built.
         std::function<QString()> note;
         std::function<void()> clear_note;
+        // The form's own noroomcheck and voidactive, where it keeps them (else state::).
+        std::function<bool()> noroomcheck, voidactive;
+        // The transaction code of open bill heads, where the form keeps it (else state::).
+        std::function<QString()> transact;
     };
 
     // The form's properties this save reads and keeps.
@@ -86,12 +93,23 @@ public:
     engines::reservation_context& context() const { return ctx_; }
     f_hq& engine() const { return hq_; }
 
-    // The bar's hooks addchildbefore, children, childrenadjust and saved_tables, and (with
-    // `validation`) checkall, so that the bar's save is validation, derivation and the one
-    // write in that order.
+    // The bar's hooks children and saved_tables, and (with `validation`) checkall, so that
+    // the bar's save is validation, derivation and the one write in that order; also
+    // addchildbefore and childrenadjust where the form has none of its own (a form with its
+    // own calls snapshot() and childrenadjust() from them).
     void attach(nelvbtns& bar, reser_validation* validation = nullptr);
 
+    // snapshot(), and on add ("A") and copy ("C") the first path with its defaults.
     void addchildbefore(const QString& mode);
+    // The invoice as it stood when adding, copying or editing began (w_pickup1), regnew
+    // and regcodeold.
+    void snapshot();
+    // The form is driven by code (noroomcheck) / its billing page voids (voidactive).
+    bool driven() const { return host_.noroomcheck ? host_.noroomcheck() : st.noroomcheck; }
+    bool voiding() const { return host_.voidactive ? host_.voidactive() : st.voidactive; }
+    // A new reservation is being added (the bar's add mode; without a bar, a head not yet
+    // stored).
+    bool adding() const;
     // False when an engine derivation failed (its message in hq.last_error(), the buffers
     // as they were before that derivation); the caller then does not write.
     bool children();
@@ -139,6 +157,10 @@ private:
     host host_;
     reser_tables tables_;
     db::cursor* pickup_ = nullptr;
+    std::optional<QString> type_;  // control text of the reservation type during children()
+    std::optional<std::vector<long long>> lines_;  // the reservation's invoice lines, likewise
+    std::vector<long long> journal_rows();
+    QString reser_key() const;  // org + firm + ident of the current reservation
 };
 
 }  // namespace reservation

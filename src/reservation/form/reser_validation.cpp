@@ -76,7 +76,7 @@ void reser_validation::checkall(bool head_fields)
 {
     warnings_.clear();
     // 1. code drives the form (a room move, split, merge): nothing is checked
-    if (save_.st.noroomcheck)
+    if (save_.driven())
         return;
     engines::reservation_context& ctx = save_.context();
     nelv* n = ctx.config();
@@ -211,7 +211,7 @@ void reser_validation::guests(bool card_required)
     db::cursor& house = ctx.s_firm();
     const QString file = house.text(QStringLiteral("orgc")) + house.text(QStringLiteral("firmc"));
     const QString form = QStringLiteral("s_reser");
-    const bool adding = host_.adding && host_.adding();
+    const bool adding = host_.adding ? host_.adding() : save_.adding();
 
     // The reservation guest in the form's guest cursor: past the end when missing, so that
     // nothing of another guest is shown.
@@ -323,7 +323,7 @@ void reser_validation::strict()
                              return true;
                          });
     if (house.text(QStringLiteral("nelvpos_st")) == u"0" && head.text(QStringLiteral("store")) == u"Y" &&
-        head.text(QStringLiteral("st_invoice")) == u"Y" && !save_.st.voidactive) {
+        head.text(QStringLiteral("st_invoice")) == u"Y" && !save_.voiding()) {
         const auto test = [&](const QString& rule, const decimal& paths, const decimal& invoiced) {
             if (paths == invoiced)
                 return;
@@ -342,7 +342,7 @@ void reser_validation::strict()
 void reser_validation::deposit_warnings()
 {
     db::cursor& head = save_.tables().head();
-    const bool adding = (host_.adding && host_.adding()) || head.is_added();
+    const bool adding = host_.adding ? host_.adding() : save_.adding();
     const xbase::date reference = adding ? os::clock::today() : head.day(QStringLiteral("inquiry"));
     const xbase::date arrival = head.day(QStringLiteral("arrival"));
     const bool received = !head.number(QStringLiteral("pinad")).is_zero();

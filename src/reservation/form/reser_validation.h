@@ -21,7 +21,8 @@ class reser_validation {
 public:
     // What the form gives beyond its tables; empty hooks leave their test out.
     struct host {
-        std::function<bool()> adding;                 // a new reservation is being added
+        // A new reservation is being added (default: the save's adding()).
+        std::function<bool()> adding;
         // The room page's grid for the current path (page built and `overbook` empty):
         // overbooked, a room of another allotment, a gender conflict.
         struct room_findings {
