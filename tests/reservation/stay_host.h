@@ -78,7 +78,8 @@ public:
     nelvbtns* bar = nullptr;
 };
 
-// The installation of a house fixture for the forms of this test.
+// The installation of a house fixture for the forms of this test (a new installation: its
+// seed texts and codes are there).
 struct installed {
     explicit installed(fixtures::house_fixture& h)
     {

@@ -6,6 +6,8 @@
 #include "framework/forms/nelvspinner.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcombobox.h"
+#include "framework/forms/grid_column.h"
+#include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -516,9 +518,11 @@ private slots:
         for (int c = 1; c <= 3; ++c)
             h.guest(house_fixture::guest_no(100 + c), {},
                     {{QStringLiteral("guestma"), house_fixture::guest_no(100)}, {QStringLiteral("name2"), QStringLiteral("Contact %1").arg(c)}});
-        h.booking_r1(2, {}, {{QStringLiteral("guest_rco"), house_fixture::guest_no(999)}});
+        h.booking_r1(2, {}, {{QStringLiteral("guest_rco"), house_fixture::guest_no(999)}, {QStringLiteral("count"), num(1)}});
         desk d(h);
         QVERIFY(d.f.stand_on(QStringLiteral("R1")));
+        // The path navigator shows the path of the reservation's paths.
+        QCOMPARE(d.f.control(QStringLiteral("d_count")).value().text(), QStringLiteral("1/1"));
         auto& list = static_cast<QComboBox&>(*d.f.control(QStringLiteral("i_guest_rco")).widget());
         QCOMPARE(list.count(), 5);
         QCOMPARE(list.itemText(4), QStringLiteral(" - Firm Berg"));
@@ -672,6 +676,58 @@ private slots:
         QCOMPARE(driven.join(u' '), QStringLiteral("regcode=01 quota=1 store=Y guest_r=200 guest_g=200 guest_i=200 match1=LIND "
                                                    "nights=4 number=3 beds=3.0 arrival=20300511000000 departure=20300515100000 days=2"));
         QCOMPARE(entry(true).join(u' '), driven.join(u' '));
+    }
+
+    // A new installation's texts label every prompt and column of the page.
+    void seed_texts_label_the_page()
+    {
+        house h;
+        h.booking_r1(2);
+        desk d(h);
+        QVERIFY(d.f.edit(QStringLiteral("R1")));
+        QStringList missing;
+        forms::walk_controls(&d.f.page(), [&](forms::form_control& c) {
+            if (auto* p = dynamic_cast<nelvprompt*>(&c))
+                if (p->full_text().contains(QStringLiteral("***")) || p->full_text().trimmed().isEmpty())
+                    missing << p->objectName();
+            return true;
+        });
+        for (const forms::grid_column* c : d.f.page().rtypegrid()->columns())
+            if (c->caption.contains(QStringLiteral("***")))
+                missing << c->header;
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
+        QCOMPARE(d.f.page().rtypegrid()->columns()[1]->caption, QStringLiteral("Req."));
+    }
+
+    // A guest drops only from the system's own guest cells of the same guest file; the
+    // guest windows' buttons wait for the guest form.
+    void guest_drops()
+    {
+        house h;
+        h.guest(house_fixture::guest_no(200), {}, {{QStringLiteral("name1"), QStringLiteral("Lind")}});
+        h.booking_r1(2, {}, {{QStringLiteral("guest_rco"), QStringLiteral("55")}});
+        desk d(h);
+        QVERIFY(d.f.edit(QStringLiteral("R1")));
+        QWidget* box = d.f.control(QStringLiteral("i_guest_r")).widget();
+        auto drop = [&](QMimeData* m) {
+            QDropEvent e(QPointF(5, 5), Qt::CopyAction, m, Qt::LeftButton, Qt::NoModifier);
+            // as the window system hands a drop to the widget under the pointer
+            static_cast<QObject*>(box)->event(&e);
+            delete m;
+            return e.isAccepted();
+        };
+        auto* plain = new QMimeData;
+        plain->setText(house_fixture::guest_no(200));
+        QVERIFY(!drop(plain));
+        QVERIFY(!drop(reservation::make_guest_drag(QStringLiteral("001002"), house_fixture::guest_no(200))));
+        QCOMPARE(d.f.head().text(QStringLiteral("guest_r")), house_fixture::guest_no(100));
+        QVERIFY(drop(reservation::make_guest_drag(QStringLiteral("001001"), house_fixture::guest_no(200))));
+        QCOMPARE(d.f.head().text(QStringLiteral("guest_r")), house_fixture::guest_no(200));
+        QCOMPARE(d.f.head().text(QStringLiteral("guest_i")), house_fixture::guest_no(200));
+        QCOMPARE(d.f.head().text(QStringLiteral("guest_rco")).trimmed(), QString());
+        QCOMPARE(d.f.control(QStringLiteral("d_name2")).value().text().trimmed(), QStringLiteral("Lind"));
+        for (const char* b : {"f_button_g1", "f_button_c"})
+            QVERIFY(!d.f.page().findChild<QWidget*>(QString::fromLatin1(b))->isEnabled());
     }
 };
 

@@ -31,6 +31,13 @@ bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 QString hex_code(int n) { return QString::number(n, 16).toUpper(); }
 
+// A work field written only when it changes: an unchanged refill moves no row of the grid.
+void put(db::cursor& w, const QString& field, const xbase::value& v)
+{
+    if (!(w.get(field) == v))
+        w.replace(field, v);
+}
+
 // Cells of the grid: blank zeros, the digits of each column, its colours, and an editor for
 // the cells that take input, whose entry goes through the grid's confirmation.
 class rtype_delegate : public QStyledItemDelegate {
@@ -66,8 +73,12 @@ public:
             o->backgroundBrush = negative ? QColor(255, 128, 128) : edit ? QColor(255, 255, 255) : QColor(192, 192, 192);
             o->palette.setColor(QPalette::Text, Qt::black);
         } else {
+            // no row highlight
+            o->backgroundBrush = QColor(255, 255, 255);
             o->palette.setColor(QPalette::Text, Qt::black);
         }
+        o->palette.setColor(QPalette::HighlightedText, o->palette.color(QPalette::Text));
+        o->state &= ~QStyle::State_Selected;
     }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o, const QModelIndex& i) const override
@@ -171,8 +182,12 @@ void s_reser_rtype1::fillgrid()
     db::cursor* before = s.selected();
     if (!s.find(k_work)) {
         s.create_work(k_work, QStringLiteral("w_rtype")).set_order(QStringLiteral("lkey"));
-        for (const char* f : k_fields)
-            add(QString::fromLatin1(f), k_work + u'.' + QString::fromLatin1(f), QString::fromLatin1(f) == u"des_rtype" ? 160 : 60);
+        // Captions and widths come from the rows of these keys.
+        const char* const keys[] = {"rtype", "number_r", "booked_r", "available", "quota_a", "nbrt", "infort"};
+        for (int i = 0; i < 7; ++i) {
+            const QString f = QString::fromLatin1(k_fields[i]);
+            add(f, k_work + u'.' + f, i == 0 ? 160 : 50).header = QString::fromLatin1(keys[i]);
+        }
         model_().set_cursor(&s.at(k_work));
     }
     // Column 2 hidden with hostel bed categories, column 6 only in houses of mode K.
@@ -237,19 +252,20 @@ void s_reser_rtype1::fillgrid()
                 w.replace(QStringLiteral("rt"), xbase::value(decimal(t)));
             }
             const size_t i = size_t(t - 1);
-            w.replace(QStringLiteral("number_r"), xbase::value(rtr[i]));
-            w.replace(QStringLiteral("booked_r"), xbase::value(rtb[i] + rtex[i]));
-            w.replace(QStringLiteral("info"), xbase::value(rti[i]));
-            w.replace(QStringLiteral("nbrt"), xbase::value(nbrt[i]));
+            put(w, QStringLiteral("number_r"), xbase::value(rtr[i]));
+            put(w, QStringLiteral("booked_r"), xbase::value(rtb[i] + rtex[i]));
+            put(w, QStringLiteral("info"), xbase::value(rti[i]));
+            put(w, QStringLiteral("nbrt"), xbase::value(nbrt[i]));
+            // One lookup of the code gives its beds per room and its description.
             const bool described = cfg.code(QStringLiteral("rtype"), xbase::value(code));
-            w.replace(QStringLiteral("des_rtype"),
-                      xbase::value(described ? cfg.code_descript(QStringLiteral("rtype"), xbase::value(code)) : QStringLiteral(" ")));
-            if (described && cfg.code(QStringLiteral("rtype"), xbase::value(code)))
+            if (described)
                 beds[i] = decimal(cfg.control().mid(10, 2).trimmed().toInt());
+            const QString des = described && cfg.readcode_d() ? cfg.c_code_d().text(QStringLiteral("descript")) : QStringLiteral(" ");
+            put(w, QStringLiteral("des_rtype"), xbase::value(des));
             const bool figures = fb.o_rtypefree.rows() > 0 && fb.o_rtypefree.columns() >= t;
-            w.replace(QStringLiteral("free_r"), xbase::value(figures ? least(fb.o_rtypefree, t) : decimal(0)));
+            put(w, QStringLiteral("free_r"), xbase::value(figures ? least(fb.o_rtypefree, t) : decimal(0)));
             const bool quotas = own_quota && fb.o_rtypequota.rows() > 0 && fb.o_rtypequota.columns() >= t;
-            w.replace(QStringLiteral("quota_r"), xbase::value(quotas ? least(fb.o_rtypequota, t) : decimal(0)));
+            put(w, QStringLiteral("quota_r"), xbase::value(quotas ? least(fb.o_rtypequota, t) : decimal(0)));
         } else if (exists) {
             w.mark_deleted();
         }

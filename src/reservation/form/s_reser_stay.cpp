@@ -61,6 +61,9 @@ public:
     std::function<bool()> on_when;
     std::function<void(int)> on_step;
     std::function<void()> on_valid;
+    // Bed counts: a decimal place only while the value has a fraction, or where the house
+    // counts in tenths.
+    std::function<bool()> tenths;
 
     bool when() override { return on_when ? on_when() : true; }
     bool valid() override
@@ -82,6 +85,12 @@ protected:
     {
         nelvspinner::on_refresh();
         setRange(0, top_);   // after the field's own width
+        if (tenths) {
+            const xbase::value v = source_value();
+            const decimal d = v.is_numeric() ? v.number() : decimal(0);
+            setDecimals(tenths() || d.round(0) != d ? 1 : 0);
+            set_value(xbase::value(d));
+        }
     }
 
 private:
@@ -246,9 +255,9 @@ private:
     }
     static bool read(const QMimeData* m, QString& house, QString& guest)
     {
-        if (!m || !m->hasFormat(QString::fromLatin1(s_reser2_guest_mime())))
+        if (!m || !m->hasFormat(guest_drag_mime()))
             return false;
-        const QString text = QString::fromUtf8(m->data(QString::fromLatin1(s_reser2_guest_mime())));
+        const QString text = QString::fromUtf8(m->data(guest_drag_mime()));
         const int sep = text.indexOf(u'\n');
         if (sep != 6)
             return false;
@@ -256,9 +265,6 @@ private:
         guest = text.mid(7);
         return true;
     }
-
-public:
-    static const char* s_reser2_guest_mime() { return "application/x-hq-guestdrag"; }
 };
 
 // A drop-down list of (text, code) entries of the page's own making.
@@ -557,6 +563,7 @@ void s_reser2::build()
 
     c.d_free = new stay_display(QStringLiteral("d_free"), this);
     c.d_free->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(prompt(QStringLiteral("free")), row, 3);
     grid->addWidget(c.d_free, row, 4);
     c.p_split = prompt(QStringLiteral("split"));
     c.i_split = new stay_check(QStringLiteral("i_split"), this, P + QStringLiteral("split"));
@@ -685,6 +692,8 @@ void s_reser2::build()
     };
     c.i_number->on_step = [this](int steps) { number_step(steps); };
     c.i_number->on_valid = [this] { number_valid(); };
+    auto tenths = [this] { return housetype(6) == u'D'; };
+    c.i_beds->tenths = tenths;
     c.i_beds->on_step = [this](int) { refresh_free(); };
     c.i_beds->on_valid = [this] { refresh_free(); };
     for (int g = 0; g < 6; ++g) {
@@ -696,6 +705,7 @@ void s_reser2::build()
         };
         n->on_step = [this, g](int steps) { group_step(g, steps); };
         n->on_valid = [this, g] { group_valid(g); };
+        c.i_b[g]->tenths = tenths;
         c.i_b[g]->on_step = [this](int) { beds_user(); };
         c.i_b[g]->on_valid = [this] { beds_user(); };
     }
@@ -1575,6 +1585,21 @@ void s_reser2::incl_valid()
         show_package_warnings(warnings);
     }
     c.d_incl->refresh();
+}
+
+// --- guest drags -------------------------------------------------------------------------------
+
+const QString& guest_drag_mime()
+{
+    static const QString mime = QStringLiteral("application/x-hq-guestdrag");
+    return mime;
+}
+
+QMimeData* make_guest_drag(const QString& guest_house, const QString& guest)
+{
+    auto* m = new QMimeData;
+    m->setData(guest_drag_mime(), (xbase::padr(guest_house, 6) + u'\n' + guest).toUtf8());
+    return m;
 }
 
 // --- maker ------------------------------------------------------------------------------------
