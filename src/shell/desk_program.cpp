@@ -42,6 +42,7 @@
 #include "shell/installation_setup.h"
 #include "shell/macro_mode.h"
 #include "shell/reser_pool.h"
+#include "shell/s_msg.h"
 #include "shell/main_menu.h"
 #include "shell/main_toolbar.h"
 #include "shell/main_window.h"
@@ -101,6 +102,11 @@ desk_program::desk_program(options o) : o_(std::move(o))
             if (tour.has_pages())
                 tour.run();
         });
+    form_registry::add_form(QStringLiteral("s_msg"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new s_msg(nelvform::installation());
+        f->start();
+        return f;
+    });
     form_registry::add_form(QStringLiteral("m_new"), [](std::span<const xbase::value>) -> nelvform* {
         auto* w = new m_new(nelvform::installation());
         if (!w->has_page()) {
