@@ -35,6 +35,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "bench_timing.h"
 
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -44,15 +45,12 @@ using xbase::value;
 
 namespace {
 
+using bench::ms_since;
+
 const date first_night = ymd(2030, 1, 1);
 const date stay_arrival = ymd(2030, 12, 1);
 constexpr int rooms = 300, stay_nights = 14, path_nights = 7, total_days = 730;
 constexpr long long day_rows = 300000;
-
-double ms_since(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
 
 void build(house_fixture& h)
 {
