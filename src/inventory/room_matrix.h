@@ -11,6 +11,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -104,6 +105,10 @@ public:
     // Rows in ascending room order (bare rows included).
     const std::vector<row>& rows() const { return rows_; }
 
+    // The rows as a window changed them after the build (its colours), for write.
+    void set_rows(std::vector<row> rows) { rows_ = std::move(rows); }
+    // The rows handed over (the matrix is left without rows).
+    std::vector<row> take_rows() { return std::move(rows_); }
     // Fills `w` (a work cursor with the fields of w_roombed) with the matrix, replacing
     // what it held.
     void write(db::cursor& w) const;
@@ -123,6 +128,10 @@ private:
     std::vector<row> rows_;
     std::map<QString, size_t> by_room_;
     plan_warnings warnings_;
+    // The heads, paths and room bookings read by earlier plan builds, kept while the
+    // session's data stamp stands: a step of the period reads only the reservations new to it.
+    struct plan_cache;
+    std::shared_ptr<plan_cache> cache_;
     std::array<bool, max_days> closed_{};
     int statements_ = 0;
 };

@@ -4,7 +4,11 @@
 #include "inventory/room_matrix.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
+
+#include <QHash>
+#include <QSet>
 
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -69,6 +73,15 @@ using path_key = std::pair<QString, long long>;
 
 }  // namespace
 
+struct room_matrix::plan_cache {
+    unsigned long long stamp = 0;
+    QString org, firm;
+    QSet<QString> known;        // reservations read
+    QHash<QString, head_t> heads;
+    QHash<path_key, path_t> paths;
+    QHash<path_key, std::map<QString, booking_t>> bookings;
+};
+
 QString room_matrix::plan_warnings::joined() const
 {
     QStringList out;
@@ -95,8 +108,8 @@ struct room_matrix::plan_run {
         int bed = 0, sparebed = 0;
     };
     std::vector<group> groups;
-    std::map<QString, size_t> by_room;
-    std::map<QString, row> all_rooms;    // every room of the house, for rooms booked but not shown
+    QHash<QString, size_t> by_room;
+    QHash<QString, row> all_rooms;    // every room of the house, for rooms booked but not shown
     std::array<std::set<QString>, 4> keys;
     std::array<QString, 4> heading;
     std::array<bool, 4> wanted{true, true, true, true};
@@ -123,8 +136,8 @@ struct room_matrix::plan_run {
 
     group* find(const QString& room)
     {
-        const auto it = by_room.find(room);
-        return it == by_room.end() ? nullptr : &groups[it->second];
+        const auto it = by_room.constFind(room);
+        return it == by_room.cend() ? nullptr : &groups[*it];
     }
 
     // A room's rows split into one row per bed; the room row goes unless the room has
@@ -210,6 +223,19 @@ struct room_matrix::plan_run {
         return l;
     }
 
+    // Code descriptions, looked up once per code of a build.
+    QHash<QString, QString> descripts;
+    QString descript(const QString& list, const QString& code)
+    {
+        if (!m.nelv1_)
+            return {};
+        const QString k = list + u'|' + code;
+        auto it = descripts.constFind(k);
+        if (it == descripts.cend())
+            it = descripts.insert(k, m.nelv1_->code_descript(list, code));
+        return *it;
+    }
+
     // --- frame ----------------------------------------------------------------------
     void frame(const QString& org, const QString& firm)
     {
@@ -253,11 +279,9 @@ struct room_matrix::plan_run {
                 x.bgcolorr = int_of(r[10]);
                 x.bednames = xbase::rtrim(text_of(r[13]));
                 x.articler = text_of(r[14]);
-                if (m.nelv1_) {
-                    if (!blank(x.rtype))
-                        x.des_rtype = m.nelv1_->code_descript(QStringLiteral("rtype"), x.rtype);
-                    x.des_supply = m.nelv1_->code_descript(QStringLiteral("supply"), x.supply);
-                }
+                if (!blank(x.rtype))
+                    x.des_rtype = descript(QStringLiteral("rtype"), x.rtype);
+                x.des_supply = descript(QStringLiteral("supply"), x.supply);
                 const date from = date_of(r[11]), to = date_of(r[12]);
                 all_rooms[x.room] = x;
                 if ((!to.empty() && to < first) || (!from.empty() && from > last))
@@ -296,14 +320,14 @@ struct room_matrix::plan_run {
     {
         warn(0, room, xbase::alltrim(room));
         row x;
-        const auto it = all_rooms.find(room);
-        if (it != all_rooms.end()) {
-            x = it->second;
+        const auto it = all_rooms.constFind(room);
+        if (it != all_rooms.cend()) {
+            x = *it;
             x.bgcolorr = 0;
             x.free = QStringLiteral(" ");
         }
         x.room = room;
-        x.bare = it == all_rooms.end();
+        x.bare = it == all_rooms.cend();
         for (cell& c : x.days) {
             c = cell();
             c.bgcolor = grey;
@@ -625,32 +649,66 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
     run.frame(org, firm);
     if (run.days > 0) {
         const date last = arrival.add_days(run.days - 1);
-        // Paths that touch the period: arriving before its end, leaving after its start.
-        const std::vector<value> period{org, firm, xbase::datetime::from_parts(last.add_days(1)),
-                                        xbase::datetime::from_parts(arrival)};
-        const QString join = QStringLiteral(
-            " JOIN s_reser_p p ON p.org = x.org AND p.firm = x.firm AND p.ident = x.ident%1"
-            " WHERE x.org = ? AND x.firm = ? AND p.arrival < ? AND p.departure > ?");
+        // The period's day rows once, in day order; then the heads, paths and room
+        // bookings they name, a few hundred reservations to a statement.
+        std::vector<std::vector<value>> day_rows;
+        std::vector<QString> idents;
+        QSet<QString> seen;
+        ++statements_;
+        s_.read_rows(
+            QStringLiteral("SELECT regdate, guest_r, quota, ident, position, qdays, qhours, reduce_q, regcode, match1, reg "
+                           "FROM s_reser_d WHERE org = ? AND firm = ? AND regdate BETWEEN ? AND ? "
+                           "ORDER BY regdate, guest_r, quota, ident, position"),
+            {org, firm, arrival, last}, [&](const std::vector<value>& r) {
+                const QString ident = text_of(r[3]);
+                if (!seen.contains(ident)) {
+                    seen.insert(ident);
+                    idents.push_back(ident);
+                }
+                day_rows.push_back(r);
+                return true;
+            });
+        // Reservations read before stay known while nothing was written since.
+        const unsigned long long stamp = s_.data_stamp();
+        if (!cache_ || cache_->stamp != stamp || cache_->org != org || cache_->firm != firm)
+            cache_ = std::make_shared<plan_cache>();
+        cache_->stamp = stamp;
+        cache_->org = org;
+        cache_->firm = firm;
+        std::vector<QString> fresh;
+        for (const QString& i : idents)
+            if (!cache_->known.contains(i)) {
+                cache_->known.insert(i);
+                fresh.push_back(i);
+            }
+        const auto by_ident = [&](const QString& select, const std::function<void(const std::vector<value>&)>& take) {
+            constexpr size_t chunk = 400;
+            for (size_t i = 0; i < fresh.size(); i += chunk) {
+                const size_t n = std::min(chunk, fresh.size() - i);
+                QString marks;
+                std::vector<value> params{org, firm};
+                for (size_t k = 0; k < n; ++k) {
+                    marks += k ? QStringLiteral(", ?") : QStringLiteral("?");
+                    params.emplace_back(fresh[i + k]);
+                }
+                ++statements_;
+                s_.read_rows(select + QStringLiteral(" WHERE org = ? AND firm = ? AND ident IN (") + marks + u')', params,
+                             [&](const std::vector<value>& r) {
+                                 take(r);
+                                 return true;
+                             });
+            }
+        };
 
-        std::map<QString, head_t> heads;
-        ++statements_;
-        s_.read_rows(QStringLiteral("SELECT x.ident, x.reg, x.match1, x.billed, x.st_hqbed, x.st_hqrtype, x.overbook, "
-                                    "x.bgcolor, x.fgcolor FROM s_reser x") + join.arg(QString()),
-                     period, [&](const std::vector<value>& r) {
-                         head_t h{text_of(r[1]), text_of(r[2]), text_of(r[3]), text_of(r[4]), text_of(r[5]),
-                                  text_of(r[6]), int_of(r[7]), int_of(r[8])};
-                         heads[text_of(r[0])] = h;
-                         return true;
-                     });
-        std::map<path_key, path_t> paths;
-        ++statements_;
-        s_.read_rows(QStringLiteral("SELECT ident, position, checkio, number FROM s_reser_p WHERE org = ? AND firm = ? "
-                                    "AND arrival < ? AND departure > ?"), period,
-                     [&](const std::vector<value>& r) {
-                         paths[{text_of(r[0]), int_of(r[1])}] = path_t{text_of(r[2]), int_of(r[3])};
-                         return true;
-                     });
-        std::map<path_key, std::map<QString, booking_t>> bookings;
+        QHash<QString, head_t>& heads_read = cache_->heads;
+        by_ident(QStringLiteral("SELECT ident, reg, match1, billed, st_hqbed, st_hqrtype, overbook, bgcolor, fgcolor FROM s_reser"),
+                 [&](const std::vector<value>& r) {
+                     heads_read[text_of(r[0])] = head_t{text_of(r[1]), text_of(r[2]), text_of(r[3]), text_of(r[4]),
+                                                   text_of(r[5]), text_of(r[6]), int_of(r[7]), int_of(r[8])};
+                 });
+        by_ident(QStringLiteral("SELECT ident, position, checkio, number FROM s_reser_p"), [&](const std::vector<value>& r) {
+            cache_->paths[{text_of(r[0]), int_of(r[1])}] = path_t{text_of(r[2]), int_of(r[3])};
+        });
         const auto booking_of = [](const QString& room, const value& beds, const value& bfill, const value& fix,
                                    const value& info, const value& sex, const value& mix, const value& rtypeused,
                                    const value& checkio, const value& match1r) {
@@ -667,40 +725,70 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
             b.match1r = text_of(match1r);
             return b;
         };
-        ++statements_;
-        s_.read_rows(QStringLiteral("SELECT x.ident, x.position, x.room, x.beds, x.bfill, x.fix, x.info, x.sex, x.mix, "
-                                    "x.rtypeused, x.checkio, x.match1r FROM s_reser_hq x") +
-                         join.arg(QStringLiteral(" AND p.position = x.position")),
-                     period, [&](const std::vector<value>& r) {
-                         const QString room = text_of(r[2]);
-                         bookings[{text_of(r[0]), int_of(r[1])}][room] =
-                             booking_of(room, r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11]);
-                         return true;
-                     });
-        // What this session holds and has not written yet counts as written.
-        if (db::cursor* hq = s_.find(QStringLiteral("s_reser_hq")); hq && hq->has_pending()) {
-            const auto f = [&](const char* n) { return hq->field_index(QString::fromLatin1(n)); };
-            const int fo = f("org"), ff = f("firm"), fi = f("ident"), fp = f("position"), fr = f("room");
-            for (const db::pending_image& p : hq->pending_images()) {
-                const auto drop = [&](const std::vector<value>& v) {
-                    if (v.empty() || text_of(v[size_t(fo)]) != org || text_of(v[size_t(ff)]) != firm)
-                        return;
-                    auto it = bookings.find({text_of(v[size_t(fi)]), int_of(v[size_t(fp)])});
-                    if (it != bookings.end())
-                        it->second.erase(text_of(v[size_t(fr)]));
+        by_ident(QStringLiteral("SELECT ident, position, room, beds, bfill, fix, info, sex, mix, rtypeused, checkio, match1r "
+                                "FROM s_reser_hq"),
+                 [&](const std::vector<value>& r) {
+                     const QString room = text_of(r[2]);
+                     cache_->bookings[{text_of(r[0]), int_of(r[1])}][room] =
+                         booking_of(room, r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11]);
+                 });
+        // What this session holds and has not written yet counts as written: over copies,
+        // so that the kept rows stay as stored.
+        QHash<QString, head_t> heads = cache_->heads;
+        QHash<path_key, path_t> paths = cache_->paths;
+        QHash<path_key, std::map<QString, booking_t>> bookings = cache_->bookings;
+        const auto overlay = [&](const char* alias, const std::function<void(const std::vector<value>&, int)>& take) {
+            db::cursor* c = s_.find(QString::fromLatin1(alias));
+            if (!c || !c->has_pending())
+                return;
+            const int fo = c->field_index(QStringLiteral("org")), ff = c->field_index(QStringLiteral("firm"));
+            for (const db::pending_image& p : c->pending_images()) {
+                const auto ours = [&](const std::vector<value>& v) {
+                    return !v.empty() && text_of(v[size_t(fo)]) == org && text_of(v[size_t(ff)]) == firm;
                 };
-                drop(p.stored);
-                const auto& v = p.current;
-                if (p.deleted || v.empty() || text_of(v[size_t(fo)]) != org || text_of(v[size_t(ff)]) != firm)
-                    continue;
-                const QString room = text_of(v[size_t(fr)]);
-                bookings[{text_of(v[size_t(fi)]), int_of(v[size_t(fp)])}][room] =
-                    booking_of(room, v[size_t(f("beds"))], v[size_t(f("bfill"))], v[size_t(f("fix"))],
-                               v[size_t(f("info"))], v[size_t(f("sex"))], v[size_t(f("mix"))],
-                               v[size_t(f("rtypeused"))], v[size_t(f("checkio"))], v[size_t(f("match1r"))]);
+                if (ours(p.stored))
+                    take(p.stored, -1);
+                if (!p.deleted && ours(p.current))
+                    take(p.current, 1);
             }
+        };
+        if (db::cursor* hq = s_.find(QStringLiteral("s_reser_hq"))) {
+            const auto f = [&](const char* n) { return size_t(hq->field_index(QString::fromLatin1(n))); };
+            overlay("s_reser_hq", [&](const std::vector<value>& v, int sign) {
+                const path_key k{text_of(v[f("ident")]), int_of(v[f("position")])};
+                const QString room = text_of(v[f("room")]);
+                if (sign < 0) {
+                    if (auto it = bookings.find(k); it != bookings.end())
+                        it->erase(room);
+                    return;
+                }
+                bookings[k][room] = booking_of(room, v[f("beds")], v[f("bfill")], v[f("fix")], v[f("info")], v[f("sex")],
+                                               v[f("mix")], v[f("rtypeused")], v[f("checkio")], v[f("match1r")]);
+            });
         }
-        std::map<QString, quota_t> quotas;
+        if (db::cursor* pc = s_.find(QStringLiteral("s_reser_p"))) {
+            const auto f = [&](const char* n) { return size_t(pc->field_index(QString::fromLatin1(n))); };
+            overlay("s_reser_p", [&](const std::vector<value>& v, int sign) {
+                const path_key k{text_of(v[f("ident")]), int_of(v[f("position")])};
+                if (sign < 0)
+                    paths.remove(k);
+                else
+                    paths[k] = path_t{text_of(v[f("checkio")]), int_of(v[f("number")])};
+            });
+        }
+        if (db::cursor* rc = s_.find(QStringLiteral("s_reser"))) {
+            const auto f = [&](const char* n) { return size_t(rc->field_index(QString::fromLatin1(n))); };
+            overlay("s_reser", [&](const std::vector<value>& v, int sign) {
+                const QString ident = text_of(v[f("ident")]);
+                if (sign < 0)
+                    heads.remove(ident);
+                else
+                    heads[ident] = head_t{text_of(v[f("reg")]), text_of(v[f("match1")]), text_of(v[f("billed")]),
+                                          text_of(v[f("st_hqbed")]), text_of(v[f("st_hqrtype")]), text_of(v[f("overbook")]),
+                                          int_of(v[f("bgcolor")]), int_of(v[f("fgcolor")])};
+            });
+        }
+        QHash<QString, quota_t> quotas;
         ++statements_;
         s_.read_rows(QStringLiteral("SELECT ident, guest_r, match1, bgcolor, fgcolor, qrooms0 FROM s_quota WHERE org = ? AND firm = ?"),
                      house, [&](const std::vector<value>& r) {
@@ -709,6 +797,22 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
                          return true;
                      });
 
+        // The quantities of the internet allotments' placeholder rows (idents "Q..."), read
+        // apart: no other day row needs them.
+        QHash<QString, std::array<long long, 16>> placed;
+        if (!quotas.isEmpty()) {
+            ++statements_;
+            s_.read_rows(QStringLiteral("SELECT regdate, ident, position, beds, rt1, rt2, rt3, rt4, rt5, rt6, rt7, rt8, rt9, "
+                                        "rt10, rt11, rt12, rt13, rt14, rt15 FROM s_reser_d WHERE org = ? AND firm = ? "
+                                        "AND regdate BETWEEN ? AND ? AND ident LIKE ?"),
+                         {org, firm, arrival, last, QStringLiteral("Q%")}, [&](const std::vector<value>& r) {
+                             std::array<long long, 16> q{};
+                             for (int k = 0; k < 16; ++k)
+                                 q[size_t(k)] = units_of(r[size_t(3 + k)]);
+                             placed.insert(xbase::dtoc1(date_of(r[0])) + text_of(r[1]) + QString::number(int_of(r[2])), q);
+                             return true;
+                         });
+        }
         std::vector<allot_t> work;
         int day_done = -1;
         const auto finish_days = [&](int upto) {
@@ -716,13 +820,7 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
                 if (day_done >= 0)
                     run.spread(day_done, work);
         };
-        ++statements_;
-        s_.read_rows(
-            QStringLiteral("SELECT regdate, guest_r, quota, ident, position, qdays, qhours, reduce_q, regcode, match1, reg, "
-                           "beds, rt1, rt2, rt3, rt4, rt5, rt6, rt7, rt8, rt9, rt10, rt11, rt12, rt13, rt14, rt15 "
-                           "FROM s_reser_d WHERE org = ? AND firm = ? AND regdate BETWEEN ? AND ? "
-                           "ORDER BY regdate, guest_r, quota, ident, position"),
-            {org, firm, arrival, last}, [&](const std::vector<value>& r) {
+        const auto draw_row = [&](const std::vector<value>& r) {
                 const int n = int(date_of(r[0]) - arrival);
                 if (n < 0 || n >= run.days)
                     return true;
@@ -735,42 +833,43 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
                     if (release < today || (release == today && qhours <= hour))
                         return true;
                 }
-                const auto pit = paths.find({ident, position});
-                const path_t path = pit == paths.end() ? path_t{} : pit->second;
+                const auto pit = paths.constFind({ident, position});
+                const path_t path = pit == paths.cend() ? path_t{} : *pit;
                 if (text_of(r[7]) == u"U" && blank(path.checkio))
                     return true;
-                const auto hit = heads.find(ident);
-                const head_t* head = hit == heads.end() ? nullptr : &hit->second;
+                const auto hit = heads.constFind(ident);
+                const head_t* head = hit == heads.cend() ? nullptr : &*hit;
                 if (!allotment && head && (head->st_hqrtype != u"2" || head->st_hqbed != u"2") &&
                     !(path.number == 0 && head->overbook == u"Y"))
                     run.warn(2, head->reg, squeeze(head->reg) + u'/' + squeeze(head->match1));
-                const auto bit = bookings.find({ident, position});
-                if (bit == bookings.end() || bit->second.empty()) {
+                const auto bit = bookings.constFind({ident, position});
+                if (bit == bookings.cend() || bit->empty()) {
                     if (ident.startsWith(u'Q')) {
-                        const auto qit = quotas.find(ident);
-                        if (qit != quotas.end()) {
+                        const auto qit = quotas.constFind(ident);
+                        if (qit != quotas.cend()) {
                             allot_t a;
+                            const std::array<long long, 16> q =
+                                placed.value(xbase::dtoc1(date_of(r[0])) + ident + QString::number(position));
+                            a.t = q[0];
                             for (int k = 0; k < 15; ++k)
-                                a.q[size_t(k)] = units_of(r[size_t(12 + k)]);
-                            a.t = units_of(r[11]);
-                            a.quota = &qit->second;
+                                a.q[size_t(k)] = q[size_t(k + 1)];
+                            a.quota = &*qit;
                             work.push_back(a);
                         }
                     }
                     return true;
                 }
                 plan_run::draw d;
-                const QString holder_text = squeeze(guest_r) + u'/' + xbase::rtrim(text_of(r[9]));
-                const QString booking_text = xbase::rtrim(text_of(r[9])) + u'/' + squeeze(text_of(r[10]));
+                const QString match1 = xbase::rtrim(text_of(r[9]));
                 d.allotment = allotment && !o.quotaedit;
                 d.ident = ident;
                 d.position = int(position);
                 d.fg = head ? head->fgcolor : 0;
-                if (allotment && o.quotaedit)
-                    d.text = u'#' + holder_text;
+                if (allotment)
+                    d.text = (o.quotaedit ? QStringLiteral("#") : QString()) + squeeze(guest_r) + u'/' + match1;
                 else
-                    d.text = allotment ? holder_text : booking_text;
-                for (const auto& [room, b] : bit->second) {
+                    d.text = match1 + u'/' + squeeze(text_of(r[10]));
+                for (const auto& [room, b] : *bit) {
                     long long bg = head ? head->bgcolor : 0;
                     if (b.rtypeused != u"*" && o.rtcolor_milli != 0) {
                         long long out = 0;
@@ -810,7 +909,9 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
                     run.place(*g, n, d, beds);
                 }
                 return true;
-            });
+            };
+        for (const auto& r : day_rows)
+            draw_row(r);
         finish_days(run.days);
         if (blank(run.heading[2]))
             warnings_.lists[2].clear();

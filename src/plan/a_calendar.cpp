@@ -166,8 +166,8 @@ void a_calendar::init()
     nelvform::init();
     build_pages();
     // Period defaults of the window's rules, else today and the nights' default.
-    xbase::value a = nelv1.default_value(QStringLiteral("i_arrival"), xbase::date());
-    first_ = a.is_date() ? a.as_date() : xbase::date();
+    const xbase::value a = nelv1.default_value(QStringLiteral("i_arrival"), xbase::date());
+    first_ = a.is_date() ? a.as_date() : a.is_datetime() ? a.as_datetime().to_date() : xbase::date();
     year = first_.year();
     const xbase::value n = nelv1.default_value(QStringLiteral("i_nights"), xbase::value(0));
     nights_ = std::min(n.is_numeric() ? int(n.number().to_int()) : 0, 31);
@@ -435,8 +435,12 @@ void a_calendar::show_warning(const QString& text)
 void a_calendar::changeEvent(QEvent* e)
 {
     nelvform::changeEvent(e);
-    if (e->type() != QEvent::ActivationChange || !isActiveWindow())
-        return;
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        reactivated();
+}
+
+void a_calendar::reactivated()
+{
     // Re-activation refreshes when the house asks for it; the first activation and one
     // after a page opened a window of its own pass.
     if (!activated) {
@@ -453,8 +457,11 @@ void a_calendar::changeEvent(QEvent* e)
                             autorefr = r[0].is_text() && r[0].text() == u"Y";
                             return false;
                         });
-    if (autorefr)
-        refreshdata();
+    if (!autorefr)
+        return;
+    if (auto* g = dynamic_cast<a_calendar06*>(active_grid()))
+        g->reactivation = true;
+    refreshdata();
 }
 
 void a_calendar::keyPressEvent(QKeyEvent* e)

@@ -47,6 +47,8 @@ public:
     // --- operations ---------------------------------------------------------------
     // Every page grid flagged for a full rebuild, the active one filled.
     void refreshdata();
+    // The window is active again: the automatic refresh when the house asks for it.
+    void reactivated();
     // The first day as its box's validation takes it: empty = today; flags and fills.
     void set_first_day(const xbase::date& d);
     // The nights, capped at 31; the last day follows.

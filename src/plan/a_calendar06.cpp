@@ -158,16 +158,24 @@ QString bed_plan_model::key_of(const room_matrix::row& r, const QString& order)
 
 void bed_plan_model::show(std::vector<room_matrix::row> rows, int days)
 {
+    // The view hears of the new rows once, when the fill has ordered and coloured them.
     beginResetModel();
+    in_fill_ = true;
     rows_ = std::move(rows);
     days_ = days;
     shown_.clear();
+}
+
+void bed_plan_model::end_fill()
+{
+    in_fill_ = false;
     endResetModel();
 }
 
 void bed_plan_model::arrange(const QString& order, const room_filter& filter)
 {
-    beginResetModel();
+    if (!in_fill_)
+        beginResetModel();
     shown_.clear();
     for (size_t i = 0; i < rows_.size(); ++i) {
         const room_matrix::row& r = rows_[i];
@@ -181,7 +189,8 @@ void bed_plan_model::arrange(const QString& order, const room_filter& filter)
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t k = 0; k < keyed.size(); ++k)
         shown_[k] = keyed[k].second;
-    endResetModel();
+    if (!in_fill_)
+        endResetModel();
 }
 
 int bed_plan_model::find_key(const QString& order, const QString& key, bool exact) const
@@ -342,8 +351,9 @@ void a_calendar06::fillgrid()
     if (firstcall)
         first_settings();
     // Coming back to an unchanged house and period: the rows stand as they are.
-    const QString sig = signature();
-    if (!firstcall && sig == last_signature_) {
+    const bool may_skip = reactivation;
+    reactivation = false;
+    if (may_skip && !firstcall && signature() == last_signature_) {
         model_.gender_colours = host_.sex == u"B";
         viewport()->update();
         return;
@@ -368,25 +378,14 @@ void a_calendar06::fillgrid()
     o.rtex = framework::g().inst.g_rtex;
     matrix_->build_plan(host_.corg, host_.cfirm, host_.first_day(), o);
 
-    db::session& s = host_.session();
-    db::cursor* w = s.find(QStringLiteral("w_roombedres"));
-    if (!w) {
-        w = &s.create_work(QStringLiteral("w_roombedres"), QStringLiteral("w_roombed"), {},
-                           {{QStringLiteral("room"), QStringLiteral("room+bedkey")},
-                            {QStringLiteral("building"), QStringLiteral("building+floor+corridor+room+bedkey")},
-                            {QStringLiteral("bed"), QStringLiteral("STR(bed,2,0)+rtype+room+bedkey")},
-                            {QStringLiteral("free"), QStringLiteral("free+room+bedkey")},
-                            {QStringLiteral("day1"), QStringLiteral("day1+room+bedkey")},
-                            {QStringLiteral("croom"), QStringLiteral("croom")}});
-    }
-    matrix_->write(*w);
+    cursor_stale_ = true;
 
     model_.gender_colours = host_.sex == u"B";
-    model_.show(matrix_->rows(), matrix_->days());
+    model_.show(matrix_->take_rows(), matrix_->days());
     if (host_.showprices())
         show_prices();
     colorize();
-    model_.arrange(order, filter_);
+    model_.end_fill();
     day_headers();
     place_current();
     ++fills_;
@@ -397,6 +396,30 @@ void a_calendar06::fillgrid()
     if (!warnings.isEmpty() && framework::g().inst.g_warning != 0)
         host_.show_warning(warnings);
     calccolwidth();
+}
+
+db::cursor& a_calendar06::work_cursor()
+{
+    db::session& s = host_.session();
+    db::cursor* w = s.find(QStringLiteral("w_roombedres"));
+    if (!w) {
+        w = &s.create_work(QStringLiteral("w_roombedres"), QStringLiteral("w_roombed"), {},
+                           {{QStringLiteral("room"), QStringLiteral("room+bedkey")},
+                            {QStringLiteral("building"), QStringLiteral("building+floor+corridor+room+bedkey")},
+                            {QStringLiteral("bed"), QStringLiteral("STR(bed,2,0)+rtype+room+bedkey")},
+                            {QStringLiteral("free"), QStringLiteral("free+room+bedkey")},
+                            {QStringLiteral("day1"), QStringLiteral("day1+room+bedkey")},
+                            {QStringLiteral("croom"), QStringLiteral("croom")}});
+        cursor_stale_ = true;
+    }
+    if (cursor_stale_) {
+        inventory::room_matrix copy = *matrix_;
+        copy.set_rows(model_.rows());
+        copy.write(*w);
+        w->set_order(order);
+        cursor_stale_ = false;
+    }
+    return *w;
 }
 
 void a_calendar06::place_current()
@@ -465,6 +488,7 @@ void a_calendar06::colorize()
             }
             i = j;
         }
+        model_.arrange(order, filter_);
         return;
     }
     // Alternating bands per room, in the order shown.
@@ -594,7 +618,6 @@ void a_calendar06::set_filter_text(const QString& text)
 {
     filter_text_ = text;
     filter_ = room_filter::parse(text);
-    model_.arrange(order, filter_);
     colorize();
     if (model_.rowCount() > 0)
         setCurrentIndex(model_.index(0, std::max(currentIndex().column(), 0)));
@@ -607,9 +630,8 @@ void a_calendar06::set_filter_text(const QString& text)
 void a_calendar06::set_order(const QString& tag)
 {
     order = tag;
-    if (db::cursor* w = host_.session().find(QStringLiteral("w_roombedres")))
-        w->set_order(tag);
-    model_.arrange(order, filter_);
+    if (!cursor_stale_)
+        work_cursor().set_order(tag);
     colorize();
     if (model_.rowCount() > 0)
         setCurrentIndex(model_.index(0, std::max(currentIndex().column(), 0)));

@@ -17,6 +17,8 @@
 #include <QTableView>
 
 #include "framework/forms/form_control.h"
+
+namespace db { class cursor; }
 #include "inventory/room_matrix.h"
 #include "plan/page_grid.h"
 #include "plan/room_filter.h"
@@ -39,6 +41,7 @@ public:
 
     // The rows after a fill, in the order and filter given: one reset.
     void show(std::vector<inventory::room_matrix::row> rows, int days);
+    void end_fill();
     void set_headers(std::vector<QString> captions, std::vector<long long> colours);
     void set_room_header(int column, const QString& caption) { room_headers_[size_t(column)] = caption; }
     void set_header_colour(int column, long long colour);
@@ -64,6 +67,7 @@ public:
 private:
     std::vector<inventory::room_matrix::row> rows_;
     std::vector<size_t> shown_;
+    bool in_fill_ = false;
     int days_ = 0;
     std::array<QString, room_columns> room_headers_;
     std::vector<QString> day_headers_;
@@ -115,6 +119,13 @@ public:
     // The room search typed into the room column.
     QString search_text() const { return search_; }
     int fills() const { return fills_; }       // fills that rebuilt the rows
+    // The plan's rows as the work cursor w_roombedres, in the plan's order: written from
+    // the rows shown the first time someone asks after a fill (the grid paints from the
+    // rows themselves).
+    db::cursor& work_cursor();
+    // Set by the host before the refresh of a re-activation: the fill may keep the rows
+    // when the data, the house, the period, the filter and the clock's hour are unchanged.
+    bool reactivation = false;
     void calccolwidth();
 
     // Work the day cells hand to other form libraries; unset = nothing happens.
@@ -151,6 +162,7 @@ private:
     QString search_, held_caption_;
     QModelIndex pressed_;
     int fills_ = 0;
+    bool cursor_stale_ = true;
 };
 
 // sexcolor of the hosts: the background of a booked cell by its gender code.

@@ -78,7 +78,7 @@ private slots:
     void host()
     {
         house_fixture h;
-        h.house();
+        h.house({{QStringLiteral("autorefr"), QStringLiteral("Y")}});
         h.room(QStringLiteral("101"), 2, 1);
         h.room(QStringLiteral("102"), 2, 1);
         h.insert(QStringLiteral("s_room"), {{QStringLiteral("room"), QStringLiteral("201")},
@@ -91,7 +91,9 @@ private slots:
         QVERIFY(g);
         QCOMPARE(g->objectName(), QStringLiteral("grid"));
         QCOMPARE(g->plan_model().rowCount(), 3);
-        // Without a default the first day is empty; emptying it gives today.
+        // The seeded defaults: the hotel day and 14 nights; emptying the first day gives today.
+        QCOMPARE(host.nights(), 14);
+        QCOMPARE(g->plan_model().days(), 14);
         host.set_first_day({});
         QCOMPARE(host.first_day(), ymd(2027, 3, 1));
 
@@ -110,6 +112,7 @@ private slots:
         host.step(QStringLiteral("cmd_wn"));
         QCOMPARE(host.first_day(), ymd(2027, 3, 8));
         QCOMPARE(g->fills(), fills + 1);
+        QCOMPARE(resets.count(), 1);  // one model reset per fill
         host.set_first_day(ymd(2027, 3, 31));
         host.step(QStringLiteral("cmd_mp"));
         QCOMPARE(host.first_day(), ymd(2027, 2, 28));
@@ -119,15 +122,21 @@ private slots:
         QCOMPARE(host.nights(), 3);
         QVERIFY(g->cyear == true || g->cyear == false);
 
-        // Nothing changed: the refresh leaves the rows as they stand.
+        // Back to the window with nothing changed: the rows stand as they are; the refresh
+        // button reads them again all the same.
+        host.activated = host.activated2 = true;
         const int before = g->fills();
-        host.refreshdata();
+        host.reactivated();
         QCOMPARE(g->fills(), before);
-        // Another desk's write shows at the next refresh.
-        h.room(QStringLiteral("103"), 1, 1);
         host.refreshdata();
         QCOMPARE(g->fills(), before + 1);
+        // Another desk's write shows at the next re-activation.
+        h.room(QStringLiteral("103"), 1, 1);
+        host.reactivated();
+        QCOMPARE(g->fills(), before + 2);
         QCOMPARE(g->plan_model().rowCount(), 4);
+        // The work cursor holds the rows shown.
+        QCOMPARE(g->work_cursor().count(), 4LL);
 
         // The filter dialog from the building header: B only, then read back.
         QTest::mouseClick(g->horizontalHeader()->viewport(), Qt::LeftButton, {},
