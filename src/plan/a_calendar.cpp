@@ -163,8 +163,12 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
 
 void a_calendar::init()
 {
-    nelvform::init();
     build_pages();
+    showing_page_ = true;
+    nelvform::init();
+    showing_page_ = false;
+    for (int p = 1; p <= page_total(); ++p)
+        classes_[p] = p <= frame_->comments.size() ? frame_->comments[p - 1] : QString();
     // Period defaults of the window's rules, else today and the nights' default.
     const xbase::value a = nelv1.default_value(QStringLiteral("i_arrival"), xbase::date());
     first_ = a.is_date() ? a.as_date() : a.is_datetime() ? a.as_datetime().to_date() : xbase::date();
@@ -186,27 +190,15 @@ void a_calendar::init()
 
 void a_calendar::build_pages()
 {
+    // The designed pages; the page frame takes their captions and grid classes from the
+    // text table when the form starts, and keeps as many as the form's row asks for.
     const int designed = objectName() == u"a_dayview" ? 12 : 9;
-    int pages = designed;
-    // The form's own row may show fewer pages than designed.
-    if (nelv1.readlabel(QStringLiteral("FC"), QString())) {
-        const long long w = xbase::val(forms::label_column(nelv1, "width")).to_int();
-        if (w > 0 && w <= designed)
-            pages = int(w);
-    }
     showing_page_ = true;
-    for (int p = 1; p <= pages; ++p) {
+    for (int p = 1; p <= designed; ++p) {
         auto* page = new QWidget;
-        page->setObjectName(QStringLiteral("Page%1").arg(p));
-        new QVBoxLayout(page);
-        page->layout()->setContentsMargins(0, 0, 0, 0);
-        QString caption = QStringLiteral("*** Page%1").arg(p), cls;
-        if (nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("Page%1").arg(p))) {
-            caption = nelv1.label();
-            cls = xbase::rtrim(forms::label_column(nelv1, "header"));
-        }
-        classes_[p] = cls;
-        frame_->addTab(page, caption);
+        auto* lay = new QVBoxLayout(page);
+        lay->setContentsMargins(0, 0, 0, 0);
+        frame_->add_page(page);
     }
     showing_page_ = false;
 }
@@ -235,6 +227,8 @@ void a_calendar::activate_page(int page)
 void a_calendar::page_activated(int page)
 {
     QWidget* w = frame_->QTabWidget::widget(page - 1);
+    if (!w->layout())
+        new QVBoxLayout(w);
     const QString cls = classes_[page];
     setUpdatesEnabled(false);
     if (!grids_.count(page) && !cls.isEmpty()) {

@@ -12,6 +12,7 @@
 #include "framework/forms/form_registry.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
+#include "platform/db/tag_def.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -116,7 +117,12 @@ QVariant bed_plan_model::headerData(int section, Qt::Orientation o, int role) co
         if (section < room_columns)
             return room_headers_[size_t(section)];
         const size_t n = size_t(section - room_columns);
-        return n < day_headers_.size() ? day_headers_[n] : QString();
+        // Date over weekday and the day's notes: the header wraps at its first blank.
+        QString t = n < day_headers_.size() ? day_headers_[n] : QString();
+        const int blank = int(t.indexOf(u' '));
+        if (blank > 0)
+            t[blank] = u'\n';
+        return t;
     }
     if (role == Qt::ForegroundRole) {
         if (section >= room_columns) {
@@ -255,6 +261,7 @@ a_calendar06::a_calendar06(a_calendar& host, QWidget* parent)
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setMinimumHeight(fontMetrics().height() * 2 + 8);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
@@ -403,13 +410,16 @@ db::cursor& a_calendar06::work_cursor()
     db::session& s = host_.session();
     db::cursor* w = s.find(QStringLiteral("w_roombedres"));
     if (!w) {
+        const auto tag = [](const char* name, const char* key) {
+            db::tag_def t;
+            t.name = QString::fromLatin1(name);
+            t.key = QString::fromLatin1(key);
+            return t;
+        };
         w = &s.create_work(QStringLiteral("w_roombedres"), QStringLiteral("w_roombed"), {},
-                           {{QStringLiteral("room"), QStringLiteral("room+bedkey")},
-                            {QStringLiteral("building"), QStringLiteral("building+floor+corridor+room+bedkey")},
-                            {QStringLiteral("bed"), QStringLiteral("STR(bed,2,0)+rtype+room+bedkey")},
-                            {QStringLiteral("free"), QStringLiteral("free+room+bedkey")},
-                            {QStringLiteral("day1"), QStringLiteral("day1+room+bedkey")},
-                            {QStringLiteral("croom"), QStringLiteral("croom")}});
+                           {tag("room", "room+bedkey"), tag("building", "building+floor+corridor+room+bedkey"),
+                            tag("bed", "STR(bed,2,0)+rtype+room+bedkey"), tag("free", "free+room+bedkey"),
+                            tag("day1", "day1+room+bedkey"), tag("croom", "croom")});
         cursor_stale_ = true;
     }
     if (cursor_stale_) {
