@@ -27,6 +27,7 @@ private slots:
     void init() { os::clock::set(QDateTime(QDate(2027, 3, 1), QTime(9, 0))); }
     void cleanup()
     {
+        plan::a_calendar06::cell_hooks() = {};
         os::clock::reset();
         nelvform::set_installation({});
     }
@@ -171,6 +172,58 @@ private slots:
         host.choose_order(QStringLiteral("room"));
         QCOMPARE(g->plan_model().row_at(0)->room.trimmed(), QStringLiteral("101"));
         QVERIFY(resets.count() >= 1);
+    }
+
+    // The view's own press and release: a booked cell goes to the booking hook with its
+    // day, a free one to the free-day hook, a right click to the menu hook; the gender
+    // colours paint booked cells by their code.
+    void cell_clicks()
+    {
+        house_fixture h;
+        h.house();
+        h.room(QStringLiteral("101"), 1, 1);
+        h.reservation(QStringLiteral("R1"), QStringLiteral("1"), QString(10, u' '),
+                      {{QStringLiteral("match1"), QStringLiteral("<b>Ann</b>")}, {QStringLiteral("bgcolor"), xbase::decimal(255)}});
+        h.path(QStringLiteral("R1"), 1, ymd(2027, 3, 2), 1, 1);
+        h.booking(QStringLiteral("R1"), 1, QStringLiteral("101"),
+                  {{QStringLiteral("beds"), xbase::decimal(1)}, {QStringLiteral("sex"), QStringLiteral("2")}});
+        house_fixture::stay st;
+        st.ident = QStringLiteral("R1");
+        fixtures::row d = h.day_row(st, ymd(2027, 3, 2));
+        d.emplace_back(QStringLiteral("match1"), QStringLiteral("<b>Ann</b>"));
+        d.emplace_back(QStringLiteral("reg"), QStringLiteral("1"));
+        h.insert(QStringLiteral("s_reser_d"), d);
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host;
+        host.resize(1200, 600);
+        host.start();
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        auto* g = dynamic_cast<plan::a_calendar06*>(host.active_grid());
+        QVERIFY(g);
+        QCOMPARE(host.first_day(), ymd(2027, 3, 1));
+        QString seen;
+        auto& hooks = plan::a_calendar06::cell_hooks();
+        hooks.booking_click = [&](plan::a_calendar06&, const inventory::room_matrix::row& r, int day) {
+            seen += QStringLiteral("booking %1 %2;").arg(r.room.trimmed()).arg(day);
+        };
+        hooks.free_click = [&](plan::a_calendar06&, const inventory::room_matrix::row& r, int day, int days) {
+            seen += QStringLiteral("free %1 %2 %3;").arg(r.room.trimmed()).arg(day).arg(days);
+        };
+        hooks.context_menu = [&](plan::a_calendar06&, const inventory::room_matrix::row&, int day) {
+            seen += QStringLiteral("menu %1;").arg(day);
+        };
+        const auto centre = [&](int day) { return g->visualRect(g->model()->index(0, 4 + day)).center(); };
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, centre(2));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, centre(4));
+        QTest::mouseClick(g->viewport(), Qt::RightButton, {}, centre(3));
+        hooks = {};
+        QCOMPARE(seen, QStringLiteral("booking 101 2;free 101 4 1;menu 3;"));
+        // The name is data: shown as the plain text it is.
+        QCOMPARE(g->model()->index(0, 6).data().toString(), QStringLiteral("<b>Ann</b>/1"));
+        host.choose_sex(QStringLiteral("B"));
+        QCOMPARE(g->model()->index(0, 6).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+        QCOMPARE(g->model()->index(0, 7).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
     }
 };
 
