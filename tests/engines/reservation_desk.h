@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "engines/f_freebeds.h"
 #include "engines/f_hq.h"
 #include "engines/f_roomres.h"
 #include "engines/reservation_context.h"
@@ -12,6 +13,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
+#include "platform/xbase/convert.h"
 
 struct reservation_desk {
     db::session s;
@@ -42,3 +44,21 @@ private:
         return s;
     }
 };
+
+// Free beds of house 001/001 on `night` as a booking of one more guest sees them, leaving
+// out the stay segment (ident, 1).
+inline xbase::decimal free_beds_on(db::session& s, const xbase::date& night, const QString& ident)
+{
+    f_freebeds fb(s);
+    fb.i_org = QStringLiteral("001");
+    fb.i_firm = QStringLiteral("001");
+    fb.i_arrival = night;
+    fb.i_nights = 1;
+    fb.i_ident = xbase::padr(ident, 17);
+    fb.i_position = 1;
+    fb.i_guest_r = xbase::padl(QStringLiteral("99"), 10);
+    fb.i_quota = QStringLiteral("1");
+    fb.i_beds = 0;
+    fb.calculate();
+    return f_freebeds::figure(fb.o_free_array.at(0));
+}

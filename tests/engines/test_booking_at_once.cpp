@@ -35,21 +35,7 @@ const QDateTime now(QDate(2030, 6, 1), QTime(9, 0));
 QString num(const decimal& d) { return d.normalized().to_qstring(); }
 
 // Free beds of the house on `night`, leaving out the stay segment (ident, 1).
-decimal free_beds(db::session& s, const QString& ident)
-{
-    f_freebeds fb(s);
-    fb.i_org = QStringLiteral("001");
-    fb.i_firm = QStringLiteral("001");
-    fb.i_arrival = night;
-    fb.i_nights = 1;
-    fb.i_ident = house_fixture::ident(ident);
-    fb.i_position = 1;
-    fb.i_guest_r = house_fixture::guest_no(99);
-    fb.i_quota = QStringLiteral("1");
-    fb.i_beds = 0;
-    fb.calculate();
-    return f_freebeds::figure(fb.o_free_array.at(0));
-}
+decimal free_beds(db::session& s, const QString& ident) { return free_beds_on(s, night, ident); }
 
 // One workstation booking its reservation's guest: reports "ready", waits for the start
 // signal, then asks for a free bed ("full" when there is none), allocates and saves. A

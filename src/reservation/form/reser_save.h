@@ -1,0 +1,166 @@
+// reser_save: what a reservation's save derives and writes. The reservation form holds one
+// beside its f_hq and calls it from its button bar's hooks (attach() wires them):
+//
+//   addchildbefore(mode)  when adding ("A"), copying ("C") or editing ("E") begins: the
+//                         invoice snapshot (w_pickup1, regnew, regcodeold) and, on add and
+//                         copy, the first path with its defaults;
+//   children()            at the save, after the validation passed: the number (drawn
+//                         outside the transaction), colour, paths and daily rows, invoice,
+//                         deposits, terms, letters, bill heads, billing state, booking value,
+//                         stay history, conference rooms, activities, blocks warning, note;
+//   write()               the sixteen tables of reser_tables in one transaction of the
+//                         session (the bar's own save does the same through saved_tables);
+//   childrenadjust()      puts the path and bill-head cursors back where the user was.
+//
+// Everything works on the current rows of the form's cursors (reser_tables, by alias in
+// the session of its reservation_context): the current s_reser row is the reservation, the
+// current s_firm row the house; the sixteen must be open when the save is made
+// (reser_tables::open opens those the form lacks, after reservation_context::open_tables).
+// Nothing is kept of a row between calls but the state below.
+// A failed write rolls everything back: the buffers keep every row children() derived, so
+// the next save derives them again from there; a drawn number stays with the reservation.
+// The no-double-bed rule is the session's own (engines::room_booking_check at the
+// outermost commit); this class adds none.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "platform/xbase/date.h"
+#include "platform/xbase/decimal.h"
+#include "reservation/form/reser_tables.h"
+
+class f_hq;
+class nelvbtns;
+namespace db {
+class cursor;
+class session;
+}  // namespace db
+namespace engines {
+class reservation_context;
+}  // namespace engines
+
+namespace reservation {
+
+class reser_validation;
+
+class reser_save {
+public:
+    // What the form gives the save beyond its tables. Every hook may stay empty: the step
+    // it serves is then left out (letters, the text page's note) or takes the default.
+    struct host {
+        // The bar adds a new record (the blocks warning is for new bookings only).
+        std::function<bool()> adding;
+        // Queues a letter (f_spool::newspool): letter code, language, ident, reg, guest.
+        std::function<void(const QString&, const QString&, const QString&, const QString&, const QString&)> newspool;
+        // Shows a self-closing warning, centred (m_warning's second position). Default:
+        // m_warning, which leaves it out with g_warning 0 and logs it unattended.
+        std::function<void(const QString&)> warning;
+        // The text page's note box (i_memo2): its text, and emptying it after the save took
+        // it. Empty while the page has not been built.
+        std::function<QString()> note;
+        std::function<void()> clear_note;
+        // The form's own noroomcheck and voidactive, where it keeps them (else state::).
+        std::function<bool()> noroomcheck, voidactive;
+        // The transaction code of open bill heads, where the form keeps it (else state::).
+        std::function<QString()> transact;
+    };
+
+    // The form's properties this save reads and keeps.
+    struct state {
+        QString work1, work2;          // path and bill head current when children() began
+        QString regnew = QStringLiteral(" ");   // "Y": no invoice line when editing began
+        QString regcodeold = QStringLiteral("  ");
+        QString transact = QStringLiteral("05");  // written on open bill heads
+        bool noroomcheck = false;      // code drives the form: no guest-night warning
+        bool voidactive = false;       // the billing page voids: no guest-night warning
+        // Filled by children(): the guest nights of the invoice lines and of the paths
+        // (the engine's), compared by the guest-night warning.
+        xbase::decimal invoiced_nights, path_nights;
+    };
+
+    reser_save(engines::reservation_context& ctx, f_hq& hq, host h = {});
+    ~reser_save();
+    reser_save(const reser_save&) = delete;
+    reser_save& operator=(const reser_save&) = delete;
+
+    state st;
+    const reser_tables& tables() const { return tables_; }
+    engines::reservation_context& context() const { return ctx_; }
+    f_hq& engine() const { return hq_; }
+
+    // The bar's hooks children and saved_tables, and (with `validation`) checkall, so that
+    // the bar's save is validation, derivation and the one write in that order; also
+    // addchildbefore and childrenadjust where the form has none of its own (a form with its
+    // own calls snapshot() and childrenadjust() from them).
+    void attach(nelvbtns& bar, reser_validation* validation = nullptr);
+
+    // snapshot(), and on add ("A") and copy ("C") the first path with its defaults.
+    void addchildbefore(const QString& mode);
+    // The invoice as it stood when adding, copying or editing began (w_pickup1), regnew
+    // and regcodeold.
+    void snapshot();
+    // The form is driven by code (noroomcheck) / its billing page voids (voidactive).
+    bool driven() const { return host_.noroomcheck ? host_.noroomcheck() : st.noroomcheck; }
+    bool voiding() const { return host_.voidactive ? host_.voidactive() : st.voidactive; }
+    // A new reservation is being added (the bar's add mode; without a bar, a head not yet
+    // stored).
+    bool adding() const;
+    // False when an engine derivation failed (its message in hq.last_error(), the buffers
+    // as they were before that derivation); the caller then does not write.
+    bool children();
+    void childrenadjust();
+    // The sixteen tables in one transaction. Throws db::error (conflict, refusal, unique key,
+    // busy) with every buffer as it was before the call.
+    void write();
+    // children() and write(): what a host without a button bar calls.
+    bool save();
+
+    // The rows of the reservation's invoice snapshot (w_pickup1), built by addchildbefore.
+    db::cursor* pickup() const;
+
+    // Parts of children() that callers use alone.
+    // The number from counter "reg" when `reg` is blank; false when none could be drawn
+    // (missing counter or locked: saved without a number, drawn at a later save).
+    bool draw_number();
+    // The billing state over the reservation's invoice lines; with `tidy` open lines without
+    // content are removed first. Returns " ", "O", "X" or "V".
+    QString billing_state(bool tidy);
+    // Every open bill head of the reservation: its split rows rebuilt, and the number,
+    // invoice recipient, user fields, board type, guarantee article and transaction code
+    // of the reservation.
+    void bill_heads();
+    // The reservation note with `text` filed as the user's entry (a leading "***" pins it).
+    static QString file_note(const QString& memo, const QString& text, const QString& user, const QString& when);
+
+private:
+    bool derive();
+    void remove_row(db::cursor& c);
+    void booking_value();
+    void bill_head_guest();
+    void letters();
+    void conference_rooms();
+    void activities();
+    void blocks_warning();
+    void package_activities();
+    void note();
+    void warn(const QString& text);
+    QString guest_field(const QString& guest, const QString& field);
+    bool seek_guest(const QString& guest);
+
+    engines::reservation_context& ctx_;
+    f_hq& hq_;
+    host host_;
+    reser_tables tables_;
+    db::cursor* pickup_ = nullptr;
+    std::optional<QString> type_;  // control text of the reservation type during children()
+    std::optional<std::vector<long long>> lines_;  // the reservation's invoice lines, likewise
+    std::vector<long long> journal_rows();
+    QString reser_key() const;  // org + firm + ident of the current reservation
+};
+
+}  // namespace reservation

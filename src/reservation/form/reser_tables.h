@@ -1,0 +1,45 @@
+// reser_tables: the cursors a reservation's save writes, found by alias in the form's data
+// session, in the order they are written inside the one transaction: the head first, the
+// counters twelfth (a drawn number is stored at once, before the transaction, so the
+// counter cursor holds nothing then), the stay history of the shared guest file
+// fourteenth.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include <QString>
+
+namespace db {
+class cursor;
+class session;
+}  // namespace db
+
+namespace reservation {
+
+struct reser_tables {
+    static constexpr int count = 16;
+    // s_reser, s_reser_p, s_reser_hq, s_reser_bo, s_dates, s_spool, s_reser_d, s_reser_cr,
+    // s_reser_pr, s_journal, s_jhead, c_number, s_reser_a, s_guest_st, s_reser_pa,
+    // s_attrevent
+    static const std::array<QString, count>& aliases();
+    // The order each is kept in while the form works (s_guest_st, s_jhead and s_journal
+    // "ident", the others "lkey").
+    static const QString& order_of(int i);
+
+    // The cursors open under the aliases (db::errc::not_found naming the first missing).
+    explicit reser_tables(db::session& s);
+    // Opens the aliases the session lacks, buffered by table, in their orders; leaves the
+    // cursors that are open as they stand. For a host that opens its tables itself.
+    static void open(db::session& s);
+
+    std::array<db::cursor*, count> c{};
+    db::cursor& operator[](int i) const { return *c[size_t(i)]; }
+    db::cursor& at(const QString& alias) const;  // one of the sixteen
+    db::cursor& head() const { return *c[0]; }
+    db::cursor& paths() const { return *c[1]; }
+    // In write order, for nelvbtns::hooks::saved_tables and session::save.
+    std::vector<db::cursor*> in_order() const;
+};
+
+}  // namespace reservation
