@@ -144,10 +144,9 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
         if (d != last_)
             set_last_day(d);
     });
-    connect(i_nights_, &QDoubleSpinBox::editingFinished, this, [this] { set_nights(int(i_nights_->QDoubleSpinBox::value())); });
+    // Typed nights count once the box is left; each arrow step counts at once.
+    i_nights_->setKeyboardTracking(false);
     connect(i_nights_, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this](double v) {
-        if (int(v) != nights_ && !i_nights_->hasFocus())
-            return;
         if (int(v) != nights_)
             set_nights(int(v));
     });
