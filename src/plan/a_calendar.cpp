@@ -87,8 +87,10 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
     i_nights_->setRange(0, 999);
     i_nights_->setDecimals(0);
     i_guest_r_ = new nelvtextbox(QStringLiteral("i_guest_r"), this);
-    auto* quota_a = new QLabel(this);
+    quota_a_ = new QLabel(this);
+    QLabel* quota_a = quota_a_;
     quota_a->setObjectName(QStringLiteral("quota_a"));
+    quota_a->setVisible(name == u"a_dayview");
     if (nelv1.readlabel(QStringLiteral("LA"), QStringLiteral("quota_a")))
         quota_a->setText(nelv1.label());
     period->addWidget(i_arrival_);
@@ -105,6 +107,18 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
         auto* b = new nelvcmdbutton(QString::fromLatin1(n), this);
         buttons_[QString::fromLatin1(n)] = b;
         b->hide();
+        period->addWidget(b);
+    }
+    // The automatic allocation, its deferred save and the undo of moves come with the room
+    // assignment; until then their buttons stay hidden.
+    QStringList held{QStringLiteral("cmdSave"), QStringLiteral("cmdAuto"), QStringLiteral("cmdOpt")};
+    if (name == u"a_dayview")
+        held << QStringLiteral("cmdundo");
+    for (const QString& n : held) {
+        auto* b = new nelvcmdbutton(n, this);
+        buttons_[n] = b;
+        b->hide();
+        b->setEnabled(false);
         period->addWidget(b);
     }
     period->addStretch();
@@ -202,6 +216,12 @@ void a_calendar::build_pages()
     showing_page_ = false;
 }
 
+QSize a_calendar::sizeHint() const
+{
+    const QSize hint = nelvform::sizeHint();
+    return initialize() ? hint.expandedTo(size()) : hint;
+}
+
 int a_calendar::page_total() const { return frame_->count(); }
 
 page_grid* a_calendar::grid(int page) const
@@ -255,6 +275,16 @@ void a_calendar::refresh_switches()
     const bool bed = g->class_name() == u"a_calendar06";
     for (const char* n : {"cmdorder", "cmdtype", "cmdsex", "cmdPrice", "cmdquota"})
         buttons_[QString::fromLatin1(n)]->setVisible(bed && !buttons_[QString::fromLatin1(n)]->invisible);
+    // The holder's label gives way to the deferred save where that can be shown.
+    QString housetype2;
+    session().read_rows(QStringLiteral("SELECT housetype2 FROM s_firm WHERE org = ? AND firm = ?"), {corg, cfirm},
+                        [&](const std::vector<xbase::value>& r) {
+                            housetype2 = r[0].is_text() ? r[0].text() : QString();
+                            return false;
+                        });
+    const auto& u = framework::g().user;
+    quota_a_->setVisible(!((g->class_name() == u"a_calendar06" || g->class_name() == u"a_calendar16") &&
+                           (u.g_aroom || u.g_aoptim) && housetype2.mid(3, 1) != u"Z"));
 }
 
 void a_calendar::fillreport(const QString& class_name)

@@ -71,6 +71,8 @@ public:
     int page_total() const;
 
     void init() override;
+    // The size the text table gives the window, also to the frame that shows it.
+    QSize sizeHint() const override;
 
 protected:
     void changeEvent(QEvent* e) override;
@@ -91,6 +93,7 @@ private:
     nelvtextbox* i_guest_r_ = nullptr;
     QLabel* d_weekday1_ = nullptr;
     QLabel* d_weekday2_ = nullptr;
+    QLabel* quota_a_ = nullptr;
     QComboBox* i_report_ = nullptr;
     std::map<QString, nelvcmdbutton*> buttons_;
     std::map<int, page_grid*> grids_;
