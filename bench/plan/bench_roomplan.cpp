@@ -4,8 +4,8 @@
 // Cases, each in interleaved rounds against its floor, median of the per-round ratios:
 // - open A / open B: a host made, started and painted once on the bed plan in mode A, and
 //   the same page switched to mode B and painted; floor: the raw sqlite3 reads of the rows
-//   the fill reads (rooms, the window's day rows in day order, the paths and room bookings
-//   that touch it), typed column reads, statements prepared once;
+//   the fill reads (rooms, the window's day rows in day order, the heads, paths and room
+//   bookings that touch it), typed column reads, statements prepared once;
 // - week step: seven days on, refilled and painted; same floor;
 // - sweep: twelve week steps over 92 days, each step timed; same floor;
 // - pending: a refill while the host holds 5,000 room bookings not yet written;
@@ -155,13 +155,18 @@ public:
         hq_ = prepare("SELECT x.ident, x.position, x.room, x.beds, x.bfill FROM s_reser_hq x JOIN s_reser_p p ON p._del = 0 AND "
                       "p.org = x.org AND p.firm = x.firm AND p.ident = x.ident AND p.position = x.position WHERE x._del = 0 AND "
                       "x.org = ?1 AND x.firm = ?2 AND p.arrival < ?5 AND p.departure > ?6");
+        heads_ = prepare("SELECT x.ident, x.reg, x.match1, x.billed, x.st_hqbed, x.st_hqrtype, x.overbook, x.bgcolor, x.fgcolor "
+                         "FROM s_reser x JOIN s_reser_p p ON p._del = 0 AND p.org = x.org AND p.firm = x.firm AND "
+                         "p.ident = x.ident WHERE x._del = 0 AND x.org = ?1 AND x.firm = ?2 AND p.arrival < ?5 AND p.departure > ?6");
+        paths_ = prepare("SELECT ident, position, checkio, number FROM s_reser_p WHERE _del = 0 AND org = ?1 AND firm = ?2 "
+                         "AND arrival < ?5 AND departure > ?6");
     }
     ~floor_reader() { sqlite3_close(db_); }
     long long read(const date& first, int days)
     {
         long long sum = 0;
         const QByteArray a = xbase::dtoc1(first).toUtf8(), b = xbase::dtoc1(first.add_days(days - 1)).toUtf8();
-        for (sqlite3_stmt* st : {rooms_, days_, hq_}) {
+        for (sqlite3_stmt* st : {rooms_, days_, hq_, heads_, paths_}) {
             sqlite3_reset(st);
             sqlite3_bind_text(st, 1, "001", 3, SQLITE_STATIC);
             sqlite3_bind_text(st, 2, "001", 3, SQLITE_STATIC);
@@ -191,7 +196,7 @@ private:
         return st;
     }
     sqlite3* db_ = nullptr;
-    sqlite3_stmt *rooms_ = nullptr, *days_ = nullptr, *hq_ = nullptr;
+    sqlite3_stmt *rooms_ = nullptr, *days_ = nullptr, *hq_ = nullptr, *heads_ = nullptr, *paths_ = nullptr;
 };
 
 class constant_model : public QAbstractTableModel {
