@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -69,6 +70,11 @@ public:
         bool hidebed = false;       // bed labels without their numbers
         bool checkinext = false;    // check-in per room
         bool rtex = false;          // 15 room types
+        bool croom = true;          // meeting-room rows
+        int cols = 24;              // hour slots of a meeting-room day (1..24)
+        // First and last slot of a meeting-room booking's first and last day (0 and 25:
+        // the whole day); without them every day counts whole.
+        std::function<int(const QString&)> slot_start, slot_end;
     };
     // The four warning lists of a plan build (rooms not shown, rooms short of beds,
     // incomplete reservations, allotments not placed), each "heading entry, entry".

@@ -113,6 +113,7 @@ struct room_matrix::plan_run {
     std::array<std::set<QString>, 4> keys;
     std::array<QString, 4> heading;
     std::array<bool, 4> wanted{true, true, true, true};
+    std::array<bool, max_days> closed_croom{};
 
     plan_run(room_matrix& mm, const plan_options& oo) : m(mm), o(oo) {}
 
@@ -245,7 +246,7 @@ struct room_matrix::plan_run {
         bool closed_window = false, closed_stay = false;
         m.closed_.fill(false);
         ++m.statements_;
-        m.s_.read_rows(QStringLiteral("SELECT dfrom, dto FROM s_closed WHERE org = ? AND firm = ?"), house,
+        m.s_.read_rows(QStringLiteral("SELECT dfrom, dto, opencroom FROM s_closed WHERE org = ? AND firm = ?"), house,
                        [&](const std::vector<value>& r) {
                            const date from = date_of(r[0]), to = date_of(r[1]);
                            if ((!to.empty() && to < first) || (!from.empty() && from > last) || days == 0)
@@ -255,8 +256,11 @@ struct room_matrix::plan_run {
                                closed_stay = true;
                            for (int n = 0; n < days; ++n) {
                                const date d = first.add_days(n);
-                               if ((to.empty() || to >= d) && (from.empty() || from <= d))
+                               if ((to.empty() || to >= d) && (from.empty() || from <= d)) {
                                    m.closed_[size_t(n)] = true;
+                                   if (!(logical_of(r[2]) && d == from))
+                                       closed_croom[size_t(n)] = true;
+                               }
                            }
                            return true;
                        });
@@ -313,6 +317,72 @@ struct room_matrix::plan_run {
                 groups.push_back(std::move(g));
                 return true;
             });
+    }
+
+    // Meeting rooms: a row each after the rooms, its day cells the hour slots booked ("X").
+    void meeting_rooms(const QString& org, const QString& firm, const std::array<bool, max_days>& closed_croom)
+    {
+        const std::vector<value> house{org, firm};
+        std::map<QString, size_t> rows;
+        int number = 0;
+        ++m.statements_;
+        m.s_.read_rows(QStringLiteral("SELECT croom FROM s_croom WHERE org = ? AND firm = ? ORDER BY croom"), house,
+                       [&](const std::vector<value>& r) {
+                           row x;
+                           x.building = QStringLiteral("|");
+                           x.room = QStringLiteral("|M%1").arg(++number, 3, 10, QChar(u' '));
+                           x.croom = text_of(r[0]);
+                           x.bedkey = QStringLiteral("  ");
+                           x.des_bed = QString();
+                           x.bgcolorr = white;
+                           for (int n = 0; n < days; ++n)
+                               if (closed_croom[size_t(n)])
+                                   x.days[size_t(n)].bgcolor = grey;
+                           group g;
+                           g.base = x;
+                           g.rows.push_back(std::move(x));
+                           rows[xbase::rtrim(text_of(r[0]))] = groups.size();
+                           groups.push_back(std::move(g));
+                           return true;
+                       });
+        if (rows.empty())
+            return;
+        const int cols = std::clamp(o.cols, 1, 24);
+        QString own_fields;
+        for (int i = 1; i <= 24; ++i)
+            own_fields += QStringLiteral(", own%1").arg(i, 2, 10, QChar(u'0'));
+        ++m.statements_;
+        m.s_.read_rows(QStringLiteral("SELECT period1, period2, croom, cancelcr, slotstart, slotend") + own_fields +
+                           QStringLiteral(" FROM s_reser_cr WHERE org = ? AND firm = ? AND period1 BETWEEN ? AND ? "
+                                          "ORDER BY period1"),
+                       {org, firm, first.add_days(-30), first.add_days(days)}, [&](const std::vector<value>& r) {
+                           const date p1 = date_of(r[0]), p2 = date_of(r[1]);
+                           if (p2 < first || text_of(r[3]) == u"Y")
+                               return true;
+                           const auto it = rows.find(xbase::rtrim(text_of(r[2])));
+                           if (it == rows.end())
+                               return true;
+                           row& x = groups[it->second].rows.front();
+                           const int from = o.slot_start ? o.slot_start(text_of(r[4])) : 0;
+                           const int to = o.slot_end ? o.slot_end(text_of(r[5])) : 25;
+                           for (int j = 0; j <= int(p2 - p1); ++j) {
+                               const date d = p1.add_days(j);
+                               if (d >= first.add_days(days))
+                                   break;
+                               if (d < first)
+                                   continue;
+                               cell& c = x.days[size_t(d - first)];
+                               QString marks = c.day.left(cols).leftJustified(cols, u' ').replace(u' ', u'_');
+                               for (int i = 1; i <= cols; ++i) {
+                                   if ((j == 0 && i < from) || (d == p2 && i > to))
+                                       continue;
+                                   if (!blank(text_of(r[size_t(5 + i)])))
+                                       marks[i - 1] = u'X';
+                               }
+                               c.day = marks;
+                           }
+                           return true;
+                       });
     }
 
     // A booked room that is not among the shown rooms: a grey room row of its own.
@@ -913,6 +983,8 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
         for (const auto& r : day_rows)
             draw_row(r);
         finish_days(run.days);
+        if (o.croom)
+            run.meeting_rooms(org, firm, run.closed_croom);
         if (blank(run.heading[2]))
             warnings_.lists[2].clear();
     }

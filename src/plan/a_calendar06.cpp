@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "engines/f_hq.h"
 #include "framework/forms/form_registry.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
@@ -291,6 +292,8 @@ a_calendar06::a_calendar06(a_calendar& host, QWidget* parent)
     fillgrid();
 }
 
+a_calendar06::~a_calendar06() = default;
+
 void a_calendar06::first_settings()
 {
     nelv& n = host_.nelv1;
@@ -383,6 +386,12 @@ void a_calendar06::fillgrid()
     o.hidebed = hidebed == u"Y";
     o.checkinext = framework::g().inst.g_checkinext == u"Y";
     o.rtex = framework::g().inst.g_rtex;
+    o.croom = nocroom != u"Y";
+    o.cols = cols;
+    if (!hq_)
+        hq_ = std::make_unique<f_hq>(host_.session(), &host_.nelv1);
+    o.slot_start = [this](const QString& t) { return hq_->getslotstart(t); };
+    o.slot_end = [this](const QString& t) { return hq_->getslotend(t); };
     matrix_->build_plan(host_.corg, host_.cfirm, host_.first_day(), o);
 
     cursor_stale_ = true;

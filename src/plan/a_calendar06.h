@@ -19,6 +19,7 @@
 #include "framework/forms/form_control.h"
 
 namespace db { class cursor; }
+class f_hq;
 #include "inventory/room_matrix.h"
 #include "plan/page_grid.h"
 #include "plan/room_filter.h"
@@ -87,6 +88,7 @@ class a_calendar06 : public QTableView, public page_grid, public forms::form_con
     Q_OBJECT
 public:
     explicit a_calendar06(a_calendar& host, QWidget* parent = nullptr);
+    ~a_calendar06() override;
 
     // page_grid
     void fillgrid() override;
@@ -156,6 +158,7 @@ private:
     bed_plan_model model_;
     bed_plan_delegate delegate_;
     std::unique_ptr<inventory::room_matrix> matrix_;
+    std::unique_ptr<f_hq> hq_;  // the meeting rooms' hour slots
     QString filter_text_;
     room_filter filter_;
     QString last_signature_;

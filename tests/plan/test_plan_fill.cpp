@@ -303,7 +303,51 @@ private slots:
         room_matrix m(d.h.session());
         room_matrix::plan_options o;
         m.build_plan(d.h.org(), d.h.firm(), first, o);
-        QCOMPARE(m.statements(), 8);
+        QCOMPARE(m.statements(), 9);
+    }
+
+    // Meeting rooms: a row each after the rooms; a booking marks its hour slots, limited on
+    // its first and last day; a cancelled one marks nothing; the first day of a closing
+    // period that leaves meeting rooms open stays bookable for them.
+    void meeting_rooms()
+    {
+        desk d;
+        d.h.room(QStringLiteral("101"), 1, 1);
+        d.h.insert(QStringLiteral("s_croom"), {{QStringLiteral("croom"), QStringLiteral("SEM")}});
+        d.h.insert(QStringLiteral("s_closed"), {{QStringLiteral("dfrom"), first.add_days(3)},
+                                                {QStringLiteral("dto"), first.add_days(4)},
+                                                {QStringLiteral("opencroom"), true}});
+        const auto booking = [&](xbase::date p1, xbase::date p2, const QString& cancel) {
+            fixtures::row r{{QStringLiteral("ident"), QStringLiteral("M1")}, {QStringLiteral("croom"), QStringLiteral("SEM")},
+                            {QStringLiteral("period1"), p1}, {QStringLiteral("period2"), p2},
+                            {QStringLiteral("cancelcr"), cancel}};
+            for (int i : {2, 3, 4})
+                r.emplace_back(QStringLiteral("own%1").arg(i, 2, 10, QChar(u'0')), QStringLiteral("X"));
+            d.h.insert(QStringLiteral("s_reser_cr"), r);
+        };
+        booking(first, first.add_days(1), QStringLiteral(" "));
+        booking(first.add_days(2), first.add_days(2), QStringLiteral("Y"));
+        room_matrix m(d.h.session());
+        room_matrix::plan_options o;
+        o.nights = 5;
+        o.minnights = 5;
+        o.cols = 6;
+        o.slot_start = [](const QString&) { return 3; };
+        o.slot_end = [](const QString&) { return 2; };
+        m.build_plan(d.h.org(), d.h.firm(), first, o);
+        QCOMPARE(m.rows().size(), size_t(2));
+        const room_matrix::row& r = m.rows()[1];
+        QCOMPARE(r.room, QStringLiteral("|M  1"));
+        QCOMPARE(r.croom.trimmed(), QStringLiteral("SEM"));
+        QCOMPARE(r.days[0].day, QStringLiteral("__XX__"));   // from slot 3 on the first day
+        QCOMPARE(r.days[1].day, QStringLiteral("_X____"));   // up to slot 2 on the last
+        QVERIFY(r.days[2].day.isEmpty());                    // cancelled
+        QCOMPARE(r.days[3].bgcolor, room_matrix::white);     // first closed day: open for meeting rooms
+        QCOMPARE(r.days[4].bgcolor, room_matrix::grey);
+        QCOMPARE(m.rows()[0].days[3].bgcolor, room_matrix::grey);
+        o.croom = false;
+        m.build_plan(d.h.org(), d.h.firm(), first, o);
+        QCOMPARE(m.rows().size(), size_t(1));
     }
 };
 
