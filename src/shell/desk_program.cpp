@@ -40,7 +40,10 @@
 #include "shell/backup_watchdog.h"
 #include "shell/desk_dialogs.h"
 #include "shell/installation_setup.h"
+#include "shell/layout_designer.h"
 #include "shell/macro_mode.h"
+#include "shell/reser_pool.h"
+#include "shell/s_msg.h"
 #include "shell/main_menu.h"
 #include "shell/main_toolbar.h"
 #include "shell/main_window.h"
@@ -63,7 +66,11 @@ const QStringList& commands()
                                QStringLiteral("#redo"),    QStringLiteral("#cut"),      QStringLiteral("#copy"),
                                QStringLiteral("#paste"),   QStringLiteral("#selectall"), QStringLiteral("#clear"),
                                QStringLiteral("#cascade"), QStringLiteral("#tile"),     QStringLiteral("#hide_all"),
-                               QStringLiteral("#show_all"), QStringLiteral("#next_window"), QStringLiteral("#newhelp")};
+                               QStringLiteral("#show_all"), QStringLiteral("#next_window"), QStringLiteral("#newhelp"),
+                               QStringLiteral("#start_reser"), QStringLiteral("#release_reser_hide"),
+                               QStringLiteral("#modify_report"), QStringLiteral("#modify_letter"),
+                               QStringLiteral("#modify_list"), QStringLiteral("#create_list"),
+                               QStringLiteral("#modify_label"), QStringLiteral("#create_label")};
     return c;
 }
 
@@ -99,6 +106,11 @@ desk_program::desk_program(options o) : o_(std::move(o))
             if (tour.has_pages())
                 tour.run();
         });
+    form_registry::add_form(QStringLiteral("s_msg"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new s_msg(nelvform::installation());
+        f->start();
+        return f;
+    });
     form_registry::add_form(QStringLiteral("m_new"), [](std::span<const xbase::value>) -> nelvform* {
         auto* w = new m_new(nelvform::installation());
         if (!w->has_page()) {
@@ -285,6 +297,8 @@ bool desk_program::watchdog()
 
 bool desk_program::available(const QString& action) const
 {
+    if (action == QLatin1String("#start_reser"))
+        return reser_pool::available();
     if (action.startsWith(u'#'))
         return commands().contains(action);
     return form_registry::has(action);
@@ -314,6 +328,12 @@ void desk_program::run_action(const QString& action)
             on_signoff();
         else if (action == QLatin1String("#shutdown"))
             on_shutdown();
+        else if (action == QLatin1String("#start_reser"))
+            reser_pool::as_reser().start_reser();
+        else if (action == QLatin1String("#release_reser_hide"))
+            reser_pool::as_reser().release_reser_hide();
+        else if (action.startsWith(QLatin1String("#modify_")) || action.startsWith(QLatin1String("#create_")))
+            run_designer(action);
         else if (action == QLatin1String("#cascade"))
             area.cascadeSubWindows();
         else if (action == QLatin1String("#tile"))
@@ -333,6 +353,21 @@ void desk_program::run_action(const QString& action)
     } catch (const std::exception& e) {
         framework::error_handler::raise(framework::error_from(e, action));
     }
+}
+
+void desk_program::run_designer(const QString& action)
+{
+    layout_designer::toolbar = [this](bool on) {
+        if (main_toolbar* t = window_->toolbar())
+            t->setEnabled(on);
+    };
+    using w = layout_designer::what;
+    const QString kind = action.mid(action.indexOf(u'_') + 1);
+    const w which = kind == u"letter" ? w::letter : kind == u"list" ? w::list : kind == u"label" ? w::label : w::report;
+    if (action.startsWith(QLatin1String("#create_")))
+        layout_designer::create(window_->config(), which);
+    else
+        layout_designer::modify(window_->config(), which);
 }
 
 void desk_program::after_sign_on()
@@ -374,6 +409,7 @@ void desk_program::after_sign_on()
 
 void desk_program::after_sign_off()
 {
+    reser_pool::as_reser().release_reser_hide();
     // Signed off: absent in the mailbox, and no heartbeat until the next sign-on.
     if (msgtimer1_) {
         msgtimer1_->logout();
@@ -405,6 +441,7 @@ void desk_program::on_signoff()
 
 void desk_program::shutdwn()
 {
+    reser_pool::as_reser().release_reser_hide();
     if (msgtimer1_) {
         msgtimer1_->logout();
         msgtimer1_.reset();

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QStatusBar>
 #include <QTextEdit>
 
+#include "framework/forms/shortcut_menu.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/xbase/convert.h"
@@ -30,9 +32,15 @@ main_window::main_window(db::session& s, QWidget* parent)
     setCentralWidget(area_);
     menuBar()->setVisible(false);
     resize(1280, 800);
+    // the shortcut menus of every form read their texts here
+    forms::shortcut_menu::set_screen(nelv1_.get());
 }
 
-main_window::~main_window() = default;
+main_window::~main_window()
+{
+    if (forms::shortcut_menu::screen() == nelv1_.get())
+        forms::shortcut_menu::set_screen(nullptr);
+}
 
 QString main_window::caption_for(nelv& n, bool zorvi)
 {
@@ -148,6 +156,10 @@ bool main_window::is_open(const QString& form_name) const
 {
     for (QMdiSubWindow* w : area_->subWindowList())
         if (w->objectName() == form_name || (w->widget() && w->widget()->objectName() == form_name))
+            return true;
+    // a window of its own (the layout designer "output")
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && w->objectName() == form_name)
             return true;
     return false;
 }

@@ -48,6 +48,13 @@ public:
     virtual void merge(int record, int position, int other, int nights) = 0;
     // Shows the billing page on the reservation's first open bill.
     virtual void jumpopenbill() = 0;
+    // The room grid of the rooms page moves to `room` of the current path; true when found.
+    // A form without that grid finds nothing.
+    virtual bool jump_to_room(const QString& room)
+    {
+        (void)room;
+        return false;
+    }
 };
 
 // The reservation operations of `form`, nullptr when it is not a reservation form.

@@ -685,11 +685,11 @@ namespace {
 
 // Lines of head 1 of R1 from "article:day:quantity:price[:builder[:overnights[:arrivals]]]"
 // items (";"-separated; day 0 = no benefit date, else the day of June 2030).
-void head_lines(desk& d, const QString& spec)
+void head_lines(desk& d, const QString& lines)
 {
     reserve(d, 2, 2);
     d.h.journal_head(R1, 1, {{s("currency"), EUR}});
-    for (const QString& item : spec.split(u';', Qt::SkipEmptyParts)) {
+    for (const QString& item : lines.split(u';', Qt::SkipEmptyParts)) {
         const QStringList p = item.split(u':');
         const int day = p[1].toInt();
         fixtures::row extra{{s("jbuilder"), p.size() > 4 ? p[4] : s("6")}};

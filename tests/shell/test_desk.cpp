@@ -370,7 +370,8 @@ void test_desk::toolbar_by_level()
                 sum += qAlpha(im.pixel(x, y));
         return sum;
     };
-    for (const char* key : {"menu310", "menu320", "menu135", "menu410", "menu138"}) {
+    QVERIFY(t->button(QStringLiteral("menu138"))->isEnabled());  // the messages form is there
+    for (const char* key : {"menu310", "menu320", "menu135", "menu410"}) {
         QVERIFY2(!t->button(QString::fromLatin1(key))->isEnabled(), key);
         QVERIFY2(ink(key, QIcon::Normal) > 0, key);
         QVERIFY2(ink(key, QIcon::Disabled) * 2 < ink(key, QIcon::Normal), key);

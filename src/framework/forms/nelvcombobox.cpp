@@ -1,5 +1,6 @@
 #include "framework/forms/nelvcombobox.h"
 
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -7,6 +8,7 @@
 #include <QMainWindow>
 #include <QApplication>
 
+#include "framework/forms/edit_menu.h"
 #include "framework/forms/label_row.h"
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvform.h"
@@ -221,4 +223,15 @@ void nelvcombobox::focusOutEvent(QFocusEvent* e)
 {
     QComboBox::focusOutEvent(e);
     forms::user_steps::focus_out(*this, e);
+}
+
+// The typing style's right click offers the editing commands on its text.
+void nelvcombobox::contextMenuEvent(QContextMenuEvent* e)
+{
+    if (!isEditable()) {
+        QComboBox::contextMenuEvent(e);
+        return;
+    }
+    e->accept();
+    forms::edit_menu::popup015(QStringLiteral(" "), lineEdit() ? static_cast<QWidget*>(lineEdit()) : this, e->globalPos());
 }

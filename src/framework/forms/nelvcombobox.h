@@ -11,6 +11,8 @@
 // different code.
 #pragma once
 
+class QContextMenuEvent;
+
 #include <QComboBox>
 
 #include "framework/forms/form_control.h"
@@ -56,6 +58,7 @@ public:
     void empty_dependent();
 
 protected:
+    void contextMenuEvent(QContextMenuEvent* e) override;
     void on_refresh() override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;

@@ -1,7 +1,9 @@
 #include "framework/forms/nelveditbox.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 
+#include "framework/forms/edit_menu.h"
 #include "framework/forms/nelvform.h"
 #include "framework/forms/user_steps.h"
 #include "platform/xbase/convert.h"
@@ -50,4 +52,11 @@ void nelveditbox::focusOutEvent(QFocusEvent* e)
     QPlainTextEdit::focusOutEvent(e);
     if (!isReadOnly())
         forms::user_steps::focus_out(*this, e);
+}
+
+// The right click offers the editing commands of the Edit pad on this field.
+void nelveditbox::contextMenuEvent(QContextMenuEvent* e)
+{
+    e->accept();
+    forms::edit_menu::popup015(QStringLiteral("E"), this, e->globalPos());
 }

@@ -3,6 +3,8 @@
 // in error takes the error colour.
 #pragma once
 
+class QContextMenuEvent;
+
 #include <QPlainTextEdit>
 
 #include "framework/forms/form_control.h"
@@ -20,6 +22,7 @@ public:
     void apply_edit_state(bool enabled, bool read_only) override;
 
 protected:
+    void contextMenuEvent(QContextMenuEvent* e) override;
     void on_refresh() override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;

@@ -1,9 +1,12 @@
 #include "framework/forms/nelvgrid.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include "framework/forms/edit_menu.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvform.h"
 #include "platform/db/cursor.h"
 
 nelvgrid::nelvgrid(const QString& name, const QString& record_source, QWidget* parent)
@@ -101,4 +104,18 @@ void nelvgrid::column_entered(int column, int previous)
         p->leave();
     if (nelvingrid* c = cell(column))
         c->setorder();
+}
+
+// The list's right click offers the record bar's buttons.
+void nelvgrid::contextMenuEvent(QContextMenuEvent* e)
+{
+    nelvform* f = nullptr;
+    for (QWidget* p = parentWidget(); p && !f; p = p->parentWidget())
+        f = qobject_cast<nelvform*>(p);
+    if (!f || !f->bar_widget()) {
+        grid_view::contextMenuEvent(e);
+        return;
+    }
+    e->accept();
+    forms::edit_menu::popup016(*f, e->globalPos());
 }

@@ -4,6 +4,8 @@
 // is a search cell (nelvingrid): typing in a searchable column seeks the record.
 #pragma once
 
+class QContextMenuEvent;
+
 #include "framework/forms/grid_view.h"
 #include "framework/forms/nelvingrid.h"
 
@@ -26,6 +28,7 @@ public:
     void start() override;
 
 protected:
+    void contextMenuEvent(QContextMenuEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;

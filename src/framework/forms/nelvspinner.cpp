@@ -1,8 +1,10 @@
 #include "framework/forms/nelvspinner.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QLineEdit>
 
+#include "framework/forms/edit_menu.h"
 #include "framework/forms/nelvform.h"
 #include "framework/forms/user_steps.h"
 #include "platform/db/cursor.h"
@@ -75,4 +77,11 @@ bool nelvspinner::eventFilter(QObject* o, QEvent* e)
         return true;
     }
     return QDoubleSpinBox::eventFilter(o, e);
+}
+
+// The right click offers the editing commands of the Edit pad on this field.
+void nelvspinner::contextMenuEvent(QContextMenuEvent* e)
+{
+    e->accept();
+    forms::edit_menu::popup015(QStringLiteral(" "), this, e->globalPos());
 }

@@ -3,6 +3,8 @@
 // `uservalue` is a spare holder in which forms keep the last accepted value.
 #pragma once
 
+class QContextMenuEvent;
+
 #include <QDoubleSpinBox>
 
 #include "framework/forms/form_control.h"
@@ -22,6 +24,7 @@ public:
     bool select = false;
 
 protected:
+    void contextMenuEvent(QContextMenuEvent* e) override;
     void on_refresh() override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;

@@ -1,9 +1,11 @@
 #include "framework/forms/nelvtextbox.h"
 
+#include <QContextMenuEvent>
 #include <QRegularExpression>
 
 #include <QKeyEvent>
 
+#include "framework/forms/edit_menu.h"
 #include "framework/forms/m_calendar.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelv_calendar_container.h"
@@ -303,4 +305,11 @@ QString nelvtextbox::prompt_text() const
     if (t.endsWith(u':'))
         t.chop(1);
     return t;
+}
+
+// The right click offers the editing commands of the Edit pad on this field.
+void nelvtextbox::contextMenuEvent(QContextMenuEvent* e)
+{
+    e->accept();
+    forms::edit_menu::popup015(QStringLiteral(" "), this, e->globalPos());
 }

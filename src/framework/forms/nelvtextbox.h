@@ -10,6 +10,8 @@
 // limit, calendar strip) at its first refresh, when its form and field are known.
 #pragma once
 
+class QContextMenuEvent;
+
 #include <QLineEdit>
 #include <QPointer>
 
@@ -58,6 +60,7 @@ public:
     xbase::value rule_value() const override;
 
 protected:
+    void contextMenuEvent(QContextMenuEvent* e) override;
     void on_refresh() override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;

@@ -1,10 +1,10 @@
 #include "framework/forms/output_menu.h"
 
-#include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
 
 #include "framework/forms/messages.h"
+#include "framework/forms/shortcut_menu.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/report/printer_output.h"
@@ -29,71 +29,75 @@ bool standing_is(int number)
     }
 }
 
-std::vector<output_menu::entry> entries(nelv& n, std::initializer_list<int> order, bool with_export)
+bool printer_is(const char* yes)
 {
-    std::vector<output_menu::entry> out;
+    return framework::g().inst.g_printer.left(1).toUpper() == QLatin1String(yes);
+}
+
+// The output menu (with_export) or the printer menu; the chosen entry leaves its result.
+void build(forms::shortcut_menu& m, bool with_export, int& result)
+{
+    static const std::vector<int> with_export_order{1, 2, 5, 6, 7, 3, 4, 8, 9}, printer_order{1, 2, 3, 4, 8, 9};
+    const std::vector<int>& order = with_export ? with_export_order : printer_order;
     for (int k : order) {
-        const QString text = n.popup(QStringLiteral("MU"), row_of(k));
-        if (text.isEmpty())
+        if (!m.definebar(k, row_of(k)))
             continue;
-        output_menu::entry e;
-        e.number = k;
-        e.text = text;
-        e.divider = k == 3 || k == 8;
-        e.submenu = with_export && k == 4;
-        if (with_export)
-            e.checked = standing_is(k);
-        else if (k == 1 || k == 2)
-            e.checked = framework::g().inst.g_printer.left(1).toUpper() == (k == 1 ? QLatin1String("N") : QLatin1String("Y"));
-        out.push_back(e);
+        if (with_export) {
+            m.mark(k, standing_is(k));
+            if (k == 4) {
+                m.set_submenu(k, QStringLiteral("shortcut1"));
+                continue;
+            }
+            m.on_choose(k, [k, &result] { result = output_menu::choose_export(k); });
+        } else {
+            if (k == 1 || k == 2)
+                m.mark(k, printer_is(k == 1 ? "N" : "Y"));
+            m.on_choose(k, [k, &result] { result = output_menu::choose_printer(k); });
+        }
+    }
+    if (with_export && m.find(4))
+        for (int k : {1, 2, 5, 6})
+            if (m.definebar(k, row_of(k), QStringLiteral("shortcut1")))
+                m.on_choose(k, [k, &result] { result = output_menu::choose_export(k, true); }, QStringLiteral("shortcut1"));
+}
+
+std::vector<output_menu::entry> entries(nelv& n, bool with_export)
+{
+    forms::shortcut_menu m(forms::shortcut_menu::config_or(n));
+    int result = 0;
+    build(m, with_export, result);
+    std::vector<output_menu::entry> out;
+    for (const forms::shortcut_menu::entry& e : m.entries()) {
+        output_menu::entry o;
+        o.number = e.bar;
+        o.text = e.text;
+        o.checked = e.checked;
+        o.divider = e.divider;
+        o.submenu = !e.submenu.isEmpty();
+        out.push_back(o);
     }
     return out;
 }
 
-int run_menu(const std::vector<output_menu::entry>& list, nelv& n, const QPoint& where, bool with_export)
+int run_menu(nelv& n, const QPoint& where, bool with_export)
 {
-    if (forms::messages::unattended())
-        return 0;
-    QMenu menu;
-    QMenu* standing = nullptr;
-    for (const output_menu::entry& e : list) {
-        if (e.divider) {
-            menu.addSeparator();
-            continue;
-        }
-        if (e.submenu) {
-            standing = menu.addMenu(e.text);
-            for (int k : {1, 2, 5, 6}) {
-                const QString t = n.popup(QStringLiteral("MU"), row_of(k));
-                if (!t.isEmpty())
-                    standing->addAction(t)->setData(100 + k);
-            }
-            continue;
-        }
-        QAction* a = menu.addAction(e.text);
-        a->setData(e.number);
-        a->setCheckable(e.checked);
-        a->setChecked(e.checked);
-    }
-    QAction* chosen = menu.exec(where);
-    if (!chosen)
-        return 0;
-    const int k = chosen->data().toInt();
-    if (k > 100)
-        return output_menu::choose_export(k - 100, true);
-    return with_export ? output_menu::choose_export(k) : output_menu::choose_printer(k);
+    forms::shortcut_menu m(forms::shortcut_menu::config_or(n));
+    int result = 0;
+    build(m, with_export, result);
+    m.show(where);
+    return result;
 }
 
 }  // namespace
 
 std::vector<output_menu::entry> output_menu::export_entries(nelv& n)
 {
-    return entries(n, {1, 2, 5, 6, 7, 3, 4, 8, 9}, true);
+    return entries(n, true);
 }
 
 std::vector<output_menu::entry> output_menu::printer_entries(nelv& n)
 {
-    return entries(n, {1, 2, 3, 4, 8, 9}, false);
+    return entries(n, false);
 }
 
 int output_menu::choose_export(int number, bool standing)
@@ -125,12 +129,12 @@ int output_menu::choose_printer(int number)
 
 int output_menu::popup004_export(nelv& n, const QPoint& where)
 {
-    return run_menu(export_entries(n), n, where, true);
+    return run_menu(n, where, true);
 }
 
 int output_menu::popup004(nelv& n, const QPoint& where)
 {
-    return run_menu(printer_entries(n), n, where, false);
+    return run_menu(n, where, false);
 }
 
 void output_menu::set_exp_prn(int number)

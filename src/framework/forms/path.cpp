@@ -23,6 +23,16 @@ QString reservation_of(const db::cursor& c)
     return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident"));
 }
 
+// The count display shows what the navigator gives it; it is no description of a code,
+// so a refresh of the form's controls leaves it alone.
+class count_display : public nelvdescript {
+public:
+    using nelvdescript::nelvdescript;
+
+protected:
+    void on_refresh() override {}
+};
+
 }  // namespace
 
 path::path(const QString& name, QWidget* parent) : QWidget(parent)
@@ -31,7 +41,7 @@ path::path(const QString& name, QWidget* parent) : QWidget(parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(1);
-    d_count = new nelvdescript(QStringLiteral("d_count"), this);
+    d_count = new count_display(QStringLiteral("d_count"), this);
     d_count->noautowidth = true;
     Command2 = new QPushButton(this);
     Command2->setObjectName(QStringLiteral("Command2"));

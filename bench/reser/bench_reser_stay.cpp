@@ -1,0 +1,229 @@
+// bench_reser_stay: the stay page's refresh against the count it cannot do without.
+//
+// A hostel of 300 rooms with 2,000 beds in 8 room types, 50,000 guests, 100,000
+// reservations with their paths and 300,000 day rows over two years. The host form stands on
+// a reservation of 14 nights and refreshes the stay page (every control, the free count,
+// the room-type grid with its per-type count, the guest and its contacts); the floor is
+// f_freebeds::calculate alone with the same request on the same session. Interleaved,
+// round by round; the figures are medians, the ratio the median of the rounds' ratios.
+//
+// Output:  stay page free count 14 nights: page <ms> ms, calculate <ms> ms, ratio <r>
+//          stay page refresh 14 nights: page <ms> ms, calculate <ms> ms, ratio <r>
+// HQ_BENCH_PARTS=1 also prints the parts of a refresh, HQ_BENCH_LOOPS=n only refreshes n
+// times (for a profiler).
+#include <chrono>
+#include <functional>
+#include <cstdio>
+#include <random>
+
+#include <QApplication>
+
+#include "../db/bench_compare.h"
+#include "engines/f_freebeds.h"
+#include "reservation/stay_host.h"
+
+using fixtures::house_fixture;
+using fixtures::ymd;
+using xbase::date;
+using xbase::decimal;
+using xbase::value;
+
+namespace {
+
+const date first_night = ymd(2030, 1, 1);
+constexpr int nights_of_data = 730;
+
+// Rows are written through the layer in batches, one transaction each.
+class writer {
+public:
+    writer(db::session& s, const QString& table) : s_(s), c_(s.open(table, QStringLiteral("w_") + table)) {}
+    void add(const std::vector<std::pair<int, value>>& fields)
+    {
+        c_.append();
+        for (const auto& [f, v] : fields)
+            c_.replace(f, v);
+        if (++pending_ == 20000)
+            flush();
+    }
+    int field(const char* name) const { return c_.field_index(QString::fromLatin1(name)); }
+    void flush()
+    {
+        if (pending_ == 0)
+            return;
+        s_.save({&c_});
+        pending_ = 0;
+    }
+
+private:
+    db::session& s_;
+    db::cursor& c_;
+    int pending_ = 0;
+};
+
+void build(house_fixture& h)
+{
+    h.house({{QStringLiteral("showf_b"), decimal(60)}, {QStringLiteral("showf_rt"), decimal(60)}});
+    for (int t = 1; t <= 8; ++t)
+        h.code(QStringLiteral("rtype"), QString::number(t), QStringLiteral("          %1").arg(t <= 4 ? 10 : 5, 2, 10, QChar(u'0')),
+               QStringLiteral("Type %1").arg(t));
+    h.code(QStringLiteral("regcode"), QStringLiteral("01"), QStringLiteral(" Y") + QString(50, u' '), QStringLiteral("Booking"));
+    // 100 rooms of 10 beds and 200 of 5: 2,000 beds
+    for (int r = 0; r < 300; ++r)
+        h.room(QString::number(1000 + r), r < 100 ? 10 : 5, r < 100 ? 1 + r % 4 : 5 + r % 4);
+    db::session& s = h.session();
+    const QString org = h.org(), firm = h.firm();
+    std::mt19937 rng(7);
+    {
+        writer g(s, QStringLiteral("s_guest"));
+        const int fo = g.field("org"), ff = g.field("firm"), fg = g.field("guest"), fn = g.field("name1"), fm = g.field("guestma");
+        for (int i = 1; i <= 50000; ++i)
+            g.add({{fo, value(org)}, {ff, value(firm)}, {fg, value(house_fixture::guest_no(i))},
+                   {fn, value(QStringLiteral("Guest %1").arg(i))},
+                   {fm, value(i % 10 == 0 ? house_fixture::guest_no(i - 1) : QString())}});
+        g.flush();
+    }
+    writer heads(s, QStringLiteral("s_reser")), paths(s, QStringLiteral("s_reser_p")), days(s, QStringLiteral("s_reser_d"));
+    const int ho = heads.field("org"), hf = heads.field("firm"), hi = heads.field("ident"), hg = heads.field("guest_r"),
+              hr = heads.field("regcode"), hs = heads.field("store"), hq = heads.field("quota");
+    const int po = paths.field("org"), pf = paths.field("firm"), pi = paths.field("ident"), pp = paths.field("position"),
+              pa = paths.field("arrival"), pd = paths.field("departure"), pn = paths.field("nights"), pb = paths.field("beds"),
+              pnum = paths.field("number"), pc = paths.field("count"), prt = paths.field("rtr1");
+    const int dorg = days.field("org"), dfirm = days.field("firm"), did = days.field("ident"), dpos = days.field("position"),
+              dd = days.field("regdate"), dg = days.field("guest_r"), dq = days.field("quota"), dr = days.field("reduce_q"),
+              db_ = days.field("beds"), dn = days.field("number"), drc = days.field("regcode");
+    std::uniform_int_distribution<int> start(0, nights_of_data - 4), guest(1, 50000), beds(1, 2);
+    for (int n = 1; n <= 100000; ++n) {
+        const QString ident = xbase::padr(QStringLiteral("B%1").arg(n), 17);
+        const date arrival = first_night.add_days(start(rng));
+        const int len = 3, b = beds(rng);
+        const QString g = house_fixture::guest_no(guest(rng));
+        heads.add({{ho, value(org)}, {hf, value(firm)}, {hi, value(ident)}, {hg, value(g)}, {hr, value(QStringLiteral("01"))},
+                   {hs, value(QStringLiteral("Y"))}, {hq, value(QStringLiteral("1"))}});
+        paths.add({{po, value(org)}, {pf, value(firm)}, {pi, value(ident)}, {pp, value(decimal(1))}, {pc, value(decimal(1))},
+                   {pa, value(xbase::datetime::from_parts(arrival, 14))}, {pd, value(xbase::datetime::from_parts(arrival.add_days(len), 10))},
+                   {pn, value(decimal(len))}, {pb, value(decimal(b))}, {pnum, value(decimal(b))}});
+        for (int k = 0; k < len; ++k)
+            days.add({{dorg, value(org)}, {dfirm, value(firm)}, {did, value(ident)}, {dpos, value(decimal(1))},
+                      {dd, value(arrival.add_days(k))}, {dg, value(g)}, {dq, value(QStringLiteral("1"))},
+                      {dr, value(QStringLiteral("Y"))}, {db_, value(decimal(b))}, {dn, value(decimal(b))},
+                      {drc, value(QStringLiteral("01"))}});
+    }
+    // The reservation the desk shows: 14 nights, two rooms of type 1 requested.
+    const QString ident = xbase::padr(QStringLiteral("STAY"), 17);
+    heads.add({{ho, value(org)}, {hf, value(firm)}, {hi, value(ident)}, {hg, value(house_fixture::guest_no(4711))},
+               {hr, value(QStringLiteral("01"))}, {hs, value(QStringLiteral("Y"))}, {hq, value(QStringLiteral("1"))}});
+    paths.add({{po, value(org)}, {pf, value(firm)}, {pi, value(ident)}, {pp, value(decimal(1))}, {pc, value(decimal(1))},
+               {pa, value(xbase::datetime::from_parts(ymd(2030, 7, 1), 14))},
+               {pd, value(xbase::datetime::from_parts(ymd(2030, 7, 15), 10))}, {pn, value(decimal(14))},
+               {pb, value(decimal(20))}, {pnum, value(decimal(20))}, {prt, value(decimal(2))}});
+    heads.flush();
+    paths.flush();
+    days.flush();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    framework::g() = {};
+    framework::g().user.g_user = QStringLiteral("BENCH     ");
+    framework::g().user.g_userorg = QStringLiteral("001");
+    framework::g().user.g_userfirm = QStringLiteral("001");
+    house_fixture h;
+    const auto t0 = std::chrono::steady_clock::now();
+    build(h);
+    std::printf("built in %.1f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    stay_test::installed inst(h);
+    stay_test::host_form f;
+    f.start();
+    if (!f.stand_on(QStringLiteral("STAY"))) {
+        std::printf("no reservation to show\n");
+        return 1;
+    }
+    reservation::s_reser2& page = f.page();
+    if (page.free_text().trimmed().isEmpty()) {
+        std::printf("no free count shown\n");
+        return 1;
+    }
+    f_freebeds alone(f.session(), &f.nelv1);
+    const db::cursor& head = f.head();
+    const db::cursor& path = f.path();
+    auto floor = [&] {
+        alone.i_org = head.text(QStringLiteral("org"));
+        alone.i_firm = head.text(QStringLiteral("firm"));
+        alone.i_ident = head.text(QStringLiteral("ident"));
+        alone.i_position = 1;
+        alone.i_arrival = path.day(QStringLiteral("arrival"));
+        alone.i_nights = 14;
+        alone.i_beds = path.number(QStringLiteral("beds"));
+        alone.i_quota = head.text(QStringLiteral("quota"));
+        alone.i_reduce_q = head.text(QStringLiteral("reduce_q"));
+        alone.i_guest_r = head.text(QStringLiteral("guest_r"));
+        alone.calculate();
+    };
+    floor();
+    page.refresh_page();
+    if (const int loops = qEnvironmentVariableIntValue("HQ_BENCH_LOOPS")) {
+        for (int i = 0; i < loops; ++i)   // for a profiler
+            page.refresh_page();
+        return 0;
+    }
+    if (qEnvironmentVariableIsSet("HQ_BENCH_PARTS")) {
+        auto part = [&](const char* name, const std::function<void()>& f) {
+            std::vector<double> v;
+            for (int i = 0; i < 9; ++i)
+                v.push_back(bench_db::ms_of(f));
+            std::printf("  %s %.2f ms\n", name, bench_db::median(v));
+        };
+        part("free", [&] { page.refresh_free(); });
+        part("grid", [&] { page.refresh_rtypegrid(); });
+        part("guest", [&] { page.refresh_guest(); });
+        part("calcrtype", [&] {
+            floor();
+            alone.i_rt.assign(8, decimal(0));
+            alone.i_showf_rt = 60;
+            alone.calcrtype();
+        });
+        part("controls", [&] {
+            forms::walk_controls(&page, [](forms::form_control& c) {
+                c.refresh();
+                return true;
+            });
+        });
+        forms::walk_controls(&page, [&](forms::form_control& c) {
+            std::vector<double> v;
+            for (int i = 0; i < 5; ++i)
+                v.push_back(bench_db::ms_of([&] { c.refresh(); }));
+            if (bench_db::median(v) > 0.05)
+                std::printf("  %s %.2f ms\n", qPrintable(c.name()), bench_db::median(v));
+            return true;
+        });
+    }
+    auto compare = [&](const char* name, const std::function<void()>& work) {
+        std::vector<double> a, b, q;
+        for (int i = 0; i < 15; ++i) {
+            double x, y;
+            if (i % 2) {
+                y = bench_db::ms_of(floor);
+                x = bench_db::ms_of(work);
+            } else {
+                x = bench_db::ms_of(work);
+                y = bench_db::ms_of(floor);
+            }
+            a.push_back(x);
+            b.push_back(y);
+            q.push_back(x / y);
+        }
+        std::printf("%s: page %.2f ms, calculate %.2f ms, ratio %.2f\n", name, bench_db::median(a), bench_db::median(b),
+                    bench_db::median(q));
+        std::fflush(stdout);
+    };
+    // The free count as the page refreshes it (request, count, display), then the whole
+    // page with the room-type grid, whose per-type count is a second walk of the stay.
+    compare("stay page free count 14 nights", [&] { page.refresh_free(); });
+    compare("stay page refresh 14 nights", [&] { page.refresh_page(); });
+    return 0;
+}

@@ -1,0 +1,252 @@
+// bench_shell: the shell's procedures against the raw SQL the same work needs.
+//
+// Cases, each timed in interleaved rounds against its floor (median of the per-round ratios):
+//   recipients refill   the messages form's recipients list (every 8 s on every workstation)
+//                       for 300 users with mailboxes: users, houses, presence and unread
+//                       state. Floor: through the sqlite3 C API, read c_user (code, level,
+//                       houses) and s_msg (code and the three stamps) once each.
+//   sendmessage *20     a message to a level of 300 users, each mailbox locked, read again,
+//                       written and saved on its own. Floor: per mailbox a transaction that
+//                       reads its 20 parts and writes the new parts and stamps.
+//   delete path+save    a path of 30 nights with 20 rooms (30 day rows, 31 board rows, 20
+//                       room bookings) deleted with its rows and the reservation saved. Floor:
+//                       one transaction marking the same rows deleted and the head's count.
+// Between rounds the rows are put back untimed.
+//
+// Output, one line per case:  <case>: shell <ms> ms, floor <ms> ms, ratio <r>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+
+#include "engines/reser_rows.h"
+#include "engines/reservation_context.h"
+#include "fixtures/house_fixture.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "shell/user_messages.h"
+
+using fixtures::dec;
+using fixtures::house_fixture;
+using fixtures::ymd;
+
+namespace {
+
+const int rounds = 21;
+
+double ms(const std::function<void()>& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void compare(const char* name, const std::function<void()>& shell, const std::function<void()>& between,
+             const std::function<void()>& floor)
+{
+    shell(), between(), floor(), between();  // warm
+    std::vector<double> e, f, r;
+    for (int i = 0; i < rounds; ++i) {
+        const double te = ms(shell);
+        between();
+        const double tf = ms(floor);
+        between();
+        e.push_back(te), f.push_back(tf), r.push_back(te / tf);
+    }
+    std::printf("%s: shell %.3f ms, floor %.3f ms, ratio %.2f\n", name, median(e), median(f), median(r));
+    std::fflush(stdout);
+}
+
+class raw {
+public:
+    explicit raw(const db::installation& inst)
+    {
+        if (sqlite3_open_v2(inst.database_file(QStringLiteral("hqvar")).toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr))
+            qFatal("cannot open hqvar");
+        sqlite3_busy_timeout(db_, 10000);
+    }
+    ~raw()
+    {
+        for (auto* s : stmts_)
+            sqlite3_finalize(s);
+        sqlite3_close(db_);
+    }
+    void exec(const std::string& sql)
+    {
+        char* err = nullptr;
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK)
+            qFatal("%s: %s", sql.c_str(), err);
+    }
+    sqlite3_stmt* prepare(const std::string& sql)
+    {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+            qFatal("%s: %s", sql.c_str(), sqlite3_errmsg(db_));
+        stmts_.push_back(s);
+        return s;
+    }
+    // Steps through every row, touching each column as a reader would.
+    long long read(sqlite3_stmt* s)
+    {
+        long long n = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(s); ++c)
+                n += sqlite3_column_bytes(s, c);
+        }
+        sqlite3_reset(s);
+        return n;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::vector<sqlite3_stmt*> stmts_;
+};
+
+QString code(int i) { return QStringLiteral("U%1").arg(i, 4, 10, QChar(u'0')); }
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    os::fixed_clock clock(QDateTime(QDate(2030, 6, 1), QTime(12, 0)));
+    framework::g() = {};
+    framework::g().user.g_user = xbase::padr(QStringLiteral("BOSS"), 10);
+    house_fixture h;
+    h.house();
+    const xbase::datetime now = os::clock::now_value();
+    for (int i = 1; i <= 300; ++i) {
+        h.insert(QStringLiteral("c_user"), {{QStringLiteral("usercode"), code(i)},
+                                           {QStringLiteral("seclevel"), QStringLiteral("20")},
+                                           {QStringLiteral("limitfirm"), i % 3 ? QString() : QStringLiteral("001001,001002")}});
+        h.insert(QStringLiteral("s_msg"), {{QStringLiteral("usercode"), code(i)},
+                                          {QStringLiteral("lastcheck"), now.add_seconds(-(i % 600))},
+                                          {QStringLiteral("lastmsg"), i % 2 ? now : xbase::datetime()}});
+    }
+    db::session& s = h.session();
+    raw sql(*s.inst_ptr());
+
+    // --- recipients refill ---------------------------------------------------------------
+    sqlite3_stmt* users = sql.prepare("SELECT usercode, seclevel, limitfirm FROM c_user WHERE _del = 0 AND seclevel <= '29' ORDER BY usercode");
+    sqlite3_stmt* boxes = sql.prepare("SELECT usercode, lastmsg, lastread, lastcheck FROM s_msg WHERE _del = 0");
+    size_t listed = 0;
+    compare("recipients refill (300 users)", [&] { listed = shell::user_messages::recipients(s, now).size(); }, [] {},
+            [&] { sql.read(users), sql.read(boxes); });
+    if (listed != 301)
+        qFatal("recipients listed: %zu", listed);
+
+    // --- sendmessage to a level ----------------------------------------------------------
+    nelv n(s, nelv::owner_info{QStringLiteral("screen"), false, {}, {}});
+    const QString body = QStringLiteral("The breakfast room opens at seven tomorrow.");
+    sqlite3_stmt* read_box = sql.prepare(
+        "SELECT msg01, msg02, msg03, msg04, msg05, msg06, msg07, msg08, msg09, msg10, msg11, msg12, msg13, msg14, msg15, "
+        "msg16, msg17, msg18, msg19, msg20 FROM s_msg WHERE _del = 0 AND usercode = ?1");
+    sqlite3_stmt* write_box = sql.prepare(
+        "UPDATE s_msg SET msg01 = ?1, msg02 = ?2, lastmsg = ?3, msgurgent = 0, _ver = _ver + 1 WHERE _del = 0 AND usercode = ?4");
+    const std::string text = (shell::user_messages::header(n, {QStringLiteral("*20")}) + body).toStdString();
+    compare("sendmessage *20 (300 users)",
+            [&] {
+                if (!shell::user_messages::sendmessage(n, s, QStringLiteral("*20"), false, false, body))
+                    qFatal("sendmessage failed");
+            },
+            [&] { sql.exec("UPDATE s_msg SET msg01 = '', msg02 = '', msg03 = '', msg04 = '', msg05 = ''"); },
+            [&] {
+                for (int i = 1; i <= 300; ++i) {
+                    const std::string c = xbase::padr(code(i), 10).toStdString();
+                    sql.exec("BEGIN IMMEDIATE");
+                    sqlite3_bind_text(read_box, 1, c.c_str(), -1, SQLITE_TRANSIENT);
+                    std::string old;
+                    if (sqlite3_step(read_box) == SQLITE_ROW)
+                        for (int k = 0; k < 20; ++k)
+                            if (const unsigned char* t = sqlite3_column_text(read_box, k))
+                                old += reinterpret_cast<const char*>(t);
+                    sqlite3_reset(read_box);
+                    const std::string all = text + "\r\n\r\n" + old;
+                    const std::string p1 = all.substr(0, 254), p2 = all.size() > 254 ? all.substr(254, 254) : std::string();
+                    sqlite3_bind_text(write_box, 1, p1.c_str(), -1, SQLITE_TRANSIENT);
+                    sqlite3_bind_text(write_box, 2, p2.c_str(), -1, SQLITE_TRANSIENT);
+                    sqlite3_bind_text(write_box, 3, "20300601120000", -1, SQLITE_STATIC);
+                    sqlite3_bind_text(write_box, 4, c.c_str(), -1, SQLITE_TRANSIENT);
+                    sqlite3_step(write_box);
+                    sqlite3_reset(write_box);
+                    sql.exec("COMMIT");
+                }
+            });
+
+    // --- delete a path and save ----------------------------------------------------------
+    const QString r1 = QStringLiteral("R1");
+    h.reservation(r1, QStringLiteral("1"), house_fixture::guest_no(1), {{QStringLiteral("count"), xbase::decimal(2)}});
+    h.path(r1, 1, ymd(2030, 6, 10), 2, 2);
+    h.path(r1, 2, ymd(2030, 6, 12), 30, 20);
+    house_fixture::stay st;
+    st.ident = house_fixture::ident(r1);
+    st.position = 2;
+    st.beds = dec("20");
+    st.number = 20;
+    h.days(st, ymd(2030, 6, 12), 30);
+    for (int r = 1; r <= 20; ++r)
+        h.booking(r1, 2, QStringLiteral("%1").arg(100 + r), {{QStringLiteral("beds"), dec("1")}});
+    for (int k = 0; k <= 30; ++k)
+        h.insert(QStringLiteral("s_reser_bo"), {{QStringLiteral("ident"), house_fixture::ident(r1)},
+                                                {QStringLiteral("pos"), xbase::decimal(2)},
+                                                {QStringLiteral("regdate"), ymd(2030, 6, 12).add_days(k)},
+                                                {QStringLiteral("position"), QStringLiteral("0001")}});
+    db::session desk(s.inst_ptr());
+    engines::reservation_context ctx(desk, nullptr, QStringLiteral("s_reser"));
+    ctx.open_tables();
+    engines::reser_rows rows(desk);
+    const QString key = QStringLiteral("001001") + house_fixture::ident(r1);
+    std::vector<db::cursor*> saved;
+    for (db::cursor* c : desk.cursors())
+        if (!c->is_work() && !c->is_read_only())
+            saved.push_back(c);
+    const std::string ident = house_fixture::ident(r1).toStdString();
+    auto restore = [&] {
+        sql.exec("BEGIN");
+        for (const char* t : {"s_reser_p", "s_reser_d", "s_reser_hq", "s_reser_bo"})
+            sql.exec(std::string("UPDATE ") + t + " SET _del = 0, _ver = _ver + 1 WHERE _del = 1 AND ident = '" + ident + "'");
+        sql.exec("UPDATE s_reser SET count = 2, _ver = _ver + 1 WHERE ident = '" + ident + "'");
+        sql.exec("COMMIT");
+        for (db::cursor* c : saved)
+            c->refresh();
+    };
+    compare("delete path (30 nights, 20 rooms) and save",
+            [&] {
+                ctx.s_reser().seek(key);
+                ctx.s_reser_p().seek(key + QStringLiteral("  2"));
+                if (rows.popup005_1() != 1)
+                    qFatal("path not deleted");
+                desk.save(saved);
+            },
+            restore,
+            [&] {
+                sql.exec("BEGIN IMMEDIATE");
+                for (const char* t : {"s_reser_d", "s_reser_hq"})
+                    sql.exec(std::string("UPDATE ") + t + " SET _del = 1, _ver = _ver + 1 WHERE _del = 0 AND org = '001' AND firm = '001' AND ident = '"
+                             + ident + "' AND position = 2");
+                sql.exec("UPDATE s_reser_bo SET _del = 1, _ver = _ver + 1 WHERE _del = 0 AND org = '001' AND firm = '001' AND ident = '" + ident
+                         + "' AND pos = 2");
+                sql.exec("UPDATE s_reser_p SET _del = 1, _ver = _ver + 1 WHERE _del = 0 AND org = '001' AND firm = '001' AND ident = '" + ident
+                         + "' AND position = 2");
+                sql.exec("UPDATE s_reser SET count = 1, _ver = _ver + 1 WHERE org = '001' AND firm = '001' AND ident = '" + ident + "'");
+                sql.exec("COMMIT");
+            });
+    return 0;
+}

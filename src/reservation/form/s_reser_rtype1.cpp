@@ -1,0 +1,374 @@
+#include "reservation/form/s_reser_rtype1.h"
+
+#include <algorithm>
+
+#include <QDoubleSpinBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+#include "engines/f_freebeds.h"
+#include "engines/f_hq.h"
+#include "framework/forms/nelvform.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "reservation/form/s_reser_stay.h"
+
+using xbase::decimal;
+
+namespace reservation {
+
+namespace {
+
+const QString k_work = QStringLiteral("w_rtyperes");
+
+// Column fields in their order.
+const char* const k_fields[] = {"des_rtype", "number_r", "booked_r", "free_r", "quota_r", "nbrt", "info"};
+
+bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+
+QString hex_code(int n) { return QString::number(n, 16).toUpper(); }
+
+// A work field written only when it changes: an unchanged refill moves no row of the grid.
+void put(db::cursor& w, const QString& field, const xbase::value& v)
+{
+    if (!(w.get(field) == v))
+        w.replace(field, v);
+}
+
+// Cells of the grid: blank zeros, the digits of each column, its colours, and an editor for
+// the cells that take input, whose entry goes through the grid's confirmation.
+class rtype_delegate : public QStyledItemDelegate {
+public:
+    explicit rtype_delegate(s_reser_rtype1& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
+
+    QString field(const QModelIndex& i) const
+    {
+        return i.column() >= 0 && i.column() < 7 ? QString::fromLatin1(k_fields[i.column()]) : QString();
+    }
+
+    QString displayText(const QVariant& v, const QLocale& locale) const override
+    {
+        return QStyledItemDelegate::displayText(v, locale);
+    }
+
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override
+    {
+        QStyledItemDelegate::initStyleOption(o, i);
+        const QString f = field(i);
+        if (f != u"des_rtype") {
+            const double v = o->text.trimmed().toDouble();
+            const bool decimals = f == u"number_r" ? grid_.page_decimal() : v != double(qint64(v));
+            o->text = v == 0 ? QString() : QString::number(v, 'f', decimals ? 1 : 0);
+            o->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        }
+        const bool edit = grid_.cell_editable(QStringLiteral("number_r"));
+        if (f == u"number_r") {
+            o->backgroundBrush = edit ? QColor(255, 255, 255) : QColor(192, 192, 192);
+            o->palette.setColor(QPalette::Text, edit ? QColor(0, 0, 255) : QColor(0, 0, 128));
+        } else if (f == u"free_r") {
+            const bool negative = o->text.toDouble() < 0;
+            o->backgroundBrush = negative ? QColor(255, 128, 128) : edit ? QColor(255, 255, 255) : QColor(192, 192, 192);
+            o->palette.setColor(QPalette::Text, Qt::black);
+        } else {
+            // no row highlight
+            o->backgroundBrush = QColor(255, 255, 255);
+            o->palette.setColor(QPalette::Text, Qt::black);
+        }
+        o->palette.setColor(QPalette::HighlightedText, o->palette.color(QPalette::Text));
+        o->state &= ~QStyle::State_Selected;
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o, const QModelIndex& i) const override
+    {
+        const QString f = field(i);
+        if (!grid_.cell_editable(f))
+            return nullptr;
+        if (f == u"number_r" || f == u"nbrt" || f == u"info") {
+            auto* spin = new QDoubleSpinBox(parent);
+            spin->setRange(0, f == u"number_r" ? 800 : 99999);
+            spin->setDecimals(f == u"number_r" && grid_.page_decimal() ? 1 : 0);
+            spin->setStyleSheet(QStringLiteral("background: white; color: rgb(0,0,255);"));
+            return spin;
+        }
+        return QStyledItemDelegate::createEditor(parent, o, i);
+    }
+
+    void setEditorData(QWidget* e, const QModelIndex& i) const override
+    {
+        if (auto* spin = qobject_cast<QDoubleSpinBox*>(e)) {
+            spin->setValue(i.data(Qt::EditRole).toString().trimmed().toDouble());
+            spin->selectAll();
+            return;
+        }
+        QStyledItemDelegate::setEditorData(e, i);
+    }
+
+    void setModelData(QWidget* e, QAbstractItemModel* m, const QModelIndex& i) const override
+    {
+        const QString f = field(i);
+        (void)m;
+        xbase::value v;
+        if (auto* spin = qobject_cast<QDoubleSpinBox*>(e))
+            v = xbase::value(xbase::val(QString::number(spin->value(), 'f', spin->decimals())));
+        else if (auto* line = qobject_cast<QLineEdit*>(e))
+            v = xbase::value(line->text());
+        // The row's type: the work row the model shows in that line.
+        db::cursor* w = grid_.source();
+        if (w && grid_.model_().go_row(i.row()))
+            grid_.confirm_cell(w->text(QStringLiteral("rtype")), f, v);
+    }
+
+private:
+    s_reser_rtype1& grid_;
+};
+
+}  // namespace
+
+s_reser_rtype1::s_reser_rtype1(s_reser2& page, QWidget* parent)
+    : nelvgridbase(QStringLiteral("i_rtypegrid"), k_work, parent, QStringLiteral("s_reser_rtype1")), page_(page)
+{
+    beds.assign(framework::g().inst.g_rtex ? 15 : 8, decimal(0));
+    setItemDelegate(new rtype_delegate(*this));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    fillgrid();
+}
+
+bool s_reser_rtype1::page_decimal() const { return page_.housetype(6) == u'D'; }
+
+void s_reser_rtype1::start()
+{
+    nelvgridbase::start();
+}
+
+bool s_reser_rtype1::cell_editable(const QString& field) const
+{
+    if (!page_.editmode())
+        return false;
+    if (field == u"number_r")
+        return !page_.hostelbedc();
+    if (field == u"nbrt")
+        return !page_.hostelbedc();
+    return field == u"info";
+}
+
+bool s_reser_rtype1::when()
+{
+    db::cursor* p = page_.form().session().find(QStringLiteral("s_reser_p"));
+    bedsfocus = p && on_row(*p) ? p->number(QStringLiteral("beds")) : decimal(0);
+    return true;
+}
+
+void s_reser_rtype1::focusInEvent(QFocusEvent* e)
+{
+    if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
+        when();
+    nelvgridbase::focusInEvent(e);
+}
+
+void s_reser_rtype1::refresh_grid()
+{
+    firstcall = false;
+    fillgrid();
+    nelvgridbase::refresh_grid();
+}
+
+void s_reser_rtype1::fillgrid()
+{
+    db::session& s = page_.form().session();
+    setUpdatesEnabled(false);
+    db::cursor* before = s.selected();
+    if (!s.find(k_work)) {
+        s.create_work(k_work, QStringLiteral("w_rtype")).set_order(QStringLiteral("lkey"));
+        // Captions and widths come from the rows of these keys.
+        const char* const keys[] = {"rtype", "number_r", "booked_r", "available", "quota_a", "nbrt", "infort"};
+        for (int i = 0; i < 7; ++i) {
+            const QString f = QString::fromLatin1(k_fields[i]);
+            add(f, k_work + u'.' + f, i == 0 ? 160 : 50).header = QString::fromLatin1(keys[i]);
+        }
+        model_().set_cursor(&s.at(k_work));
+    }
+    // Column 2 hidden with hostel bed categories, column 6 only in houses of mode K.
+    setColumnHidden(1, page_.hostelbedc());
+    setColumnHidden(5, !page_.mode_k());
+    db::cursor& w = s.at(k_work);
+    db::cursor* h = s.find(QStringLiteral("s_reser"));
+    db::cursor* p = s.find(QStringLiteral("s_reser_p"));
+    db::cursor* firm = s.find(QStringLiteral("s_firm"));
+    const int n = types();
+    if (firstcall || !h || !p || !firm || !on_row(*h) || !on_row(*p) || !on_row(*firm)) {
+        if (before)
+            s.select(*before);
+        setUpdatesEnabled(true);
+        return;
+    }
+    const size_t count = size_t(n);
+    std::vector<decimal> rtr(count), rtex(count), rtb(count), nbrt(count), sprt(count);
+    std::vector<decimal> rti(count);
+    for (int t = 1; t <= n; ++t) {
+        const QString k = QString::number(t);
+        rtr[size_t(t - 1)] = p->number(QStringLiteral("rtr") + k);
+        rtex[size_t(t - 1)] = p->number(QStringLiteral("rtex") + k);
+        rtb[size_t(t - 1)] = p->number(QStringLiteral("rtb") + k);
+        nbrt[size_t(t - 1)] = p->number(QStringLiteral("nbrt") + k);
+        sprt[size_t(t - 1)] = p->number(QStringLiteral("sprt") + k);
+        rti[size_t(t - 1)] = p->number(QStringLiteral("rti") + k);
+    }
+    auto units = [&](int t) {
+        const size_t i = size_t(t - 1);
+        return std::max(std::max(rtr[i] - rtex[i], decimal(0)), rtb[i]);
+    };
+    f_freebeds& fb = page_.freebeds();
+    forms::form_control* nights = forms::find_control(&page_, QStringLiteral("i_nights"));
+    page_.stay_request(fb, nights ? int(nights->value().number().to_int()) : int(p->number(QStringLiteral("nights")).to_int()));
+    fb.i_showf_rt = int(firm->number(QStringLiteral("showf_rt")).to_int());
+    const bool store = h->text(QStringLiteral("store")) == u"Y";
+    fb.i_rt.assign(size_t(n), decimal(0));
+    for (int t = 1; t <= n; ++t)
+        fb.i_rt[size_t(t - 1)] = store ? units(t) - sprt[size_t(t - 1)] : decimal(0);
+    if (n == 15)
+        fb.calcrtypeex();
+    else
+        fb.calcrtype();
+    std::fill(beds.begin(), beds.end(), decimal(0));
+    nelv& cfg = page_.form().nelv1;
+    const bool own_quota = fb.o_quota && h->text(QStringLiteral("quota")) != u"0";
+    auto least = [&](const f_freebeds::grid& g, int t) {
+        decimal m;
+        for (int night = 0; night < g.rows(); ++night)
+            m = night == 0 ? g.at(night, t - 1) : std::min(m, g.at(night, t - 1));
+        return m;
+    };
+    for (int t = 1; t <= n; ++t) {
+        const QString code = hex_code(t);
+        const bool exists = w.seek(code, db::seek_mode::exact);
+        const bool has_rooms = size_t(t - 1) < fb.o_rtype.size() && fb.o_rtype[size_t(t - 1)];
+        if (has_rooms || (exists && insiderefresh) || units(t) > decimal(0)) {
+            if (!exists) {
+                w.append();
+                w.replace(QStringLiteral("rtype"), xbase::value(code));
+                w.replace(QStringLiteral("rt"), xbase::value(decimal(t)));
+            }
+            const size_t i = size_t(t - 1);
+            put(w, QStringLiteral("number_r"), xbase::value(rtr[i]));
+            put(w, QStringLiteral("booked_r"), xbase::value(rtb[i] + rtex[i]));
+            put(w, QStringLiteral("info"), xbase::value(rti[i]));
+            put(w, QStringLiteral("nbrt"), xbase::value(nbrt[i]));
+            // One lookup of the code gives its beds per room and its description.
+            const bool described = cfg.code(QStringLiteral("rtype"), xbase::value(code));
+            if (described)
+                beds[i] = decimal(cfg.control().mid(10, 2).trimmed().toInt());
+            const QString des = described && cfg.readcode_d() ? cfg.c_code_d().text(QStringLiteral("descript")) : QStringLiteral(" ");
+            put(w, QStringLiteral("des_rtype"), xbase::value(des));
+            const bool figures = fb.o_rtypefree.rows() > 0 && fb.o_rtypefree.columns() >= t;
+            put(w, QStringLiteral("free_r"), xbase::value(figures ? least(fb.o_rtypefree, t) : decimal(0)));
+            const bool quotas = own_quota && fb.o_rtypequota.rows() > 0 && fb.o_rtypequota.columns() >= t;
+            put(w, QStringLiteral("quota_r"), xbase::value(quotas ? least(fb.o_rtypequota, t) : decimal(0)));
+        } else if (exists) {
+            w.mark_deleted();
+        }
+    }
+    w.go_top();
+    model_().reload();
+    if (before)
+        s.select(*before);
+    setUpdatesEnabled(true);
+}
+
+bool s_reser_rtype1::confirm_cell(const QString& rtype, const QString& field, const xbase::value& v)
+{
+    if (!cell_editable(field))
+        return false;
+    db::cursor* w = page_.form().session().find(k_work);
+    if (!w || !w->seek(rtype.trimmed(), db::seek_mode::exact))
+        return false;
+    w->replace(field, v);
+    writetable();
+    if (field == u"number_r") {
+        insiderefresh = true;
+        fillgrid();
+        insiderefresh = false;
+        w->seek(rtype.trimmed(), db::seek_mode::exact);
+    }
+    return true;
+}
+
+void s_reser_rtype1::writetable()
+{
+    if (!page_.editmode())
+        return;
+    db::session& s = page_.form().session();
+    db::cursor& w = s.at(k_work);
+    db::cursor& h = s.at(QStringLiteral("s_reser"));
+    db::cursor& p = s.at(QStringLiteral("s_reser_p"));
+    if (!on_row(w) || !on_row(p))
+        return;
+    const int t = w.text(QStringLiteral("rtype")).trimmed().toInt(nullptr, 16);
+    if (t < 1 || t > types())
+        return;
+    const QString k = QString::number(t);
+    if (page_.mode_k())
+        w.replace(QStringLiteral("nbrt"),
+                  xbase::value(std::max(decimal(0), w.number(QStringLiteral("nbrt")) + w.number(QStringLiteral("number_r"))
+                                                        - p.number(QStringLiteral("rtr") + k))));
+    p.replace(QStringLiteral("rtr") + k, xbase::value(w.number(QStringLiteral("number_r"))));
+    p.replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
+    p.replace(QStringLiteral("cdate"), xbase::value(os::clock::now_value()));
+    p.replace(QStringLiteral("rti") + k, xbase::value(w.number(QStringLiteral("info"))));
+    p.replace(QStringLiteral("nbrt") + k, xbase::value(w.number(QStringLiteral("nbrt"))));
+
+    auto set_beds = [&](const decimal& total) {
+        if (forms::form_control* b = forms::find_control(&page_, QStringLiteral("i_beds"))) {
+            b->set_value(xbase::value(total));
+            b->write_source();
+        }
+        page_.refresh_free();
+    };
+    auto set_control = [&](const QString& name, const decimal& v) {
+        if (forms::form_control* c = forms::find_control(&page_, name)) {
+            c->set_value(xbase::value(v));
+            c->write_source();
+        }
+    };
+    f_hq& e = page_.hq();
+    const bool head_split = h.logical(QStringLiteral("split"));
+    if (!page_.whole_rooms() && !page_.mode_k() && !head_split) {
+        decimal total;
+        for (int i = 1; i <= types(); ++i)
+            total += p.number(QStringLiteral("rtr%1").arg(i)) * beds[size_t(i - 1)];
+        set_beds(total >= bedsfocus ? total : bedsfocus);
+    }
+    if (page_.whole_rooms() && !head_split) {
+        const decimal total = e.bedsarerooms();
+        if (total != p.number(QStringLiteral("beds")))
+            set_beds(total);
+    }
+    if (page_.mode_k()) {
+        const decimal total = e.bedsarerooms();
+        const bool split = p.logical(QStringLiteral("split"));
+        if (total != p.number(QStringLiteral("beds"))) {
+            set_beds(total);
+            if (split) {
+                decimal b1 = p.number(QStringLiteral("beds")) - p.number(QStringLiteral("bfill"));
+                for (int g = 2; g <= 6; ++g)
+                    b1 -= p.number(QStringLiteral("b%1").arg(g));
+                set_control(QStringLiteral("i_b1"), b1);
+            }
+        }
+        decimal guests;
+        for (int i = 1; i <= types(); ++i)
+            guests += p.number(QStringLiteral("nbrt%1").arg(i));
+        const decimal number = p.number(QStringLiteral("number"));
+        if (guests != number) {
+            if (split)
+                set_control(QStringLiteral("i_n1"), p.number(QStringLiteral("n1")) + guests - number);
+            set_control(QStringLiteral("i_number"), guests);
+            e.boardcreate(QStringLiteral("G"));
+        }
+    }
+    e.roomstatus();
+}
+
+}  // namespace reservation

@@ -1,0 +1,170 @@
+// s_reser2: the stay page (page 2) of the reservation form. It edits the head s_reser and
+// the current path s_reser_p in the form's buffers: dates and nights, persons and beds (by
+// gender group when split), the reservation type and its flags, the allotment settings,
+// the reservation guest with what it fills in, the contact, the packages, the free count
+// and the room-type request grid. Nothing reaches the tables before the form saves.
+//
+// The page works on the cursors the form has open under their own aliases (s_reser,
+// s_reser_p, s_reser_d, s_reser_hq, s_reser_bo, s_firm, s_room, s_closed, s_guest,
+// s_guest1, s_incl, s_pricelist, s_jhead, s_dates ...; engines::reservation_context lists
+// the orders). What it needs of the form beyond those it asks through stay_host, which the
+// reservation form implements; a form without it gets engines of the page's own and the
+// defaults below (a host form of a test).
+//
+// Controls carry the field names (i_arrival, i_number, i_regcode, i_guest_r, i_rtypegrid
+// ...) inside a container named "page" on the page frame's page 2, so that callers reach
+// them as a user does: forms::enter, forms::set, forms::confirm, and stepBy() for a spin
+// step. The hooks other forms call by name are the public members of s_reser2.
+#pragma once
+
+#include <memory>
+
+#include <QString>
+#include <QWidget>
+
+#include "platform/xbase/date.h"
+#include "platform/xbase/decimal.h"
+#include "platform/xbase/value.h"
+
+class QCheckBox;
+class QMimeData;
+class f_freebeds;
+class f_hq;
+class nelvcheckbox;
+class nelvcombobox;
+class nelvdescript;
+class nelvform;
+class nelvprompt;
+class nelvspinner;
+class nelvtextbox;
+class path;
+
+namespace db {
+class cursor;
+}
+
+namespace reservation {
+
+class s_reser_rtype1;
+
+// What the stay page asks of the reservation form.
+class stay_host {
+public:
+    virtual ~stay_host() = default;
+    // The form's reservation engine (over the form's reservation_context, edit state from
+    // its button bar) and its availability engine.
+    virtual f_hq& hq() = 0;
+    virtual f_freebeds& freebeds() = 0;
+    // True while code drives the form: no free-count refresh and no blacklist search.
+    virtual bool noroomcheck() const = 0;
+    // Repairs a path pointer that left the current reservation; runs before every entry
+    // of a path input.
+    virtual void pathcorrect() {}
+    // The blacklist check of a guest key (the form remembers the last key searched).
+    virtual void blacklist_search(const QString& key) { (void)key; }
+};
+
+class s_reser2 : public QWidget {
+    Q_OBJECT
+public:
+    s_reser2(nelvform& form, QWidget* parent);
+    ~s_reser2() override;
+
+    nelvform& form() const { return form_; }
+
+    // --- hooks callable by name (the `user` of the controls) -------------------------
+    // The type hook of i_regcode: "R" shows what the type decides, "V" also writes its
+    // flags into s_reser (in edit mode, or with `edit_forced` for the defaults of a new
+    // reservation before the bar is in edit mode).
+    void regcode_user(const QString& mode, bool edit_forced = false);
+    void number_user();   // persons hook: totals from the groups, then the beds hook
+    void beds_user();     // beds hook: beds from the groups, allocation state
+    void split_user();    // split hook: group inputs shown, totals locked
+    // Package hooks: the price of the reservation's (path's) package at its arrival;
+    // false when the package has no price row then.
+    bool inclusive_user(xbase::decimal* price = nullptr, QString* currency = nullptr);
+    bool incl_user(xbase::decimal* price = nullptr, QString* currency = nullptr);
+
+    // --- refreshes -------------------------------------------------------------------
+    void refresh_page();                // every control again, the free count, the grid
+    void refresh_free();                // d_free
+    void refresh_rtypegrid();           // i_rtypegrid
+    void refresh_guest();               // name, address, contacts of the guest
+    // House-mode locks of the beds and persons inputs (start and house switch).
+    void apply_house_mode();
+
+    // The free count as shown (blank when not computed).
+    QString free_text() const;
+
+    // --- house mode (s_firm.housetype2 and friends of the form's house) ---------------
+    QChar housetype(int position) const;        // 1-based; blank when missing
+    bool coupled() const { return housetype(2) != u'N'; }
+    bool mode_k() const { return housetype(5) == u'K'; }
+    bool whole_rooms() const { return housetype(4) == u'Z'; }
+    bool hostelbedc() const;
+    bool editmode() const;
+
+    s_reser_rtype1* rtypegrid() const { return rtypegrid_; }
+
+private:
+    friend class s_reser_rtype1;
+    struct controls;
+    void build();
+    db::cursor& head() const;
+    db::cursor& paths() const;
+    db::cursor& house() const;
+    f_hq& hq() const;
+    f_freebeds& freebeds() const;
+    bool noroomcheck() const;
+    void pathcorrect();
+
+    void number_step(int steps);
+    void number_valid();
+    void group_step(int group, int steps);
+    void group_valid(int group);
+    void split_changed();
+    void dates_changed();
+    void regcode_valid();
+    void reduce_q_valid();
+    void dowlock_changed(int bit, bool on);
+    void alt_park();
+    void alt_take_back();
+    void guest_valid();
+    void guest_rco_valid();
+    void inclusive_valid();
+    void incl_valid();
+    void fill_packages();
+    void fill_contacts();
+    void board_after_persons();
+    QString package_language() const;
+    bool seek_package(const QString& code, bool whole_reservation);
+    bool breaks_package() const;
+    void show_package_warnings(const QString& warnings);
+    bool package_price(const QString& code, const xbase::date& day, xbase::decimal* price, QString* currency) const;
+    // The availability request of the current path: house, stay, the path left out, the
+    // head's allotment settings.
+    void stay_request(f_freebeds& fb, int nights) const;
+    void after_package_fit();
+
+    nelvform& form_;
+    stay_host* host_ = nullptr;
+    std::unique_ptr<f_hq> own_hq_;
+    std::unique_ptr<f_freebeds> own_freebeds_;
+    std::unique_ptr<controls> c_;
+    s_reser_rtype1* rtypegrid_ = nullptr;
+    QString shown_regcode_;
+    bool regcode_shown_ = false;
+};
+
+// A guest dragged from one of the system's own guest cells: the guest file's house (org +
+// firm, 6 characters) and the guest number, under a MIME type of the system's own. The
+// stay page takes a drop only of that type and only from its own guest file.
+const QString& guest_drag_mime();
+QMimeData* make_guest_drag(const QString& guest_house, const QString& guest);
+
+// The page maker of page 2: builds s_reser2 as the container "page" of `page`.
+void make_stay_page(nelvform& form, QWidget* page);
+// The stay page of `form`, nullptr while page 2 was never made.
+s_reser2* stay_page(nelvform& form);
+
+}  // namespace reservation

@@ -1,0 +1,68 @@
+#include "shell/cash_drawer.h"
+
+#include "engines/derivation_error.h"
+#include "framework/config_names.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/session.h"
+#include "platform/expr/context.h"
+#include "platform/expr/program.h"
+#include "platform/os/clock.h"
+#include "platform/os/com_broker.h"
+#include "platform/os/raw_printer.h"
+
+namespace shell {
+
+QByteArray cash_drawer::default_code() { return QByteArray("\x1bp\x00\x20\x20", 5); }
+
+bool cash_drawer::OpenDrawer(const QString& printer_name, const QByteArray& given)
+{
+    QString printer = printer_name;
+    if (printer.trimmed().toLower() == QLatin1String("*default"))
+        printer = framework::g().user.g_printerposdefault;
+    const QByteArray code = given.isEmpty() ? default_code() : given;
+    if (os::com_broker::hosted()) {
+        os::com_broker* broker = os::com_broker::current();
+        if (!broker)
+            return false;
+        try {
+            return broker->invoke(QStringLiteral("RemoteNelv.ClassLib"), QStringLiteral("OpenDrawer"),
+                                  {os::com_broker::encode(printer), os::com_broker::encode(QString::fromLatin1(code))});
+        } catch (...) {
+            return false;
+        }
+    }
+    os::raw_printer job;
+    if (!job.open(printer.trimmed(), QStringLiteral("Open Drawer")))
+        return false;
+    const bool written = job.write(code);
+    return job.close() && written;
+}
+
+bool cash_drawer::open_for_desk(nelv& n, const QString& pos)
+{
+    if (!n.code(QStringLiteral("posd"), pos))
+        return false;
+    const QString control = n.control();
+    const QString printer = control.mid(36, 30).trimmed();
+    if (printer.isEmpty())
+        return false;
+    const QString expression = control.mid(66, 46).trimmed();
+    QByteArray code;
+    if (!expression.isEmpty()) {
+        try {
+            expr::context ctx(n.session().settings());
+            ctx.set_clock([] { return os::clock::now(); });
+            ctx.add_resolver(framework::globals_resolver());
+            code = expr::program::compile_expression(expression).run(ctx).text().toLatin1();
+        } catch (const std::exception& e) {
+            // a broken drawer code is a broken rule: logged, and no drawer opens
+            engines::derivation_error::log(n.session().inst(), framework::g().run.g_autostart, QStringLiteral("OpenDrawer"),
+                                           QStringLiteral("posd %1: %2: %3").arg(pos.trimmed(), expression, QString::fromUtf8(e.what())));
+            return false;
+        }
+    }
+    return OpenDrawer(printer, code);
+}
+
+}  // namespace shell

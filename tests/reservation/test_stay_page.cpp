@@ -1,0 +1,735 @@
+// The stay page of the reservation form on a small host form: persons and beds by house
+// mode, the gender groups, the stay dates, the reservation type, the free count, the
+// room-type request grid, the guest with what it fills in, and the packages.
+#include <QtTest>
+
+#include "framework/forms/nelvspinner.h"
+#include "framework/forms/nelvcheckbox.h"
+#include "framework/forms/nelvcombobox.h"
+#include "framework/forms/grid_column.h"
+#include "framework/forms/nelvprompt.h"
+#include "framework/forms/nelvtextbox.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "stay_host.h"
+
+using fixtures::dec;
+using fixtures::house_fixture;
+using fixtures::ymd;
+using stay_test::host_form;
+using xbase::decimal;
+using xbase::value;
+
+namespace {
+
+const xbase::date may10 = ymd(2030, 5, 10);
+
+value num(long long n) { return value(decimal(n)); }
+
+// A house with `housetype2`, one reservation R1 of a counting type "01" and its path of
+// `persons` guests over two nights from 10 May 2030.
+struct house : house_fixture {
+    explicit house(const QString& housetype2 = {}, const fixtures::row& more = {})
+    {
+        fixtures::row r{{QStringLiteral("housetype2"), housetype2}, {QStringLiteral("showf_b"), num(30)},
+                        {QStringLiteral("showf_rt"), num(30)}};
+        r.insert(r.end(), more.begin(), more.end());
+        house_fixture::house(r);
+        // type 01 counts (position 2), 02 an allotment (2 and 3), 03 neither, 04 parks stays
+        code(QStringLiteral("regcode"), QStringLiteral("01"), QStringLiteral(" Y      ") + QString(40, u' '), QStringLiteral("Booking"));
+        code(QStringLiteral("regcode"), QStringLiteral("02"), QStringLiteral(" YY     ") + QString(40, u' '), QStringLiteral("Allotment"));
+        code(QStringLiteral("regcode"), QStringLiteral("03"), QStringLiteral("   ") + QString(40, u' '), QStringLiteral("Option"));
+        code(QStringLiteral("regcode"), QStringLiteral("04"), QStringLiteral("2Y       Y") + QString(40, u' '), QStringLiteral("Waiting"));
+        for (int d = 0; d <= 7; ++d)
+            code(QStringLiteral("weekday"), QString::number(d), {}, QStringLiteral("day%1").arg(d));
+    }
+    void booking_r1(long long persons, const fixtures::row& path_fields = {}, const fixtures::row& head_fields = {})
+    {
+        fixtures::row hf{{QStringLiteral("regcode"), QStringLiteral("01")}, {QStringLiteral("store"), QStringLiteral("Y")},
+                         {QStringLiteral("quota"), QStringLiteral("1")}, {QStringLiteral("reduce_q"), QStringLiteral("Y")}};
+        hf.insert(hf.end(), head_fields.begin(), head_fields.end());
+        reservation(QStringLiteral("R1"), QStringLiteral("1"), guest_no(100), hf);
+        path(QStringLiteral("R1"), 1, may10, 2, persons, path_fields);
+    }
+};
+
+struct desk {
+    stay_test::installed inst;
+    host_form f;
+    explicit desk(house& h) : inst(h) { f.start(); }
+};
+
+void type_in(forms::form_control& c, const value& v)
+{
+    QVERIFY(forms::enter(c));
+    forms::set(c, v);
+    QVERIFY(forms::confirm(c));
+}
+
+}  // namespace
+
+class test_stay_page : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        framework::g() = {};
+        framework::g().user.g_user = QStringLiteral("ANNA      ");
+        framework::g().user.g_userorg = QStringLiteral("001");
+        framework::g().user.g_userfirm = QStringLiteral("001");
+    }
+
+    // Persons carry beds along unless the house says otherwise; a spin step never takes
+    // beds above 998 nor below 0, a typed change never below 0.
+    void persons_carry_beds_data()
+    {
+        QTest::addColumn<QString>("housetype2");
+        QTest::addColumn<int>("beds");
+        QTest::addColumn<int>("step");      // 0: type `typed`
+        QTest::addColumn<int>("typed");
+        QTest::addColumn<int>("persons");
+        QTest::addColumn<int>("beds_after");
+        QTest::newRow("step up") << "" << 5 << 1 << 0 << 6 << 6;
+        QTest::newRow("step up at 998") << "" << 998 << 1 << 0 << 6 << 998;
+        QTest::newRow("step up at 999") << "" << 999 << 1 << 0 << 6 << 999;
+        QTest::newRow("step down at 0") << "" << 0 << -1 << 0 << 4 << 0;
+        QTest::newRow("typed down") << "" << 4 << 0 << 3 << 3 << 2;
+        QTest::newRow("typed to 0") << "" << 2 << 0 << 0 << 0 << 0;
+        QTest::newRow("not coupled, step") << " N" << 5 << 1 << 0 << 6 << 5;
+        QTest::newRow("not coupled, typed") << " N" << 5 << 0 << 9 << 9 << 5;
+    }
+    void persons_carry_beds()
+    {
+        QFETCH(QString, housetype2);
+        QFETCH(int, beds);
+        QFETCH(int, step);
+        QFETCH(int, typed);
+        QFETCH(int, persons);
+        QFETCH(int, beds_after);
+        house h(housetype2);
+        h.booking_r1(5, {{QStringLiteral("beds"), num(beds)}});
+        desk d(h);
+        QVERIFY(d.f.edit(QStringLiteral("R1")));
+        auto& number = d.f.control<nelvspinner>(QStringLiteral("i_number"));
+        QVERIFY(forms::enter(number));
+        if (step != 0) {
+            number.stepBy(step);
+        } else {
+            forms::set(number, num(typed));
+            QVERIFY(forms::confirm(number));
+        }
+        QCOMPARE(d.f.path_number(QStringLiteral("number")), decimal(persons));
+        QCOMPARE(d.f.path_number(QStringLiteral("beds")), decimal(beds_after));
+        if (step != 0 || housetype2.isEmpty())
+            QCOMPARE(number.uservalue, decimal(persons));
+    }
+
+    // The inputs the house mode locks, and the split box of a house without split.
+    void house_mode_locks_data()
+    {
+        QTest::addColumn<QString>("housetype2");
+        QTest::addColumn<QString>("hostelbedc");
+        QTest::addColumn<QString>("locked");
+        QTest::addColumn<bool>("split_shown");
+        QTest::newRow("hostel") << "" << "" << "" << true;
+        QTest::newRow("no split") << "  N" << "" << "" << false;
+        QTest::newRow("hotel") << "   Z" << "" << "i_beds" << true;
+        QTest::newRow("mode K") << "    K" << "" << "i_beds i_number i_n1 i_b1" << true;
+        QTest::newRow("mode K, bed categories") << "    K" << "Y" << "i_beds i_number i_n1 i_b1 i_n2 i_b2 i_n6 i_b6" << true;
+    }
+    void house_mode_locks()
+    {
+        QFETCH(QString, housetype2);
+        QFETCH(QString, hostelbedc);
+        QFETCH(QString, locked);
+        QFETCH(bool, split_shown);
+        house h(housetype2, {{QStringLiteral("hostelbedc"), hostelbedc}});
+        h.booking_r1(2);
+        desk d(h);
+        QVERIFY(d.f.edit(QStringLiteral("R1")));
+        const QStringList names{QStringLiteral("i_beds"), QStringLiteral("i_number"), QStringLiteral("i_n1"), QStringLiteral("i_b1"),
+                                QStringLiteral("i_n2"), QStringLiteral("i_b2"), QStringLiteral("i_n6"), QStringLiteral("i_b6")};
+        for (const QString& n : names)
+            QVERIFY2(d.f.control(n).disabled == locked.split(u' ').contains(n), qPrintable(n));
+        QCOMPARE(d.f.control(QStringLiteral("i_split")).widget()->isVisibleTo(&d.f.page()), split_shown);
+    }
+
+    // Split into gender groups: group 1 takes the totals, the totals follow the groups and
+    // are locked, split off empties the groups and keeps the totals.
+    void split_groups()
+    {
+        house h;
+        h.booking_r1(4, {{QStringLiteral("beds"), num(5)}, {QStringLiteral("bfill"), num(1)}, {QStringLiteral("n1"), num(0)},
+                         {QStringLiteral("b1"), num(0)}, {QStringLiteral("n3"), num(0)}});
+        desk d(h);
+        QVERIFY(d.f.edit(QStringLiteral("R1")));
+        auto& split = d.f.control<nelvcheckbox>(QStringLiteral("i_split"));
+        type_in(split, value(true));
+        QCOMPARE(d.f.path_number(QStringLiteral("n1")), decimal(4));
+        QCOMPARE(d.f.path_number(QStringLiteral("b1")), decimal(4));
+        QVERIFY(!d.f.control(QStringLiteral("i_number")).widget()->isEnabled());
+        QVERIFY(!d.f.control(QStringLiteral("i_beds")).widget()->isEnabled());
+        QVERIFY(d.f.control(QStringLiteral("i_n2")).widget()->isVisibleTo(&d.f.page()));
+        // Group 2 from 0 to 2 while its beds matched: beds follow, the totals are the sums.
+        type_in(d.f.control(QStringLiteral("i_n2")), num(2));
+        QCOMPARE(d.f.path_number(QStringLiteral("b2")), decimal(2));
+        QCOMPARE(d.f.path_number(QStringLiteral("number")), decimal(6));
+        QCOMPARE(d.f.path_number(QStringLiteral("beds")), decimal(7));
+        // A group whose beds differ from its persons keeps its beds.
+        type_in(d.f.control(QStringLiteral("i_b3")), num(3));
+        type_in(d.f.control(QStringLiteral("i_n3")), num(2));
+        QCOMPARE(d.f.path_number(QStringLiteral("b3")), decimal(3));
+        QCOMPARE(d.f.path_number(QStringLiteral("number")), decimal(8));
+        QCOMPARE(d.f.path_number(QStringLiteral("beds")), decimal(10));
+        type_in(split, value(false));
+        for (int g = 1; g <= 6; ++g) {
+            QCOMPARE(d.f.path_number(QStringLiteral("n%1").arg(g)), decimal(0));
+            QCOMPARE(d.f.path_number(QStringLiteral("b%1").arg(g)), decimal(0));
+        }
+        QCOMPARE(d.f.path_number(QStringLiteral("number")), decimal(8));
+        QCOMPARE(d.f.path_number(QStringLiteral("beds")), decimal(10));
+        QVERIFY(d.f.control(QStringLiteral("i_number")).widget()->isEnabled());
+        QVERIFY(!d.f.control(QStringLiteral("i_n2")).widget()->isVisibleTo(&d.f.page()));
+    }
+
+    void split_in_mode_k()
+    {
+        {
+            // Group 1 balances the persons the room types set.
+            house h(QStringLiteral("    K"));
+            h.booking_r1(10, {{QStringLiteral("split"), value(true)}, {QStringLiteral("n1"), num(10)}, {QStringLiteral("b1"), num(10)}});
+            desk d(h);
+            QVERIFY(d.f.edit(QStringLiteral("R1")));
+            type_in(d.f.control(QStringLiteral("i_n2")), num(2));
+            QCOMPARE(d.f.path_number(QStringLiteral("n1")), decimal(8));
+            QCOMPARE(d.f.path_number(QStringLiteral("number")), decimal(10));
+        }
+        {
+            // Bed categories keep every group count whether split is on or off.
+            house h(QStringLiteral("    K"), {{QStringLiteral("hostelbedc"), QStringLiteral("Y")}});
+            h.booking_r1(3, {{QStringLiteral("n1"), num(1)}, {QStringLiteral("n2"), num(2)}});
+            desk d(h);
+            QVERIFY(d.f.edit(QStringLiteral("R1")));
+            auto& split = d.f.control(QStringLiteral("i_split"));
+            type_in(split, value(true));
+            QCOMPARE(d.f.path_number(QStringLiteral("n1")), decimal(1));
+            type_in(split, value(false));
+            QCOMPARE(d.f.path_number(QStringLiteral("n2")), decimal(2));
+        }
+    }
+
+    // Arrival, departure and nights, and parking a stay on the alternative dates.
+    void stay_dates()
+    {
+        house h;
+        h.booking_r1(2, {{QStringLiteral("departure"), value(xbase::datetime::from_parts(may10.add_days(2), 10))}},
+                     {{QStringLiteral("regcode"), QStringLiteral("04")}});
+        desk d(h);
+        QVERIFY(d.f.edit(QStringLiteral("R1")));
+        QCOMPARE(d.f.path_number(QStringLiteral("nights")), decimal(2));
+        type_in(d.f.control(QStringLiteral("i_nights")), num(5));
+        QCOMPARE(d.f.path().stamp(QStringLiteral("departure")), xbase::datetime::from_parts(ymd(2030, 5, 15), 10));
+        type_in(d.f.control(QStringLiteral("i_departure")), value(xbase::datetime::from_parts(ymd(2030, 5, 8), 10)));
+        QCOMPARE(d.f.path_number(QStringLiteral("nights")), decimal(0));
+        QCOMPARE(d.f.path().stamp(QStringLiteral("departure")), xbase::datetime::from_parts(may10, 10));
+        // More than 999 nights counts as none.
+        type_in(d.f.control(QStringLiteral("i_departure")), value(xbase::datetime::from_parts(ymd(2033, 5, 8), 10)));
+        QCOMPARE(d.f.path_number(QStringLiteral("nights")), decimal(0));
+        type_in(d.f.control(QStringLiteral("i_nights")), num(3));
+        // Parked and taken back: midnight, the same nights.
+        auto& park = d.f.control(QStringLiteral("i_button2"));
+        QVERIFY(park.widget()->isVisibleTo(&d.f.page()));
+        static_cast<QAbstractButton*>(park.widget())->click();
+        QVERIFY(d.f.path().stamp(QStringLiteral("arrival")).empty());
+        QVERIFY(d.f.path().stamp(QStringLiteral("departure")).empty());
+        QCOMPARE(d.f.path_number(QStringLiteral("nights")), decimal(0));
+        QCOMPARE(d.f.head().day(QStringLiteral("alt_arrive")), may10);
+        static_cast<QAbstractButton*>(d.f.control(QStringLiteral("i_button3")).widget())->click();
+        QCOMPARE(d.f.path().stamp(QStringLiteral("arrival")), xbase::datetime::from_parts(may10));
+        QCOMPARE(d.f.path().stamp(QStringLiteral("departure")), xbase::datetime::from_parts(ymd(2030, 5, 13)));
+        QCOMPARE(d.f.path_number(QStringLiteral("nights")), decimal(3));
+        QVERIFY(d.f.head().day(QStringLiteral("alt_arrive")).empty());
+    }
+
+    // The type hook: flags written on a confirmed type, visibility by the type, and the
+    // confirmation state.
+    void reservation_type_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("st_conf");
+        QTest::addColumn<QString>("flags");     // quota store
+        QTest::addColumn<bool>("reduce_shown");
+        QTest::addColumn<bool>("locks_shown");
+        QTest::addColumn<QString>("st_conf_after");
+        QTest::addColumn<bool>("confd_set");
+        QTest::newRow("allotment") << "02" << " " << "0Y" << false << true << " " << false;
+        QTest::newRow("booking") << "01" << " " << "1Y" << true << false << " " << false;
+        QTest::newRow("neither") << "03" << " " << "1N" << false << false << " " << false;
+        QTest::newRow("confirmation needed") << "04" << " " << "1Y" << true << false << "N" << true;
+        QTest::newRow("already confirmed") << "04" << "Y" << "1Y" << true << false << "Y" << false;
+        QTest::newRow("Z, no confirmation") << "01" << "Z" << "1Y" << true << false << " " << false;
+        QTest::newRow("unknown type") << "77" << " " << "1N" << false << false << " " << false;
+    }
+    void reservation_type()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, st_conf);
+        QFETCH(QString, flags);
+        QFETCH(bool, reduce_shown);
+        QFETCH(bool, locks_shown);
+        QFETCH(QString, st_conf_after);
+        QFETCH(bool, confd_set);
+        os::fixed_clock clock(QDateTime(QDate(2030, 4, 1), QTime(12, 0)));
+        house h({}, {{QStringLiteral("confd"), num(3)}});
+        h.booking_r1(2, {}, {{QStringLiteral("regcode"), QStringLiteral("  ")}, {QStringLiteral("st_conf"), st_conf},
+                             {QStringLiteral("st_confd"), value(st_conf == u"Y" ? ymd(2030, 3, 1) : xbase::date())}});
+        desk d(h);
+        QVERIFY(d.f.edit(QStringLiteral("R1")));
+        auto& regcode = d.f.control(QStringLiteral("i_regcode"));
+        forms::set(regcode, value(type));
+        forms::confirm(regcode);
+        QCOMPARE(d.f.head().text(QStringLiteral("regcode")), type);
+        QCOMPARE(d.f.head().text(QStringLiteral("quota")) + d.f.head().text(QStringLiteral("store")), flags);
+        const QWidget& page = d.f.page();
+        QCOMPARE(d.f.control(QStringLiteral("i_reduce_q")).widget()->isVisibleTo(&page), reduce_shown);
+        QCOMPARE(d.f.control(QStringLiteral("i_dow6")).widget()->isVisibleTo(&page), locks_shown);
+        QCOMPARE(d.f.control(QStringLiteral("i_qdays")).widget()->isVisibleTo(&page), locks_shown);
+        QCOMPARE(d.f.control(QStringLiteral("d_zip_city")).widget()->isVisibleTo(&page), !locks_shown);
+        QCOMPARE(d.f.head().text(QStringLiteral("st_conf")), st_conf_after);
+        if (confd_set)
+            QCOMPARE(d.f.head().day(QStringLiteral("st_confd")), ymd(2030, 4, 4));
+        else if (st_conf != u"Y")
+            QVERIFY(d.f.head().day(QStringLiteral("st_confd")).empty());
+        else
+            QCOMPARE(d.f.head().day(QStringLiteral("st_confd")), ymd(2030, 3, 1));
+        // The day rows follow the new type at once.
+        long long rows = 0;
+        d.f.session().at(QStringLiteral("s_reser_d")).scan({}, [&](db::cursor& c) {
+            rows += c.text(QStringLiteral("ident")).trimmed() == u"R1";
+            return true;
+        });
+        QCOMPARE(rows, flags.endsWith(u'Y') ? 2LL : 0LL);
+    }
+
+    // Weekday locks write their bit; browse mode leaves every input closed.
+    void weekday_locks()
+    {
+        house h;
+        h.booking_r1(2, {}, {{QStringLiteral("regcode"), QStringLiteral("02")}, {QStringLiteral("quota"), QStringLiteral("0")}});
+        desk d(h);
+        QVERIFY(d.f.stand_on(QStringLiteral("R1")));
+        QVERIFY(!d.f.control(QStringLiteral("i_dow6")).widget()->isEnabled());
+        QVERIFY(!forms::enter(d.f.control(QStringLiteral("i_number"))));
+        QVERIFY(d.f.edit(QStringLiteral("R1")));
+        type_in(d.f.control(QStringLiteral("i_dow6")), value(true));
+        type_in(d.f.control(QStringLiteral("i_dow7")), value(true));
+        QCOMPARE(d.f.path().text(QStringLiteral("dowlock")), QStringLiteral("     11"));
+        type_in(d.f.control(QStringLiteral("i_dow6")), value(false));
+        QCOMPARE(d.f.path().text(QStringLiteral("dowlock")), QStringLiteral("      1"));
+    }
+
+    // The free count: the tightest night, with the guest's open allotment beside it for a
+    // booking that uses it; blank past showf_b nights.
+    void free_count_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("nights");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("booking of the holder") << "01" << 2 << "42/4";
+        QTest::newRow("allotment itself") << "02" << 2 << "36";
+        QTest::newRow("not counting") << "03" << 2 << "44/6";
+        QTest::newRow("longer than showf_b") << "01" << 31 << "";
+    }
+    void free_count()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, nights);
+        QFETCH(QString, shown);
+        house h;
+        h.room(QStringLiteral("101"), 50);
+        auto rows = [&](const char* ident, int guest, const char* quota, int beds) {
+            house_fixture::stay s;
+            s.ident = house_fixture::ident(QString::fromLatin1(ident));
+            s.guest_r = house_fixture::guest_no(guest);
+            s.quota = QString::fromLatin1(quota);
+            s.beds = decimal(beds);
+            h.days(s, may10, 31);
+        };
+        rows("A1", 100, "0", 10);   // the guest's allotment
+        rows("U1", 100, "1", 4);    // a booking using it
+        rows("K1", 200, "1", 2);    // another guest
+        h.booking_r1(2, {}, {{QStringLiteral("regcode"), QStringLiteral("  ")}});
+        desk d(h);
+        QVERIFY(d.f.edit(QStringLiteral("R1")));
+        auto& regcode = d.f.control(QStringLiteral("i_regcode"));
+        forms::set(regcode, value(type));
+        forms::confirm(regcode);
+        type_in(d.f.control(QStringLiteral("i_nights")), num(nights));
+        QCOMPARE(d.f.page().free_text().trimmed(), shown);
+        QCOMPARE(d.f.control(QStringLiteral("d_free")).value().text().trimmed(), shown);
+    }
+
+    // The room-type grid writes the requests into the path and re-derives its beds.
+    void rtype_requests_in_a_bed_house()
+    {
+        house h;
+        h.code(QStringLiteral("rtype"), QStringLiteral("1"), QStringLiteral("          04"), QStringLiteral("Four-bed room"));
+        h.code(QStringLiteral("rtype"), QStringLiteral("2"), QStringLiteral("          02"), QStringLiteral("Twin"));
+        h.room(QStringLiteral("101"), 4, 1);
+        h.room(QStringLiteral("102"), 4, 1);
+        h.room(QStringLiteral("201"), 2, 2);
+        h.booking_r1(3, {{QStringLiteral("rtr3"), num(1)}});
+        desk d(h);
+        QVERIFY(d.f.stand_on(QStringLiteral("R1")));
+        auto& grid = *d.f.page().rtypegrid();
+        // Browse mode writes nothing.
+        QVERIFY(!grid.confirm_cell(QStringLiteral("1"), QStringLiteral("number_r"), num(2)));
+        QCOMPARE(d.f.path_number(QStringLiteral("rtr1")), decimal(0));
+        QVERIFY(d.f.edit(QStringLiteral("R1")));
+        // Types with rooms, and a requested type without any.
+        db::cursor& w = d.f.session().at(QStringLiteral("w_rtyperes"));
+        QCOMPARE(w.reccount() > 0, true);
+        QVERIFY(w.seek(QStringLiteral("3"), db::seek_mode::exact));
+        QVERIFY(w.seek(QStringLiteral("1"), db::seek_mode::exact));
+        QCOMPARE(w.text(QStringLiteral("des_rtype")).trimmed(), QStringLiteral("Four-bed room"));
+        QCOMPARE(w.number(QStringLiteral("free_r")), decimal(2));
+        QVERIFY(grid.when());
+        QVERIFY(grid.confirm_cell(QStringLiteral("1"), QStringLiteral("number_r"), num(2)));
+        QVERIFY(grid.confirm_cell(QStringLiteral("2"), QStringLiteral("number_r"), num(1)));
+        QCOMPARE(d.f.path_number(QStringLiteral("rtr1")), decimal(2));
+        QCOMPARE(d.f.path().text(QStringLiteral("user")).trimmed(), QStringLiteral("ANNA"));
+        QCOMPARE(d.f.path_number(QStringLiteral("beds")), decimal(10));
+        // The own request counts in the free figure at the refill.
+        QVERIFY(w.seek(QStringLiteral("1"), db::seek_mode::exact));
+        QCOMPARE(w.number(QStringLiteral("free_r")), decimal(0));
+        // Lowering never takes beds below what they were on entering the grid.
+        QVERIFY(grid.confirm_cell(QStringLiteral("1"), QStringLiteral("number_r"), num(0)));
+        QVERIFY(grid.confirm_cell(QStringLiteral("2"), QStringLiteral("number_r"), num(0)));
+        QCOMPARE(d.f.path_number(QStringLiteral("beds")), decimal(3));
+        // A type without rooms stays while the grid refills after its entry, then goes.
+        QVERIFY(grid.confirm_cell(QStringLiteral("3"), QStringLiteral("number_r"), num(0)));
+        QVERIFY(w.seek(QStringLiteral("3"), db::seek_mode::exact));
+        grid.refresh_grid();
+        QVERIFY(!w.seek(QStringLiteral("3"), db::seek_mode::exact));
+        // The note goes into the path.
+        QVERIFY(grid.confirm_cell(QStringLiteral("2"), QStringLiteral("info"), num(7)));
+        QCOMPARE(d.f.path_number(QStringLiteral("rti2")), decimal(7));
+    }
+
+    void rtype_requests_by_house_mode_data()
+    {
+        QTest::addColumn<QString>("housetype2");
+        QTest::addColumn<int>("beds");
+        QTest::addColumn<int>("persons");
+        QTest::addColumn<int>("guests_of_type");
+        QTest::newRow("whole rooms") << "   Z" << 3 << 2 << 0;
+        QTest::newRow("mode K") << "    K" << 3 << 4 << 2;
+    }
+    void rtype_requests_by_house_mode()
+    {
+        QFETCH(QString, housetype2);
+        QFETCH(int, beds);
+        QFETCH(int, persons);
+        QFETCH(int, guests_of_type);
+        house h(housetype2);
+        h.room(QStringLiteral("101"), 2, 1);
+        h.room(QStringLiteral("102"), 2, 1);
+        h.room(QStringLiteral("103"), 2, 1);
+        // one room of type 1 requested, for no guests yet; two persons on the path
+        h.booking_r1(2, {{QStringLiteral("rtr1"), num(1)}, {QStringLiteral("beds"), num(1)}, {QStringLiteral("nbrt1"), num(0)}});
+        desk d(h);
+        QVERIFY(d.f.edit(QStringLiteral("R1")));
+        auto& grid = *d.f.page().rtypegrid();
+        QVERIFY(grid.when());
+        QVERIFY(grid.confirm_cell(QStringLiteral("1"), QStringLiteral("number_r"), num(3)));
+        QCOMPARE(d.f.path_number(QStringLiteral("beds")), decimal(beds));
+        QCOMPARE(d.f.path_number(QStringLiteral("nbrt1")), decimal(guests_of_type));
+        if (housetype2.contains(u'K'))
+            QCOMPARE(d.f.path_number(QStringLiteral("number")), decimal(guests_of_type));
+        else
+            QCOMPARE(d.f.path_number(QStringLiteral("number")), decimal(persons));
+    }
+
+    // The reservation guest fills in type, customer, invoice recipient and matchcode, and
+    // a change of guest carries them along only where they were the guest.
+    void guest_cascade_data()
+    {
+        QTest::addColumn<int>("customer");
+        QTest::addColumn<int>("customer_after");
+        QTest::addColumn<QString>("gco_after");
+        QTest::newRow("customer was the guest") << 100 << 200 << "";
+        QTest::newRow("customer of its own") << 300 << 300 << "77";
+    }
+    void guest_cascade()
+    {
+        QFETCH(int, customer);
+        QFETCH(int, customer_after);
+        QFETCH(QString, gco_after);
+        house h;
+        h.code(QStringLiteral("guestcode"), QStringLiteral("VIP"), QString(49, u' ') + QStringLiteral("02"));
+        h.guest(house_fixture::guest_no(100), {}, {{QStringLiteral("name1"), QStringLiteral("Berg")}});
+        h.guest(house_fixture::guest_no(200), QStringLiteral("VIP"),
+                {{QStringLiteral("name1"), QStringLiteral("Lind")}, {QStringLiteral("match1"), QStringLiteral("LIND")}});
+        h.booking_r1(2, {}, {{QStringLiteral("guest_g"), house_fixture::guest_no(customer)}, {QStringLiteral("guest_i"), house_fixture::guest_no(100)},
+                             {QStringLiteral("guest_gco"), QStringLiteral("77")}, {QStringLiteral("guest_rco"), QStringLiteral("55")},
+                             {QStringLiteral("match1"), QStringLiteral("BERG")}});
+        desk d(h);
+        QVERIFY(d.f.edit(QStringLiteral("R1")));
+        QCOMPARE(d.f.control(QStringLiteral("d_name2")).value().text().trimmed(), QStringLiteral("Berg"));
+        type_in(d.f.control(QStringLiteral("i_guest_r")), value(house_fixture::guest_no(200)));
+        const db::cursor& head = d.f.head();
+        QCOMPARE(head.text(QStringLiteral("guest_g")), house_fixture::guest_no(customer_after));
+        QCOMPARE(head.text(QStringLiteral("guest_gco")).trimmed(), gco_after);
+        QCOMPARE(head.text(QStringLiteral("guest_i")), house_fixture::guest_no(200));
+        QCOMPARE(head.text(QStringLiteral("guest_rco")).trimmed(), QString());
+        QCOMPARE(head.text(QStringLiteral("match1")).trimmed(), customer == 100 ? QStringLiteral("LIND") : QStringLiteral("BERG"));
+        // A reservation showing a type keeps it.
+        QCOMPARE(head.text(QStringLiteral("regcode")), QStringLiteral("01"));
+        QCOMPARE(d.f.control(QStringLiteral("d_name2")).value().text().trimmed(), QStringLiteral("Lind"));
+        // The same guest again changes nothing.
+        const QString match = head.text(QStringLiteral("match1"));
+        type_in(d.f.control(QStringLiteral("i_guest_r")), value(house_fixture::guest_no(200)));
+        QCOMPARE(head.text(QStringLiteral("match1")), match);
+        QCOMPARE(head.text(QStringLiteral("guest_g")), house_fixture::guest_no(customer_after));
+    }
+
+    // A guest of no type proposes its guest code's type over its user01 code's.
+    void guest_proposes_a_type()
+    {
+        house h;
+        h.code(QStringLiteral("guestcode"), QStringLiteral("VIP"), QString(49, u' ') + QStringLiteral("02"));
+        h.code(QStringLiteral("user01"), QStringLiteral("U1"), QStringLiteral("03"));
+        h.guest(house_fixture::guest_no(200), QStringLiteral("VIP"), {{QStringLiteral("user01"), QStringLiteral("U1")}});
+        h.guest(house_fixture::guest_no(300), {}, {{QStringLiteral("user01"), QStringLiteral("U1")}});
+        h.booking_r1(2, {}, {{QStringLiteral("regcode"), QStringLiteral("  ")}});
+        desk d(h);
+        QVERIFY(d.f.edit(QStringLiteral("R1")));
+        type_in(d.f.control(QStringLiteral("i_guest_r")), value(house_fixture::guest_no(200)));
+        QCOMPARE(d.f.head().text(QStringLiteral("regcode")), QStringLiteral("02"));
+        QCOMPARE(d.f.head().text(QStringLiteral("quota")), QStringLiteral("0"));
+    }
+
+    // The contacts of the guest, a stored contact that is none of them, and no contact.
+    void contact_list()
+    {
+        house h;
+        h.guest(house_fixture::guest_no(100), {}, {{QStringLiteral("name3"), QStringLiteral("Firm Berg")}});
+        for (int c = 1; c <= 3; ++c)
+            h.guest(house_fixture::guest_no(100 + c), {},
+                    {{QStringLiteral("guestma"), house_fixture::guest_no(100)}, {QStringLiteral("name2"), QStringLiteral("Contact %1").arg(c)}});
+        h.booking_r1(2, {}, {{QStringLiteral("guest_rco"), house_fixture::guest_no(999)}, {QStringLiteral("count"), num(1)}});
+        desk d(h);
+        QVERIFY(d.f.stand_on(QStringLiteral("R1")));
+        // The path navigator shows the path of the reservation's paths.
+        QCOMPARE(d.f.control(QStringLiteral("d_count")).value().text(), QStringLiteral("1/1"));
+        auto& list = static_cast<QComboBox&>(*d.f.control(QStringLiteral("i_guest_rco")).widget());
+        QCOMPARE(list.count(), 5);
+        QCOMPARE(list.itemText(4), QStringLiteral(" - Firm Berg"));
+        QCOMPARE(list.itemText(3), QStringLiteral(" - 999"));
+        QCOMPARE(d.f.control(QStringLiteral("i_guest_rco")).value().text(), QStringLiteral("999"));
+        QVERIFY(list.isVisibleTo(&d.f.page()));
+        QVERIFY(!d.f.control(QStringLiteral("d_name3")).widget()->isVisibleTo(&d.f.page()));
+    }
+
+    // A package fits the stay to its rules and brings its price at the arrival.
+    void package_fitting_data()
+    {
+        QTest::addColumn<QString>("package");
+        QTest::addColumn<int>("nights");
+        QTest::addColumn<int>("fitted");
+        QTest::addColumn<QString>("price");
+        QTest::newRow("fixed 7, 10 nights") << "P7" << 10 << 7 << "700.00";
+        QTest::newRow("fixed 7, 11 nights") << "P7" << 11 << 14 << "700.00";
+        QTest::newRow("fixed 7, 3 nights") << "P7" << 3 << 7 << "700.00";
+        QTest::newRow("at least 3") << "M3" << 2 << 3 << "0.00";
+        QTest::newRow("none") << "" << 2 << 2 << "0.00";
+    }
+    void package_fitting()
+    {
+        QFETCH(QString, package);
+        QFETCH(int, nights);
+        QFETCH(int, fitted);
+        QFETCH(QString, price);
+        house h;
+        h.article(QStringLiteral("P7"), {{QStringLiteral("st_incl"), QStringLiteral("Y")}, {QStringLiteral("incfix"), num(7)}});
+        h.article(QStringLiteral("M3"), {{QStringLiteral("st_incl"), QStringLiteral("Y")}, {QStringLiteral("incmin"), num(3)}});
+        h.insert(QStringLiteral("s_pricelist"), {{QStringLiteral("article"), QStringLiteral("P7")}, {QStringLiteral("pricedate"), value(ymd(2030, 1, 1))},
+                                                 {QStringLiteral("pricea"), value(dec("700"))}, {QStringLiteral("pricec"), QStringLiteral("EUR ")}});
+        h.booking_r1(2, {{QStringLiteral("nights"), num(nights)},
+                         {QStringLiteral("departure"), value(xbase::datetime::from_parts(may10.add_days(nights), 10))}},
+                     {{QStringLiteral("arrival"), value(xbase::datetime::from_parts(may10, 14))}});
+        desk d(h);
+        QVERIFY(d.f.edit(QStringLiteral("R1")));
+        auto& inclusive = d.f.control(QStringLiteral("i_inclusive"));
+        type_in(inclusive, value(package));
+        QCOMPARE(d.f.path_number(QStringLiteral("nights")), decimal(fitted));
+        QCOMPARE(d.f.path().stamp(QStringLiteral("departure")), xbase::datetime::from_parts(may10.add_days(fitted), 10));
+        QCOMPARE(xbase::str(d.f.head().number(QStringLiteral("incprice")), 10, 2).trimmed(), price);
+        QCOMPARE(d.f.head().text(QStringLiteral("incdes")).trimmed(), package.isEmpty() ? QString() : QStringLiteral("Article ") + package);
+        QCOMPARE(d.f.control(QStringLiteral("i_nights")).value().number(), decimal(fitted));
+    }
+
+    // "*SPLIT" is a package of the reservation even when disabled, never of a path; the
+    // price is the one of the latest row not after the arrival.
+    void package_lists_and_prices()
+    {
+        house h;
+        h.article(QStringLiteral("*SPLIT"), {{QStringLiteral("st_incl"), QStringLiteral("Y")}, {QStringLiteral("disable"), QStringLiteral("Y")}});
+        h.article(QStringLiteral("OFF"), {{QStringLiteral("st_incl"), QStringLiteral("Y")}, {QStringLiteral("disable"), QStringLiteral("Y")}});
+        h.article(QStringLiteral("HB"), {{QStringLiteral("st_incl"), QStringLiteral("Y")}});
+        for (const auto& [day, p] : {std::pair{ymd(2030, 1, 1), "100"}, std::pair{ymd(2030, 7, 1), "120"}})
+            h.insert(QStringLiteral("s_pricelist"), {{QStringLiteral("article"), QStringLiteral("HB")}, {QStringLiteral("pricedate"), value(day)},
+                                                     {QStringLiteral("pricea"), value(dec(p))}, {QStringLiteral("pricec"), QStringLiteral("EUR ")}});
+        h.reservation(QStringLiteral("R1"), QStringLiteral("1"), house_fixture::guest_no(100),
+                      {{QStringLiteral("arrival"), value(xbase::datetime::from_parts(ymd(2030, 6, 30), 14))}});
+        h.path(QStringLiteral("R1"), 1, ymd(2030, 6, 30), 2, 2);
+        h.reservation(QStringLiteral("R2"), QStringLiteral("2"), house_fixture::guest_no(100),
+                      {{QStringLiteral("arrival"), value(xbase::datetime::from_parts(ymd(2030, 7, 1), 14))}});
+        h.path(QStringLiteral("R2"), 1, ymd(2030, 7, 1), 2, 2);
+        desk d(h);
+        QVERIFY(d.f.edit(QStringLiteral("R1")));
+        auto codes = [&](const QString& name) {
+            QStringList out;
+            forms::form_control& c = d.f.control(name);
+            if (!forms::enter(c))   // the list is made on entering
+                return out;
+            auto& box = static_cast<QComboBox&>(*c.widget());
+            for (int i = 0; i < box.count(); ++i)
+                out << box.itemData(i).toString();
+            return out;
+        };
+        const QStringList whole = codes(QStringLiteral("i_inclusive"));
+        const QStringList of_path = codes(QStringLiteral("i_incl"));
+        QCOMPARE(whole, (QStringList{QString(), QStringLiteral("*SPLIT"), QStringLiteral("HB")}));
+        QCOMPARE(of_path, (QStringList{QString(), QStringLiteral("HB")}));
+        type_in(d.f.control(QStringLiteral("i_inclusive")), value(QStringLiteral("HB")));
+        QCOMPARE(d.f.head().number(QStringLiteral("incprice")), dec("100"));
+        // A path may not take "*SPLIT".
+        type_in(d.f.control(QStringLiteral("i_incl")), value(QStringLiteral("HB")));
+        QCOMPARE(d.f.path().text(QStringLiteral("incl")).trimmed(), QStringLiteral("HB"));
+        d.f.bar->cmdedit_click(true);   // undo
+        QVERIFY(!d.f.bar->editmode());
+        QVERIFY(d.f.edit(QStringLiteral("R2")));
+        type_in(d.f.control(QStringLiteral("i_inclusive")), value(QStringLiteral("HB")));
+        QCOMPARE(d.f.head().number(QStringLiteral("incprice")), dec("120"));
+    }
+
+    // One entry driven by code and the same entry typed at the keyboard leave the same
+    // buffers: the steps of a control are the same for both.
+    void driven_equals_typed()
+    {
+        auto entry = [](bool typed) {
+            house h;
+            h.code(QStringLiteral("guestcode"), QStringLiteral("VIP"));
+            h.guest(house_fixture::guest_no(200), QStringLiteral("VIP"), {{QStringLiteral("match1"), QStringLiteral("LIND")}});
+            h.room(QStringLiteral("101"), 20);
+            h.booking_r1(2, {}, {{QStringLiteral("regcode"), QStringLiteral("  ")}});
+            desk d(h);
+            if (typed) {
+                d.f.show();
+                d.f.activateWindow();
+                if (!QTest::qWaitForWindowActive(&d.f))
+                    return QStringList{QStringLiteral("window not active")};
+            }
+            if (!d.f.edit(QStringLiteral("R1")))
+                return QStringList{QStringLiteral("no edit")};
+            const std::pair<const char*, value> steps[] = {
+                {"i_regcode", value(QStringLiteral("01"))}, {"i_nights", num(4)}, {"i_number", num(3)},
+                {"i_guest_r", value(house_fixture::guest_no(200))}, {"i_arrival", value(ymd(2030, 5, 11))}};
+            for (const auto& [name, v] : steps) {
+                forms::form_control& c = d.f.control(QString::fromLatin1(name));
+                if (!typed) {
+                    forms::enter(c);
+                    forms::set(c, v);
+                    forms::confirm(c);
+                    continue;
+                }
+                QWidget* w = c.widget();
+                w->setFocus(Qt::TabFocusReason);
+                QWidget* keys = QApplication::focusWidget();
+                // everything selected, the caret at the start (as a user's Shift+Home)
+                QTest::keyClick(keys, Qt::Key_End);
+                QTest::keyClick(keys, Qt::Key_Home, Qt::ShiftModifier);
+                const QString text = v.is_date() ? xbase::dtoc(v.as_date()) : v.is_numeric() ? QString::fromStdString(v.number().to_string()) : v.text();
+                QTest::keyClicks(keys, text);
+                QTest::keyClick(keys, Qt::Key_Tab);
+            }
+            QStringList out;
+            const db::cursor& hd = d.f.head();
+            const db::cursor& p = d.f.path();
+            for (const char* f : {"regcode", "quota", "store", "guest_r", "guest_g", "guest_i", "match1"})
+                out << QString::fromLatin1(f) + u'=' + hd.text(QString::fromLatin1(f)).trimmed();
+            for (const char* f : {"nights", "number", "beds"})
+                out << QString::fromLatin1(f) + u'=' + QString::fromStdString(p.number(QString::fromLatin1(f)).to_string());
+            out << QStringLiteral("arrival=") + xbase::ttoc1(p.stamp(QStringLiteral("arrival")))
+                << QStringLiteral("departure=") + xbase::ttoc1(p.stamp(QStringLiteral("departure")));
+            long long days = 0;
+            d.f.session().at(QStringLiteral("s_reser_d")).scan({}, [&](db::cursor& c) {
+                days += c.text(QStringLiteral("ident")).trimmed() == u"R1";
+                return true;
+            });
+            out << QStringLiteral("days=%1").arg(days);
+            return out;
+        };
+        const QStringList driven = entry(false);
+        QCOMPARE(driven.join(u' '), QStringLiteral("regcode=01 quota=1 store=Y guest_r=200 guest_g=200 guest_i=200 match1=LIND "
+                                                   "nights=4 number=3 beds=3.0 arrival=20300511000000 departure=20300515100000 days=2"));
+        QCOMPARE(entry(true).join(u' '), driven.join(u' '));
+    }
+
+    // A new installation's texts label every prompt and column of the page.
+    void seed_texts_label_the_page()
+    {
+        house h;
+        h.booking_r1(2);
+        desk d(h);
+        QVERIFY(d.f.edit(QStringLiteral("R1")));
+        QStringList missing;
+        forms::walk_controls(&d.f.page(), [&](forms::form_control& c) {
+            if (auto* p = dynamic_cast<nelvprompt*>(&c))
+                if (p->full_text().contains(QStringLiteral("***")) || p->full_text().trimmed().isEmpty())
+                    missing << p->objectName();
+            return true;
+        });
+        for (const forms::grid_column* c : d.f.page().rtypegrid()->columns())
+            if (c->caption.contains(QStringLiteral("***")))
+                missing << c->header;
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
+        QCOMPARE(d.f.page().rtypegrid()->columns()[1]->caption, QStringLiteral("Req."));
+    }
+
+    // A guest drops only from the system's own guest cells of the same guest file; the
+    // guest windows' buttons wait for the guest form.
+    void guest_drops()
+    {
+        house h;
+        h.guest(house_fixture::guest_no(200), {}, {{QStringLiteral("name1"), QStringLiteral("Lind")}});
+        h.booking_r1(2, {}, {{QStringLiteral("guest_rco"), QStringLiteral("55")}});
+        desk d(h);
+        QVERIFY(d.f.edit(QStringLiteral("R1")));
+        QWidget* box = d.f.control(QStringLiteral("i_guest_r")).widget();
+        auto drop = [&](QMimeData* m) {
+            QDropEvent e(QPointF(5, 5), Qt::CopyAction, m, Qt::LeftButton, Qt::NoModifier);
+            // as the window system hands a drop to the widget under the pointer
+            static_cast<QObject*>(box)->event(&e);
+            delete m;
+            return e.isAccepted();
+        };
+        auto* plain = new QMimeData;
+        plain->setText(house_fixture::guest_no(200));
+        QVERIFY(!drop(plain));
+        QVERIFY(!drop(reservation::make_guest_drag(QStringLiteral("001002"), house_fixture::guest_no(200))));
+        QCOMPARE(d.f.head().text(QStringLiteral("guest_r")), house_fixture::guest_no(100));
+        QVERIFY(drop(reservation::make_guest_drag(QStringLiteral("001001"), house_fixture::guest_no(200))));
+        QCOMPARE(d.f.head().text(QStringLiteral("guest_r")), house_fixture::guest_no(200));
+        QCOMPARE(d.f.head().text(QStringLiteral("guest_i")), house_fixture::guest_no(200));
+        QCOMPARE(d.f.head().text(QStringLiteral("guest_rco")).trimmed(), QString());
+        QCOMPARE(d.f.control(QStringLiteral("d_name2")).value().text().trimmed(), QStringLiteral("Lind"));
+        for (const char* b : {"f_button_g1", "f_button_c"})
+            QVERIFY(!d.f.page().findChild<QWidget*>(QString::fromLatin1(b))->isEnabled());
+    }
+};
+
+QTEST_MAIN(test_stay_page)
+#include "test_stay_page.moc"
