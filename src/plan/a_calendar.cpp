@@ -21,6 +21,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar06.h"
+#include "shell/popup_values.h"
 
 namespace plan {
 
@@ -127,8 +128,7 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
         auto* g = dynamic_cast<a_calendar06*>(active_grid());
         if (!g)
             return;
-        const QString c = popup(QStringLiteral("popup007a"), {"building", "room", "free", "bed", "day1"},
-                                {"popup006_1", "popup006_2", "popup006_3", "popup006_5", "popup006_6"}, g->order);
+        const QString c = shell::popup_values::popup007a(nelv1, g->order.trimmed(), QCursor::pos());
         if (!c.isEmpty())
             choose_order(c);
     });
@@ -136,13 +136,12 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
         auto* g = dynamic_cast<a_calendar06*>(active_grid());
         if (!g)
             return;
-        const QString c = popup(QStringLiteral("popup008"), {"A", "F", "R", "B"},
-                                {"popup008_1", "popup008_4", "popup008_2", "popup008_3"}, g->split);
+        const QString c = shell::popup_values::popup008(nelv1, g->split.trimmed(), QCursor::pos());
         if (!c.isEmpty())
             choose_split(c);
     });
     connect(buttons_[QStringLiteral("cmdsex")], &QPushButton::clicked, this, [this] {
-        const QString c = popup(QStringLiteral("popup009"), {"A", "B"}, {"popup009_1", "popup009_2"}, sex);
+        const QString c = shell::popup_values::popup009(nelv1, sex.trimmed(), QCursor::pos());
         if (!c.isEmpty())
             choose_sex(c);
     });
@@ -427,23 +426,6 @@ void a_calendar::choose_sex(const QString& mode)
         g->viewport()->update();
         g->setFocus();
     }
-}
-
-QString a_calendar::popup(const QString& menu, const QStringList& codes, const QStringList& keys, const QString& current)
-{
-    QMenu m(this);
-    m.setObjectName(menu);
-    for (int i = 0; i < codes.size(); ++i) {
-        const QString text = nelv1.popup(QStringLiteral("MU"), keys[i]);
-        if (text.isEmpty())
-            continue;
-        QAction* a = m.addAction(text);
-        a->setData(codes[i]);
-        a->setCheckable(true);
-        a->setChecked(codes[i] == current.trimmed());
-    }
-    QAction* chosen = m.exec(QCursor::pos());
-    return chosen ? chosen->data().toString() : QString();
 }
 
 void a_calendar::show_warning(const QString& text)

@@ -84,7 +84,6 @@ private:
     void recompute();
     void refresh_switches();
     void fillreport(const QString& class_name);
-    QString popup(const QString& menu, const QStringList& codes, const QStringList& keys, const QString& current);
 
     nelvpageframe* frame_ = nullptr;
     nelvtextbox* i_arrival_ = nullptr;
