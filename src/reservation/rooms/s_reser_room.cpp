@@ -150,7 +150,7 @@ private:
 
 s_reser_room::s_reser_room(nelvform& form, f_hq& hq, std::function<bool()> editing, std::function<bool()> noroomcheck,
                            QWidget* parent)
-    : nelvgridbase(QStringLiteral("i_roomgrid"), QStringLiteral("w_room"), parent, QStringLiteral("s_reser_room")),
+    : nelvgridbase(QStringLiteral("i_roomgrid"), k_work, parent, QStringLiteral("s_reser_room")),
       form_(form), editing_(std::move(editing)), noroomcheck_(std::move(noroomcheck))
 {
     engine_ = std::make_unique<f_roomres>(hq.context(), hq);
@@ -261,13 +261,9 @@ bool s_reser_room::go_room(const QString& room)
     db::cursor* w = form_.session().find(k_work);
     if (!w)
         return false;
+    model_().know_count();
     const int n = model_().rowCount();
-    for (int r = 0; r < n || model_().canFetchMore({}); ++r) {
-        if (r >= model_().rowCount()) {
-            model_().fetchMore({});
-            if (r >= model_().rowCount())
-                break;
-        }
+    for (int r = 0; r < n; ++r) {
         const xbase::value v = model_().value_at(r, column_of("room"));
         if (v.is_text() && v.text().trimmed() == room.trimmed()) {
             model_().go_row(r);
