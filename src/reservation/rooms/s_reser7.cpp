@@ -60,7 +60,7 @@ s_reser_room_page::s_reser_room_page(nelvform& form, s_reser_room& grid, QWidget
     const struct {
         const char* name;
         int group;
-    } rows[] = {{"all", 0}, {"n1", 1}, {"n2", 2}, {"n3", 3}, {"n4", 4}, {"n5", 5}, {"n6", 6}, {"bfill", 10}};
+    } rows[] = {{"All", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}, {"5", 5}, {"6", 6}, {"Fill-up", 10}};
     g1->addWidget(new nelvprompt(QStringLiteral("number"), page1), 1, 0);
     g1->addWidget(new nelvprompt(QStringLiteral("beds"), page1), 2, 0);
     g1->addWidget(new nelvprompt(QStringLiteral("bedsbooked"), page1), 3, 0);

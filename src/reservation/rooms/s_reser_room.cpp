@@ -27,10 +27,10 @@ struct column_def {
 };
 const column_def k_columns[] = {
     {"building", "building", 50}, {"floor", "floor", 40},   {"corridor", "corridor", 40}, {"des_rtype", "rtype", 90},
-    {"room", "room", 70},         {"free", "free", 36},     {"q_own", "q_both", 16},      {"fix", "fix", 24},
-    {"des_rtypeu", "rtypeused", 80}, {"sex", "sex", 60},    {"bfill", "bfill", 36},       {"beds", "beds", 36},
-    {"b1", "n1", 30},             {"b2", "n2", 30},         {"b3", "n3", 30},             {"b4", "n4", 30},
-    {"b5", "n5", 30},             {"b6", "n6", 30},         {"cmdin", "cmdin", 30},       {"cmdout", "cmdout", 30},
+    {"room", "room", 70},         {"free", "roomfree", 36},     {"q_own", "q_both", 16},      {"fix", "fix", 24},
+    {"des_rtypeu", "rtypeused", 80}, {"sex", "sex", 60},    {"bfill", "bfill", 36},       {"beds", "roombeds", 36},
+    {"b1", "roomn1", 30},             {"b2", "roomn2", 30},         {"b3", "roomn3", 30},             {"b4", "roomn4", 30},
+    {"b5", "roomn5", 30},             {"b6", "roomn6", 30},         {"cmdin", "cmdin", 30},       {"cmdout", "cmdout", 30},
     {"cmdplus", "cmdplus", 24},   {"cmdminus", "cmdminus", 24}, {"mix", "mix", 24},       {"match1r", "match1r", 120},
     {"info", "info", 60},         {"vip", "vip", 36},       {"booked", "booked", 160},    {"supply", "supply", 80},
     {"sanitary", "sanitary", 60}, {"descript", "descript", 120},
