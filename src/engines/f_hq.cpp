@@ -118,6 +118,7 @@ void f_hq::register_methods()
     methods_[QStringLiteral("invoiceroom")] = none([this] { invoiceroom(); });
     methods_[QStringLiteral("invoicefirm")] = none([this] { invoicefirm(); });
     methods_[QStringLiteral("invoicebillit")] = none([this] { invoicebillit(); });
+    methods_[QStringLiteral("invoiceattract")] = none([this] { invoiceattract(); });
     methods_[QStringLiteral("bedsarerooms")] = [this](const std::vector<xbase::value>&) {
         return xbase::value(bedsarerooms());
     };

@@ -48,6 +48,8 @@ class context;
 class program;
 }  // namespace expr
 
+struct f_hq_wanted;
+
 class f_hq {
 public:
     struct block_night {
@@ -240,6 +242,11 @@ public:
     void invoicebillit();
     xbase::decimal invoicebillitroom();
     xbase::decimal roomsperpath = xbase::decimal(9999);
+    // Conference-room bookings and activity bookings of the reservation, attraction events
+    // of the current path.
+    void invoicecroom();
+    void invoiceactiv();
+    void invoiceattract();
     // Flexible prices: the reservation's agreed price of an article on a day (in the
     // record's currency; 0 when none), the variant an article's formula file gives ("*none"
     // without a file), and the price of an open line kept as a price record.
@@ -261,8 +268,15 @@ public:
     // head's currency.
     xbase::decimal invoicespliteprice(const QString& pricedate);
     xbase::decimal invoicesplitprice(const QString& pricedate);
-    // Rebuilds the component lines of the current open head from its package lines.
-    void splitrecords();
+    // Rebuilds the component lines of the current open head from its package lines, then
+    // its discount and surcharge lines and its tourist tax. False (buffers as before, the
+    // error in last_error()) when a tourist-tax expression fails.
+    bool splitrecords();
+    // The printed VAT breakdown (taxsplit1..taxsplit5) of each package line of w_journal.
+    void invoicesplittax();
+    void invoicesplittaxr(int level, const xbase::decimal& quantity, const QString& pricedate, const xbase::date& benefit,
+                          const xbase::decimal& discount, const xbase::decimal& pricea, const xbase::decimal& amount,
+                          const xbase::decimal& jtax);
 
     // A notice of the last run that stopped short on purpose (the bill counter at its
     // limit); empty otherwise. The host shows it once.
@@ -304,6 +318,20 @@ private:
     };
     std::vector<balance_position> balance_positions();
     void write_invoice();
+    // The price of a price-record position in a head's currency.
+    xbase::decimal record_price(const f_hq_wanted& w, const QString& currency);
+    void split_lines();
+    // The lines of the current head (s_journal) in key order, by record number.
+    std::vector<long long> head_lines();
+    // Discount and surcharge lines priced from the lines they depend on.
+    void discount_lines();
+    // Tourist-tax lines priced from the lines their condition selects; throws a
+    // derivation_error when the condition or the calculation fails.
+    void tourist_tax_lines();
+    // The VAT breakdown of the running invoicesplittax: key text and amount, at most five.
+    std::vector<std::pair<QString, xbase::decimal>> taxsplit_;
+    void add_taxsplit(const QString& vat, const xbase::decimal& rate, const xbase::decimal& amount);
+    void notice(const QString& what, const QString& text);
     const std::vector<f_hq_price_record>& price_records();
     // Control text of a code (nullopt when missing); read once per run of the invoice.
     std::optional<QString> control_of(const QString& list, const QString& code);

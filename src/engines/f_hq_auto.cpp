@@ -299,6 +299,9 @@ bool f_hq::invoice()
         db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
         if (!on_row(reser) || house.text(QStringLiteral("nelvpos_st")) != u"0")
             return;
+        // The run reads many small things: one read transaction locks and checks the files
+        // once for all of them (the form's save that follows opens its own).
+        const db::read_transaction reading(s_);
         const QString hk = reservation_key(reser);
         const date today = os::clock::today();
 
@@ -355,6 +358,11 @@ bool f_hq::invoice()
                 pass(QStringLiteral("THIS.invoiceinclpath()"), QStringLiteral("THIS.invoicertype()"), QStringLiteral("THIS.invoiceboard()"));
             }
             pass(QStringLiteral("THIS.invoiceroom()"), QStringLiteral("THIS.invoicefirm()"), QStringLiteral("THIS.invoicebillit()"));
+            pass(QStringLiteral("THIS.invoiceattract()"));
+            for (decimal& c : children)
+                c = 0;
+            invoicecroom();
+            invoiceactiv();
             for (decimal& c : children)
                 c = 0;
         }
@@ -383,6 +391,11 @@ bool f_hq::invoice()
                                 w.paxinroom = journal.number(QStringLiteral("paxinroom"));
                             else if (open)
                                 put_discount_text(journal, w.discount);
+                            // a price record's price that the open line already carries
+                            // (the totals gave every line its head's currency)
+                            const QString currency = journal.text(QStringLiteral("currency"));
+                            if (!added && open && !w.pricea2.is_zero() && room.startsWith(u'#') && !blank(currency))
+                                w.price_settled = journal.number(QStringLiteral("pricea")) == record_price(w, currency);
                         } else if (open) {
                             bool kept = false;
                             if (room.startsWith(u'#') && art != tax_article) {
@@ -426,12 +439,17 @@ bool f_hq::invoice()
         // Whether anything is to be written.
         bool differs = false;
         for (const f_hq_wanted& w : run_->rows)
-            differs = differs || !w.jquantity.is_zero() || !w.amount.is_zero() || !w.pricea2.is_zero()
+            differs = differs || !w.jquantity.is_zero() || !w.amount.is_zero() || (!w.pricea2.is_zero() && !w.price_settled)
                       || (w.paxinroom != no_persons && !w.paxinroom.is_zero());
         if (!differs)
             return;
         write_invoice();
     });
+}
+
+decimal f_hq::record_price(const f_hq_wanted& w, const QString& currency)
+{
+    return nelv1_ ? nelv1_->exchangedouble(w.pricea2, w.pricec, framework::g().inst.g_currency, currency) : w.pricea2;
 }
 
 void f_hq::write_invoice()
@@ -609,9 +627,7 @@ void f_hq::write_invoice()
         const bool open = blank(journal.text(QStringLiteral("jstate")));
         changed |= put_discount_text(journal, w.discount);
         if (!w.pricea2.is_zero() && open && w.room.startsWith(u'#'))
-            changed |= row_fields::put(journal, f_pricea,
-                                   nelv1_ ? nelv1_->exchangedouble(w.pricea2, w.pricec, framework::g().inst.g_currency, head_currency)
-                                          : w.pricea2);
+            changed |= row_fields::put(journal, f_pricea, record_price(w, head_currency));
         if (!w.pricea.is_zero()) {
             const decimal amount = journal.number(f_amount);
             if (!amount.is_zero() && journal.number(f_jquantity) * w.pricea != amount) {

@@ -185,6 +185,7 @@ void f_hq::invoicegetprice(const QString& alias_in)
     if (!gp_)
         gp_ = std::make_unique<gp_row>();
     *gp_ = gp_row{};
+    const db::read_transaction reading(s_);
 
     invoicegetrate();
     const QString org = reser.text(QStringLiteral("org"));

@@ -25,6 +25,7 @@ struct f_hq_wanted {
     xbase::decimal jquantity, arrivals, pricea, amount, pricea2;
     QString discount, pricec, info;
     xbase::decimal paxinroom = xbase::decimal(-99);
+    bool price_settled = false;  // the open line carries the price record's price already
 };
 
 // A price record of the reservation (s_reser_pr) as the lookup and the variants read it.

@@ -5,6 +5,7 @@
 
 #include "engines/f_hq.h"
 #include "engines/f_hq_run.h"
+#include "engines/derivation_error.h"
 #include "engines/row_fields.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -261,7 +262,36 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
     }
 }
 
-void f_hq::splitrecords()
+bool f_hq::splitrecords()
+{
+    if (run_) {  // inside the automatic invoice, under its guard
+        split_lines();
+        return true;
+    }
+    return guarded(QStringLiteral("splitrecords"), [&] {
+        const db::read_transaction reading(s_);
+        split_lines();
+    });
+}
+
+std::vector<long long> f_hq::head_lines()
+{
+    db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
+    db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
+    const QString prefix = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm"))
+                           + head.text(QStringLiteral("ident")) + row_fields::str(head.number(QStringLiteral("jnumber")), 4);
+    auto line_prefix = [&](const db::cursor& c) {
+        return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident"))
+               + row_fields::str(c.number(QStringLiteral("jnumber")), 4);
+    };
+    std::vector<long long> lines;
+    if (journal.seek(prefix))
+        for (; on_row(journal) && line_prefix(journal) == prefix; journal.skip())
+            lines.push_back(journal.recno());
+    return lines;
+}
+
+void f_hq::split_lines()
 {
     db::cursor& reser = ctx_->s_reser();
     db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
@@ -270,22 +300,18 @@ void f_hq::splitrecords()
     db::cursor& house = ctx_->s_firm();
     if (!on_row(head) || !blank(head.text(QStringLiteral("jstate"))))
         return;
-    invoicetotal(QStringLiteral("s_journal"));
-    const QString prefix = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm"))
-                           + head.text(QStringLiteral("ident")) + row_fields::str(head.number(QStringLiteral("jnumber")), 4);
-    auto line_prefix = [&](const db::cursor& c) {
-        return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident"))
-               + row_fields::str(c.number(QStringLiteral("jnumber")), 4);
+    auto totals = [&] {
+        invoicetotal(QStringLiteral("s_journal"));
+        if (!last_error_.isEmpty())
+            throw engines::derivation_error(QStringLiteral("invoicetotal"), last_error_);
     };
+    totals();
     split_batch_ = std::make_unique<split_batch>(s_);
     struct end_batch {
         std::unique_ptr<split_batch>& b;
         ~end_batch() { b.reset(); }
     } ending{split_batch_};
-    std::vector<long long> lines;
-    if (journal.seek(prefix))
-        for (; on_row(journal) && line_prefix(journal) == prefix; journal.skip())
-            lines.push_back(journal.recno());
+    const std::vector<long long> lines = head_lines();
     w_split_.clear();
     // Component lines that may be reused: by benefit date, level and article.
     std::multimap<QString, long long> reusable;
@@ -421,5 +447,131 @@ void f_hq::splitrecords()
         row_fields::remove(journal);
     }
     w_split_.clear();
-    invoicetotal(QStringLiteral("s_journal"));
+    split_batch_.reset();
+    if (control_of(QStringLiteral("tax"), QStringLiteral("3")))
+        discount_lines();
+    if (control_of(QStringLiteral("tax"), QStringLiteral("1")))
+        tourist_tax_lines();
+    totals();
+}
+
+// --- printed VAT breakdown of package lines ---------------------------------------------------
+
+void f_hq::add_taxsplit(const QString& vat, const decimal& rate, const decimal& amount)
+{
+    QString r = xbase::str(rate, 5, 2);
+    r.replace(u'.', s_.settings().point);
+    const QString key = vat.trimmed() + u' ' + r;
+    for (auto& [k, sum] : taxsplit_)
+        if (k == key) {
+            sum += amount;
+            return;
+        }
+    if (taxsplit_.size() < 5)
+        taxsplit_.emplace_back(key, amount);
+}
+
+void f_hq::invoicesplittax()
+{
+    db::cursor* lines = ctx_->find(QStringLiteral("w_journal"));
+    if (!lines)
+        return;
+    db::cursor& w = *lines;
+    db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
+    db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
+    db::cursor& house = ctx_->s_firm();
+    const QString house_key = house.text(QStringLiteral("org")) + house.text(QStringLiteral("firm"));
+    const bool split_discount = house.text(QStringLiteral("splitdisc")) == u"Y";
+    const bool booked = !head.number(QStringLiteral("jinvno")).is_zero();
+    static const QString picture = QStringLiteral("9,999,999,999.99");
+    for (bool ok = w.go_top(); ok && on_row(w); ok = w.skip()) {
+        if (!articles.seek(house_key + w.text(QStringLiteral("article")), db::seek_mode::exact) || blank(articles.text(QStringLiteral("ar01"))))
+            continue;
+        // room-split lines are not broken down
+        if (w.text(QStringLiteral("room")).contains(u's'))
+            continue;
+        // a booked invoice keeps the breakdown of the package as it was when it was booked
+        if (booked) {
+            date changed = articles.day(QStringLiteral("cdate"));
+            if (articles.stamp(QStringLiteral("wdate")) > articles.stamp(QStringLiteral("cdate")))
+                changed = articles.day(QStringLiteral("wdate"));
+            if (head.day(QStringLiteral("jinv_date")) < changed)
+                continue;
+        }
+        taxsplit_.clear();
+        const date ben = w.day(QStringLiteral("jben_date"));
+        const date price_day = ben.empty() ? ctx_->s_reser().day(QStringLiteral("arrival")) : ben;
+        invoicesplittaxr(1, w.number(QStringLiteral("jquantity")), row_fields::dtos(price_day), ben,
+                         split_discount ? w.number(QStringLiteral("jdiscount")) : decimal(), w.number(QStringLiteral("pricea")),
+                         w.number(QStringLiteral("amount")), w.number(QStringLiteral("jtax")));
+        if (taxsplit_.size() < 2)
+            continue;
+        for (size_t k = 0; k < 5; ++k) {
+            QString text;
+            if (k < taxsplit_.size())
+                text = taxsplit_[k].first + QStringLiteral(" %: ")
+                       + xbase::transform(xbase::value(taxsplit_[k].second), picture, s_.settings()).trimmed();
+            row_fields::put(w, QStringLiteral("taxsplit%1").arg(k + 1), text);
+        }
+    }
+    taxsplit_.clear();
+    w.go_top();
+}
+
+void f_hq::invoicesplittaxr(int level, const decimal& quantity, const QString& pricedate, const date& benefit,
+                            const decimal& discount, const decimal& pricea, const decimal& amount, const decimal& jtax)
+{
+    if (level > 7)
+        return;
+    db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
+    db::cursor& house = ctx_->s_firm();
+    const QString house_key = house.text(QStringLiteral("org")) + house.text(QStringLiteral("firm"));
+    const QString head_currency = (ctx_->at(QStringLiteral("s_jhead"))).text(QStringLiteral("currency"));
+    const QString g_currency = framework::g().inst.g_currency;
+    const int roundd = int(framework::g().inst.g_roundd.to_int());
+    const QString pricec = articles.text(QStringLiteral("pricec"));
+    const QString vat = articles.text(QStringLiteral("vat"));
+    struct slot {
+        QString article;
+        decimal q, price;
+    };
+    std::vector<slot> parts;
+    for (int n = 1; n <= 10; ++n) {
+        const QString k = QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
+        parts.push_back({articles.text(QStringLiteral("ar") + k), articles.number(QStringLiteral("q") + k),
+                         articles.number(QStringLiteral("pr") + k)});
+    }
+    if (level > 1)
+        add_taxsplit(vat, jtax, -amount);
+    date tax_day = ctx_->at(QStringLiteral("w_journal")).day(QStringLiteral("jben_date"));
+    if (tax_day.empty())
+        tax_day = os::clock::today();
+    const decimal hundred(100);
+    const decimal keep = decimal(1) - discount / hundred;
+    decimal rest = amount, rest_price = pricea;
+    for (const slot& sl : parts) {
+        if (blank(sl.article) || !articles.seek(house_key + xbase::padr(sl.article, 8), db::seek_mode::exact))
+            continue;
+        // The remainder and percentage markers share the package's price as the stored
+        // component rows do; any other price is fixed, 0 the component's dated price.
+        decimal price;
+        if (sl.price >= decimal(999999) && sl.price < decimal(1000000))
+            price = sl.q.is_zero() ? decimal() : down_to_cent(rest_price / sl.q);
+        else if (sl.price > decimal(999000) && sl.price <= decimal(999100))
+            price = down_to_cent(pricea * (sl.price - decimal(999000)) / hundred);
+        else if (!sl.price.is_zero())
+            price = nelv1_ ? nelv1_->exchangedouble(sl.price, pricec, g_currency, head_currency) : sl.price;
+        else
+            price = invoicesplitprice(pricedate);
+        const QString component_vat = articles.text(QStringLiteral("vat"));
+        const decimal rate = getjtax(tax_day, component_vat);
+        const decimal part = (sl.q * quantity * price * keep).round(roundd);
+        add_taxsplit(component_vat, rate, part);
+        rest -= part;
+        rest_price -= sl.q * price;
+        if (!blank(articles.text(QStringLiteral("ar01"))))
+            invoicesplittaxr(level + 1, sl.q * quantity, pricedate, benefit, discount, price, part, rate);
+    }
+    if (!rest.is_zero())
+        add_taxsplit(vat, jtax, rest);
 }

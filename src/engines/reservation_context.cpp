@@ -49,6 +49,8 @@ void reservation_context::open_tables()
         {"s_dates", "s_dates", "lkey"},       {"s_reser_pr", "s_reser_pr", "lkey"},
         {"s_pricelist", "s_pricelist", "lkey"}, {"s_attract", "s_attract", "board"},
         {"s_attrevent", "s_attrevent", "lkey"}, {"s_incl", "s_article", "st_incl"},
+        {"s_reser_cr", "s_reser_cr", "lkey"}, {"s_reser_a", "s_reser_a", "lkey"},
+        {"s_croom", "s_croom", "lkey"},
     };
     for (const want& w : tables) {
         const QString alias = QString::fromLatin1(w.alias);

@@ -141,6 +141,9 @@ std::optional<rate_row> read_rate(const QString& control)
 
 xbase::decimal nelv::exchange(const xbase::decimal& amount, const QString& source, const QString& target)
 {
+    // A currency into itself (every line of an invoice in the house currency) reads no code.
+    if (source == target)
+        return amount;
     bool zero_rate = false;
     if (code(QStringLiteral("exchange"), xbase::value(source + target))) {
         if (const auto r = read_rate(control()))

@@ -40,6 +40,7 @@
 #include "shell/backup_watchdog.h"
 #include "shell/desk_dialogs.h"
 #include "shell/installation_setup.h"
+#include "shell/layout_designer.h"
 #include "shell/macro_mode.h"
 #include "shell/reser_pool.h"
 #include "shell/s_msg.h"
@@ -66,7 +67,10 @@ const QStringList& commands()
                                QStringLiteral("#paste"),   QStringLiteral("#selectall"), QStringLiteral("#clear"),
                                QStringLiteral("#cascade"), QStringLiteral("#tile"),     QStringLiteral("#hide_all"),
                                QStringLiteral("#show_all"), QStringLiteral("#next_window"), QStringLiteral("#newhelp"),
-                               QStringLiteral("#start_reser"), QStringLiteral("#release_reser_hide")};
+                               QStringLiteral("#start_reser"), QStringLiteral("#release_reser_hide"),
+                               QStringLiteral("#modify_report"), QStringLiteral("#modify_letter"),
+                               QStringLiteral("#modify_list"), QStringLiteral("#create_list"),
+                               QStringLiteral("#modify_label"), QStringLiteral("#create_label")};
     return c;
 }
 
@@ -328,6 +332,8 @@ void desk_program::run_action(const QString& action)
             reser_pool::as_reser().start_reser();
         else if (action == QLatin1String("#release_reser_hide"))
             reser_pool::as_reser().release_reser_hide();
+        else if (action.startsWith(QLatin1String("#modify_")) || action.startsWith(QLatin1String("#create_")))
+            run_designer(action);
         else if (action == QLatin1String("#cascade"))
             area.cascadeSubWindows();
         else if (action == QLatin1String("#tile"))
@@ -347,6 +353,21 @@ void desk_program::run_action(const QString& action)
     } catch (const std::exception& e) {
         framework::error_handler::raise(framework::error_from(e, action));
     }
+}
+
+void desk_program::run_designer(const QString& action)
+{
+    layout_designer::toolbar = [this](bool on) {
+        if (main_toolbar* t = window_->toolbar())
+            t->setEnabled(on);
+    };
+    using w = layout_designer::what;
+    const QString kind = action.mid(action.indexOf(u'_') + 1);
+    const w which = kind == u"letter" ? w::letter : kind == u"list" ? w::list : kind == u"label" ? w::label : w::report;
+    if (action.startsWith(QLatin1String("#create_")))
+        layout_designer::create(window_->config(), which);
+    else
+        layout_designer::modify(window_->config(), which);
 }
 
 void desk_program::after_sign_on()

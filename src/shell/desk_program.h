@@ -68,6 +68,7 @@ public:
     void shutdwn();
 
     bool available(const QString& action) const;
+    void run_designer(const QString& action);
     void run_action(const QString& action);
     bool skipped(menu_skip skip, const QString& action) const;
 

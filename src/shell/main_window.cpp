@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QDir>
@@ -155,6 +156,10 @@ bool main_window::is_open(const QString& form_name) const
 {
     for (QMdiSubWindow* w : area_->subWindowList())
         if (w->objectName() == form_name || (w->widget() && w->widget()->objectName() == form_name))
+            return true;
+    // a window of its own (the layout designer "output")
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && w->objectName() == form_name)
             return true;
     return false;
 }

@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
@@ -90,8 +92,15 @@ s_msg::s_msg(std::shared_ptr<const db::installation> inst, QWidget* parent)
     i_msgurgent = new nelvcheckbox(QStringLiteral("i_msgurgent"), write);
     i_msgactive = new nelvcheckbox(QStringLiteral("i_msgactive"), write);
     i_private = new nelvcheckbox(QStringLiteral("i_private"), write);
-    w->addWidget(i_msgurgent, 2, 0);
-    w->addWidget(i_msgactive, 3, 0);
+    // each box with its prompt beside it
+    auto boxed = [write](QCheckBox* box, const char* prompt) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(box);
+        row->addWidget(new nelvprompt(QString::fromLatin1(prompt), write), 1);
+        return row;
+    };
+    w->addLayout(boxed(i_msgurgent, "msgurgent"), 2, 0, 1, 2);
+    w->addLayout(boxed(i_msgactive, "msgactive"), 3, 0, 1, 2);
     w->addWidget(new nelvprompt(QStringLiteral("msgrecip"), write), 0, 2);
     i_recip = new QListWidget(write);
     i_recip->setObjectName(QStringLiteral("i_recip"));
@@ -104,7 +113,7 @@ s_msg::s_msg(std::shared_ptr<const db::installation> inst, QWidget* parent)
     i_pattern->lineEdit()->setMaxLength(session().at(QStringLiteral("s_msgpa")).def().field(
                                              session().at(QStringLiteral("s_msgpa")).index_of(QStringLiteral("descript"))).width + 1);
     w->addWidget(i_pattern, 4, 1);
-    w->addWidget(i_private, 4, 2);
+    w->addLayout(boxed(i_private, "private"), 4, 2);
     auto* wb = new QHBoxLayout;
     auto* send = new nelvcmdbutton(QStringLiteral("cmdsend"), write);
     auto* savep = new nelvcmdbutton(QStringLiteral("cmdsavepat"), write);
@@ -178,6 +187,15 @@ void s_msg::closeEvent(QCloseEvent* e)
         refresh_timer.stop();
         message_button(true);
     }
+}
+
+void s_msg::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    nelvform::keyPressEvent(e);
 }
 
 void s_msg::mark_read()

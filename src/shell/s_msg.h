@@ -49,6 +49,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;  // Escape closes
 
 private:
     void mark_read();

@@ -181,12 +181,24 @@ private slots:
     void house_and_tourist_tax();
     void price_record_positions_data();
     void price_record_positions();
+    void price_record_price_follows();
     void free_places_data();
     void free_places();
     void package_split_data();
     void package_split();
     void component_lines_by_period_data();
     void component_lines_by_period();
+    void discount_lines_data();
+    void discount_lines();
+    void tourist_tax_lines_data();
+    void tourist_tax_lines();
+    void tourist_tax_expression_fails_data();
+    void tourist_tax_expression_fails();
+    void meeting_positions_data();
+    void meeting_positions();
+    void conference_room_cut_at_91_days();
+    void vat_breakdown_data();
+    void vat_breakdown();
     void dated_values();
     void price_cascade_data();
     void price_cascade();
@@ -493,6 +505,31 @@ void test_invoice::price_record_positions()
     QCOMPARE(out.join(u','), lines);
 }
 
+void test_invoice::price_record_price_follows()
+{
+    // A run whose only news is a changed price of a price record writes that price, and a
+    // run after it writes nothing.
+    desk d;
+    house_setup(d);
+    d.h.article(s("BRK"), {{s("vat"), s("07")}, {s("inp_pr"), s("Y")}});
+    reserve(d, 2, 2);
+    d.h.insert(s("s_reser_pr"), {{s("ident"), house_fixture::ident(R1)}, {s("itemid"), dec("1")}, {s("article"), s("BRK")},
+                                 {s("billit"), s("10")}, {s("pricea"), dec("9.50")}, {s("pricec"), EUR}});
+    open(d);
+    QVERIFY2(d.hq->invoice(), qPrintable(d.hq->last_error()));
+    d.save();
+    QVERIFY(d.hq->invoice());
+    QVERIFY(!d.pending());
+    db::cursor& pr = d.c("s_reser_pr");
+    QVERIFY(pr.seek(d.key(R1) + s("    1")));
+    pr.replace(s("pricea"), dec("10.00"));
+    QVERIFY(d.hq->invoice());
+    QCOMPARE(lines_of(d), s("1:10:BRK:2@10.00,1:11:BRK:2@10.00"));
+    d.save();
+    QVERIFY(d.hq->invoice());
+    QVERIFY(!d.pending());
+}
+
 void test_invoice::free_places_data()
 {
     QTest::addColumn<QString>("control");  // of code "01" in regcodefp
@@ -640,6 +677,354 @@ void test_invoice::component_lines_by_period()
         return key(a) < key(b);
     });
     QCOMPARE(sorted.join(u','), lines);
+}
+
+// --- discount, surcharge and tourist-tax lines of the open head -------------------------------
+
+namespace {
+
+// Lines of head 1 of R1 from "article:day:quantity:price[:builder[:overnights[:arrivals]]]"
+// items (";"-separated; day 0 = no benefit date, else the day of June 2030).
+void head_lines(desk& d, const QString& lines)
+{
+    reserve(d, 2, 2);
+    d.h.journal_head(R1, 1, {{s("currency"), EUR}});
+    for (const QString& item : lines.split(u';', Qt::SkipEmptyParts)) {
+        const QStringList p = item.split(u':');
+        const int day = p[1].toInt();
+        fixtures::row extra{{s("jbuilder"), p.size() > 4 ? p[4] : s("6")}};
+        if (p.size() > 5)
+            extra.emplace_back(s("overnights"), dec(p[5].toLatin1().constData()));
+        if (p.size() > 6)
+            extra.emplace_back(s("arrivals"), dec(p[6].toLatin1().constData()));
+        article(d, p[0], {{s("vat"), s("19")}});
+        d.h.journal_line(R1, 1, p[0], day == 0 ? date() : ymd(2030, 6, day), p[2].toLongLong(), dec(p[3].toLatin1().constData()),
+                         s("19"), dec("19"), extra);
+    }
+    open(d);
+    QVERIFY(d.c("s_jhead").seek(d.key(R1) + s("   1")));
+}
+
+// The visible lines of head 1 whose article is not ROOM: "article:quantity@price=amount".
+QString priced_lines(desk& d)
+{
+    QStringList out;
+    db::cursor& j = d.c("s_journal");
+    if (j.seek(d.key(R1) + s("   1 ")))
+        for (; !j.eof() && j.get(s("ident")).text() == house_fixture::ident(R1) && j.get(s("jtype")).text() == u" "; j.skip()) {
+            const QString art = xbase::rtrim(j.get(s("article")).text());
+            if (art != u"ROOM")
+                out << QStringLiteral("%1:%2@%3=%4")
+                           .arg(art, num(j.get(s("jquantity")).number()), j.get(s("pricea")).number().rescale(2).to_qstring(),
+                                j.get(s("amount")).number().rescale(2).to_qstring());
+        }
+    out.sort();
+    return out.join(u',');
+}
+
+}  // namespace
+
+void test_invoice::discount_lines_data()
+{
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QString>("condition");    // artd3 of the rule article
+    QTest::addColumn<QString>("calculation");  // artd1 (blank: the line is not recomputed)
+    QTest::addColumn<bool>("configured");      // code 3 of list tax
+    QTest::addColumn<QString>("priced");
+    // 2 x 60.00 on the 10th with 2 arrivals, 1 x 80.00 on the 11th: 200.00 in all.
+    const QString base = s("ROOM:10:2:60:6:1:2;DBL:11:1:80");
+    QTest::newRow("whole invoice") << base + s(";SEN%:10:1:5") << "" << "xamount * -0.1" << true
+                                   << "DBL:1@80.00=80.00,SEN%:1@-20.00=-20.00";
+    QTest::newRow("quantity 0 gets 0") << base + s(";SEN%:10:0:5") << "" << "xamount * -0.1" << true
+                                       << "DBL:1@80.00=80.00,SEN%:0@0.00=0.00";
+    QTest::newRow("per date: the lines of its own date") << base + s(";DAY#:11:1:5") << "" << "xamount * -0.1" << true
+                                                         << "DAY#:1@-8.00=-8.00,DBL:1@80.00=80.00";
+    QTest::newRow("per date: the arrivals of every line") << base + s(";DAY#:11:2:5") << "" << "xarrivals" << true
+                                                          << "DAY#:2@1.00=2.00,DBL:1@80.00=80.00";
+    QTest::newRow("largest quantity and the quantities") << base + s(";SEN%:10:1:5") << "" << "mquantity * 100 + xquantity" << true
+                                                         << "DBL:1@80.00=80.00,SEN%:1@203.00=203.00";
+    QTest::newRow("a condition selects") << base + s(";SEN%:10:1:5") << "article = 'ROOM'" << "xamount * -0.1" << true
+                                         << "DBL:1@80.00=80.00,SEN%:1@-12.00=-12.00";
+    QTest::newRow("a failing condition matches nothing") << base + s(";SEN%:10:1:5") << "nosuchfield > 1" << "xamount * -0.1" << true
+                                                         << "DBL:1@80.00=80.00,SEN%:1@0.00=0.00";
+    QTest::newRow("a failing calculation gives 0") << base + s(";SEN%:10:1:5") << "" << "xamount / 0" << true
+                                                   << "DBL:1@80.00=80.00,SEN%:1@0.00=0.00";
+    QTest::newRow("a price beyond ten places gives 0") << base + s(";SEN%:10:1:5") << "" << "xamount * 100000000" << true
+                                                       << "DBL:1@80.00=80.00,SEN%:1@0.00=0.00";
+    QTest::newRow("a rule without calculation is not recomputed") << base + s(";SEN%:10:1:5") << "" << "" << true
+                                                                  << "DBL:1@80.00=80.00,SEN%:1@5.00=5.00";
+    QTest::newRow("without code 3 nothing is recomputed") << base + s(";SEN%:10:1:5") << "" << "xamount * -0.1" << false
+                                                          << "DBL:1@80.00=80.00,SEN%:1@5.00=5.00";
+}
+
+void test_invoice::discount_lines()
+{
+    QFETCH(QString, lines);
+    QFETCH(QString, condition);
+    QFETCH(QString, calculation);
+    QFETCH(bool, configured);
+    QFETCH(QString, priced);
+    desk d;
+    house_setup(d);
+    if (configured)
+        d.h.code(s("tax"), s("3"));
+    for (const char* rule : {"SEN%C", "DAY#C"})
+        d.h.article(s(rule), {{s("artd1"), calculation}, {s("artd3"), condition}});
+    head_lines(d, lines);
+    QVERIFY2(d.hq->splitrecords(), qPrintable(d.hq->last_error()));
+    QCOMPARE(priced_lines(d), priced);
+    // a second rebuild over the stored result changes nothing
+    d.save();
+    QVERIFY(d.hq->splitrecords());
+    QVERIFY(!d.pending());
+}
+
+void test_invoice::tourist_tax_lines_data()
+{
+    QTest::addColumn<QString>("rule");     // control text of code 1 of list tax
+    QTest::addColumn<QString>("formula");  // code 2 ("-": none)
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QString>("priced");
+    QTest::addColumn<QString>("total");  // of the head afterwards
+    auto rule = [](const char* mode, const char* second, const char* condition) {
+        return s("TAX       ") + s(mode) + xbase::padr(s(second), 8) + u' ' + s(condition);
+    };
+    const char* rooms = "article = 'ROOM'";
+    QTest::newRow("tariff H at 50.00 a person night") << rule("H", "", rooms) << "-" << "ROOM:10:2:53.50:6:1;TAX:10:2:0:1"
+                                                     << "TAX:2@1.07=2.14" << "109.14";
+    QTest::newRow("tariff H at 200.01: 5 a person night") << rule("H", "", rooms) << "-" << "ROOM:10:1:214.01:6:1;TAX:10:1:0:1"
+                                                          << "TAX:1@5.35=5.35" << "219.36";
+    QTest::newRow("tariff H at 250.01: 6 a person night") << rule("H", "", rooms) << "-" << "ROOM:10:1:267.51:6:1;TAX:10:1:0:1"
+                                                          << "TAX:1@6.42=6.42" << "273.93";
+    QTest::newRow("tariff H adds the base articles of a date")
+        << rule("H", "", "article = 'ROOM' OR article = 'DBL'") << "-" << "ROOM:10:2:53.50:6:1;DBL:10:1:20:6:1;TAX:10:2:0:1"
+        << "DBL:1@20.00=20.00,TAX:2@1.34=2.68" << "129.68";
+    QTest::newRow("tariff L at 30.00") << rule("L", "", rooms) << "-" << "ROOM:10:3:30:6:1;TAX:10:3:0:1" << "TAX:3@1.00=3.00"
+                                       << "93.00";
+    QTest::newRow("tariff L at 30.01") << rule("L", "", rooms) << "-" << "ROOM:10:3:30.01:6:1;TAX:10:3:0:1" << "TAX:3@3.00=9.00"
+                                       << "99.03";
+    QTest::newRow("5 % of the whole invoice") << rule(" ", "", rooms) << "-" << "ROOM:10:4:100:6:1;TAX:0:4:0:1"
+                                              << "TAX:4@5.00=20.00" << "420.00";
+    QTest::newRow("no undated tax line: nothing changes") << rule(" ", "", rooms) << "-" << "ROOM:10:4:100:6:1;TAX:10:4:0.50:1"
+                                                          << "TAX:4@0.50=2.00" << "402.00";
+    QTest::newRow("a calculation per date and a second article")
+        << rule("D", "TAXC", rooms) << "a_nettax(w_rowidx,2) * 0.1 + a_nettax(w_rowidx,6)" << "ROOM:10:2:50:6:1;TAX:10:2:0:1;TAXC:10:2:0:1"
+        << "TAX:2@6.00=12.00,TAXC:2@-6.00=-12.00" << "100.00";
+    QTest::newRow("the calculation sees the tax line") << rule("D", "", rooms) << "jquantity * 3" << "ROOM:10:2:50:6:1;TAX:10:2:0:1"
+                                                       << "TAX:2@3.00=6.00" << "106.00";
+    QTest::newRow("a tax line of quantity 0 keeps its price") << rule("D", "", rooms) << "-" << "ROOM:10:2:50:6:1;TAX:10:0:1:1"
+                                                              << "TAX:0@1.00=0.00" << "100.00";
+    QTest::newRow("a typed tax line is not the engine's") << rule("D", "", rooms) << "-" << "ROOM:10:2:50:6:1;TAX:10:2:1:6"
+                                                          << "TAX:2@1.00=2.00" << "102.00";
+    QTest::newRow("no tax article: nothing") << s("          D        ") << "-" << "ROOM:10:2:50:6:1;TAX:10:2:1:1"
+                                             << "TAX:2@1.00=2.00" << "102.00";
+}
+
+void test_invoice::tourist_tax_lines()
+{
+    QFETCH(QString, rule);
+    QFETCH(QString, formula);
+    QFETCH(QString, lines);
+    QFETCH(QString, priced);
+    QFETCH(QString, total);
+    desk d;
+    house_setup(d);
+    d.h.code(s("tax"), s("1"), rule);
+    if (formula != u"-")
+        d.h.code(s("tax"), s("2"), formula);
+    head_lines(d, lines);
+    QVERIFY2(d.hq->splitrecords(), qPrintable(d.hq->last_error()));
+    QCOMPARE(priced_lines(d), priced);
+    QCOMPARE(d.c("s_jhead").get(s("amount")).number().rescale(2).to_qstring(), total);
+    d.save();
+    QVERIFY(d.hq->splitrecords());
+    QVERIFY(!d.pending());
+}
+
+void test_invoice::tourist_tax_expression_fails_data()
+{
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QString>("formula");
+    QTest::newRow("empty condition") << "" << "-";
+    QTest::newRow("condition names nothing") << "nosuchfield = 1" << "-";
+    QTest::newRow("condition is no logical value") << "jquantity" << "-";
+    QTest::newRow("condition does not compile") << "article = (" << "-";
+    QTest::newRow("calculation fails") << "article = 'ROOM'" << "nosuchname * 2";
+    QTest::newRow("calculation gives no number") << "article = 'ROOM'" << "'ten'";
+}
+
+void test_invoice::tourist_tax_expression_fails()
+{
+    QFETCH(QString, condition);
+    QFETCH(QString, formula);
+    desk d;
+    house_setup(d);
+    d.h.code(s("tax"), s("1"), s("TAX       D") + QString(8, u' ') + u' ' + condition);
+    if (formula != u"-")
+        d.h.code(s("tax"), s("2"), formula);
+    head_lines(d, s("ROOM:10:2:50:6:1;TAX:10:2:1:1"));
+    d.save();
+    // the rebuild ends with the error, the buffers as they were
+    QVERIFY(!d.hq->splitrecords());
+    QVERIFY(!d.hq->last_error().isEmpty());
+    QVERIFY(!d.pending());
+    // inside the automatic invoice the run ends the same way (the run takes the unwanted
+    // tax line away, so only the condition is still evaluated there)
+    if (formula == u"-") {
+        QVERIFY(!d.hq->invoice());
+        QVERIFY(!d.pending());
+    }
+}
+
+void test_invoice::vat_breakdown_data()
+{
+    QTest::addColumn<QString>("components");
+    QTest::addColumn<int>("quantity");
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QString>("texts");  // taxsplit1..5, "|"-separated
+    QTest::newRow("dated, fixed and the rest") << "BED:1:0::07;DIN:1:15::19;BRK:1:999999::19" << 2 << ""
+                                               << "07  7.00 %: 60.00|19 19.00 %: 40.00|||";
+    QTest::newRow("one key: the fields as they were") << "BED:1:0::07" << 2 << "" << "kept||||";
+    QTest::newRow("three keys") << "BED:1:0::07;DIN:1:15::19;SPA:1:5::10" << 2 << ""
+                                << "07  7.00 %: 60.00|19 19.00 %: 30.00|10 10.00 %: 10.00||";
+    QTest::newRow("a rest stays with the package") << "DIN:1:15::19" << 2 << "" << "19 19.00 %: 30.00|07  7.00 %: 70.00|||";
+    QTest::newRow("thousands grouped") << "BED:1:0::07;DIN:1:15::19;BRK:1:999999::19" << 200 << ""
+                                       << "07  7.00 %: 6,000.00|19 19.00 %: 4,000.00|||";
+    QTest::newRow("a room-split line is not broken down") << "BED:1:0::07;DIN:1:15::19" << 2 << "pax3s1" << "kept||||";
+}
+
+void test_invoice::vat_breakdown()
+{
+    QFETCH(QString, components);
+    QFETCH(int, quantity);
+    QFETCH(QString, room);
+    QFETCH(QString, texts);
+    desk d;
+    d.h.code(s("vat"), s("10"), s("1000"));
+    package_desk(d, components, {});
+    db::cursor& w = d.h.session().create_work(s("w_journal"), s("w_journal"));
+    for (const char* art : {"ROOM", "PKG"}) {
+        w.append();
+        w.replace(s("article"), s(art));
+        w.replace(s("jtype"), s(" "));
+        w.replace(s("jben_date"), arrival1);
+        w.replace(s("jquantity"), decimal(quantity));
+        w.replace(s("pricea"), dec("50.00"));
+        w.replace(s("amount"), decimal(quantity) * dec("50.00"));
+        w.replace(s("jtax"), dec("7"));
+        w.replace(s("room"), room);
+        w.replace(s("taxsplit1"), s("kept"));
+    }
+    w.go_bottom();
+    d.hq->invoicesplittax();
+    const long long left_on = w.recno();
+    w.go_top();
+    QCOMPARE(left_on, w.recno());  // left on the first row
+    QStringList got;
+    QVERIFY(w.skip());  // the package line
+    for (int k = 1; k <= 5; ++k)
+        got << w.get(QStringLiteral("taxsplit%1").arg(k)).text().trimmed();
+    QCOMPARE(got.join(u'|'), texts);
+    // a plain article's line is left alone
+    w.go_top();
+    QCOMPARE(w.get(s("taxsplit1")).text().trimmed(), s("kept"));
+}
+
+// --- conference rooms, activities and attractions -----------------------------------------------
+
+void test_invoice::meeting_positions_data()
+{
+    QTest::addColumn<QString>("setup");  // items ";"-separated
+    QTest::addColumn<QString>("lines");  // day:article:quantity:mark
+    QTest::addColumn<bool>("notice");
+    // The stay: 10 to 12 June (two nights). Conference rooms "cr:type:from:to:persons:slots".
+    QTest::newRow("slots times persons, each day") << "cr:03:10:12:12:4" << "10:CONF:48:,11:CONF:48:,12:CONF:48:" << false;
+    QTest::newRow("persons") << "cr:01:10:10:12:4" << "10:CONF:12:" << false;
+    QTest::newRow("no booked slot: no line") << "cr:02:10:11:12:0" << "" << false;
+    QTest::newRow("once a day") << "cr:  :11:11:12:0" << "11:CONF:1:" << false;
+    QTest::newRow("another type once a day") << "cr:07:11:11:12:4" << "11:CONF:1:" << false;
+    QTest::newRow("a room without article") << "cr:01:10:10:12:0;noart" << "" << false;
+    // Activities "act:day:number".
+    QTest::newRow("activity on the departure day, not after") << "act:12:3;act:13:3;act:9:2" << "12:ACT:3:A" << false;
+    QTest::newRow("activity beside a package: not billed") << "act:11:3;pkg" << "10:PKG:2:" << false;
+    QTest::newRow("activity beside a package that adds") << "act:11:3;pkg:add" << "10:PKG:2:,11:ACT:3:A" << false;
+    QTest::newRow("activity billed in addition itself") << "act:11:3;pkg;actadd" << "10:PKG:2:,11:ACT:3:A" << false;
+    // Attraction events "ev:day:participants:paygrp[:pack[:boardslot]]".
+    QTest::newRow("attraction by participants") << "ev:11:5:0" << "11:BOAT:5:" << false;
+    QTest::newRow("attraction billed as a group") << "ev:11:5:1" << "11:BOAT:1:" << false;
+    QTest::newRow("attraction of a package: not here") << "ev:11:5:0:P1" << "" << false;
+    QTest::newRow("attraction bound to a meal: not here") << "ev:11:5:0::2" << "" << false;
+}
+
+void test_invoice::meeting_positions()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, lines);
+    QFETCH(bool, notice);
+    desk d;
+    house_setup(d);
+    for (const char* a : {"CONF", "ACT", "BOAT"})
+        d.h.article(s(a), {{s("vat"), s("19")}});
+    fixtures::row head;
+    const QString ident = house_fixture::ident(R1);
+    for (const QString& item : setup.split(u';', Qt::SkipEmptyParts)) {
+        const QStringList p = item.split(u':');
+        if (p[0] == u"cr") {
+            d.h.insert(s("s_croom"), {{s("croom"), s("C1")}, {s("article"), setup.contains(s("noart")) ? s("") : s("CONF")},
+                                      {s("pr_ty_cr"), p[1]}});
+            fixtures::row cr{{s("ident"), ident},
+                             {s("croom"), s("C1")},
+                             {s("period1"), ymd(2030, 6, p[2].toInt())},
+                             {s("period2"), ymd(2030, 6, p[3].toInt())},
+                             {s("crpersons"), dec(p[4].toLatin1().constData())}};
+            for (int k = 0; k < p[5].toInt(); ++k)
+                cr.emplace_back(QStringLiteral("own%1").arg(9 + k, 2, 10, QChar(u'0')), s("B"));
+            d.h.insert(s("s_reser_cr"), cr);
+        } else if (p[0] == u"act") {
+            d.h.insert(s("s_reser_a"), {{s("ident"), ident}, {s("regdate"), ymd(2030, 6, p[1].toInt())}, {s("article"), s("ACT")},
+                                        {s("number"), dec(p[2].toLatin1().constData())}});
+        } else if (p[0] == u"pkg") {
+            d.h.article(s("PKG"), {{s("vat"), s("07")}, {s("st_incl"), s("Y")}, {s("incl_add"), p.size() > 1}});
+            head.emplace_back(s("inclusive"), s("PKG"));
+        } else if (p[0] == u"actadd") {
+            update(d, s("s_article"), d.h.org() + d.h.firm() + s("ACT     "), {{s("incl_add"), true}});
+        } else if (p[0] == u"ev") {
+            d.h.insert(s("s_attract"), {{s("attract"), s("BOAT")}, {s("article"), s("BOAT")},
+                                        {s("paygrp"), dec(p[3].toLatin1().constData())}, {s("boardslot"), p.size() > 5 ? p[5] : s("")}});
+            d.h.insert(s("s_attrevent"), {{s("type"), s("R")}, {s("ident"), ident}, {s("position"), dec("1")},
+                                          {s("pack"), p.size() > 4 ? p[4] : s("")}, {s("attrpos"), dec("1")}, {s("attract"), s("BOAT")},
+                                          {s("regdate"), xbase::datetime::from_parts(ymd(2030, 6, p[1].toInt()), 10)},
+                                          {s("numberat"), dec(p[2].toLatin1().constData())}});
+        }
+    }
+    reserve(d, 2, 2, {}, head);
+    open(d);
+    QVERIFY2(d.hq->invoice(), qPrintable(d.hq->last_error()));
+    QCOMPARE(positions(d, true), lines);
+    QCOMPARE(!d.hq->last_notice().isEmpty(), notice);
+}
+
+void test_invoice::conference_room_cut_at_91_days()
+{
+    desk d;
+    house_setup(d);
+    d.h.article(s("CONF"), {{s("vat"), s("19")}});
+    d.h.insert(s("s_croom"), {{s("croom"), s("C1")}, {s("article"), s("CONF")}});
+    d.h.insert(s("s_reser_cr"), {{s("ident"), house_fixture::ident(R1)}, {s("croom"), s("C1")}, {s("period1"), arrival1},
+                                 {s("period2"), arrival1.add_days(120)}, {s("crpersons"), dec("4")}});
+    reserve(d, 2, 2);
+    open(d);
+    QVERIFY2(d.hq->invoice(), qPrintable(d.hq->last_error()));
+    const QStringList lines = positions(d).split(u',', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 91);
+    QVERIFY(d.c("s_journal").locate(s("article = 'CONF' AND jben_date = {^2030-09-08}")));
+    QVERIFY(!d.c("s_journal").locate(s("article = 'CONF' AND jben_date = {^2030-09-09}")));
+    QVERIFY(d.hq->last_notice().contains(s("91")));
+    // saved and run again: nothing to write, and the notice once more
+    d.save();
+    QVERIFY(d.hq->invoice());
+    QVERIFY(!d.pending());
+    QVERIFY(d.hq->last_notice().contains(s("91")));
 }
 
 // --- the price valid on a date and the marked day --------------------------------------------

@@ -383,8 +383,11 @@ bool session::is_open(const QString& alias) const
 
 cursor* session::find(const QString& alias)
 {
+    // Aliases are kept in lower case: a name in lower case (as code writes them) is
+    // compared as it stands, which the engines' many lookups by name want fast.
+    const QString folded = alias.isLower() ? alias : alias.toLower();
     for (auto& c : d_->cursors)
-        if (c->alias().compare(alias, Qt::CaseInsensitive) == 0)
+        if (c->alias() == folded)
             return c.get();
     return nullptr;
 }
@@ -842,13 +845,47 @@ struct once {
 long long session::read_rows(const QString& sql, const std::vector<xbase::value>& params,
                              const std::function<bool(const std::vector<xbase::value>&)>& row)
 {
-    sql_translator tr = translator_for(*this, *d_);
-    sql_translator::result r = tr.translate(sql, params);
-    if (r.k != sql_translator::result::kind::select)
-        throw error(errc::sql, {}, {}, QStringLiteral("read_rows takes a SELECT; use execute for changes"));
+    // The engines read in many small statements of a few texts: each text is translated
+    // once for every shape of its values while its names resolve alike.
+    const code_page_map& map = code_page_map::get(settings().code_page);
+    std::string key;
+    std::shared_ptr<impl::translation> kept;
+    if (sql_translator::shape_key(sql, params, key)) {
+        auto it = d_->translations.find(key);
+        if (it != d_->translations.end() && it->second->at == d_->names) {
+            bool same = true;
+            const impl::translation& t = *it->second;
+            for (size_t i = 0; i < t.r->structural.size() && same; ++i)
+                same = params[size_t(t.r->structural[i])] == t.structural[i];
+            if (same) {
+                kept = it->second;
+                sql_translator::rebind(*kept->r, params, map);
+            }
+        }
+    }
+    std::shared_ptr<sql_translator::result> fresh;
+    if (!kept) {
+        sql_translator tr = translator_for(*this, *d_);
+        fresh = std::make_shared<sql_translator::result>(tr.translate(sql, params));
+        if (fresh->k != sql_translator::result::kind::select)
+            throw error(errc::sql, {}, {}, QStringLiteral("read_rows takes a SELECT; use execute for changes"));
+        if (!key.empty()) {
+            if (d_->translations.size() >= impl::translations_kept)
+                d_->translations.clear();
+            kept = std::make_shared<impl::translation>();
+            // translating may have attached a file: the names it saw are the ones now
+            kept->at = d_->names;
+            kept->r = fresh;
+            for (int i : fresh->structural)
+                kept->structural.push_back(params[size_t(i)]);
+            d_->translations[key] = kept;
+        }
+    }
+    // held here: a read in the callback may empty the kept translations
+    const std::shared_ptr<sql_translator::result> held = kept ? kept->r : fresh;
+    const sql_translator::result& r = *held;
     statement st(d_->st->prepare(r.sql));
     bind_all(st.prep(), r);
-    const code_page_map& map = code_page_map::get(settings().code_page);
     std::vector<xbase::value> values(r.columns.size());
     long long n = 0;
     while (st.step()) {

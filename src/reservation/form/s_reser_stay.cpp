@@ -1010,7 +1010,7 @@ void s_reser2::alt_take_back()
 
 // --- reservation type -----------------------------------------------------------------------
 
-void s_reser2::regcode_user(const QString& mode)
+void s_reser2::regcode_user(const QString& mode, bool edit_forced)
 {
     controls& c = *c_;
     db::cursor& h = head();
@@ -1019,7 +1019,7 @@ void s_reser2::regcode_user(const QString& mode)
     QString flags[7] = {QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
                         QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" ")};
     const QString type = c.i_regcode->value().text();
-    const bool edit = editmode();
+    const bool edit = edit_forced || editmode();
     const bool found = !type.trimmed().isEmpty() && form_.nelv1.code(QStringLiteral("regcode"), xbase::value(type));
     bool alt = false, allotment = false, reduce = false;
     if (found) {
@@ -1286,7 +1286,8 @@ void s_reser2::guest_valid()
     const QString before = c.guest_comment;
     const bool changed = number != before;
     const QString guest_r = h.text(QStringLiteral("guest_r"));
-    const QString previous = before.rightJustified(10, u' ');
+    // Was a role the previous guest's? (numbers compared trimmed, as `comment` holds them)
+    auto was_previous = [&](const QString& role) { return role.trimmed() == before; };
     if (changed) {
         h.replace(QStringLiteral("guest_rco"), xbase::value(QString()));
         c.i_guest_rco->set_value(xbase::value(QString()));
@@ -1328,7 +1329,7 @@ void s_reser2::guest_valid()
             p.replace(QStringLiteral("boardtype"), xbase::value(gc->mid(114, 2)));
         // 4. The customer follows the guest.
         const QString customer = h.text(QStringLiteral("guest_g"));
-        if (customer.trimmed().isEmpty() || (changed && customer == previous)) {
+        if (customer.trimmed().isEmpty() || (changed && was_previous(customer))) {
             h.replace(QStringLiteral("guest_g"), xbase::value(guest_r));
             h.replace(QStringLiteral("guest_gco"), xbase::value(QString()));
             if (h.text(QStringLiteral("match1")).trimmed().isEmpty() || changed)
@@ -1355,7 +1356,7 @@ void s_reser2::guest_valid()
         }
         // 5. The invoice recipient too.
         const QString recipient = h.text(QStringLiteral("guest_i"));
-        if (recipient.trimmed().isEmpty() || (changed && recipient == previous))
+        if (recipient.trimmed().isEmpty() || (changed && was_previous(recipient)))
             h.replace(QStringLiteral("guest_i"), xbase::value(guest_r));
         // 6. The matchcode.
         if (h.text(QStringLiteral("match1")).trimmed().isEmpty())

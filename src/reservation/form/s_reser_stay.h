@@ -74,8 +74,9 @@ public:
 
     // --- hooks callable by name (the `user` of the controls) -------------------------
     // The type hook of i_regcode: "R" shows what the type decides, "V" also writes its
-    // flags into s_reser (edit mode only).
-    void regcode_user(const QString& mode);
+    // flags into s_reser (in edit mode, or with `edit_forced` for the defaults of a new
+    // reservation before the bar is in edit mode).
+    void regcode_user(const QString& mode, bool edit_forced = false);
     void number_user();   // persons hook: totals from the groups, then the beds hook
     void beds_user();     // beds hook: beds from the groups, allocation state
     void split_user();    // split hook: group inputs shown, totals locked

@@ -74,6 +74,7 @@ private slots:
     void sql_queries_data();
     void sql_queries();
     void read_rows_statement_reused();
+    void read_rows_translation_serves_other_values();
     void read_rows_cells_kept_whole();
     void kept_rows_follow_changes();
     void sql_errors_data();
@@ -1752,6 +1753,53 @@ void test_db::read_rows_statement_reused()
     }
     QCOMPARE(count(), 3LL);
     QVERIFY_THROWS_EXCEPTION(error, s->read_rows(QStringLiteral("DELETE FROM t_code"), {}, [](const std::vector<value>&) { return true; }));
+}
+
+// read_rows translates a text once for every shape of its values: the values that come
+// later, of the same shape or not, read what a session that never saw the text reads.
+void test_db::read_rows_translation_serves_other_values()
+{
+    fixture fx;
+    auto s = fx.open();
+    query_rows(*s);
+    auto rows = [](session& x, const QString& sql, const std::vector<value>& p) {
+        QStringList out;
+        x.read_rows(sql, p, [&](const std::vector<value>& row) {
+            QStringList f;
+            for (const value& v : row)
+                f << (v.is_null() ? QString() : xbase::rtrim(xbase::to_text(v)).trimmed());
+            out << f.join(u'|');
+            return true;
+        });
+        return out.join(u';');
+    };
+    auto num = [](const char* n) { return value(*decimal::parse(QString::fromLatin1(n))); };
+    auto text = [](const char* t) { return value(QString::fromLatin1(t)); };
+    const QString by_ident = QStringLiteral("SELECT ident, beds FROM t_day WHERE ident = ? ORDER BY regdate");
+    const QString by_beds = QStringLiteral("SELECT ident FROM t_day WHERE beds > ? ORDER BY ident, regdate");
+    const QString exact_beds = QStringLiteral("SELECT ident FROM t_day WHERE beds = ? ORDER BY ident");
+    const QString cut = QStringLiteral("SELECT SUBSTR(guest_r, 1, ?) AS g, ROUND(beds / 3, ?) AS b FROM t_day WHERE ident = 'A' ORDER BY regdate");
+    const QString both = QStringLiteral("SELECT ident FROM t_day WHERE guest_r = ? AND regdate = ? ORDER BY ident");
+    const std::vector<std::pair<QString, std::vector<value>>> steps{
+        {by_ident, {text("A")}},           {by_ident, {text("B")}},          {by_ident, {text("C         ")}},
+        {by_ident, {text("A  ")}},         {by_ident, {text("A         x")}}, {by_beds, {num("2.25")}},
+        {by_beds, {num("0.75")}},          {by_beds, {num("2")}},            {by_beds, {num("0.5")}},
+        {exact_beds, {num("2.50")}},       {exact_beds, {num("1.00")}},      {exact_beds, {num("2.55")}},
+        {exact_beds, {num("0.50")}},       {cut, {num("1"), num("2")}},      {cut, {num("2"), num("1")}},
+        {cut, {num("1"), num("2")}},       {both, {text("G1"), value(ymd(2024, 5, 1))}},
+        {both, {text("G2"), value(ymd(2024, 5, 1))}}, {both, {text("G1"), value(ymd(2024, 5, 2))}},
+        {both, {text("G1"), value(ymd(2024, 5, 1))}},
+    };
+    for (const auto& [sql, p] : steps) {
+        auto fresh = fx.open();
+        QCOMPARE(rows(*s, sql, p), rows(*fresh, sql, p));
+    }
+    QCOMPARE(rows(*s, by_ident, {text("B")}), QStringLiteral("B|1.0"));
+    QCOMPARE(rows(*s, by_ident, {text("A")}), QStringLiteral("A|2.5;A|0.5"));
+    // a name that comes to mean other rows: a work cursor under the table's name
+    s->close("rows");
+    s->create_work("t_day", "t_day");
+    QCOMPARE(rows(*s, by_ident, {text("A")}), QString());
 }
 
 void test_db::sql_errors_data()

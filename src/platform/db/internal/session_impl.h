@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/db/internal/connection.h"
 #include "platform/db/internal/cursor_impl.h"
 #include "platform/db/internal/record_locks.h"
+#include "platform/db/internal/sql_translator.h"
 #include "platform/db/internal/store.h"
 #include "platform/db/session.h"
 #include "platform/db/store_settings.h"
@@ -94,6 +96,16 @@ struct session::impl {
         std::string key;
     };
     std::map<std::string, kept_text> kept_texts;
+    // read_rows' translations by text and shape of its values, made while `names` was
+    // `at`, with the values of the parameters that shaped the text. Bounded: emptied when
+    // it holds `translations_kept`.
+    struct translation {
+        long long at = -1;
+        std::shared_ptr<sql_translator::result> r;
+        std::vector<xbase::value> structural;
+    };
+    static constexpr size_t translations_kept = 512;
+    std::unordered_map<std::string, std::shared_ptr<translation>> translations;
     std::vector<std::vector<xbase::value>> fresh_rows;  // kept_rows inside a transaction
     std::map<QString, std::unique_ptr<lock_holder>> named_locks;  // by database
     long long swaps = 0;             // switches of databases

@@ -10,8 +10,9 @@ namespace db::sql {
 using xbase::kind;
 
 emitter::emitter(const std::vector<xbase::value>& params, const code_page_map& map, sql_translator::result& r)
-    : params_(params), map_(map), r_(r)
+    : given_(params.size()), params_(params), map_(map), r_(r)
 {
+    r_.recipes.assign(params.size(), {});
     r_.binds.resize(params.size());
     r_.bind_null.assign(params.size(), false);
     for (size_t i = 0; i < params.size(); ++i)
@@ -57,21 +58,36 @@ sql_type emitter::type_of_value(const xbase::value& v)
     return {};
 }
 
-void emitter::encode_param(int i)
+bool emitter::encode(const xbase::value& v, const code_page_map& map, sql_value& out)
 {
-    const xbase::value& v = params_[size_t(i)];
     switch (v.type()) {
     case kind::text:
-    case kind::memo: r_.binds[size_t(i)] = sql_value::text(map_.to_store_utf8(v.text())); break;
+    case kind::memo: out = sql_value::text(map.to_store_utf8(v.text())); return true;
     case kind::number:
     case kind::integer:
-    case kind::currency: r_.binds[size_t(i)] = sql_value::integer(static_cast<long long>(v.number().mantissa())); break;
-    case kind::logical: r_.binds[size_t(i)] = sql_value::integer(v.logical() ? 1 : 0); break;
-    case kind::date: r_.binds[size_t(i)] = sql_value::integer(v.as_date().jdn()); break;
-    case kind::datetime: r_.binds[size_t(i)] = sql_value::integer(v.as_datetime().seconds()); break;
+    case kind::currency: out = sql_value::integer(static_cast<long long>(v.number().mantissa())); return true;
+    case kind::logical: out = sql_value::integer(v.logical() ? 1 : 0); return true;
+    case kind::date: out = sql_value::integer(v.as_date().jdn()); return true;
+    case kind::datetime: out = sql_value::integer(v.as_datetime().seconds()); return true;
     case kind::object:
-    case kind::null: r_.bind_null[size_t(i)] = true; break;
+    case kind::null: break;
     }
+    return false;
+}
+
+QString emitter::fitted(QString v, int width)
+{
+    if (v.size() < width)
+        return xbase::padr(v, width);
+    if (xbase::rtrim(v).size() <= width)
+        return v.left(width);
+    return v;
+}
+
+void emitter::encode_param(int i)
+{
+    if (!encode(params_[size_t(i)], map_, r_.binds[size_t(i)]))
+        r_.bind_null[size_t(i)] = true;
 }
 
 int emitter::add_literal(const xbase::value& v)
@@ -87,6 +103,20 @@ const xbase::value& emitter::bound_value(const emitted& e) const
 {
     int i = e.param >= 0 ? e.param : e.literal_bind;
     return params_[size_t(i)];
+}
+
+const xbase::value& emitter::structural_value(const emitted& e)
+{
+    if (e.param >= 0 && size_t(e.param) < given_)
+        r_.structural.push_back(e.param);
+    return bound_value(e);
+}
+
+void emitter::recipe(const emitted& e, sql_translator::result::recipe::how h, int n)
+{
+    const int i = bound_index(e);
+    if (i >= 0 && size_t(i) < given_)
+        r_.recipes[size_t(i)] = {h, n};
 }
 
 std::string emitter::rescale(const std::string& sql, int from, int to)
@@ -144,6 +174,7 @@ void emitter::harmonize(emitted& a, emitted& b, const node& where)
                 if (v.rescale(other.t.scale) == v) {
                     r_.binds[size_t(bound_index(x))] =
                         sql_value::integer(static_cast<long long>(v.rescale(other.t.scale).mantissa()));
+                    recipe(x, sql_translator::result::recipe::how::scaled, other.t.scale);
                     x.t.scale = other.t.scale;
                     return;
                 }
@@ -170,12 +201,8 @@ void emitter::harmonize(emitted& a, emitted& b, const node& where)
             emitted& x = pass ? a : b;
             emitted& other = pass ? b : a;
             if (is_bound(x) && other.field && other.t.width > 0) {
-                QString v = bound_value(x).text();
-                if (v.size() < other.t.width)
-                    v = xbase::padr(v, other.t.width);
-                else if (xbase::rtrim(v).size() <= other.t.width)
-                    v = v.left(other.t.width);
-                r_.binds[size_t(bound_index(x))] = sql_value::text(map_.to_store_utf8(v));
+                r_.binds[size_t(bound_index(x))] = sql_value::text(map_.to_store_utf8(fitted(bound_value(x).text(), other.t.width)));
+                recipe(x, sql_translator::result::recipe::how::padded, other.t.width);
                 x.t.width = other.t.width;
                 return;
             }
@@ -510,7 +537,7 @@ emitted emitter::func(const node& n)
                 fail(n, QStringLiteral("SUBSTR length is a number"));
             sql += ", " + position(l);
             if (is_bound(l))
-                width = int(bound_value(l).number().to_int());
+                width = int(structural_value(l).number().to_int());
         }
         e.sql = sql + ")";
         e.t = {B::text, 0, width};
@@ -536,7 +563,7 @@ emitted emitter::func(const node& n)
         emitted d = gen(*n.args[1]);
         if (!is_bound(d) || d.t.base != B::num)
             fail(n, QStringLiteral("ROUND takes a fixed number of digits"));
-        int digits = int(bound_value(d).number().to_int());
+        int digits = int(structural_value(d).number().to_int());
         if (a.t.base == B::real) {
             if (digits < 0 || digits > 12)
                 fail(n, QStringLiteral("ROUND of a quotient to 0..12 digits"));

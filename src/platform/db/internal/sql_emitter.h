@@ -56,12 +56,18 @@ public:
 
     // Parameters and literals are bound in their stored form, adjusted by the context.
     void encode_param(int i);
+    // The stored form of a value as it is given; false for a null (nothing written).
+    static bool encode(const xbase::value& v, const code_page_map& map, sql_value& out);
+    // A text compared with a field of `width`: padded to it, or cut when only blanks go.
+    static QString fitted(QString v, int width);
 
     int add_literal(const xbase::value& v);
 
     std::string ph(int i) const { return "?" + std::to_string(i + 1); }
 
     const xbase::value& bound_value(const emitted& e) const;
+    // A bound value that shapes the statement's text (a length, a number of digits).
+    const xbase::value& structural_value(const emitted& e);
     int bound_index(const emitted& e) const { return e.param >= 0 ? e.param : e.literal_bind; }
     bool is_bound(const emitted& e) const { return e.param >= 0 || e.literal_bind >= 0; }
 
@@ -86,6 +92,8 @@ public:
     emitted func(const node& n);
 
 private:
+    void recipe(const emitted& e, sql_translator::result::recipe::how h, int n);
+    size_t given_ = 0;  // parameters given (literals are bound after them)
     std::vector<xbase::value> params_;
     const code_page_map& map_;
     sql_translator::result& r_;

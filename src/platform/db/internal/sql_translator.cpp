@@ -387,3 +387,38 @@ sql_translator::result sql_translator::translate(const QString& text, const std:
 }
 
 }  // namespace db
+
+namespace db {
+
+bool sql_translator::shape_key(const QString& sql, const std::vector<xbase::value>& params, std::string& key)
+{
+    key = sql.toStdString();
+    for (const xbase::value& v : params) {
+        if (v.type() == kind::object)
+            return false;
+        key += '\x1f';
+        key += char(v.type());
+        if (v.type() == kind::text)
+            key += std::to_string(v.text().size());
+        else if (v.is_numeric())
+            key += std::to_string(v.number().scale()) + '.' + std::to_string(v.number().normalized().scale());
+    }
+    return true;
+}
+
+void sql_translator::rebind(result& r, const std::vector<xbase::value>& params, const code_page_map& map)
+{
+    using how = result::recipe::how;
+    for (size_t i = 0; i < params.size(); ++i) {
+        const xbase::value& v = params[i];
+        const result::recipe& k = r.recipes[i];
+        if (k.h == how::scaled)
+            r.binds[i] = sql_value::integer(static_cast<long long>(v.number().rescale(k.n).mantissa()));
+        else if (k.h == how::padded)
+            r.binds[i] = sql_value::text(map.to_store_utf8(emitter::fitted(v.text(), k.n)));
+        else
+            emitter::encode(v, map, r.binds[i]);
+    }
+}
+
+}  // namespace db

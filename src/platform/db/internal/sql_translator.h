@@ -54,7 +54,23 @@ public:
         std::vector<xbase::value> insert_values;       // their values, conformed
         std::string where;                             // update/delete: condition on the target ("1" = all)
         std::string set;                               // update: the assignments
+        // How each parameter became its bind, so that a translation serves again for other
+        // values of the same shape (rebind): as given, at a number's scale, or padded to a
+        // field's width. `structural`: parameters whose very value shaped the text.
+        struct recipe {
+            enum class how { plain, scaled, padded } h = how::plain;
+            int n = 0;  // the scale or the width
+        };
+        std::vector<recipe> recipes;
+        std::vector<int> structural;
     };
+
+    // The shape of a statement's values that its translation depends on, besides the
+    // values of the `structural` parameters: each value's kind, a text's length, a
+    // number's scale and the least scale it is exact at. False for values of other kinds.
+    static bool shape_key(const QString& sql, const std::vector<xbase::value>& params, std::string& key);
+    // The binds of a translation made for values of the same shape, for `params`.
+    static void rebind(result& r, const std::vector<xbase::value>& params, const code_page_map& map);
 
     // `d`: the store the text is for (the server's dialect differs in a few forms).
     sql_translator(resolver r, const code_page_map& map, store_dialect d = store_dialect::sqlite);

@@ -1,0 +1,139 @@
+// The layout designer's entries: cancel leaves everything as it was, the layout's data
+// environment survives a designer session, folders stay below the program folder.
+#include <QDir>
+#include <QLineEdit>
+#include <QtTest>
+
+#include "framework/nelv.h"
+#include "platform/report/layout.h"
+#include "shell/layout_designer.h"
+#include "shell/m_designer.h"
+#include "shell_fixture.h"
+
+using shell::layout_designer;
+using shell::m_designer;
+
+class test_designer : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<fixture::desk_installation> inst;
+    std::unique_ptr<nelv> screen;
+    QStringList toolbar;
+
+    QString make_layout(const QString& name)
+    {
+        report::layout l;
+        l.title = QStringLiteral("Rooms");
+        l.queries.push_back({QStringLiteral("rooms"), QStringLiteral("SELECT room FROM s_room WHERE org = ?"), {QStringLiteral("g_org")}});
+        l.source = QStringLiteral("rooms");
+        report::element e;
+        e.id = QStringLiteral("room");
+        e.expression = QStringLiteral("room");
+        e.width = 10000;
+        e.height = 2000;
+        l.add(report::band_type::detail, e);
+        QDir(inst->dir.path()).mkpath(QStringLiteral("REPORTS"));
+        const QString path = QDir(inst->dir.path()).filePath(QStringLiteral("REPORTS/") + name);
+        l.save(path);
+        return path;
+    }
+
+private slots:
+    void init()
+    {
+        inst = std::make_unique<fixture::desk_installation>();
+        nelvform::set_installation(inst->inst);
+        framework::g().run.g_appdirectory = inst->dir.path() + u'/';
+        screen = std::make_unique<nelv>(*inst->s, nelv::owner_info{QStringLiteral("screen"), false, {}, {}});
+        toolbar.clear();
+        layout_designer::toolbar = [this](bool on) { toolbar << (on ? QStringLiteral("on") : QStringLiteral("off")); };
+    }
+    void cleanup()
+    {
+        layout_designer::toolbar = nullptr;
+        screen.reset();
+        nelvform::set_installation(nullptr);
+        inst.reset();
+    }
+
+    void cancel_leaves_everything()
+    {
+        const QString cwd = QDir::currentPath();
+        int designers = 0;
+        layout_designer::choose_file = [](const QString&, bool) { return QString(); };
+        layout_designer::run_designer = [&designers](m_designer&) { return ++designers, true; };
+        make_layout(QStringLiteral("z_room.hqr"));
+        layout_designer::modify_report(*screen);
+        QCOMPARE(designers, 0);
+        QCOMPARE(toolbar, (QStringList{QStringLiteral("off"), QStringLiteral("on")}));
+        QCOMPARE(QDir::currentPath(), cwd);
+        // the designer's own cancel writes nothing
+        const QString path = make_layout(QStringLiteral("z_room.hqr"));
+        const QByteArray before = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        m_designer d(QStringLiteral("t"), path, false, report::layout_kind::report);
+        d.start();
+        d.select(QStringLiteral("room"));
+        d.i_expression->setText(QStringLiteral("UPPER(room)"));
+        d.apply();
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+
+    void data_environment_survives()
+    {
+        const QString path = make_layout(QStringLiteral("r_list.hqr"));
+        layout_designer::choose_file = [](const QString& folder, bool) { return folder + QStringLiteral("/R_LIST.HQR/../r_list.hqr"); };
+        QString title;
+        layout_designer::run_designer = [&title](m_designer& d) {
+            title = d.windowTitle();
+            d.start();
+            d.edited().queries.clear();
+            d.edited().source = QStringLiteral("other");
+            d.select(QStringLiteral("room"));
+            d.i_x->setText(QStringLiteral("500"));
+            d.apply();
+            d.add_text();
+            return d.save();
+        };
+        layout_designer::modify_report(*screen);
+        QCOMPARE(title, QStringLiteral("Report layouts"));
+        const report::layout l = report::layout::load(path);
+        QCOMPARE(l.source, QStringLiteral("rooms"));
+        QCOMPARE(int(l.queries.size()), 1);
+        QCOMPARE(l.find(QStringLiteral("room"))->x, 500);
+        QCOMPARE(int(l.find_band(report::band_type::detail)->elements.size()), 2);
+    }
+
+    void folders_and_titles()
+    {
+        QCOMPARE(layout_designer::title(*screen, layout_designer::what::list, true), QStringLiteral("New list layout"));
+        QVERIFY(layout_designer::folder(*screen, layout_designer::what::report).endsWith(QStringLiteral("reports"), Qt::CaseInsensitive));
+        // lists and labels without a "labels" setting, or one that leaves the folder: none
+        QVERIFY(layout_designer::folder(*screen, layout_designer::what::list).isEmpty());
+        db::cursor& g = inst->table(QStringLiteral("c_genera"));
+        g.append();
+        g.replace(QStringLiteral("field"), QStringLiteral("labels"));
+        g.replace(QStringLiteral("code"), QStringLiteral("..\\elsewhere"));
+        g.save();
+        QVERIFY(layout_designer::folder(*screen, layout_designer::what::label).isEmpty());
+        g.replace(QStringLiteral("code"), QStringLiteral("labels"));
+        g.save();
+        QVERIFY(layout_designer::folder(*screen, layout_designer::what::label).endsWith(QStringLiteral("labels")));
+        // a new label layout is saved in the folder under the name given
+        m_designer::ask_new_name = [](const QString&, report::layout_kind) { return QStringLiteral("other/addr.hql"); };
+        QDir(inst->dir.path()).mkpath(QStringLiteral("labels"));
+        layout_designer::run_designer = [](m_designer& d) {
+            d.start();
+            d.add_text();
+            return d.save();
+        };
+        layout_designer::create_label(*screen);
+        QVERIFY(QFile::exists(QDir(inst->dir.path()).filePath(QStringLiteral("labels/addr.hql"))));
+        QCOMPARE(report::layout::load(QDir(inst->dir.path()).filePath(QStringLiteral("labels/addr.hql"))).kind, report::layout_kind::label);
+    }
+};
+
+QTEST_MAIN(test_designer)
+#include "test_designer.moc"
