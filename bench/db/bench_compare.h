@@ -8,22 +8,12 @@
 #include <functional>
 #include <vector>
 
+#include "bench_timing.h"
+
 namespace bench_db {
 
-inline double ms_of(const std::function<void()>& f)
-{
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    auto t1 = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(t1 - t0).count();
-}
-
-inline double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+inline double ms_of(const std::function<void()>& f) { return bench::ms(f); }
+using bench::median;
 
 // `rounds` rounds of the layer and the floor in turn; prints the medians of their times and
 // of the per-round ratios.

@@ -827,6 +827,31 @@ int main(int argc, char** argv)
             }
             raw.exec("COMMIT");
         }, 5);
+        // --- rows written one by one as a walk passes them ----------------------------------
+        // The same 600 rows changed and saved row by row in one transaction, reached by skip()
+        // (layer) and by go_record() (the floor of this case: the same saves, no walk).
+        std::vector<long long> walked(recnos.begin(), recnos.begin() + std::min<size_t>(600, recnos.size()));
+        auto write_walking = [&] {
+            ++round;
+            transaction_guard g(s);
+            c.go_record(walked.front());
+            for (size_t i = 0; i < walked.size() && !c.eof(); ++i, c.skip()) {
+                c.replace(f.beds, value(decimal::from_raw(10 + (c.recno() + round) % 50, 1)));
+                c.save_row();
+            }
+            g.commit();
+        };
+        auto write_by_record = [&] {
+            ++round;
+            transaction_guard g(s);
+            for (long long r : walked) {
+                c.go_record(r);
+                c.replace(f.beds, value(decimal::from_raw(10 + (r + round) % 50, 1)));
+                c.save_row();
+            }
+            g.commit();
+        };
+        compare("600 rows saved one by one while walking with skip, against go_record", write_walking, write_by_record, 5);
         for (sqlite3_stmt* st : {range, one, byrec, ver, upd})
             sqlite3_finalize(st);
         save_with_totals();

@@ -16,16 +16,14 @@
 #include <QTemporaryDir>
 
 #include "platform/db/internal/record_locks.h"
+#include "bench_timing.h"
 
 namespace {
 
+using bench::ms_since;
+
 constexpr int records = 10'000;
 constexpr int rounds = 15;
-
-double ms_since(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
 
 bool set_lock(int fd, short type, long long off)
 {

@@ -36,6 +36,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "bench_timing.h"
 
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -44,14 +45,12 @@ using xbase::decimal;
 
 namespace {
 
+using bench::ms_since;
+using bench::median;
+
 const date data_first = ymd(2029, 1, 1);
 const date data_last = ymd(2031, 12, 31);
 const date window = ymd(2030, 1, 1);
-
-double ms_since(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
 
 long long engines_units(const decimal& d) { return static_cast<long long>(d.rescale(3).mantissa()); }
 
@@ -418,12 +417,6 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt *rooms_ = nullptr, *closed_ = nullptr, *totals_ = nullptr, *allot_ = nullptr, *holds_ = nullptr, *walk_ = nullptr;
 };
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // What the totals' triggers add to a save: the same inserts of day rows (each save its own
 // transaction) into s_reser_d and into a twin table with the same columns and indexes but

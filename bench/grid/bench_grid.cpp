@@ -29,25 +29,16 @@
 #include "platform/db/installation.h"
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
+#include "bench_timing.h"
 
 namespace {
+
+using bench::ms;
+using bench::median;
 
 constexpr int total_rows = 1'000'000;
 constexpr int rounds = 5;
 constexpr int page_downs = 100;
-
-double ms(const std::function<void()>& f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 long resident_kb()
 {
@@ -158,6 +149,8 @@ int main(int argc, char** argv)
         ratio[name].push_back(q > 0 ? g / q : 0);
     };
 
+    int grid_row_height = 0;
+    std::vector<int> grid_widths;
     for (int round = 0; round < rounds; ++round) {
         // --- the list grid ------------------------------------------------------------
         std::map<QString, double> g;
@@ -171,6 +164,8 @@ int main(int argc, char** argv)
             });
             nelvgrid& grid = *f->grid;
             grid.setFocus();
+            grid_row_height = grid.verticalHeader()->defaultSectionSize();
+            grid_widths = {grid.columnWidth(0), grid.columnWidth(1), grid.columnWidth(2)};
             g["page down x100"] = ms([&] {
                 for (int i = 0; i < page_downs; ++i) {
                     QTest::keyClick(&grid, Qt::Key_PageDown);
@@ -201,16 +196,20 @@ int main(int argc, char** argv)
         }
         // --- QTableView over QSqlQueryModel -------------------------------------------
         std::map<QString, double> q;
-        {
+        if (!qEnvironmentVariableIsSet("HQ_GRID_ONLY")) {
             QSqlQueryModel model;
             QTableView view;
             view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+            // The same cells as the grid shows: its row height and column widths.
+            view.verticalHeader()->setDefaultSectionSize(grid_row_height);
             view.resize(480, 400);
             q["open"] = ms([&] {
                 model.setQuery(QStringLiteral("SELECT room, descript, beds FROM b_room WHERE _del = 0 "
                                               "ORDER BY org, firm, room"),
                                sql);
                 view.setModel(&model);
+                for (size_t i = 0; i < grid_widths.size(); ++i)
+                    view.setColumnWidth(int(i), grid_widths[i]);
                 view.show();
                 paint(view);
             });

@@ -46,6 +46,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "bench_timing.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;
@@ -55,21 +56,11 @@ using xbase::decimal;
 
 namespace {
 
+using bench::ms;
+using bench::median;
+
 const date arrival = ymd(2030, 6, 10);
 const int rounds = 41;
-
-double ms(const std::function<void()>& f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Engine and floor of one case in interleaved rounds; `between` runs untimed after the engine.
 void compare(const char* name, const std::function<void()>& engine, const std::function<void()>& between,

@@ -28,21 +28,14 @@
 #include "platform/report/page_painter.h"
 #include "platform/report/preview_window.h"
 #include "platform/xbase/convert.h"
+#include "bench_timing.h"
 
 using namespace report;
 
 namespace {
 
-double ms_since(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::ms_since;
+using bench::median;
 
 db::cursor& make_rows(db::session& s, const QString& alias, int n)
 {

@@ -35,6 +35,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "bench_timing.h"
 
 using fixtures::house_fixture;
 using fixtures::ymd;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <random>
 
+#include "bench_timing.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -28,10 +29,7 @@ inline const date stay_arrival = ymd(2030, 12, 1);
 constexpr int rooms = 300, stay_nights = 14, path_nights = 7, total_days = 730;
 constexpr long long day_rows = 300000;
 
-inline double ms_since(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
+using bench::ms_since;
 
 inline void build(house_fixture& h)
 {

@@ -25,6 +25,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "bench_timing.h"
 
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -33,16 +34,12 @@ using xbase::decimal;
 
 namespace {
 
+using bench::median;
+
 const date first_day = ymd(2026, 12, 1);
 const date last_day = ymd(2028, 12, 31);
 
 double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void build_hotel(house_fixture& h)
 {

@@ -36,8 +36,11 @@
 #include "shell/main_menu.h"
 #include "shell/menu_table.h"
 #include "shell/workstation.h"
+#include "bench_timing.h"
 
 namespace {
+
+using bench::median;
 
 const QString password = QStringLiteral("bench1");
 
@@ -135,12 +138,6 @@ run spawn(const QString& self, const QStringList& args, const QString& dir)
     r.inner_ms = lines.value(1).toDouble();
     r.menu_ms = lines.value(2).toDouble();
     return r;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace

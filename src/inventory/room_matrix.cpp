@@ -81,7 +81,15 @@ void room_matrix::build(const QString& org, const QString& firm, const date& arr
                      return true;
                  });
 
-    // Rooms valid on at least one day of the period, in room order.
+    // Rooms valid on at least one day of the period, in room order; each description looked
+    // up once per build (a house has a few types and supplies for its hundreds of rooms).
+    std::map<std::pair<QString, QString>, QString> descriptions;
+    const auto descript = [&](const QString& pool, const QString& code) -> const QString& {
+        auto [it, fresh] = descriptions.try_emplace({pool, code});
+        if (fresh)
+            it->second = nelv1_->code_descript(pool, code);
+        return it->second;
+    };
     s_.read_rows(QStringLiteral("SELECT room, building, floor, corridor, bed, sparebed, rtype, supply, sanitary, "
                                 "descript, bgcolor, dfrom, dto FROM s_room WHERE org = ? AND firm = ? ORDER BY room"),
                  house, [&](const std::vector<value>& r) {
@@ -102,8 +110,8 @@ void room_matrix::build(const QString& org, const QString& firm, const date& arr
                      m.bgcolorr = int_of(r[10]);
                      if (nelv1_) {
                          if (!xbase::alltrim(m.rtype).isEmpty())
-                             m.des_rtype = nelv1_->code_descript(QStringLiteral("rtype"), m.rtype);
-                         m.des_supply = nelv1_->code_descript(QStringLiteral("supply"), m.supply);
+                             m.des_rtype = descript(QStringLiteral("rtype"), m.rtype);
+                         m.des_supply = descript(QStringLiteral("supply"), m.supply);
                      }
                      for (int n = 0; n < days; ++n) {
                          const date d = arrival.add_days(n);
@@ -122,20 +130,8 @@ void room_matrix::build(const QString& org, const QString& firm, const date& arr
     if (days == 0)
         return;
 
-    // Room bookings and check-in states of the paths met, read once per build.
-    std::map<std::pair<QString, long long>, std::vector<std::pair<QString, int>>> bookings;
+    // Check-in states of the paths met, read once per build.
     std::map<std::pair<QString, long long>, bool> checked_in;
-    const auto path_bookings = [&](const QString& ident, long long position) -> const std::vector<std::pair<QString, int>>& {
-        auto [it, fresh] = bookings.try_emplace({ident, position});
-        if (fresh)
-            s_.read_rows(QStringLiteral("SELECT room, sex FROM s_reser_hq WHERE org = ? AND firm = ? AND ident = ? "
-                                        "AND position = ? ORDER BY room"),
-                         {org, firm, ident, value(position)}, [&](const std::vector<value>& r) {
-                             it->second.emplace_back(text_of(r[0]), text_of(r[1]).trimmed().toInt());
-                             return true;
-                         });
-        return it->second;
-    };
     const auto has_checkio = [&](const QString& ident, long long position) {
         auto [it, fresh] = checked_in.try_emplace({ident, position}, false);
         if (fresh)
@@ -147,11 +143,15 @@ void room_matrix::build(const QString& org, const QString& firm, const date& arr
         return it->second;
     };
 
-    // Occupancy: the period's day rows in day order.
+    // Occupancy: the period's day rows in day order, each with the rooms its path books (in
+    // room order), in one read: a read of the bookings per path met cost more than the rows.
     s_.read_rows(
-        QStringLiteral("SELECT regdate, guest_r, quota, ident, position, qdays, qhours, reduce_q, regcode, match1, reg "
-                       "FROM s_reser_d WHERE org = ? AND firm = ? AND regdate BETWEEN ? AND ? "
-                       "ORDER BY regdate, guest_r, quota, ident, position"),
+        QStringLiteral("SELECT d.regdate, d.guest_r, d.quota, d.ident, d.position, d.qdays, d.qhours, d.reduce_q, d.regcode, "
+                       "d.match1, d.reg, h.room, h.sex "
+                       "FROM s_reser_d d JOIN s_reser_hq h "
+                       "ON h.org = d.org AND h.firm = d.firm AND h.ident = d.ident AND h.position = d.position "
+                       "WHERE d.org = ? AND d.firm = ? AND d.regdate BETWEEN ? AND ? "
+                       "ORDER BY d.regdate, d.guest_r, d.quota, d.ident, d.position, h.room"),
         {org, firm, arrival, last}, [&](const std::vector<value>& r) {
             const date d = date_of(r[0]);
             const int n = int(d - arrival);
@@ -168,28 +168,27 @@ void room_matrix::build(const QString& org, const QString& firm, const date& arr
             if (text_of(r[7]) == u"U" && !has_checkio(ident, position))
                 return true;
             const QString regcode = text_of(r[8]);
-            for (const auto& [room, sex] : path_bookings(ident, position)) {
-                row& m = room_row(room);
-                cell& c = m.days[size_t(n)];
-                if (allotment) {
-                    if (!c.ident.trimmed().isEmpty())
-                        continue;
-                    c.day = regcode == defquota ? QStringLiteral("#*") + regcode
-                                                : squeeze(text_of(r[1])) + u'/' + xbase::rtrim(text_of(r[9]));
-                    c.bgcolor = navy;
-                    c.fgcolor = yellow;
-                } else {
-                    if (c.ident.trimmed().isEmpty()) {
-                        c.day = xbase::rtrim(text_of(r[9])) + u'/' + squeeze(text_of(r[10]));
-                        c.ident = ident;
-                        c.position = int(position);
-                        c.status = QStringLiteral("1X");
-                        c.bgcolor = red;
-                        c.fgcolor = green;
-                        m.free = QStringLiteral("X");
-                    }
-                    c.sex = merge_sex(c.sex, sex);
+            const int sex = text_of(r[12]).trimmed().toInt();
+            row& m = room_row(text_of(r[11]));
+            cell& c = m.days[size_t(n)];
+            if (allotment) {
+                if (!c.ident.trimmed().isEmpty())
+                    return true;
+                c.day = regcode == defquota ? QStringLiteral("#*") + regcode
+                                            : squeeze(text_of(r[1])) + u'/' + xbase::rtrim(text_of(r[9]));
+                c.bgcolor = navy;
+                c.fgcolor = yellow;
+            } else {
+                if (c.ident.trimmed().isEmpty()) {
+                    c.day = xbase::rtrim(text_of(r[9])) + u'/' + squeeze(text_of(r[10]));
+                    c.ident = ident;
+                    c.position = int(position);
+                    c.status = QStringLiteral("1X");
+                    c.bgcolor = red;
+                    c.fgcolor = green;
+                    m.free = QStringLiteral("X");
                 }
+                c.sex = merge_sex(c.sex, sex);
             }
             return true;
         });

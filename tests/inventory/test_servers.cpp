@@ -262,9 +262,20 @@ private slots:
         add_days(h, {.ident = QStringLiteral("R7"), .night = ymd(2026, 12, 20), .reduce_q = QStringLiteral("U")});
         room_booking(h, QStringLiteral("R7"), QStringLiteral("102"));
 
+        // A path that books two rooms takes a cell in each, on each of its nights.
+        add_days(h, {.ident = QStringLiteral("R3"), .night = ymd(2026, 12, 8), .nights = 2, .guest = house_fixture::guest_no(5)});
+        room_booking(h, QStringLiteral("R3"), QStringLiteral("102"));
+        room_booking(h, QStringLiteral("R3"), QStringLiteral("101"));
+
         room_matrix m(h.session(), &h.config());
         m.build(h.org(), h.firm(), first, 31);
         QCOMPARE(int(m.rows().size()), 4);
+        for (size_t n : {size_t(7), size_t(8)})
+            for (size_t r : {size_t(0), size_t(1)}) {
+                QCOMPARE(m.rows()[r].days[n].ident.trimmed(), QStringLiteral("R3"));
+                QCOMPARE(m.rows()[r].days[n].bgcolor, room_matrix::red);
+            }
+        QCOMPARE(m.rows()[0].days[9].bgcolor, room_matrix::white);
         const auto& r101 = m.rows()[0];
         const auto& r102 = m.rows()[1];
         const auto& r301 = m.rows()[2];

@@ -574,8 +574,13 @@ int widen_window(impl& d, int c);
 inline int read_cell(impl& d, int field)
 {
     const int c = d.layout->field_cell(d.plan, field);
-    if (c < 0 || !d.proj)
+    if (c < 0)
         return c;
+    if (!d.proj) [[unlikely]] {
+        d.select_projection();
+        if (!d.proj)
+            return c;
+    }
     d.proj->used[size_t(c)] = 1;
     if (d.win.holds(c)) [[likely]]
         return c;

@@ -164,11 +164,38 @@ std::vector<row_view> cursor::read_page(const bookmark& from, int n, bool backwa
     return out;
 }
 
+namespace {
+// The order shows every live row (no filter of its own), on the files, and the table has an
+// index that leads with the deleted mark.
+bool whole_count_serves(const impl& d)
+{
+    if (d.show_deleted || d.on_server() || d.nullable)
+        return false;
+    if (d.plan >= 0 && (d.layout->plans()[size_t(d.plan)].never() || d.layout->sql(d.plan).where_live != "_del = 0"))
+        return false;
+    for (size_t i = 0; i < d.layout->plans().size(); ++i)
+        if (!d.layout->sql(int(i)).index.empty())
+            return true;
+    return false;
+}
+}  // namespace
+
 long long cursor::visible_count()
 {
     impl& d = *d_;
     long long n = 0;
-    if (d.plan < 0 || !d.layout->plans()[size_t(d.plan)].never()) {
+    if (whole_count_serves(d)) {
+        // SQLite counts a whole table from its smallest b-tree's page headers, without a
+        // look at a row (a sixth of a count of the live rows' index entries); the deleted
+        // rows are a range of any tag's index.
+        read_transaction once(*d.owner);
+        statement all(d.st(), cached(d, 12, 0, [&] { return "SELECT count(*) FROM " + d.qualified; }), d.alias);
+        n = all.step() ? all.column_int(0) : 0;
+        all.reset();
+        statement gone(d.st(), cached(d, 13, 0, [&] { return "SELECT count(*) FROM " + d.qualified + " WHERE _del < 0 OR _del > 0"; }),
+                       d.alias);
+        n -= gone.step() ? gone.column_int(0) : 0;
+    } else if (d.plan < 0 || !d.layout->plans()[size_t(d.plan)].never()) {
         statement st(d.st(), cached(d, 11, 0, [&] { return "SELECT count(*)" + from_clause(d) + " WHERE " + where_clause(d); }),
                      d.alias);
         n = st.step() ? st.column_int(0) : 0;

@@ -59,11 +59,13 @@ void cursor::impl::reload()
 void cursor::impl::select_projection()
 {
     proj = nullptr;
-    if (plan < 0 || nullable)
+    if (nullable)
         return;
-    if (projections.size() < layout->plans().size())
-        projections.resize(layout->plans().size());
-    projection& p = projections[size_t(plan)];
+    // The record-number order keeps its projection after the tags'.
+    const size_t slot = plan < 0 ? layout->plans().size() : size_t(plan);
+    if (projections.size() <= slot)
+        projections.resize(layout->plans().size() + 1);
+    projection& p = projections[slot];
     const size_t n = layout->cell_text(plan).size();
     if (p.used.size() != n) {
         p.used.assign(n, 0);

@@ -27,9 +27,15 @@ std::string where_clause(const impl& d)
 std::string from_clause(const impl& d)
 {
     std::string f = " FROM " + d.qualified;
-    // SQLite is told the tag's index (the server's planner chooses its own).
-    if (d.plan >= 0 && !d.show_deleted && !d.layout->sql(d.plan).index.empty() && !d.on_server())
+    // SQLite is told the tag's index (the server's planner chooses its own); in record-number
+    // order the table itself, where its planner took a tag's index for `_del = 0` and sorted
+    // every live row by number for each window.
+    if (d.on_server() || d.show_deleted)
+        return f;
+    if (d.plan >= 0 && !d.layout->sql(d.plan).index.empty())
         f += " INDEXED BY " + d.layout->sql(d.plan).index;
+    else if (d.plan < 0)
+        f += " NOT INDEXED";
     return f;
 }
 
@@ -57,7 +63,7 @@ std::string range_list(const impl& d)
     if (d.show_deleted)
         return full;
     if (const char* take = range_take(d)) {
-        const auto& cols = d.layout->sql(d.plan).select_columns;
+        const auto& cols = d.layout->select_columns(d.plan);
         std::string s = "_recno, 0, -1";
         for (size_t c = 3; c < cols.size(); ++c)
             s += ", " + (take[c] ? cols[c] : std::string("NULL"));
@@ -72,6 +78,8 @@ std::string range_list(const impl& d)
 // A walk that read no field leaves the projection as it was.
 void settle_projection(impl& d)
 {
+    if (!d.proj)
+        d.select_projection();
     impl::projection* p = d.proj;
     if (!p || d.show_deleted || d.full_rows)
         return;
@@ -79,7 +87,7 @@ void settle_projection(impl& d)
         return;
     std::vector<char> take = p->used;
     take[0] = take[1] = take[2] = 1;
-    for (int kc : d.layout->sql(d.plan).key_cells)
+    for (int kc : d.layout->key_cells(d.plan))
         take[size_t(kc)] = 1;
     std::fill(p->used.begin(), p->used.end(), char(0));
     if (take != p->take) {
@@ -352,6 +360,10 @@ bool fetch_recno(impl& d, long long recno)
     fill(d, st, false, 2);
     d.win.at_end = false;
     d.win.at_start = false;
+    // A walk on from a row read alone starts with small windows again: a loop that writes
+    // every row it passes (the write reads its row back alone) reads a few rows per step,
+    // not the largest window a walk had grown to.
+    d.batch = 2;
     return d.win.rows == 1;
 }
 

@@ -459,6 +459,7 @@ void test_db::navigation_over_many_rows()
 void test_db::projection_follows_reads()
 {
     // Range reads take what the last walk read; a field read beyond that is right at once.
+    // In a tag order and in record-number order alike.
     fixture fx;
     auto s = fx.open();
     cursor& c = s->open("t_day");
@@ -479,55 +480,69 @@ void test_db::projection_follows_reads()
             (void)c.get_date(f_date);
         return k;
     };
+    // The records the cases stand on, found in the tag order.
     c.set_order("regdate");
-    QCOMPARE(date_walk(), n);
-    // The next walk leaves beds out; read from row 700 on, every value is the stored one.
-    int k = 0, wrong = 0;
-    for (c.go_top(); !c.eof(); c.skip(), ++k)
-        if (k >= 700 && !beds_right(c))
-            ++wrong;
-    QCOMPARE(k, n);
-    QCOMPARE(wrong, 0);
-    // Pending rows are merged into a walk that leaves beds out, with their own values.
-    QCOMPARE(date_walk(), n);
     QVERIFY(c.seek(QStringLiteral("00100120240110")));
-    const QString changed = c.get_text(f_ident);
-    c.replace("beds", value(decimal(7)));
-    add_day(c, "001", "001", ymd(2024, 1, 5), "A", "1", "NEW", 1, "9");
-    QCOMPARE(date_walk(), n + 1);
-    k = wrong = 0;
-    int seen = 0;
-    for (c.go_top(); !c.eof(); c.skip(), ++k) {
-        const QString id = c.get_text(f_ident).trimmed();
-        if (id == u"NEW" || c.get_text(f_ident) == changed) {
-            ++seen;
-            if (!(c.get_number(f_beds) == decimal(id == u"NEW" ? 9 : 7)))
+    const long long to_change = c.recno();
+    c.skip(3);
+    const long long to_delete[] = {c.recno(), (c.skip(5), c.recno())};
+    int live = n;
+    int round = 0;
+    for (const char* order : {"regdate", ""}) {
+        c.set_order(QString::fromLatin1(order));
+        QCOMPARE(date_walk(), live);
+        // The next walk leaves beds out; read from row 700 on, every value is the stored one.
+        int k = 0, wrong = 0;
+        for (c.go_top(); !c.eof(); c.skip(), ++k)
+            if (k >= 700 && !beds_right(c))
                 ++wrong;
-        } else if (!beds_right(c)) {
-            ++wrong;
+        QCOMPARE(k, live);
+        QCOMPARE(wrong, 0);
+        // Pending rows are merged into a walk that leaves beds out, with their own values.
+        QCOMPARE(date_walk(), live);
+        QVERIFY(c.go_record(to_change));
+        const QString changed = c.get_text(f_ident);
+        c.replace("beds", value(decimal(7)));
+        add_day(c, "001", "001", ymd(2024, 1, 5), "A", "1", "NEW", 1, "9");
+        QCOMPARE(date_walk(), live + 1);
+        k = wrong = 0;
+        int seen = 0;
+        for (c.go_top(); !c.eof(); c.skip(), ++k) {
+            const QString id = c.get_text(f_ident).trimmed();
+            if (id == u"NEW" || c.get_text(f_ident) == changed) {
+                ++seen;
+                if (!(c.get_number(f_beds) == decimal(id == u"NEW" ? 9 : 7)))
+                    ++wrong;
+            } else if (!beds_right(c)) {
+                ++wrong;
+            }
         }
+        QCOMPARE(k, live + 1);
+        QCOMPARE(seen, 2);
+        QCOMPARE(wrong, 0);
+        c.revert_all();
+        // The current row deleted by another session before its left-out field is read.
+        QCOMPARE(date_walk(), live);
+        // A walk to the row, so that it stands in a window read under the projection.
+        const long long rn = to_delete[round++];
+        for (c.go_top(); !c.eof() && c.recno() != rn; c.skip())
+            (void)c.get_date(f_date);
+        QCOMPARE(c.recno(), rn);
+        {
+            auto s2 = fx.open();
+            cursor& o = s2->open("t_day");
+            QVERIFY(o.go_record(rn));
+            o.mark_deleted();
+            o.save();
+        }
+        QVERIFY(beds_right(c));
+        QCOMPARE(c.recno(), rn);
+        k = 1;
+        while (c.skip() && !c.eof())
+            ++k;
+        QVERIFY(k > 1 && k < live);
+        --live;
     }
-    QCOMPARE(k, n + 1);
-    QCOMPARE(seen, 2);
-    QCOMPARE(wrong, 0);
-    c.revert_all();
-    // The current row deleted by another session before its left-out field is read.
-    QCOMPARE(date_walk(), n);
-    QVERIFY(c.seek(QStringLiteral("00100120240120")));
-    const long long rn = c.recno();
-    {
-        auto s2 = fx.open();
-        cursor& o = s2->open("t_day");
-        QVERIFY(o.go_record(rn));
-        o.mark_deleted();
-        o.save();
-    }
-    QVERIFY(beds_right(c));
-    QCOMPARE(c.recno(), rn);
-    k = 1;
-    while (c.skip() && !c.eof())
-        ++k;
-    QVERIFY(k > 1 && k < n);
 }
 
 void test_db::runs_of_equal_keys()

@@ -67,6 +67,7 @@ class test_db_forms : public QObject {
 private slots:
     void events_follow_operations();
     void page_reads_merge_pending_rows();
+    void visible_count_leaves_out_deleted_rows();
     void query_refilled_in_place();
     void refresh_and_data_stamp();
     void pending_images_hold_stored_and_current();
@@ -230,6 +231,71 @@ void test_db_forms::page_reads_merge_pending_rows()
     QCOMPARE(c.visible_count(), qsizetype(expected.size()));
     QCOMPARE(codes_of(c.read_page({}, 2)), (QStringList{"C02", "C04"}));
     QCOMPARE(codes_of(c.read_page({}, 2, true)), (QStringList{"C00", "C41"}));
+}
+
+void test_db_forms::visible_count_leaves_out_deleted_rows()
+{
+    // Saved deletions, a row deleted by another session and pending changes, in every kind
+    // of order (record number, plain tags, a tag with a filter), with and without the
+    // deleted rows shown: the count is what a walk meets.
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_guest");
+    for (int i = 0; i < 40; ++i) {
+        c.append();
+        c.replace("org", QStringLiteral("001"));
+        c.replace("firm", QStringLiteral("001"));
+        c.replace("guest", QStringLiteral("G%1").arg(i, 3, 10, QChar(u'0')));
+        c.replace("name", QStringLiteral("Name %1").arg(39 - i));
+        c.replace("visits", xbase::value(xbase::decimal(i % 5)));
+    }
+    c.save();
+    c.set_order(QStringLiteral("lkey"));
+    for (const char* g : {"G003", "G010", "G011", "G039"}) {
+        QVERIFY(c.seek(QStringLiteral("001001") + QString::fromLatin1(g)));
+        c.mark_deleted();
+    }
+    c.save();
+    {
+        auto other = fx.open();
+        cursor& o = other->open("t_guest");
+        o.set_order(QStringLiteral("lkey"));
+        QVERIFY(o.seek(QStringLiteral("001001G020")));
+        o.mark_deleted();
+        o.save();
+    }
+    auto walked = [&] {
+        long long n = 0;
+        for (c.go_top(); !c.eof(); c.skip())
+            ++n;
+        return n;
+    };
+    for (bool pending : {false, true}) {
+        if (pending) {
+            QVERIFY(c.seek(QStringLiteral("001001G004")));
+            c.mark_deleted();
+            c.append();
+            c.replace("guest", QStringLiteral("NEW"));
+            c.replace("visits", xbase::value(xbase::decimal(7)));
+        }
+        for (bool shown : {false, true}) {
+            c.set_show_deleted(shown);
+            for (const char* order : {"", "lkey", "name", "regular"}) {
+                c.set_order(QString::fromLatin1(order));
+                QVERIFY2(c.visible_count() == walked(),
+                         qPrintable(QStringLiteral("order '%1', deleted shown %2, pending %3: %4 against %5")
+                                        .arg(QString::fromLatin1(order))
+                                        .arg(shown)
+                                        .arg(pending)
+                                        .arg(c.visible_count())
+                                        .arg(walked())));
+            }
+        }
+        c.set_show_deleted(false);
+        c.set_order(QStringLiteral("lkey"));
+    }
+    c.set_order({});
+    QCOMPARE(c.visible_count(), 40ll - 5 - 1 + 1);
 }
 
 void test_db_forms::query_refilled_in_place()

@@ -137,7 +137,7 @@ struct cursor::impl {
         std::vector<char> take;   // per cell: taken by range reads (empty: whole rows)
     };
     std::vector<projection> projections;  // by plan
-    // The projection of the current order, sized to its cells (nullptr without order).
+    // The projection of the current order, sized to its cells (nullptr for a query result).
     projection* proj = nullptr;
     void select_projection();
 

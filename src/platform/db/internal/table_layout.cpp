@@ -29,6 +29,7 @@ table_layout::table_layout(const table_def& def, const QString& code_page)
     // Cells of the fields read with a row.
     int cell = first_field_cell;
     std::string fields_list = "_recno, _del, _ver";
+    select_all_columns_ = {"_recno", "_del", "_ver"};
     int plain_fields = 0;
     for (int i = 0; i < def_.field_count(); ++i) {
         if (def_.field(i).type == kind::memo) {
@@ -38,6 +39,7 @@ table_layout::table_layout(const table_def& def, const QString& code_page)
         }
         field_cell_.push_back(cell++);
         fields_list += ", " + q(def_.field(i).name);
+        select_all_columns_.push_back(q(def_.field(i).name));
         ++plain_fields;
     }
     select_all_ = fields_list;

@@ -76,6 +76,13 @@ public:
     const std::vector<char>& cell_text(int plan) const { return plan < 0 ? cell_text_ : sql_[size_t(plan)].cell_text; }
     // Record-number order.
     const std::string& select_list() const { return select_all_; }
+    // The select list of an order (-1 = record number), one entry per cell.
+    const std::vector<std::string>& select_columns(int plan) const
+    {
+        return plan < 0 ? select_all_columns_ : sql_[size_t(plan)].select_columns;
+    }
+    // The cells of an order's key columns (none in record-number order).
+    const std::vector<int>& key_cells(int plan) const { return plan < 0 ? no_cells_ : sql_[size_t(plan)].key_cells; }
 
     // DDL and statements for the table `qualified` ("schema"."table").
     // `nullable`: columns may hold NULL (results of outer joins). On a server texts compare
@@ -117,6 +124,8 @@ private:
     std::vector<maintained> maintained_;
     std::vector<int> filter_program_;  // per plan, -1 none
     std::string select_all_;
+    std::vector<std::string> select_all_columns_;
+    std::vector<int> no_cells_;
     std::vector<char> cell_text_;
     std::unique_ptr<row_evaluator> eval_;
 };
