@@ -19,6 +19,7 @@
 #include "framework/forms/d_weekday1.h"
 #include "framework/forms/d_weekday2.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/guest_drag.h"
 #include "framework/forms/i_arrival.h"
 #include "framework/forms/i_departure.h"
 #include "framework/forms/i_nights.h"
@@ -255,15 +256,7 @@ private:
     }
     static bool read(const QMimeData* m, QString& house, QString& guest)
     {
-        if (!m || !m->hasFormat(guest_drag_mime()))
-            return false;
-        const QString text = QString::fromUtf8(m->data(guest_drag_mime()));
-        const int sep = text.indexOf(u'\n');
-        if (sep != 6)
-            return false;
-        house = text.left(6);
-        guest = text.mid(7);
-        return true;
+        return forms::read_guest_drag(m, house, guest);
     }
 };
 
@@ -1244,14 +1237,14 @@ void s_reser2::fill_contacts()
     c.f_button_c->setVisible(has_guest);
     if (!has_guest || !firm || !on_row(*firm)) {
         c.i_guest_rco->hide();
-        c.d_name3->show();
+        c.d_name3->QWidget::show();  // the widget, not the refresh hook of the same name
         return;
     }
     const QString stored = h->text(QStringLiteral("guest_rco")).trimmed();
     bool stored_listed = stored.isEmpty();
     std::vector<std::pair<QString, QString>> entries;
     if (guests) {
-        db::order_guard keep(guests, QStringLiteral("guestma"));
+        db::order_guard keep(guests);  // the form keeps its guest view in lkey
         guests->set_order(QStringLiteral("guestma"));
         const QString key = guest_house(*firm) + guest_r;
         if (guests->seek(key, db::seek_mode::exact))
@@ -1586,21 +1579,6 @@ void s_reser2::incl_valid()
         show_package_warnings(warnings);
     }
     c.d_incl->refresh();
-}
-
-// --- guest drags -------------------------------------------------------------------------------
-
-const QString& guest_drag_mime()
-{
-    static const QString mime = QStringLiteral("application/x-hq-guestdrag");
-    return mime;
-}
-
-QMimeData* make_guest_drag(const QString& guest_house, const QString& guest)
-{
-    auto* m = new QMimeData;
-    m->setData(guest_drag_mime(), (xbase::padr(guest_house, 6) + u'\n' + guest).toUtf8());
-    return m;
 }
 
 // --- maker ------------------------------------------------------------------------------------
