@@ -1,11 +1,16 @@
 #include "reservation/reservation_forms.h"
 
 #include "framework/forms/form_registry.h"
+#include "reservation/form/s_reser.h"
+#include "reservation/form/s_reser_stay.h"
 
 namespace reservation {
 
 void register_forms()
 {
+    s_reser::set_page_content(2, [](s_reser& form, QWidget* page) { make_stay_page(form, page); });
+    forms::form_registry::add_form(QStringLiteral("s_reser"),
+                                   [](std::span<const xbase::value> args) -> nelvform* { return s_reser::make(args); });
 }
 
 }  // namespace reservation

@@ -1244,14 +1244,14 @@ void s_reser2::fill_contacts()
     c.f_button_c->setVisible(has_guest);
     if (!has_guest || !firm || !on_row(*firm)) {
         c.i_guest_rco->hide();
-        c.d_name3->show();
+        c.d_name3->QWidget::show();  // the widget, not the refresh hook of the same name
         return;
     }
     const QString stored = h->text(QStringLiteral("guest_rco")).trimmed();
     bool stored_listed = stored.isEmpty();
     std::vector<std::pair<QString, QString>> entries;
     if (guests) {
-        db::order_guard keep(guests, QStringLiteral("guestma"));
+        db::order_guard keep(guests);  // the form keeps its guest view in lkey
         guests->set_order(QStringLiteral("guestma"));
         const QString key = guest_house(*firm) + guest_r;
         if (guests->seek(key, db::seek_mode::exact))

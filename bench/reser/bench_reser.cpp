@@ -1,0 +1,200 @@
+// The reservation form over a house of 300 rooms, 2,000 beds, 50,000 guests, 100,000
+// reservations with a path each and 300,000 day rows, under the offscreen platform:
+//   a new instance to its first painted list, against a QTableView over QSqlQueryModel
+//   showing the same first page of the list from the same file;
+//   a hidden instance reused (record, navigation, path), against the two keyed reads of the
+//   same head and path through the sqlite3 file.
+// The rounds run both sides in turn; each line gives the medians and the median of the
+// per-round ratios.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <random>
+#include <vector>
+
+#include <QApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include "data/schema_loader.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvgrid.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/schema.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+#include "reservation/form/s_reser.h"
+#include "reservation/reservation_forms.h"
+
+namespace {
+
+constexpr int reservations = 100'000;
+constexpr int guests = 50'000;
+constexpr int rooms = 300;
+constexpr int nights = 3;
+constexpr int rounds = 7;
+constexpr int reuses = 50;
+
+double ms(const std::function<void()>& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+QString ident_of(int n) { return QStringLiteral("B%1").arg(n, 16, 10, QChar(u'0')); }
+
+void fill(db::session& s)
+{
+    s.begin();
+    for (int r = 1; r <= rooms; ++r)
+        s.execute(QStringLiteral("INSERT INTO s_room (org, firm, room, bed, rt) VALUES ('001', '001', ?, ?, 1)"),
+                  {xbase::value(QStringLiteral("%1").arg(r, 4, 10, QChar(u'0'))), xbase::value(r <= 200 ? 7 : 6)});
+    for (int g = 1; g <= guests; ++g)
+        s.execute(QStringLiteral("INSERT INTO s_guest (org, firm, guest, name1, city) VALUES ('001', '001', ?, ?, 'Town')"),
+                  {xbase::value(xbase::padl(QString::number(g), 10)), xbase::value(QStringLiteral("Guest %1").arg(g))});
+    const xbase::date first = xbase::date::from_ymd(2030, 1, 1);
+    for (int n = 1; n <= reservations; ++n) {
+        const xbase::date arrival = first.add_days(n % 700);
+        const xbase::value arr(xbase::datetime::from_parts(arrival, 14)), dep(xbase::datetime::from_parts(arrival.add_days(nights), 10));
+        const xbase::value id(ident_of(n)), guest(xbase::padl(QString::number(1 + n % guests), 10));
+        s.execute(QStringLiteral("INSERT INTO s_reser (org, firm, ident, reg, guest_r, guest_g, match1, arrival, departure, "
+                                 "nights, number, count, store, st_conf, billed, regcode) "
+                                 "VALUES ('001', '001', ?, ?, ?, ?, ?, ?, ?, 3, 1, 1, 'Y', ?, ?, '01')"),
+                  {id, xbase::value(xbase::padl(QString::number(n), 10)), guest, guest,
+                   xbase::value(QStringLiteral("MATCH%1").arg(n)), arr, dep, xbase::value(QString(n % 5 == 0 ? "N" : "Y")),
+                   xbase::value(QString(n % 7 == 0 ? "O" : " "))});
+        s.execute(QStringLiteral("INSERT INTO s_reser_p (org, firm, ident, position, count, arrival, departure, nights, number) "
+                                 "VALUES ('001', '001', ?, 1, 1, ?, ?, 3, 1)"),
+                  {id, arr, dep});
+        for (int k = 0; k < nights; ++k)
+            s.execute(QStringLiteral("INSERT INTO s_reser_d (org, firm, ident, position, regdate, guest_r, quota, reduce_q, "
+                                     "beds, number, regcode) VALUES ('001', '001', ?, 1, ?, ?, '1', 'Y', 1, 1, '01')"),
+                      {id, xbase::value(arrival.add_days(k)), guest});
+    }
+    s.commit();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir tmp;
+    const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
+    const QString data = QStringLiteral(HQ_SCHEMA_DIR) + QStringLiteral("/..");
+    auto inst = std::make_shared<db::installation>(root, data::schema_loader::load(data));
+    data::schema_loader::prepare(*inst, data);
+    nelvform::set_installation(inst);
+    framework::g().run.g_autostart = true;
+    framework::g().inst.g_org = QStringLiteral("001");
+    framework::g().inst.g_firm = QStringLiteral("001");
+    framework::g().user.g_user = QStringLiteral("BENCH     ");
+    reservation::register_forms();
+    {
+        db::session s(inst);
+        if (s.open(QStringLiteral("s_reser")).reccount() == 0) {
+            const double t = ms([&] { fill(s); });
+            std::printf("(building the house through the layer: %.0f ms)\n", t);
+        }
+    }
+
+    QSqlDatabase sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    sql.setDatabaseName(inst->database_file(QStringLiteral("hqvar")));
+    if (!sql.open()) {
+        std::printf("cannot open the file for QSqlQueryModel\n");
+        return 1;
+    }
+    QWidget warm;
+    warm.show();
+    warm.grab();
+
+    std::map<QString, std::vector<double>> form_ms, floor_ms, ratio;
+    const auto record = [&](const char* name, double f, double q) {
+        form_ms[name].push_back(f);
+        floor_ms[name].push_back(q);
+        ratio[name].push_back(q > 0 ? f / q : 0);
+    };
+    std::mt19937 pick(7);
+    const xbase::value args[] = {xbase::value(QStringLiteral("001")), xbase::value(QStringLiteral("001"))};
+    std::unique_ptr<reservation::s_reser> hidden(
+        dynamic_cast<reservation::s_reser*>(forms::form_registry::make(QStringLiteral("s_reser"), args)));
+    hidden->btns->navrefresh();
+    for (int round = 0; round < rounds; ++round) {
+        // --- a new instance to its first painted list --------------------------------------
+        double form = ms([&] {
+            std::unique_ptr<nelvform> f(forms::form_registry::make(QStringLiteral("s_reser"), args));
+            f->resize(980, 640);
+            f->show();
+            auto* r = dynamic_cast<reservation::s_reser*>(f.get());
+            r->btns->navrefresh();
+            r->grid->viewport()->grab();
+            f->close();
+        });
+        double floor = ms([&] {
+            QTableView view;
+            QSqlQueryModel model;
+            model.setQuery(QStringLiteral("SELECT regcode, billed, reg, match1, arrival, departure, guest_r, guest_g, count, number, "
+                                          "st_hqbed, st_hqrtype, match2, guest_r, guest_r, guest_r, guest_r, user, cdate, wdate "
+                                          "FROM s_reser WHERE _del = 0 AND org = '001' AND firm = '001' ORDER BY org DESC, firm DESC, "
+                                          "reg DESC LIMIT 40"),
+                           sql);
+            view.setModel(&model);
+            view.resize(980, 560);
+            view.show();
+            view.viewport()->grab();
+        });
+        record("a new instance to its first painted list", form, floor);
+
+        // --- a hidden instance reused: record, navigation, path ---------------------------
+        std::vector<int> recs;
+        for (int i = 0; i < reuses; ++i)
+            recs.push_back(int(1 + pick() % reservations));
+        form = ms([&] {
+            for (int rec : recs) {
+                hidden->setmode(0);
+                hidden->recno(rec);
+                hidden->btns->leave_ends(true);
+                hidden->btns->navrefresh(false, true);
+                hidden->path(1);
+            }
+        }) / reuses;
+        floor = ms([&] {
+            QSqlQuery head(sql), path(sql);
+            head.prepare(QStringLiteral("SELECT * FROM s_reser WHERE _recno = ?"));
+            path.prepare(QStringLiteral("SELECT * FROM s_reser_p WHERE _del = 0 AND org = ? AND firm = ? AND ident = ? AND position = 1"));
+            for (int rec : recs) {
+                head.addBindValue(rec);
+                head.exec();
+                head.next();
+                path.addBindValue(head.value(QStringLiteral("org")));
+                path.addBindValue(head.value(QStringLiteral("firm")));
+                path.addBindValue(head.value(QStringLiteral("ident")));
+                path.exec();
+                path.next();
+            }
+        }) / reuses;
+        record("a hidden one reused (recno, navrefresh, path)", form, floor);
+    }
+    for (const auto& [name, r] : ratio)
+        std::printf("%s: form %.2f ms, floor %.2f ms, ratio %.2f\n", qPrintable(name), median(form_ms[name]),
+                    median(floor_ms[name]), median(r));
+    hidden.reset();
+    nelvform::set_installation({});
+    return 0;
+}

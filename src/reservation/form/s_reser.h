@@ -1,0 +1,210 @@
+// s_reser: the reservation form. One reservation of the form's house at a time: page 1 the
+// list of the house's reservations with its selections, pages 2 to 13 the reservation (stay,
+// customer, board, terms, text, rooms, conference rooms, paths, articles, billing,
+// activities, programme), each made the first time it is entered; the search bar above the
+// pages; the record button bar below them, whose save writes the head and its fifteen child
+// tables in one transaction.
+//
+// Other windows and the unattended program drive an instance, shown or never shown, through
+// shell::reser_operations, the bar and the controls of its pages (prepare, set, confirm), so
+// that a driven change is derived and saved as a typed one. `noroomcheck` marks such a drive:
+// no display refresh and no interactive check of the form, never a capacity test of the
+// session's save.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+
+#include "framework/forms/nelvform.h"
+#include "platform/xbase/value.h"
+#include "reservation/form/s_reser_stay.h"
+#include "shell/reser_operations.h"
+
+class QPushButton;
+class f_freebeds;
+class f_hq;
+class nelvbtns;
+class nelvcombobox;
+class nelvdescript;
+class nelvgrid;
+class nelvoptiongroup;
+class nelvpageframe;
+class nelvprompt;
+class nelvtextbox;
+class rbuttons;
+
+namespace db {
+class cursor;
+}
+namespace engines {
+class reservation_context;
+}
+
+namespace reservation {
+
+class reser_save;
+class reser_validation;
+class s_reser;
+
+class s_reser : public nelvform, public shell::reser_operations, public stay_host {
+    Q_OBJECT
+
+public:
+    // Opens the form's tables and builds the list, the search bar and the page frame; start()
+    // then runs the start-up. `args`: optional org and firm (text) of the house to work on.
+    explicit s_reser(QWidget* parent = nullptr);
+    ~s_reser() override;
+    // Made and started as the registry makes it: hidden, on the house org + firm when given.
+    static s_reser* make(std::span<const xbase::value> args);
+
+    // The content of page `page` (2-13) once the page is entered: puts the container `page`
+    // of its class on the page frame's page `host`. Pages without one get an empty container
+    // until their content exists.
+    using page_content = std::function<void(s_reser& form, QWidget* container)>;
+    static void set_page_content(int page, page_content make);
+
+    // --- shell::reser_operations ---------------------------------------------------
+    nelvform* reser_form() override { return this; }
+    nelvpageframe* reser_pages() override { return pages_; }
+    bool reser_editmode() const override;
+    void recno(int record) override;
+    int ident(const QString& ident) override;
+    void path(int position) override;
+    void setmode(int mode) override;
+    int mode() const override { return mode_; }
+    void switch_house(const QString& orgfirm) override;
+    void checkin(int record, int position, const QString& room, const QString& state) override;
+    void split(int record, int position, int nights) override;
+    void merge(int record, int position, int other, int nights) override;
+    void jumpopenbill() override;
+
+    // --- stay_host ---------------------------------------------------------------------
+    f_hq& hq() override;
+    f_freebeds& freebeds() override;
+    bool noroomcheck() const override { return noroomcheck_; }
+    // Callers set it before they drive the form and clear it on every path afterwards.
+    void set_noroomcheck(bool on) { noroomcheck_ = on; }
+    void pathcorrect() override;
+
+    // The save's derivation and checks (nullptr never: made with the form).
+    reser_save& save() const { return *save_; }
+
+    // --- further operations of callers ---------------------------------------------
+    bool getopenbills();
+    bool jumpbill(int jnumber);
+    void quickfill(const QString& boardtype, const xbase::value& boardstart, const QString& pathinfo,
+                   const QString& memo);
+    void set_guest_rtype(const QString& rtype, int number);
+    void recoverrecordinfo();
+    void barprocess();
+
+    // --- the shell of the form -------------------------------------------------------
+    void create_worktables(bool force);
+    QString gridchild_descript(const QString& field, const QString& code);
+    QColor roomforecolor();
+    QColor actforecolor();
+    QColor crcolor(const QString& kind, const QString& slot);
+    void releaseforms();
+    // The form's navigation refresh: the reservation guest, the bar's own, the text tab.
+    void navrefresh(bool no_child_adjust = false, bool no_detail_refresh = false);
+    void refresh_form() override;
+    void init() override;
+
+    // --- list page and search bar ------------------------------------------------------
+    void apply_selection(int option);  // the option group's confirmation
+    void pos_sort_user();              // the input set up for the order code shown
+    void pos_sort_chosen();            // a changed order code applied
+    void pos_search();                 // Enter in the search input
+    // The search for a guest dropped or taken over into the input (codes "50" and "60").
+    void guest_to_search(const QString& guest);
+    void pos_sort_focus(const QString& code);  // the code shown when the choice takes the focus
+    void pos_sort_enabled();                   // the choice's enabled state (display refresh)
+    void header_click(int column);             // a click on the header of list column (0-based)
+    void list_shown();                         // the list's rows, read on the first showing
+    int options_value() const;                 // the option group's value, 1 when none
+    // org + firm of the guest file the form's house uses.
+    QString guest_file_house() const;
+    void guest_button();                       // f_button_g's click
+
+    // --- properties (the names callers use) --------------------------------------------
+    bool is_expert = false;
+    bool voidactive = false;
+    QString ccaption, hcaption;
+    QString transact;
+    long long rec_jhead = 0;
+    QString formpos, jbuilder, popupinvoice, scannerpresent;
+    int barcode = 254;
+    int barcodea = 0;
+    bool bar = false;
+    QString barstring;
+    int bartabp = 0;
+    QString barbill;
+    QString regnew, regcodeold;
+    std::vector<std::pair<QString, QString>> regtype_array;  // (code, description)
+    std::vector<int> openbills;
+    xbase::value date;  // the last date searched
+
+    nelvbtns* btns = nullptr;         // Nelvbtns1
+    nelvpageframe* pages_ = nullptr;  // Nelvpageframe1
+    nelvgrid* grid = nullptr;         // NelvGrid1
+    nelvoptiongroup* options = nullptr;  // Nelvoptiongroup1
+    nelvprompt* pos_sort = nullptr;
+    nelvcombobox* f_pos_sort = nullptr;
+    nelvdescript* d_pos_sort = nullptr;
+    nelvprompt* pos_input = nullptr;
+    nelvtextbox* f_pos_input = nullptr;
+    QPushButton* f_button_g = nullptr;
+    rbuttons* reduced = nullptr;      // rbuttons1, the buttons of single-page mode
+
+    // The guest form a button opened (its prop1), while it exists.
+    QPointer<nelvform> guest_form;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void open_tables();
+    void build_list(QWidget* page);
+    void build_search_bar(QWidget* host);
+    void install_hooks();
+    void make_page(int page, QWidget* host);
+    void enter_page(int page);
+    void leave_page(int page);
+    void start_settings();
+    bool keep_instead_of_close();
+    bool change_guard(int record, int position, bool drives);
+    void reposition(int record, int position);
+    bool key_capture(QKeyEvent* e);
+    void delete_children();
+    void save_positions();
+    void billing_page();
+    bool nights_by(int change);  // the stay page's i_nights raised (lowered) as typed
+    QString new_ident();
+    void set_house_caption();
+    db::cursor& c(const QString& alias) const;
+    db::cursor* open_if_known(const QString& table, const QString& alias, const QString& order);
+
+    bool noroomcheck_ = false;
+    std::unique_ptr<engines::reservation_context> ctx_;
+    std::unique_ptr<f_hq> hq_;
+    std::unique_ptr<f_freebeds> freebeds_;
+    std::unique_ptr<reser_save> save_;
+    std::unique_ptr<reser_validation> check_;
+    int mode_ = 0;
+    int page_before_ = 1;
+    QString shown_code_;   // f_pos_sort's code when it took the focus
+    bool started_ = false;
+};
+
+}  // namespace reservation

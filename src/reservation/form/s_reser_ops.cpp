@@ -1,0 +1,604 @@
+// The reservation form's record life (its hooks in the button bar: defaults, identity, the
+// first path, the group limit, what a delete removes, the form buttons) and the operations
+// through which other windows and the unattended program drive an instance.
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTabBar>
+
+#include "engines/reser_rows.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdfirm.h"
+#include "framework/forms/nelvgrid.h"
+#include "framework/forms/nelvoptiongroup.h"
+#include "framework/forms/nelvcombobox.h"
+#include "framework/forms/nelvdescript.h"
+#include "framework/forms/nelvingrid.h"
+#include "framework/forms/nelvpageframe.h"
+#include "framework/forms/nelvprompt.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/forms/rbuttons.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "reservation/form/s_reser.h"
+#include "reservation/form/reser_save.h"
+#include "reservation/form/reser_validation.h"
+#include "reservation/form/s_reser_list.h"
+
+namespace reservation {
+
+namespace {
+
+QString house_of(const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")); }
+
+QString pos3(const xbase::decimal& n) { return xbase::str(n, 3, 0); }
+
+}  // namespace
+
+// --- hooks -------------------------------------------------------------------------------
+
+void s_reser::install_hooks()
+{
+    nelvbtns::hook_table& h = btns->hooks;
+    h.filldefault = [this] {
+        db::cursor& r = c(QStringLiteral("s_reser"));
+        // The identity and the number are the save's, never a default.
+        r.replace(QStringLiteral("ident"), QString());
+        r.replace(QStringLiteral("reg"), QString());
+        const QString type = r.text(QStringLiteral("regcode"));
+        if (!type.trimmed().isEmpty())
+            if (forms::form_control* t = forms::find_control(pages_->QTabWidget::widget(1), QStringLiteral("i_regcode"))) {
+                forms::set(*t, xbase::value(type));
+                forms::confirm(*t);
+            }
+        const QString user = framework::g().user.g_user;
+        if (corg == QLatin1String("OXB") && xbase::text_compare(user, QStringLiteral("CC")) >= 0 &&
+            xbase::text_compare(user, QStringLiteral("CCzzzz")) <= 0)
+            r.replace(QStringLiteral("ruser05"), user);
+    };
+    h.uniquekeybefore = [this] {
+        db::cursor& r = c(QStringLiteral("s_reser"));
+        if (r.text(QStringLiteral("ident")).trimmed().isEmpty())
+            r.replace(QStringLiteral("ident"), new_ident());
+    };
+    h.userown = [this] {
+        const xbase::decimal limit = framework::g().user.g_number;
+        if (limit.sign() > 0 && c(QStringLiteral("s_reser")).number(QStringLiteral("number")) > limit) {
+            forms::messages::tell(nelv1, QStringLiteral("msgbox27"), forms::notice_icon::warning, this);
+            return false;
+        }
+        return true;
+    };
+    h.childrensavepos = [this] { save_positions(); };
+    h.delete_rows = [this] { delete_children(); };
+    h.navrefreshadd = [this] {
+        // The text page's tab in bold while the reservation carries a note.
+        db::cursor& r = c(QStringLiteral("s_reser"));
+        QString memo = r.eof() || r.field_index(QStringLiteral("memo")) < 0 ? QString() : r.text(QStringLiteral("memo"));
+        memo.replace(u'\r', u' ').replace(u'\n', u' ');
+        QFont f = pages_->tabBar()->font();
+        const bool bold = !memo.trimmed().isEmpty();
+        if (pages_->count() >= 6) {
+            pages_->tabBar()->setTabTextColor(5, bold ? QColor(0, 0, 0) : QColor());
+            pages_->setProperty("page6_bold", bold);
+        }
+        if (f_pos_sort)
+            pos_sort_enabled();
+    };
+    h.buttonrefresh = [this] {
+        // The form buttons open forms of other libraries: off until those are registered.
+        const auto enable = [this](const char* button, bool on) {
+            if (QPushButton* b = btns->button(QString::fromLatin1(button)))
+                b->setEnabled(on && b->isEnabled());
+        };
+        using forms::form_registry;
+        enable("cmd1", form_registry::has(QStringLiteral("m_letter")));
+        enable("cmd2", form_registry::has(QStringLiteral("m_auto")));
+        enable("cmd3", form_registry::has(QStringLiteral("m_mail")));
+        enable("cmdCopy", form_registry::has(QStringLiteral("s_card")) || form_registry::has(QStringLiteral("m_scandoc")) ||
+                              form_registry::has(QStringLiteral("m_part")));
+    };
+    const auto open = [this](const QString& form, std::vector<xbase::value> args) {
+        if (nelvform* f = forms::form_registry::make(form, args))
+            f->show_form();
+    };
+    // The save: the checks, the derivation and the one write of the sixteen tables, with the
+    // form's drive state handed over each time.
+    reser_save::host save_host;
+    save_host.adding = [this] { return btns->addmode(); };
+    // The letter queue comes with the correspondence forms; until then no letter is queued.
+    save_host.newspool = [](const QString&, const QString&, const QString&, const QString&, const QString&) {};
+    save_ = std::make_unique<reser_save>(*ctx_, *hq_, save_host);
+    check_ = std::make_unique<reser_validation>(*save_, reser_validation::host{[this] { return btns->addmode(); }, {}, {}, {}});
+    save_->attach(*btns, check_.get());
+    const auto hand_over = [this] {
+        save_->st.noroomcheck = noroomcheck_;
+        save_->st.voidactive = voidactive;
+        save_->st.transact = transact.isEmpty() ? QStringLiteral("05") : transact;
+    };
+    h.checkall = [this, hand_over, checks = h.checkall] {
+        hand_over();
+        if (checks)
+            checks();
+    };
+    h.children = [this, hand_over, derive = h.children] {
+        hand_over();
+        derive();
+        regnew = save_->st.regnew;
+        regcodeold = save_->st.regcodeold;
+    };
+    if (QPushButton* b = btns->button(QStringLiteral("cmd1")))
+        connect(b, &QPushButton::clicked, this, [this, open] {
+            db::cursor& r = c(QStringLiteral("s_reser"));
+            const QString letter = nelv1.code(QStringLiteral("regcode"), xbase::value(r.text(QStringLiteral("regcode"))))
+                                       ? xbase::padr(nelv1.control(), 9).mid(6, 3)
+                                       : QStringLiteral("   ");
+            const bool customer = r.text(QStringLiteral("st_lett_cu")) == QLatin1String("2");
+            open(QStringLiteral("m_letter"),
+                 {xbase::value(corg), xbase::value(cfirm), xbase::value(r.text(QStringLiteral("ident"))),
+                  xbase::value(r.text(QStringLiteral("reg"))), xbase::value(r.text(customer ? QStringLiteral("guest_g") : QStringLiteral("guest_r"))),
+                  xbase::value(letter), xbase::value(r.text(customer ? QStringLiteral("guest_gco") : QStringLiteral("guest_rco")))});
+        });
+    if (QPushButton* b = btns->button(QStringLiteral("cmd2")))
+        connect(b, &QPushButton::clicked, this, [this, open] {
+            db::cursor& r = c(QStringLiteral("s_reser"));
+            open(QStringLiteral("m_auto"), {xbase::value(corgc()), xbase::value(cfirmc()), xbase::value(QStringLiteral("RG")),
+                                            xbase::value(r.text(QStringLiteral("ident"))), xbase::value(corg), xbase::value(cfirm)});
+        });
+    if (QPushButton* b = btns->button(QStringLiteral("cmd3")))
+        connect(b, &QPushButton::clicked, this, [this, open] {
+            open(QStringLiteral("m_mail"), {xbase::value(corg), xbase::value(cfirm), xbase::value(c(QStringLiteral("s_reser")).text(QStringLiteral("ident")))});
+        });
+}
+
+QString s_reser::new_ident()
+{
+    // Day number, milliseconds of the day and two random digits; a clash with a stored head
+    // draws again rather than failing the add.
+    db::cursor* stored = session().find(QStringLiteral("s_reser1"));
+    const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
+    QString ident;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QDateTime now = os::clock::now();
+        const long long ms = now.time().msecsSinceStartOfDay();
+        ident = xbase::padl(QString::number(now.date().toJulianDay()), 7) + xbase::padl(QString::number(ms), 8) +
+                xbase::padl(QString::number(QRandomGenerator::global()->bounded(100)), 2, u'0');
+        if (!stored || !(stored->seek(house + ident, db::seek_mode::exact) && stored->found()))
+            break;
+    }
+    return ident;
+}
+
+// The current path and bill head as keys (work1, work2 of the bar), put back by the save's
+// childrenadjust after the re-read of an edit start.
+void s_reser::save_positions()
+{
+    db::cursor& r = c(QStringLiteral("s_reser"));
+    const QString key = house_of(r) + r.text(QStringLiteral("ident"));
+    QString& work1 = save_->st.work1;
+    QString& work2 = save_->st.work2;
+    work1.clear();
+    work2.clear();
+    if (db::cursor* p = session().find(QStringLiteral("s_reser_p")); p && !p->eof() && house_of(*p) + p->text(QStringLiteral("ident")) == key)
+        work1 = key + pos3(p->number(QStringLiteral("position")));
+    if (db::cursor* j = session().find(QStringLiteral("s_jhead")); j && !j->eof() && house_of(*j) + j->text(QStringLiteral("ident")) == key)
+        work2 = key + xbase::str(j->number(QStringLiteral("jnumber")), 4, 0);
+}
+
+// A deleted reservation leaves no row behind that still counts: its queued letters, open
+// bills and stay history go as the form removes them, and every other child row is marked
+// deleted in the same transaction (day rows would go on counting in the availability).
+void s_reser::delete_children()
+{
+    db::session& s = session();
+    db::cursor& r = c(QStringLiteral("s_reser"));
+    const QString key = house_of(r) + r.text(QStringLiteral("ident"));
+    const auto mark_prefix = [&](const char* alias, const char* order, const QString& prefix,
+                                 const std::function<bool(const db::cursor&)>& also = {}) {
+        db::cursor* t = s.find(QString::fromLatin1(alias));
+        if (!t)
+            return;
+        db::order_guard keep(t);
+        t->set_order(QString::fromLatin1(order));
+        std::vector<long long> rows;
+        if (t->seek(prefix))
+            while (!t->eof() && t->key_value().text().startsWith(prefix)) {
+                if (!also || also(*t))
+                    rows.push_back(t->recno());
+                t->skip(1);
+            }
+        for (long long rec : rows)
+            if (t->go_record(rec))
+                t->mark_deleted();
+    };
+    for (const char* child : {"s_reser_p", "s_reser_hq", "s_reser_bo", "s_dates", "s_reser_d", "s_reser_cr", "s_reser_pr",
+                              "s_reser_a", "s_reser_pa"})
+        mark_prefix(child, "lkey", key);
+    mark_prefix("s_spool", "lkey", key);
+    // Open bills only: booked, storno and void receipts stay.
+    const auto open_row = [](const db::cursor& t) { return t.text(QStringLiteral("jstate")).trimmed().isEmpty(); };
+    mark_prefix("s_jhead", "ident", key, open_row);
+    mark_prefix("s_journal", "ident", key, open_row);
+    mark_prefix("s_guest_st", "ident", key);
+    if (db::cursor* a = s.find(QStringLiteral("s_attrevent"))) {
+        db::order_guard keep(a);
+        a->set_order(QStringLiteral("lkey"));
+        std::vector<long long> rows;
+        const QString house = house_of(r);
+        if (a->seek(house))
+            while (!a->eof() && house_of(*a) == house) {
+                if (a->text(QStringLiteral("ident")) == r.text(QStringLiteral("ident")))
+                    rows.push_back(a->recno());
+                a->skip(1);
+            }
+        for (long long rec : rows)
+            if (a->go_record(rec))
+                a->mark_deleted();
+    }
+    s.select(r);
+}
+
+// --- operations --------------------------------------------------------------------------
+
+void s_reser::recno(int record)
+{
+    db::cursor& r = c(QStringLiteral("s_reser"));
+    try {
+        if (record >= 1 && record <= r.reccount())
+            r.go_record(record);
+    } catch (const std::exception&) {
+        // an invalid number leaves the form where it was
+    }
+    session().select(r);
+}
+
+int s_reser::ident(const QString& id)
+{
+    db::cursor* h = session().find(QStringLiteral("s_firm"));
+    db::cursor* stored = session().find(QStringLiteral("s_reser1"));
+    if (!h || h->eof() || !stored)
+        return 0;
+    if (!(stored->seek(house_of(*h) + xbase::padr(id, 17), db::seek_mode::exact) && stored->found()))
+        return 0;
+    const long long rec = stored->recno();
+    recno(int(rec));
+    return int(rec);
+}
+
+void s_reser::path(int position)
+{
+    db::cursor& r = c(QStringLiteral("s_reser"));
+    db::cursor* p = session().find(QStringLiteral("s_reser_p"));
+    if (!p || r.eof())
+        return;
+    const QString key = house_of(r) + r.text(QStringLiteral("ident"));
+    if (!p->eof() && house_of(*p) + p->text(QStringLiteral("ident")) == key && p->number(QStringLiteral("position")).to_int() == position)
+        return;
+    if (!p->seek(key + pos3(xbase::decimal(position))) || !p->found() ||
+        house_of(*p) + p->text(QStringLiteral("ident")) != key)
+        p->seek(key);
+    session().select(r);
+}
+
+void s_reser::setmode(int m)
+{
+    if (m == mode_ || (m != 0 && m != 1))
+        return;
+    const QStringList form_buttons = {QStringLiteral("cmd1"), QStringLiteral("cmd2"), QStringLiteral("cmd3"),
+                                      QStringLiteral("cmdAdd"), QStringLiteral("cmdEdit"), QStringLiteral("cmdCopy"),
+                                      QStringLiteral("cmdDelete")};
+    QWidget* search[] = {pos_sort, f_pos_sort, d_pos_sort, f_pos_input, f_button_g};
+    if (m == 1) {
+        pages_->tabBar()->hide();
+        const QString active = pages_->tabText(pages_->currentIndex());
+        const QString match = c(QStringLiteral("s_reser")).eof() ? QString() : c(QStringLiteral("s_reser")).text(QStringLiteral("match1")).trimmed();
+        hcaption = active + QStringLiteral(" - ") + match + QStringLiteral(" - ") + house_description();
+        setWindowTitle(hcaption);
+        if (pages_->active_page() != 1) {
+            for (QWidget* w : search)
+                w->hide();
+            btns->hide();
+            reduced->show();
+            reduced->copy_bar();
+        } else {
+            for (const QString& b : form_buttons)
+                if (QPushButton* p = btns->button(b))
+                    p->hide();
+        }
+    } else {
+        pages_->tabBar()->show();
+        setWindowTitle(ccaption);
+        hcaption = ccaption;
+        reduced->hide();
+        pos_sort->show();
+        for (QWidget* w : search)
+            if (auto* ctl = forms::control_of(w); !(ctl && dynamic_cast<forms::input_props*>(ctl) &&
+                                                  dynamic_cast<forms::input_props*>(ctl)->invisible))
+                w->show();
+        btns->show();
+        for (const QString& b : form_buttons)
+            if (QPushButton* p = btns->button(b))
+                p->show();
+    }
+    mode_ = m;
+}
+
+void s_reser::switch_house(const QString& orgfirm)
+{
+    if (!btns || !btns->cmdFirm)
+        return;
+    if (xbase::padr(orgfirm, 6) == xbase::padr(corg, 3) + xbase::padr(cfirm, 3))
+        return;
+    // The list's cells back to their plain tags, the list to all reservations.
+    for (int i = 0; i < grid->columns().size(); ++i)
+        if (nelvingrid* cell = grid->cell(i); cell && cell->lInGridActive)
+            cell->cOrderTag = reser_list::order_for(cell->cOrderTag, false);
+    if (options) {
+        options->set_value(xbase::value(1));
+        forms::confirm(*options);
+    }
+    btns->cmdFirm->user(xbase::padr(orgfirm, 6));
+    if (db::cursor* h = session().find(QStringLiteral("s_firm")); h && !h->eof())
+        h->replace(QStringLiteral("select"), QStringLiteral(" "));
+    db::cursor& r = c(QStringLiteral("s_reser"));
+    r.set_order(reser_list::order_for(r.order().compare(QLatin1String("no"), Qt::CaseInsensitive) == 0 ? btns->orgoldorder() : r.order(), false));
+    if (r.order().isEmpty())
+        r.set_order(QStringLiteral("reg"));
+}
+
+// Steps 1-3 of split, merge and check-in: positioned, allowed, in edit mode.
+bool s_reser::change_guard(int record, int position, bool drives)
+{
+    db::cursor& r = c(QStringLiteral("s_reser"));
+    db::cursor* p = session().find(QStringLiteral("s_reser_p"));
+    const auto positioned = [&] {
+        return !r.eof() && r.recno() == record && p && !p->eof() && p->number(QStringLiteral("position")).to_int() == position;
+    };
+    if (!positioned())
+        return false;
+    QPushButton* edit = btns->button(QStringLiteral("cmdEdit"));
+    if (!btns->editmode() && edit && !edit->isEnabled()) {
+        forms::messages::tell(nelv1, QStringLiteral("msgbox26"), forms::notice_icon::warning, this);
+        return false;
+    }
+    if (!btns->userown())
+        return false;
+    if (drives)
+        noroomcheck_ = true;
+    reposition(record, position);
+    if (!positioned()) {
+        noroomcheck_ = false;
+        return false;
+    }
+    if (!btns->editmode())
+        btns->cmdedit_click();
+    if (!btns->editmode()) {
+        if (!drives)
+            forms::messages::tell(nelv1, QStringLiteral("msgbox271"), forms::notice_icon::warning, this);
+        noroomcheck_ = false;
+        return false;
+    }
+    return true;
+}
+
+void s_reser::reposition(int record, int position)
+{
+    btns->leave_ends(true);
+    recno(record);
+    btns->navrefresh(false, position <= 1);
+    if (position != 0)
+        path(position);
+}
+
+void s_reser::checkin(int record, int position, const QString& room, const QString& state)
+{
+    if (!change_guard(record, position, false))
+        return;
+    db::cursor& p = c(QStringLiteral("s_reser_p"));
+    if (room.trimmed().isEmpty()) {
+        p.replace(QStringLiteral("checkio"), state);
+    } else if (db::cursor* hq = session().find(QStringLiteral("s_reser_hq"))) {
+        db::order_guard keep(hq);
+        hq->set_order(QStringLiteral("lkey"));
+        const QString key = house_of(p) + p.text(QStringLiteral("ident")) + pos3(p.number(QStringLiteral("position"))) +
+                            xbase::padr(room, hq->def().field(hq->field_index(QStringLiteral("room"))).width);
+        if (hq->seek(key, db::seek_mode::exact) && hq->found())
+            hq->replace(QStringLiteral("checkio"), state);
+    }
+    session().select(QStringLiteral("s_reser"));
+    btns->cmdadd_click();
+    noroomcheck_ = false;
+}
+
+// The path's nights on the stay page, prepared, changed and confirmed as a user types them.
+bool s_reser::nights_by(int change)
+{
+    pages_->set_active_page(2);
+    s_reser2* stay = stay_page(*this);
+    if (!stay)
+        return false;
+    stay->refresh_page();
+    forms::form_control* nights = forms::find_control(stay, QStringLiteral("i_nights"));
+    if (!nights || !forms::enter(*nights))
+        return false;
+    forms::set(*nights, xbase::value(nights->value().number() + xbase::decimal(change)));
+    return forms::confirm(*nights);
+}
+
+// Split: the path loses its last nights to a copy of it (its room bookings with it) that
+// starts at its new departure; saved from the rooms page without the form's checks.
+void s_reser::split(int record, int position, int nights)
+{
+    if (!change_guard(record, position, true))
+        return;
+    bool done = nights_by(-nights);
+    if (done) {
+        engines::reser_rows rows(session());
+        done = rows.popup005_3() == 3 && nights_by(nights);
+    }
+    session().select(QStringLiteral("s_reser"));
+    if (done) {
+        pages_->set_active_page(7);
+        btns->cmdadd_click();
+    } else {
+        btns->cmdedit_click(true);  // half a split is none
+    }
+    noroomcheck_ = false;
+}
+
+// Merge: the path goes (with its rows) and the path `other`, which ends on its arrival, gains
+// its nights.
+void s_reser::merge(int record, int position, int other, int nights)
+{
+    if (!change_guard(record, position, true))
+        return;
+    engines::reser_rows rows(session());
+    bool done = rows.popup005_1() == 1;
+    if (done) {
+        path(other);
+        done = nights_by(nights);
+    }
+    session().select(QStringLiteral("s_reser"));
+    if (done) {
+        pages_->set_active_page(7);
+        btns->cmdadd_click();
+    } else {
+        btns->cmdedit_click(true);
+    }
+    noroomcheck_ = false;
+}
+
+void s_reser::billing_page()
+{
+    if (pages_->count() >= 11 && !pages_->page_made(11)) {
+        pages_->set_active_page(11);
+        pages_->page_activated(false);
+        refresh_form();
+    }
+}
+
+void s_reser::jumpopenbill()
+{
+    billing_page();
+    db::cursor& r = c(QStringLiteral("s_reser"));
+    db::cursor* j = session().find(QStringLiteral("s_jhead"));
+    if (!j || r.eof())
+        return;
+    const QString key = house_of(r) + r.text(QStringLiteral("ident"));
+    j->set_order(QStringLiteral("isopen"));
+    const bool open = j->seek(key) && j->found();
+    const long long rec = open ? j->recno() : 0;
+    j->set_order(QStringLiteral("ident"));
+    if (open)
+        j->go_record(rec);
+    else
+        j->seek(key, db::seek_mode::exact);
+    session().select(r);
+}
+
+bool s_reser::getopenbills()
+{
+    billing_page();
+    db::cursor& r = c(QStringLiteral("s_reser"));
+    db::cursor* j = session().find(QStringLiteral("s_jhead"));
+    if (!j || r.eof())
+        return false;
+    const QString key = house_of(r) + r.text(QStringLiteral("ident"));
+    std::vector<int> found;
+    j->set_order(QStringLiteral("ident"));
+    if (j->seek(key))
+        while (!j->eof() && house_of(*j) + j->text(QStringLiteral("ident")) == key) {
+            if (j->text(QStringLiteral("jstate")).trimmed().isEmpty())
+                found.push_back(int(j->number(QStringLiteral("jnumber")).to_int()));
+            j->skip(1);
+        }
+    j->seek(key, db::seek_mode::exact);
+    session().select(r);
+    if (found.empty())
+        return false;
+    openbills = found;
+    return true;
+}
+
+bool s_reser::jumpbill(int jnumber)
+{
+    billing_page();
+    db::cursor& r = c(QStringLiteral("s_reser"));
+    db::cursor* j = session().find(QStringLiteral("s_jhead"));
+    if (!j || r.eof())
+        return false;
+    const QString key = house_of(r) + r.text(QStringLiteral("ident"));
+    j->set_order(QStringLiteral("ident"));
+    const bool ok = j->seek(key + xbase::str(xbase::decimal(jnumber), 4, 0), db::seek_mode::exact) && j->found();
+    if (!ok)
+        j->seek(key, db::seek_mode::exact);
+    session().select(r);
+    return ok;
+}
+
+void s_reser::quickfill(const QString& boardtype, const xbase::value& boardstart, const QString& pathinfo, const QString& memo)
+{
+    db::cursor* p = session().find(QStringLiteral("s_reser_p"));
+    if (!p || p->eof())
+        return;
+    p->replace(QStringLiteral("boardtype"), boardtype);
+    p->replace(QStringLiteral("boardstart"), boardstart);
+    p->replace(QStringLiteral("pathinfo"), pathinfo);
+    if (c(QStringLiteral("s_reser")).field_index(QStringLiteral("memo")) >= 0)
+        c(QStringLiteral("s_reser")).replace(QStringLiteral("memo"), memo);
+}
+
+void s_reser::set_guest_rtype(const QString& rtype, int number)
+{
+    db::cursor* p = session().find(QStringLiteral("s_reser_p"));
+    if (!p || p->eof() || rtype.size() != 1)
+        return;
+    bool ok = false;
+    const int n = rtype.toUpper().toInt(&ok, 16);
+    const int last = framework::g().inst.g_rtex ? 15 : 8;
+    if (!ok || n < 1 || n > last)
+        return;
+    p->replace(QStringLiteral("nbrt%1").arg(n), xbase::decimal(number));
+    p->replace(QStringLiteral("number"), xbase::decimal(number));
+}
+
+void s_reser::recoverrecordinfo()
+{
+    db::cursor& r = c(QStringLiteral("s_reser"));
+    for (const char* f : {"user", "cdate"}) {
+        const int i = r.field_index(QString::fromLatin1(f));
+        r.replace(i, r.stored_value(i));
+    }
+}
+
+void s_reser::barprocess()
+{
+    if (!btns->editmode() || pages_->active_page() != 11)
+        return;
+    const QString code = barstring.mid(1).left(13);
+    QWidget* billing = pages_->QTabWidget::widget(10)->findChild<QWidget*>(QStringLiteral("page"));
+    const auto button = [billing](const char* name) {
+        return billing ? billing->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
+    };
+    if (barbill.trimmed() == code)
+        if (QPushButton* bill = button("cmdbill"); bill && bill->isEnabled())
+            bill->click();
+    db::cursor* a = session().find(QStringLiteral("s_article"));
+    db::cursor* h = session().find(QStringLiteral("s_firm"));
+    if (!a || !h || h->eof())
+        return;
+    db::order_guard keep(a);
+    a->set_order(QStringLiteral("ean"));
+    if (!(a->seek(house_of(*h) + xbase::padr(code, 13), db::seek_mode::exact) && a->found()))
+        return;
+    // The bill lines themselves are the billing page's: it takes the article from here.
+    if (QPushButton* add = button("i_jcmdadd"); add && add->isEnabled())
+        add->click();
+}
+
+}  // namespace reservation

@@ -1,0 +1,95 @@
+// Shows the reservation form in a main window as the program would, over a new installation
+// with the seed texts and a house of a few reservations, for a look at it:
+// `reser_show [list|single|stay]` the list page, single-page mode on the stay page, or the
+// stay page in edit mode. Quits by
+// itself after a moment. Not a test.
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "data/schema_loader.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvpageframe.h"
+#include "framework/globals.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "reservation/form/s_reser.h"
+#include "reservation/reservation_forms.h"
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("list");
+    QTemporaryDir dir;
+    const QString data = QStringLiteral(HQ_DATA_DIR);
+    auto inst = std::make_shared<db::installation>(dir.path(), data::schema_loader::load(data));
+    data::schema_loader::prepare(*inst, data);
+    framework::g().user.g_user = QStringLiteral("ANNA      ");
+    framework::g().user.g_seclevel = QStringLiteral("90");
+    framework::g().inst.g_org = QStringLiteral("001");
+    framework::g().inst.g_firm = QStringLiteral("001");
+    os::clock::set(QDateTime(QDate(2030, 6, 12), QTime(9, 0)));
+    {
+        db::session s(inst);
+        s.execute(QStringLiteral("DELETE FROM s_firm"));
+        s.execute(QStringLiteral("INSERT INTO s_firm (org, firm, descript, orgc, firmc, nelvpos_st) VALUES "
+                                 "('001', '001', 'Seaside Hostel', '001', '001', '0')"));
+        const char* names[][3] = {{"Miller", "Anna", "BN2 Brighton"}, {"Baker", "Tom", "PO1 Portsmouth"},
+                                  {"Okafor", "Ngozi", "SE1 London"},  {"Schmidt", "Jana", "10115 Berlin"},
+                                  {"Rossi", "Luca", "00184 Roma"},    {"Dubois", "Claire", "75001 Paris"}};
+        const char* states[][2] = {{"O", "Y"}, {"X", "Y"}, {" ", "N"}, {"V", "Y"}, {"O", "Y"}, {" ", "Y"}};
+        for (int i = 0; i < 6; ++i) {
+            const QString guest = xbase::padl(QString::number(i + 1), 10);
+            s.execute(QStringLiteral("INSERT INTO s_guest (org, firm, guest, name1, name3, zip, city, guestcode) VALUES "
+                                     "('001', '001', ?, ?, ?, ?, ?, 'ST')"),
+                      {xbase::value(guest), xbase::value(QString::fromLatin1(names[i][0])), xbase::value(QString::fromLatin1(names[i][1])),
+                       xbase::value(QString::fromLatin1(names[i][2]).section(u' ', 0, 0)),
+                       xbase::value(QString::fromLatin1(names[i][2]).section(u' ', 1))});
+            const xbase::date arrival = xbase::date::from_ymd(2030, 6, 8 + 2 * i);
+            s.execute(QStringLiteral("INSERT INTO s_reser (org, firm, ident, reg, guest_r, guest_g, match1, arrival, departure, "
+                                     "nights, number, count, store, billed, st_conf, regcode, jauto, user) VALUES "
+                                     "('001', '001', ?, ?, ?, ?, ?, ?, ?, 3, ?, 1, 'Y', ?, ?, '01', ?, 'ANNA')"),
+                      {xbase::value(QStringLiteral("S%1").arg(i + 1, 16, 10, QChar(u'0'))), xbase::value(xbase::padl(QString::number(1001 + i), 10)),
+                       xbase::value(guest), xbase::value(guest), xbase::value(QString::fromLatin1(names[i][0]).toUpper()),
+                       xbase::value(xbase::datetime::from_parts(arrival, 14)), xbase::value(xbase::datetime::from_parts(arrival.add_days(3), 10)),
+                       xbase::value(1 + i % 3), xbase::value(QString::fromLatin1(states[i][0])), xbase::value(QString::fromLatin1(states[i][1])),
+                       xbase::value(QString(i == 1 ? "M" : " "))});
+            s.execute(QStringLiteral("INSERT INTO s_reser_p (org, firm, ident, position, count, arrival, departure, nights, number, "
+                                     "n1, beds, b1) VALUES ('001', '001', ?, 1, 1, ?, ?, 3, ?, ?, ?, ?)"),
+                      {xbase::value(QStringLiteral("S%1").arg(i + 1, 16, 10, QChar(u'0'))),
+                       xbase::value(xbase::datetime::from_parts(arrival, 14)), xbase::value(xbase::datetime::from_parts(arrival.add_days(3), 10)),
+                       xbase::value(1 + i % 3), xbase::value(1 + i % 3), xbase::value(1 + i % 3), xbase::value(1 + i % 3)});
+        }
+        for (int r = 1; r <= 10; ++r)
+            s.execute(QStringLiteral("INSERT INTO s_room (org, firm, room, descript, bed, rt) VALUES ('001', '001', ?, ?, 4, 1)"),
+                      {xbase::value(QStringLiteral("1%1").arg(r, 2, 10, QChar(u'0'))), xbase::value(QStringLiteral("Dormitory %1").arg(r))});
+    }
+    nelvform::set_installation(inst);
+    reservation::register_forms();
+
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(1500, 900);
+    main.show();
+    const xbase::value args[] = {xbase::value(QStringLiteral("001")), xbase::value(QStringLiteral("001"))};
+    auto* f = dynamic_cast<reservation::s_reser*>(forms::form_registry::make(QStringLiteral("s_reser"), args));
+    f->show_form(area);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(f->parentWidget()))
+        sub->resize(1400, 760);
+    f->btns->navrefresh();
+    if (mode == QLatin1String("single")) {
+        f->reser_pages()->set_active_page(2);
+        f->setmode(1);
+    } else if (mode == QLatin1String("stay")) {
+        f->btns->cmdedit_click();
+    }
+    QTimer::singleShot(20000, &app, &QApplication::quit);
+    return app.exec();
+}

@@ -1,0 +1,611 @@
+// The reservation form as other windows and the unattended program drive it: opened hidden
+// through the registry, positioned, its list, selections and search bar, the life of a
+// record (add, delete) and the operations, on the files and on the server.
+#include <QtTest>
+
+#include <QMimeData>
+#include <QPushButton>
+#include <QTabBar>
+
+#include "engines/session_rules.h"
+#include "fixtures/house_fixture.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvgrid.h"
+#include "framework/forms/nelvoptiongroup.h"
+#include "framework/forms/nelvpageframe.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/forms/rbuttons.h"
+#include "framework/forms/nelvcombobox.h"
+#include "framework/general_procedures.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "reservation/form/s_reser.h"
+#include "reservation/form/s_reser_list.h"
+#include "reservation/reservation_forms.h"
+#include "shell/reser_pool.h"
+
+using fixtures::dec;
+using fixtures::house_fixture;
+using fixtures::ymd;
+using reservation::s_reser;
+
+namespace {
+
+const xbase::date june10 = ymd(2030, 6, 10);
+
+// A house with three reservations: R1 (reg 1, arrives 10 June, confirmed), R2 (reg 2, 12 June,
+// awaiting confirmation), R3 (reg 3, 15 June, with an open and a booked bill); each with one
+// path, R1 with a room booking and day rows.
+struct desk {
+    house_fixture h;
+    QStringList told;
+    forms::messages::responder before;
+
+    desk()
+    {
+        h.house();
+        h.room(QStringLiteral("101"), 4, 1);
+        h.guest(house_fixture::guest_no(1), QStringLiteral("ST"), {{QStringLiteral("name1"), QStringLiteral("Miller")}});
+        const auto arrive = [](xbase::date d) { return xbase::value(xbase::datetime::from_parts(d, 14)); };
+        h.reservation(QStringLiteral("R1"), QStringLiteral("1"), house_fixture::guest_no(1),
+                      {{QStringLiteral("match1"), QStringLiteral("MILLER")}, {QStringLiteral("arrival"), arrive(june10)},
+                       {QStringLiteral("departure"), xbase::value(xbase::datetime::from_parts(june10.add_days(3), 10))},
+                       {QStringLiteral("store"), QStringLiteral("Y")}, {QStringLiteral("number"), dec("2")}});
+        h.reservation(QStringLiteral("R2"), QStringLiteral("2"), house_fixture::guest_no(2),
+                      {{QStringLiteral("match1"), QStringLiteral("BAKER")}, {QStringLiteral("arrival"), arrive(june10.add_days(2))},
+                       {QStringLiteral("st_conf"), QStringLiteral("N")}, {QStringLiteral("store"), QStringLiteral("Y")},
+                       {QStringLiteral("number"), dec("11")}});
+        h.reservation(QStringLiteral("R3"), QStringLiteral("3"), house_fixture::guest_no(3),
+                      {{QStringLiteral("match1"), QStringLiteral("MILLS")}, {QStringLiteral("arrival"), arrive(june10.add_days(5))},
+                       {QStringLiteral("billed"), QStringLiteral("O")}, {QStringLiteral("store"), QStringLiteral("Y")}});
+        for (const char* r : {"R1", "R2", "R3"})
+            h.path(QString::fromLatin1(r), 1, june10, 3, 2);
+        h.booking(QStringLiteral("R1"), 1, QStringLiteral("101"), {{QStringLiteral("beds"), dec("2")}});
+        house_fixture::stay s;
+        s.ident = QStringLiteral("R1");
+        s.beds = dec("2");
+        s.number = 2;
+        h.days(s, june10, 3);
+        h.journal_head(QStringLiteral("R3"), 1);
+        h.journal_line(QStringLiteral("R3"), 1, QStringLiteral("ROOM"), june10, 1, dec("50"), QStringLiteral("1"), dec("7"));
+        h.journal_head(QStringLiteral("R3"), 2, {{QStringLiteral("jstate"), QStringLiteral("1")}});
+        h.journal_line(QStringLiteral("R3"), 2, QStringLiteral("ROOM"), june10, 1, dec("50"), QStringLiteral("1"), dec("7"),
+                       {{QStringLiteral("jstate"), QStringLiteral("1")}});
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        before = forms::messages::set_responder([this](const forms::question& q) {
+            told << (q.row.isEmpty() ? q.message : q.row);
+            return 1;
+        });
+    }
+    ~desk()
+    {
+        forms::messages::set_responder(before);
+        nelvform::set_installation({});
+    }
+
+    // A hidden instance from the registry, as the pool takes one.
+    std::unique_ptr<s_reser> open()
+    {
+        const xbase::value args[] = {xbase::value(QStringLiteral("001")), xbase::value(QStringLiteral("001"))};
+        auto* f = dynamic_cast<s_reser*>(forms::form_registry::make(QStringLiteral("s_reser"), args));
+        return std::unique_ptr<s_reser>(f);
+    }
+
+    long long count(const QString& sql)
+    {
+        long long n = -1;
+        h.session().read_rows(sql, {}, [&](const std::vector<xbase::value>& r) {
+            n = r[0].number().to_int();
+            return false;
+        });
+        return n;
+    }
+};
+
+QString current(s_reser& f) { return f.session().at(QStringLiteral("s_reser")).text(QStringLiteral("ident")).trimmed(); }
+int rec_of(s_reser& f, const QString& ident)
+{
+    db::cursor& k = f.session().at(QStringLiteral("s_reser1"));
+    k.seek(QStringLiteral("001001") + house_fixture::ident(ident), db::seek_mode::exact);
+    return int(k.recno());
+}
+
+}  // namespace
+
+class test_reser_form : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        framework::set_session_rules(engines::session_rules());
+        reservation::register_forms();
+    }
+    void cleanupTestCase() { framework::set_session_rules({}); }
+    void init()
+    {
+        framework::g() = {};
+        framework::g().user.g_user = QStringLiteral("ANNA      ");
+        framework::g().inst.g_org = QStringLiteral("001");
+        framework::g().inst.g_firm = QStringLiteral("001");
+        os::clock::set(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
+    }
+    void cleanup() { os::clock::reset(); }
+
+    // A hidden instance opens on the house's last reservation by number, makes a page only
+    // when it is entered (the same container the second time), has the paths page from the
+    // start, and ignores record numbers that do not exist.
+    void opens_hidden_and_makes_pages_on_entry()
+    {
+        desk d;
+        auto f = d.open();
+        QVERIFY(f);
+        QVERIFY(!f->isVisible());
+        f->btns->navrefresh();
+        QCOMPARE(current(*f), QStringLiteral("R3"));
+        nelvpageframe& p = *f->reser_pages();
+        QCOMPARE(p.count(), 13);
+        QVERIFY(p.QTabWidget::widget(8)->findChild<QWidget*>(QStringLiteral("page")));
+        QVERIFY(!p.QTabWidget::widget(1)->findChild<QWidget*>(QStringLiteral("page")));
+        QVERIFY(!p.page_made(11));
+        QVERIFY(p.set_active_page(2));
+        QWidget* stay = p.QTabWidget::widget(1)->findChild<QWidget*>(QStringLiteral("page"));
+        QVERIFY(stay);
+        QCOMPARE(stay->property("page_class").toString(), QStringLiteral("s_reser2"));
+        p.set_active_page(1);
+        p.set_active_page(2);
+        QCOMPARE(p.QTabWidget::widget(1)->findChildren<QWidget*>(QStringLiteral("page")).size(), 1);
+        QVERIFY(!p.page_made(11));
+
+        const int r1 = rec_of(*f, QStringLiteral("R1"));
+        f->recno(r1);
+        QCOMPARE(current(*f), QStringLiteral("R1"));
+        for (int bad : {0, -4, 99999}) {
+            f->recno(bad);
+            QCOMPARE(current(*f), QStringLiteral("R1"));
+        }
+        QCOMPARE(f->ident(house_fixture::ident(QStringLiteral("R2"))), rec_of(*f, QStringLiteral("R2")));
+        QCOMPARE(current(*f), QStringLiteral("R2"));
+        QCOMPARE(f->ident(house_fixture::ident(QStringLiteral("NONE"))), 0);
+        // the path: the asked one, else the first of the reservation
+        f->path(5);
+        db::cursor& path = f->session().at(QStringLiteral("s_reser_p"));
+        QCOMPARE(path.text(QStringLiteral("ident")).trimmed(), QStringLiteral("R2"));
+        QCOMPARE(path.number(QStringLiteral("position")).to_int(), 1LL);
+        QVERIFY(d.told.isEmpty());
+    }
+
+    // An ident of another house is not found, even when the ident exists there.
+    void ident_of_another_house()
+    {
+        desk d;
+        d.h.house_of(QStringLiteral("002"), QStringLiteral("001"));
+        d.h.insert(QStringLiteral("s_reser"), {{QStringLiteral("org"), QStringLiteral("002")},
+                                              {QStringLiteral("ident"), house_fixture::ident(QStringLiteral("X9"))},
+                                              {QStringLiteral("reg"), QStringLiteral("         9")}});
+        auto f = d.open();
+        QCOMPARE(f->ident(house_fixture::ident(QStringLiteral("X9"))), 0);
+        QVERIFY(f->ident(house_fixture::ident(QStringLiteral("R1"))) > 0);
+    }
+
+    // Single-page mode hides the tabs and the bar (off the list page) and shows the reduced
+    // buttons; the caption names page, match code and house; normal mode brings it all back.
+    void single_page_mode()
+    {
+        desk d;
+        auto f = d.open();
+        f->recno(rec_of(*f, QStringLiteral("R1")));
+        f->reser_pages()->set_active_page(2);
+        f->setmode(1);
+        QCOMPARE(f->mode(), 1);
+        QVERIFY(f->reser_pages()->tabBar()->isHidden());
+        QVERIFY(f->btns->isHidden());
+        QVERIFY(!f->reduced->isHidden());
+        QVERIFY(f->f_pos_input->isHidden());
+        QVERIFY2(f->windowTitle().contains(QStringLiteral(" - MILLER - House 001001")), qPrintable(f->windowTitle()));
+        f->setmode(1);  // no change
+        f->setmode(0);
+        QCOMPARE(f->mode(), 0);
+        QVERIFY(!f->reser_pages()->tabBar()->isHidden());
+        QVERIFY(!f->btns->isHidden());
+        QVERIFY(f->reduced->isHidden());
+        QCOMPARE(f->windowTitle(), f->ccaption);
+        // on the list page the bar stays, without its record and form buttons
+        f->reser_pages()->set_active_page(1);
+        f->setmode(1);
+        QVERIFY(!f->btns->isHidden());
+        QVERIFY(f->btns->button(QStringLiteral("cmdAdd"))->isHidden());
+        QVERIFY(!f->btns->button(QStringLiteral("cmdNext"))->isHidden());
+    }
+
+    // The selections gather by their codes, the search cells and the list follow; the house
+    // row's selection is never stored.
+    void selections_and_search()
+    {
+        desk d;
+        auto f = d.open();
+        db::cursor& r = f->session().at(QStringLiteral("s_reser"));
+        r.set_order(QStringLiteral("arrival"));
+        f->recno(rec_of(*f, QStringLiteral("R2")));
+        nelvoptiongroup& o = *f->options;
+        // option 3 = selection "1": awaiting confirmation, which R2 does
+        QVERIFY(forms::input(o, xbase::value(3)));
+        QCOMPARE(r.order(), QStringLiteral("t_arrival"));
+        QCOMPARE(current(*f), QStringLiteral("R2"));
+        QCOMPARE(f->grid->cell(4)->cOrderTag, QStringLiteral("t_arrival"));
+        QCOMPARE(f->session().at(QStringLiteral("s_firm")).text(QStringLiteral("select")), QStringLiteral("1"));
+        QCOMPARE(r.key_value().text(), QStringLiteral("0010011") + xbase::ttoc1(r.stamp(QStringLiteral("arrival"))));
+        // option 4 = "2": open invoice lines; R2 is not in it, the list goes to R3
+        QVERIFY(forms::input(o, xbase::value(4)));
+        QCOMPARE(current(*f), QStringLiteral("R3"));
+        // back to all: plain order, the reservation stays
+        QVERIFY(forms::input(o, xbase::value(1)));
+        QCOMPARE(r.order(), QStringLiteral("arrival"));
+        QCOMPARE(current(*f), QStringLiteral("R3"));
+        QCOMPARE(f->grid->cell(4)->cOrderTag, QStringLiteral("arrival"));
+
+        // search bar: code "20" by match code prefix, "30" a day without arrivals, "10" in a selection
+        const auto search = [&](const char* code, const QString& text) {
+            f->pos_sort_focus(QString());
+            f->f_pos_sort->set_value(xbase::value(QString::fromLatin1(code)));
+            f->pos_sort_chosen();
+            f->f_pos_input->setText(text);
+            f->pos_search();
+            return current(*f);
+        };
+        QCOMPARE(search("20", QStringLiteral("mill")), QStringLiteral("R1"));
+        QCOMPARE(r.order(), QStringLiteral("match1"));
+        QCOMPARE(search("20", QStringLiteral("MILLS")), QStringLiteral("R3"));
+        QCOMPARE(search("30", QStringLiteral("06/11/30")), QStringLiteral("R2"));
+        QCOMPARE(r.order(), QStringLiteral("arrival"));
+        QCOMPARE(search("10", QStringLiteral("3")), QStringLiteral("R3"));
+        QVERIFY(forms::input(o, xbase::value(3)));
+        QCOMPARE(r.order(), QStringLiteral("t_reg"));
+        f->f_pos_input->setText(QStringLiteral("1"));
+        f->pos_search();
+        QCOMPARE(current(*f), QStringLiteral("R2"));  // R1 is not awaiting confirmation
+        QVERIFY(!f->f_pos_sort->isEnabled());  // filtered: the order choice rests
+
+        f.reset();
+        db::cursor& house = d.h.session().open(QStringLiteral("s_firm"), QStringLiteral("t_firm"));
+        house.set_order(QStringLiteral("lkey"));
+        QVERIFY(house.seek(QStringLiteral("001001")));
+        QCOMPARE(house.text(QStringLiteral("select")), QStringLiteral(" "));
+    }
+
+    void list_texts_and_colours_data()
+    {
+        QTest::addColumn<bool>("current");
+        QTest::addColumn<int>("departs");  // days from today
+        QTest::addColumn<QString>("billed");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QColor>("back");
+        QTest::newRow("open bill, current row") << true << 3 << "O" << 2 << QColor(255, 0, 0);
+        QTest::newRow("billed") << false << 3 << "X" << 2 << QColor(0, 255, 0);
+        QTest::newRow("void only") << false << 3 << "V" << 2 << QColor(255, 255, 0);
+        QTest::newRow("no lines: the row's") << false << -1 << " " << 2 << QColor(224, 224, 224);
+        QTest::newRow("departed yesterday") << false << -1 << " " << 3 << QColor(224, 224, 224);
+        QTest::newRow("departs today") << false << 0 << " " << 3 << QColor(255, 255, 255);
+        QTest::newRow("current row") << true << -1 << " " << 3 << QColor(0, 0, 255);
+    }
+    void list_texts_and_colours()
+    {
+        QFETCH(bool, current);
+        QFETCH(int, departs);
+        QFETCH(QString, billed);
+        QFETCH(int, column);
+        QFETCH(QColor, back);
+        const xbase::date today = june10;
+        QCOMPARE(reservation::reser_list::row_colors(current, today.add_days(departs), today, billed, column).back, back);
+    }
+
+    void list_marks_and_drops()
+    {
+        using namespace reservation::reser_list;
+        QCOMPARE(billed_text(QStringLiteral("X"), QStringLiteral("M")), QStringLiteral("XM"));
+        QCOMPARE(billed_text(QStringLiteral("O"), QStringLiteral("A")), QStringLiteral("O"));
+        QCOMPARE(type_text({{QStringLiteral("01"), QStringLiteral("Booking")}}, QStringLiteral("01")), QStringLiteral("Booking"));
+        QCOMPARE(type_text({{QStringLiteral("01"), QStringLiteral("Booking")}}, QStringLiteral("02")), QString());
+        QMimeData ours, other, plain;
+        for (QMimeData* m : {&ours, &other}) {
+            m->setData(QString::fromLatin1(guest_mime), "         7");
+            m->setData(QString::fromLatin1(guest_house_mime), m == &ours ? "001001" : "002001");
+        }
+        plain.setText(QStringLiteral("         7"));
+        QVERIFY(guest_drop_accepted(&ours, QStringLiteral("001001"), QStringLiteral("50")));
+        QVERIFY(guest_drop_accepted(&ours, QStringLiteral("001001"), QStringLiteral("60")));
+        QVERIFY(!guest_drop_accepted(&ours, QStringLiteral("001001"), QStringLiteral("10")));
+        QVERIFY(!guest_drop_accepted(&other, QStringLiteral("001001"), QStringLiteral("50")));
+        QVERIFY(!guest_drop_accepted(&plain, QStringLiteral("001001"), QStringLiteral("50")));
+    }
+
+    // A reservation added on a hidden instance: defaults never give ident or number, the
+    // first path comes with it, and the save stores both.
+    void add_on_a_hidden_instance()
+    {
+        desk d;
+        d.h.insert(QStringLiteral("c_check"), {{QStringLiteral("form"), QStringLiteral("s_reser")},
+                                              {QStringLiteral("field"), QStringLiteral("ident")},
+                                              {QStringLiteral("adefault"), QStringLiteral("\"FIXEDIDENT\"")}});
+        d.h.insert(QStringLiteral("c_check"), {{QStringLiteral("form"), QStringLiteral("s_reser")},
+                                              {QStringLiteral("field"), QStringLiteral("reg")},
+                                              {QStringLiteral("adefault"), QStringLiteral("\"99\"")}});
+        std::vector<QString> idents;
+        for (int i = 0; i < 2; ++i) {
+            auto f = d.open();
+            f->is_expert = true;
+            f->btns->cmdadd_click();
+            QVERIFY(f->btns->editmode());
+            db::cursor& r = f->session().at(QStringLiteral("s_reser"));
+            QVERIFY(!r.text(QStringLiteral("ident")).contains(QStringLiteral("FIXED")));
+            QCOMPARE(r.text(QStringLiteral("ident")).trimmed().size(), 17);
+            QVERIFY(r.text(QStringLiteral("reg")).trimmed().isEmpty());
+            QCOMPARE(f->reser_pages()->active_page(), 2);
+            r.replace(QStringLiteral("match1"), QStringLiteral("NEW%1").arg(i));
+            f->btns->cmdadd_click();
+            QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|')));
+            idents.push_back(r.text(QStringLiteral("ident")));
+        }
+        QVERIFY(idents[0] != idents[1]);
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser WHERE match1 LIKE 'NEW%'")), 2LL);
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser_p p JOIN s_reser r ON r.ident = p.ident "
+                                        "WHERE r.match1 LIKE 'NEW%' AND p.position = 1 AND p.count = 1")),
+                 2LL);
+    }
+
+    // A delete takes the reservation's every child row with it in one save: its day rows stop
+    // counting, its open bill goes, its booked bill stays.
+    void delete_leaves_no_visible_row()
+    {
+        desk d;
+        auto f = d.open();
+        f->recno(rec_of(*f, QStringLiteral("R1")));
+        f->btns->navrefresh();
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser_d")), 3LL);
+        f->btns->cmddelete_click();
+        QVERIFY(d.told.contains(QStringLiteral("msgbox01")));
+        const QString r1 = house_fixture::ident(QStringLiteral("R1"));
+        for (const char* t : {"s_reser", "s_reser_p", "s_reser_hq", "s_reser_d"})
+            QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM %1 WHERE ident = '%2'").arg(QLatin1String(t), r1)), 0LL);
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser_d")), 0LL);
+        QVERIFY(current(*f) != QStringLiteral("R1"));
+
+        f->recno(rec_of(*f, QStringLiteral("R3")));
+        f->btns->navrefresh();
+        f->btns->cmddelete_click();
+        const QString r3 = house_fixture::ident(QStringLiteral("R3"));
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_jhead WHERE ident = '%1'").arg(r3)), 1LL);
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_jhead WHERE ident = '%1' AND jstate = '1'").arg(r3)), 1LL);
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_journal WHERE ident = '%1'").arg(r3)), 1LL);
+    }
+
+    // The group limit stops editing a reservation of more persons, and the check-in
+    // operation with it; within it check-in sets the path's state and saves.
+    void checkin_and_the_group_limit()
+    {
+        desk d;
+        auto f = d.open();
+        const int r1 = rec_of(*f, QStringLiteral("R1"));
+        f->recno(r1);
+        f->btns->navrefresh();
+        f->checkin(r1 + 1, 1, {}, QStringLiteral("I"));  // not positioned: nothing
+        QVERIFY(!f->btns->editmode());
+        f->checkin(r1, 1, {}, QStringLiteral("I"));
+        QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|') + f->btns->last_findings()));
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser_p WHERE ident = '%1' AND checkio = 'I'")
+                             .arg(house_fixture::ident(QStringLiteral("R1")))),
+                 1LL);
+        // a room the path has not booked: saved, nothing changed
+        f->checkin(r1, 1, QStringLiteral("999"), QStringLiteral("O"));
+        QVERIFY(!f->btns->editmode());
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser_hq WHERE checkio = 'O'")), 0LL);
+        f->checkin(r1, 1, QStringLiteral("101"), QStringLiteral("O"));
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser_hq WHERE room = '101' AND checkio = 'O'")), 1LL);
+
+        framework::g().user.g_number = dec("10");
+        const int r2 = rec_of(*f, QStringLiteral("R2"));
+        f->recno(r2);
+        f->btns->navrefresh();
+        f->checkin(r2, 1, {}, QStringLiteral("I"));
+        QVERIFY(!f->btns->editmode());
+        QCOMPARE(d.told.size(), 1);  // msgbox27
+        QCOMPARE(f->noroomcheck(), false);
+    }
+
+    // A drive by code (noroomcheck) skips the form's own checks, never the session's: a
+    // hidden instance that books more beds than the room has is refused, stays in edit mode
+    // with its changes, and stores nothing.
+    void noroomcheck_keeps_the_capacity_test()
+    {
+        desk d;
+        house_fixture::stay s;
+        s.ident = QStringLiteral("R2");
+        s.beds = dec("3");
+        s.number = 3;
+        d.h.days(s, june10, 3);
+        d.h.booking(QStringLiteral("R2"), 1, QStringLiteral("101"), {{QStringLiteral("beds"), dec("0")}});
+        auto f = d.open();
+        const int r2 = rec_of(*f, QStringLiteral("R2"));
+        f->recno(r2);
+        f->btns->navrefresh();
+        f->set_noroomcheck(true);
+        f->btns->cmdedit_click();
+        QVERIFY(f->btns->editmode());
+        db::cursor& hq = f->session().at(QStringLiteral("s_reser_hq"));
+        QVERIFY(hq.seek(QStringLiteral("001001") + house_fixture::ident(QStringLiteral("R2")) + QStringLiteral("  1101")));
+        hq.replace(QStringLiteral("beds"), dec("3"));
+        f->btns->cmdadd_click();
+        f->set_noroomcheck(false);
+        QVERIFY(f->btns->editmode());
+        QVERIFY(hq.has_pending());
+        QVERIFY2(d.told.join(u'|').contains(QStringLiteral("room 101")), qPrintable(d.told.join(u'|')));
+        QCOMPARE(d.count(QStringLiteral("SELECT sum(beds) FROM s_reser_hq WHERE room = '101'")), 2LL);
+        f->btns->cmdedit_click(true);
+        QVERIFY(!f->btns->editmode());
+    }
+
+    // set_guest_rtype takes the room types in use only, in the buffer.
+    void guest_rtype_data()
+    {
+        QTest::addColumn<QString>("rtype");
+        QTest::addColumn<bool>("extra");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("1") << "1" << false << "nbrt1";
+        QTest::newRow("8") << "8" << false << "nbrt8";
+        QTest::newRow("A without extra types") << "A" << false << "";
+        QTest::newRow("A with them") << "A" << true << "nbrt10";
+        QTest::newRow("F") << "F" << true << "nbrt15";
+        QTest::newRow("G") << "G" << true << "";
+    }
+    void guest_rtype()
+    {
+        QFETCH(QString, rtype);
+        QFETCH(bool, extra);
+        QFETCH(QString, field);
+        desk d;
+        framework::g().inst.g_rtex = extra;
+        auto f = d.open();
+        f->recno(rec_of(*f, QStringLiteral("R1")));
+        db::cursor& p = f->session().at(QStringLiteral("s_reser_p"));
+        f->set_guest_rtype(rtype, 7);
+        QCOMPARE(p.number(QStringLiteral("number")).to_int(), field.isEmpty() ? 2LL : 7LL);
+        if (!field.isEmpty())
+            QCOMPARE(p.number(field).to_int(), 7LL);
+        p.revert_all();
+    }
+
+    // Closing: a form of the pool is hidden for reuse unless another idle one waits hidden;
+    // one outside the pool closes.
+    void keep_or_release()
+    {
+        desk d;
+        shell::reser_pool& pool = shell::reser_pool::as_reser();
+        pool.clear();
+        const int a = pool.use_reser_hide(QStringLiteral("001"), QStringLiteral("001"));
+        QVERIFY(a > 0);
+        shell::reser_pool::show(pool.at(a));
+        const int b = pool.use_reser_hide(QStringLiteral("001"), QStringLiteral("001"));
+        QVERIFY(b > 0 && b != a);
+        QVERIFY(dynamic_cast<s_reser*>(pool.at(b)));
+        shell::reser_pool::show(pool.at(b));
+        QVERIFY(!pool.at(a)->close());  // b is shown: a hides and stays
+        QVERIFY(pool.at(a) && !shell::reser_pool::is_shown(pool.at(a)));
+        QPointer<nelvform> second = pool.at(b);
+        QVERIFY(second->close());        // a waits hidden and idle: b goes
+        auto outside = d.open();
+        outside->show();
+        QVERIFY(outside->close());
+        pool.clear();
+    }
+
+    // A booking taken on a hidden instance of the pool, driven through the stay page's
+    // controls, and the same booking typed on a shown one: the save numbers it and derives
+    // the same rows, on both stores.
+    void booking_on_a_hidden_instance()
+    {
+        const auto book = [](bool typed) -> QStringList {
+            desk d;
+            d.h.code(QStringLiteral("regcode"), QStringLiteral("01"), QStringLiteral("2Y"));
+            shell::reser_pool& pool = shell::reser_pool::as_reser();
+            pool.clear();
+            const int slot = typed ? pool.use_reser(QStringLiteral("001"), QStringLiteral("001"))
+                                   : pool.use_reser_hide(QStringLiteral("001"), QStringLiteral("001"));
+            auto* f = dynamic_cast<s_reser*>(pool.at(slot));
+            if (!f)
+                return {QStringLiteral("no form")};
+            if (typed) {
+                f->activateWindow();
+                if (!QTest::qWaitForWindowActive(f))
+                    return {QStringLiteral("window not active")};
+            }
+            f->is_expert = true;
+            f->btns->cmdadd_click();
+            if (!f->btns->editmode() || !reservation::stay_page(*f))
+                return {QStringLiteral("no add")};
+            const std::pair<const char*, xbase::value> steps[] = {
+                {"i_regcode", xbase::value(QStringLiteral("01"))}, {"i_arrival", xbase::value(ymd(2030, 7, 1))},
+                {"i_nights", xbase::value(xbase::decimal(2))},     {"i_number", xbase::value(xbase::decimal(2))},
+                {"i_guest_r", xbase::value(house_fixture::guest_no(1))}};
+            for (const auto& [name, v] : steps) {
+                forms::form_control* c = forms::find_control(reservation::stay_page(*f), QString::fromLatin1(name));
+                if (!c)
+                    return {QStringLiteral("no control ") + QLatin1String(name)};
+                if (!typed) {
+                    forms::enter(*c);
+                    forms::set(*c, v);
+                    forms::confirm(*c);
+                    continue;
+                }
+                c->widget()->setFocus(Qt::TabFocusReason);
+                QWidget* keys = QApplication::focusWidget();
+                QTest::keyClick(keys, Qt::Key_End);
+                QTest::keyClick(keys, Qt::Key_Home, Qt::ShiftModifier);
+                QTest::keyClicks(keys, v.is_date() ? xbase::dtoc(v.as_date())
+                                       : v.is_numeric() ? QString::fromStdString(v.number().to_string())
+                                                        : v.text());
+                QTest::keyClick(keys, Qt::Key_Tab);
+            }
+            f->btns->cmdadd_click();
+            if (f->btns->editmode())
+                return {QStringLiteral("not saved: ") + f->btns->last_findings()};
+            const QString ident = f->session().at(QStringLiteral("s_reser")).text(QStringLiteral("ident"));
+            QStringList out;
+            d.h.session().read_rows(QStringLiteral("SELECT regcode, guest_r, guest_g, nights, number, store FROM s_reser WHERE ident = ?"),
+                                    {xbase::value(ident)}, [&](const std::vector<xbase::value>& r) {
+                                        for (const auto& v : r)
+                                            out << xbase::alltrim(xbase::to_text(v));
+                                        return true;
+                                    });
+            out << QString::number(d.count(QStringLiteral("SELECT count(*) FROM s_reser WHERE ident = '%1' AND reg <> '          '").arg(ident)));
+            out << QString::number(d.count(QStringLiteral("SELECT count(*) FROM s_reser_p WHERE ident = '%1' AND nights = 2 AND number = 2").arg(ident)));
+            out << QString::number(d.count(QStringLiteral("SELECT count(*) FROM s_reser_d WHERE ident = '%1'").arg(ident)));
+            f->btns->cmdexit_click();
+            out << (pool.at(slot) ? QStringLiteral("kept") : QStringLiteral("released"));
+            pool.clear();
+            return out;
+        };
+        const QStringList driven = book(false);
+        QCOMPARE(driven.join(u' '), QStringLiteral("01 1 1 2 2 Y 1 1 2 kept"));
+        QCOMPARE(book(true).join(u' '), driven.join(u' '));
+    }
+
+    // Split cuts the last nights off into a new path with the same rooms; merge joins them
+    // again. Both save.
+    void split_and_merge()
+    {
+        desk d;
+        d.h.code(QStringLiteral("regcode"), QStringLiteral("01"), QStringLiteral("2Y"));
+        auto f = d.open();
+        const int r1 = rec_of(*f, QStringLiteral("R1"));
+        f->recno(r1);
+        f->btns->navrefresh();
+        f->split(r1, 1, 1);
+        QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|') + f->btns->last_findings()));
+        QVERIFY(!f->noroomcheck());
+        const QString r1i = house_fixture::ident(QStringLiteral("R1"));
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser_p WHERE ident = '%1'").arg(r1i)), 2LL);
+        QCOMPARE(d.count(QStringLiteral("SELECT nights FROM s_reser_p WHERE ident = '%1' AND position = 1").arg(r1i)), 2LL);
+        QCOMPARE(d.count(QStringLiteral("SELECT nights FROM s_reser_p WHERE ident = '%1' AND position = 2").arg(r1i)), 1LL);
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser_hq WHERE ident = '%1' AND position = 2 AND room = '101'").arg(r1i)), 1LL);
+        QCOMPARE(f->reser_pages()->active_page(), 7);
+
+        f->recno(r1);
+        f->btns->navrefresh();
+        f->path(2);
+        f->merge(r1, 2, 1, 1);
+        QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|') + f->btns->last_findings()));
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser_p WHERE ident = '%1'").arg(r1i)), 1LL);
+        QCOMPARE(d.count(QStringLiteral("SELECT nights FROM s_reser_p WHERE ident = '%1' AND position = 1").arg(r1i)), 3LL);
+        QCOMPARE(d.count(QStringLiteral("SELECT count FROM s_reser WHERE ident = '%1'").arg(r1i)), 1LL);
+    }
+};
+
+QTEST_MAIN(test_reser_form)
+#include "test_reser_form.moc"
