@@ -1,5 +1,6 @@
 #include "shell/user_messages.h"
 
+#include <algorithm>
 #include <set>
 
 #include <QHash>
@@ -129,14 +130,22 @@ std::vector<user_messages::recipient> user_messages::recipients(db::session& s, 
                     return true;
                 });
     std::vector<recipient> out;
+    out.reserve(size_t(boxes.size()) + 16);
     std::set<QString> levels;
+    // users share a few house limits: each distinct one is judged once
+    QHash<QString, bool> judged;
     s.read_rows(QStringLiteral("SELECT usercode, seclevel, limitfirm FROM c_user WHERE seclevel <= ? ORDER BY usercode"),
                 {QStringLiteral("29")}, [&](const std::vector<xbase::value>& r) {
                     levels.insert(r[1].text());
-                    const QString limit = r[2].text();
-                    if (!limit.trimmed().isEmpty() && !framework::house_access::allowed(limit, house)
-                        && !framework::house_access::allowed(limit, own))
-                        return true;
+                    const QString& limit = r[2].text();
+                    if (std::any_of(limit.cbegin(), limit.cend(), [](QChar c) { return c.unicode() > u' '; })) {
+                        auto j = judged.constFind(limit);
+                        if (j == judged.constEnd())
+                            j = judged.insert(limit, framework::house_access::allowed(limit, house)
+                                                         || framework::house_access::allowed(limit, own));
+                        if (!*j)
+                            return true;
+                    }
                     recipient row;
                     row.entry = xbase::rtrim(r[0].text());
                     row.picture = QStringLiteral("usermsg00");

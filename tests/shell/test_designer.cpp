@@ -1,7 +1,10 @@
 // The layout designer's entries: cancel leaves everything as it was, the layout's data
 // environment survives a designer session, folders stay below the program folder.
 #include <QDir>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 #include "framework/nelv.h"
@@ -50,6 +53,7 @@ private slots:
     }
     void cleanup()
     {
+        m_designer::show_preview = nullptr;
         layout_designer::toolbar = nullptr;
         screen.reset();
         nelvform::set_installation(nullptr);
@@ -75,6 +79,15 @@ private slots:
         d.select(QStringLiteral("room"));
         d.i_expression->setText(QStringLiteral("UPPER(room)"));
         d.apply();
+        d.add_group();
+        d.i_queryname->setText(QStringLiteral("guests"));
+        d.apply_query();
+        d.select_band(0);
+        d.remove_band();
+        int previews = 0;
+        m_designer::show_preview = [&previews](std::unique_ptr<report::report_job>, const QString&, QWidget*) { ++previews; };
+        d.preview();
+        QCOMPARE(previews, 1);
         QTest::keyClick(&d, Qt::Key_Escape);
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -104,6 +117,88 @@ private slots:
         QCOMPARE(int(l.queries.size()), 1);
         QCOMPARE(l.find(QStringLiteral("room"))->x, 500);
         QCOMPARE(int(l.find_band(report::band_type::detail)->elements.size()), 2);
+    }
+
+    // Bands, groups and the data environment edited in the boxes reach the preview as they
+    // stand and the file of a new layout; the entries that edit a layout keep what it reads.
+    void bands_groups_and_data_environment()
+    {
+        QDir(inst->dir.path()).mkpath(QStringLiteral("REPORTS"));
+        m_designer d(QStringLiteral("t"), QDir(inst->dir.path()).filePath(QStringLiteral("REPORTS")), true, report::layout_kind::report);
+        d.start();
+        d.add_text();  // the detail band
+        d.add_group();
+        d.i_groupname->setText(QStringLiteral("floor"));
+        d.i_groupexpr->setText(QStringLiteral("LEFT(room, 1)"));
+        d.i_newpage->setChecked(true);
+        d.apply_group();
+        // a group's band is added only for a group the layout has
+        d.i_bandtype->setCurrentIndex(d.i_bandtype->findData(int(report::band_type::group_header)));
+        d.i_bandgroup->setText(QStringLiteral("nosuch"));
+        d.add_band();
+        QVERIFY(!d.edited().find_band(report::band_type::group_header, QStringLiteral("nosuch")));
+        d.i_bandtype->setCurrentIndex(d.i_bandtype->findData(int(report::band_type::summary)));
+        d.add_band();
+        d.i_bandheight->setText(QStringLiteral("3000"));
+        d.apply_band();
+        // a text added while a group's band is selected lands in that group's band
+        const report::band* header = d.edited().find_band(report::band_type::group_header, QStringLiteral("floor"));
+        QVERIFY(header);
+        d.select(QString());
+        d.select_band(int(header - d.edited().bands.data()));
+        d.add_text();
+        QCOMPARE(int(d.edited().find_band(report::band_type::group_header, QStringLiteral("floor"))->elements.size()), 1);
+        QVERIFY(!d.edited().find_band(report::band_type::group_header, QString()) ||
+                d.edited().find_band(report::band_type::group_header, QString())->group == QStringLiteral("floor"));
+        d.add_query();
+        d.i_queryname->setText(QStringLiteral("rooms"));
+        d.i_sql->setPlainText(QStringLiteral("SELECT room FROM s_room WHERE org = ? AND firm = ?"));
+        d.i_parameters->setPlainText(QStringLiteral("g_org\n\n g_firm \n"));
+        d.i_source->setText(QStringLiteral("query1"));
+        d.apply_query();  // the renamed query takes the source with it
+        report::layout previewed;
+        m_designer::show_preview = [&previewed](std::unique_ptr<report::report_job> job, const QString&, QWidget*) {
+            previewed = job->layout_at(0);
+        };
+        d.preview();
+        QCOMPARE(previewed, d.edited());
+        m_designer::ask_new_name = [](const QString&, report::layout_kind) { return QStringLiteral("floors.hqr"); };
+        QVERIFY(d.save());
+        const report::layout l = report::layout::load(QDir(inst->dir.path()).filePath(QStringLiteral("REPORTS/floors.hqr")));
+        QCOMPARE(l, previewed);
+        QCOMPARE(int(l.groups.size()), 1);
+        QCOMPARE(l.groups[0].name, QStringLiteral("floor"));
+        QCOMPARE(l.groups[0].expression, QStringLiteral("LEFT(room, 1)"));
+        QVERIFY(l.groups[0].new_page);
+        QVERIFY(l.find_band(report::band_type::group_footer, QStringLiteral("floor")));
+        QCOMPARE(l.find_band(report::band_type::summary)->height, 3000);
+        QCOMPARE(l.source, QStringLiteral("rooms"));
+        QCOMPARE(int(l.queries.size()), 1);
+        QCOMPARE(l.queries[0].parameters, (QStringList{QStringLiteral("g_org"), QStringLiteral("g_firm")}));
+
+        // edited through the menu's entry: the boxes change the preview, not the file's data
+        const QString path = make_layout(QStringLiteral("z_floor.hqr"));
+        layout_designer::choose_file = [path](const QString&, bool) { return path; };
+        layout_designer::run_designer = [&previewed](m_designer& e) {
+            e.start();
+            e.remove_query();
+            e.i_source->setText(QString());
+            e.add_group();
+            e.preview();
+            return e.save();
+        };
+        layout_designer::modify_report(*screen);
+        QVERIFY(previewed.queries.empty());
+        const report::layout m = report::layout::load(path);
+        QCOMPARE(m.source, QStringLiteral("rooms"));
+        QCOMPARE(int(m.queries.size()), 1);
+        QCOMPARE(int(m.groups.size()), 1);
+        // and removing the group takes its bands along
+        m_designer r(QStringLiteral("t"), path, false, report::layout_kind::report);
+        r.start();
+        r.remove_group();
+        QVERIFY(r.edited().groups.empty());
+        QVERIFY(!r.edited().find_band(report::band_type::group_header));
     }
 
     void folders_and_titles()
