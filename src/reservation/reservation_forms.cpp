@@ -2,6 +2,7 @@
 
 #include "framework/forms/form_registry.h"
 #include "reservation/form/s_reser.h"
+#include "reservation/form/s_reser_customer.h"
 #include "reservation/form/s_reser_stay.h"
 
 namespace reservation {
@@ -9,6 +10,7 @@ namespace reservation {
 void register_forms()
 {
     s_reser::set_page_content(2, [](s_reser& form, QWidget* page) { make_stay_page(form, page); });
+    s_reser::set_page_content(3, [](s_reser& form, QWidget* page) { make_customer_page(form, page); });
     forms::form_registry::add_form(QStringLiteral("s_reser"),
                                    [](std::span<const xbase::value> args) -> nelvform* { return s_reser::make(args); });
 }
