@@ -1,5 +1,6 @@
 #include "engines/session_rules.h"
 
+#include "engines/guest_number_rule.h"
 #include "engines/room_booking_check.h"
 #include "platform/db/trigger_set.h"
 
@@ -10,6 +11,7 @@ std::shared_ptr<const db::trigger_set> session_rules()
     static const std::shared_ptr<const db::trigger_set> rules = [] {
         auto t = std::make_shared<db::trigger_set>();
         room_booking_check::install(*t);
+        guest_number_rule::install(*t);
         return t;
     }();
     return rules;

@@ -100,6 +100,9 @@ public:
 
     db::session& session() const { return s_; }
     const owner_info& owner() const { return owner_; }
+    // The form name its rules and texts are found under, for a form that checks a record
+    // under another form's rules for a whole save (the guest form's contact persons).
+    void set_form_name(const QString& name) { owner_.form_name = name; }
     // The form part of keys: the form name lower-cased, cut or padded to 10.
     QString form_key() const;
     // The form changed house: corg/cfirm, then setpool() while pooling is in use.

@@ -1,5 +1,7 @@
 #include "framework/forms/cursor_model.h"
 
+#include <QRegularExpression>
+
 #include <QBrush>
 #include <QColor>
 
@@ -48,33 +50,46 @@ long long sql_count(db::cursor& c, const QString& where, const std::vector<xbase
     return n;
 }
 
-// Rows before the current record in an order whose key joins text fields: one index range
-// per key part (f1 < ?, then f1 = ? AND f2 < ?, ...) over the stored rows, the cursor's
-// pending rows aside. -1 when the key is of another kind.
+// Rows before the current record in an order whose key joins text fields, or the capitals
+// or small letters of text fields (UPPER(f), LOWER(f)): one index range per key part
+// (f1 < ?, then f1 = ? AND f2 < ?, ...) over the stored rows, the cursor's pending rows
+// aside; each part's value is its slice of the current record's key. -1 when the key is
+// of another kind.
 long long rank_by_sql(db::cursor& c)
 {
     if (c.is_read_only() || !c.filter_expression().trimmed().isEmpty() || c.eof())
         return -1;
-    std::vector<int> fields;
+    static const QRegularExpression cased(QStringLiteral("^(UPPER|LOWER)\\((\\w+)\\)$"), QRegularExpression::CaseInsensitiveOption);
+    struct part {
+        QString sql;
+        int width;
+    };
+    std::vector<part> parts;
     for (const QString& p : c.key_expression().remove(u' ').split(u'+')) {
-        const int f = c.field_index(p);
+        const QRegularExpressionMatch m = cased.match(p);
+        const int f = c.field_index(m.hasMatch() ? m.captured(2) : p);
         if (f < 0 || c.def().field(f).type != xbase::kind::text)
             return -1;
-        fields.push_back(f);
+        const QString name = c.def().field(f).name;
+        parts.push_back({m.hasMatch() ? m.captured(1).toUpper() + u'(' + name + u')' : name, c.def().field(f).width});
     }
+    const xbase::value key = c.key_value();
+    if (!key.is_text())
+        return -1;
     long long n = 0;
     QString equal;
     std::vector<xbase::value> params;
-    for (int f : fields) {
-        const QString name = c.def().field(f).name;
-        const xbase::value v = c.get(f);
+    int at = 0;
+    for (const part& pt : parts) {
+        const xbase::value v(key.text().mid(at, pt.width));
+        at += pt.width;
         std::vector<xbase::value> p = params;
         p.push_back(v);
-        const long long part = sql_count(c, equal + name + QStringLiteral(" < ?"), p);
-        if (part < 0)
+        const long long count = sql_count(c, equal + pt.sql + QStringLiteral(" < ?"), p);
+        if (count < 0)
             return -1;
-        n += part;
-        equal += name + QStringLiteral(" = ? AND ");
+        n += count;
+        equal += pt.sql + QStringLiteral(" = ? AND ");
         params.push_back(v);
     }
     return n;

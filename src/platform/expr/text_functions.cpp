@@ -1,6 +1,7 @@
 // Text functions of the library.
 #include "platform/expr/builtin.h"
 #include "platform/expr/context.h"
+#include "platform/xbase/soundex.h"
 
 namespace expr {
 
@@ -294,6 +295,7 @@ value char_test(args_t a, const char* f, bool (*test)(QChar))
 
 value f_isdigit(context&, args_t a) { return char_test(a, "ISDIGIT", [](QChar c) { return c >= u'0' && c <= u'9'; }); }
 value f_isalpha(context&, args_t a) { return char_test(a, "ISALPHA", [](QChar c) { return c.isLetter(); }); }
+value f_soundex(context&, args_t a) { return value(xbase::soundex(fn::text(a, 0, "SOUNDEX"))); }
 value f_isupper(context&, args_t a) { return char_test(a, "ISUPPER", [](QChar c) { return c.isUpper(); }); }
 value f_islower(context&, args_t a) { return char_test(a, "ISLOWER", [](QChar c) { return c.isLower(); }); }
 
@@ -328,6 +330,7 @@ constexpr builtin items[] = {
     {"ISDIGIT", 1, 1, f_isdigit, false, true},
     {"ISALPHA", 1, 1, f_isalpha, false, true},
     {"ISUPPER", 1, 1, f_isupper, false, true},
+    {"SOUNDEX", 1, 1, f_soundex},
     {"ISLOWER", 1, 1, f_islower, false, true},
 };
 

@@ -1,0 +1,265 @@
+// The guest form over one guest file used by three houses, names rich in Soundex
+// collisions (50,000 guests; `bench_guest 1000000` for a million), against the raw SQL of
+// the same reads and writes over the same file (QtSql's SQLite driver, the indexes named):
+//   open lkey     the form opened on its list, painted
+//   list match1   the list switched to match-code order, painted
+//   type-ahead    one keystroke of type-ahead in the match-code column, painted
+//   next sound    the next guest with page 2 shown, duplicates by sound
+//   next match    the same, duplicates by match code
+//   save new      a new guest typed and saved (number drawn, row written)
+// Both sides run in turn in every round; each line gives the medians and the median of
+// the per-round ratios.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "data/schema_loader.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvgrid.h"
+#include "framework/globals.h"
+#include "guests/s_guest.h"
+#include "guests/s_guest2.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/schema.h"
+#include "platform/db/session.h"
+#include "platform/xbase/soundex.h"
+
+namespace {
+
+constexpr int rounds = 7;
+
+double ms(const std::function<void()>& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void paint(QAbstractItemView& v) { v.viewport()->grab(); }
+
+// Last names that sound alike in groups (Meyer, Meier, Mayer ...), so that the sound search
+// meets long runs of one code.
+const char* const last_names[] = {"Meyer", "Meier", "Mayer", "Maier", "Myers", "Smith", "Smyth", "Schmidt", "Schmitt",
+                                  "Miller", "Muller", "Moller", "Johnson", "Jonson", "Jansen", "Janssen", "Brown",
+                                  "Braun", "Bruhn", "Fischer", "Fisher", "Visser", "Taylor", "Tailor", "Peters",
+                                  "Pieters", "Petersen", "Clark", "Clarke", "Klerk", "Robert", "Rupert", "Roberts"};
+const char* const first_names[] = {"Jan", "Jon", "John", "Joanna", "Anna", "Anne", "Ann", "Peter", "Piet", "Pieter",
+                                   "Maria", "Marie", "Mary", "Paul", "Paula", "Karl", "Carl", "Carla", "Eva", "Eve"};
+
+QString no(long long n) { return QString::number(n).rightJustified(10, u' '); }
+
+const char* const list_columns = "guest, match1, match2, nation1, zip, note, city, name2, name3, street, email, country, "
+                                 "user01, user02, user, cdate, wdate";
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int total = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50'000;
+    QTemporaryDir tmp;
+    const QString root = argc > 2 ? QString::fromLocal8Bit(argv[2]) : tmp.path();
+    auto inst = std::make_shared<db::installation>(root, data::schema_loader::load());
+    data::schema_loader::prepare(*inst);
+    nelvform::set_installation(inst);
+    framework::g() = {};
+    framework::g().user.g_user = QStringLiteral("BENCH     ");
+    framework::g().user.g_seclevel = QStringLiteral("90");
+    framework::g().run.g_autostart = true;  // no question waits
+    const int last_count = int(std::size(last_names)), first_count = int(std::size(first_names));
+    {
+        db::session s(inst);
+        s.execute(QStringLiteral("DELETE FROM s_firm"));
+        db::cursor& firm = s.open(QStringLiteral("s_firm"));
+        for (const char* f : {"001", "002", "003"}) {
+            firm.append();
+            firm.replace(QStringLiteral("org"), QStringLiteral("001"));
+            firm.replace(QStringLiteral("firm"), QString::fromLatin1(f));
+            firm.replace(QStringLiteral("orgc"), QStringLiteral("001"));
+            firm.replace(QStringLiteral("firmc"), QStringLiteral("001"));
+            firm.replace(QStringLiteral("descript"), QStringLiteral("House ") + QString::fromLatin1(f));
+        }
+        firm.save();
+        db::cursor& c = s.open(QStringLiteral("s_guest"));
+        if (c.reccount() == 0) {
+            const double build = ms([&] {
+                for (int n = 0; n < total;) {
+                    for (int k = 0; k < 20'000 && n < total; ++k, ++n) {
+                        const QString last = QString::fromLatin1(last_names[n % last_count]) + (n % 7 == 0 ? QStringLiteral("-") + QString::number(n % 97) : QString());
+                        const QString first = QString::fromLatin1(first_names[(n / last_count) % first_count]);
+                        c.append();
+                        c.replace(QStringLiteral("org"), QStringLiteral("001"));
+                        c.replace(QStringLiteral("firm"), QStringLiteral("001"));
+                        c.replace(QStringLiteral("guest"), no(n + 1));
+                        c.replace(QStringLiteral("lastname"), last);
+                        c.replace(QStringLiteral("firstname"), first);
+                        c.replace(QStringLiteral("name2"), first + u' ' + last);
+                        c.replace(QStringLiteral("match1"), (last + QStringLiteral(", ") + first).toUpper());
+                        c.replace(QStringLiteral("zip"), QString::number(10000 + n % 9000));
+                        c.replace(QStringLiteral("city"), QStringLiteral("Town %1").arg(n % 500));
+                        c.replace(QStringLiteral("street"), QStringLiteral("Street %1").arg(n % 3000));
+                        c.replace(QStringLiteral("email"), QStringLiteral("guest%1@example.org").arg(n));
+                    }
+                    c.save();
+                }
+            });
+            std::printf("(building %d guests through the layer: %.0f ms)\n", total, build);
+        }
+        s.execute(QStringLiteral("UPDATE c_number SET nnumber = ? WHERE field = ?"),
+                  {xbase::value(xbase::decimal(total + 10)), xbase::value(QStringLiteral("guest"))});
+    }
+
+    QSqlDatabase sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    sql.setDatabaseName(inst->database_file(QStringLiteral("hqshared")));
+    if (!sql.open()) {
+        std::printf("cannot open the file\n");
+        return 1;
+    }
+    QSqlQuery attach(sql);
+    attach.exec(QStringLiteral("ATTACH DATABASE '%1' AS hqvar").arg(inst->database_file(QStringLiteral("hqvar"))));
+
+    std::map<QString, std::vector<double>> layer_ms, raw_ms, ratio;
+    QWidget warm;
+    warm.show();
+    warm.grab();
+    long long raw_next = 0;
+    const QString mey = QStringLiteral("MEY");
+    for (int round = 0; round < rounds; ++round) {
+        std::map<QString, double> g, q;
+        // --- the guest form -------------------------------------------------------------
+        {
+            std::unique_ptr<guests::s_guest> f;
+            g["open lkey"] = ms([&] {
+                f = std::make_unique<guests::s_guest>();
+                f->resize(900, 600);
+                f->start();
+                f->show();
+                paint(*f->grid);
+            });
+            db::cursor& c = *f->cursor(QStringLiteral("s_guest"));
+            g["list match1"] = ms([&] {
+                c.set_order(QStringLiteral("match1"));
+                c.seek(QStringLiteral("001001"));
+                f->grid->refresh_grid();
+                paint(*f->grid);
+            });
+            g["type-ahead"] = ms([&] {
+                const double a = ms([&] { c.seek(QStringLiteral("001001") + mey); });
+                const double b = ms([&] { f->grid->refresh_grid(); });
+                const double p = ms([&] { paint(*f->grid); });
+                if (getenv("HQ_BENCH_PARTS"))
+                    std::printf("  seek %.1f refresh %.1f paint %.1f\n", a, b, p);
+            });
+            c.set_order(QStringLiteral("lkey"));
+            c.seek(QStringLiteral("001001") + no(1000 + round * 10));
+            f->bar->navrefresh();
+            f->show_page(2);
+            f->page2()->set_exact(false);
+            g["next sound"] = ms([&] { f->bar->cmdnext_click(); });
+            f->page2()->set_exact(true);
+            g["next match"] = ms([&] { f->bar->cmdnext_click(); });
+            g["save new"] = ms([&] {
+                const double a = ms([&] { f->bar->cmdadd_click(); });
+                const double b = ms([&] { forms::input(*f->page2()->i_name2, xbase::value(QStringLiteral("Meyer"))); });
+                const double c2 = ms([&] { forms::input(*f->page2()->i_firstname, xbase::value(QStringLiteral("Jan"))); });
+                const double d = ms([&] { f->bar->cmdadd_click(); });
+                if (getenv("HQ_BENCH_PARTS"))
+                    std::printf("  add %.1f last %.1f first %.1f save %.1f\n", a, b, c2, d);
+            });
+            if (f->bar->editmode())
+                std::printf("the new guest was not saved: %s\n", qPrintable(f->bar->last_findings()));
+            f->bar->cmdexit_click();
+        }
+        // --- the raw SQL of the same reads and writes -----------------------------------
+        {
+            QSqlQueryModel model;
+            QTableView view;
+            view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+            view.resize(900, 560);
+            const auto list = [&](const QString& index, const QString& order, const QString& from) {
+                model.setQuery(QStringLiteral("SELECT %1 FROM s_guest INDEXED BY %2 WHERE _del = 0 AND org = '001' AND firm = '001'%3 "
+                                              "ORDER BY _del, org, firm, %4, _recno LIMIT 64")
+                                   .arg(QLatin1String(list_columns), index, from, order),
+                               sql);
+                view.setModel(&model);
+                view.show();
+                paint(view);
+            };
+            q["open lkey"] = ms([&] { list(QStringLiteral("s_guest__lkey"), QStringLiteral("guest"), {}); });
+            q["list match1"] = ms([&] { list(QStringLiteral("s_guest__match1"), QStringLiteral("_k_match1_1"), {}); });
+            q["type-ahead"] = ms([&] {
+                list(QStringLiteral("s_guest__match1"), QStringLiteral("_k_match1_1"), QStringLiteral(" AND _k_match1_1 >= 'MEY'"));
+            });
+            const auto next = [&](const QString& dup_index, const QString& key_column, const QString& key) {
+                QSqlQuery r(sql);
+                r.prepare(QStringLiteral("SELECT * FROM s_guest INDEXED BY s_guest__lkey WHERE _del = 0 AND org = '001' AND firm = '001' "
+                                         "AND guest > ? ORDER BY _del, org, firm, guest, _recno LIMIT 1"));
+                r.addBindValue(no(1000 + round * 10 + raw_next++));
+                r.exec();
+                r.next();
+                QSqlQuery d(sql);
+                d.prepare(QStringLiteral("SELECT guest, lastname, firstname, name3, street, zip, city, note, phone FROM s_guest INDEXED BY %1 "
+                                         "WHERE _del = 0 AND org = '001' AND firm = '001' AND guestma = '          ' AND %2 >= ? AND %2 < ? "
+                                         "LIMIT 501")
+                              .arg(dup_index, key_column));
+                d.addBindValue(key);
+                d.addBindValue(key + QChar(0xff));
+                d.exec();
+                int n = 0;
+                while (d.next())
+                    ++n;
+                (void)n;
+            };
+            q["next sound"] = ms([&] { next(QStringLiteral("s_guest__sound"), QStringLiteral("_k_sound_1"), xbase::soundex(QStringLiteral("Meyer"))); });
+            q["next match"] = ms([&] { next(QStringLiteral("s_guest__matchdup"), QStringLiteral("_k_matchdup_1"), QStringLiteral("MEYER, JAN")); });
+            q["save new"] = ms([&] {
+                sql.transaction();
+                QSqlQuery u(sql);
+                u.exec(QStringLiteral("UPDATE hqvar.c_number SET nnumber = nnumber + 1, _ver = _ver + 1 WHERE field = 'guest     '"));
+                sql.commit();
+                sql.transaction();
+                QSqlQuery i(sql);
+                i.prepare(QStringLiteral("INSERT INTO s_guest (org, firm, guest, lastname, firstname, name2, match1, _k_match1_1, _k_sound_1, "
+                                         "_k_matchdup_1) VALUES ('001', '001', ?, 'Meyer', 'Jan', 'Jan Meyer', 'MEYER', 'MEYER', 'M600', 'MEYER')"));
+                i.addBindValue(no(9'000'000 + round));
+                if (!i.exec())
+                    std::printf("raw insert: %s\n", qPrintable(i.lastError().text()));
+                sql.commit();
+            });
+        }
+        for (const auto& [name, v] : g) {
+            layer_ms[name].push_back(v);
+            raw_ms[name].push_back(q[name]);
+            ratio[name].push_back(q[name] > 0 ? v / q[name] : 0);
+        }
+    }
+    std::printf("guests: %d\n", total);
+    for (const char* name : {"open lkey", "list match1", "type-ahead", "next sound", "next match", "save new"}) {
+        const QString n = QString::fromLatin1(name);
+        std::printf("%s: form %.1f ms, raw %.1f ms, ratio %.2f\n", name, median(layer_ms[n]), median(raw_ms[n]), median(ratio[n]));
+    }
+    return 0;
+}

@@ -1,0 +1,24 @@
+#include "engines/guest_number_rule.h"
+
+#include "platform/db/trigger_set.h"
+
+namespace engines::guest_number_rule {
+
+namespace {
+
+bool has_number(const db::trigger_event& ev)
+{
+    if (!ev.new_row)
+        return true;
+    return !ev.new_row->get(QStringLiteral("guest")).text().trimmed().isEmpty();
+}
+
+}  // namespace
+
+void install(db::trigger_set& t)
+{
+    t.add(QStringLiteral("s_guest"), db::trigger_kind::insert, has_number);
+    t.add(QStringLiteral("s_guest"), db::trigger_kind::update, has_number);
+}
+
+}  // namespace engines::guest_number_rule

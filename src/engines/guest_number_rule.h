@@ -1,0 +1,14 @@
+// guest_number_rule: no guest row is stored without its number. Every writer of the guest
+// file (the guest form, the booking import, a merge, an exchange) passes the session rules,
+// so a blank number drawn from nowhere is refused at the save, whoever saves.
+#pragma once
+
+namespace db {
+class trigger_set;
+}
+
+namespace engines::guest_number_rule {
+
+void install(db::trigger_set& t);
+
+}  // namespace engines::guest_number_rule

@@ -1,0 +1,78 @@
+#include "guests/m_guest.h"
+
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/globals.h"
+
+namespace guests {
+
+m_guest::m_guest(QWidget* parent) : nelvform(QStringLiteral("m_guest"), parent)
+{
+    lorgfirm = false;
+    modal = true;
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* layout = new QHBoxLayout(this);
+    nelvcmdbutton** buttons[] = {&cmdguest1, &cmdguest2, &cmdguest3};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new nelvcmdbutton(QStringLiteral("cmdguest%1").arg(i + 1), this);
+        b->setMinimumSize(110, 60);
+        layout->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, i] { choose(i + 1); });
+        *buttons[i] = b;
+    }
+    set_designed_size(380, 100);
+}
+
+void m_guest::choose(int n)
+{
+    status = n;
+    done_ = true;
+    close();
+}
+
+void m_guest::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        choose(3);
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        auto* b = qobject_cast<nelvcmdbutton*>(focusWidget());
+        choose(b == cmdguest2 ? 2 : b == cmdguest3 ? 3 : 1);
+        return;
+    }
+    nelvform::keyPressEvent(e);
+}
+
+void m_guest::closeEvent(QCloseEvent* e)
+{
+    done_ = true;
+    nelvform::closeEvent(e);
+}
+
+std::function<void(m_guest&)>& m_guest::driver()
+{
+    static std::function<void(m_guest&)> d;
+    return d;
+}
+
+int m_guest::ask()
+{
+    if (framework::g().run.g_autostart)
+        return 3;
+    m_guest dialog;
+    dialog.start();
+    dialog.show_form();
+    dialog.cmdguest1->setFocus();
+    if (driver())
+        driver()(dialog);
+    QEventLoop loop;
+    while (!dialog.done() && dialog.isVisible())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    return dialog.status;
+}
+
+}  // namespace guests

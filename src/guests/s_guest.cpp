@@ -1,0 +1,721 @@
+#include "guests/s_guest.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include "framework/forms/form_control.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvcmdfirm.h"
+#include "framework/forms/nelvgrid.h"
+#include "framework/forms/nelvpageframe.h"
+#include "framework/general_procedures.h"
+#include "framework/general_settings.h"
+#include "framework/globals.h"
+#include "guests/cash_record.h"
+#include "guests/guest_numbers.h"
+#include "guests/guest_rules.h"
+#include "guests/guest_services.h"
+#include "guests/guest_target.h"
+#include "guests/s_guest2.h"
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/db/table_def.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+namespace guests {
+
+namespace {
+
+const QString guests_alias = QStringLiteral("s_guest");
+
+QString rtrim(const QString& s) { return xbase::rtrim(s); }
+
+bool yes(const QString& s) { return s.trimmed().startsWith(u'Y', Qt::CaseInsensitive); }
+
+// The first row a query gives, nullopt when it gives none.
+std::optional<std::vector<xbase::value>> first_row(db::session& s, const QString& sql, const std::vector<xbase::value>& params)
+{
+    std::optional<std::vector<xbase::value>> out;
+    s.read_rows(sql, params, [&](const std::vector<xbase::value>& r) {
+        out = r;
+        return false;
+    });
+    return out;
+}
+
+}  // namespace
+
+s_guest::s_guest(options o, QWidget* parent) : nelvform(QStringLiteral("s_guest"), parent), target_(o.target), opts_(o)
+{
+    open_table(QStringLiteral("s_guest"), guests_alias, QStringLiteral("lkey"));
+    open_table(QStringLiteral("s_guest"), QStringLiteral("s_guest1"), QStringLiteral("lkey")).set_buffering(db::buffering::none);
+    open_table(QStringLiteral("s_guest_st"), {}, QStringLiteral("lkey"));
+    open_table(QStringLiteral("s_auto"), {}, QStringLiteral("ident2"));
+    open_table(QStringLiteral("s_guest_p"), {}, QStringLiteral("lkey"));
+    open_table(QStringLiteral("s_guest_a"), {}, QStringLiteral("lkey"));
+    open_table(QStringLiteral("s_firm"), {}, QStringLiteral("lkey"));
+    open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm1"), QStringLiteral("lkey"));
+    session().select(guests_alias);
+    KeyCheck = QStringLiteral("s_guest1");
+    pastemode = target_ != nullptr;
+
+    auto* layout = new QVBoxLayout(this);
+    pages = new nelvpageframe(this);
+    layout->addWidget(pages, 1);
+    build_list();
+    for (int p = 2; p <= 8; ++p) {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("Page%1").arg(p));
+        pages->addTab(page, QStringLiteral("Page%1").arg(p));
+    }
+    pages->set_page_maker(2, [this](QWidget* page) {
+        auto* l = new QVBoxLayout(page);
+        l->setContentsMargins(0, 0, 0, 0);
+        page2_ = new s_guest2(*this, page);
+        l->addWidget(page2_);
+        page2_->show();
+    });
+    bar = new nelvbtns(*this);
+    bar->alias = guests_alias;
+    bar->childalias[0] = QStringLiteral("s_auto");
+    bar->childalias[1] = QStringLiteral("s_guest_st");
+    layout->addWidget(bar);
+    // the guest's documents and mail, where those forms are registered
+    const auto open_with = [this](const QString& form, bool documents) {
+        db::cursor& c = *cursor(guests_alias);
+        if (c.eof() || !forms::form_registry::has(form))
+            return;
+        std::vector<xbase::value> args{xbase::value(corg), xbase::value(cfirm)};
+        if (documents)
+            args.insert(args.end(), {xbase::value(QStringLiteral("GG")), c.get(QStringLiteral("guest")),
+                                     xbase::value(QStringLiteral("   ")), xbase::value(QStringLiteral("   "))});
+        else
+            args.insert(args.end(), {c.get(QStringLiteral("guest")), xbase::value(QStringLiteral("G"))});
+        if (nelvform* f = forms::form_registry::make(form, args))
+            f->show_form();
+    };
+    connect(bar->button(QStringLiteral("cmd2")), &QPushButton::clicked, this, [open_with] { open_with(QStringLiteral("m_auto"), true); });
+    connect(bar->button(QStringLiteral("cmd3")), &QPushButton::clicked, this, [open_with] { open_with(QStringLiteral("m_mail"), false); });
+    install_hooks();
+    qApp->installEventFilter(this);
+    set_designed_size(900, 620);
+}
+
+s_guest* s_guest::open_picker(nelvform& caller, forms::form_control& box, const QString& org, const QString& firm)
+{
+    options o;
+    o.org = org;
+    o.firm = firm;
+    o.target = std::make_shared<control_target>(caller, box);
+    auto* f = new s_guest(o);
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->start();
+    f->show_form();
+    return f;
+}
+
+s_guest::~s_guest()
+{
+    qApp->removeEventFilter(this);
+}
+
+void s_guest::build_list()
+{
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("Page1"));
+    pages->addTab(list, QStringLiteral("Page1"));
+    auto* l = new QVBoxLayout(list);
+    grid = new nelvgrid(QStringLiteral("NelvGrid1"), guests_alias, list);
+    struct column {
+        const char* field;
+        const char* tag;
+        bool upper;
+        int width;
+    };
+    static const column columns[] = {
+        {"guest", "lkey", false, 80},   {"match1", "match1", true, 150}, {"match2", "match2", true, 100},
+        {"nation1", "nation1", true, 40}, {"zip", "zip", false, 60},     {"note", nullptr, false, 100},
+        {"city", nullptr, false, 110},  {"name2", nullptr, false, 160},  {"name3", nullptr, false, 100},
+        {"street", "street", true, 140}, {"email", "email", false, 140}, {"country", nullptr, false, 80},
+        {"user01", nullptr, false, 50}, {"user02", nullptr, false, 50},  {"user", nullptr, false, 60},
+        {"cdate", nullptr, false, 90},  {"wdate", nullptr, false, 90},
+    };
+    int n = 0;
+    for (const column& c : columns) {
+        const QString field = QString::fromLatin1(c.field);
+        nelvingrid& cell = grid->add(QStringLiteral("Column%1").arg(++n), guests_alias + u'.' + field, c.width);
+        if (c.tag) {
+            cell.lInGridActive = true;
+            cell.cOrderTag = QString::fromLatin1(c.tag);
+            cell.upper = c.upper;
+        }
+        if (field == u"note")
+            cell.dynamic_fore_color = [] { return QColor(Qt::red); };
+    }
+    l->addWidget(grid);
+}
+
+void s_guest::show_page(int n) { pages->set_active_page(n); }
+
+// --- load and init ----------------------------------------------------------------------
+
+void s_guest::load()
+{
+    nelvform::load();
+    const auto& r = framework::g().run;
+    const auto& u = framework::g().user;
+    // the guest file of the installation, then the one of the user's own house
+    if (!r.g_orgc.trimmed().isEmpty()) {
+        corg = r.g_orgc;
+        cfirm = r.g_firmc;
+    }
+    if (!u.g_userorgc.trimmed().isEmpty()) {
+        corg = u.g_userorgc;
+        cfirm = u.g_userfirmc;
+    }
+    nelv1.set_house(corg, cfirm);
+    position_house_row();
+}
+
+void s_guest::init()
+{
+    if (!opts_.org.trimmed().isEmpty() && bar->cmdFirm)
+        bar->cmdFirm->switch_to(xbase::padr(opts_.org, 3) + xbase::padr(opts_.firm, 3), true);
+    position_on_target();
+    nelvform::init();
+    guesthist = framework::general_settings::text(session(), QStringLiteral("guesthist")).left(1).toUpper();
+    if (guesthist.isEmpty())
+        guesthist = QStringLiteral("N");
+    const xbase::value start = nelv1.default_value(QStringLiteral("cardstart"), xbase::value(xbase::decimal(0)));
+    const int code = start.is_numeric() ? int(start.number().to_int()) : 0;
+    cardreaderstart = code == 0 ? 254 : code;
+    const xbase::value shift = nelv1.default_value(QStringLiteral("cardstarta"), xbase::value(xbase::decimal(0)));
+    cardreaderstarta = shift.is_numeric() ? int(shift.number().to_int()) : 0;
+}
+
+void s_guest::position_on_target()
+{
+    if (!target_)
+        return;
+    const QString value = target_->position_value();
+    db::cursor& c = *cursor(guests_alias);
+    if (value.isEmpty() || c.order() != u"lkey")
+        return;
+    const QString number = value.rightJustified(10, u' ').right(10);
+    if (c.seek(xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + number, db::seek_mode::exact)) {
+        bar->navrefresh();
+        show_page(2);
+    } else {
+        c.go_top();
+        c.seek(xbase::padr(corg, 3) + xbase::padr(cfirm, 3));
+    }
+}
+
+QString s_guest::house_field(const char* field) const
+{
+    db::cursor* f = cursor(QStringLiteral("s_firm"));
+    if (!f || f->eof())
+        return {};
+    return f->text(QString::fromLatin1(field)).trimmed();
+}
+
+bool s_guest::edit_locked() const
+{
+    db::cursor& c = *cursor(guests_alias);
+    if (c.eof())
+        return false;
+    const QString t = c.text(QStringLiteral("editlock")).trimmed().toUpper();
+    return !t.isEmpty() && t != u"N" && t != u"F";
+}
+
+// --- the bar's hooks --------------------------------------------------------------------
+
+void s_guest::install_hooks()
+{
+    auto& h = bar->hooks;
+    h.filldefault = [this] {
+        db::cursor& c = *cursor(guests_alias);
+        if (c.text(QStringLiteral("language")).trimmed().isEmpty())
+            c.replace(QStringLiteral("language"), xbase::value(framework::g().inst.g_language));
+    };
+    h.checkall = [this] { checkall(); };
+    h.uniquekey = [this] { uniquekey(); };
+    h.children = [this] { children(); };
+    h.afterupdaterows = [this](const QString& mode) { after_save(mode); };
+    h.allowed = [this](const QString& what) { return what != u"D" || deletion_allowed(); };
+    h.delete_rows = [this] { delete_rows(); };
+    h.buttonrefresh = [this] { buttons(); };
+    h.navrefreshadd = [this] {
+        if (page2_)
+            page2_->page_refresh();
+    };
+    h.addchildbefore = [this](const QString& mode) {
+        was_adding_ = mode != u"E";
+        if (mode == u"C") {
+            copyguestnumber();
+            // a copy starts a log of its own
+            cursor(guests_alias)->replace(QStringLiteral("history"), xbase::value::memo(QString()));
+        }
+        membership_service* m = membership();
+        if (m && (mode == u"A" || mode == u"E") && membership_active(nelv1) && !edit_locked())
+            m->show_dialog(*this, mode == u"E" ? cursor(guests_alias)->text(QStringLiteral("match2")) : QString());
+    };
+}
+
+void s_guest::checkall()
+{
+    db::cursor& c = *cursor(guests_alias);
+    // a number drawn for a save that failed goes back for a fresh one
+    if (bar->addmode() && !drawn_.isEmpty() && c.text(QStringLiteral("guest")) == drawn_)
+        c.replace(QStringLiteral("guest"), xbase::value(QString(10, u' ')));
+    drawn_.clear();
+    const bool contact = form_name() == u"s_guest" && !c.text(QStringLiteral("guestma")).trimmed().isEmpty();
+    if (contact) {
+        // a contact person is checked by the rules of s_contact, every field of it
+        nelv1.clear_errors();
+        nelv1.set_form_name(QStringLiteral("s_contact"));
+        for (int i = 0; i < c.field_count(); ++i) {
+            const QString f = c.def().field(i).name;
+            if (f != u"org" && f != u"firm" && f != u"pkey")
+                nelv1.check(f, c.get(i));
+        }
+    }
+    // the membership-number rule of the region
+    QString rule = QStringLiteral("match2N");
+    if (nelv1.code(QStringLiteral("nation2"), c.get(QStringLiteral("nation2")))) {
+        const QString control = nelv1.control();
+        if (control.size() >= 9 && control[8] != u' ')
+            rule = QStringLiteral("match2") + control[8];
+    }
+    nelv1.check(rule, c.get(QStringLiteral("match2")));
+    if (contact)
+        nelv1.set_form_name(form_name());
+    // a typed number is digits only
+    const auto typed = typed_number(c.text(QStringLiteral("guest")));
+    if (!typed) {
+        nelv1.add_finding(QStringLiteral("guest"),
+                          nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("msgnumber"))
+                              ? rtrim(nelv1.c_label().text(QStringLiteral("errorm")))
+                              : QStringLiteral("The guest number holds digits only."),
+                          QStringLiteral("2"));
+    } else if (*typed != c.text(QStringLiteral("guest"))) {
+        c.replace(QStringLiteral("guest"), xbase::value(*typed));
+    }
+}
+
+void s_guest::uniquekey()
+{
+    db::cursor& c = *cursor(guests_alias);
+    if (!c.text(QStringLiteral("guest")).trimmed().isEmpty())
+        return;
+    const drawn_number n = draw_guest_number(nelv1, *cursor(QStringLiteral("s_guest1")), c.text(QStringLiteral("org")),
+                                             c.text(QStringLiteral("firm")));
+    if (!n) {
+        // no guest is stored without a number: the save stops, the user may try again
+        const QString row = n.why == nelv::draw_result::failure::missing ? QStringLiteral("msgnocounter") : QStringLiteral("msgcounterlock");
+        nelv1.add_finding(QStringLiteral("guest"),
+                          nelv1.readlabel(QStringLiteral("FC"), row) ? rtrim(nelv1.c_label().text(QStringLiteral("errorm")))
+                                                                      : QStringLiteral("*** ") + row,
+                          QStringLiteral("2"));
+        return;
+    }
+    c.replace(QStringLiteral("guest"), xbase::value(n.number));
+    drawn_ = n.number;
+    if (page2_)
+        page2_->i_guest->refresh();
+}
+
+void s_guest::children()
+{
+    db::cursor& c = *cursor(guests_alias);
+    membership_service* m = membership();
+    if (m && membership_active(nelv1) && !edit_locked()) {
+        const auto number = m->save_or_update(*this, c.text(QStringLiteral("match2")));
+        if (number) {
+            c.replace(QStringLiteral("match2"), xbase::value(*number));
+            m->process_queue();
+        } else {
+            queue_membership(session(), c.text(QStringLiteral("org")), c.text(QStringLiteral("firm")),
+                             c.text(QStringLiteral("guest")));
+        }
+        session().select(c);
+    }
+    change_log();
+}
+
+void s_guest::change_log()
+{
+    if (guesthist != u"Y")
+        return;
+    db::cursor& c = *cursor(guests_alias);
+    const QString when = framework::datetime_text(os::clock::now_value());
+    const QString user = framework::g().user.g_user;
+    if (bar->addmode()) {
+        c.replace(QStringLiteral("history"), xbase::value::memo(new_entry(when, user)));
+        return;
+    }
+    std::vector<field_change> changes;
+    const int hist = c.index_of(QStringLiteral("history"));
+    for (int i = 0; i < c.field_count(); ++i) {
+        const db::field_def& f = c.def().field(i);
+        if (i == hist || f.name == u"user" || f.name == u"cdate" || f.name == u"wdate" || f.name == u"pkey")
+            continue;
+        const xbase::value before = c.stored_value(i), after = c.get(i);
+        if (before == after)
+            continue;
+        field_change fc;
+        fc.field = f.name;
+        const auto show = [&](const xbase::value& v) -> QString {
+            if (v.is_date())
+                return framework::date_text(v.as_date());
+            if (v.is_datetime())
+                return framework::datetime_text(v.as_datetime());
+            if (v.is_numeric())
+                return QString::number(v.number().to_int());
+            if (v.is_logical()) {
+                fc.logical = true;
+                return {};
+            }
+            return v.text().trimmed();
+        };
+        fc.old_text = show(before);
+        fc.new_text = show(after);
+        changes.push_back(fc);
+    }
+    const QString entry = edit_entry(changes, when, user);
+    if (!entry.isEmpty())
+        c.replace(QStringLiteral("history"), xbase::value::memo(entry + c.text(QStringLiteral("history"))));
+}
+
+void s_guest::after_save(const QString& mode)
+{
+    if (mode == u"D") {
+        // told once the deletion is stored (buttons(), after the bar's save)
+        db::cursor& c = *cursor(guests_alias);
+        pending_delete_ = c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("guest"));
+        return;
+    }
+    push_mirror(was_adding_ ? u'I' : u'U');
+    cash_record();
+    if (was_adding_ && yes(framework::g().inst.g_addins))
+        auto_paste_ = true;
+    was_adding_ = false;
+}
+
+void s_guest::push_mirror(QChar mode)
+{
+    if (framework::g().inst.g_mysql.trimmed().isEmpty())
+        return;
+    if (guest_mirror* m = mirror())
+        m->push_guest(*cursor(guests_alias), mode);
+}
+
+void s_guest::cash_record()
+{
+    const QString st = house_field("nelvpos_st");
+    if (st != u"1" && st != u"2")
+        return;
+    cash_program* p = cash();
+    if (!p || framework::g().inst.g_nelvpos_pa.trimmed().isEmpty()) {
+        forms::messages::tell(QStringLiteral("Error"), QStringLiteral("Interface POS missing!"), forms::notice_icon::warning, this);
+        return;
+    }
+    send_cash_records(session(), nelv1, *cursor(guests_alias), *cursor(QStringLiteral("s_firm")), *p);
+}
+
+// --- deletion ---------------------------------------------------------------------------
+
+bool s_guest::deletion_allowed()
+{
+    db::cursor& c = *cursor(guests_alias);
+    const QString org = c.text(QStringLiteral("org")), firm = c.text(QStringLiteral("firm")),
+                  guest = c.text(QStringLiteral("guest"));
+    const auto refuse = [this](const QString& row, const QString& reg, const QString& o, const QString& f) {
+        const bool found = nelv1.readlabel(QStringLiteral("FC"), row);
+        const QString caption = found ? rtrim(nelv1.c_label().text(QStringLiteral("label"))) : QStringLiteral("***");
+        const QString text = (found ? rtrim(nelv1.c_label().text(QStringLiteral("errorm"))) : QStringLiteral("***")) + u' ' +
+                             reg.trimmed() + QStringLiteral(" (") + o + u'/' + f + u')';
+        forms::messages::tell(caption, text, forms::notice_icon::information, this);
+        return false;
+    };
+    std::vector<std::pair<QString, QString>> houses;
+    session().read_rows(QStringLiteral("SELECT org, firm FROM s_firm WHERE orgc = ? AND firmc = ? ORDER BY org, firm"),
+                        {xbase::value(org), xbase::value(firm)}, [&](const std::vector<xbase::value>& r) {
+                            houses.emplace_back(r[0].text(), r[1].text());
+                            return true;
+                        });
+    for (const auto& [ho, hf] : houses) {
+        for (const char* role : {"guest_g", "guest_r", "guest_i"}) {
+            if (const auto r = first_row(session(), QStringLiteral("SELECT reg FROM s_reser WHERE org = ? AND firm = ? AND %1 = ?").arg(QLatin1String(role)),
+                                         {xbase::value(ho), xbase::value(hf), xbase::value(guest)}))
+                return refuse(QStringLiteral("msgbox05"), (*r)[0].text(), ho, hf);
+        }
+        if (const auto r = first_row(session(), QStringLiteral("SELECT reg FROM s_inquiry WHERE org = ? AND firm = ? AND guest = ?"),
+                                     {xbase::value(ho), xbase::value(hf), xbase::value(guest)}))
+            return refuse(QStringLiteral("msgbox051"), (*r)[0].text(), ho, hf);
+    }
+    // With the mirror or a guest file shared by several installations the stay history
+    // may be another installation's only trace of the guest.
+    if (!framework::g().inst.g_mysql.trimmed().isEmpty() || framework::g().run.g_shared) {
+        if (const auto r = first_row(session(), QStringLiteral("SELECT reg, orgc, firmc FROM s_guest_st WHERE org = ? AND firm = ? AND guest = ?"),
+                                     {xbase::value(org), xbase::value(firm), xbase::value(guest)}))
+            return refuse(QStringLiteral("msgbox05"), (*r)[0].text(), (*r)[1].text(), (*r)[2].text());
+    }
+    return true;
+}
+
+void s_guest::delete_rows()
+{
+    db::cursor& c = *cursor(guests_alias);
+    const QString org = c.text(QStringLiteral("org")), firm = c.text(QStringLiteral("firm")),
+                  guest = c.text(QStringLiteral("guest"));
+    // special prices and reference links go with the guest: saved as child tables
+    for (const QString& child : {QStringLiteral("s_guest_p"), QStringLiteral("s_guest_a")}) {
+        if (std::find(bar->childalias.begin(), bar->childalias.end(), child) == bar->childalias.end())
+            for (QString& slot : bar->childalias)
+                if (slot.trimmed().isEmpty()) {
+                    slot = child;
+                    break;
+                }
+    }
+    const auto mark = [](db::cursor& t, const QString& key) {
+        db::order_guard keep(t);
+        t.seek(key);
+        while (!t.eof() && t.key_value().text().startsWith(key)) {
+            t.mark_deleted();
+            t.skip(1);
+        }
+    };
+    mark(*cursor(QStringLiteral("s_auto")), org + firm + QStringLiteral("RG") + guest);
+    mark(*cursor(QStringLiteral("s_guest_p")), org + firm + guest);
+    mark(*cursor(QStringLiteral("s_guest_a")), org + firm + guest);
+    // the contacts of a deleted master become guests of their own
+    std::vector<long long> contacts;
+    {
+        db::cursor& look = *cursor(QStringLiteral("s_guest1"));
+        db::order_guard keep(look);
+        look.set_order(QStringLiteral("guestma"));
+        const QString key = org + firm + guest;
+        look.seek(key, db::seek_mode::exact);
+        while (!look.eof() && look.key_value().text() == key) {
+            contacts.push_back(look.recno());
+            look.skip(1);
+        }
+    }
+    if (!contacts.empty()) {
+        const long long own = c.recno();
+        for (long long r : contacts)
+            if (c.go_record(r))
+                c.replace(QStringLiteral("guestma"), xbase::value(QString(10, u' ')));
+        c.go_record(own);
+    }
+    session().select(c);
+}
+
+// --- buttons and paste ------------------------------------------------------------------
+
+void s_guest::buttons()
+{
+    const auto& u = framework::g().user;
+    if (QPushButton* b3 = bar->button(QStringLiteral("cmd3")))
+        b3->setEnabled(!bar->addmode() && !u.g_r08 && !bar->button_disabled(QStringLiteral("cmd3")));
+    if (QPushButton* b2 = bar->button(QStringLiteral("cmd2")))
+        b2->setEnabled(!bar->editmode() && !u.g_r06 && !bar->button_disabled(QStringLiteral("cmd2")));
+    const bool paste_on = paste_enabled();
+    if (auto* b1 = qobject_cast<nelvcmdbutton*>(bar->button(QStringLiteral("cmd1")))) {
+        b1->setEnabled(paste_on);
+        if (paste_on && nelv1.readlabel(QStringLiteral("BC"), QStringLiteral("cmdpaste"))) {
+            b1->setText(rtrim(nelv1.c_label().text(QStringLiteral("label"))));
+            b1->setToolTip(rtrim(nelv1.c_label().text(QStringLiteral("header"))));
+        }
+    }
+    if (!pending_delete_.isEmpty()) {
+        // the mirror hears of a deletion only once it is stored
+        const QString key = std::exchange(pending_delete_, QString());
+        const bool stored = first_row(session(), QStringLiteral("SELECT guest FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
+                                      {xbase::value(key.left(3)), xbase::value(key.mid(3, 3)), xbase::value(key.mid(6))})
+                                .has_value();
+        if (!stored && !framework::g().inst.g_mysql.trimmed().isEmpty())
+            if (guest_mirror* m = mirror()) {
+                db::cursor& look = *cursor(QStringLiteral("s_guest1"));
+                look.set_show_deleted(true);
+                if (look.seek(key, db::seek_mode::exact))
+                    m->push_guest(look, u'D');
+                look.set_show_deleted(false);
+            }
+    }
+    if (auto_paste_ && !bar->editmode()) {
+        auto_paste_ = false;
+        if (paste_on)
+            paste();
+    }
+}
+
+bool s_guest::paste_enabled() const
+{
+    if (!target_ || bar->editmode() || !target_->alive())
+        return false;
+    if (target_->guest_house() != xbase::padr(corg, 3) + xbase::padr(cfirm, 3))
+        return false;
+    db::cursor& c = *cursor(guests_alias);
+    if (c.eof())
+        return false;
+    return target_->accepts_input();
+}
+
+bool s_guest::paste()
+{
+    if (!paste_enabled() || !target_->enabled())
+        return false;
+    db::cursor& c = *cursor(guests_alias);
+    if (!target_->paste(c.text(QStringLiteral("guest")), c.text(QStringLiteral("guestma"))))
+        return false;
+    close();
+    return true;
+}
+
+void s_guest::guestma(const QString& master, const QString& guestcode, const QString& nation1, const QString& nation2)
+{
+    db::cursor& c = *cursor(guests_alias);
+    if (!bar->editmode() || c.eof() || !c.text(QStringLiteral("guestma")).trimmed().isEmpty() || master.trimmed().isEmpty())
+        return;
+    c.replace(QStringLiteral("guest"), xbase::value(master));
+    c.replace(QStringLiteral("guestma"), xbase::value(master));
+    c.replace(QStringLiteral("guestcode"), xbase::value(guestcode));
+    c.replace(QStringLiteral("nation1"), xbase::value(nation1));
+    c.replace(QStringLiteral("nation2"), xbase::value(nation2));
+    if (page2_)
+        page2_->page_refresh();
+    refresh_form();
+}
+
+void s_guest::copyguestnumber()
+{
+    db::cursor& c = *cursor(guests_alias);
+    const auto next = next_in_block(nelv1, *cursor(QStringLiteral("s_guest1")), c.text(QStringLiteral("org")),
+                                    c.text(QStringLiteral("firm")), c.text(QStringLiteral("guest")));
+    if (next)
+        c.replace(QStringLiteral("guest"), xbase::value(next->isEmpty() ? QString(10, u' ') : *next));
+    if (page2_)
+        page2_->i_guest->refresh();
+}
+
+// --- card reader ------------------------------------------------------------------------
+
+bool s_guest::card_key(int code, Qt::KeyboardModifiers mods, const QString& text)
+{
+    int shift = 0;
+    if (mods & Qt::ShiftModifier)
+        shift |= 1;
+    if (mods & Qt::ControlModifier)
+        shift |= 2;
+    if (mods & Qt::AltModifier)
+        shift |= 4;
+    const int ch = text.isEmpty() ? 0 : text[0].unicode();
+    if ((ch == cardreaderstart || code == cardreaderstart) && shift == cardreaderstarta) {
+        cardreader = true;
+        cardreaderstring = text;
+        return true;
+    }
+    if (!cardreader)
+        return false;
+    if (code == Qt::Key_Return || code == Qt::Key_Enter) {
+        cardreader = false;
+        cardprocess();
+        return true;
+    }
+    cardreaderstring += text;
+    return true;
+}
+
+void s_guest::cardprocess()
+{
+    const std::optional<card_data> card = parse_card(cardreaderstring);
+    if (!card)
+        return;
+    if (!bar->editmode()) {
+        if (QPushButton* add = bar->button(QStringLiteral("cmdAdd")))
+            add->setFocus();
+        bar->cmdadd_click();
+    }
+    if (!bar->editmode() || active_page() != 2 || !page2_)
+        return;
+    s_guest2& p = *page2_;
+    const auto put = [](forms::form_control& box, const QString& v) {
+        forms::enter(box);
+        forms::set(box, xbase::value(v));
+        forms::confirm(box);
+    };
+    put(*p.i_match2, card->number.left(12));
+    if (card->category == u"Group") {
+        put(*p.i_firstname, QString());
+        if (card->firstname.isEmpty()) {
+            put(*p.i_name1, QString());
+            put(*p.i_name2, card->lastname);
+        } else if ((card->firstname + u' ' + card->lastname).size() <= 40) {
+            put(*p.i_name1, QString());
+            put(*p.i_name2, card->firstname + u' ' + card->lastname);
+        } else {
+            put(*p.i_name1, card->firstname);
+            put(*p.i_name2, card->lastname);
+        }
+    } else {
+        put(*p.i_name1, QString());
+        put(*p.i_name2, card->lastname);
+        put(*p.i_firstname, card->firstname);
+        put(*p.i_name3, QString());
+        if (card->gender == u"F" || card->gender == u"M") {
+            const bool f = card->gender == u"F";
+            const QString code = f ? QStringLiteral("04") : QStringLiteral("05");
+            for (int i = 0; i < p.i_salutation->count(); ++i)
+                if (p.i_salutation->itemData(i).toStringList().value(0) == code) {
+                    p.i_salutation->setCurrentIndex(i);
+                    break;
+                }
+            forms::enter(*p.i_salutation);
+            forms::confirm(*p.i_salutation);
+            put(*p.i_salut1, ((f ? QStringLiteral("Frau ") : QStringLiteral("Herrn ")) + card->title).trimmed());
+        }
+    }
+    put(*p.i_street, card->street);
+    // post code and town in the order their lookups expect each other
+    p.i_city->setEditText(card->city);
+    forms::enter(*p.i_city);
+    forms::confirm(*p.i_city);
+    put(*p.i_zip, card->zip);
+    forms::enter(*p.i_city);
+    forms::confirm(*p.i_city);
+    put(*p.i_zip, card->zip);
+    put(*p.i_city, card->city);
+    if (card->category == u"Junior")
+        put(*p.i_guestcode, QStringLiteral("09"));
+    const xbase::date birth = card_birth(card->birth, os::clock::today());
+    if (!birth.empty()) {
+        forms::enter(*p.i_birth);
+        p.i_birth->setText(framework::date_text(birth));
+        forms::confirm(*p.i_birth);
+    }
+}
+
+bool s_guest::eventFilter(QObject* watched, QEvent* e)
+{
+    // A key the reader takes is swallowed at its first delivery; one it leaves may reach the
+    // parents again, where it is left again.
+    if (e->type() == QEvent::KeyPress) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && (w == this || isAncestorOf(w))) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (card_key(k->key(), k->modifiers(), k->text()))
+                return true;
+        }
+    }
+    return nelvform::eventFilter(watched, e);
+}
+
+}  // namespace guests

@@ -1,0 +1,109 @@
+// s_guest: the guest form. It keeps the guests of one guest-file house: page 1 the list in
+// every order with type-ahead, page 2 the address page, pages 3-8 made on first use. Opened
+// from the menu it is the guest file's maintenance form; opened with a guest target it is
+// the picker by which another form takes a guest (paste button, double click, automatic
+// paste after saving a new guest, drag of a guest number).
+//
+// The save adds to the record button bar: the contact persons' rules (form s_contact), the
+// membership-number rule chosen by nation2, the number from the guest counter (its block
+// for copies and contacts), the membership-address service and the change log; the push to
+// the mirror and the cash program's record follow the commit. The deletion is refused
+// while a house of the guest file uses the guest.
+#pragma once
+
+#include <memory>
+
+#include "framework/forms/nelvform.h"
+
+class nelvbtns;
+namespace forms {
+class form_control;
+}
+class nelvgrid;
+class nelvpageframe;
+
+namespace guests {
+
+class guest_target;
+class s_guest2;
+
+class s_guest : public nelvform {
+    Q_OBJECT
+public:
+    struct options {
+        QString org, firm;                      // the guest-file house to show
+        std::shared_ptr<guest_target> target;   // paste mode when set
+    };
+    explicit s_guest(options o = {}, QWidget* parent = nullptr);
+    ~s_guest() override;
+
+    // Opens the guest form as a picker for `box` of `caller`, on the guest-file house
+    // org+firm, started and shown; the caller keeps it while it exists.
+    static s_guest* open_picker(nelvform& caller, forms::form_control& box, const QString& org, const QString& firm);
+
+    nelvpageframe* pages = nullptr;
+    nelvgrid* grid = nullptr;
+    nelvbtns* bar = nullptr;
+    // Page 2 (nullptr until it was first shown).
+    s_guest2* page2() const { return page2_; }
+    // Shows page n and returns with it made.
+    void show_page(int n);
+
+    QString guesthist = QStringLiteral("N");
+    bool cardreader = false;
+    QString cardreaderstring;
+    int cardreaderstart = 254;
+    int cardreaderstarta = 0;
+
+    // --- picker ------------------------------------------------------------------------
+    guest_target* target() const { return target_.get(); }
+    bool paste_enabled() const;
+    // The paste button's action; true when the guest went to the caller (the form closes).
+    bool paste();
+    // A new contact of `master`: number, guestma and the given codes (while editing).
+    void guestma(const QString& master, const QString& guestcode, const QString& nation1, const QString& nation2);
+    // The current guest's number becomes the next of its block, or blank.
+    void copyguestnumber();
+
+    // --- card reader -------------------------------------------------------------------
+    // A key of the form: true when the card reader took it.
+    bool card_key(int code, Qt::KeyboardModifiers mods, const QString& text);
+    void cardprocess();
+
+    // --- house settings of the guest-file house -------------------------------------------
+    QString house_field(const char* field) const;
+
+    // The guest's edit lock.
+    bool edit_locked() const;
+
+    void init() override;
+    void load() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void build_list();
+    void install_hooks();
+    void checkall();
+    void uniquekey();
+    void children();
+    void after_save(const QString& mode);
+    bool deletion_allowed();
+    void delete_rows();
+    void buttons();
+    void change_log();
+    void push_mirror(QChar mode);
+    void cash_record();
+    void position_on_target();
+
+    std::shared_ptr<guest_target> target_;
+    options opts_;
+    s_guest2* page2_ = nullptr;
+    bool was_adding_ = false;
+    bool auto_paste_ = false;
+    QString drawn_;            // the number this save drew
+    QString pending_delete_;   // a deletion the mirror is to hear of once stored
+};
+
+}  // namespace guests
