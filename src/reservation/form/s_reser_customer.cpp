@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include "engines/f_hq.h"
-#include "framework/forms/form_registry.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvdescript.h"
@@ -468,10 +467,10 @@ void s_reser3::build()
     connect(c.i_button_f, &QPushButton::clicked, this, [this] { pick_colour(false); });
     children_->on_count = [this](int) { children_valid(); };
 
-    // The guest windows wait for the guest form.
-    const bool guest_form = forms::form_registry::has(QStringLiteral("s_guest"));
+    // The guest windows open as pickers of the guest form, whose road through the registry
+    // is still to come: until then the buttons stay disabled.
     for (QPushButton* b : {c.f_button_g1, c.f_button_g2, c.f_button_c})
-        b->setEnabled(guest_form);
+        b->setEnabled(false);
 }
 
 // --- display ----------------------------------------------------------------------------------
