@@ -43,75 +43,11 @@ using xbase::date;
 using xbase::decimal;
 using xbase::value;
 
+#include "roomres_house.h"
+
+using namespace roomres_bench;
+
 namespace {
-
-using bench::ms_since;
-
-const date first_night = ymd(2030, 1, 1);
-const date stay_arrival = ymd(2030, 12, 1);
-constexpr int rooms = 300, stay_nights = 14, path_nights = 7, total_days = 730;
-constexpr long long day_rows = 300000;
-
-void build(house_fixture& h)
-{
-    h.house({{QStringLiteral("showf_r"), decimal(30)}});
-    db::session& s = h.session();
-    db::cursor& room = s.open(QStringLiteral("s_room"), QStringLiteral("gen_room"));
-    for (int i = 0; i < rooms; ++i) {
-        room.append();
-        room.replace(QStringLiteral("org"), h.org());
-        room.replace(QStringLiteral("firm"), h.firm());
-        room.replace(QStringLiteral("room"), QString::number(1000 + i));
-        room.replace(QStringLiteral("bed"), decimal(i < 200 ? 7 : 6));  // 1,400 + 600 = 2,000 beds
-        room.replace(QStringLiteral("rtype"), QString::number(i % 8 + 1));
-        room.replace(QStringLiteral("building"), i < 150 ? QStringLiteral("A") : QStringLiteral("B"));
-        // three floors of two corridors of 25 rooms in each building
-        room.replace(QStringLiteral("floor"), QString::number(i % 150 / 50 + 1));
-        room.replace(QStringLiteral("corridor"), i % 50 < 25 ? QStringLiteral("N") : QStringLiteral("S"));
-    }
-    s.save({&room});
-    db::cursor& days = s.open(QStringLiteral("s_reser_d"), QStringLiteral("gen_days"));
-    db::cursor& hq = s.open(QStringLiteral("s_reser_hq"), QStringLiteral("gen_hq"));
-    std::mt19937 rng(7);
-    const long long paths = day_rows / path_nights;
-    for (long long p = 0; p < paths; ++p) {
-        const QString ident = xbase::padr(QStringLiteral("G%1").arg(p), 17);
-        const date arrival = first_night.add_days(long(p % (total_days - path_nights)));
-        // The other guests in the first 200 rooms: the last 100 (building B, floors 2 and 3)
-        // stay free for the allocation cases.
-        const QString r = QString::number(1000 + int(rng() % 200));
-        for (int n = 0; n < path_nights; ++n) {
-            days.append();
-            days.replace(QStringLiteral("org"), h.org());
-            days.replace(QStringLiteral("firm"), h.firm());
-            days.replace(QStringLiteral("ident"), ident);
-            days.replace(QStringLiteral("position"), decimal(1));
-            days.replace(QStringLiteral("regdate"), arrival.add_days(n));
-            days.replace(QStringLiteral("quota"), QStringLiteral("1"));
-            days.replace(QStringLiteral("reduce_q"), QStringLiteral("Y"));
-            days.replace(QStringLiteral("beds"), decimal(1));
-            days.replace(QStringLiteral("match1"), QStringLiteral("GUEST %1").arg(p));
-            days.replace(QStringLiteral("reg"), QString::number(p));
-        }
-        hq.append();
-        hq.replace(QStringLiteral("org"), h.org());
-        hq.replace(QStringLiteral("firm"), h.firm());
-        hq.replace(QStringLiteral("ident"), ident);
-        hq.replace(QStringLiteral("position"), decimal(1));
-        hq.replace(QStringLiteral("room"), r);
-        hq.replace(QStringLiteral("beds"), decimal(1));
-        hq.replace(QStringLiteral("sex"), QString::number(int(rng() % 3) + 1));
-        if (p % 3000 == 2999)
-            s.save({&days, &hq});
-    }
-    s.save({&days, &hq});
-    h.reservation(QStringLiteral("B1"), QStringLiteral("1"), house_fixture::guest_no(1));
-    h.path(QStringLiteral("B1"), 1, stay_arrival, stay_nights, 60);
-    h.reservation(QStringLiteral("B2"), QStringLiteral("1"), house_fixture::guest_no(2));
-    h.path(QStringLiteral("B2"), 1, stay_arrival, stay_nights, 120);
-    h.insert(QStringLiteral("s_roompa"), {{QStringLiteral("descript"), QStringLiteral("GROUP")},
-                                          {QStringLiteral("do1"), true}, {QStringLiteral("do2"), true}});
-}
 
 // SQL statements the session's connection starts (trigger programs included).
 struct statement_counter {
@@ -135,58 +71,6 @@ void put_field(db::session& s, const char* field, const value& v)
 {
     s.at(QStringLiteral("s_reser_p")).replace(QString::fromLatin1(field), v);
 }
-
-// The rooms once, the window's day rows with their room bookings.
-class floor_reader {
-public:
-    explicit floor_reader(const QString& file)
-    {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            qFatal("cannot open %s", qPrintable(file));
-        prepare(rooms_, "SELECT building, floor, corridor, room, bed, sparebed, rtype, supply, sanitary, descript, bgcolor, "
-                        "dfrom, dto FROM s_room WHERE _del = 0 AND org = ?1 AND firm = ?2 ORDER BY room");
-        prepare(days_, "SELECT d.regdate, d.guest_r, d.quota, d.qdays, d.qhours, d.reduce_q, d.ident, d.position, d.match1, "
-                       "d.reg, h.room, h.beds, h.bfill, h.info, h.sex, h.mix FROM s_reser_d d JOIN s_reser_hq h "
-                       "ON h._del = 0 AND h.org = d.org AND h.firm = d.firm AND h.ident = d.ident AND h.position = d.position "
-                       "WHERE d._del = 0 AND d.org = ?1 AND d.firm = ?2 AND d.regdate >= ?3 AND d.regdate <= ?4 "
-                       "ORDER BY d.regdate, d.guest_r, d.quota, d.ident, d.position");
-    }
-    ~floor_reader()
-    {
-        sqlite3_finalize(rooms_);
-        sqlite3_finalize(days_);
-        sqlite3_close(db_);
-    }
-    long long run(const QByteArray& org, const QByteArray& firm)
-    {
-        long long sum = 0;
-        sqlite3_reset(rooms_);
-        sqlite3_bind_text(rooms_, 1, org.constData(), int(org.size()), SQLITE_STATIC);
-        sqlite3_bind_text(rooms_, 2, firm.constData(), int(firm.size()), SQLITE_STATIC);
-        while (sqlite3_step(rooms_) == SQLITE_ROW)
-            for (int c = 0; c < 13; ++c)
-                sum += sqlite3_column_bytes(rooms_, c);
-        sqlite3_reset(days_);
-        sqlite3_bind_text(days_, 1, org.constData(), int(org.size()), SQLITE_STATIC);
-        sqlite3_bind_text(days_, 2, firm.constData(), int(firm.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(days_, 3, stay_arrival.jdn());
-        sqlite3_bind_int64(days_, 4, stay_arrival.add_days(stay_nights - 1).jdn());
-        while (sqlite3_step(days_) == SQLITE_ROW)
-            for (int c = 0; c < 16; ++c)
-                sum += sqlite3_column_bytes(days_, c);
-        return sum;
-    }
-
-private:
-    void prepare(sqlite3_stmt*& st, const char* sql)
-    {
-        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK)
-            qFatal("floor: %s", sqlite3_errmsg(db_));
-    }
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* rooms_ = nullptr;
-    sqlite3_stmt* days_ = nullptr;
-};
 
 }  // namespace
 

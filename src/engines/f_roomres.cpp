@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "engines/f_hq.h"
@@ -37,12 +38,17 @@ struct room_line {
     bool own = false;           // the path's own booking of the room
     decimal beds, bfill;
     std::array<decimal, 6> b{};
-    QString rtypeused = QStringLiteral(" "), des_rtypeu, info, checkio, match1r;
+    QString rtypeused = QStringLiteral(" "), des_rtypeu, info, checkio, match1r, vip;
     bool fix = false, mix = false;
+    int sex_own = 3;             // gender of the path's own booking
 };
 
-// The room's gender after one more booking (r: the room's, b: the booking's).
-int combine_sex(int r, int b, bool mix)
+long long whole(const value& v) { return v.is_numeric() ? v.number().to_int() : 0; }
+QString txt(const value& v) { return v.is_text() ? v.text() : QString(); }
+
+}  // namespace
+
+int f_roomres::combine_sex(int r, int b, bool mix)
 {
     if (r == 3)
         return 3;
@@ -58,10 +64,17 @@ int combine_sex(int r, int b, bool mix)
     }
 }
 
-long long whole(const value& v) { return v.is_numeric() ? v.number().to_int() : 0; }
-QString txt(const value& v) { return v.is_text() ? v.text() : QString(); }
-
-}  // namespace
+bool f_roomres::sex_fits(int room, int s, bool mix)
+{
+    switch (room) {
+    case 1: return s != 2 && s != 3;
+    case 2: return s != 1 && s != 3;
+    case 3: return !((s == 1 || s == 2) && !mix);
+    case 5: return !(s == 2 && !mix);
+    case 6: return !(s == 1 && !mix);
+    default: return true;
+    }
+}
 
 f_roomres::f_roomres(engines::reservation_context& ctx, f_hq& hq) : ctx_(ctx), hq_(hq)
 {
@@ -112,7 +125,7 @@ bool f_roomres::book_init()
     db::cursor& firm = ctx_.s_firm();
     db::cursor& head = ctx_.s_reser();
     db::cursor& path = ctx_.s_reser_p();
-    wrongquota = false;
+    wrongquota = wrongsex = overbooked = false;
     const QString org = firm.text(QStringLiteral("org"));
     const QString hfirm = firm.text(QStringLiteral("firm"));
     const QDateTime now = os::clock::now();
@@ -129,7 +142,7 @@ bool f_roomres::book_init()
         }
         for (QString& t : w_des_sex)
             t.clear();
-        w = &s.create_work(alias_w, QStringLiteral("w_room"), {db::field_def::text(QStringLiteral("rorder"), 3)},
+        w = &s.create_work(alias_w, QStringLiteral("w_room"), {db::field_def::text(QStringLiteral("rorder"), 3), db::field_def::text(QStringLiteral("vip"), 3)},
                            {{QStringLiteral("room"), QStringLiteral("room")},
                             {QStringLiteral("bfill"), QStringLiteral("bfill")},
                             {QStringLiteral("building"), QStringLiteral("building+floor+corridor+rorder+room")},
@@ -236,18 +249,119 @@ bool f_roomres::book_init()
     // Other bookings, night by night: a room's free beds are its capacity less the most
     // that other bookings hold on any one night of the stay. A path books a room at most
     // once, so the order of its rooms is left to the index (no sort of the joined rows).
+    // Within a night the day's preset gender comes first, then the stored bookings, then
+    // (with pending_paths) the reservation's other paths as the buffers hold them.
     if (nights <= firm.number(QStringLiteral("showf_r")).to_int() && !noroomcheck && nights > 0) {
         const date last = arrival.add_days(nights - 1);
-        date night;
-        std::vector<long long> used(lines.size(), 0);
-        std::vector<size_t> touched;
-        auto close_night = [&] {
-            for (size_t i : touched) {
-                room_line& l = lines[i];
-                l.free = std::min(l.free, l.freemax - used[i]);
-                used[i] = 0;
+        const size_t nrooms = lines.size();
+        std::vector<long long> used(static_cast<size_t>(nights) * nrooms, 0);
+        auto night_of = [&](const date& d) { return static_cast<long long>(d - arrival); };
+
+        // Preset genders per night.
+        std::vector<std::vector<std::pair<size_t, int>>> status(static_cast<size_t>(nights));
+        s.read_rows(QStringLiteral("SELECT regdate, room, sex FROM s_rstatus WHERE org = ? AND firm = ? AND rstype = 'G' "
+                                   "AND regdate >= ? AND regdate <= ?"),
+                    {org, hfirm, arrival, last}, [&](const std::vector<value>& r) {
+                        const long long k = night_of(r[0].as_date());
+                        auto it = at.find(txt(r[1]));
+                        const int sx = int(whole(r[2]));
+                        if (k < 0 || k >= nights || it == at.end())
+                            return true;
+                        if (sx == 1 || sx == 2 || sx == 5 || sx == 6 || (sx == 3 && rules.status_mixed))
+                            status[size_t(k)].emplace_back(it->second, sx);
+                        return true;
+                    });
+
+        auto take = [&](long long k, size_t i, const decimal& beds, const decimal& bfill, const QString& who,
+                        const QString& info, int sex, bool mix) {
+            room_line& l = lines[i];
+            used[size_t(k) * nrooms + i] += (beds + bfill).ceiling(0).to_int();
+            if (!l.booked.contains(who.mid(1)))
+                l.booked += who;
+            if (keeps_numbers) {
+                const QString nums = u'#' + xbase::rtrim(info);
+                if (!l.infoothers.contains(nums))
+                    l.infoothers += nums;
             }
-            touched.clear();
+            const int merged = combine_sex(l.sex, sex, mix);
+            l.sex = (rules.bedless_no_gender && l.bed == 0 && sex != 3) ? 4 : merged;
+        };
+
+        // The reservation's other paths, their nights and rooms as they stand in the buffers.
+        struct pending_path {
+            long long from, to;  // night indexes, to exclusive
+            std::vector<std::tuple<size_t, decimal, decimal, QString, int, bool>> rooms;
+        };
+        std::vector<pending_path> pending;
+        const bool own_allotment = head.text(QStringLiteral("quota")) == u"0";
+        const bool own_reduced = head.text(QStringLiteral("reduce_q")) == u"U";
+        if (rules.pending_paths && !own_reduced) {
+            const QString prefix = org + hfirm + ident;
+            std::map<long long, size_t> by_position;
+            db::cursor& paths = ctx_.s_reser_p();
+            {
+                db::order_guard keep(paths);
+                paths.set_order(QStringLiteral("lkey"));
+                if (paths.seek(prefix))
+                    paths.scan_while([&](const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm"))
+                                                                        + c.text(QStringLiteral("ident")) == prefix; },
+                                     [&](db::cursor& c) {
+                                         const decimal pos = c.number(QStringLiteral("position"));
+                                         if (pos == position)
+                                             return true;
+                                         const date pa = c.day(QStringLiteral("arrival"));
+                                         const long long pn = c.number(QStringLiteral("nights")).to_int();
+                                         const long long from = std::max(0LL, night_of(pa));
+                                         const long long to = std::min(nights, night_of(pa) + pn);
+                                         if (from < to) {
+                                             by_position.emplace(pos.to_int(), pending.size());
+                                             pending.push_back({from, to, {}});
+                                         }
+                                         return true;
+                                     });
+            }
+            if (!by_position.empty()) {
+                db::cursor& hq = room_bookings();
+                db::order_guard keep(hq);
+                hq.set_order(QStringLiteral("lkey"));
+                if (hq.seek(prefix))
+                    hq.scan_while([&](const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm"))
+                                                                     + c.text(QStringLiteral("ident")) == prefix; },
+                                  [&](db::cursor& c) {
+                                      auto pp = by_position.find(c.number(QStringLiteral("position")).to_int());
+                                      auto it = at.find(c.text(QStringLiteral("room")));
+                                      if (pp != by_position.end() && it != at.end())
+                                          pending[pp->second].rooms.emplace_back(
+                                              it->second, c.number(QStringLiteral("beds")), c.number(QStringLiteral("bfill")),
+                                              c.text(QStringLiteral("info")), int(c.text(QStringLiteral("sex")).trimmed().toInt()),
+                                              c.logical(QStringLiteral("mix")));
+                                      return true;
+                                  });
+            }
+        }
+        const QString own_entry = u' ' + xbase::rtrim(head.text(QStringLiteral("match1"))) + u'/'
+                                  + head.text(QStringLiteral("reg")).remove(u' ');
+
+        long long cur = -1;
+        auto finish = [&](long long k) {
+            if (k < 0)
+                return;
+            for (const pending_path& pp : pending)
+                if (k >= pp.from && k < pp.to)
+                    for (const auto& [i, beds, bfill, info, sex, mix] : pp.rooms) {
+                        if (own_allotment)
+                            lines[i].q_own = true;
+                        else
+                            take(k, i, beds, bfill, own_entry, info, sex, mix);
+                    }
+        };
+        auto advance = [&](long long k) {
+            while (cur < k) {
+                finish(cur);
+                ++cur;
+                for (const auto& [i, sx] : status[size_t(cur)])
+                    lines[i].sex = sx;
+            }
         };
         s.read_rows(QStringLiteral("SELECT d.regdate, d.guest_r, d.quota, d.qdays, d.qhours, d.reduce_q, d.ident, d.position, "
                                    "d.match1, d.reg, h.room, h.beds, h.bfill, h.info, h.sex, h.mix "
@@ -257,10 +371,10 @@ bool f_roomres::book_init()
                                    "ORDER BY d.regdate, d.guest_r, d.quota, d.ident, d.position"),
                     {org, hfirm, arrival, last}, [&](const std::vector<value>& r) {
                         const date day = r[0].as_date();
-                        if (!(day == night)) {
-                            close_night();
-                            night = day;
-                        }
+                        const long long k = night_of(day);
+                        if (k < 0 || k >= nights)
+                            return true;
+                        advance(k);
                         const bool allotment = txt(r[2]) == u"0";
                         const long long qdays = whole(r[3]), qhours = whole(r[4]);
                         if (allotment && (qdays != 0 || qhours != 0)) {
@@ -270,7 +384,8 @@ bool f_roomres::book_init()
                         }
                         if (txt(r[5]) == u"U")
                             return true;
-                        if (txt(r[6]) == ident && r[7].number() == position)
+                        // The reservation's other paths count from the buffers when asked.
+                        if (txt(r[6]) == ident && (rules.pending_paths || r[7].number() == position))
                             return true;
                         auto it = at.find(txt(r[10]));
                         if (it == at.end())
@@ -280,23 +395,20 @@ bool f_roomres::book_init()
                             (txt(r[1]) != guest_r ? l.q_other : l.q_own) = true;
                             return true;
                         }
-                        const long long held = (r[11].number() + r[12].number()).ceiling(0).to_int();
-                        if (used[it->second] == 0)
-                            touched.push_back(it->second);
-                        used[it->second] += held;
-                        l.free = std::min(l.free, l.freemax - used[it->second]);
                         const QString who = u' ' + xbase::rtrim(txt(r[8])) + u'/' + txt(r[9]).remove(u' ');
-                        if (!l.booked.contains(who.mid(1)))
-                            l.booked += who;
-                        if (keeps_numbers) {
-                            const QString nums = u'#' + xbase::rtrim(txt(r[13]));
-                            if (!l.infoothers.contains(nums))
-                                l.infoothers += nums;
-                        }
-                        l.sex = combine_sex(l.sex, int(txt(r[14]).trimmed().toInt()), r[15].logical());
+                        take(k, it->second, r[11].number(), r[12].number(), who, txt(r[13]),
+                             int(txt(r[14]).trimmed().toInt()), r[15].logical());
                         return true;
                     });
-        close_night();
+        advance(nights - 1);
+        finish(nights - 1);
+        for (size_t i = 0; i < nrooms; ++i) {
+            long long most = 0;
+            for (long long k = 0; k < nights; ++k)
+                most = std::max(most, used[size_t(k) * nrooms + i]);
+            room_line& l = lines[i];
+            l.free = std::min(l.free, l.freemax - most);
+        }
     }
 
     // The path's own bookings, as the host's buffer holds them.
@@ -333,11 +445,19 @@ bool f_roomres::book_init()
                               l.fix = c.logical(QStringLiteral("fix"));
                               l.checkio = c.text(QStringLiteral("checkio"));
                               l.mix = c.logical(QStringLiteral("mix"));
-                              l.match1r = c.text(QStringLiteral("match1r")).left(57);
+                              const QString name = c.text(QStringLiteral("match1r"));
+                              l.match1r = name.left(57);
+                              l.vip = name.mid(57, 3);
+                              l.sex_own = int(c.text(QStringLiteral("sex")).trimmed().toInt());
                               l.des_rtypeu = descript(QStringLiteral("rtype"), l.rtypeused);
                               l.free -= (l.beds + l.bfill).ceiling(0).to_int();
                               if (l.beds > 0 && l.q_other && !l.q_own)
                                   wrongquota = true;
+                              if (l.free + l.sparebed < 0
+                                  || (l.bed == 0 && l.sparebed == 0 && (l.beds + l.bfill).is_zero() && l.fix && !l.booked.isEmpty()))
+                                  overbooked = true;
+                              if (l.sex != 4 && !sex_fits(l.sex, l.sex_own, l.mix))
+                                  wrongsex = true;
                               return true;
                           });
         }
@@ -355,6 +475,7 @@ bool f_roomres::book_init()
                  f_infoothers = at_field("infoothers"), f_rtypeused = at_field("rtypeused"), f_beds = at_field("beds"),
                  f_bfill = at_field("bfill"), f_des_rtypeu = at_field("des_rtypeu"), f_info = at_field("info"),
                  f_fix = at_field("fix"), f_checkio = at_field("checkio"), f_match1r = at_field("match1r"), f_mix = at_field("mix");
+    const int f_vip = def.field_index(QStringLiteral("vip"));
     std::array<size_t, 6> f_b{};
     for (size_t k = 0; k < 6; ++k)
         f_b[k] = size_t(def.field_index(QStringLiteral("b%1").arg(k + 1)));
@@ -398,6 +519,8 @@ bool f_roomres::book_init()
             r[f_checkio] = l.checkio;
             r[f_match1r] = l.match1r;
             r[f_mix] = value(l.mix);
+            if (f_vip >= 0)
+                r[size_t(f_vip)] = l.vip;
         }
     }
     w->refill(rows);

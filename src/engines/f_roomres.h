@@ -39,6 +39,35 @@ public:
         bool numbers_follow_beds = true;
         // writetable asks f_hq for the path's allocation states after each room.
         bool path_states = true;
+        // writetable writes only while this holds (none: always), the host's edit mode.
+        std::function<bool()> editing;
+        // book_init counts the session's pending room bookings of the reservation's other
+        // paths with the stored ones of other reservations.
+        bool pending_paths = false;
+        // A unit without beds takes no part of a room (share 0) instead of a whole one.
+        bool bedless_share_zero = false;
+        // writetable keeps the row's name (match1r) and VIP code in the booking.
+        bool name_and_vip = false;
+        // A day's preset gender "3" (mixed) counts like the others.
+        bool status_mixed = false;
+        // A merge leaves a unit without beds without gender.
+        bool bedless_no_gender = false;
+        // A locked booking of a unit without beds stays with 0 beds.
+        bool keep_locked_bedless = false;
+        // A booking that fills the room clears only bed numbers that begin with a digit.
+        bool clear_digit_info_only = false;
+        // Called after every writetable that wrote, for the host's dependent displays.
+        std::function<void()> written;
+
+        // The rules of the reservation form's room grid, given its edit mode.
+        static policy room_grid(std::function<bool()> editing)
+        {
+            policy p;
+            p.editing = std::move(editing);
+            p.pending_paths = p.bedless_share_zero = p.name_and_vip = p.status_mixed = true;
+            p.bedless_no_gender = p.keep_locked_bedless = p.clear_digit_info_only = true;
+            return p;
+        }
     };
 
     f_roomres(engines::reservation_context& ctx, f_hq& hq);
@@ -57,6 +86,8 @@ public:
     QString rtypeused = QStringLiteral(" ");  // type used imposed by the caller
     bool noroomcheck = false;           // other bookings are not counted
     bool wrongquota = false;            // result of book_init
+    bool wrongsex = false;              // result of book_init: an own booking against the room's gender
+    bool overbooked = false;            // result of book_init: an own booking beyond the free beds
     std::array<QChar, 6> w_sex{};       // gender character of groups 1..6
     std::array<QString, 6> w_des_sex;   // descriptions of gender codes 1,2,3,5,6
     // Room type (or types by beds) of the allocation template in use; writetable reads it.
@@ -64,8 +95,14 @@ public:
     policy rules;
 
     // --- room work cursor -------------------------------------------------------------
-    // Rebuilds w_roomres for the current path. Always true.
+    // Rebuilds w_roomres for the current path: a day's preset room gender (s_rstatus "G")
+    // replaces what earlier nights made of the room. Always true; overbooked, wrongquota
+    // and wrongsex hold the findings.
     bool book_init();
+    // The room's gender after one more booking of gender `b` (mixing allowed: `mix`), and
+    // whether an own booking (s, m) fits a room of gender `room`.
+    static int combine_sex(int room, int b, bool mix);
+    static bool sex_fits(int room, int s, bool mix);
     // Snapshot of the path's requested beds and the two special flags. Always true.
     bool set_special();
     // Description of `code` in the code list of `field`, or one blank.

@@ -252,6 +252,8 @@ void f_roomres::checknum(bool split, const std::array<decimal, 7>& numbers, cons
 
 void f_roomres::writetable()
 {
+    if (rules.editing && !rules.editing())
+        return;
     db::cursor& w = w_roomres();
     db::cursor& p = ctx_.s_reser_p();
     db::cursor& head = ctx_.s_reser();
@@ -287,7 +289,7 @@ void f_roomres::writetable()
     const bool bedtype = bed_counted(rtype);
     auto share = [&](const decimal& total) {
         if (bedcount <= 0)
-            return total > 0 ? decimal(1) : decimal(0);
+            return total > 0 && !rules.bedless_share_zero ? decimal(1) : decimal(0);
         const decimal s = total / bedcount;
         return s > 1 ? decimal(1) : s;
     };
@@ -375,7 +377,8 @@ void f_roomres::writetable()
     }
 
     // The booking row itself: written, appended or removed.
-    const bool something = !new_total.is_zero() || any_group;
+    const bool something = !new_total.is_zero() || any_group
+                            || (rules.keep_locked_bedless && bedcount <= 0 && w.logical(QStringLiteral("fix")));
     auto complete_type = [&] {
         if (w.text(QStringLiteral("rtypeused")).trimmed().isEmpty() && w.text(QStringLiteral("des_rtypeu")).trimmed().isEmpty()) {
             put(w, "rtypeused", QStringLiteral("*"));
@@ -390,6 +393,8 @@ void f_roomres::writetable()
         put(hq, "info", w.text(QStringLiteral("info")));
         put(hq, "fix", value(w.logical(QStringLiteral("fix"))));
         put(hq, "rtypeused", w.text(QStringLiteral("rtypeused")));
+        if (rules.name_and_vip)
+            put(hq, "match1r", xbase::padr(w.text(QStringLiteral("match1r")), 57) + xbase::padr(w.text(QStringLiteral("vip")), 3));
         put(hq, "user", framework::g().user.g_user);
     };
     bool booking = false;
@@ -401,8 +406,11 @@ void f_roomres::writetable()
         } else {
             complete_type();
             if (keeps_numbers && !w.text(QStringLiteral("info")).trimmed().isEmpty() && w.text(QStringLiteral("booked")).trimmed().isEmpty()
-                && num(w, "free") <= 0)
-                put(w, "info", QString());
+                && num(w, "free") <= 0) {
+                const QString first = w.text(QStringLiteral("info")).left(1);
+                if (!rules.clear_digit_info_only || (first >= u"1" && first <= u"9"))
+                    put(w, "info", QString());
+            }
             const bool changed_before = hq.state() != db::row_state::stored;
             write_fields();
             put(hq, "mix", value(w.logical(QStringLiteral("mix"))));
@@ -528,6 +536,8 @@ void f_roomres::writetable()
     // The path's allocation states.
     if (rules.path_states)
         hq_.roomstatus();
+    if (rules.written)
+        rules.written();
 }
 
 void f_roomres::roomstatus()

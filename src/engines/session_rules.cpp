@@ -2,6 +2,7 @@
 
 #include "engines/guest_number_rule.h"
 #include "engines/room_booking_check.h"
+#include "engines/room_master_check.h"
 #include "platform/db/trigger_set.h"
 
 namespace engines {
@@ -11,6 +12,7 @@ std::shared_ptr<const db::trigger_set> session_rules()
     static const std::shared_ptr<const db::trigger_set> rules = [] {
         auto t = std::make_shared<db::trigger_set>();
         room_booking_check::install(*t);
+        room_master_check::install(*t);
         guest_number_rule::install(*t);
         return t;
     }();

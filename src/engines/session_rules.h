@@ -1,6 +1,6 @@
 // session_rules: the engines' rules that every data session of the programs carries
 // (framework::set_session_rules), so that no writer's save skips them: the room-booking
-// check and the guest number of every guest row.
+// check, the rules of rooms and closing periods, and the guest number of every guest row.
 #pragma once
 
 #include <memory>

@@ -200,10 +200,10 @@ void room_matrix::build(const QString& org, const QString& firm, const date& arr
 
 void room_matrix::write(db::cursor& w) const
 {
-    w.scan({}, [](db::cursor& c) {
-        c.mark_deleted();
-        return true;
-    });
+    // One statement for the whole matrix: the rows before go, the tags are built once.
+    std::vector<value> blank;
+    for (const auto& f : w.def().fields())
+        blank.push_back(f.blank());
     const auto f = [&](const QString& name) { return w.field_index(name); };
     const int f_building = f(QStringLiteral("building")), f_floor = f(QStringLiteral("floor")),
               f_corridor = f(QStringLiteral("corridor")), f_room = f(QStringLiteral("room")),
@@ -212,7 +212,10 @@ void room_matrix::write(db::cursor& w) const
               f_supply = f(QStringLiteral("supply")), f_sanitary = f(QStringLiteral("sanitary")),
               f_descript = f(QStringLiteral("descript")), f_des_rtype = f(QStringLiteral("des_rtype")),
               f_des_supply = f(QStringLiteral("des_supply")), f_bgcolorr = f(QStringLiteral("bgcolorr")),
-              f_free = f(QStringLiteral("free"));
+              f_free = f(QStringLiteral("free")), f_des_bed = f(QStringLiteral("des_bed")),
+              f_bednames = f(QStringLiteral("bednames")), f_articler = f(QStringLiteral("articler")),
+              f_band = f(QStringLiteral("bgcolor")), f_housekeep = f(QStringLiteral("housekeep")),
+              f_croom = f(QStringLiteral("croom"));
     std::array<std::array<int, 7>, max_days> fc{};
     for (int n = 1; n <= max_days; ++n) {
         const QString k = QString::number(n);
@@ -221,41 +224,54 @@ void room_matrix::write(db::cursor& w) const
                              f(QStringLiteral("sex") + k), f(QStringLiteral("bgcolor") + k),
                              f(QStringLiteral("fgcolor") + k)};
     }
+    std::vector<std::vector<value>> out;
+    out.reserve(rows_.size());
     for (const row& m : rows_) {
-        w.append();
-        w.replace(f_room, m.room);
-        w.replace(f_bedkey, QStringLiteral("++"));
+        std::vector<value> v = blank;
+        const auto put = [&](int i, const value& x) {
+            if (i >= 0)
+                v[size_t(i)] = x;
+        };
+        put(f_room, m.room);
+        put(f_bedkey, m.bedkey);
+        put(f_des_bed, m.des_bed);
         if (!m.bare) {
-            w.replace(f_building, m.building);
-            w.replace(f_floor, m.floor);
-            w.replace(f_corridor, m.corridor);
-            w.replace(f_bed, value(m.bed));
-            w.replace(f_sparebed, value(m.sparebed));
-            w.replace(f_rtype, m.rtype);
-            w.replace(f_supply, m.supply);
-            w.replace(f_sanitary, m.sanitary);
-            w.replace(f_descript, m.descript);
-            w.replace(f_des_rtype, m.des_rtype);
-            w.replace(f_des_supply, m.des_supply);
-            w.replace(f_bgcolorr, value(m.bgcolorr));
+            put(f_building, m.building);
+            put(f_floor, m.floor);
+            put(f_corridor, m.corridor);
+            put(f_bed, value(m.bed));
+            put(f_sparebed, value(m.sparebed));
+            put(f_rtype, m.rtype);
+            put(f_supply, m.supply);
+            put(f_sanitary, m.sanitary);
+            put(f_descript, m.descript);
+            put(f_des_rtype, m.des_rtype);
+            put(f_des_supply, m.des_supply);
+            put(f_bgcolorr, value(m.bgcolorr));
+            put(f_bednames, m.bednames);
+            put(f_articler, m.articler);
         }
-        w.replace(f_free, m.free);
+        put(f_free, m.free);
+        put(f_band, value(m.band));
+        put(f_housekeep, value(m.housekeep));
+        put(f_croom, m.croom);
         for (size_t n = 0; n < size_t(max_days); ++n) {
             const cell& c = m.days[n];
             const auto& k = fc[n];
             if (!c.day.isEmpty())
-                w.replace(k[0], c.day);
+                put(k[0], c.day);
             if (!c.ident.isEmpty()) {
-                w.replace(k[1], c.ident);
-                w.replace(k[2], value(c.position));
-                w.replace(k[3], c.status);
+                put(k[1], c.ident);
+                put(k[2], value(c.position));
+                put(k[3], c.status);
             }
-            w.replace(k[4], value(c.sex));
-            w.replace(k[5], value(c.bgcolor));
-            w.replace(k[6], value(c.fgcolor));
+            put(k[4], value(c.sex));
+            put(k[5], value(c.bgcolor));
+            put(k[6], value(c.fgcolor));
         }
+        out.push_back(std::move(v));
     }
-    w.go_top();
+    w.refill(out);
 }
 
 }  // namespace inventory

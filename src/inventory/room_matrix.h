@@ -10,7 +10,9 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -46,7 +48,53 @@ public:
         QString free = QStringLiteral(" ");
         bool bare = false;          // a booked room without a valid room row
         std::array<cell, max_days> days;
+        // Written by the bed plan's build (build_plan); the room-level build leaves them.
+        QString bedkey = QStringLiteral("++");   // "++" the room, " 1".."99" a bed
+        QString des_bed = QStringLiteral("    ");
+        QString bednames, articler, croom;
+        int band = 0;               // 1 / -1 alternating per room (the plan's colouring)
+        long long housekeep = white;
+        bool spare() const { return des_bed.size() >= 3 && des_bed[2] == u'*'; }
+        bool room_row() const { return bedkey == u"++"; }
     };
+
+    // What the bed plan's build needs of its window and house.
+    struct plan_options {
+        QString split = QStringLiteral("A");  // "R" rooms, "F"/"A" rooms split where needed, "B" beds
+        int nights = 0;             // entered nights
+        int minnights = 7;          // fewest days shown
+        QString own_holder;         // the window's allotment holder (guest number)
+        bool quotaedit = false;     // allotment days drawn as bookings
+        bool aloc = false;          // allotment cells in the allotment's own colours
+        int rtcolor_milli = 0;      // factor x 1000 for rooms used as another type; 0 = off
+        bool hidebed = false;       // bed labels without their numbers
+        bool checkinext = false;    // check-in per room
+        bool rtex = false;          // 15 room types
+        bool croom = true;          // meeting-room rows
+        int cols = 24;              // hour slots of a meeting-room day (1..24)
+        // First and last slot of a meeting-room booking's first and last day (0 and 25:
+        // the whole day); without them every day counts whole.
+        std::function<int(const QString&)> slot_start, slot_end;
+    };
+    // The four warning lists of a plan build (rooms not shown, rooms short of beds,
+    // incomplete reservations, allotments not placed), each "heading entry, entry".
+    struct plan_warnings {
+        std::array<QString, 4> lists;
+        QString joined() const;     // the non-empty lists, CR LF between
+    };
+
+    // The bed plan: rooms, beds and spare beds of the house over max(nights, minnights)
+    // days (at most 31) from `arrival`, with every booking, allotment and internet
+    // allotment drawn as the front desk's plan shows it. Reads the period's day rows once
+    // in day order, and the heads, paths, room bookings and allotments they name with one
+    // statement each. Pending changes of the session's open cursors s_reser, s_reser_p and
+    // s_reser_hq (a decision not yet written) are read over the stored rows.
+    void build_plan(const QString& org, const QString& firm, const xbase::date& arrival, const plan_options& o);
+    const plan_warnings& warnings() const { return warnings_; }
+    // Statements the last build ran.
+    int statements() const { return statements_; }
+    // Closed days of the last plan build, for the rooms.
+    const std::array<bool, max_days>& closed_days() const { return closed_; }
 
     // `nelv1` gives the descriptions of room types and supplies (blank without it).
     explicit room_matrix(db::session& s, nelv* nelv1 = nullptr);
@@ -63,6 +111,10 @@ public:
     // Rows in ascending room order (bare rows included).
     const std::vector<row>& rows() const { return rows_; }
 
+    // The rows as a window changed them after the build (its colours), for write.
+    void set_rows(std::vector<row> rows) { rows_ = std::move(rows); }
+    // The rows handed over (the matrix is left without rows).
+    std::vector<row> take_rows() { return std::move(rows_); }
     // Fills `w` (a work cursor with the fields of w_roombed) with the matrix, replacing
     // what it held.
     void write(db::cursor& w) const;
@@ -72,6 +124,8 @@ public:
 
 private:
     row& room_row(const QString& room);
+    struct plan_run;
+    friend struct plan_run;
 
     db::session& s_;
     nelv* nelv1_;
@@ -79,6 +133,13 @@ private:
     int days_ = 0;
     std::vector<row> rows_;
     std::map<QString, size_t> by_room_;
+    plan_warnings warnings_;
+    // The heads, paths and room bookings read by earlier plan builds, kept while the
+    // session's data stamp stands: a step of the period reads only the reservations new to it.
+    struct plan_cache;
+    std::shared_ptr<plan_cache> cache_;
+    std::array<bool, max_days> closed_{};
+    int statements_ = 0;
 };
 
 }  // namespace inventory

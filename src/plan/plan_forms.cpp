@@ -1,11 +1,20 @@
 #include "plan/plan_forms.h"
 
 #include "framework/forms/form_registry.h"
+#include "plan/a_calendar.h"
 
 namespace plan {
 
 void register_forms()
 {
+    for (const char* name : {"a_calendar", "a_dayview"}) {
+        const QString form = QString::fromLatin1(name);
+        forms::form_registry::add_form(form, [form](std::span<const xbase::value>) -> nelvform* {
+            auto* f = new a_calendar(form);
+            f->start();
+            return f;
+        });
+    }
 }
 
 }  // namespace plan

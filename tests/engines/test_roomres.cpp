@@ -37,173 +37,10 @@ using fixtures::ymd;
 using xbase::date;
 using xbase::decimal;
 
-namespace {
+#include "roomres_desk.h"
 
-const date arrival1 = ymd(2030, 6, 10);
-const QString R1 = QStringLiteral("R1");
+using namespace roomres_test;
 
-QString num(const decimal& d) { return d.normalized().to_qstring(); }
-
-// The rules the programs give every data session, for the fixtures made while it lives.
-struct program_rules {
-    program_rules() { framework::set_session_rules(engines::session_rules()); }
-    ~program_rules() { framework::set_session_rules({}); }
-};
-
-// A house with the allocating form's cursors and the two engines it holds.
-struct desk {
-    house_fixture h;
-    std::unique_ptr<reservation_context> ctx;
-    std::unique_ptr<f_hq> hq;
-    std::unique_ptr<f_roomres> rr;
-
-    explicit desk(const fixtures::row& house_fields = {})
-    {
-        fixtures::row f{{QStringLiteral("showf_r"), dec("30")}};
-        f.insert(f.end(), house_fields.begin(), house_fields.end());
-        h.house(f);
-    }
-    // The reservation R1 with one path of `nights` from arrival1 for `number` guests.
-    void stay(int nights, long long number, const fixtures::row& path_fields = {}, const fixtures::row& head_fields = {})
-    {
-        h.reservation(R1, QStringLiteral("1"), house_fixture::guest_no(1), head_fields);
-        h.path(R1, 1, arrival1, nights, number, path_fields);
-    }
-    void open()
-    {
-        h.open_cursors();
-        for (const char* t : {"s_reser", "s_reser_p", "s_reser_hq"})
-            c(t).set_buffering(db::buffering::table);
-        ctx = std::make_unique<reservation_context>(h.session(), &h.config(QStringLiteral("s_reser")), QStringLiteral("s_reser"));
-        ctx->open_tables();
-        hq = std::make_unique<f_hq>(*ctx);
-        rr = std::make_unique<f_roomres>(*ctx, *hq);
-        const QString key = h.org() + h.firm() + house_fixture::ident(R1);
-        QVERIFY(c("s_reser").seek(key));
-        QVERIFY(c("s_reser_p").seek(key + QStringLiteral("  1")));
-        rr->book_init();
-        rr->set_special();
-    }
-    db::cursor& c(const char* alias) { return h.session().at(QString::fromLatin1(alias)); }
-    db::cursor& w() { return rr->w_roomres(); }
-    bool on(const QString& room)
-    {
-        w().set_order(QStringLiteral("room"));
-        return w().seek(xbase::padr(room, 9), db::seek_mode::exact);
-    }
-    QString wt(const char* f) { return xbase::rtrim(w().get(QString::fromLatin1(f)).is_text() ? w().get(QString::fromLatin1(f)).text() : num(w().get(QString::fromLatin1(f)).number())); }
-    QString wv(const char* f)
-    {
-        const xbase::value v = w().get(QString::fromLatin1(f));
-        if (v.is_logical())
-            return v.logical() ? QStringLiteral("T") : QStringLiteral("F");
-        return v.is_text() ? xbase::rtrim(v.text()) : num(v.number());
-    }
-    QString pv(const char* f) { return num(c("s_reser_p").get(QString::fromLatin1(f)).number()); }
-    // Another reservation's path with `beds` in `room` on `nights` nights from `from`.
-    void other(const QString& ident, const QString& room, const char* beds, date from, int nights,
-               const fixtures::row& booking = {}, const QString& quota = QStringLiteral("1"),
-               const QString& guest_r = house_fixture::guest_no(2))
-    {
-        house_fixture::stay s;
-        s.ident = ident;
-        s.beds = dec(beds);
-        s.quota = quota;
-        s.guest_r = guest_r;
-        h.days(s, from, nights);
-        fixtures::row b{{QStringLiteral("beds"), dec(beds)}};
-        b.insert(b.end(), booking.begin(), booking.end());
-        h.booking(ident, 1, room, b);
-    }
-    // A room with its place: building, floor, corridor and room type.
-    void placed_room(const QString& room, int beds, const QString& building, const QString& floor,
-                     const QString& corridor, int type = 1)
-    {
-        h.insert(QStringLiteral("s_room"), {{QStringLiteral("room"), room}, {QStringLiteral("bed"), decimal(beds)},
-                                            {QStringLiteral("rtype"), QString::number(type)},
-                                            {QStringLiteral("building"), building}, {QStringLiteral("floor"), floor},
-                                            {QStringLiteral("corridor"), corridor}});
-    }
-    // Two buildings A, B of two floors 1, 2 of two corridors X, Y of two 2-bed rooms each:
-    // rooms "A1X1", "A1X2", "A1Y1" ... "B2Y2".
-    void campus()
-    {
-        for (const char* b : {"A", "B"})
-            for (const char* f : {"1", "2"})
-                for (const char* c : {"X", "Y"})
-                    for (int r = 1; r <= 2; ++r)
-                        placed_room(QString::fromLatin1(b) + f + c + QString::number(r), 2, QString::fromLatin1(b),
-                                    QString::fromLatin1(f), QString::fromLatin1(c), r);
-    }
-    // An allocation template of the house.
-    void templ(const QString& name, const fixtures::row& fields)
-    {
-        fixtures::row r{{QStringLiteral("descript"), name}};
-        r.insert(r.end(), fields.begin(), fields.end());
-        h.insert(QStringLiteral("s_roompa"), r);
-    }
-    // The path's room bookings, "room:beds" or "room:beds+fill" (groups "/b1.b2"), by room.
-    QString booked()
-    {
-        QStringList out;
-        db::cursor& b = c("s_reser_hq");
-        db::order_guard g(b);
-        b.set_order(QStringLiteral("lkey"));
-        b.scan({}, [&](db::cursor& r) {
-            if (xbase::rtrim(r.get(QStringLiteral("ident")).text()) != R1)
-                return true;
-            QString e = xbase::rtrim(r.get(QStringLiteral("room")).text()) + u':' + num(r.get(QStringLiteral("beds")).number());
-            if (!r.get(QStringLiteral("bfill")).number().is_zero())
-                e += u'+' + num(r.get(QStringLiteral("bfill")).number());
-            if (c("s_reser_p").get(QStringLiteral("split")).logical()) {
-                QStringList gs;
-                for (int k = 1; k <= 6; ++k)
-                    gs << num(r.get(QStringLiteral("b%1").arg(k)).number());
-                while (gs.size() > 2 && gs.last() == u"0")
-                    gs.removeLast();
-                e += u'/' + gs.join(u'.');
-            }
-            out << e;
-            return true;
-        });
-        return out.join(u',');
-    }
-    // The places (first `level` characters of the room numbers) the path's bookings are in.
-    QString places(int level)
-    {
-        QStringList out;
-        for (const QString& e : booked().split(u',', Qt::SkipEmptyParts))
-            if (!out.contains(e.left(level)))
-                out << e.left(level);
-        out.sort();
-        return out.join(u',');
-    }
-    // The counters equal the sums over the bookings.
-    bool counters_true()
-    {
-        db::cursor& p = c("s_reser_p");
-        bool ok = p.get(QStringLiteral("bedsbooked")).number() == bookings_sum("beds") + bookings_sum("bfill")
-                  && p.get(QStringLiteral("bfill")).number() == bookings_sum("bfill");
-        for (int k = 1; k <= 6; ++k)
-            ok = ok && p.get(QStringLiteral("r%1").arg(k)).number() == bookings_sum(QStringLiteral("b%1").arg(k).toLatin1().constData());
-        return ok;
-    }
-    // Sum of a field over the path's pending and stored room bookings.
-    decimal bookings_sum(const char* f)
-    {
-        decimal s;
-        db::cursor& b = c("s_reser_hq");
-        db::order_guard g(b);
-        b.scan({}, [&](db::cursor& r) {
-            if (xbase::rtrim(r.get(QStringLiteral("ident")).text()) == R1)
-                s += r.get(QString::fromLatin1(f)).number();
-            return true;
-        });
-        return s;
-    }
-};
-
-}  // namespace
 
 class test_roomres : public QObject {
     Q_OBJECT
@@ -1154,9 +991,14 @@ private slots:
     {
         struct house_kind { const char* name; const char* type2; };
         const house_kind kinds[] = {{"hostel", ""}, {"hotel", "   Z"}, {"K", "    K"}};
+        // Under the allocation wizard's rules and the room grid's, whose clicks come with
+        // edits of the row's cells (lock, mix, type used, name, bed numbers, VIP).
+        for (const bool grid : {false, true})
         for (const house_kind& k : kinds) {
             for (unsigned seed = 1; seed <= 6; ++seed) {
                 desk d({{QStringLiteral("housetype2"), QString::fromLatin1(k.type2)}, {QStringLiteral("st_spare"), QStringLiteral("Y")}});
+                if (grid)
+                    d.rules = f_roomres::policy::room_grid({});
                 for (int r = 1; r <= 5; ++r)
                     d.placed_room(QStringLiteral("1%1").arg(r), r % 4 + 1, QString(QChar(u'A' + r % 2)), QStringLiteral("1"), {}, r % 3 + 1);
                 const bool split = seed % 2 == 0;
@@ -1171,7 +1013,13 @@ private slots:
                     const std::array<decimal, 7> wanted = split ? std::array<decimal, 7>{a, b, 0, 0, 0, 0, a + b}
                                                                 : std::array<decimal, 7>{0, 0, 0, 0, 0, 0, a + b};
                     const std::array<decimal, 3> pairs{decimal(static_cast<long long>(rng() % 2)), 0, 0};
-                    switch (rng() % 8) {
+                    switch (rng() % (grid ? 14 : 8)) {
+                    case 8: d.w().replace(QStringLiteral("fix"), xbase::value(rng() % 2 == 0)); d.rr->writetable(); break;
+                    case 9: d.w().replace(QStringLiteral("mix"), xbase::value(rng() % 2 == 0)); d.rr->writetable(); break;
+                    case 10: d.w().replace(QStringLiteral("rtypeused"), QString::number(rng() % 4)); d.rr->writetable(); break;
+                    case 11: d.w().replace(QStringLiteral("match1r"), QStringLiteral("Guest %1").arg(rng() % 9)); d.rr->writetable(); break;
+                    case 12: d.w().replace(QStringLiteral("info"), QStringLiteral("/1%1").arg(rng() % 9)); d.rr->writetable(); break;
+                    case 13: d.w().replace(QStringLiteral("vip"), QStringLiteral("V%1").arg(rng() % 3)); d.rr->writetable(); break;
                     case 0: d.rr->book(); break;
                     case 1: d.rr->bookbed(); break;
                     case 2: d.rr->releasebed(); break;
@@ -1185,7 +1033,7 @@ private slots:
                     default: d.rr->releaseroom(); break;
                     }
                 }
-                const QString ctx = QStringLiteral("%1 seed %2").arg(QString::fromLatin1(k.name)).arg(seed);
+                const QString ctx = QStringLiteral("%1 seed %2%3").arg(QString::fromLatin1(k.name)).arg(seed).arg(grid ? " grid" : "");
                 const bool hotel = QByteArray(k.type2) == "   Z";
                 if (!hotel) {
                     QVERIFY2(d.c("s_reser_p").get(QStringLiteral("bedsbooked")).number()

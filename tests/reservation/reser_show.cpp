@@ -89,6 +89,9 @@ int main(int argc, char** argv)
         f->setmode(1);
     } else if (mode == QLatin1String("stay")) {
         f->btns->cmdedit_click();
+    } else if (mode == QLatin1String("rooms")) {
+        f->reser_pages()->set_active_page(7);
+        f->btns->cmdedit_click();
     } else if (mode.startsWith(QLatin1String("page"))) {
         f->reser_pages()->set_active_page(mode.mid(4).toInt());
         f->btns->cmdedit_click();

@@ -3,6 +3,8 @@
 // record (add, delete) and the operations, on the files and on the server.
 #include <QtTest>
 
+#include "framework/forms/guest_drag.h"
+
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabBar>
@@ -313,16 +315,16 @@ private slots:
         QCOMPARE(billed_text(QStringLiteral("O"), QStringLiteral("A")), QStringLiteral("O"));
         QCOMPARE(type_text({{QStringLiteral("01"), QStringLiteral("Booking")}}, QStringLiteral("01")), QStringLiteral("Booking"));
         QCOMPARE(type_text({{QStringLiteral("01"), QStringLiteral("Booking")}}, QStringLiteral("02")), QString());
-        QMimeData ours, other, plain;
-        for (QMimeData* m : {&ours, &other}) {
-            m->setData(QString::fromLatin1(guest_mime), "         7");
-            m->setData(QString::fromLatin1(guest_house_mime), m == &ours ? "001001" : "002001");
-        }
+        std::unique_ptr<QMimeData> ours(forms::make_guest_drag(QStringLiteral("001001"), QStringLiteral("         7")));
+        std::unique_ptr<QMimeData> other(forms::make_guest_drag(QStringLiteral("002001"), QStringLiteral("         7")));
+        QMimeData plain;
         plain.setText(QStringLiteral("         7"));
-        QVERIFY(guest_drop_accepted(&ours, QStringLiteral("001001"), QStringLiteral("50")));
-        QVERIFY(guest_drop_accepted(&ours, QStringLiteral("001001"), QStringLiteral("60")));
-        QVERIFY(!guest_drop_accepted(&ours, QStringLiteral("001001"), QStringLiteral("10")));
-        QVERIFY(!guest_drop_accepted(&other, QStringLiteral("001001"), QStringLiteral("50")));
+        QString guest;
+        QVERIFY(guest_drop_accepted(ours.get(), QStringLiteral("001001"), QStringLiteral("50"), &guest));
+        QCOMPARE(guest, QStringLiteral("         7"));
+        QVERIFY(guest_drop_accepted(ours.get(), QStringLiteral("001001"), QStringLiteral("60")));
+        QVERIFY(!guest_drop_accepted(ours.get(), QStringLiteral("001001"), QStringLiteral("10")));
+        QVERIFY(!guest_drop_accepted(other.get(), QStringLiteral("001001"), QStringLiteral("50")));
         QVERIFY(!guest_drop_accepted(&plain, QStringLiteral("001001"), QStringLiteral("50")));
     }
 

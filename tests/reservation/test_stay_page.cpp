@@ -3,6 +3,7 @@
 // room-type request grid, the guest with what it fills in, and the packages.
 #include <QtTest>
 
+#include "framework/forms/guest_drag.h"
 #include "framework/forms/nelvspinner.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcombobox.h"
@@ -719,9 +720,9 @@ private slots:
         auto* plain = new QMimeData;
         plain->setText(house_fixture::guest_no(200));
         QVERIFY(!drop(plain));
-        QVERIFY(!drop(reservation::make_guest_drag(QStringLiteral("001002"), house_fixture::guest_no(200))));
+        QVERIFY(!drop(forms::make_guest_drag(QStringLiteral("001002"), house_fixture::guest_no(200))));
         QCOMPARE(d.f.head().text(QStringLiteral("guest_r")), house_fixture::guest_no(100));
-        QVERIFY(drop(reservation::make_guest_drag(QStringLiteral("001001"), house_fixture::guest_no(200))));
+        QVERIFY(drop(forms::make_guest_drag(QStringLiteral("001001"), house_fixture::guest_no(200))));
         QCOMPARE(d.f.head().text(QStringLiteral("guest_r")), house_fixture::guest_no(200));
         QCOMPARE(d.f.head().text(QStringLiteral("guest_i")), house_fixture::guest_no(200));
         QCOMPARE(d.f.head().text(QStringLiteral("guest_rco")).trimmed(), QString());

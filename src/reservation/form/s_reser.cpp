@@ -89,6 +89,21 @@ QString house_key(const db::cursor& c) { return c.text(QStringLiteral("org")) + 
 
 void s_reser::set_page_content(int page, page_content make) { contents()[page] = std::move(make); }
 
+namespace {
+s_reser::room_check& room_check_hook()
+{
+    static s_reser::room_check c;
+    return c;
+}
+}  // namespace
+
+void s_reser::set_room_check(room_check check) { room_check_hook() = std::move(check); }
+
+reser_validation::host::room_findings s_reser::room_findings()
+{
+    return room_check_hook() ? room_check_hook()(*this) : reser_validation::host::room_findings{};
+}
+
 s_reser::s_reser(QWidget* parent) : nelvform(QStringLiteral("s_reser"), parent)
 {
     open_tables();

@@ -24,6 +24,7 @@
 
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/value.h"
+#include "reservation/form/reser_validation.h"
 #include "reservation/form/s_reser_stay.h"
 #include "shell/reser_operations.h"
 
@@ -69,6 +70,9 @@ public:
     // until their content exists.
     using page_content = std::function<void(s_reser& form, QWidget* container)>;
     static void set_page_content(int page, page_content make);
+    // The rooms page's findings for the save checks (page 7 made: fresh fill of its grid).
+    using room_check = std::function<reser_validation::host::room_findings(s_reser& form)>;
+    static void set_room_check(room_check check);
 
     // --- shell::reser_operations ---------------------------------------------------
     nelvform* reser_form() override { return this; }
@@ -97,6 +101,7 @@ public:
     reser_save& save() const { return *save_; }
 
     // --- further operations of callers ---------------------------------------------
+    reser_validation::host::room_findings room_findings();
     bool getopenbills();
     bool jumpbill(int jnumber);
     void quickfill(const QString& boardtype, const xbase::value& boardstart, const QString& pathinfo,

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "framework/forms/form_registry.h"
+#include "framework/forms/guest_drag.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvdescript.h"
@@ -258,12 +259,14 @@ protected:
     void dragMoveEvent(QDragMoveEvent* e) override { accept_guest(e); }
     void dropEvent(QDropEvent* e) override
     {
-        if (!reser_list::guest_drop_accepted(e->mimeData(), form_.guest_file_house(), form_.f_pos_sort->currentText())) {
+        QString guest;
+        if (!reser_list::guest_drop_accepted(e->mimeData(), form_.guest_file_house(), form_.f_pos_sort->currentText(),
+                                             &guest)) {
             e->ignore();
             return;
         }
         e->acceptProposedAction();
-        form_.guest_to_search(QString::fromUtf8(e->mimeData()->data(QString::fromLatin1(reser_list::guest_mime))));
+        form_.guest_to_search(guest);
         form_.raise();
         form_.activateWindow();
     }
@@ -311,13 +314,19 @@ reser_list::colors reser_list::row_colors(bool current, xbase::date departure, x
     return c;
 }
 
-bool reser_list::guest_drop_accepted(const QMimeData* data, const QString& guest_file_house, const QString& code)
+bool reser_list::guest_drop_accepted(const QMimeData* data, const QString& guest_file_house, const QString& code,
+                                     QString* guest)
 {
-    if (!data || !data->hasFormat(QString::fromLatin1(guest_mime)) || !data->hasFormat(QString::fromLatin1(guest_house_mime)))
+    QString house, number;
+    if (!forms::read_guest_drag(data, house, number))
         return false;
     if (code.trimmed() != QLatin1String("50") && code.trimmed() != QLatin1String("60"))
         return false;
-    return QString::fromUtf8(data->data(QString::fromLatin1(guest_house_mime))) == guest_file_house;
+    if (house != guest_file_house)
+        return false;
+    if (guest)
+        *guest = number;
+    return true;
 }
 
 QString reser_list::selection_code(int option)

@@ -15,11 +15,6 @@ class QMimeData;
 
 namespace reservation::reser_list {
 
-// A guest dragged from a guest list: its number, and the guest-file house (org + firm) of the
-// form it comes from. Only drags that carry both are taken.
-inline constexpr const char* guest_mime = "application/x-hq-guest";
-inline constexpr const char* guest_house_mime = "application/x-hq-guest-house";
-
 // The description of reservation type `code` in `types` (code, description); empty when none.
 QString type_text(const std::vector<std::pair<QString, QString>>& types, const QString& code);
 // The billing state with "M" behind it for manual invoicing.
@@ -31,9 +26,10 @@ struct colors {
 // The colours of list column `column` (1-based) of a row.
 colors row_colors(bool current, xbase::date departure, xbase::date today, const QString& billed, int column);
 
-// A drop of a guest on the search input is taken for order codes "50" and "60" and from a
-// form on the same guest file only.
-bool guest_drop_accepted(const QMimeData* data, const QString& guest_file_house, const QString& code);
+// A drop of a guest (forms::make_guest_drag) on the search input is taken for order codes
+// "50" and "60" and from a form on the same guest file only; `guest` is then its number.
+bool guest_drop_accepted(const QMimeData* data, const QString& guest_file_house, const QString& code,
+                         QString* guest = nullptr);
 
 // The house row's selection code of option 1-5 (" ", "4", "1", "2", "3").
 QString selection_code(int option);

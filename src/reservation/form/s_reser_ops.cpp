@@ -114,7 +114,7 @@ void s_reser::install_hooks()
     // The letter queue comes with the correspondence forms; until then no letter is queued.
     save_host.newspool = [](const QString&, const QString&, const QString&, const QString&, const QString&) {};
     save_ = std::make_unique<reser_save>(*ctx_, *hq_, save_host);
-    check_ = std::make_unique<reser_validation>(*save_, reser_validation::host{[this] { return btns->addmode(); }, {}, {}, {}});
+    check_ = std::make_unique<reser_validation>(*save_, reser_validation::host{[this] { return btns->addmode(); }, [this] { return room_findings(); }, {}, {}});
     save_->attach(*btns, check_.get());
     const auto hand_over = [this] {
         save_->st.noroomcheck = noroomcheck_;

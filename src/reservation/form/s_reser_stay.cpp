@@ -19,6 +19,7 @@
 #include "framework/forms/d_weekday1.h"
 #include "framework/forms/d_weekday2.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/guest_drag.h"
 #include "framework/forms/i_arrival.h"
 #include "framework/forms/i_departure.h"
 #include "framework/forms/i_nights.h"
@@ -256,15 +257,7 @@ private:
     }
     static bool read(const QMimeData* m, QString& house, QString& guest)
     {
-        if (!m || !m->hasFormat(guest_drag_mime()))
-            return false;
-        const QString text = QString::fromUtf8(m->data(guest_drag_mime()));
-        const int sep = text.indexOf(u'\n');
-        if (sep != 6)
-            return false;
-        house = text.left(6);
-        guest = text.mid(7);
-        return true;
+        return forms::read_guest_drag(m, house, guest);
     }
 };
 
@@ -1574,21 +1567,6 @@ void s_reser2::incl_valid()
         show_package_warnings(warnings);
     }
     c.d_incl->refresh();
-}
-
-// --- guest drags -------------------------------------------------------------------------------
-
-const QString& guest_drag_mime()
-{
-    static const QString mime = QStringLiteral("application/x-hq-guestdrag");
-    return mime;
-}
-
-QMimeData* make_guest_drag(const QString& guest_house, const QString& guest)
-{
-    auto* m = new QMimeData;
-    m->setData(guest_drag_mime(), (xbase::padr(guest_house, 6) + u'\n' + guest).toUtf8());
-    return m;
 }
 
 // --- maker ------------------------------------------------------------------------------------

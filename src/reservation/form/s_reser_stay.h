@@ -156,12 +156,6 @@ private:
     bool regcode_shown_ = false;
 };
 
-// A guest dragged from one of the system's own guest cells: the guest file's house (org +
-// firm, 6 characters) and the guest number, under a MIME type of the system's own. The
-// stay page takes a drop only of that type and only from its own guest file.
-const QString& guest_drag_mime();
-QMimeData* make_guest_drag(const QString& guest_house, const QString& guest);
-
 // The page maker of page 2: builds s_reser2 as the container "page" of `page`.
 void make_stay_page(nelvform& form, QWidget* page);
 // The stay page of `form`, nullptr while page 2 was never made.

@@ -1,0 +1,377 @@
+// bench_roomplan: the bed plan on a house of 300 rooms and about 2,000 beds with 300,000
+// day rows, offscreen.
+//
+// Cases, each in interleaved rounds against its floor, median of the per-round ratios:
+// - open A / open B: a host made, started and painted once on the bed plan in mode A, and
+//   the same page switched to mode B and painted; floor: the raw sqlite3 reads of the rows
+//   the fill reads (rooms, the window's day rows in day order, the heads, paths and room
+//   bookings that touch it), typed column reads, statements prepared once;
+// - week step: seven days on, refilled and painted; same floor;
+// - sweep: twelve week steps over 92 days, each step timed; same floor;
+// - pending: a refill while the host holds 5,000 room bookings not yet written;
+// - frame: one paint of the bed plan against a view of a constant model of the same size.
+//
+// Output:  <case>: plan <ms> ms, floor <ms> ms, ratio <r>   and the statements per fill.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QTableView>
+
+#include "fixtures/house_fixture.h"
+#include "framework/forms/nelvform.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "plan/a_calendar.h"
+#include "plan/a_calendar06.h"
+
+using fixtures::house_fixture;
+using fixtures::ymd;
+using xbase::date;
+using xbase::decimal;
+using xbase::value;
+
+namespace {
+
+const date data_first = ymd(2030, 1, 1);
+const int data_days = 670;
+const date window = ymd(2030, 6, 1);
+
+double ms_since(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Rows written through the layer in batches.
+struct writer {
+    house_fixture& h;
+    db::cursor& c;
+    std::vector<int> idx;
+    int pending = 0;
+    long long total = 0;
+    writer(house_fixture& hh, const QString& table, const std::vector<const char*>& fields)
+        : h(hh), c(hh.session().open(table, QStringLiteral("gen_") + table))
+    {
+        for (const char* f : fields)
+            idx.push_back(c.field_index(QString::fromLatin1(f)));
+    }
+    void add(const std::vector<value>& v)
+    {
+        c.append();
+        for (size_t i = 0; i < v.size(); ++i)
+            c.replace(idx[i], v[i]);
+        ++total;
+        if (++pending == 20000)
+            flush();
+    }
+    void flush()
+    {
+        if (pending)
+            h.session().save({&c});
+        pending = 0;
+    }
+};
+
+void build(house_fixture& h)
+{
+    h.house({{QStringLiteral("hqinfo"), QStringLiteral("N")}});
+    static const int beds_of[] = {4, 6, 8, 9};
+    std::vector<int> beds;
+    for (int i = 0; i < 300; ++i) {
+        beds.push_back(beds_of[i % 4]);
+        h.insert(QStringLiteral("s_room"), {{QStringLiteral("room"), QStringLiteral("%1").arg(100 + i)},
+                                            {QStringLiteral("bed"), decimal(beds.back())},
+                                            {QStringLiteral("rtype"), QString::number(i % 8 + 1)},
+                                            {QStringLiteral("building"), QString(QChar(u'A' + i / 100))},
+                                            {QStringLiteral("floor"), QString::number(i / 25 % 4)}});
+    }
+    writer heads(h, QStringLiteral("s_reser"), {"org", "firm", "ident", "reg", "match1", "bgcolor", "fgcolor", "st_hqbed", "st_hqrtype", "billed"});
+    writer paths(h, QStringLiteral("s_reser_p"), {"org", "firm", "ident", "position", "arrival", "departure", "number", "checkio"});
+    writer hq(h, QStringLiteral("s_reser_hq"), {"org", "firm", "ident", "position", "room", "beds", "sex"});
+    writer days(h, QStringLiteral("s_reser_d"), {"org", "firm", "ident", "position", "regdate", "guest_r", "quota", "reduce_q", "match1", "reg", "beds"});
+    // Each room is filled by stays of 1 to 7 nights with a gap now and then, half of them
+    // whole rooms and half a share of the beds: about 300,000 day rows.
+    std::mt19937 rng(2030);
+    std::uniform_int_distribution<int> len(2, 7), gap(0, 3), share(1, 3);
+    long long n = 0;
+    for (int r = 0; r < 300; ++r) {
+        for (int lane = 0; lane < 2; ++lane) {
+            int d = gap(rng);
+            while (d < data_days) {
+                const int l = std::min(len(rng), data_days - d);
+                const QString ident = xbase::padr(QStringLiteral("R%1").arg(++n, 7, 10, QChar(u'0')), 17);
+                const QString reg = QString::number(n);
+                const date a = data_first.add_days(d);
+                const int b = lane == 0 ? beds[size_t(r)] / 2 : share(rng);
+                heads.add({h.org(), h.firm(), ident, reg, QStringLiteral("Guest%1").arg(n % 997), value(decimal(255 + 65536 * (n % 200))),
+                           value(decimal(0)), QStringLiteral("2"), QStringLiteral("2"), n % 3 ? QStringLiteral(" ") : QStringLiteral("O")});
+                paths.add({h.org(), h.firm(), ident, value(decimal(1)), xbase::datetime::from_parts(a, 14),
+                           xbase::datetime::from_parts(a.add_days(l), 10), value(decimal(b)), QStringLiteral(" ")});
+                hq.add({h.org(), h.firm(), ident, value(decimal(1)), QStringLiteral("%1").arg(100 + r), value(decimal(b)),
+                        QString::number(n % 3 + 1)});
+                for (int k = 0; k < l; ++k)
+                    days.add({h.org(), h.firm(), ident, value(decimal(1)), a.add_days(k), QString(10, u' '), QStringLiteral("1"),
+                              QStringLiteral("Y"), QStringLiteral("Guest%1").arg(n % 997), reg, value(decimal(b))});
+                d += l + gap(rng);
+            }
+        }
+    }
+    for (writer* w : {&heads, &paths, &hq, &days})
+        w->flush();
+    std::printf("data: 300 rooms, %d beds, %lld reservations, %lld day rows\n", [&] {
+        int s = 0;
+        for (int b : beds)
+            s += b;
+        return s;
+    }(), heads.total, days.total);
+}
+
+// The raw reads of what one fill reads.
+class floor_reader {
+public:
+    explicit floor_reader(const QString& file)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            qFatal("floor: %s", sqlite3_errmsg(db_));
+        rooms_ = prepare("SELECT room, building, floor, corridor, bed, sparebed, rtype FROM s_room WHERE _del = 0 AND org = ?1 AND firm = ?2 ORDER BY room");
+        days_ = prepare("SELECT regdate, guest_r, quota, ident, position, match1, reg FROM s_reser_d WHERE _del = 0 AND org = ?1 AND firm = ?2 "
+                        "AND regdate >= ?3 AND regdate <= ?4 ORDER BY _del, org, firm, regdate, guest_r, quota, ident, position");
+        hq_ = prepare("SELECT x.ident, x.position, x.room, x.beds, x.bfill FROM s_reser_hq x JOIN s_reser_p p ON p._del = 0 AND "
+                      "p.org = x.org AND p.firm = x.firm AND p.ident = x.ident AND p.position = x.position WHERE x._del = 0 AND "
+                      "x.org = ?1 AND x.firm = ?2 AND p.arrival < ?5 AND p.departure > ?6");
+        heads_ = prepare("SELECT x.ident, x.reg, x.match1, x.billed, x.st_hqbed, x.st_hqrtype, x.overbook, x.bgcolor, x.fgcolor "
+                         "FROM s_reser x JOIN s_reser_p p ON p._del = 0 AND p.org = x.org AND p.firm = x.firm AND "
+                         "p.ident = x.ident WHERE x._del = 0 AND x.org = ?1 AND x.firm = ?2 AND p.arrival < ?5 AND p.departure > ?6");
+        paths_ = prepare("SELECT ident, position, checkio, number FROM s_reser_p WHERE _del = 0 AND org = ?1 AND firm = ?2 "
+                         "AND arrival < ?5 AND departure > ?6");
+    }
+    ~floor_reader() { sqlite3_close(db_); }
+    long long read(const date& first, int days)
+    {
+        long long sum = 0;
+        const QByteArray a = xbase::dtoc1(first).toUtf8(), b = xbase::dtoc1(first.add_days(days - 1)).toUtf8();
+        for (sqlite3_stmt* st : {rooms_, days_, hq_, heads_, paths_}) {
+            sqlite3_reset(st);
+            sqlite3_bind_text(st, 1, "001", 3, SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, "001", 3, SQLITE_STATIC);
+            const int params = sqlite3_bind_parameter_count(st);
+            if (params >= 4) {
+                sqlite3_bind_text(st, 3, a.constData(), int(a.size()), SQLITE_STATIC);
+                sqlite3_bind_text(st, 4, b.constData(), int(b.size()), SQLITE_STATIC);
+            }
+            if (params >= 6) {
+                sqlite3_bind_text(st, 5, b.constData(), int(b.size()), SQLITE_STATIC);
+                sqlite3_bind_text(st, 6, a.constData(), int(a.size()), SQLITE_STATIC);
+            }
+            const int cols = sqlite3_column_count(st);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                for (int c = 0; c < cols; ++c)
+                    sum += sqlite3_column_bytes(st, c);
+        }
+        return sum;
+    }
+
+private:
+    sqlite3_stmt* prepare(const char* sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+            qFatal("floor: %s: %s", sqlite3_errmsg(db_), sql);
+        return st;
+    }
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt *rooms_ = nullptr, *days_ = nullptr, *hq_ = nullptr, *heads_ = nullptr, *paths_ = nullptr;
+};
+
+class constant_model : public QAbstractTableModel {
+public:
+    int rows = 0;
+    int rowCount(const QModelIndex& = {}) const override { return rows; }
+    int columnCount(const QModelIndex& = {}) const override { return 36; }
+    QVariant data(const QModelIndex& i, int role) const override
+    {
+        if (role == Qt::DisplayRole)
+            return QStringLiteral("Guest/1234");
+        if (role == Qt::BackgroundRole)
+            return QColor(255, i.column() * 7 % 255, 0);
+        return {};
+    }
+};
+
+void report(const char* name, const std::vector<double>& plan, const std::vector<double>& floor)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < plan.size(); ++i)
+        ratios.push_back(plan[i] / std::max(floor[i], 0.001));
+    std::printf("%s: plan %.1f ms, floor %.1f ms, ratio %.2f\n", name, median(plan), median(floor), median(ratios));
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    os::clock::set(QDateTime(QDate(2030, 6, 1), QTime(10, 0)));
+    house_fixture h;
+    auto t0 = std::chrono::steady_clock::now();
+    build(h);
+    std::printf("built in %.1f s\n", ms_since(t0) / 1000);
+    // The plan opens on the hotel day for 31 nights.
+    h.session().execute(QStringLiteral("UPDATE c_check SET ndefault = 31 WHERE field = ?"), {QStringLiteral("i_nights")});
+    nelvform::set_installation(h.session().inst_ptr());
+    floor_reader floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
+    const int rounds = 7;
+    const auto paint = [](QWidget& w) { w.grab(); };
+
+    std::vector<double> p, f;
+    int statements = 0;
+    // Opening on the bed plan: made, started, first frame painted.
+    for (int r = 0; r < rounds; ++r) {
+        auto t = std::chrono::steady_clock::now();
+        auto host = std::make_unique<plan::a_calendar>();
+        host->resize(1400, 800);
+        host->start();
+        paint(*host);
+        p.push_back(ms_since(t));
+        statements = host->active_grid() ? dynamic_cast<plan::a_calendar06*>(host->active_grid())->matrix().statements() : 0;
+        t = std::chrono::steady_clock::now();
+        floor.read(window, 31);
+        f.push_back(ms_since(t));
+    }
+    report("open A", p, f);
+    std::printf("nights shown: %d\n", [&] {
+        plan::a_calendar probe;
+        probe.start();
+        return probe.nights();
+    }());
+    std::printf("statements per fill (matrix): %d\n", statements);
+
+    plan::a_calendar host;
+    host.start();
+    host.resize(1400, 800);
+    host.set_first_day(window);
+    host.set_nights(31);
+    auto* grid = dynamic_cast<plan::a_calendar06*>(host.active_grid());
+    std::printf("rows shown: %d\n", grid->plan_model().rowCount());
+    p.clear();
+    f.clear();
+    for (int r = 0; r < rounds; ++r) {
+        host.choose_split(r % 2 ? QStringLiteral("A") : QStringLiteral("B"));
+        auto t = std::chrono::steady_clock::now();
+        host.choose_split(QStringLiteral("B"));
+        paint(host);
+        p.push_back(ms_since(t));
+        t = std::chrono::steady_clock::now();
+        floor.read(host.first_day(), 31);
+        f.push_back(ms_since(t));
+    }
+    report("mode B", p, f);
+    std::printf("rows shown in B: %d\n", grid->plan_model().rowCount());
+    host.choose_split(QStringLiteral("A"));
+
+    for (const char* mode : {"A", "B"}) {
+        host.choose_split(QString::fromLatin1(mode));
+        p.clear();
+        f.clear();
+        for (int r = 0; r < rounds; ++r) {
+            host.set_first_day(window);
+            auto t = std::chrono::steady_clock::now();
+            host.step(QStringLiteral("cmd_wn"));
+            paint(host);
+            p.push_back(ms_since(t));
+            t = std::chrono::steady_clock::now();
+            floor.read(host.first_day(), 31);
+            f.push_back(ms_since(t));
+        }
+        report(mode[0] == 'A' ? "week step A" : "week step B", p, f);
+    }
+    host.choose_split(QStringLiteral("A"));
+
+    // A sweep over 92 days, week by week.
+    p.clear();
+    f.clear();
+    host.set_first_day(window);
+    for (int s = 0; s < 12; ++s) {
+        auto t = std::chrono::steady_clock::now();
+        host.step(QStringLiteral("cmd_wn"));
+        paint(host);
+        p.push_back(ms_since(t));
+        t = std::chrono::steady_clock::now();
+        floor.read(host.first_day(), 31);
+        f.push_back(ms_since(t));
+    }
+    report("sweep 92 days", p, f);
+
+    // 5,000 room bookings held by the host and not yet written.
+    {
+        host.set_first_day(window);
+        db::cursor& hq = *host.cursor(QStringLiteral("s_reser_hq"));
+        hq.set_buffering(db::buffering::table);
+        for (int i = 0; i < 5000; ++i) {
+            hq.append();
+            hq.replace(QStringLiteral("org"), h.org());
+            hq.replace(QStringLiteral("firm"), h.firm());
+            hq.replace(QStringLiteral("ident"), xbase::padr(QStringLiteral("R%1").arg(i + 1, 7, 10, QChar(u'0')), 17));
+            hq.replace(QStringLiteral("position"), value(decimal(2)));
+            hq.replace(QStringLiteral("room"), QStringLiteral("%1").arg(100 + i % 300));
+            hq.replace(QStringLiteral("beds"), value(decimal(1)));
+        }
+        p.clear();
+        f.clear();
+        for (int r = 0; r < rounds; ++r) {
+            h.room(QStringLiteral("9%1").arg(r), 1, 1);  // another desk's write: the refresh reads again
+            auto t = std::chrono::steady_clock::now();
+            host.refreshdata();
+            paint(host);
+            p.push_back(ms_since(t));
+            t = std::chrono::steady_clock::now();
+            floor.read(host.first_day(), 31);
+            f.push_back(ms_since(t));
+        }
+        report("refill, 5000 pending", p, f);
+        hq.revert_all();
+    }
+
+    // One frame: the bed plan against a constant model of the same size.
+    {
+        constant_model cm;
+        cm.rows = grid->plan_model().rowCount();
+        QTableView view;
+        view.setModel(&cm);
+        view.resize(grid->size());
+        view.verticalHeader()->setDefaultSectionSize(16);
+        for (int c = 0; c < 36; ++c)
+            view.setColumnWidth(c, grid->columnWidth(c));
+        view.show();
+        p.clear();
+        f.clear();
+        for (int r = 0; r < 21; ++r) {
+            auto t = std::chrono::steady_clock::now();
+            grid->viewport()->grab();
+            p.push_back(ms_since(t));
+            t = std::chrono::steady_clock::now();
+            view.viewport()->grab();
+            f.push_back(ms_since(t));
+        }
+        report("frame", p, f);
+    }
+    return 0;
+}

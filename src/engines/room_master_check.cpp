@@ -1,0 +1,75 @@
+#include "engines/room_master_check.h"
+
+#include <set>
+#include <tuple>
+
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/db/trigger_set.h"
+#include "platform/xbase/convert.h"
+
+namespace engines {
+
+namespace {
+
+QString text_of(const db::row_image& r, const char* field)
+{
+    const xbase::value v = r.get(QString::fromLatin1(field));
+    return v.is_text() ? v.text() : QString();
+}
+
+// A stored reservation number booking the room, empty when none does.
+QString booked_by(db::session& s, const QString& org, const QString& firm, const QString& room)
+{
+    QString reg;
+    bool any = false;
+    s.read_rows(QStringLiteral("SELECT r.reg FROM s_reser_hq h LEFT JOIN s_reser r ON r.org = h.org AND r.firm = h.firm "
+                               "AND r.ident = h.ident WHERE h.org = ? AND h.firm = ? AND h.room = ?"),
+                {org, firm, room}, [&](const std::vector<xbase::value>& r) {
+                    any = true;
+                    reg = r[0].is_text() ? r[0].text().trimmed() : QString();
+                    return false;
+                });
+    return any ? (reg.isEmpty() ? QStringLiteral("?") : reg) : QString();
+}
+
+}  // namespace
+
+const QString room_master_check::rule_name = QStringLiteral("rooms and closing periods");
+
+void room_master_check::install(db::trigger_set& rules)
+{
+    rules.add_before_commit(rule_name, {QStringLiteral("s_room"), QStringLiteral("s_closed")}, &verify);
+}
+
+void room_master_check::verify(const db::commit_event& ev)
+{
+    using key = std::tuple<QString, QString, QString>;
+    std::set<key> guarded;
+    for (const db::written_row& w : ev.rows) {
+        if (w.table == u"s_room" && w.old_row) {
+            const db::row_image& o = *w.old_row;
+            const bool removed = !w.new_row;
+            const bool retyped = w.new_row && text_of(*w.new_row, "rtype") != text_of(o, "rtype");
+            const bool renamed = w.new_row && text_of(*w.new_row, "room") != text_of(o, "room");
+            if (removed || retyped || renamed)
+                guarded.emplace(text_of(o, "org"), text_of(o, "firm"), text_of(o, "room"));
+        } else if (w.table == u"s_closed" && w.new_row) {
+            const xbase::date from = w.new_row->get(QStringLiteral("dfrom")).as_date();
+            const xbase::date to = w.new_row->get(QStringLiteral("dto")).as_date();
+            if (!to.empty() && to < from)
+                throw db::error(db::errc::refused, QStringLiteral("s_closed"), text_of(*w.new_row, "org") + text_of(*w.new_row, "firm"),
+                                QStringLiteral("the closing period ends on %1, before it starts on %2")
+                                    .arg(xbase::dtoc(to), xbase::dtoc(from)));
+        }
+    }
+    for (const auto& [org, firm, room] : guarded) {
+        const QString reg = booked_by(ev.s, org, firm, room);
+        if (!reg.isEmpty())
+            throw db::error(db::errc::refused, QStringLiteral("s_room"), org + firm + room,
+                            QStringLiteral("room %1 is booked (reservation %2): its type stays and it is not deleted")
+                                .arg(xbase::rtrim(room), reg));
+    }
+}
+
+}  // namespace engines

@@ -1,0 +1,1004 @@
+// The bed plan's build of the room matrix: rooms split into beds where a booking needs it,
+// spare beds, rooms booked but not shown, allotments held as reservations and the internet
+// allotments spread over their room lists, day by day in the order of the day rows.
+#include "inventory/room_matrix.h"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+#include <QHash>
+#include <QSet>
+
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/value.h"
+
+namespace inventory {
+
+namespace {
+
+using xbase::date;
+using xbase::value;
+
+QString text_of(const value& v) { return v.is_text() ? v.text() : QString(); }
+long long int_of(const value& v) { return v.is_numeric() ? v.number().to_int() : 0; }
+date date_of(const value& v)
+{
+    if (v.is_date())
+        return v.as_date();
+    return {};
+}
+bool logical_of(const value& v) { return v.is_logical() ? v.logical() : false; }
+bool blank(const QString& s) { return xbase::alltrim(s).isEmpty(); }
+QString squeeze(const QString& s) { return QString(s).remove(u' '); }
+// Quantities with up to four decimals as whole units of 1/10000.
+constexpr long long unit = 10000;
+long long units_of(const value& v)
+{
+    if (!v.is_numeric())
+        return 0;
+    return (v.number() * xbase::decimal(unit)).round(0).to_int();
+}
+
+constexpr long long silver = 12632256, dark_red = 128;
+
+struct head_t {
+    QString reg, match1, billed, st_hqbed, st_hqrtype, overbook;
+    long long bgcolor = 0, fgcolor = 0;
+};
+struct path_t {
+    QString checkio;
+    long long number = 0;
+};
+struct booking_t {
+    QString room, info, sex, rtypeused, checkio, match1r;
+    long long beds = 0, bfill = 0;  // whole beds
+    bool fix = false, mix = false;
+};
+struct quota_t {
+    QString guest_r, match1, qrooms;
+    long long bgcolor = 0, fgcolor = 0;
+};
+struct allot_t {
+    std::array<long long, 15> q{};
+    long long t = 0;
+    const quota_t* quota = nullptr;
+};
+
+using path_key = std::pair<QString, long long>;
+
+}  // namespace
+
+struct room_matrix::plan_cache {
+    unsigned long long stamp = 0;
+    QString org, firm;
+    QSet<QString> known;        // reservations read
+    QHash<QString, head_t> heads;
+    QHash<path_key, path_t> paths;
+    QHash<path_key, std::map<QString, booking_t>> bookings;
+};
+
+QString room_matrix::plan_warnings::joined() const
+{
+    QStringList out;
+    for (const QString& l : lists)
+        if (!l.isEmpty())
+            out << l;
+    return out.join(QStringLiteral("\r\n"));
+}
+
+// One build: the rooms as groups of rows (the room row, or its bed rows and spare beds),
+// kept in room order.
+struct room_matrix::plan_run {
+    room_matrix& m;
+    const plan_options& o;
+    int days = 0, nights = 0;
+    date first;
+    QString defquota;
+    bool hqinfo = false;
+    enum class kind { hotel, bedcat, hostel } house = kind::hostel;
+
+    struct group {
+        std::vector<row> rows;
+        row base;                   // the room as the frame made it (spare beds copy it)
+        int bed = 0, sparebed = 0;
+    };
+    std::vector<group> groups;
+    QHash<QString, size_t> by_room;
+    QHash<QString, row> all_rooms;    // every room of the house, for rooms booked but not shown
+    std::array<std::set<QString>, 4> keys;
+    std::array<QString, 4> heading;
+    std::array<bool, 4> wanted{true, true, true, true};
+    std::array<bool, max_days> closed_croom{};
+
+    plan_run(room_matrix& mm, const plan_options& oo) : m(mm), o(oo) {}
+
+    void warn(int list, const QString& key, const QString& entry)
+    {
+        if (!wanted[size_t(list)] || !keys[size_t(list)].insert(key).second)
+            return;
+        QString& l = m.warnings_.lists[size_t(list)];
+        l = l.isEmpty() ? heading[size_t(list)] + u' ' + entry : l + QStringLiteral(", ") + entry;
+    }
+
+    static QString bedkey_of(int n) { return QStringLiteral("%1").arg(n, 2, 10, QChar(u' ')); }
+    QString label_of(const row& r, int n) const
+    {
+        const QChar name = n >= 1 && n <= r.bednames.size() ? r.bednames[n - 1] : QChar(u' ');
+        if (o.hidebed)
+            return name == u' ' ? QStringLiteral("  ") : QStringLiteral(" ") + name + QStringLiteral("  ");
+        return name == u' ' ? bedkey_of(n) : bedkey_of(n) + u' ' + name;
+    }
+    static int bed_number(const row& r) { return xbase::alltrim(r.bedkey).toInt(); }
+
+    group* find(const QString& room)
+    {
+        const auto it = by_room.constFind(room);
+        return it == by_room.cend() ? nullptr : &groups[*it];
+    }
+
+    // A room's rows split into one row per bed; the room row goes unless the room has
+    // neither beds nor spare beds.
+    void split(group& g)
+    {
+        const row base = g.rows.front();
+        std::vector<row> beds;
+        for (int n = 1; n <= g.bed; ++n) {
+            row b = base;
+            b.bedkey = bedkey_of(n);
+            b.des_bed = label_of(base, n);
+            beds.push_back(std::move(b));
+        }
+        if (g.bed == 0 && g.sparebed == 0)
+            beds.insert(beds.begin(), base);
+        g.rows = std::move(beds);
+    }
+    bool is_split(const group& g) const { return g.rows.empty() || !g.rows.front().room_row() || g.rows.size() > 1; }
+
+    row& add_spare(group& g, int number, bool booking, int n)
+    {
+        const row& like = g.base;
+        if (number > g.bed + g.sparebed)
+            warn(1, like.room, xbase::alltrim(like.room));
+        row s;
+        s.room = like.room;
+        s.building = like.building;
+        s.floor = like.floor;
+        s.corridor = like.corridor;
+        s.bed = like.bed;
+        s.sparebed = like.sparebed;
+        s.rtype = like.rtype;
+        s.supply = like.supply;
+        s.sanitary = like.sanitary;
+        s.descript = like.descript;
+        s.des_rtype = like.des_rtype;
+        s.des_supply = like.des_supply;
+        s.bgcolorr = like.bgcolorr;
+        s.bare = like.bare;
+        s.bedkey = bedkey_of(number);
+        s.des_bed = bedkey_of(number) + u'*';
+        for (int d = 0; d < max_days; ++d) {
+            s.days[size_t(d)].bgcolor = d < days ? silver : white;
+            s.days[size_t(d)].sex = 0;
+        }
+        if (booking)
+            s.free = n < nights ? QStringLiteral("X") : QStringLiteral(" ");
+        g.rows.push_back(std::move(s));
+        return g.rows.back();
+    }
+
+    // Bed positions a room booking names (house with bed positioning).
+    struct bed_list {
+        bool any = true;
+        QString one, two;
+        bool allows(const row& r) const
+        {
+            if (any || r.spare())
+                return true;
+            const int n = bed_number(r);
+            if (n >= 1 && n <= 9)
+                return one.contains(QChar(u'0' + n));
+            if (n >= 10 && n <= 99) {
+                const QString digits = QString::number(n);
+                for (int i = 0; i + 1 < two.size(); ++i)
+                    if (two.mid(i, 2) == digits)
+                        return true;
+            }
+            return false;
+        }
+    };
+    bed_list list_of(const booking_t& b) const
+    {
+        bed_list l;
+        const QString info = xbase::ltrim(b.info);
+        if (!hqinfo || info.isEmpty() || info[0] < u'/' || info[0] > u'9')
+            return l;
+        l.any = false;
+        const int s = int(b.info.indexOf(u'/')) + 1;
+        l.one = s == 0 ? b.info.left(9) : b.info.left(s - 1);
+        l.two = s == 0 ? QString() : b.info.mid(s - 1);
+        return l;
+    }
+
+    // Code descriptions, looked up once per code of a build.
+    QHash<QString, QString> descripts;
+    QString descript(const QString& list, const QString& code)
+    {
+        if (!m.nelv1_)
+            return {};
+        const QString k = list + u'|' + code;
+        auto it = descripts.constFind(k);
+        if (it == descripts.cend())
+            it = descripts.insert(k, m.nelv1_->code_descript(list, code));
+        return *it;
+    }
+
+    // --- frame ----------------------------------------------------------------------
+    void frame(const QString& org, const QString& firm)
+    {
+        const std::vector<value> house{org, firm};
+        const date last = first.add_days(std::max(days, 1) - 1);
+        const date departure = first.add_days(nights);
+        bool closed_window = false, closed_stay = false;
+        m.closed_.fill(false);
+        ++m.statements_;
+        m.s_.read_rows(QStringLiteral("SELECT dfrom, dto, opencroom FROM s_closed WHERE org = ? AND firm = ?"), house,
+                       [&](const std::vector<value>& r) {
+                           const date from = date_of(r[0]), to = date_of(r[1]);
+                           if ((!to.empty() && to < first) || (!from.empty() && from > last) || days == 0)
+                               return true;
+                           closed_window = true;
+                           if (from.empty() || from < departure)
+                               closed_stay = true;
+                           for (int n = 0; n < days; ++n) {
+                               const date d = first.add_days(n);
+                               if ((to.empty() || to >= d) && (from.empty() || from <= d)) {
+                                   m.closed_[size_t(n)] = true;
+                                   if (!(logical_of(r[2]) && d == from))
+                                       closed_croom[size_t(n)] = true;
+                               }
+                           }
+                           return true;
+                       });
+        ++m.statements_;
+        m.s_.read_rows(
+            QStringLiteral("SELECT room, building, floor, corridor, bed, sparebed, rtype, supply, sanitary, descript, "
+                           "bgcolor, dfrom, dto, bednames, articler FROM s_room WHERE org = ? AND firm = ? ORDER BY room"),
+            house, [&](const std::vector<value>& r) {
+                row x;
+                x.room = text_of(r[0]);
+                x.building = text_of(r[1]);
+                x.floor = text_of(r[2]);
+                x.corridor = text_of(r[3]);
+                x.bed = int(int_of(r[4]));
+                x.sparebed = int(int_of(r[5]));
+                x.rtype = text_of(r[6]);
+                x.supply = text_of(r[7]);
+                x.sanitary = text_of(r[8]);
+                x.descript = text_of(r[9]);
+                x.bgcolorr = int_of(r[10]);
+                x.bednames = xbase::rtrim(text_of(r[13]));
+                x.articler = text_of(r[14]);
+                if (!blank(x.rtype))
+                    x.des_rtype = descript(QStringLiteral("rtype"), x.rtype);
+                x.des_supply = descript(QStringLiteral("supply"), x.supply);
+                const date from = date_of(r[11]), to = date_of(r[12]);
+                all_rooms[x.room] = x;
+                if ((!to.empty() && to < first) || (!from.empty() && from > last))
+                    return true;
+                if (closed_stay)
+                    x.free = QStringLiteral("X");
+                for (int n = 0; n < days; ++n) {
+                    const date d = first.add_days(n);
+                    if ((closed_window && m.closed_[size_t(n)]) || (!from.empty() && d < from) || (!to.empty() && d > to))
+                        x.days[size_t(n)].bgcolor = grey;
+                }
+                if ((!from.empty() && from > first) || (!to.empty() && to < departure.add_days(-1)))
+                    x.free = QStringLiteral("X");
+                group g;
+                g.bed = x.bed;
+                g.sparebed = x.sparebed;
+                g.base = x;
+                if (o.split == u"B") {
+                    for (int n = 1; n <= x.bed; ++n) {
+                        row b = x;
+                        b.bedkey = bedkey_of(n);
+                        b.des_bed = label_of(x, n);
+                        g.rows.push_back(std::move(b));
+                    }
+                } else {
+                    g.rows.push_back(x);
+                }
+                by_room[x.room] = groups.size();
+                groups.push_back(std::move(g));
+                return true;
+            });
+    }
+
+    // Meeting rooms: a row each after the rooms, its day cells the hour slots booked ("X").
+    void meeting_rooms(const QString& org, const QString& firm, const std::array<bool, max_days>& closed_croom)
+    {
+        const std::vector<value> house{org, firm};
+        std::map<QString, size_t> rows;
+        int number = 0;
+        ++m.statements_;
+        m.s_.read_rows(QStringLiteral("SELECT croom FROM s_croom WHERE org = ? AND firm = ? ORDER BY croom"), house,
+                       [&](const std::vector<value>& r) {
+                           row x;
+                           x.building = QStringLiteral("|");
+                           x.room = QStringLiteral("|M%1").arg(++number, 3, 10, QChar(u' '));
+                           x.croom = text_of(r[0]);
+                           x.bedkey = QStringLiteral("  ");
+                           x.des_bed = QString();
+                           x.bgcolorr = white;
+                           for (int n = 0; n < days; ++n)
+                               if (closed_croom[size_t(n)])
+                                   x.days[size_t(n)].bgcolor = grey;
+                           group g;
+                           g.base = x;
+                           g.rows.push_back(std::move(x));
+                           rows[xbase::rtrim(text_of(r[0]))] = groups.size();
+                           groups.push_back(std::move(g));
+                           return true;
+                       });
+        if (rows.empty())
+            return;
+        const int cols = std::clamp(o.cols, 1, 24);
+        QString own_fields;
+        for (int i = 1; i <= 24; ++i)
+            own_fields += QStringLiteral(", own%1").arg(i, 2, 10, QChar(u'0'));
+        ++m.statements_;
+        m.s_.read_rows(QStringLiteral("SELECT period1, period2, croom, cancelcr, slotstart, slotend") + own_fields +
+                           QStringLiteral(" FROM s_reser_cr WHERE org = ? AND firm = ? AND period1 BETWEEN ? AND ? "
+                                          "ORDER BY period1"),
+                       {org, firm, first.add_days(-30), first.add_days(days)}, [&](const std::vector<value>& r) {
+                           const date p1 = date_of(r[0]), p2 = date_of(r[1]);
+                           if (p2 < first || text_of(r[3]) == u"Y")
+                               return true;
+                           const auto it = rows.find(xbase::rtrim(text_of(r[2])));
+                           if (it == rows.end())
+                               return true;
+                           row& x = groups[it->second].rows.front();
+                           const int from = o.slot_start ? o.slot_start(text_of(r[4])) : 0;
+                           const int to = o.slot_end ? o.slot_end(text_of(r[5])) : 25;
+                           for (int j = 0; j <= int(p2 - p1); ++j) {
+                               const date d = p1.add_days(j);
+                               if (d >= first.add_days(days))
+                                   break;
+                               if (d < first)
+                                   continue;
+                               cell& c = x.days[size_t(d - first)];
+                               QString marks = c.day.left(cols).leftJustified(cols, u' ').replace(u' ', u'_');
+                               for (int i = 1; i <= cols; ++i) {
+                                   if ((j == 0 && i < from) || (d == p2 && i > to))
+                                       continue;
+                                   if (!blank(text_of(r[size_t(5 + i)])))
+                                       marks[i - 1] = u'X';
+                               }
+                               c.day = marks;
+                           }
+                           return true;
+                       });
+    }
+
+    // A booked room that is not among the shown rooms: a grey room row of its own.
+    group& unlisted(const QString& room)
+    {
+        warn(0, room, xbase::alltrim(room));
+        row x;
+        const auto it = all_rooms.constFind(room);
+        if (it != all_rooms.cend()) {
+            x = *it;
+            x.bgcolorr = 0;
+            x.free = QStringLiteral(" ");
+        }
+        x.room = room;
+        x.bare = it == all_rooms.cend();
+        for (cell& c : x.days) {
+            c = cell();
+            c.bgcolor = grey;
+        }
+        group g;
+        g.bed = x.bed;
+        g.sparebed = x.sparebed;
+        g.base = x;
+        g.rows.push_back(std::move(x));
+        by_room[room] = groups.size();
+        groups.push_back(std::move(g));
+        return groups.back();
+    }
+
+    // --- cells ----------------------------------------------------------------------
+    struct draw {
+        bool allotment = false;     // drawn as an allotment cell
+        QString text;               // allotment or booking text
+        QString ident, status;
+        int position = 0;
+        long long bg = 0, fg = 0;   // booking / allotment colours
+        const booking_t* b = nullptr;
+        QStringList names;          // the booking's names list
+        int sex = 4;
+    };
+    void put_allotment(cell& c, const draw& d) const
+    {
+        c.day = d.text;
+        c.bgcolor = d.bg;
+        c.fgcolor = d.fg;
+    }
+    void put_booking(row& r, int n, const draw& d, int k, bool on_room_row) const
+    {
+        cell& c = r.days[size_t(n)];
+        c.ident = d.ident;
+        c.position = d.position;
+        c.status = d.status;
+        c.fgcolor = d.fg;
+        if (on_room_row) {
+            c.day = d.text;
+            c.bgcolor = d.bg;
+        } else {
+            const bool named = k < d.b->beds && !d.names.isEmpty();
+            c.day = named ? d.text.left(3) + u'-' + (k < d.names.size() ? d.names[k].trimmed() : QString()) : d.text;
+            c.bgcolor = k < d.b->beds ? d.bg : silver;
+            c.sex = d.sex + (d.b->mix ? 4 : 0);
+        }
+        if (n < nights || r.free == u"X")
+            r.free = QStringLiteral("X");
+        else
+            r.free = QStringLiteral(" ");
+    }
+
+    void place(group& g, int n, const draw& d, long long beds_to_place)
+    {
+        const booking_t& b = *d.b;
+        const bed_list list = list_of(b);
+        const bool booking = !d.allotment;
+        if (!is_split(g)) {
+            row& r = g.rows.front();
+            cell& c = r.days[size_t(n)];
+            const bool ident_blank = blank(c.ident);
+            bool fits = o.split == u"R";
+            if (d.allotment) {
+                fits = fits || (o.split == u"F" && b.beds == r.bed) || (o.split == u"A" && b.beds + b.bfill == r.bed);
+            } else {
+                fits = fits || (ident_blank && d.names.isEmpty() &&
+                                ((o.split == u"F" && b.beds == r.bed) || (o.split == u"A" && b.beds + b.bfill == r.bed)));
+            }
+            if (fits) {
+                if (d.allotment) {
+                    if (ident_blank)
+                        put_allotment(c, d);
+                } else {
+                    if (ident_blank)
+                        put_booking(r, n, d, 0, true);
+                    c.sex = merge_sex(c.sex, d.sex);
+                }
+                return;
+            }
+            split(g);
+            long long chosen = 0;
+            for (row& x : g.rows) {
+                if (chosen >= beds_to_place)
+                    break;
+                if (x.room_row())
+                    continue;
+                if (!list.allows(x))
+                    continue;
+                cell& xc = x.days[size_t(n)];
+                if (booking) {
+                    if (!blank(xc.ident))
+                        continue;
+                    put_booking(x, n, d, int(chosen), false);
+                } else if (blank(xc.ident)) {
+                    put_allotment(xc, d);
+                }
+                ++chosen;
+            }
+            int number = g.bed;
+            while (chosen < beds_to_place) {
+                row& s = add_spare(g, ++number, booking, n);
+                if (booking)
+                    put_booking(s, n, d, int(chosen), false);
+                else
+                    put_allotment(s.days[size_t(n)], d);
+                ++chosen;
+            }
+            return;
+        }
+        long long chosen = 0;
+        for (row& x : g.rows) {
+            if (chosen >= beds_to_place)
+                break;
+            if (x.room_row() || !list.allows(x))
+                continue;
+            cell& xc = x.days[size_t(n)];
+            if (booking) {
+                if (!blank(xc.ident))
+                    continue;
+                put_booking(x, n, d, int(chosen), false);
+            } else if (blank(xc.ident)) {
+                put_allotment(xc, d);
+            }
+            ++chosen;
+        }
+        int number = g.rows.empty() ? g.bed : bed_number(g.rows.back());
+        while (chosen < beds_to_place) {
+            row& s = add_spare(g, ++number, booking, n);
+            if (booking)
+                put_booking(s, n, d, int(chosen), false);
+            else
+                put_allotment(s.days[size_t(n)], d);
+            ++chosen;
+        }
+    }
+
+    // --- internet allotments of one day --------------------------------------------
+    bool free_cell(const row& r, int n) const
+    {
+        const cell& c = r.days[size_t(n)];
+        return blank(c.ident) && blank(c.day) && c.bgcolor != grey && (r.room_row() || !r.spare());
+    }
+    int counter_of(const QString& rtype) const
+    {
+        if (rtype.size() != 1)
+            return -1;
+        const QChar c = rtype[0];
+        if (c >= u'1' && c <= u'8')
+            return c.unicode() - '1';
+        if (o.rtex && c == u'9')
+            return 8;
+        if (o.rtex && c >= u'A' && c <= u'F')
+            return 9 + (c.unicode() - 'A');
+        return -1;
+    }
+    // Q - 1/bed - 0.00005, rounded to four decimals (half away from zero), in units.
+    static long long less_one_bed(long long q, int bed)
+    {
+        const long long v = q * 2 * bed - 2 * unit - bed;
+        const long long a = (std::llabs(v) + bed) / (2LL * bed);
+        return v < 0 ? -a : a;
+    }
+
+    void spread(int n, std::vector<allot_t>& work)
+    {
+        const date d = first.add_days(n);
+        for (allot_t& a : work) {
+            const quota_t& q = *a.quota;
+            draw dr;
+            dr.allotment = true;
+            dr.text = squeeze(q.guest_r) + u'/' + xbase::rtrim(q.match1);
+            dr.bg = q.bgcolor;
+            dr.fg = q.fgcolor;
+            const QStringList lines = q.qrooms.split(QStringLiteral("\r\n"));
+            const auto any_q = [&] { return std::any_of(a.q.begin(), a.q.end(), [](long long v) { return v > 0; }); };
+            // Room types first.
+            for (const QString& line : lines) {
+                if (line.isEmpty() || !any_q())
+                    break;
+                group* g = find(line.mid(1, 9));
+                if (!g || g->rows.empty())
+                    continue;
+                const int k = counter_of(g->rows.front().rtype);
+                if (k < 0 || a.q[size_t(k)] <= 0)
+                    continue;
+                long long& qk = a.q[size_t(k)];
+                const int bed = g->bed;
+                if (!is_split(*g)) {
+                    row& r = g->rows.front();
+                    if (!free_cell(r, n))
+                        continue;
+                    if (o.split == u"R" || house == kind::hotel || (house == kind::hostel && qk >= unit) ||
+                        (house == kind::bedcat && qk >= bed * unit)) {
+                        put_allotment(r.days[size_t(n)], dr);
+                        if (house == kind::hotel) {
+                            qk -= unit;
+                            a.t -= unit;
+                        } else if (house == kind::hostel) {
+                            qk -= unit;
+                            a.t -= bed * unit;
+                        } else {
+                            qk -= bed * unit;
+                            a.t -= bed * unit;
+                        }
+                        continue;
+                    }
+                    if (bed == 0)
+                        continue;
+                    split(*g);
+                }
+                if (house == kind::hotel) {
+                    if (std::all_of(g->rows.begin(), g->rows.end(), [&](const row& r) {
+                            const cell& c = r.days[size_t(n)];
+                            return blank(c.ident) && blank(c.day) && c.bgcolor != grey;
+                        })) {
+                        qk -= unit;
+                        a.t -= unit;
+                        for (row& r : g->rows)
+                            if (free_cell(r, n))
+                                put_allotment(r.days[size_t(n)], dr);
+                    }
+                    continue;
+                }
+                for (row& r : g->rows) {
+                    if (qk <= 0)
+                        break;
+                    if (!free_cell(r, n))
+                        continue;
+                    put_allotment(r.days[size_t(n)], dr);
+                    a.t -= unit;
+                    qk = house == kind::bedcat ? qk - unit : less_one_bed(qk, std::max(bed, 1));
+                }
+            }
+            // What the total still asks, in any room of the list.
+            for (const QString& line : lines) {
+                if (line.isEmpty() || a.t <= 0)
+                    break;
+                group* g = find(line.mid(1, 9));
+                if (!g || g->rows.empty())
+                    continue;
+                const int bed = g->bed;
+                if (!is_split(*g)) {
+                    row& r = g->rows.front();
+                    if (!free_cell(r, n))
+                        continue;
+                    if (house == kind::hotel || a.t >= bed * unit) {
+                        put_allotment(r.days[size_t(n)], dr);
+                        a.t -= house == kind::hotel ? unit : bed * unit;
+                        continue;
+                    }
+                    if (o.split == u"R" || bed == 0)
+                        continue;
+                    split(*g);
+                }
+                if (house == kind::hotel) {
+                    if (std::all_of(g->rows.begin(), g->rows.end(), [&](const row& r) {
+                            const cell& c = r.days[size_t(n)];
+                            return blank(c.ident) && blank(c.day) && c.bgcolor != grey;
+                        })) {
+                        a.t -= unit;
+                        for (row& r : g->rows)
+                            if (free_cell(r, n))
+                                put_allotment(r.days[size_t(n)], dr);
+                    }
+                    continue;
+                }
+                for (row& r : g->rows) {
+                    if (a.t <= 0)
+                        break;
+                    if (!free_cell(r, n))
+                        continue;
+                    put_allotment(r.days[size_t(n)], dr);
+                    a.t -= unit;
+                }
+            }
+            if (a.t > 0 || any_q())
+                warn(3, dr.text, dr.text + u'-' + xbase::dtoc(d));
+        }
+        work.clear();
+    }
+};
+
+void room_matrix::build_plan(const QString& org, const QString& firm, const date& arrival, const plan_options& o)
+{
+    const QDateTime now = os::clock::now();
+    const date today = date::from_qdate(now.date());
+    const int hour = now.time().hour();
+
+    plan_run run(*this, o);
+    statements_ = 0;
+    warnings_ = {};
+    run.first = arrival;
+    run.nights = std::clamp(o.nights, 0, max_days);
+    // minnights counts up to the 31 days the plan has.
+    run.days = std::clamp(std::max(o.nights, std::min(o.minnights, max_days)), 0, max_days);
+    arrival_ = arrival;
+    days_ = run.days;
+    const std::vector<value> house{org, firm};
+
+    // The house: bed positions and the kind that gives the allotment counters their units.
+    QString housetype2;
+    ++statements_;
+    s_.read_rows(QStringLiteral("SELECT hqinfo, housetype2 FROM s_firm WHERE org = ? AND firm = ?"), house,
+                 [&](const std::vector<value>& r) {
+                     run.hqinfo = text_of(r[0]) == u"Y";
+                     housetype2 = text_of(r[1]);
+                     return false;
+                 });
+    run.house = housetype2.mid(3, 1) == u"Z"   ? plan_run::kind::hotel
+                : housetype2.mid(4, 1) == u"K" ? plan_run::kind::bedcat
+                                               : plan_run::kind::hostel;
+    if (nelv1_) {
+        for (int i = 0; i < 4; ++i)
+            run.heading[size_t(i)] = xbase::rtrim(nelv1_->code_descript(QStringLiteral("warning"), QString::number(i + 1)));
+        run.wanted[1] = !blank(run.heading[1]);
+    }
+
+    run.frame(org, firm);
+    if (run.days > 0) {
+        const date last = arrival.add_days(run.days - 1);
+        // The period's day rows once, in day order; then the heads, paths and room
+        // bookings they name, a few hundred reservations to a statement.
+        std::vector<std::vector<value>> day_rows;
+        std::vector<QString> idents;
+        QSet<QString> seen;
+        ++statements_;
+        s_.read_rows(
+            QStringLiteral("SELECT regdate, guest_r, quota, ident, position, qdays, qhours, reduce_q, regcode, match1, reg "
+                           "FROM s_reser_d WHERE org = ? AND firm = ? AND regdate BETWEEN ? AND ? "
+                           "ORDER BY regdate, guest_r, quota, ident, position"),
+            {org, firm, arrival, last}, [&](const std::vector<value>& r) {
+                const QString ident = text_of(r[3]);
+                if (!seen.contains(ident)) {
+                    seen.insert(ident);
+                    idents.push_back(ident);
+                }
+                day_rows.push_back(r);
+                return true;
+            });
+        // Reservations read before stay known while nothing was written since.
+        const unsigned long long stamp = s_.data_stamp();
+        if (!cache_ || cache_->stamp != stamp || cache_->org != org || cache_->firm != firm)
+            cache_ = std::make_shared<plan_cache>();
+        cache_->stamp = stamp;
+        cache_->org = org;
+        cache_->firm = firm;
+        std::vector<QString> fresh;
+        for (const QString& i : idents)
+            if (!cache_->known.contains(i)) {
+                cache_->known.insert(i);
+                fresh.push_back(i);
+            }
+        const auto by_ident = [&](const QString& select, const std::function<void(const std::vector<value>&)>& take) {
+            constexpr size_t chunk = 400;
+            for (size_t i = 0; i < fresh.size(); i += chunk) {
+                const size_t n = std::min(chunk, fresh.size() - i);
+                QString marks;
+                std::vector<value> params{org, firm};
+                for (size_t k = 0; k < n; ++k) {
+                    marks += k ? QStringLiteral(", ?") : QStringLiteral("?");
+                    params.emplace_back(fresh[i + k]);
+                }
+                ++statements_;
+                s_.read_rows(select + QStringLiteral(" WHERE org = ? AND firm = ? AND ident IN (") + marks + u')', params,
+                             [&](const std::vector<value>& r) {
+                                 take(r);
+                                 return true;
+                             });
+            }
+        };
+
+        QHash<QString, head_t>& heads_read = cache_->heads;
+        by_ident(QStringLiteral("SELECT ident, reg, match1, billed, st_hqbed, st_hqrtype, overbook, bgcolor, fgcolor FROM s_reser"),
+                 [&](const std::vector<value>& r) {
+                     heads_read[text_of(r[0])] = head_t{text_of(r[1]), text_of(r[2]), text_of(r[3]), text_of(r[4]),
+                                                   text_of(r[5]), text_of(r[6]), int_of(r[7]), int_of(r[8])};
+                 });
+        by_ident(QStringLiteral("SELECT ident, position, checkio, number FROM s_reser_p"), [&](const std::vector<value>& r) {
+            cache_->paths[{text_of(r[0]), int_of(r[1])}] = path_t{text_of(r[2]), int_of(r[3])};
+        });
+        const auto booking_of = [](const QString& room, const value& beds, const value& bfill, const value& fix,
+                                   const value& info, const value& sex, const value& mix, const value& rtypeused,
+                                   const value& checkio, const value& match1r) {
+            booking_t b;
+            b.room = room;
+            b.beds = (units_of(beds) + unit / 2) / unit;
+            b.bfill = (units_of(bfill) + unit / 2) / unit;
+            b.fix = logical_of(fix);
+            b.info = text_of(info);
+            b.sex = text_of(sex);
+            b.mix = logical_of(mix);
+            b.rtypeused = text_of(rtypeused);
+            b.checkio = text_of(checkio);
+            b.match1r = text_of(match1r);
+            return b;
+        };
+        by_ident(QStringLiteral("SELECT ident, position, room, beds, bfill, fix, info, sex, mix, rtypeused, checkio, match1r "
+                                "FROM s_reser_hq"),
+                 [&](const std::vector<value>& r) {
+                     const QString room = text_of(r[2]);
+                     cache_->bookings[{text_of(r[0]), int_of(r[1])}][room] =
+                         booking_of(room, r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11]);
+                 });
+        // What this session holds and has not written yet counts as written: over copies,
+        // so that the kept rows stay as stored.
+        QHash<QString, head_t> heads = cache_->heads;
+        QHash<path_key, path_t> paths = cache_->paths;
+        QHash<path_key, std::map<QString, booking_t>> bookings = cache_->bookings;
+        const auto overlay = [&](const char* alias, const std::function<void(const std::vector<value>&, int)>& take) {
+            db::cursor* c = s_.find(QString::fromLatin1(alias));
+            if (!c || !c->has_pending())
+                return;
+            const int fo = c->field_index(QStringLiteral("org")), ff = c->field_index(QStringLiteral("firm"));
+            for (const db::pending_image& p : c->pending_images()) {
+                const auto ours = [&](const std::vector<value>& v) {
+                    return !v.empty() && text_of(v[size_t(fo)]) == org && text_of(v[size_t(ff)]) == firm;
+                };
+                if (ours(p.stored))
+                    take(p.stored, -1);
+                if (!p.deleted && ours(p.current))
+                    take(p.current, 1);
+            }
+        };
+        if (db::cursor* hq = s_.find(QStringLiteral("s_reser_hq"))) {
+            const auto f = [&](const char* n) { return size_t(hq->field_index(QString::fromLatin1(n))); };
+            overlay("s_reser_hq", [&](const std::vector<value>& v, int sign) {
+                const path_key k{text_of(v[f("ident")]), int_of(v[f("position")])};
+                const QString room = text_of(v[f("room")]);
+                if (sign < 0) {
+                    if (auto it = bookings.find(k); it != bookings.end())
+                        it->erase(room);
+                    return;
+                }
+                bookings[k][room] = booking_of(room, v[f("beds")], v[f("bfill")], v[f("fix")], v[f("info")], v[f("sex")],
+                                               v[f("mix")], v[f("rtypeused")], v[f("checkio")], v[f("match1r")]);
+            });
+        }
+        if (db::cursor* pc = s_.find(QStringLiteral("s_reser_p"))) {
+            const auto f = [&](const char* n) { return size_t(pc->field_index(QString::fromLatin1(n))); };
+            overlay("s_reser_p", [&](const std::vector<value>& v, int sign) {
+                const path_key k{text_of(v[f("ident")]), int_of(v[f("position")])};
+                if (sign < 0)
+                    paths.remove(k);
+                else
+                    paths[k] = path_t{text_of(v[f("checkio")]), int_of(v[f("number")])};
+            });
+        }
+        if (db::cursor* rc = s_.find(QStringLiteral("s_reser"))) {
+            const auto f = [&](const char* n) { return size_t(rc->field_index(QString::fromLatin1(n))); };
+            overlay("s_reser", [&](const std::vector<value>& v, int sign) {
+                const QString ident = text_of(v[f("ident")]);
+                if (sign < 0)
+                    heads.remove(ident);
+                else
+                    heads[ident] = head_t{text_of(v[f("reg")]), text_of(v[f("match1")]), text_of(v[f("billed")]),
+                                          text_of(v[f("st_hqbed")]), text_of(v[f("st_hqrtype")]), text_of(v[f("overbook")]),
+                                          int_of(v[f("bgcolor")]), int_of(v[f("fgcolor")])};
+            });
+        }
+        QHash<QString, quota_t> quotas;
+        ++statements_;
+        s_.read_rows(QStringLiteral("SELECT ident, guest_r, match1, bgcolor, fgcolor, qrooms0 FROM s_quota WHERE org = ? AND firm = ?"),
+                     house, [&](const std::vector<value>& r) {
+                         quotas[text_of(r[0])] =
+                             quota_t{text_of(r[1]), text_of(r[2]), text_of(r[5]), int_of(r[3]), int_of(r[4])};
+                         return true;
+                     });
+
+        // The quantities of the internet allotments' placeholder rows (idents "Q..."), read
+        // apart: no other day row needs them.
+        QHash<QString, std::array<long long, 16>> placed;
+        if (!quotas.isEmpty()) {
+            ++statements_;
+            s_.read_rows(QStringLiteral("SELECT regdate, ident, position, beds, rt1, rt2, rt3, rt4, rt5, rt6, rt7, rt8, rt9, "
+                                        "rt10, rt11, rt12, rt13, rt14, rt15 FROM s_reser_d WHERE org = ? AND firm = ? "
+                                        "AND regdate BETWEEN ? AND ? AND ident LIKE ?"),
+                         {org, firm, arrival, last, QStringLiteral("Q%")}, [&](const std::vector<value>& r) {
+                             std::array<long long, 16> q{};
+                             for (int k = 0; k < 16; ++k)
+                                 q[size_t(k)] = units_of(r[size_t(3 + k)]);
+                             placed.insert(xbase::dtoc1(date_of(r[0])) + text_of(r[1]) + QString::number(int_of(r[2])), q);
+                             return true;
+                         });
+        }
+        std::vector<allot_t> work;
+        int day_done = -1;
+        const auto finish_days = [&](int upto) {
+            for (; day_done < upto; ++day_done)
+                if (day_done >= 0)
+                    run.spread(day_done, work);
+        };
+        const auto draw_row = [&](const std::vector<value>& r) {
+                const int n = int(date_of(r[0]) - arrival);
+                if (n < 0 || n >= run.days)
+                    return true;
+                finish_days(n);
+                const QString guest_r = text_of(r[1]), quota = text_of(r[2]), ident = text_of(r[3]);
+                const long long position = int_of(r[4]), qdays = int_of(r[5]), qhours = int_of(r[6]);
+                const bool allotment = quota == u"0";
+                if (allotment && (qdays != 0 || qhours != 0)) {
+                    const date release = date_of(r[0]).add_days(-qdays);
+                    if (release < today || (release == today && qhours <= hour))
+                        return true;
+                }
+                const auto pit = paths.constFind({ident, position});
+                const path_t path = pit == paths.cend() ? path_t{} : *pit;
+                if (text_of(r[7]) == u"U" && blank(path.checkio))
+                    return true;
+                const auto hit = heads.constFind(ident);
+                const head_t* head = hit == heads.cend() ? nullptr : &*hit;
+                if (!allotment && head && (head->st_hqrtype != u"2" || head->st_hqbed != u"2") &&
+                    !(path.number == 0 && head->overbook == u"Y"))
+                    run.warn(2, head->reg, squeeze(head->reg) + u'/' + squeeze(head->match1));
+                const auto bit = bookings.constFind({ident, position});
+                if (bit == bookings.cend() || bit->empty()) {
+                    if (ident.startsWith(u'Q')) {
+                        const auto qit = quotas.constFind(ident);
+                        if (qit != quotas.cend()) {
+                            allot_t a;
+                            const std::array<long long, 16> q =
+                                placed.value(xbase::dtoc1(date_of(r[0])) + ident + QString::number(position));
+                            a.t = q[0];
+                            for (int k = 0; k < 15; ++k)
+                                a.q[size_t(k)] = q[size_t(k + 1)];
+                            a.quota = &*qit;
+                            work.push_back(a);
+                        }
+                    }
+                    return true;
+                }
+                plan_run::draw d;
+                const QString match1 = xbase::rtrim(text_of(r[9]));
+                d.allotment = allotment && !o.quotaedit;
+                d.ident = ident;
+                d.position = int(position);
+                d.fg = head ? head->fgcolor : 0;
+                if (allotment)
+                    d.text = (o.quotaedit ? QStringLiteral("#") : QString()) + squeeze(guest_r) + u'/' + match1;
+                else
+                    d.text = match1 + u'/' + squeeze(text_of(r[10]));
+                for (const auto& [room, b] : *bit) {
+                    long long bg = head ? head->bgcolor : 0;
+                    if (b.rtypeused != u"*" && o.rtcolor_milli != 0) {
+                        long long out = 0;
+                        for (int ch = 0; ch < 3; ++ch) {
+                            const long long v = (bg >> (8 * ch)) & 255;
+                            out |= std::min<long long>(255, v * o.rtcolor_milli / 1000) << (8 * ch);
+                        }
+                        bg = out;
+                    }
+                    if (d.allotment) {
+                        const bool own = guest_r == o.own_holder;
+                        d.bg = o.aloc ? bg : (own ? dark_red : navy);
+                        d.fg = o.aloc && head ? head->fgcolor : yellow;
+                    } else {
+                        d.bg = bg;
+                        d.fg = head ? head->fgcolor : 0;
+                    }
+                    const QChar in = o.checkinext && !blank(b.checkio) ? b.checkio.at(0)
+                                     : path.checkio.isEmpty()          ? QChar(u' ')
+                                                                       : path.checkio.at(0);
+                    d.status = QString(in) + (head && !head->billed.isEmpty() ? head->billed.left(1) : QStringLiteral(" "));
+                    d.b = &b;
+                    d.sex = xbase::alltrim(b.sex).toInt();
+                    if (d.sex <= 0)
+                        d.sex = 4;
+                    const QString names = b.match1r.left(57);
+                    d.names = blank(names) ? QStringList() : names.split(u',');
+                    long long beds = b.beds + b.bfill;
+                    if (beds == 0 && b.fix) {
+                        if (o.split == u"B")
+                            continue;
+                        beds = 1;
+                    }
+                    plan_run::group* g = run.find(room);
+                    if (!g)
+                        g = &run.unlisted(room);
+                    run.place(*g, n, d, beds);
+                }
+                return true;
+            };
+        for (const auto& r : day_rows)
+            draw_row(r);
+        finish_days(run.days);
+        if (o.croom)
+            run.meeting_rooms(org, firm, run.closed_croom);
+        if (blank(run.heading[2]))
+            warnings_.lists[2].clear();
+    }
+
+    // The rows in room order, each room's rows in bed order.
+    std::sort(run.groups.begin(), run.groups.end(),
+              [](const plan_run::group& a, const plan_run::group& b) { return a.base.room < b.base.room; });
+    rows_.clear();
+    by_room_.clear();
+    for (plan_run::group& g : run.groups)
+        for (row& r : g.rows) {
+            by_room_.try_emplace(r.room, rows_.size());
+            rows_.push_back(std::move(r));
+        }
+}
+
+}  // namespace inventory

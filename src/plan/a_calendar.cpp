@@ -1,0 +1,481 @@
+#include "plan/a_calendar.h"
+
+#include <QComboBox>
+#include <QCursor>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include "framework/forms/label_row.h"
+#include "framework/forms/m_warning.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvpageframe.h"
+#include "framework/forms/nelvspinner.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "plan/a_calendar06.h"
+#include "shell/popup_values.h"
+
+namespace plan {
+
+namespace {
+
+// Calendar months keep the day of the month; a shorter month gives its last day.
+xbase::date add_months(const xbase::date& d, int months)
+{
+    const QDate q = QDate(d.year(), d.month(), 1).addMonths(months);
+    return xbase::date::from_ymd(q.year(), q.month(), std::min(d.day(), q.daysInMonth()));
+}
+
+}  // namespace
+
+a_calendar::a_calendar(const QString& name) : nelvform(name)
+{
+    open_table(QStringLiteral("s_firm"), {}, QStringLiteral("lkey"));
+    open_table(QStringLiteral("s_room"), {}, QStringLiteral("lkey"));
+    open_table(QStringLiteral("s_reser"), {}, QStringLiteral("lkey"));
+    open_table(QStringLiteral("s_reser_p"), {}, QStringLiteral("lkey"));
+    open_table(QStringLiteral("s_reser_hq"), {}, QStringLiteral("lkey"));
+    set_designed_size(1000, 640);
+
+    auto* outer = new QVBoxLayout(this);
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("a_calendar_nelvbtns1"));
+    auto* bl = new QHBoxLayout(bar);
+    bl->setContentsMargins(0, 0, 0, 0);
+    const auto button = [&](const char* n, QWidget* parent, QBoxLayout* into) {
+        auto* b = new nelvcmdbutton(QString::fromLatin1(n), parent);
+        buttons_[QString::fromLatin1(n)] = b;
+        into->addWidget(b);
+        return b;
+    };
+    for (const char* n : {"cmd_yp", "cmd_mp", "cmd_wp", "cmd_dp", "cmd_dn", "cmd_wn", "cmd_mn", "cmd_yn"}) {
+        auto* b = button(n, bar, bl);
+        connect(b, &QPushButton::clicked, this, [this, n] { step(QString::fromLatin1(n)); });
+    }
+    connect(button("cmdrf", bar, bl), &QPushButton::clicked, this, &a_calendar::refreshdata);
+    i_report_ = new QComboBox(bar);
+    i_report_->setObjectName(QStringLiteral("i_report"));
+    bl->addWidget(i_report_);
+    connect(button("cmdPrice", bar, bl), &QPushButton::clicked, this, &a_calendar::toggle_prices);
+    connect(button("cmdquota", bar, bl), &QPushButton::clicked, this, &a_calendar::toggle_quotaedit);
+    // The new reservation and the output go to forms of other libraries, not built here.
+    for (const char* n : {"cmdrs", "cmdpr", "cmdpv"}) {
+        auto* b = button(n, bar, bl);
+        b->setEnabled(false);
+    }
+    bl->addStretch();
+    connect(button("cmdExit2", bar, bl), &QPushButton::clicked, this, &QWidget::close);
+    outer->addWidget(bar);
+
+    auto* period = new QHBoxLayout;
+    i_arrival_ = new nelvtextbox(QStringLiteral("i_arrival"), this);
+    i_arrival_->value_kind = xbase::kind::date;
+    d_weekday1_ = new QLabel(this);
+    d_weekday1_->setObjectName(QStringLiteral("d_weekday1"));
+    i_departure_ = new nelvtextbox(QStringLiteral("i_departure"), this);
+    i_departure_->value_kind = xbase::kind::date;
+    d_weekday2_ = new QLabel(this);
+    d_weekday2_->setObjectName(QStringLiteral("d_weekday2"));
+    i_nights_ = new nelvspinner(QStringLiteral("i_nights"), this);
+    i_nights_->setRange(0, 999);
+    i_nights_->setDecimals(0);
+    i_guest_r_ = new nelvtextbox(QStringLiteral("i_guest_r"), this);
+    quota_a_ = new QLabel(this);
+    QLabel* quota_a = quota_a_;
+    quota_a->setObjectName(QStringLiteral("quota_a"));
+    quota_a->setVisible(name == u"a_dayview");
+    if (nelv1.readlabel(QStringLiteral("LA"), QStringLiteral("quota_a")))
+        quota_a->setText(nelv1.label());
+    period->addWidget(i_arrival_);
+    period->addWidget(d_weekday1_);
+    period->addWidget(new QLabel(QStringLiteral("-"), this));
+    period->addWidget(i_departure_);
+    period->addWidget(d_weekday2_);
+    period->addWidget(new QLabel(QStringLiteral(" ="), this));
+    period->addWidget(i_nights_);
+    period->addSpacing(20);
+    period->addWidget(quota_a);
+    period->addWidget(i_guest_r_);
+    for (const char* n : {"cmdorder", "cmdtype", "cmdsex"}) {
+        auto* b = new nelvcmdbutton(QString::fromLatin1(n), this);
+        buttons_[QString::fromLatin1(n)] = b;
+        b->hide();
+        period->addWidget(b);
+    }
+    // The automatic allocation, its deferred save and the undo of moves come with the room
+    // assignment; until then their buttons stay hidden.
+    QStringList held{QStringLiteral("cmdSave"), QStringLiteral("cmdAuto"), QStringLiteral("cmdOpt")};
+    if (name == u"a_dayview")
+        held << QStringLiteral("cmdundo");
+    for (const QString& n : held) {
+        auto* b = new nelvcmdbutton(n, this);
+        buttons_[n] = b;
+        b->hide();
+        b->setEnabled(false);
+        period->addWidget(b);
+    }
+    period->addStretch();
+    outer->addLayout(period);
+    connect(buttons_[QStringLiteral("cmdorder")], &QPushButton::clicked, this, [this] {
+        auto* g = dynamic_cast<a_calendar06*>(active_grid());
+        if (!g)
+            return;
+        const QString c = shell::popup_values::popup007a(nelv1, g->order.trimmed(), QCursor::pos());
+        if (!c.isEmpty())
+            choose_order(c);
+    });
+    connect(buttons_[QStringLiteral("cmdtype")], &QPushButton::clicked, this, [this] {
+        auto* g = dynamic_cast<a_calendar06*>(active_grid());
+        if (!g)
+            return;
+        const QString c = shell::popup_values::popup008(nelv1, g->split.trimmed(), QCursor::pos());
+        if (!c.isEmpty())
+            choose_split(c);
+    });
+    connect(buttons_[QStringLiteral("cmdsex")], &QPushButton::clicked, this, [this] {
+        const QString c = shell::popup_values::popup009(nelv1, sex.trimmed(), QCursor::pos());
+        if (!c.isEmpty())
+            choose_sex(c);
+    });
+    connect(i_arrival_, &QLineEdit::editingFinished, this, [this] {
+        const xbase::value v = i_arrival_->value();
+        const xbase::date d = v.is_date() ? v.as_date() : xbase::date();
+        if (d != first_ || d.empty())
+            set_first_day(d);
+    });
+    connect(i_departure_, &QLineEdit::editingFinished, this, [this] {
+        const xbase::value v = i_departure_->value();
+        const xbase::date d = v.is_date() ? v.as_date() : xbase::date();
+        if (d != last_)
+            set_last_day(d);
+    });
+    // Typed nights count once the box is left; each arrow step counts at once.
+    i_nights_->setKeyboardTracking(false);
+    connect(i_nights_, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this](double v) {
+        if (int(v) != nights_)
+            set_nights(int(v));
+    });
+    connect(i_guest_r_, &QLineEdit::editingFinished, this, [this] { set_guest_r(i_guest_r_->text()); });
+
+    frame_ = new nelvpageframe(this);
+    outer->addWidget(frame_, 1);
+    connect(frame_, &QTabWidget::currentChanged, this, [this](int index) {
+        if (!showing_page_)
+            page_activated(index + 1);
+    });
+}
+
+void a_calendar::init()
+{
+    build_pages();
+    showing_page_ = true;
+    nelvform::init();
+    showing_page_ = false;
+    for (int p = 1; p <= page_total(); ++p)
+        classes_[p] = p <= frame_->comments.size() ? frame_->comments[p - 1] : QString();
+    // Period defaults of the window's rules, else today and the nights' default.
+    const xbase::value a = nelv1.default_value(QStringLiteral("i_arrival"), xbase::date());
+    first_ = a.is_date() ? a.as_date() : a.is_datetime() ? a.as_datetime().to_date() : xbase::date();
+    year = first_.year();
+    const xbase::value n = nelv1.default_value(QStringLiteral("i_nights"), xbase::value(0));
+    nights_ = std::min(n.is_numeric() ? int(n.number().to_int()) : 0, 31);
+    recompute();
+    session().read_rows(QStringLiteral("SELECT quota_no FROM s_firm WHERE org = ? AND firm = ?"), {corg, cfirm},
+                        [&](const std::vector<xbase::value>& r) {
+                            guest_r_ = r[0].is_text() ? r[0].text() : QString();
+                            return false;
+                        });
+    i_guest_r_->setText(guest_r_);
+    for (auto& [name, b] : buttons_)
+        b->init_texts(nelv1);
+    if (page_total() > 0)
+        page_activated(1);
+}
+
+void a_calendar::build_pages()
+{
+    // The designed pages; the page frame takes their captions and grid classes from the
+    // text table when the form starts, and keeps as many as the form's row asks for.
+    const int designed = objectName() == u"a_dayview" ? 12 : 9;
+    showing_page_ = true;
+    for (int p = 1; p <= designed; ++p) {
+        auto* page = new QWidget;
+        auto* lay = new QVBoxLayout(page);
+        lay->setContentsMargins(0, 0, 0, 0);
+        frame_->add_page(page);
+    }
+    showing_page_ = false;
+}
+
+QSize a_calendar::sizeHint() const
+{
+    const QSize hint = nelvform::sizeHint();
+    return initialize() ? hint.expandedTo(size()) : hint;
+}
+
+int a_calendar::page_total() const { return frame_->count(); }
+
+page_grid* a_calendar::grid(int page) const
+{
+    const auto it = grids_.find(page);
+    return it == grids_.end() ? nullptr : it->second;
+}
+
+page_grid* a_calendar::active_grid() const { return grid(frame_->currentIndex() + 1); }
+
+void a_calendar::activate_page(int page)
+{
+    if (page < 1 || page > page_total())
+        return;
+    if (frame_->currentIndex() == page - 1) {
+        page_activated(page);
+        return;
+    }
+    frame_->setCurrentIndex(page - 1);
+}
+
+void a_calendar::page_activated(int page)
+{
+    QWidget* w = frame_->QTabWidget::widget(page - 1);
+    if (!w->layout())
+        new QVBoxLayout(w);
+    const QString cls = classes_[page];
+    setUpdatesEnabled(false);
+    if (!grids_.count(page) && !cls.isEmpty()) {
+        // The bed plan is the one grid class of this library; other classes come with
+        // the libraries that make them.
+        if (cls == u"a_calendar06") {
+            auto* g = new a_calendar06(*this, w);
+            w->layout()->addWidget(g);
+            grids_[page] = g;
+            g->show();
+        }
+    } else if (page_grid* g = grid(page)) {
+        g->fillgrid();
+    }
+    refresh_switches();
+    fillreport(cls);
+    setUpdatesEnabled(true);
+}
+
+void a_calendar::refresh_switches()
+{
+    page_grid* g = active_grid();
+    if (!g)
+        return;
+    const bool bed = g->class_name() == u"a_calendar06";
+    for (const char* n : {"cmdorder", "cmdtype", "cmdsex", "cmdPrice", "cmdquota"})
+        buttons_[QString::fromLatin1(n)]->setVisible(bed && !buttons_[QString::fromLatin1(n)]->invisible);
+    // The holder's label gives way to the deferred save where that can be shown.
+    QString housetype2;
+    session().read_rows(QStringLiteral("SELECT housetype2 FROM s_firm WHERE org = ? AND firm = ?"), {corg, cfirm},
+                        [&](const std::vector<xbase::value>& r) {
+                            housetype2 = r[0].is_text() ? r[0].text() : QString();
+                            return false;
+                        });
+    const auto& u = framework::g().user;
+    quota_a_->setVisible(!((g->class_name() == u"a_calendar06" || g->class_name() == u"a_calendar16") &&
+                           (u.g_aroom || u.g_aoptim) && housetype2.mid(3, 1) != u"Z"));
+}
+
+void a_calendar::fillreport(const QString& class_name)
+{
+    if (class_name.size() < 11)
+        return;
+    i_report_->clear();
+    const auto fill = [&](const QString& list) {
+        if (!nelv1.code_list(QStringLiteral("SR"), list))
+            return;
+        do {
+            i_report_->addItem(xbase::rtrim(nelv1.control()));
+        } while (nelv1.code_list(QStringLiteral("NR"), list));
+    };
+    fill(QStringLiteral("report") + class_name.mid(10, 2));
+    if (i_report_->count() == 0)
+        fill(QStringLiteral("report"));
+}
+
+QString a_calendar::guest_r() const { return guest_r_; }
+
+void a_calendar::recompute()
+{
+    last_ = first_.empty() ? xbase::date() : first_.add_days(nights_);
+    if (first_.empty())
+        nights_ = 0;
+    i_arrival_->set_value(first_.empty() ? xbase::value(xbase::date()) : xbase::value(first_));
+    i_departure_->set_value(last_.empty() ? xbase::value(xbase::date()) : xbase::value(last_));
+    const QSignalBlocker block(i_nights_);
+    i_nights_->setValue(nights_);
+    d_weekday1_->setText(weekday(first_));
+    d_weekday2_->setText(weekday(last_));
+}
+
+QString a_calendar::weekday(const xbase::date& d)
+{
+    const int code = d.empty() ? 0 : (d.dow() == 1 ? 7 : d.dow() - 1);
+    return nelv1.code_descript(QStringLiteral("weekday"), QString::number(code)).trimmed();
+}
+
+void a_calendar::set_first_day(const xbase::date& d)
+{
+    first_ = d.empty() ? os::clock::today() : d;
+    recompute();
+    for (auto& [p, g] : grids_) {
+        g->cfrom = true;
+        if (year != first_.year())
+            g->cyear = true;
+    }
+    if (page_grid* g = active_grid())
+        g->fillgrid();
+    year = first_.year();
+}
+
+void a_calendar::set_nights(int n)
+{
+    nights_ = std::clamp(n, 0, 31);
+    recompute();
+    for (auto& [p, g] : grids_)
+        g->cto = true;
+    if (page_grid* g = active_grid())
+        g->fillgrid();
+}
+
+void a_calendar::set_last_day(const xbase::date& d)
+{
+    set_nights(d.empty() || first_.empty() ? 0 : int(std::max<int64_t>(0, d - first_)));
+}
+
+void a_calendar::set_guest_r(const QString& g)
+{
+    const bool changed = g.trimmed() != guest_r_.trimmed();
+    guest_r_ = g;
+    if (changed)
+        refreshdata();
+}
+
+void a_calendar::step(const QString& button)
+{
+    const xbase::date d = first_.empty() ? os::clock::today() : first_;
+    xbase::date n = d;
+    if (button == u"cmd_dp") n = d.add_days(-1);
+    else if (button == u"cmd_dn") n = d.add_days(1);
+    else if (button == u"cmd_wp") n = d.add_days(-7);
+    else if (button == u"cmd_wn") n = d.add_days(7);
+    else if (button == u"cmd_mp") n = add_months(d, -1);
+    else if (button == u"cmd_mn") n = add_months(d, 1);
+    else if (button == u"cmd_yp") n = add_months(d, -12);
+    else if (button == u"cmd_yn") n = add_months(d, 12);
+    set_first_day(n);
+}
+
+void a_calendar::refreshdata()
+{
+    for (auto& [p, g] : grids_)
+        g->cfrom = g->cto = g->cyear = g->crefresh = true;
+    if (page_grid* g = active_grid())
+        g->fillgrid();
+}
+
+void a_calendar::toggle_prices()
+{
+    showprices_ = !showprices_;
+    if (auto* g = dynamic_cast<a_calendar06*>(active_grid())) {
+        g->cfrom = true;
+        g->fillgrid();
+    }
+}
+
+void a_calendar::toggle_quotaedit()
+{
+    quotaedit = !quotaedit;
+    if (auto* g = dynamic_cast<a_calendar06*>(active_grid())) {
+        g->cfrom = true;
+        g->fillgrid();
+    }
+}
+
+void a_calendar::choose_order(const QString& tag)
+{
+    if (auto* g = dynamic_cast<a_calendar06*>(active_grid()))
+        g->set_order(tag);
+}
+
+void a_calendar::choose_split(const QString& mode)
+{
+    if (auto* g = dynamic_cast<a_calendar06*>(active_grid())) {
+        g->split = mode;
+        g->cto = g->cfrom = true;
+        g->fillgrid();
+        g->setFocus();
+    }
+}
+
+void a_calendar::choose_sex(const QString& mode)
+{
+    sex = mode;
+    if (auto* g = dynamic_cast<a_calendar06*>(active_grid())) {
+        g->plan_model().gender_colours = sex == u"B";
+        g->viewport()->update();
+        g->setFocus();
+    }
+}
+
+void a_calendar::show_warning(const QString& text)
+{
+    if (activated)
+        activated = false;
+    else
+        activated2 = false;
+    m_warning::show_warning(text);
+}
+
+void a_calendar::changeEvent(QEvent* e)
+{
+    nelvform::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        reactivated();
+}
+
+void a_calendar::reactivated()
+{
+    // Re-activation refreshes when the house asks for it; the first activation and one
+    // after a page opened a window of its own pass.
+    if (!activated) {
+        activated = true;
+        return;
+    }
+    if (!activated2) {
+        activated2 = true;
+        return;
+    }
+    bool autorefr = false;
+    session().read_rows(QStringLiteral("SELECT autorefr FROM s_firm WHERE org = ? AND firm = ?"), {corg, cfirm},
+                        [&](const std::vector<xbase::value>& r) {
+                            autorefr = r[0].is_text() && r[0].text() == u"Y";
+                            return false;
+                        });
+    if (!autorefr)
+        return;
+    if (auto* g = dynamic_cast<a_calendar06*>(active_grid()))
+        g->reactivation = true;
+    refreshdata();
+}
+
+void a_calendar::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    nelvform::keyPressEvent(e);
+}
+
+}  // namespace plan

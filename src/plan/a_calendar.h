@@ -1,0 +1,107 @@
+// a_calendar: the room-plan host windows, the reservation plan "a_calendar" (9 pages) and
+// the day view "a_dayview" (12 pages). The host owns the period (first day, nights, last
+// day), the allotment holder, the view switches and the tool bar; each page names its grid
+// class in the text table, the grid is made on the page's first activation and the host
+// drives it through the page-grid protocol.
+#pragma once
+
+#include <map>
+
+#include <QPointer>
+
+#include "framework/forms/nelvform.h"
+#include "platform/xbase/date.h"
+#include "plan/page_grid.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class nelvpageframe;
+class nelvtextbox;
+class nelvspinner;
+class nelvcmdbutton;
+
+namespace plan {
+
+class a_calendar : public nelvform {
+    Q_OBJECT
+public:
+    explicit a_calendar(const QString& name = QStringLiteral("a_calendar"));
+
+    // --- what a page may use ------------------------------------------------------
+    xbase::date first_day() const { return first_; }
+    int nights() const { return nights_; }
+    xbase::date last_day() const { return last_; }
+    QString guest_r() const;
+    bool showprices() const { return showprices_; }
+    QString weekday(const xbase::date& d);
+    void show_warning(const QString& text);
+
+    QString sex = QStringLiteral("A");
+    bool quotaedit = false;
+    bool activated = false, activated2 = true, gotf = false;
+    QString recordstoupdate;
+    int year = 0;
+
+    // --- operations ---------------------------------------------------------------
+    // Every page grid flagged for a full rebuild, the active one filled.
+    void refreshdata();
+    // The window is active again: the automatic refresh when the house asks for it.
+    void reactivated();
+    // The first day as its box's validation takes it: empty = today; flags and fills.
+    void set_first_day(const xbase::date& d);
+    // The nights, capped at 31; the last day follows.
+    void set_nights(int n);
+    void set_last_day(const xbase::date& d);
+    void set_guest_r(const QString& g);
+    // The tool bar's steps ("cmd_dp", "cmd_wn", "cmd_mp", "cmd_yn" ...).
+    void step(const QString& button);
+    void toggle_prices();
+    void toggle_quotaedit();
+    // The view switches' choices, as their menus give them.
+    void choose_order(const QString& tag);
+    void choose_split(const QString& mode);
+    void choose_sex(const QString& mode);
+
+    page_grid* grid(int page) const;
+    page_grid* active_grid() const;
+    nelvpageframe* frame() const { return frame_; }
+    void activate_page(int page);
+    int page_total() const;
+
+    void init() override;
+    // The size the text table gives the window, also to the frame that shows it.
+    QSize sizeHint() const override;
+
+protected:
+    void changeEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void build_pages();
+    void page_activated(int page);
+    void recompute();
+    void refresh_switches();
+    void fillreport(const QString& class_name);
+
+    nelvpageframe* frame_ = nullptr;
+    nelvtextbox* i_arrival_ = nullptr;
+    nelvtextbox* i_departure_ = nullptr;
+    nelvspinner* i_nights_ = nullptr;
+    nelvtextbox* i_guest_r_ = nullptr;
+    QLabel* d_weekday1_ = nullptr;
+    QLabel* d_weekday2_ = nullptr;
+    QLabel* quota_a_ = nullptr;
+    QComboBox* i_report_ = nullptr;
+    std::map<QString, nelvcmdbutton*> buttons_;
+    std::map<int, page_grid*> grids_;
+    std::map<int, QString> classes_;
+    xbase::date first_, last_;
+    int nights_ = 0;
+    QString guest_r_;
+    bool showprices_ = false;
+    bool showing_page_ = false;
+};
+
+}  // namespace plan

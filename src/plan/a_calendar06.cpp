@@ -1,0 +1,774 @@
+#include "plan/a_calendar06.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include "engines/f_hq.h"
+#include "framework/forms/form_registry.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/tag_def.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "plan/a_calendar.h"
+#include "plan/m_bfc.h"
+
+namespace plan {
+
+namespace {
+
+using inventory::room_matrix;
+
+QColor colour(long long c) { return QColor(int(c & 255), int((c >> 8) & 255), int((c >> 16) & 255)); }
+constexpr long long band_colour = 14286815, white = 16777215, silver = 12632256;
+
+}  // namespace
+
+long long sexcolor(int code)
+{
+    switch (code) {
+    case 1: return 16711680;
+    case 2: return 255;
+    case 5: return 16737380;
+    case 6: return 6579455;
+    default: return 32768;
+    }
+}
+
+// --- model -------------------------------------------------------------------------
+
+QString bed_plan_model::room_text(const room_matrix::row& r) const
+{
+    if (!xbase::alltrim(r.croom).isEmpty())
+        return xbase::alltrim(r.croom);
+    QString t = xbase::alltrim(r.room.left(6));
+    if (!nobed) {
+        t += u'(' + QString::number(r.bed);
+        if (r.sparebed != 0)
+            t += u'+' + QString::number(r.sparebed);
+        t += u')';
+    }
+    return t;
+}
+
+QVariant bed_plan_model::data(const QModelIndex& index, int role) const
+{
+    const room_matrix::row* r = row_at(index.row());
+    if (!r)
+        return {};
+    const int c = index.column();
+    if (role == Qt::DisplayRole) {
+        switch (c) {
+        case 0: return r->building;
+        case 1: return r->floor;
+        case 2: return r->corridor;
+        case 3: return room_text(*r);
+        case 4: return r->des_bed;
+        default: break;
+        }
+        const room_matrix::cell& cell = r->days[size_t(c - room_columns)];
+        return cell.position >= 2 ? QString::number(cell.position) + cell.day : cell.day;
+    }
+    if (role == Qt::BackgroundRole) {
+        if (c < room_columns) {
+            if (c == 0 && r->housekeep != white)
+                return colour(r->housekeep);
+            if (c == 3 && r->bgcolorr > 0 && r->bgcolorr < white)
+                return colour(r->bgcolorr);
+            return colour(r->band == 1 ? band_colour : white);
+        }
+        const room_matrix::cell& cell = r->days[size_t(c - room_columns)];
+        if (gender_colours && !xbase::alltrim(cell.ident).isEmpty() && cell.bgcolor != silver)
+            return colour(sexcolor(cell.sex));
+        return colour(cell.bgcolor);
+    }
+    if (role == Qt::ForegroundRole && c >= room_columns) {
+        const room_matrix::cell& cell = r->days[size_t(c - room_columns)];
+        if (gender_colours && !xbase::alltrim(cell.ident).isEmpty())
+            return colour(white);
+        return colour(cell.fgcolor);
+    }
+    if (role == Qt::FontRole && c >= room_columns) {
+        const room_matrix::cell& cell = r->days[size_t(c - room_columns)];
+        if (cell.status.size() < 2)
+            return {};
+        QFont f;
+        f.setBold(cell.status[1] == u'O');
+        f.setUnderline(cell.status[0] == u'1' || cell.status[0] == u'0');
+        f.setStrikeOut(cell.status[0] == u'8');
+        return f;
+    }
+    if (role == cell_role && c >= room_columns)
+        return xbase::alltrim(r->days[size_t(c - room_columns)].ident);
+    return {};
+}
+
+QVariant bed_plan_model::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o != Qt::Horizontal)
+        return {};
+    if (role == Qt::DisplayRole) {
+        if (section < room_columns)
+            return room_headers_[size_t(section)];
+        const size_t n = size_t(section - room_columns);
+        // Date over weekday and the day's notes: the header wraps at its first blank.
+        QString t = n < day_headers_.size() ? day_headers_[n] : QString();
+        const int blank = int(t.indexOf(u' '));
+        if (blank > 0)
+            t[blank] = u'\n';
+        return t;
+    }
+    if (role == Qt::ForegroundRole) {
+        if (section >= room_columns) {
+            const size_t n = size_t(section - room_columns);
+            return colour(n < day_colours_.size() ? day_colours_[n] : 0);
+        }
+        return colour(header_colours_[size_t(section)]);
+    }
+    return {};
+}
+
+void bed_plan_model::set_header_colour(int column, long long c)
+{
+    header_colours_[size_t(column)] = c;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void bed_plan_model::set_headers(std::vector<QString> captions, std::vector<long long> colours)
+{
+    day_headers_ = std::move(captions);
+    day_colours_ = std::move(colours);
+    emit headerDataChanged(Qt::Horizontal, room_columns, columnCount() - 1);
+}
+
+QString bed_plan_model::key_of(const room_matrix::row& r, const QString& order)
+{
+    if (order == u"room")
+        return r.room + r.bedkey;
+    if (order == u"building")
+        return xbase::padr(r.building, 10) + xbase::padr(r.floor, 10) + xbase::padr(r.corridor, 10) + r.room + r.bedkey;
+    if (order == u"bed")
+        return QStringLiteral("%1").arg(r.bed, 2, 10, QChar(u' ')) + xbase::padr(r.rtype, 1) + r.room + r.bedkey;
+    if (order == u"free")
+        return r.free + r.room + r.bedkey;
+    if (order == u"day1")
+        return xbase::padr(r.days[0].day, 40) + r.room + r.bedkey;
+    return QStringLiteral("N");
+}
+
+void bed_plan_model::show(std::vector<room_matrix::row> rows, int days)
+{
+    // The view hears of the new rows once, when the fill has ordered and coloured them.
+    beginResetModel();
+    in_fill_ = true;
+    rows_ = std::move(rows);
+    days_ = days;
+    shown_.clear();
+}
+
+void bed_plan_model::end_fill()
+{
+    in_fill_ = false;
+    endResetModel();
+}
+
+void bed_plan_model::arrange(const QString& order, const room_filter& filter)
+{
+    if (!in_fill_)
+        beginResetModel();
+    shown_.clear();
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const room_matrix::row& r = rows_[i];
+        if (filter.passes({r.building, r.floor, r.corridor, r.rtype}))
+            shown_.push_back(i);
+    }
+    std::vector<std::pair<QString, size_t>> keyed;
+    keyed.reserve(shown_.size());
+    for (size_t i : shown_)
+        keyed.emplace_back(key_of(rows_[i], order), i);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t k = 0; k < keyed.size(); ++k)
+        shown_[k] = keyed[k].second;
+    if (!in_fill_)
+        endResetModel();
+}
+
+int bed_plan_model::find_key(const QString& order, const QString& key, bool exact) const
+{
+    for (int r = 0; r < rowCount(); ++r) {
+        const QString k = key_of(*row_at(r), order);
+        if (exact ? k == key : k >= key)
+            return r;
+    }
+    return -1;
+}
+
+// --- delegate ----------------------------------------------------------------------
+
+void bed_plan_delegate::paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const
+{
+    const auto* m = static_cast<const bed_plan_model*>(index.model());
+    QColor bg = index.data(Qt::BackgroundRole).value<QColor>();
+    QColor fg = index.data(Qt::ForegroundRole).value<QColor>();
+    // The highlight is painted over the stored colours; the rows keep their own.
+    if (!m->high.isEmpty() && index.column() >= bed_plan_model::room_columns &&
+        index.data(bed_plan_model::cell_role).toString() == m->high) {
+        bg = colour(highbg);
+        fg = colour(highfg);
+    }
+    p->fillRect(o.rect, bg);
+    if (o.state & QStyle::State_HasFocus) {
+        p->setPen(QColor(0, 0, 0));
+        p->drawRect(o.rect.adjusted(0, 0, -1, -1));
+    }
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return;
+    p->save();
+    const QVariant font = index.data(Qt::FontRole);
+    if (font.isValid())
+        p->setFont(font.value<QFont>());
+    p->setPen(fg.isValid() ? fg : QColor(0, 0, 0));
+    // Plain text: a guest's name is never markup.
+    p->drawText(o.rect.adjusted(2, 0, -1, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
+    p->restore();
+}
+
+// --- grid --------------------------------------------------------------------------
+
+a_calendar06::hooks& a_calendar06::cell_hooks()
+{
+    static hooks h;
+    return h;
+}
+
+a_calendar06::a_calendar06(a_calendar& host, QWidget* parent)
+    : QTableView(parent), host_(host), delegate_(this)
+{
+    setObjectName(QStringLiteral("grid"));
+    order = QStringLiteral("building");
+    setModel(&model_);
+    setItemDelegate(&delegate_);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(16);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setMinimumHeight(fontMetrics().height() * 2 + 8);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    horizontalHeader()->viewport()->installEventFilter(this);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { header_clicked(section, Qt::LeftButton); });
+    horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        header_clicked(horizontalHeader()->logicalIndexAt(pos), Qt::RightButton);
+    });
+    static const char* keys[] = {"building", "floor", "corridor", "room", "bedno"};
+    static const int widths[] = {40, 30, 40, 70, 40};
+    for (int c = 0; c < bed_plan_model::room_columns; ++c) {
+        nelv& n = host_.nelv1;
+        const QString key = QString::fromLatin1(keys[c]);
+        QString caption = QStringLiteral("*** ") + key;
+        int width = widths[c];
+        if (n.readlabel(QStringLiteral("LA"), key)) {
+            caption = n.label();
+        }
+        model_.set_room_header(c, caption);
+        setColumnWidth(c, width);
+    }
+    for (int c = bed_plan_model::room_columns; c < model_.columnCount(); ++c)
+        setColumnWidth(c, 60);
+    matrix_ = std::make_unique<inventory::room_matrix>(host_.session(), &host_.nelv1);
+    fillgrid();
+}
+
+a_calendar06::~a_calendar06() = default;
+
+void a_calendar06::first_settings()
+{
+    nelv& n = host_.nelv1;
+    const auto text = [&](const char* key, QString& into, bool as_read) {
+        const xbase::value v = n.default_value(QString::fromLatin1(key), QString());
+        const QString t = v.is_text() ? xbase::rtrim(v.text()) : QString();
+        if (as_read || (n.default_st && !t.trimmed().isEmpty()))
+            into = t;
+    };
+    const auto number = [&](const char* key) -> long long {
+        const xbase::value v = n.default_value(QString::fromLatin1(key), xbase::value(0));
+        return n.default_st && v.is_numeric() ? v.number().to_int() : 0;
+    };
+    {
+        const xbase::value v = n.default_value(QStringLiteral("rtcolor"), xbase::value(0));
+        rtcolor_milli = v.is_numeric() ? int((v.number() * xbase::decimal(1000)).round(0).to_int()) : 0;
+    }
+    text("nocroom", nocroom, true);
+    QString o;
+    text("order", o, false);
+    if (!o.isEmpty())
+        order = o.toLower();
+    if (const long long c = number("page8"); c >= 1 && c <= 24)
+        cols = int(c);
+    text("type", split, false);
+    QString sex;
+    text("sex", sex, false);
+    if (!sex.isEmpty())
+        host_.sex = sex;
+    if (const long long m = number("minnights"); m != 0)
+        minnights = int(m);
+    QString style;
+    text("style", style, false);
+    if (!style.isEmpty()) {
+        const auto letter = [&](int i) { return i < style.size() && style[i] != u' ' ? QString(style[i]) : QStringLiteral("N"); };
+        dsplit = letter(0);
+        dnoresize = letter(1);
+        hidebed = letter(2);
+    }
+    text("housekeep", housekeep, false);
+    housekeep = housekeep.trimmed();
+    text("aloc", aloc, true);
+    QString nobed;
+    text("nobed", nobed, true);
+    model_.nobed = nobed == u"Y";
+}
+
+QString a_calendar06::signature()
+{
+    return QStringList{QString::number(host_.session().data_stamp()), host_.corg, host_.cfirm,
+                       xbase::dtoc1(host_.first_day()), QString::number(host_.nights()), host_.guest_r(), split,
+                       host_.quotaedit ? QStringLiteral("Q") : QString(), host_.showprices() ? QStringLiteral("P") : QString(),
+                       QString::number(os::clock::now().time().hour()), xbase::dtoc1(os::clock::today())}
+        .join(u'|');
+}
+
+void a_calendar06::fillgrid()
+{
+    if (!cfrom && !cto)
+        return;
+    cfrom = cto = false;
+    crefresh = false;
+    high.clear();
+    model_.high.clear();
+    if (firstcall)
+        first_settings();
+    // Coming back to an unchanged house and period: the rows stand as they are.
+    const bool may_skip = reactivation;
+    reactivation = false;
+    if (may_skip && !firstcall && signature() == last_signature_) {
+        model_.gender_colours = host_.sex == u"B";
+        viewport()->update();
+        return;
+    }
+    if (key != u"X#X" && !firstcall) {
+        const room_matrix::row* r = model_.row_at(currentIndex().row());
+        key = r ? bed_plan_model::key_of(*r, order) : QStringLiteral("N");
+    }
+    if (key == u"X#X")
+        key = QStringLiteral("N");
+
+    room_matrix::plan_options o;
+    o.split = split;
+    o.nights = host_.nights();
+    o.minnights = minnights;
+    o.own_holder = host_.guest_r();
+    o.quotaedit = host_.quotaedit;
+    o.aloc = aloc == u"Y";
+    o.rtcolor_milli = rtcolor_milli;
+    o.hidebed = hidebed == u"Y";
+    o.checkinext = framework::g().inst.g_checkinext == u"Y";
+    o.rtex = framework::g().inst.g_rtex;
+    o.croom = nocroom != u"Y";
+    o.cols = cols;
+    if (!hq_)
+        hq_ = std::make_unique<f_hq>(host_.session(), &host_.nelv1);
+    o.slot_start = [this](const QString& t) { return hq_->getslotstart(t); };
+    o.slot_end = [this](const QString& t) { return hq_->getslotend(t); };
+    matrix_->build_plan(host_.corg, host_.cfirm, host_.first_day(), o);
+
+    cursor_stale_ = true;
+
+    model_.gender_colours = host_.sex == u"B";
+    model_.show(matrix_->take_rows(), matrix_->days());
+    if (host_.showprices())
+        show_prices();
+    colorize();
+    model_.end_fill();
+    day_headers();
+    place_current();
+    ++fills_;
+    firstcall = false;
+    // Taken after the work cursor's own write, which moves the session's stamp.
+    last_signature_ = signature();
+    const QString warnings = matrix_->warnings().joined();
+    if (!warnings.isEmpty() && framework::g().inst.g_warning != 0)
+        host_.show_warning(warnings);
+    calccolwidth();
+}
+
+db::cursor& a_calendar06::work_cursor()
+{
+    db::session& s = host_.session();
+    db::cursor* w = s.find(QStringLiteral("w_roombedres"));
+    if (!w) {
+        const auto tag = [](const char* name, const char* key) {
+            db::tag_def t;
+            t.name = QString::fromLatin1(name);
+            t.key = QString::fromLatin1(key);
+            return t;
+        };
+        w = &s.create_work(QStringLiteral("w_roombedres"), QStringLiteral("w_roombed"), {},
+                           {tag("room", "room+bedkey"), tag("building", "building+floor+corridor+room+bedkey"),
+                            tag("bed", "STR(bed,2,0)+rtype+room+bedkey"), tag("free", "free+room+bedkey"),
+                            tag("day1", "day1+room+bedkey"), tag("croom", "croom")});
+        cursor_stale_ = true;
+    }
+    if (cursor_stale_) {
+        inventory::room_matrix copy = *matrix_;
+        copy.set_rows(model_.rows());
+        copy.write(*w);
+        w->set_order(order);
+        cursor_stale_ = false;
+    }
+    return *w;
+}
+
+void a_calendar06::place_current()
+{
+    int r = 0;
+    if (key != u"N") {
+        r = model_.find_key(order, key, true);
+        if (r < 0)
+            r = model_.find_key(order, key.left(key.size() - 2), false);
+    }
+    if (r >= 0 && r < model_.rowCount()) {
+        setCurrentIndex(model_.index(r, std::max(currentIndex().column(), 0)));
+        scrollTo(currentIndex(), QAbstractItemView::PositionAtTop);
+    }
+}
+
+void a_calendar06::colorize()
+{
+    auto& rows = model_.rows_mut();
+    const int days = model_.days();
+    bool gender = false;
+    if (split != u"R") {
+        host_.session().read_rows(QStringLiteral("SELECT showgender FROM s_firm WHERE org = ? AND firm = ?"),
+                                  {host_.corg, host_.cfirm}, [&](const std::vector<xbase::value>& r) {
+                                      gender = r[0].is_text() && r[0].text() == u"Y";
+                                      return false;
+                                  });
+    }
+    if (gender) {
+        // Free beds take the gender of their room that day; a strict gender wins over the same
+        // gender open to mixing, opposite genders make the room mixed.
+        static const int merge[7][9] = {
+            // cell:  0  1  2  3  4  5  6  7  8
+            {0, 0, 0, 0, 0, 0, 0, 0, 0},
+            {1, 1, 3, 3, 1, 1, 3, 3, 1},  // male
+            {2, 3, 2, 3, 2, 3, 2, 3, 2},  // female
+            {3, 3, 3, 3, 3, 3, 3, 3, 3},  // mixed
+            {4, 1, 2, 3, 4, 5, 6, 3, 4},  // none
+            {5, 1, 3, 3, 5, 5, 3, 3, 5},  // male, mixing allowed
+            {6, 3, 2, 3, 6, 3, 6, 3, 6},  // female, mixing allowed
+        };
+        size_t i = 0;
+        while (i < rows.size()) {
+            size_t j = i;
+            std::array<int, room_matrix::max_days> g;
+            g.fill(4);
+            for (; j < rows.size() && rows[j].room == rows[i].room; ++j)
+                for (int n = 0; n < days; ++n) {
+                    const int c = std::clamp(rows[j].days[size_t(n)].sex, 0, 8);
+                    g[size_t(n)] = merge[std::clamp(g[size_t(n)], 0, 6)][c];
+                }
+            for (int n = 0; n < days; ++n) {
+                long long c = 0;
+                switch (g[size_t(n)]) {
+                case 1: c = freecolm; break;
+                case 2: c = freecolf; break;
+                case 3: c = freecolc; break;
+                case 5: c = freecolmc; break;
+                case 6: c = freecolfc; break;
+                default: break;
+                }
+                if (c != 0)
+                    for (size_t k = i; k < j; ++k)
+                        if (rows[k].days[size_t(n)].bgcolor == white)
+                            rows[k].days[size_t(n)].bgcolor = c;
+            }
+            i = j;
+        }
+        model_.arrange(order, filter_);
+        return;
+    }
+    // Alternating bands per room, in the order shown.
+    model_.arrange(order, filter_);
+    int flag = 1;
+    QString last;
+    bool started = false;
+    for (int r = 0; r < model_.rowCount(); ++r) {
+        const room_matrix::row* x = model_.row_at(r);
+        if (!started || x->room != last)
+            flag = -flag;
+        started = true;
+        last = x->room;
+        auto& row = const_cast<room_matrix::row&>(*x);
+        row.band = flag;
+        for (int n = 0; n < days; ++n) {
+            long long& c = row.days[size_t(n)].bgcolor;
+            if (c == white || c == band_colour)
+                c = flag == 1 ? band_colour : white;
+        }
+    }
+}
+
+void a_calendar06::show_prices()
+{
+    // One read of each article's prices up to the last day; empty cells take the price of
+    // the latest row not after their day.
+    auto& rows = model_.rows_mut();
+    const xbase::date first = host_.first_day();
+    const int days = model_.days();
+    std::map<QString, std::vector<std::pair<xbase::date, QString>>> prices;
+    for (const auto& r : rows)
+        prices.try_emplace(xbase::padr(r.articler, 8));
+    for (auto& [article, list] : prices)
+        host_.session().read_rows(
+            QStringLiteral("SELECT pricedate, pricea FROM s_pricelist WHERE org = ? AND firm = ? AND article = ? "
+                           "AND pricedate <= ? ORDER BY pricedate"),
+            {host_.corg, host_.cfirm, article, first.add_days(std::max(days, 1) - 1)},
+            [&](const std::vector<xbase::value>& v) {
+                list.emplace_back(v[0].as_date(), xbase::str(v[1].number(), 12, 2).trimmed());
+                return true;
+            });
+    for (auto& r : rows) {
+        const auto& list = prices[xbase::padr(r.articler, 8)];
+        if (list.empty())
+            continue;
+        for (int n = 0; n < days; ++n) {
+            auto& c = r.days[size_t(n)];
+            if (!xbase::alltrim(c.ident).isEmpty())
+                continue;
+            const xbase::date d = first.add_days(n);
+            QString price;
+            for (const auto& [from, text] : list)
+                if (from <= d)
+                    price = text;
+            if (!price.isEmpty())
+                c.day = price;
+        }
+    }
+}
+
+void a_calendar06::day_headers()
+{
+    const xbase::date first = host_.first_day();
+    const int days = model_.days();
+    const xbase::date today = os::clock::today();
+    // Marked days of the house around the period, read once.
+    std::vector<std::tuple<xbase::date, xbase::date, QString>> marked;
+    host_.session().read_rows(
+        QStringLiteral("SELECT dday, ddayto, daytype, daytext FROM s_days WHERE org = ? AND firm = ? AND dday <= ? "
+                       "ORDER BY dday"),
+        {host_.corg, host_.cfirm, first.add_days(std::max(days, 1))}, [&](const std::vector<xbase::value>& v) {
+            marked.emplace_back(v[0].is_date() ? v[0].as_date() : xbase::date(),
+                                v[1].is_date() ? v[1].as_date() : xbase::date(),
+                                QStringLiteral(" ") + (v[2].is_text() ? v[2].text() : QString()) + u' ' +
+                                    (v[3].is_text() ? v[3].text().trimmed() : QString()));
+            return true;
+        });
+    std::vector<QString> captions;
+    std::vector<long long> colours;
+    for (int n = 0; n < room_matrix::max_days; ++n) {
+        if (n >= days) {
+            captions.emplace_back();
+            colours.push_back(0);
+            continue;
+        }
+        const xbase::date d = first.add_days(n);
+        QString mark;
+        for (auto it = marked.rbegin(); it != marked.rend(); ++it) {
+            const auto& [from, to, text] = *it;
+            if (from == d || (from < d && !to.empty() && to >= d)) {
+                mark = text;
+                break;
+            }
+            if (from < d)
+                break;  // only the nearest row counts
+        }
+        QString caption = xbase::dtoc(d) + u' ' + host_.weekday(d) + mark;
+        captions.push_back(caption.left(255));
+        const bool weekend = d.dow() == 1 || d.dow() == 7;
+        colours.push_back(weekend ? (d == today ? 255 : 192) : (d == today ? 16711680 : 0));
+    }
+    model_.set_headers(std::move(captions), std::move(colours));
+}
+
+void a_calendar06::calccolwidth()
+{
+    if (dnoresize == u"Y")
+        return;
+    const int days = std::max(model_.days(), 1);
+    int fixed = 0;
+    for (int c = 0; c < bed_plan_model::room_columns; ++c)
+        fixed += columnWidth(c);
+    const int w = std::max(8, (viewport()->width() + verticalScrollBar()->sizeHint().width() - fixed -
+                               verticalScrollBar()->sizeHint().width() - 7) / days);
+    for (int c = bed_plan_model::room_columns; c < model_.columnCount(); ++c)
+        setColumnWidth(c, w - 1);
+}
+
+void a_calendar06::resizeEvent(QResizeEvent* e)
+{
+    QTableView::resizeEvent(e);
+    calccolwidth();
+}
+
+void a_calendar06::set_filter_text(const QString& text)
+{
+    filter_text_ = text;
+    filter_ = room_filter::parse(text);
+    colorize();
+    if (model_.rowCount() > 0)
+        setCurrentIndex(model_.index(0, std::max(currentIndex().column(), 0)));
+    // The room headers turn red while a filter of the dialog restricts the rows.
+    const long long c = filter_.restricts() && !text.trimmed().startsWith(QStringLiteral("rtype"), Qt::CaseInsensitive) ? 192 : 0;
+    for (int col = 0; col < 3; ++col)
+        model_.set_header_colour(col, c);
+}
+
+void a_calendar06::set_order(const QString& tag)
+{
+    order = tag;
+    if (!cursor_stale_)
+        work_cursor().set_order(tag);
+    colorize();
+    if (model_.rowCount() > 0)
+        setCurrentIndex(model_.index(0, std::max(currentIndex().column(), 0)));
+    setFocus();
+}
+
+void a_calendar06::header_clicked(int section, Qt::MouseButton button)
+{
+    if (section >= 0 && section <= 2) {
+        auto* d = new m_bfc(*this, host_);
+        d->move(host_.mapToGlobal(QPoint(10, 10)));
+        d->show();
+        return;
+    }
+    if (section == 3 && button == Qt::LeftButton) {
+        setCurrentIndex(model_.index(std::max(currentIndex().row(), 0), 3));
+        setFocus();
+        return;
+    }
+    // The house day note of the day: its dialog belongs to the room assignment.
+    if (section >= bed_plan_model::room_columns && forms::form_registry::has(QStringLiteral("m_rstatus1"))) {
+        const xbase::value arg(host_.first_day().add_days(section - bed_plan_model::room_columns));
+        std::unique_ptr<nelvform> f(forms::form_registry::make(QStringLiteral("m_rstatus1"), std::span(&arg, 1)));
+        if (f)
+            f->show_form(nullptr);
+    }
+}
+
+void a_calendar06::mousePressEvent(QMouseEvent* e)
+{
+    pressed_ = indexAt(e->position().toPoint());
+    QTableView::mousePressEvent(e);
+    if (e->button() == Qt::RightButton && pressed_.isValid() && pressed_.column() >= bed_plan_model::room_columns) {
+        if (auto& h = cell_hooks().context_menu)
+            h(*this, *model_.row_at(pressed_.row()), pressed_.column() - bed_plan_model::room_columns + 1);
+    }
+}
+
+void a_calendar06::mouseReleaseEvent(QMouseEvent* e)
+{
+    QTableView::mouseReleaseEvent(e);
+    const QModelIndex at = indexAt(e->position().toPoint());
+    if (e->button() != Qt::LeftButton || !pressed_.isValid() || !at.isValid() ||
+        at.column() < bed_plan_model::room_columns || at.row() != pressed_.row())
+        return;
+    const room_matrix::row& r = *model_.row_at(at.row());
+    const int day = std::min(pressed_.column(), at.column()) - bed_plan_model::room_columns + 1;
+    const QString ident = at.data(bed_plan_model::cell_role).toString();
+    if (!ident.isEmpty()) {
+        if (auto& h = cell_hooks().booking_click)
+            h(*this, r, day);
+        return;
+    }
+    if (auto& h = cell_hooks().free_click)
+        h(*this, r, day, std::abs(at.column() - pressed_.column()) + 1);
+}
+
+void a_calendar06::search(const QString& text)
+{
+    for (int r = 0; r < model_.rowCount(); ++r)
+        if (model_.row_at(r)->room.toUpper().startsWith(text)) {
+            setCurrentIndex(model_.index(r, 3));
+            scrollTo(currentIndex(), QAbstractItemView::PositionAtTop);
+            break;
+        }
+    model_.set_room_header(3, text.trimmed());
+    emit model_.headerDataChanged(Qt::Horizontal, 3, 3);
+}
+
+void a_calendar06::keyPressEvent(QKeyEvent* e)
+{
+    if (currentIndex().column() != 3) {
+        QTableView::keyPressEvent(e);
+        return;
+    }
+    if (held_caption_.isEmpty())
+        held_caption_ = model_.headerData(3, Qt::Horizontal, Qt::DisplayRole).toString();
+    const QString t = e->text();
+    if (e->key() == Qt::Key_Backspace) {
+        if (search_.isEmpty()) {
+            QApplication::beep();
+        } else {
+            search_.chop(1);
+            search(search_);
+        }
+        return;
+    }
+    if (e->key() == Qt::Key_Delete) {
+        search_.clear();
+        model_.set_room_header(3, held_caption_);
+        emit model_.headerDataChanged(Qt::Horizontal, 3, 3);
+        return;
+    }
+    if (t.size() == 1 && t[0].unicode() >= 32 && !(e->modifiers() & Qt::ControlModifier)) {
+        search_ += t.toUpper();
+        search(search_);
+        return;
+    }
+    model_.set_room_header(3, held_caption_);
+    emit model_.headerDataChanged(Qt::Horizontal, 3, 3);
+    QTableView::keyPressEvent(e);
+}
+
+void a_calendar06::focusOutEvent(QFocusEvent* e)
+{
+    QTableView::focusOutEvent(e);
+    if (!search_.isEmpty() && !held_caption_.isEmpty()) {
+        search_.clear();
+        model_.set_room_header(3, held_caption_);
+        emit model_.headerDataChanged(Qt::Horizontal, 3, 3);
+    }
+}
+
+void a_calendar06::report(const QString& mode)
+{
+    // Layouts "r_calendar06" + language + variant and its fall-backs; without one nothing
+    // is printed.
+    Q_UNUSED(mode);
+}
+
+}  // namespace plan

@@ -1,0 +1,174 @@
+// a_calendar06: the bed plan page of the room-plan hosts. Rows of rooms, beds and spare beds
+// against up to 31 days; the fill builds the room matrix of the house for the host's period
+// (inventory::room_matrix, which also writes the work cursor w_roombedres), and the view
+// paints the cells from it through one model reset and a delegate: no widget per cell.
+//
+// Clicks that would open a reservation, the quick reservation or a move are offered to
+// the hooks below; until a form library sets them they do nothing.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include "framework/forms/form_control.h"
+
+namespace db { class cursor; }
+class f_hq;
+#include "inventory/room_matrix.h"
+#include "plan/page_grid.h"
+#include "plan/room_filter.h"
+
+namespace plan {
+
+class a_calendar;
+
+class bed_plan_model : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int room_columns = 5;
+    enum role { cell_role = Qt::UserRole + 1, row_role };
+
+    explicit bed_plan_model(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    int rowCount(const QModelIndex& = {}) const override { return int(shown_.size()); }
+    int columnCount(const QModelIndex& = {}) const override { return room_columns + inventory::room_matrix::max_days; }
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+    // The rows after a fill, in the order and filter given: one reset.
+    void show(std::vector<inventory::room_matrix::row> rows, int days);
+    void end_fill();
+    void set_headers(std::vector<QString> captions, std::vector<long long> colours);
+    void set_room_header(int column, const QString& caption) { room_headers_[size_t(column)] = caption; }
+    void set_header_colour(int column, long long colour);
+    // Order and filter again without a new fill (the order switch, the filter dialog).
+    void arrange(const QString& order, const room_filter& filter);
+
+    const std::vector<inventory::room_matrix::row>& rows() const { return rows_; }
+    std::vector<inventory::room_matrix::row>& rows_mut() { return rows_; }
+    const inventory::room_matrix::row* row_at(int r) const
+    {
+        return r >= 0 && r < int(shown_.size()) ? &rows_[shown_[size_t(r)]] : nullptr;
+    }
+    int days() const { return days_; }
+    // The first row whose key equals `key` (or, not exact, the nearest following); -1 when none.
+    int find_key(const QString& order, const QString& key, bool exact) const;
+    static QString key_of(const inventory::room_matrix::row& r, const QString& order);
+    QString room_text(const inventory::room_matrix::row& r) const;
+
+    bool gender_colours = false;     // the host's sex "B"
+    bool nobed = false;
+    QString high;                    // the reservation highlighted (painted over its cells)
+
+private:
+    std::vector<inventory::room_matrix::row> rows_;
+    std::vector<size_t> shown_;
+    bool in_fill_ = false;
+    int days_ = 0;
+    std::array<QString, room_columns> room_headers_;
+    std::vector<QString> day_headers_;
+    std::vector<long long> day_colours_;
+    std::array<long long, 36> header_colours_{};
+};
+
+class bed_plan_delegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override;
+    long long highbg = 2632235, highfg = 970748;
+};
+
+class a_calendar06 : public QTableView, public page_grid, public forms::form_control {
+    Q_OBJECT
+public:
+    explicit a_calendar06(a_calendar& host, QWidget* parent = nullptr);
+    ~a_calendar06() override;
+
+    // page_grid
+    void fillgrid() override;
+    void report(const QString& mode) override;
+    QString class_name() const override { return QStringLiteral("a_calendar06"); }
+
+    // form_control
+    QWidget* widget() override { return this; }
+    forms::control_kind kind() const override { return forms::control_kind::grid; }
+    xbase::value value() const override { return {}; }
+    void set_value(const xbase::value&) override {}
+
+    // Properties read from the settings at the first fill.
+    QString split = QStringLiteral("A");
+    int minnights = 7, cols = 24, rtcolor_milli = 0;
+    QString nocroom = QStringLiteral("N"), aloc = QStringLiteral("N"), housekeep;
+    QString dsplit = QStringLiteral("N"), dnoresize = QStringLiteral("N"), hidebed = QStringLiteral("N");
+    long long freecolm = 16761795, freecolf = 12829695, freecolc = 12844995, freecolmc = 16771982, freecolfc = 7471032;
+    QString harticle;
+    QString high;
+
+    bed_plan_model& plan_model() { return model_; }
+    const inventory::room_matrix& matrix() const { return *matrix_; }
+    // The one row filter of the plan's rows (the room filter dialog, the room-type bar).
+    const QString& filter_text() const { return filter_text_; }
+    void set_filter_text(const QString& text);
+    // The order switch: a new order and the colours again, from the first row.
+    void set_order(const QString& tag);
+    void colorize();
+    // The room search typed into the room column.
+    QString search_text() const { return search_; }
+    int fills() const { return fills_; }       // fills that rebuilt the rows
+    // The plan's rows as the work cursor w_roombedres, in the plan's order: written from
+    // the rows shown the first time someone asks after a fill (the grid paints from the
+    // rows themselves).
+    db::cursor& work_cursor();
+    // Set by the host before the refresh of a re-activation: the fill may keep the rows
+    // when the data, the house, the period, the filter and the clock's hour are unchanged.
+    bool reactivation = false;
+    void calccolwidth();
+
+    // Work the day cells hand to other form libraries; unset = nothing happens.
+    struct hooks {
+        std::function<void(a_calendar06&, const inventory::room_matrix::row&, int day)> booking_click;
+        std::function<void(a_calendar06&, const inventory::room_matrix::row&, int day, int days)> free_click;
+        std::function<void(a_calendar06&, const inventory::room_matrix::row&, int day)> context_menu;
+    };
+    static hooks& cell_hooks();
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    void first_settings();
+    void day_headers();
+    void header_clicked(int section, Qt::MouseButton button);
+    void place_current();
+    void search(const QString& text);
+    QString signature();
+    void show_prices();
+
+    a_calendar& host_;
+    bed_plan_model model_;
+    bed_plan_delegate delegate_;
+    std::unique_ptr<inventory::room_matrix> matrix_;
+    std::unique_ptr<f_hq> hq_;  // the meeting rooms' hour slots
+    QString filter_text_;
+    room_filter filter_;
+    QString last_signature_;
+    QString search_, held_caption_;
+    QModelIndex pressed_;
+    int fills_ = 0;
+    bool cursor_stale_ = true;
+};
+
+// sexcolor of the hosts: the background of a booked cell by its gender code.
+long long sexcolor(int code);
+
+}  // namespace plan

@@ -1,0 +1,30 @@
+// page_grid: what a room-plan host asks of the grid on each of its pages. The host flags
+// the grids when its period, house or a view changes and fills the active one; a grid that
+// is not active keeps its flags and refills on its next activation.
+#pragma once
+
+#include <QString>
+
+namespace plan {
+
+class page_grid {
+public:
+    virtual ~page_grid() = default;
+
+    bool cfrom = true;      // the first day changed, or a full refresh is asked
+    bool cto = true;        // the last day changed, or a full refresh is asked
+    bool cyear = true;      // the year of the first day changed
+    bool crefresh = false;  // refresh only: keep the current row
+    bool firstcall = true;  // no fill has completed yet
+    QString key = QStringLiteral("N");
+    QString order;
+
+    // Rebuilds for the host's period and house; nothing when neither cfrom nor cto is set.
+    virtual void fillgrid() = 0;
+    // Output of the page: "N" default printer, "Y" printer dialog, "V" preview, "E" export
+    // dialog, "A" export at once.
+    virtual void report(const QString& mode) = 0;
+    virtual QString class_name() const = 0;
+};
+
+}  // namespace plan

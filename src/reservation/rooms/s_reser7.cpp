@@ -1,0 +1,280 @@
+#include "reservation/rooms/s_reser7.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "engines/f_hq.h"
+#include "framework/forms/nelvcheckbox.h"
+#include "framework/forms/nelvdescript.h"
+#include "framework/forms/nelvform.h"
+#include "framework/forms/nelvprompt.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/forms/path.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+#include "reservation/rooms/s_reser_room.h"
+
+using xbase::decimal;
+
+namespace reservation {
+
+namespace {
+
+const char* const k_page_name = "page";
+
+bool on_row(const db::cursor* c) { return c && !c->eof() && !c->bof(); }
+
+QString shown(const decimal& d)
+{
+    const decimal n = d.normalized();
+    return n.is_zero() ? QString() : n.to_qstring();
+}
+
+}  // namespace
+
+// --- sub-pages -------------------------------------------------------------------------
+
+s_reser_room_page::s_reser_room_page(nelvform& form, s_reser_room& grid, QWidget* parent)
+    : QWidget(parent), form_(form), grid_(grid)
+{
+    setObjectName(QStringLiteral("Pageframe1"));
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    const QString P = QStringLiteral("s_reser_p.");
+
+    // Page1: persons and beds per group, the group the grid books for, the booked counts.
+    page1 = new QWidget(this);
+    page1->setObjectName(QStringLiteral("Page1"));
+    auto* g1 = new QGridLayout(page1);
+    g1->setContentsMargins(2, 2, 2, 2);
+    g1->setHorizontalSpacing(4);
+    g1->setVerticalSpacing(2);
+    auto* groups = new QButtonGroup(page1);
+    const struct {
+        const char* name;
+        int group;
+    } rows[] = {{"All", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}, {"5", 5}, {"6", 6}, {"Fill-up", 10}};
+    g1->addWidget(new nelvprompt(QStringLiteral("number"), page1), 1, 0);
+    g1->addWidget(new nelvprompt(QStringLiteral("beds"), page1), 2, 0);
+    g1->addWidget(new nelvprompt(QStringLiteral("bedsbooked"), page1), 3, 0);
+    int col = 1;
+    for (const auto& r : rows) {
+        auto* b = new QRadioButton(page1);
+        b->setObjectName(QStringLiteral("opt_group%1").arg(r.group));
+        b->setText(QString::fromLatin1(r.name));
+        groups->addButton(b, r.group);
+        g1->addWidget(b, 0, col);
+        const QString k = r.group == 0 ? QString() : r.group == 10 ? QStringLiteral("fill") : QString::number(r.group);
+        if (r.group != 10) {
+            auto* n = new nelvtextbox(r.group == 0 ? QStringLiteral("d_number") : QStringLiteral("i_n%1").arg(r.group), page1,
+                                      P + (r.group == 0 ? QStringLiteral("number") : QStringLiteral("n%1").arg(r.group)));
+            n->setEnabled(r.group != 0);
+            g1->addWidget(n, 1, col);
+            g1->addWidget(new nelvtextbox(r.group == 0 ? QStringLiteral("i_beds") : QStringLiteral("i_b%1").arg(r.group), page1,
+                                          P + (r.group == 0 ? QStringLiteral("beds") : QStringLiteral("b%1").arg(r.group))),
+                          2, col);
+        }
+        auto* d = new nelvdescript(r.group == 0 ? QStringLiteral("d_bedsbooked")
+                                   : r.group == 10 ? QStringLiteral("d_bfill")
+                                                   : QStringLiteral("d_r%1").arg(r.group),
+                                   page1);
+        d->setReadOnly(true);
+        g1->addWidget(d, 3, col);
+        ++col;
+    }
+    groups->button(0)->setChecked(true);
+    connect(groups, &QButtonGroup::idClicked, this, [this](int id) { grid_.set_group(id); });
+    auto* both1 = new QPushButton(QStringLiteral("\u2195"), page1);
+    both1->setObjectName(QStringLiteral("cmdboth"));
+    auto* other1 = new QPushButton(QStringLiteral("\u2192"), page1);
+    other1->setObjectName(QStringLiteral("cmdrtype"));
+    g1->addWidget(other1, 0, col);
+    g1->addWidget(both1, 1, col);
+    lay->addWidget(page1);
+
+    // Page2: requested and booked rooms per room type.
+    page2 = new QWidget(this);
+    page2->setObjectName(QStringLiteral("Page2"));
+    auto* g2 = new QGridLayout(page2);
+    g2->setContentsMargins(2, 2, 2, 2);
+    g2->setHorizontalSpacing(4);
+    g2->setVerticalSpacing(2);
+    const int types = framework::g().inst.g_rtex ? 15 : 8;
+    g2->addWidget(new nelvprompt(QStringLiteral("rtr"), page2), 1, 0);
+    g2->addWidget(new nelvprompt(QStringLiteral("rtb"), page2), 2, 0);
+    for (int t = 1; t <= types; ++t) {
+        auto* head = new QLabel(QString::number(t, 16).toUpper(), page2);
+        head->setAlignment(Qt::AlignCenter);
+        g2->addWidget(head, 0, t);
+        g2->addWidget(new nelvtextbox(QStringLiteral("i_rtr%1").arg(t), page2, P + QStringLiteral("rtr%1").arg(t)), 1, t);
+        auto* d = new nelvdescript(QStringLiteral("d_rtb%1").arg(t), page2);
+        d->setReadOnly(true);
+        g2->addWidget(d, 2, t);
+    }
+    auto* other2 = new QPushButton(QStringLiteral("\u2190"), page2);
+    other2->setObjectName(QStringLiteral("cmdbeds"));
+    auto* both2 = new QPushButton(QStringLiteral("\u2195"), page2);
+    both2->setObjectName(QStringLiteral("cmdboth"));
+    g2->addWidget(other2, 0, types + 1);
+    g2->addWidget(both2, 1, types + 1);
+    lay->addWidget(page2);
+    page2->hide();
+
+    connect(other1, &QPushButton::clicked, this, [this] { set_activepage(2); });
+    connect(other2, &QPushButton::clicked, this, [this] { set_activepage(1); });
+    for (QPushButton* b : {both1, both2})
+        connect(b, &QPushButton::clicked, this, [this] { set_activepage(activepage_ == 3 ? oldpage : 3); });
+}
+
+void s_reser_room_page::set_activepage(int view)
+{
+    const int old = activepage_;
+    activepage_ = view;
+    if (view == 1 || view == 2) {
+        page1->setVisible(view == 1);
+        page2->setVisible(view == 2);
+        oldpage = view;
+    } else if (view == 3 && old != 3) {
+        page1->show();
+        page2->show();
+    }
+}
+
+void s_reser_room_page::refresh_values()
+{
+    db::cursor* p = form_.session().find(QStringLiteral("s_reser_p"));
+    if (!on_row(p))
+        return;
+    auto show = [&](const char* name, const decimal& v) {
+        if (auto* d = findChild<nelvdescript*>(QString::fromLatin1(name)))
+            d->setText(shown(v));
+    };
+    show("d_bedsbooked", p->number(QStringLiteral("bedsbooked")));
+    show("d_bfill", p->number(QStringLiteral("bfill")));
+    for (int k = 1; k <= 6; ++k)
+        if (auto* d = findChild<nelvdescript*>(QStringLiteral("d_r%1").arg(k)))
+            d->setText(shown(p->number(QStringLiteral("r%1").arg(k))));
+    for (int t = 1; t <= 15; ++t)
+        if (auto* d = findChild<nelvdescript*>(QStringLiteral("d_rtb%1").arg(t)))
+            d->setText(shown(p->number(QStringLiteral("rtb%1").arg(t)) + p->number(QStringLiteral("rtex%1").arg(t))));
+    for (nelvtextbox* b : findChildren<nelvtextbox*>())
+        b->refresh();
+}
+
+// --- the page ----------------------------------------------------------------------------
+
+s_reser7::s_reser7(nelvform& form, f_hq& hq, std::function<bool()> editing, std::function<bool()> noroomcheck,
+                   QWidget* parent)
+    : QWidget(parent), form_(form)
+{
+    setObjectName(QString::fromLatin1(k_page_name));
+    setProperty("page_class", QStringLiteral("s_reser7"));
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(2, 4, 2, 2);
+    lay->setSpacing(4);
+
+    auto* head = new QHBoxLayout;
+    head->addWidget(new nelvprompt(QStringLiteral("reg"), this));
+    i_reg = new nelvtextbox(QStringLiteral("i_reg"), this, QStringLiteral("s_reser.reg"));
+    i_reg->setEnabled(false);
+    head->addWidget(i_reg);
+    d_name2 = new nelvdescript(QStringLiteral("d_name2"), this);
+    d_name2->setReadOnly(true);
+    head->addWidget(d_name2, 2);
+    head->addWidget(new path(QStringLiteral("d_count"), this));
+    d_arrival = new nelvdescript(QStringLiteral("d_arrival"), this);
+    d_arrival->setReadOnly(true);
+    head->addWidget(d_arrival, 1);
+    i_private = new nelvcheckbox(QStringLiteral("i_private"), this, QStringLiteral("s_reser_p.private"));
+    i_private->setFocusPolicy(Qt::ClickFocus);
+    i_mix = new nelvcheckbox(QStringLiteral("i_mix"), this, QStringLiteral("s_reser_p.mix"));
+    i_mix->setFocusPolicy(Qt::ClickFocus);
+    head->addWidget(i_private);
+    head->addWidget(i_mix);
+    lay->addLayout(head);
+
+    i_roomgrid = new s_reser_room(form, hq, std::move(editing), std::move(noroomcheck), this);
+    Pageframe1 = new s_reser_room_page(form, *i_roomgrid, this);
+    lay->addWidget(Pageframe1);
+    lay->addWidget(i_roomgrid, 1);
+    i_roomgrid->on_written = [this] { Pageframe1->refresh_values(); };
+    i_roomgrid->on_refreshed = [this] { refresh_page(); };
+    i_roomgrid->fillgrid();
+    default_view();
+}
+
+void s_reser7::default_view()
+{
+    nelv* n = &form_.nelv1;
+    db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
+    const QString type2 = on_row(firm) ? firm->text(QStringLiteral("housetype2")) : QString();
+    const QString first = type2.left(1).trimmed();
+    auto rule = [&](const QString& field) {
+        const xbase::value v = n->default_value(field, xbase::value(QString()));
+        if (n->default_st) {
+            const int view = v.is_numeric() ? int(v.number().to_int()) : v.is_text() ? int(xbase::val(v.text()).to_int()) : 0;
+            Pageframe1->set_activepage(view);
+            activepagedefault = view;
+        }
+    };
+    rule(QStringLiteral("page7") + first);
+    if (type2.mid(4, 1) == u"K")
+        rule(QStringLiteral("page7K"));
+}
+
+void s_reser7::refresh_page()
+{
+    db::session& s = form_.session();
+    db::cursor* h = s.find(QStringLiteral("s_reser"));
+    db::cursor* p = s.find(QStringLiteral("s_reser_p"));
+    db::cursor* g = s.find(QStringLiteral("s_guest"));
+    QString name;
+    if (on_row(h)) {
+        name = h->text(QStringLiteral("match1"));
+        if (on_row(g) && g->text(QStringLiteral("guest")).trimmed() == h->text(QStringLiteral("guest_r")).trimmed()) {
+            if (!g->text(QStringLiteral("name1")).trimmed().isEmpty())
+                name = g->text(QStringLiteral("name1"));
+            else if (!g->text(QStringLiteral("name3")).trimmed().isEmpty())
+                name = g->text(QStringLiteral("name2"));
+        }
+    }
+    d_name2->setText(name.trimmed());
+    d_arrival->setText(on_row(p) ? xbase::dtoc(p->day(QStringLiteral("arrival"))) + QStringLiteral(" - ")
+                                       + xbase::dtoc(p->day(QStringLiteral("departure")))
+                                 : QString());
+    db::cursor* firm = s.find(QStringLiteral("s_firm"));
+    i_mix->setVisible(!(on_row(firm) && firm->text(QStringLiteral("housetype1")).mid(12, 1) == u"Y"));
+    Pageframe1->refresh_values();
+}
+
+reser_validation::host::room_findings s_reser7::findings()
+{
+    reser_validation::host::room_findings f;
+    f.overbooked = i_roomgrid->fillgrid();
+    f.other_allotment = i_roomgrid->wrongquota();
+    f.gender = i_roomgrid->wrongsex();
+    return f;
+}
+
+void make_rooms_page(nelvform& form, f_hq& hq, std::function<bool()> editing, std::function<bool()> noroomcheck,
+                     QWidget* page)
+{
+    auto* rooms = new s_reser7(form, hq, std::move(editing), std::move(noroomcheck), page);
+    if (!page->layout())
+        new QVBoxLayout(page);
+    page->layout()->setContentsMargins(0, 0, 0, 0);
+    page->layout()->addWidget(rooms);
+    rooms->i_roomgrid->start();
+    rooms->refresh_page();
+}
+
+s_reser7* rooms_page(nelvform& form) { return form.findChild<s_reser7*>(QString::fromLatin1(k_page_name)); }
+
+}  // namespace reservation

@@ -1,0 +1,340 @@
+#include "reservation/rooms/s_reser_room.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
+
+#include "engines/f_hq.h"
+#include "engines/reservation_context.h"
+#include "framework/forms/nelvform.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+
+using xbase::decimal;
+
+namespace reservation {
+
+namespace {
+
+const QString k_work = QStringLiteral("w_roomres");
+
+// Columns: name (= field), the text key of caption and width, default width. Columns past
+// the thirtieth carry values the display rules read and stay hidden.
+struct column_def {
+    const char* field;
+    const char* key;
+    int width;
+};
+const column_def k_columns[] = {
+    {"building", "building", 50}, {"floor", "floor", 40},   {"corridor", "corridor", 40}, {"des_rtype", "rtype", 90},
+    {"room", "room", 70},         {"free", "roomfree", 36},     {"q_own", "q_both", 16},      {"fix", "fix", 24},
+    {"des_rtypeu", "rtypeused", 80}, {"sex", "sex", 60},    {"bfill", "bfill", 36},       {"beds", "roombeds", 36},
+    {"b1", "roomn1", 30},             {"b2", "roomn2", 30},         {"b3", "roomn3", 30},             {"b4", "roomn4", 30},
+    {"b5", "roomn5", 30},             {"b6", "roomn6", 30},         {"cmdin", "cmdin", 30},       {"cmdout", "cmdout", 30},
+    {"cmdplus", "cmdplus", 24},   {"cmdminus", "cmdminus", 24}, {"mix", "mix", 24},       {"match1r", "match1r", 120},
+    {"info", "info", 60},         {"vip", "vip", 36},       {"booked", "booked", 160},    {"supply", "supply", 80},
+    {"sanitary", "sanitary", 60}, {"descript", "descript", 120},
+    {"bed", "", 0},               {"sparebed", "", 0},      {"q_other", "", 0},           {"bgcolorr", "", 0},
+};
+constexpr int k_shown = 30;
+
+int column_of(const char* field)
+{
+    for (int i = 0; i < int(std::size(k_columns)); ++i)
+        if (qstrcmp(k_columns[i].field, field) == 0)
+            return i;
+    return -1;
+}
+
+// The cells as the rules of each column draw them; the buttons are cells that act on a click.
+class room_delegate : public QStyledItemDelegate {
+public:
+    explicit room_delegate(s_reser_room& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
+
+    xbase::value at(const QModelIndex& i, const char* field) const
+    {
+        return grid_.model_().value_at(i.row(), column_of(field));
+    }
+    double number(const QModelIndex& i, const char* field) const
+    {
+        const xbase::value v = at(i, field);
+        return v.is_numeric() ? v.number().to_double() : 0.0;
+    }
+    bool logical(const QModelIndex& i, const char* field) const
+    {
+        const xbase::value v = at(i, field);
+        return v.is_logical() && v.logical();
+    }
+    QString text(const QModelIndex& i, const char* field) const
+    {
+        const xbase::value v = at(i, field);
+        return v.is_text() ? v.text() : QString();
+    }
+
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override
+    {
+        QStyledItemDelegate::initStyleOption(o, i);
+        if (i.column() < 0 || i.column() >= k_shown)
+            return;
+        const QString f = QString::fromLatin1(k_columns[i.column()].field);
+        const bool edit = grid_.editing();
+        auto blank_zero = [&](double v) { o->text = v == 0 ? QString() : QString::number(v, 'f', v == double(qint64(v)) ? 0 : 2); };
+        if (f == u"room") {
+            const double bed = number(i, "bed"), spare = number(i, "sparebed");
+            o->text = text(i, "room").left(6).trimmed() + u'(' + QString::number(qint64(bed))
+                      + (spare != 0 ? u'+' + QString::number(qint64(spare)) : QString()) + u')';
+            o->palette.setColor(QPalette::Text, room_color(i));
+        } else if (f == u"free") {
+            blank_zero(number(i, "free") + number(i, "sparebed"));
+        } else if (f == u"q_own") {
+            const bool own = logical(i, "q_own"), other = logical(i, "q_other");
+            o->text.clear();
+            if (own || other)
+                o->backgroundBrush = own && other ? QColor(0, 0, 0) : own ? QColor(128, 0, 0) : QColor(0, 0, 128);
+        } else if (f == u"fix" || f == u"mix") {
+            o->text = logical(i, f.toLatin1().constData()) ? QStringLiteral("\u2713") : QString();
+            if (!edit)
+                o->backgroundBrush = QColor(192, 192, 192);
+        } else if (f == u"des_rtype") {
+            const double bg = number(i, "bgcolorr");
+            if (bg > 0 && bg < 16777215) {
+                const auto c = qint64(bg);  // the stored colour is BGR
+                o->backgroundBrush = QColor(int(c & 0xff), int((c >> 8) & 0xff), int((c >> 16) & 0xff));
+            } else {
+                o->backgroundBrush = edit ? QColor(255, 255, 255) : QColor(192, 192, 192);
+            }
+        } else if (f == u"des_rtypeu" || f == u"vip") {
+            o->backgroundBrush = edit ? QColor(255, 255, 255) : QColor(192, 192, 192);
+        } else if (f == u"sex") {
+            const int s = int(number(i, "sex"));
+            o->text = grid_.engine().w_des_sex[size_t(std::clamp(s, 1, 6) - 1)].trimmed();
+        } else if (f == u"bfill" || f == u"beds" || (f.size() == 2 && f[0] == u'b')) {
+            blank_zero(number(i, f.toLatin1().constData()));
+            o->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        } else if (f.startsWith(u"cmd")) {
+            static const QMap<QString, QString> faces{{QStringLiteral("cmdin"), QStringLiteral("\u25B6")},
+                                                      {QStringLiteral("cmdout"), QStringLiteral("\u25C0")},
+                                                      {QStringLiteral("cmdplus"), QStringLiteral("+")},
+                                                      {QStringLiteral("cmdminus"), QStringLiteral("\u2212")}};
+            o->text = faces.value(f);
+            o->displayAlignment = Qt::AlignCenter;
+            o->backgroundBrush = QColor(224, 224, 224);
+        } else if (f == u"booked") {
+            o->text = o->text.trimmed();
+        }
+        o->palette.setColor(QPalette::HighlightedText, o->palette.color(QPalette::Text));
+    }
+
+    // The reservation form's colour of the room column.
+    QColor room_color(const QModelIndex& i) const
+    {
+        const double bed = number(i, "bed"), free = number(i, "free");
+        const QColor green(0, 128, 0), red(128, 0, 0), blue(0, 0, 128);
+        if (bed == free) {
+            if (bed > 0)
+                return green;
+            if (logical(i, "fix"))
+                return red;
+            return text(i, "booked").trimmed().isEmpty() ? green : blue;
+        }
+        return number(i, "beds") != 0 || number(i, "bfill") != 0 ? red : blue;
+    }
+
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
+
+private:
+    s_reser_room& grid_;
+};
+
+}  // namespace
+
+s_reser_room::s_reser_room(nelvform& form, f_hq& hq, std::function<bool()> editing, std::function<bool()> noroomcheck,
+                           QWidget* parent)
+    : nelvgridbase(QStringLiteral("i_roomgrid"), k_work, parent, QStringLiteral("s_reser_room")),
+      form_(form), editing_(std::move(editing)), noroomcheck_(std::move(noroomcheck))
+{
+    engine_ = std::make_unique<f_roomres>(hq.context(), hq);
+    engine_->rules = f_roomres::policy::room_grid(editing_);
+    engine_->rules.written = [this] {
+        model_().reload();
+        viewport()->update();
+        if (on_written)
+            on_written();
+    };
+    setItemDelegate(new room_delegate(*this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
+        if (i.column() < 0 || i.column() >= k_shown || !model_().go_row(i.row()))
+            return;
+        const QString f = QString::fromLatin1(k_columns[i.column()].field);
+        if (f == u"cmdin")
+            cmdin();
+        else if (f == u"cmdout")
+            cmdout();
+        else if (f == u"cmdplus")
+            cmdplus();
+        else if (f == u"cmdminus")
+            cmdminus();
+    });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (i.column() >= 0 && i.column() < k_shown && !QByteArray(k_columns[i.column()].field).startsWith("cmd")
+            && model_().go_row(i.row()))
+            cmdin();
+    });
+}
+
+s_reser_room::~s_reser_room() = default;
+
+bool s_reser_room::fillgrid()
+{
+    db::session& s = form_.session();
+    setUpdatesEnabled(false);
+    db::cursor* before = s.selected();
+    const bool made = s.find(k_work) != nullptr;
+    engine_->noroomcheck = noroomcheck_ && noroomcheck_();
+    db::cursor* h = s.find(QStringLiteral("s_reser"));
+    db::cursor* p = s.find(QStringLiteral("s_reser_p"));
+    const bool on_path = h && p && !h->eof() && !h->bof() && !p->eof() && !p->bof();
+    if (on_path) {
+        engine_->book_init();
+    } else if (!made) {
+        // No path to count for: the cursor exists, empty, for the columns to bind to.
+        s.create_work(k_work, QStringLiteral("w_room"),
+                      {db::field_def::text(QStringLiteral("rorder"), 3), db::field_def::text(QStringLiteral("vip"), 3)});
+    }
+    if (!made || columns().empty()) {
+        for (const column_def& c : k_columns) {
+            const QString f = QString::fromLatin1(c.field);
+            // The buttons' cells show a face of their own over any field.
+            const QString source = f.startsWith(u"cmd") ? QStringLiteral("room") : f;
+            add(f, k_work + u'.' + source, c.width).header = QString::fromLatin1(c.key);
+        }
+        model_().set_cursor(&s.at(k_work));
+        for (int i = k_shown; i < int(std::size(k_columns)); ++i)
+            setColumnHidden(i, true);
+    } else if (!on_path) {
+        s.at(k_work).refill({});
+    }
+    model_().reload();
+    paint_headers();
+    if (before)
+        s.select(before->alias());
+    setUpdatesEnabled(true);
+    return on_path && engine_->overbooked;
+}
+
+void s_reser_room::paint_headers()
+{
+    const int blue_col = engine_->group == 10 ? column_of("bfill")
+                         : engine_->group == 0 ? column_of("beds")
+                                               : column_of("b1") + engine_->group - 1;
+    for (int c : {column_of("bfill"), column_of("beds"), column_of("b1"), column_of("b2"), column_of("b3"),
+                  column_of("b4"), column_of("b5"), column_of("b6")})
+        model_().set_header_colors(c, c == blue_col ? QColor(255, 255, 255) : QColor(), c == blue_col ? QColor(0, 0, 255) : QColor());
+}
+
+void s_reser_room::set_group(int g)
+{
+    if (g != 0 && g != 10 && (g < 1 || g > 6))
+        return;
+    engine_->group = g;
+    paint_headers();
+    viewport()->update();
+}
+
+void s_reser_room::setorder(const QString& order)
+{
+    db::cursor* w = form_.session().find(k_work);
+    if (!w)
+        return;
+    const QString room = (!w->eof() && !w->bof()) ? w->text(QStringLiteral("room")) : QString();
+    engine_->order = order;
+    w->set_order(order);
+    model_().reload();
+    if (!room.isEmpty())
+        go_room(room);
+}
+
+bool s_reser_room::go_room(const QString& room)
+{
+    db::cursor* w = form_.session().find(k_work);
+    if (!w)
+        return false;
+    model_().know_count();
+    const int n = model_().rowCount();
+    for (int r = 0; r < n; ++r) {
+        const xbase::value v = model_().value_at(r, column_of("room"));
+        if (v.is_text() && v.text().trimmed() == room.trimmed()) {
+            model_().go_row(r);
+            show_current();
+            return true;
+        }
+    }
+    return false;
+}
+
+void s_reser_room::command(void (f_roomres::*op)())
+{
+    db::cursor* w = form_.session().find(k_work);
+    if (!editing() || !w || w->eof() || w->bof())
+        return;
+    (engine_.get()->*op)();
+}
+
+void s_reser_room::cmdin() { command(&f_roomres::book); }
+void s_reser_room::cmdout() { command(&f_roomres::releaseroom); }
+void s_reser_room::cmdplus() { command(&f_roomres::bookbed); }
+void s_reser_room::cmdminus() { command(&f_roomres::releasebed); }
+
+bool s_reser_room::when()
+{
+    engine_->set_special();
+    return true;
+}
+
+void s_reser_room::refresh_grid()
+{
+    firstcall = false;
+    fillgrid();
+    nelvgridbase::refresh_grid();
+    if (on_refreshed)
+        on_refreshed();
+}
+
+void s_reser_room::focusInEvent(QFocusEvent* e)
+{
+    if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
+        when();
+    nelvgridbase::focusInEvent(e);
+}
+
+void s_reser_room::keyPressEvent(QKeyEvent* e)
+{
+    const int row = currentIndex().row();
+    auto on_row = [&] { return row >= 0 && model_().go_row(row); };
+    switch (e->key()) {
+    case Qt::Key_Insert:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (on_row())
+            cmdin();
+        return;
+    case Qt::Key_Delete:
+        if (on_row())
+            cmdout();
+        return;
+    case Qt::Key_Plus:
+        if (on_row())
+            cmdplus();
+        return;
+    case Qt::Key_Minus:
+        if (on_row())
+            cmdminus();
+        return;
+    default:
+        nelvgridbase::keyPressEvent(e);
+    }
+}
+
+}  // namespace reservation

@@ -1,0 +1,203 @@
+// The room grid's rules of the allocation engine: one scenario table run under the
+// allocation wizard's rules and the grid's, the rows where they differ marked; the gender
+// merge and fit tables; the findings a fill leaves for the save checks; the day's preset
+// gender; the reservation's other paths counted as its buffers hold them.
+#include <QtTest>
+
+#include <functional>
+
+#include "platform/os/clock.h"
+#include "roomres_desk.h"
+
+using namespace roomres_test;
+
+namespace {
+
+QString text_of(const xbase::value& v)
+{
+    if (v.is_logical())
+        return v.logical() ? QStringLiteral("T") : QStringLiteral("F");
+    return v.is_text() ? xbase::rtrim(v.text()) : num(v.number());
+}
+
+}  // namespace
+
+class test_room_grid : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { os::clock::set(QDateTime(QDate(2030, 6, 1), QTime(9, 0))); }
+    void cleanup() { os::clock::reset(); }
+
+    void gender_merge_and_fit()
+    {
+        // room before x booking gender (1, 2, mixing 5, 6) -> room after
+        const int merge[][5] = {{4, 1, 2, 5, 6}, {1, 1, 3, 1, 3}, {2, 3, 2, 3, 2}, {5, 1, 3, 5, 3}, {6, 3, 2, 3, 6}};
+        for (const auto& row : merge) {
+            QCOMPARE(f_roomres::combine_sex(row[0], 1, false), row[1]);
+            QCOMPARE(f_roomres::combine_sex(row[0], 2, false), row[2]);
+            QCOMPARE(f_roomres::combine_sex(row[0], 1, true), row[3]);
+            QCOMPARE(f_roomres::combine_sex(row[0], 2, true), row[4]);
+            QCOMPARE(f_roomres::combine_sex(row[0], 3, false), 3);  // a mixed booking makes the room mixed
+        }
+        QCOMPARE(f_roomres::combine_sex(3, 1, false), 3);
+        // room gender, own booking gender, mixing -> fits
+        struct fit { int room, s; bool mix, fits; };
+        const fit fits[] = {{1, 1, false, true},  {1, 2, false, false}, {1, 3, true, false}, {2, 1, true, false},
+                            {2, 2, false, true},  {3, 1, false, false}, {3, 1, true, true},  {3, 3, false, true},
+                            {5, 2, false, false}, {5, 2, true, true},   {5, 1, false, true}, {6, 1, false, false},
+                            {6, 1, true, true},   {4, 3, false, true}};
+        for (const fit& f : fits)
+            QVERIFY2(f_roomres::sex_fits(f.room, f.s, f.mix) == f.fits, qPrintable(QStringLiteral("%1 %2 %3").arg(f.room).arg(f.s).arg(f.mix)));
+    }
+
+    // Each scenario builds a house, acts on room "P" and reads one value; run under both
+    // rules, `differs` marks where the grid's must not give the wizard's result.
+    void one_table_both_rules()
+    {
+        struct scenario {
+            const char* name;
+            const char* type2;   // housetype2 of the house
+            std::function<void(desk&)> build;
+            std::function<void(desk&)> act;
+            std::function<QString(desk&)> read;
+            const char* wizard;
+            const char* grid;
+        };
+        auto other_path_pending = [](desk& d) {
+            d.h.room(QStringLiteral("P"), 4, 1);
+            d.stay(2, 1);
+            d.h.path(R1, 2, arrival1, 2, 2);
+            d.h.booking(R1, 2, QStringLiteral("P"), {{QStringLiteral("beds"), dec("2")}});
+            house_fixture::stay s;
+            s.ident = R1;
+            s.position = 2;
+            s.beds = dec("2");
+            d.h.days(s, arrival1, 2);
+        };
+        const scenario table[] = {
+            // a unit without beds booked in a hotel: a whole room for the wizard, none for the grid
+            {"bedless share", "   Z",
+             [](desk& d) { d.h.room(QStringLiteral("P"), 0, 1); d.stay(1, 1); },
+             [](desk& d) { QVERIFY(d.on(QStringLiteral("P"))); d.rr->bookbed(); },
+             [](desk& d) { return d.pv("rtb1") + u'/' + d.pv("bedsbooked"); }, "1/1", "0/0"},
+            // a locked unit without beds: the grid keeps its booking with 0 beds
+            {"locked bedless kept", "",
+             [](desk& d) { d.h.room(QStringLiteral("P"), 0, 1); d.stay(1, 1); },
+             [](desk& d) { QVERIFY(d.on(QStringLiteral("P"))); d.w().replace(QStringLiteral("fix"), xbase::value(true)); d.rr->writetable(); },
+             [](desk& d) { return d.booked(); }, "", "P:0"},
+            // outside edit mode the grid writes nothing (its gate reads the host's bar)
+            {"edit gate", "",
+             [](desk& d) { d.h.room(QStringLiteral("P"), 4, 1); d.stay(1, 1); if (d.rules.name_and_vip) d.rules.editing = [] { return false; }; },
+             [](desk& d) { QVERIFY(d.on(QStringLiteral("P"))); d.rr->bookbed(); },
+             [](desk& d) { return d.pv("bedsbooked"); }, "1", "0"},
+            // the name and VIP code of the row go into the booking with the grid
+            {"name and vip", "",
+             [](desk& d) { d.h.room(QStringLiteral("P"), 4, 1); d.stay(1, 1); },
+             [](desk& d) {
+                 QVERIFY(d.on(QStringLiteral("P")));
+                 d.w().replace(QStringLiteral("match1r"), QStringLiteral("Miller"));
+                 d.w().replace(QStringLiteral("vip"), QStringLiteral("V1"));
+                 d.rr->bookbed();
+             },
+             [](desk& d) {
+                 const QString m = d.c("s_reser_hq").text(QStringLiteral("match1r"));
+                 return m.left(57).trimmed() + u'|' + m.mid(57).trimmed();
+             }, "|", "Miller|V1"},
+            // a day's preset mixed gender: only the grid takes it
+            {"preset mixed gender", "",
+             [](desk& d) {
+                 d.h.room(QStringLiteral("P"), 4, 1);
+                 d.stay(2, 1);
+                 d.h.insert(QStringLiteral("s_rstatus"), {{QStringLiteral("rstype"), QStringLiteral("G")}, {QStringLiteral("room"), QStringLiteral("P")},
+                                                          {QStringLiteral("regdate"), arrival1.add_days(1)}, {QStringLiteral("sex"), dec("3")}});
+             },
+             [](desk&) {}, [](desk& d) { d.on(QStringLiteral("P")); return d.wv("sex"); }, "4", "3"},
+            // a preset gender of either sex counts for both
+            {"preset gender", "",
+             [](desk& d) {
+                 d.h.room(QStringLiteral("P"), 4, 1);
+                 d.stay(2, 1);
+                 d.h.insert(QStringLiteral("s_rstatus"), {{QStringLiteral("rstype"), QStringLiteral("G")}, {QStringLiteral("room"), QStringLiteral("P")},
+                                                          {QStringLiteral("regdate"), arrival1}, {QStringLiteral("sex"), dec("2")}});
+             },
+             [](desk&) {}, [](desk& d) { d.on(QStringLiteral("P")); return d.wv("sex"); }, "2", "2"},
+            // the reservation's other path, changed in the buffer and not saved: the grid
+            // counts what the buffer holds, the wizard what is stored
+            {"other path pending", "", other_path_pending,
+             [](desk& d) {
+                 db::cursor& b = d.c("s_reser_hq");
+                 b.set_order(QStringLiteral("lkey"));
+                 QVERIFY(b.seek(d.h.org() + d.h.firm() + house_fixture::ident(R1) + QStringLiteral("  2")));
+                 b.replace(QStringLiteral("beds"), dec("4"));
+                 d.rr->book_init();
+             },
+             [](desk& d) { d.on(QStringLiteral("P")); return d.wv("free"); }, "2", "0"},
+        };
+        for (const scenario& sc : table) {
+            for (const bool grid : {false, true}) {
+                desk d({{QStringLiteral("housetype2"), QString::fromLatin1(sc.type2)}});
+                if (grid)
+                    d.rules = f_roomres::policy::room_grid({});
+                sc.build(d);
+                d.open();
+                sc.act(d);
+                const QString want = QString::fromLatin1(grid ? sc.grid : sc.wizard);
+                QVERIFY2(sc.read(d) == want, qPrintable(QStringLiteral("%1 (%2): %3, want %4")
+                                                              .arg(QString::fromLatin1(sc.name), grid ? QStringLiteral("grid") : QStringLiteral("wizard"),
+                                                                   sc.read(d), want)));
+            }
+        }
+    }
+
+    // The findings of a fill: overbooked beyond the free beds (spare beds count), a room of
+    // another guest's allotment, a booking against the room's gender.
+    void fill_findings()
+    {
+        struct want { const char* name; int beds; int spare; const char* other_beds; const char* other_sex; const char* own_sex;
+                      bool allotment; bool overbooked, quota, sex; };
+        const want rows[] = {
+            {"fits", 4, 0, "2", "1", "1", false, false, false, false},
+            {"one bed too many", 4, 0, "3", "1", "1", false, true, false, false},
+            {"spare bed takes it", 4, 1, "3", "1", "1", false, false, false, false},
+            {"against the gender", 4, 0, "1", "1", "2", false, false, false, true},
+            {"another's allotment", 4, 0, "4", "", "1", true, false, true, false},
+        };
+        for (const want& r : rows) {
+            desk d({{QStringLiteral("housetype2"), QString()}});
+            d.h.insert(QStringLiteral("s_room"), {{QStringLiteral("room"), QStringLiteral("P")}, {QStringLiteral("bed"), decimal(r.beds)},
+                                                  {QStringLiteral("sparebed"), decimal(r.spare)}, {QStringLiteral("rtype"), QStringLiteral("1")}});
+            d.stay(2, 2);
+            d.other(QStringLiteral("O1"), QStringLiteral("P"), r.other_beds, arrival1, 2, {{QStringLiteral("sex"), QString::fromLatin1(r.other_sex)}},
+                    r.allotment ? QStringLiteral("0") : QStringLiteral("1"));
+            d.h.booking(R1, 1, QStringLiteral("P"), {{QStringLiteral("beds"), dec("2")}, {QStringLiteral("sex"), QString::fromLatin1(r.own_sex)}});
+            d.rules = f_roomres::policy::room_grid({});
+            d.open();
+            QVERIFY2(d.rr->overbooked == r.overbooked, r.name);
+            QVERIFY2(d.rr->wrongquota == r.quota, r.name);
+            QVERIFY2(d.rr->wrongsex == r.sex, r.name);
+        }
+    }
+
+    // A preset gender of a later night replaces what the bookings of earlier nights made.
+    void preset_gender_of_a_later_night()
+    {
+        desk d;
+        d.h.room(QStringLiteral("P"), 4, 1);
+        d.stay(3, 1);
+        d.other(QStringLiteral("O1"), QStringLiteral("P"), "1", arrival1, 1, {{QStringLiteral("sex"), QStringLiteral("1")}});
+        d.h.insert(QStringLiteral("s_rstatus"), {{QStringLiteral("rstype"), QStringLiteral("G")}, {QStringLiteral("room"), QStringLiteral("P")},
+                                                 {QStringLiteral("regdate"), arrival1.add_days(2)}, {QStringLiteral("sex"), dec("6")}});
+        // a house note of the same day is no gender
+        d.h.insert(QStringLiteral("s_rstatus"), {{QStringLiteral("rstype"), QStringLiteral("H")}, {QStringLiteral("room"), QString()},
+                                                 {QStringLiteral("regdate"), arrival1}, {QStringLiteral("sex"), dec("2")}});
+        d.rules = f_roomres::policy::room_grid({});
+        d.open();
+        QVERIFY(d.on(QStringLiteral("P")));
+        QCOMPARE(d.wv("sex"), QStringLiteral("6"));
+        QCOMPARE(d.wv("free"), QStringLiteral("3"));
+    }
+};
+
+QTEST_GUILESS_MAIN(test_room_grid)
+#include "test_room_grid.moc"

@@ -1,0 +1,99 @@
+// The rules of rooms and closing periods in every save: a room another workstation has
+// booked keeps its type and is not deleted, also when the booking was stored after the
+// room was read; a closing period does not end before it starts.
+#include <QtTest>
+
+#include "engines/session_rules.h"
+#include "fixtures/house_fixture.h"
+#include "framework/general_procedures.h"
+#include "platform/db/error.h"
+#include "platform/db/installation.h"
+#include "reservation_desk.h"
+
+using fixtures::dec;
+using fixtures::house_fixture;
+using fixtures::ymd;
+
+namespace {
+
+struct program_rules {
+    program_rules() { framework::set_session_rules(engines::session_rules()); }
+    ~program_rules() { framework::set_session_rules({}); }
+};
+
+// The save of `c`'s changes: empty when it passed, else the refusal's text.
+QString saved(db::session& s, db::cursor& c)
+{
+    try {
+        s.save({&c});
+        return {};
+    } catch (const db::error& e) {
+        c.revert_all();
+        return e.what();
+    }
+}
+
+}  // namespace
+
+class test_room_master : public QObject {
+    Q_OBJECT
+
+private slots:
+    void booked_room_keeps_type_and_stays()
+    {
+        program_rules rules;
+        house_fixture h;
+        h.house();
+        h.room(QStringLiteral("101"), 4, 1);
+        h.room(QStringLiteral("102"), 4, 1);
+        const auto inst = std::make_shared<db::installation>(h.root(), house_fixture::schema());
+        // the back office reads both rooms first, then the front desk books 101
+        reservation_desk office(inst);
+        db::cursor& rooms = office.s.at(QStringLiteral("s_room"));
+        QVERIFY(rooms.seek(QStringLiteral("001001") + xbase::padr(QStringLiteral("101"), 9), db::seek_mode::exact));
+        h.reservation(QStringLiteral("R1"), QStringLiteral("7"), house_fixture::guest_no(1));
+        h.path(QStringLiteral("R1"), 1, ymd(2030, 6, 10), 2, 2);
+        h.booking(QStringLiteral("R1"), 1, QStringLiteral("101"), {{QStringLiteral("beds"), dec("2")}});
+
+        rooms.replace(QStringLiteral("rtype"), QStringLiteral("2"));
+        const QString retyped = saved(office.s, rooms);
+        QVERIFY2(retyped.contains(QStringLiteral("room 101 is booked")) && retyped.contains(QStringLiteral("7")), qPrintable(retyped));
+
+        QVERIFY(rooms.seek(QStringLiteral("001001") + xbase::padr(QStringLiteral("101"), 9), db::seek_mode::exact));
+        rooms.mark_deleted();
+        QVERIFY(!saved(office.s, rooms).isEmpty());
+
+        // the description of a booked room changes; a room without bookings goes
+        QVERIFY(rooms.seek(QStringLiteral("001001") + xbase::padr(QStringLiteral("101"), 9), db::seek_mode::exact));
+        rooms.replace(QStringLiteral("descript"), QStringLiteral("Garden side"));
+        QCOMPARE(saved(office.s, rooms), QString());
+        QVERIFY(rooms.seek(QStringLiteral("001001") + xbase::padr(QStringLiteral("102"), 9), db::seek_mode::exact));
+        rooms.mark_deleted();
+        QCOMPARE(saved(office.s, rooms), QString());
+    }
+
+    void closing_period_in_order()
+    {
+        program_rules rules;
+        house_fixture h;
+        h.house();
+        reservation_desk office(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        db::cursor& closed = office.s.at(QStringLiteral("s_closed"));
+        struct want { xbase::date from, to; bool ok; };
+        const want rows[] = {{ymd(2030, 1, 10), ymd(2030, 1, 9), false},
+                             {ymd(2030, 1, 10), ymd(2030, 1, 10), true},
+                             {ymd(2030, 2, 10), {}, true}};
+        for (const want& r : rows) {
+            closed.append();
+            closed.replace(QStringLiteral("org"), QStringLiteral("001"));
+            closed.replace(QStringLiteral("firm"), QStringLiteral("001"));
+            closed.replace(QStringLiteral("dfrom"), r.from);
+            closed.replace(QStringLiteral("dto"), r.to);
+            const QString out = saved(office.s, closed);
+            QVERIFY2(out.isEmpty() == r.ok, qPrintable(out));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(test_room_master)
+#include "test_room_master.moc"

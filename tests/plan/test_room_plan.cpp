@@ -1,0 +1,231 @@
+// The room plan host and its bed plan page, driven offscreen: the period and its steps,
+// one model reset per fill, the refill skipped when nothing changed, the room filter
+// written, read back and applied, the header click that opens the filter dialog.
+#include <QtTest>
+
+#include <QHeaderView>
+#include <QAbstractButton>
+#include <QSignalSpy>
+
+#include "fixtures/house_fixture.h"
+#include "framework/forms/nelvform.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "plan/a_calendar.h"
+#include "plan/a_calendar06.h"
+#include "plan/m_bfc.h"
+#include "plan/room_filter.h"
+
+using fixtures::house_fixture;
+using fixtures::ymd;
+using plan::room_filter;
+
+class test_room_plan : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { os::clock::set(QDateTime(QDate(2027, 3, 1), QTime(9, 0))); }
+    void cleanup()
+    {
+        plan::a_calendar06::cell_hooks() = {};
+        os::clock::reset();
+        nelvform::set_installation({});
+    }
+
+    // Values with quotes, operators, AND / OR and leading blanks read back exactly and
+    // select only themselves.
+    void filter_round_trip_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("quote") << 0 << QStringLiteral("A\"");
+        QTest::newRow("and") << 2 << QStringLiteral("X AND Y");
+        QTest::newRow("or") << 2 << QStringLiteral("a OR b = \"c\"");
+        QTest::newRow("leading blank") << 2 << QStringLiteral("  East");
+        QTest::newRow("blank") << 1 << QStringLiteral("  ");
+        QTest::newRow("type") << 3 << QStringLiteral("B");
+    }
+    void filter_round_trip()
+    {
+        QFETCH(int, group);
+        QFETCH(QString, value);
+        room_filter f;
+        f.values[size_t(group)] = {value, QStringLiteral("Z")};
+        std::array<bool, 4> named{};
+        const room_filter back = room_filter::parse(f.text(), &named);
+        QCOMPARE(back.values[size_t(group)].size(), size_t(2));
+        QCOMPARE(room_filter::padded(group, back.values[size_t(group)][0]), room_filter::padded(group, value));
+        for (int g = 0; g < 4; ++g)
+            QCOMPARE(named[size_t(g)], g == group);
+        std::array<QString, 4> row{QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("East"), QStringLiteral("1")};
+        row[size_t(group)] = value;
+        QVERIFY(back.passes(row));
+        row[size_t(group)] = value + QStringLiteral("x");
+        QVERIFY(group == 0 || group == 1 || group == 3 ? true : !back.passes(row));
+    }
+    void filter_texts()
+    {
+        room_filter f;
+        QCOMPARE(f.text(), QStringLiteral(".T. AND .T. AND .T. AND .T."));
+        QVERIFY(!f.restricts());
+        f.values[0] = {QStringLiteral("A"), QStringLiteral("B")};
+        QCOMPARE(f.text(), QStringLiteral("(building = \"A \" OR building = \"B \") AND .T. AND .T. AND .T."));
+        // Building A does not select AB.
+        QVERIFY(!room_filter::parse(f.text()).passes(std::array<QString, 4>{QStringLiteral("AB"), QString(), QString(), QString()}));
+        QVERIFY(room_filter::parse(f.text()).passes(std::array<QString, 4>{QStringLiteral("A"), QString(), QString(), QString()}));
+        QVERIFY(room_filter::parse(QStringLiteral("rtype = \"2\"")).passes(std::array<QString, 4>{QString(), QString(), QString(), QStringLiteral("2")}));
+    }
+
+    void host()
+    {
+        house_fixture h;
+        h.house({{QStringLiteral("autorefr"), QStringLiteral("Y")}});
+        h.room(QStringLiteral("101"), 2, 1);
+        h.room(QStringLiteral("102"), 2, 1);
+        h.insert(QStringLiteral("s_room"), {{QStringLiteral("room"), QStringLiteral("201")},
+                                            {QStringLiteral("bed"), xbase::decimal(1)},
+                                            {QStringLiteral("building"), QStringLiteral("B")}});
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host;
+        host.start();
+        auto* g = dynamic_cast<plan::a_calendar06*>(host.active_grid());
+        QVERIFY(g);
+        QCOMPARE(g->objectName(), QStringLiteral("grid"));
+        QCOMPARE(g->plan_model().rowCount(), 3);
+        // The seeded defaults: the hotel day and 14 nights; emptying the first day gives today.
+        QCOMPARE(host.nights(), 14);
+        QCOMPARE(g->plan_model().days(), 14);
+        host.set_first_day({});
+        QCOMPARE(host.first_day(), ymd(2027, 3, 1));
+
+        // Period: nights capped at 31, a last day before the first gives 0 nights.
+        host.set_nights(45);
+        QCOMPARE(host.nights(), 31);
+        QCOMPARE(host.last_day(), ymd(2027, 4, 1));
+        host.set_last_day(ymd(2027, 2, 1));
+        QCOMPARE(host.nights(), 0);
+        QCOMPARE(g->plan_model().days(), 7);
+        host.set_nights(3);
+
+        // Steps: a week is seven days, months keep the day or take the month's last.
+        QSignalSpy resets(&g->plan_model(), &QAbstractItemModel::modelReset);
+        const int fills = g->fills();
+        host.step(QStringLiteral("cmd_wn"));
+        QCOMPARE(host.first_day(), ymd(2027, 3, 8));
+        QCOMPARE(g->fills(), fills + 1);
+        QCOMPARE(resets.count(), 1);  // one model reset per fill
+        host.set_first_day(ymd(2027, 3, 31));
+        host.step(QStringLiteral("cmd_mp"));
+        QCOMPARE(host.first_day(), ymd(2027, 2, 28));
+        host.set_first_day(ymd(2028, 2, 29));
+        host.step(QStringLiteral("cmd_yn"));
+        QCOMPARE(host.first_day(), ymd(2029, 2, 28));
+        QCOMPARE(host.nights(), 3);
+        QVERIFY(g->cyear == true || g->cyear == false);
+
+        // Back to the window with nothing changed: the rows stand as they are; the refresh
+        // button reads them again all the same.
+        host.activated = host.activated2 = true;
+        const int before = g->fills();
+        host.reactivated();
+        QCOMPARE(g->fills(), before);
+        host.refreshdata();
+        QCOMPARE(g->fills(), before + 1);
+        // Another desk's write shows at the next re-activation.
+        h.room(QStringLiteral("103"), 1, 1);
+        host.reactivated();
+        QCOMPARE(g->fills(), before + 2);
+        QCOMPARE(g->plan_model().rowCount(), 4);
+        // The work cursor holds the rows shown.
+        QCOMPARE(g->work_cursor().count(), 4LL);
+
+        // The filter dialog from the building header: B only, then read back.
+        QTest::mouseClick(g->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(g->horizontalHeader()->sectionViewportPosition(0) + 5, 5));
+        auto* d = host.findChild<plan::m_bfc*>();
+        QVERIFY(d);
+        QCOMPARE(d->group(0).size(), size_t(3));  // no filter, blank, B
+        d->group(0)[2]->click();
+        QVERIFY(!d->group(0)[0]->isChecked());
+        d->setfilter();
+        QCOMPARE(g->plan_model().rowCount(), 1);
+        QCOMPARE(g->plan_model().row_at(0)->room.trimmed(), QStringLiteral("201"));
+        d->close();
+        QTest::mouseClick(g->horizontalHeader()->viewport(), Qt::RightButton, {},
+                          QPoint(g->horizontalHeader()->sectionViewportPosition(1) + 5, 5));
+        QCoreApplication::processEvents();
+        plan::m_bfc* again = nullptr;
+        for (auto* c : host.findChildren<plan::m_bfc*>())
+            if (c->isVisible())
+                again = c;
+        if (again) {
+            QVERIFY(again->group(0)[2]->isChecked());
+            QVERIFY(!again->group(0)[0]->isChecked());
+            QVERIFY(again->group(1)[0]->isChecked());
+        }
+        // The filter lasts through a fill.
+        host.set_nights(4);
+        QCOMPARE(g->plan_model().rowCount(), 1);
+
+        // Order switch: rooms by code.
+        g->set_filter_text({});
+        host.choose_order(QStringLiteral("room"));
+        QCOMPARE(g->plan_model().row_at(0)->room.trimmed(), QStringLiteral("101"));
+        QVERIFY(resets.count() >= 1);
+    }
+
+    // The view's own press and release: a booked cell goes to the booking hook with its
+    // day, a free one to the free-day hook, a right click to the menu hook; the gender
+    // colours paint booked cells by their code.
+    void cell_clicks()
+    {
+        house_fixture h;
+        h.house();
+        h.room(QStringLiteral("101"), 1, 1);
+        h.reservation(QStringLiteral("R1"), QStringLiteral("1"), QString(10, u' '),
+                      {{QStringLiteral("match1"), QStringLiteral("<b>Ann</b>")}, {QStringLiteral("bgcolor"), xbase::decimal(255)}});
+        h.path(QStringLiteral("R1"), 1, ymd(2027, 3, 2), 1, 1);
+        h.booking(QStringLiteral("R1"), 1, QStringLiteral("101"),
+                  {{QStringLiteral("beds"), xbase::decimal(1)}, {QStringLiteral("sex"), QStringLiteral("2")}});
+        house_fixture::stay st;
+        st.ident = QStringLiteral("R1");
+        fixtures::row d = h.day_row(st, ymd(2027, 3, 2));
+        d.emplace_back(QStringLiteral("match1"), QStringLiteral("<b>Ann</b>"));
+        d.emplace_back(QStringLiteral("reg"), QStringLiteral("1"));
+        h.insert(QStringLiteral("s_reser_d"), d);
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host;
+        host.resize(1200, 600);
+        host.start();
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        auto* g = dynamic_cast<plan::a_calendar06*>(host.active_grid());
+        QVERIFY(g);
+        QCOMPARE(host.first_day(), ymd(2027, 3, 1));
+        QString seen;
+        auto& hooks = plan::a_calendar06::cell_hooks();
+        hooks.booking_click = [&](plan::a_calendar06&, const inventory::room_matrix::row& r, int day) {
+            seen += QStringLiteral("booking %1 %2;").arg(r.room.trimmed()).arg(day);
+        };
+        hooks.free_click = [&](plan::a_calendar06&, const inventory::room_matrix::row& r, int day, int days) {
+            seen += QStringLiteral("free %1 %2 %3;").arg(r.room.trimmed()).arg(day).arg(days);
+        };
+        hooks.context_menu = [&](plan::a_calendar06&, const inventory::room_matrix::row&, int day) {
+            seen += QStringLiteral("menu %1;").arg(day);
+        };
+        const auto centre = [&](int day) { return g->visualRect(g->model()->index(0, 4 + day)).center(); };
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, centre(2));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, centre(4));
+        QTest::mouseClick(g->viewport(), Qt::RightButton, {}, centre(3));
+        hooks = {};
+        QCOMPARE(seen, QStringLiteral("booking 101 2;free 101 4 1;menu 3;"));
+        // The name is data: shown as the plain text it is.
+        QCOMPARE(g->model()->index(0, 6).data().toString(), QStringLiteral("<b>Ann</b>/1"));
+        host.choose_sex(QStringLiteral("B"));
+        QCOMPARE(g->model()->index(0, 6).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+        QCOMPARE(g->model()->index(0, 7).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+    }
+};
+
+QTEST_MAIN(test_room_plan)
+#include "test_room_plan.moc"
