@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "engines/f_hq.h"
+#include "framework/forms/guest_drag.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvdescript.h"
@@ -111,16 +112,13 @@ private:
     }
     bool readable(const QMimeData* m, QString* guest) const
     {
-        if (!m || !m->hasFormat(guest_drag_mime()) || !isEnabled() || !guest_house)
-            return false;
-        const QString text = QString::fromUtf8(m->data(guest_drag_mime()));
-        if (text.indexOf(u'\n') != 6 || text.left(6) != guest_house())
+        QString house, number;
+        if (!isEnabled() || !guest_house || !forms::read_guest_drag(m, house, number) || house != guest_house())
             return false;
         if (guest)
-            *guest = text.mid(7);
+            *guest = number;
         return true;
-    }
-};
+    }};
 
 // A combo box of the page's own making that runs the control steps as a user's focus does;
 // a pick is the user's confirmation.
