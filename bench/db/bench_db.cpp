@@ -245,8 +245,8 @@ void layer_tally(const cursor& c, const fields& f, tally& t)
     if (c.get_text(f.quota).startsWith(u'0'))
         ++t.allot;
     t.days += c.get_date(f.regdate).jdn() & 1;
-    t.guests += c.get_text(f.guest_r)[1].unicode();
-    t.segments += c.get_text(f.ident)[9].unicode() + c.get_integer(f.position);
+    t.guests += c.get_text(f.guest_r).at(1).unicode();
+    t.segments += c.get_text(f.ident).at(9).unicode() + c.get_integer(f.position);
 }
 
 // --- a save of day rows with the per-night totals -------------------------------------------

@@ -587,7 +587,9 @@ void test_signon::user_pull_keeps_watermark()
 // A program of its own on the installation in argv[2], its clock at argv[3]: sign-ons of the
 // supervisor with the password argv[4], each reported as "wait W signed S". With a start
 // file and a number of tries it reports "ready", waits for the file, and tries that often,
-// an hour later each time, so that no wait holds a try back.
+// an hour later each time. Each program has a clock of its own, so one that runs ahead can
+// make another wait for a try it counted in its future: a refused try is then made again an
+// hour later, and only the judged tries are reported.
 int signon_program(const QString& root, const QString& when, const QString& password, const QString& start_file = {},
                    int tries = 1)
 {
@@ -609,10 +611,14 @@ int signon_program(const QString& root, const QString& when, const QString& pass
         std::fflush(stdout);
         fixtures::workstations::start_signal(start_file);
     }
-    for (int i = 0; i < tries; ++i) {
-        os::clock::set(now.addSecs(3600 * i));
+    QDateTime at_try = now;
+    for (int judged = 0, refused = 0; judged < tries; at_try = at_try.addSecs(3600)) {
+        os::clock::set(at_try);
         const shell::signon_result r = sign.sign_on(supervisor, password, [](const QString&) { return false; });
+        if (!start_file.isEmpty() && r.wait_seconds > 0 && ++refused < 1000)
+            continue;
         std::printf("wait %d signed %d\n", r.wait_seconds, r.signed_on ? 1 : 0);
+        ++judged;
     }
     return 0;
 }

@@ -623,7 +623,10 @@ value db_field(impl& d, int field)
     int c = read_cell(d, field);
     if (c < 0)
         return lazy_of(d, db_recno(d, d.w), field);
-    return decode_cell(d, field, d.win.at(d.w, c));
+    const cell& x = d.win.at(d.w, c);
+    if (x.len >= 0 && d.def().field(field).type == kind::text)
+        return value(cell_qstring(d, field, x));
+    return decode_cell(d, field, x);
 }
 }  // namespace
 
@@ -712,8 +715,8 @@ QString cursor::get_text(int field) const
     return typed_get(
         *d_, field, [](const field_def& f) { return f.type == kind::text || f.type == kind::memo; },
         [](const value& v) { return v.text(); },
-        [this](const cell& x, const field_def&) {
-            return x.len < 0 ? QString() : d_->layout->map().from_store(cell_text(*d_, x), x.len);
+        [this, field](const cell& x, const field_def&) {
+            return x.len < 0 ? QString() : cell_qstring(*d_, field, x);
         });
 }
 

@@ -152,12 +152,21 @@ struct store_cells {
     }
 };
 
+// The rows of a forward read from a key: those of that key up to the record number are
+// passed over as they come (not read and then shifted out of the window).
+struct skip_until {
+    const std::vector<sql_value>* key = nullptr;
+    long long ord = 0;
+};
+
 template <class Cells>
-void fill_rows(impl& d, statement& st, const Cells& in, int nc, int first, const char* take, bool typed,
-               const std::vector<char>& kinds)
+int fill_rows(impl& d, statement& st, const Cells& in, int nc, int first, const char* take, bool typed,
+               const std::vector<char>& kinds, skip_until skip)
 {
+    int passed = 0;
     bool more = st.step();
     while (more) {
+        const size_t bytes_before = d.win.bytes.size();
         const size_t base = size_t(d.win.rows) * size_t(nc);
         if (base + size_t(nc) > d.win.cells.size())
             d.win.cells.resize(base + size_t(nc));
@@ -185,12 +194,20 @@ void fill_rows(impl& d, statement& st, const Cells& in, int nc, int first, const
             }
             }
         }
-        ++d.win.rows;
+        if (skip.key && d.win.rows == 0 && cmp_db_key(d, 0, *skip.key) == 0 && db_recno(d, 0) <= skip.ord) {
+            d.win.bytes.resize(bytes_before);
+            std::fill(row, row + nc, cell{});
+            ++passed;
+        } else {
+            skip.key = nullptr;
+            ++d.win.rows;
+        }
         more = st.step();
     }
+    return passed;
 }
 
-void fill(impl& d, statement& st, bool reverse, int limit, bool live = false)
+void fill(impl& d, statement& st, bool reverse, int limit, bool live = false, skip_until skip = {})
 {
     d.win.clear();
     prepared& p = st.prep();
@@ -209,14 +226,11 @@ void fill(impl& d, statement& st, bool reverse, int limit, bool live = false)
     d.win.bytes.reserve(size_t(std::max(limit, 1)) * 32);
     // Cells for the whole read at once; trimmed to the rows read afterwards.
     d.win.cells.resize(size_t(nc) * size_t(std::max(limit, 1)));
-    if (s) {
-        fill_rows(d, st, sqlite_cells{s}, nc, first, take, typed, kinds);
-    } else {
-        fill_rows(d, st, store_cells{p}, nc, first, take, typed, kinds);
-    }
+    const int passed = s ? fill_rows(d, st, sqlite_cells{s}, nc, first, take, typed, kinds, skip)
+                         : fill_rows(d, st, store_cells{p}, nc, first, take, typed, kinds, skip);
     d.win.cells.resize(size_t(d.win.rows) * size_t(nc));
     st.reset();
-    const bool short_read = d.win.rows < limit;
+    const bool short_read = d.win.rows + passed < limit;
     if (reverse) {
         // Rows came in descending order; keep the window ascending.
         for (int a = 0, b = d.win.rows - 1; a < b; ++a, --b)
@@ -289,7 +303,7 @@ void fetch_from(impl& d, const std::vector<sql_value>& key, long long ord, bool 
             int idx = 1;
             bind_values(d, st, idx, key, n);
             st.bind(idx, limit);
-            fill(d, st, before, limit, !d.show_deleted);
+            fill(d, st, before, limit, !d.show_deleted, before ? skip_until{} : skip_until{&key, ord});
         }
         const size_t nc = size_t(d.win.ncols);
         if (!before) {

@@ -123,6 +123,16 @@ struct cursor::impl {
     long long memo_recno = 0;
     std::vector<xbase::value> memo_values;
 
+    // The text each field gave last and the stored bytes it came from: rows next to each
+    // other in an order often share their leading fields, and an equal text is handed out
+    // shared rather than decoded and allocated anew for every row.
+    struct text_memo {
+        std::string bytes;
+        QString text;
+    };
+    std::vector<text_memo> texts;
+    const table_layout* texts_of = nullptr;
+
     std::vector<long long> my_locks;
 
     // Prepared statements of the cursor's reads (owned by the store's cache).
@@ -265,6 +275,24 @@ inline sql_value cell_value(const impl& d, const cell& c)
     if (c.len >= 0)
         return sql_value::text(QByteArray(cell_text(d, c), c.len));
     return sql_value::integer(c.i);
+}
+
+// The text of a text cell of field `field`, through the cursor's memo of the last one.
+inline QString cell_qstring(impl& d, int field, const cell& c)
+{
+    const char* t = cell_text(d, c);
+    if (c.len > 254)  // a long memo is decoded each time rather than kept twice
+        return d.layout->map().from_store(t, c.len);
+    if (d.texts_of != d.layout.get()) [[unlikely]] {
+        d.texts.assign(size_t(d.def().field_count()), {});
+        d.texts_of = d.layout.get();
+    }
+    impl::text_memo& m = d.texts[size_t(field)];
+    if (m.bytes.size() == size_t(c.len) && !m.text.isNull() && std::memcmp(m.bytes.data(), t, size_t(c.len)) == 0)
+        return m.text;
+    m.text = d.layout->map().from_store(t, c.len);
+    m.bytes.assign(t, size_t(c.len));
+    return m.text;
 }
 
 inline xbase::value decode_cell(const impl& d, int field, const cell& c)
