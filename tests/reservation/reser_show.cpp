@@ -1,7 +1,7 @@
 // Shows the reservation form in a main window as the program would, over a new installation
 // with the seed texts and a house of a few reservations, for a look at it:
-// `reser_show [list|single|stay]` the list page, single-page mode on the stay page, or the
-// stay page in edit mode. Quits by
+// `reser_show [list|single|stay|pageN]` the list page, single-page mode on the stay page, the
+// stay page or page N in edit mode. Quits by
 // itself after a moment. Not a test.
 #include <QApplication>
 #include <QMainWindow>
@@ -91,6 +91,9 @@ int main(int argc, char** argv)
         f->btns->cmdedit_click();
     } else if (mode == QLatin1String("rooms")) {
         f->reser_pages()->set_active_page(7);
+        f->btns->cmdedit_click();
+    } else if (mode.startsWith(QLatin1String("page"))) {
+        f->reser_pages()->set_active_page(mode.mid(4).toInt());
         f->btns->cmdedit_click();
     }
     QTimer::singleShot(20000, &app, &QApplication::quit);

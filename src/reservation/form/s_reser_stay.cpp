@@ -39,6 +39,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "reservation/form/guest_contacts.h"
 #include "reservation/form/s_reser_rtype1.h"
 
 using xbase::decimal;
@@ -1241,22 +1242,9 @@ void s_reser2::fill_contacts()
         return;
     }
     const QString stored = h->text(QStringLiteral("guest_rco")).trimmed();
-    bool stored_listed = stored.isEmpty();
-    std::vector<std::pair<QString, QString>> entries;
-    if (guests) {
-        db::order_guard keep(guests);  // the form keeps its guest view in lkey
-        guests->set_order(QStringLiteral("guestma"));
-        const QString key = guest_house(*firm) + guest_r;
-        if (guests->seek(key, db::seek_mode::exact))
-            guests->scan_while([&](const db::cursor& g) { return g.text(QStringLiteral("org")) + g.text(QStringLiteral("firm")) + g.text(QStringLiteral("guestma")) == key; },
-                               [&](db::cursor& g) {
-                                   const QString no = g.text(QStringLiteral("guest")).trimmed();
-                                   entries.emplace_back(g.text(QStringLiteral("name2")).trimmed(), no);
-                                   stored_listed = stored_listed || no == stored;
-                                   return true;
-                               });
-    }
-    std::sort(entries.begin(), entries.end());
+    auto entries = guest_contacts(guests, guest_house(*firm), guest_r);
+    const bool stored_listed = stored.isEmpty()
+        || std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.second == stored; });
     if (!stored_listed)
         entries.emplace_back(QStringLiteral(" - ") + stored, stored);
     if (!entries.empty()) {

@@ -1,0 +1,28 @@
+#include "reservation/form/guest_contacts.h"
+
+#include <algorithm>
+
+#include "platform/db/cursor.h"
+
+namespace reservation {
+
+std::vector<std::pair<QString, QString>> guest_contacts(db::cursor* guests, const QString& guest_house, const QString& master)
+{
+    std::vector<std::pair<QString, QString>> entries;
+    if (!guests)
+        return entries;
+    db::order_guard keep(guests);
+    guests->set_order(QStringLiteral("guestma"));
+    const QString key = guest_house + master;
+    if (guests->seek(key, db::seek_mode::exact))
+        guests->scan_while(
+            [&](const db::cursor& g) { return g.text(QStringLiteral("org")) + g.text(QStringLiteral("firm")) + g.text(QStringLiteral("guestma")) == key; },
+            [&](db::cursor& g) {
+                entries.emplace_back(g.text(QStringLiteral("name2")).trimmed(), g.text(QStringLiteral("guest")).trimmed());
+                return true;
+            });
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+}  // namespace reservation

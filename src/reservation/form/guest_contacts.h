@@ -1,0 +1,21 @@
+// The contact persons of a guest: the guests of the same guest file whose `guestma` names
+// it, as the reservation form's pages list them.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include <QString>
+
+namespace db {
+class cursor;
+}
+
+namespace reservation {
+
+// (name2 trimmed, guest number trimmed) of every contact of `master` (the number as stored)
+// in the guest file of house `guest_house` (org + firm), read through `guests` (its order
+// and record put back), sorted by the text. None without a cursor.
+std::vector<std::pair<QString, QString>> guest_contacts(db::cursor* guests, const QString& guest_house, const QString& master);
+
+}  // namespace reservation

@@ -1,0 +1,737 @@
+#include "reservation/form/s_reser_customer.h"
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include <QColorDialog>
+#include <QDragEnterEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "engines/f_hq.h"
+#include "framework/forms/guest_drag.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcombobox.h"
+#include "framework/forms/nelvdescript.h"
+#include "framework/forms/nelvform.h"
+#include "framework/forms/nelvprompt.h"
+#include "framework/forms/nelvspinner.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/forms/path.h"
+#include "framework/forms/user_steps.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "reservation/form/guest_contacts.h"
+#include "reservation/form/s_reser_children.h"
+#include "reservation/form/s_reser_stay.h"
+
+namespace reservation {
+
+namespace {
+
+const char* const k_page_name = "page";
+
+bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+
+// A framework control with the page's own steps after the framework's.
+template <class Base>
+class hooked : public Base {
+public:
+    using Base::Base;
+    std::function<void()> on_valid;
+    std::function<void()> on_refreshed;
+    bool valid() override
+    {
+        const bool ok = Base::valid();
+        if (ok && on_valid)
+            on_valid();
+        return ok;
+    }
+
+protected:
+    void on_refresh() override
+    {
+        Base::on_refresh();
+        if (on_refreshed)
+            on_refreshed();
+    }
+};
+
+// A display whose text the page computes.
+class shown : public nelvdescript {
+public:
+    using nelvdescript::nelvdescript;
+
+protected:
+    void on_refresh() override {}
+};
+
+// A guest number box that also takes a guest dragged from a guest cell of the same guest
+// file, as if typed and confirmed.
+class guest_number : public hooked<nelvtextbox> {
+public:
+    guest_number(const QString& name, QWidget* parent, const QString& source) : hooked<nelvtextbox>(name, parent, source)
+    {
+        setAcceptDrops(true);
+    }
+    std::function<QString()> guest_house;
+    std::function<void()> after_drop;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* e) override { judge(e); }
+    void dragMoveEvent(QDragMoveEvent* e) override { judge(e); }
+    void dropEvent(QDropEvent* e) override
+    {
+        QString guest;
+        if (!readable(e->mimeData(), &guest)) {
+            e->ignore();
+            return;
+        }
+        e->acceptProposedAction();
+        forms::set(*this, xbase::value(guest));
+        forms::confirm(*this);
+        if (after_drop)
+            after_drop();
+        if (QWidget* w = window())
+            w->raise();
+    }
+
+private:
+    void judge(QDragMoveEvent* e)
+    {
+        if (readable(e->mimeData(), nullptr))
+            e->acceptProposedAction();
+        else
+            e->ignore();
+    }
+    bool readable(const QMimeData* m, QString* guest) const
+    {
+        QString house, number;
+        if (!isEnabled() || !guest_house || !forms::read_guest_drag(m, house, number) || house != guest_house())
+            return false;
+        if (guest)
+            *guest = number;
+        return true;
+    }};
+
+// A combo box of the page's own making that runs the control steps as a user's focus does;
+// a pick is the user's confirmation.
+class page_combo : public QComboBox, public forms::form_control {
+public:
+    page_combo(const QString& name, QWidget* parent, const QString& source) : QComboBox(parent)
+    {
+        setObjectName(name);
+        control_source = source;
+        connect(this, &QComboBox::activated, this, [this](int) { forms::confirm(*this); });
+    }
+    std::function<void()> on_valid;
+    QWidget* widget() override { return this; }
+    forms::control_kind kind() const override { return forms::control_kind::combo_box; }
+    bool valid() override
+    {
+        if (on_valid)
+            on_valid();
+        return true;
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* e) override
+    {
+        if (forms::user_steps::focus_in(*this, e))
+            QComboBox::focusInEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QComboBox::focusOutEvent(e);
+        forms::user_steps::focus_out(*this, e);
+    }
+};
+
+// A drop-down list of (text, value) entries the page makes; takes no typed text.
+class pick_list : public page_combo {
+public:
+    using page_combo::page_combo;
+    xbase::value value() const override { return xbase::value(currentData().toString()); }
+    void set_value(const xbase::value& v) override
+    {
+        const QString code = v.is_null() ? QString() : v.text().trimmed();
+        int at = -1;
+        for (int i = 0; i < count(); ++i)
+            if (itemData(i).toString().trimmed() == code)
+                at = i;
+        setCurrentIndex(at);
+    }
+
+protected:
+    void on_refresh() override {}   // the page fills and selects the list
+};
+
+// A combo with free entry whose word list the page builds each time it takes the focus.
+class word_combo : public page_combo {
+public:
+    word_combo(const QString& name, QWidget* parent, const QString& source) : page_combo(name, parent, source)
+    {
+        setEditable(true);
+        setInsertPolicy(QComboBox::NoInsert);
+    }
+    std::function<QStringList()> words;
+    xbase::value value() const override { return xbase::value(currentText()); }
+    void set_value(const xbase::value& v) override { setEditText(v.is_null() ? QString() : v.text().trimmed()); }
+    bool when() override
+    {
+        if (words) {
+            const QString typed = currentText();
+            clear();
+            addItems(words());
+            setEditText(typed);
+        }
+        return true;
+    }
+};
+
+unsigned rgb_of(const QString& control, int red, int green, int blue)
+{
+    auto part = [&](int at) { return std::clamp(control.mid(at - 1, 3).trimmed().toInt(), 0, 255); };
+    return unsigned(part(red)) + 256u * unsigned(part(green)) + 65536u * unsigned(part(blue));
+}
+
+QColor colour_of(long long rgb) { return QColor(int(rgb & 0xff), int((rgb >> 8) & 0xff), int((rgb >> 16) & 0xff)); }
+
+// The words of a name: split at blanks, each cut to 30 characters, upper case.
+void add_words(QStringList& to, const QString& text)
+{
+    for (const QString& w : text.split(u' ', Qt::SkipEmptyParts))
+        to << w.trimmed().left(30).toUpper();
+}
+
+}  // namespace
+
+struct s_reser3::guest_data {
+    bool found = false;
+    QString name1, name2, name3, city, email, street, zip, match1, match2, guestcode, nation2;
+    QString shown_name() const { return name1.trimmed().isEmpty() ? name2.trimmed() : name1.trimmed(); }
+    QString blacklist_key() const
+    {
+        return (name1.trimmed() + name2.trimmed() + name3.trimmed() + city.trimmed() + email.trimmed() + street.trimmed()
+                + zip.trimmed() + match2.trimmed())
+            .toUpper();
+    }
+};
+
+struct s_reser3::controls {
+    nelvtextbox* i_reg = nullptr;
+    shown* d_name2 = nullptr;
+    shown* d_name3 = nullptr;
+    path* d_count = nullptr;
+    hooked<nelvcombobox>* i_color = nullptr;
+    nelvdescript* d_color = nullptr;
+    QLabel* d_color2 = nullptr;
+    QPushButton* i_button_b = nullptr;
+    QPushButton* i_button_f = nullptr;
+    guest_number* i_guest_g = nullptr;
+    shown* d_name2_g = nullptr;
+    shown* d_name3_g = nullptr;
+    pick_list* i_guest_gco = nullptr;
+    QPushButton* f_button_c = nullptr;
+    QPushButton* f_button_g1 = nullptr;
+    guest_number* i_guest_i = nullptr;
+    shown* d_name2_i = nullptr;
+    shown* d_name3_i = nullptr;
+    QPushButton* f_button_g2 = nullptr;
+    word_combo* i_match1 = nullptr;
+    nelvtextbox* i_match2 = nullptr;
+    QString last_customer;   // the customer shown at the last refresh or confirmation
+};
+
+s_reser3::s_reser3(nelvform& form, QWidget* parent) : QWidget(parent), form_(form), c_(std::make_unique<controls>())
+{
+    setObjectName(QString::fromLatin1(k_page_name));
+    host_ = dynamic_cast<stay_host*>(&form);
+    build();
+}
+
+s_reser3::~s_reser3() = default;
+
+db::cursor& s_reser3::head() const { return form_.session().at(QStringLiteral("s_reser")); }
+
+bool s_reser3::editmode() const
+{
+    if (auto* b = dynamic_cast<nelvbtns*>(form_.bar_widget()))
+        return b->editmode();
+    return false;
+}
+
+s_reser3::guest_data s_reser3::guest(const QString& number) const
+{
+    guest_data g;
+    db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
+    db::cursor* guests = form_.session().find(QStringLiteral("s_guest1"));
+    if (number.trimmed().isEmpty() || !firm || !guests || !on_row(*firm))
+        return g;
+    db::order_guard keep(guests);
+    guests->set_order(QStringLiteral("lkey"));
+    const QString key = firm->text(QStringLiteral("orgc")) + firm->text(QStringLiteral("firmc"))
+        + number.trimmed().rightJustified(10, u' ');
+    if (!guests->seek(key, db::seek_mode::exact))
+        return g;
+    g.found = true;
+    auto t = [&](const char* f) { return guests->text(QString::fromLatin1(f)); };
+    g.name1 = t("name1");
+    g.name2 = t("name2");
+    g.name3 = t("name3");
+    g.city = t("city");
+    g.email = t("email");
+    g.street = t("street");
+    g.zip = t("zip");
+    g.match1 = t("match1");
+    g.match2 = t("match2");
+    g.guestcode = t("guestcode");
+    g.nation2 = t("nation2");
+    return g;
+}
+
+void s_reser3::blacklist(const QString& key)
+{
+    if (!key.trimmed().isEmpty() && host_ && !host_->noroomcheck())
+        host_->blacklist_search(key);
+}
+
+void s_reser3::build()
+{
+    controls& c = *c_;
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    const QString H = QStringLiteral("s_reser.");
+    const QString P = QStringLiteral("s_reser_p.");
+    auto prompt = [this](const QString& name) { return new nelvprompt(name, this); };
+    auto button = [this](const QString& name, QStyle::StandardPixmap icon) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(name);
+        b->setIcon(style()->standardIcon(icon));
+        return b;
+    };
+    int row = 0;
+
+    // Header: number, reservation guest, path navigator.
+    grid->addWidget(prompt(QStringLiteral("reg")), row, 0);
+    c.i_reg = new nelvtextbox(QStringLiteral("i_reg"), this, H + QStringLiteral("reg"));
+    c.i_reg->keyfield = true;   // opened only while a key may be typed: never on this page
+    c.i_reg->keylength = 10;
+    c.i_reg->setFocusPolicy(Qt::NoFocus);
+    grid->addWidget(c.i_reg, row, 1);
+    c.d_name2 = new shown(QStringLiteral("d_name2"), this);
+    c.d_name3 = new shown(QStringLiteral("d_name3"), this);
+    grid->addWidget(c.d_name2, row, 2);
+    grid->addWidget(c.d_name3, row, 3);
+    c.d_count = new path(QStringLiteral("d_count"), this);
+    grid->addWidget(c.d_count, row, 4);
+    ++row;
+
+    // Customer and its contact.
+    grid->addWidget(prompt(QStringLiteral("guest_g")), row, 0);
+    c.i_guest_g = new guest_number(QStringLiteral("i_guest_g"), this, H + QStringLiteral("guest_g"));
+    grid->addWidget(c.i_guest_g, row, 1);
+    c.f_button_g1 = button(QStringLiteral("f_button_g1"), QStyle::SP_FileDialogContentsView);
+    grid->addWidget(c.f_button_g1, row, 2, Qt::AlignLeft);
+    ++row;
+    c.d_name2_g = new shown(QStringLiteral("d_name2_g"), this);
+    grid->addWidget(c.d_name2_g, row, 1, 1, 2);
+    ++row;
+    {
+        auto* g = new QHBoxLayout;
+        c.d_name3_g = new shown(QStringLiteral("d_name3_g"), this);
+        c.i_guest_gco = new pick_list(QStringLiteral("i_guest_gco"), this, H + QStringLiteral("guest_gco"));
+        c.f_button_c = button(QStringLiteral("f_button_c"), QStyle::SP_FileDialogContentsView);
+        g->addWidget(c.d_name3_g, 1);
+        g->addWidget(c.i_guest_gco, 1);
+        g->addWidget(c.f_button_c);
+        grid->addLayout(g, row, 1, 1, 2);
+    }
+    ++row;
+
+    // Invoice recipient.
+    grid->addWidget(prompt(QStringLiteral("guest_i")), row, 0);
+    c.i_guest_i = new guest_number(QStringLiteral("i_guest_i"), this, H + QStringLiteral("guest_i"));
+    grid->addWidget(c.i_guest_i, row, 1);
+    c.f_button_g2 = button(QStringLiteral("f_button_g2"), QStyle::SP_FileDialogContentsView);
+    grid->addWidget(c.f_button_g2, row, 2, Qt::AlignLeft);
+    ++row;
+    c.d_name2_i = new shown(QStringLiteral("d_name2_i"), this);
+    grid->addWidget(c.d_name2_i, row, 1, 1, 2);
+    ++row;
+    c.d_name3_i = new shown(QStringLiteral("d_name3_i"), this);
+    grid->addWidget(c.d_name3_i, row, 1, 1, 2);
+    ++row;
+
+    // Match codes.
+    grid->addWidget(prompt(QStringLiteral("match1")), row, 0);
+    c.i_match1 = new word_combo(QStringLiteral("i_match1"), this, H + QStringLiteral("match1"));
+    grid->addWidget(c.i_match1, row, 1, 1, 2);
+    ++row;
+    c.i_match2 = new nelvtextbox(QStringLiteral("i_match2"), this, H + QStringLiteral("match2"));
+    grid->addWidget(c.i_match2, row, 1, 1, 2);   // its prompt is never shown
+    ++row;
+
+    // Colour.
+    grid->addWidget(prompt(QStringLiteral("color")), row, 0);
+    {
+        auto* g = new QHBoxLayout;
+        c.i_color = new hooked<nelvcombobox>(QStringLiteral("i_color"), this);
+        c.i_color->alias = QStringLiteral("s_reser");
+        c.d_color = new nelvdescript(QStringLiteral("d_color"), this);
+        c.d_color2 = new QLabel(QStringLiteral("AB"), this);
+        c.d_color2->setObjectName(QStringLiteral("d_color2"));
+        c.d_color2->setAutoFillBackground(true);
+        c.d_color2->setAlignment(Qt::AlignCenter);
+        c.d_color2->setMinimumWidth(32);
+        c.i_button_b = button(QStringLiteral("i_button_b"), QStyle::SP_DialogApplyButton);
+        c.i_button_f = button(QStringLiteral("i_button_f"), QStyle::SP_DialogApplyButton);
+        g->addWidget(c.i_color);
+        g->addWidget(c.d_color, 1);
+        g->addWidget(c.d_color2);
+        g->addWidget(c.i_button_b);
+        g->addWidget(c.i_button_f);
+        grid->addLayout(g, row, 1, 1, 2);
+    }
+    ++row;
+
+    // Right block: user codes, invoiced period, children.
+    int r = 1;
+    const int rc = 3;
+    for (int k = 1; k <= 7; ++k) {
+        const QString field = QStringLiteral("ruser%1").arg(k, 2, 10, QChar(u'0'));
+        grid->addWidget(prompt(field), r, rc);
+        auto* g = new QHBoxLayout;
+        auto* pick = new nelvcombobox(QStringLiteral("i_") + field, this);
+        pick->alias = QStringLiteral("s_reser");
+        g->addWidget(pick);
+        g->addWidget(new nelvdescript(QStringLiteral("d_") + field, this), 1);
+        grid->addLayout(g, r++, rc + 1);
+    }
+    {
+        auto* g = new QHBoxLayout;
+        for (const char* f : {"int_arr", "int_dep"}) {
+            auto* box = new nelvtextbox(QStringLiteral("i_") + QString::fromLatin1(f), this, P + QString::fromLatin1(f));
+            box->date_only = true;
+            box->calendar_enabled = false;
+            g->addWidget(box);
+        }
+        grid->addLayout(g, r++, rc + 1);
+    }
+    children_ = new s_reser_children(this, QStringLiteral("s_reser_p"));
+    grid->addWidget(children_, r, rc, 3, 2);
+    r += 3;
+    grid->setRowStretch(std::max(row, r), 1);
+    grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(4, 1);
+
+    // --- steps --------------------------------------------------------------------------
+    c.i_guest_g->on_valid = [this] { customer_valid(); };
+    c.i_guest_g->on_refreshed = [this] {
+        show_customer();
+        show_header();
+        fill_contacts();
+    };
+    c.i_guest_i->on_valid = [this] { recipient_valid(); };
+    c.i_guest_i->on_refreshed = [this] { show_recipient(); };
+    auto house = [this] {
+        db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
+        return firm && on_row(*firm) ? firm->text(QStringLiteral("orgc")) + firm->text(QStringLiteral("firmc")) : QString();
+    };
+    c.i_guest_g->guest_house = house;
+    c.i_guest_i->guest_house = house;
+    // A dropped guest is the customer as it stands, without its former contact.
+    c.i_guest_g->after_drop = [this] {
+        c_->i_guest_gco->set_value(xbase::value(QString()));
+        forms::confirm(*c_->i_guest_gco);
+    };
+    c.i_guest_gco->on_valid = [this] {
+        if (on_row(head()))
+            head().replace(QStringLiteral("guest_gco"), xbase::value(c_->i_guest_gco->value().text()));
+    };
+    c.i_match1->words = [this] { return match_words(); };
+    c.i_match1->on_valid = [this] { match1_valid(); };
+    c.i_color->on_valid = [this] { color_valid(); };
+    c.i_color->on_refreshed = [this] { show_colour(); };
+    connect(c.i_button_b, &QPushButton::clicked, this, [this] { pick_colour(true); });
+    connect(c.i_button_f, &QPushButton::clicked, this, [this] { pick_colour(false); });
+    children_->on_count = [this](int) { children_valid(); };
+
+    // The guest windows open as pickers of the guest form, whose road through the registry
+    // is still to come: until then the buttons stay disabled.
+    for (QPushButton* b : {c.f_button_g1, c.f_button_g2, c.f_button_c})
+        b->setEnabled(false);
+}
+
+// --- display ----------------------------------------------------------------------------------
+
+void s_reser3::refresh_page()
+{
+    forms::walk_controls(this, [](forms::form_control& c) {
+        c.refresh();
+        return true;
+    });
+    show_header();
+    children_->refresh_names();
+    fill_contacts();
+}
+
+void s_reser3::show_header()
+{
+    controls& c = *c_;
+    db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
+    const bool has_head = h && on_row(*h);
+    const guest_data g = has_head ? guest(h->text(QStringLiteral("guest_r"))) : guest_data{};
+    c.d_name2->set_value(xbase::value(g.shown_name()));
+    QString name3 = g.name3.trimmed();
+    if (name3.isEmpty() || (has_head && !h->text(QStringLiteral("guest_rco")).trimmed().isEmpty()))
+        name3 = has_head ? h->text(QStringLiteral("match1")).trimmed() : QString();
+    c.d_name3->set_value(xbase::value(name3));
+}
+
+void s_reser3::show_customer()
+{
+    controls& c = *c_;
+    db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
+    const guest_data g = h && on_row(*h) ? guest(h->text(QStringLiteral("guest_g"))) : guest_data{};
+    c.d_name2_g->set_value(xbase::value(g.shown_name()));
+    c.d_name2_g->setToolTip(g.city.trimmed());
+    c.d_name3_g->set_value(xbase::value(g.name3.trimmed()));
+    c.last_customer = c.i_guest_g->value().text().trimmed();
+}
+
+void s_reser3::show_recipient()
+{
+    controls& c = *c_;
+    db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
+    const bool has_head = h && on_row(*h);
+    const guest_data g = has_head ? guest(h->text(QStringLiteral("guest_i"))) : guest_data{};
+    c.d_name2_i->set_value(xbase::value(g.shown_name()));
+    c.d_name2_i->setToolTip(g.city.trimmed());
+    const bool has_contact = has_head && !h->text(QStringLiteral("guest_rco")).trimmed().isEmpty();
+    c.d_name3_i->set_value(xbase::value(has_contact ? QString() : g.name3.trimmed()));
+}
+
+void s_reser3::fill_contacts()
+{
+    controls& c = *c_;
+    db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
+    db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
+    db::cursor* guests = form_.session().find(QStringLiteral("s_guest1"));
+    c.i_guest_gco->clear();
+    const QString customer = h && on_row(*h) ? h->text(QStringLiteral("guest_g")) : QString();
+    const bool has_customer = !customer.trimmed().isEmpty();
+    c.f_button_c->setVisible(has_customer);
+    if (!has_customer || !firm || !on_row(*firm)) {
+        c.i_guest_gco->hide();
+        c.d_name3_g->setVisible(true);
+        return;
+    }
+    const QString stored = h->text(QStringLiteral("guest_gco")).trimmed();
+    auto entries = guest_contacts(guests, firm->text(QStringLiteral("orgc")) + firm->text(QStringLiteral("firmc")), customer);
+    const bool stored_listed = stored.isEmpty()
+        || std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.second == stored; });
+    if (!stored_listed)
+        entries.emplace_back(QStringLiteral(" - ") + stored, stored);
+    if (!entries.empty()) {
+        // The entry for no contact: the reservation guest's own name.
+        QString self = guest(h->text(QStringLiteral("guest_r"))).name3.trimmed();
+        if (self.isEmpty())
+            self = h->text(QStringLiteral("match1")).trimmed();
+        entries.emplace_back(QStringLiteral(" - ") + self, QString(10, u' '));
+    }
+    std::sort(entries.begin(), entries.end());
+    for (const auto& [text, no] : entries)
+        c.i_guest_gco->addItem(text, no);
+    c.i_guest_gco->setVisible(!entries.empty());
+    c.d_name3_g->setVisible(entries.empty());
+    c.i_guest_gco->set_value(xbase::value(stored));
+}
+
+void s_reser3::show_colour()
+{
+    db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
+    const long long bg = h && on_row(*h) ? h->number(QStringLiteral("bgcolor")).to_int() : 0;
+    const long long fg = h && on_row(*h) ? h->number(QStringLiteral("fgcolor")).to_int() : 0;
+    QPalette pal = c_->d_color2->palette();
+    const QColor grey(192, 192, 192);
+    pal.setColor(QPalette::Window, bg == 0 && fg == 0 ? grey : colour_of(bg));
+    pal.setColor(QPalette::WindowText, bg == 0 && fg == 0 ? grey : colour_of(fg));
+    c_->d_color2->setPalette(pal);
+}
+
+QStringList s_reser3::match_words() const
+{
+    const controls& c = *c_;
+    db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
+    const bool has_head = h && on_row(*h);
+    const QString own_city = has_head ? guest(h->text(QStringLiteral("guest_r"))).city.left(30).trimmed() : QString();
+    const QString name_r = c.d_name2->value().text().trimmed();
+    const QString name_g = c.d_name2_g->value().text().trimmed();
+    const QString name_i = c.d_name2_i->value().text().trimmed();
+    const QString city_g = c.d_name2_g->toolTip().left(30).trimmed();
+    const QString city_i = c.d_name2_i->toolTip().left(30).trimmed();
+    auto city_given = [](const QString& city) { return !city.left(10).trimmed().isEmpty(); };
+    QStringList words;
+    add_words(words, name_r);
+    if (city_given(own_city))
+        words << own_city.toUpper();
+    if (!name_g.isEmpty() && name_g != name_r)
+        add_words(words, name_g);
+    if (city_given(city_g) && city_g != own_city)
+        words << city_g.toUpper();
+    if (!name_i.isEmpty() && name_i != name_r && name_i != name_g)
+        add_words(words, name_i);
+    if (city_given(city_i) && city_i != own_city && city_i != city_g)
+        words << city_i.toUpper();
+    return words;
+}
+
+// --- steps ------------------------------------------------------------------------------------
+
+void s_reser3::customer_valid()
+{
+    controls& c = *c_;
+    db::cursor& h = head();
+    const QString number = c.i_guest_g->value().text().trimmed();
+    const bool changed = number != c.last_customer;
+    if (changed) {
+        h.replace(QStringLiteral("guest_gco"), xbase::value(QString()));
+        c.i_guest_gco->set_value(xbase::value(QString()));
+    }
+    show_customer();
+    const guest_data g = guest(h.text(QStringLiteral("guest_g")));
+    if (g.found) {
+        if (h.text(QStringLiteral("match1")).trimmed().isEmpty() || changed) {
+            h.replace(QStringLiteral("match1"), xbase::value(g.match1));
+            c.i_match1->refresh();
+        }
+        db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
+        db::cursor* bill = form_.session().find(QStringLiteral("s_jhead"));
+        if (changed && firm && on_row(*firm) && firm->text(QStringLiteral("nelvpos_st")) == QStringLiteral("0") && bill
+            && on_row(*bill) && bill->text(QStringLiteral("org")) == h.text(QStringLiteral("org"))
+            && bill->text(QStringLiteral("firm")) == h.text(QStringLiteral("firm"))
+            && bill->text(QStringLiteral("ident")) == h.text(QStringLiteral("ident"))
+            && bill->text(QStringLiteral("jstate")).trimmed().isEmpty()) {
+            bill->replace(QStringLiteral("guestcode"), xbase::value(g.guestcode));
+            bill->replace(QStringLiteral("nation2"), xbase::value(g.nation2));
+        }
+        // The customer's guest-code colours, where the house or the code asks for them.
+        const QString code = h.text(QStringLiteral("color"));
+        const bool colg = firm && on_row(*firm) && firm->text(QStringLiteral("colg")) == QStringLiteral("Y");
+        if (((colg && code.trimmed().isEmpty()) || code == QStringLiteral("98"))
+            && form_.nelv1.code(QStringLiteral("guestcode"), xbase::value(g.guestcode))) {
+            const QString ctl = form_.nelv1.control();
+            if (!ctl.mid(2, 18).trimmed().isEmpty()) {
+                h.replace(QStringLiteral("color"), xbase::value(QStringLiteral("98")));
+                h.replace(QStringLiteral("bgcolor"), xbase::value(xbase::decimal(static_cast<long long>(rgb_of(ctl, 3, 6, 9)))));
+                h.replace(QStringLiteral("fgcolor"), xbase::value(xbase::decimal(static_cast<long long>(rgb_of(ctl, 12, 15, 18)))));
+                c.i_color->refresh();
+            }
+        }
+        blacklist(g.blacklist_key());
+    }
+    c.last_customer = number;
+    if (changed)
+        fill_contacts();
+    show_header();
+}
+
+void s_reser3::recipient_valid()
+{
+    db::cursor& h = head();
+    show_recipient();
+    const guest_data g = guest(h.text(QStringLiteral("guest_i")));
+    if (!g.found)
+        return;
+    if (h.text(QStringLiteral("match1")).trimmed().isEmpty()) {
+        h.replace(QStringLiteral("match1"), xbase::value(g.match1));
+        c_->i_match1->refresh();
+        show_header();
+    }
+    blacklist(g.blacklist_key());
+}
+
+void s_reser3::match1_valid()
+{
+    blacklist(c_->i_match1->value().text().trimmed().toUpper());
+    show_header();
+}
+
+void s_reser3::color_valid()
+{
+    db::cursor& h = head();
+    const QString code = c_->i_color->value().text().trimmed();
+    if (code == QStringLiteral("98") || code == QStringLiteral("99")) {
+        if (host_) {
+            const guest_data g = guest(h.text(QStringLiteral("guest_g")));
+            host_->hq().color(g.found ? g.guestcode : QStringLiteral("  "));
+        }
+    } else if (editmode() && form_.nelv1.code(QStringLiteral("color"), xbase::value(code))) {
+        const QString ctl = form_.nelv1.control();
+        if (!ctl.left(15).trimmed().isEmpty()) {
+            h.replace(QStringLiteral("bgcolor"), xbase::value(xbase::decimal(static_cast<long long>(rgb_of(ctl, 1, 5, 9)))));
+            h.replace(QStringLiteral("fgcolor"), xbase::value(xbase::decimal(static_cast<long long>(rgb_of(ctl, 13, 17, 21)))));
+        }
+    }
+    show_colour();
+}
+
+void s_reser3::pick_colour(bool background)
+{
+    const long long now = head().number(background ? QStringLiteral("bgcolor") : QStringLiteral("fgcolor")).to_int();
+    const QColor picked = QColorDialog::getColor(colour_of(now), this);
+    if (picked.isValid())
+        take_colour(background, unsigned(picked.red()) + 256u * unsigned(picked.green()) + 65536u * unsigned(picked.blue()));
+}
+
+void s_reser3::take_colour(bool background, unsigned rgb)
+{
+    db::cursor& h = head();
+    h.replace(background ? QStringLiteral("bgcolor") : QStringLiteral("fgcolor"), xbase::value(xbase::decimal(static_cast<long long>(rgb))));
+    forms::set(*c_->i_color, xbase::value(QStringLiteral("00")));
+    forms::confirm(*c_->i_color);
+    c_->d_color->refresh();
+    show_colour();
+}
+
+void s_reser3::children_valid()
+{
+    // Special-meal counts may follow the children (code list "children"): rows for the new
+    // counts, then their contents.
+    if (!host_ || !form_.nelv1.code_list(QStringLiteral("SR"), QStringLiteral("children")))
+        return;
+    f_hq& hq = host_->hq();
+    hq.boardrecords();
+    hq.boardcreate();
+    hq.boardrecords();
+    hq.boardcreate();
+}
+
+// --- maker ------------------------------------------------------------------------------------
+
+void make_customer_page(nelvform& form, QWidget* page)
+{
+    auto* customer = new s_reser3(form, page);
+    auto* lay = page->layout() ? qobject_cast<QVBoxLayout*>(page->layout()) : new QVBoxLayout(page);
+    if (lay) {
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->addWidget(customer);
+    }
+    customer->refresh_page();
+}
+
+s_reser3* customer_page(nelvform& form)
+{
+    return form.findChild<s_reser3*>(QString::fromLatin1(k_page_name));
+}
+
+}  // namespace reservation

@@ -1,0 +1,77 @@
+// s_reser3: the customer page (page 3) of the reservation form. Who orders and who pays:
+// the customer guest_g with the customer's contact guest_gco, the invoice recipient
+// guest_i, the match codes, the reservation's colour, the user codes ruser01..ruser07 and,
+// of the current path, the period a channel already invoiced (int_arr, int_dep) and the
+// children by category (s_reser_children). Everything goes to the form's buffers; the
+// form's save checks and writes it.
+//
+// Guests are read through the form's second guest view s_guest1 (tag lkey) in the guest
+// file of the house's guest-file house. Callers drive the page by control name: i_guest_g,
+// i_guest_gco, i_guest_i, i_match1, i_match2, i_ruser01..i_ruser07, i_color and the
+// children spinners of S_reser_children1.
+#pragma once
+
+#include <memory>
+
+#include <QString>
+#include <QWidget>
+
+class nelvform;
+
+namespace db {
+class cursor;
+}
+
+namespace reservation {
+
+class s_reser_children;
+class stay_host;
+
+class s_reser3 : public QWidget {
+    Q_OBJECT
+public:
+    s_reser3(nelvform& form, QWidget* parent);
+    ~s_reser3() override;
+
+    void refresh_page();
+    // The words offered by i_match1 (built before it takes the focus).
+    QStringList match_words() const;
+    // The colour picked by the dialog of i_button_b (background) or i_button_f (text).
+    void take_colour(bool background, unsigned rgb);
+
+    s_reser_children* children() const { return children_; }
+
+private:
+    struct controls;
+    void build();
+    db::cursor& head() const;
+    struct guest_data;
+    // The guest of the house's guest file (s_guest1 left where it stood); found false
+    // when the number is blank or unknown.
+    guest_data guest(const QString& number) const;
+    bool editmode() const;
+    void blacklist(const QString& key);
+    void show_customer();
+    void show_recipient();
+    void show_header();
+    void fill_contacts();
+    void customer_valid();
+    void recipient_valid();
+    void match1_valid();
+    void color_valid();
+    void show_colour();
+    void children_valid();
+    void pick_colour(bool background);
+
+    nelvform& form_;
+    stay_host* host_ = nullptr;
+    std::unique_ptr<controls> c_;
+    s_reser_children* children_ = nullptr;
+};
+
+// The page maker of page 3: builds s_reser3 as the container "page" of `page`.
+void make_customer_page(nelvform& form, QWidget* page);
+// The customer page of `form`, nullptr while page 3 was never made.
+s_reser3* customer_page(nelvform& form);
+
+}  // namespace reservation
