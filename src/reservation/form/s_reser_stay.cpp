@@ -771,10 +771,11 @@ void s_reser2::build()
         c_->d_incl->set_value(xbase::value(text));
     };
 
-    // The guest windows are later work: the buttons wait for the guest form.
-    const bool guest_form = forms::form_registry::has(QStringLiteral("s_guest"));
-    c.f_button_g1->setEnabled(guest_form);
-    c.f_button_c->setEnabled(guest_form);
+    // The guest windows open the guest form as a picker for this page, which no form library
+    // offers through the registry yet: until it does, the buttons stay off rather than do
+    // nothing when pressed.
+    c.f_button_g1->setEnabled(false);
+    c.f_button_c->setEnabled(false);
 
     fill_packages();
     apply_house_mode();
