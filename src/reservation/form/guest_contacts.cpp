@@ -6,7 +6,8 @@
 
 namespace reservation {
 
-std::vector<std::pair<QString, QString>> guest_contacts(db::cursor* guests, const QString& guest_house, const QString& master)
+std::vector<std::pair<QString, QString>> guest_contacts(db::cursor* guests, const QString& guest_house, const QString& master,
+                                                        const QString& stored)
 {
     std::vector<std::pair<QString, QString>> entries;
     if (!guests)
@@ -22,6 +23,10 @@ std::vector<std::pair<QString, QString>> guest_contacts(db::cursor* guests, cons
                 return true;
             });
     std::sort(entries.begin(), entries.end());
+    const bool stored_listed = stored.isEmpty()
+        || std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.second == stored; });
+    if (!stored_listed)
+        entries.emplace_back(QStringLiteral(" - ") + stored, stored);
     return entries;
 }
 

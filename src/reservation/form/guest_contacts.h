@@ -16,6 +16,9 @@ namespace reservation {
 // (name2 trimmed, guest number trimmed) of every contact of `master` (the number as stored)
 // in the guest file of house `guest_house` (org + firm), read through `guests` (its order
 // and record put back), sorted by the text. None without a cursor.
-std::vector<std::pair<QString, QString>> guest_contacts(db::cursor* guests, const QString& guest_house, const QString& master);
+// `stored` is the contact the reservation holds: when it is no longer one of them it is still
+// listed, last, as " - " + its number, so that the list shows what is stored.
+std::vector<std::pair<QString, QString>> guest_contacts(db::cursor* guests, const QString& guest_house, const QString& master,
+                                                        const QString& stored = {});
 
 }  // namespace reservation

@@ -536,11 +536,7 @@ void s_reser3::fill_contacts()
         return;
     }
     const QString stored = h->text(QStringLiteral("guest_gco")).trimmed();
-    auto entries = guest_contacts(guests, firm->text(QStringLiteral("orgc")) + firm->text(QStringLiteral("firmc")), customer);
-    const bool stored_listed = stored.isEmpty()
-        || std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.second == stored; });
-    if (!stored_listed)
-        entries.emplace_back(QStringLiteral(" - ") + stored, stored);
+    auto entries = guest_contacts(guests, firm->text(QStringLiteral("orgc")) + firm->text(QStringLiteral("firmc")), customer, stored);
     if (!entries.empty()) {
         // The entry for no contact: the reservation guest's own name.
         QString self = guest(h->text(QStringLiteral("guest_r"))).name3.trimmed();

@@ -1243,11 +1243,7 @@ void s_reser2::fill_contacts()
         return;
     }
     const QString stored = h->text(QStringLiteral("guest_rco")).trimmed();
-    auto entries = guest_contacts(guests, guest_house(*firm), guest_r);
-    const bool stored_listed = stored.isEmpty()
-        || std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.second == stored; });
-    if (!stored_listed)
-        entries.emplace_back(QStringLiteral(" - ") + stored, stored);
+    auto entries = guest_contacts(guests, guest_house(*firm), guest_r, stored);
     if (!entries.empty()) {
         const QString self = c.d_name3->value().text().trimmed();
         entries.emplace_back(QStringLiteral(" - ") + self, QString());
