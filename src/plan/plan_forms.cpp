@@ -1,12 +1,66 @@
 #include "plan/plan_forms.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <QEventLoop>
+
 #include "framework/forms/form_registry.h"
+#include "framework/globals.h"
 #include "plan/a_calendar.h"
+#include "plan/a_calendar06.h"
+#include "platform/xbase/convert.h"
 
 namespace plan {
 
+namespace {
+
+// A free cell clicked (or a free run dragged): the quick reservation on the row's room or
+// bed from that day, as far as the days stay free in the shown period. A drag proposes its
+// days as nights. Nothing opens for a user who may not add reservations.
+void open_quick_reservation(a_calendar06& grid, const inventory::room_matrix::row& r, int day, int days)
+{
+    const QString form = QStringLiteral("m_quickres");
+    a_calendar* host = nullptr;
+    for (QWidget* w = grid.parentWidget(); w && !host; w = w->parentWidget())
+        host = dynamic_cast<a_calendar*>(w);
+    if (!host || framework::g().user.g_r01 || !forms::form_registry::can_make(form) || day < 1)
+        return;
+    const int shown = std::min<int>(host->nights(), int(r.days.size()));
+    int free = 0;
+    for (int d = day; d <= shown && xbase::alltrim(r.days[size_t(d - 1)].ident).isEmpty(); ++d)
+        ++free;
+    if (free == 0)
+        return;
+    const xbase::date arrival = host->first_day().add_days(day - 1);
+    std::vector<xbase::value> args{xbase::value(host->corg),
+                                   xbase::value(host->cfirm),
+                                   xbase::value(r.room),
+                                   xbase::value(xbase::decimal(r.bed)),
+                                   xbase::value(r.bedkey),
+                                   xbase::value(r.rtype),
+                                   xbase::value(arrival),
+                                   xbase::value(arrival.add_days(free)),
+                                   xbase::value(xbase::decimal(r.sparebed))};
+    if (days > 1)
+        args.emplace_back(xbase::decimal(std::min(days, free)));
+    std::unique_ptr<nelvform> dialog(forms::form_registry::make(form, args));
+    if (!dialog)
+        return;
+    dialog->show_form(nullptr);
+    QEventLoop loop;
+    while (dialog->isVisible())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    host->refresh_form();
+}
+
+}  // namespace
+
 void register_forms()
 {
+    if (!a_calendar06::cell_hooks().free_click)
+        a_calendar06::cell_hooks().free_click = open_quick_reservation;
     for (const char* name : {"a_calendar", "a_dayview"}) {
         const QString form = QString::fromLatin1(name);
         forms::form_registry::add_form(form, [form](std::span<const xbase::value>) -> nelvform* {

@@ -1,9 +1,12 @@
 #include "reservation/reservation_forms.h"
 
+#include <memory>
+
 #include "framework/forms/form_registry.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/form/s_reser_customer.h"
 #include "reservation/form/s_reser_stay.h"
+#include "reservation/quick/m_quickres.h"
 #include "reservation/rooms/s_reser7.h"
 #include "reservation/rooms/s_reser_room.h"
 
@@ -23,6 +26,14 @@ void register_forms()
     });
     forms::form_registry::add_form(QStringLiteral("s_reser"),
                                    [](std::span<const xbase::value> args) -> nelvform* { return s_reser::make(args); });
+    // The quick reservation: made with the plan's ten parameters, shown modal until closed.
+    forms::form_registry::add_form(
+        QStringLiteral("m_quickres"),
+        [](std::span<const xbase::value> args) -> nelvform* { return m_quickres::make(m_quickres::read_arguments(args)); },
+        [](QMdiArea*) {
+            std::unique_ptr<m_quickres> d(m_quickres::make({}));
+            d->run();
+        });
 }
 
 }  // namespace reservation

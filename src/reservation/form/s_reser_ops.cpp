@@ -548,7 +548,8 @@ void s_reser::quickfill(const QString& boardtype, const xbase::value& boardstart
         return;
     p->replace(QStringLiteral("boardtype"), boardtype);
     p->replace(QStringLiteral("boardstart"), boardstart);
-    p->replace(QStringLiteral("pathinfo"), pathinfo);
+    if (p->field_index(QStringLiteral("pathinfo")) >= 0)
+        p->replace(QStringLiteral("pathinfo"), pathinfo);
     if (c(QStringLiteral("s_reser")).field_index(QStringLiteral("memo")) >= 0)
         c(QStringLiteral("s_reser")).replace(QStringLiteral("memo"), memo);
 }

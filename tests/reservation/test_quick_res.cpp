@@ -1,0 +1,450 @@
+// The quick reservation: what it proposes when it opens on a room of the plan (defaults,
+// the departure kept inside the free run, the walk-in type) in a house that books beds, one
+// that books whole rooms and one with bed categories; its checks; and its transfer, which
+// must leave in the tables what the same reservation typed into the form leaves, on the
+// files and on the server.
+#include <QtTest>
+
+#include <QLabel>
+
+#include "engines/session_rules.h"
+#include "fixtures/house_fixture.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/m_errormsg.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcheckbox.h"
+#include "framework/forms/nelvdescript.h"
+#include "framework/forms/nelvoptiongroup.h"
+#include "framework/forms/nelvspinner.h"
+#include "framework/forms/nelvpageframe.h"
+#include "framework/general_procedures.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "reservation/form/s_reser.h"
+#include "reservation/form/s_reser_customer.h"
+#include "reservation/form/s_reser_stay.h"
+#include "reservation/quick/m_quickres.h"
+#include "reservation/reservation_forms.h"
+#include "reservation/rooms/s_reser7.h"
+#include "reservation/rooms/s_reser_room.h"
+#include "shell/reser_pool.h"
+
+using fixtures::dec;
+using fixtures::house_fixture;
+using fixtures::ymd;
+using reservation::m_quickres;
+using reservation::s_reser;
+
+namespace {
+
+const xbase::date june10 = ymd(2030, 6, 10);
+
+// A house of the kind `housetype2` names (" " beds, "Z" whole rooms, "K" bed categories)
+// with room 101 (4 beds, type 1) and 102 (2 beds, type 2), guest 1 with a match code.
+struct desk {
+    house_fixture h;
+    QStringList told;
+    forms::messages::responder before;
+
+    explicit desk(const QString& housetype2 = QStringLiteral("   "), const fixtures::row& house = {})
+    {
+        fixtures::row fields{{QStringLiteral("housetype2"), xbase::padr(housetype2, 15)}, {QStringLiteral("hqinfo"), QStringLiteral("Y")}, {QStringLiteral("childc1"), QStringLiteral("Kids")}};
+        fields.insert(fields.end(), house.begin(), house.end());
+        h.house(fields);
+        h.room(QStringLiteral("101"), 4, 1);
+        h.room(QStringLiteral("102"), 2, 2);
+        h.code(QStringLiteral("regcode"), QStringLiteral("01"), QStringLiteral("2Y"));
+        h.code(QStringLiteral("regcode"), QStringLiteral("05"), QStringLiteral("2Y"));
+        h.guest(house_fixture::guest_no(1), QStringLiteral("ST"),
+                {{QStringLiteral("name1"), QStringLiteral("Miller")}, {QStringLiteral("match1"), QStringLiteral("MILLER")}});
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        before = forms::messages::set_responder([this](const forms::question& q) {
+            told << (q.row.isEmpty() ? q.message : q.row);
+            return 1;
+        });
+    }
+    ~desk()
+    {
+        shell::reser_pool::as_reser().clear();
+        m_errormsg::release_window();
+        forms::messages::set_responder(before);
+        nelvform::set_installation({});
+    }
+
+    void rule(const QString& field, const fixtures::row& fields)
+    {
+        fixtures::row r{{QStringLiteral("form"), QStringLiteral("m_quickres")}, {QStringLiteral("field"), field}};
+        r.insert(r.end(), fields.begin(), fields.end());
+        h.insert(QStringLiteral("c_check"), r);
+    }
+
+    // The dialog as the plan opens it on `room` (bed key "++": the room row) from 10 June.
+    std::unique_ptr<m_quickres> open(const QString& room, int beds, const QString& bedkey, int free_days,
+                                     std::optional<int> nights = {})
+    {
+        std::vector<xbase::value> args{xbase::value(QStringLiteral("001")), xbase::value(QStringLiteral("001")),
+                                       xbase::value(room),                  xbase::value(xbase::decimal(beds)),
+                                       xbase::value(bedkey),                xbase::value(QStringLiteral("1")),
+                                       xbase::value(june10),                xbase::value(june10.add_days(free_days)),
+                                       xbase::value(xbase::decimal(0))};
+        if (nights)
+            args.emplace_back(xbase::decimal(*nights));
+        return std::unique_ptr<m_quickres>(dynamic_cast<m_quickres*>(forms::form_registry::make(QStringLiteral("m_quickres"), args)));
+    }
+
+    long long count(const QString& sql)
+    {
+        long long n = -1;
+        h.session().read_rows(sql, {}, [&](const std::vector<xbase::value>& r) {
+            n = r[0].is_numeric() ? r[0].number().to_int() : 0;
+            return false;
+        });
+        return n;
+    }
+
+    // What a reservation left in the tables, without its identity, number and stamps.
+    QStringList tables(const QString& ident)
+    {
+        QStringList out;
+        const auto rows = [&](const char* sql) {
+            h.session().read_rows(QString::fromLatin1(sql), {xbase::value(ident)}, [&](const std::vector<xbase::value>& r) {
+                QStringList cells;
+                for (const auto& v : r)
+                    cells << xbase::alltrim(xbase::to_text(v));
+                out << cells.join(u'|');
+                return true;
+            });
+        };
+        rows("SELECT regcode, guest_r, match1, arrival, departure, nights, number, store FROM s_reser WHERE ident = ?");
+        rows("SELECT count, arrival, departure, nights, number, beds, split, n1, b1, n2, b2, private, mix, boardtype "
+             "FROM s_reser_p WHERE ident = ? ORDER BY position");
+        rows("SELECT room, beds, bfill, b1, b2, info FROM s_reser_hq WHERE ident = ? ORDER BY room");
+        rows("SELECT count(*), sum(beds) FROM s_reser_d WHERE ident = ?");
+        return out;
+    }
+};
+
+QString ident_of(s_reser* f) { return f ? f->session().at(QStringLiteral("s_reser")).text(QStringLiteral("ident")) : QString(); }
+
+void input(QWidget* root, const char* name, const xbase::value& v)
+{
+    forms::form_control* c = forms::find_control(root, QString::fromLatin1(name));
+    QVERIFY2(c, name);
+    QVERIFY2(forms::input(*c, v), name);
+}
+
+}  // namespace
+
+class test_quick_res : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        framework::set_session_rules(engines::session_rules());
+        reservation::register_forms();
+    }
+    void cleanupTestCase() { framework::set_session_rules({}); }
+    void init()
+    {
+        framework::g() = {};
+        framework::g().user.g_user = QStringLiteral("ANNA      ");
+        framework::g().user.g_seclevel = QStringLiteral("20");
+        framework::g().inst.g_org = QStringLiteral("001");
+        framework::g().inst.g_firm = QStringLiteral("001");
+    }
+
+    void bed_lists_data()
+    {
+        QTest::addColumn<int>("bedkey");
+        QTest::addColumn<int>("beds");
+        QTest::addColumn<int>("guests");
+        QTest::addColumn<bool>("fill");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("room row, fewer guests") << 0 << 6 << 2 << false << "12";
+        QTest::newRow("room row, fill") << 0 << 6 << 2 << true << "";
+        QTest::newRow("room row, room full") << 0 << 2 << 2 << false << "";
+        QTest::newRow("stops at the last bed") << 5 << 6 << 3 << false << "56";
+        QTest::newRow("two-digit beds") << 9 << 12 << 3 << false << "9/10/11";
+        QTest::newRow("across ten") << 8 << 11 << 4 << false << "89/10/11";
+        QTest::newRow("bed row, fill") << 3 << 6 << 2 << true << "";
+        QTest::newRow("bed beyond the room") << 7 << 6 << 2 << false << "";
+    }
+    void bed_lists()
+    {
+        QFETCH(int, bedkey);
+        QFETCH(int, beds);
+        QFETCH(int, guests);
+        QFETCH(bool, fill);
+        QFETCH(QString, list);
+        QCOMPARE(m_quickres::bed_list(bedkey, beds, guests, fill), list);
+    }
+
+    // Opened without nights the stay is one night; nights beyond the free run end on its
+    // last day; a departure on the arrival comes back to the next day, one inside the run
+    // stays, drawn blue. The house kind decides the guests' field and what the dialog shows.
+    void defaults_and_clamps_data()
+    {
+        QTest::addColumn<QString>("housetype2");
+        QTest::newRow("beds") << "   ";
+        QTest::newRow("whole rooms") << "   Z";
+        QTest::newRow("bed categories") << "    K";
+    }
+    void defaults_and_clamps()
+    {
+        QFETCH(QString, housetype2);
+        os::fixed_clock at(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
+        desk d(housetype2);
+        const bool hotel = housetype2.size() >= 4 && housetype2[3] == u'Z';
+        const QColor red(255, 0, 0), blue(0, 0, 255);
+        {
+            auto q = d.open(QStringLiteral("101"), 4, QStringLiteral("++"), 5);
+            QVERIFY(q);
+            db::cursor& w = q->row();
+            QCOMPARE(w.stamp(QStringLiteral("departure")).to_date(), june10.add_days(1));
+            QCOMPARE(w.number(QStringLiteral("nights")).to_int(), 1LL);
+            QCOMPARE(q->departure_colour(), red);
+            QCOMPARE(w.text(QStringLiteral("rtype")), QStringLiteral("*"));
+            QCOMPARE(q->is_hotel, hotel);
+            QCOMPARE(q->p_hostel_bed_category, housetype2 == u"    K");
+            // a whole-room house proposes the room's beds as guests; the other fields stay
+            QCOMPARE(w.number(QStringLiteral("number2")).to_int(), hotel ? 4LL : 0LL);
+            QCOMPARE(q->i_number2->isHidden(), !hotel);
+            QCOMPARE(q->i_number->isHidden(), hotel);
+            QCOMPARE(q->i_gender->isHidden(), hotel);
+            QCOMPARE(q->i_fill->isHidden(), hotel);
+            QCOMPARE(q->i_room->text(), QStringLiteral("101 (4)"));
+
+            input(q.get(), "i_departure", xbase::value(june10));
+            QCOMPARE(w.stamp(QStringLiteral("departure")).to_date(), june10.add_days(1));
+            QCOMPARE(q->departure_colour(), red);
+            input(q.get(), "i_departure", xbase::value(june10.add_days(3)));
+            QCOMPARE(w.number(QStringLiteral("nights")).to_int(), 3LL);
+            QCOMPARE(q->departure_colour(), blue);
+            input(q.get(), "i_nights", xbase::value(xbase::decimal(9)));
+            QCOMPARE(w.stamp(QStringLiteral("departure")).to_date(), june10.add_days(5));
+            QCOMPARE(w.number(QStringLiteral("nights")).to_int(), 5LL);
+            QCOMPARE(q->departure_colour(), red);
+        }
+        {
+            // a nights proposal beyond the free run
+            auto q = d.open(QStringLiteral("102"), 2, QStringLiteral("++"), 3, 10);
+            QCOMPARE(q->row().stamp(QStringLiteral("departure")).to_date(), june10.add_days(3));
+            QCOMPARE(q->row().number(QStringLiteral("nights")).to_int(), 3LL);
+            QCOMPARE(q->departure_colour(), red);
+            QCOMPARE(q->row().number(QStringLiteral("number2")).to_int(), hotel ? 2LL : 0LL);
+            // a room type with a bed count sets the guests, not in a bed-category house
+            d.h.code(QStringLiteral("rtype"), QStringLiteral("3"), QStringLiteral("          03"));
+            input(q.get(), "i_rtype", xbase::value(QStringLiteral("3")));
+            QCOMPARE(q->row().number(QStringLiteral("number2")).to_int(),
+                     housetype2 == u"    K" ? (hotel ? 2LL : 0LL) : 3LL);
+        }
+        {
+            // a free run that ends on the arrival (no caller hands one) clamps once
+            auto q = d.open(QStringLiteral("102"), 2, QStringLiteral("++"), 0, 4);
+            QCOMPARE(q->row().stamp(QStringLiteral("departure")).to_date(), june10.add_days(1));
+            QCOMPARE(q->row().number(QStringLiteral("nights")).to_int(), 1LL);
+        }
+    }
+
+    // The walk-in type replaces the default type for an arrival today after ten o'clock
+    // and for one yesterday, never for a later arrival; the rule defaults fill the rest.
+    void walk_in_type_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("regcode");
+        QTest::newRow("today before ten") << QDateTime(june10.to_qdate(), QTime(9, 59, 59)) << "01";
+        QTest::newRow("today after ten") << QDateTime(june10.to_qdate(), QTime(10, 0, 1)) << "05";
+        QTest::newRow("yesterday") << QDateTime(june10.add_days(1).to_qdate(), QTime(8, 0)) << "05";
+        QTest::newRow("in advance") << QDateTime(june10.add_days(-3).to_qdate(), QTime(18, 0)) << "01";
+    }
+    void walk_in_type()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QString, regcode);
+        os::fixed_clock at(now);
+        desk d;
+        d.rule(QStringLiteral("regcode"), {{QStringLiteral("adefault"), QStringLiteral("01")}});
+        d.rule(QStringLiteral("regcode2"), {{QStringLiteral("adefault"), QStringLiteral("05")}});
+        d.rule(QStringLiteral("nights"), {{QStringLiteral("ndefault"), dec("2")}});
+        d.rule(QStringLiteral("mix"), {{QStringLiteral("ndefault"), dec("1")}});
+        auto q = d.open(QStringLiteral("101"), 4, QStringLiteral("++"), 5);
+        QCOMPARE(q->row().text(QStringLiteral("regcode")), regcode);
+        QCOMPARE(q->row().number(QStringLiteral("nights")).to_int(), 2LL);
+        QCOMPARE(q->row().stamp(QStringLiteral("departure")).to_date(), june10.add_days(2));
+        QVERIFY(q->row().logical(QStringLiteral("mix")));
+    }
+
+    // A known guest brings its match code; an unknown one and more children than guests are
+    // refused by the seeded rules, and nothing is created.
+    void checks()
+    {
+        os::fixed_clock at(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
+        desk d;
+        auto q = d.open(QStringLiteral("101"), 4, QStringLiteral("++"), 5, 2);
+        input(q.get(), "i_guest", xbase::value(house_fixture::guest_no(1)));
+        QCOMPARE(q->row().text(QStringLiteral("match1")).trimmed(), QStringLiteral("MILLER"));
+        QCOMPARE(q->d_name2->value().text(), QStringLiteral("Miller"));
+        input(q.get(), "i_number", xbase::value(xbase::decimal(2)));
+        QVERIFY(q->check_all());
+        input(q.get(), "i_children1", xbase::value(xbase::decimal(2)));
+        QVERIFY(!q->check_all());
+        QVERIFY(q->nelv1.errorm.contains(QStringLiteral("more guests than children")));
+        input(q.get(), "i_number", xbase::value(xbase::decimal(3)));
+        input(q.get(), "i_guest", xbase::value(QStringLiteral("999")));
+        QVERIFY(!q->check_all());
+        QVERIFY(q->nelv1.errorm.contains(QStringLiteral("not in the guest file")));
+        q->create_reser(true);
+        QVERIFY(!q->released());
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser")), 0LL);
+    }
+
+    // The transfer against the same reservation typed into the form: the same rows in every
+    // table, in a house that books beds (the room row for two guests, with bed numbers)
+    // and in one that books whole rooms.
+    void transfer_gives_typed_tables_data()
+    {
+        QTest::addColumn<QString>("housetype2");
+        QTest::newRow("beds") << "   ";
+        QTest::newRow("whole rooms") << "   Z";
+    }
+    void transfer_gives_typed_tables()
+    {
+        QFETCH(QString, housetype2);
+        const bool hotel = housetype2 == u"   Z";
+        os::fixed_clock at(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
+        QStringList quick, typed;
+        {
+            desk d(housetype2);
+            auto q = d.open(QStringLiteral("101"), 4, QStringLiteral("++"), 5, 3);
+            input(q.get(), "i_regcode", xbase::value(QStringLiteral("01")));
+            input(q.get(), "i_guest", xbase::value(house_fixture::guest_no(1)));
+            if (hotel) {
+                input(q.get(), "i_number2", xbase::value(xbase::decimal(2)));
+            } else {
+                input(q.get(), "i_number", xbase::value(xbase::decimal(2)));
+                input(q.get(), "i_gender", xbase::value(xbase::decimal(1)));
+            }
+            q->create_reser(true);
+            QVERIFY(q->released());
+            s_reser* f = q->last_form();
+            QVERIFY(f);
+            QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|') + f->btns->last_findings()));
+            QVERIFY(!shell::reser_pool::is_shown(f));
+            quick = d.tables(ident_of(f));
+        }
+        {
+            desk d(housetype2);
+            shell::reser_pool& pool = shell::reser_pool::as_reser();
+            auto* f = dynamic_cast<s_reser*>(pool.at(pool.use_reser(QStringLiteral("001"), QStringLiteral("001"))));
+            QVERIFY(f);
+            f->is_expert = true;
+            f->btns->cmdadd_click();
+            QVERIFY(f->btns->editmode());
+            QWidget* stay = reservation::stay_page(*f);
+            input(stay, "i_regcode", xbase::value(QStringLiteral("01")));
+            input(stay, "i_guest_r", xbase::value(house_fixture::guest_no(1)));
+            input(stay, "i_arrival", xbase::value(xbase::datetime::from_parts(june10)));
+            input(stay, "i_departure", xbase::value(xbase::datetime::from_parts(june10.add_days(3))));
+            if (!hotel)
+                input(stay, "i_split", xbase::value(false));
+            input(stay, "i_number", xbase::value(xbase::decimal(2)));
+            f->reser_pages()->set_active_page(3);
+            input(reservation::customer_page(*f), "i_match1", xbase::value(QStringLiteral("MILLER")));
+            f->reser_pages()->set_active_page(7);
+            reservation::s_reser_room* grid = reservation::rooms_page(*f)->i_roomgrid;
+            grid->fillgrid();
+            QVERIFY(forms::enter(*grid));
+            QVERIFY(grid->go_room(QStringLiteral("101")));
+            if (hotel) {
+                grid->cmdin();
+            } else {
+                grid->cmdplus();
+                grid->cmdplus();
+            }
+            f->btns->cmdadd_click();
+            QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|') + f->btns->last_findings()));
+            typed = d.tables(ident_of(f));
+        }
+        qDebug() << quick << typed;
+        QVERIFY(quick.size() >= 4);
+        QCOMPARE(quick, typed);
+    }
+
+    // "Create" shows the form in add mode; a save the form refuses leaves it shown and
+    // editing; the bed positions the dialog built stay on the booking.
+    void create_shows_the_form()
+    {
+        os::fixed_clock at(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
+        desk d;
+        {
+            auto q = d.open(QStringLiteral("101"), 4, QStringLiteral(" 2"), 5, 2);
+            input(q.get(), "i_regcode", xbase::value(QStringLiteral("01")));
+            input(q.get(), "i_number", xbase::value(xbase::decimal(2)));
+            input(q.get(), "i_gender", xbase::value(xbase::decimal(1)));
+            q->create_reser(false);
+            s_reser* f = q->last_form();
+            QVERIFY2(f, qPrintable(q->nelv1.errorm));
+            QVERIFY2(f->btns->editmode(), qPrintable(d.told.join(u'|')));
+            QVERIFY(shell::reser_pool::is_shown(f));
+            QCOMPARE(f->reser_pages()->active_page(), 2);
+            f->btns->cmdadd_click();
+            QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|') + f->btns->last_findings()));
+            QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser_hq WHERE room = '101' AND info LIKE '23%'")), 1LL);
+        }
+        {
+            // the form's own rule wants a match code, which the dialog leaves to it: the save
+            // fails and the form shows itself, editing
+            d.h.insert(QStringLiteral("c_check"), {{QStringLiteral("form"), QStringLiteral("s_reser")},
+                                                  {QStringLiteral("field"), QStringLiteral("match1")},
+                                                  {QStringLiteral("nulla"), QStringLiteral("N")}});
+            auto q = d.open(QStringLiteral("102"), 2, QStringLiteral("++"), 5, 2);
+            input(q.get(), "i_number", xbase::value(xbase::decimal(1)));
+            input(q.get(), "i_gender", xbase::value(xbase::decimal(1)));
+            q->create_reser(true);
+            QVERIFY(q->released());
+            s_reser* f = q->last_form();
+            QVERIFY(f && f->btns->editmode());
+            QVERIFY(shell::reser_pool::is_shown(f));
+            QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser")), 1LL);
+        }
+    }
+
+    // Two desks book the last beds of one room from the plan at once: the second save meets
+    // the first one's beds and the room is never booked twice.
+    void two_desks_at_once()
+    {
+        os::fixed_clock at(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
+        desk d;
+        auto a = d.open(QStringLiteral("102"), 2, QStringLiteral("++"), 5, 2);
+        auto b = d.open(QStringLiteral("102"), 2, QStringLiteral("++"), 5, 2);
+        for (m_quickres* q : {a.get(), b.get()}) {
+            input(q, "i_regcode", xbase::value(QStringLiteral("01")));
+            input(q, "i_number", xbase::value(xbase::decimal(2)));
+            input(q, "i_gender", xbase::value(xbase::decimal(1)));
+        }
+        // both forms stand in add mode before either saves
+        shell::reser_pool& pool = shell::reser_pool::as_reser();
+        a->create_reser(false);
+        b->create_reser(false);
+        s_reser* fa = a->last_form();
+        s_reser* fb = b->last_form();
+        QVERIFY(fa && fb && fa != fb);
+        fa->btns->cmdadd_click();
+        fb->btns->cmdadd_click();
+        QVERIFY(!fa->btns->editmode());
+        QVERIFY(fb->btns->editmode());
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser")), 1LL);
+        QCOMPARE(d.count(QStringLiteral("SELECT sum(beds) FROM s_reser_hq WHERE room = '102'")), 2LL);
+        (void)pool;
+    }
+};
+
+QTEST_MAIN(test_quick_res)
+#include "test_quick_res.moc"
