@@ -175,7 +175,7 @@ m_quickres::m_quickres(QWidget* parent) : nelvform(QStringLiteral("m_quickres"),
     hq_ = std::make_unique<f_hq>(session(), &nelv1);
     recorder_ = std::make_unique<nelv_set_defaults>(nelv1);
     build();
-    set_designed_size(640, 560);
+    set_designed_size(760, 520);
 }
 
 m_quickres::~m_quickres() { releaseforms(); }
@@ -309,10 +309,20 @@ void m_quickres::build()
 {
     const QString W = k_row + u'.';
     auto* outer = new QVBoxLayout(this);
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(3);
-    outer->addLayout(grid);
+    auto* columns = new QHBoxLayout;
+    auto* left = new QGridLayout;
+    auto* right = new QGridLayout;
+    auto* bottom = new QGridLayout;
+    for (QGridLayout* g : {left, right, bottom}) {
+        g->setHorizontalSpacing(6);
+        g->setVerticalSpacing(3);
+    }
+    columns->addLayout(left, 1);
+    columns->addSpacing(12);
+    columns->addLayout(right, 1);
+    outer->addLayout(columns);
+    outer->addLayout(bottom);
+    QGridLayout* grid = left;
     auto prompt = [this](const QString& field) { return new nelvprompt(field, this); };
     auto code = [this](const QString& field) {
         auto* c = new hooked<nelvcombobox>(QStringLiteral("i_") + field, this);
@@ -343,6 +353,8 @@ void m_quickres::build()
         i_button_g2 = new nelvcmdbutton(QStringLiteral("i_button_g2"), this);
         connect(i_button_g2, &QPushButton::clicked, this, [this] { guest_button(); });
         d_name2 = new nelvdescript(QStringLiteral("d_name2"), this);
+        i_guest->setMaximumWidth(100);
+        i_button_g2->setMaximumWidth(32);
         g->addWidget(i_guest);
         g->addWidget(i_button_g2);
         g->addWidget(d_name2, 1);
@@ -375,7 +387,6 @@ void m_quickres::build()
     i_boardstart = code(QStringLiteral("boardstart"));
     i_boardstart->hide();
 
-    grid->addWidget(prompt(QStringLiteral("arrival")), ln, 0);
     // The stay inputs share one container, where the framework's nights and departure steps
     // find each other.
     auto* stay = new QWidget(this);
@@ -383,13 +394,16 @@ void m_quickres::build()
     {
         auto* g = new QGridLayout(stay);
         g->setContentsMargins(0, 0, 0, 0);
+        g->setHorizontalSpacing(6);
+        g->addWidget(new nelvprompt(QStringLiteral("arrival"), stay), 0, 0);
         i_arrival = new nelvtextbox(QStringLiteral("i_arrival"), stay, W + QStringLiteral("arrival"));
         i_arrival->date_only = true;
         i_arrival->calendar_enabled = false;
         i_arrival->setReadOnly(true);
         i_arrival->setFocusPolicy(Qt::NoFocus);
-        g->addWidget(i_arrival, 0, 0);
-        g->addWidget(new d_weekday1(stay), 0, 1);
+        i_arrival->setMinimumWidth(100);
+        g->addWidget(i_arrival, 0, 1);
+        g->addWidget(new d_weekday1(stay), 0, 2);
         auto* h = new hooked<nelvspinner>(QStringLiteral("i_checkinh"), stay);
         auto* m = new hooked<nelvspinner>(QStringLiteral("i_checkinm"), stay);
         h->setRange(0, 99);
@@ -404,22 +418,23 @@ void m_quickres::build()
         t->addWidget(i_checkinh);
         t->addWidget(new QLabel(QStringLiteral(":"), stay));
         t->addWidget(i_checkinm);
-        g->addLayout(t, 0, 2);
+        g->addLayout(t, 0, 3);
         auto* dep = new hooked<nelvtextbox>(QStringLiteral("i_departure"), stay, W + QStringLiteral("departure"));
         dep->date_only = true;
+        dep->setMinimumWidth(110);
         dep->on_valid = [this] { departure_confirmed(); };
         i_departure = dep;
-        g->addWidget(new nelvprompt(QStringLiteral("departure"), stay), 1, 2);
-        g->addWidget(i_departure, 1, 0);
-        g->addWidget(new d_weekday2(stay), 1, 1);
+        g->addWidget(new nelvprompt(QStringLiteral("departure"), stay), 1, 0);
+        g->addWidget(i_departure, 1, 1);
+        g->addWidget(new d_weekday2(stay), 1, 2);
         auto* n = new hooked<::i_nights>(stay, W + QStringLiteral("nights"));
         n->on_valid = [this] { nights_confirmed(); };
         i_nights = n;
-        g->addWidget(new nelvprompt(QStringLiteral("nights"), stay), 2, 2);
-        g->addWidget(i_nights, 2, 0);
+        g->addWidget(new nelvprompt(QStringLiteral("nights"), stay), 2, 0);
+        g->addWidget(i_nights, 2, 1);
     }
-    grid->addWidget(stay, ln, 1, 3, 1);
-    ln += 3;
+    grid->addWidget(stay, ln, 0, 1, 2);
+    ++ln;
 
     grid->addWidget(prompt(QStringLiteral("number")), ln, 0);
     {
@@ -430,6 +445,7 @@ void m_quickres::build()
             s->setRange(0, 999);
             s->setDecimals(0);
             s->setSpecialValueText(QStringLiteral(" "));
+            s->setMaximumWidth(70);
             g->addWidget(s);
         }
         i_gender = new nelvoptiongroup(QStringLiteral("i_gender"), 3, this, W + QStringLiteral("gender"), Qt::Horizontal);
@@ -439,27 +455,28 @@ void m_quickres::build()
     ++ln;
 
     // Right column: room, room type, flags, children, package, bill, user codes.
-    const int rc = 2;
-    int r = 0;
-    grid->addWidget(prompt(QStringLiteral("room")), r, rc);
+    left->setRowStretch(ln, 1);
+    grid = right;
+    const int rc = 0;
+    ln = 0;
+    grid->addWidget(prompt(QStringLiteral("room")), ln, rc);
     {
         auto* g = new QHBoxLayout;
         i_room = new QLabel(this);
         i_room->setObjectName(QStringLiteral("i_room"));
         rtype_display = new QLabel(this);
         rtype_display->setObjectName(QStringLiteral("rtype_display"));
+        g->setSpacing(12);
         g->addWidget(i_room);
         g->addWidget(rtype_display, 1);
-        grid->addLayout(g, r, rc + 1);
+        grid->addLayout(g, ln, rc + 1);
     }
-    ++r;
+    ++ln;
     {
-        std::swap(ln, r);
         auto* rt = static_cast<hooked<nelvcombobox>*>(code_row(QStringLiteral("rtype"), rc, &i_rtype));
         rt->on_valid = [this] { rtype_confirmed(); };
-        std::swap(ln, r);
     }
-    ++r;
+    ++ln;
     {
         auto* g = new QHBoxLayout;
         i_fill = new nelvcheckbox(QStringLiteral("i_fill"), this, W + QStringLiteral("fill"));
@@ -470,22 +487,24 @@ void m_quickres::build()
         g->addWidget(prompt(QStringLiteral("mix")));
         g->addWidget(i_mix);
         g->addStretch(1);
-        grid->addLayout(g, r, rc, 1, 2);
+        grid->addLayout(g, ln, rc, 1, 2);
     }
-    ++r;
+    ++ln;
     s_reser_children1 = new s_reser_children(this, k_row);
     s_reser_children2 = new s_reser_children(this, k_row);
     s_reser_children2->setObjectName(QStringLiteral("s_reser_children2"));
     for (s_reser_children* c : {s_reser_children1, s_reser_children2})
         for (int k : {8, 9}) {
-            // The dialog's ln has no categories 8 and 9.
+            // The dialog's row has no categories 8 and 9.
             c->count(k)->control_source.clear();
             c->count(k)->hide();
+            if (QWidget* p = c->findChild<nelvprompt*>(QStringLiteral("children%1").arg(k)))
+                p->hide();
         }
-    grid->addWidget(s_reser_children1, r, rc, 1, 2);
-    grid->addWidget(s_reser_children2, r, rc, 1, 2);
-    ++r;
-    grid->addWidget(prompt(QStringLiteral("inclusive")), r, rc);
+    grid->addWidget(s_reser_children1, ln, rc, 1, 2);
+    grid->addWidget(s_reser_children2, ln, rc, 1, 2);
+    ++ln;
+    grid->addWidget(prompt(QStringLiteral("inclusive")), ln, rc);
     {
         auto* g = new QHBoxLayout;
         auto* p = new package_list(QStringLiteral("i_inclusive"), this, W + QStringLiteral("inclusive"));
@@ -498,12 +517,12 @@ void m_quickres::build()
         for (nelvtextbox* t : {i_incprice, i_incpricec}) {
             t->setReadOnly(true);
             t->setFocusPolicy(Qt::NoFocus);
+            t->setMinimumWidth(t == i_incprice ? 90 : 44);
             g->addWidget(t);
         }
-        grid->addLayout(g, r, rc + 1);
+        grid->addLayout(g, ln, rc + 1);
     }
-    ++r;
-    std::swap(ln, r);
+    ++ln;
     code_row(QStringLiteral("guestcode"), rc, &i_guestcode);
     ++ln;
     code_row(QStringLiteral("nation2"), rc, &i_nation2);
@@ -512,12 +531,13 @@ void m_quickres::build()
         code_row(QString::fromLatin1(f), rc, nullptr);
         ++ln;
     }
-    std::swap(ln, r);
-    ln = std::max(ln, r);
+    right->setRowStretch(ln, 1);
+    grid = bottom;
+    ln = 0;
 
     grid->addWidget(prompt(QStringLiteral("pathinfo")), ln, 0);
     i_pathinfo = new nelvtextbox(QStringLiteral("i_pathinfo"), this, W + QStringLiteral("pathinfo"));
-    grid->addWidget(i_pathinfo, ln, 1, 1, 3);
+    grid->addWidget(i_pathinfo, ln, 1);
     ++ln;
     grid->addWidget(prompt(QStringLiteral("memo")), ln, 0);
     {
@@ -525,10 +545,11 @@ void m_quickres::build()
         i_memo = new nelveditbox(QStringLiteral("i_memo"), this, W + QStringLiteral("memo"));
         i_memo->setMinimumHeight(60);
         i_button_m = new nelvcmdbutton(QStringLiteral("i_button_m"), this);
+        i_button_m->setMaximumWidth(32);
         connect(i_button_m, &QPushButton::clicked, this, [this] { memo_button(); });
         g->addWidget(i_memo, 1);
         g->addWidget(i_button_m, 0, Qt::AlignTop);
-        grid->addLayout(g, ln, 1, 1, 3);
+        grid->addLayout(g, ln, 1);
     }
     ++ln;
 
