@@ -1,0 +1,191 @@
+// bench_reser_quick: the quick reservation's "create and save" against the reservation
+// form's own save of the same reservation.
+//
+// A hostel of 60 rooms of 6 beds with 1,000 guests and 1,200 reservations of three nights
+// (3,600 day rows). Each round books two guests of a known guest for three nights in a room
+// of the plan, once through the quick reservation and once typed into the form, on free
+// nights of their own:
+//
+//   quick create and save   the dialog's create_reser(true): a hidden form of the pool, its
+//                           add, the stay, customer and rooms pages filled through their
+//                           controls, the grid's booking of the beds and the form's save.
+//   floor                   the form's save alone (its save button, pressed in add mode on
+//                           the same reservation, typed through the same controls and
+//                           booked in the grid beforehand, outside the time).
+//
+// Interleaved rounds, the one first that went second before; medians of the times and of
+// the per-round ratios. Output: <case>: quick <ms> ms, floor <ms> ms, ratio <r>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <QApplication>
+
+#include "bench_timing.h"
+#include "engines/session_rules.h"
+#include "fixtures/house_fixture.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvpageframe.h"
+#include "framework/general_procedures.h"
+#include "framework/globals.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "reservation/form/s_reser.h"
+#include "reservation/form/s_reser_customer.h"
+#include "reservation/form/s_reser_stay.h"
+#include "reservation/quick/m_quickres.h"
+#include "reservation/reservation_forms.h"
+#include "reservation/rooms/s_reser7.h"
+#include "reservation/rooms/s_reser_room.h"
+#include "shell/reser_pool.h"
+
+using fixtures::house_fixture;
+using fixtures::ymd;
+
+namespace {
+
+const xbase::date first_night = ymd(2030, 1, 1);
+const int rounds = 15;
+
+void input(QWidget* root, const char* name, const xbase::value& v)
+{
+    forms::form_control* c = root ? forms::find_control(root, QString::fromLatin1(name)) : nullptr;
+    if (!c || !forms::input(*c, v))
+        qFatal("no input %s", name);
+}
+
+// The quick reservation from room `room` on `arrival`, created and saved; its time.
+double quick(const QString& room, const xbase::date& arrival)
+{
+    const xbase::value args[] = {xbase::value(QStringLiteral("001")), xbase::value(QStringLiteral("001")),
+                                 xbase::value(room),                  xbase::value(xbase::decimal(6)),
+                                 xbase::value(QStringLiteral("++")),  xbase::value(QStringLiteral("1")),
+                                 xbase::value(arrival),               xbase::value(arrival.add_days(5)),
+                                 xbase::value(xbase::decimal(0)),     xbase::value(xbase::decimal(3))};
+    std::unique_ptr<reservation::m_quickres> q(
+        dynamic_cast<reservation::m_quickres*>(forms::form_registry::make(QStringLiteral("m_quickres"), args)));
+    input(q.get(), "i_regcode", xbase::value(QStringLiteral("01")));
+    input(q.get(), "i_guest", xbase::value(house_fixture::guest_no(7)));
+    input(q.get(), "i_number", xbase::value(xbase::decimal(2)));
+    input(q.get(), "i_gender", xbase::value(xbase::decimal(1)));
+    const double t = bench::ms([&] { q->create_reser(true); });
+    reservation::s_reser* f = q->last_form();
+    if (!f || f->btns->editmode())
+        qFatal("quick reservation not saved: %s", f ? qPrintable(f->btns->last_findings()) : "no form");
+    return t;
+}
+
+// The same reservation typed into a hidden form of the pool and booked in the grid; the
+// time of its save.
+double typed(const QString& room, const xbase::date& arrival)
+{
+    shell::reser_pool& pool = shell::reser_pool::as_reser();
+    auto* f = dynamic_cast<reservation::s_reser*>(pool.at(pool.use_reser_hide(QStringLiteral("001"), QStringLiteral("001"))));
+    if (!f)
+        qFatal("no form");
+    f->is_expert = true;
+    f->btns->cmdadd_click();
+    f->is_expert = false;
+    QWidget* stay = reservation::stay_page(*f);
+    input(stay, "i_regcode", xbase::value(QStringLiteral("01")));
+    input(stay, "i_guest_r", xbase::value(house_fixture::guest_no(7)));
+    input(stay, "i_arrival", xbase::value(xbase::datetime::from_parts(arrival)));
+    input(stay, "i_departure", xbase::value(xbase::datetime::from_parts(arrival.add_days(3))));
+    input(stay, "i_split", xbase::value(false));
+    input(stay, "i_number", xbase::value(xbase::decimal(2)));
+    f->reser_pages()->set_active_page(3);
+    input(reservation::customer_page(*f), "i_match1", xbase::value(QStringLiteral("GUEST 7")));
+    f->reser_pages()->set_active_page(7);
+    reservation::s_reser_room* grid = reservation::rooms_page(*f)->i_roomgrid;
+    grid->fillgrid();
+    forms::enter(*grid);
+    if (!grid->go_room(room))
+        qFatal("no room");
+    grid->cmdplus();
+    grid->cmdplus();
+    const double t = bench::ms([&] { f->btns->cmdadd_click(); });
+    if (f->btns->editmode())
+        qFatal("typed reservation not saved: %s", qPrintable(f->btns->last_findings()));
+    return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    framework::g() = {};
+    framework::g().inst.g_currency = QStringLiteral("EUR ");
+    framework::g().inst.g_org = QStringLiteral("001");
+    framework::g().inst.g_firm = QStringLiteral("001");
+    framework::g().user.g_user = xbase::padr(QStringLiteral("BENCH"), 10);
+    framework::g().user.g_seclevel = QStringLiteral("20");
+    os::clock::set(QDateTime(QDate(2029, 12, 1), QTime(9, 0)));
+    framework::set_session_rules(engines::session_rules());
+    forms::messages::set_responder([](const forms::question&) { return 1; });
+
+    house_fixture h;
+    h.house({{QStringLiteral("hqinfo"), QStringLiteral("Y")}});
+    h.code(QStringLiteral("regcode"), QStringLiteral("01"), QStringLiteral("2Y"));
+    for (int r = 1; r <= 60; ++r)
+        h.room(QStringLiteral("R%1").arg(100 + r), 6, 1);
+    for (int g = 1; g <= 1000; ++g)
+        h.guest(house_fixture::guest_no(g), QStringLiteral("ST"),
+                {{QStringLiteral("name1"), QStringLiteral("Guest %1").arg(g)}, {QStringLiteral("match1"), QStringLiteral("GUEST %1").arg(g)}});
+    for (int i = 0; i < 1200; ++i) {
+        const QString tag = QStringLiteral("B%1").arg(i);
+        const xbase::date a = first_night.add_days(i % 300);
+        h.reservation(tag, QString::number(100 + i), house_fixture::guest_no(1 + i % 1000),
+                      {{QStringLiteral("regcode"), QStringLiteral("01")}, {QStringLiteral("store"), QStringLiteral("Y")}});
+        h.path(tag, 1, a, 3, 1);
+        house_fixture::stay s;
+        s.ident = tag;
+        h.days(s, a, 3);
+        // stays that overlap lie in different rooms
+        h.booking(tag, 1, QStringLiteral("R%1").arg(101 + ((i / 300) * 3 + i % 3) % 30), {{QStringLiteral("beds"), xbase::decimal(1)}});
+    }
+    nelvform::set_installation(h.session().inst_ptr());
+    reservation::register_forms();
+    std::printf("data: 60 rooms, 1,000 guests, 1,200 reservations, 3,600 day rows\n");
+
+    // Rooms 131..160 hold nothing: each booking takes 2 of a room's 6 beds on nights of its
+    // own, so no round meets another's beds.
+    std::vector<double> tq, tf, ratio;
+    int slot = 0;
+    const auto next = [&] {
+        const int n = slot++;
+        return std::pair{QStringLiteral("R%1").arg(131 + n % 30), first_night.add_days(4 * (n / 30))};
+    };
+    for (int warm = 0; warm < 2; ++warm) {
+        auto [r1, a1] = next();
+        quick(r1, a1);
+        auto [r2, a2] = next();
+        typed(r2, a2);
+    }
+    for (int round = 0; round < rounds; ++round) {
+        auto [r1, a1] = next();
+        auto [r2, a2] = next();
+        double q = 0, f = 0;
+        if (round % 2) {
+            f = typed(r2, a2);
+            q = quick(r1, a1);
+        } else {
+            q = quick(r1, a1);
+            f = typed(r2, a2);
+        }
+        tq.push_back(q);
+        tf.push_back(f);
+        ratio.push_back(q / f);
+    }
+    std::printf("quick create and save: quick %.2f ms, floor %.2f ms, ratio %.2f\n", bench::median(tq), bench::median(tf),
+                bench::median(ratio));
+    shell::reser_pool::as_reser().clear();
+    nelvform::set_installation({});
+    framework::set_session_rules({});
+    return 0;
+}
