@@ -15,6 +15,7 @@
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcheckbox.h"
+#include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvoptiongroup.h"
 #include "framework/forms/nelvspinner.h"
@@ -303,6 +304,10 @@ private slots:
         q->create_reser(true);
         QVERIFY(!q->released());
         QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser")), 0LL);
+        // the defaults button is for level 20 and above
+        QVERIFY(!q->setdefault->isHidden());
+        framework::g().user.g_seclevel = QStringLiteral("19");
+        QVERIFY(d.open(QStringLiteral("101"), 4, QStringLiteral("++"), 5)->setdefault->isHidden());
     }
 
     // The transfer against the same reservation typed into the form: the same rows in every

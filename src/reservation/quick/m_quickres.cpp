@@ -600,6 +600,11 @@ void m_quickres::apply_visibility()
             p->hide();
     }
     d_name3->setVisible(i_match2->isHidden());
+    // The guest form as a picker for this dialog and the text library are not offered
+    // through the registry yet: until they are, their buttons stay off rather than do
+    // nothing when pressed.
+    i_button_g2->setEnabled(false);
+    i_button_m->setEnabled(false);
     setdefault->setVisible(framework::g().user.g_seclevel.trimmed().toInt() >= 20);
     // The check-in time is typed only where the house switches it on.
     const auto typed = [this](const char* list) {
@@ -898,11 +903,9 @@ bool m_quickres::check_all()
 
 // --- linked forms, keys, closing ------------------------------------------------------------
 
-void m_quickres::guest_button()
-{
-    // The guest form opens through the registry as a picker once the guest file offers it
-    // as one; until then the button stays off (apply_visibility).
-}
+// Both buttons are off until the guest picker and the text library can be reached
+// (apply_visibility); then they open them for i_guest and i_memo.
+void m_quickres::guest_button() {}
 
 void m_quickres::memo_button() {}
 
