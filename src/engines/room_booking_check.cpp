@@ -216,18 +216,32 @@ void room_booking_check::save(db::session& s, const std::vector<db::cursor*>& cu
     const db::trigger_set* rules = s.options().triggers.get();
     if (!rules || !rules->has_rule(rule_name))
         throw db::error(db::errc::usage, bookings.alias(), {}, QStringLiteral("the session does not check room bookings"));
-    struct waiver {
-        db::session& s;
-        bool on;
-        ~waiver()
-        {
-            if (on)
-                s.waive(capacity_waiver, false);
-        }
-    } w{s, noroomcheck && !s.waived(capacity_waiver)};
-    if (w.on)
-        s.waive(capacity_waiver, true);
+    if (!noroomcheck) {
+        s.save(cursors);
+        return;
+    }
+    capacity_override waiver(s);
     s.save(cursors);
+}
+
+room_booking_check::capacity_override::capacity_override(db::session& s) : s_(s), on_(!s.waived(capacity_waiver))
+{
+    const db::trigger_set* rules = s.options().triggers.get();
+    if (!rules || !rules->has_rule(rule_name))
+        throw db::error(db::errc::usage, QStringLiteral("s_reser_hq"), {}, QStringLiteral("the session does not check room bookings"));
+    if (on_)
+        s_.waive(capacity_waiver, true);
+}
+
+room_booking_check::capacity_override::~capacity_override()
+{
+    if (on_)
+        s_.waive(capacity_waiver, false);
+}
+
+bool room_booking_check::is_clash(const db::error& e)
+{
+    return e.code() == db::errc::conflict && e.table() == u"s_reser_hq" && e.cause().endsWith(QStringLiteral(" is already taken"));
 }
 
 }  // namespace engines

@@ -18,6 +18,7 @@
 
 namespace db {
 class cursor;
+class error;
 class session;
 class trigger_set;
 struct commit_event;
@@ -50,6 +51,24 @@ public:
     // buffers then stay as they were.
     static void save(db::session& s, const std::vector<db::cursor*>& cursors, db::cursor& bookings,
                      bool noroomcheck = false);
+
+    // The same waiver for the saves made while it lives, for a caller whose save runs
+    // through a form's button bar (a room move that books without counting other bookings).
+    // Bed numbers are still checked. Throws errc::usage in a session without the rule.
+    class capacity_override {
+    public:
+        explicit capacity_override(db::session& s);
+        ~capacity_override();
+        capacity_override(const capacity_override&) = delete;
+        capacity_override& operator=(const capacity_override&) = delete;
+
+    private:
+        db::session& s_;
+        bool on_;
+    };
+
+    // The error is this rule's refusal (a room over its beds or a bed number held twice).
+    static bool is_clash(const db::error& e);
 
     // Bed numbers of a room booking's info text, in their order: "1".."9" one digit, a "/"
     // and two digits "10".."99"; other characters are skipped.

@@ -24,6 +24,18 @@ void register_forms()
         s_reser7* rooms = rooms_page(form);
         return rooms ? rooms->findings() : reser_validation::host::room_findings{};
     });
+    s_reser::set_room_moves({[](s_reser& form, const QString& room) {
+                                 s_reser7* rooms = rooms_page(form);
+                                 return rooms && rooms->i_roomgrid->jump_to_room(room);
+                             },
+                             [](s_reser& form, const shell::move_request& r) {
+                                 s_reser7* rooms = rooms_page(form);
+                                 if (!rooms)
+                                     return shell::move_outcome{};
+                                 return rooms->i_roomgrid->move_room(r.record, r.oldroom,
+                                                                     r.newroom, r.bedkey, r.setnewrt, r.move_locked,
+                                                                     r.move_checked_in);
+                             }});
     forms::form_registry::add_form(QStringLiteral("s_reser"),
                                    [](std::span<const xbase::value> args) -> nelvform* { return s_reser::make(args); });
     // The quick reservation: made with the plan's ten parameters, shown modal until closed.

@@ -8,6 +8,8 @@
 // form that is shown and on one that was never shown.
 #pragma once
 
+#include <optional>
+
 #include <QString>
 
 #include "framework/forms/nelvform.h"
@@ -15,6 +17,39 @@
 class nelvpageframe;
 
 namespace shell {
+
+// What became of a room move (the room plan records only saved ones in its undo history).
+struct move_outcome {
+    enum class result {
+        saved,        // the reservation was saved with the booking in the new room
+        refused,      // nothing was started: no right, another user's, locked, checked in, no edit
+        reverted,     // taken back: a room not bookable for the path, or the persons would change
+        save_failed,  // the save did not go through; the form stays in edit mode
+    };
+    result kind = result::refused;
+    // The text row of the message shown ("msgbox26", "msgbox25", "msgbox28", "msgbox281",
+    // "msgbox282"), or the failed save's message; empty when nothing needs saying.
+    QString reason;
+    // The save was refused because a bed number of the booking is held by another one.
+    bool bed_taken = false;
+    bool saved() const { return kind == result::saved; }
+};
+
+// One move of a path's booking of `oldroom` to `newroom` (see s_reser_room::move_room).
+struct move_request {
+    int record = 0;       // record number of the reservation head
+    int position = 0;     // the path
+    QString oldroom, newroom;
+    // A bed number as two right-aligned digits (" 3"), a text of value 0 for the room as a
+    // whole, or "999" to keep the booking's bed numbers.
+    QString bedkey = QStringLiteral("999");
+    // The room type used in the new room: "*" its own type or a code; none keeps it.
+    std::optional<QString> setnewrt;
+    // The move tool's override: a locked booking and a checked-in path (check-in per path)
+    // are moved, the lock and the state going with the booking in the move's own save.
+    bool move_locked = false;
+    bool move_checked_in = false;
+};
 
 class reser_operations {
 public:
@@ -54,6 +89,14 @@ public:
     {
         (void)room;
         return false;
+    }
+    // Positions the form on the request's reservation and path, activates the rooms page
+    // and moves the booking there, saving the reservation or taking the move back. A form
+    // without that page moves nothing.
+    virtual move_outcome move_room(const move_request& request)
+    {
+        (void)request;
+        return {};
     }
 };
 

@@ -17,12 +17,14 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include "framework/forms/nelvform.h"
+#include "platform/db/error.h"
 
 class QPushButton;
 class bar_keys;
@@ -61,6 +63,9 @@ public:
     const QString& primarykey() const { return primarykey_; }
     // The findings of the last save that stopped, as the error list window shows them.
     const QString& last_findings() const { return last_findings_; }
+    // The database error that stopped the last save (none after a save that got through to
+    // the write or stopped at a check), for callers that drive the bar and report why.
+    const std::optional<db::error>& last_error() const { return last_error_; }
     // The key of a new record is settled (a child grid checked it): its inputs close.
     void close_key() { keymode_ = false; }
     // The list no longer stands at an end (a search moved it; with `house_ends` also the
@@ -200,6 +205,7 @@ private:
     QString primarykey_;
     QString work1_, work2_;
     QString last_findings_;
+    std::optional<db::error> last_error_;
     std::map<QString, nelvcmdbutton*> buttons_;
     bar_keys* keys_ = nullptr;
     bool first_edit_box_ = true;

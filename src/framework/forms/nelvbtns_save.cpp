@@ -91,6 +91,7 @@ bool nelvbtns::guarded(const QString& method, const std::function<void()>& step)
 
 void nelvbtns::report_database_error(const db::error& e, const QString& table)
 {
+    last_error_ = e;
     const QString text = QStringLiteral("Problem (please undo and retry):") +
                          xbase::padl(QString::number(error_number(e)), 5) + QStringLiteral(" ") + e.cause() +
                          (e.key().isEmpty() ? QString() : QStringLiteral(", key ") + e.key().trimmed()) +
@@ -145,6 +146,7 @@ void nelvbtns::save()
     nelv& n = form_.nelv1;
     form_.session().select(c);
     n.clear_errors();
+    last_error_.reset();
     const auto findings = [&n] { return !n.errorm.isEmpty() || !n.errorf.isEmpty(); };
     if (!guarded(QStringLiteral("checkall"), [&] { checkall(); }))
         return;

@@ -99,6 +99,36 @@ s_reser::room_check& room_check_hook()
 
 void s_reser::set_room_check(room_check check) { room_check_hook() = std::move(check); }
 
+namespace {
+s_reser::room_moves& room_moves_hook()
+{
+    static s_reser::room_moves m;
+    return m;
+}
+}  // namespace
+
+void s_reser::set_room_moves(room_moves moves) { room_moves_hook() = std::move(moves); }
+
+bool s_reser::jump_to_room(const QString& room)
+{
+    return room_moves_hook().jump_to_room && room_moves_hook().jump_to_room(*this, room);
+}
+
+// The callers' road of a move: the reservation and its path, the rooms page active and
+// refreshed while the form is driven, then the grid's move.
+shell::move_outcome s_reser::move_room(const shell::move_request& request)
+{
+    if (!room_moves_hook().move_room)
+        return {};
+    if (!btns->editmode())
+        reposition(request.record, request.position);
+    pages_->set_active_page(7);
+    noroomcheck_ = true;
+    refresh_form();
+    noroomcheck_ = false;
+    return room_moves_hook().move_room(*this, request);
+}
+
 reser_validation::host::room_findings s_reser::room_findings()
 {
     return room_check_hook() ? room_check_hook()(*this) : reser_validation::host::room_findings{};

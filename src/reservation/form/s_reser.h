@@ -73,6 +73,13 @@ public:
     // The rooms page's findings for the save checks (page 7 made: fresh fill of its grid).
     using room_check = std::function<reser_validation::host::room_findings(s_reser& form)>;
     static void set_room_check(room_check check);
+    // What the rooms page does for the moves and jumps other windows drive (its grid's
+    // move_room and jump_to_room); unset, nothing is moved or found.
+    struct room_moves {
+        std::function<bool(s_reser& form, const QString& room)> jump_to_room;
+        std::function<shell::move_outcome(s_reser& form, const shell::move_request& request)> move_room;
+    };
+    static void set_room_moves(room_moves moves);
 
     // --- shell::reser_operations ---------------------------------------------------
     nelvform* reser_form() override { return this; }
@@ -88,6 +95,8 @@ public:
     void split(int record, int position, int nights) override;
     void merge(int record, int position, int other, int nights) override;
     void jumpopenbill() override;
+    bool jump_to_room(const QString& room) override;
+    shell::move_outcome move_room(const shell::move_request& request) override;
 
     // --- stay_host ---------------------------------------------------------------------
     f_hq& hq() override;

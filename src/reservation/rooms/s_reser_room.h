@@ -11,9 +11,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "engines/f_roomres.h"
 #include "framework/forms/nelvgridbase.h"
+#include "shell/reser_operations.h"
 
 class f_hq;
 class nelvform;
@@ -55,6 +57,32 @@ public:
     void cmdminus();
     // Stands on `room` (exact code); false when the grid has no such row.
     bool go_room(const QString& room);
+    // Selects the group the commands act on; a path not split by gender takes 0 for any
+    // group but the fill-up beds (10).
+    void groupchange(int g);
+
+    // --- moves and direct booking (s_reser_room_move.cpp) ------------------------------
+    // Moves the current path's booking of `p_oldroom` to `p_newroom` (or to other beds of
+    // the same room) and saves the reservation; `p_recno` must be the current head. The
+    // booking keeps its persons, fill-up beds, name, VIP code, mixing flag, type used
+    // (unless `p_setnewrt` gives one), check-in state and, with bed key "999", its bed
+    // numbers. Other bookings are not counted, so an occupied target is booked: the save
+    // waives the rooms' capacity, never a bed number held twice. `locked` / `checked_in`
+    // are the move tool's override (the lock and a path's check-in go with the booking).
+    shell::move_outcome move_room(long long p_recno, const QString& p_oldroom, const QString& p_newroom,
+                                  const QString& p_newbedkey, const std::optional<QString>& p_setnewrt = std::nullopt,
+                                  bool locked = false, bool checked_in = false);
+    // Books `p_room` for the quick reservation (edit mode): `p_number_guests` guests of
+    // group `p_groupchange`, the rest as fill-up beds with `p_fill`, the bed numbers
+    // `p_info` (kept as given once the beds are booked) and type used `p_rtype`. False when
+    // the room is not a row of the grid.
+    bool jump_to_bed_and_set(const QString& p_room, const QString& p_info, const QString& p_rtype, int p_number_guests,
+                             int p_groupchange, bool p_is_hotel, bool p_fill, bool p_hostel_bed_category,
+                             bool p_is_hotelshare);
+    // Puts the grid's current row on `p_room`; false when it is not a row of the grid.
+    bool jump_to_room(const QString& p_room);
+    // Bed numbers `first`..`last` in the format of s_reser_hq.info ("89/10/11").
+    static QString bed_list(int first, int last);
 
     // Called after a booking changed the path, for the sub-pages' displays.
     std::function<void()> on_written;

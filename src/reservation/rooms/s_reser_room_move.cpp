@@ -1,0 +1,312 @@
+// The room grid's operations for callers that act on a reservation's rooms without a user
+// working the grid: the room plan's and the move tool's move, the quick reservation's
+// direct booking and the reservation menu's jump to a room. All of them run the grid's
+// When first, in place of the focus a click would give it, and book only through the
+// allocation engine's primitives, each writing through writetable.
+#include <algorithm>
+
+#include "engines/reservation_context.h"
+#include "engines/room_booking_check.h"
+#include "engines/row_fields.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+#include "reservation/form/s_reser.h"
+#include "reservation/rooms/s_reser_room.h"
+
+#include <QPushButton>
+
+using xbase::decimal;
+
+namespace reservation {
+
+namespace {
+
+const QString k_work = QStringLiteral("w_roomres");
+
+QString field_n(const char* base, int n) { return QString::fromLatin1(base) + QString::number(n); }
+
+bool on_row(const db::cursor* c) { return c && !c->eof() && !c->bof(); }
+
+using outcome = shell::move_outcome;
+
+outcome refused(const QString& reason) { return {outcome::result::refused, reason, false}; }
+outcome reverted(const QString& reason = {}) { return {outcome::result::reverted, reason, false}; }
+
+// What the move remembers of the old room's booking before it releases it.
+struct old_booking {
+    QString info, checkio, match1r, vip, rtypeused;
+    bool mix = false, fix = false;
+    decimal bed, beds, bfill;
+    std::array<decimal, 6> b{};
+};
+
+old_booking remember(const db::cursor& w)
+{
+    old_booking o;
+    o.info = w.text(QStringLiteral("info"));
+    o.checkio = w.text(QStringLiteral("checkio"));
+    o.match1r = w.text(QStringLiteral("match1r"));
+    o.vip = w.text(QStringLiteral("vip"));
+    o.rtypeused = w.text(QStringLiteral("rtypeused"));
+    o.mix = w.logical(QStringLiteral("mix"));
+    o.fix = w.logical(QStringLiteral("fix"));
+    o.bed = w.number(QStringLiteral("bed"));
+    o.beds = w.number(QStringLiteral("beds"));
+    o.bfill = w.number(QStringLiteral("bfill"));
+    for (int k = 1; k <= 6; ++k)
+        o.b[size_t(k - 1)] = w.number(field_n("b", k));
+    return o;
+}
+
+// noroomcheck on for the run of a move, off on every way out of it.
+struct driving {
+    s_reser& form;
+    explicit driving(s_reser& f) : form(f) { form.set_noroomcheck(true); }
+    ~driving() { form.set_noroomcheck(false); }
+};
+
+}  // namespace
+
+QString s_reser_room::bed_list(int first, int last)
+{
+    QString out;
+    for (int b = std::max(first, 1); b <= std::min(last, 99); ++b)
+        out += b < 10 ? QString::number(b) : u'/' + QString::number(b);
+    return out;
+}
+
+void s_reser_room::groupchange(int g)
+{
+    db::cursor* p = form_.session().find(QStringLiteral("s_reser_p"));
+    const bool split = on_row(p) && p->logical(QStringLiteral("split"));
+    set_group(split ? g : (g == 10 ? 10 : 0));
+}
+
+bool s_reser_room::jump_to_room(const QString& p_room)
+{
+    when();
+    return go_room(p_room);
+}
+
+bool s_reser_room::jump_to_bed_and_set(const QString& p_room, const QString& p_info, const QString& p_rtype,
+                                       int p_number_guests, int p_groupchange, bool p_is_hotel, bool p_fill,
+                                       bool p_hostel_bed_category, bool p_is_hotelshare)
+{
+    (void)p_hostel_bed_category;
+    when();
+    if (!go_room(p_room))
+        return false;
+    db::cursor& w = form_.session().at(k_work);
+    // The type used goes on the row first, so that the bookings count the type exchange.
+    if (!p_rtype.isEmpty())
+        engines::row_fields::put(w, QStringLiteral("rtypeused"), p_rtype);
+    groupchange(p_groupchange);
+    auto times = [&](long long n, void (s_reser_room::*op)()) {
+        for (long long i = 0; i < n; ++i)
+            (this->*op)();
+    };
+    if (p_is_hotel) {
+        if (w.number(QStringLiteral("free")) > 0 && (!p_is_hotelshare || p_fill))
+            cmdin();
+        else if (!p_is_hotelshare)
+            times(w.number(QStringLiteral("bed")).to_int(), &s_reser_room::cmdplus);
+        else
+            times(p_number_guests, &s_reser_room::cmdplus);
+    } else {
+        times(p_number_guests, &s_reser_room::cmdplus);
+        if (p_fill) {
+            groupchange(10);
+            cmdin();
+        }
+    }
+    // The bed list given goes on the booking once its beds are there: put on the row
+    // before, every single bed's writetable would cut it to the beds booked so far.
+    if (!p_info.isEmpty() && editing()) {
+        engines::row_fields::put(w, QStringLiteral("info"), p_info);
+        engine_->writetable();
+    }
+    return true;
+}
+
+shell::move_outcome s_reser_room::move_room(long long p_recno, const QString& p_oldroom, const QString& p_newroom,
+                                            const QString& p_newbedkey, const std::optional<QString>& p_setnewrt,
+                                            bool locked, bool checked_in)
+{
+    auto* form = qobject_cast<s_reser*>(&form_);
+    db::session& s = form_.session();
+    db::cursor* head = s.find(QStringLiteral("s_reser"));
+    db::cursor* p = s.find(QStringLiteral("s_reser_p"));
+    if (!form || !on_row(head) || head->recno() != p_recno || !on_row(p))
+        return refused({});
+    nelv& n = form_.nelv1;
+    nelvbtns& bar = *form->btns;
+    const auto tell = [&](const QString& row) { forms::messages::tell(n, row, forms::notice_icon::warning, &form_); };
+    const decimal number_before = p->number(QStringLiteral("number"));
+
+    QPushButton* edit = bar.button(QStringLiteral("cmdEdit"));
+    if (!bar.editmode() && (!edit || !edit->isEnabled())) {
+        tell(QStringLiteral("msgbox26"));
+        return refused(QStringLiteral("msgbox26"));
+    }
+    if (!bar.userown())
+        return refused(QStringLiteral("msgbox25"));
+
+    driving drive(*form);
+    fillgrid();
+    db::cursor& w = s.at(k_work);
+    const bool old_found = go_room(p_oldroom);
+    if (old_found && w.logical(QStringLiteral("fix")) && !locked) {
+        tell(QStringLiteral("msgbox28"));
+        return refused(QStringLiteral("msgbox28"));
+    }
+    if (p->text(QStringLiteral("st_hqrtype")) != u"U") {
+        const bool per_room = framework::g().inst.g_checkinext.startsWith(u'Y');
+        const bool in = per_room ? (!old_found || !w.text(QStringLiteral("checkio")).trimmed().isEmpty())
+                                 : (!p->text(QStringLiteral("checkio")).trimmed().isEmpty() && !checked_in);
+        // Without the text row the installation lets checked-in bookings move.
+        if (in && n.readlabel(QStringLiteral("FC"), QStringLiteral("msgbox281"))) {
+            tell(QStringLiteral("msgbox281"));
+            return refused(QStringLiteral("msgbox281"));
+        }
+    }
+    if (!bar.editmode())
+        bar.cmdedit_click();
+    if (!bar.editmode())
+        return refused(QStringLiteral("cmdEdit"));
+
+    const auto take_back = [&] { bar.cmdedit_click(true); };
+    when();
+    if (!go_room(p_oldroom)) {
+        take_back();
+        return reverted();
+    }
+    const old_booking o = remember(w);
+    // A room the path holds nothing of has no booking to move: saving the unchanged
+    // reservation would report a move that did not happen.
+    decimal held = o.beds + o.bfill;
+    for (const decimal& b : o.b)
+        held += b;
+    if (held.is_zero() && !o.fix) {
+        take_back();
+        return reverted();
+    }
+    // The move tool's override: the lock goes with the booking, so the old row is released
+    // in the buffer as an unlocked one.
+    if (o.fix)
+        engines::row_fields::put(w, QStringLiteral("fix"), xbase::value(false));
+    for (int k = 6; k >= 1; --k)
+        if (!w.number(field_n("b", k)).is_zero()) {
+            groupchange(k);
+            cmdout();
+        }
+    if (!w.number(QStringLiteral("beds")).is_zero()) {
+        groupchange(0);
+        cmdout();
+    }
+    if (!o.bfill.is_zero()) {
+        groupchange(10);
+        cmdout();
+    }
+
+    if (!go_room(p_newroom)) {
+        take_back();
+        return reverted();
+    }
+    db::cursor& firm = s.at(QStringLiteral("s_firm"));
+    const QString type1 = firm.text(QStringLiteral("housetype1"));
+    const bool hotel = firm.text(QStringLiteral("housetype2")).mid(3, 1) == u"Z";
+    const bool split = p->logical(QStringLiteral("split"));
+    const decimal newbed = w.number(QStringLiteral("bed"));
+    auto times = [&](const decimal& count, void (s_reser_room::*op)()) {
+        for (long long i = 0; i < count.to_int(); ++i)
+            (this->*op)();
+    };
+    if (split) {
+        for (int k = 1; k <= 6; ++k) {
+            groupchange(k);
+            times(o.b[size_t(k - 1)], &s_reser_room::cmdplus);
+        }
+    } else if (!hotel) {
+        groupchange(0);
+        times(o.beds, &s_reser_room::cmdplus);
+    } else {
+        groupchange(0);
+        if (o.beds >= o.bed || type1.mid(10, 1) == u"Y") {
+            cmdin();
+        } else {
+            // A shared room: the same share of the new room, at least one bed.
+            const decimal share = o.bed.is_zero() ? o.beds : (o.beds / o.bed * newbed).round(0);
+            times(std::max(decimal(1), share), &s_reser_room::cmdplus);
+        }
+    }
+    if (type1.mid(1, 1) != u"Y") {
+        groupchange(10);
+        if (o.beds + o.bfill >= o.bed && (!o.bfill.is_zero() || p->logical(QStringLiteral("private"))))
+            cmdin();
+        else
+            times(o.bfill, &s_reser_room::cmdplus);
+    }
+
+    // Bed numbers in the new room.
+    QString info;
+    const long long key = xbase::val(p_newbedkey).to_int();
+    if (key == 999) {
+        info = o.info;
+    } else if (!hotel && firm.text(QStringLiteral("hqinfo")).startsWith(u'Y')) {
+        const long long held = (w.number(QStringLiteral("beds")) + w.number(QStringLiteral("bfill"))).to_int();
+        const long long bedcount = newbed.to_int();
+        if (key == 0 && held < bedcount)
+            info = bed_list(1, int(std::min(bedcount, held)));
+        else if (key != 0)
+            info = bed_list(int(key), int(std::min(bedcount, key + held - 1)));
+    }
+    engines::row_fields::put(w, QStringLiteral("info"), info);
+    engines::row_fields::put(w, QStringLiteral("rtypeused"), p_setnewrt ? *p_setnewrt : o.rtypeused);
+    engines::row_fields::put(w, QStringLiteral("checkio"), o.checkio);
+    engines::row_fields::put(w, QStringLiteral("match1r"), o.match1r);
+    engines::row_fields::put(w, QStringLiteral("vip"), o.vip);
+    engines::row_fields::put(w, QStringLiteral("mix"), xbase::value(o.mix));
+    if (o.fix)
+        engines::row_fields::put(w, QStringLiteral("fix"), xbase::value(true));
+    engine_->writetable();
+    // writetable keeps a booking's check-in state as it was; the moved booking takes the
+    // state of the one it replaces.
+    db::cursor& hq = s.at(QStringLiteral("s_reser_hq"));
+    {
+        db::order_guard keep(&hq);
+        hq.set_order(QStringLiteral("lkey"));
+        const QString bkey = firm.text(QStringLiteral("org")) + firm.text(QStringLiteral("firm")) + head->text(QStringLiteral("ident"))
+                             + xbase::str(p->number(QStringLiteral("position")), 3, 0) + xbase::padr(w.text(QStringLiteral("room")), 9);
+        if (hq.seek(bkey, db::seek_mode::exact) && hq.found() && hq.text(QStringLiteral("checkio")) != o.checkio)
+            engines::row_fields::put(hq, QStringLiteral("checkio"), o.checkio);
+    }
+
+    s.select(*head);
+    if (!(p->number(QStringLiteral("number")) == number_before)) {
+        take_back();
+        if (n.readlabel(QStringLiteral("FC"), QStringLiteral("msgbox282")))
+            tell(QStringLiteral("msgbox282"));
+        return reverted(QStringLiteral("msgbox282"));
+    }
+    {
+        // The fill counted no other booking: the save books an occupied target as the
+        // caller asked, but never a bed number another booking holds.
+        engines::room_booking_check::capacity_override waive(s);
+        bar.cmdadd_click();
+    }
+    if (!bar.editmode())
+        return {outcome::result::saved, {}, false};
+    outcome failed{outcome::result::save_failed, bar.last_findings(), false};
+    if (const auto& e = bar.last_error()) {
+        failed.reason = e->cause();
+        failed.bed_taken = engines::room_booking_check::is_clash(*e);
+    }
+    return failed;
+}
+
+}  // namespace reservation

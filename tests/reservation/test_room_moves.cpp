@@ -1,0 +1,523 @@
+// Room moves and direct booking through the rooms page of a reservation form: the quick
+// reservation's booking of one room, the jump to a room, and the move of a path's booking
+// to another room or other beds, with what it keeps, when it refuses or takes itself back,
+// what it reports, and a move while another workstation edits the reservation.
+#include <QtTest>
+
+#include <QTextStream>
+
+#include "engines/session_rules.h"
+#include "fixtures/house_fixture.h"
+#include "fixtures/workstations.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvpageframe.h"
+#include "framework/general_procedures.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "reservation/form/s_reser.h"
+#include "reservation/reservation_forms.h"
+#include "reservation/rooms/s_reser7.h"
+#include "reservation/rooms/s_reser_room.h"
+#include "shell/reser_operations.h"
+
+using fixtures::dec;
+using fixtures::house_fixture;
+using fixtures::ymd;
+using reservation::s_reser;
+using reservation::s_reser_room;
+using result = shell::move_outcome::result;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+const xbase::date june10 = ymd(2030, 6, 10);
+
+void reset_globals()
+{
+    framework::g() = {};
+    framework::g().user.g_user = QStringLiteral("ANNA      ");
+    framework::g().inst.g_org = QStringLiteral("001");
+    framework::g().inst.g_firm = QStringLiteral("001");
+}
+
+// A house with rooms of the given bed counts; reservation R1 (and R2 for the others)
+// over three nights from June 10th.
+struct desk {
+    house_fixture h;
+    QStringList told;
+    forms::messages::responder before;
+
+    struct booking {
+        QString room;
+        int guests = 0, fill = 0;
+        QString info;
+        bool fix = false;
+        QString checkio = s(" ");
+    };
+
+    explicit desk(const fixtures::row& house = {}, const std::vector<std::pair<const char*, int>>& rooms = {})
+    {
+        fixtures::row f{{s("showf_r"), dec("30")}};
+        f.insert(f.end(), house.begin(), house.end());
+        h.house(f);
+        for (const auto& [room, beds] : rooms)
+            h.room(s(room), beds, 1);
+        // type "01" counts in the occupancy, so the save keeps the stay's nights
+        QString type01(60, u' ');
+        type01[1] = u'Y';
+        h.code(s("regcode"), s("01"), type01);
+        for (int g : {1, 2})
+            h.guest(house_fixture::guest_no(g), s("ST"), {{s("name1"), QStringLiteral("Guest %1").arg(g)}});
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        before = forms::messages::set_responder([this](const forms::question& q) {
+            told << q.row + u' ' + q.message;
+            return 1;
+        });
+    }
+    ~desk()
+    {
+        forms::messages::set_responder(before);
+        nelvform::set_installation({});
+    }
+
+    // A stored reservation `tag` whose first path holds `b` (counters as the grid keeps
+    // them in a hostel: beds = guests + fill-up beds).
+    void stored(const char* tag, int number, const booking& b, const fixtures::row& path = {}, const fixtures::row& head = {})
+    {
+        const QString id = s(tag);
+        fixtures::row hr{{s("match1"), id}, {s("number"), xbase::decimal(number)}, {s("regcode"), s("01")},
+                         {s("store"), s("Y")}, {s("quota"), s("1")}, {s("reduce_q"), s("Y")}};
+        hr.insert(hr.end(), head.begin(), head.end());
+        h.reservation(id, id.mid(1), house_fixture::guest_no(1), hr);
+        const int held = b.guests + b.fill;
+        fixtures::row pr{{s("beds"), xbase::decimal(held)},       {s("b1"), xbase::decimal(0)},
+                         {s("n1"), xbase::decimal(0)},             {s("bedsbooked"), xbase::decimal(held)},
+                         {s("bfill"), xbase::decimal(b.fill)},     {s("st_hqbed"), s("2")}};
+        pr.insert(pr.end(), path.begin(), path.end());
+        h.path(id, 1, june10, 3, number, pr);
+        house_fixture::stay st;
+        st.ident = id;
+        st.beds = xbase::decimal(held);
+        st.number = number;
+        h.days(st, june10, 3);
+        if (!b.room.isEmpty())
+            h.booking(id, 1, b.room,
+                      {{s("beds"), xbase::decimal(b.guests)}, {s("bfill"), xbase::decimal(b.fill)}, {s("info"), b.info},
+                       {s("fix"), xbase::value(b.fix)}, {s("checkio"), b.checkio},
+                       {s("match1r"), xbase::padr(s("Anna Gast"), 57) + s("VIP")}, {s("rtypeused"), s("*")},
+                       {s("mix"), xbase::value(true)}});
+    }
+
+    // A reservation form on `tag`, hidden as the callers use it.
+    std::unique_ptr<s_reser> open(const char* tag = "R1")
+    {
+        const xbase::value args[] = {xbase::value(s("001")), xbase::value(s("001"))};
+        std::unique_ptr<s_reser> f(dynamic_cast<s_reser*>(forms::form_registry::make(s("s_reser"), args)));
+        record = record_of(*f, tag);
+        return f;
+    }
+    int record_of(s_reser& f, const char* tag)
+    {
+        db::cursor& k = f.session().at(s("s_reser1"));
+        k.seek(s("001001") + house_fixture::ident(s(tag)), db::seek_mode::exact);
+        return int(k.recno());
+    }
+    int record = 0;
+
+    shell::move_outcome move(s_reser& f, const char* from, const char* to, const char* bedkey = "999",
+                             bool locked = false, bool checked_in = false, std::optional<QString> rt = std::nullopt)
+    {
+        shell::move_request r;
+        r.record = record;
+        r.position = 1;
+        r.oldroom = s(from);
+        r.newroom = s(to);
+        r.bedkey = s(bedkey);
+        r.setnewrt = std::move(rt);
+        r.move_locked = locked;
+        r.move_checked_in = checked_in;
+        shell::reser_operations* ops = &f;
+        return ops->move_room(r);
+    }
+
+    // The stored booking of `tag` in `room` as "beds+fill/info/lock/check-in", or "-".
+    QString stored_booking(const char* tag, const char* room)
+    {
+        QString out = s("-");
+        h.session().read_rows(s("SELECT beds, bfill, info, fix, checkio FROM s_reser_hq WHERE ident = ? AND room = ?"),
+                              {house_fixture::ident(s(tag)), xbase::padr(s(room), 9)},
+                              [&](const std::vector<xbase::value>& r) {
+                                  out = r[0].number().normalized().to_qstring() + u'+' + r[1].number().normalized().to_qstring()
+                                        + u'/' + r[2].text().trimmed() + u'/' + (r[3].logical() ? s("F") : QString()) + u'/'
+                                        + r[4].text().trimmed();
+                                  return false;
+                              });
+        return out;
+    }
+    // Name, VIP code, mixing flag and type used of the stored booking.
+    QString stored_marks(const char* tag, const char* room)
+    {
+        QString out = s("-");
+        h.session().read_rows(s("SELECT match1r, mix, rtypeused FROM s_reser_hq WHERE ident = ? AND room = ?"),
+                              {house_fixture::ident(s(tag)), xbase::padr(s(room), 9)},
+                              [&](const std::vector<xbase::value>& r) {
+                                  out = r[0].text().left(57).trimmed() + u'/' + r[0].text().mid(57, 3) + u'/'
+                                        + (r[1].logical() ? s("mix") : QString()) + u'/' + r[2].text().trimmed();
+                                  return false;
+                              });
+        return out;
+    }
+    QString stored_path(const char* tag, const char* fields)
+    {
+        QString out;
+        h.session().read_rows(QStringLiteral("SELECT %1 FROM s_reser_p WHERE ident = ?").arg(s(fields)), {house_fixture::ident(s(tag))},
+                              [&](const std::vector<xbase::value>& r) {
+                                  QStringList parts;
+                                  for (const xbase::value& v : r)
+                                      parts << (v.is_numeric() ? v.number().normalized().to_qstring() : v.text().trimmed());
+                                  out = parts.join(u' ');
+                                  return false;
+                              });
+        return out;
+    }
+    // The installation without the text row `row` of the form.
+    void no_label(const char* row)
+    {
+        h.raw_sql(s("hqfix"), QStringLiteral("DELETE FROM c_label WHERE section = 'FC' AND form LIKE 's_reser%' AND field LIKE '%1%'")
+                                  .arg(s(row)));
+    }
+};
+
+s_reser_room* grid_of(s_reser& f) { return f.findChild<s_reser_room*>(s("i_roomgrid")); }
+
+QString outcome_text(const shell::move_outcome& o)
+{
+    static const char* names[] = {"saved", "refused", "reverted", "save_failed"};
+    return s(names[int(o.kind)]) + (o.reason.isEmpty() ? QString() : u' ' + o.reason) + (o.bed_taken ? s(" bed_taken") : QString());
+}
+
+// --- a second workstation --------------------------------------------------------------
+
+// Holds R1 in edit mode (its record lock) until the file `go` appears, then reverts.
+int editing_workstation(const QString& root, const QString& go)
+{
+    reset_globals();
+    framework::set_session_rules(engines::session_rules());
+    reservation::register_forms();
+    nelvform::set_installation(std::make_shared<db::installation>(root, house_fixture::schema()));
+    forms::messages::set_responder([](const forms::question&) { return 1; });
+    QTextStream out(stdout);
+    {
+        const xbase::value args[] = {xbase::value(s("001")), xbase::value(s("001"))};
+        std::unique_ptr<s_reser> f(dynamic_cast<s_reser*>(forms::form_registry::make(s("s_reser"), args)));
+        db::cursor& k = f->session().at(s("s_reser1"));
+        k.seek(s("001001") + house_fixture::ident(s("R1")), db::seek_mode::exact);
+        f->recno(int(k.recno()));
+        f->btns->navrefresh();
+        f->btns->cmdedit_click();
+        out << (f->btns->editmode() ? "ready" : "not editing") << Qt::endl;
+        fixtures::workstations::start_signal(go);
+        f->btns->cmdedit_click(true);
+        out << "released" << Qt::endl;
+    }
+    nelvform::set_installation({});
+    return 0;
+}
+
+}  // namespace
+
+class test_room_moves : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        framework::set_session_rules(engines::session_rules());
+        reservation::register_forms();
+    }
+    void cleanupTestCase() { framework::set_session_rules({}); }
+    void init()
+    {
+        reset_globals();
+        os::clock::set(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
+    }
+    void cleanup() { os::clock::reset(); }
+
+    // The quick reservation's booking of one room in edit mode, by house kind: guests first,
+    // then the rest as fill-up beds; a hotel room showing no free bed booked bed by bed; the
+    // bed list as given once the beds are booked; a room the grid does not list books nothing.
+    void jump_to_bed_and_set_data()
+    {
+        QTest::addColumn<QString>("housetype2");
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<QString>("info");
+        QTest::addColumn<int>("guests");
+        QTest::addColumn<bool>("fill");
+        QTest::addColumn<bool>("share");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QString>("booking");  // beds+fill info
+
+        QTest::newRow("hostel, guests then fill") << s("     ") << s("101") << QString() << 2 << true << false << true << s("2+2///");
+        QTest::newRow("hostel, bed list kept") << s("     ") << s("101") << s("34") << 2 << false << false << true << s("2+0/34//");
+        QTest::newRow("hotel, whole room") << s("   Z ") << s("101") << QString() << 1 << false << false << true << s("4+0///");
+        QTest::newRow("hotel shared, beds") << s("   ZD") << s("101") << QString() << 1 << false << true << true << s("1+0/1//");
+        QTest::newRow("room not listed") << s("     ") << s("109") << QString() << 2 << false << false << false << s("-");
+    }
+    void jump_to_bed_and_set()
+    {
+        QFETCH(QString, housetype2);
+        QFETCH(QString, room);
+        QFETCH(QString, info);
+        QFETCH(int, guests);
+        QFETCH(bool, fill);
+        QFETCH(bool, share);
+        QFETCH(bool, found);
+        QFETCH(QString, booking);
+        desk d({{s("housetype2"), housetype2}, {s("hqinfo"), s("Y")}}, {{"101", 4}, {"102", 2}});
+        d.stored("R1", guests, {}, {{s("beds"), xbase::decimal(guests)}});
+        auto f = d.open();
+        f->recno(d.record);
+        f->btns->navrefresh();
+        f->reser_pages()->set_active_page(7);
+        f->btns->cmdedit_click();
+        QVERIFY(f->btns->editmode());
+        s_reser_room* grid = grid_of(*f);
+        grid->fillgrid();
+        QCOMPARE(grid->jump_to_bed_and_set(room, info, s("*"), guests, 0, housetype2.mid(3, 1) == u"Z", fill, false, share), found);
+        f->btns->cmdadd_click();
+        QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|')));
+        QCOMPARE(d.stored_booking("R1", "101"), booking);
+    }
+
+    // Moves by house kind, bed key, fill-up beds, persons, lock, check-in and unassigned
+    // rooms. Rooms 101 (4 beds), 102 (2), 103 (6), 104 (3). `booking`: room, guests, fill-up
+    // beds, bed numbers, "F" locked, check-in state ("." for none); `path`: flags of R1's
+    // path ("private", "checkin", "unassigned", "nobody" = no persons while holding beds);
+    // `move`: target, bed key ("++" the room row), "L" / "C" the move tool's override;
+    // `other`: R2's booking (room, beds, bed numbers).
+    void move_data()
+    {
+        QTest::addColumn<QString>("house1");
+        QTest::addColumn<QString>("house2");
+        QTest::addColumn<QString>("opts");      // "hqinfo", "perroom", "no281" (no text row)
+        QTest::addColumn<QString>("booking");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("old_after");
+        QTest::addColumn<QString>("new_after");
+
+        const QString none(15, u' ');
+        const QString no_fill = s(" Y             ");
+        const QString no_onebed = s("          Y    ");
+        const QString hotel = s("   Z ");
+        // hostel: the rest of a full room becomes fill-up beds; a room not full keeps its count
+        QTest::newRow("hostel, full with fill") << none << s("     ") << QString() << s("101 2 2 . - .") << QString() << QString()
+                                                << s("103 999") << s("saved") << s("-") << s("2+4///");
+        QTest::newRow("hostel, not full") << none << s("     ") << QString() << s("101 2 1 . - .") << QString() << QString()
+                                          << s("103 999") << s("saved") << s("-") << s("2+1///");
+        QTest::newRow("hostel, private full room") << none << s("     ") << QString() << s("101 4 0 . - .") << s("private") << QString()
+                                                   << s("103 999") << s("saved") << s("-") << s("4+2///");
+        QTest::newRow("hostel, no fill-up column") << no_fill << s("     ") << QString() << s("101 2 2 . - .") << QString() << QString()
+                                                   << s("103 999") << s("saved") << s("-") << s("2+0///");
+        // hotel: a shared room takes the same share of the new one, a full room the whole
+        QTest::newRow("hotel, shared 1 of 2 to 3") << none << hotel << QString() << s("102 1 0 . - .") << QString() << QString()
+                                                   << s("104 999") << s("saved") << s("-") << s("2+0///");
+        QTest::newRow("hotel, full 2 to 3") << none << hotel << QString() << s("102 2 0 . - .") << QString() << QString()
+                                            << s("104 999") << s("saved") << s("-") << s("3+0///");
+        QTest::newRow("hotel, no one-bed button") << no_onebed << hotel << QString() << s("102 1 0 . - .") << QString() << QString()
+                                                  << s("104 999") << s("saved") << s("-") << s("3+0///");
+        // bed keys
+        QTest::newRow("bed key 3") << none << s("     ") << s("hqinfo") << s("101 2 0 12 - .") << QString() << QString()
+                                   << s("103  3") << s("saved") << s("-") << s("2+0/34//");
+        QTest::newRow("room row") << none << s("     ") << s("hqinfo") << s("101 2 0 34 - .") << QString() << QString()
+                                  << s("103 ++") << s("saved") << s("-") << s("2+0/12//");
+        QTest::newRow("999 keeps the numbers") << none << s("     ") << s("hqinfo") << s("101 2 0 34 - .") << QString() << QString()
+                                               << s("103 999") << s("saved") << s("-") << s("2+0/34//");
+        QTest::newRow("other beds of the same room") << none << s("     ") << s("hqinfo") << s("101 2 0 12 - .") << QString()
+                                                     << QString() << s("101  3") << s("saved") << s("2+0/34//") << s("2+0/34//");
+        // lock and check-in
+        QTest::newRow("locked") << none << s("     ") << QString() << s("101 2 0 . F .") << QString() << QString() << s("103 999")
+                                << s("refused msgbox28") << s("2+0//F/") << s("-");
+        QTest::newRow("locked, tool override") << none << s("     ") << QString() << s("101 2 0 . F .") << QString() << QString()
+                                               << s("103 999 L") << s("saved") << s("-") << s("2+0//F/");
+        QTest::newRow("checked in") << none << s("     ") << QString() << s("101 2 0 . - .") << s("checkin") << QString()
+                                    << s("103 999") << s("refused msgbox281") << s("2+0///") << s("-");
+        QTest::newRow("checked in, no text row") << none << s("     ") << s("no281") << s("101 2 0 . - .") << s("checkin") << QString()
+                                                 << s("103 999") << s("saved") << s("-") << s("2+0///");
+        QTest::newRow("checked in, tool override") << none << s("     ") << QString() << s("101 2 0 . - .") << s("checkin") << QString()
+                                                   << s("103 999 C") << s("saved") << s("-") << s("2+0///");
+        QTest::newRow("checked in per room") << none << s("     ") << s("perroom") << s("101 2 0 . - 1") << QString() << QString()
+                                             << s("103 999 L C") << s("refused msgbox281") << s("2+0///1") << s("-");
+        QTest::newRow("unassigned rooms, checked in") << none << s("     ") << s("perroom") << s("101 2 0 . - 1") << s("unassigned")
+                                                      << QString() << s("103 999") << s("saved") << s("-") << s("2+0///1");
+        // taken back
+        QTest::newRow("persons would change") << none << s("     ") << QString() << s("101 2 0 . - .") << s("nobody") << QString()
+                                              << s("103 999") << s("reverted msgbox282") << s("2+0///") << s("-");
+        QTest::newRow("old room not booked") << none << s("     ") << QString() << s("101 2 0 . - .") << QString() << QString()
+                                             << s("103 999") << s("reverted") << s("-") << s("-");
+        QTest::newRow("target not a room") << none << s("     ") << QString() << s("101 2 0 . - .") << QString() << QString()
+                                           << s("109 999") << s("reverted") << s("2+0///") << s("-");
+        // the target's occupancy: beds over its count pass, a bed number held twice does not
+        QTest::newRow("occupied target") << none << s("     ") << QString() << s("101 2 0 . - .") << QString() << s("103 6 .")
+                                         << s("103 999") << s("saved") << s("-") << s("2+0///");
+        QTest::newRow("bed number held twice") << none << s("     ") << s("hqinfo") << s("101 2 0 34 - .") << QString()
+                                               << s("103 1 3") << s("103 999") << s("save_failed room 103, bed 3, night 2030-06-10 is already taken bed_taken") << s("2+0/34//")
+                                               << s("-");
+    }
+    void move()
+    {
+        QFETCH(QString, house1);
+        QFETCH(QString, house2);
+        QFETCH(QString, opts);
+        QFETCH(QString, booking);
+        QFETCH(QString, path);
+        QFETCH(QString, other);
+        QFETCH(QString, move);
+        QFETCH(QString, outcome);
+        QFETCH(QString, old_after);
+        QFETCH(QString, new_after);
+        desk d({{s("housetype1"), house1}, {s("housetype2"), house2}, {s("hqinfo"), opts.contains(s("hqinfo")) ? s("Y") : s("N")}},
+               {{"101", 4}, {"102", 2}, {"103", 6}, {"104", 3}});
+        if (opts.contains(s("perroom")))
+            framework::g().inst.g_checkinext = s("Y");
+        if (opts.contains(s("no281")))
+            d.no_label("msgbox281 ");
+        const QStringList b = booking.split(u' ');
+        desk::booking bk;
+        bk.room = QTest::currentDataTag() == QByteArray("old room not booked") ? s("102") : b[0];
+        bk.guests = b[1].toInt();
+        bk.fill = b[2].toInt();
+        bk.info = b[3] == u"." ? QString() : b[3];
+        bk.fix = b[4] == u"F";
+        bk.checkio = b[5] == u"." ? s(" ") : b[5];
+        fixtures::row pr, hr;
+        if (path.contains(s("private")))
+            pr.push_back({s("private"), xbase::value(true)});
+        if (path.contains(s("checkin")))
+            pr.push_back({s("checkio"), s("1")});
+        if (path.contains(s("unassigned"))) {
+            pr.push_back({s("st_hqrtype"), s("U")});
+            hr.push_back({s("reduce_q"), s("U")});
+        }
+        const int number = path.contains(s("nobody")) ? 0 : bk.guests;
+        d.stored("R1", number, bk, pr, hr);
+        if (!other.isEmpty()) {
+            const QStringList o = other.split(u' ');
+            desk::booking ob;
+            ob.room = o[0];
+            ob.guests = o[1].toInt();
+            ob.info = o[2] == u"." ? QString() : o[2];
+            d.stored("R2", ob.guests, ob);
+        }
+        if (QTest::currentDataTag() == QByteArray("old room not booked"))
+            bk.room = b[0];
+        auto f = d.open();
+        const QStringList m = move.split(u' ');
+        const QString bedkey = move.mid(4, 3).trimmed().size() == 1 ? move.mid(4, 2) : m[1];
+        const shell::move_outcome got = d.move(*f, qPrintable(b[0]), qPrintable(m[0]), qPrintable(bedkey), m.contains(s("L")),
+                                               m.contains(s("C")));
+        QCOMPARE(outcome_text(got), outcome);
+        // a refusal or a take-back leaves the form in browse mode, a failed save in edit mode
+        QCOMPARE(f->btns->editmode(), got.kind == result::save_failed);
+        if (got.kind == result::refused && !got.reason.isEmpty())
+            QVERIFY2(d.told.join(u'|').contains(forms::messages::notice_texts(f->nelv1, got.reason).message), qPrintable(d.told.join(u'|')));
+        const QString target = m[0];
+        if (target != b[0])
+            QCOMPARE(d.stored_booking("R1", qPrintable(b[0])), old_after);
+        QCOMPARE(d.stored_booking("R1", qPrintable(target)), new_after);
+        if (path.contains(s("checkin")))
+            QCOMPARE(d.stored_path("R1", "checkio"), s("1"));
+        if (got.saved())
+            QCOMPARE(d.stored_path("R1", "number"), QString::number(number));
+    }
+
+    // What the new booking keeps: name, VIP code, mixing flag and type used, or the type the
+    // caller gives.
+    void move_keeps_marks()
+    {
+        desk d({}, {{"101", 4}, {"103", 6}});
+        desk::booking bk;
+        bk.room = s("101");
+        bk.guests = 2;
+        d.stored("R1", 2, bk);
+        auto f = d.open();
+        QCOMPARE(d.stored_marks("R1", "101"), s("Anna Gast/VIP/mix/*"));
+        QVERIFY(d.move(*f, "101", "103").saved());
+        QCOMPARE(d.stored_marks("R1", "103"), s("Anna Gast/VIP/mix/*"));
+        QVERIFY(d.move(*f, "103", "101", "999", false, false, s("2")).saved());
+        QCOMPARE(d.stored_marks("R1", "101"), s("Anna Gast/VIP/mix/2"));
+        QCOMPARE(d.stored_booking("R1", "103"), s("-"));
+        // a record that is not the current one moves nothing
+        d.record = 99;
+        QCOMPARE(outcome_text(d.move(*f, "101", "103")), s("refused"));
+        QCOMPARE(d.stored_booking("R1", "103"), s("-"));
+    }
+
+    // Another workstation holds the reservation in edit mode: the move cannot take its lock,
+    // is refused and changes nothing; once the other has let go, the same move is saved.
+    void move_while_another_workstation_edits()
+    {
+        desk d({}, {{"101", 4}, {"103", 6}});
+        desk::booking bk;
+        bk.room = s("101");
+        bk.guests = 2;
+        d.stored("R1", 2, bk);
+        const QString go = d.h.root() + s("/go");
+        fixtures::workstations ws(go);
+        QVERIFY(ws.start({d.h.root(), go}));
+        QVERIFY(ws.ready());
+        auto f = d.open();
+        QCOMPARE(outcome_text(d.move(*f, "101", "103")), s("refused cmdEdit"));
+        QVERIFY(!f->btns->editmode());
+        QCOMPARE(d.stored_booking("R1", "101"), s("2+0///"));
+        QCOMPARE(d.stored_booking("R1", "103"), s("-"));
+        ws.go();
+        const auto done = ws.finish();
+        QCOMPARE(done.size(), size_t(1));
+        QVERIFY2(done[0].exit_code == 0 && done[0].lines.contains(s("released")), qPrintable(done[0].lines.join(u'|')));
+        QVERIFY(d.move(*f, "101", "103").saved());
+        QCOMPARE(d.stored_booking("R1", "101"), s("-"));
+        QCOMPARE(d.stored_booking("R1", "103"), s("2+0///"));
+    }
+
+    // The jump stands the grid on the room, also through the form's operations; an unknown
+    // room is not found and the form without its rooms page finds nothing.
+    void jump_to_room()
+    {
+        desk d({}, {{"101", 4}, {"102", 2}});
+        desk::booking b;
+        b.room = s("101");
+        b.guests = 2;
+        d.stored("R1", 2, b);
+        auto f = d.open();
+        shell::reser_operations* ops = f.get();
+        f->recno(d.record);
+        QVERIFY(!ops->jump_to_room(s("102")));   // page 7 not made yet
+        f->reser_pages()->set_active_page(7);
+        QVERIFY(ops->jump_to_room(s("102")));
+        QCOMPARE(f->session().at(s("w_roomres")).text(s("room")).trimmed(), s("102"));
+        QVERIFY(grid_of(*f)->jump_to_room(s("101")));
+        QCOMPARE(f->session().at(s("w_roomres")).text(s("room")).trimmed(), s("101"));
+        QVERIFY(!ops->jump_to_room(s("10")));
+        QVERIFY(!grid_of(*f)->jump_to_room(s("999")));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "helper")
+        return editing_workstation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    test_room_moves t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "test_room_moves.moc"
