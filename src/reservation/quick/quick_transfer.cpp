@@ -52,65 +52,15 @@ void set_confirm(forms::form_control* c, const xbase::value& v)
     confirm(c);
 }
 
-// The room grid books one room of the quick reservation: the room's beds for the guests of
-// `group` (whole rooms in a hotel), with fill the rest of the room as fill-up beds. The
-// bed positions go on the row once the beds are booked, so the booking keeps the list the
-// dialog built instead of the numbers handed out one bed at a time. False when the grid
-// has no row of the room.
-bool jump_to_bed_and_set(db::session& s, s_reser_room& grid, const QString& room, const QString& info, const QString& rtype, int guests,
-                         int group, bool hotel, bool fill, bool hotelshare)
-{
-    grid.when();
-    if (!grid.go_room(room))
-        return false;
-    db::cursor* w = s.find(QStringLiteral("w_roomres"));
-    if (!w || w->eof() || w->bof())
-        return false;
-    f_roomres& e = grid.engine();
-    if (!rtype.trimmed().isEmpty())
-        e.rtypeused = rtype;
-    grid.set_group(group);
-    if (hotel) {
-        if (w->number(QStringLiteral("free")) > 0 && (!hotelshare || fill)) {
-            grid.cmdin();
-        } else {
-            const long long n = hotelshare ? guests : w->number(QStringLiteral("bed")).to_int();
-            for (long long i = 0; i < n; ++i)
-                grid.cmdplus();
-        }
-    } else {
-        for (int i = 0; i < guests; ++i)
-            grid.cmdplus();
-        if (fill) {
-            grid.set_group(10);
-            grid.cmdin();
-        }
-    }
-    if (!info.isEmpty() && grid.go_room(room) && grid.editing()) {
-        w->replace(QStringLiteral("info"), xbase::value(info));
-        e.writetable();
-    }
-    return true;
-}
-
 }  // namespace
 
 QString m_quickres::bed_list(int bedkey, int beds, int guests, bool fill)
 {
     if (fill)
         return {};
-    int from = 1, to = 0;
-    if (bedkey == 0) {
-        if (guests < beds)
-            to = std::min({beds, guests, 99});
-    } else {
-        from = bedkey;
-        to = std::min({beds, bedkey + guests - 1, 99});
-    }
-    QString list;
-    for (int b = from; b <= to; ++b)
-        list += b < 10 ? QString::number(b) : u'/' + QString::number(b).rightJustified(2, u'0');
-    return list;
+    if (bedkey == 0)
+        return guests < beds ? s_reser_room::bed_list(1, std::min(beds, guests)) : QString();
+    return s_reser_room::bed_list(bedkey, std::min(beds, bedkey + guests - 1));
 }
 
 s_reser* m_quickres::last_form() const { return dynamic_cast<s_reser*>(form_.data()); }
@@ -242,7 +192,7 @@ void m_quickres::fill_rooms(s_reser& f, int guests)
     s_reser_room& grid = *page->i_roomgrid;
     const QString rtype = w.text(QStringLiteral("rtype"));
     if (is_hotel && !is_hotelshare) {
-        jump_to_bed_and_set(f.session(), grid, p_room, {}, rtype, guests, 0, is_hotel, fill, is_hotelshare);
+        grid.jump_to_bed_and_set(p_room, {}, rtype, guests, 0, is_hotel, fill, p_hostel_bed_category, is_hotelshare);
         return;
     }
     const QString info = house_text(QStringLiteral("hqinfo")) == u"Y"
@@ -253,7 +203,7 @@ void m_quickres::fill_rooms(s_reser& f, int guests)
         grid.engine().specialbed = true;
     grid.fillgrid();
     const int group = std::max(0, int(w.number(QStringLiteral("gender")).to_int()) - 1);
-    jump_to_bed_and_set(f.session(), grid, p_room, info, rtype, guests, group, is_hotel, fill, is_hotelshare);
+    grid.jump_to_bed_and_set(p_room, info, rtype, guests, group, is_hotel, fill, p_hostel_bed_category, is_hotelshare);
     if (p_hostel_bed_category)
         grid.engine().specialbed = specialbed;
 }
