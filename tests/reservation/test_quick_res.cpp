@@ -377,7 +377,6 @@ private slots:
             QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|') + f->btns->last_findings()));
             typed = d.tables(ident_of(f));
         }
-        qDebug() << quick << typed;
         QVERIFY(quick.size() >= 4);
         QCOMPARE(quick, typed);
     }
@@ -435,7 +434,6 @@ private slots:
             input(q, "i_gender", xbase::value(xbase::decimal(1)));
         }
         // both forms stand in add mode before either saves
-        shell::reser_pool& pool = shell::reser_pool::as_reser();
         a->create_reser(false);
         b->create_reser(false);
         s_reser* fa = a->last_form();
@@ -447,7 +445,6 @@ private slots:
         QVERIFY(fb->btns->editmode());
         QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser")), 1LL);
         QCOMPARE(d.count(QStringLiteral("SELECT sum(beds) FROM s_reser_hq WHERE room = '102'")), 2LL);
-        (void)pool;
     }
 };
 
