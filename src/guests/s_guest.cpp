@@ -15,7 +15,8 @@
 #include "framework/general_procedures.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
-#include "guests/cash_record.h"
+#include "engines/cash_program.h"
+#include "engines/cash_record.h"
 #include "guests/guest_numbers.h"
 #include "guests/guest_rules.h"
 #include "guests/guest_services.h"
@@ -421,12 +422,12 @@ void s_guest::cash_record()
     const QString st = house_field("nelvpos_st");
     if (st != u"1" && st != u"2")
         return;
-    cash_program* p = cash();
-    if (!p || framework::g().inst.g_nelvpos_pa.trimmed().isEmpty()) {
+    engines::cash_program& p = engines::cash_program_for(session().inst().root());
+    if (framework::g().inst.g_nelvpos_pa.trimmed().isEmpty() || !p.available(QStringLiteral("vx62"))) {
         forms::messages::tell(QStringLiteral("Error"), QStringLiteral("Interface POS missing!"), forms::notice_icon::warning, this);
         return;
     }
-    send_cash_records(session(), nelv1, *cursor(guests_alias), *cursor(QStringLiteral("s_firm")), *p);
+    engines::send_cash_records(session(), nelv1, *cursor(guests_alias), *cursor(QStringLiteral("s_firm")), p);
 }
 
 // --- deletion ---------------------------------------------------------------------------
