@@ -90,28 +90,38 @@ reser_copy::reservation_copy reser_copy::take(const std::vector<const char*>& ta
 {
     db::session& s = form_.session();
     db::cursor& head = s.at(QStringLiteral("s_reser"));
-    reservation_copy out;
-    const auto fields_of = [](const db::cursor& c) {
-        row r;
+    const auto names_of = [](const db::cursor& c, rows_of& into) {
         for (int i = 0; i < c.field_count(); ++i)
             if (!c.def().field(i).autoinc)
-                r.emplace_back(c.def().field(i).name.toLower(), c.get(i));
-        return r;
+                into.names.push_back(c.def().field(i).name.toLower());
     };
-    out.head = fields_of(head);
+    const auto values_of = [](const db::cursor& c) {
+        std::vector<xbase::value> v;
+        v.reserve(size_t(c.field_count()));
+        for (int i = 0; i < c.field_count(); ++i)
+            if (!c.def().field(i).autoinc)
+                v.push_back(c.get(i));
+        return v;
+    };
+    reservation_copy out;
+    out.head.table = head.table();
+    names_of(head, out.head);
+    out.head.rows.push_back(values_of(head));
     const QString key = key_of(head);
     for (const char* table : tables) {
         db::cursor* t = s.find(QString::fromLatin1(table));
         if (!t)
             continue;
-        rows_of rows{QString::fromLatin1(table), {}};
+        rows_of rows{QString::fromLatin1(table), {}, {}};
+        names_of(*t, rows);
         {
             db::order_guard keep(t);
             t->set_order(QStringLiteral("lkey"));
+            const bool prices = rows.table == u"s_reser_pr";
             for (bool on = t->seek(key); on && !t->eof() && key_of(*t) == key; on = t->skip(1)) {
-                if (rows.table == u"s_reser_pr" && t->text(QStringLiteral("locked")) == u"Y")
+                if (prices && t->text(QStringLiteral("locked")) == u"Y")
                     continue;  // a locked agreement stays with its reservation
-                rows.rows.push_back(fields_of(*t));
+                rows.rows.push_back(values_of(*t));
             }
         }
         out.children.push_back(std::move(rows));
@@ -188,18 +198,34 @@ void reser_copy::start(reservation_copy source, bool expert)
     source_.reset();
 }
 
+namespace {
+
+// Where each copied field goes in `to` (-1: the table there has no such field, or it is the
+// record number).
+std::vector<int> targets(const db::cursor& to, const std::vector<QString>& names)
+{
+    std::vector<int> out;
+    out.reserve(names.size());
+    for (const QString& n : names) {
+        const int i = to.field_index(n);
+        out.push_back(i >= 0 && !to.def().field(i).autoinc ? i : -1);
+    }
+    return out;
+}
+
+}  // namespace
+
 bool reser_copy::fill_head()
 {
     if (!source_)
         return false;
     db::cursor& head = form_.session().at(QStringLiteral("s_reser"));
     const QString org = head.text(QStringLiteral("org")), firm = head.text(QStringLiteral("firm"));
-    for (const auto& [name, value] : source_->head) {
-        const int i = head.field_index(name);
-        if (i < 0 || head.def().field(i).autoinc)
-            continue;
-        head.replace(i, value);
-    }
+    const std::vector<int> to = targets(head, source_->head.names);
+    const std::vector<xbase::value>& values = source_->head.rows.front();
+    for (size_t k = 0; k < to.size(); ++k)
+        if (to[k] >= 0)
+            head.replace(to[k], values[k]);
     // the form's house (the source's for the expert copy, which works in its own house)
     head.replace(QStringLiteral("org"), org);
     head.replace(QStringLiteral("firm"), firm);
@@ -222,30 +248,25 @@ bool reser_copy::add_children()
         return false;
     db::session& s = form_.session();
     db::cursor& head = s.at(QStringLiteral("s_reser"));
-    const QString org = head.text(QStringLiteral("org")), firm = head.text(QStringLiteral("firm")),
-                  ident = head.text(QStringLiteral("ident"));
+    const xbase::value org(head.text(QStringLiteral("org"))), firm(head.text(QStringLiteral("firm"))),
+        ident(head.text(QStringLiteral("ident")));
     for (const rows_of& r : source_->children) {
         db::cursor* t = s.find(r.table);
         if (!t)
             continue;
-        const bool paths = r.table == u"s_reser_p";
-        for (const row& fields : r.rows) {
+        std::vector<int> to = targets(*t, r.names);
+        // the new head's key in place of the source's
+        std::vector<const xbase::value*> key(r.names.size(), nullptr);
+        for (size_t k = 0; k < r.names.size(); ++k)
+            key[k] = r.names[k] == u"org" ? &org : r.names[k] == u"firm" ? &firm : r.names[k] == u"ident" ? &ident : nullptr;
+        const int checkio = r.table == u"s_reser_p" && expert_ ? t->field_index(QStringLiteral("checkio")) : -1;
+        for (const std::vector<xbase::value>& values : r.rows) {
             t->append();
-            for (const auto& [name, value] : fields) {
-                const int i = t->field_index(name);
-                if (i < 0 || t->def().field(i).autoinc)
-                    continue;
-                if (name == u"org")
-                    t->replace(i, xbase::value(org));
-                else if (name == u"firm")
-                    t->replace(i, xbase::value(firm));
-                else if (name == u"ident")
-                    t->replace(i, xbase::value(ident));
-                else
-                    t->replace(i, value);
-            }
-            if (paths && expert_)
-                t->replace(QStringLiteral("checkio"), QStringLiteral(" "));  // the copy is not checked in
+            for (size_t k = 0; k < to.size(); ++k)
+                if (to[k] >= 0)
+                    t->replace(to[k], key[k] ? *key[k] : values[k]);
+            if (checkio >= 0)
+                t->replace(checkio, xbase::value(QStringLiteral(" ")));  // the copy is not checked in
         }
     }
     s.select(head);

@@ -54,13 +54,15 @@ public:
     bool add_children();
 
 private:
-    using row = std::vector<std::pair<QString, xbase::value>>;
+    // Rows of one table by field name (the copy may land in another installation's
+    // tables), the names once.
     struct rows_of {
         QString table;
-        std::vector<row> rows;
+        std::vector<QString> names;
+        std::vector<std::vector<xbase::value>> rows;
     };
     struct reservation_copy {
-        row head;
+        rows_of head;
         std::vector<rows_of> children;
     };
     // The current reservation's head and the child rows of `tables` (price agreements

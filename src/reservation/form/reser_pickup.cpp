@@ -1,6 +1,8 @@
 #include "reservation/form/reser_pickup.h"
 
 #include <map>
+#include <memory>
+#include <tuple>
 
 #include "framework/globals.h"
 #include "framework/run_log.h"
@@ -24,37 +26,51 @@ xbase::date day_of(const xbase::value& v)
 }
 decimal num(const xbase::value& v) { return v.is_numeric() ? v.number() : decimal(); }
 
-QString key_of(const pickup_group& g)
-{
-    const QChar sep = u'\x1f';
-    return g.jtype + sep + xbase::dtos(g.day) + sep + g.article + sep + g.epricea.normalized().to_qstring() + sep + g.jtax.normalized().to_qstring() +
-           sep + g.vat + sep + g.jbuilder + sep + g.account_j + sep + g.jsubtype + sep + g.ecurrency;
-}
+// The ten keys, compared field by field.
+struct group_key {
+    const pickup_group* g;
+    bool operator<(const group_key& o) const
+    {
+        const pickup_group& a = *g;
+        const pickup_group& b = *o.g;
+        return std::tie(a.jtype, a.day, a.article, a.epricea, a.jtax, a.vat, a.jbuilder, a.account_j, a.jsubtype, a.ecurrency) <
+               std::tie(b.jtype, b.day, b.article, b.epricea, b.jtax, b.vat, b.jbuilder, b.account_j, b.jsubtype, b.ecurrency);
+    }
+};
 
-// Adds `g` into the group of its keys.
-void merge(std::map<QString, pickup_group>& into, const pickup_group& g)
-{
-    auto [it, fresh] = into.try_emplace(key_of(g), g);
-    if (fresh)
-        return;
-    pickup_group& t = it->second;
-    t.jquantity += g.jquantity;
-    t.eamount += g.eamount;
-    t.etaxa += g.etaxa;
-    t.arrivals += g.arrivals;
-    t.overnights += g.overnights;
-    if (xbase::text_compare(g.artd1, t.artd1) > 0)
-        t.artd1 = g.artd1;
-}
+// Groups kept in a list, found through their keys.
+struct group_set {
+    std::vector<std::unique_ptr<pickup_group>> list;
+    std::map<group_key, pickup_group*> by_key;
 
-std::vector<pickup_group> values(std::map<QString, pickup_group>& m)
-{
-    std::vector<pickup_group> v;
-    v.reserve(m.size());
-    for (auto& [k, g] : m)
-        v.push_back(std::move(g));
-    return v;
-}
+    void merge(pickup_group&& g)
+    {
+        const auto it = by_key.find(group_key{&g});
+        if (it == by_key.end()) {
+            list.push_back(std::make_unique<pickup_group>(std::move(g)));
+            by_key.emplace(group_key{list.back().get()}, list.back().get());
+            return;
+        }
+        pickup_group& t = *it->second;
+        t.jquantity += g.jquantity;
+        t.eamount += g.eamount;
+        t.etaxa += g.etaxa;
+        t.arrivals += g.arrivals;
+        t.overnights += g.overnights;
+        if (xbase::text_compare(g.artd1, t.artd1) > 0)
+            t.artd1 = g.artd1;
+    }
+    void merge(const pickup_group& g) { merge(pickup_group(g)); }
+    // In key order.
+    std::vector<pickup_group> values()
+    {
+        std::vector<pickup_group> v;
+        v.reserve(by_key.size());
+        for (auto& [k, g] : by_key)
+            v.push_back(std::move(*g));
+        return v;
+    }
+};
 
 const QString alias = QStringLiteral("s_pickup");
 
@@ -81,7 +97,7 @@ std::vector<pickup_group> reser_pickup::groups(const QString& org, const QString
     std::vector<xbase::value> params = {xbase::value(org), xbase::value(firm), xbase::value(ident)};
     if (kept_only)
         params.emplace_back(QStringLiteral(" "));
-    std::map<QString, pickup_group> m;
+    group_set m;
     s_.read_rows(sql, params, [&](const std::vector<xbase::value>& r) {
         pickup_group g;
         g.jtype = r[0].text();
@@ -101,51 +117,56 @@ std::vector<pickup_group> reser_pickup::groups(const QString& org, const QString
         g.arrivals = num(r[14]);
         g.overnights = num(r[15]);
         g.artd1 = r[16].text();
-        merge(m, g);
+        m.merge(std::move(g));
         return true;
     });
-    return values(m);
+    return m.values();
 }
 
 std::vector<pickup_group> reser_pickup::groups(db::cursor& before)
 {
-    std::map<QString, pickup_group> m;
+    group_set m;
     if (!before.go_top())
         return {};
+    const auto at = [&](const char* f) { return before.field_index(QString::fromLatin1(f)); };
+    const int jtype = at("jtype"), day = at("xben_date"), article = at("article"), epricea = at("epricea"), jtax = at("jtax"),
+              vat = at("vat"), jbuilder = at("jbuilder"), account_j = at("account_j"), jsubtype = at("jsubtype"),
+              ecurrency = at("ecurrency"), jquantity = at("jquantity"), eamount = at("eamount"), etaxa = at("etaxa"),
+              arrivals = at("arrivals"), overnights = at("overnights"), artd1 = at("artd1");
     while (!before.eof()) {
         pickup_group g;
-        g.jtype = before.text(QStringLiteral("jtype"));
-        g.day = before.day(QStringLiteral("xben_date"));
-        g.article = before.text(QStringLiteral("article"));
-        g.epricea = before.number(QStringLiteral("epricea"));
-        g.jtax = before.number(QStringLiteral("jtax"));
-        g.vat = before.text(QStringLiteral("vat"));
-        g.jbuilder = before.text(QStringLiteral("jbuilder"));
-        g.account_j = before.text(QStringLiteral("account_j"));
-        g.jsubtype = before.text(QStringLiteral("jsubtype"));
-        g.ecurrency = before.text(QStringLiteral("ecurrency"));
-        g.jquantity = before.number(QStringLiteral("jquantity"));
-        g.eamount = before.number(QStringLiteral("eamount"));
-        g.etaxa = before.number(QStringLiteral("etaxa"));
-        g.arrivals = before.number(QStringLiteral("arrivals"));
-        g.overnights = before.number(QStringLiteral("overnights"));
-        g.artd1 = before.text(QStringLiteral("artd1"));
-        merge(m, g);
+        g.jtype = before.get_text(jtype);
+        g.day = day_of(before.get(day));
+        g.article = before.get_text(article);
+        g.epricea = before.get_number(epricea);
+        g.jtax = before.get_number(jtax);
+        g.vat = before.get_text(vat);
+        g.jbuilder = before.get_text(jbuilder);
+        g.account_j = before.get_text(account_j);
+        g.jsubtype = before.get_text(jsubtype);
+        g.ecurrency = before.get_text(ecurrency);
+        g.jquantity = before.get_number(jquantity);
+        g.eamount = before.get_number(eamount);
+        g.etaxa = before.get_number(etaxa);
+        g.arrivals = before.get_number(arrivals);
+        g.overnights = before.get_number(overnights);
+        g.artd1 = before.get_text(artd1);
+        m.merge(std::move(g));
         before.skip(1);
     }
-    return values(m);
+    return m.values();
 }
 
 std::vector<pickup_group> reser_pickup::changes(const std::vector<pickup_group>& before, const std::vector<pickup_group>& after)
 {
-    std::map<QString, pickup_group> m;
-    for (const pickup_group& g : before)
-        merge(m, g);
+    group_set m;
     for (const pickup_group& g : after)
-        merge(m, g);
+        m.merge(g);
+    for (const pickup_group& g : before)
+        m.merge(g);
     const decimal tax_floor = decimal::from_raw(10, 2);
     std::vector<pickup_group> out;
-    for (auto& [k, g] : m) {
+    for (pickup_group& g : m.values()) {
         if (g.jtype == u"P")
             continue;  // payments are no bookings
         if (g.eamount.is_zero() && g.jquantity.is_zero() && g.overnights.is_zero() && g.arrivals.is_zero() &&
