@@ -272,6 +272,22 @@ private slots:
         QCOMPARE(pickup_rows(h.session()).size(), 2);
     }
 
+    // Two workstations logging changes of the same reservation at once: the log only grows,
+    // so neither write conflicts with the other and no row is lost.
+    void two_desks_log_at_once()
+    {
+        house_fixture h;
+        setup_house(h);
+        host a(h.installation()), b(h.installation());
+        a.save.snapshot();
+        b.save.snapshot();
+        line(h, 1, "A", 1, "50", "5");
+        a.prop.afterupdaterows(s("U"));
+        b.prop.afterupdaterows(s("U"));
+        QCOMPARE(a.prop.pickup().pending() + b.prop.pickup().pending(), 0LL);
+        QCOMPARE(pickup_rows(h.session()), (QStringList{s(" A 20300610 1 50 5 Y 01<01 12345"), s(" A 20300610 1 50 5 Y 01<01 12345")}));
+    }
+
     // The deletion logs the open lines negated, as "*D" and "D"; the booked bill, which
     // stays, logs nothing. A deletion whose write fails logs and sends nothing.
     void deletion_data()
