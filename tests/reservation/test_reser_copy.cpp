@@ -189,6 +189,29 @@ private slots:
         QCOMPARE(count(ss, s("SELECT count(*) FROM s_reser_p")), 1LL);
     }
 
+    // Two desks copy the same reservation into the last two beds of its room: both copies are
+    // made before either is saved; the first save takes the beds, the second is refused.
+    void two_desks_copy_into_the_last_beds()
+    {
+        house_fixture h;
+        reservation_r1(h, 4);
+        answer_ = 2;
+        auto a = open(h);
+        auto b = open(h);
+        for (s_reser* f : {a.get(), b.get()}) {
+            f->ident(house_fixture::ident(s("R1")));
+            f->btns->navrefresh();
+            f->copies().cmdexpert_click();
+            QVERIFY(f->btns->addmode());
+        }
+        a->btns->cmdadd_click();
+        QVERIFY2(!a->btns->editmode(), qPrintable(a->btns->last_findings() + told_.join(u'|')));
+        b->btns->cmdadd_click();
+        QVERIFY(b->btns->editmode());
+        QCOMPARE(count(h.session(), s("SELECT count(*) FROM s_reser")), 2LL);
+        QCOMPARE(count(h.session(), s("SELECT sum(beds) FROM s_reser_hq WHERE room = '101'")), 4LL);
+    }
+
     // Copy, then paste into another house of the form: the head and its paths (check-in
     // kept), board rows and price agreements, no room booking; the paste button is off in
     // the house of the copy, and one copy gives one paste. Also into a house whose data lie
