@@ -15,6 +15,7 @@
 #include "framework/general_procedures.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
+#include "framework/run_log.h"
 #include "engines/cash_program.h"
 #include "engines/cash_record.h"
 #include "guests/guest_numbers.h"
@@ -424,7 +425,11 @@ void s_guest::cash_record()
         return;
     engines::cash_program& p = engines::cash_program_for(session().inst().root());
     if (framework::g().inst.g_nelvpos_pa.trimmed().isEmpty() || !p.available(QStringLiteral("vx62"))) {
-        forms::messages::tell(QStringLiteral("Error"), QStringLiteral("Interface POS missing!"), forms::notice_icon::warning, this);
+        // a hidden or unattended form opens no box over nothing
+        if (isHidden() || forms::messages::unattended())
+            framework::run_log::write(QStringLiteral("s_guest"), QStringLiteral("Interface POS missing!"));
+        else
+            forms::messages::tell(QStringLiteral("Error"), QStringLiteral("Interface POS missing!"), forms::notice_icon::warning, this);
         return;
     }
     engines::send_cash_records(session(), nelv1, *cursor(guests_alias), *cursor(QStringLiteral("s_firm")), p);
