@@ -248,6 +248,23 @@ private slots:
         QCOMPARE(pickup_rows(h.session()), QStringList{s(" A 20300610 1 50 5 Y 01<01 12345")});
     }
 
+    // After the billing page booked a bill only the pick-up log hears of it: no record goes
+    // to the cash program.
+    void billing_page_logs_only()
+    {
+        house_fixture h;
+        setup_house(h, {{s("nelvpos_st"), s("1")}});
+        simulator(h);
+        host x(h.installation());
+        x.save.snapshot();
+        line(h, 1, "A", 1, "50", "5", {{s("jstate"), s("1")}});
+        x.prop.afterupdaterows(s("P"));
+        QCOMPARE(pickup_rows(h.session()), QStringList{s(" A 20300610 1 50 5 Y 01<01 12345")});
+        QVERIFY(sim_calls(h).isEmpty());
+        x.prop.afterupdaterows(s("U"));
+        QCOMPARE(sim_calls(h).size(), 1);
+    }
+
     // A write of the log that fails is logged and its rows wait: the next write stores them
     // with the next change's.
     void failed_write_keeps_the_rows()
