@@ -381,6 +381,53 @@ private slots:
         QCOMPARE(quick, typed);
     }
 
+    // The gender choice picks the group the persons and beds go to; in a bed-category
+    // house the room type ("*" the room's own) takes the guests. Seen in the form's
+    // buffers after "create".
+    void transfer_groups_and_types_data()
+    {
+        QTest::addColumn<QString>("housetype2");
+        QTest::addColumn<int>("gender");
+        QTest::addColumn<QString>("rtype");
+        QTest::addColumn<bool>("rtex");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("group 2") << "   " << 3 << "*" << false << "split .T. n1 0 n2 4 b2 4";
+        QTest::newRow("group 1") << "   " << 2 << "*" << false << "split .T. n1 4 n2 0 b1 4";
+        QTest::newRow("no split") << "   " << 1 << "*" << false << "split .F. number 4";
+        QTest::newRow("K, own type") << "    K" << 1 << "*" << false << "number 4 nbrt1 4";
+        QTest::newRow("K, type 3") << "    K" << 1 << "3" << false << "number 4 nbrt3 4";
+        QTest::newRow("K, type B of 15") << "    K" << 1 << "B" << true << "number 4 nbrt11 4";
+    }
+    void transfer_groups_and_types()
+    {
+        QFETCH(QString, housetype2);
+        QFETCH(int, gender);
+        QFETCH(QString, rtype);
+        QFETCH(bool, rtex);
+        QFETCH(QString, path);
+        os::fixed_clock at(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
+        framework::g().inst.g_rtex = rtex;
+        desk d(housetype2);
+        d.h.code(QStringLiteral("rtype"), QStringLiteral("3"), {});
+        d.h.code(QStringLiteral("rtype"), QStringLiteral("B"), {});
+        auto q = d.open(QStringLiteral("101"), 4, QStringLiteral("++"), 5, 2);
+        input(q.get(), "i_regcode", xbase::value(QStringLiteral("01")));
+        input(q.get(), "i_number", xbase::value(xbase::decimal(4)));
+        input(q.get(), "i_gender", xbase::value(xbase::decimal(gender)));
+        q->row().replace(QStringLiteral("rtype"), rtype);
+        q->create_reser(false);
+        s_reser* f = q->last_form();
+        QVERIFY(f && f->btns->editmode());
+        db::cursor& p = f->session().at(QStringLiteral("s_reser_p"));
+        QStringList seen;
+        const QStringList expected = path.split(u' ');
+        for (int i = 0; i + 1 < expected.size(); i += 2) {
+            const xbase::value v = p.get(expected[i]);
+            seen << expected[i] << (v.is_logical() ? xbase::to_text(v) : v.number().normalized().to_qstring());
+        }
+        QCOMPARE(seen.join(u' '), path);
+    }
+
     // "Create" shows the form in add mode; a save the form refuses leaves it shown and
     // editing; the bed positions the dialog built stay on the booking.
     void create_shows_the_form()
