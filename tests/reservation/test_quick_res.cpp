@@ -27,6 +27,9 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "plan/a_calendar.h"
+#include "plan/a_calendar06.h"
+#include "plan/plan_forms.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/form/s_reser_customer.h"
 #include "reservation/form/s_reser_stay.h"
@@ -465,6 +468,53 @@ private slots:
             QVERIFY(shell::reser_pool::is_shown(f));
             QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser")), 1LL);
         }
+    }
+
+    // A free cell of the plan opens the dialog on its room from that day, as far as the
+    // days stay free; a drag proposes its days as nights; a user who may not add opens
+    // nothing.
+    void opened_from_the_plan()
+    {
+        os::fixed_clock at(QDateTime(june10.to_qdate(), QTime(9, 0)));
+        desk d;
+        d.h.reservation(QStringLiteral("R1"), QStringLiteral("1"), house_fixture::guest_no(1));
+        d.h.path(QStringLiteral("R1"), 1, june10.add_days(5), 2, 4);
+        d.h.booking(QStringLiteral("R1"), 1, QStringLiteral("101"), {{QStringLiteral("beds"), dec("4")}});
+        house_fixture::stay st;
+        st.ident = QStringLiteral("R1");
+        st.beds = dec("4");
+        st.number = 4;
+        d.h.days(st, june10.add_days(5), 2);
+        QStringList opened;
+        forms::form_registry::add_form(QStringLiteral("m_quickres"), [&](std::span<const xbase::value> args) -> nelvform* {
+            const m_quickres::opening o = m_quickres::read_arguments(args);
+            opened << QStringLiteral("%1 %2 %3 %4 %5 %6").arg(o.room.trimmed()).arg(o.beds).arg(o.bedkey)
+                          .arg(xbase::dtos(o.arrival), xbase::dtos(o.latest_departure))
+                          .arg(o.nights ? QString::number(*o.nights) : QStringLiteral("-"));
+            return nullptr;
+        });
+        plan::a_calendar06::cell_hooks() = {};
+        plan::register_forms();
+        plan::a_calendar host;
+        host.start();
+        host.set_nights(10);
+        auto* g = dynamic_cast<plan::a_calendar06*>(host.active_grid());
+        QVERIFY(g);
+        const inventory::room_matrix::row* room = nullptr;
+        for (int r = 0; r < g->plan_model().rowCount(); ++r)
+            if (!room && g->plan_model().row_at(r)->room.trimmed() == u"101")
+                room = g->plan_model().row_at(r);
+        QVERIFY(room);
+        auto& click = plan::a_calendar06::cell_hooks().free_click;
+        QVERIFY(click);
+        click(*g, *room, 2, 1);
+        click(*g, *room, 3, 5);
+        click(*g, *room, 6, 1);   // booked: nothing
+        framework::g().user.g_r01 = true;
+        click(*g, *room, 1, 1);
+        plan::a_calendar06::cell_hooks() = {};
+        reservation::register_forms();
+        QCOMPARE(opened, QStringList({QStringLiteral("101 4 ++ 20300611 20300615 -"), QStringLiteral("101 4 ++ 20300612 20300615 3")}));
     }
 
     // Two desks book the last beds of one room from the plan at once: the second save meets
