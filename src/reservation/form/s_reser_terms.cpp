@@ -158,9 +158,11 @@ protected:
 };
 
 // A button whose click is the page's.
-nelvcmdbutton* button(QWidget* parent, const QString& name, std::function<void()> click, const QString& second = {})
+nelvcmdbutton* button(nelvform& form, QWidget* parent, const QString& name, std::function<void()> click,
+                      const QString& second = {})
 {
     auto* b = new nelvcmdbutton(name, parent, second);
+    b->init_texts(form.nelv1);   // the page comes after the form's start, which reads the others
     QObject::connect(b, &QPushButton::clicked, parent, std::move(click));
     return b;
 }
@@ -171,6 +173,14 @@ void show_currency(QComboBox& box, const QString& text)
 {
     box.setCurrentIndex(-1);
     box.setPlaceholderText(text);
+}
+
+// Amounts of nothing show as an empty box.
+void blank_when_zero(nelvtextbox& box)
+{
+    const xbase::value v = box.source_value();
+    if (v.is_numeric() && v.number().is_zero())
+        box.setText(QString());
 }
 
 QString two_digits(long long n) { return QString::number(n).rightJustified(2, u'0'); }
@@ -397,7 +407,8 @@ void s_reser5::build()
     c.d_cardstatus->setTextFormat(Qt::PlainText);
     c.d_cardstatus->hide();
     bottom->addWidget(c.d_cardstatus, 1);
-    c.cmddate1 = button(this, QStringLiteral("cmddate1"), [this] { show_inner_page(inner_page() == 1 ? 2 : 1); },
+    bottom->addStretch(1);
+    c.cmddate1 = button(form_, this, QStringLiteral("cmddate1"), [this] { show_inner_page(inner_page() == 1 ? 2 : 1); },
                         QStringLiteral("cmddate2"));
     bottom->addWidget(c.cmddate1);
     lay->addLayout(bottom);
@@ -420,7 +431,8 @@ void s_reser5::build_terms(QWidget* w)
     auto text = [w, &H](const QString& field) { return new hooked<nelvtextbox>(QStringLiteral("i_") + field, w, H + field); };
     auto date = [&](const QString& field) {
         auto* b = text(field);
-        b->setMaximumWidth(120);
+        b->setMinimumWidth(130);
+        b->setMaximumWidth(140);
         return b;
     };
     auto combo = [w](const QString& field) {
@@ -449,6 +461,7 @@ void s_reser5::build_terms(QWidget* w)
         auto* line = new QHBoxLayout;
         c.pinad[k] = text(QStringLiteral("pinad") + n);
         c.pinad[k]->setMaximumWidth(110);
+        c.pinad[k]->on_refreshed = [this, k] { blank_when_zero(*c_->pinad[k]); };
         c.pinadl[k] = tick(QStringLiteral("pinad%1l").arg(n));
         auto* pd = prompt(QStringLiteral("pinad%1d").arg(n), true);
         pd->secondprops = QStringLiteral("i_pinad%1c").arg(n);
@@ -456,7 +469,7 @@ void s_reser5::build_terms(QWidget* w)
         c.pinadc[k] = combo(QStringLiteral("pinad%1c").arg(n));
         c.pinadc[k]->setMaximumWidth(80);
         hidden_descript(QStringLiteral("d_pinad%1c").arg(n));
-        c.cmdtax[k] = button(w, QStringLiteral("i_cmdtax") + n, [this, k] {
+        c.cmdtax[k] = button(form_, w, QStringLiteral("i_cmdtax") + n, [this, k] {
             if (k < 2)
                 post_deposit(k + 1);
             else
@@ -583,7 +596,7 @@ void s_reser5::build_terms(QWidget* w)
         grid->addWidget(prompt(field), row, rc);
         grid->addWidget(new nelvtextbox(QStringLiteral("i_") + field, w, H + field), row++, rc + 1);
     }
-    c.cmdref = button(w, QStringLiteral("cmdref"), [this] { preauthorise(); });
+    c.cmdref = button(form_, w, QStringLiteral("cmdref"), [this] { preauthorise(); });
     grid->addWidget(c.cmdref, row++, rc + 1, Qt::AlignLeft);
     grid->setRowStretch(std::max(row, left_rows), 1);
     grid->setColumnStretch(1, 1);
@@ -724,8 +737,8 @@ void s_reser5::build_dates(QWidget* w)
     lay->addWidget(grid, 1);
 
     auto* line = new QHBoxLayout;
-    c.i_cmdAdd = button(w, QStringLiteral("i_cmdAdd"), [this] { add_date(); });
-    c.i_cmdDel = button(w, QStringLiteral("i_cmdDel"), [this] { delete_date(); });
+    c.i_cmdAdd = button(form_, w, QStringLiteral("i_cmdAdd"), [this] { add_date(); });
+    c.i_cmdDel = button(form_, w, QStringLiteral("i_cmdDel"), [this] { delete_date(); });
     line->addWidget(c.i_cmdAdd);
     line->addWidget(c.i_cmdDel);
     line->addSpacing(16);
@@ -740,10 +753,7 @@ void s_reser5::build_dates(QWidget* w)
     line->addWidget(new nelvprompt(QStringLiteral("bvalue"), w));
     c.i_bvalue = new hooked<nelvtextbox>(QStringLiteral("i_bvalue"), w, H + QStringLiteral("bvalue"));
     c.i_bvalue->setMaximumWidth(120);
-    c.i_bvalue->on_refreshed = [this] {
-        if (head().number(QStringLiteral("bvalue")).is_zero())
-            c_->i_bvalue->setText(QString());
-    };
+    c.i_bvalue->on_refreshed = [this] { blank_when_zero(*c_->i_bvalue); };
     line->addWidget(c.i_bvalue);
     line->addStretch(1);
     lay->addLayout(line);
