@@ -569,7 +569,8 @@ private slots:
         framework::g().inst.g_nelvpos_pa = folder.path();
         desk d({{QStringLiteral("nelvpos_st"), QStringLiteral("1")}, {QStringLiteral("account_p"), QStringLiteral("1800")},
                 {QStringLiteral("nelvpos_no"), QStringLiteral("03")}, {QStringLiteral("nelvpos_dr"), QStringLiteral("C")}},
-               {{QStringLiteral("pinad"), dec("10")}, {QStringLiteral("reg"), QStringLiteral("     12345")}});
+               {{QStringLiteral("pinad"), dec("10")}, {QStringLiteral("pinadc"), QStringLiteral("EUR")},
+                {QStringLiteral("reg"), QStringLiteral("     12345")}});
         auto f = d.open();
         QCOMPARE(control(*f, QStringLiteral("i_pinad")).display_text(), reservation::s_reser5::interface_missing());
 
@@ -589,7 +590,9 @@ private slots:
         });
         f->refresh_form();
         QCOMPARE(control(*f, QStringLiteral("i_pinad")).display_text(), QStringLiteral("-123.45"));
-        QCOMPARE(qobject_cast<QComboBox*>(control(*f, QStringLiteral("i_pinadc")).widget())->placeholderText(), QStringLiteral("DM  "));
+        auto* currency = qobject_cast<QComboBox*>(control(*f, QStringLiteral("i_pinadc")).widget());
+        QCOMPARE(currency->currentIndex(), -1);
+        QCOMPARE(currency->placeholderText(), QStringLiteral("DM  "));
         QCOMPARE(sent_block, QByteArrayLiteral("ANNA    03  C"));
         QCOMPARE(sent_record.left(9), QByteArrayLiteral("1800    H"));
         QCOMPARE(sent_record.mid(18, 7), QByteArrayLiteral("12345ZB"));

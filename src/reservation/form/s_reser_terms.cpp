@@ -135,6 +135,20 @@ private:
     }
 };
 
+// The currency of a balance field: its own refresh only while the balance is the head's.
+class balance_currency : public hooked<nelvcombobox> {
+public:
+    using hooked<nelvcombobox>::hooked;
+    std::function<bool()> own_refresh;
+
+protected:
+    void on_refresh() override
+    {
+        if (!own_refresh || own_refresh())
+            hooked<nelvcombobox>::on_refresh();
+    }
+};
+
 // The cancellation window: cancelw shown as its two-digit code of list "cxl".
 class cxl_box : public nelvcombobox {
 public:
@@ -272,8 +286,8 @@ struct s_reser5::controls {
     hooked<nelvtextbox>* i_creditdue = nullptr;
     balance_box* i_pinad = nullptr;
     balance_box* i_creditopen = nullptr;
-    nelvcombobox* i_pinadc = nullptr;
-    nelvcombobox* i_creditc = nullptr;
+    balance_currency* i_pinadc = nullptr;
+    balance_currency* i_creditc = nullptr;
     hooked<nelvcombobox>* i_guarantee = nullptr;
     hooked<nelvdescript>* d_guarantee = nullptr;
     cxl_box* i_cxl = nullptr;
@@ -512,12 +526,17 @@ void s_reser5::build_terms(QWidget* w)
         grid->addLayout(line, row++, 1);
     }
     auto balance = [&](const QString& field, const QString& currency, const QString& info, bool info_prompt_hidden,
-                       balance_box*& box, nelvcombobox*& cur) {
+                       balance_box*& box, balance_currency*& cur) {
         grid->addWidget(prompt(field), row, 0);
         auto* line = new QHBoxLayout;
         box = new balance_box(QStringLiteral("i_") + field, w, H + field);
         box->setMaximumWidth(110);
-        cur = combo(currency);
+        cur = new balance_currency(QStringLiteral("i_") + currency, w);
+        cur->alias = QStringLiteral("s_reser");
+        cur->own_refresh = [this] {
+            db::cursor* firm = cursor("s_firm");
+            return !(firm && on_row(*firm) && firm->text(QStringLiteral("nelvpos_st")) == QLatin1String("1"));
+        };
         cur->setMaximumWidth(80);
         hidden_descript(QStringLiteral("d_") + currency);
         line->addWidget(box);
