@@ -1,7 +1,7 @@
 // Shows the reservation form in a main window as the program would, over a new installation
 // with the seed texts and a house of a few reservations, for a look at it:
-// `reser_show [list|single|stay|pageN]` the list page, single-page mode on the stay page, the
-// stay page or page N in edit mode. Quits by
+// `reser_show [list|single|stay|pageN|dates]` the list page, single-page mode on the stay page, the
+// stay page, page N in edit mode or the due dates of the terms page with a manual one added. Quits by
 // itself after a moment. Not a test.
 #include <QApplication>
 #include <QMainWindow>
@@ -21,6 +21,7 @@
 #include "platform/xbase/convert.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/reservation_forms.h"
+#include "reservation/form/s_reser_terms.h"
 
 int main(int argc, char** argv)
 {
@@ -92,6 +93,13 @@ int main(int argc, char** argv)
     } else if (mode == QLatin1String("rooms")) {
         f->reser_pages()->set_active_page(7);
         f->btns->cmdedit_click();
+    } else if (mode == QLatin1String("dates")) {
+        f->reser_pages()->set_active_page(5);
+        f->btns->cmdedit_click();
+        if (auto* t = reservation::terms_page(*f)) {
+            t->add_date();
+            t->show_inner_page(2);
+        }
     } else if (mode.startsWith(QLatin1String("page"))) {
         f->reser_pages()->set_active_page(mode.mid(4).toInt());
         f->btns->cmdedit_click();

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMetaProperty>
@@ -413,6 +414,7 @@ void s_reser5::build()
     c.frame->addTab(page2, QString());
     build_terms(page1);
     build_dates(page2);
+    c.i_grid1->start();
     lay->addWidget(c.frame, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -635,15 +637,14 @@ void s_reser5::build_terms(QWidget* w)
     c.i_st_confd->on_valid = [this] { st_confd_valid(); };
     c.i_canceld->on_valid = [this] { canceld_valid(); };
     for (int k = 0; k < 3; ++k) {
-        c.canceld[k]->on_valid = [this] { stage_valid(); };
-        c.cancelp[k]->on_valid = [this] { stage_valid(); };
+        const QString n = QString::number(k + 1);
+        c.canceld[k]->on_valid = [this, n] { lock_when_modified(QStringLiteral("canceld") + n, QStringLiteral("cancell")); };
+        c.cancelp[k]->on_valid = [this, n] { lock_when_modified(QStringLiteral("cancelp") + n, QStringLiteral("cancell")); };
     }
     c.i_expire->on_valid = [this] { expire_valid(); };
     c.i_creditdue->on_valid = [this] { creditdue_valid(); };
     c.i_pinad->show = [this] { show_balance(true); };
     c.i_creditopen->show = [this] { show_balance(false); };
-    c.i_pinad->on_valid = [this] { balance_valid(true); };
-    c.i_creditopen->on_valid = [this] { balance_valid(false); };
     c.i_guarantee->on_valid = [this] { c_->d_guarantee->refresh(); };
     c.d_guarantee->on_refreshed = [this] { show_guarantee(); };
     c.i_cxl->show = [this] { show_cxl(); };
@@ -654,48 +655,64 @@ void s_reser5::build_terms(QWidget* w)
 
 namespace {
 
-// The due dates' cells: the type's description, the date, the ticks; a typed cell goes
-// through the page's rules.
+// The due dates' cells: the type's description, the dates, the ticks as tick boxes. A tick
+// is clicked into its rule (confirm_date_cell); a typed date of an automatic row is undone.
 class dates_delegate : public QStyledItemDelegate {
 public:
     dates_delegate(s_reser5& page, nelvgridbase& grid, std::function<QString(const QString&)> describe)
         : QStyledItemDelegate(&grid), page_(page), grid_(grid), describe_(std::move(describe))
     {}
-    QString displayText(const QVariant& v, const QLocale& locale) const override
-    {
-        return QStyledItemDelegate::displayText(v, locale);
-    }
     void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override
     {
         QStyledItemDelegate::initStyleOption(o, i);
-        const QString field = grid_.model_().fields().value(i.column());
+        const QString field = field_of(i);
         const QString type = grid_.model_().value_at(i.row(), 0).text();
-        if (field == QLatin1String("datetype"))
+        if (field == QLatin1String("datetype")) {
             o->text = describe_(type);
-        if (field == QLatin1String("termdate")) {
+        } else if (tick(field)) {
+            o->features |= QStyleOptionViewItem::HasCheckIndicator;
+            o->checkState = grid_.model_().value_at(i.row(), i.column()).logical() ? Qt::Checked : Qt::Unchecked;
+            o->text.clear();
+            if (!editable())
+                o->state &= ~QStyle::State_Enabled;
+        } else if (field == QLatin1String("termdate") && !current(i)) {
             const bool manual = type == QLatin1String("95");
-            o->palette.setColor(QPalette::Text, !manual ? QColor(0, 0, 0) : grid_.isEnabled() && grid_.editTriggers() != QAbstractItemView::NoEditTriggers ? QColor(0, 0, 255) : QColor(0, 0, 128));
+            o->palette.setColor(QPalette::Text, !manual ? QColor(0, 0, 0) : editable() ? QColor(0, 0, 255) : QColor(0, 0, 128));
         }
+    }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o, const QModelIndex& i) const override
+    {
+        const QString field = field_of(i);
+        if (tick(field) || field == QLatin1String("datetype") || field == QLatin1String("remindd") || field == QLatin1String("remindl"))
+            return nullptr;
+        return QStyledItemDelegate::createEditor(parent, o, i);
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& i) const override
     {
-        const QString field = grid_.model_().fields().value(i.column());
         if (!grid_.model_().go_row(i.row()))
             return;
-        QByteArray prop = editor->metaObject()->userProperty().name();
-        const QVariant v = editor->property(prop.constData());
-        xbase::value typed;
-        if (field == QLatin1String("closed") || field == QLatin1String("autoctrl"))
-            typed = xbase::value(v.toBool());
-        else if (field == QLatin1String("termdate"))
-            typed = xbase::value(xbase::datetime::from_qdatetime(v.toDateTime()));
-        else
-            typed = xbase::value(v.toString());
-        page_.confirm_date_cell(field, typed);
-        (void)model;
+        if (field_of(i) == QLatin1String("termdate") && !page_.date_cell_takes(field_of(i)))
+            return;   // typing into an automatic row's date is undone
+        QStyledItemDelegate::setModelData(editor, model, i);
+    }
+    bool editorEvent(QEvent* e, QAbstractItemModel* model, const QStyleOptionViewItem& o, const QModelIndex& i) override
+    {
+        const QString field = field_of(i);
+        if (tick(field) && editable()
+            && (e->type() == QEvent::MouseButtonRelease
+                || (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space))) {
+            if (grid_.model_().go_row(i.row()))
+                page_.confirm_date_cell(field, xbase::value(!grid_.model_().value_at(i.row(), i.column()).logical()));
+            return true;
+        }
+        return QStyledItemDelegate::editorEvent(e, model, o, i);
     }
 
 private:
+    QString field_of(const QModelIndex& i) const { return grid_.model_().fields().value(i.column()); }
+    static bool tick(const QString& field) { return field == QLatin1String("closed") || field == QLatin1String("autoctrl"); }
+    bool editable() const { return grid_.editTriggers() != QAbstractItemView::NoEditTriggers; }
+    bool current(const QModelIndex& i) const { return grid_.model_().record_at(i.row()) == grid_.model_().highlight(); }
     s_reser5& page_;
     nelvgridbase& grid_;
     std::function<QString(const QString&)> describe_;
@@ -998,16 +1015,6 @@ void s_reser5::canceld_valid()
     lock_when_modified(QStringLiteral("canceld"), QStringLiteral("cancell"));
 }
 
-void s_reser5::stage_valid()
-{
-    bool any = false;
-    for (int k = 1; k <= 3; ++k)
-        any = any || modified(QStringLiteral("canceld%1").arg(k)) || modified(QStringLiteral("cancelp%1").arg(k));
-    if (any && !head().logical(QStringLiteral("cancell")))
-        head().replace(QStringLiteral("cancell"), xbase::value(true));
-    c_->i_cancell->refresh();
-}
-
 void s_reser5::expire_valid()
 {
     db::cursor& h = head();
@@ -1035,12 +1042,6 @@ void s_reser5::creditdue_valid()
         lock_when_modified(QStringLiteral("creditdue"), QStringLiteral("creditduel"));
 }
 
-void s_reser5::balance_valid(bool prepayment)
-{
-    // the framework wrote the typed value; the marker was never one to write
-    (void)prepayment;
-}
-
 void s_reser5::cxl_valid()
 {
     controls& c = *c_;
@@ -1063,6 +1064,12 @@ bool automatic_type(const QString& type)
     return types.contains(type);
 }
 }  // namespace
+
+bool s_reser5::date_cell_takes(const QString& field) const
+{
+    db::cursor* d = cursor("s_dates");
+    return d && on_row(*d) && editmode() && !(field == QLatin1String("termdate") && automatic_type(d->text(QStringLiteral("datetype"))));
+}
 
 bool s_reser5::confirm_date_cell(const QString& field, const xbase::value& v)
 {

@@ -88,6 +88,8 @@ public:
     // The cell `field` (termdate, closed, autoctrl, terminfo) of the grid's current row takes
     // `value` as a confirmed entry, under the grid's rules; false when the cell refuses it.
     bool confirm_date_cell(const QString& field, const xbase::value& value);
+    // Whether the cell `field` of the current row takes typing now.
+    bool date_cell_takes(const QString& field) const;
     // The entries of the grid's right-click menu for the current row (1 add, 2 delete).
     QList<int> date_menu_entries() const;
     // Runs entry 1 (add) or 2 (delete) of that menu, as chosen.
@@ -123,10 +125,8 @@ private:
     void st_conf_valid();
     void st_confd_valid();
     void canceld_valid();
-    void stage_valid();
     void expire_valid();
     void creditdue_valid();
-    void balance_valid(bool prepayment);
     bool current_bill_open() const;
     terms_billing* billing() const;
     QString deposit_article(const QString& pseudo_field);
