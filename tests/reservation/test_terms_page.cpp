@@ -657,6 +657,24 @@ private slots:
         QCOMPARE(d.stored().number(QStringLiteral("authamount")).to_qstring(), QStringLiteral("5.00"));
     }
 
+    // With a bill of the reservation current, booked or not, its currency goes to the terminal.
+    void card_currency_of_the_bill()
+    {
+        desk d({}, {{QStringLiteral("jnumber"), dec("1")}});
+        d.h.journal_head(QStringLiteral("R1"), 1, {{QStringLiteral("currency"), QStringLiteral("USD")}, {QStringLiteral("jstate"), QStringLiteral("X")}});
+        card_desk(d.h);
+        framework::g().run.g_pos = QStringLiteral("D1 ");
+        framework::g().inst.g_currency = QStringLiteral("EUR ");
+        auto script = std::make_shared<devices::card_terminal_sim::script>();
+        script->answers.push_back(devices::card_terminal_sim::approved());
+        devices::card_terminal_sim::install(QStringLiteral("card2"), script);
+        auto f = d.edit();
+        page(*f).preauthorise();
+        QCOMPARE(script->calls.size(), size_t(1));
+        QCOMPARE(script->calls[0].currency, QStringLiteral("USD "));
+        QVERIFY(f->btns->editmode());
+    }
+
     // A card log row whose sealed detail or whose identity was changed does not open, nor
     // under other pass phrases.
     void changed_row_does_not_open_data()

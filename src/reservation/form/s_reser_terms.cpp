@@ -1318,7 +1318,9 @@ void s_reser5::preauthorise()
     if (n.errorm.isEmpty() && devices::card_driver_present(k_card_driver)) {
         std::unique_ptr<devices::card_terminal> driver = devices::make_card_driver(k_card_driver);
         framework::card_request r;
-        r.currency = current_bill_open() ? cursor("s_jhead")->text(QStringLiteral("currency")) : g.inst.g_currency;
+        db::cursor* bill = cursor("s_jhead");
+        const bool own_bill = bill && on_row(*bill) && house_ident(*bill) == house_ident(h);
+        r.currency = own_bill ? bill->text(QStringLiteral("currency")) : g.inst.g_currency;
         r.cents = 1;
         if (n.readlabel(QStringLiteral("FC"), QStringLiteral("msgbox47"))) {
             r.message = n.c_label().text(QStringLiteral("errorm")).trimmed();
