@@ -287,6 +287,21 @@ private slots:
             QVERIFY(d.stored().logical(lock));
     }
 
+    // The page's refresh derives the deposit's due date from the house's terms; confirming
+    // that date as it stands locks the deposit, so that it is no longer derived.
+    void derived_date_confirmed_locks()
+    {
+        desk d({{QStringLiteral("tpinad1d"), dec("30")}, {QStringLiteral("termpinad1"), dec("20")}},
+               {{QStringLiteral("st_pinad1"), QStringLiteral("Y")}, {QStringLiteral("count"), dec("1")}});
+        auto f = d.edit();
+        QCOMPARE(head(*f).day(QStringLiteral("pinad1d")), ymd(2030, 5, 11));
+        QVERIFY(!head(*f).logical(QStringLiteral("pinad1l")));
+        forms::form_control& c = control(*f, QStringLiteral("i_pinad1d"));
+        QVERIFY(forms::enter(c));
+        QVERIFY(forms::confirm(c));
+        QVERIFY(head(*f).logical(QStringLiteral("pinad1l")));
+    }
+
     // Dates a type does not keep are cleared on confirmation; kept ones follow into their
     // due-date row, which the save stores.
     void dates_follow_the_terms()
@@ -397,7 +412,10 @@ private slots:
                     {QStringLiteral("pinad3"), value(xbase::decimal::parse(dep[2]).value())},
                     {QStringLiteral("pinad3d"), ymd(2030, 5, 20)},
                     {QStringLiteral("pinad"), dec("70")},
-                    {QStringLiteral("jnumber"), dec("1")}});
+                    {QStringLiteral("jnumber"), dec("1")},
+                    {QStringLiteral("regcode"), QStringLiteral("D3")}});
+        // a type with a third deposit that is kept as entered
+        d.h.code(QStringLiteral("regcode"), QStringLiteral("D3"), QString(45, u' ') + u'N');
         d.h.journal_head(QStringLiteral("R1"), 1);
         d.h.journal_line(QStringLiteral("R1"), 1, QStringLiteral("BOOK"), ymd(2030, 6, 10), 1, dec("50"), QStringLiteral("0"), dec("0"));
         for (const auto& [field, article] : {std::pair{"i_cmdtax3", "DEP"}, std::pair{"i_cmdtax3n", "DEPN"}})

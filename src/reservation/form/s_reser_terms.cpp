@@ -812,7 +812,7 @@ void s_reser5::derive()
     f_hq* e = hq();
     if (!e)
         return;
-    e->allpath(QStringLiteral("pinad"));
+    e->allpath(QStringLiteral("THIS.pinad()"));
     e->cancel();
 }
 
