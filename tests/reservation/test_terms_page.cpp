@@ -780,6 +780,7 @@ private slots:
         QCOMPARE(int(script->calls.size()), calls);
         QCOMPARE(card_rows(d.h), 0LL);
         QVERIFY(!f->btns->editmode());
+        QVERIFY(!d.stored().stamp(QStringLiteral("cdate")).empty());   // the edit it started was saved
     }
 
     // With no entry of list "pos" for the workstation the desk is "***".
