@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QMetaProperty>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -41,6 +40,7 @@
 #include "reservation/form/page_controls.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/form/s_reser_stay.h"
+#include "shell/row_menus.h"
 
 namespace reservation {
 
@@ -757,18 +757,13 @@ void s_reser5::build_dates(QWidget* w)
         return d.trimmed().isEmpty() ? QStringLiteral(" ") : d;
     }));
     grid->menu = [this](const QPoint& where) {
-        if (!editmode())
+        db::cursor* d = cursor("s_dates");
+        if (!editmode() || !d)
             return;
-        QMenu m(this);
-        for (int entry : date_menu_entries()) {
-            const QString text = form_.nelv1.popup(QStringLiteral("MU"), QStringLiteral("popup003_%1").arg(entry));
-            if (!text.isEmpty())
-                m.addAction(text)->setData(entry);
-        }
-        if (m.isEmpty())
-            return;
-        if (QAction* a = m.exec(where))
-            date_menu_chosen(a->data().toInt());
+        const long long clicked = d->recno();
+        if (shell::row_menus::popup003(form_.nelv1, form_.session(), where) == 2 && clicked != 0 && d->go_record(clicked))
+            d->skip(1);   // the grid stands on the row after the one clicked
+        c_->i_grid1->refresh_grid();
     };
     lay->addWidget(grid, 1);
 
