@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "engines/cash_program.h"
 #include "fixtures/house_fixture.h"
 #include "framework/card_log.h"
 #include "framework/forms/form_control.h"
@@ -84,6 +85,22 @@ public:
 
 private:
     s_reser& form_;
+};
+
+// The cash program's balance query, answering -123.45 in DM while `answer` is 0.
+struct fake_cash : engines::cash_program {
+    int answer = 0;
+    std::vector<QString> sent;
+    bool available(const QString& name) override { return name == QLatin1String("vx58"); }
+    std::optional<int> call(const QString&, std::vector<QString>& buffers) override
+    {
+        sent = buffers;
+        if (answer == 0) {
+            buffers[1].replace(9, 9, QStringLiteral("00012345-"));
+            buffers[1][35] = u'D';
+        }
+        return answer;
+    }
 };
 
 fake_billing* billing_of(s_reser& f)
@@ -236,7 +253,7 @@ private slots:
         framework::g().user.g_userorg = QStringLiteral("001");
         framework::g().user.g_userfirm = QStringLiteral("001");
         devices::install_card_driver(QStringLiteral("card2"), {});
-        reservation::s_reser5::set_balance_query({});
+        engines::set_cash_program({});
     }
 
     // A confirmed entry that changed its field locks what the derivations would recompute;
@@ -583,38 +600,26 @@ private slots:
     // fails (never a balance shown before), and the marker is never written.
     void balances_from_the_cash_program()
     {
-        QTemporaryDir folder;
-        framework::g().inst.g_nelvpos_pa = folder.path();
         desk d({{QStringLiteral("nelvpos_st"), QStringLiteral("1")}, {QStringLiteral("account_p"), QStringLiteral("1800")},
                 {QStringLiteral("nelvpos_no"), QStringLiteral("03")}, {QStringLiteral("nelvpos_dr"), QStringLiteral("C")}},
                {{QStringLiteral("pinad"), dec("10")}, {QStringLiteral("pinadc"), QStringLiteral("EUR")},
                 {QStringLiteral("reg"), QStringLiteral("     12345")}});
+        // no library in the installation's folder of the cash program
         auto f = d.open();
         QCOMPARE(control(*f, QStringLiteral("i_pinad")).display_text(), reservation::s_reser5::interface_missing());
 
-        QFile lib(folder.filePath(QStringLiteral("vx58.dll")));
-        QVERIFY(lib.open(QIODevice::WriteOnly));
-        lib.close();
-        int answer = 0;
-        QByteArray sent_block, sent_record;
-        reservation::s_reser5::set_balance_query([&](const QString&, QByteArray& block, QByteArray& record) {
-            sent_block = block;
-            sent_record = record;
-            if (answer == 0) {
-                record.replace(9, 9, "00012345-");
-                record[35] = 'D';
-            }
-            return answer;
-        });
+        auto cash = std::make_shared<fake_cash>();
+        engines::set_cash_program(cash);
         f->refresh_form();
         QCOMPARE(control(*f, QStringLiteral("i_pinad")).display_text(), QStringLiteral("-123.45"));
         auto* currency = qobject_cast<QComboBox*>(control(*f, QStringLiteral("i_pinadc")).widget());
         QCOMPARE(currency->currentIndex(), -1);
         QCOMPARE(currency->placeholderText(), QStringLiteral("DM  "));
-        QCOMPARE(sent_block, QByteArrayLiteral("ANNA    03  C"));
-        QCOMPARE(sent_record.left(9), QByteArrayLiteral("1800    H"));
-        QCOMPARE(sent_record.mid(18, 7), QByteArrayLiteral("12345ZB"));
-        answer = 3;
+        QCOMPARE(cash->sent.size(), size_t(2));
+        QCOMPARE(cash->sent[0], QStringLiteral("ANNA    03  C"));
+        QCOMPARE(cash->sent[1].left(9), QStringLiteral("1800    H"));
+        QCOMPARE(cash->sent[1].mid(18, 7), QStringLiteral("12345ZB"));
+        cash->answer = 3;
         f->refresh_form();
         QCOMPARE(control(*f, QStringLiteral("i_pinad")).display_text(), reservation::s_reser5::interface_missing());
 
@@ -623,6 +628,7 @@ private slots:
         f->refresh_form();
         QVERIFY(forms::confirm(control(*f, QStringLiteral("i_pinad"))));
         QCOMPARE(head(*f).number(QStringLiteral("pinad")).to_qstring(), QStringLiteral("10.00"));
+        engines::set_cash_program({});
     }
 
     // A good card: one card log row of the reservation's house, amount 0 with driver "2",

@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,6 +14,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "engines/cash_program.h"
 #include "engines/f_hq.h"
 #include "engines/reser_rows.h"
 #include "framework/card_log.h"
@@ -48,12 +47,6 @@ namespace {
 
 const char* const k_page_name = "page";
 const QString k_card_driver = QStringLiteral("card2");
-
-cash_balance_query& balance_query()
-{
-    static cash_balance_query q;
-    return q;
-}
 
 bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
@@ -319,8 +312,6 @@ public:
 private:
     s_reser5& page_;
 };
-
-void s_reser5::set_balance_query(cash_balance_query q) { balance_query() = std::move(q); }
 
 s_reser5::s_reser5(nelvform& form, QWidget* parent) : QWidget(parent), form_(form), c_(std::make_unique<controls>())
 {
@@ -919,32 +910,32 @@ void s_reser5::show_balance(bool prepayment)
     }
     if (!page_shown() || noroomcheck())
         return;
-    const QString folder = framework::g().inst.g_nelvpos_pa;
-    const QString library = folder.trimmed().isEmpty() ? QString() : QDir(folder.trimmed()).filePath(QStringLiteral("vx58.dll"));
     auto missing = [&] {
         box->marker = true;
         box->setText(interface_missing());
         show_currency(*cur, QStringLiteral("    "));
     };
-    if (library.isEmpty() || !QFileInfo(library).isFile() || !balance_query()) {
+    engines::cash_program& program = engines::cash_program_for(form_.session().inst().root());
+    const QString library = QStringLiteral("vx58");
+    if (!program.available(library)) {
         missing();
         return;
     }
     db::cursor& h = head();
     const auto& g = framework::g();
-    QByteArray block = (g.user.g_user.leftJustified(8, u' ').left(8) + firm->text(QStringLiteral("nelvpos_no")).leftJustified(2, u' ').left(2)
-                        + g.user.g_seclevel.leftJustified(2, u' ').left(2) + firm->text(QStringLiteral("nelvpos_dr")).left(1).leftJustified(1, u' '))
-                           .toLatin1();
-    QByteArray record = prepayment ? balance_record(firm->text(QStringLiteral("account_p")), QStringLiteral("H"), h.text(QStringLiteral("reg")), QStringLiteral("ZB"))
-                                   : balance_record(firm->text(QStringLiteral("account_c")), QStringLiteral("S"), h.text(QStringLiteral("reg")), QStringLiteral("  "));
-    const int result = balance_query()(library, block, record);
-    if (result != 0 || record.size() < 36) {
+    std::vector<QString> buffers = {
+        engines::cash_params(g.user.g_user, firm->text(QStringLiteral("nelvpos_no")), g.user.g_seclevel, firm->text(QStringLiteral("nelvpos_dr"))),
+        QString::fromLatin1(prepayment ? balance_record(firm->text(QStringLiteral("account_p")), QStringLiteral("H"), h.text(QStringLiteral("reg")), QStringLiteral("ZB"))
+                                       : balance_record(firm->text(QStringLiteral("account_c")), QStringLiteral("S"), h.text(QStringLiteral("reg")), QStringLiteral("  ")))};
+    const std::optional<int> result = program.call(library, buffers);
+    if (!result || *result != 0 || buffers[1].size() < 36) {
         // A failed query shows that it failed, never a balance of another reservation.
-        framework::run_log::write(QStringLiteral("s_reser"), QStringLiteral("balance query of the cash program gave %1").arg(result));
+        framework::run_log::write(QStringLiteral("s_reser"), QStringLiteral("the balance query of the cash program gave %1")
+                                                             .arg(result ? QString::number(*result) : QStringLiteral("no answer")));
         missing();
         return;
     }
-    const balance_answer a = read_balance(record);
+    const balance_answer a = read_balance(buffers[1].toLatin1());
     box->setText(xbase::str(a.amount, 13, 2).trimmed());
     show_currency(*cur, a.currency);
 }

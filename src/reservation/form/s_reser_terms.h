@@ -56,19 +56,11 @@ public:
     virtual void focus_issue() = 0;
 };
 
-// The balance query of the outside cash program: the 13-character parameter block and the
-// 36-character record go in, the answer comes back in the record; gives the program's result
-// (0 = answered). Installed by whoever loads the cash program's library; none installed
-// counts as a library that is not there.
-using cash_balance_query = std::function<int(const QString& library, QByteArray& block, QByteArray& record)>;
-
 class s_reser5 : public QWidget {
     Q_OBJECT
 public:
     s_reser5(nelvform& form, QWidget* parent);
     ~s_reser5() override;
-
-    static void set_balance_query(cash_balance_query q);
 
     // Every control again (and, in edit mode on the shown page, the deposits and the
     // cancellation dates derived first).
