@@ -1,6 +1,6 @@
 // Shows the reservation form in a main window as the program would, over a new installation
 // with the seed texts and a house of a few reservations, for a look at it:
-// `reser_show [list|single|stay|pageN|wizard|picker]` the list page, single-page mode on the stay
+// `reser_show [list|single|stay|pageN|wizard|wizardsplit|picker]` the list page, single-page mode on the stay
 // page, the stay page, page N in edit mode, the allocation wizard or the room picker. Quits by
 // itself after a moment. Not a test.
 #include <QApplication>
@@ -25,6 +25,7 @@
 #include "reservation/rooms/m_addroom.h"
 
 #include <QPlainTextEdit>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     data::schema_loader::prepare(*inst, data);
     framework::g().user.g_user = QStringLiteral("ANNA      ");
     framework::g().user.g_seclevel = QStringLiteral("90");
+    framework::g().user.g_aroom = true;
     framework::g().inst.g_org = QStringLiteral("001");
     framework::g().inst.g_firm = QStringLiteral("001");
     os::clock::set(QDateTime(QDate(2030, 6, 12), QTime(9, 0)));
@@ -98,7 +100,8 @@ int main(int argc, char** argv)
     } else if (mode == QLatin1String("rooms")) {
         f->reser_pages()->set_active_page(7);
         f->btns->cmdedit_click();
-    } else if (mode == QLatin1String("wizard")) {
+    } else if (mode.startsWith(QLatin1String("wizard"))) {
+        nelvform::set_mdi_area(area);
         f->reser_pages()->set_active_page(7);
         f->btns->cmdedit_click();
         if (auto* b = f->findChild<QPushButton*>(QStringLiteral("cmdaroom")))
@@ -107,6 +110,10 @@ int main(int argc, char** argv)
             if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
                 sub->resize(900, 600);
                 sub->move(300, 80);
+                // "wizardsplit": the persons by gender group
+                if (mode == QLatin1String("wizardsplit"))
+                    if (auto* split = w->findChild<QAbstractButton*>(QStringLiteral("i_split")))
+                        split->click();
             }
     } else if (mode == QLatin1String("picker")) {
         // A stand-in for the template editor: its seven room lists.

@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QScreen>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -68,7 +70,7 @@ m_addroom::m_addroom(nelvform& pasteform, const std::array<QPlainTextEdit*, 7>& 
     list_ = new nelvlistbox(QStringLiteral("Nelvlistbox1"), rooms_ ? 7 : 1, this);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setMinimumSize(rooms_ ? 560 : 300, 260);
-    lay->addWidget(list_, 0, 0, 1, 9);
+    lay->addWidget(list_, 0, 0, 1, 7);
     for (int k = 1; k <= 7; ++k) {
         auto* prompt = new nelvprompt(QStringLiteral("n%1").arg(k - 1), this);
         auto* box = new nelvcheckbox(QStringLiteral("add%1").arg(k), this);
@@ -80,8 +82,11 @@ m_addroom::m_addroom(nelvform& pasteform, const std::array<QPlainTextEdit*, 7>& 
     auto* cmdadd = new nelvcmdbutton(QStringLiteral("cmdAdd"), this);
     auto* cmdclose = new nelvcmdbutton(QStringLiteral("cmdClose"), this);
     cmdadd->setDefault(true);
-    lay->addWidget(cmdadd, 1, 7, 2, 1);
-    lay->addWidget(cmdclose, 1, 8, 2, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdadd);
+    buttons->addWidget(cmdclose);
+    lay->addLayout(buttons, 3, 0, 1, 7);
     connect(cmdadd, &QPushButton::clicked, this, &m_addroom::addroom);
     connect(cmdclose, &QPushButton::clicked, this, &QWidget::close);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { addroom(); });
@@ -157,7 +162,14 @@ m_addroom* m_addroom::open(nelvform& pasteform, const std::array<QPlainTextEdit*
     auto* picker = new m_addroom(pasteform, boxes, corg, cfirm, objectname);
     QWidget* anchor = boxes[0] ? static_cast<QWidget*>(boxes[0]) : &pasteform;
     picker->adjustSize();
-    picker->move(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    // Below the box, kept on the screen.
+    QPoint at = anchor->mapToGlobal(QPoint(0, anchor->height()));
+    if (QScreen* screen = anchor->screen()) {
+        const QRect room = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - picker->width())));
+        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - picker->height())));
+    }
+    picker->move(at);
     picker->show();
     picker->activateWindow();
     return picker;

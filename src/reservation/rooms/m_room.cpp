@@ -173,6 +173,10 @@ m_room::m_room(QWidget* pasteobject, nelvform& pasteform)
     build();
     set_designed_size(820, 560);
     start();
+    // Boxes without a prompt beside them show their text row's label.
+    for (nelvcheckbox* b : captioned_)
+        if (nelv1.readlabel(QStringLiteral("LA"), b->objectName().mid(2)))
+            b->setText(nelv1.label());
     if (!made)
         tell_store_failure(made);
 
@@ -285,24 +289,25 @@ void m_room::build()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 8, 8, 8);
 
-    // Persons and settings per group (columns 1..6) and for the whole path (column 7).
+    // Persons and settings for the whole path (column 1) and per group (columns 2..7).
     auto* g = new QGridLayout;
     g->setHorizontalSpacing(6);
     g->setVerticalSpacing(3);
     i_split = new acting_checkbox(QStringLiteral("i_split"), this, QStringLiteral("s_reser_p.split"), [this] { split_changed(); });
+    captioned_.push_back(i_split);
     g->addWidget(i_split, 0, 0);
     for (int k = 1; k <= 6; ++k) {
         p_n[size_t(k - 1)] = new nelvprompt(QStringLiteral("n%1").arg(k), this);
-        g->addWidget(p_n[size_t(k - 1)], 0, k, Qt::AlignHCenter);
+        g->addWidget(p_n[size_t(k - 1)], 0, k + 1, Qt::AlignHCenter);
     }
-    g->addWidget(new nelvprompt(QStringLiteral("number"), this), 0, 7, Qt::AlignHCenter);
+    g->addWidget(new nelvprompt(QStringLiteral("number"), this), 0, 1, Qt::AlignHCenter);
     for (int k = 1; k <= 6; ++k) {
         auto* n = new count_spinner(QStringLiteral("i_n%1").arg(k), this, W + QStringLiteral("n%1").arg(k), [this] { groups_changed(); });
         i_n[size_t(k - 1)] = n;
-        g->addWidget(n, 1, k);
+        g->addWidget(n, 1, k + 1);
     }
     i_number = new count_spinner(QStringLiteral("i_number"), this, W + QStringLiteral("number"), [this] { total_changed(); });
-    g->addWidget(i_number, 1, 7);
+    g->addWidget(i_number, 1, 1);
 
     p_do = new nelvprompt(QStringLiteral("do"), this);
     g->addWidget(p_do, 2, 0);
@@ -311,11 +316,11 @@ void m_room::build()
     for (int k = 1; k <= 6; ++k) {
         i_do[size_t(k - 1)] = new nelvcheckbox(QStringLiteral("i_do%1").arg(k), this, W + QStringLiteral("do%1").arg(k));
         i_pr[size_t(k - 1)] = new nelvcheckbox(QStringLiteral("i_pr%1").arg(k), this, W + QStringLiteral("pr%1").arg(k));
-        g->addWidget(i_do[size_t(k - 1)], 2, k, Qt::AlignHCenter);
-        g->addWidget(i_pr[size_t(k - 1)], 3, k, Qt::AlignHCenter);
+        g->addWidget(i_do[size_t(k - 1)], 2, k + 1, Qt::AlignHCenter);
+        g->addWidget(i_pr[size_t(k - 1)], 3, k + 1, Qt::AlignHCenter);
     }
     i_pr_all = new nelvcheckbox(QStringLiteral("i_pr"), this, W + QStringLiteral("pr"));
-    g->addWidget(i_pr_all, 3, 7, Qt::AlignHCenter);
+    g->addWidget(i_pr_all, 3, 1, Qt::AlignHCenter);
 
     p_doubles = new nelvprompt(QStringLiteral("doubles"), this);
     g->addWidget(p_doubles, 5, 0);
@@ -323,10 +328,10 @@ void m_room::build()
     static const char* pair_field[] = {"d12", "d34", "d56"};
     for (int k = 0; k < 3; ++k) {
         p_pairs[size_t(k)] = new nelvprompt(QString::fromLatin1(pair_prompt[k]), this);
-        g->addWidget(p_pairs[size_t(k)], 4, 1 + 2 * k, 1, 2, Qt::AlignHCenter);
+        g->addWidget(p_pairs[size_t(k)], 4, 2 + 2 * k, 1, 2, Qt::AlignHCenter);
         i_d[size_t(k)] = new count_spinner(QStringLiteral("i_") + QString::fromLatin1(pair_field[k]), this,
                                            W + QString::fromLatin1(pair_field[k]), [this, k] { pair_confirmed(k); });
-        g->addWidget(i_d[size_t(k)], 5, 1 + 2 * k, 1, 2);
+        g->addWidget(i_d[size_t(k)], 5, 2 + 2 * k, 1, 2);
     }
 
     g->addWidget(new nelvprompt(QStringLiteral("prefroom"), this), 6, 0);
@@ -337,11 +342,17 @@ void m_room::build()
         i_prefrtype[size_t(k)] = new nelveditbox(QStringLiteral("i_prefrtype") + suffix, this, W + QStringLiteral("prefrtype") + suffix);
         for (nelveditbox* e : {i_prefroom[size_t(k)], i_prefrtype[size_t(k)]}) {
             e->setTabChangesFocus(true);
-            e->setMinimumHeight(54);
+            e->setMinimumSize(90, 54);
+            e->setMaximumWidth(150);
         }
-        g->addWidget(i_prefroom[size_t(k)], 6, k + 1);
-        g->addWidget(i_prefrtype[size_t(k)], 7, k + 1);
+        const int column = k < 6 ? k + 2 : 1;
+        g->addWidget(i_prefroom[size_t(k)], 6, column);
+        g->addWidget(i_prefrtype[size_t(k)], 7, column);
     }
+    for (nelvspinner* n : i_n)
+        n->setMaximumWidth(150);
+    i_number->setMaximumWidth(150);
+    g->setColumnStretch(8, 1);
     outer->addLayout(g);
 
     // Places, fill-up and blocking, mode and the type counted, the private room.
@@ -353,9 +364,10 @@ void m_room::build()
         const QString f = QString::fromLatin1(place_field[k]);
         places->addWidget(new nelvprompt(f, this), k, 0);
         places->addWidget(new nelvtextbox(QStringLiteral("i_") + f, this, W + f), k, 1);
-        places->addWidget(new nelvcheckbox(QStringLiteral("i_") + QString::fromLatin1(block_field[k]), this,
-                                           W + QString::fromLatin1(block_field[k])),
-                          k, 2);
+        auto* block = new nelvcheckbox(QStringLiteral("i_") + QString::fromLatin1(block_field[k]), this,
+                                       W + QString::fromLatin1(block_field[k]));
+        captioned_.push_back(block);
+        places->addWidget(block, k, 2);
     }
     places->addWidget(new nelvprompt(QStringLiteral("fill"), this), 3, 0);
     places->addWidget(new nelvcheckbox(QStringLiteral("i_fill"), this, W + QStringLiteral("fill")), 3, 1);

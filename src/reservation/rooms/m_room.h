@@ -15,6 +15,7 @@
 #include <array>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <QPointer>
 
@@ -133,6 +134,7 @@ private:
     nelvcmdbutton* cmdpaadd = nullptr;
     nelvcmdbutton* cmdpadel = nullptr;
     nelvcmdbutton* cmdnew = nullptr;
+    std::vector<nelvcheckbox*> captioned_;        // tick boxes captioned by their own text row
     QString remembered_;                          // the chooser's text when it took the focus
 };
 
