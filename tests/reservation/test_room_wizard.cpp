@@ -4,6 +4,7 @@
 // reservation form's pending edit; the picker's lists, ticks and insertion rules.
 #include <QtTest>
 
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -63,7 +64,8 @@ struct desk {
         h.path(QStringLiteral("R1"), 1, june10, 3, 2);
         nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
         before = forms::messages::set_responder([this](const forms::question& q) {
-            told << (q.row.isEmpty() ? q.caption : q.row);
+            // questions by their row, notices by their message's first line
+            told << (q.row.isEmpty() ? q.message.section(u'\n', 0, 0) : q.row);
             return answer;
         });
     }
@@ -386,9 +388,110 @@ private slots:
         desk::input(*w, "i_floor", xbase::value(QStringLiteral("2")));
         d.told.clear();
         w->cmdnew_click();
-        QCOMPARE(d.told, QStringList{QStringLiteral("Allocation templates")});  // msgbox59
+        QCOMPARE(d.told.size(), 1);
+        QVERIFY(d.told[0].startsWith(QStringLiteral("The template could not be stored")));  // msgbox59
         QCOMPARE(desk::value(*f, "bedsbooked"), QStringLiteral("0"));
         QVERIFY(w->work().text(QStringLiteral("descript")).trimmed().isEmpty());
+    }
+
+    // The chooser lists named templates only, after an empty entry; a blank name is not
+    // saved; an existing name is replaced only on the first button; choosing loads the
+    // settings and names the template on the path; a delete leaves the path's name.
+    void chooser_save_and_delete()
+    {
+        desk d;
+        auto f = d.open();
+        m_room* w = desk::wizard(*f);
+        auto* chooser = w->findChild<QComboBox*>(QStringLiteral("i_pattern"));
+        QCOMPARE(chooser->count(), 0);
+        w->cmdpaadd_click();
+        QCOMPARE(d.told, QStringList{QStringLiteral("Give the template a name first.")});  // msgbox53
+        desk::input(*w, "i_prefroom", xbase::value::memo(QStringLiteral("103")));
+        desk::input(*w, "i_descript", xbase::value(QStringLiteral("Dorm")));
+        w->cmdpaadd_click();
+        QCOMPARE(chooser->count(), 2);
+        QVERIFY(chooser->itemText(0).isEmpty());
+        QCOMPARE(chooser->itemText(1), QStringLiteral("Dorm"));
+        QVERIFY(w->findChild<QPushButton*>(QStringLiteral("cmdpadel"))->isEnabled());
+
+        // the same name again: kept on the second button, replaced on the first
+        desk::input(*w, "i_prefroom", xbase::value::memo(QStringLiteral("101")));
+        d.told.clear();
+        d.answer = 2;
+        w->cmdpaadd_click();
+        QCOMPARE(d.told, QStringList{QStringLiteral("msgbox54")});
+        roompa_store st(d.h.session(), d.h.org(), d.h.firm());
+        QVERIFY(st.find(QStringLiteral("Dorm")));
+        QCOMPARE(xbase::rtrim(st.table().text(QStringLiteral("prefroom"))), QStringLiteral("103"));
+        d.answer = 1;
+        w->cmdpaadd_click();
+        st.table().refresh();
+        QVERIFY(st.find(QStringLiteral("Dorm")));
+        QCOMPARE(xbase::rtrim(st.table().text(QStringLiteral("prefroom"))), QStringLiteral("101"));
+        QCOMPARE(d.stored(QStringLiteral("Dorm")), 1LL);
+
+        // choosing: the empty entry changes nothing, the template loads its settings
+        desk::input(*w, "i_prefroom", xbase::value::memo(QStringLiteral("102")));
+        w->pattern_chosen(QString());
+        QCOMPARE(xbase::rtrim(w->work().text(QStringLiteral("prefroom"))), QStringLiteral("102"));
+        w->pattern_chosen(QStringLiteral("Dorm"));
+        QCOMPARE(xbase::rtrim(w->work().text(QStringLiteral("prefroom"))), QStringLiteral("101"));
+        QCOMPARE(xbase::rtrim(desk::path(*f).text(QStringLiteral("rt_name"))), QStringLiteral("Dorm"));
+        QCOMPARE(w->work().number(QStringLiteral("number")).to_int(), 2LL);  // the persons stay
+
+        d.answer = 1;
+        w->cmdpadel_click();
+        QCOMPARE(d.stored(QStringLiteral("Dorm")), 0LL);
+        QCOMPARE(chooser->count(), 0);
+        QVERIFY(!w->findChild<QPushButton*>(QStringLiteral("cmdpadel"))->isEnabled());
+        QCOMPARE(xbase::rtrim(desk::path(*f).text(QStringLiteral("rt_name"))), QStringLiteral("Dorm"));
+    }
+
+    // A path that names a template opens with it; one that names the empty template opens
+    // with its settings and a blank name, so New keeps what is shown as the path's own.
+    void opening_with_the_paths_template()
+    {
+        desk d;
+        {
+            roompa_store st(d.h.session(), d.h.org(), d.h.firm());
+            db::cursor& row = settings_row(d.h.session(), QStringLiteral("103"));
+            QVERIFY(st.store(row, QStringLiteral("Family"), QStringLiteral("ANNA"), os::clock::now_value()));
+        }
+        d.h.session().execute(QStringLiteral("UPDATE s_reser_p SET rt_name = ?"), {xbase::value(QStringLiteral("Family"))});
+        auto f = d.open();
+        m_room* w = desk::wizard(*f);
+        QCOMPARE(w->pattern_text(), QStringLiteral("Family"));
+        QCOMPARE(xbase::rtrim(w->work().text(QStringLiteral("prefroom"))), QStringLiteral("103"));
+        w->cmdnew_click();
+        QCOMPARE(xbase::rtrim(desk::path(*f).text(QStringLiteral("rt_name"))), QStringLiteral("Family"));
+        QCOMPARE(d.stored(d.own_name()), 0LL);
+        QVERIFY(f->session().at(QStringLiteral("s_reser_hq")).seek(QStringLiteral("001001") + house_fixture::ident(QStringLiteral("R1"))));
+        QCOMPARE(f->session().at(QStringLiteral("s_reser_hq")).text(QStringLiteral("room")).trimmed(), QStringLiteral("103"));
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        desk::path(*f).replace(QStringLiteral("rt_name"), xbase::value(roompa_store::empty_name()));
+        w = desk::wizard(*f);
+        QVERIFY(w->work().text(QStringLiteral("descript")).trimmed().isEmpty());
+        w->cmdnew_click();
+        QCOMPARE(desk::path(*f).text(QStringLiteral("rt_name")), d.own_name());
+    }
+
+    // Back brings the form's rooms page back with the focus on the wizard button; Escape
+    // closes the wizard, Enter asks for a new allocation.
+    void keys_and_back()
+    {
+        desk d;
+        auto f = d.open();
+        m_room* w = desk::wizard(*f);
+        w->cmdback_click();
+        QCOMPARE(f->active_page(), 7);
+        QTest::keyClick(w, Qt::Key_Return);
+        QCOMPARE(desk::value(*f, "bedsbooked"), QStringLiteral("2"));
+        QTest::keyClick(w, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!qobject_cast<m_room*>(desk::button(*f)->property("prop1").value<QObject*>()));
+        QVERIFY(f->btns->editmode());  // the reservation's edit goes on
     }
 
     // --- the picker --------------------------------------------------------------------------
