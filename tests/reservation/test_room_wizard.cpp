@@ -4,6 +4,7 @@
 // reservation form's pending edit; the picker's lists, ticks and insertion rules.
 #include <QtTest>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -494,6 +495,38 @@ private slots:
         QVERIFY(f->btns->editmode());  // the reservation's edit goes on
     }
 
+    // The wizard acts on the path the form stands on when a command is given; the button
+    // is there only for users with the right.
+    void acts_on_the_current_path()
+    {
+        desk d;
+        d.h.path(QStringLiteral("R1"), 2, june10.add_days(3), 2, 2);
+        auto f = d.open();
+        m_room* w = desk::wizard(*f);
+        QVERIFY(desk::button(*f)->isVisibleTo(f.get()));
+        f->path(2);
+        QCOMPARE(desk::path(*f).number(QStringLiteral("position")).to_int(), 2LL);
+        w->cmdnew_click();
+        auto booked = [&](int position) {
+            long long beds = 0;
+            f->session().at(QStringLiteral("s_reser_hq")).scan({}, [&](db::cursor& c) {
+                if (c.number(QStringLiteral("position")).to_int() == position)
+                    beds += c.number(QStringLiteral("beds")).to_int();
+                return true;
+            });
+            return beds;
+        };
+        QCOMPARE(booked(2), 2LL);
+        QCOMPARE(booked(1), 0LL);
+        QCOMPARE(d.stored(roompa_store::auto_name(house_fixture::ident(QStringLiteral("R1")), 2)), 1LL);
+        QCOMPARE(d.stored(d.own_name()), 0LL);
+
+        framework::g().user.g_aroom = false;
+        desk::button(*f)->setProperty("prop1", QVariant());
+        f->btns->buttonrefresh();
+        QVERIFY(!desk::button(*f)->isVisibleTo(f.get()));
+    }
+
     // --- the picker --------------------------------------------------------------------------
 
     void insertion_rules_data()
@@ -569,6 +602,19 @@ private slots:
         QCOMPARE(rooms[0]->toPlainText(), QStringLiteral("101\n103"));
         QCOMPARE(rooms[2]->toPlainText(), QStringLiteral("102\n101\n103"));
         QVERIFY(rooms[1]->toPlainText().isEmpty());
+
+        // shown beside the editor, it goes when the user clicks back into the editor
+        host.show();
+        QPointer<m_addroom> shown = m_addroom::open(host, rooms, QStringLiteral("001"), QStringLiteral("001"), QStringLiteral("i_prefroom2"));
+        QVERIFY(shown->add(3)->isChecked());
+        QVERIFY(shown->isVisible());
+        QCOMPARE(QApplication::activePopupWidget(), shown.data());
+        // the pop-up holds the mouse: the click into the editor reaches it outside its frame
+        const QPoint editor = rooms[0]->viewport()->mapToGlobal(QPoint(4, 4));
+        QVERIFY(!shown->frameGeometry().contains(editor));
+        QTest::mouseClick(shown.data(), Qt::LeftButton, {}, shown->mapFromGlobal(editor));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!shown);
     }
 };
 
