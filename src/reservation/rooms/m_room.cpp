@@ -301,26 +301,27 @@ void m_room::build()
         g->addWidget(p_n[size_t(k - 1)], 0, k + 1, Qt::AlignHCenter);
     }
     g->addWidget(new nelvprompt(QStringLiteral("number"), this), 0, 1, Qt::AlignHCenter);
+    // Made in the order the keyboard walks them: the whole path, then the groups.
+    i_number = new count_spinner(QStringLiteral("i_number"), this, W + QStringLiteral("number"), [this] { total_changed(); });
+    g->addWidget(i_number, 1, 1);
     for (int k = 1; k <= 6; ++k) {
         auto* n = new count_spinner(QStringLiteral("i_n%1").arg(k), this, W + QStringLiteral("n%1").arg(k), [this] { groups_changed(); });
         i_n[size_t(k - 1)] = n;
         g->addWidget(n, 1, k + 1);
     }
-    i_number = new count_spinner(QStringLiteral("i_number"), this, W + QStringLiteral("number"), [this] { total_changed(); });
-    g->addWidget(i_number, 1, 1);
 
     p_do = new nelvprompt(QStringLiteral("do"), this);
     g->addWidget(p_do, 2, 0);
     auto* p_private = new nelvprompt(QStringLiteral("private"), this);
     g->addWidget(p_private, 3, 0);
+    i_pr_all = new nelvcheckbox(QStringLiteral("i_pr"), this, W + QStringLiteral("pr"));
+    g->addWidget(i_pr_all, 3, 1, Qt::AlignHCenter);
     for (int k = 1; k <= 6; ++k) {
         i_do[size_t(k - 1)] = new nelvcheckbox(QStringLiteral("i_do%1").arg(k), this, W + QStringLiteral("do%1").arg(k));
         i_pr[size_t(k - 1)] = new nelvcheckbox(QStringLiteral("i_pr%1").arg(k), this, W + QStringLiteral("pr%1").arg(k));
         g->addWidget(i_do[size_t(k - 1)], 2, k + 1, Qt::AlignHCenter);
         g->addWidget(i_pr[size_t(k - 1)], 3, k + 1, Qt::AlignHCenter);
     }
-    i_pr_all = new nelvcheckbox(QStringLiteral("i_pr"), this, W + QStringLiteral("pr"));
-    g->addWidget(i_pr_all, 3, 1, Qt::AlignHCenter);
 
     p_doubles = new nelvprompt(QStringLiteral("doubles"), this);
     g->addWidget(p_doubles, 5, 0);
@@ -336,19 +337,18 @@ void m_room::build()
 
     g->addWidget(new nelvprompt(QStringLiteral("prefroom"), this), 6, 0);
     g->addWidget(new nelvprompt(QStringLiteral("prefrtype"), this), 7, 0);
-    for (int k = 0; k < 7; ++k) {
-        const QString suffix = k < 6 ? QString::number(k + 1) : QString();
-        i_prefroom[size_t(k)] = new nelveditbox(QStringLiteral("i_prefroom") + suffix, this, W + QStringLiteral("prefroom") + suffix);
-        i_prefrtype[size_t(k)] = new nelveditbox(QStringLiteral("i_prefrtype") + suffix, this, W + QStringLiteral("prefrtype") + suffix);
-        for (nelveditbox* e : {i_prefroom[size_t(k)], i_prefrtype[size_t(k)]}) {
+    // The rooms' row, then the types' row, each from the whole path's column on.
+    for (int row : {6, 7})
+        for (int k : {6, 0, 1, 2, 3, 4, 5}) {
+            const QString field = (row == 6 ? QStringLiteral("prefroom") : QStringLiteral("prefrtype")) +
+                                  (k < 6 ? QString::number(k + 1) : QString());
+            auto* e = new nelveditbox(QStringLiteral("i_") + field, this, W + field);
+            (row == 6 ? i_prefroom : i_prefrtype)[size_t(k)] = e;
             e->setTabChangesFocus(true);
             e->setMinimumSize(90, 54);
             e->setMaximumWidth(150);
+            g->addWidget(e, row, k < 6 ? k + 2 : 1);
         }
-        const int column = k < 6 ? k + 2 : 1;
-        g->addWidget(i_prefroom[size_t(k)], 6, column);
-        g->addWidget(i_prefrtype[size_t(k)], 7, column);
-    }
     for (nelvspinner* n : i_n)
         n->setMaximumWidth(150);
     i_number->setMaximumWidth(150);
