@@ -297,6 +297,18 @@ private slots:
         w->cmdnew_click();
         QCOMPARE(xbase::rtrim(w->work().text(QStringLiteral("descript"))), d.own_name());
         QCOMPARE(d.stored(QStringLiteral("Not saved")), 0LL);
+        // the own template shown in the chooser can be deleted like any other
+        QCOMPARE(w->pattern_text(), d.own_name());
+        QVERIFY(w->findChild<QPushButton*>(QStringLiteral("cmdpadel"))->isEnabled());
+        w->cmdpadel_click();
+        QCOMPARE(d.stored(d.own_name()), 0LL);
+
+        // more guests than beds: said once, and what was placed stays
+        d.told.clear();
+        desk::input(*w, "i_number", xbase::value(dec("12")));
+        w->cmdnew_click();
+        QCOMPARE(d.told, QStringList{QStringLiteral("Not every person could be placed. What was placed stays; place the others in the room grid.")});
+        QCOMPARE(desk::value(*f, "bedsbooked"), QStringLiteral("8"));
     }
 
     // Change adapts the rooms to one guest more; Delete releases them all, clears every one
