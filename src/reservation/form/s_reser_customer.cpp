@@ -28,7 +28,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "reservation/form/guest_contacts.h"
-#include "reservation/form/hooked.h"
+#include "reservation/form/page_controls.h"
 #include "reservation/form/s_reser_children.h"
 #include "reservation/form/s_reser_stay.h"
 
@@ -39,15 +39,6 @@ namespace {
 const char* const k_page_name = "page";
 
 bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
-
-// A display whose text the page computes.
-class shown : public nelvdescript {
-public:
-    using nelvdescript::nelvdescript;
-
-protected:
-    void on_refresh() override {}
-};
 
 // A guest number box that also takes a guest dragged from a guest cell of the same guest
 // file, as if typed and confirmed.

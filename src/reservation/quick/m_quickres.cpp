@@ -42,7 +42,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "reservation/form/s_reser.h"
-#include "reservation/form/hooked.h"
+#include "reservation/form/page_controls.h"
 #include "reservation/form/s_reser_children.h"
 
 namespace reservation {

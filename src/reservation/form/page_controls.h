@@ -1,10 +1,11 @@
-// hooked: a framework control with a page's own steps around the framework's: `on_when`
-// before its When, `on_valid` after a Valid that held, `on_refreshed` after its refresh.
-// The pages and dialogs of the reservation give their controls their work this way
-// instead of a subclass each.
+// Controls of the reservation pages: framework controls with the page's own steps around
+// the framework's (before its When, after its confirmation and its refresh), and a
+// description box that shows only what the page writes into it.
 #pragma once
 
 #include <functional>
+
+#include "framework/forms/nelvdescript.h"
 
 namespace reservation {
 
@@ -36,6 +37,15 @@ protected:
         if (on_refreshed)
             on_refreshed();
     }
+};
+
+// A display whose text the page computes.
+class shown : public nelvdescript {
+public:
+    using nelvdescript::nelvdescript;
+
+protected:
+    void on_refresh() override {}
 };
 
 }  // namespace reservation
