@@ -11,6 +11,7 @@
 
 #include "engines/f_hq.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/modal_run.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/tag_def.h"
@@ -672,10 +673,11 @@ void a_calendar06::header_clicked(int section, Qt::MouseButton button)
     }
     // The house day note of the day: its dialog belongs to the room assignment.
     if (section >= bed_plan_model::room_columns && forms::form_registry::has(QStringLiteral("m_rstatus1"))) {
-        const xbase::value arg(host_.first_day().add_days(section - bed_plan_model::room_columns));
-        std::unique_ptr<nelvform> f(forms::form_registry::make(QStringLiteral("m_rstatus1"), std::span(&arg, 1)));
+        const xbase::value args[] = {xbase::value(host_.first_day().add_days(section - bed_plan_model::room_columns)),
+                                     xbase::value(xbase::padr(host_.corg, 3) + xbase::padr(host_.cfirm, 3))};
+        std::unique_ptr<nelvform> f(forms::form_registry::make(QStringLiteral("m_rstatus1"), args));
         if (f)
-            f->show_form(nullptr);
+            forms::run_modal(*f);
     }
 }
 
@@ -684,8 +686,20 @@ void a_calendar06::mousePressEvent(QMouseEvent* e)
     pressed_ = indexAt(e->position().toPoint());
     QTableView::mousePressEvent(e);
     if (e->button() == Qt::RightButton && pressed_.isValid() && pressed_.column() >= bed_plan_model::room_columns) {
+        const room_matrix::row& r = *model_.row_at(pressed_.row());
+        const int day = pressed_.column() - bed_plan_model::room_columns + 1;
+        // A free day of a room: the room's gender of the day, a dialog of the room assignment.
+        if (pressed_.data(bed_plan_model::cell_role).toString().isEmpty() && r.croom.trimmed().isEmpty() &&
+            forms::form_registry::has(QStringLiteral("m_rstatus2"))) {
+            const xbase::value args[] = {xbase::value(host_.first_day().add_days(day - 1)), xbase::value(xbase::padr(r.room, 9)),
+                                         xbase::value(xbase::padr(host_.corg, 3) + xbase::padr(host_.cfirm, 3))};
+            std::unique_ptr<nelvform> f(forms::form_registry::make(QStringLiteral("m_rstatus2"), args));
+            if (f)
+                forms::run_modal(*f);
+            return;
+        }
         if (auto& h = cell_hooks().context_menu)
-            h(*this, *model_.row_at(pressed_.row()), pressed_.column() - bed_plan_model::room_columns + 1);
+            h(*this, r, day);
     }
 }
 
