@@ -10,6 +10,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "reservation/rooms/room_grid_cells.h"
 #include "reservation/rooms/room_grid_headers.h"
 
 using xbase::decimal;
@@ -180,6 +181,7 @@ s_reser_room::s_reser_room(nelvform& form, f_hq& hq, std::function<bool()> editi
             cmdminus();
     });
     attach_header_commands(*this);
+    attach_cell_commands(*this);
     search_.find = [this](const QString& text) { search(text); };
     search_.caption = [this] { return model_().headerData(column_of("room"), Qt::Horizontal, Qt::DisplayRole).toString(); };
     search_.show = [this](const QString& text) { model_().set_header(column_of("room"), text.trimmed()); };

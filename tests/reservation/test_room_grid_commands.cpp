@@ -1,7 +1,8 @@
-// The room grid's rows: the filter is a value with its kind (the user's through the filter
-// dialog, a provisional reservation's own room types set automatically), kept across
-// refills, shown on the place headers only for the user's; the room search typed into the
-// room column; the header clicks that order the rooms and choose the group.
+// The room grid's rows and commands: the filter is a value with its kind (the user's
+// through the filter dialog, a provisional reservation's own room types set automatically),
+// kept across refills, shown on the place headers only for the user's; the room search
+// typed into the room column; the header clicks that order the rooms and choose the group;
+// the count cells that book and release, the lock that keeps a booking.
 #include <QtTest>
 
 #include <QHeaderView>
@@ -22,6 +23,7 @@
 #include "platform/os/clock.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/reservation_forms.h"
+#include "reservation/rooms/room_grid_cells.h"
 #include "reservation/rooms/room_grid_headers.h"
 #include "reservation/rooms/s_reser_room.h"
 
@@ -107,7 +109,7 @@ QColor place_header(s_reser_room& g)
 
 }  // namespace
 
-class test_room_grid_filter : public QObject {
+class test_room_grid_commands : public QObject {
     Q_OBJECT
 
 private slots:
@@ -238,7 +240,47 @@ private slots:
         emit h->sectionClicked(11);
         QCOMPARE(g.group(), 0);
     }
+
+    // A click on a count cell books the room for the cell's group, a right click releases
+    // it; a locked row is neither; nothing of it while browsing.
+    void count_cells_and_lock()
+    {
+        house d;
+        auto f = d.open("R1");
+        s_reser_room& g = grid_of(*f);
+        g.setorder(QStringLiteral("room"));
+        QVERIFY(g.go_room(QStringLiteral("102")));
+        const int row = g.currentIndex().row();
+        const auto cell = [&](int column) { return g.visualRect(g.model()->index(row, column)).center(); };
+        const auto booked = [&] { return f->session().at(QStringLiteral("s_reser_p")).number(QStringLiteral("bedsbooked")).to_int(); };
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cell(11));
+        QCOMPARE(booked(), 0LL);
+        f->btns->cmdedit_click();
+        QVERIFY(f->btns->editmode());
+        g.when();
+        QVERIFY(g.go_room(QStringLiteral("102")));
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cell(11));
+        QCOMPARE(booked(), 2LL);  // the whole room
+        QCOMPARE(g.group(), 0);
+        // the lock keeps it
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cell(7));
+        db::cursor& w = f->session().at(QStringLiteral("w_roomres"));
+        QVERIFY(w.logical(QStringLiteral("fix")));
+        QTest::mouseClick(g.viewport(), Qt::RightButton, {}, cell(11));
+        QCOMPARE(booked(), 2LL);
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cell(7));
+        QVERIFY(!w.logical(QStringLiteral("fix")));
+        QTest::mouseClick(g.viewport(), Qt::RightButton, {}, cell(11));
+        QCOMPARE(booked(), 0LL);
+        // the fill-up cell chooses the fill-up group
+        QTest::mouseClick(g.viewport(), Qt::RightButton, {}, cell(10));
+        QCOMPARE(g.group(), 10);
+
+        QCOMPARE(reservation::room_tooltip(QStringLiteral("ANNEX1 AB"), QStringLiteral("Lockers\r\n")), QStringLiteral("ANNEX1: Lockers"));
+        QCOMPARE(reservation::room_tooltip(QStringLiteral("101      "), QString()), QStringLiteral("101"));
+        QCOMPARE(reservation::room_tooltip(QStringLiteral("101"), QString(300, u'n')).size(), 5 + 247);
+    }
 };
 
-QTEST_MAIN(test_room_grid_filter)
-#include "test_room_grid_filter.moc"
+QTEST_MAIN(test_room_grid_commands)
+#include "test_room_grid_commands.moc"

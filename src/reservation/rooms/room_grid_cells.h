@@ -1,0 +1,24 @@
+// room_grid_cells: what the cells of the room grid do beyond its buttons. A click on a
+// count cell (fill-up beds, beds, a group's beds) chooses that group and books the room for
+// it, a right click chooses it and releases the room; a tick in the lock or the mix cell
+// changes the row and writes the booking. All of it only while the reservation is edited;
+// a locked row is neither booked nor released. The room cell's tooltip is the room's note.
+#pragma once
+
+#include <QString>
+
+namespace reservation {
+
+class s_reser_room;
+
+// Connects the grid's cells to their commands (once, when the grid is made).
+void attach_cell_commands(s_reser_room& grid);
+
+// The group a count cell of design column `column` books for; -1 for any other column.
+int count_column_group(int column);
+
+// The room cell's tooltip: the room (its first six characters) and its note, cut to 247
+// characters; the room alone without a note.
+QString room_tooltip(const QString& room, const QString& note);
+
+}  // namespace reservation
