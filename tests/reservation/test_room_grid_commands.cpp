@@ -5,7 +5,9 @@
 // the count cells that book and release, the lock that keeps a booking.
 #include <QtTest>
 
+#include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 
 #include "engines/room_filter.h"
 #include "engines/session_rules.h"
@@ -279,6 +281,70 @@ private slots:
         QCOMPARE(reservation::room_tooltip(QStringLiteral("ANNEX1 AB"), QStringLiteral("Lockers\r\n")), QStringLiteral("ANNEX1: Lockers"));
         QCOMPARE(reservation::room_tooltip(QStringLiteral("101      "), QString()), QStringLiteral("101"));
         QCOMPARE(reservation::room_tooltip(QStringLiteral("101"), QString(300, u'n')).size(), 5 + 247);
+    }
+
+    // The name and the VIP code typed over their cells go into the booking; a room type
+    // booked whose position 85 is "Y" fills the room up, one with "N" gives the fill-up
+    // beds back.
+    void typed_cells_and_room_type()
+    {
+        house d;
+        d.h.code(QStringLiteral("rtype"), QStringLiteral("1"), QString(84, u' ') + u'Y', QStringLiteral("Dorm"));
+        d.h.code(QStringLiteral("rtype"), QStringLiteral("2"), QString(84, u' ') + u'N', QStringLiteral("Twin"));
+        auto f = d.open("R1");
+        f->resize(1800, 900);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        s_reser_room& g = grid_of(*f);
+        f->btns->cmdedit_click();
+        g.when();
+        g.setorder(QStringLiteral("room"));
+        QVERIFY(g.go_room(QStringLiteral("102")));
+        g.cmdplus();
+        db::cursor& w = f->session().at(QStringLiteral("w_roomres"));
+        QCOMPARE(w.number(QStringLiteral("beds")).to_int(), 1LL);
+        QVERIFY(g.go_room(QStringLiteral("102")));
+        const int row = g.currentIndex().row();
+        const auto cell = [&](int column) {
+            g.scrollTo(g.model()->index(row, column));
+            return g.visualRect(g.model()->index(row, column)).center();
+        };
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cell(23));
+        auto* name = g.viewport()->findChild<QLineEdit*>(QStringLiteral("i_match1r"));
+        QVERIFY(name);
+        name->setText(QStringLiteral("Smith"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(g.go_room(QStringLiteral("102")));
+        QCOMPARE(w.text(QStringLiteral("match1r")).trimmed(), QStringLiteral("Smith"));
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cell(25));
+        auto* vip = g.viewport()->findChild<QComboBox*>(QStringLiteral("i_vip"));
+        QVERIFY(vip);
+        vip->setEditText(QStringLiteral("gold"));
+        QTest::keyClick(vip, Qt::Key_Return);
+        QVERIFY(g.go_room(QStringLiteral("102")));
+        QCOMPARE(w.text(QStringLiteral("vip")), QStringLiteral("GOL"));
+
+        QVERIFY(g.go_room(QStringLiteral("102")));
+        reservation::choose_room_type(g, QStringLiteral("1"));
+        QVERIFY(g.go_room(QStringLiteral("102")));
+        QCOMPARE(w.text(QStringLiteral("rtypeused")), QStringLiteral("1"));
+        QCOMPARE(w.number(QStringLiteral("bfill")).to_int(), 1LL);
+        QCOMPARE(g.group(), 10);
+        QVERIFY(g.go_room(QStringLiteral("102")));
+        reservation::choose_room_type(g, QStringLiteral("2"));
+        QVERIFY(g.go_room(QStringLiteral("102")));
+        QCOMPARE(w.number(QStringLiteral("bfill")).to_int(), 0LL);
+        QCOMPARE(w.number(QStringLiteral("beds")).to_int(), 1LL);
+        // the booking keeps name, VIP code and type
+        f->btns->cmdadd_click();
+        QVERIFY(!f->btns->editmode());
+        QString stored;
+        d.h.session().read_rows(QStringLiteral("SELECT match1r, rtypeused FROM s_reser_hq WHERE ident = ?"),
+                                {house_fixture::ident(QStringLiteral("R1"))}, [&](const std::vector<xbase::value>& r) {
+                                    stored = r[0].text().left(5) + u'|' + r[0].text().mid(57, 3) + u'|' + r[1].text();
+                                    return false;
+                                });
+        QCOMPARE(stored, QStringLiteral("Smith|GOL|2"));
     }
 };
 

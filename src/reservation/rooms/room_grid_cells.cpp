@@ -1,11 +1,18 @@
 #include "reservation/rooms/room_grid_cells.h"
 
+#include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QToolTip>
 
+#include "engines/code_control.h"
 #include "framework/forms/nelvform.h"
+#include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -15,8 +22,134 @@ namespace reservation {
 
 namespace {
 
-// Design columns: 4 room, 7 lock, 10 fill-up beds, 11 beds, 12-17 groups 1..6, 22 mix.
-constexpr int room_column = 4, fix_column = 7, mix_column = 22;
+// Design columns: 4 room, 7 lock, 8 room type used, 10 fill-up beds, 11 beds, 12-17 groups
+// 1..6, 22 mix, 23 name, 24 bed numbers, 25 VIP code.
+constexpr int room_column = 4, fix_column = 7, type_column = 8, mix_column = 22, name_column = 23, info_column = 24,
+              vip_column = 25;
+
+// The codes of a list with their descriptions, as the configuration gives them.
+class code_items : public nelv::list_target {
+public:
+    std::vector<std::pair<QString, QString>> items;  // code, description
+    void clear() override { items.clear(); }
+    int count() const override { return int(items.size()); }
+    void add_item(int item, int column, const QString& text) override
+    {
+        if (item > int(items.size()))
+            items.resize(size_t(item));
+        (column == 1 ? items[size_t(item - 1)].first : items[size_t(item - 1)].second) = text;
+    }
+};
+
+db::cursor* work_row(s_reser_room& grid)
+{
+    nelvform* f = grid.form();
+    db::cursor* w = f ? f->session().find(QStringLiteral("w_roomres")) : nullptr;
+    return w && !w->eof() && !w->bof() ? w : nullptr;
+}
+
+// An editor over one cell: Enter or leaving it takes the value (once), Escape drops it.
+class cell_editor : public QObject {
+public:
+    cell_editor(QWidget* box, std::function<void()> take) : QObject(box), box_(box), take_(std::move(take))
+    {
+        box->installEventFilter(this);
+    }
+    void done(bool take)
+    {
+        if (finished_)
+            return;
+        finished_ = true;
+        if (take && take_)
+            take_();
+        box_->hide();
+        box_->deleteLater();
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent*>(e)->key();
+            if (k == Qt::Key_Escape || k == Qt::Key_Return || k == Qt::Key_Enter) {
+                done(k != Qt::Key_Escape);
+                return true;
+            }
+        }
+        if (e->type() == QEvent::FocusOut && !qobject_cast<QComboBox*>(box_)) {
+            done(true);
+        }
+        return false;
+    }
+
+private:
+    QWidget* box_;
+    std::function<void()> take_;
+    bool finished_ = false;
+};
+
+// The name or the bed numbers of the row, typed over the cell.
+void edit_text(s_reser_room& grid, const QModelIndex& at, const QString& field, int width)
+{
+    db::cursor* w = work_row(grid);
+    if (!w)
+        return;
+    auto* box = new QLineEdit(grid.viewport());
+    box->setObjectName(QStringLiteral("i_") + field);
+    box->setMaxLength(width);
+    box->setText(xbase::rtrim(w->text(field)));
+    box->setGeometry(grid.visualRect(at));
+    auto* ed = new cell_editor(box, [&grid, box, field] {
+        if (db::cursor* row = work_row(grid); row && grid.editing()) {
+            row->replace(field, xbase::value(box->text()));
+            grid.engine().writetable();
+            grid.viewport()->update();
+        }
+    });
+    Q_UNUSED(ed);
+    box->show();
+    box->setFocus();
+}
+
+// A code of the VIP list (typed in upper case, or chosen) or of the room types (chosen only).
+void edit_code(s_reser_room& grid, const QModelIndex& at, bool room_type)
+{
+    db::cursor* w = work_row(grid);
+    nelvform* f = grid.form();
+    if (!w || !f)
+        return;
+    const QString field = room_type ? QStringLiteral("rtype") : QStringLiteral("vip");
+    code_items codes;
+    f->nelv1.combobox(field, codes);
+    auto* box = new QComboBox(grid.viewport());
+    box->setObjectName(room_type ? QStringLiteral("i_rtype") : QStringLiteral("i_vip"));
+    box->setEditable(!room_type);
+    for (const auto& [code, descript] : codes.items)
+        box->addItem(room_type ? descript.trimmed() + QStringLiteral("  ") + code.trimmed() : code.trimmed() + QStringLiteral("  ") + descript.trimmed(),
+                     code);
+    const QString now = room_type ? w->text(QStringLiteral("rtypeused")) : w->text(QStringLiteral("vip"));
+    box->setCurrentIndex(box->findData(now));
+    if (!room_type)
+        box->setEditText(now.trimmed());
+    box->setGeometry(grid.visualRect(at).adjusted(0, 0, 160, 0));
+    auto* ed = new cell_editor(box, [&grid, box, room_type] {
+        db::cursor* row = work_row(grid);
+        if (!row || !grid.editing())
+            return;
+        const int i = box->currentIndex();
+        QString code = i >= 0 && box->itemText(i) == box->currentText() ? box->itemData(i).toString() : box->currentText();
+        if (!room_type) {
+            row->replace(QStringLiteral("vip"), xbase::value(code.toUpper().left(3)));
+            grid.engine().writetable();
+        } else {
+            choose_room_type(grid, code);
+        }
+        grid.viewport()->update();
+    });
+    QObject::connect(box, &QComboBox::activated, ed, [ed] { ed->done(true); });
+    box->show();
+    box->setFocus();
+    if (room_type)
+        box->showPopup();
+}
 
 // The right clicks and the tooltips of the grid's cells.
 class cell_events : public QObject {
@@ -72,6 +205,33 @@ private:
 
 }  // namespace
 
+void choose_room_type(s_reser_room& grid, const QString& code)
+{
+    db::cursor* w = work_row(grid);
+    nelvform* f = grid.form();
+    if (!w || !f || !grid.editing())
+        return;
+    const QString chosen = xbase::padr(code, 1).left(1);
+    const bool differs = w->text(QStringLiteral("rtypeused")) != chosen;
+    w->replace(QStringLiteral("rtypeused"), xbase::value(chosen));
+    w->replace(QStringLiteral("des_rtypeu"), xbase::value(grid.engine().gridchild_descript(QStringLiteral("rtype"), chosen)));
+    grid.engine().writetable();
+    if (!differs)
+        return;
+    // the type booked may fill the room up or give its fill-up beds back (its position 85)
+    const QString type = chosen == u"*" ? w->text(QStringLiteral("rtype")) : chosen;
+    if (type.trimmed().isEmpty() || !f->nelv1.code(QStringLiteral("rtype"), xbase::value(type)))
+        return;
+    const QString rule = engines::code_control::mid(f->nelv1.c_code().text(QStringLiteral("control")), 85, 85);
+    if (rule != u"Y" && rule != u"N")
+        return;
+    grid.set_group(10);
+    if (rule == u"Y")
+        grid.cmdin();
+    else
+        grid.cmdout();
+}
+
 int count_column_group(int column)
 {
     if (column == 10)
@@ -101,11 +261,21 @@ void attach_cell_commands(s_reser_room& grid)
             grid.cmdin();
             return;
         }
-        if (at.column() != fix_column && at.column() != mix_column)
+        db::cursor* w = work_row(grid);
+        if (!grid.editing() || !w)
             return;
-        nelvform* f = grid.form();
-        db::cursor* w = f ? f->session().find(QStringLiteral("w_roomres")) : nullptr;
-        if (!grid.editing() || !w || w->eof() || w->bof())
+        // the name, bed numbers, VIP code and type booked of a room the path holds beds in
+        const bool holds = w->number(QStringLiteral("beds")).sign() > 0;
+        if (at.column() == name_column || at.column() == info_column) {
+            edit_text(grid, at, at.column() == name_column ? QStringLiteral("match1r") : QStringLiteral("info"),
+                      at.column() == name_column ? 57 : 60);
+            return;
+        }
+        if ((at.column() == vip_column || at.column() == type_column) && holds) {
+            edit_code(grid, at, at.column() == type_column);
+            return;
+        }
+        if (at.column() != fix_column && at.column() != mix_column)
             return;
         // the tick is the row's; writetable stores it on the booking
         const QString field = at.column() == fix_column ? QStringLiteral("fix") : QStringLiteral("mix");
