@@ -363,7 +363,6 @@ void s_room::refresh_form()
     // names, prices and the colour are the form's own: shown after every control showed its field
     refresh_articles();
     show_colour();
-    type_beds();
 }
 
 }  // namespace config

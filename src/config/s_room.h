@@ -30,7 +30,8 @@ public:
 
     // rt of a room type code: 1-8, 9-15 ("9", "A".."F") with 15 room types, else 0.
     static int type_number(const QString& rtype, bool fifteen_types);
-    // The room's type was chosen or shown while editing: its default beds become the beds.
+    // A room type was chosen while editing: its default beds become the beds (only then, so
+    // a bed count typed afterwards stays).
     void type_beds();
     // The colour button: the system's colour dialog, stored while editing.
     void choose_colour();

@@ -278,6 +278,12 @@ private slots:
         QTest::mouseClick(g.viewport(), Qt::RightButton, {}, cell(10));
         QCOMPARE(g.group(), 10);
 
+        struct numbers { const char* others; int beds; bool open; const char* free; };
+        const numbers cases[] = {{"", 3, true, "123"},          {"#13", 4, true, "24"},
+                                 {"#1/10#2", 12, true, "3456789/11/12"}, {"#/11", 12, true, "123456789/10/12"},
+                                 {"#12", 2, true, "X"},          {"", 2, false, "X"}};
+        for (const numbers& n : cases)
+            QCOMPARE(reservation::free_bed_numbers(QString::fromLatin1(n.others), n.beds, n.open), QString::fromLatin1(n.free));
         QCOMPARE(reservation::room_tooltip(QStringLiteral("ANNEX1 AB"), QStringLiteral("Lockers\r\n")), QStringLiteral("ANNEX1: Lockers"));
         QCOMPARE(reservation::room_tooltip(QStringLiteral("101      "), QString()), QStringLiteral("101"));
         QCOMPARE(reservation::room_tooltip(QStringLiteral("101"), QString(300, u'n')).size(), 5 + 247);

@@ -171,6 +171,8 @@ public:
         if (e->type() == QEvent::ToolTip) {
             auto* h = static_cast<QHelpEvent*>(e);
             const QModelIndex at = grid_.indexAt(h->pos());
+            if (at.column() == info_column)
+                return bed_numbers_tip(at, h->globalPos());
             if (at.column() != room_column)
                 return false;
             const xbase::value room = grid_.model_().value_at(at.row(), room_column);
@@ -185,6 +187,28 @@ public:
     }
 
 private:
+    // Where the house keeps bed numbers: the free ones of the room under the pointer.
+    bool bed_numbers_tip(const QModelIndex& at, const QPoint& where)
+    {
+        nelvform* f = grid_.form();
+        db::cursor* house = f ? f->cursor(QStringLiteral("s_firm")) : nullptr;
+        const auto number = [&](const char* field) {
+            const xbase::value v = grid_.model_().value_at(at.row(), grid_.model_().fields().indexOf(QString::fromLatin1(field)));
+            return v.is_numeric() ? int(v.number().to_int()) : 0;
+        };
+        const int beds = number("bed");
+        if (!house || house->eof() || !house->text(QStringLiteral("hqinfo")).startsWith(u'Y') || beds <= 0) {
+            QToolTip::hideText();
+            return true;
+        }
+        db::cursor* w = f->session().find(QStringLiteral("w_roomres"));
+        QString others;
+        if (w && grid_.model_().go_row(at.row()))
+            others = w->text(QStringLiteral("infoothers"));
+        QToolTip::showText(where, free_bed_numbers(others, beds, number("free") > 0 || number("beds") > 0), grid_.viewport());
+        return true;
+    }
+
     // The room's note as the room master holds it.
     QString note(const QString& room) const
     {
@@ -239,6 +263,27 @@ int count_column_group(int column)
     if (column >= 11 && column <= 17)
         return column - 11;
     return -1;
+}
+
+QString free_bed_numbers(const QString& others, int beds, bool room_open)
+{
+    // two-digit numbers blanked for the test of the one-digit ones
+    QString single = others;
+    for (int i = 0; i + 2 < single.size(); ++i)
+        if (single[i] == u'/' && single[i + 1].isDigit() && single[i + 2].isDigit())
+            single.replace(i, 3, QStringLiteral("   "));
+    QString out;
+    for (int n = 1; n <= beds; ++n) {
+        if (n < 10) {
+            if (!single.contains(QChar(u'0' + n)))
+                out += QChar(u'0' + n);
+        } else {
+            const QString code = QStringLiteral("/%1").arg(n, 2, 10, QChar(u'0'));
+            if (!others.contains(code))
+                out += code;
+        }
+    }
+    return out.isEmpty() || !room_open ? QStringLiteral("X") : out;
 }
 
 QString room_tooltip(const QString& room, const QString& note)

@@ -24,6 +24,12 @@ void choose_room_type(s_reser_room& grid, const QString& code);
 // The group a count cell of design column `column` books for; -1 for any other column.
 int count_column_group(int column);
 
+// The bed numbers of a room of `beds` beds that no other reservation holds (`others` the
+// others' bed numbers, "#"-joined), ascending: one-digit numbers as the digit, the others as
+// "/" and two digits; "X" when none is left or the room has neither free beds nor beds of
+// this path (`room_open`).
+QString free_bed_numbers(const QString& others, int beds, bool room_open);
+
 // The room cell's tooltip: the room (its first six characters) and its note, cut to 247
 // characters; the room alone without a note.
 QString room_tooltip(const QString& room, const QString& note);
