@@ -7,6 +7,7 @@
 #include <QEventLoop>
 
 #include "framework/forms/form_registry.h"
+#include "framework/forms/room_filter_dialog.h"
 #include "framework/globals.h"
 #include "plan/a_calendar.h"
 #include "plan/a_calendar06.h"
@@ -69,6 +70,8 @@ void register_forms()
             return f;
         });
     }
+    // the room grid of the reservation form filters its rooms through the plan's dialog
+    forms::room_filter_dialog::set(open_filter);
 }
 
 }  // namespace plan

@@ -240,8 +240,10 @@ bool nelvform::house_table_open() const
 
 bool nelvform::house_caption_applies() const
 {
+    // a house typed on the form names itself; hidden house keys (filled from the form's house) do not
+    const forms::form_control* firm = forms::find_control(const_cast<nelvform*>(this), QStringLiteral("i_firm"));
     return lorgfirm && house_table_open() && !form_name().toLower().startsWith(QLatin1String("m_")) &&
-           !forms::find_control(const_cast<nelvform*>(this), QStringLiteral("i_firm"));
+           (!firm || firm->widget()->isHidden());
 }
 
 QString nelvform::house_description() const
