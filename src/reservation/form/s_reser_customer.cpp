@@ -28,6 +28,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "reservation/form/guest_contacts.h"
+#include "reservation/form/page_header.h"
 #include "reservation/form/s_reser_children.h"
 #include "reservation/form/s_reser_stay.h"
 
@@ -717,11 +718,7 @@ void s_reser3::children_valid()
 void make_customer_page(nelvform& form, QWidget* page)
 {
     auto* customer = new s_reser3(form, page);
-    auto* lay = page->layout() ? qobject_cast<QVBoxLayout*>(page->layout()) : new QVBoxLayout(page);
-    if (lay) {
-        lay->setContentsMargins(0, 0, 0, 0);
-        lay->addWidget(customer);
-    }
+    place_page(customer, page);
     customer->refresh_page();
 }
 
