@@ -4,6 +4,7 @@
 // the message of every notice is noted in `told`.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QStringList>
@@ -115,6 +116,19 @@ inline bool type_in(QWidget* page, const QString& name, const xbase::value& v)
         return false;
     forms::set(c, v);
     return forms::confirm(c);
+}
+
+// One line per row of `c` whose key in `tag` begins with `prefix`, pending rows included;
+// the cursor keeps its order and record.
+inline QStringList lines(db::cursor& c, const QString& tag, const QString& prefix, const std::function<QString(db::cursor&)>& line)
+{
+    db::order_guard keep(c);
+    c.set_order(tag);
+    QStringList out;
+    if (c.seek(prefix))
+        for (; !c.eof() && c.key_value().text().startsWith(prefix); c.skip())
+            out << line(c);
+    return out;
 }
 
 // Shortcut menus answer with entry `bar` (0: closed without a choice); `layout` gets what

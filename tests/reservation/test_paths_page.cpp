@@ -24,14 +24,10 @@ QString R1 = QStringLiteral("R1");
 // "position:count" of R1's paths in the form's buffer, in key order.
 QString paths(reservation::s_reser& f)
 {
-    db::cursor& p = f.session().at(QStringLiteral("s_reser_p"));
-    db::order_guard keep(p);
-    QStringList out;
-    const QString key = reser_test::r1();
-    if (p.seek(key))
-        for (; !p.eof() && p.key_value().text().startsWith(key); p.skip())
-            out << QStringLiteral("%1:%2").arg(p.number(QStringLiteral("position")).to_int()).arg(p.number(QStringLiteral("count")).to_int());
-    return out.join(u',');
+    return reser_test::lines(f.session().at(QStringLiteral("s_reser_p")), QStringLiteral("lkey"), reser_test::r1(), [](db::cursor& p) {
+               return QStringLiteral("%1:%2").arg(p.number(QStringLiteral("position")).to_int()).arg(p.number(QStringLiteral("count")).to_int());
+           })
+        .join(u',');
 }
 
 int current_position(reservation::s_reser& f) { return int(f.session().at(QStringLiteral("s_reser_p")).number(QStringLiteral("position")).to_int()); }

@@ -28,6 +28,7 @@
 #include "framework/forms/state_cell.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
+#include "reservation/form/page_grid.h"
 #include "reservation/form/page_header.h"
 #include "reservation/form/reser_save.h"
 #include "reservation/form/row_mirror.h"
@@ -47,12 +48,7 @@ bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 // The grid's columns: (field of the mirror, caption row), in display order. The nights
 // and the board type have rows of their own, the stay page's prompts of those names being
 // sized for no grid.
-struct column_def {
-    const char* field;
-    const char* header;
-    int width;
-};
-constexpr column_def k_columns[] = {
+constexpr page_grid::column k_columns[] = {
     {"count", "count", 30},           {"checkio", "checkin", 24},       {"arrival", "arrival", 110},
     {"departure", "departure", 110},  {"nights", "pathnights", 45},     {"number", "number", 50},
     {"numberbook", "numberbook", 50}, {"boardtype", "pathboard", 120},  {"pathinfo", "pathinfo", 150},
@@ -60,69 +56,31 @@ constexpr column_def k_columns[] = {
 };
 constexpr int k_checkin = 1, k_boardtype = 7, k_numberbook = 6, k_pathinfo = 8;
 
-QString field_of(int column)
-{
-    return column >= 0 && column < int(std::size(k_columns)) ? QString::fromLatin1(k_columns[column].field) : QString();
-}
-
-class path_grid;
+QString field_of(int column) { return page_grid::field_of(k_columns, column); }
 
 // Cells of the grid: the board type by its description, the edit-mode colours of the two
 // typed columns, and their editors, whose entry goes to the path.
 class path_delegate : public QStyledItemDelegate {
 public:
-    path_delegate(path_grid& grid, s_reser9& page);
+    path_delegate(page_grid& grid, s_reser9& page);
     void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o, const QModelIndex& i) const override;
     void setEditorData(QWidget* e, const QModelIndex& i) const override;
     void setModelData(QWidget* e, QAbstractItemModel* m, const QModelIndex& i) const override;
 
 private:
-    path_grid& grid_;
+    page_grid& grid_;
     s_reser9& page_;
 };
 
-class path_grid : public nelvgridbase {
-public:
-    path_grid(s_reser9& page, row_mirror& mirror, QWidget* parent)
-        : nelvgridbase(QStringLiteral("i_grid1"), k_work, parent, QStringLiteral("s_reser9")), page_(page), mirror_(mirror)
-    {
-        setItemDelegate(new path_delegate(*this, page));
-    }
-
-    std::map<QString, QString> board_texts;   // board type -> description, of the last fill
-
-    void refresh_grid() override
-    {
-        page_.refresh_page();
-        nelvgridbase::refresh_grid();
-    }
-
-protected:
-    void row_changed() override { page_.choose_path(mirror_.source_record()); }
-    void contextMenuEvent(QContextMenuEvent* e) override
-    {
-        const QModelIndex at = indexAt(e->pos());
-        if (!at.isValid() || at.column() != 0 || !page_.editmode())
-            return;
-        setCurrentIndex(at);
-        page_.path_menu(e->globalPos());
-    }
-
-private:
-    s_reser9& page_;
-    row_mirror& mirror_;
-};
-
-path_delegate::path_delegate(path_grid& grid, s_reser9& page) : QStyledItemDelegate(&grid), grid_(grid), page_(page) {}
+path_delegate::path_delegate(page_grid& grid, s_reser9& page) : QStyledItemDelegate(&grid), grid_(grid), page_(page) {}
 
 void path_delegate::initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const
 {
     QStyledItemDelegate::initStyleOption(o, i);
     const bool edit = page_.editmode();
     if (i.column() == k_boardtype) {
-        const auto it = grid_.board_texts.find(o->text.trimmed());
-        o->text = it == grid_.board_texts.end() ? o->text.trimmed() : it->second;
+        o->text = page_.board_text(o->text.trimmed());
     }
     if (i.column() == 0)
         return;   // the path number keeps the mark of the current path
@@ -186,11 +144,9 @@ s_reser9::s_reser9(nelvform& form, QWidget* parent) : QWidget(parent), form_(for
 
 s_reser9::~s_reser9() = default;
 
-bool s_reser9::editmode() const
-{
-    auto* b = dynamic_cast<nelvbtns*>(form_.bar_widget());
-    return b && b->editmode();
-}
+bool s_reser9::editmode() const { return form_editmode(form_); }
+
+QString s_reser9::board_text(const QString& code) const { return board_texts_.of(form_.nelv1, code); }
 
 void s_reser9::build()
 {
@@ -202,13 +158,17 @@ void s_reser9::build()
     lay->addLayout(top);
 
     QStringList fields{QStringLiteral("position")};
-    for (const column_def& c : k_columns)
+    for (const page_grid::column& c : k_columns)
         fields << QString::fromLatin1(c.field);
     mirror_ = std::make_unique<row_mirror>(s, k_work, s.at(QStringLiteral("s_reser_p")), fields);
-    auto* grid = new path_grid(*this, *mirror_, this);
+    auto* grid = new page_grid(QStringLiteral("s_reser9"), *mirror_, this);
     grid_ = grid;
+    grid->setItemDelegate(new path_delegate(*grid, *this));
+    grid->before_refresh = [this] { refresh_page(); };
+    grid->on_row = [this](long long rec) { choose_path(rec); };
+    grid->on_menu = [this](const QPoint& at) { path_menu(at); };
     for (int i = 0; i < int(std::size(k_columns)); ++i) {
-        const column_def& c = k_columns[i];
+        const page_grid::column& c = k_columns[i];
         const QString source = k_work + u'.' + QString::fromLatin1(c.field);
         if (i == k_checkin) {
             auto& cells = grid->add_column<forms::cell_column>(QStringLiteral("checkin"), source, c.width);
@@ -262,21 +222,6 @@ void s_reser9::fill()
     const QString key = on_row(head) ? head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"))
                                      : QString();
     mirror_->fill(QStringLiteral("lkey"), key);
-    auto* grid = static_cast<path_grid*>(grid_);
-    grid->board_texts.clear();
-    db::cursor& w = mirror_->work();
-    const long long here = w.eof() ? 0 : w.recno();
-    for (w.go_top(); !w.eof(); w.skip()) {
-        const QString code = w.text(QStringLiteral("boardtype")).trimmed();
-        if (!code.isEmpty() && !grid->board_texts.count(code))
-            grid->board_texts[code] = form_.nelv1.code(QStringLiteral("boardtype"), xbase::value(code))
-                                          ? form_.nelv1.code_descript(QStringLiteral("boardtype"), xbase::value(code)).trimmed()
-                                          : QString();
-    }
-    if (here != 0)
-        w.go_record(here);
-    else
-        w.go_top();
     grid_->show_current();
     if (header_->d_count)
         header_->d_count->refresh();

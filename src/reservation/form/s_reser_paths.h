@@ -13,10 +13,13 @@
 // through the public steps below, which are what the clicks run.
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include <QPoint>
 #include <QWidget>
+
+#include "reservation/form/page_grid.h"
 
 class nelvform;
 class nelvgridbase;
@@ -53,6 +56,8 @@ public:
 
     nelvgridbase* grid() const { return grid_; }
     bool editmode() const;
+    // The description of a board type as the grid shows it.
+    QString board_text(const QString& code) const;
 
 private:
     void build();
@@ -65,6 +70,7 @@ private:
     std::unique_ptr<page_header> header_;
     std::unique_ptr<row_mirror> mirror_;
     nelvgridbase* grid_ = nullptr;
+    mutable code_texts board_texts_{QStringLiteral("boardtype")};
 };
 
 // The page maker of page 9: builds s_reser9 as the container "page" of `page`.
