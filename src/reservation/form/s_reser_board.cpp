@@ -47,7 +47,7 @@ bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 // The grid's columns in display order: (field of the mirror, caption row, width). The last
 // shows the board type's text; `position` is carried hidden for the cell rules.
 constexpr page_grid::column k_columns[] = {
-    {"regdate", "regdate", 110},    {"quantity", "quantityt", 40},  {"boardtype", "typet", 50},
+    {"regdate", "regdate", 150},    {"quantity", "quantityt", 40},  {"boardtype", "typet", 50},
     {"quantity2", "quantity2", 35}, {"type2", "type2", 50},         {"quantity3", "quantity3", 35},
     {"type3", "type3", 50},         {"quantity4", "quantity4", 35}, {"type4", "type4", 50},
     {"quantity5", "quantity5", 35}, {"type5", "type5", 50},         {"quantity6", "quantity6", 35},
