@@ -104,8 +104,6 @@ void s_reser6::build()
     lay->addLayout(top);
 
     const QString H = QStringLiteral("s_reser.");
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(6);
     auto button = [this](const char* name, const QString& box) {
         auto* b = new nelvcmdbutton(QString::fromLatin1(name), this);
         b->init_texts(form_.nelv1);
@@ -113,14 +111,16 @@ void s_reser6::build()
         connect(b, &QPushButton::clicked, this, [this, box] { text_library(box); });
         return b;
     };
-    // memo and text, each with its text-module button
+    // Left: memo (with the entry box of a locked memo) and text, each with its module button.
+    auto* texts = new QGridLayout;
+    texts->setHorizontalSpacing(6);
     auto* memo = new text_box(QStringLiteral("i_memo"), this, H + QStringLiteral("memo"), *this);
     memo->on_refreshed = [this] { refresh_page(); };
     memo->on_double_click = [this] { open_entry(); };
     memo_ = memo;
-    grid->addWidget(new nelvprompt(QStringLiteral("memo"), this), 0, 0, Qt::AlignTop);
-    grid->addWidget(memo, 0, 1, 2, 1);
-    grid->addWidget(button("i_button_m", QStringLiteral("i_memo")), 0, 2, Qt::AlignTop);
+    texts->addWidget(new nelvprompt(QStringLiteral("memo"), this), 0, 0, Qt::AlignTop);
+    texts->addWidget(memo, 0, 1);
+    texts->addWidget(button("i_button_m", QStringLiteral("i_memo")), 0, 2, Qt::AlignTop);
     auto* entry = new text_box(QStringLiteral("i_memo2"), this, QString(), *this);
     entry->on_when = [this] {
         db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
@@ -128,35 +128,40 @@ void s_reser6::build()
     };
     entry_ = entry;
     entry->setMaximumHeight(90);
-    grid->addWidget(entry, 2, 1);
+    texts->addWidget(entry, 1, 1);
     QWidget* entry_button = button("i_button_n", QStringLiteral("i_memo2"));
     entry_button_ = entry_button;
-    grid->addWidget(entry_button, 2, 2, Qt::AlignTop);
+    texts->addWidget(entry_button, 1, 2, Qt::AlignTop);
     entry->hide();
     entry_button->hide();
+    texts->addWidget(new nelvprompt(QStringLiteral("text"), this), 2, 0, Qt::AlignTop);
+    texts->addWidget(new text_box(QStringLiteral("i_text"), this, H + QStringLiteral("text"), *this), 2, 1);
+    texts->addWidget(button("i_button_t", QStringLiteral("i_text")), 2, 2, Qt::AlignTop);
+    texts->setRowStretch(0, 3);
+    texts->setRowStretch(2, 2);
 
-    grid->addWidget(new nelvprompt(QStringLiteral("text"), this), 3, 0, Qt::AlignTop);
-    grid->addWidget(new text_box(QStringLiteral("i_text"), this, H + QStringLiteral("text"), *this), 3, 1, 2, 1);
-    grid->addWidget(button("i_button_t", QStringLiteral("i_text")), 3, 2, Qt::AlignTop);
-
-    // code switches and the address, to the right
+    // Right: the code switches and the address.
+    auto* codes = new QGridLayout;
+    codes->setHorizontalSpacing(6);
     int row = 0;
     for (const char* f : {"st_text", "st_lett_cr", "st_lett_cu", "st_agreem"}) {
         const QString field = QString::fromLatin1(f);
-        grid->addWidget(new nelvprompt(field, this), row, 3);
+        codes->addWidget(new nelvprompt(field, this), row, 0);
         auto* pick = new nelvcombobox(QStringLiteral("i_") + field, this);
         pick->alias = QStringLiteral("s_reser");
-        grid->addWidget(pick, row, 4);
-        grid->addWidget(new nelvdescript(QStringLiteral("d_") + field, this), row, 5);
+        codes->addWidget(pick, row, 1);
+        codes->addWidget(new nelvdescript(QStringLiteral("d_") + field, this), row, 2);
         ++row;
     }
-    grid->addWidget(new nelvprompt(QStringLiteral("email"), this), row, 3);
-    grid->addWidget(new nelvtextbox(QStringLiteral("i_email"), this, H + QStringLiteral("email")), row, 4, 1, 2);
-    grid->setColumnStretch(1, 3);
-    grid->setColumnStretch(5, 1);
-    grid->setRowStretch(1, 1);
-    grid->setRowStretch(4, 1);
-    lay->addLayout(grid, 1);
+    codes->addWidget(new nelvprompt(QStringLiteral("email"), this), row, 0);
+    codes->addWidget(new nelvtextbox(QStringLiteral("i_email"), this, H + QStringLiteral("email")), row, 1, 1, 2);
+    codes->setRowStretch(row + 1, 1);
+    codes->setColumnStretch(2, 1);
+
+    auto* body = new QHBoxLayout;
+    body->addLayout(texts, 3);
+    body->addLayout(codes, 2);
+    lay->addLayout(body, 1);
 }
 
 void s_reser6::refresh_page()
