@@ -7,6 +7,7 @@
 #include "reservation/form/s_reser_paths.h"
 #include "reservation/form/s_reser_text.h"
 #include "reservation/form/s_reser_stay.h"
+#include "reservation/form/s_reser_summary.h"
 #include "reservation/rooms/s_reser7.h"
 #include "reservation/rooms/s_reser_room.h"
 
@@ -27,6 +28,7 @@ void register_forms()
         s_reser7* rooms = rooms_page(form);
         return rooms ? rooms->findings() : reser_validation::host::room_findings{};
     });
+    forms::form_registry::add_form(QStringLiteral("m_reser"), [](std::span<const xbase::value> args) { return m_reser::make(args); });
     forms::form_registry::add_form(QStringLiteral("s_reser"),
                                    [](std::span<const xbase::value> args) -> nelvform* { return s_reser::make(args); });
 }

@@ -16,15 +16,6 @@ namespace {
 
 bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
-// A display whose text the header computes.
-class shown : public nelvdescript {
-public:
-    using nelvdescript::nelvdescript;
-
-protected:
-    void on_refresh() override {}
-};
-
 }  // namespace
 
 reser_guest_names guest_names(nelvform& form)
@@ -72,8 +63,8 @@ page_header::page_header(nelvform& form, QWidget* parent, QBoxLayout* into, bool
     i_reg->setFocusPolicy(Qt::NoFocus);
     i_reg->setMaximumWidth(110);
     into->addWidget(i_reg);
-    auto* name2 = new shown(QStringLiteral("d_name2"), parent);
-    auto* name3 = new shown(QStringLiteral("d_name3"), parent);
+    auto* name2 = new shown_box(QStringLiteral("d_name2"), parent);
+    auto* name3 = new shown_box(QStringLiteral("d_name3"), parent);
     d_name2 = name2;
     d_name3 = name3;
     into->addWidget(name2, 2);

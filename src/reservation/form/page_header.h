@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include "framework/forms/nelvdescript.h"
+
 class QBoxLayout;
 class QWidget;
 class nelvform;
@@ -21,6 +23,15 @@ class form_control;
 }
 
 namespace reservation {
+
+// A display box whose text its page computes (it follows no field of its own).
+class shown_box : public nelvdescript {
+public:
+    using nelvdescript::nelvdescript;
+
+protected:
+    void on_refresh() override {}
+};
 
 // The names of the current reservation's guest as the header shows them.
 struct reser_guest_names {

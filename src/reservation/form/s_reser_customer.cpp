@@ -66,13 +66,7 @@ protected:
 };
 
 // A display whose text the page computes.
-class shown : public nelvdescript {
-public:
-    using nelvdescript::nelvdescript;
-
-protected:
-    void on_refresh() override {}
-};
+using shown = shown_box;
 
 // A guest number box that also takes a guest dragged from a guest cell of the same guest
 // file, as if typed and confirmed.
