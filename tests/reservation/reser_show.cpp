@@ -1,7 +1,7 @@
 // Shows the reservation form in a main window as the program would, over a new installation
 // with the seed texts and a house of a few reservations, for a look at it:
-// `reser_show [list|single|stay|pageN]` the list page, single-page mode on the stay page, the
-// stay page or page N in edit mode. Quits by
+// `reser_show [list|single|stay|pageN|summary]` the list page, single-page mode on the stay
+// page, the stay page, page N in edit mode or the summary of a reservation. Quits by
 // itself after a moment. Not a test.
 #include <QApplication>
 #include <QMainWindow>
@@ -118,6 +118,11 @@ int main(int argc, char** argv)
     } else if (mode == QLatin1String("rooms")) {
         f->reser_pages()->set_active_page(7);
         f->btns->cmdedit_click();
+    } else if (mode == QLatin1String("summary")) {
+        const xbase::value which[] = {xbase::value(QStringLiteral("001")), xbase::value(QStringLiteral("001")),
+                                      xbase::value(QStringLiteral("S%1").arg(2, 16, 10, QChar(u'0')))};
+        if (nelvform* summary = forms::form_registry::make(QStringLiteral("m_reser"), which))
+            summary->show_form();
     } else if (mode.startsWith(QLatin1String("page"))) {
         f->reser_pages()->set_active_page(mode.mid(4).toInt());
         f->btns->cmdedit_click();

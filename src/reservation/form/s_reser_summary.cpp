@@ -1,11 +1,14 @@
 #include "reservation/form/s_reser_summary.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "framework/forms/form_control.h"
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvprompt.h"
@@ -136,7 +139,11 @@ void m_reser::build()
     date("expire", r, 3);
     g->setColumnStretch(2, 1);
     g->setColumnStretch(4, 1);
-    // Nothing here takes input.
+    // Nothing here takes input; the texts stay as legible as on the form.
+    QPalette pal = box->palette();
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        pal.setColor(QPalette::Disabled, role, pal.color(QPalette::Active, role));
+    box->setPalette(pal);
     forms::walk_controls(box, [](forms::form_control& c) {
         c.widget()->setEnabled(false);
         return true;
@@ -158,6 +165,7 @@ nelvform* m_reser::make(std::span<const xbase::value> args)
     }
     f->start();
     f->refresh_form();
+    f->setWindowFlag(Qt::Dialog);
     return f;
 }
 
@@ -240,6 +248,18 @@ void m_reser::show_guests()
     set("d_inclusive", has_head && !head.text(QStringLiteral("inclusive")).trimmed().isEmpty() && on_row(incl)
                            ? incl.text(QStringLiteral("artd1")).trimmed()
                            : QString());
+}
+
+void m_reser::showEvent(QShowEvent* e)
+{
+    nelvform::showEvent(e);
+    if (!placed_) {   // over the window it was opened from
+        placed_ = true;
+        if (forms::messages::default_owner())
+            forms::messages::place_over(*this, nullptr);
+        else if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
 }
 
 void m_reser::keyPressEvent(QKeyEvent* e)

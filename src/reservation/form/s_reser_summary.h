@@ -33,11 +33,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void build();
     void show_guests();
+    bool placed_ = false;
 };
 
 }  // namespace reservation
