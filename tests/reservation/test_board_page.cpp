@@ -142,6 +142,10 @@ private slots:
         QVERIFY2(now.contains(QStringLiteral("11 6  0 PIC/ 3/0")), qPrintable(now.join(u';')));
         QVERIFY2(now.contains(QStringLiteral("12 1 HP 2 BRK/DIN 4/2")), qPrintable(now.join(u';')));
 
+        // the row chosen stays chosen through a refresh of the whole form
+        page->choose_row(row_of(*f, 12, QStringLiteral("0001")));
+        f->refresh_form();
+        QCOMPARE(bo.day(QStringLiteral("regdate")), ymd(2030, 6, 12));
         // delete on a main row does nothing, on the hand row removes it
         page->choose_row(row_of(*f, 11, QStringLiteral("0001")));
         reser_test::control<QPushButton>(page, QStringLiteral("i_cmdDel")).click();

@@ -1,5 +1,6 @@
 #include "reservation/form/row_mirror.h"
 
+#include <memory>
 #include <vector>
 
 #include "platform/db/cursor.h"
@@ -8,8 +9,9 @@
 
 namespace reservation {
 
-row_mirror::row_mirror(db::session& s, const QString& alias, db::cursor& source, const QStringList& fields)
-    : source_(source), fields_(fields)
+row_mirror::row_mirror(db::session& s, const QString& alias, db::cursor& source, const QStringList& fields,
+                       const QStringList& followers)
+    : session_(s), source_(source), followers_(followers), fields_(fields)
 {
     if (db::cursor* old = s.find(alias); old && old->is_work()) {
         work_ = old;
@@ -33,6 +35,10 @@ void row_mirror::fill(const QString& tag, const QString& prefix)
     std::vector<std::vector<xbase::value>> rows;
     const long long current = source_.eof() || source_.bof() ? 0 : source_.recno();
     if (!prefix.isEmpty()) {
+        // followers first, so that they are put back after the source (whose return moves them)
+        std::vector<std::unique_ptr<db::order_guard>> keep_followers;
+        for (const QString& f : followers_)
+            keep_followers.push_back(std::make_unique<db::order_guard>(session_.find(f)));
         db::order_guard keep(source_);
         source_.set_order(tag);
         std::vector<int> at;

@@ -21,11 +21,13 @@ namespace reservation {
 class row_mirror {
 public:
     // The work cursor `alias` with `fields` of `source` (their types and widths); made once.
-    row_mirror(db::session& s, const QString& alias, db::cursor& source, const QStringList& fields);
+    // `followers`: cursors the source's relations move, put back after every fill.
+    row_mirror(db::session& s, const QString& alias, db::cursor& source, const QStringList& fields,
+               const QStringList& followers = {});
 
     db::cursor& work() const { return *work_; }
     // The rows of `source` whose key in `tag` begins with `prefix` (none for an empty one);
-    // the source stays on its order and record. The work cursor ends on the mirror of the
+    // the source and its followers stay on their orders and records. The work cursor ends on the mirror of the
     // source's current row, else at its top.
     void fill(const QString& tag, const QString& prefix);
     // The source record the work cursor's current row mirrors, 0 at its end.
@@ -35,8 +37,10 @@ public:
     int rows() const { return rows_; }
 
 private:
+    db::session& session_;
     db::cursor& source_;
     db::cursor* work_ = nullptr;
+    QStringList followers_;
     QStringList fields_;
     int rows_ = 0;
 };

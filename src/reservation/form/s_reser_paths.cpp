@@ -160,7 +160,8 @@ void s_reser9::build()
     QStringList fields{QStringLiteral("position")};
     for (const page_grid::column& c : k_columns)
         fields << QString::fromLatin1(c.field);
-    mirror_ = std::make_unique<row_mirror>(s, k_work, s.at(QStringLiteral("s_reser_p")), fields);
+    // The board rows follow the path: a fill leaves the board page's row where it stood.
+    mirror_ = std::make_unique<row_mirror>(s, k_work, s.at(QStringLiteral("s_reser_p")), fields, QStringList{QStringLiteral("s_reser_bo")});
     auto* grid = new page_grid(QStringLiteral("s_reser9"), *mirror_, this);
     grid_ = grid;
     grid->setItemDelegate(new path_delegate(*grid, *this));
