@@ -4,6 +4,7 @@
 // beyond position 999; on the files and on the server.
 #include <QtTest>
 
+#include <QContextMenuEvent>
 #include <QPushButton>
 
 #include "reser_desk.h"
@@ -123,6 +124,13 @@ private slots:
         reser_test::menu_answer(0, &offered);
         page->path_menu(QPoint());
         QCOMPARE(offered, QStringLiteral("3,1,2"));
+        // the menu key on the path number opens the same menu: its copy copies
+        reser_test::menu_answer(3);
+        nelvgridbase* grid = page->grid();
+        grid->setCurrentIndex(grid->model_().index(0, 0));
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(1, 1));
+        QCoreApplication::sendEvent(grid->viewport(), &key);
+        QCOMPARE(paths(*f), QStringLiteral("1:1,2:2,3:3"));
     }
 
     // The grid's current path is the form's; moving on in edit mode rebuilds the day rows
