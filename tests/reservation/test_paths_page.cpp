@@ -198,6 +198,13 @@ private slots:
         reser_test::menu_answer(3);   // checked in
         page->checkin_menu(QPoint());
         QCOMPARE(p.text(QStringLiteral("checkio")), QStringLiteral("1"));
+        // the menu key on the state cell takes the same road
+        reser_test::menu_answer(4);   // checked out
+        nelvgridbase* grid = page->grid();
+        grid->setCurrentIndex(grid->model_().index(0, 1));
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(1, 1));
+        QCoreApplication::sendEvent(grid->viewport(), &key);
+        QCOMPARE(p.text(QStringLiteral("checkio")), QStringLiteral("8"));
     }
 
     // A path at position 999 leaves no position for another: add and copy are refused with

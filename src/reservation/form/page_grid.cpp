@@ -63,10 +63,10 @@ void page_grid::contextMenuEvent(QContextMenuEvent* e)
     // the menu key works on the current cell, the mouse on the cell under it
     const QModelIndex at = e->reason() == QContextMenuEvent::Keyboard ? currentIndex() : indexAt(e->pos());
     nelvform* f = owner_form();
-    if (!at.isValid() || at.column() != menu_column || !on_menu || !f || !form_editmode(*f))
+    if (!at.isValid() || !on_menu || !f || !form_editmode(*f))
         return;
     setCurrentIndex(at);
-    on_menu(e->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(visualRect(at).bottomLeft()) : e->globalPos());
+    on_menu(at.column(), e->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(visualRect(at).bottomLeft()) : e->globalPos());
 }
 
 }  // namespace reservation

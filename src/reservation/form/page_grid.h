@@ -1,8 +1,8 @@
 // page_grid: the grid of a reservation page over a row_mirror (the paths of the
 // reservation, the board rows of a path). The page refills the mirror before every refresh
 // of the grid (`before_refresh`), hears which source record the user moved to (`on_row`)
-// and gets the right-click on the cells of `menu_column` while the form edits (`on_menu`),
-// the grid standing on the clicked row first.
+// and gets the right-click (or the menu key) on a cell while the form edits (`on_menu`,
+// with the cell's column), the grid standing on that row first.
 #pragma once
 
 #include <functional>
@@ -54,8 +54,7 @@ public:
     row_mirror& mirror() const { return mirror_; }
     std::function<void()> before_refresh;
     std::function<void(long long)> on_row;
-    std::function<void(const QPoint&)> on_menu;
-    int menu_column = 0;
+    std::function<void(int column, const QPoint&)> on_menu;
 
     void refresh_grid() override;
 

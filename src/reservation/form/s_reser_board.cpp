@@ -384,7 +384,10 @@ void s_reser4::build()
     grid->setItemDelegate(new board_delegate(*grid, *this));
     grid->before_refresh = [this] { refresh_page(); };
     grid->on_row = [this](long long rec) { choose_row(rec); };
-    grid->on_menu = [this](const QPoint& at) { row_menu(at); };
+    grid->on_menu = [this](int column, const QPoint& at) {
+        if (column == k_date)
+            row_menu(at);
+    };
     grid->add_columns(k_columns);
     lay->addWidget(grid, 1);
 

@@ -167,7 +167,13 @@ void s_reser9::build()
     grid->setItemDelegate(new path_delegate(*grid, *this));
     grid->before_refresh = [this] { refresh_page(); };
     grid->on_row = [this](long long rec) { choose_path(rec); };
-    grid->on_menu = [this](const QPoint& at) { path_menu(at); };
+    // the path number's menu, and on the state cells the check-in menu (the menu key's road)
+    grid->on_menu = [this](int column, const QPoint& at) {
+        if (column == 0)
+            path_menu(at);
+        else if (column == k_checkin)
+            checkin_menu(at);
+    };
     for (int i = 0; i < int(std::size(k_columns)); ++i) {
         const page_grid::column& c = k_columns[i];
         const QString source = k_work + u'.' + QString::fromLatin1(c.field);
