@@ -92,8 +92,15 @@ private slots:
                                         QStringLiteral("13 1  0 BRK/ 0/0"), QStringLiteral("13 2  0 V2/ 4/0")}));
         QCOMPARE(reservation::board_page(*f)->grid()->model_().rowCount(), 8);
 
-        // lock Tuesday's main row, then full board for the path
-        reservation::board_page(*f)->write_cell(row_of(*f, 11, QStringLiteral("0001")), QStringLiteral("lock1"), true);
+        // lock Tuesday's main row by the space key on its lock cell, then full board for the path
+        nelvgridbase* grid = reservation::board_page(*f)->grid();
+        grid->setCurrentIndex(grid->model_().index(2, 13));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        QVERIFY(f->session().at(QStringLiteral("s_reser_bo")).seek(reser_test::r1() + QStringLiteral("  12030061")
+                                                                        + QStringLiteral("10001"), db::seek_mode::exact));
+        QVERIFY(f->session().at(QStringLiteral("s_reser_bo")).logical(QStringLiteral("lock1")));
         QVERIFY(reser_test::type_in(page, QStringLiteral("i_boardtype"), value(QStringLiteral("VP"))));
         const QStringList after = rows(*f);
         QVERIFY2(after.at(0).startsWith(QStringLiteral("10 1 VP")), qPrintable(after.join(u';')));

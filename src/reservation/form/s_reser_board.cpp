@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
@@ -260,8 +261,9 @@ void board_delegate::setModelData(QWidget* e, QAbstractItemModel*, const QModelI
 
 bool board_delegate::editorEvent(QEvent* e, QAbstractItemModel* m, const QStyleOptionViewItem& o, const QModelIndex& i)
 {
-    // The lock tick changes with a click, in edit mode.
-    if (i.column() == k_lock && e->type() == QEvent::MouseButtonRelease) {
+    // The lock tick changes with a click or the space key, in edit mode.
+    const bool space = e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space;
+    if (i.column() == k_lock && (e->type() == QEvent::MouseButtonRelease || space)) {
         if (page_.editmode()) {
             const xbase::value lock = grid_.model_().value_at(i.row(), k_lock);
             page_.write_cell(rec_of(i.row()), QStringLiteral("lock1"), !(lock.is_logical() && lock.logical()));
