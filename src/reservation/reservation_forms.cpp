@@ -8,6 +8,7 @@
 #include "reservation/form/s_reser_text.h"
 #include "reservation/form/s_reser_stay.h"
 #include "reservation/form/s_reser_summary.h"
+#include "reservation/form/s_reser_terms.h"
 #include "reservation/rooms/s_reser7.h"
 #include "reservation/rooms/s_reser_room.h"
 
@@ -18,6 +19,7 @@ void register_forms()
     s_reser::set_page_content(2, [](s_reser& form, QWidget* page) { make_stay_page(form, page); });
     s_reser::set_page_content(3, [](s_reser& form, QWidget* page) { make_customer_page(form, page); });
     s_reser::set_page_content(4, [](s_reser& form, QWidget* page) { make_board_page(form, page); });
+    s_reser::set_page_content(5, [](s_reser& form, QWidget* page) { make_terms_page(form, page); });
     s_reser::set_page_content(6, [](s_reser& form, QWidget* page) { make_text_page(form, page); });
     s_reser::set_page_content(9, [](s_reser& form, QWidget* page) { make_paths_page(form, page); });
     s_reser::set_page_content(7, [](s_reser& form, QWidget* page) {

@@ -63,8 +63,8 @@ page_header::page_header(nelvform& form, QWidget* parent, QBoxLayout* into, bool
     i_reg->setFocusPolicy(Qt::NoFocus);
     i_reg->setMaximumWidth(110);
     into->addWidget(i_reg);
-    auto* name2 = new shown_box(QStringLiteral("d_name2"), parent);
-    auto* name3 = new shown_box(QStringLiteral("d_name3"), parent);
+    auto* name2 = new shown(QStringLiteral("d_name2"), parent);
+    auto* name3 = new shown(QStringLiteral("d_name3"), parent);
     d_name2 = name2;
     d_name3 = name3;
     into->addWidget(name2, 2);

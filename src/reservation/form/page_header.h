@@ -10,7 +10,7 @@
 
 #include <QString>
 
-#include "framework/forms/nelvdescript.h"
+#include "reservation/form/page_controls.h"
 
 class QBoxLayout;
 class QWidget;
@@ -23,15 +23,6 @@ class form_control;
 }
 
 namespace reservation {
-
-// A display box whose text its page computes (it follows no field of its own).
-class shown_box : public nelvdescript {
-public:
-    using nelvdescript::nelvdescript;
-
-protected:
-    void on_refresh() override {}
-};
 
 // The names of the current reservation's guest as the header shows them.
 struct reser_guest_names {

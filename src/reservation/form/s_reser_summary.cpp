@@ -24,8 +24,6 @@ namespace {
 
 bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
-// Displays whose text the summary computes (guests, counts shown blank when zero).
-using shown = shown_box;
 
 QString key_of(const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")); }
 
