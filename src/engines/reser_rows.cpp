@@ -187,12 +187,16 @@ int reser_rows::popup005_1()
     return 1;
 }
 
+bool reser_rows::path_room() const { return next_position() <= last_position; }
+
 int reser_rows::popup005_2()
 {
     db::cursor& head = c("s_reser");
     db::cursor& p = c("s_reser_p");
     const xbase::value start = path_of_head() ? p.get(QStringLiteral("arrival")) : xbase::value(xbase::datetime());
     const int position = next_position();
+    if (position > last_position)
+        return 0;
     p.append();
     for (const char* f : {"org", "firm", "ident"})
         p.replace(QString::fromLatin1(f), head.get(QString::fromLatin1(f)));
@@ -232,6 +236,8 @@ int reser_rows::popup005_3()
         }
     }
     const int position = next_position();
+    if (position > last_position)
+        return 0;
     if (!rooms.empty()) {
         const db::table_def& hdef = hq.def();
         const int f_position = hq.index_of(QStringLiteral("position"));
@@ -266,6 +272,16 @@ bool reser_rows::may_remove_board() const
 {
     db::cursor& bo = c("s_reser_bo");
     return on_row(bo) && bo.text(QStringLiteral("position")) > QLatin1String("0005");
+}
+
+bool reser_rows::may_add_board() const
+{
+    db::cursor& bo = c("s_reser_bo");
+    db::cursor& p = c("s_reser_p");
+    return on_row(bo) && on_row(p) && !bo.is_deleted() && path_of_head()
+           && bo.text(QStringLiteral("org")) + bo.text(QStringLiteral("firm")) + bo.text(QStringLiteral("ident"))
+                      + str3(bo.number(QStringLiteral("pos")).to_int())
+                  == path_key();
 }
 
 int reser_rows::popup001_2()

@@ -40,12 +40,16 @@ public:
     int popup005_1();
     // Adds a path: arrival and departure the current path's arrival (empty when the current
     // path is not the head's), the head's house, identity and stamps. Renumbers, leaves the
-    // new path current. Gives 2.
+    // new path current. Gives 2; 0 (nothing done) when no position is left (path_room).
     int popup005_2();
     // Copies the current path with all its room bookings: the copy starts at the copied
     // path's departure with 0 nights. Renumbers, leaves the copy current. Gives 3; 0 when no
-    // path of the current head is current.
+    // path of the current head is current or no position is left.
     int popup005_3();
+    // A further path still has a position: positions are three digits of the keys of the
+    // path and all its rows, so the highest is 999.
+    bool path_room() const;
+    static constexpr int last_position = 999;
     // Display numbers of the head's paths 1..n by position; the head's count = n.
     void popup005_renum();
     // The stay-segment menu offers delete only while the head counts more than one path.
@@ -57,6 +61,9 @@ public:
     // Adds a row "0006" on the current board row's date for the current path; leaves the
     // path's first board row current. Gives 2.
     int popup001_2();
+    // The current board row is one of the current path's, so a row added from it has a day
+    // (a path without board rows gives none; the page refuses the add there).
+    bool may_add_board() const;
     // Removes the current board row (an added one: the next key becomes current; a stored
     // one: marked, the next row current). Gives 1; 0 at the end of the rows.
     int popup001_1();

@@ -4,8 +4,12 @@
 
 #include "framework/forms/form_registry.h"
 #include "reservation/form/s_reser.h"
+#include "reservation/form/s_reser_board.h"
 #include "reservation/form/s_reser_customer.h"
+#include "reservation/form/s_reser_paths.h"
+#include "reservation/form/s_reser_text.h"
 #include "reservation/form/s_reser_stay.h"
+#include "reservation/form/s_reser_summary.h"
 #include "reservation/form/s_reser_terms.h"
 #include "reservation/quick/m_quickres.h"
 #include "reservation/rooms/s_reser7.h"
@@ -17,7 +21,10 @@ void register_forms()
 {
     s_reser::set_page_content(2, [](s_reser& form, QWidget* page) { make_stay_page(form, page); });
     s_reser::set_page_content(3, [](s_reser& form, QWidget* page) { make_customer_page(form, page); });
+    s_reser::set_page_content(4, [](s_reser& form, QWidget* page) { make_board_page(form, page); });
     s_reser::set_page_content(5, [](s_reser& form, QWidget* page) { make_terms_page(form, page); });
+    s_reser::set_page_content(6, [](s_reser& form, QWidget* page) { make_text_page(form, page); });
+    s_reser::set_page_content(9, [](s_reser& form, QWidget* page) { make_paths_page(form, page); });
     s_reser::set_page_content(7, [](s_reser& form, QWidget* page) {
         make_rooms_page(form, form.hq(), [&form] { return form.reser_editmode(); }, [&form] { return form.noroomcheck(); },
                         page);
@@ -38,6 +45,7 @@ void register_forms()
                                                                      r.newroom, r.bedkey, r.setnewrt, r.move_locked,
                                                                      r.move_checked_in);
                              }});
+    forms::form_registry::add_form(QStringLiteral("m_reser"), [](std::span<const xbase::value> args) { return m_reser::make(args); });
     forms::form_registry::add_form(QStringLiteral("s_reser"),
                                    [](std::span<const xbase::value> args) -> nelvform* { return s_reser::make(args); });
     // The quick reservation: made with the plan's ten parameters, shown modal until closed.

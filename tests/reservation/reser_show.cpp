@@ -1,8 +1,9 @@
 // Shows the reservation form in a main window as the program would, over a new installation
 // with the seed texts and a house of a few reservations, for a look at it:
-// `reser_show [list|single|stay|pageN|dates|wizard|wizardsplit|picker]` the list page, single-page
-// mode on the stay page, the stay page, page N in edit mode, the due dates of the terms page with a
-// manual one added, the allocation wizard or the room picker. Quits by
+// `reser_show [list|single|stay|pageN|dates|wizard|wizardsplit|picker|summary]` the list page,
+// single-page mode on the stay page, the stay page, page N in edit mode, the due dates of the
+// terms page with a manual one added, the allocation wizard, the room picker or the summary of
+// a reservation. Quits by
 // itself after a moment. Not a test.
 #include <QApplication>
 #include <QMainWindow>
@@ -12,10 +13,12 @@
 #include <QTimer>
 
 #include "data/schema_loader.h"
+#include "engines/f_hq.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/globals.h"
+#include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -76,6 +79,30 @@ int main(int argc, char** argv)
                        xbase::value(xbase::datetime::from_parts(arrival, 14)), xbase::value(xbase::datetime::from_parts(arrival.add_days(3), 10)),
                        xbase::value(1 + i % 3), xbase::value(1 + i % 3), xbase::value(1 + i % 3), xbase::value(1 + i % 3)});
         }
+        // board types for the board page (slot kinds, then the meal types of the slots)
+        const char* boards[][3] = {{"HB", " 2   2", "Half board"}, {"FB", " 2 2 2", "Full board"}};
+        db::cursor& codes = s.open(QStringLiteral("c_code"));
+        db::cursor& texts = s.open(QStringLiteral("c_code_d"));
+        for (const auto& b : boards) {
+            codes.append();
+            codes.replace(QStringLiteral("field"), QStringLiteral("boardtype"));
+            codes.replace(QStringLiteral("code"), QString::fromLatin1(b[0]));
+            codes.replace(QStringLiteral("control"), QString::fromLatin1(b[1]) + QStringLiteral("LODBRKSNKLUNTEADINV1 V2 V3 V4 V5 V6 "));
+            texts.append();
+            texts.replace(QStringLiteral("field"), QStringLiteral("boardtype"));
+            texts.replace(QStringLiteral("code"), QString::fromLatin1(b[0]));
+            texts.replace(QStringLiteral("language"), QStringLiteral("E "));
+            texts.replace(QStringLiteral("descript"), QString::fromLatin1(b[2]));
+        }
+        codes.save();
+        texts.save();
+        db::cursor& heads = s.open(QStringLiteral("s_reser"));
+        for (heads.go_top(); !heads.eof(); heads.skip()) {
+            heads.replace(QStringLiteral("boardstore"), QStringLiteral("Y"));
+            heads.replace(QStringLiteral("history"), xbase::value::memo(QStringLiteral("ANNA 08.06.2030 14:02: new stay, persons 1")));
+        }
+        heads.save();
+        s.execute(QStringLiteral("UPDATE s_reser_p SET boardtype = ?, pathinfo = ?"), {xbase::value(QStringLiteral("HB")), xbase::value(QStringLiteral("Late arrival"))});
         for (int r = 1; r <= 10; ++r)
             s.execute(QStringLiteral("INSERT INTO s_room (org, firm, room, descript, bed, rt) VALUES ('001', '001', ?, ?, 4, 1)"),
                       {xbase::value(QStringLiteral("1%1").arg(r, 2, 10, QChar(u'0'))), xbase::value(QStringLiteral("Dormitory %1").arg(r))});
@@ -102,6 +129,11 @@ int main(int argc, char** argv)
     } else if (mode == QLatin1String("rooms")) {
         f->reser_pages()->set_active_page(7);
         f->btns->cmdedit_click();
+    } else if (mode == QLatin1String("summary")) {
+        const xbase::value which[] = {xbase::value(QStringLiteral("001")), xbase::value(QStringLiteral("001")),
+                                      xbase::value(QStringLiteral("S%1").arg(2, 16, 10, QChar(u'0')))};
+        if (nelvform* summary = forms::form_registry::make(QStringLiteral("m_reser"), which))
+            summary->show_form();
     } else if (mode == QLatin1String("dates")) {
         f->reser_pages()->set_active_page(5);
         f->btns->cmdedit_click();
@@ -146,6 +178,12 @@ int main(int argc, char** argv)
     } else if (mode.startsWith(QLatin1String("page"))) {
         f->reser_pages()->set_active_page(mode.mid(4).toInt());
         f->btns->cmdedit_click();
+        if (mode == QLatin1String("page4")) {   // the board rows of the path
+            f->session().at(QStringLiteral("s_reser_p")).replace(QStringLiteral("board1"), xbase::decimal(1));
+            f->hq().boardrecords();
+            f->hq().boardcreate(QStringLiteral("A"));
+            f->refresh_form();
+        }
     }
     QTimer::singleShot(20000, &app, &QApplication::quit);
     return app.exec();

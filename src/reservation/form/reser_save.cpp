@@ -139,7 +139,11 @@ void reser_save::addchildbefore(const QString& mode)
     for (const char* f : {"user", "cdate", "wdate"})
         p.replace(QString::fromLatin1(f), head.get(QString::fromLatin1(f)));
     head.replace(QStringLiteral("count"), decimal(1));
-    nelv* n = ctx_.config();
+    path_defaults(ctx_.config(), p);
+}
+
+void reser_save::path_defaults(nelv* n, db::cursor& p)
+{
     if (!n)
         return;
     for (int i = 0; i < p.field_count(); ++i) {

@@ -35,6 +35,7 @@
 #include "reservation/form/reser_tables.h"
 
 class f_hq;
+class nelv;
 class nelvbtns;
 namespace db {
 class cursor;
@@ -134,6 +135,8 @@ public:
     // invoice recipient, user fields, board type, guarantee article and transaction code
     // of the reservation.
     void bill_heads();
+    // The check table's defaults for the empty fields of path `p` (its key aside).
+    static void path_defaults(nelv* n, db::cursor& p);
     // The reservation note with `text` filed as the user's entry (a leading "***" pins it).
     static QString file_note(const QString& memo, const QString& text, const QString& user, const QString& when);
 

@@ -28,7 +28,9 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "reservation/form/guest_contacts.h"
+#include "reservation/form/page_combo.h"
 #include "reservation/form/page_controls.h"
+#include "reservation/form/page_header.h"
 #include "reservation/form/s_reser_children.h"
 #include "reservation/form/s_reser_stay.h"
 
@@ -87,39 +89,6 @@ private:
             *guest = number;
         return true;
     }};
-
-// A combo box of the page's own making that runs the control steps as a user's focus does;
-// a pick is the user's confirmation.
-class page_combo : public QComboBox, public forms::form_control {
-public:
-    page_combo(const QString& name, QWidget* parent, const QString& source) : QComboBox(parent)
-    {
-        setObjectName(name);
-        control_source = source;
-        connect(this, &QComboBox::activated, this, [this](int) { forms::confirm(*this); });
-    }
-    std::function<void()> on_valid;
-    QWidget* widget() override { return this; }
-    forms::control_kind kind() const override { return forms::control_kind::combo_box; }
-    bool valid() override
-    {
-        if (on_valid)
-            on_valid();
-        return true;
-    }
-
-protected:
-    void focusInEvent(QFocusEvent* e) override
-    {
-        if (forms::user_steps::focus_in(*this, e))
-            QComboBox::focusInEvent(e);
-    }
-    void focusOutEvent(QFocusEvent* e) override
-    {
-        QComboBox::focusOutEvent(e);
-        forms::user_steps::focus_out(*this, e);
-    }
-};
 
 // A drop-down list of (text, value) entries the page makes; takes no typed text.
 class pick_list : public page_combo {
@@ -685,11 +654,7 @@ void s_reser3::children_valid()
 void make_customer_page(nelvform& form, QWidget* page)
 {
     auto* customer = new s_reser3(form, page);
-    auto* lay = page->layout() ? qobject_cast<QVBoxLayout*>(page->layout()) : new QVBoxLayout(page);
-    if (lay) {
-        lay->setContentsMargins(0, 0, 0, 0);
-        lay->addWidget(customer);
-    }
+    place_page(customer, page);
     customer->refresh_page();
 }
 

@@ -31,6 +31,7 @@
 #include "reservation/form/reser_save.h"
 #include "reservation/form/reser_validation.h"
 #include "reservation/form/s_reser_list.h"
+#include "reservation/form/s_reser_text.h"
 
 namespace reservation {
 
@@ -119,6 +120,15 @@ void s_reser::install_hooks()
     save_host.adding = [this] { return btns->addmode(); };
     // The letter queue comes with the correspondence forms; until then no letter is queued.
     save_host.newspool = [](const QString&, const QString&, const QString&, const QString&, const QString&) {};
+    // The text page's entry box for a locked memo, once the page is made.
+    save_host.note = [this] {
+        s_reser6* text = text_page(*this);
+        return text ? text->note() : QString();
+    };
+    save_host.clear_note = [this] {
+        if (s_reser6* text = text_page(*this))
+            text->clear_note();
+    };
     save_ = std::make_unique<reser_save>(*ctx_, *hq_, save_host);
     check_ = std::make_unique<reser_validation>(*save_, reser_validation::host{[this] { return btns->addmode(); }, [this] { return room_findings(); }, {}, {}});
     save_->attach(*btns, check_.get());

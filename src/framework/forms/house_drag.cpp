@@ -1,0 +1,38 @@
+#include "framework/forms/house_drag.h"
+
+#include <QMimeData>
+
+#include "platform/xbase/convert.h"
+
+namespace forms {
+
+QMimeData* make_house_drag(const QString& mime, const QString& house, const QString& payload)
+{
+    auto* m = new QMimeData;
+    m->setData(mime, (xbase::padr(house, 6) + u'\n' + payload).toUtf8());
+    return m;
+}
+
+bool read_house_drag(const QMimeData* data, const QString& mime, QString& house, QString& payload)
+{
+    if (!data || !data->hasFormat(mime))
+        return false;
+    const QString text = QString::fromUtf8(data->data(mime));
+    if (text.indexOf(u'\n') != 6)
+        return false;
+    house = text.left(6);
+    payload = text.mid(7);
+    return true;
+}
+
+const QString& text_drag_mime()
+{
+    static const QString mime = QStringLiteral("application/x-hq-textkeydrag");
+    return mime;
+}
+
+QMimeData* make_text_drag(const QString& house, const QString& text) { return make_house_drag(text_drag_mime(), house, text); }
+
+bool read_text_drag(const QMimeData* data, QString& house, QString& text) { return read_house_drag(data, text_drag_mime(), house, text); }
+
+}  // namespace forms

@@ -1,0 +1,55 @@
+// page_header: the strip above the customer, board, text and paths pages of the reservation
+// form: the reservation number `i_reg` (a key input, so never open on these pages), the
+// reservation guest's name in `d_name2` (name1, else name2), in `d_name3` the guest's name3
+// while the reservation names no contact of the guest, else the reservation's match code,
+// and, where the page has one, the path navigator `d_count`.
+//
+// The guest is read from the house's guest file through the form's second guest view
+// s_guest1, which is put back after the read, so the header never moves the form's views.
+#pragma once
+
+#include <QString>
+
+#include "reservation/form/page_controls.h"
+
+class QBoxLayout;
+class QWidget;
+class nelvform;
+class nelvtextbox;
+class path;
+
+namespace forms {
+class form_control;
+}
+
+namespace reservation {
+
+// The names of the current reservation's guest as the header shows them.
+struct reser_guest_names {
+    QString name;    // name1, else name2
+    QString name3;   // name3, or the match code (see above)
+    QString guestcode;
+};
+reser_guest_names guest_names(nelvform& form);
+
+// Puts a page's content (its container "page") on page `page` of the form's page frame.
+void place_page(QWidget* content, QWidget* page);
+
+class page_header {
+public:
+    // Builds the controls as children of `parent` into `into`; `navigator` adds d_count.
+    page_header(nelvform& form, QWidget* parent, QBoxLayout* into, bool navigator);
+
+    // The guest names of the current reservation (the controls follow their fields).
+    void refresh();
+
+    nelvtextbox* i_reg = nullptr;
+    forms::form_control* d_name2 = nullptr;
+    forms::form_control* d_name3 = nullptr;
+    path* d_count = nullptr;
+
+private:
+    nelvform& form_;
+};
+
+}  // namespace reservation
