@@ -6,6 +6,7 @@
 #include "reservation/form/s_reser_stay.h"
 #include "reservation/rooms/s_reser7.h"
 #include "reservation/rooms/s_reser_room.h"
+#include "reservation/rooms/w_rmove.h"
 
 namespace reservation {
 
@@ -35,6 +36,8 @@ void register_forms()
                              }});
     forms::form_registry::add_form(QStringLiteral("s_reser"),
                                    [](std::span<const xbase::value> args) -> nelvform* { return s_reser::make(args); });
+    forms::form_registry::add_form(QStringLiteral("w_rmove"),
+                                   [](std::span<const xbase::value> args) -> nelvform* { return w_rmove::make(args); });
 }
 
 }  // namespace reservation
