@@ -205,8 +205,9 @@ QString outcome_text(const shell::move_outcome& o)
 
 // --- a second workstation --------------------------------------------------------------
 
-// Holds R1 in edit mode (its record lock) until the file `go` appears, then reverts.
-int editing_workstation(const QString& root, const QString& go)
+// "edit": holds R1 in edit mode (its record lock) until the file `go` appears, then reverts.
+// "move": moves R1's booking from 101 to 103 once `go` appears and reports the outcome.
+int workstation(const QString& kind, const QString& root, const QString& go)
 {
     reset_globals();
     framework::set_session_rules(engines::session_rules());
@@ -221,11 +222,23 @@ int editing_workstation(const QString& root, const QString& go)
         k.seek(s("001001") + house_fixture::ident(s("R1")), db::seek_mode::exact);
         f->recno(int(k.recno()));
         f->btns->navrefresh();
-        f->btns->cmdedit_click();
-        out << (f->btns->editmode() ? "ready" : "not editing") << Qt::endl;
-        fixtures::workstations::start_signal(go);
-        f->btns->cmdedit_click(true);
-        out << "released" << Qt::endl;
+        if (kind == u"move") {
+            out << "ready" << Qt::endl;
+            fixtures::workstations::start_signal(go);
+            shell::move_request r;
+            r.record = f->session().at(s("s_reser")).recno();
+            r.position = 1;
+            r.oldroom = s("101");
+            r.newroom = s("103");
+            shell::reser_operations* ops = f.get();
+            out << outcome_text(ops->move_room(r)) << Qt::endl;
+        } else {
+            f->btns->cmdedit_click();
+            out << (f->btns->editmode() ? "ready" : "not editing") << Qt::endl;
+            fixtures::workstations::start_signal(go);
+            f->btns->cmdedit_click(true);
+            out << "released" << Qt::endl;
+        }
     }
     nelvform::set_installation({});
     return 0;
@@ -473,7 +486,7 @@ private slots:
         d.stored("R1", 2, bk);
         const QString go = d.h.root() + s("/go");
         fixtures::workstations ws(go);
-        QVERIFY(ws.start({d.h.root(), go}));
+        QVERIFY(ws.start({s("edit"), d.h.root(), go}));
         QVERIFY(ws.ready());
         auto f = d.open();
         QCOMPARE(outcome_text(d.move(*f, "101", "103")), s("refused cmdEdit"));
@@ -487,6 +500,35 @@ private slots:
         QVERIFY(d.move(*f, "101", "103").saved());
         QCOMPARE(d.stored_booking("R1", "101"), s("-"));
         QCOMPARE(d.stored_booking("R1", "103"), s("2+0///"));
+    }
+
+    // Two workstations move the same booking at once: one move is saved, the other finds the
+    // reservation locked or the booking gone and changes nothing; the booking is in the new
+    // room once.
+    void two_workstations_move_the_same_booking()
+    {
+        desk d({}, {{"101", 4}, {"103", 6}});
+        desk::booking bk;
+        bk.room = s("101");
+        bk.guests = 2;
+        d.stored("R1", 2, bk);
+        const QString go = d.h.root() + s("/go");
+        fixtures::workstations ws(go);
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(ws.start({s("move"), d.h.root(), go}));
+        QVERIFY(ws.ready());
+        ws.go();
+        QStringList outcomes;
+        for (const auto& [code, lines] : ws.finish()) {
+            QVERIFY2(code == 0 && !lines.isEmpty(), qPrintable(lines.join(u'|')));
+            outcomes << lines.last();
+        }
+        outcomes.sort();
+        QVERIFY2(outcomes.count(s("saved")) == 1, qPrintable(outcomes.join(u'|')));
+        QVERIFY2(outcomes[0] == u"refused cmdEdit" || outcomes[0] == u"reverted", qPrintable(outcomes.join(u'|')));
+        QCOMPARE(d.stored_booking("R1", "101"), s("-"));
+        QCOMPARE(d.stored_booking("R1", "103"), s("2+0///"));
+        QCOMPARE(d.stored_path("R1", "bedsbooked"), s("2"));
     }
 
     // The jump stands the grid on the room, also through the form's operations; an unknown
@@ -515,8 +557,8 @@ private slots:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc == 4 && QByteArray(argv[1]) == "helper")
-        return editing_workstation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 5 && QByteArray(argv[1]) == "helper")
+        return workstation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     test_room_moves t;
     return QTest::qExec(&t, argc, argv);
 }

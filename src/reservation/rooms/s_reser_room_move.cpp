@@ -174,12 +174,17 @@ shell::move_outcome s_reser_room::move_room(long long p_recno, const QString& p_
             return refused(QStringLiteral("msgbox281"));
         }
     }
-    if (!bar.editmode())
+    const bool began = !bar.editmode();
+    if (began)
         bar.cmdedit_click();
     if (!bar.editmode())
         return refused(QStringLiteral("cmdEdit"));
 
     const auto take_back = [&] { bar.cmdedit_click(true); };
+    // The edit re-read the reservation under its lock: another workstation may have changed
+    // (or moved) the booking since the fill above, so the move works on what is stored now.
+    if (began)
+        fillgrid();
     when();
     if (!go_room(p_oldroom)) {
         take_back();
