@@ -348,6 +348,8 @@ private slots:
                                             << s("104 999") << s("saved") << s("-") << s("3+0///");
         QTest::newRow("hotel, no one-bed button") << no_onebed << hotel << QString() << s("102 1 0 . - .") << QString() << QString()
                                                   << s("104 999") << s("saved") << s("-") << s("3+0///");
+        QTest::newRow("K house") << none << s("    K") << QString() << s("101 2 1 . - .") << QString() << QString()
+                                 << s("103 999") << s("saved") << s("-") << s("2+1///");
         // bed keys
         QTest::newRow("bed key 3") << none << s("     ") << s("hqinfo") << s("101 2 0 12 - .") << QString() << QString()
                                    << s("103  3") << s("saved") << s("-") << s("2+0/34//");

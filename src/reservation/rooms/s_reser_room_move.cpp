@@ -231,6 +231,10 @@ shell::move_outcome s_reser_room::move_room(long long p_recno, const QString& p_
         for (long long i = 0; i < count.to_int(); ++i)
             (this->*op)();
     };
+    // The move books again what it released, so the need tests of the primitives do not
+    // apply: in a "K" house without room-type requests the path's beds follow its booked
+    // beds, and once released nothing would be needed any more.
+    f_roomres::all_rooms_scope rebook(*engine_);
     if (split) {
         for (int k = 1; k <= 6; ++k) {
             groupchange(k);
