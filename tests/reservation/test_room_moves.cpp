@@ -60,6 +60,7 @@ struct desk {
         QString info;
         bool fix = false;
         QString checkio = s(" ");
+        std::array<int, 6> groups{};   // beds of gender groups 1..6 (a split path)
     };
 
     explicit desk(const fixtures::row& house = {}, const std::vector<std::pair<const char*, int>>& rooms = {})
@@ -107,12 +108,14 @@ struct desk {
         st.beds = xbase::decimal(held);
         st.number = number;
         h.days(st, june10, 3);
+        fixtures::row br{{s("beds"), xbase::decimal(b.guests)}, {s("bfill"), xbase::decimal(b.fill)}, {s("info"), b.info},
+                         {s("fix"), xbase::value(b.fix)}, {s("checkio"), b.checkio},
+                         {s("match1r"), xbase::padr(s("Anna Gast"), 57) + s("VIP")}, {s("rtypeused"), s("*")},
+                         {s("mix"), xbase::value(true)}};
+        for (int k = 1; k <= 6; ++k)
+            br.push_back({QStringLiteral("b%1").arg(k), xbase::decimal(b.groups[size_t(k - 1)])});
         if (!b.room.isEmpty())
-            h.booking(id, 1, b.room,
-                      {{s("beds"), xbase::decimal(b.guests)}, {s("bfill"), xbase::decimal(b.fill)}, {s("info"), b.info},
-                       {s("fix"), xbase::value(b.fix)}, {s("checkio"), b.checkio},
-                       {s("match1r"), xbase::padr(s("Anna Gast"), 57) + s("VIP")}, {s("rtypeused"), s("*")},
-                       {s("mix"), xbase::value(true)}});
+            h.booking(id, 1, b.room, br);
     }
 
     // A reservation form on `tag`, hidden as the callers use it.
@@ -348,6 +351,8 @@ private slots:
                                             << s("104 999") << s("saved") << s("-") << s("3+0///");
         QTest::newRow("hotel, no one-bed button") << no_onebed << hotel << QString() << s("102 1 0 . - .") << QString() << QString()
                                                   << s("104 999") << s("saved") << s("-") << s("3+0///");
+        QTest::newRow("split by gender") << none << s("     ") << QString() << s("101 2 0 . - .") << s("split") << QString()
+                                         << s("103 999") << s("saved") << s("-") << s("2+0///");
         QTest::newRow("K house") << none << s("    K") << QString() << s("101 2 1 . - .") << QString() << QString()
                                  << s("103 999") << s("saved") << s("-") << s("2+1///");
         // bed keys
@@ -423,6 +428,13 @@ private slots:
             pr.push_back({s("st_hqrtype"), s("U")});
             hr.push_back({s("reduce_q"), s("U")});
         }
+        if (path.contains(s("split"))) {
+            // one guest of group 1 and one of group 2, each with a bed, placed in the room
+            bk.groups = {1, 1, 0, 0, 0, 0};
+            for (const char* f : {"n1", "n2", "b1", "b2", "r1", "r2"})
+                pr.push_back({s(f), xbase::decimal(1)});
+            pr.push_back({s("split"), xbase::value(true)});
+        }
         const int number = path.contains(s("nobody")) ? 0 : bk.guests;
         d.stored("R1", number, bk, pr, hr);
         if (!other.isEmpty()) {
@@ -451,6 +463,16 @@ private slots:
         QCOMPARE(d.stored_booking("R1", qPrintable(target)), new_after);
         if (path.contains(s("checkin")))
             QCOMPARE(d.stored_path("R1", "checkio"), s("1"));
+        if (path.contains(s("split"))) {
+            QString groups;
+            d.h.session().read_rows(s("SELECT b1, b2 FROM s_reser_hq WHERE ident = ? AND room = ?"),
+                                    {house_fixture::ident(s("R1")), xbase::padr(target, 9)}, [&](const std::vector<xbase::value>& r) {
+                                        groups = r[0].number().normalized().to_qstring() + u' ' + r[1].number().normalized().to_qstring();
+                                        return false;
+                                    });
+            QCOMPARE(groups, s("1 1"));
+            QCOMPARE(d.stored_path("R1", "r1, r2, bedsbooked"), s("1 1 2"));
+        }
         if (got.saved())
             QCOMPARE(d.stored_path("R1", "number"), QString::number(number));
     }
