@@ -11,6 +11,7 @@
 
 #include "framework/forms/combo_list_target.h"
 #include "framework/forms/export_link.h"
+#include "framework/forms/house_pickers.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/output_menu.h"
 #include "framework/error_handler.h"
@@ -35,11 +36,7 @@ QString program_folder()
     return f.isEmpty() ? QDir::currentPath() : f;
 }
 
-QString code_of(const QComboBox* box)
-{
-    const int i = box->currentIndex();
-    return i < 0 ? QString() : box->itemData(i).toString();
-}
+QString code_of(const QComboBox* box) { return forms::house_pickers::code_of(*box); }
 
 }  // namespace
 
@@ -102,55 +99,19 @@ void report_dialog::init()
 
 std::vector<std::pair<QString, QString>> report_dialog::own_houses(const QString& org) const
 {
-    std::vector<std::pair<QString, QString>> out;
-    // Always the program's own installation, whatever the dialog's tables show now.
-    db::session own(nelvform::installation());
-    db::cursor& f = own.open(QStringLiteral("s_firm"), QStringLiteral("s_firm_own"));
-    f.set_order(QStringLiteral("lkey"));
-    const QString o = xbase::padr(org, 3);
-    const QString limit = framework::g().user.g_limitfirm;
-    for (bool ok = f.seek(o); ok && !f.eof(); ok = f.skip(1)) {
-        if (f.text(QStringLiteral("org")) != o)
-            break;
-        const QString firm = f.text(QStringLiteral("firm"));
-        if (!framework::house_access::allowed(limit, o + firm))
-            continue;
-        out.emplace_back(firm, xbase::rtrim(f.text(QStringLiteral("descript"))));
-    }
-    return out;
+    return forms::house_pickers::own_houses(org);
 }
 
 void report_dialog::fill_houses(bool first)
 {
     const framework::globals& g = framework::g();
     if (first) {
-        const QString org = g.user.g_userorg.trimmed().isEmpty() ? g.inst.g_org : g.user.g_userorg;
-        corg = xbase::padr(org.left(3), 3);
-        i_org->clear();
-        combo_list_target t(*i_org);
-        nelv1.combobox(QStringLiteral("org"), t);
-        int at = -1;
-        for (int i = 0; i < i_org->count(); ++i)
-            if (xbase::padr(i_org->itemData(i).toString().left(3), 3) == corg)
-                at = i;
-        if (at < 0) {
-            i_org->addItem(corg.trimmed(), corg);
-            at = i_org->count() - 1;
-        }
-        i_org->setCurrentIndex(at);
-        i_org->setEnabled(!g.user.g_r_firm);
+        corg = forms::house_pickers::start_org();
+        forms::house_pickers::fill_organisations(nelv1, *i_org, corg);
     }
-    const QString keep = code_of(i_firm);
-    i_firm->clear();
-    for (const auto& [code, descript] : own_houses(corg))
-        i_firm->addItem(code.trimmed() + QStringLiteral(" - ") + descript, code);
-    QString value = keep;
+    forms::house_pickers::fill_houses(*i_firm, corg, first ? forms::house_pickers::start_firm() : code_of(i_firm));
     if (first) {
-        value = g.user.g_userorg.trimmed().isEmpty() ? g.inst.g_firm : g.user.g_userfirm;
         i_firm->setEnabled(!g.user.g_r_firm);
-    }
-    i_firm->setCurrentIndex(i_firm->findData(xbase::padr(value.left(3), 3)));
-    if (first) {
         first_fill_ = false;
         house_operation(code_of(i_firm), true);
     }

@@ -14,6 +14,7 @@
 #include "reservation/quick/m_quickres.h"
 #include "reservation/rooms/s_reser7.h"
 #include "reservation/rooms/s_reser_room.h"
+#include "reservation/rooms/w_rmove.h"
 
 namespace reservation {
 
@@ -56,6 +57,8 @@ void register_forms()
             std::unique_ptr<m_quickres> d(m_quickres::make({}));
             d->run();
         });
+    forms::form_registry::add_form(QStringLiteral("w_rmove"),
+                                   [](std::span<const xbase::value> args) -> nelvform* { return w_rmove::make(args); });
 }
 
 }  // namespace reservation

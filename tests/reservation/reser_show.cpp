@@ -1,9 +1,9 @@
 // Shows the reservation form in a main window as the program would, over a new installation
 // with the seed texts and a house of a few reservations, for a look at it:
-// `reser_show [list|single|stay|pageN|dates|wizard|wizardsplit|picker|summary]` the list page,
-// single-page mode on the stay page, the stay page, page N in edit mode, the due dates of the
-// terms page with a manual one added, the allocation wizard, the room picker or the summary of
-// a reservation. Quits by
+// `reser_show [list|single|stay|pageN|dates|wizard|wizardsplit|picker|summary|rmove]` the list
+// page, single-page mode on the stay page, the stay page, page N in edit mode, the due dates of
+// the terms page with a manual one added, the allocation wizard, the room picker, the summary of
+// a reservation or the room move tool. Quits by
 // itself after a moment. Not a test.
 #include <QApplication>
 #include <QMainWindow>
@@ -14,6 +14,7 @@
 
 #include "data/schema_loader.h"
 #include "engines/f_hq.h"
+#include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvpageframe.h"
@@ -115,6 +116,19 @@ int main(int argc, char** argv)
     main.setCentralWidget(area);
     main.resize(1500, 900);
     main.show();
+    if (mode == QLatin1String("rmove")) {
+        // The room move tool with its inputs filled in, the list printable.
+        auto* w = forms::form_registry::make(QStringLiteral("w_rmove"), {});
+        w->show_form(area);
+        const std::pair<const char*, xbase::value> inputs[] = {
+            {"i_room_s", xbase::value(QStringLiteral("101"))}, {"i_room_t", xbase::value(QStringLiteral("104"))},
+            {"i_dfrom", xbase::value(xbase::date::from_ymd(2030, 6, 10))}, {"i_dto", xbase::value(xbase::date::from_ymd(2030, 6, 20))}};
+        for (const auto& [name, v] : inputs)
+            if (forms::form_control* c = forms::find_control(w, QString::fromLatin1(name)))
+                forms::input(*c, v);
+        QTimer::singleShot(20000, &app, &QApplication::quit);
+        return app.exec();
+    }
     const xbase::value args[] = {xbase::value(QStringLiteral("001")), xbase::value(QStringLiteral("001"))};
     auto* f = dynamic_cast<reservation::s_reser*>(forms::form_registry::make(QStringLiteral("s_reser"), args));
     f->show_form(area);

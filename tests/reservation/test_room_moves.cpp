@@ -60,6 +60,7 @@ struct desk {
         QString info;
         bool fix = false;
         QString checkio = s(" ");
+        std::array<int, 6> groups{};   // beds of gender groups 1..6 (a split path)
     };
 
     explicit desk(const fixtures::row& house = {}, const std::vector<std::pair<const char*, int>>& rooms = {})
@@ -107,12 +108,14 @@ struct desk {
         st.beds = xbase::decimal(held);
         st.number = number;
         h.days(st, june10, 3);
+        fixtures::row br{{s("beds"), xbase::decimal(b.guests)}, {s("bfill"), xbase::decimal(b.fill)}, {s("info"), b.info},
+                         {s("fix"), xbase::value(b.fix)}, {s("checkio"), b.checkio},
+                         {s("match1r"), xbase::padr(s("Anna Gast"), 57) + s("VIP")}, {s("rtypeused"), s("*")},
+                         {s("mix"), xbase::value(true)}};
+        for (int k = 1; k <= 6; ++k)
+            br.push_back({QStringLiteral("b%1").arg(k), xbase::decimal(b.groups[size_t(k - 1)])});
         if (!b.room.isEmpty())
-            h.booking(id, 1, b.room,
-                      {{s("beds"), xbase::decimal(b.guests)}, {s("bfill"), xbase::decimal(b.fill)}, {s("info"), b.info},
-                       {s("fix"), xbase::value(b.fix)}, {s("checkio"), b.checkio},
-                       {s("match1r"), xbase::padr(s("Anna Gast"), 57) + s("VIP")}, {s("rtypeused"), s("*")},
-                       {s("mix"), xbase::value(true)}});
+            h.booking(id, 1, b.room, br);
     }
 
     // A reservation form on `tag`, hidden as the callers use it.
@@ -205,8 +208,9 @@ QString outcome_text(const shell::move_outcome& o)
 
 // --- a second workstation --------------------------------------------------------------
 
-// Holds R1 in edit mode (its record lock) until the file `go` appears, then reverts.
-int editing_workstation(const QString& root, const QString& go)
+// "edit": holds R1 in edit mode (its record lock) until the file `go` appears, then reverts.
+// "move": moves R1's booking from 101 to 103 once `go` appears and reports the outcome.
+int workstation(const QString& kind, const QString& root, const QString& go)
 {
     reset_globals();
     framework::set_session_rules(engines::session_rules());
@@ -221,11 +225,23 @@ int editing_workstation(const QString& root, const QString& go)
         k.seek(s("001001") + house_fixture::ident(s("R1")), db::seek_mode::exact);
         f->recno(int(k.recno()));
         f->btns->navrefresh();
-        f->btns->cmdedit_click();
-        out << (f->btns->editmode() ? "ready" : "not editing") << Qt::endl;
-        fixtures::workstations::start_signal(go);
-        f->btns->cmdedit_click(true);
-        out << "released" << Qt::endl;
+        if (kind == u"move") {
+            out << "ready" << Qt::endl;
+            fixtures::workstations::start_signal(go);
+            shell::move_request r;
+            r.record = f->session().at(s("s_reser")).recno();
+            r.position = 1;
+            r.oldroom = s("101");
+            r.newroom = s("103");
+            shell::reser_operations* ops = f.get();
+            out << outcome_text(ops->move_room(r)) << Qt::endl;
+        } else {
+            f->btns->cmdedit_click();
+            out << (f->btns->editmode() ? "ready" : "not editing") << Qt::endl;
+            fixtures::workstations::start_signal(go);
+            f->btns->cmdedit_click(true);
+            out << "released" << Qt::endl;
+        }
     }
     nelvform::set_installation({});
     return 0;
@@ -335,6 +351,10 @@ private slots:
                                             << s("104 999") << s("saved") << s("-") << s("3+0///");
         QTest::newRow("hotel, no one-bed button") << no_onebed << hotel << QString() << s("102 1 0 . - .") << QString() << QString()
                                                   << s("104 999") << s("saved") << s("-") << s("3+0///");
+        QTest::newRow("split by gender") << none << s("     ") << QString() << s("101 2 0 . - .") << s("split") << QString()
+                                         << s("103 999") << s("saved") << s("-") << s("2+0///");
+        QTest::newRow("K house") << none << s("    K") << QString() << s("101 2 1 . - .") << QString() << QString()
+                                 << s("103 999") << s("saved") << s("-") << s("2+1///");
         // bed keys
         QTest::newRow("bed key 3") << none << s("     ") << s("hqinfo") << s("101 2 0 12 - .") << QString() << QString()
                                    << s("103  3") << s("saved") << s("-") << s("2+0/34//");
@@ -408,6 +428,13 @@ private slots:
             pr.push_back({s("st_hqrtype"), s("U")});
             hr.push_back({s("reduce_q"), s("U")});
         }
+        if (path.contains(s("split"))) {
+            // one guest of group 1 and one of group 2, each with a bed, placed in the room
+            bk.groups = {1, 1, 0, 0, 0, 0};
+            for (const char* f : {"n1", "n2", "b1", "b2", "r1", "r2"})
+                pr.push_back({s(f), xbase::decimal(1)});
+            pr.push_back({s("split"), xbase::value(true)});
+        }
         const int number = path.contains(s("nobody")) ? 0 : bk.guests;
         d.stored("R1", number, bk, pr, hr);
         if (!other.isEmpty()) {
@@ -436,6 +463,16 @@ private slots:
         QCOMPARE(d.stored_booking("R1", qPrintable(target)), new_after);
         if (path.contains(s("checkin")))
             QCOMPARE(d.stored_path("R1", "checkio"), s("1"));
+        if (path.contains(s("split"))) {
+            QString groups;
+            d.h.session().read_rows(s("SELECT b1, b2 FROM s_reser_hq WHERE ident = ? AND room = ?"),
+                                    {house_fixture::ident(s("R1")), xbase::padr(target, 9)}, [&](const std::vector<xbase::value>& r) {
+                                        groups = r[0].number().normalized().to_qstring() + u' ' + r[1].number().normalized().to_qstring();
+                                        return false;
+                                    });
+            QCOMPARE(groups, s("1 1"));
+            QCOMPARE(d.stored_path("R1", "r1, r2, bedsbooked"), s("1 1 2"));
+        }
         if (got.saved())
             QCOMPARE(d.stored_path("R1", "number"), QString::number(number));
     }
@@ -473,7 +510,7 @@ private slots:
         d.stored("R1", 2, bk);
         const QString go = d.h.root() + s("/go");
         fixtures::workstations ws(go);
-        QVERIFY(ws.start({d.h.root(), go}));
+        QVERIFY(ws.start({s("edit"), d.h.root(), go}));
         QVERIFY(ws.ready());
         auto f = d.open();
         QCOMPARE(outcome_text(d.move(*f, "101", "103")), s("refused cmdEdit"));
@@ -487,6 +524,35 @@ private slots:
         QVERIFY(d.move(*f, "101", "103").saved());
         QCOMPARE(d.stored_booking("R1", "101"), s("-"));
         QCOMPARE(d.stored_booking("R1", "103"), s("2+0///"));
+    }
+
+    // Two workstations move the same booking at once: one move is saved, the other finds the
+    // reservation locked or the booking gone and changes nothing; the booking is in the new
+    // room once.
+    void two_workstations_move_the_same_booking()
+    {
+        desk d({}, {{"101", 4}, {"103", 6}});
+        desk::booking bk;
+        bk.room = s("101");
+        bk.guests = 2;
+        d.stored("R1", 2, bk);
+        const QString go = d.h.root() + s("/go");
+        fixtures::workstations ws(go);
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(ws.start({s("move"), d.h.root(), go}));
+        QVERIFY(ws.ready());
+        ws.go();
+        QStringList outcomes;
+        for (const auto& [code, lines] : ws.finish()) {
+            QVERIFY2(code == 0 && !lines.isEmpty(), qPrintable(lines.join(u'|')));
+            outcomes << lines.last();
+        }
+        outcomes.sort();
+        QVERIFY2(outcomes.count(s("saved")) == 1, qPrintable(outcomes.join(u'|')));
+        QVERIFY2(outcomes[0] == u"refused cmdEdit" || outcomes[0] == u"reverted", qPrintable(outcomes.join(u'|')));
+        QCOMPARE(d.stored_booking("R1", "101"), s("-"));
+        QCOMPARE(d.stored_booking("R1", "103"), s("2+0///"));
+        QCOMPARE(d.stored_path("R1", "bedsbooked"), s("2"));
     }
 
     // The jump stands the grid on the room, also through the form's operations; an unknown
@@ -515,8 +581,8 @@ private slots:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc == 4 && QByteArray(argv[1]) == "helper")
-        return editing_workstation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 5 && QByteArray(argv[1]) == "helper")
+        return workstation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     test_room_moves t;
     return QTest::qExec(&t, argc, argv);
 }

@@ -174,12 +174,17 @@ shell::move_outcome s_reser_room::move_room(long long p_recno, const QString& p_
             return refused(QStringLiteral("msgbox281"));
         }
     }
-    if (!bar.editmode())
+    const bool began = !bar.editmode();
+    if (began)
         bar.cmdedit_click();
     if (!bar.editmode())
         return refused(QStringLiteral("cmdEdit"));
 
     const auto take_back = [&] { bar.cmdedit_click(true); };
+    // The edit re-read the reservation under its lock: another workstation may have changed
+    // (or moved) the booking since the fill above, so the move works on what is stored now.
+    if (began)
+        fillgrid();
     when();
     if (!go_room(p_oldroom)) {
         take_back();
@@ -226,6 +231,10 @@ shell::move_outcome s_reser_room::move_room(long long p_recno, const QString& p_
         for (long long i = 0; i < count.to_int(); ++i)
             (this->*op)();
     };
+    // The move books again what it released, so the need tests of the primitives do not
+    // apply: in a "K" house without room-type requests the path's beds follow its booked
+    // beds, and once released nothing would be needed any more.
+    f_roomres::all_rooms_scope rebook(*engine_);
     if (split) {
         for (int k = 1; k <= 6; ++k) {
             groupchange(k);

@@ -1,0 +1,77 @@
+#include "framework/forms/house_pickers.h"
+
+#include <QComboBox>
+
+#include "framework/forms/combo_list_target.h"
+#include "framework/forms/nelvform.h"
+#include "framework/globals.h"
+#include "framework/house_access.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace forms {
+
+QString house_pickers::start_org()
+{
+    const framework::globals& g = framework::g();
+    return xbase::padr((g.user.g_userorg.trimmed().isEmpty() ? g.inst.g_org : g.user.g_userorg).left(3), 3);
+}
+
+QString house_pickers::start_firm()
+{
+    const framework::globals& g = framework::g();
+    return xbase::padr((g.user.g_userorg.trimmed().isEmpty() ? g.inst.g_firm : g.user.g_userfirm).left(3), 3);
+}
+
+void house_pickers::fill_organisations(nelv& n, QComboBox& box, const QString& org)
+{
+    box.clear();
+    combo_list_target t(box);
+    n.combobox(QStringLiteral("org"), t);
+    int at = -1;
+    for (int i = 0; i < box.count(); ++i)
+        if (xbase::padr(box.itemData(i).toString().left(3), 3) == org)
+            at = i;
+    if (at < 0) {
+        box.addItem(org.trimmed(), org);
+        at = box.count() - 1;
+    }
+    box.setCurrentIndex(at);
+    box.setEnabled(!framework::g().user.g_r_firm);
+}
+
+std::vector<std::pair<QString, QString>> house_pickers::own_houses(const QString& org)
+{
+    std::vector<std::pair<QString, QString>> out;
+    db::session own(nelvform::installation());
+    db::cursor& f = own.open(QStringLiteral("s_firm"), QStringLiteral("s_firm_own"));
+    f.set_order(QStringLiteral("lkey"));
+    const QString o = xbase::padr(org, 3);
+    const QString limit = framework::g().user.g_limitfirm;
+    for (bool ok = f.seek(o); ok && !f.eof(); ok = f.skip(1)) {
+        if (f.text(QStringLiteral("org")) != o)
+            break;
+        const QString firm = f.text(QStringLiteral("firm"));
+        if (!framework::house_access::allowed(limit, o + firm))
+            continue;
+        out.emplace_back(firm, xbase::rtrim(f.text(QStringLiteral("descript"))));
+    }
+    return out;
+}
+
+QString house_pickers::code_of(const QComboBox& box)
+{
+    const int i = box.currentIndex();
+    return i < 0 ? QString() : box.itemData(i).toString();
+}
+
+void house_pickers::fill_houses(QComboBox& box, const QString& org, const QString& keep)
+{
+    box.clear();
+    for (const auto& [code, descript] : own_houses(org))
+        box.addItem(code.trimmed() + QStringLiteral(" - ") + descript, code);
+    box.setCurrentIndex(box.findData(xbase::padr(keep.left(3), 3)));
+}
+
+}  // namespace forms

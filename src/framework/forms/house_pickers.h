@@ -1,0 +1,34 @@
+// The organisation and house pickers of windows that choose the house they work on (the
+// report dialogs, the room move tool): they start on the user's own house, and the houses
+// listed are always those of the program's own installation, whichever installation the
+// window's tables have moved to.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include <QString>
+
+class QComboBox;
+class nelv;
+
+namespace forms {
+
+class house_pickers {
+public:
+    // The user's organisation and house, else the installation's (3 characters each).
+    static QString start_org();
+    static QString start_firm();
+    // The organisations of field "org" with `org` shown (added when unlisted); disabled when
+    // the user may not switch houses.
+    static void fill_organisations(nelv& n, QComboBox& box, const QString& org);
+    // The houses of `org` in the program's own installation that the user may work on, as
+    // (code, description).
+    static std::vector<std::pair<QString, QString>> own_houses(const QString& org);
+    // The code (item data) of the entry shown, empty when none is.
+    static QString code_of(const QComboBox& box);
+    // `box` filled with them ("code - description", the code as data), `keep` shown.
+    static void fill_houses(QComboBox& box, const QString& org, const QString& keep);
+};
+
+}  // namespace forms

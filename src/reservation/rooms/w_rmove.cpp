@@ -1,0 +1,587 @@
+#include "reservation/rooms/w_rmove.h"
+
+#include <algorithm>
+
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "framework/forms/form_control.h"
+#include "framework/forms/house_pickers.h"
+#include "framework/forms/label_row.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcheckbox.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvprompt.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/error_handler.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/db/table_def.h"
+#include "platform/os/clock.h"
+#include "platform/os/install_path.h"
+#include "platform/report/converter.h"
+#include "platform/report/exposed_object.h"
+#include "platform/report/layout_finder.h"
+#include "platform/report/render_request.h"
+#include "platform/xbase/convert.h"
+#include "reservation/form/s_reser.h"
+#include "shell/reser_pool.h"
+
+namespace reservation {
+
+namespace {
+
+const QString k_set = QStringLiteral("c_set");
+const QString k_list = QStringLiteral("c_rmove");
+const QString k_preview = QStringLiteral("c_rmovev");
+
+QString program_folder()
+{
+    const QString f = framework::g().run.g_appdirectory;
+    return f.isEmpty() ? QDir::currentPath() : f;
+}
+
+QString code_of(const QComboBox* box) { return forms::house_pickers::code_of(*box); }
+
+// A room picker on c_set: the rooms of the house with their descriptions; a typed room
+// that is not listed is taken as typed.
+class room_box : public QComboBox, public forms::form_control {
+public:
+    room_box(const QString& name, const QString& source, std::function<void(const QString&)> chosen, QWidget* parent)
+        : QComboBox(parent), chosen_(std::move(chosen))
+    {
+        setObjectName(name);
+        control_source = source;
+        setEditable(true);
+        setInsertPolicy(QComboBox::NoInsert);
+        connect(this, &QComboBox::activated, this, [this] { forms::confirm(*this); });
+        connect(lineEdit(), &QLineEdit::editingFinished, this, [this] {
+            if (forms::control_of(this)->value().text() != source_value().text())
+                forms::confirm(*this);
+        });
+    }
+    QWidget* widget() override { return this; }
+    forms::control_kind kind() const override { return forms::control_kind::combo_box; }
+    // The code of the chosen entry, or the text as typed.
+    xbase::value value() const override
+    {
+        const int i = findText(currentText());
+        const QString code = i >= 0 ? itemData(i).toString() : currentText().section(u' ', 0, 0);
+        return xbase::value(xbase::padr(code.trimmed(), 9));
+    }
+    void set_value(const xbase::value& v) override
+    {
+        const QString code = v.is_text() ? v.text().trimmed() : QString();
+        const int i = findData(xbase::padr(code, 9));
+        if (i >= 0)
+            setCurrentIndex(i);
+        else
+            setCurrentText(code);
+    }
+    bool valid() override
+    {
+        chosen_(value().text());
+        return true;
+    }
+
+private:
+    std::function<void(const QString&)> chosen_;
+};
+
+// A date box on c_set whose change re-judges the buttons.
+class range_box : public nelvtextbox {
+public:
+    range_box(const QString& name, const QString& source, std::function<void()> changed, QWidget* parent)
+        : nelvtextbox(name, parent, source), changed_(std::move(changed))
+    {
+    }
+    bool valid() override
+    {
+        if (!nelvtextbox::valid())
+            return false;
+        changed_();
+        return true;
+    }
+
+private:
+    std::function<void()> changed_;
+};
+
+struct list_row {
+    QString ident, reg, match1, checkio;
+    long long position = 0;
+    xbase::datetime arrival, departure;
+    xbase::decimal beds, bfill;
+    bool fix = false;
+};
+
+}  // namespace
+
+w_rmove* w_rmove::make(std::span<const xbase::value>)
+{
+    auto* f = new w_rmove();
+    f->start();
+    return f;
+}
+
+w_rmove::w_rmove(QWidget* parent) : nelvform(QStringLiteral("w_rmove"), parent)
+{
+    lorgfirm = false;
+    for (const char* t : {"s_firm", "s_room", "s_reser", "s_reser_p", "s_reser_hq"})
+        open_table(QString::fromLatin1(t), {}, QStringLiteral("lkey"));
+    db::cursor& set = session().create_work(
+        k_set, db::table_def::parse(QStringLiteral("table c_set\nfield room_s C 9\nfield room_t C 9\nfield dfrom D\n"
+                                                   "field dto D\nfield omit_fix L\n"),
+                                    QStringLiteral("temp")));
+    set.append();
+    set.save();
+
+    auto* grid = new QGridLayout(this);
+    auto prompt = [&](const char* name, int row) { grid->addWidget(new nelvprompt(QString::fromLatin1(name), this), row, 0); };
+    auto label = [&](const char* name) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setTextFormat(Qt::PlainText);
+        l->setMinimumWidth(160);
+        return l;
+    };
+    i_org = new QComboBox(this);
+    i_org->setObjectName(QStringLiteral("i_org"));
+    i_firm = new QComboBox(this);
+    i_firm->setObjectName(QStringLiteral("i_firm"));
+    i_firm->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    d_org = label("d_org");
+    d_firm = label("d_firm");
+    i_room_s = new room_box(QStringLiteral("i_room_s"), k_set + QStringLiteral(".room_s"), [this](const QString& r) { room_chosen(true, r); }, this);
+    i_room_t = new room_box(QStringLiteral("i_room_t"), k_set + QStringLiteral(".room_t"), [this](const QString& r) { room_chosen(false, r); }, this);
+    d_room_s = label("d_room_s");
+    d_room_t = label("d_room_t");
+    i_dfrom = new range_box(QStringLiteral("i_dfrom"), k_set + QStringLiteral(".dfrom"), [this] { buttonrefresh(); }, this);
+    i_dto = new range_box(QStringLiteral("i_dto"), k_set + QStringLiteral(".dto"), [this] { buttonrefresh(); }, this);
+    i_omit_fix = new nelvcheckbox(QStringLiteral("i_omit_fix"), this, k_set + QStringLiteral(".omit_fix"));
+    prompt("org", 0);
+    grid->addWidget(i_org, 0, 1);
+    grid->addWidget(d_org, 0, 2);
+    prompt("firm", 1);
+    grid->addWidget(i_firm, 1, 1);
+    grid->addWidget(d_firm, 1, 2);
+    prompt("room_s", 2);
+    grid->addWidget(i_room_s, 2, 1);
+    grid->addWidget(d_room_s, 2, 2);
+    prompt("room_t", 3);
+    grid->addWidget(i_room_t, 3, 1);
+    grid->addWidget(d_room_t, 3, 2);
+    prompt("dfrom", 4);
+    grid->addWidget(i_dfrom, 4, 1);
+    prompt("dto", 5);
+    grid->addWidget(i_dto, 5, 1);
+    prompt("omit_fix", 6);
+    grid->addWidget(i_omit_fix, 6, 1);
+    auto* buttons = new QHBoxLayout;
+    cmdPrint = new nelvcmdbutton(QStringLiteral("cmdPrint"), this);
+    cmdPreview = new nelvcmdbutton(QStringLiteral("cmdPreview"), this);
+    cmdMove = new nelvcmdbutton(QStringLiteral("cmdMove"), this);
+    cmdClose = new nelvcmdbutton(QStringLiteral("cmdClose"), this);
+    for (QPushButton* b : {static_cast<QPushButton*>(cmdPrint), static_cast<QPushButton*>(cmdPreview),
+                           static_cast<QPushButton*>(cmdMove), static_cast<QPushButton*>(cmdClose)})
+        buttons->addWidget(b);
+    grid->addLayout(buttons, 7, 0, 1, 3);
+    grid->setColumnStretch(2, 1);
+    cmdPrint->setDefault(true);
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { print_list(); });
+    connect(cmdPreview, &QPushButton::clicked, this, [this] { preview_list(); });
+    connect(cmdMove, &QPushButton::clicked, this, [this] { move_all(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    connect(i_org, &QComboBox::activated, this, [this] { organisation_changed(code_of(i_org)); });
+    connect(i_firm, &QComboBox::activated, this, [this] { house_chosen(code_of(i_firm)); });
+    setTabOrder(i_org, i_firm);
+    setTabOrder(i_firm, i_room_s);
+    setTabOrder(i_room_s, i_room_t);
+    setTabOrder(i_room_t, i_dfrom);
+    setTabOrder(i_dfrom, i_dto);
+    setTabOrder(i_dto, i_omit_fix);
+    setTabOrder(i_omit_fix, cmdPrint);
+    set_designed_size(520, 260);
+    on_start([this] {
+        fill_houses(true);
+        creating_ = false;
+        buttonrefresh();
+    });
+}
+
+w_rmove::~w_rmove() = default;
+
+void w_rmove::init()
+{
+    nelvform::init();
+    i_omit_fix->setToolTip(nelv1.readlabel(QStringLiteral("LA"), QStringLiteral("omit_fix"))
+                               ? xbase::rtrim(forms::label_column(nelv1, "header"))
+                               : QString());
+}
+
+void w_rmove::refresh_form()
+{
+    nelvform::refresh_form();
+    if (!creating_)
+        fill_houses(false);
+    fill_rooms();
+}
+
+void w_rmove::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+        // the button that has the focus, else Print
+        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled())
+            b->click();
+        else if (cmdPrint->isEnabled())
+            cmdPrint->click();
+        return;
+    }
+    nelvform::keyPressEvent(e);
+}
+
+// --- house ------------------------------------------------------------------------------
+
+void w_rmove::fill_houses(bool first)
+{
+    if (first) {
+        corg = forms::house_pickers::start_org();
+        forms::house_pickers::fill_organisations(nelv1, *i_org, corg);
+        d_org->setText(nelv1.code_descript(QStringLiteral("org"), xbase::value(corg)).trimmed());
+    }
+    forms::house_pickers::fill_houses(*i_firm, corg, first ? forms::house_pickers::start_firm() : code_of(i_firm));
+    if (first) {
+        i_firm->setEnabled(!framework::g().user.g_r_firm);
+        house_chosen(code_of(i_firm));
+    }
+}
+
+void w_rmove::organisation_changed(const QString& org)
+{
+    corg = xbase::padr(org.left(3), 3);
+    d_org->setText(nelv1.code_descript(QStringLiteral("org"), xbase::value(corg)).trimmed());
+    fill_houses(false);
+    i_firm->setCurrentIndex(-1);
+    house_chosen(QString());
+}
+
+void w_rmove::swap_database(const QString& orgfirm)
+{
+    // The house table of the program's own installation decides, through the one check of
+    // installation folders: an existing folder holding an installation other than this one.
+    work_in_house_folder(orgfirm);
+}
+
+void w_rmove::house_chosen(const QString& firm)
+{
+    cfirm = xbase::padr(firm.left(3), 3);
+    db::cursor* f = cursor(QStringLiteral("s_firm"));
+    if (!cfirm.trimmed().isEmpty()) {
+        swap_database(corg + cfirm);
+        f = cursor(QStringLiteral("s_firm"));
+    }
+    const bool found = f && !cfirm.trimmed().isEmpty() && f->seek(corg + cfirm, db::seek_mode::exact) && f->found();
+    d_firm->setText(found ? xbase::rtrim(f->text(QStringLiteral("descript"))) : QString());
+    nelv1.set_house(corg, cfirm);
+    if (!creating_)
+        show_house_change([this] { refresh_form(); });
+    db::cursor& set = session().at(k_set);
+    set.replace(QStringLiteral("room_s"), QString());
+    set.replace(QStringLiteral("room_t"), QString());
+    set.save();
+    fill_rooms();
+    d_room_s->clear();
+    d_room_t->clear();
+    buttonrefresh();
+}
+
+// --- rooms ------------------------------------------------------------------------------
+
+void w_rmove::fill_rooms()
+{
+    struct entry {
+        QString room, type, beds, valid;
+    };
+    std::vector<entry> rooms;
+    if (db::cursor* r = cursor(QStringLiteral("s_room")); r && !cfirm.trimmed().isEmpty()) {
+        db::order_guard keep(r);
+        r->set_order(QStringLiteral("lkey"));
+        const QString house = corg + cfirm;
+        for (bool ok = r->seek(house); ok && !r->eof() && r->text(QStringLiteral("org")) + r->text(QStringLiteral("firm")) == house;
+             ok = r->skip(1)) {
+            entry e;
+            e.room = r->text(QStringLiteral("room"));
+            e.type = xbase::rtrim(nelv1.code_descript(QStringLiteral("rtype"), xbase::value(r->text(QStringLiteral("rtype")))));
+            const long long spare = r->number(QStringLiteral("sparebed")).to_int();
+            e.beds = u'[' + QString::number(r->number(QStringLiteral("bed")).to_int()) + (spare ? u'+' + QString::number(spare) : QString()) + u']';
+            const xbase::date from = r->day(QStringLiteral("dfrom")), to = r->day(QStringLiteral("dto"));
+            if (!from.empty() || !to.empty())
+                e.valid = xbase::dtoc(from) + QStringLiteral(" - ") + xbase::dtoc(to);
+            rooms.push_back(e);
+        }
+    }
+    qsizetype wt = 0, wb = 0;
+    for (const entry& e : rooms) {
+        wt = std::max(wt, e.type.size());
+        wb = std::max(wb, e.beds.size());
+    }
+    for (QComboBox* box : {i_room_s, i_room_t}) {
+        auto* picker = dynamic_cast<forms::form_control*>(box);
+        const QSignalBlocker quiet(box);
+        box->clear();
+        for (const entry& e : rooms)
+            box->addItem(xbase::padr(e.room, 9) + u' ' + xbase::padr(e.type, int(wt)) + u' ' + xbase::padr(e.beds, int(wb))
+                             + (e.valid.isEmpty() ? QString() : u' ' + e.valid),
+                         xbase::padr(e.room, 9));
+        picker->refresh();
+    }
+}
+
+void w_rmove::room_chosen(bool source, const QString& room)
+{
+    QComboBox* box = source ? i_room_s : i_room_t;
+    const int i = box->findData(xbase::padr(room.trimmed(), 9));
+    (source ? d_room_s : d_room_t)->setText(i >= 0 ? box->itemText(i).mid(10).trimmed() : QString());
+    buttonrefresh();
+}
+
+void w_rmove::buttonrefresh()
+{
+    const db::cursor& set = session().at(k_set);
+    const QString s = xbase::rtrim(set.text(QStringLiteral("room_s"))), t = xbase::rtrim(set.text(QStringLiteral("room_t")));
+    const xbase::date from = set.day(QStringLiteral("dfrom")), to = set.day(QStringLiteral("dto"));
+    const bool complete = localdb() && !s.isEmpty() && !t.isEmpty() && s != t && !from.empty() && !to.empty() && !(to < from);
+    cmdPrint->setEnabled(complete);
+    cmdPreview->setEnabled(complete);
+    cmdMove->setEnabled(false);
+}
+
+bool w_rmove::msgbox(const QString& key, const QString& s1, const QString& s2)
+{
+    forms::question q = forms::messages::msgbox_texts(nelv1, key);
+    if (!s1.isNull())
+        q.message.replace(QStringLiteral("%s1%"), s1);
+    if (!s2.isNull())
+        q.message.replace(QStringLiteral("%s2%"), s2);
+    return forms::messages::ask(q, this, true);
+}
+
+// --- the list ---------------------------------------------------------------------------
+
+int w_rmove::build_list(const QString& alias)
+{
+    db::session& s = session();
+    const db::cursor& set = s.at(k_set);
+    const xbase::date from = set.day(QStringLiteral("dfrom")), to = set.day(QStringLiteral("dto"));
+    const bool omit_fix = set.logical(QStringLiteral("omit_fix"));
+    std::vector<list_row> rows;
+    // The paths holding the source room, with their stay and reservation; the range is
+    // applied to the stay's nights below (a stay overlaps when it has a night in it).
+    s.read_rows(QStringLiteral("SELECT h.ident, h.position, h.fix, h.beds, h.bfill, h.checkio, p.arrival, p.departure, r.reg, r.match1 "
+                               "FROM s_reser_hq h "
+                               "JOIN s_reser_p p ON p.org = h.org AND p.firm = h.firm AND p.ident = h.ident AND p.position = h.position "
+                               "JOIN s_reser r ON r.org = h.org AND r.firm = h.firm AND r.ident = h.ident "
+                               "WHERE h.org = ? AND h.firm = ? AND h.room = ?"),
+                {corg, cfirm, set.text(QStringLiteral("room_s"))}, [&](const std::vector<xbase::value>& v) {
+                    list_row r;
+                    r.ident = v[0].text();
+                    r.position = v[1].number().to_int();
+                    r.fix = v[2].is_logical() && v[2].logical();
+                    r.beds = v[3].number();
+                    r.bfill = v[4].number();
+                    r.checkio = v[5].text();
+                    r.arrival = v[6].is_datetime() ? v[6].as_datetime() : xbase::datetime();
+                    r.departure = v[7].is_datetime() ? v[7].as_datetime() : xbase::datetime();
+                    r.reg = v[8].text();
+                    r.match1 = v[9].text();
+                    const xbase::date a = r.arrival.to_date(), d = r.departure.to_date();
+                    const bool overlaps = !a.empty() && !(to < a) && (d.empty() || from < d);
+                    if (overlaps && !(omit_fix && r.fix))
+                        rows.push_back(r);
+                    return true;
+                });
+    std::sort(rows.begin(), rows.end(), [](const list_row& a, const list_row& b) {
+        if (!(a.arrival == b.arrival))
+            return a.arrival < b.arrival;
+        if (a.ident != b.ident)
+            return a.ident < b.ident;
+        return a.position < b.position;
+    });
+    if (!s.find(alias))
+        s.create_work(alias, db::table_def::parse(QStringLiteral("table c_rmove\nfield org C 3\nfield firm C 3\nfield ident C 17\n"
+                                                                  "field position N 3\nfield reg C 10\nfield match1 C 40\n"
+                                                                  "field arrival T\nfield departure T\nfield beds N 5 1\n"
+                                                                  "field bfill N 5 1\nfield fix L\nfield checkio C 1\n"),
+                                                   QStringLiteral("temp")));
+    std::vector<std::vector<xbase::value>> out;
+    for (const list_row& r : rows)
+        out.push_back({xbase::value(corg), xbase::value(cfirm), xbase::value(r.ident), xbase::value(xbase::decimal(r.position)),
+                       xbase::value(r.reg), xbase::value(r.match1), xbase::value(r.arrival), xbase::value(r.departure),
+                       xbase::value(r.beds), xbase::value(r.bfill), xbase::value(r.fix), xbase::value(r.checkio)});
+    s.at(alias).refill(out);
+    return int(out.size());
+}
+
+QString w_rmove::layout_file() const
+{
+    const report::layout_finder finder(program_folder());
+    return finder.first_existing(
+        report::layout_finder::candidates(QStringLiteral("reports\\"), QStringLiteral("w_rmove"), framework::g().inst.g_language));
+}
+
+report::render_request w_rmove::request(const QString& alias)
+{
+    report::render_request req;
+    req.session = &session();
+    req.cursor = alias;
+    req.folder = program_folder();
+    req.clock = [] { return os::clock::now(); };
+    auto self = std::make_shared<report::exposed_object>(form_name());
+    self->property(QStringLiteral("caption"), [this] { return xbase::value(caption()); });
+    self->property(QStringLiteral("house"), [this] { return xbase::value(d_firm->text()); });
+    self->property(QStringLiteral("room_s"), [this] { return xbase::value(xbase::rtrim(session().at(k_set).text(QStringLiteral("room_s")))); });
+    self->property(QStringLiteral("room_t"), [this] { return xbase::value(xbase::rtrim(session().at(k_set).text(QStringLiteral("room_t")))); });
+    self->property(QStringLiteral("dfrom"), [this] { return xbase::value(session().at(k_set).day(QStringLiteral("dfrom"))); });
+    self->property(QStringLiteral("dto"), [this] { return xbase::value(session().at(k_set).day(QStringLiteral("dto"))); });
+    req.expose(QStringLiteral("p_this"), self);
+    return req;
+}
+
+bool w_rmove::print_list(const QString& file)
+{
+    const QString layout = layout_file();
+    if (layout.isEmpty() || !cmdPrint->isEnabled())
+        return false;
+    build_list(k_list);
+    report::report_job job(request(k_list), {layout});
+    if (!file.isEmpty()) {
+        report::conversion c;
+        c.target = QStringLiteral("PDF");
+        c.file = file;
+        report::converter::convert(job, c);
+    } else {
+        report::converter::print(job, framework::g().inst.g_printer == u"N" ? report::printer_output::mode::default_printer
+                                                                          : report::printer_output::mode::dialog,
+                                 caption());
+        framework::fpreset();  // printer drivers may change the numeric state and the folder
+    }
+    cmdMove->setEnabled(session().at(k_list).reccount() > 0);
+    return true;
+}
+
+void w_rmove::preview_list()
+{
+    const QString layout = layout_file();
+    if (layout.isEmpty() || !cmdPreview->isEnabled())
+        return;
+    // The preview shows the list as it would be printed from a cursor of its own: what Move
+    // works through stays the list printed last, and a preview never enables Move.
+    build_list(k_preview);
+    report::converter::preview(std::make_unique<report::report_job>(request(k_preview), QStringList{layout}), caption(), this);
+    framework::fpreset();
+}
+
+// --- moves ------------------------------------------------------------------------------
+
+QString w_rmove::outcome_text(const shell::move_outcome& o, nelvform* reser)
+{
+    using r = shell::move_outcome::result;
+    const char* row = o.kind == r::saved ? "rm_saved" : o.kind == r::refused ? "rm_refused"
+                                                   : o.kind == r::reverted ? "rm_back" : "rm_failed";
+    QString text = forms::messages::notice_texts(nelv1, QString::fromLatin1(row)).message;
+    QString why;
+    if (o.reason.startsWith(QLatin1String("msgbox")) && reser)
+        why = forms::messages::notice_texts(reser->nelv1, o.reason).message;
+    else if (!o.reason.isEmpty())
+        why = forms::messages::notice_texts(nelv1, o.reason.startsWith(QLatin1String("rm_")) ? o.reason : QStringLiteral("rm_") + o.reason).message;
+    if (o.bed_taken || (o.kind == r::save_failed && !o.reason.isEmpty()))
+        why = o.reason;
+    return why.isEmpty() || why == u"***" ? text : text + QStringLiteral(": ") + why;
+}
+
+shell::move_outcome w_rmove::move_room(const QString& org, const QString& firm, const QString& ident, int position,
+                                       const QString& oldroom, const QString& newroom)
+{
+    shell::reser_pool& pool = shell::reser_pool::as_reser();
+    const int slot = pool.use_reser_hide(org, firm);
+    shell::reser_operations* ops = pool.ops(slot);
+    auto* form = dynamic_cast<s_reser*>(ops ? ops->reser_form() : nullptr);
+    shell::move_outcome o;
+    if (!form) {
+        o.reason = QStringLiteral("rm_noform");
+        summary << ident.trimmed() + QStringLiteral(" / ") + QString::number(position) + QStringLiteral(" ") + outcome_text(o, nullptr);
+        return o;
+    }
+    const int record = ops->ident(ident);
+    QString reg = ident.trimmed();
+    if (record == 0) {
+        o.reason = QStringLiteral("rm_nohead");
+    } else {
+        if (db::cursor* h = form->session().find(QStringLiteral("s_reser")); h && !h->eof())
+            reg = xbase::alltrim(h->text(QStringLiteral("reg")));
+        shell::move_request r;
+        r.record = record;
+        r.position = position;
+        r.oldroom = oldroom;
+        r.newroom = newroom;
+        r.bedkey = QStringLiteral("999");
+        r.move_locked = true;
+        r.move_checked_in = true;
+        o = ops->move_room(r);
+    }
+    summary << reg + QStringLiteral(" / ") + QString::number(position) + QStringLiteral(" ") + outcome_text(o, form);
+    // A refused save leaves the form shown with its error list for the user; every other
+    // form goes back to the pool.
+    if (!ops->reser_editmode())
+        form->btns->cmdexit_click();
+    return o;
+}
+
+void w_rmove::move_all()
+{
+    db::cursor* list = session().find(k_list);
+    if (!list || !cmdMove->isEnabled())
+        return;
+    if (!msgbox(QStringLiteral("msgbox01"), QString::number(list->reccount())))
+        return;
+    summary.clear();
+    // The right to change reservations once, before the first path.
+    shell::reser_pool& pool = shell::reser_pool::as_reser();
+    const int slot = pool.use_reser_hide(corg, cfirm);
+    auto* first = dynamic_cast<s_reser*>(pool.at(slot));
+    if (!first || first->btns->button_disabled(QStringLiteral("cmdEdit"))) {
+        forms::messages::tell(nelv1, QStringLiteral("msgbox26"), forms::notice_icon::warning, this);
+        cmdMove->setEnabled(false);
+        return;
+    }
+    struct path_key {
+        QString org, firm, ident;
+        int position;
+    };
+    std::vector<path_key> paths;
+    for (bool ok = list->go_top(); ok && !list->eof(); ok = list->skip(1))
+        paths.push_back({list->text(QStringLiteral("org")), list->text(QStringLiteral("firm")), list->text(QStringLiteral("ident")),
+                         int(list->number(QStringLiteral("position")).to_int())});
+    const db::cursor& set = session().at(k_set);
+    const QString from = set.text(QStringLiteral("room_s")), to = set.text(QStringLiteral("room_t"));
+    int moved = 0;
+    for (const path_key& p : paths)
+        moved += move_room(p.org, p.firm, p.ident, p.position, from, to).saved() ? 1 : 0;
+    cmdMove->setEnabled(false);
+    forms::question q = forms::messages::notice_texts(nelv1, QStringLiteral("msgbox02"));
+    q.message.replace(QStringLiteral("%s1%"), QString::number(moved)).replace(QStringLiteral("%s2%"), QString::number(paths.size()));
+    forms::messages::tell(q.caption, q.message + QStringLiteral("\n\n") + summary.join(u'\n'), forms::notice_icon::information, this,
+                          form_name());
+}
+
+}  // namespace reservation
