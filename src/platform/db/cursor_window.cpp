@@ -365,6 +365,24 @@ void fetch_bound(impl& d, const key_plan::bound& b, int limit)
     fill(d, st, false, limit, !d.show_deleted);
 }
 
+// Stored rows of the order before a key and ordinal: one count over the order's index range,
+// bounded by the same row value as the walks' reads, so that it agrees with their order.
+long long count_before(impl& d, const std::vector<sql_value>& key, long long ord)
+{
+    if (never(d))
+        return 0;
+    const size_t n = d.plan < 0 ? 0 : key.size();
+    statement st(d.st(), cached(d, 14, n, [&] {
+                     const std::string cond = n ? "(" + key_list(d, n, true) + ") < " + row_value(n + 1) : std::string("_recno < ?");
+                     return "SELECT count(*)" + from_clause(d) + " WHERE " + where_clause(d) + " AND " + cond;
+                 }),
+                 d.alias);
+    int idx = 1;
+    bind_values(d, st, idx, key, n);
+    st.bind(idx, ord);
+    return st.step() ? st.column_int(0) : 0;
+}
+
 // One stored row by number, deleted or not, in or out of the order's filter.
 bool fetch_recno(impl& d, long long recno)
 {
