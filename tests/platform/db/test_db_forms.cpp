@@ -3,6 +3,7 @@
 // acts on, and waits that call the hook.
 #include <sqlite3.h>
 
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <thread>
@@ -72,7 +73,7 @@ private slots:
     void page_reads_merge_pending_rows();
     void visible_count_leaves_out_deleted_rows();
     void rank_is_the_row_a_walk_meets();
-    void rank_reads_one_index_range();
+    void rank_counts_in_the_index();
     void query_refilled_in_place();
     void refresh_and_data_stamp();
     void pending_images_hold_stored_and_current();
@@ -431,9 +432,9 @@ void test_db_forms::rank_is_the_row_a_walk_meets()
     QCOMPARE(g.pending_rows().size(), size_t(5));
 }
 
-void test_db_forms::rank_reads_one_index_range()
+void test_db_forms::rank_counts_in_the_index()
 {
-    // The count runs inside the order's index (a range of it, no function per row, no
+    // The count runs inside the order's index (ranges of it, no function per row, no
     // look at the table), for a key of fields and for a computed key with a filter.
     fixture fx;
     auto s = fx.open();
@@ -445,7 +446,7 @@ void test_db_forms::rank_reads_one_index_range()
         db, SQLITE_TRACE_STMT,
         [](unsigned, void* into, void* stmt, void*) {
             const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
-            if (sql.startsWith(QStringLiteral("SELECT count(*)")) && sql.contains(QStringLiteral("_recno) <")))
+            if (sql.contains(QStringLiteral("count(*)")) && sql.contains(QStringLiteral("_recno < ?")))
                 static_cast<QStringList*>(into)->append(sql);
             return 0;
         },
@@ -458,7 +459,7 @@ void test_db_forms::rank_reads_one_index_range()
         g.replace("visits", value(decimal(i)));
     }
     g.save();
-    for (const char* tag : {"lkey", "name", "regular"}) {
+    for (const auto& [tag, columns] : std::vector<std::pair<const char*, qsizetype>>{{"lkey", 3}, {"name", 1}, {"regular", 3}}) {
         g.set_order(QString::fromLatin1(tag));
         g.go_bottom();
         counts.clear();
@@ -470,8 +471,11 @@ void test_db_forms::rank_reads_one_index_range()
         while (sqlite3_step(plan) == SQLITE_ROW)
             steps << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
         sqlite3_finalize(plan);
-        QVERIFY2(steps.size() == 1 && steps.front().startsWith(QStringLiteral("SEARCH")) &&
-                     steps.front().contains(QStringLiteral("USING COVERING INDEX")) && steps.front().contains(QStringLiteral("(_del=? AND ")) && steps.front().contains(u'<'),
+        // A range per key column and one for the record number among equal keys, each
+        // bounded inside the index; nothing scans.
+        const qsizetype ranges = steps.filter(QRegularExpression(QStringLiteral("^SEARCH .* USING COVERING INDEX .*\\(_del=\\? AND .*<\\?\\)$"))).size();
+        const qsizetype scans = steps.filter(QRegularExpression(QStringLiteral("^SCAN (?!CONSTANT ROW)"))).size();
+        QVERIFY2(ranges == columns + 1 && scans == 0 && ranges == steps.filter(QStringLiteral("SEARCH")).size(),
                  qPrintable(QString::fromLatin1(tag) + QStringLiteral(": ") + steps.join(u'|')));
     }
     sqlite3_trace_v2(db, 0, nullptr, nullptr);
