@@ -13,7 +13,11 @@
 #include "config/c_printer.h"
 #include "config/c_user.h"
 #include "config/m_firm.h"
+#include "config/m_rstatus1.h"
+#include "config/m_rstatus2.h"
+#include "config/s_closed.h"
 #include "config/s_firm.h"
+#include "config/s_room.h"
 #include "config/w_custom.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvcmdfirm.h"
@@ -22,6 +26,16 @@
 namespace config {
 
 namespace {
+
+xbase::date day_arg(std::span<const xbase::value> args, size_t i)
+{
+    return i < args.size() && args[i].is_date() ? args[i].as_date() : xbase::date();
+}
+
+QString text_arg(std::span<const xbase::value> args, size_t i)
+{
+    return i < args.size() && args[i].is_text() ? args[i].text() : QString();
+}
 
 template <class Editor>
 nelvform* make_editor(std::span<const xbase::value>)
@@ -45,10 +59,23 @@ void register_forms(framework::user_replication* replication)
              {QStringLiteral("w_custom"), make_editor<w_custom>},
              {QStringLiteral("s_firm"), make_editor<s_firm>},
              {QStringLiteral("c_printer"), make_editor<c_printer>},
-             {QStringLiteral("c_genera"), make_editor<c_genera>}})
+             {QStringLiteral("c_genera"), make_editor<c_genera>},
+             {QStringLiteral("s_room"), make_editor<s_room>},
+             {QStringLiteral("s_closed"), make_editor<s_closed>}})
         form_registry::add_form(name, make);
     form_registry::add_form(QStringLiteral("c_user"), [replication](std::span<const xbase::value>) -> nelvform* {
         auto* f = new c_user(replication);
+        f->start();
+        return f;
+    });
+    // the room plan's day dialogs: (day [, org+firm]) and (day, room [, org+firm])
+    form_registry::add_form(QStringLiteral("m_rstatus1"), [](std::span<const xbase::value> args) -> nelvform* {
+        auto* f = new m_rstatus1(day_arg(args, 0), text_arg(args, 1));
+        f->start();
+        return f;
+    });
+    form_registry::add_form(QStringLiteral("m_rstatus2"), [](std::span<const xbase::value> args) -> nelvform* {
+        auto* f = new m_rstatus2(day_arg(args, 0), text_arg(args, 1), text_arg(args, 2));
         f->start();
         return f;
     });

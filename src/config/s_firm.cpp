@@ -7,6 +7,7 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include "config/with_rules.h"
 #include "framework/forms/i_article.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcheckbox.h"
@@ -31,32 +32,6 @@ namespace config {
 namespace {
 
 const QString house = QStringLiteral("s_firm");
-
-// An input that runs a rule of the form once its own Valid accepted the value, and after
-// each refresh.
-template <class Base>
-class with_rules : public Base {
-public:
-    using Base::Base;
-    std::function<void()> after_valid;
-    std::function<void()> after_refresh;
-    bool valid() override
-    {
-        if (!Base::valid())
-            return false;
-        if (after_valid)
-            after_valid();
-        return true;
-    }
-
-protected:
-    void on_refresh() override
-    {
-        Base::on_refresh();
-        if (after_refresh)
-            after_refresh();
-    }
-};
 
 using rule_picker = with_rules<nelvcombobox>;
 using rule_box = with_rules<nelvtextbox>;

@@ -18,8 +18,9 @@ QString text_of(const db::row_image& r, const char* field)
     return v.is_text() ? v.text() : QString();
 }
 
-// A stored reservation number booking the room, empty when none does.
-QString booked_by(db::session& s, const QString& org, const QString& firm, const QString& room)
+}  // namespace
+
+QString room_master_check::booked_by(db::session& s, const QString& org, const QString& firm, const QString& room)
 {
     QString reg;
     bool any = false;
@@ -27,13 +28,11 @@ QString booked_by(db::session& s, const QString& org, const QString& firm, const
                                "AND r.ident = h.ident WHERE h.org = ? AND h.firm = ? AND h.room = ?"),
                 {org, firm, room}, [&](const std::vector<xbase::value>& r) {
                     any = true;
-                    reg = r[0].is_text() ? r[0].text().trimmed() : QString();
+                    reg = r[0].is_text() ? r[0].text() : QString();
                     return false;
                 });
-    return any ? (reg.isEmpty() ? QStringLiteral("?") : reg) : QString();
+    return any ? (reg.trimmed().isEmpty() ? QStringLiteral("?") : reg) : QString();
 }
-
-}  // namespace
 
 const QString room_master_check::rule_name = QStringLiteral("rooms and closing periods");
 
@@ -68,7 +67,7 @@ void room_master_check::verify(const db::commit_event& ev)
         if (!reg.isEmpty())
             throw db::error(db::errc::refused, QStringLiteral("s_room"), org + firm + room,
                             QStringLiteral("room %1 is booked (reservation %2): its type stays and it is not deleted")
-                                .arg(xbase::rtrim(room), reg));
+                                .arg(xbase::rtrim(room), reg.trimmed()));
     }
 }
 

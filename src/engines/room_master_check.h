@@ -8,6 +8,7 @@
 #include <QString>
 
 namespace db {
+class session;
 class trigger_set;
 struct commit_event;
 }
@@ -20,6 +21,9 @@ public:
     static void install(db::trigger_set& rules);
     // Throws db::error (refused) naming the room and a reservation that books it.
     static void verify(const db::commit_event& ev);
+    // The number of a reservation that books `room` (as stored, right-aligned), "?" for a
+    // booking without its head; empty when no booking names the room.
+    static QString booked_by(db::session& s, const QString& org, const QString& firm, const QString& room);
 };
 
 }  // namespace engines

@@ -11,6 +11,7 @@
 
 #include "engines/f_hq.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/modal_run.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/tag_def.h"
@@ -252,6 +253,13 @@ a_calendar06::hooks& a_calendar06::cell_hooks()
 a_calendar06::a_calendar06(a_calendar& host, QWidget* parent)
     : QTableView(parent), host_(host), delegate_(this)
 {
+    // the room search of the room column, the one the reservation form's room grid has too
+    search_.find = [this](const QString& text) { search(text); };
+    search_.caption = [this] { return model_.headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(); };
+    search_.show = [this](const QString& text) {
+        model_.set_room_header(3, text.trimmed());
+        emit model_.headerDataChanged(Qt::Horizontal, 3, 3);
+    };
     setObjectName(QStringLiteral("grid"));
     order = QStringLiteral("building");
     setModel(&model_);
@@ -633,15 +641,21 @@ void a_calendar06::resizeEvent(QResizeEvent* e)
     calccolwidth();
 }
 
-void a_calendar06::set_filter_text(const QString& text)
+void open_filter(nelvform& host, const room_filter& current, forms::room_filter_dialog::apply_fn apply)
 {
-    filter_text_ = text;
-    filter_ = room_filter::parse(text);
+    auto* d = new m_bfc(host, current, std::move(apply));
+    d->move(host.mapToGlobal(QPoint(10, 10)));
+    d->show();
+}
+
+void a_calendar06::set_filter(const room_filter& f)
+{
+    filter_ = f;
     colorize();
     if (model_.rowCount() > 0)
         setCurrentIndex(model_.index(0, std::max(currentIndex().column(), 0)));
     // The room headers turn red while a filter of the dialog restricts the rows.
-    const long long c = filter_.restricts() && !text.trimmed().startsWith(QStringLiteral("rtype"), Qt::CaseInsensitive) ? 192 : 0;
+    const long long c = filter_.marks_places() ? 192 : 0;
     for (int col = 0; col < 3; ++col)
         model_.set_header_colour(col, c);
 }
@@ -660,9 +674,7 @@ void a_calendar06::set_order(const QString& tag)
 void a_calendar06::header_clicked(int section, Qt::MouseButton button)
 {
     if (section >= 0 && section <= 2) {
-        auto* d = new m_bfc(*this, host_);
-        d->move(host_.mapToGlobal(QPoint(10, 10)));
-        d->show();
+        open_filter(host_, filter_, [this](const room_filter& f) { set_filter(f); });
         return;
     }
     if (section == 3 && button == Qt::LeftButton) {
@@ -672,10 +684,11 @@ void a_calendar06::header_clicked(int section, Qt::MouseButton button)
     }
     // The house day note of the day: its dialog belongs to the room assignment.
     if (section >= bed_plan_model::room_columns && forms::form_registry::has(QStringLiteral("m_rstatus1"))) {
-        const xbase::value arg(host_.first_day().add_days(section - bed_plan_model::room_columns));
-        std::unique_ptr<nelvform> f(forms::form_registry::make(QStringLiteral("m_rstatus1"), std::span(&arg, 1)));
+        const xbase::value args[] = {xbase::value(host_.first_day().add_days(section - bed_plan_model::room_columns)),
+                                     xbase::value(xbase::padr(host_.corg, 3) + xbase::padr(host_.cfirm, 3))};
+        std::unique_ptr<nelvform> f(forms::form_registry::make(QStringLiteral("m_rstatus1"), args));
         if (f)
-            f->show_form(nullptr);
+            forms::run_modal(*f);
     }
 }
 
@@ -684,8 +697,20 @@ void a_calendar06::mousePressEvent(QMouseEvent* e)
     pressed_ = indexAt(e->position().toPoint());
     QTableView::mousePressEvent(e);
     if (e->button() == Qt::RightButton && pressed_.isValid() && pressed_.column() >= bed_plan_model::room_columns) {
+        const room_matrix::row& r = *model_.row_at(pressed_.row());
+        const int day = pressed_.column() - bed_plan_model::room_columns + 1;
+        // A free day of a room: the room's gender of the day, a dialog of the room assignment.
+        if (pressed_.data(bed_plan_model::cell_role).toString().isEmpty() && r.croom.trimmed().isEmpty() &&
+            forms::form_registry::has(QStringLiteral("m_rstatus2"))) {
+            const xbase::value args[] = {xbase::value(host_.first_day().add_days(day - 1)), xbase::value(xbase::padr(r.room, 9)),
+                                         xbase::value(xbase::padr(host_.corg, 3) + xbase::padr(host_.cfirm, 3))};
+            std::unique_ptr<nelvform> f(forms::form_registry::make(QStringLiteral("m_rstatus2"), args));
+            if (f)
+                forms::run_modal(*f);
+            return;
+        }
         if (auto& h = cell_hooks().context_menu)
-            h(*this, *model_.row_at(pressed_.row()), pressed_.column() - bed_plan_model::room_columns + 1);
+            h(*this, r, day);
     }
 }
 
@@ -716,52 +741,19 @@ void a_calendar06::search(const QString& text)
             scrollTo(currentIndex(), QAbstractItemView::PositionAtTop);
             break;
         }
-    model_.set_room_header(3, text.trimmed());
-    emit model_.headerDataChanged(Qt::Horizontal, 3, 3);
 }
 
 void a_calendar06::keyPressEvent(QKeyEvent* e)
 {
-    if (currentIndex().column() != 3) {
-        QTableView::keyPressEvent(e);
+    if (currentIndex().column() == 3 && search_.key(*e))
         return;
-    }
-    if (held_caption_.isEmpty())
-        held_caption_ = model_.headerData(3, Qt::Horizontal, Qt::DisplayRole).toString();
-    const QString t = e->text();
-    if (e->key() == Qt::Key_Backspace) {
-        if (search_.isEmpty()) {
-            QApplication::beep();
-        } else {
-            search_.chop(1);
-            search(search_);
-        }
-        return;
-    }
-    if (e->key() == Qt::Key_Delete) {
-        search_.clear();
-        model_.set_room_header(3, held_caption_);
-        emit model_.headerDataChanged(Qt::Horizontal, 3, 3);
-        return;
-    }
-    if (t.size() == 1 && t[0].unicode() >= 32 && !(e->modifiers() & Qt::ControlModifier)) {
-        search_ += t.toUpper();
-        search(search_);
-        return;
-    }
-    model_.set_room_header(3, held_caption_);
-    emit model_.headerDataChanged(Qt::Horizontal, 3, 3);
     QTableView::keyPressEvent(e);
 }
 
 void a_calendar06::focusOutEvent(QFocusEvent* e)
 {
     QTableView::focusOutEvent(e);
-    if (!search_.isEmpty() && !held_caption_.isEmpty()) {
-        search_.clear();
-        model_.set_room_header(3, held_caption_);
-        emit model_.headerDataChanged(Qt::Horizontal, 3, 3);
-    }
+    search_.leave();
 }
 
 void a_calendar06::report(const QString& mode)

@@ -17,6 +17,8 @@
 #include <QTableView>
 
 #include "framework/forms/form_control.h"
+#include "framework/forms/room_filter_dialog.h"
+#include "framework/forms/type_ahead.h"
 
 namespace db { class cursor; }
 class f_hq;
@@ -113,13 +115,16 @@ public:
     bed_plan_model& plan_model() { return model_; }
     const inventory::room_matrix& matrix() const { return *matrix_; }
     // The one row filter of the plan's rows (the room filter dialog, the room-type bar).
-    const QString& filter_text() const { return filter_text_; }
-    void set_filter_text(const QString& text);
+    const room_filter& filter() const { return filter_; }
+    void set_filter(const room_filter& f);
+    // The filter in its written form, and a written filter taken as the user's.
+    QString filter_text() const { return filter_.k == room_filter::kind::none ? QString() : filter_.text(); }
+    void set_filter_text(const QString& text) { set_filter(room_filter::parse(text)); }
     // The order switch: a new order and the colours again, from the first row.
     void set_order(const QString& tag);
     void colorize();
     // The room search typed into the room column.
-    QString search_text() const { return search_; }
+    QString search_text() const { return search_.text(); }
     int fills() const { return fills_; }       // fills that rebuilt the rows
     // The plan's rows as the work cursor w_roombedres, in the plan's order: written from
     // the rows shown the first time someone asks after a fill (the grid paints from the
@@ -159,14 +164,16 @@ private:
     bed_plan_delegate delegate_;
     std::unique_ptr<inventory::room_matrix> matrix_;
     std::unique_ptr<f_hq> hq_;  // the meeting rooms' hour slots
-    QString filter_text_;
     room_filter filter_;
     QString last_signature_;
-    QString search_, held_caption_;
+    forms::type_ahead search_;
     QModelIndex pressed_;
     int fills_ = 0;
     bool cursor_stale_ = true;
 };
+
+// The room filter dialog over `host`, placed 10 units right of and below its top left corner.
+void open_filter(nelvform& host, const room_filter& current, forms::room_filter_dialog::apply_fn apply);
 
 // sexcolor of the hosts: the background of a booked cell by its gender code.
 long long sexcolor(int code);

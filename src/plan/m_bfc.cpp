@@ -10,13 +10,12 @@
 #include "framework/globals.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
-#include "plan/a_calendar.h"
-#include "plan/a_calendar06.h"
 #include "plan/room_filter.h"
 
 namespace plan {
 
-m_bfc::m_bfc(a_calendar06& grid, a_calendar& host) : nelvform(QStringLiteral("m_bfc"), &host), grid_(grid)
+m_bfc::m_bfc(nelvform& host, const engines::room_filter& current, forms::room_filter_dialog::apply_fn apply)
+    : nelvform(QStringLiteral("m_bfc"), &host), current_(current), apply_(std::move(apply))
 {
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -84,30 +83,30 @@ m_bfc::m_bfc(a_calendar06& grid, a_calendar& host) : nelvform(QStringLiteral("m_
 
 void m_bfc::parse_filter()
 {
-    const QString text = grid_.filter_text();
-    if (text.trimmed().isEmpty() || text.trimmed().startsWith(QStringLiteral("rtype"), Qt::CaseInsensitive))
+    // the boxes show the user's own filter; a filter of the room-type bar is none of theirs
+    const room_filter& f = current_;
+    if (f.k != room_filter::kind::user)
         return;
-    std::array<bool, 4> named{};
-    const room_filter f = room_filter::parse(text, &named);
     for (int g = 0; g < 4; ++g) {
-        if (!named[size_t(g)])
+        if (f.values[size_t(g)].empty())
             continue;
         boxes_[size_t(g)][0]->setChecked(false);
         for (const QString& v : f.values[size_t(g)])
             for (size_t i = 0; i < values_[size_t(g)].size(); ++i)
-                if (values_[size_t(g)][i] == v || room_filter::padded(g, values_[size_t(g)][i]) == room_filter::padded(g, v))
+                if (xbase::rtrim(values_[size_t(g)][i]) == xbase::rtrim(v))
                     boxes_[size_t(g)][i + 1]->setChecked(true);
     }
 }
 
 void m_bfc::setfilter()
 {
-    room_filter f;
+    std::array<std::vector<QString>, 4> checked;
     for (int g = 0; g < 4; ++g)
         for (size_t i = 1; i < boxes_[size_t(g)].size(); ++i)
             if (boxes_[size_t(g)][i]->isChecked())
-                f.values[size_t(g)].push_back(values_[size_t(g)][i - 1]);
-    grid_.set_filter_text(f.text());
+                checked[size_t(g)].push_back(values_[size_t(g)][i - 1]);
+    if (apply_)
+        apply_(room_filter::of(room_filter::kind::user, std::move(checked)));
 }
 
 void m_bfc::keyPressEvent(QKeyEvent* e)

@@ -1,26 +1,25 @@
-// m_bfc: the room filter dialog over the bed plan's rows: for buildings, floors, corridors
-// and room types a no-filter box and one box per value; applying sets the plan's one row
-// filter (values of a group by OR, groups by AND) and closes. Escape, the exit button and a
-// click elsewhere close it without a change.
+// m_bfc: the room filter dialog of the room lists (the bed plan's rows, the reservation
+// form's room grid): for buildings, floors, corridors and room types a no-filter box and one
+// box per value; applying hands the list the user's filter (values of a group by OR, groups
+// by AND) and closes. Escape, the exit button and a click elsewhere close it without a change.
 #pragma once
 
 #include <array>
 #include <vector>
 
 #include "framework/forms/nelvform.h"
+#include "framework/forms/room_filter_dialog.h"
 
 class nelvcheckbox;
 class QAbstractButton;
 
 namespace plan {
 
-class a_calendar06;
-class a_calendar;
-
 class m_bfc : public nelvform {
     Q_OBJECT
 public:
-    m_bfc(a_calendar06& grid, a_calendar& host);
+    // Over `host`'s house and session, showing `current`; `apply` gets the chosen filter.
+    m_bfc(nelvform& host, const engines::room_filter& current, forms::room_filter_dialog::apply_fn apply);
 
     // The boxes of group g (0 buildings .. 3 room types): the no-filter box first.
     const std::vector<QAbstractButton*>& group(int g) const { return boxes_[size_t(g)]; }
@@ -32,7 +31,8 @@ protected:
 
 private:
     void parse_filter();
-    a_calendar06& grid_;
+    engines::room_filter current_;
+    forms::room_filter_dialog::apply_fn apply_;
     std::array<std::vector<QAbstractButton*>, 4> boxes_;
     std::array<std::vector<QString>, 4> values_;
 };

@@ -1,7 +1,9 @@
 #include "plan/plan_forms.h"
 
 #include "framework/forms/form_registry.h"
+#include "framework/forms/room_filter_dialog.h"
 #include "plan/a_calendar.h"
+#include "plan/a_calendar06.h"
 
 namespace plan {
 
@@ -15,6 +17,8 @@ void register_forms()
             return f;
         });
     }
+    // the room grid of the reservation form filters its rooms through the plan's dialog
+    forms::room_filter_dialog::set(open_filter);
 }
 
 }  // namespace plan

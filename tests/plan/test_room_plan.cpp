@@ -15,6 +15,7 @@
 #include "plan/a_calendar.h"
 #include "plan/a_calendar06.h"
 #include "plan/m_bfc.h"
+#include "framework/forms/form_registry.h"
 #include "plan/room_filter.h"
 
 using fixtures::house_fixture;
@@ -229,6 +230,53 @@ private slots:
         host.choose_sex(QStringLiteral("B"));
         QCOMPARE(g->model()->index(0, 6).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
         QCOMPARE(g->model()->index(0, 7).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+    }
+    // A right click on a free day of a room opens the room's gender dialog for that day, a
+    // click on a day's header the house note of the day, both on the plan's house; a right
+    // click on a booking still offers its menu.
+    void day_dialogs_from_the_plan()
+    {
+        house_fixture h;
+        h.house();
+        h.room(QStringLiteral("101"), 1, 1);
+        h.reservation(QStringLiteral("R1"), QStringLiteral("1"), QString(10, u' '));
+        h.path(QStringLiteral("R1"), 1, ymd(2027, 3, 2), 1, 1);
+        h.booking(QStringLiteral("R1"), 1, QStringLiteral("101"), {{QStringLiteral("beds"), xbase::decimal(1)}});
+        house_fixture::stay st;
+        st.ident = QStringLiteral("R1");
+        h.insert(QStringLiteral("s_reser_d"), h.day_row(st, ymd(2027, 3, 2)));
+        nelvform::set_installation(h.session().inst_ptr());
+        QStringList opened;
+        for (const char* name : {"m_rstatus1", "m_rstatus2"})
+            forms::form_registry::add_form(QString::fromLatin1(name), [&opened, name](std::span<const xbase::value> args) -> nelvform* {
+                QStringList a{QString::fromLatin1(name)};
+                for (const xbase::value& v : args)
+                    a << (v.is_date() ? xbase::dtos(v.as_date()) : v.text());
+                opened << a.join(u' ');
+                return nullptr;
+            });
+        plan::a_calendar host;
+        host.resize(1200, 600);
+        host.start();
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        auto* g = dynamic_cast<plan::a_calendar06*>(host.active_grid());
+        QVERIFY(g);
+        QString menus;
+        plan::a_calendar06::cell_hooks().context_menu = [&](plan::a_calendar06&, const inventory::room_matrix::row&, int day) {
+            menus += QStringLiteral("menu %1;").arg(day);
+        };
+        const auto centre = [&](int day) { return g->visualRect(g->model()->index(0, 4 + day)).center(); };
+        QTest::mouseClick(g->viewport(), Qt::RightButton, {}, centre(3));
+        QTest::mouseClick(g->viewport(), Qt::RightButton, {}, centre(2));
+        QHeaderView* hd = g->horizontalHeader();
+        QTest::mouseClick(hd->viewport(), Qt::LeftButton, {}, QPoint(hd->sectionViewportPosition(4 + 5) + 5, 5));
+        plan::a_calendar06::cell_hooks() = {};
+        for (const char* name : {"m_rstatus1", "m_rstatus2"})
+            forms::form_registry::remove(QString::fromLatin1(name));
+        QCOMPARE(menus, QStringLiteral("menu 2;"));
+        QCOMPARE(opened, (QStringList{QStringLiteral("m_rstatus2 20270303 101       001001"),
+                                      QStringLiteral("m_rstatus1 20270305 001001")}));
     }
 };
 

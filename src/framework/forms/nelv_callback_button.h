@@ -10,6 +10,8 @@ class nelv_callback_button : public nelvcmdbutton {
 public:
     nelv_callback_button(const QString& name, int value, QWidget* parent);
     int callback_value = 0;
+    // a picture only: the form's start gives it no text
+    void init_texts(nelv&) override {}
 
 protected:
     void on_refresh() override {}

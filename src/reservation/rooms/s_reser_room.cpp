@@ -9,6 +9,9 @@
 #include "framework/forms/nelvform.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+#include "reservation/rooms/room_grid_cells.h"
+#include "reservation/rooms/room_grid_headers.h"
 
 using xbase::decimal;
 
@@ -177,6 +180,11 @@ s_reser_room::s_reser_room(nelvform& form, f_hq& hq, std::function<bool()> editi
         else if (f == u"cmdminus")
             cmdminus();
     });
+    attach_header_commands(*this);
+    attach_cell_commands(*this);
+    search_.find = [this](const QString& text) { search(text); };
+    search_.caption = [this] { return model_().headerData(column_of("room"), Qt::Horizontal, Qt::DisplayRole).toString(); };
+    search_.show = [this](const QString& text) { model_().set_header(column_of("room"), text.trimmed()); };
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
         if (i.column() >= 0 && i.column() < k_shown && !QByteArray(k_columns[i.column()].field).startsWith("cmd")
             && model_().go_row(i.row()))
@@ -198,6 +206,7 @@ bool s_reser_room::fillgrid()
     const bool on_path = h && p && !h->eof() && !h->bof() && !p->eof() && !p->bof();
     if (on_path) {
         engine_->book_init();
+        apply_filter();
     } else if (!made) {
         // No path to count for: the cursor exists, empty, for the columns to bind to.
         s.create_work(k_work, QStringLiteral("w_room"),
@@ -224,8 +233,71 @@ bool s_reser_room::fillgrid()
     return on_path && engine_->overbooked;
 }
 
+void s_reser_room::set_filter(const engines::room_filter& f)
+{
+    filter_ = f;
+    fillgrid();
+}
+
+void s_reser_room::apply_filter()
+{
+    db::session& s = form_.session();
+    db::cursor& w = s.at(k_work);
+    db::cursor* h = s.find(QStringLiteral("s_reser"));
+    db::cursor* p = s.find(QStringLiteral("s_reser_p"));
+    // Another path shown: a provisional reservation sees only its own room types; the
+    // automatic filter of the path before goes, the user's stays.
+    const QString path = h->text(QStringLiteral("org")) + h->text(QStringLiteral("firm")) + h->text(QStringLiteral("ident")) +
+                         xbase::str(p->number(QStringLiteral("position")), 3, 0);
+    if (!firstcall && form_.isVisible() && path != currentrow_) {
+        std::vector<QString> own;
+        if (h->text(QStringLiteral("reduce_q")) == u"U")
+            for (bool on = w.go_top(); on && !w.eof(); on = w.skip(1)) {
+                if (w.number(QStringLiteral("beds")).is_zero() && w.number(QStringLiteral("bfill")).is_zero() &&
+                    !w.logical(QStringLiteral("fix")))
+                    continue;
+                for (const QString& t : {w.text(QStringLiteral("rtype")), w.text(QStringLiteral("rtypeused"))})
+                    if (!t.trimmed().isEmpty() && t.trimmed() != u"*" && std::find(own.begin(), own.end(), t.trimmed()) == own.end())
+                        own.push_back(t.trimmed());
+            }
+        if (!own.empty())
+            filter_ = engines::room_filter::of_types(engines::room_filter::kind::automatic, own);
+        else if (filter_.k == engines::room_filter::kind::automatic)
+            filter_ = {};
+        currentrow_ = path;
+    }
+    if (filter_.restricts()) {
+        std::vector<long long> out;
+        for (bool on = w.go_top(); on && !w.eof(); on = w.skip(1))
+            if (!filter_.passes({w.text(QStringLiteral("building")), w.text(QStringLiteral("floor")), w.text(QStringLiteral("corridor")),
+                                 w.text(QStringLiteral("rtype"))}))
+                out.push_back(w.recno());
+        for (long long r : out)
+            if (w.go_record(r))
+                w.mark_deleted();
+        w.go_top();
+    }
+}
+
+void s_reser_room::search(const QString& text)
+{
+    model_().know_count();
+    for (int r = 0; r < model_().rowCount(); ++r) {
+        const xbase::value v = model_().value_at(r, column_of("room"));
+        if (v.is_text() && v.text().toUpper().startsWith(text)) {
+            model_().go_row(r);
+            show_current();
+            scrollTo(currentIndex(), QAbstractItemView::PositionAtTop);
+            return;
+        }
+    }
+}
+
 void s_reser_room::paint_headers()
 {
+    // the place headers dark red while the user's filter leaves rooms out
+    for (const char* f : {"building", "floor", "corridor"})
+        model_().set_header_colors(column_of(f), filter_.marks_places() ? QColor(192, 0, 0) : QColor());
     const int blue_col = engine_->group == 10 ? column_of("bfill")
                          : engine_->group == 0 ? column_of("beds")
                                                : column_of("b1") + engine_->group - 1;
@@ -309,8 +381,16 @@ void s_reser_room::focusInEvent(QFocusEvent* e)
     nelvgridbase::focusInEvent(e);
 }
 
+void s_reser_room::focusOutEvent(QFocusEvent* e)
+{
+    nelvgridbase::focusOutEvent(e);
+    search_.leave();
+}
+
 void s_reser_room::keyPressEvent(QKeyEvent* e)
 {
+    if (currentIndex().column() == column_of("room") && search_.key(*e))
+        return;
     const int row = currentIndex().row();
     auto on_row = [&] { return row >= 0 && model_().go_row(row); };
     switch (e->key()) {

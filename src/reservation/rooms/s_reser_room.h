@@ -13,6 +13,8 @@
 #include <memory>
 
 #include "engines/f_roomres.h"
+#include "engines/room_filter.h"
+#include "framework/forms/type_ahead.h"
 #include "framework/forms/nelvgridbase.h"
 
 class f_hq;
@@ -56,6 +58,13 @@ public:
     // Stands on `room` (exact code); false when the grid has no such row.
     bool go_room(const QString& room);
 
+    // The rooms the grid lists, kept across refills: the user's filter, or the automatic
+    // one of a provisional reservation (its own room types) that another path takes away.
+    const engines::room_filter& filter() const { return filter_; }
+    void set_filter(const engines::room_filter& f);
+    // The room search of the room column (also the room plan's).
+    forms::type_ahead& room_search() { return search_; }
+
     // Called after a booking changed the path, for the sub-pages' displays.
     std::function<void()> on_written;
     // Called after every refresh of the grid, for the page around it.
@@ -69,14 +78,22 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     void command(void (f_roomres::*op)());
     void paint_headers();
+    // The automatic filter when another path is shown, then the rows the filter leaves out
+    // taken from the work cursor.
+    void apply_filter();
+    void search(const QString& text);
 
     nelvform& form_;
     std::function<bool()> editing_, noroomcheck_;
     std::unique_ptr<f_roomres> engine_;
+    engines::room_filter filter_;
+    forms::type_ahead search_;
+    QString currentrow_ = QStringLiteral("#");  // the path the automatic filter was decided for
 };
 
 }  // namespace reservation

@@ -1,8 +1,8 @@
-#include "plan/room_filter.h"
+#include "engines/room_filter.h"
 
 #include "platform/xbase/convert.h"
 
-namespace plan {
+namespace engines {
 
 QString room_filter::padded(int group, const QString& value)
 {
@@ -15,6 +15,31 @@ QString room_filter::literal(int group, const QString& value)
     QString v = padded(group, value);
     v.replace(QStringLiteral("\""), QStringLiteral("\"\""));
     return u'"' + v + u'"';
+}
+
+namespace {
+
+// The value as a row compares it: trailing blanks aside, a room type without any blank.
+QString whole(int group, const QString& value)
+{
+    return group == 3 ? value.trimmed() : xbase::rtrim(value);
+}
+
+}  // namespace
+
+room_filter room_filter::of(kind k, std::array<std::vector<QString>, 4> values)
+{
+    room_filter f;
+    f.values = std::move(values);
+    f.k = f.restricts() ? k : kind::none;
+    return f;
+}
+
+room_filter room_filter::of_types(kind k, const std::vector<QString>& types)
+{
+    std::array<std::vector<QString>, 4> v;
+    v[3] = types;
+    return of(k, std::move(v));
 }
 
 QString room_filter::text() const
@@ -98,6 +123,7 @@ room_filter room_filter::parse(const QString& text, std::array<bool, 4>* named)
         }
         i = j;
     }
+    f.k = f.restricts() ? kind::user : kind::none;
     return f;
 }
 
@@ -107,10 +133,10 @@ bool room_filter::passes(const std::array<QString, 4>& row) const
         const auto& vs = values[size_t(g)];
         if (vs.empty())
             continue;
-        const QString have = padded(g, row[size_t(g)]);
+        const QString have = whole(g, row[size_t(g)]);
         bool any = false;
         for (const QString& v : vs)
-            any = any || padded(g, v) == have;
+            any = any || whole(g, v) == have;
         if (!any)
             return false;
     }
@@ -125,4 +151,4 @@ bool room_filter::restricts() const
     return false;
 }
 
-}  // namespace plan
+}  // namespace engines

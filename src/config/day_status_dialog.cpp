@@ -1,0 +1,146 @@
+#include "config/day_status_dialog.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "engines/day_status.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvprompt.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/globals.h"
+#include "platform/db/error.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+namespace config {
+
+day_status_dialog::day_status_dialog(const QString& name, const xbase::date& day, const QString& orgfirm, QWidget* parent)
+    : nelvform(name, parent), day_(day.empty() ? os::clock::today() : day), house_(orgfirm.trimmed().isEmpty() ? QString() : xbase::padr(orgfirm, 6))
+{
+    modal = true;
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
+
+    auto* layout = new QVBoxLayout(this);
+    auto* dates = new QFormLayout;
+    i_date1 = new nelvtextbox(QStringLiteral("i_date1"), this);
+    i_date1->value_kind = xbase::kind::date;
+    i_date1->calendar_enabled = false;
+    i_date1->setReadOnly(true);
+    i_date1->setFocusPolicy(Qt::NoFocus);
+    i_date1->set_value(xbase::value(day_));
+    dates->addRow(new nelvprompt(QStringLiteral("date1"), this), i_date1);
+    i_date2 = new nelvtextbox(QStringLiteral("i_date2"), this);
+    i_date2->value_kind = xbase::kind::date;
+    i_date2->set_value(xbase::value(day_));
+    dates->addRow(new nelvprompt(QStringLiteral("date2"), this), i_date2);
+    i_date2->setMaximumWidth(150);
+    i_date1->setMaximumWidth(150);
+    layout->addLayout(dates);
+    // the dialog's own inputs line up under the dates
+    rows = dates;
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cmdSave = new nelvcmdbutton(QStringLiteral("cmdSave"), this);
+    cmdCancel = new nelvcmdbutton(QStringLiteral("cmdCancel"), this);
+    cmdSave->setDefault(true);
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdCancel);
+    layout->addLayout(buttons);
+    connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cancel(); });
+}
+
+void day_status_dialog::load()
+{
+    nelvform::load();
+    if (house_.isEmpty())
+        return;
+    corg = house_.left(3);
+    cfirm = house_.mid(3, 3);
+    nelv1.set_house(corg, cfirm);
+    work_in_house_folder(house_);
+    position_house_row();
+}
+
+void day_status_dialog::init()
+{
+    nelvform::init();
+    // centred on the screen, over whatever the plan shows
+    if (const QScreen* sc = screen())
+        move(sc->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+}
+
+xbase::date day_status_dialog::last_day() const
+{
+    const xbase::value v = i_date2->value();
+    return engines::day_status::last_day(day_, v.is_date() ? v.as_date() : xbase::date());
+}
+
+QString day_status_dialog::row_text(const QString& row, const QString& s1)
+{
+    forms::question q = forms::messages::notice_texts(nelv1, row);
+    return q.message.replace(QStringLiteral("%s1%"), s1);
+}
+
+bool day_status_dialog::save()
+{
+    if (framework::g().user.g_r02) {
+        forms::question q = forms::messages::notice_texts(nelv1, QStringLiteral("msgbox10"));
+        forms::messages::tell(q.caption, q.message, forms::notice_icon::warning, this, form_name());
+        return false;
+    }
+    const xbase::date last = last_day();
+    const long long days = engines::day_status::days(day_, last);
+    if (days > 366) {
+        forms::question q = forms::messages::msgbox_texts(nelv1, QStringLiteral("msgbox11"), QStringLiteral("2"));
+        q.message.replace(QStringLiteral("%s1%"), QString::number(days));
+        q.source = form_name();
+        if (!forms::messages::ask(q, this))
+            return false;
+    }
+    try {
+        write(day_, last);
+    } catch (const db::error& e) {
+        forms::question q = forms::messages::notice_texts(nelv1, QStringLiteral("msgbox12"));
+        forms::messages::tell(q.caption, q.message + QStringLiteral("\n") + QString::fromUtf8(e.what()),
+                              forms::notice_icon::warning, this, form_name());
+        return false;
+    }
+    saved_ = true;
+    close();
+    return true;
+}
+
+void day_status_dialog::cancel() { close(); }
+
+void day_status_dialog::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        cancel();
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        QWidget* f = focusWidget();
+        if (f == cmdCancel) {
+            cancel();
+            return;
+        }
+        {
+            // the typed last day is taken before the range is written
+            if (auto* c = f ? forms::control_of(f) : nullptr; c && c->kind() == forms::control_kind::text_box)
+                if (!forms::confirm(*c))
+                    return;
+            save();
+            return;
+        }
+    }
+    nelvform::keyPressEvent(e);
+}
+
+}  // namespace config

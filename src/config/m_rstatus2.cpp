@@ -1,0 +1,61 @@
+#include "config/m_rstatus2.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+
+#include "engines/day_status.h"
+#include "framework/forms/nelvcombobox.h"
+#include "framework/forms/nelvdescript.h"
+#include "framework/forms/nelvprompt.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/globals.h"
+#include "platform/xbase/convert.h"
+
+namespace config {
+
+namespace {
+
+// The gender list of the field "sex", bound to no table: the dialog reads the choice.
+class gender_box : public nelvcombobox {
+public:
+    using nelvcombobox::nelvcombobox;
+    db::cursor* table() const override { return nullptr; }
+};
+
+}  // namespace
+
+m_rstatus2::m_rstatus2(const xbase::date& day, const QString& room_code, const QString& orgfirm, QWidget* parent)
+    : day_status_dialog(QStringLiteral("m_rstatus2"), day, orgfirm, parent), room(xbase::padr(room_code, 9))
+{
+    i_sex = new gender_box(QStringLiteral("i_sex"), this);
+    d_sex = new nelvdescript(QStringLiteral("d_sex"), this);
+    auto* line = new QHBoxLayout;
+    line->addWidget(i_sex);
+    line->addWidget(d_sex, 1);
+    rows->addRow(new nelvprompt(QStringLiteral("sex"), this), line);
+    connect(i_sex, &QComboBox::currentTextChanged, this, [this] { d_sex->set_value(xbase::value(i_sex->description())); });
+    set_designed_size(420, 200);
+}
+
+void m_rstatus2::init()
+{
+    day_status_dialog::init();
+    const int stored = engines::day_status::gender(session(), corg, cfirm, room, first_day());
+    i_sex->set_value(xbase::value(stored != 0 && stored != 4 ? QString::number(stored) : QString()));
+    d_sex->set_value(xbase::value(i_sex->description()));
+    i_date2->setFocus();
+}
+
+int m_rstatus2::chosen() const
+{
+    bool number = false;
+    const int code = xbase::alltrim(i_sex->currentText()).toInt(&number);
+    return number && code >= 1 && code <= 6 ? code : 4;
+}
+
+void m_rstatus2::write(const xbase::date& first, const xbase::date& last)
+{
+    engines::day_status::write_gender(session(), corg, cfirm, room, first, last, chosen(), framework::g().user.g_user);
+}
+
+}  // namespace config

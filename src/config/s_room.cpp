@@ -1,0 +1,368 @@
+#include "config/s_room.h"
+
+#include <QColorDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+
+#include "config/house_keys.h"
+#include "config/with_rules.h"
+#include "engines/room_master_check.h"
+#include "framework/forms/i_article.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcheckbox.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvcombobox.h"
+#include "framework/forms/nelvdescript.h"
+#include "framework/forms/nelveditbox.h"
+#include "framework/forms/nelvingrid.h"
+#include "framework/forms/nelvrecordinfo.h"
+#include "framework/forms/nelvspinner.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+namespace config {
+
+namespace {
+
+const QString rooms = QStringLiteral("s_room");
+
+using rule_picker = with_rules<nelvcombobox>;
+using rule_box = with_rules<nelvtextbox>;
+
+// Beds and spare beds: 0 to 99 whatever the field's width allows.
+class count_spinner : public nelvspinner {
+public:
+    using nelvspinner::nelvspinner;
+
+protected:
+    void on_refresh() override
+    {
+        nelvspinner::on_refresh();
+        setDecimals(0);
+        setRange(0, 99);
+    }
+};
+
+// A tick stored in a one-character text field: "Y" or blank.
+class flag_box : public nelvcheckbox {
+public:
+    using nelvcheckbox::nelvcheckbox;
+    xbase::value value() const override { return xbase::value(isChecked() ? QStringLiteral("Y") : QString()); }
+    void set_value(const xbase::value& v) override
+    {
+        const QString t = v.is_text() ? v.text().trimmed() : QString();
+        setChecked(v.is_logical() ? v.logical() : !t.isEmpty() && t != u"N" && t != u"F");
+    }
+};
+
+// The room code as the key takes it: six free characters, a blank, two free characters.
+QString room_code(const QString& typed)
+{
+    const QString t = xbase::rtrim(typed);
+    if (t.size() <= 6 || t[6] == u' ')
+        return t.left(9);
+    return t.left(6) + u' ' + t.mid(6, 2);
+}
+
+QString house_key(const db::cursor& c)
+{
+    return xbase::padr(c.text(QStringLiteral("org")), 3) + xbase::padr(c.text(QStringLiteral("firm")), 3);
+}
+
+}  // namespace
+
+s_room::s_room(QWidget* parent)
+    : config_editor(QStringLiteral("s_room"), {rooms, rooms, QStringLiteral("s_room1"), QStringLiteral("room")}, parent)
+{
+    lorgfirm = true;
+    open_table(QStringLiteral("s_article"), QStringLiteral("s_article"), QStringLiteral("lkey"));
+    open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
+    session().select(rooms);
+
+    build.add_column(QStringLiteral("room"), QStringLiteral("room"));
+    build.add_column(QStringLiteral("dfrom"));
+    build.add_column(QStringLiteral("dto"));
+    build.add_column(QStringLiteral("rtype"), QStringLiteral("rtype"));
+    // a typed bed count is sought right-aligned in its two places
+    build.add_column(QStringLiteral("bed"), QStringLiteral("bed")).alignright = 2;
+    for (const char* f : {"building", "floor", "corridor", "supply", "sanitary", "descript"})
+        build.add_column(QString::fromLatin1(f));
+    build.add_stamp_columns();
+
+    // 2: details
+    QFormLayout* p = build.add_page(QStringLiteral("Page2"));
+    QWidget* w = p->parentWidget();
+    add_house_keys(*this, w);
+    auto* room = new rule_box(QStringLiteral("i_room"), w);
+    build.add_text(p, QStringLiteral("room"), true, room);
+    room->after_valid = [this] { check_room(); };
+    for (const char* f : {"dfrom", "dto"})
+        build.add_text(p, QString::fromLatin1(f))->setMaximumWidth(150);
+    auto* type = new rule_picker(QStringLiteral("i_rtype"), w);
+    build.add_picker(p, QStringLiteral("rtype"), type);
+    type->after_valid = [this] { type_beds(); };
+    auto* beds = new count_spinner(QStringLiteral("i_bed"), w, rooms + QStringLiteral(".bed"));
+    beds->setMaximumWidth(90);
+    build.add_row(p, QStringLiteral("bed"), beds);
+    for (const char* f : {"building", "floor", "corridor", "supply"})
+        build.add_picker(p, QString::fromLatin1(f));
+    build.add_text(p, QStringLiteral("sanitary"));
+    build.add_text(p, QStringLiteral("descript"));
+    build.add_memo(p, QStringLiteral("rotext"))->setMinimumHeight(56);
+    build.add_record_info(p);
+
+    // 3: further data and room articles
+    QFormLayout* q = build.add_page(QStringLiteral("Page3"));
+    QWidget* l = q->parentWidget();
+    auto* shown = new nelvtextbox(QStringLiteral("x_room"), l, rooms + QStringLiteral(".room"));
+    shown->setEnabled(false);
+    shown->setMaximumWidth(150);
+    build.add_row(q, QStringLiteral("room"), shown);
+    build.add_text(q, QStringLiteral("card_room"))->setMaximumWidth(150);
+    auto* colour = new nelvcmdbutton(QStringLiteral("i_button_b"), l);
+    swatch_ = new QFrame(l);
+    swatch_->setObjectName(QStringLiteral("d_bgcolor"));
+    swatch_->setEnabled(false);
+    swatch_->setFrameShape(QFrame::Box);
+    swatch_->setMinimumSize(48, 22);
+    swatch_->setAutoFillBackground(true);
+    auto* colour_row = new QHBoxLayout;
+    colour_row->addWidget(colour);
+    colour_row->addWidget(swatch_);
+    colour_row->addStretch(1);
+    build.add_row(q, QStringLiteral("bgcolor"), colour_row);
+    connect(colour, &QPushButton::clicked, this, [this] { choose_colour(); });
+    auto* spare = new count_spinner(QStringLiteral("i_sparebed"), l, rooms + QStringLiteral(".sparebed"));
+    spare->setMaximumWidth(90);
+    build.add_row(q, QStringLiteral("sparebed"), spare);
+    build.add_check(q, QStringLiteral("fill"));
+    auto* by_type = new flag_box(QStringLiteral("i_articlert"), l, rooms + QStringLiteral(".articlert"));
+    build.add_row(q, QStringLiteral("articlert"), by_type);
+    build.add_text(q, QStringLiteral("bednames"));
+    build.add_text(q, QStringLiteral("rouser"));
+
+    QWidget* r = l;
+    auto* cmdorderar = new nelvcmdbutton(QStringLiteral("cmdorderar"), r);
+    cmdorderar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    q->addRow(QString(), cmdorderar);
+    connect(cmdorderar, &QPushButton::clicked, this, [this] { toggle_article_order(); });
+    int n = 0;
+    for (const char* f : {"article", "articlen", "articlepr", "articler"}) {
+        const QString field = QString::fromLatin1(f);
+        auto* b = new rule_box(QStringLiteral("i_") + field, r, rooms + u'.' + field);
+        b->setMaximumWidth(90);
+        auto* pick = new i_article(QStringLiteral("i_") + field + QStringLiteral("1"), r);
+        pick->setFixedWidth(150);
+        auto* name = new nelvdescript(QStringLiteral("d_") + field, r);
+        auto* price = new nelvdescript(QStringLiteral("d_price%1").arg(++n), r);
+        price->setFixedWidth(90);
+        price->setAlignment(Qt::AlignRight);
+        auto* line = new QHBoxLayout;
+        line->addWidget(b);
+        line->addWidget(pick);
+        line->addWidget(name, 1);
+        line->addWidget(price);
+        build.add_row(q, field, line);
+        b->after_valid = [this] { refresh_articles(); };
+        connect(pick, &QComboBox::activated, this, [this, b, pick] {
+            if (!bar->editmode())
+                return;
+            forms::input(*b, xbase::value(pick->article()));
+            refresh_articles();
+        });
+        articles_.push_back({field, b, pick, name, price});
+    }
+    q->addRow(new nelvrecordinfo(r, rooms));
+
+    bar->hooks.checkall = [this] {
+        db::cursor& c = row();
+        // a hotel house books whole rooms: its room types have a rule of their own
+        if (db::cursor* h = cursor(QStringLiteral("s_firm")); h && !h->eof() && !h->bof() &&
+                                                               xbase::padr(h->text(QStringLiteral("housetype2")), 15)[3] == u'Z')
+            nelv1.check(QStringLiteral("rtypez"), c.get(c.field_index(QStringLiteral("rtype"))));
+        if (bar->addmode())
+            return;
+        db::cursor& stored = *cursor(QStringLiteral("s_room1"));
+        if (!stored.seek(house_key(c) + c.text(QStringLiteral("room")), db::seek_mode::exact))
+            return;
+        const QString before = stored.text(QStringLiteral("rtype"));
+        if (before == c.text(QStringLiteral("rtype")))
+            return;
+        const QString reg = booking_reg();
+        if (reg.isEmpty())
+            return;
+        // the type stays: a booked room would change its type under its reservations
+        c.replace(QStringLiteral("rtype"), before);
+        refresh_form();
+        tell_booked(reg);
+        nelv1.check(QStringLiteral("rtypea"), xbase::value(QStringLiteral("N")));
+    };
+    bar->hooks.children = [this] {
+        db::cursor& c = row();
+        c.replace(QStringLiteral("rt"), xbase::decimal(type_number(c.text(QStringLiteral("rtype")), framework::g().inst.g_rtex)));
+        c.replace(QStringLiteral("cdate"), os::clock::now_value().add_seconds(5));
+    };
+    bar->hooks.allowed = [this](const QString& action) {
+        if (action != QLatin1String("D"))
+            return true;
+        const QString reg = booking_reg();
+        if (reg.isEmpty())
+            return true;
+        tell_booked(reg);
+        return false;
+    };
+    bar->hooks.buttonrefresh = [this] {
+        for (const article_input& a : articles_)
+            a.picker->setEnabled(bar->editmode());
+    };
+    set_designed_size(860, 560);
+}
+
+db::cursor& s_room::row() const
+{
+    return *const_cast<s_room*>(this)->cursor(rooms);
+}
+
+QString s_room::text(const QString& field) const
+{
+    db::cursor& c = row();
+    return c.eof() || c.bof() ? QString() : c.text(field);
+}
+
+int s_room::type_number(const QString& rtype, bool fifteen_types)
+{
+    const QString t = rtype.left(1);
+    if (t.size() == 1 && t[0] >= u'1' && t[0] <= u'8')
+        return t[0].unicode() - u'0';
+    if (fifteen_types && t.size() == 1 && (t[0] == u'9' || (t[0] >= u'A' && t[0] <= u'F')))
+        return t.toInt(nullptr, 16);
+    return 0;
+}
+
+void s_room::type_beds()
+{
+    db::cursor& c = row();
+    if (!bar->editmode() || c.eof() || c.bof())
+        return;
+    const QString type = c.text(QStringLiteral("rtype"));
+    if (type.trimmed().isEmpty() || !nelv1.code(QStringLiteral("rtype"), xbase::value(type)))
+        return;
+    const int beds = xbase::padr(nelv1.c_code().text(QStringLiteral("control")), 12).mid(10, 2).trimmed().toInt();
+    if (beds != 0 && c.number(QStringLiteral("bed")).to_int() != beds) {
+        c.replace(QStringLiteral("bed"), xbase::decimal(beds));
+        if (forms::form_control* b = forms::find_control(this, QStringLiteral("i_bed")))
+            b->refresh();
+    }
+}
+
+void s_room::check_room()
+{
+    db::cursor& c = row();
+    if (!bar->keymode() || c.eof() || c.bof())
+        return;
+    const QString typed = c.text(QStringLiteral("room"));
+    const QString code = room_code(typed);
+    if (xbase::padr(code, 9) != typed) {
+        c.replace(QStringLiteral("room"), code);
+        if (forms::form_control* b = forms::find_control(this, QStringLiteral("i_room")))
+            b->refresh();
+    }
+}
+
+QString s_room::booking_reg() const
+{
+    db::cursor& c = row();
+    if (c.eof() || c.bof() || c.recno() < 0)
+        return {};
+    return engines::room_master_check::booked_by(session(), c.text(QStringLiteral("org")), c.text(QStringLiteral("firm")),
+                                                 c.text(QStringLiteral("room")));
+}
+
+void s_room::tell_booked(const QString& reg)
+{
+    forms::question q = forms::messages::notice_texts(nelv1, QStringLiteral("msgbox05"));
+    // a booking without its reservation head names no number
+    q.message += reg == u"?" ? QString() : xbase::padl(reg.trimmed(), 10);
+    forms::messages::tell(q.caption, q.message, forms::notice_icon::none, this, form_name());
+}
+
+void s_room::choose_colour()
+{
+    if (!bar->editmode())
+        return;
+    const long long stored = row().number(QStringLiteral("bgcolor")).to_int();
+    const QColor start = stored > 0 ? QColor(int(stored & 0xff), int((stored >> 8) & 0xff), int((stored >> 16) & 0xff)) : Qt::white;
+    const QColor chosen = QColorDialog::getColor(start, this);
+    if (chosen.isValid())
+        set_colour(chosen.red() + chosen.green() * 256LL + chosen.blue() * 65536LL);
+}
+
+bool s_room::set_colour(long long rgb)
+{
+    db::cursor& c = row();
+    if (!bar->editmode() || c.eof() || c.bof())
+        return false;
+    c.replace(QStringLiteral("bgcolor"), xbase::decimal(rgb));
+    show_colour();
+    return true;
+}
+
+void s_room::show_colour()
+{
+    const long long c = text(QStringLiteral("room")).isEmpty() ? 0 : row().number(QStringLiteral("bgcolor")).to_int();
+    QPalette pal = swatch_->palette();
+    pal.setColor(QPalette::Window, c > 0 ? QColor(int(c & 0xff), int((c >> 8) & 0xff), int((c >> 16) & 0xff))
+                                         : palette().color(QPalette::Window));
+    pal.setColor(QPalette::Disabled, QPalette::Window, pal.color(QPalette::Window));
+    swatch_->setPalette(pal);
+}
+
+void s_room::toggle_article_order()
+{
+    QString& order = framework::g().inst.g_ar_order;
+    order = order.startsWith(u'2') ? QStringLiteral("1") : QStringLiteral("2");
+    for (const article_input& a : articles_) {
+        a.picker->order(order);
+        a.picker->set_article(xbase::padr(text(a.field), 8).left(8));
+    }
+}
+
+void s_room::refresh_articles()
+{
+    db::cursor& art = *cursor(QStringLiteral("s_article"));
+    const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
+    const xbase::date today = os::clock::today();
+    for (const article_input& a : articles_) {
+        const QString article = xbase::padr(text(a.field), 8).left(8);
+        QString name, price;
+        if (!article.trimmed().isEmpty() && art.seek(house + article, db::seek_mode::exact)) {
+            name = xbase::rtrim(art.text(QStringLiteral("artd1")));
+            // the newest price not after the workstation's date
+            session().read_rows(QStringLiteral("SELECT pricea FROM s_pricelist WHERE org = ? AND firm = ? AND article = ? "
+                                               "AND pricedate <= ? ORDER BY pricedate DESC LIMIT 1"),
+                                {corg, cfirm, article, today}, [&](const std::vector<xbase::value>& v) {
+                                    price = xbase::str(v[0].number(), 12, 2).trimmed();
+                                    return false;
+                                });
+        }
+        a.name->set_value(xbase::value(name));
+        a.price->set_value(xbase::value(price));
+        a.picker->init_picker();
+        a.picker->set_article(article);
+    }
+}
+
+void s_room::refresh_form()
+{
+    config_editor::refresh_form();
+    // names, prices and the colour are the form's own: shown after every control showed its field
+    refresh_articles();
+    show_colour();
+}
+
+}  // namespace config

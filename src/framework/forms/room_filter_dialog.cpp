@@ -1,0 +1,25 @@
+#include "framework/forms/room_filter_dialog.h"
+
+namespace forms {
+
+namespace {
+
+room_filter_dialog::opener& the_opener()
+{
+    static room_filter_dialog::opener o;
+    return o;
+}
+
+}  // namespace
+
+void room_filter_dialog::set(opener o) { the_opener() = std::move(o); }
+
+bool room_filter_dialog::open(nelvform& host, const engines::room_filter& current, apply_fn apply)
+{
+    if (!the_opener())
+        return false;
+    the_opener()(host, current, std::move(apply));
+    return true;
+}
+
+}  // namespace forms
