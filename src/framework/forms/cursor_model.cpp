@@ -1,7 +1,5 @@
 #include "framework/forms/cursor_model.h"
 
-#include <QRegularExpression>
-
 #include <QBrush>
 #include <QColor>
 
@@ -31,68 +29,6 @@ QString shown(const xbase::value& v)
     default:
         return xbase::to_text(v);
     }
-}
-
-// COUNT(*) of the cursor's stored rows that meet `where`; -1 when the statement cannot run.
-long long sql_count(db::cursor& c, const QString& where, const std::vector<xbase::value>& params)
-{
-    long long n = -1;
-    try {
-        c.owner().read_rows(QStringLiteral("SELECT COUNT(*) FROM ") + (c.is_work() ? c.alias() : c.table()) +
-                                QStringLiteral(" WHERE ") + where,
-                            params, [&](const std::vector<xbase::value>& r) {
-                                n = r[0].number().to_int();
-                                return false;
-                            });
-    } catch (const db::error&) {
-        return -1;
-    }
-    return n;
-}
-
-// Rows before the current record in an order whose key joins text fields, or the capitals
-// or small letters of text fields (UPPER(f), LOWER(f)): one index range per key part
-// (f1 < ?, then f1 = ? AND f2 < ?, ...) over the stored rows, the cursor's pending rows
-// aside; each part's value is its slice of the current record's key. -1 when the key is
-// of another kind.
-long long rank_by_sql(db::cursor& c)
-{
-    if (c.is_read_only() || !c.filter_expression().trimmed().isEmpty() || c.eof())
-        return -1;
-    static const QRegularExpression cased(QStringLiteral("^(UPPER|LOWER)\\((\\w+)\\)$"), QRegularExpression::CaseInsensitiveOption);
-    struct part {
-        QString sql;
-        int width;
-    };
-    std::vector<part> parts;
-    for (const QString& p : c.key_expression().remove(u' ').split(u'+')) {
-        const QRegularExpressionMatch m = cased.match(p);
-        const int f = c.field_index(m.hasMatch() ? m.captured(2) : p);
-        if (f < 0 || c.def().field(f).type != xbase::kind::text)
-            return -1;
-        const QString name = c.def().field(f).name;
-        parts.push_back({m.hasMatch() ? m.captured(1).toUpper() + u'(' + name + u')' : name, c.def().field(f).width});
-    }
-    const xbase::value key = c.key_value();
-    if (!key.is_text())
-        return -1;
-    long long n = 0;
-    QString equal;
-    std::vector<xbase::value> params;
-    int at = 0;
-    for (const part& pt : parts) {
-        const xbase::value v(key.text().mid(at, pt.width));
-        at += pt.width;
-        std::vector<xbase::value> p = params;
-        p.push_back(v);
-        const long long count = sql_count(c, equal + pt.sql + QStringLiteral(" < ?"), p);
-        if (count < 0)
-            return -1;
-        n += count;
-        equal += pt.sql + QStringLiteral(" = ? AND ");
-        params.push_back(v);
-    }
-    return n;
 }
 
 }  // namespace
@@ -468,25 +404,13 @@ int cursor_model::row_of_current()
     know_count();
     if (int(after.size()) < reach)
         return int(count_rows()) - 1 - int(after.size());
-    const long long ranked = rank_by_sql(c);
-    const int row = ranked >= 0 ? int(std::min(ranked, count_rows() - 1)) : -1;
-    if (row >= 0) {
-        // Known from now on: the rows around it are read from here, not from the top.
-        std::vector<db::row_view> at = c.read_page(here, 1, false, true);
-        if (!at.empty())
-            rows_.insert_or_assign(row, std::move(at.front()));
-        return row;
-    }
-    // A key of another kind: count from the top.
-    long long steps = 0;
-    for (db::bookmark b = here;;) {
-        std::vector<db::row_view> page = c.read_page(b, 4096, true, false);
-        steps += static_cast<long long>(page.size());
-        if (int(page.size()) < 4096)
-            break;
-        b = page.front().mark;
-    }
-    return int(steps);
+    // Far from every row known: its rank, one count over the order's index range.
+    const int row = int(std::min(c.rank(here), count_rows() - 1));
+    // Known from now on: the rows around it are read from here, not from the top.
+    std::vector<db::row_view> at = c.read_page(here, 1, false, true);
+    if (!at.empty())
+        rows_.insert_or_assign(row, std::move(at.front()));
+    return row;
 }
 
 bool cursor_model::go_row(int row)

@@ -244,6 +244,12 @@ public:
     // Rows visible in the current order (and filter), pending rows included: one count
     // over the stored range plus the pending rows. Never saves.
     long long visible_count();
+    // The row number (from 0) of the bookmarked row in the current order: the rows visible
+    // before it, pending rows included, as a walk from the top meets them. One count over
+    // the order's index range; an empty bookmark (eof's) counts every visible row. A
+    // bookmark of another order finds its row by number. Never saves.
+    long long rank(const bookmark& at);
+    long long rank() { return rank(mark()); }
     // Every pending row with its stored and current image, in the order they were made.
     std::vector<pending_image> pending_images() const;
 

@@ -32,13 +32,16 @@ using xbase::value;
 
 void ensure_key(const impl& d, pending_row& p)
 {
-    if (p.key_gen == d.gen && d.sorted_plan == d.plan)
+    // The row's own plan, not the sorted list's: a bookmark of a pending row taken in
+    // another order (mark_of) must not keep that order's key for this one.
+    if (p.key_gen == d.gen && p.key_order == d.plan)
         return;
     if (d.plan >= 0)
         d.layout->key_values(d.plan, p.cur, p.key);
     else
         p.key.clear();
     p.key_gen = d.gen;
+    p.key_order = d.plan;
 }
 
 void ensure_sorted(impl& d)
@@ -47,7 +50,7 @@ void ensure_sorted(impl& d)
         return;
     d.sorted.clear();
     d.hint_ok = false;
-    d.sorted_plan = d.plan;  // ensure_key compares against this
+    d.sorted_plan = d.plan;
     for (auto& [k, p] : d.pending) {
         p->key_gen = 0;
         bool vis = (!p->deleted || d.show_deleted) && (d.plan < 0 || d.layout->passes(d.plan, p->cur));
@@ -73,7 +76,7 @@ void place_pending(impl& d, pending_row* p)
     }
     auto& v = d.sorted;
     auto before = [](const pending_row* a, const pending_row* b) { return cmp_keys(a->key, a->ordinal, b->key, b->ordinal) < 0; };
-    if (p->visible && p->key_gen == d.gen) {
+    if (p->visible && p->key_gen == d.gen && p->key_order == d.plan) {
         auto it = std::lower_bound(v.begin(), v.end(), p, before);  // by its key as listed
         while (it != v.end() && *it != p)
             ++it;
@@ -86,6 +89,7 @@ void place_pending(impl& d, pending_row* p)
     else
         p->key.clear();
     p->key_gen = d.gen;
+    p->key_order = d.plan;
     if (p->visible)
         v.insert(std::lower_bound(v.begin(), v.end(), p, before), p);
     d.hint_ok = false;

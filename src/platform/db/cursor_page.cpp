@@ -212,6 +212,41 @@ long long cursor::visible_count()
     return n;
 }
 
+long long cursor::rank(const bookmark& at)
+{
+    bookmark b = at;
+    if (b.key && b.key->plan != d_->plan)
+        b = mark_of(b.recno);
+    if (!b.key)
+        return visible_count();
+    impl& d = *d_;
+    const std::vector<sql_value>& key = b.key->key;
+    const long long ord = b.key->ordinal;
+    long long n = count_before(d, key, ord);
+    if (d.pending.empty())
+        return n;
+    // Pending rows where their buffer puts them; the stored rows they stand for were
+    // counted where the store has them, if that is before the row and visible at all.
+    ensure_sorted(d);
+    for (const pending_row* p : d.sorted) {
+        if (cmp_keys(p->key, p->ordinal, key, ord) >= 0)
+            break;
+        ++n;
+    }
+    std::vector<sql_value> stored_key;
+    for (auto& [k, p] : d.pending) {
+        if (p->added || (p->old_deleted && !d.show_deleted) || (d.plan >= 0 && !d.layout->passes(d.plan, p->old)))
+            continue;
+        if (d.plan >= 0)
+            d.layout->key_values(d.plan, p->old, stored_key);
+        else
+            stored_key.clear();
+        if (cmp_keys(stored_key, p->recno, key, ord) < 0)
+            --n;
+    }
+    return n;
+}
+
 std::vector<pending_image> cursor::pending_images() const
 {
     std::vector<const pending_row*> rows;

@@ -365,6 +365,40 @@ void fetch_bound(impl& d, const key_plan::bound& b, int limit)
     fill(d, st, false, limit, !d.show_deleted);
 }
 
+// Stored rows of the order before a key and ordinal, in the walks' order: for each key
+// column, the rows equal in the columns before it and below it there, then the rows of an
+// equal key below the record number. Each is a range of the order's index whose bound the
+// index checks itself; one row value over all the columns would be tested again on every
+// row (measured on the files: half as slow again over 500,000 entries).
+long long count_before(impl& d, const std::vector<sql_value>& key, long long ord)
+{
+    if (never(d))
+        return 0;
+    const size_t n = d.plan < 0 ? 0 : key.size();
+    statement st(d.st(), cached(d, 14, n, [&] {
+                     const auto& kc = n ? d.layout->sql(d.plan).key_columns : std::vector<std::string>{};
+                     std::string sum = "SELECT ";
+                     for (size_t i = 0; i <= n; ++i) {
+                         std::string cond = where_clause(d);
+                         for (size_t j = 0; j < i; ++j)
+                             cond += " AND " + kc[j] + " = ?";
+                         cond += " AND " + (i < n ? kc[i] : std::string("_recno")) + " < ?";
+                         sum += (i ? " + (" : "(") + std::string("SELECT count(*)") + from_clause(d) + " WHERE " + cond + ")";
+                     }
+                     return sum;
+                 }),
+                 d.alias);
+    int idx = 1;
+    for (size_t i = 0; i <= n; ++i) {
+        bind_values(d, st, idx, key, i);
+        if (i < n)
+            st.bind(idx++, key[i]);
+        else
+            st.bind(idx++, ord);
+    }
+    return st.step() ? st.column_int(0) : 0;
+}
+
 // One stored row by number, deleted or not, in or out of the order's filter.
 bool fetch_recno(impl& d, long long recno)
 {

@@ -1,12 +1,16 @@
 // Tests of what the forms build on: change events, reads without moving, cursors refilled
 // in place, refresh and the data stamp, the pending rows' images, guards, errors a form
 // acts on, and waits that call the hook.
+#include <sqlite3.h>
+
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <thread>
 
 #include "db_fixture.h"
 #include "platform/db/error.h"
+#include "platform/db/internal/session_impl.h"
 
 using namespace db_test;
 
@@ -68,6 +72,8 @@ private slots:
     void events_follow_operations();
     void page_reads_merge_pending_rows();
     void visible_count_leaves_out_deleted_rows();
+    void rank_is_the_row_a_walk_meets();
+    void rank_counts_in_the_index();
     void query_refilled_in_place();
     void refresh_and_data_stamp();
     void pending_images_hold_stored_and_current();
@@ -296,6 +302,183 @@ void test_db_forms::visible_count_leaves_out_deleted_rows()
     }
     c.set_order({});
     QCOMPARE(c.visible_count(), 40ll - 5 - 1 + 1);
+}
+
+void test_db_forms::rank_is_the_row_a_walk_meets()
+{
+    // In every kind of order (record number, a key of text fields, UPPER() of a field with
+    // many equal keys, a filtered tag, a compound key with a date part, a date-time's date,
+    // a one-field date key, FOR .F.), deleted rows hidden or shown, without and with pending
+    // rows (appended, keys changed so that rows move, into and out of a filter, deleted, a
+    // stored deletion recalled): the rank of every row is its place in a walk from the top,
+    // the end's is the count.
+    fixture fx;
+    auto s = fx.open();
+    cursor& g = s->open("t_guest");
+    const char* const names[] = {"meyer", "Meyer", "MEYER", "Smith", "smith", "Adams", "zorn"};
+    for (int i = 0; i < 42; ++i) {
+        g.append();
+        g.replace("org", QStringLiteral("001"));
+        g.replace("firm", i % 2 ? QStringLiteral("001") : QStringLiteral("002"));
+        g.replace("guest", QStringLiteral("G%1").arg((i * 17) % 42, 3, 10, QChar(u'0')));
+        g.replace("name", QString::fromLatin1(names[i % 7]));
+        g.replace("visits", value(decimal(i % 5)));
+    }
+    g.save();
+    cursor& t = s->open("t_day");
+    for (int i = 0; i < 30; ++i)
+        add_day(t, QStringLiteral("001"), QStringLiteral("001"), ymd(2024, 1, 1 + (i * 7) % 10), QStringLiteral("G%1").arg(i % 4),
+                QStringLiteral("A"), QStringLiteral("R%1").arg(i % 6), i);
+    t.save();
+    cursor& k = s->open("t_code");
+    for (int i = 0; i < 20; ++i) {
+        k.append();
+        k.replace("code", QStringLiteral("K%1").arg(19 - i, 2, 10, QChar(u'0')));
+        k.replace("since", value(xbase::datetime::from_parts(ymd(2024, 3, 1 + i % 3), (i * 5) % 24)));
+    }
+    k.save();
+    // Stored deletions, one by another session.
+    for (cursor* c : {&g, &t, &k}) {
+        c->set_order({});
+        for (long long r : {2, 9, 10})
+            if (c->go_record(r))
+                c->mark_deleted();
+        c->save();
+    }
+    {
+        auto other = fx.open();
+        cursor& o = other->open("t_guest");
+        QVERIFY(o.go_record(20));
+        o.mark_deleted();
+        o.save();
+    }
+    auto check = [&](cursor& c, const QString& what) {
+        std::vector<bookmark> walk;
+        for (c.go_top(); !c.eof(); c.skip())
+            walk.push_back(c.mark());
+        for (size_t i = 0; i < walk.size(); ++i)
+            QVERIFY2(c.rank(walk[i]) == qsizetype(i),
+                     qPrintable(QStringLiteral("%1: record %2 walked as row %3, ranked %4")
+                                    .arg(what)
+                                    .arg(walk[i].recno)
+                                    .arg(i)
+                                    .arg(c.rank(walk[i]))));
+        QVERIFY2(c.rank(bookmark{}) == qsizetype(walk.size()), qPrintable(what));
+        if (walk.empty())
+            return;
+        // The current row, and a bookmark taken in another order.
+        const bookmark mid = walk[walk.size() / 2];
+        QVERIFY(c.go_record(mid.recno));
+        QVERIFY2(c.rank() == qsizetype(walk.size() / 2), qPrintable(what));
+        const QString order = c.order();
+        c.set_order({});
+        const bookmark by_number = c.mark();
+        c.set_order(order);
+        QVERIFY2(c.rank(by_number) == qsizetype(walk.size() / 2), qPrintable(what));
+    };
+    const std::vector<std::pair<cursor*, QStringList>> orders = {
+        {&g, {"", "lkey", "name", "regular"}},
+        {&t, {"regdate", "lkey", "day", "no"}},
+        {&k, {"since"}},
+    };
+    for (bool pending : {false, true}) {
+        if (pending) {
+            g.set_order(QStringLiteral("lkey"));
+            QVERIFY(g.seek(QStringLiteral("001001G005")));
+            g.replace("name", QStringLiteral("aaron"));    // to the top of name
+            g.replace("visits", value(decimal(4)));        // into regular
+            QVERIFY(g.seek(QStringLiteral("001002G000")));
+            g.replace("visits", value(decimal(0)));        // out of regular
+            g.replace("guest", QStringLiteral("G999"));    // to the end of its firm
+            QVERIFY(g.seek(QStringLiteral("001001G007")));
+            g.mark_deleted();
+            g.append();
+            g.replace("org", QStringLiteral("001"));
+            g.replace("firm", QStringLiteral("001"));
+            g.replace("guest", QStringLiteral("G0205"));
+            g.replace("name", QStringLiteral("Meyer"));
+            g.replace("visits", value(decimal(3)));
+            g.set_show_deleted(true);
+            QVERIFY(g.go_record(9));
+            g.recall();
+            g.set_show_deleted(false);
+
+            t.set_order(QStringLiteral("regdate"));
+            t.go_top();
+            t.replace("regdate", ymd(2024, 1, 8));
+            t.skip(5);
+            t.mark_deleted();
+            add_day(t, QStringLiteral("001"), QStringLiteral("001"), ymd(2024, 1, 4), QStringLiteral("G1"), QStringLiteral("A"),
+                    QStringLiteral("R2"), 99);
+
+            k.set_order(QStringLiteral("since"));
+            k.go_bottom();
+            k.replace("since", value(xbase::datetime::from_parts(ymd(2024, 2, 1), 9)));
+            k.append();
+            k.replace("code", QStringLiteral("K105"));
+            k.replace("since", value(xbase::datetime::from_parts(ymd(2024, 3, 2), 1)));
+        }
+        for (bool shown : {false, true})
+            for (const auto& [c, tags] : orders) {
+                c->set_show_deleted(shown);
+                for (const QString& tag : tags) {
+                    c->set_order(tag);
+                    check(*c, QStringLiteral("%1 order '%2', deleted shown %3, pending %4").arg(c->alias(), tag).arg(shown).arg(pending));
+                }
+                c->set_show_deleted(false);
+            }
+    }
+    // Reads without moving: the cursors kept every pending row.
+    QCOMPARE(g.pending_rows().size(), size_t(5));
+}
+
+void test_db_forms::rank_counts_in_the_index()
+{
+    // The count runs inside the order's index (ranges of it, no function per row, no
+    // look at the table), for a key of fields and for a computed key with a filter.
+    fixture fx;
+    auto s = fx.open();
+    if (!detail::access::of(*s).conn)
+        QSKIP("the files' query plan: the server's planner chooses by the table's size");
+    sqlite3* db = detail::access::of(*s).conn->handle();
+    QStringList counts;
+    sqlite3_trace_v2(
+        db, SQLITE_TRACE_STMT,
+        [](unsigned, void* into, void* stmt, void*) {
+            const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+            if (sql.contains(QStringLiteral("count(*)")) && sql.contains(QStringLiteral("_recno < ?")))
+                static_cast<QStringList*>(into)->append(sql);
+            return 0;
+        },
+        &counts);
+    cursor& g = s->open("t_guest");
+    for (int i = 0; i < 5; ++i) {
+        g.append();
+        g.replace("guest", QStringLiteral("G%1").arg(i));
+        g.replace("name", QStringLiteral("n%1").arg(i));
+        g.replace("visits", value(decimal(i)));
+    }
+    g.save();
+    for (const auto& [tag, columns] : std::vector<std::pair<const char*, qsizetype>>{{"lkey", 3}, {"name", 1}, {"regular", 3}}) {
+        g.set_order(QString::fromLatin1(tag));
+        g.go_bottom();
+        counts.clear();
+        QCOMPARE(g.rank(), g.visible_count() - 1);
+        QCOMPARE(counts.size(), qsizetype(1));
+        sqlite3_stmt* plan = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + counts.front()).toUtf8().constData(), -1, &plan, nullptr), SQLITE_OK);
+        QStringList steps;
+        while (sqlite3_step(plan) == SQLITE_ROW)
+            steps << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+        sqlite3_finalize(plan);
+        // A range per key column and one for the record number among equal keys, each
+        // bounded inside the index; nothing scans.
+        const qsizetype ranges = steps.filter(QRegularExpression(QStringLiteral("^SEARCH .* USING COVERING INDEX .*\\(_del=\\? AND .*<\\?\\)$"))).size();
+        const qsizetype scans = steps.filter(QRegularExpression(QStringLiteral("^SCAN (?!CONSTANT ROW)"))).size();
+        QVERIFY2(ranges == columns + 1 && scans == 0 && ranges == steps.filter(QStringLiteral("SEARCH")).size(),
+                 qPrintable(QString::fromLatin1(tag) + QStringLiteral(": ") + steps.join(u'|')));
+    }
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
 }
 
 void test_db_forms::query_refilled_in_place()

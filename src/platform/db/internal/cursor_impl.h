@@ -63,9 +63,10 @@ struct pending_row {
     bool old_deleted = false;
     std::vector<xbase::value> cur;
     std::vector<xbase::value> old;
-    // Key of the row in the cursor's order, valid while key_gen matches.
+    // Key of the row in the order key_order (a plan), valid while key_gen matches.
     std::vector<sql_value> key;
     unsigned key_gen = 0;
+    int key_order = -2;
     bool visible = false;
     bool modified() const;
 };
@@ -433,6 +434,8 @@ void fetch_from(impl& d, const std::vector<sql_value>& key, long long ord, bool 
 void fetch_bound(impl& d, const key_plan::bound& b, int limit);
 // One stored row by number, deleted or not, in or out of the order's filter.
 bool fetch_recno(impl& d, long long recno);
+// Stored rows visible in the order before a key and ordinal (one count of an index range).
+long long count_before(impl& d, const std::vector<sql_value>& key, long long ord);
 
 std::string where_clause(const impl& d);
 std::string from_clause(const impl& d);
