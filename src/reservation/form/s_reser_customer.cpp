@@ -28,6 +28,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "reservation/form/guest_contacts.h"
+#include "reservation/form/page_controls.h"
 #include "reservation/form/s_reser_children.h"
 #include "reservation/form/s_reser_stay.h"
 
@@ -38,39 +39,6 @@ namespace {
 const char* const k_page_name = "page";
 
 bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
-
-// A framework control with the page's own steps after the framework's.
-template <class Base>
-class hooked : public Base {
-public:
-    using Base::Base;
-    std::function<void()> on_valid;
-    std::function<void()> on_refreshed;
-    bool valid() override
-    {
-        const bool ok = Base::valid();
-        if (ok && on_valid)
-            on_valid();
-        return ok;
-    }
-
-protected:
-    void on_refresh() override
-    {
-        Base::on_refresh();
-        if (on_refreshed)
-            on_refreshed();
-    }
-};
-
-// A display whose text the page computes.
-class shown : public nelvdescript {
-public:
-    using nelvdescript::nelvdescript;
-
-protected:
-    void on_refresh() override {}
-};
 
 // A guest number box that also takes a guest dragged from a guest cell of the same guest
 // file, as if typed and confirmed.
