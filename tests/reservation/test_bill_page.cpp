@@ -125,12 +125,17 @@ int workstation(const QString& root, const QString& tag, const QString& go)
     }
     out << "ready" << Qt::endl;
     fixtures::workstations::start_signal(go);
-    const bool ok = d.page->cmdbill_click(s("Y"));
-    if (!ok) {
+    // As a user would: a bill refused because the files stayed busy is issued again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        notices.clear();
+        if (d.page->cmdbill_click(s("Y"))) {
+            out << "receipt " << d.c("s_jhead").number(s("jinvno")).to_int() << Qt::endl;
+            return 0;
+        }
         out << "refused " << notices.join(u'|') << Qt::endl;
-        return 0;
+        d.form->btns->navrefresh();
+        d.page->refresh_page();
     }
-    out << "receipt " << d.c("s_jhead").number(s("jinvno")).to_int() << Qt::endl;
     return 0;
 }
 
@@ -275,7 +280,8 @@ private slots:
     }
 
     // Four desks issue their bills at the same moment: four distinct receipt numbers, none
-    // skipped, the counter (created by the first of them) at the last.
+    // skipped, the counter (created by the first of them) at the last. A desk whose issue
+    // met the files busy past the wait was told so and issues again.
     void desks_at_once()
     {
         house_fixture h;
@@ -293,6 +299,8 @@ private slots:
         ws.go();
         QList<int> got;
         for (const auto& [exit_code, lines] : ws.finish()) {
+            for (const QString& l : lines.mid(0, lines.size() - 1))
+                QVERIFY2(l.startsWith(s("refused ")) && l.contains(s("locked")), qPrintable(l));
             QVERIFY2(exit_code == 0 && !lines.isEmpty() && lines.last().startsWith(s("receipt ")), qPrintable(lines.join(u'|')));
             got << lines.last().mid(8).toInt();
         }

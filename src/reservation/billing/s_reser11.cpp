@@ -115,7 +115,7 @@ protected:
 // The heads of one reservation as the heads grid shows them.
 const char* const heads_layout =
     "table w_jhead\n"
-    "field jnumber N 4 0\nfield jstate C 1\nfield jinvno N 8 0\nfield jinv_date D\n"
+    "field jnumber N 4 0\nfield jstate C 12\nfield jinvno C 8\nfield jinv_date D\n"
     "field amount N 13 2\nfield currency C 4\nfield hrecno N 20 0\n";
 
 // Fields of a w_journal row that are the grid's own, never a journal line's.
@@ -135,7 +135,7 @@ struct s_reser11::controls {
     nelvcmdbutton* cmdbill = nullptr;
     nelvcmdbutton* cmdpr = nullptr;
     nelvcmdbutton* cmdpv = nullptr;
-    nelvcmdbutton* i_button_t = nullptr;
+    hooked<nelvcmdbutton>* i_button_t = nullptr;
     hooked<nelvtextbox>* i_guestcode = nullptr;
     hooked<nelvtextbox>* i_nation2 = nullptr;
     hooked<nelvtextbox>* i_jptype1 = nullptr;
@@ -309,7 +309,8 @@ void s_reser11::build()
     k.cmdbill = button("cmdbill", s("cmdbill2"));
     k.cmdpv = button("cmdpv");
     k.cmdpr = button("cmdpr");
-    k.i_button_t = button("i_button_t");
+    k.i_button_t = new hooked<nelvcmdbutton>(s("i_button_t"), this);
+    k.i_button_t->setAutoDefault(false);
     below->addWidget(k.cmdbill, 0, 7);
     below->addWidget(k.cmdpv, 0, 8);
     below->addWidget(k.cmdpr, 1, 8);
@@ -317,7 +318,7 @@ void s_reser11::build()
     below->setColumnStretch(9, 1);
     grid->addLayout(below, 2, 1);
 
-    for (nelvcmdbutton* b : {k.i_jcmdhadd, k.i_jcmdadd, k.i_jcmddel, k.cmdbill, k.cmdpr, k.cmdpv, k.i_button_t})
+    for (nelvcmdbutton* b : {k.i_jcmdhadd, k.i_jcmdadd, k.i_jcmddel, k.cmdbill, k.cmdpr, k.cmdpv, static_cast<nelvcmdbutton*>(k.i_button_t)})
         b->init_texts(form_.nelv1);
     connect(k.i_jcmdhadd, &QPushButton::clicked, this, [this] { jcmdhadd(); });
     connect(k.i_jcmdadd, &QPushButton::clicked, this, [this] { jcmdadd(); });
@@ -327,6 +328,7 @@ void s_reser11::build()
     connect(k.cmdpr, &QPushButton::clicked, this, [this] { cmdpr_click(); });
     // The child form of i_button_t (the bill's text library) opens through the registry
     // once it exists; until then the button stays off.
+    k.i_button_t->gate = [] { return false; };
     k.i_button_t->setEnabled(false);
 
     k.i_jpamount2->on_when = [this] {
@@ -352,6 +354,14 @@ void s_reser11::build()
 
 // --- filling -------------------------------------------------------------------------------
 
+QString s_reser11::state_text(const QString& state) const
+{
+    // The state's name from the code list "jstate", else the code itself.
+    const QString code = state.trimmed().isEmpty() ? s(" ") : state.trimmed();
+    const QString text = form_.nelv1.code_descript(s("jstate"), xbase::value(code)).trimmed();
+    return text.isEmpty() ? code.trimmed() : text;
+}
+
 void s_reser11::fill_heads()
 {
     db::session& ss = form_.session();
@@ -368,7 +378,10 @@ void s_reser11::fill_heads()
             while (on_row(h) && h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) == key) {
                 if (h.recno() == current)
                     at = int(rows.size());
-                rows.push_back({h.get(s("jnumber")), h.get(s("jstate")), h.get(s("jinvno")), h.get(s("jinv_date")),
+                const QString state = h.text(s("jstate"));
+                const long long receipt = h.number(s("jinvno")).to_int();
+                rows.push_back({h.get(s("jnumber")), xbase::value(state_text(state)),
+                                xbase::value(receipt ? QString::number(receipt) : QString()), h.get(s("jinv_date")),
                                 h.get(s("amount")), h.get(s("currency")), xbase::value(decimal(h.recno()))});
                 h.skip();
             }
@@ -443,10 +456,7 @@ void s_reser11::refresh_jstate(const QString& arg)
     k.d_currency->set_value(mine ? xbase::value(h.text(s("currency"))) : xbase::value(QString()));
     k.d_jpamount4->set_value(mine ? money(remaining()) : xbase::value(QString()));
     const QString state = mine ? h.text(s("jstate")).trimmed() : QString();
-    k.d_jstate->set_value(xbase::value(mine ? form_.nelv1.code_descript(s("jstate"), xbase::value(state.isEmpty() ? s(" ") : state)).trimmed()
-                                             : QString()));
-    if (k.d_jstate->value().text().isEmpty() && mine)
-        k.d_jstate->set_value(xbase::value(state.isEmpty() ? s("-") : state));
+    k.d_jstate->set_value(xbase::value(mine ? state_text(state) : QString()));
     k.d_jinvno->set_value(mine && !h.number(s("jinvno")).is_zero() ? xbase::value(QString::number(h.number(s("jinvno")).to_int()))
                                                                     : xbase::value(QString()));
     // Issue an open bill, void a booked one; neither for a user denied billing.
@@ -480,15 +490,17 @@ void s_reser11::refresh_page()
     if (key == shown_key_)
         return refresh_jstate(s("NOPINAD"));
     shown_key_ = key;
-    if (!head_of_reservation() && !reservation_key().isEmpty()) {
-        // The reservation's first open bill, else its first bill.
+    const bool other_reservation = reservation_key() != shown_reservation_;
+    shown_reservation_ = reservation_key();
+    // Another reservation opens on its first open bill, else where the form put it.
+    if ((other_reservation && !head_open()) || (!head_of_reservation() && !reservation_key().isEmpty())) {
         h.set_order(s("isopen"));
         const bool open = h.seek(reservation_key()) && h.found();
         const long long rec = open ? h.recno() : 0;
         h.set_order(s("ident"));
         if (rec)
             h.go_record(rec);
-        else
+        else if (!head_of_reservation())
             h.seek(reservation_key(), db::seek_mode::exact);
     }
     fill_heads();
@@ -804,10 +816,21 @@ bool s_reser11::cmdbill_click(const QString& quiet)
     if (framework::g().user.g_r07 || !head_of_reservation())
         return false;
     const QString state = c(s("s_jhead")).text(s("jstate")).trimmed();
-    if (state.isEmpty())
-        return issue(!quiet.isEmpty());
-    if (state == u"2")
-        return void_bill(!quiet.isEmpty());
+    try {
+        if (state.isEmpty())
+            return issue(!quiet.isEmpty());
+        if (state == u"2")
+            return void_bill(!quiet.isEmpty());
+    } catch (const db::error& e) {
+        // A table the steps before the write could not read (another desk's long write):
+        // nothing was written; the form is undone as after a failed write.
+        form_.voidactive = false;
+        if (editmode())
+            form_.btns->cmdedit_click(true);
+        forms::messages::tell(s("Nelv - Database"), s("Problem (please undo and retry): ") + e.cause(),
+                              forms::notice_icon::warning, &form_, s("s_reser"));
+        refresh_grid();
+    }
     return false;
 }
 
@@ -928,28 +951,38 @@ long long s_reser11::write_bill(const QString& head_key, const std::function<QSt
     };
     bill_booking::receipt r;
     QString stand_on;
-    try {
-        db::transaction_guard tx(ss, s("s_jhead"));
-        r = c_->booking->draw_receipt(on_desk);
-        if (!r) {
+    // A write that found the files held by another desk past the busy wait is tried again
+    // from the buffers as they were: nothing of it was stored, its number was given back.
+    engines::buffer_guard before(ss);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            db::transaction_guard tx(ss, s("s_jhead"));
+            r = c_->booking->draw_receipt(on_desk);
+            if (!r) {
+                unlock();
+                counter.revert_row();
+                refusal(r.why.isEmpty() ? s("msgbox1105") : r.why);
+                return 0;
+            }
+            h.seek(head_key, db::seek_mode::exact);
+            stand_on = step(r);
+            c(s("s_reser")).replace(s("billed"), form_.save().billing_state(false));
+            ss.save(form_.btns->hooks.saved_tables ? form_.btns->hooks.saved_tables() : std::vector<db::cursor*>{});
+            tx.commit();
+            break;
+        } catch (const db::error& e) {
+            if (e.code() == db::errc::busy && attempt < 3) {
+                before.restore();
+                continue;
+            }
             unlock();
-            counter.revert_row();
-            refusal(r.why.isEmpty() ? s("msgbox1105") : r.why);
+            // A failed write undoes the form's changes, as the bar's undo does.
+            form_.btns->cmdedit_click(true);
+            forms::messages::tell(s("Nelv - Database"), s("Problem (please undo and retry): ") + e.cause(),
+                                  forms::notice_icon::warning, &form_, s("s_reser"));
+            refresh_grid();
             return 0;
         }
-        h.seek(head_key, db::seek_mode::exact);
-        stand_on = step(r);
-        c(s("s_reser")).replace(s("billed"), form_.save().billing_state(false));
-        ss.save(form_.btns->hooks.saved_tables ? form_.btns->hooks.saved_tables() : std::vector<db::cursor*>{});
-        tx.commit();
-    } catch (const db::error& e) {
-        unlock();
-        // A failed write undoes the form's changes, as the bar's undo does.
-        form_.btns->cmdedit_click(true);
-        forms::messages::tell(s("Nelv - Database"), s("Problem (please undo and retry): ") + e.cause(),
-                              forms::notice_icon::warning, &form_, s("s_reser"));
-        refresh_grid();
-        return 0;
     }
     unlock();
     c(s("s_reser")).unlock_all();
@@ -1040,7 +1073,7 @@ void make_billing_page(s_reser& form, QWidget* page)
         lay->setContentsMargins(0, 0, 0, 0);
         lay->addWidget(billing);
     }
-    billing->refresh_page();
+    // The bills are read at the first refresh, once the form has put its cursors back.
 }
 
 s_reser11* billing_page(s_reser& form) { return form.findChild<s_reser11*>(QString::fromLatin1(k_page_name)); }

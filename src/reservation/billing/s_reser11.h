@@ -111,6 +111,7 @@ private:
     void payment_valid();
     void guestcode_valid();
     QString desk() const;
+    QString state_text(const QString& state) const;
 
     s_reser& form_;
     std::unique_ptr<controls> c_;
@@ -118,6 +119,7 @@ private:
     bool filling_ = false;
     bool busy_ = false;        // the page's own step runs: the form's refresh leaves it be
     QString shown_key_;        // reservation, bill and mode the page was filled for
+    QString shown_reservation_;
 };
 
 // The page maker of page 11: builds s_reser11 as the container "page" of `page`.
