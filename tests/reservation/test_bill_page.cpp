@@ -201,6 +201,15 @@ private slots:
         QCOMPARE(w.text(s("article")).trimmed(), s("ROOM"));
         QVERIFY(notices.last().contains(s("NOPE")));
 
+        // a bill with lines is not deleted; an empty one is
+        QVERIFY(!d.page->jcmdhdel());
+        QVERIFY(notices.last().contains(s("still has lines")));
+        QVERIFY(d.page->jcmdhadd());
+        QCOMPARE(d.head("jnumber"), s("2"));
+        QVERIFY(d.page->jcmdhdel());
+        QVERIFY(d.page->head_open());
+        QCOMPARE(d.head("jnumber"), s("1"));
+
         QVERIFY(d.page->cmdbill_click(s("Y")));
         QVERIFY(!d.form->btns->editmode());
         QCOMPARE(d.page->LastTransaction, s("001/00000001 EUR 160.00"));

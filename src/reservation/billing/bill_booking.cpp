@@ -90,8 +90,11 @@ void bill_booking::prepare(const xbase::date& day)
                 j.replace(s("jreal_date"), d);
             j.replace(s("jben_date"), cut.add_days(1));
         }
-    // The component lines follow the moved dates; the totals follow the components.
+    // The component lines follow the moved dates; the totals follow the components (of
+    // this head: the split may leave the heads' cursor elsewhere).
+    const QString key = head_key();
     hq_.splitrecords();
+    s_.at(s("s_jhead")).seek(key, db::seek_mode::exact);
     hq_.invoicetotal(s("s_journal"), true);
 }
 

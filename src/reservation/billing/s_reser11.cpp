@@ -130,6 +130,7 @@ struct s_reser11::controls {
     heads_grid* i_grid2 = nullptr;
     lines_grid* i_grid1 = nullptr;
     nelvcmdbutton* i_jcmdhadd = nullptr;
+    nelvcmdbutton* i_jcmdhdel = nullptr;
     nelvcmdbutton* i_jcmdadd = nullptr;
     nelvcmdbutton* i_jcmddel = nullptr;
     nelvcmdbutton* cmdbill = nullptr;
@@ -240,7 +241,9 @@ void s_reser11::build()
     };
     left->addWidget(k.i_grid2, 1);
     k.i_jcmdhadd = button("i_jcmdhadd");
+    k.i_jcmdhdel = button("i_jcmdhdel");
     left->addWidget(k.i_jcmdhadd);
+    left->addWidget(k.i_jcmdhdel);
     grid->addLayout(left, 0, 0, 3, 1);
 
     // Right top: guest code, nationality, state and receipt number of the bill.
@@ -318,9 +321,10 @@ void s_reser11::build()
     below->setColumnStretch(9, 1);
     grid->addLayout(below, 2, 1);
 
-    for (nelvcmdbutton* b : {k.i_jcmdhadd, k.i_jcmdadd, k.i_jcmddel, k.cmdbill, k.cmdpr, k.cmdpv, static_cast<nelvcmdbutton*>(k.i_button_t)})
+    for (nelvcmdbutton* b : {k.i_jcmdhadd, k.i_jcmdhdel, k.i_jcmdadd, k.i_jcmddel, k.cmdbill, k.cmdpr, k.cmdpv, static_cast<nelvcmdbutton*>(k.i_button_t)})
         b->init_texts(form_.nelv1);
     connect(k.i_jcmdhadd, &QPushButton::clicked, this, [this] { jcmdhadd(); });
+    connect(k.i_jcmdhdel, &QPushButton::clicked, this, [this] { jcmdhdel(); });
     connect(k.i_jcmdadd, &QPushButton::clicked, this, [this] { jcmdadd(); });
     connect(k.i_jcmddel, &QPushButton::clicked, this, [this] { jcmddel(); });
     connect(k.cmdbill, &QPushButton::clicked, this, [this] { cmdbill_click(); });
@@ -467,6 +471,7 @@ void s_reser11::refresh_jstate(const QString& arg)
     k.cmdpv->setEnabled(mine);
     const bool edit = editmode();
     k.i_jcmdhadd->setEnabled(edit && !reservation_key().isEmpty());
+    k.i_jcmdhdel->setEnabled(edit && open);
     k.i_jcmdadd->setEnabled(edit && open);
     k.i_jcmddel->setEnabled(edit && open && on_row(c(s("w_journal"))));
     for (forms::form_control* b : {static_cast<forms::form_control*>(k.i_guestcode), static_cast<forms::form_control*>(k.i_nation2),
@@ -571,6 +576,27 @@ bool s_reser11::jcmdhadd()
     form_.rec_jhead = h.recno();
     fill_heads();
     choose_head(h.recno());
+    return true;
+}
+
+bool s_reser11::jcmdhdel()
+{
+    if (!editmode() || !head_open())
+        return false;
+    // Only an empty bill goes; its component lines are rebuilt (to none) first.
+    db::cursor& w = c(s("w_journal"));
+    if (w.go_top() && on_row(w))
+        return refused(s("msgbox12"));
+    db::cursor& h = c(s("s_jhead"));
+    const QString key = head_key();
+    form_.hq().splitrecords();
+    h.seek(key, db::seek_mode::exact);
+    if (!c_->booking->lines().empty())
+        return refused(s("msgbox12"));
+    row_fields::remove(h);
+    h.seek(reservation_key());
+    fill_heads();
+    choose_head(0);
     return true;
 }
 

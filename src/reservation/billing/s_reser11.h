@@ -41,6 +41,8 @@ public:
     // --- the page's steps, as a user's click runs them --------------------------------
     // New open bill of the reservation (its bill counter raised; refused above 9980).
     bool jcmdhadd();
+    // Deletes the current open bill when it has no lines ("msgbox12" otherwise).
+    bool jcmdhdel();
     // New line of the current open bill: a row of w_journal with its journal line.
     bool jcmdadd();
     // Deletes the current line (its journal line with it) of an open bill.
