@@ -3,6 +3,7 @@
 #include "framework/forms/nelvbtns.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
@@ -172,9 +173,29 @@ void nelvbtns::init()
     copyh->init();
     buttonrefresh();
     navrefresh();
-    if (QPushButton* p = button(QStringLiteral("cmdpr2")); p && p->isHidden())
-        for (const char* n : {"cmdTop", "cmdPrev", "cmdNext", "cmdEnd"})
-            button(QString::fromLatin1(n))->setMinimumWidth(48);
+    fit_widths();
+}
+
+// Captions stay whole: a captioned button is never squeezed below its caption (both faces of a
+// two-face button). When the bar is short of room the four moves, whose captions are signs,
+// and the house button, which elides its name, give way first.
+void nelvbtns::fit_widths()
+{
+    for (auto& [key, b] : buttons_) {
+        if (b == cmdFirm)
+            continue;
+        const QFontMetrics fm = b->fontMetrics();
+        const int text = std::max(fm.horizontalAdvance(b->caption1), fm.horizontalAdvance(b->caption2));
+        b->setMinimumWidth(std::max(b->minimumWidth(), text + 16));
+    }
+    const QPushButton* p = button(QStringLiteral("cmdpr2"));
+    for (const char* n : {"cmdTop", "cmdPrev", "cmdNext", "cmdEnd"}) {
+        QPushButton* b = button(QString::fromLatin1(n));
+        if (p && p->isHidden())
+            b->setMinimumWidth(std::max(b->minimumWidth(), 48));
+        else
+            b->setMaximumWidth(std::max(b->minimumWidth(), 40));
+    }
 }
 
 void nelvbtns::initvars()

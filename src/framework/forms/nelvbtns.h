@@ -148,6 +148,7 @@ private:
     friend class house_copy;
     nelvcmdbutton* make_button(const QString& name, const QString& name2 = {});
     void read_faces();
+    void fit_widths();
     void show_face(const QString& name, bool second);
     enum class move_to { first, previous, next, last };
     void move(move_to where);

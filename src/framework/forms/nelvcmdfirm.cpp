@@ -1,5 +1,8 @@
 #include "framework/forms/nelvcmdfirm.h"
 
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
 #include "framework/forms/form_control.h"
 #include "framework/forms/label_row.h"
 #include "framework/forms/nelvbtns.h"
@@ -26,6 +29,7 @@ const QString nelvcmdfirm::cancelled = QStringLiteral("# # # ");
 nelvcmdfirm::nelvcmdfirm(nelvform& form, QWidget* parent) : nelvcmdbutton(QStringLiteral("cmdFirm"), parent), form_(form)
 {
     connect(this, &QPushButton::clicked, this, [this] { click(); });
+    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
 }
 
 void nelvcmdfirm::set_picker(picker p)
@@ -71,6 +75,23 @@ void nelvcmdfirm::set_house_caption()
             descript = xbase::rtrim(f->text(QStringLiteral("descript")));
     }
     setText(form_.corg + u'/' + form_.cfirm + u' ' + descript);
+}
+
+void nelvcmdfirm::paintEvent(QPaintEvent*)
+{
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this);
+    opt.text = fontMetrics().elidedText(text(), Qt::ElideRight, room.width() - 8);
+    p.drawControl(QStyle::CE_PushButton, opt);
+}
+
+QSize nelvcmdfirm::minimumSizeHint() const
+{
+    QSize s = nelvcmdbutton::minimumSizeHint();
+    s.setWidth(std::min(s.width(), fontMetrics().horizontalAdvance(QStringLiteral("001/001 ")) + 24));
+    return s;
 }
 
 void nelvcmdfirm::click()

@@ -43,6 +43,9 @@ public:
 
 protected:
     void on_refresh() override;
+    // The house's name is elided to the room the bar leaves it; its text stays whole.
+    void paintEvent(QPaintEvent*) override;
+    QSize minimumSizeHint() const override;
 
 private:
     nelvbtns* bar() const;
