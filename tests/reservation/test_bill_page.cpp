@@ -3,12 +3,14 @@
 // refusals, and desks issuing at the same moment; on the files and on the server.
 #include <QtTest>
 
+#include <QTableView>
 #include <QTextStream>
 
 #include "fixtures/house_fixture.h"
 #include "fixtures/workstations.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/i_article.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/globals.h"
@@ -187,7 +189,16 @@ private slots:
         QCOMPARE(d.head("nation2"), s("D"));
         QCOMPARE(d.head("jptype1"), s("CASH"));
         QVERIFY(d.page->jcmdadd());
-        QVERIFY(d.page->set_cell(s("article"), value(s("ROOM"))));
+        // the article picked from the cell's picker
+        auto* grid = d.page->findChild<QTableView*>(s("i_grid1"));
+        QVERIFY(grid);
+        const QModelIndex cell = grid->model()->index(grid->currentIndex().row(), 2);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto* picker = grid->findChild<i_article*>(s("i_article1"));
+        QVERIFY(picker);
+        picker->set_article(s("ROOM"));
+        emit picker->activated(picker->currentIndex());
         db::cursor& w = d.c("w_journal");
         QCOMPARE(w.text(s("artd1")).trimmed(), s("Room night"));
         QCOMPARE(d.num(w, "pricea"), s("80.00"));

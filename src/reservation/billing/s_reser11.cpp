@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "engines/buffer_guard.h"
@@ -13,6 +14,7 @@
 #include "framework/forms/d_pos.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/i_article.h"
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
@@ -92,11 +94,13 @@ public:
 protected:
     void commitData(QWidget* editor) override
     {
+        // The cell's column before the write: the rows are read again after it.
+        const QModelIndex at = indexAt(editor->geometry().center());
+        const int column = at.isValid() ? at.column() : currentIndex().column();
         nelvgridbase::commitData(editor);
-        const QModelIndex at = currentIndex();
         const QStringList& fields = model_().fields();
-        if (on_cell && at.isValid() && at.column() < fields.size())
-            on_cell(fields.at(at.column()));
+        if (on_cell && column >= 0 && column < fields.size())
+            on_cell(fields.at(column));
     }
     void keyPressEvent(QKeyEvent* e) override
     {
@@ -109,6 +113,35 @@ protected:
             return;
         }
         nelvgridbase::keyPressEvent(e);
+    }
+};
+
+// The article cell: the house's articles in the picker i_article1; the article chosen goes
+// into the row as typed, and the grid's confirmation of the cell fills the line from it.
+class article_cell : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* e = new i_article(QStringLiteral("i_article1"), parent);
+        e->init_picker();
+        // A pick from the list is the cell's confirmation, as Enter is.
+        connect(e, &QComboBox::activated, this, [this, e](int) {
+            auto* self = const_cast<article_cell*>(this);
+            emit self->commitData(e);
+            emit self->closeEditor(e, QAbstractItemDelegate::NoHint);
+        });
+        return e;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* e = qobject_cast<i_article*>(editor))
+            e->set_article(index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (auto* e = qobject_cast<i_article*>(editor))
+            model->setData(index, e->article().isEmpty() ? e->currentText() : e->article(), Qt::EditRole);
     }
 };
 
@@ -277,6 +310,7 @@ void s_reser11::build()
     k.i_grid1->add(s("Column5"), s("w_journal.pricea"), 80).header = s("b_price");
     k.i_grid1->add(s("Column6"), s("w_journal.jdiscount"), 50).header = s("b_disc");
     k.i_grid1->add(s("Column7"), s("w_journal.amount"), 90).header = s("b_amount");
+    k.i_grid1->setItemDelegateForColumn(2, new article_cell(k.i_grid1));
     k.i_grid1->gate = [this] { return head_open(); };
     k.i_grid1->on_cell = [this](const QString& field) { cell_confirmed(field); };
     k.i_grid1->on_insert = [this] { jcmdadd(); };
