@@ -241,6 +241,35 @@ private slots:
         d.form->btns->cmdedit_click(true);
     }
 
+    // The bill's guest code: the customer's shown while the bill has none; a typed one goes
+    // to the reservation too (a hidden form asks nothing). No new bill past number 9980.
+    void guest_code_and_bill_limit()
+    {
+        house_fixture h;
+        make_house(h);
+        h.journal_head(s("R1"), 9981, {{s("currency"), s("EUR ")}});
+        h.raw_sql(s("hqvar"), s("UPDATE s_reser SET jnumber = 9981"));
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        desk d(s("R1"));
+        QVERIFY(d.page);
+        d.form->btns->cmdedit_click();
+        QVERIFY(d.page->head_open());
+        forms::form_control* code = forms::find_control(d.page, s("i_guestcode"));
+        QVERIFY(code);
+        code->refresh();
+        QCOMPARE(code->value().text().trimmed(), s("ST"));
+        QVERIFY(forms::enter(*code));
+        forms::set(*code, value(s("VIP")));
+        QVERIFY(forms::confirm(*code));
+        QCOMPARE(d.head("guestcode"), s("VIP"));
+        QCOMPARE(d.c("s_reser").text(s("guestcodep")).trimmed(), s("VIP"));
+
+        QVERIFY(!d.page->jcmdhadd());
+        QVERIFY(notices.last().contains(s("highest bill number")));
+        QCOMPARE(d.head("jnumber"), s("9981"));
+        d.form->btns->cmdedit_click(true);
+    }
+
     // A void issues a storno receipt of the next bill number with the negated amounts and
     // its own receipt number; the voided bill and its lines are marked.
     void void_writes_storno()

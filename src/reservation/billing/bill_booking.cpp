@@ -204,9 +204,18 @@ void bill_booking::book(const receipt& r, const QString& desk, const QString& tr
     h.go_record(head_rec);
 
     const auto stamp_booked = [&](db::cursor& c) { stamp_receipt(c, r, desk, p, day, s("2")); };
+    // The guest-ledger article is a payment: its line becomes one, in the house currency
+    // with the opposite sign.
+    const xbase::value ledger_default = n_.default_value(s("gledger"), xbase::value(QString()));
+    const QString ledger = n_.default_st && ledger_default.is_text() ? ledger_default.text().trimmed() : QString();
     for (long long rec : lines()) {
         if (!j.go_record(rec))
             continue;
+        if (!ledger.isEmpty() && ledger != u"00" && j.text(s("jtype")) == u" " && j.text(s("article")).trimmed() == ledger) {
+            j.replace(s("jtype"), s("P"));
+            for (const char* f : {"epricea", "eamount", "etaxa"})
+                j.replace(s(f), -j.number(s(f)));
+        }
         if (j.text(s("jtype")) == u"P")
             j.replace(s("jben_date"), payday);
         stamp_booked(j);

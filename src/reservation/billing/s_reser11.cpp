@@ -376,6 +376,14 @@ void s_reser11::build()
     k.i_jpamount2->on_valid = [this] { payment2_valid(); };
     k.i_jpamount1->on_valid = [this] { payment_valid(); };
     k.i_guestcode->on_valid = [this] { guestcode_valid(); };
+    // An open bill without its own code shows the customer's (what the save will give it).
+    for (hooked<nelvtextbox>* b : {k.i_guestcode, k.i_nation2}) {
+        const QString field = b == k.i_guestcode ? s("guestcode") : s("nation2");
+        b->on_refreshed = [this, b, field] {
+            if (head_open() && b->value().text().trimmed().isEmpty())
+                b->set_value(xbase::value(customer_field(field)));
+        };
+    }
 
     new page_refresh(this, [this] {
         if (!busy_)
@@ -560,6 +568,20 @@ void s_reser11::choose_head(long long recno)
 
 // --- heads and lines -----------------------------------------------------------------------
 
+QString s_reser11::customer_field(const QString& field) const
+{
+    db::cursor* firm = form_.session().find(s("s_firm"));
+    db::cursor* guests = form_.session().find(s("s_guest1"));
+    db::cursor& r = c(s("s_reser"));
+    if (!firm || !guests || !on_row(*firm) || !on_row(r) || r.text(s("guest_g")).trimmed().isEmpty())
+        return {};
+    db::order_guard keep(guests);
+    guests->set_order(s("lkey"));
+    return guests->seek(firm->text(s("orgc")) + firm->text(s("firmc")) + r.text(s("guest_g")), db::seek_mode::exact)
+               ? guests->text(field)
+               : QString();
+}
+
 bool s_reser11::jcmdhadd()
 {
     if (!editmode() || reservation_key().isEmpty())
@@ -576,20 +598,10 @@ bool s_reser11::jcmdhadd()
         currency = framework::g().inst.g_currency;
     QString guestcode = mine ? h.text(s("guestcode")) : QString();
     QString nation = mine ? h.text(s("nation2")) : QString();
-    if (guestcode.trimmed().isEmpty() || nation.trimmed().isEmpty()) {
-        db::cursor* firm = form_.session().find(s("s_firm"));
-        db::cursor* guests = form_.session().find(s("s_guest1"));
-        if (firm && guests && on_row(*firm)) {
-            db::order_guard keep(guests);
-            guests->set_order(s("lkey"));
-            if (guests->seek(firm->text(s("orgc")) + firm->text(s("firmc")) + r.text(s("guest_g")), db::seek_mode::exact)) {
-                if (guestcode.trimmed().isEmpty())
-                    guestcode = guests->text(s("guestcode"));
-                if (nation.trimmed().isEmpty())
-                    nation = guests->text(s("nation2"));
-            }
-        }
-    }
+    if (guestcode.trimmed().isEmpty())
+        guestcode = customer_field(s("guestcode"));
+    if (nation.trimmed().isEmpty())
+        nation = customer_field(s("nation2"));
     const decimal next = number + decimal(1);
     r.replace(s("jnumber"), next);
     h.append();

@@ -114,6 +114,8 @@ private:
     void guestcode_valid();
     QString desk() const;
     QString state_text(const QString& state) const;
+    // A field of the reservation's customer in the guest file (empty when none).
+    QString customer_field(const QString& field) const;
 
     s_reser& form_;
     std::unique_ptr<controls> c_;
