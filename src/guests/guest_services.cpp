@@ -11,7 +11,6 @@ namespace guests {
 membership_service::~membership_service() = default;
 crm_form::~crm_form() = default;
 guest_mirror::~guest_mirror() = default;
-cash_program::~cash_program() = default;
 
 namespace {
 std::shared_ptr<membership_service>& membership_slot()
@@ -29,11 +28,6 @@ std::shared_ptr<guest_mirror>& mirror_slot()
     static std::shared_ptr<guest_mirror> s;
     return s;
 }
-std::shared_ptr<cash_program>& cash_slot()
-{
-    static std::shared_ptr<cash_program> s;
-    return s;
-}
 blacklist_hook& blacklist_slot()
 {
     static blacklist_hook s;
@@ -47,8 +41,6 @@ void set_crm_form(std::shared_ptr<crm_form> f) { crm_slot() = std::move(f); }
 crm_form* crm() { return crm_slot().get(); }
 void set_guest_mirror(std::shared_ptr<guest_mirror> m) { mirror_slot() = std::move(m); }
 guest_mirror* mirror() { return mirror_slot().get(); }
-void set_cash_program(std::shared_ptr<cash_program> p) { cash_slot() = std::move(p); }
-cash_program* cash() { return cash_slot().get(); }
 void set_blacklist_check(blacklist_hook c) { blacklist_slot() = std::move(c); }
 const blacklist_hook& blacklist() { return blacklist_slot(); }
 

@@ -1,10 +1,9 @@
 // The outside parties the guest form talks to, each an interface with nothing installed by
 // default (the installation or a later part of the system installs the real one, tests
-// install fakes):
+// install fakes; the cash program is engines::cash_program, shared with the reservation form):
 //   membership_service  the membership-address service and its dialog (organisation QTW)
 //   crm_form            the outside customer form opened from the second match code (XEP)
 //   guest_mirror        the MySQL mirror of the guest file (only while g_mysql is set)
-//   cash_program        the outside cash program's guest record function
 //   blacklist_check     the blacklist alert of names and addresses being typed
 #pragma once
 
@@ -51,14 +50,6 @@ public:
     virtual bool push_guest(const db::cursor& guest, QChar mode) = 0;
 };
 
-class cash_program {
-public:
-    virtual ~cash_program();
-    // The outside function vx62: the 13-character parameter block and the 189-character
-    // record, both buffers it may change; its result is not used.
-    virtual void vx62(QString& params, QString& record) = 0;
-};
-
 using blacklist_hook = std::function<void(nelvform& form, const QString& key)>;
 
 void set_membership_service(std::shared_ptr<membership_service> s);
@@ -67,8 +58,6 @@ void set_crm_form(std::shared_ptr<crm_form> f);
 crm_form* crm();
 void set_guest_mirror(std::shared_ptr<guest_mirror> m);
 guest_mirror* mirror();
-void set_cash_program(std::shared_ptr<cash_program> p);
-cash_program* cash();
 void set_blacklist_check(blacklist_hook c);
 const blacklist_hook& blacklist();
 

@@ -15,7 +15,9 @@
 #include "framework/general_procedures.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
-#include "guests/cash_record.h"
+#include "framework/run_log.h"
+#include "engines/cash_program.h"
+#include "engines/cash_record.h"
 #include "guests/guest_numbers.h"
 #include "guests/guest_rules.h"
 #include "guests/guest_services.h"
@@ -421,12 +423,16 @@ void s_guest::cash_record()
     const QString st = house_field("nelvpos_st");
     if (st != u"1" && st != u"2")
         return;
-    cash_program* p = cash();
-    if (!p || framework::g().inst.g_nelvpos_pa.trimmed().isEmpty()) {
-        forms::messages::tell(QStringLiteral("Error"), QStringLiteral("Interface POS missing!"), forms::notice_icon::warning, this);
+    engines::cash_program& p = engines::cash_program_for(session().inst().root());
+    if (framework::g().inst.g_nelvpos_pa.trimmed().isEmpty() || !p.available(QStringLiteral("vx62"))) {
+        // a hidden or unattended form opens no box over nothing
+        if (isHidden() || forms::messages::unattended())
+            framework::run_log::write(QStringLiteral("s_guest"), QStringLiteral("Interface POS missing!"));
+        else
+            forms::messages::tell(QStringLiteral("Error"), QStringLiteral("Interface POS missing!"), forms::notice_icon::warning, this);
         return;
     }
-    send_cash_records(session(), nelv1, *cursor(guests_alias), *cursor(QStringLiteral("s_firm")), *p);
+    engines::send_cash_records(session(), nelv1, *cursor(guests_alias), *cursor(QStringLiteral("s_firm")), p);
 }
 
 // --- deletion ---------------------------------------------------------------------------

@@ -3,11 +3,15 @@
 // change log's lines.
 #include <QtTest>
 
-#include "guests/cash_record.h"
+#include "engines/cash_program.h"
+#include "engines/cash_record.h"
 #include "guests/guest_rules.h"
 #include "platform/xbase/soundex.h"
 
 using namespace guests;
+using engines::cash_params;
+using engines::cash_record_input;
+using engines::cash_record_text;
 
 class test_guest_rules : public QObject {
     Q_OBJECT

@@ -6,6 +6,8 @@
 #include "engines/f_freebeds.h"
 #include "engines/f_hq.h"
 #include "engines/reservation_context.h"
+#include "reservation/form/reser_copy.h"
+#include "reservation/form/reser_propagate.h"
 #include "reservation/form/reser_save.h"
 #include "reservation/form/reser_tables.h"
 #include "reservation/form/reser_validation.h"
@@ -157,6 +159,8 @@ s_reser::s_reser(QWidget* parent) : nelvform(QStringLiteral("s_reser"), parent)
 
     install_hooks();
     on_start([this] {
+        if (copy_)
+            copy_->install();
         create_worktables(false);
         if (grid)
             grid->start();

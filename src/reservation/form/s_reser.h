@@ -50,6 +50,8 @@ class reservation_context;
 
 namespace reservation {
 
+class reser_copy;
+class reser_propagate;
 class reser_save;
 class reser_validation;
 class s_reser;
@@ -99,6 +101,10 @@ public:
 
     // The save's derivation and checks (nullptr never: made with the form).
     reser_save& save() const { return *save_; }
+    // What a stored change tells the pick-up log, the mirror and the cash program.
+    reser_propagate& propagation() const { return *propagate_; }
+    // The expert copy and the copy between houses (cmdexpert, cmdcopyh, cmdpasteh).
+    reser_copy& copies() const { return *copy_; }
 
     // --- further operations of callers ---------------------------------------------
     reser_validation::host::room_findings room_findings();
@@ -206,6 +212,8 @@ private:
     std::unique_ptr<f_freebeds> freebeds_;
     std::unique_ptr<reser_save> save_;
     std::unique_ptr<reser_validation> check_;
+    std::unique_ptr<reser_propagate> propagate_;
+    std::unique_ptr<reser_copy> copy_;
     int mode_ = 0;
     int page_before_ = 1;
     QString shown_code_;   // f_pos_sort's code when it took the focus

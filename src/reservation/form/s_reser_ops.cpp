@@ -26,6 +26,8 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "reservation/form/s_reser.h"
+#include "reservation/form/reser_copy.h"
+#include "reservation/form/reser_propagate.h"
 #include "reservation/form/reser_save.h"
 #include "reservation/form/reser_validation.h"
 #include "reservation/form/s_reser_list.h"
@@ -91,6 +93,10 @@ void s_reser::install_hooks()
             pos_sort_enabled();
     };
     h.buttonrefresh = [this] {
+        if (propagate_)
+            propagate_->settle();
+        if (copy_)
+            copy_->refresh();
         // The form buttons open forms of other libraries: off until those are registered.
         const auto enable = [this](const char* button, bool on) {
             if (QPushButton* b = btns->button(QString::fromLatin1(button)))
@@ -131,6 +137,21 @@ void s_reser::install_hooks()
         derive();
         regnew = save_->st.regnew;
         regcodeold = save_->st.regcodeold;
+    };
+    // What a stored change tells others; a deletion's part goes out once it is stored.
+    propagate_ = std::make_unique<reser_propagate>(
+        *save_, reser_propagate::host{[this] { return btns->addmode(); },
+                                      [this] { return isHidden() || forms::messages::unattended(); }, this});
+    h.afterupdaterows = [this](const QString& mode) { propagate_->afterupdaterows(mode); };
+    // The copies add through the bar: the head and the child rows come from the copy.
+    copy_ = std::make_unique<reser_copy>(*this);
+    h.uniquekeybefore = [this, draw = h.uniquekeybefore] {
+        copy_->fill_head();
+        draw();
+    };
+    h.addchildbefore = [this, first_path = h.addchildbefore](const QString& mode) {
+        if (!copy_->add_children() && first_path)
+            first_path(mode);
     };
     if (QPushButton* b = btns->button(QStringLiteral("cmd1")))
         connect(b, &QPushButton::clicked, this, [this, open] {

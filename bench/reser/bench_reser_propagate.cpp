@@ -1,0 +1,267 @@
+// bench_reser_propagate: what follows a reservation's save, and its expert copy, against the
+// raw SQL of the same work, under the offscreen platform.
+//
+//   pickup diff 500 lines    the pick-up step after a save that left the 500 invoice lines of
+//                            a reservation (250 groups) unchanged: the groups after the save
+//                            against those noted when editing began, nothing to log.
+//                            Floor: one GROUP BY over the same lines through the sqlite3 C
+//                            API, every result row stepped.
+//   expert copy 20x30        the form's expert copy of a reservation with 20 paths of 30
+//                            nights in 40 rooms (600 board and 600 day rows) and its write in
+//                            one transaction, the room check of every save included. Floor:
+//                            INSERT ... SELECT of the same rows (head, paths, room bookings,
+//                            board rows, day rows) under a new identity in one transaction.
+//
+// The copy is removed again after each round, outside the times. Interleaved rounds, the one
+// that went first goes second in the next; medians of the times and of the per-round ratios.
+// Output: <case>: layer <ms> ms, raw <ms> ms, ratio <r>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+
+#include "bench_timing.h"
+#include "engines/session_rules.h"
+#include "fixtures/house_fixture.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/general_procedures.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "reservation/form/reser_copy.h"
+#include "reservation/form/reser_propagate.h"
+#include "reservation/form/reser_save.h"
+#include "reservation/form/s_reser.h"
+#include "reservation/reservation_forms.h"
+
+using fixtures::dec;
+using fixtures::house_fixture;
+using fixtures::ymd;
+using xbase::value;
+
+namespace {
+
+const int rounds = 15;
+const xbase::date arrival = ymd(2030, 6, 10);
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+class raw {
+public:
+    explicit raw(const db::installation& inst)
+    {
+        if (sqlite3_open_v2(inst.database_file(s("hqvar")).toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr))
+            qFatal("cannot open hqvar");
+        sqlite3_busy_timeout(db_, 5000);
+    }
+    ~raw() { sqlite3_close(db_); }
+    void exec(const std::string& sql)
+    {
+        char* err = nullptr;
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK)
+            qFatal("raw: %s (%s)", err, sql.c_str());
+    }
+    // Every row of the statement stepped; the number of rows.
+    int rows(const std::string& sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+            qFatal("raw: %s", sqlite3_errmsg(db_));
+        int n = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            ++n;
+        sqlite3_finalize(st);
+        return n;
+    }
+    // The stored columns of a table but the record number.
+    std::vector<std::string> columns(const std::string& table)
+    {
+        std::vector<std::string> out;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db_, ("PRAGMA table_info(" + table + ")").c_str(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const std::string c = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            if (c != "pkey" && c != "_recno" && c != "_ver")
+                out.push_back(c);
+        }
+        sqlite3_finalize(st);
+        return out;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+std::string ident_text(const QString& tag) { return house_fixture::ident(tag).toStdString(); }
+
+// INSERT ... SELECT of one table's rows of `from` under `to`.
+std::string copy_rows(raw& r, const std::string& table, const std::string& from, const std::string& to)
+{
+    std::string cols, sel;
+    for (const std::string& c : r.columns(table)) {
+        cols += (cols.empty() ? "" : ", ") + c;
+        sel += (sel.empty() ? "" : ", ") + (c == "ident" ? "'" + to + "'" : c);
+    }
+    return "INSERT INTO " + table + " (" + cols + ") SELECT " + sel + " FROM " + table + " WHERE org = '001' AND firm = '001' AND ident = '" +
+           from + "'";
+}
+
+void report(const char* name, const std::vector<double>& layer, const std::vector<double>& floor)
+{
+    std::vector<double> ratio;
+    for (size_t i = 0; i < layer.size(); ++i)
+        ratio.push_back(layer[i] / floor[i]);
+    std::printf("%s: layer %.2f ms, raw %.2f ms, ratio %.2f\n", name, bench::median(layer), bench::median(floor), bench::median(ratio));
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    framework::g() = {};
+    framework::g().run.g_autostart = true;
+    framework::g().inst.g_org = s("001");
+    framework::g().inst.g_firm = s("001");
+    framework::g().inst.g_currency = s("EUR ");
+    framework::g().user.g_user = s("BENCH     ");
+    os::clock::set(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
+    framework::set_session_rules(engines::session_rules());
+    reservation::register_forms();
+    forms::messages::set_responder([](const forms::question&) { return 2; });
+
+    house_fixture h;
+    h.house();
+    QString type(60, u' ');
+    type[1] = u'Y', type[5] = u'Y';
+    h.code(s("regcode"), s("01"), type);
+    h.guest(house_fixture::guest_no(1), s("ST"), {{s("name1"), s("Bench")}});
+    for (int r = 1; r <= 40; ++r)
+        h.room(QStringLiteral("R%1").arg(r, 3, 10, QChar(u'0')), 4, 1);
+    const auto at = [](xbase::date d, int hour) { return value(xbase::datetime::from_parts(d, hour)); };
+
+    // --- pick-up: 500 lines in 250 groups ------------------------------------------------
+    h.reservation(s("LINES"), s("1"), house_fixture::guest_no(1), {{s("regcode"), s("01")}});
+    h.session().begin();
+    for (int i = 0; i < 500; ++i)
+        h.journal_line(s("LINES"), 1 + i / 100, QStringLiteral("A%1").arg(i % 125, 3, 10, QChar(u'0')), arrival.add_days(i % 2), 1,
+                       dec("40"), s("1"), dec("10"),
+                       {{s("eamount"), dec("40")}, {s("etaxa"), dec("4")}, {s("epricea"), dec("40")}, {s("artd1"), s("Night")}});
+    h.session().commit();
+
+    // --- copy: 20 paths of 30 nights, two rooms each -----------------------------------------
+    h.reservation(s("COPY"), s("2"), house_fixture::guest_no(1),
+                  {{s("regcode"), s("01")}, {s("store"), s("Y")}, {s("arrival"), at(arrival, 14)},
+                   {s("departure"), at(arrival.add_days(30), 10)}, {s("count"), dec("20")}, {s("number"), dec("40")}});
+    const QString copy_ident = house_fixture::ident(s("COPY"));
+    h.session().begin();
+    for (int p = 1; p <= 20; ++p) {
+        h.path(s("COPY"), p, arrival, 30, 2, {{s("count"), dec(QByteArray::number(p).constData())}, {s("boardtype"), s("HP")}});
+        for (int k = 0; k < 2; ++k)
+            h.booking(s("COPY"), p, QStringLiteral("R%1").arg(2 * p - 1 + k, 3, 10, QChar(u'0')), {{s("beds"), dec("1")}});
+        house_fixture::stay st;
+        st.ident = s("COPY");
+        st.position = p;
+        st.beds = dec("2");
+        st.number = 2;
+        h.days(st, arrival, 30);
+        for (int n = 0; n < 30; ++n)
+            h.insert(s("s_reser_bo"), {{s("ident"), copy_ident}, {s("pos"), dec(QByteArray::number(p).constData())},
+                                       {s("regdate"), arrival.add_days(n)}, {s("position"), s("0001")}, {s("boardtype"), s("HP")},
+                                       {s("quantity"), dec("2")}});
+    }
+    h.session().commit();
+
+    nelvform::set_installation(h.installation());
+    const xbase::value args[] = {value(s("001")), value(s("001"))};
+    auto* f = dynamic_cast<reservation::s_reser*>(forms::form_registry::make(s("s_reser"), args));
+    raw r(*h.installation());
+
+    // the snapshot when editing began, as the edit button takes it
+    f->ident(house_fixture::ident(s("LINES")));
+    f->btns->navrefresh();
+    f->save().snapshot();
+    std::vector<double> layer, floor;
+    const std::string lines_sql =
+        "SELECT jtype, jreal_date, jben_date, article, epricea, jtax, vat, jbuilder, account_j, jsubtype, ecurrency, SUM(jquantity), "
+        "SUM(eamount + eround), SUM(etaxa), SUM(arrivals), SUM(overnights * jquantity), MAX(artd1) FROM s_journal "
+        "WHERE org = '001' AND firm = '001' AND ident = '" + ident_text(s("LINES")) +
+        "' GROUP BY jtype, jreal_date, jben_date, article, epricea, jtax, vat, jbuilder, account_j, jsubtype, ecurrency";
+    int groups = 0;
+    for (int i = 0; i < rounds; ++i) {
+        const auto one = [&] { layer.push_back(bench::ms([&] { f->propagation().afterupdaterows(s("U")); })); };
+        const auto two = [&] { floor.push_back(bench::ms([&] { groups = r.rows(lines_sql); })); };
+        if (i % 2) {
+            two();
+            one();
+        } else {
+            one();
+            two();
+        }
+    }
+    if (groups != 250 || f->propagation().pickup().pending() != 0)
+        qFatal("pick-up: %d groups", groups);
+    report("pickup diff 500 lines", layer, floor);
+
+    // --- the copy -------------------------------------------------------------------------
+    f->ident(copy_ident);
+    f->btns->navrefresh();
+    const std::string target = ident_text(s("RAWCOPY"));
+    const std::vector<std::string> tables = {"s_reser", "s_reser_p", "s_reser_hq", "s_reser_bo", "s_reser_d"};
+    std::vector<std::string> inserts;
+    for (const std::string& t : tables)
+        inserts.push_back(copy_rows(r, t, copy_ident.toStdString(), target));
+    layer.clear();
+    floor.clear();
+    const auto remove = [&](const std::string& ident) {
+        for (const std::string& t : tables)
+            r.exec("DELETE FROM " + t + " WHERE ident = '" + ident + "'");
+    };
+    for (int i = 0; i < rounds; ++i) {
+        const auto one = [&] {
+            QString made;
+            layer.push_back(bench::ms([&] {
+                f->copies().cmdexpert_click();
+                made = f->session().at(s("s_reser")).text(s("ident"));
+                f->save().write();
+            }));
+            if (!f->btns->addmode())
+                qFatal("copy: not in add mode");
+            f->btns->cmdedit_click(true);
+            remove(made.toStdString());
+            for (db::cursor* c : f->save().tables().in_order())
+                c->refresh();
+            f->ident(copy_ident);
+            f->btns->navrefresh();
+        };
+        const auto two = [&] {
+            floor.push_back(bench::ms([&] {
+                r.exec("BEGIN IMMEDIATE");
+                for (const std::string& sql : inserts)
+                    r.exec(sql);
+                r.exec("COMMIT");
+            }));
+            remove(target);
+        };
+        if (i % 2) {
+            two();
+            one();
+        } else {
+            one();
+            two();
+        }
+    }
+    report("expert copy 20x30", layer, floor);
+    delete f;
+    return 0;
+}

@@ -1,0 +1,150 @@
+#include "engines/cash_program.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibrary>
+
+#include "framework/run_log.h"
+#include "platform/xbase/code_page.h"
+#include "platform/xbase/convert.h"
+
+namespace engines {
+
+cash_program::~cash_program() = default;
+
+namespace {
+
+const QString log_source = QStringLiteral("cash program");
+
+std::shared_ptr<cash_program>& installed()
+{
+    static std::shared_ptr<cash_program> p;
+    return p;
+}
+
+const xbase::code_page& page() { return xbase::code_page::by_name(xbase::settings::defaults().code_page); }
+
+QString fit(const QString& s, int w) { return xbase::padr(s.left(w), w); }
+
+}  // namespace
+
+cash_library::cash_library(QString root) : root_(std::move(root)) {}
+
+cash_library::~cash_library() = default;
+
+QString cash_library::folder(const QString& root)
+{
+    return QDir(root).filePath(QStringLiteral("INTERFACE/nelvpos")) + u'/';
+}
+
+QString cash_library::file(const QString& root, const QString& name)
+{
+#ifdef Q_OS_WIN
+    const QString suffix = QStringLiteral(".dll");
+#else
+    const QString suffix = QStringLiteral(".so");
+#endif
+    return folder(root) + name.toLower() + suffix;
+}
+
+bool cash_library::available(const QString& name)
+{
+    return !root_.isEmpty() && QFileInfo(file(root_, name)).isFile();
+}
+
+QLibrary* cash_library::load(const QString& name)
+{
+    const QString path = file(root_, name);
+    auto it = loaded_.find(path);
+    if (it != loaded_.end())
+        return it->second.get();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        framework::run_log::write(log_source, QStringLiteral("library %1 cannot be read").arg(path));
+        return nullptr;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&f);
+    framework::run_log::write(log_source, QStringLiteral("loading %1 sha256 %2").arg(path, QString::fromLatin1(hash.result().toHex())));
+    auto lib = std::make_unique<QLibrary>(path);
+    if (!lib->load()) {
+        framework::run_log::write(log_source, QStringLiteral("library %1 not loaded: %2").arg(path, lib->errorString()));
+        return nullptr;
+    }
+    return loaded_.emplace(path, std::move(lib)).first->second.get();
+}
+
+std::optional<int> cash_library::call(const QString& name, std::vector<QString>& buffers)
+{
+    if (buffers.empty() || buffers.size() > 4 || !available(name))
+        return std::nullopt;
+    QLibrary* lib = load(name);
+    if (!lib)
+        return std::nullopt;
+    QFunctionPointer fn = lib->resolve(name.toLower().toLatin1().constData());
+    if (!fn) {
+        framework::run_log::write(log_source, QStringLiteral("%1 has no function %1").arg(name));
+        return std::nullopt;
+    }
+    // Each buffer in the code page with one guard byte (0) behind it: a library that writes
+    // past its buffer, or shortens it with a 0 of its own, gives no answer.
+    std::vector<QByteArray> bytes;
+    for (const QString& b : buffers) {
+        QByteArray a = page().encode(b);
+        a.append('\0');
+        bytes.push_back(std::move(a));
+    }
+    char* p[4] = {nullptr, nullptr, nullptr, nullptr};
+    for (size_t i = 0; i < bytes.size(); ++i)
+        p[i] = bytes[i].data();
+    int rc = 0;
+    switch (bytes.size()) {
+    case 1:
+        rc = reinterpret_cast<int (*)(char*)>(fn)(p[0]);
+        break;
+    case 2:
+        rc = reinterpret_cast<int (*)(char*, char*)>(fn)(p[0], p[1]);
+        break;
+    case 3:
+        rc = reinterpret_cast<int (*)(char*, char*, char*)>(fn)(p[0], p[1], p[2]);
+        break;
+    default:
+        rc = reinterpret_cast<int (*)(char*, char*, char*, char*)>(fn)(p[0], p[1], p[2], p[3]);
+        break;
+    }
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const qsizetype n = bytes[i].size() - 1;
+        if (bytes[i][n] != '\0' || qstrnlen(bytes[i].constData(), size_t(n)) != size_t(n)) {
+            framework::run_log::write(log_source, QStringLiteral("%1 answered outside buffer %2 of %3 characters; answer refused")
+                                                      .arg(name)
+                                                      .arg(i + 1)
+                                                      .arg(n));
+            return std::nullopt;
+        }
+    }
+    for (size_t i = 0; i < bytes.size(); ++i)
+        buffers[i] = page().decode(bytes[i].left(bytes[i].size() - 1));
+    return rc;
+}
+
+cash_program& cash_program_for(const QString& root)
+{
+    if (installed())
+        return *installed();
+    static std::map<QString, std::unique_ptr<cash_library>> by_root;
+    auto& lib = by_root[root];
+    if (!lib)
+        lib = std::make_unique<cash_library>(root);
+    return *lib;
+}
+
+void set_cash_program(std::shared_ptr<cash_program> p) { installed() = std::move(p); }
+
+QString cash_params(const QString& user, const QString& nelvpos_no, const QString& seclevel, const QString& nelvpos_dr)
+{
+    return fit(user, 8) + fit(nelvpos_no, 2) + fit(seclevel, 2) + fit(nelvpos_dr, 1);
+}
+
+}  // namespace engines

@@ -1,0 +1,63 @@
+// The outside cash/check-in program, reached through the functions of its libraries (vx62
+// sends a reservation, vx58 asks a balance, ...). Each function takes fixed-length text
+// buffers that it may change in place and returns 0 on success.
+//
+// cash_library is the real binding: it loads a library only from the fixed folder
+// INTERFACE/nelvpos below the installation (never from a folder a setting or data names),
+// logs the file's path and SHA-256 before loading it, hands every buffer over in the
+// installation's single-byte code page with one guard byte behind it, and refuses an answer
+// that wrote past a buffer or cut it short. Tests and other programs install their own
+// cash_program with set_cash_program().
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+class QLibrary;
+
+namespace engines {
+
+class cash_program {
+public:
+    virtual ~cash_program();
+    // The library `name` ("vx62") is there to be called.
+    virtual bool available(const QString& name) = 0;
+    // Calls the function `name` of the library `name` with the buffers, which come back as
+    // the library left them (same lengths). The function's result; nothing when it could not
+    // be called or its answer was refused (the buffers then stay as they were).
+    virtual std::optional<int> call(const QString& name, std::vector<QString>& buffers) = 0;
+};
+
+class cash_library : public cash_program {
+public:
+    // The libraries of the installation whose folder is `root`.
+    explicit cash_library(QString root);
+    ~cash_library() override;
+
+    // root/INTERFACE/nelvpos/, with the separator at the end.
+    static QString folder(const QString& root);
+    // The file of library `name` in that folder ("vx62.dll" on Windows, "vx62.so" elsewhere).
+    static QString file(const QString& root, const QString& name);
+
+    bool available(const QString& name) override;
+    std::optional<int> call(const QString& name, std::vector<QString>& buffers) override;
+
+private:
+    QLibrary* load(const QString& name);
+    QString root_;
+    std::map<QString, std::unique_ptr<QLibrary>> loaded_;
+};
+
+// The installed program, else the library binding of the installation at `root`.
+cash_program& cash_program_for(const QString& root);
+void set_cash_program(std::shared_ptr<cash_program> p);
+
+// The 13-character parameter block of every call: user (8), the house's cash number (2),
+// security level (2), first character of the house's drive letter (1).
+QString cash_params(const QString& user, const QString& nelvpos_no, const QString& seclevel, const QString& nelvpos_dr);
+
+}  // namespace engines

@@ -1,0 +1,37 @@
+// The MySQL mirror of the stay history (guest data exchange): the reservation form pushes a
+// reservation's s_guest_st rows after each save and deletion, while the general setting
+// "mysql" (g_mysql) names a mirror. Nothing is installed by default; the guest data
+// exchange installs the real one, tests a fake.
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <QString>
+
+#include "platform/xbase/value.h"
+
+namespace engines {
+
+// One stay-history row: its fields by name, key orgc + firmc + ident + position + type.
+using stay_row = std::vector<std::pair<QString, xbase::value>>;
+
+class stay_mirror {
+public:
+    virtual ~stay_mirror();
+    // One connection for one propagation; false when the server cannot be reached.
+    virtual bool open() = 0;
+    // Marks every mirror row of the reservation deleted.
+    virtual void mark_all_deleted(const QString& orgc, const QString& firmc, const QString& ident) = 0;
+    // "I" insert or replace, "U" update and clear the deleted mark (insert when missing),
+    // "D" mark deleted.
+    virtual void push(const stay_row& row, QChar mode) = 0;
+    virtual void close() = 0;
+};
+
+void set_stay_mirror(std::shared_ptr<stay_mirror> m);
+// The installed mirror; nullptr when none is, or while g_mysql is empty.
+stay_mirror* active_stay_mirror();
+
+}  // namespace engines

@@ -1,0 +1,70 @@
+// reser_pickup: the booking pick-up log s_pickup. What a change did to a reservation's
+// invoice, group by group: the state after the change less the state when the change began
+// (w_pickup1 of reser_save, its sums negated), over the ten keys line type, service date
+// (jreal_date when set, else jben_date), article, unit price, tax rate, VAT code, origin,
+// revenue account, subtype and currency. Payments are never logged.
+//
+// The rows are kept in the s_pickup cursor of the session until they are written, outside
+// the reservation's transaction; a write that fails is logged and its rows wait for the
+// next write, so that no change goes unlogged.
+#pragma once
+
+#include <vector>
+
+#include <QString>
+
+#include "platform/xbase/date.h"
+#include "platform/xbase/decimal.h"
+
+namespace db {
+class cursor;
+class session;
+}  // namespace db
+
+namespace reservation {
+
+struct pickup_group {
+    QString jtype;
+    xbase::date day;  // service date
+    QString article;
+    xbase::decimal epricea, jtax;
+    QString vat, jbuilder, account_j, jsubtype, ecurrency;
+    // figures
+    xbase::decimal jquantity, eamount, etaxa, arrivals, overnights;
+    QString artd1;  // the greatest
+};
+
+class reser_pickup {
+public:
+    explicit reser_pickup(db::session& s);
+
+    // The groups of the reservation's stored lines, sums as they stand: all lines, or with
+    // `kept_only` those of booked, storno and void bills (what a deletion keeps).
+    std::vector<pickup_group> groups(const QString& org, const QString& firm, const QString& ident, bool kept_only) const;
+    // The groups of a before-state cursor (w_pickup1, sums negated).
+    static std::vector<pickup_group> groups(db::cursor& before);
+    // After plus (negated) before, per group: those that moved (quantity, amount, overnights
+    // or arrivals not 0, or tax by more than 0.10), payments left out.
+    static std::vector<pickup_group> changes(const std::vector<pickup_group>& before, const std::vector<pickup_group>& after);
+
+    // The reservation a change belongs to.
+    struct change {
+        QString org, firm, ident, reg;
+        QString regcode;     // "*D" for a deletion
+        QString regcodeold;
+        QString regnew;      // " ", "Y" or "D"
+    };
+    // Appends one row per group to the pending rows; the number appended.
+    int add(const change& c, const std::vector<pickup_group>& groups);
+    // Writes every pending row at once; false when the write failed (logged; the rows stay
+    // pending for the next write).
+    bool write();
+    // Rows waiting to be written.
+    long long pending() const;
+
+private:
+    db::cursor& log() const;
+    db::session& s_;
+};
+
+}  // namespace reservation

@@ -1,0 +1,145 @@
+#include "reservation/form/reser_propagate.h"
+
+#include "engines/cash_program.h"
+#include "engines/reservation_context.h"
+#include "framework/forms/messages.h"
+#include "framework/nelv.h"
+#include "framework/run_log.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "reservation/form/reser_save.h"
+
+namespace reservation {
+
+reser_propagate::reser_propagate(reser_save& save, host h)
+    : save_(save), host_(std::move(h)), pickup_(save.context().session())
+{
+}
+
+void reser_propagate::afterupdaterows(const QString& mode)
+{
+    const QChar m = mode.isEmpty() ? QChar(u'U') : mode[0].toUpper();
+    if (m == u'D') {
+        deletion_ = work_out(m);
+        return;
+    }
+    outgoing o = work_out(m == u'P' ? u'P' : u'U');
+    send(o, m == u'P');
+}
+
+void reser_propagate::settle()
+{
+    if (!deletion_)
+        return;
+    outgoing o = std::move(*deletion_);
+    deletion_.reset();
+    bool stored = false;
+    save_.context().session().read_rows(QStringLiteral("SELECT ident FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
+                                        {xbase::value(o.org), xbase::value(o.firm), xbase::value(o.ident)},
+                                        [&](const std::vector<xbase::value>&) {
+                                            stored = true;
+                                            return false;
+                                        });
+    if (!stored)
+        send(o, false);
+}
+
+reser_propagate::outgoing reser_propagate::work_out(QChar mode)
+{
+    db::session& s = save_.context().session();
+    db::cursor& head = save_.tables().head();
+    outgoing o;
+    o.org = head.text(QStringLiteral("org"));
+    o.firm = head.text(QStringLiteral("firm"));
+    o.ident = head.text(QStringLiteral("ident"));
+    o.reg = head.text(QStringLiteral("reg"));
+
+    // 1. the pick-up rows: after less before
+    if (mode == u'D')
+        save_.snapshot();  // the invoice as it stands, before the deletion
+    std::vector<pickup_group> before;
+    if (db::cursor* p = save_.pickup())
+        before = reser_pickup::groups(*p);
+    const std::vector<pickup_group> after = pickup_.groups(o.org, o.firm, o.ident, mode == u'D');
+    o.change = {o.org, o.firm, o.ident, o.reg, head.text(QStringLiteral("regcode")), save_.st.regcodeold, save_.st.regnew};
+    if (mode == u'D') {
+        o.change.regcode = QStringLiteral("*D");
+        o.change.regnew = QStringLiteral("D");
+    } else if (after.empty() && save_.st.regnew != u"Y") {
+        o.change.regnew = QStringLiteral("D");
+    }
+    o.groups = reser_pickup::changes(before, after);
+    if (mode == u'P')
+        return o;
+
+    // 2. the stay-history mirror
+    if (engines::active_stay_mirror()) {
+        o.mirror = true;
+        o.mirror_mode = mode == u'D' ? u'D' : (host_.adding && host_.adding()) ? u'I' : u'U';
+        o.stays = stay_rows(o.org, o.firm, o.ident);
+    }
+
+    // 3. the cash program's record
+    if (nelv* n = save_.context().config())
+        o.cash = engines::reservation_cash_call(s, *n, save_.context().s_firm(), o.ident, mode,
+                                                engines::cash_program_for(s.inst().root()), o.cash_missing);
+    return o;
+}
+
+std::vector<engines::stay_row> reser_propagate::stay_rows(const QString& org, const QString& firm, const QString& ident)
+{
+    db::session& s = save_.context().session();
+    std::vector<engines::stay_row> rows;
+    const QString alias = QStringLiteral("w_stay_mirror");
+    db::cursor& c = s.query(alias, QStringLiteral("SELECT * FROM s_guest_st WHERE orgc = ? AND firmc = ? AND ident = ? ORDER BY position, type"),
+                            {xbase::value(org), xbase::value(firm), xbase::value(ident)});
+    for (bool on = c.go_top(); on && !c.eof(); on = c.skip(1)) {
+        engines::stay_row r;
+        for (int i = 0; i < c.field_count(); ++i)
+            r.emplace_back(c.def().field(i).name.toLower(), c.get(i));
+        rows.push_back(std::move(r));
+    }
+    s.close(alias);
+    return rows;
+}
+
+void reser_propagate::send(outgoing& o, bool pickup_only)
+{
+    // 1. written at once, outside the reservation's transaction; a failure keeps the rows
+    pickup_.add(o.change, o.groups);
+    pickup_.write();
+    if (pickup_only)
+        return;
+
+    // 2.
+    if (o.mirror) {
+        if (engines::stay_mirror* m = engines::active_stay_mirror()) {
+            if (!m->open()) {
+                framework::run_log::write(QStringLiteral("s_reser"), QStringLiteral("MySQL Connect Failed - Reservation s_reser: ") +
+                                                                         o.org + o.firm + o.reg);
+            } else {
+                if (o.mirror_mode == u'U')
+                    m->mark_all_deleted(o.org, o.firm, o.ident);
+                for (const engines::stay_row& r : o.stays)
+                    m->push(r, o.mirror_mode);
+                m->close();
+            }
+        }
+    }
+
+    // 3.
+    if (o.cash_missing) {
+        const QString text = QStringLiteral("Interface POS missing!");
+        if (host_.quiet && host_.quiet())
+            framework::run_log::write(QStringLiteral("s_reser"), text);
+        else
+            forms::messages::tell(QStringLiteral("Error"), text, forms::notice_icon::warning, host_.parent, QStringLiteral("s_reser"));
+    }
+    if (o.cash) {
+        db::session& s = save_.context().session();
+        std::vector<QString> buffers = {o.cash->params, o.cash->record};
+        engines::cash_program_for(s.inst().root()).call(QStringLiteral("vx62"), buffers);
+    }
+}
+
+}  // namespace reservation
