@@ -953,11 +953,11 @@ bool s_reser11::issue(bool quiet)
         form_.btns->hooks.checkall();
     if (!n.errorm.trimmed().isEmpty()) {
         m_errormsg::show_messages(n.errorm);
-        return false;
+        return give_up({});
     }
     if (!form_.save().children()) {
         forms::messages::tell(s("Nelv"), form_.hq().last_error(), forms::notice_icon::warning, &form_, s("s_reser"));
-        return false;
+        return give_up({});
     }
     go_head();
     before = std::make_unique<engines::buffer_guard>(ss);
