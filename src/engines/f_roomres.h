@@ -120,8 +120,10 @@ public:
 
     // --- interface ---------------------------------------------------------------------
     // Removes the path's allocation: its room bookings (an unsaved one dropped, a saved one
-    // marked deleted), counters and states; with `also_numbers` its persons, beds and pairs.
-    void cmd_del(bool also_numbers = false);
+    // marked deleted), counters and states; with `also_numbers` its persons, beds and pairs
+    // (with `pairs_if_split` the pairs only on a split path, where they are couples; without
+    // the split they are the rooms wanted for two, three and four, which the wizard keeps).
+    void cmd_del(bool also_numbers = false, bool pairs_if_split = false);
     // A new allocation of the path's guests (`numbers` groups 1..6 and the whole path,
     // `pairs` d12, d34, d56) by the template `name` (resolved in place) and, with `mode`
     // "1".."9", kept inside one building, floor or corridor (or men and women in two

@@ -56,7 +56,7 @@ bool f_roomres::names_room(const QStringList& list, const QString& room)
     return std::any_of(list.begin(), list.end(), [&](const QString& i) { return i.trimmed().left(6).trimmed() == r; });
 }
 
-void f_roomres::cmd_del(bool also_numbers)
+void f_roomres::cmd_del(bool also_numbers, bool pairs_if_split)
 {
     db::cursor& p = ctx_.s_reser_p();
     auto put = [&](const QString& f, const xbase::value& v) { row_fields::put(p, f, v); };
@@ -74,8 +74,11 @@ void f_roomres::cmd_del(bool also_numbers)
     put(QStringLiteral("st_hqrtype"), QStringLiteral(" "));
     put(QStringLiteral("st_hqbed"), QStringLiteral(" "));
     if (also_numbers) {
-        for (const char* f : {"number", "beds", "d12", "d34", "d56"})
+        for (const char* f : {"number", "beds"})
             put(QString::fromLatin1(f), decimal(0));
+        if (!pairs_if_split || p.logical(QStringLiteral("split")))
+            for (const char* f : {"d12", "d34", "d56"})
+                put(QString::fromLatin1(f), decimal(0));
         for (int k = 1; k <= 6; ++k) {
             put(QStringLiteral("n%1").arg(k), decimal(0));
             put(QStringLiteral("b%1").arg(k), decimal(0));

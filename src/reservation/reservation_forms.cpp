@@ -5,6 +5,7 @@
 #include "reservation/form/s_reser.h"
 #include "reservation/form/s_reser_customer.h"
 #include "reservation/form/s_reser_stay.h"
+#include "reservation/form/s_reser_terms.h"
 #include "reservation/rooms/s_reser7.h"
 #include "reservation/rooms/s_reser_room.h"
 
@@ -14,6 +15,7 @@ void register_forms()
 {
     s_reser::set_page_content(2, [](s_reser& form, QWidget* page) { make_stay_page(form, page); });
     s_reser::set_page_content(3, [](s_reser& form, QWidget* page) { make_customer_page(form, page); });
+    s_reser::set_page_content(5, [](s_reser& form, QWidget* page) { make_terms_page(form, page); });
     s_reser::set_page_content(7, [](s_reser& form, QWidget* page) {
         make_rooms_page(form, form.hq(), [&form] { return form.reser_editmode(); }, [&form] { return form.noroomcheck(); },
                         page);

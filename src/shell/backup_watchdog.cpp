@@ -1,24 +1,13 @@
 #include "shell/backup_watchdog.h"
 
-#include <sodium.h>
-
 #include <QDir>
 #include <QFile>
+
+#include "framework/sealed_text.h"
 
 namespace shell {
 
 namespace {
-
-using key_bytes = std::array<unsigned char, crypto_secretbox_KEYBYTES>;
-
-key_bytes key_of(const QString& pass_phrase)
-{
-    key_bytes k{};
-    const QByteArray p = pass_phrase.toUtf8();
-    crypto_generichash(k.data(), k.size(), reinterpret_cast<const unsigned char*>(p.constData()), size_t(p.size()),
-                       nullptr, 0);
-    return k;
-}
 
 long long number_of(const QString& text)
 {
@@ -36,33 +25,13 @@ QString backup_watchdog::key_file(const QString& program_folder)
 
 QString backup_watchdog::encode(const QString& value, const QString& pass_phrase)
 {
-    if (sodium_init() < 0)
-        return {};
-    const key_bytes k = key_of(pass_phrase);
-    const QByteArray plain = value.toUtf8();
-    QByteArray out(int(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + plain.size(), '\0');
-    auto* nonce = reinterpret_cast<unsigned char*>(out.data());
-    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(plain.constData()),
-                          size_t(plain.size()), nonce, k.data());
-    return QString::fromLatin1(out.toBase64());
+    return QString::fromLatin1(framework::sealed_text::seal(value.toUtf8(), pass_phrase).toBase64());
 }
 
 QString backup_watchdog::decode(const QString& line, const QString& pass_phrase)
 {
-    if (sodium_init() < 0)
-        return {};
-    const QByteArray box = QByteArray::fromBase64(line.trimmed().toLatin1());
-    if (box.size() < int(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES))
-        return {};
-    const key_bytes k = key_of(pass_phrase);
-    const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());
-    const auto* sealed = nonce + crypto_secretbox_NONCEBYTES;
-    const size_t sealed_size = size_t(box.size()) - crypto_secretbox_NONCEBYTES;
-    QByteArray plain(int(sealed_size - crypto_secretbox_MACBYTES), '\0');
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), sealed, sealed_size, nonce, k.data()) != 0)
-        return {};
-    return QString::fromUtf8(plain);
+    const auto plain = framework::sealed_text::open(QByteArray::fromBase64(line.trimmed().toLatin1()), pass_phrase);
+    return plain ? QString::fromUtf8(*plain) : QString();
 }
 
 watchdog_result backup_watchdog::judge(long long warn, long long stop, const QDateTime& last, const QDateTime& now)

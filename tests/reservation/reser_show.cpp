@@ -1,7 +1,9 @@
 // Shows the reservation form in a main window as the program would, over a new installation
 // with the seed texts and a house of a few reservations, for a look at it:
-// `reser_show [list|single|stay|bill|pageN]` the list page, single-page mode on the stay page, the
-// stay page, the billing page of the first reservation or page N in edit mode. Quits by
+// `reser_show [list|single|stay|bill|pageN|dates|wizard|wizardsplit|picker]` the list page,
+// single-page mode on the stay page, the stay page, the billing page of the first reservation,
+// page N in edit mode, the due dates of the terms page with a manual one added, the allocation
+// wizard or the room picker. Quits by
 // itself after a moment. Not a test.
 #include <QApplication>
 #include <QMainWindow>
@@ -21,6 +23,14 @@
 #include "platform/xbase/convert.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/reservation_forms.h"
+#include "reservation/form/s_reser_terms.h"
+#include "framework/forms/nelvlistbox.h"
+#include "reservation/rooms/m_addroom.h"
+
+#include <QPlainTextEdit>
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 int main(int argc, char** argv)
 {
@@ -32,6 +42,7 @@ int main(int argc, char** argv)
     data::schema_loader::prepare(*inst, data);
     framework::g().user.g_user = QStringLiteral("ANNA      ");
     framework::g().user.g_seclevel = QStringLiteral("90");
+    framework::g().user.g_aroom = true;
     framework::g().inst.g_org = QStringLiteral("001");
     framework::g().inst.g_firm = QStringLiteral("001");
     framework::g().run.g_pos = QStringLiteral("WS1");
@@ -127,6 +138,47 @@ int main(int argc, char** argv)
         f->btns->cmdtop_click();
         f->reser_pages()->set_active_page(11);
         f->btns->cmdedit_click();
+    } else if (mode == QLatin1String("dates")) {
+        f->reser_pages()->set_active_page(5);
+        f->btns->cmdedit_click();
+        if (auto* t = reservation::terms_page(*f)) {
+            t->add_date();
+            t->show_inner_page(2);
+        }
+    } else if (mode.startsWith(QLatin1String("wizard"))) {
+        nelvform::set_mdi_area(area);
+        f->reser_pages()->set_active_page(7);
+        f->btns->cmdedit_click();
+        if (auto* b = f->findChild<QPushButton*>(QStringLiteral("cmdaroom")))
+            b->click();
+        if (auto* w = qobject_cast<QWidget*>(f->findChild<QPushButton*>(QStringLiteral("cmdaroom"))->property("prop1").value<QObject*>()))
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+                sub->resize(900, 600);
+                sub->move(300, 80);
+                // "wizardsplit": the persons by gender group
+                if (mode == QLatin1String("wizardsplit"))
+                    if (auto* split = w->findChild<QAbstractButton*>(QStringLiteral("i_split")))
+                        split->click();
+            }
+    } else if (mode == QLatin1String("picker")) {
+        // A stand-in for the template editor: its seven room lists.
+        auto* host = new nelvform(QStringLiteral("s_templ"));
+        auto* lay = new QVBoxLayout(host);
+        std::array<QPlainTextEdit*, 7> boxes{};
+        for (int k = 0; k < 7; ++k) {
+            boxes[size_t(k)] = new QPlainTextEdit(host);
+            boxes[size_t(k)]->setObjectName(k == 0 ? QStringLiteral("i_prefroom") : QStringLiteral("i_prefroom%1").arg(k));
+            lay->addWidget(boxes[size_t(k)]);
+        }
+        boxes[1]->setPlainText(QStringLiteral("101\n102"));
+        host->start();
+        host->show_form(area);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(host->parentWidget()))
+            sub->resize(300, 600);
+        QTimer::singleShot(300, host, [host, boxes] {
+            auto* p = reservation::m_addroom::open(*host, boxes, QStringLiteral("001"), QStringLiteral("001"), QStringLiteral("i_prefroom1"));
+            p->list()->topLevelItem(2)->setSelected(true);
+        });
     } else if (mode.startsWith(QLatin1String("page"))) {
         f->reser_pages()->set_active_page(mode.mid(4).toInt());
         f->btns->cmdedit_click();

@@ -76,14 +76,30 @@ nelvform::nelvform(const QString& name, QWidget* parent) : nelvform(name, defaul
 nelvform::nelvform(const QString& name, std::shared_ptr<const db::installation> inst, QWidget* parent)
     : QWidget(parent),
       session_(std::make_unique<db::session>(std::move(inst), framework::session_options())),
-      nelv1(*session_, nelv::owner_info{name, true, {}, {}})
+      s_(session_.get()),
+      nelv1(*s_, nelv::owner_info{name, true, {}, {}})
 {
     setObjectName(name);
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
+nelvform::nelvform(const QString& name, nelvform& opener, QWidget* parent)
+    : QWidget(parent), s_(&opener.session()), nelv1(*s_, nelv::owner_info{name, true, {}, {}}), opener_(&opener)
+{
+    setObjectName(name);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    opener.borrowers_.emplace_back(this);
+}
+
 nelvform::~nelvform()
 {
+    // Dialogs in this form's session go before it closes.
+    for (QPointer<nelvform>& b : std::exchange(borrowers_, {}))
+        if (b) {
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(b->parentWidget()))
+                sub->deleteLater();
+            delete b.data();
+        }
     if (started_)
         qApp->removeEventFilter(this);
     // The grids let go of their cursors before the data session closes them.
@@ -93,8 +109,8 @@ nelvform::~nelvform()
 
 db::cursor& nelvform::open_table(const QString& table, const QString& alias, const QString& order)
 {
-    db::cursor* before = session_->selected();
-    db::cursor& c = session_->open(table, alias.isEmpty() ? table : alias);
+    db::cursor* before = s_->selected();
+    db::cursor& c = s_->open(table, alias.isEmpty() ? table : alias);
     if (!order.isEmpty())
         c.set_order(order);
     // A form opens on the first record of its order (the bar moves on from there).
@@ -102,20 +118,20 @@ db::cursor& nelvform::open_table(const QString& table, const QString& alias, con
         c.go_top();
     // The first table opened stays the selected one: the form's main table.
     if (before)
-        session_->select(*before);
+        s_->select(*before);
     else
-        session_->select(c);
+        s_->select(c);
     return c;
 }
 
 db::cursor* nelvform::cursor(const QString& alias) const
 {
-    return session_->find(alias);
+    return s_->find(alias);
 }
 
 db::cursor* nelvform::selected() const
 {
-    return session_->selected();
+    return s_->selected();
 }
 
 void nelvform::attach_grid(form_grid* g)
@@ -174,7 +190,12 @@ void nelvform::load()
 {
     grids_.clear();
     nelv1.set_house_scoped(lorgfirm);
-    if (lorgfirm) {
+    if (opener_) {
+        // The opener's house; its house row stays where the opener put it.
+        corg = opener_->corg;
+        cfirm = opener_->cfirm;
+        nelv1.set_house(corg, cfirm);
+    } else if (lorgfirm) {
         const auto& u = framework::g().user;
         const auto& i = framework::g().inst;
         if (!blank(u.g_userorg)) {
@@ -213,7 +234,7 @@ void nelvform::load()
 
 bool nelvform::house_table_open() const
 {
-    db::cursor* f = session_->find(QStringLiteral("s_firm"));
+    db::cursor* f = s_->find(QStringLiteral("s_firm"));
     return f && !f->eof() && !f->bof();
 }
 
@@ -225,13 +246,13 @@ bool nelvform::house_caption_applies() const
 
 QString nelvform::house_description() const
 {
-    db::cursor* f = session_->find(QStringLiteral("s_firm"));
+    db::cursor* f = s_->find(QStringLiteral("s_firm"));
     return f ? xbase::rtrim(f->text(QStringLiteral("descript"))) : QString();
 }
 
 void nelvform::position_house_row()
 {
-    db::cursor* f = session_->find(QStringLiteral("s_firm"));
+    db::cursor* f = s_->find(QStringLiteral("s_firm"));
     if (!f)
         return;
     const QString order = f->order();
@@ -382,7 +403,7 @@ int nelvform::page_count() const
 
 QString nelvform::house_row_text(const QString& field) const
 {
-    db::cursor* f = session_->find(QStringLiteral("s_firm"));
+    db::cursor* f = s_->find(QStringLiteral("s_firm"));
     if (!lorgfirm || !f || f->eof() || f->bof())
         return QStringLiteral("   ");
     return f->text(field);
@@ -507,7 +528,7 @@ void nelvform::swap_db(const QString& folder)
     QStringList keep;
     if (framework::g().run.g_shared)
         keep << QStringLiteral("s_guest") << QStringLiteral("s_guest_st");
-    session_->swap_db(folder, keep);
+    s_->swap_db(folder, keep);
     for (form_grid* g : grids_)
         g->restore_source();
 }

@@ -41,8 +41,9 @@ public:
 class nelvform : public QWidget {
     Q_OBJECT
 
-    // Before nelv1, which works in it.
+    // Before nelv1, which works in it. A dialog in its opener's data session owns none.
     std::unique_ptr<db::session> session_;
+    db::session* s_;
 
 public:
     // The installation every form opens its session on (set once by the program).
@@ -54,9 +55,16 @@ public:
 
     explicit nelvform(const QString& name, QWidget* parent = nullptr);
     nelvform(const QString& name, std::shared_ptr<const db::installation> inst, QWidget* parent = nullptr);
+    // A dialog that works in `opener`'s data session: its tables, buffers, locks, current
+    // records and work cursors, so that what it changes is part of the opener's pending edit.
+    // It takes the opener's house, never moves the opener's house row, and is destroyed
+    // before the opener's session closes.
+    nelvform(const QString& name, nelvform& opener, QWidget* parent = nullptr);
     ~nelvform() override;
 
-    db::session& session() const { return *session_; }
+    db::session& session() const { return *s_; }
+    // The form whose data session this one works in; nullptr for a form with its own.
+    nelvform* opener() const { return opener_; }
     nelv nelv1;
 
     // Opens a table of the form's data environment (the first one opened is the form's
@@ -160,6 +168,8 @@ private:
     QWidget* placement_host() const;
 
     std::vector<form_grid*> grids_;
+    QPointer<nelvform> opener_;
+    std::vector<QPointer<nelvform>> borrowers_;  // dialogs working in this form's session
     QSize designed_;
     bool started_ = false;
     bool frame_closing_ = false;

@@ -3,12 +3,15 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "engines/f_hq.h"
+#include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcheckbox.h"
+#include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvform.h"
 #include "framework/forms/nelvprompt.h"
@@ -19,6 +22,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "reservation/rooms/m_room.h"
 #include "reservation/rooms/s_reser_room.h"
 
 using xbase::decimal;
@@ -97,6 +101,15 @@ s_reser_room_page::s_reser_room_page(nelvform& form, s_reser_room& grid, QWidget
     other1->setObjectName(QStringLiteral("cmdrtype"));
     g1->addWidget(other1, 0, col);
     g1->addWidget(both1, 1, col);
+    // The allocation wizard of the path, one per form, open while the form edits.
+    cmdaroom = new nelvcmdbutton(QStringLiteral("cmdaroom"), page1);
+    cmdaroom->setFocusPolicy(Qt::ClickFocus);
+    cmdaroom->init_texts(form.nelv1);
+    g1->addWidget(cmdaroom, 2, col, 2, 1);
+    connect(cmdaroom, &QPushButton::clicked, this, [this] { open_wizard(); });
+    if (auto* bar = qobject_cast<nelvbtns*>(form.bar_widget()))
+        connect(bar, &nelvbtns::buttons_refreshed, this, [this] { wizard_button_refresh(); });
+    wizard_button_refresh();
     lay->addWidget(page1);
 
     // Page2: requested and booked rooms per room type.
@@ -131,6 +144,36 @@ s_reser_room_page::s_reser_room_page(nelvform& form, s_reser_room& grid, QWidget
     connect(other2, &QPushButton::clicked, this, [this] { set_activepage(1); });
     for (QPushButton* b : {both1, both2})
         connect(b, &QPushButton::clicked, this, [this] { set_activepage(activepage_ == 3 ? oldpage : 3); });
+}
+
+m_room* s_reser_room_page::wizard() const { return qobject_cast<m_room*>(cmdaroom->property("prop1").value<QObject*>()); }
+
+void s_reser_room_page::wizard_button_refresh()
+{
+    nelv& n = form_.nelv1;
+    const bool row = n.readlabel(QStringLiteral("BC"), QStringLiteral("cmdaroom"));
+    cmdaroom->setVisible(framework::g().user.g_aroom && !(row && n.label_rule_applies(QStringLiteral("invisible"))));
+    n.readlabel(QStringLiteral("BC"), QStringLiteral("cmdaroom"));
+    auto* bar = qobject_cast<nelvbtns*>(form_.bar_widget());
+    cmdaroom->setEnabled(bar && bar->editmode() && !(row && n.label_rule_applies(QStringLiteral("disabled"))));
+    if (!cmdaroom->isEnabled())
+        if (m_room* w = wizard())
+            w->close();
+}
+
+void s_reser_room_page::open_wizard()
+{
+    if (m_room* w = wizard()) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+            sub->showNormal();
+        w->showNormal();
+        w->raise();
+        w->activateWindow();
+        return;
+    }
+    auto* w = new m_room(cmdaroom, form_);
+    cmdaroom->setProperty("prop1", QVariant::fromValue<QObject*>(w));
+    w->show_form();
 }
 
 void s_reser_room_page::set_activepage(int view)

@@ -12,12 +12,14 @@ class QLabel;
 class QPushButton;
 class f_hq;
 class nelvcheckbox;
+class nelvcmdbutton;
 class nelvdescript;
 class nelvform;
 class nelvtextbox;
 
 namespace reservation {
 
+class m_room;
 class s_reser_room;
 
 // The sub-page container: Page1 persons and beds (s_reser_room_page1), Page2 room-type
@@ -34,6 +36,13 @@ public:
     void refresh_values();
     QWidget* page1 = nullptr;
     QWidget* page2 = nullptr;
+    // The allocation wizard's button of Page1 (it keeps the open wizard in "prop1"), and
+    // its state: shown to users with the right, enabled while the form edits; disabled,
+    // it closes the open wizard.
+    nelvcmdbutton* cmdaroom = nullptr;
+    void wizard_button_refresh();
+    void open_wizard();
+    m_room* wizard() const;
 
 private:
     nelvform& form_;

@@ -70,6 +70,39 @@ private slots:
         QCOMPARE(f.size(), size);
     }
 
+    // A dialog in its opener's data session sees the opener's cursors and pending rows,
+    // works on the opener's house without moving its house row, and goes with the opener
+    // while the session is still there.
+    void dialog_in_the_openers_session()
+    {
+        fixture::forms_installation fx;
+        fx.row("s_firm", {{"org", "001"}, {"firm", "001"}, {"descript", "Seaside Hostel"}});
+        fx.row("s_firm", {{"org", "001"}, {"firm", "002"}, {"descript", "Harbour Hotel"}});
+        framework::g().user.g_userorg = QStringLiteral("001");
+        framework::g().user.g_userfirm = QStringLiteral("001");
+        auto opener = std::make_unique<nelvform>(QStringLiteral("s_room"));
+        db::cursor& firm = opener->open_table("s_firm", {}, QStringLiteral("lkey"));
+        opener->start();
+        opener->corg = QStringLiteral("001");
+        opener->cfirm = QStringLiteral("002");
+        opener->position_house_row();
+        firm.replace(QStringLiteral("descript"), xbase::value(QStringLiteral("Pending")));
+        QPointer<nelvform> dialog = new nelvform(QStringLiteral("m_room"), *opener);
+        bool session_alive_at_its_end = false;
+        db::session* shared = &opener->session();
+        QObject::connect(dialog.data(), &QObject::destroyed,
+                         [&] { session_alive_at_its_end = shared->find(QStringLiteral("s_firm")) != nullptr; });
+        dialog->start();
+        QCOMPARE(&dialog->session(), &opener->session());
+        QCOMPARE(dialog->opener(), opener.get());
+        QCOMPARE(dialog->cfirm, QStringLiteral("002"));
+        QCOMPARE(firm.text(QStringLiteral("firm")), QStringLiteral("002"));
+        QCOMPARE(dialog->cursor(QStringLiteral("s_firm"))->text(QStringLiteral("descript")).trimmed(), QStringLiteral("Pending"));
+        opener.reset();
+        QVERIFY(!dialog);
+        QVERIFY(session_alive_at_its_end);
+    }
+
     void cascade_restarts_after_its_steps()
     {
         fixture::forms_installation fx;

@@ -1,0 +1,56 @@
+// card_terminal_sim: a card terminal that answers from a script, for tests and for trying
+// the card flows on a desk without a terminal. Each call (vxauth or vxsign) takes the next
+// scripted answer; a call with no answer left fails (result 1) and says so in out_error.
+// Every call is recorded with the request it saw, so a test can tell what the terminal
+// was asked.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "platform/devices/card_terminal.h"
+
+namespace devices {
+
+class card_terminal_sim : public card_terminal {
+public:
+    struct answer {
+        int result = call_made;
+        int out_return = 0;
+        QString out_error;
+        int out_fl = 0;
+        QString out_inst, out_transr, out_transrh, out_term, out_aid, out_time, out_date;
+        QByteArray out_cardno, out_expire, out_account, out_bankcode, out_detail;
+        QString status;   // shown through the host while the call runs, when not empty
+    };
+    // An approval with card data, as a terminal answers a good card.
+    static answer approved(const QString& transr = QStringLiteral("000123"));
+    // A communication status or a terminal error.
+    static answer status_of(int out_return, const QString& out_error = {}, int out_fl = 0);
+
+    struct call {
+        QString kind;   // "vxauth" or "vxsign"
+        QString currency, amount, sign, message, caption;
+    };
+
+    // The script, shared so that a test keeps it while the program makes and drops drivers.
+    struct script {
+        std::deque<answer> answers;
+        std::vector<call> calls;
+    };
+
+    explicit card_terminal_sim(std::shared_ptr<script> s);
+
+    int vxauth(const QString& message, const QString& caption, card_host& host) override;
+    int vxsign(card_host& host) override;
+
+    // Installs a driver of `name` that makes simulators over `s`.
+    static void install(const QString& name, std::shared_ptr<script> s);
+
+private:
+    int answer_next(const QString& kind, const QString& message, const QString& caption, card_host& host);
+    std::shared_ptr<script> script_;
+};
+
+}  // namespace devices
