@@ -270,6 +270,31 @@ private slots:
         d.form->btns->cmdedit_click(true);
     }
 
+    // The terms page's deposit posting through the page: a new bill, a line at the posting's
+    // own price without a day, payment 1 typed as 0.
+    void deposit_posting_of_the_terms_page()
+    {
+        house_fixture h;
+        make_house(h);
+        h.article(s("DEPOSIT"), {{s("artd1"), s("Deposit")}, {s("vat"), s("1")}});
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        desk d(s("R1"));
+        QVERIFY(d.page);
+        d.form->btns->cmdedit_click();
+        reservation::terms_billing& bill = *d.page;
+        bill.add_bill();
+        bill.add_line(s("DEPOSIT"), dec("50"));
+        db::cursor& w = d.c("w_journal");
+        QCOMPARE(w.text(s("article")).trimmed(), s("DEPOSIT"));
+        QVERIFY(w.day(s("jben_date")).empty());
+        QCOMPARE(d.num(w, "amount"), s("50.00"));
+        QCOMPARE(d.num(d.c("s_jhead"), "amount"), s("50.00"));
+        bill.set_payment(1, dec("0"));
+        QCOMPARE(d.num(d.c("s_jhead"), "jpamount1"), s("0.00"));
+        QCOMPARE(d.num(d.c("s_jhead"), "jpamount4"), s("50.00"));
+        d.form->btns->cmdedit_click(true);
+    }
+
     // A void issues a storno receipt of the next bill number with the negated amounts and
     // its own receipt number; the voided bill and its lines are marked.
     void void_writes_storno()

@@ -737,6 +737,39 @@ bool s_reser11::jcmdadd()
     return true;
 }
 
+void s_reser11::add_line(const QString& article, const xbase::decimal& price)
+{
+    if (!editmode() || !head_open())
+        return;
+    db::cursor& w = c(s("w_journal"));
+    w.append();
+    addrecord();
+    if (!on_row(w))
+        return;
+    // The posting's own price, not the article's: the row is not filled from the article.
+    w.replace(s("article"), article);
+    w.replace(s("jquantity"), decimal(1));
+    w.replace(s("squantity"), decimal(1));
+    w.replace(s("jben_date"), xbase::date());
+    w.replace(s("pricea"), price);
+    writetable();
+    form_.hq().invoicetotal(s("w_journal"));
+    writetable();
+    refresh_grid(s("N"));
+}
+
+void s_reser11::set_payment(int which, const xbase::decimal& amount)
+{
+    forms::form_control* box = which == 2 ? static_cast<forms::form_control*>(c_->i_jpamount2)
+                                          : static_cast<forms::form_control*>(c_->i_jpamount1);
+    if (!forms::enter(*box))
+        return;
+    forms::set(*box, xbase::value(amount));
+    forms::confirm(*box);
+}
+
+void s_reser11::focus_issue() { c_->cmdbill->setFocus(); }
+
 bool s_reser11::jcmddel()
 {
     db::cursor& w = c(s("w_journal"));

@@ -22,6 +22,7 @@
 
 #include "platform/xbase/value.h"
 #include "reservation/billing/bill_booking.h"
+#include "reservation/form/s_reser_terms.h"
 
 class nelvgridbase;
 namespace db {
@@ -32,7 +33,7 @@ namespace reservation {
 
 class s_reser;
 
-class s_reser11 : public QWidget {
+class s_reser11 : public QWidget, public terms_billing {
     Q_OBJECT
 public:
     s_reser11(s_reser& form, QWidget* parent);
@@ -76,6 +77,12 @@ public:
     void refresh_page();
     // The head of i_grid2 chosen (its s_jhead record number).
     void choose_head(long long recno);
+
+    // --- what the terms page's deposit postings drive -------------------------------------
+    void add_bill() override { jcmdhadd(); }
+    void add_line(const QString& article, const xbase::decimal& price) override;
+    void set_payment(int which, const xbase::decimal& amount) override;
+    void focus_issue() override;
 
     // Text of the last issued receipt: desk, "/", receipt number in 8 digits, a blank,
     // currency, a blank, amount.
