@@ -3,7 +3,10 @@
 //   a new instance to its first painted list, against a QTableView over QSqlQueryModel
 //   showing the same first page of the list from the same file;
 //   a hidden instance reused (record, navigation, path), against the two keyed reads of the
-//   same head and path through the sqlite3 file.
+//   same head and path through the sqlite3 file;
+//   the billing page's first paint on a bill of 400 lines (the page made, its bills and lines
+//   read, the grid painted), against a QTableView over QSqlQueryModel painting the same
+//   400 lines from the same file.
 // The rounds run both sides in turn; each line gives the medians and the median of the
 // per-round ratios.
 #include <algorithm>
@@ -25,6 +28,7 @@
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvgrid.h"
+#include "framework/forms/nelvpageframe.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
@@ -42,6 +46,7 @@ constexpr int rooms = 300;
 constexpr int nights = 3;
 constexpr int rounds = 7;
 constexpr int reuses = 50;
+constexpr int bill_lines = 400;
 
 double ms(const std::function<void()>& f)
 {
@@ -89,6 +94,30 @@ void fill(db::session& s)
     s.commit();
 }
 
+// An open bill of `bill_lines` lines on reservation 1.
+void fill_bill(db::session& s)
+{
+    s.begin();
+    const xbase::value id(ident_of(1));
+    s.execute(QStringLiteral("INSERT INTO s_jhead (org, firm, ident, jnumber, jstate, currency, amount, jmatch) "
+                             "VALUES ('001', '001', ?, 1, ' ', 'EUR', ?, '*1')"),
+              {id, xbase::value(xbase::decimal(bill_lines) * xbase::decimal(12))});
+    for (int n = 0; n < bill_lines; ++n)
+        s.execute(QStringLiteral("INSERT INTO s_journal (org, firm, ident, jnumber, jtype, jbuilder, article, artd1, jquantity, "
+                                 "pricea, amount, currency, jben_date, vat, jtax, jstate) "
+                                 "VALUES ('001', '001', ?, 1, ' ', '6', ?, ?, 1, 12, 12, 'EUR', ?, '1', 19, ' ')"),
+                  {id, xbase::value(QStringLiteral("A%1").arg(n % 50, 3, 10, QChar(u'0'))),
+                   xbase::value(QStringLiteral("Article line %1").arg(n)),
+                   xbase::value(xbase::date::from_ymd(2030, 1, 1).add_days(n % 30))});
+    s.commit();
+    db::cursor& r = s.open(QStringLiteral("s_reser"), QStringLiteral("bill_head"));
+    r.set_order(QStringLiteral("lkey"));
+    if (r.seek(QStringLiteral("001001") + ident_of(1), db::seek_mode::exact)) {
+        r.replace(QStringLiteral("jnumber"), xbase::decimal(1));
+        s.save({&r});
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -112,6 +141,8 @@ int main(int argc, char** argv)
             const double t = ms([&] { fill(s); });
             std::printf("(building the house through the layer: %.0f ms)\n", t);
         }
+        if (s.open(QStringLiteral("s_jhead")).reccount() == 0)
+            fill_bill(s);
     }
 
     QSqlDatabase sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
@@ -190,6 +221,40 @@ int main(int argc, char** argv)
             }
         }) / reuses;
         record("a hidden one reused (recno, navrefresh, path)", form, floor);
+
+        // --- the billing page's first paint on a bill of 400 lines ------------------------
+        {
+            std::unique_ptr<nelvform> f(forms::form_registry::make(QStringLiteral("s_reser"), args));
+            auto* r = dynamic_cast<reservation::s_reser*>(f.get());
+            f->resize(980, 640);
+            f->show();
+            r->btns->navrefresh();
+            r->ident(ident_of(1));
+            form = ms([&] {
+                r->reser_pages()->set_active_page(11);
+                if (QWidget* g = f->findChild<QWidget*>(QStringLiteral("i_grid1")))
+                    static_cast<QAbstractScrollArea*>(g)->viewport()->grab();
+            });
+            if (db::cursor* w = r->session().find(QStringLiteral("w_journal")); !w || w->reccount() != bill_lines)
+                std::printf("the billing page did not show the bill's %d lines\n", bill_lines);
+            f->close();
+        }
+        floor = ms([&] {
+            QTableView view;
+            QSqlQueryModel model;
+            model.setQuery(QStringLiteral("SELECT jben_date, jquantity, article, artd1, pricea, jdiscount, amount FROM s_journal "
+                                          "WHERE _del = 0 AND org = '001' AND firm = '001' AND ident = '%1' AND jnumber = 1 "
+                                          "ORDER BY jtype, jben_date, jbuilder, article")
+                               .arg(ident_of(1)),
+                           sql);
+            while (model.canFetchMore())
+                model.fetchMore();
+            view.setModel(&model);
+            view.resize(900, 460);
+            view.show();
+            view.viewport()->grab();
+        });
+        record("billing page first paint, 400 lines", form, floor);
     }
     for (const auto& [name, r] : ratio)
         std::printf("%s: form %.2f ms, floor %.2f ms, ratio %.2f\n", qPrintable(name), median(form_ms[name]),

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "framework/forms/form_registry.h"
+#include "reservation/billing/s_reser11.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/form/s_reser_board.h"
 #include "reservation/form/s_reser_customer.h"
@@ -30,6 +31,7 @@ void register_forms()
         make_rooms_page(form, form.hq(), [&form] { return form.reser_editmode(); }, [&form] { return form.noroomcheck(); },
                         page);
     });
+    s_reser::set_page_content(11, [](s_reser& form, QWidget* page) { make_billing_page(form, page); });
     s_reser::set_room_check([](s_reser& form) {
         s_reser7* rooms = rooms_page(form);
         return rooms ? rooms->findings() : reser_validation::host::room_findings{};

@@ -1,9 +1,9 @@
 // Shows the reservation form in a main window as the program would, over a new installation
 // with the seed texts and a house of a few reservations, for a look at it:
-// `reser_show [list|single|stay|pageN|dates|wizard|wizardsplit|picker|summary|rmove]` the list
-// page, single-page mode on the stay page, the stay page, page N in edit mode, the due dates of
-// the terms page with a manual one added, the allocation wizard, the room picker, the summary of
-// a reservation or the room move tool. Quits by
+// `reser_show [list|single|stay|bill|pageN|dates|wizard|wizardsplit|picker|summary|rmove]` the
+// list page, single-page mode on the stay page, the stay page, the billing page of the first
+// reservation, page N in edit mode, the due dates of the terms page with a manual one added, the
+// allocation wizard, the room picker, the summary of a reservation or the room move tool. Quits by
 // itself after a moment. Not a test.
 #include <QApplication>
 #include <QMainWindow>
@@ -48,6 +48,7 @@ int main(int argc, char** argv)
     framework::g().user.g_aroom = true;
     framework::g().inst.g_org = QStringLiteral("001");
     framework::g().inst.g_firm = QStringLiteral("001");
+    framework::g().run.g_pos = QStringLiteral("WS1");
     os::clock::set(QDateTime(QDate(2030, 6, 12), QTime(9, 0)));
     {
         db::session s(inst);
@@ -67,13 +68,13 @@ int main(int argc, char** argv)
                        xbase::value(QString::fromLatin1(names[i][2]).section(u' ', 1))});
             const xbase::date arrival = xbase::date::from_ymd(2030, 6, 8 + 2 * i);
             s.execute(QStringLiteral("INSERT INTO s_reser (org, firm, ident, reg, guest_r, guest_g, match1, arrival, departure, "
-                                     "nights, number, count, store, billed, st_conf, regcode, jauto, user) VALUES "
-                                     "('001', '001', ?, ?, ?, ?, ?, ?, ?, 3, ?, 1, 'Y', ?, ?, '01', ?, 'ANNA')"),
+                                     "nights, number, count, store, billed, st_conf, regcode, jauto, user, jnumber) VALUES "
+                                     "('001', '001', ?, ?, ?, ?, ?, ?, ?, 3, ?, 1, 'Y', ?, ?, '01', ?, 'ANNA', ?)"),
                       {xbase::value(QStringLiteral("S%1").arg(i + 1, 16, 10, QChar(u'0'))), xbase::value(xbase::padl(QString::number(1001 + i), 10)),
                        xbase::value(guest), xbase::value(guest), xbase::value(QString::fromLatin1(names[i][0]).toUpper()),
                        xbase::value(xbase::datetime::from_parts(arrival, 14)), xbase::value(xbase::datetime::from_parts(arrival.add_days(3), 10)),
                        xbase::value(1 + i % 3), xbase::value(QString::fromLatin1(states[i][0])), xbase::value(QString::fromLatin1(states[i][1])),
-                       xbase::value(QString(i == 1 ? "M" : " "))});
+                       xbase::value(QString(i == 1 ? "M" : " ")), xbase::value(i == 0 ? 2 : 0)});
             s.execute(QStringLiteral("INSERT INTO s_reser_p (org, firm, ident, position, count, arrival, departure, nights, number, "
                                      "n1, beds, b1) VALUES ('001', '001', ?, 1, 1, ?, ?, 3, ?, ?, ?, ?)"),
                       {xbase::value(QStringLiteral("S%1").arg(i + 1, 16, 10, QChar(u'0'))),
@@ -104,6 +105,36 @@ int main(int argc, char** argv)
         }
         heads.save();
         s.execute(QStringLiteral("UPDATE s_reser_p SET boardtype = ?, pathinfo = ?"), {xbase::value(QStringLiteral("HB")), xbase::value(QStringLiteral("Late arrival"))});
+        // The first reservation's bills: an issued one and an open one with a few lines.
+        const char* articles[][4] = {{"BED", "Bed in dormitory", "1", " "}, {"BREAKF", "Breakfast", "1", " "},
+                                     {"TOWEL", "Towel hire", "1", " "}, {"CASH", "Cash", " ", "0"}};
+        for (const auto& a : articles)
+            s.execute(QStringLiteral("INSERT INTO s_article (org, firm, article, artd1, vat, ptype) VALUES ('001', '001', ?, ?, ?, ?)"),
+                      {xbase::value(QString::fromLatin1(a[0])), xbase::value(QString::fromLatin1(a[1])),
+                       xbase::value(QString::fromLatin1(a[2])), xbase::value(QString::fromLatin1(a[3]))});
+        s.execute(QStringLiteral("INSERT INTO c_code (pool, form, field, code, control) VALUES ('', '', 'pos', 'WS1', '001     Front desk')"));
+        const xbase::value first(QStringLiteral("S%1").arg(1, 16, 10, QChar(u'0')));
+        for (int n = 1; n <= 2; ++n)
+            s.execute(QStringLiteral("INSERT INTO s_jhead (org, firm, ident, jnumber, jstate, jinvno, currency, amount, jptype1, jpamount1, "
+                                     "jmatch, guestcode, nation2) VALUES ('001', '001', ?, ?, ?, ?, 'EUR', ?, 'CASH', ?, ?, 'ST', 'GB')"),
+                      {first, xbase::value(n), xbase::value(QString(n == 1 ? "2" : " ")), xbase::value(n == 1 ? 1017 : 0),
+                       xbase::value(xbase::val(QString(n == 1 ? "25" : "97.5"))), xbase::value(xbase::val(QString(n == 1 ? "25" : "97.5"))),
+                       xbase::value(QStringLiteral("*%1").arg(n))});
+        const char* lines[][5] = {{"BED", "Bed in dormitory", "3", "22.50", "20300608"},
+                                  {"BREAKF", "Breakfast", "3", "6.50", "20300609"},
+                                  {"TOWEL", "Towel hire", "1", "3.00", "20300608"}};
+        for (const auto& l : lines) {
+            const xbase::decimal q = xbase::val(QString::fromLatin1(l[2])), p = xbase::val(QString::fromLatin1(l[3]));
+            s.execute(QStringLiteral("INSERT INTO s_journal (org, firm, ident, jnumber, jtype, jbuilder, article, artd1, jquantity, pricea, "
+                                     "amount, currency, jben_date, vat, jtax, jstate) VALUES ('001', '001', ?, 2, ' ', '6', ?, ?, ?, ?, ?, "
+                                     "'EUR', ?, '1', 19, ' ')"),
+                      {first, xbase::value(QString::fromLatin1(l[0])), xbase::value(QString::fromLatin1(l[1])), xbase::value(q),
+                       xbase::value(p), xbase::value(q * p), xbase::value(xbase::date::from_dtos(QString::fromLatin1(l[4])))});
+        }
+        s.execute(QStringLiteral("INSERT INTO s_journal (org, firm, ident, jnumber, jtype, jbuilder, article, artd1, jquantity, pricea, "
+                                 "amount, currency, jben_date, vat, jtax, jstate, jinvno) VALUES ('001', '001', ?, 1, ' ', '6', 'TOWEL', "
+                                 "'Towel hire', 1, 25.00, 25.00, 'EUR', ?, '1', 19, '2', 1017)"),
+                  {first, xbase::value(xbase::date::from_ymd(2030, 6, 8))});
         for (int r = 1; r <= 10; ++r)
             s.execute(QStringLiteral("INSERT INTO s_room (org, firm, room, descript, bed, rt) VALUES ('001', '001', ?, ?, 4, 1)"),
                       {xbase::value(QStringLiteral("1%1").arg(r, 2, 10, QChar(u'0'))), xbase::value(QStringLiteral("Dormitory %1").arg(r))});
@@ -148,6 +179,10 @@ int main(int argc, char** argv)
                                       xbase::value(QStringLiteral("S%1").arg(2, 16, 10, QChar(u'0')))};
         if (nelvform* summary = forms::form_registry::make(QStringLiteral("m_reser"), which))
             summary->show_form();
+    } else if (mode == QLatin1String("bill")) {
+        f->btns->cmdtop_click();
+        f->reser_pages()->set_active_page(11);
+        f->btns->cmdedit_click();
     } else if (mode == QLatin1String("dates")) {
         f->reser_pages()->set_active_page(5);
         f->btns->cmdedit_click();

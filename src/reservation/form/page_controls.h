@@ -9,6 +9,8 @@
 
 namespace reservation {
 
+// `on_when` runs before the framework's When, `on_valid` after its Valid; `gate` narrows the edit
+// state the bar gives (false: disabled and read-only, as a closed record's field).
 template <class Base>
 class hooked : public Base {
 public:
@@ -16,6 +18,7 @@ public:
     std::function<void()> on_when;
     std::function<void()> on_valid;
     std::function<void()> on_refreshed;
+    std::function<bool()> gate;
     bool when() override
     {
         if (on_when)
@@ -28,6 +31,11 @@ public:
         if (ok && on_valid)
             on_valid();
         return ok;
+    }
+    void apply_edit_state(bool enabled, bool read_only) override
+    {
+        const bool open = !gate || gate();
+        Base::apply_edit_state(enabled && open, read_only || !open);
     }
 
 protected:

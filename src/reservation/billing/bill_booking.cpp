@@ -1,0 +1,281 @@
+#include "reservation/billing/bill_booking.h"
+
+#include <vector>
+
+#include "engines/f_hq.h"
+#include "engines/row_fields.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+namespace reservation {
+
+using engines::row_fields;
+using xbase::decimal;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+
+void stamp(db::cursor& c)
+{
+    c.replace(s("user"), framework::g().user.g_user);
+    c.replace(s("cdate"), os::clock::now_value());
+}
+
+}  // namespace
+
+void bill_booking::stamp_receipt(db::cursor& c, const receipt& r, const QString& desk, const posting& p, const xbase::date& day,
+                                 const QString& state)
+{
+    c.replace(s("jstate"), state);
+    c.replace(s("jinvno"), decimal(r.number));
+    c.replace(s("jinv_date"), day);
+    c.replace(s("jposno"), desk);
+    c.replace(s("jdayno"), r.jdayno);
+    c.replace(s("journal"), p.journal);
+    c.replace(s("journalno"), p.journalno);
+    c.replace(s("journalpno"), p.journalpno);
+    stamp(c);
+}
+
+bill_booking::bill_booking(db::session& session, nelv& n, f_hq& hq) : s_(session), n_(n), hq_(hq) {}
+
+QString bill_booking::head_key() const
+{
+    db::cursor& h = s_.at(s("s_jhead"));
+    return h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) + row_fields::str(h.number(s("jnumber")), 4);
+}
+
+std::vector<long long> bill_booking::lines() const
+{
+    db::cursor& j = s_.at(s("s_journal"));
+    db::order_guard keep(&j);
+    j.set_order(s("ident"));
+    const QString key = head_key();
+    std::vector<long long> out;
+    if (j.seek(key))
+        while (on_row(j) && j.key_value().text().startsWith(key)) {
+            out.push_back(j.recno());
+            j.skip();
+        }
+    return out;
+}
+
+xbase::date bill_booking::cutoff() const
+{
+    if (!n_.number(s("gledger")))
+        return {};
+    const QString t = n_.c_number().text(s("anumber")).left(8);
+    return t.trimmed().isEmpty() ? xbase::date() : xbase::date::from_dtos(t);
+}
+
+void bill_booking::prepare(const xbase::date& day)
+{
+    (void)day;
+    db::cursor& j = s_.at(s("s_journal"));
+    const xbase::date cut = cutoff();
+    if (!cut.empty())
+        for (long long rec : lines()) {
+            if (!j.go_record(rec) || !j.text(s("jstate")).trimmed().isEmpty() || j.text(s("jtype")) != u" ")
+                continue;
+            const xbase::date d = j.day(s("jben_date"));
+            if (d.empty() || d > cut)
+                continue;
+            if (j.day(s("jreal_date")).empty())
+                j.replace(s("jreal_date"), d);
+            j.replace(s("jben_date"), cut.add_days(1));
+        }
+    // The component lines follow the moved dates; the totals follow the components (of
+    // this head: the split may leave the heads' cursor elsewhere).
+    const QString key = head_key();
+    hq_.splitrecords();
+    s_.at(s("s_jhead")).seek(key, db::seek_mode::exact);
+    hq_.invoicetotal(s("s_journal"), true);
+}
+
+bill_booking::receipt bill_booking::draw_receipt(const QString& desk)
+{
+    receipt r;
+    db::cursor& c = n_.c_number();
+    const QString name = s("pos-") + desk.trimmed().toLower();
+    const xbase::date today = os::clock::today();
+    if (!n_.number(name)) {
+        // A desk that never booked: its row begins with today's first shift.
+        c.append();
+        c.replace(s("field"), name);
+        c.replace(s("anumber"), row_fields::dtos(today) + s("01"));
+        c.replace(s("nnumber"), decimal(0));
+        c.replace(s("wdate"), os::clock::now_value());
+    } else {
+        c.refresh_row();  // what another desk stored before this transaction began
+    }
+    QString shift = c.text(s("anumber"));
+    if (shift.size() >= 12 && shift.at(11) == u'C') {
+        if (framework::g().inst.g_aopenpos != u"Y") {
+            r.why = s("msgbox29");
+            return r;
+        }
+        // Re-opened: the next shift of the same day, else today's first.
+        const xbase::date on = xbase::date::from_dtos(shift.left(8));
+        const QString next = !on.empty() && on >= today
+                                 ? shift.left(8) + xbase::padl(QString::number(shift.mid(8, 2).toInt() + 1), 2, u'0')
+                                 : row_fields::dtos(today) + s("01");
+        shift = next + u' ' + u' ' + shift.mid(12);
+        c.replace(s("anumber"), shift);
+    }
+    const decimal number = c.number(s("nnumber")) + decimal(1);
+    c.replace(s("nnumber"), number);
+    stamp(c);
+    r.number = number.to_int();
+    r.jdayno = shift.left(10);
+    return r;
+}
+
+bill_booking::posting bill_booking::draw_posting()
+{
+    posting p;
+    if (!n_.number(s("journalno")))
+        return p;
+    db::cursor& c = n_.c_number();
+    c.refresh_row();
+    p.journal = c.text(s("anumber")).left(2);
+    p.journalno = c.number(s("nnumber"));
+    p.journalpno = c.number(s("nnumber2")) + decimal(1);
+    c.replace(s("nnumber2"), p.journalpno);
+    stamp(c);
+    return p;
+}
+
+void bill_booking::book(const receipt& r, const QString& desk, const QString& transact, const xbase::date& day)
+{
+    db::cursor& h = s_.at(s("s_jhead"));
+    db::cursor& j = s_.at(s("s_journal"));
+    db::cursor* article = s_.find(s("s_article"));
+    const posting p = draw_posting();
+    const xbase::date cut = cutoff();
+    const xbase::date payday = !cut.empty() && day <= cut ? cut.add_days(1) : day;
+    const QString currency = h.text(s("currency"));
+    const QString house = h.text(s("org")) + h.text(s("firm"));
+
+    // What is left after payments 1 to 3 is payment 4.
+    const decimal rest = h.number(s("amount")) - h.number(s("jpamount1")) - h.number(s("jpamount2")) - h.number(s("jpamount3"));
+    h.replace(s("jpamount4"), rest);
+
+    // The payments become payment lines of the booking day.
+    const long long head_rec = h.recno();
+    for (int k = 1; k <= 4; ++k) {
+        const decimal amount = h.number(QStringLiteral("jpamount%1").arg(k));
+        const QString type = h.text(QStringLiteral("jptype%1").arg(k));
+        if (amount.is_zero() || type.trimmed().isEmpty())
+            continue;
+        const QString fields_from[] = {s("org"), s("firm"), s("ident"), s("jnumber"), s("reg")};
+        std::vector<xbase::value> from;
+        for (const QString& f : fields_from)
+            from.push_back(h.get(f));
+        j.append();
+        for (size_t i = 0; i < from.size(); ++i)
+            j.replace(fields_from[i], from[i]);
+        j.replace(s("jtype"), s("P"));
+        j.replace(s("jbuilder"), s("6"));
+        j.replace(s("article"), type);
+        j.replace(s("jquantity"), decimal(1));
+        j.replace(s("pricea"), amount);
+        j.replace(s("amount"), amount);
+        j.replace(s("currency"), currency);
+        const decimal eamount = xbase::rtrim(currency) == xbase::rtrim(framework::g().inst.g_currency)
+                                    ? amount
+                                    : n_.exchange(amount, currency, framework::g().inst.g_currency);
+        j.replace(s("epricea"), eamount);
+        j.replace(s("eamount"), eamount);
+        j.replace(s("ecurrency"), framework::g().inst.g_currency);
+        j.replace(s("jben_date"), payday);
+        if (article && article->seek(house + xbase::padr(type, 8), db::seek_mode::exact)) {
+            j.replace(s("artd1"), article->text(s("artd1")));
+            j.replace(s("account_j"), article->text(s("account_j")));
+        }
+        j.replace(s("wdate"), os::clock::now_value());
+        stamp(j);
+    }
+    h.go_record(head_rec);
+
+    const auto stamp_booked = [&](db::cursor& c) { stamp_receipt(c, r, desk, p, day, s("2")); };
+    // The guest-ledger article is a payment: its line becomes one, in the house currency
+    // with the opposite sign.
+    const xbase::value ledger_default = n_.default_value(s("gledger"), xbase::value(QString()));
+    const QString ledger = n_.default_st && ledger_default.is_text() ? ledger_default.text().trimmed() : QString();
+    for (long long rec : lines()) {
+        if (!j.go_record(rec))
+            continue;
+        if (!ledger.isEmpty() && ledger != u"00" && j.text(s("jtype")) == u" " && j.text(s("article")).trimmed() == ledger) {
+            j.replace(s("jtype"), s("P"));
+            for (const char* f : {"epricea", "eamount", "etaxa"})
+                j.replace(s(f), -j.number(s(f)));
+        }
+        if (j.text(s("jtype")) == u"P")
+            j.replace(s("jben_date"), payday);
+        stamp_booked(j);
+    }
+    stamp_booked(h);
+    h.replace(s("transact"), transact);
+}
+
+void bill_booking::storno(const receipt& r, const QString& desk, int jnumber, const xbase::date& day)
+{
+    db::cursor& h = s_.at(s("s_jhead"));
+    db::cursor& j = s_.at(s("s_journal"));
+    const posting p = draw_posting();
+    const auto copy_of = [](const db::cursor& c) {
+        std::vector<xbase::value> v;
+        for (int i = 0; i < c.field_count(); ++i)
+            v.push_back(c.get(i));
+        return v;
+    };
+    const auto negate = [](db::cursor& c, std::initializer_list<const char*> fields) {
+        for (const char* f : fields)
+            if (c.field_index(QString::fromLatin1(f)) >= 0)
+                c.replace(QString::fromLatin1(f), -c.number(QString::fromLatin1(f)));
+    };
+    const auto paste = [](db::cursor& c, const std::vector<xbase::value>& v) {
+        c.append();
+        for (int i = 0; i < c.field_count(); ++i)
+            if (c.def().field(i).name.compare(QLatin1String("pkey"), Qt::CaseInsensitive) != 0)
+                c.replace(i, v[size_t(i)]);
+    };
+    const auto stamp_storno = [&](db::cursor& c) {
+        c.replace(s("jnumber"), decimal(jnumber));
+        c.replace(s("wdate"), os::clock::now_value());
+        stamp_receipt(c, r, desk, p, day, s("3"));
+    };
+
+    const std::vector<long long> voided = lines();
+    std::vector<std::vector<xbase::value>> rows;
+    for (long long rec : voided)
+        if (j.go_record(rec))
+            rows.push_back(copy_of(j));
+    for (long long rec : voided)
+        if (j.go_record(rec)) {
+            j.replace(s("jstate"), s("9"));
+            stamp(j);
+        }
+    for (const auto& v : rows) {
+        paste(j, v);
+        negate(j, {"jquantity", "amount", "eamount", "etaxa", "eround"});
+        stamp_storno(j);
+    }
+
+    const std::vector<xbase::value> head = copy_of(h);
+    h.replace(s("jstate"), s("9"));
+    stamp(h);
+    paste(h, head);
+    negate(h, {"amount", "eamount", "jpamount1", "jpamount2", "jpamount3", "jpamount4", "jgross1", "jgross2", "jgross3",
+               "jgross4", "etaxa1", "etaxa2", "etaxa3", "etaxa4"});
+    h.replace(s("jmatch"), QStringLiteral("*%1").arg(jnumber));
+    stamp_storno(h);
+}
+
+}  // namespace reservation

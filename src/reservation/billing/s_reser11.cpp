@@ -1,0 +1,1183 @@
+#include "reservation/billing/s_reser11.h"
+
+#include <vector>
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include "engines/buffer_guard.h"
+#include "engines/f_hq.h"
+#include "engines/row_fields.h"
+#include "framework/forms/d_pos.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/i_article.h"
+#include "framework/forms/m_errormsg.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvdescript.h"
+#include "framework/forms/nelvgridbase.h"
+#include "framework/forms/nelvpageframe.h"
+#include "framework/forms/nelvprompt.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/forms/output_menu.h"
+#include "framework/globals.h"
+#include "framework/run_log.h"
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/db/table_def.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "reservation/billing/bill_booking.h"
+#include "reservation/form/page_controls.h"
+#include "reservation/form/reser_save.h"
+#include "reservation/form/s_reser.h"
+
+namespace reservation {
+
+using engines::row_fields;
+using xbase::decimal;
+
+namespace {
+
+const char* const k_page_name = "page";
+QString s(const char* t) { return QString::fromLatin1(t); }
+bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+
+// The page's part in the form's refresh: an invisible control whose refresh is the page's.
+class page_refresh : public nelvdescript {
+public:
+    page_refresh(QWidget* parent, std::function<void()> f) : nelvdescript(QStringLiteral("d_billrefresh"), parent), f_(std::move(f))
+    {
+        hide();
+    }
+
+protected:
+    void on_refresh() override { f_(); }
+
+private:
+    std::function<void()> f_;
+};
+
+// The heads grid: a row chosen makes its head current.
+class heads_grid : public nelvgridbase {
+public:
+    using nelvgridbase::nelvgridbase;
+    std::function<void()> on_row;
+
+protected:
+    void row_changed() override
+    {
+        if (on_row)
+            on_row();
+    }
+};
+
+// The line grid: a cell the user leaves with a changed value is confirmed by the page;
+// Insert adds a line, Delete removes it (in edit mode on an open bill).
+class lines_grid : public nelvgridbase {
+public:
+    using nelvgridbase::nelvgridbase;
+    std::function<void(const QString&)> on_cell;
+    std::function<void()> on_insert, on_delete;
+    std::function<bool()> gate;
+    void apply_edit_state(bool enabled, bool read_only) override
+    {
+        nelvgridbase::apply_edit_state(enabled, read_only || (gate && !gate()));
+    }
+
+protected:
+    void commitData(QWidget* editor) override
+    {
+        // The cell's column before the write: the rows are read again after it.
+        const QModelIndex at = indexAt(editor->geometry().center());
+        const int column = at.isValid() ? at.column() : currentIndex().column();
+        nelvgridbase::commitData(editor);
+        const QStringList& fields = model_().fields();
+        if (on_cell && column >= 0 && column < fields.size())
+            on_cell(fields.at(column));
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Insert && on_insert && state() != QAbstractItemView::EditingState) {
+            on_insert();
+            return;
+        }
+        if (e->key() == Qt::Key_Delete && on_delete && state() != QAbstractItemView::EditingState) {
+            on_delete();
+            return;
+        }
+        nelvgridbase::keyPressEvent(e);
+    }
+};
+
+// The article cell: the house's articles in the picker i_article1; the article chosen goes
+// into the row as typed, and the grid's confirmation of the cell fills the line from it.
+class article_cell : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* e = new i_article(QStringLiteral("i_article1"), parent);
+        e->init_picker();
+        // A pick from the list is the cell's confirmation, as Enter is.
+        connect(e, &QComboBox::activated, this, [this, e](int) {
+            auto* self = const_cast<article_cell*>(this);
+            emit self->commitData(e);
+            emit self->closeEditor(e, QAbstractItemDelegate::NoHint);
+        });
+        return e;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* e = qobject_cast<i_article*>(editor))
+            e->set_article(index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (auto* e = qobject_cast<i_article*>(editor))
+            model->setData(index, e->article().isEmpty() ? e->currentText() : e->article(), Qt::EditRole);
+    }
+};
+
+// The heads of one reservation as the heads grid shows them.
+const char* const heads_layout =
+    "table w_jhead\n"
+    "field jnumber N 4 0\nfield jstate C 12\nfield jinvno C 8\nfield jinv_date D\n"
+    "field amount N 13 2\nfield currency C 4\nfield hrecno N 20 0\n";
+
+// Fields of a w_journal row that are the grid's own, never a journal line's.
+bool grid_only(const QString& f)
+{
+    return f == u"squantity" || f == u"jrecno" || f == u"sorder" || f.startsWith(u"taxsplit") || f == u"pkey";
+}
+
+}  // namespace
+
+struct s_reser11::controls {
+    heads_grid* i_grid2 = nullptr;
+    lines_grid* i_grid1 = nullptr;
+    nelvcmdbutton* i_jcmdhadd = nullptr;
+    nelvcmdbutton* i_jcmdhdel = nullptr;
+    nelvcmdbutton* i_jcmdadd = nullptr;
+    nelvcmdbutton* i_jcmddel = nullptr;
+    nelvcmdbutton* cmdbill = nullptr;
+    nelvcmdbutton* cmdpr = nullptr;
+    nelvcmdbutton* cmdpv = nullptr;
+    hooked<nelvcmdbutton>* i_button_t = nullptr;
+    hooked<nelvtextbox>* i_guestcode = nullptr;
+    hooked<nelvtextbox>* i_nation2 = nullptr;
+    hooked<nelvtextbox>* i_jptype1 = nullptr;
+    hooked<nelvtextbox>* i_jptype2 = nullptr;
+    hooked<nelvtextbox>* i_jpamount1 = nullptr;
+    hooked<nelvtextbox>* i_jpamount2 = nullptr;
+    shown* d_amount = nullptr;
+    shown* d_currency = nullptr;
+    shown* d_jpamount4 = nullptr;
+    shown* d_jstate = nullptr;
+    shown* d_jinvno = nullptr;
+    d_pos* d_pos1 = nullptr;
+    std::unique_ptr<bill_booking> booking;
+};
+
+s_reser11::s_reser11(s_reser& form, QWidget* parent) : QWidget(parent), form_(form), c_(std::make_unique<controls>())
+{
+    setObjectName(QString::fromLatin1(k_page_name));
+    db::session& ss = form_.session();
+    if (!ss.find(s("w_journal")))
+        ss.create_work(s("w_journal"), s("w_journal")).set_order(s("jtype"));
+    if (!ss.find(s("w_jhead")))
+        ss.create_work(s("w_jhead"), db::table_def::parse(QString::fromLatin1(heads_layout), s("hqfix")));
+    c_->booking = std::make_unique<bill_booking>(ss, form_.nelv1, form_.hq());
+    build();
+}
+
+s_reser11::~s_reser11() = default;
+
+db::cursor& s_reser11::c(const QString& alias) const { return form_.session().at(alias); }
+
+bool s_reser11::editmode() const { return form_.reser_editmode(); }
+
+QString s_reser11::reservation_key() const
+{
+    db::cursor& r = c(s("s_reser"));
+    return on_row(r) ? r.text(s("org")) + r.text(s("firm")) + r.text(s("ident")) : QString();
+}
+
+bool s_reser11::head_of_reservation() const
+{
+    db::cursor& h = c(s("s_jhead"));
+    const QString key = reservation_key();
+    return !key.isEmpty() && on_row(h) && h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) == key;
+}
+
+bool s_reser11::head_open() const
+{
+    return head_of_reservation() && c(s("s_jhead")).text(s("jstate")).trimmed().isEmpty();
+}
+
+decimal s_reser11::remaining() const
+{
+    db::cursor& h = c(s("s_jhead"));
+    if (!head_of_reservation())
+        return {};
+    return h.number(s("amount")) - h.number(s("jpamount1")) - h.number(s("jpamount2")) - h.number(s("jpamount3"));
+}
+
+QString s_reser11::desk() const
+{
+    const QString shown_desk = form_.property("formpos").toString().trimmed();
+    return shown_desk == u"***" ? QString() : shown_desk;
+}
+
+void s_reser11::build()
+{
+    controls& k = *c_;
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    const QString H = s("s_jhead.");
+    auto button = [this](const char* name, const QString& second = {}) {
+        auto* b = new nelvcmdbutton(QString::fromLatin1(name), this, second);
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto box = [this](const char* name, const QString& source) {
+        auto* b = new hooked<nelvtextbox>(QString::fromLatin1(name), this, source);
+        b->gate = [this] { return head_open(); };
+        return b;
+    };
+    auto display = [this](const char* name) {
+        auto* d = new shown(QString::fromLatin1(name), this);
+        d->setMinimumWidth(80);
+        return d;
+    };
+
+    // Left: the bills of the reservation and the new-bill button.
+    auto* left = new QVBoxLayout;
+    left->addWidget(new nelvprompt(s("b_heads"), this));
+    k.i_grid2 = new heads_grid(s("i_grid2"), s("w_jhead"), this, s("s_billing_head"));
+    k.i_grid2->add(s("Column1"), s("w_jhead.jnumber"), 40).header = s("b_jnumber");
+    k.i_grid2->add(s("Column2"), s("w_jhead.jstate"), 30).header = s("b_jstate");
+    k.i_grid2->add(s("Column3"), s("w_jhead.jinvno"), 70).header = s("b_jinvno");
+    k.i_grid2->add(s("Column4"), s("w_jhead.amount"), 80).header = s("b_amount");
+    k.i_grid2->setMinimumWidth(240);
+    k.i_grid2->on_row = [this] {
+        if (db::cursor* w = form_.session().find(s("w_jhead")); w && on_row(*w) && !filling_)
+            choose_head(w->number(s("hrecno")).to_int());
+    };
+    left->addWidget(k.i_grid2, 1);
+    k.i_jcmdhadd = button("i_jcmdhadd");
+    k.i_jcmdhdel = button("i_jcmdhdel");
+    left->addWidget(k.i_jcmdhadd);
+    left->addWidget(k.i_jcmdhdel);
+    grid->addLayout(left, 0, 0, 3, 1);
+
+    // Right top: guest code, nationality, state and receipt number of the bill.
+    auto* top = new QHBoxLayout;
+    top->addWidget(new nelvprompt(s("guestcode"), this));
+    k.i_guestcode = box("i_guestcode", H + s("guestcode"));
+    k.i_guestcode->setMaximumWidth(60);
+    top->addWidget(k.i_guestcode);
+    top->addWidget(new nelvprompt(s("nation2"), this));
+    k.i_nation2 = box("i_nation2", H + s("nation2"));
+    k.i_nation2->setMaximumWidth(60);
+    top->addWidget(k.i_nation2);
+    top->addWidget(new nelvprompt(s("b_jstate"), this));
+    k.d_jstate = display("d_jstate");
+    top->addWidget(k.d_jstate);
+    top->addWidget(new nelvprompt(s("b_jinvno"), this));
+    k.d_jinvno = display("d_jinvno");
+    top->addWidget(k.d_jinvno);
+    top->addStretch(1);
+    top->addWidget(new nelvprompt(s("b_pos"), this));
+    k.d_pos1 = new d_pos(this);
+    top->addWidget(k.d_pos1);
+    grid->addLayout(top, 0, 1);
+
+    // The lines of the bill.
+    k.i_grid1 = new lines_grid(s("i_grid1"), s("w_journal"), this, s("s_billing_journal"));
+    k.i_grid1->add(s("Column1"), s("w_journal.jben_date"), 80).header = s("b_date");
+    k.i_grid1->add(s("Column2"), s("w_journal.jquantity"), 50).header = s("b_qty");
+    k.i_grid1->add(s("Column3"), s("w_journal.article"), 80).header = s("b_article");
+    k.i_grid1->add(s("Column4"), s("w_journal.artd1"), 240).header = s("b_text");
+    k.i_grid1->add(s("Column5"), s("w_journal.pricea"), 80).header = s("b_price");
+    k.i_grid1->add(s("Column6"), s("w_journal.jdiscount"), 50).header = s("b_disc");
+    k.i_grid1->add(s("Column7"), s("w_journal.amount"), 90).header = s("b_amount");
+    k.i_grid1->setItemDelegateForColumn(2, new article_cell(k.i_grid1));
+    k.i_grid1->gate = [this] { return head_open(); };
+    k.i_grid1->on_cell = [this](const QString& field) { cell_confirmed(field); };
+    k.i_grid1->on_insert = [this] { jcmdadd(); };
+    k.i_grid1->on_delete = [this] { jcmddel(); };
+    grid->addWidget(k.i_grid1, 1, 1);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(1, 1);
+
+    // Below: line buttons, payments, totals, issue and print.
+    auto* below = new QGridLayout;
+    k.i_jcmdadd = button("i_jcmdadd");
+    k.i_jcmddel = button("i_jcmddel");
+    below->addWidget(k.i_jcmdadd, 0, 0);
+    below->addWidget(k.i_jcmddel, 1, 0);
+    below->addWidget(new nelvprompt(s("jpamount1"), this), 0, 1);
+    k.i_jptype1 = box("i_jptype1", H + s("jptype1"));
+    k.i_jpamount1 = box("i_jpamount1", H + s("jpamount1"));
+    below->addWidget(k.i_jptype1, 0, 2);
+    below->addWidget(k.i_jpamount1, 0, 3);
+    below->addWidget(new nelvprompt(s("jpamount2"), this), 1, 1);
+    k.i_jptype2 = box("i_jptype2", H + s("jptype2"));
+    k.i_jpamount2 = box("i_jpamount2", H + s("jpamount2"));
+    below->addWidget(k.i_jptype2, 1, 2);
+    below->addWidget(k.i_jpamount2, 1, 3);
+    below->addWidget(new nelvprompt(s("b_total"), this), 0, 4);
+    k.d_amount = display("d_amount");
+    k.d_currency = display("d_currency");
+    below->addWidget(k.d_amount, 0, 5);
+    below->addWidget(k.d_currency, 0, 6);
+    below->addWidget(new nelvprompt(s("jpamount4"), this), 1, 4);
+    k.d_jpamount4 = display("d_jpamount4");
+    below->addWidget(k.d_jpamount4, 1, 5);
+    k.cmdbill = button("cmdbill", s("cmdbill2"));
+    k.cmdpv = button("cmdpv");
+    k.cmdpr = button("cmdpr");
+    k.i_button_t = new hooked<nelvcmdbutton>(s("i_button_t"), this);
+    k.i_button_t->setAutoDefault(false);
+    below->addWidget(k.cmdbill, 0, 7);
+    below->addWidget(k.cmdpv, 0, 8);
+    below->addWidget(k.cmdpr, 1, 8);
+    below->addWidget(k.i_button_t, 1, 7);
+    below->setColumnStretch(9, 1);
+    grid->addLayout(below, 2, 1);
+
+    for (nelvcmdbutton* b : {k.i_jcmdhadd, k.i_jcmdhdel, k.i_jcmdadd, k.i_jcmddel, k.cmdbill, k.cmdpr, k.cmdpv, static_cast<nelvcmdbutton*>(k.i_button_t)})
+        b->init_texts(form_.nelv1);
+    connect(k.i_jcmdhadd, &QPushButton::clicked, this, [this] { jcmdhadd(); });
+    connect(k.i_jcmdhdel, &QPushButton::clicked, this, [this] { jcmdhdel(); });
+    connect(k.i_jcmdadd, &QPushButton::clicked, this, [this] { jcmdadd(); });
+    connect(k.i_jcmddel, &QPushButton::clicked, this, [this] { jcmddel(); });
+    connect(k.cmdbill, &QPushButton::clicked, this, [this] { cmdbill_click(); });
+    connect(k.cmdpv, &QPushButton::clicked, this, [this] { cmdpv_click(); });
+    connect(k.cmdpr, &QPushButton::clicked, this, [this] { cmdpr_click(); });
+    // The child form of i_button_t (the bill's text library) opens through the registry
+    // once it exists; until then the button stays off.
+    k.i_button_t->gate = [] { return false; };
+    k.i_button_t->setEnabled(false);
+
+    k.i_jpamount2->on_when = [this] { payment2_before(); };
+    k.i_jpamount2->on_valid = [this] { payment2_valid(); };
+    k.i_jpamount1->on_valid = [this] { payment_valid(); };
+    k.i_guestcode->on_valid = [this] { guestcode_valid(); };
+    // An open bill without its own code shows the customer's (what the save will give it).
+    for (hooked<nelvtextbox>* b : {k.i_guestcode, k.i_nation2}) {
+        const QString field = b == k.i_guestcode ? s("guestcode") : s("nation2");
+        b->on_refreshed = [this, b, field] {
+            if (head_open() && b->value().text().trimmed().isEmpty())
+                b->set_value(xbase::value(customer_field(field)));
+        };
+    }
+
+    new page_refresh(this, [this] {
+        if (!busy_)
+            refresh_page();
+    });
+    k.i_grid2->start();
+    k.i_grid1->start();
+    // The keyboard road: bills, bill fields, lines, line buttons, payments, issue, print.
+    QWidget* const road[] = {k.i_grid2, k.i_guestcode, k.i_nation2, k.i_grid1, k.i_jcmdadd, k.i_jcmddel, k.i_jptype1,
+                             k.i_jpamount1, k.i_jptype2, k.i_jpamount2, k.cmdbill, k.cmdpv, k.cmdpr};
+    for (size_t i = 1; i < std::size(road); ++i)
+        setTabOrder(road[i - 1], road[i]);
+}
+
+// --- filling -------------------------------------------------------------------------------
+
+QString s_reser11::state_text(const QString& state) const
+{
+    // The state's name from the code list "jstate", else the code itself.
+    const QString code = state.trimmed().isEmpty() ? s(" ") : state.trimmed();
+    const QString text = form_.nelv1.code_descript(s("jstate"), xbase::value(code)).trimmed();
+    return text.isEmpty() ? code.trimmed() : text;
+}
+
+void s_reser11::fill_heads()
+{
+    db::session& ss = form_.session();
+    db::cursor& w = ss.at(s("w_jhead"));
+    db::cursor& h = ss.at(s("s_jhead"));
+    const QString key = reservation_key();
+    const long long current = on_row(h) ? h.recno() : 0;
+    std::vector<std::vector<xbase::value>> rows;
+    int at = -1;
+    if (!key.isEmpty()) {
+        db::order_guard keep(&h);
+        h.set_order(s("ident"));
+        if (h.seek(key))
+            while (on_row(h) && h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) == key) {
+                if (h.recno() == current)
+                    at = int(rows.size());
+                const QString state = h.text(s("jstate"));
+                const long long receipt = h.number(s("jinvno")).to_int();
+                rows.push_back({h.get(s("jnumber")), xbase::value(state_text(state)),
+                                xbase::value(receipt ? QString::number(receipt) : QString()), h.get(s("jinv_date")),
+                                h.get(s("amount")), h.get(s("currency")), xbase::value(decimal(h.recno()))});
+                h.skip();
+            }
+    }
+    filling_ = true;
+    w.refill(rows);
+    if (at >= 0)
+        w.go_record(at + 1);
+    c_->i_grid2->refresh_grid();
+    filling_ = false;
+}
+
+void s_reser11::fill_lines()
+{
+    db::session& ss = form_.session();
+    db::cursor& w = ss.at(s("w_journal"));
+    db::cursor& j = ss.at(s("s_journal"));
+    db::cursor& h = ss.at(s("s_jhead"));
+    std::vector<std::vector<xbase::value>> rows;
+    if (head_of_reservation()) {
+        const QString key = h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) + row_fields::str(h.number(s("jnumber")), 4);
+        std::vector<int> from(size_t(w.field_count()), -1);
+        for (int i = 0; i < w.field_count(); ++i)
+            from[size_t(i)] = j.field_index(w.def().field(i).name);
+        const int squantity = w.index_of(s("squantity")), jrecno = w.index_of(s("jrecno")), sorder = w.index_of(s("sorder"));
+        const int jben = w.index_of(s("jben_date"));
+        db::order_guard keep(&j);
+        j.set_order(s("ident"));
+        if (j.seek(key))
+            while (on_row(j) && j.key_value().text().startsWith(key)) {
+                const QString type = j.text(s("jtype"));
+                if (type == u" " || (type == u"P" && !j.text(s("jsubtype")).trimmed().isEmpty())) {
+                    std::vector<xbase::value> v(size_t(w.field_count()));
+                    for (int i = 0; i < w.field_count(); ++i)
+                        v[size_t(i)] = from[size_t(i)] >= 0 ? j.get(from[size_t(i)]) : w.def().field(i).blank();
+                    const xbase::date real = j.day(s("jreal_date"));
+                    if (!real.empty())
+                        v[size_t(jben)] = xbase::value(real);
+                    v[size_t(squantity)] = j.get(s("jquantity"));
+                    v[size_t(jrecno)] = xbase::value(decimal(j.recno()));
+                    v[size_t(sorder)] = xbase::value(j.day(s("jben_date")).empty() ? s("2") : s("1"));
+                    rows.push_back(std::move(v));
+                }
+                j.skip();
+            }
+    }
+    w.refill(rows);
+    w.go_top();
+}
+
+void s_reser11::refresh_grid(const QString& mode)
+{
+    if (mode.isEmpty())
+        fill_lines();
+    c_->i_grid1->refresh_grid();
+    if (mode != u"AB")
+        refresh_jstate(s("NOPINAD"));
+}
+
+void s_reser11::refresh_jstate(const QString& arg)
+{
+    (void)arg;
+    controls& k = *c_;
+    db::cursor& h = c(s("s_jhead"));
+    const bool mine = head_of_reservation();
+    const bool open = head_open();
+    const framework::globals& g = framework::g();
+    if (open && editmode())
+        row_fields::put(h, s("jpamount4"), remaining());
+    const auto money = [](const decimal& d) { return xbase::value(xbase::alltrim(xbase::str(d, 15, 2))); };
+    k.d_amount->set_value(mine ? money(h.number(s("amount"))) : xbase::value(QString()));
+    k.d_currency->set_value(mine ? xbase::value(h.text(s("currency"))) : xbase::value(QString()));
+    k.d_jpamount4->set_value(mine ? money(remaining()) : xbase::value(QString()));
+    const QString state = mine ? h.text(s("jstate")).trimmed() : QString();
+    k.d_jstate->set_value(xbase::value(mine ? state_text(state) : QString()));
+    k.d_jinvno->set_value(mine && !h.number(s("jinvno")).is_zero() ? xbase::value(QString::number(h.number(s("jinvno")).to_int()))
+                                                                    : xbase::value(QString()));
+    // Issue an open bill, void a booked one; neither for a user denied billing.
+    const bool booked = mine && state == u"2";
+    k.cmdbill->show_face(booked ? 2 : 1);
+    k.cmdbill->setEnabled(!g.user.g_r07 && (open || booked));
+    k.cmdpr->setEnabled(mine);
+    k.cmdpv->setEnabled(mine);
+    const bool edit = editmode();
+    k.i_jcmdhadd->setEnabled(edit && !reservation_key().isEmpty());
+    k.i_jcmdhdel->setEnabled(edit && open);
+    k.i_jcmdadd->setEnabled(edit && open);
+    k.i_jcmddel->setEnabled(edit && open && on_row(c(s("w_journal"))));
+    for (forms::form_control* b : {static_cast<forms::form_control*>(k.i_guestcode), static_cast<forms::form_control*>(k.i_nation2),
+                                   static_cast<forms::form_control*>(k.i_jptype1), static_cast<forms::form_control*>(k.i_jptype2),
+                                   static_cast<forms::form_control*>(k.i_jpamount1), static_cast<forms::form_control*>(k.i_jpamount2),
+                                   static_cast<forms::form_control*>(k.i_grid1)})
+        b->apply_edit_state(edit, !edit);
+    for (forms::form_control* b : {static_cast<forms::form_control*>(k.i_guestcode), static_cast<forms::form_control*>(k.i_nation2),
+                                   static_cast<forms::form_control*>(k.i_jptype1), static_cast<forms::form_control*>(k.i_jptype2),
+                                   static_cast<forms::form_control*>(k.i_jpamount1), static_cast<forms::form_control*>(k.i_jpamount2)})
+        b->refresh();
+    k.d_pos1->refresh();
+}
+
+void s_reser11::refresh_page()
+{
+    // The bills are read again when the reservation, the bill or the mode changed; the
+    // page's own steps refresh what they change.
+    db::cursor& h = c(s("s_jhead"));
+    const QString key = reservation_key() + u'|' + QString::number(on_row(h) ? h.recno() : 0) + u'|' + (editmode() ? u'E' : u'B');
+    if (key == shown_key_)
+        return refresh_jstate(s("NOPINAD"));
+    shown_key_ = key;
+    const bool other_reservation = reservation_key() != shown_reservation_;
+    shown_reservation_ = reservation_key();
+    // Another reservation opens on its first open bill, else where the form put it.
+    if ((other_reservation && !head_open()) || (!head_of_reservation() && !reservation_key().isEmpty())) {
+        h.set_order(s("isopen"));
+        const bool open = h.seek(reservation_key()) && h.found();
+        const long long rec = open ? h.recno() : 0;
+        h.set_order(s("ident"));
+        if (rec)
+            h.go_record(rec);
+        else if (!head_of_reservation())
+            h.seek(reservation_key(), db::seek_mode::exact);
+    }
+    fill_heads();
+    choose_head(0);
+    shown_key_ = reservation_key() + u'|' + QString::number(on_row(h) ? h.recno() : 0) + u'|' + (editmode() ? u'E' : u'B');
+}
+
+void s_reser11::choose_head(long long recno)
+{
+    db::cursor& h = c(s("s_jhead"));
+    if (recno != 0 && (!on_row(h) || h.recno() != recno))
+        h.go_record(recno);
+    form_.rec_jhead = on_row(h) ? h.recno() : 0;
+    fill_lines();
+    c_->i_grid1->refresh_grid();
+    refresh_jstate();
+}
+
+// --- heads and lines -----------------------------------------------------------------------
+
+QString s_reser11::customer_field(const QString& field) const
+{
+    db::cursor* firm = form_.session().find(s("s_firm"));
+    db::cursor* guests = form_.session().find(s("s_guest1"));
+    db::cursor& r = c(s("s_reser"));
+    if (!firm || !guests || !on_row(*firm) || !on_row(r) || r.text(s("guest_g")).trimmed().isEmpty())
+        return {};
+    db::order_guard keep(guests);
+    guests->set_order(s("lkey"));
+    return guests->seek(firm->text(s("orgc")) + firm->text(s("firmc")) + r.text(s("guest_g")), db::seek_mode::exact)
+               ? guests->text(field)
+               : QString();
+}
+
+bool s_reser11::jcmdhadd()
+{
+    if (!editmode() || reservation_key().isEmpty())
+        return false;
+    db::cursor& r = c(s("s_reser"));
+    db::cursor& h = c(s("s_jhead"));
+    const decimal number = r.number(s("jnumber"));
+    if (number > decimal(9980))
+        return refused(s("msgbox1101"));
+    // What the new bill takes from the current one, when it is the reservation's.
+    const bool mine = head_of_reservation();
+    QString currency = mine ? h.text(s("currency")) : QString();
+    if (currency.trimmed().isEmpty())
+        currency = framework::g().inst.g_currency;
+    QString guestcode = mine ? h.text(s("guestcode")) : QString();
+    QString nation = mine ? h.text(s("nation2")) : QString();
+    if (guestcode.trimmed().isEmpty())
+        guestcode = customer_field(s("guestcode"));
+    if (nation.trimmed().isEmpty())
+        nation = customer_field(s("nation2"));
+    const decimal next = number + decimal(1);
+    r.replace(s("jnumber"), next);
+    h.append();
+    h.replace(s("org"), r.text(s("org")));
+    h.replace(s("firm"), r.text(s("firm")));
+    h.replace(s("ident"), r.text(s("ident")));
+    h.replace(s("jnumber"), next);
+    h.replace(s("jstate"), s(" "));
+    h.replace(s("reg"), r.text(s("reg")));
+    h.replace(s("currency"), currency);
+    h.replace(s("jmatch"), QStringLiteral("*%1").arg(next.to_int()));
+    h.replace(s("guestcode"), guestcode);
+    h.replace(s("nation2"), nation);
+    h.replace(s("transact"), form_.transact.isEmpty() ? s("05") : form_.transact);
+    h.replace(s("user"), framework::g().user.g_user);
+    h.replace(s("wdate"), os::clock::now_value());
+    form_.hq().invoiceptype();
+    form_.rec_jhead = h.recno();
+    fill_heads();
+    choose_head(h.recno());
+    return true;
+}
+
+bool s_reser11::jcmdhdel()
+{
+    if (!editmode() || !head_open())
+        return false;
+    // Only an empty bill goes; its component lines are rebuilt (to none) first.
+    db::cursor& w = c(s("w_journal"));
+    if (w.go_top() && on_row(w))
+        return refused(s("msgbox12"));
+    db::cursor& h = c(s("s_jhead"));
+    const QString key = head_key();
+    form_.hq().splitrecords();
+    h.seek(key, db::seek_mode::exact);
+    if (!c_->booking->lines().empty())
+        return refused(s("msgbox12"));
+    row_fields::remove(h);
+    h.seek(reservation_key());
+    fill_heads();
+    choose_head(0);
+    return true;
+}
+
+void s_reser11::addrecord()
+{
+    db::cursor& w = c(s("w_journal"));
+    if (!on_row(w))
+        return;
+    if (!head_open()) {
+        w.mark_deleted();
+        return;
+    }
+    db::cursor& h = c(s("s_jhead"));
+    db::cursor& r = c(s("s_reser"));
+    const xbase::date today = os::clock::hotel_day(framework::g().inst.g_hotelday);
+    const xbase::date arrival = r.day(s("arrival"));
+    const xbase::datetime now = os::clock::now_value();
+    const std::pair<const char*, xbase::value> fields[] = {
+        {"org", h.get(s("org"))},
+        {"firm", h.get(s("firm"))},
+        {"ident", h.get(s("ident"))},
+        {"jnumber", h.get(s("jnumber"))},
+        {"reg", r.get(s("reg"))},
+        {"jtype", xbase::value(s(" "))},
+        {"jstate", xbase::value(s(" "))},
+        // the day of the entry while the guest is in the house, else the arrival
+        {"jben_date", xbase::value(!arrival.empty() && arrival > today ? arrival : today)},
+        {"jdiscount", xbase::value(decimal(0))},
+        {"jbuilder", xbase::value(s("6"))},
+        {"currency", h.get(s("currency"))},
+        {"user", xbase::value(framework::g().user.g_user)},
+        {"wdate", xbase::value(now)},
+    };
+    for (const auto& [f, v] : fields)
+        w.replace(s(f), v);
+    w.replace(s("sorder"), s("2"));
+    db::cursor& j = c(s("s_journal"));
+    j.append();
+    for (const auto& [f, v] : fields)
+        j.replace(s(f), v);
+    w.replace(s("jrecno"), decimal(j.recno()));
+    writetable();
+}
+
+void s_reser11::write_row(db::cursor& w, db::cursor& j)
+{
+    bool changed = false;
+    const bool real = !j.day(s("jreal_date")).empty();
+    for (int i = 0; i < w.field_count(); ++i) {
+        const QString name = w.def().field(i).name.toLower();
+        if (grid_only(name) || (real && name == u"jben_date") || name == u"user" || name == u"cdate" || name == u"wdate")
+            continue;
+        const int to = j.field_index(name);
+        if (to >= 0)
+            changed |= row_fields::put(j, to, w.get(i));
+    }
+    if (changed && !j.is_added()) {
+        j.replace(s("user"), framework::g().user.g_user);
+        j.replace(s("cdate"), os::clock::now_value());
+    }
+}
+
+void s_reser11::writetable()
+{
+    db::cursor& w = c(s("w_journal"));
+    db::cursor& j = c(s("s_journal"));
+    if (!on_row(w))
+        return;
+    const long long rec = w.number(s("jrecno")).to_int();
+    try {
+        if (rec == 0 || !j.go_record(rec))
+            return;
+    } catch (const db::error&) {
+        return;  // the line is gone: nothing to mirror
+    }
+    if (j.text(s("jstate")).trimmed().isEmpty())
+        write_row(w, j);
+}
+
+bool s_reser11::jcmdadd()
+{
+    if (!editmode() || !head_open())
+        return false;
+    db::cursor& w = c(s("w_journal"));
+    w.append();
+    addrecord();
+    c_->i_grid1->refresh_grid();
+    c_->i_grid1->show_current();
+    if (const QModelIndex at = c_->i_grid1->currentIndex(); at.isValid())
+        c_->i_grid1->setCurrentIndex(c_->i_grid1->model()->index(at.row(), 1));
+    refresh_jstate(s("NOPINAD"));
+    return true;
+}
+
+void s_reser11::add_line(const QString& article, const xbase::decimal& price)
+{
+    if (!editmode() || !head_open())
+        return;
+    db::cursor& w = c(s("w_journal"));
+    w.append();
+    addrecord();
+    if (!on_row(w))
+        return;
+    // The posting's own price, not the article's: the row is not filled from the article.
+    w.replace(s("article"), article);
+    w.replace(s("jquantity"), decimal(1));
+    w.replace(s("squantity"), decimal(1));
+    w.replace(s("jben_date"), xbase::date());
+    w.replace(s("pricea"), price);
+    writetable();
+    form_.hq().invoicetotal(s("w_journal"));
+    writetable();
+    refresh_grid(s("N"));
+}
+
+void s_reser11::set_payment(int which, const xbase::decimal& amount)
+{
+    forms::form_control* box = which == 2 ? static_cast<forms::form_control*>(c_->i_jpamount2)
+                                          : static_cast<forms::form_control*>(c_->i_jpamount1);
+    if (!forms::enter(*box))
+        return;
+    forms::set(*box, xbase::value(amount));
+    forms::confirm(*box);
+}
+
+void s_reser11::focus_issue() { c_->cmdbill->setFocus(); }
+
+bool s_reser11::jcmddel()
+{
+    db::cursor& w = c(s("w_journal"));
+    if (!editmode() || !head_open() || !on_row(w))
+        return false;
+    db::cursor& j = c(s("s_journal"));
+    const long long rec = w.number(s("jrecno")).to_int();
+    try {
+        if (rec != 0 && j.go_record(rec) && j.text(s("jstate")).trimmed().isEmpty())
+            row_fields::remove(j);
+    } catch (const db::error&) {
+        // already gone
+    }
+    w.mark_deleted();
+    w.go_top();
+    form_.hq().invoicetotal(s("w_journal"));
+    c_->i_grid1->refresh_grid();
+    refresh_jstate(s("NOPINAD"));
+    return true;
+}
+
+bool s_reser11::set_cell(const QString& field, const xbase::value& v)
+{
+    db::cursor& w = c(s("w_journal"));
+    if (!editmode() || !head_open() || !on_row(w))
+        return false;
+    w.replace(field, v);
+    return cell_confirmed(field);
+}
+
+bool s_reser11::cell_confirmed(const QString& field_in)
+{
+    const QString field = field_in.toLower();
+    db::cursor& w = c(s("w_journal"));
+    if (!editmode() || !head_open() || !on_row(w))
+        return false;
+    db::cursor& j = c(s("s_journal"));
+    f_hq& hq = form_.hq();
+    const long long rec = w.number(s("jrecno")).to_int();
+    if (rec == 0 || !j.go_record(rec) || !j.text(s("jstate")).trimmed().isEmpty())
+        return false;
+    if (field == u"article") {
+        // The line takes the article only when it changed (the line's own article is the
+        // cell's value before the change).
+        const QString article = xbase::rtrim(w.text(s("article")));
+        if (article != xbase::rtrim(j.text(s("article")))) {
+            db::cursor& a = c(s("s_article"));
+            db::cursor& h = c(s("s_jhead"));
+            if (!article.isEmpty() &&
+                !a.seek(h.text(s("org")) + h.text(s("firm")) + xbase::padr(article, 8), db::seek_mode::exact)) {
+                w.replace(s("article"), j.get(s("article")));
+                c_->i_grid1->refresh_grid();
+                return refused(s("msgbox1104"), article);
+            }
+            if (!article.isEmpty()) {
+                hq.invoicegetprice(s("w_journal"));
+                const QString language = hq.language.trimmed().isEmpty() ? framework::g().inst.g_languageorg : hq.language;
+                w.replace(s("artd1"), hq.getartd(language, s("s_article")));
+                w.replace(s("overnights"), a.get(s("overnights")));
+                w.replace(s("account_j"), a.get(s("account_j")));
+                w.replace(s("jrefno"), a.get(s("argr2")));
+                w.replace(s("vat"), a.get(s("vat")));
+                const xbase::date day = w.day(s("jben_date"));
+                w.replace(s("jtax"), hq.getjtax(day.empty() ? os::clock::today() : day, a.text(s("vat"))));
+                const bool package = !a.text(s("st_incl")).trimmed().isEmpty() && !a.text(s("ar01")).trimmed().isEmpty();
+                w.replace(s("jsubtype"), package ? s("3") : a.number(s("overnights")).is_zero() ? s("2") : s("1"));
+                if (a.number(s("overnights")).is_zero())
+                    w.replace(s("arrivals"), decimal(0));
+                if (w.number(s("jquantity")).is_zero())
+                    w.replace(s("jquantity"), decimal(1));
+            }
+        }
+    }
+    w.replace(s("squantity"), w.get(s("jquantity")));
+    writetable();
+    hq.invoicetotal(s("w_journal"));
+    writetable();
+    c_->i_grid1->refresh_grid();
+    refresh_jstate(s("NOPINAD"));
+    return true;
+}
+
+// --- payments and guest code ---------------------------------------------------------------
+
+void s_reser11::payment2_before() { payment2_before_ = c(s("s_jhead")).number(s("jpamount2")); }
+
+void s_reser11::payment_valid()
+{
+    db::cursor& h = c(s("s_jhead"));
+    const decimal limit = decimal(999999999999LL);
+    for (const char* f : {"jpamount1", "jpamount2"})
+        if (h.number(s(f)) > limit)
+            h.replace(s(f), decimal(0));
+    refresh_jstate(s("NOPINAD"));
+}
+
+void s_reser11::payment2_valid()
+{
+    db::cursor& h = c(s("s_jhead"));
+    payment_valid();
+    const decimal total = h.number(s("amount"));
+    const decimal p1 = h.number(s("jpamount1")), p2 = h.number(s("jpamount2"));
+    if (total.is_zero() && p1.is_zero() && p2.sign() < 0)
+        h.replace(s("jpamount1"), p2.abs());
+    else if (!total.is_zero() && remaining().is_zero() && !p1.is_zero() && p2.sign() > 0)
+        h.replace(s("jpamount1"), p1 + (payment2_before_ - p2));
+    refresh_jstate(s("NOPINAD"));
+}
+
+void s_reser11::guestcode_valid()
+{
+    db::cursor& h = c(s("s_jhead"));
+    db::cursor& r = c(s("s_reser"));
+    const QString code = h.text(s("guestcode"));
+    if (code.trimmed().isEmpty() || code == r.text(s("guestcodep")))
+        return;
+    if (!form_.isVisible() || forms::messages::ask(form_.nelv1, s("msgbox45"), &form_))
+        r.replace(s("guestcodep"), code);
+}
+
+// --- issue and void ------------------------------------------------------------------------
+
+bool s_reser11::refused(const QString& row, const QString& detail)
+{
+    forms::question q = forms::messages::notice_texts(form_.nelv1, row);
+    if (!detail.isEmpty())
+        q.message = q.message.trimmed() + u' ' + detail;
+    forms::messages::tell(q.caption, q.message, forms::notice_icon::warning, &form_, s("s_reser"));
+    return false;
+}
+
+bool s_reser11::enter_edit()
+{
+    if (editmode())
+        return true;
+    form_.btns->cmdedit_click(true);
+    return editmode();
+}
+
+void s_reser11::end_edit()
+{
+    // Nothing is pending after the bill's own write: undo only leaves edit mode.
+    if (editmode())
+        form_.btns->cmdedit_click(true);
+}
+
+bool s_reser11::cmdbill_click(const QString& quiet)
+{
+    if (framework::g().user.g_r07 || !head_of_reservation())
+        return false;
+    const QString state = c(s("s_jhead")).text(s("jstate")).trimmed();
+    try {
+        if (state.isEmpty())
+            return issue(!quiet.isEmpty());
+        if (state == u"2")
+            return void_bill(!quiet.isEmpty());
+    } catch (const db::error& e) {
+        // A table the steps before the write could not read (another desk's long write):
+        // nothing was written; the form is undone as after a failed write.
+        form_.voidactive = false;
+        if (editmode())
+            form_.btns->cmdedit_click(true);
+        forms::messages::tell(s("Nelv - Database"), s("Problem (please undo and retry): ") + e.cause(),
+                              forms::notice_icon::warning, &form_, s("s_reser"));
+        refresh_grid();
+    }
+    return false;
+}
+
+namespace {
+struct busy_scope {
+    bool& b;
+    explicit busy_scope(bool& flag) : b(flag) { b = true; }
+    ~busy_scope() { b = false; }
+};
+}  // namespace
+
+bool s_reser11::issue(bool quiet)
+{
+    const busy_scope busy(busy_);
+    db::session& ss = form_.session();
+    db::cursor& h = c(s("s_jhead"));
+    // Fiscal signing of receipts belongs to the cash desk, which this page does not run.
+    if (signs_fiscally())
+        return refused(s("msgbox1102"));
+    if (desk().isEmpty())
+        return refused(s("msgbox1105"));
+    // The bill by its key: an appended head changes its record number when it is saved.
+    const QString head_key = this->head_key();
+    const auto go_head = [&] { return h.seek(head_key, db::seek_mode::exact); };
+    const bool was_editing = editmode();
+    if (!enter_edit())
+        return false;
+    go_head();
+    // A refusal from here on leaves the form as it was: in edit mode with the user's own
+    // changes when the user was editing, else out of it.
+    std::unique_ptr<engines::buffer_guard> before;
+    const auto give_up = [&](const QString& row, const QString& detail = {}) {
+        if (before)
+            before->restore();
+        if (!was_editing)
+            end_edit();
+        go_head();
+        refresh_grid();
+        return row.isEmpty() ? false : refused(row, detail);
+    };
+    if (!head_open())
+        return give_up({});
+
+    // What the reservation's own save derives comes first: the bill is issued as stored.
+    nelv& n = form_.nelv1;
+    n.clear_errors();
+    if (form_.btns->hooks.checkall)
+        form_.btns->hooks.checkall();
+    if (!n.errorm.trimmed().isEmpty()) {
+        m_errormsg::show_messages(n.errorm);
+        return give_up({});
+    }
+    if (!form_.save().children()) {
+        forms::messages::tell(s("Nelv"), form_.hq().last_error(), forms::notice_icon::warning, &form_, s("s_reser"));
+        return give_up({});
+    }
+    go_head();
+    before = std::make_unique<engines::buffer_guard>(ss);
+    const xbase::date day = os::clock::hotel_day(framework::g().inst.g_hotelday);
+    c_->booking->prepare(day);
+    go_head();
+    // A bill without any amount and payment is left alone.
+    bool any_payment = false;
+    for (int k = 1; k <= 4; ++k)
+        any_payment = any_payment || !h.number(QStringLiteral("jpamount%1").arg(k)).is_zero();
+    if (h.number(s("amount")).is_zero() && !any_payment && c_->booking->lines().empty())
+        return give_up({});
+    if (!remaining().is_zero() && h.text(s("jptype4")).trimmed().isEmpty())
+        return give_up(s("msgbox1103"));
+    // Card payments wait for the card driver.
+    if (db::cursor* a = ss.find(s("s_article"))) {
+        for (int k = 1; k <= 4; ++k) {
+            const QString type = h.text(QStringLiteral("jptype%1").arg(k));
+            if (h.number(QStringLiteral("jpamount%1").arg(k)).is_zero() || type.trimmed().isEmpty())
+                continue;
+            bool card = false;
+            {
+                db::order_guard keep(a);
+                a->set_order(s("lkey"));
+                card = a->seek(h.text(s("org")) + h.text(s("firm")) + xbase::padr(type, 8), db::seek_mode::exact) &&
+                       a->text(s("account_j")).trimmed().startsWith(u'*') && !forms::form_registry::has(s("x_card"));
+            }
+            if (card)
+                return give_up(s("msgbox1106"), type.trimmed());
+        }
+    }
+    if (!quiet && !forms::messages::ask(n, s("msgbox1107"), &form_))
+        return give_up({});
+
+    const long long receipt = write_bill(head_key, [&](const bill_booking::receipt& r) {
+        c_->booking->book(r, desk(), form_.transact.isEmpty() ? s("05") : form_.transact, day);
+        return head_key;
+    }, [&](const QString& why) { return give_up(why); });
+    if (receipt == 0)
+        return false;
+    LastTransaction = xbase::padr(desk(), 3) + u'/' + xbase::padl(QString::number(receipt), 8, u'0') + u' ' +
+                      h.text(s("currency")).trimmed() + u' ' + xbase::alltrim(xbase::str(h.number(s("amount")), 15, 2));
+    framework::run_log::write(s("s_reser"), s("receipt ") + LastTransaction);
+    return true;
+}
+
+long long s_reser11::write_bill(const QString& head_key, const std::function<QString(const bill_booking::receipt&)>& step,
+                                const std::function<bool(const QString&)>& refusal)
+{
+    // The bill's own transaction: the receipt number is drawn inside it, so a write that
+    // fails gives its number back, and two desks never draw the same one.
+    db::session& ss = form_.session();
+    db::cursor& h = c(s("s_jhead"));
+    nelv& n = form_.nelv1;
+    const QString on_desk = desk();
+    db::cursor& counter = n.c_number();
+    // The counter's row is locked before the transaction: waiting for it inside would hold
+    // the other desk's save back.
+    const bool locked = n.number(s("pos-") + on_desk.toLower()) && counter.lock();
+    const auto unlock = [&] {
+        if (locked)
+            counter.unlock();
+    };
+    bill_booking::receipt r;
+    QString stand_on;
+    // A write that found the files held by another desk past the busy wait is tried again
+    // from the buffers as they were: nothing of it was stored, its number was given back.
+    engines::buffer_guard before(ss);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            db::transaction_guard tx(ss, s("s_jhead"));
+            r = c_->booking->draw_receipt(on_desk);
+            if (!r) {
+                unlock();
+                counter.revert_row();
+                refusal(r.why.isEmpty() ? s("msgbox1105") : r.why);
+                return 0;
+            }
+            h.seek(head_key, db::seek_mode::exact);
+            stand_on = step(r);
+            c(s("s_reser")).replace(s("billed"), form_.save().billing_state(false));
+            ss.save(form_.btns->hooks.saved_tables ? form_.btns->hooks.saved_tables() : std::vector<db::cursor*>{});
+            tx.commit();
+            break;
+        } catch (const db::error& e) {
+            if (e.code() == db::errc::busy && attempt < 3) {
+                before.restore();
+                continue;
+            }
+            unlock();
+            // A failed write undoes the form's changes, as the bar's undo does.
+            form_.btns->cmdedit_click(true);
+            forms::messages::tell(s("Nelv - Database"), s("Problem (please undo and retry): ") + e.cause(),
+                                  forms::notice_icon::warning, &form_, s("s_reser"));
+            refresh_grid();
+            return 0;
+        }
+    }
+    unlock();
+    c(s("s_reser")).unlock_all();
+    if (form_.btns->hooks.afterupdaterows)
+        form_.btns->hooks.afterupdaterows(s("P"));
+    end_edit();
+    // By key: a head appended in this edit has another record number since the save.
+    h.seek(stand_on, db::seek_mode::exact);
+    fill_heads();
+    refresh_grid();
+    return r.number;
+}
+
+bool s_reser11::signs_fiscally() const
+{
+    db::cursor* house = form_.session().find(s("s_firm"));
+    const QString mode = house && on_row(*house) ? house->text(s("sigcreate")).trimmed() : QString();
+    return !mode.isEmpty() && mode != u"0";
+}
+
+QString s_reser11::head_key() const
+{
+    db::cursor& h = c(s("s_jhead"));
+    return h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) + row_fields::str(h.number(s("jnumber")), 4);
+}
+
+bool s_reser11::void_bill(bool quiet)
+{
+    const busy_scope busy(busy_);
+    db::cursor& h = c(s("s_jhead"));
+    if (signs_fiscally())
+        return refused(s("msgbox1102"));
+    const QString transact = h.text(s("transact")).trimmed();
+    if (!transact.isEmpty() && transact != u"05" && transact != u"10")
+        return false;
+    if (desk().isEmpty())
+        return refused(s("msgbox1105"));
+    if (!quiet && !forms::messages::ask(form_.nelv1, s("msgbox1108"), &form_))
+        return false;
+    const QString key = head_key();
+    const bool was_editing = editmode();
+    if (!enter_edit())
+        return false;
+    const auto give_up = [&](const QString& row) {
+        if (!was_editing)
+            end_edit();
+        return row.isEmpty() ? false : refused(row);
+    };
+    h.seek(key, db::seek_mode::exact);
+    if (!head_of_reservation() || h.text(s("jstate")) != u"2")
+        return give_up({});
+    db::cursor& r = c(s("s_reser"));
+    const decimal number = r.number(s("jnumber")) + decimal(1);
+    if (number > decimal(9981))
+        return give_up(s("msgbox1101"));
+    const xbase::date day = os::clock::hotel_day(framework::g().inst.g_hotelday);
+    form_.voidactive = true;
+    const long long receipt = write_bill(key, [&](const bill_booking::receipt& rc) {
+        r.replace(s("jnumber"), number);
+        c_->booking->storno(rc, desk(), int(number.to_int()), day);
+        return head_key();   // the storno receipt
+    }, give_up);
+    form_.voidactive = false;
+    return receipt != 0;
+}
+
+// --- print ---------------------------------------------------------------------------------
+
+bool s_reser11::cmdpv_click()
+{
+    if (!head_of_reservation())
+        return false;
+    form_.hq().invoicesplittax();
+    // The invoice layouts come with the report layer's invoice work; until then the
+    // preview says so.
+    return refused(s("msgbox1109"));
+}
+
+bool s_reser11::cmdpr_click() { return cmdpv_click(); }
+
+// --- the page maker --------------------------------------------------------------------------
+
+void make_billing_page(s_reser& form, QWidget* page)
+{
+    auto* billing = new s_reser11(form, page);
+    auto* lay = page->layout() ? qobject_cast<QVBoxLayout*>(page->layout()) : new QVBoxLayout(page);
+    if (lay) {
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->addWidget(billing);
+    }
+    // The bills are read at the first refresh, once the form has put its cursors back.
+}
+
+s_reser11* billing_page(s_reser& form) { return form.findChild<s_reser11*>(QString::fromLatin1(k_page_name)); }
+
+}  // namespace reservation

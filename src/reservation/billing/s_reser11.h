@@ -1,0 +1,141 @@
+// s_reser11: the billing page (page 11) of the reservation form. The reservation's bill heads
+// in i_grid2, the lines of the current head in i_grid1 over the work cursor w_journal (each
+// row mirrors one s_journal line by its record number jrecno, negative while the line is
+// only buffered), the guest code and nationality of the bill, its payments and the
+// remaining amount, the cash desk; new bill (i_jcmdhadd), new line (i_jcmdadd), delete line
+// (i_jcmddel), issue or void (cmdbill), print and preview (cmdpr, cmdpv).
+//
+// Lines and heads change in the form's buffers and are saved with the reservation, except
+// the issue and the void, which write the bill in a transaction of their own with the
+// receipt number drawn inside it, and leave the form out of edit mode. A booked bill is
+// never changed again: its rows are read-only, and only a void (a storno receipt) undoes it.
+//
+// Callers (the terms page's deposit postings, automatic billing, the quick reservation)
+// drive the page by its public steps, which run the checks a user's click meets.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QString>
+#include <QWidget>
+
+#include "platform/xbase/value.h"
+#include "reservation/billing/bill_booking.h"
+#include "reservation/form/s_reser_terms.h"
+
+class nelvgridbase;
+namespace db {
+class cursor;
+}
+
+namespace reservation {
+
+class s_reser;
+
+class s_reser11 : public QWidget, public terms_billing {
+    Q_OBJECT
+public:
+    s_reser11(s_reser& form, QWidget* parent);
+    ~s_reser11() override;
+
+    // --- the page's steps, as a user's click runs them --------------------------------
+    // New open bill of the reservation (its bill counter raised; refused above 9980).
+    bool jcmdhadd();
+    // Deletes the current open bill when it has no lines ("msgbox12" otherwise).
+    bool jcmdhdel();
+    // New line of the current open bill: a row of w_journal with its journal line.
+    bool jcmdadd();
+    // Deletes the current line (its journal line with it) of an open bill.
+    bool jcmddel();
+    // Issues the current open bill, or voids the current booked one. A non-empty
+    // `quiet` asks nothing (automatic billing). True when the bill was written.
+    bool cmdbill_click(const QString& quiet = {});
+    // Preview (and print) of the current bill; false when there is no layout to show it.
+    bool cmdpv_click();
+    bool cmdpr_click();
+
+    // --- the line grid ----------------------------------------------------------------
+    // Fills the current (new, empty) row of w_journal for the current head and gives it
+    // its journal line; drops the row when the head is not an open bill of the reservation.
+    void addrecord();
+    // Copies the current w_journal row into its journal line while that line is open.
+    void writetable();
+    // Empty: rebuilds w_journal from the current head; "AB" repaints the grid only; any
+    // other text repaints it and the totals ("N": the bill total, without a rebuild).
+    void refresh_grid(const QString& mode = {});
+    // A cell of the current row confirmed (field name of its column): the article cell
+    // fills the line from the article, every cell reprices and writes the line.
+    bool cell_confirmed(const QString& field);
+    // Sets a field of the current row as the user types it and confirms it.
+    bool set_cell(const QString& field, const xbase::value& v);
+
+    // Every control that follows the current head's state; "NOPINAD" leaves the payments
+    // as they are.
+    void refresh_jstate(const QString& arg = {});
+    // The bills of the reservation read again when it or the current bill changed.
+    void refresh_page();
+    // The head of i_grid2 chosen (its s_jhead record number).
+    void choose_head(long long recno);
+
+    // --- what the terms page's deposit postings drive -------------------------------------
+    void add_bill() override { jcmdhadd(); }
+    void add_line(const QString& article, const xbase::decimal& price) override;
+    void set_payment(int which, const xbase::decimal& amount) override;
+    void focus_issue() override;
+
+    // Text of the last issued receipt: desk, "/", receipt number in 8 digits, a blank,
+    // currency, a blank, amount.
+    QString LastTransaction;
+
+    // The current head is an open bill of the form's reservation.
+    bool head_open() const;
+    bool head_of_reservation() const;
+    // The remaining amount of the current head (amount less payments 1 to 3).
+    xbase::decimal remaining() const;
+
+private:
+    struct controls;
+    void build();
+    void fill_heads();
+    void fill_lines();
+    void write_row(db::cursor& w, db::cursor& j);
+    bool issue(bool quiet);
+    bool void_bill(bool quiet);
+    bool refused(const QString& row, const QString& detail = {});
+    bool signs_fiscally() const;
+    QString head_key() const;   // org + firm + ident + bill number of the current head
+    // The bill's own write: receipt drawn, `step` stamps the buffers and names the head to
+    // stand on afterwards, the saved set written, the form out of edit mode. The receipt
+    // number, or 0 after a refusal (`refusal` told) or a failed write (the form undone).
+    long long write_bill(const QString& head_key, const std::function<QString(const bill_booking::receipt&)>& step,
+                         const std::function<bool(const QString&)>& refusal);
+    bool editmode() const;
+    bool enter_edit();
+    void end_edit();
+    QString reservation_key() const;
+    db::cursor& c(const QString& alias) const;
+    void payment2_before();
+    void payment2_valid();
+    void payment_valid();
+    void guestcode_valid();
+    QString desk() const;
+    QString state_text(const QString& state) const;
+    // A field of the reservation's customer in the guest file (empty when none).
+    QString customer_field(const QString& field) const;
+
+    s_reser& form_;
+    std::unique_ptr<controls> c_;
+    xbase::decimal payment2_before_;
+    bool filling_ = false;
+    bool busy_ = false;        // the page's own step runs: the form's refresh leaves it be
+    QString shown_key_;        // reservation, bill and mode the page was filled for
+    QString shown_reservation_;
+};
+
+// The page maker of page 11: builds s_reser11 as the container "page" of `page`.
+void make_billing_page(s_reser& form, QWidget* page);
+// The billing page of `form`, nullptr while page 11 was never made.
+s_reser11* billing_page(s_reser& form);
+
+}  // namespace reservation

@@ -1,0 +1,397 @@
+// The billing page of the reservation form: a new bill and its lines as a user types them,
+// the issue with the guest-ledger cut-off and the receipt number of the desk, the void, the
+// refusals, and desks issuing at the same moment; on the files and on the server.
+#include <QtTest>
+
+#include <QTableView>
+#include <QTextStream>
+
+#include "fixtures/house_fixture.h"
+#include "fixtures/workstations.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/i_article.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "reservation/billing/s_reser11.h"
+#include "reservation/form/s_reser.h"
+#include "reservation/reservation_forms.h"
+
+using fixtures::dec;
+using fixtures::house_fixture;
+using fixtures::ymd;
+using reservation::s_reser;
+using reservation::s_reser11;
+using xbase::value;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+QString g(int n) { return house_fixture::guest_no(n); }
+const QDateTime now(QDate(2030, 6, 15), QTime(12, 0));
+
+void reset_globals()
+{
+    framework::g() = {};
+    framework::g().user.g_user = s("ANNA      ");
+    framework::g().user.g_userorg = s("001");
+    framework::g().user.g_userfirm = s("001");
+    framework::g().inst.g_currency = s("EUR ");
+    framework::g().run.g_pos = s("WS1");
+}
+
+// The house: a room article at 80.00 with 19 % VAT, cash as payment type 0, the desk "001"
+// of workstation WS1, and reservations R1.. of guest 1 arriving on 10 June.
+void make_house(house_fixture& h, const fixtures::row& house_fields = {}, int reservations = 1)
+{
+    h.house(house_fields);
+    h.code(s("vat"), s("1"), s("1900"), s("Full rate"));
+    h.code(s("pos"), s("WS1"), s("001     Front desk"));
+    h.article(s("ROOM"), {{s("artd1"), s("Room night")}, {s("vat"), s("1")}, {s("overnights"), dec("1")}, {s("account_j"), s("8000")}});
+    h.article(s("CASH"), {{s("artd1"), s("Cash")}, {s("ptype"), s("0")}, {s("st_payment"), s("Y")}, {s("account_j"), s("1000")}});
+    h.insert(s("s_pricelist"), {{s("article"), s("ROOM")}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec("80")}, {s("pricec"), s("EUR ")}});
+    h.guest(g(1), s("ST"), {{s("name1"), s("North Star Travel")}, {s("nation2"), s("D")}});
+    for (int k = 1; k <= reservations; ++k) {
+        const QString tag = QStringLiteral("R%1").arg(k);
+        h.reservation(tag, QString::number(k), g(1), {{s("store"), s("Y")}, {s("guest_g"), g(1)}});
+        h.path(tag, 1, ymd(2030, 6, 10), 2, 1);
+    }
+}
+
+// One desk: the form on a reservation, page 11 made.
+struct desk {
+    std::unique_ptr<s_reser> form;
+    s_reser11* page = nullptr;
+
+    explicit desk(const QString& tag)
+    {
+        const value args[] = {value(s("001")), value(s("001"))};
+        form.reset(dynamic_cast<s_reser*>(forms::form_registry::make(s("s_reser"), args)));
+        db::cursor& k = form->session().at(s("s_reser1"));
+        k.seek(s("001001") + house_fixture::ident(tag), db::seek_mode::exact);
+        form->recno(int(k.recno()));
+        form->btns->navrefresh();
+        form->jumpopenbill();
+        page = reservation::billing_page(*form);
+        if (page)
+            page->refresh_page();
+    }
+    db::cursor& c(const char* alias) const { return form->session().at(s(alias)); }
+    QString head(const char* f) const
+    {
+        const xbase::value v = c("s_jhead").get(s(f));
+        return v.is_numeric() ? QString::number(v.number().to_int()) : xbase::alltrim(xbase::to_text(v));
+    }
+    QString num(const db::cursor& k, const char* f) const { return xbase::alltrim(xbase::str(k.number(s(f)), 15, 2)); }
+};
+
+QString stored(db::session& ss, const QString& sql)
+{
+    QStringList out;
+    ss.read_rows(sql, {}, [&](const std::vector<xbase::value>& r) {
+        QStringList cells;
+        for (const xbase::value& v : r)
+            cells << (v.is_numeric() ? xbase::alltrim(xbase::str(v.number(), 15, 2))
+                      : v.is_date()  ? xbase::dtos(v.as_date()).trimmed()
+                                     : xbase::alltrim(xbase::to_text(v)));
+        out << cells.join(u':');
+        return true;
+    });
+    return out.join(u' ');
+}
+
+// --- workstations --------------------------------------------------------------------------
+
+// One desk issuing the stored open bill of its reservation when the start file appears.
+int workstation(const QString& root, const QString& tag, const QString& go)
+{
+    os::clock::set(now);
+    reset_globals();
+    reservation::register_forms();
+    nelvform::set_installation(std::make_shared<db::installation>(root, house_fixture::schema()));
+    QStringList notices;
+    forms::messages::set_responder([&](const forms::question& q) {
+        notices << q.message;
+        return 1;
+    });
+    QTextStream out(stdout);
+    desk d(tag);
+    if (!d.page) {
+        out << "no page" << Qt::endl;
+        return 1;
+    }
+    out << "ready" << Qt::endl;
+    fixtures::workstations::start_signal(go);
+    // As a user would: a bill refused because the files stayed busy is issued again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        notices.clear();
+        if (d.page->cmdbill_click(s("Y"))) {
+            out << "receipt " << d.c("s_jhead").number(s("jinvno")).to_int() << Qt::endl;
+            return 0;
+        }
+        out << "refused " << notices.join(u'|') << Qt::endl;
+        d.form->btns->navrefresh();
+        d.page->refresh_page();
+    }
+    return 0;
+}
+
+}  // namespace
+
+class test_bill_page : public QObject {
+    Q_OBJECT
+
+    QStringList notices;
+    forms::messages::responder before;
+    std::unique_ptr<os::fixed_clock> clock;
+
+private slots:
+    void initTestCase() { reservation::register_forms(); }
+    void init()
+    {
+        reset_globals();
+        clock = std::make_unique<os::fixed_clock>(now);
+        notices.clear();
+        before = forms::messages::set_responder([this](const forms::question& q) {
+            notices << q.message;
+            return 1;
+        });
+    }
+    void cleanup()
+    {
+        forms::messages::set_responder(before);
+        nelvform::set_installation({});
+        clock.reset();
+    }
+
+    // A new bill, a line typed with its article and quantity, the issue: the lines and the
+    // head booked under the desk's first receipt number, the line dated before the cut-off
+    // moved past it, the cash payment a payment line; afterwards the bill takes no change.
+    void new_bill_line_and_issue()
+    {
+        house_fixture h;
+        make_house(h);
+        h.insert(s("c_number"), {{s("field"), s("gledger")}, {s("anumber"), s("20300611")}});
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        desk d(s("R1"));
+        QVERIFY(d.page);
+        d.form->btns->cmdedit_click();
+        QVERIFY(d.form->btns->editmode());
+
+        QVERIFY(d.page->jcmdhadd());
+        QCOMPARE(d.head("jnumber"), s("1"));
+        QCOMPARE(d.head("jmatch"), s("*1"));
+        QCOMPARE(d.head("nation2"), s("D"));
+        QCOMPARE(d.head("jptype1"), s("CASH"));
+        QVERIFY(d.page->jcmdadd());
+        // the article picked from the cell's picker
+        auto* grid = d.page->findChild<QTableView*>(s("i_grid1"));
+        QVERIFY(grid);
+        const QModelIndex cell = grid->model()->index(grid->currentIndex().row(), 2);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto* picker = grid->findChild<i_article*>(s("i_article1"));
+        QVERIFY(picker);
+        picker->set_article(s("ROOM"));
+        emit picker->activated(picker->currentIndex());
+        db::cursor& w = d.c("w_journal");
+        QCOMPARE(w.text(s("artd1")).trimmed(), s("Room night"));
+        QCOMPARE(d.num(w, "pricea"), s("80.00"));
+        QVERIFY(d.page->set_cell(s("jquantity"), value(dec("2"))));
+        QVERIFY(d.page->set_cell(s("jben_date"), value(ymd(2030, 6, 10))));
+        QCOMPARE(d.num(w, "amount"), s("160.00"));
+        QCOMPARE(d.num(d.c("s_jhead"), "amount"), s("160.00"));
+        QCOMPARE(d.num(d.c("s_jhead"), "jpamount1"), s("160.00"));
+        // an unknown article is refused and the line keeps its own
+        QVERIFY(!d.page->set_cell(s("article"), value(s("NOPE"))));
+        QCOMPARE(w.text(s("article")).trimmed(), s("ROOM"));
+        QVERIFY(notices.last().contains(s("NOPE")));
+
+        // a bill with lines is not deleted; an empty one is
+        QVERIFY(!d.page->jcmdhdel());
+        QVERIFY(notices.last().contains(s("still has lines")));
+        QVERIFY(d.page->jcmdhadd());
+        QCOMPARE(d.head("jnumber"), s("2"));
+        QVERIFY(d.page->jcmdhdel());
+        QVERIFY(d.page->head_open());
+        QCOMPARE(d.head("jnumber"), s("1"));
+
+        QVERIFY(d.page->cmdbill_click(s("Y")));
+        QVERIFY(!d.form->btns->editmode());
+        QCOMPARE(d.page->LastTransaction, s("001/00000001 EUR 160.00"));
+        db::session& ss = h.session();
+        QCOMPARE(stored(ss, s("SELECT jnumber, jstate, jinvno, jposno, amount, jpamount4, transact FROM s_jhead")),
+                 s("1.00:2:1.00:001:160.00:0.00:05"));
+        QCOMPARE(stored(ss, s("SELECT jtype, article, jstate, jinvno, jben_date, jreal_date, amount FROM s_journal ORDER BY jtype")),
+                 s(":ROOM:2:1.00:20300612:20300610:160.00 P:CASH:2:1.00:20300615::160.00"));
+        QCOMPARE(stored(ss, s("SELECT nnumber FROM c_number WHERE field = 'pos-001'")), s("1.00"));
+        QCOMPARE(stored(ss, s("SELECT billed FROM s_reser")), s("X"));
+
+        // booked: no line is added or changed any more
+        d.form->btns->cmdedit_click();
+        QVERIFY(d.form->btns->editmode());
+        QVERIFY(!d.page->head_open());
+        QVERIFY(!d.page->jcmdadd());
+        QVERIFY(!d.page->set_cell(s("jquantity"), value(dec("5"))));
+        d.form->btns->cmdedit_click(true);
+    }
+
+    // The bill's guest code: the customer's shown while the bill has none; a typed one goes
+    // to the reservation too (a hidden form asks nothing). No new bill past number 9980.
+    void guest_code_and_bill_limit()
+    {
+        house_fixture h;
+        make_house(h);
+        h.journal_head(s("R1"), 9981, {{s("currency"), s("EUR ")}});
+        h.raw_sql(s("hqvar"), s("UPDATE s_reser SET jnumber = 9981"));
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        desk d(s("R1"));
+        QVERIFY(d.page);
+        d.form->btns->cmdedit_click();
+        QVERIFY(d.page->head_open());
+        forms::form_control* code = forms::find_control(d.page, s("i_guestcode"));
+        QVERIFY(code);
+        code->refresh();
+        QCOMPARE(code->value().text().trimmed(), s("ST"));
+        QVERIFY(forms::enter(*code));
+        forms::set(*code, value(s("VIP")));
+        QVERIFY(forms::confirm(*code));
+        QCOMPARE(d.head("guestcode"), s("VIP"));
+        QCOMPARE(d.c("s_reser").text(s("guestcodep")).trimmed(), s("VIP"));
+
+        QVERIFY(!d.page->jcmdhadd());
+        QVERIFY(notices.last().contains(s("highest bill number")));
+        QCOMPARE(d.head("jnumber"), s("9981"));
+        d.form->btns->cmdedit_click(true);
+    }
+
+    // The terms page's deposit posting through the page: a new bill, a line at the posting's
+    // own price without a day, payment 1 typed as 0.
+    void deposit_posting_of_the_terms_page()
+    {
+        house_fixture h;
+        make_house(h);
+        h.article(s("DEPOSIT"), {{s("artd1"), s("Deposit")}, {s("vat"), s("1")}});
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        desk d(s("R1"));
+        QVERIFY(d.page);
+        d.form->btns->cmdedit_click();
+        reservation::terms_billing& bill = *d.page;
+        bill.add_bill();
+        bill.add_line(s("DEPOSIT"), dec("50"));
+        db::cursor& w = d.c("w_journal");
+        QCOMPARE(w.text(s("article")).trimmed(), s("DEPOSIT"));
+        QVERIFY(w.day(s("jben_date")).empty());
+        QCOMPARE(d.num(w, "amount"), s("50.00"));
+        QCOMPARE(d.num(d.c("s_jhead"), "amount"), s("50.00"));
+        bill.set_payment(1, dec("0"));
+        QCOMPARE(d.num(d.c("s_jhead"), "jpamount1"), s("0.00"));
+        QCOMPARE(d.num(d.c("s_jhead"), "jpamount4"), s("50.00"));
+        d.form->btns->cmdedit_click(true);
+    }
+
+    // A void issues a storno receipt of the next bill number with the negated amounts and
+    // its own receipt number; the voided bill and its lines are marked.
+    void void_writes_storno()
+    {
+        house_fixture h;
+        make_house(h);
+        h.journal_head(s("R1"), 1, {{s("currency"), s("EUR ")}, {s("amount"), dec("80")}, {s("jptype1"), s("CASH")}, {s("jpamount1"), dec("80")}});
+        h.journal_line(s("R1"), 1, s("ROOM"), ymd(2030, 6, 10), 1, dec("80"), s("1"), dec("19"), {{s("amount"), dec("80")}});
+        h.raw_sql(s("hqvar"), s("UPDATE s_reser SET jnumber = 1"));
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        desk d(s("R1"));
+        QVERIFY(d.page);
+        QVERIFY(d.page->cmdbill_click(s("Y")));
+        QVERIFY(d.page->cmdbill_click(s("Y")));  // now booked: the void
+        db::session& ss = h.session();
+        QCOMPARE(stored(ss, s("SELECT jnumber, jstate, jinvno, amount, jpamount1 FROM s_jhead ORDER BY jnumber")),
+                 s("1.00:9:1.00:80.00:80.00 2.00:3:2.00:-80.00:-80.00"));
+        QCOMPARE(stored(ss, s("SELECT jnumber, jstate, jquantity, amount FROM s_journal WHERE jtype = ' ' ORDER BY jnumber")),
+                 s("1.00:9:1.00:80.00 2.00:3:-1.00:-80.00"));
+        QCOMPARE(stored(ss, s("SELECT jnumber FROM s_reser")), s("2.00"));
+        QVERIFY(!d.form->voidactive);
+    }
+
+    // What the page refuses, in words, leaving the bill open: a house that signs receipts
+    // fiscally, payments that do not cover the bill, a workstation without a desk.
+    void refusals_leave_the_bill_open_data()
+    {
+        QTest::addColumn<QString>("house_mode");
+        QTest::addColumn<QString>("payment");
+        QTest::addColumn<QString>("pos");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("fiscal house") << s("2") << s("80") << s("WS1") << s("fiscally");
+        QTest::newRow("not covered") << s(" ") << s("30") << s("WS1") << s("do not cover");
+        QTest::newRow("no desk") << s(" ") << s("80") << s("WS9") << s("no cash desk");
+    }
+    void refusals_leave_the_bill_open()
+    {
+        QFETCH(QString, house_mode);
+        QFETCH(QString, payment);
+        QFETCH(QString, pos);
+        QFETCH(QString, said);
+        house_fixture h;
+        make_house(h, {{s("sigcreate"), house_mode}});
+        h.journal_head(s("R1"), 1, {{s("currency"), s("EUR ")}, {s("amount"), dec("80")}, {s("jptype1"), s("CASH")}, {s("jpamount1"), xbase::value(xbase::val(payment))}});
+        h.journal_line(s("R1"), 1, s("ROOM"), ymd(2030, 6, 10), 1, dec("80"), s("1"), dec("19"), {{s("amount"), dec("80")}});
+        h.raw_sql(s("hqvar"), s("UPDATE s_reser SET jnumber = 1"));
+        framework::g().run.g_pos = pos;
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        desk d(s("R1"));
+        QVERIFY(d.page);
+        QVERIFY(!d.page->cmdbill_click(s("Y")));
+        QVERIFY2(!notices.isEmpty() && notices.last().contains(said), qPrintable(notices.join(u'|')));
+        QVERIFY(!d.form->btns->editmode());
+        db::session& ss = h.session();
+        QCOMPARE(stored(ss, s("SELECT jstate, jinvno FROM s_jhead")), s(":0.00"));
+        QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM c_number WHERE field = 'pos-001'")), s("0.00"));
+    }
+
+    // Four desks issue their bills at the same moment: four distinct receipt numbers, none
+    // skipped, the counter (created by the first of them) at the last. A desk whose issue
+    // met the files busy past the wait was told so and issues again.
+    void desks_at_once()
+    {
+        house_fixture h;
+        make_house(h, {}, 4);
+        for (int k = 1; k <= 4; ++k) {
+            const QString tag = QStringLiteral("R%1").arg(k);
+            h.journal_head(tag, 1, {{s("currency"), s("EUR ")}, {s("amount"), dec("80")}, {s("jptype1"), s("CASH")}, {s("jpamount1"), dec("80")}});
+            h.journal_line(tag, 1, s("ROOM"), ymd(2030, 6, 10), 1, dec("80"), s("1"), dec("19"), {{s("amount"), dec("80")}});
+        }
+        h.raw_sql(s("hqvar"), s("UPDATE s_reser SET jnumber = 1"));
+        fixtures::workstations ws(h.root() + s("/go"));
+        for (int k = 1; k <= 4; ++k)
+            QVERIFY(ws.start({h.root(), QStringLiteral("R%1").arg(k), h.root() + s("/go")}));
+        QVERIFY(ws.ready());
+        ws.go();
+        QList<int> got;
+        for (const auto& [exit_code, lines] : ws.finish()) {
+            for (const QString& l : lines.mid(0, lines.size() - 1))
+                QVERIFY2(l.startsWith(s("refused ")) && l.contains(s("locked")), qPrintable(l));
+            QVERIFY2(exit_code == 0 && !lines.isEmpty() && lines.last().startsWith(s("receipt ")), qPrintable(lines.join(u'|')));
+            got << lines.last().mid(8).toInt();
+        }
+        std::sort(got.begin(), got.end());
+        QCOMPARE(got, (QList<int>{1, 2, 3, 4}));
+        db::session& ss = h.session();
+        QCOMPARE(stored(ss, s("SELECT COUNT(*), MAX(nnumber) FROM c_number WHERE field = 'pos-001'")), s("1.00:4.00"));
+        QCOMPARE(stored(ss, s("SELECT jinvno FROM s_jhead ORDER BY jinvno")), s("1.00 2.00 3.00 4.00"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 5 && QByteArray(argv[1]) == "helper")
+        return workstation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    test_bill_page t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "test_bill_page.moc"
