@@ -263,10 +263,15 @@ void s_reser11::build()
     auto* left = new QVBoxLayout;
     left->addWidget(new nelvprompt(s("b_heads"), this));
     k.i_grid2 = new heads_grid(s("i_grid2"), s("w_jhead"), this, s("s_billing_head"));
-    k.i_grid2->add(s("Column1"), s("w_jhead.jnumber"), 40).header = s("b_jnumber");
+    // Amounts and numbers line up on the right, header and cells.
+    const auto right_aligned = [](forms::grid_column& c, const QString& header) {
+        c.header = header;
+        c.alignright = 1;
+    };
+    right_aligned(k.i_grid2->add(s("Column1"), s("w_jhead.jnumber"), 40), s("b_jnumber"));
     k.i_grid2->add(s("Column2"), s("w_jhead.jstate"), 30).header = s("b_jstate");
-    k.i_grid2->add(s("Column3"), s("w_jhead.jinvno"), 70).header = s("b_jinvno");
-    k.i_grid2->add(s("Column4"), s("w_jhead.amount"), 80).header = s("b_amount");
+    right_aligned(k.i_grid2->add(s("Column3"), s("w_jhead.jinvno"), 70), s("b_jinvno"));
+    right_aligned(k.i_grid2->add(s("Column4"), s("w_jhead.amount"), 80), s("b_amount"));
     k.i_grid2->setMinimumWidth(240);
     k.i_grid2->on_row = [this] {
         if (db::cursor* w = form_.session().find(s("w_jhead")); w && on_row(*w) && !filling_)
@@ -304,12 +309,12 @@ void s_reser11::build()
     // The lines of the bill.
     k.i_grid1 = new lines_grid(s("i_grid1"), s("w_journal"), this, s("s_billing_journal"));
     k.i_grid1->add(s("Column1"), s("w_journal.jben_date"), 80).header = s("b_date");
-    k.i_grid1->add(s("Column2"), s("w_journal.jquantity"), 50).header = s("b_qty");
+    right_aligned(k.i_grid1->add(s("Column2"), s("w_journal.jquantity"), 50), s("b_qty"));
     k.i_grid1->add(s("Column3"), s("w_journal.article"), 80).header = s("b_article");
     k.i_grid1->add(s("Column4"), s("w_journal.artd1"), 240).header = s("b_text");
-    k.i_grid1->add(s("Column5"), s("w_journal.pricea"), 80).header = s("b_price");
-    k.i_grid1->add(s("Column6"), s("w_journal.jdiscount"), 50).header = s("b_disc");
-    k.i_grid1->add(s("Column7"), s("w_journal.amount"), 90).header = s("b_amount");
+    right_aligned(k.i_grid1->add(s("Column5"), s("w_journal.pricea"), 80), s("b_price"));
+    right_aligned(k.i_grid1->add(s("Column6"), s("w_journal.jdiscount"), 50), s("b_disc"));
+    right_aligned(k.i_grid1->add(s("Column7"), s("w_journal.amount"), 90), s("b_amount"));
     k.i_grid1->setItemDelegateForColumn(2, new article_cell(k.i_grid1));
     k.i_grid1->gate = [this] { return head_open(); };
     k.i_grid1->on_cell = [this](const QString& field) { cell_confirmed(field); };
