@@ -484,6 +484,7 @@ void m_quickres::build()
         i_mix->setFocusPolicy(Qt::ClickFocus);
         g->addWidget(prompt(QStringLiteral("fill")));
         g->addWidget(i_fill);
+        g->addSpacing(18);
         g->addWidget(prompt(QStringLiteral("mix")));
         g->addWidget(i_mix);
         g->addStretch(1);
