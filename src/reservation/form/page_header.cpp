@@ -26,23 +26,31 @@ reser_guest_names guest_names(nelvform& form)
     if (!head || !on_row(*head))
         return out;
     out.name3 = head->text(QStringLiteral("match1")).trimmed();
+    read_house_guest(s, head->text(QStringLiteral("guest_r")), [&](const db::cursor& g) {
+        out.guestcode = g.text(QStringLiteral("guestcode"));
+        const QString name1 = g.text(QStringLiteral("name1")).trimmed();
+        out.name = name1.isEmpty() ? g.text(QStringLiteral("name2")).trimmed() : name1;
+        const QString name3 = g.text(QStringLiteral("name3")).trimmed();
+        if (!name3.isEmpty() && head->text(QStringLiteral("guest_rco")).trimmed().isEmpty())
+            out.name3 = name3;
+    });
+    return out;
+}
+
+bool read_house_guest(db::session& s, const QString& number, const std::function<void(const db::cursor&)>& read)
+{
     db::cursor* firm = s.find(QStringLiteral("s_firm"));
     db::cursor* guests = s.find(QStringLiteral("s_guest1"));
-    const QString number = head->text(QStringLiteral("guest_r")).trimmed();
-    if (number.isEmpty() || !firm || !guests || !on_row(*firm))
-        return out;
+    if (number.trimmed().isEmpty() || !firm || !guests || !on_row(*firm))
+        return false;
     db::order_guard keep(guests);
     guests->set_order(QStringLiteral("lkey"));
-    const QString key = firm->text(QStringLiteral("orgc")) + firm->text(QStringLiteral("firmc")) + number.rightJustified(10, u' ');
+    const QString key = firm->text(QStringLiteral("orgc")) + firm->text(QStringLiteral("firmc")) +
+                        number.trimmed().rightJustified(10, u' ');
     if (!guests->seek(key, db::seek_mode::exact))
-        return out;
-    out.guestcode = guests->text(QStringLiteral("guestcode"));
-    const QString name1 = guests->text(QStringLiteral("name1")).trimmed();
-    out.name = name1.isEmpty() ? guests->text(QStringLiteral("name2")).trimmed() : name1;
-    const QString name3 = guests->text(QStringLiteral("name3")).trimmed();
-    if (!name3.isEmpty() && head->text(QStringLiteral("guest_rco")).trimmed().isEmpty())
-        out.name3 = name3;
-    return out;
+        return false;
+    read(*guests);
+    return true;
 }
 
 void place_page(QWidget* content, QWidget* page)

@@ -8,6 +8,8 @@
 // s_guest1, which is put back after the read, so the header never moves the form's views.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 #include "reservation/form/page_controls.h"
@@ -18,6 +20,10 @@ class nelvform;
 class nelvtextbox;
 class path;
 
+namespace db {
+class cursor;
+class session;
+}  // namespace db
 namespace forms {
 class form_control;
 }
@@ -31,6 +37,10 @@ struct reser_guest_names {
     QString guestcode;
 };
 reser_guest_names guest_names(nelvform& form);
+
+// Hands guest `number` of the house's guest file (s_guest1 in tag lkey, its order and place put
+// back afterwards) to `read`; false when the house row or the guest is not there.
+bool read_house_guest(db::session& s, const QString& number, const std::function<void(const db::cursor&)>& read);
 
 // Puts a page's content (its container "page") on page `page` of the form's page frame.
 void place_page(QWidget* content, QWidget* page);

@@ -207,29 +207,20 @@ bool s_reser3::editmode() const
 s_reser3::guest_data s_reser3::guest(const QString& number) const
 {
     guest_data g;
-    db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
-    db::cursor* guests = form_.session().find(QStringLiteral("s_guest1"));
-    if (number.trimmed().isEmpty() || !firm || !guests || !on_row(*firm))
-        return g;
-    db::order_guard keep(guests);
-    guests->set_order(QStringLiteral("lkey"));
-    const QString key = firm->text(QStringLiteral("orgc")) + firm->text(QStringLiteral("firmc"))
-        + number.trimmed().rightJustified(10, u' ');
-    if (!guests->seek(key, db::seek_mode::exact))
-        return g;
-    g.found = true;
-    auto t = [&](const char* f) { return guests->text(QString::fromLatin1(f)); };
-    g.name1 = t("name1");
-    g.name2 = t("name2");
-    g.name3 = t("name3");
-    g.city = t("city");
-    g.email = t("email");
-    g.street = t("street");
-    g.zip = t("zip");
-    g.match1 = t("match1");
-    g.match2 = t("match2");
-    g.guestcode = t("guestcode");
-    g.nation2 = t("nation2");
+    g.found = read_house_guest(form_.session(), number, [&](const db::cursor& c) {
+        auto t = [&](const char* f) { return c.text(QString::fromLatin1(f)); };
+        g.name1 = t("name1");
+        g.name2 = t("name2");
+        g.name3 = t("name3");
+        g.city = t("city");
+        g.email = t("email");
+        g.street = t("street");
+        g.zip = t("zip");
+        g.match1 = t("match1");
+        g.match2 = t("match2");
+        g.guestcode = t("guestcode");
+        g.nation2 = t("nation2");
+    });
     return g;
 }
 

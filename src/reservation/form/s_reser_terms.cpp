@@ -37,6 +37,7 @@
 #include "platform/devices/card_terminal.h"
 #include "platform/os/clock.h"
 #include "reservation/form/page_controls.h"
+#include "reservation/form/page_header.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/form/s_reser_stay.h"
 #include "shell/row_menus.h"
@@ -820,28 +821,9 @@ int s_reser5::inner_page() const { return c_->frame->currentIndex() + 1; }
 
 void s_reser5::show_header()
 {
-    controls& c = *c_;
-    db::cursor* h = cursor("s_reser");
-    db::cursor* firm = cursor("s_firm");
-    db::cursor* guests = cursor("s_guest1");
-    const bool has_head = h && on_row(*h);
-    QString name2, name3;
-    if (has_head && firm && on_row(*firm) && guests && !h->text(QStringLiteral("guest_r")).trimmed().isEmpty()) {
-        db::order_guard keep(guests);
-        guests->set_order(QStringLiteral("lkey"));
-        if (guests->seek(firm->text(QStringLiteral("orgc")) + firm->text(QStringLiteral("firmc"))
-                             + h->text(QStringLiteral("guest_r")).trimmed().rightJustified(10, u' '),
-                         db::seek_mode::exact)) {
-            name2 = guests->text(QStringLiteral("name1")).trimmed();
-            if (name2.isEmpty())
-                name2 = guests->text(QStringLiteral("name2")).trimmed();
-            name3 = guests->text(QStringLiteral("name3")).trimmed();
-        }
-    }
-    if (name3.isEmpty() || (has_head && !h->text(QStringLiteral("guest_rco")).trimmed().isEmpty()))
-        name3 = has_head ? h->text(QStringLiteral("match1")).trimmed() : QString();
-    c.d_name2->set_value(xbase::value(name2));
-    c.d_name3->set_value(xbase::value(name3));
+    const reser_guest_names names = guest_names(form_);
+    c_->d_name2->set_value(xbase::value(names.name));
+    c_->d_name3->set_value(xbase::value(names.name3));
 }
 
 void s_reser5::show_tax_buttons()
