@@ -38,6 +38,21 @@ inline void sign_on()
     framework::g().user.g_userfirm = QStringLiteral("001");
 }
 
+// The reservation form of house 001/001 on the reservation `key` (house + ident) in browse
+// mode, page `page` made and shown.
+inline std::unique_ptr<reservation::s_reser> form_on(const QString& key, int page)
+{
+    const xbase::value args[] = {xbase::value(QStringLiteral("001")), xbase::value(QStringLiteral("001"))};
+    std::unique_ptr<reservation::s_reser> f(
+        dynamic_cast<reservation::s_reser*>(forms::form_registry::make(QStringLiteral("s_reser"), args)));
+    db::cursor& k = f->session().at(QStringLiteral("s_reser1"));
+    k.seek(key, db::seek_mode::exact);
+    f->recno(int(k.recno()));
+    f->btns->navrefresh();
+    f->reser_pages()->set_active_page(page);
+    return f;
+}
+
 struct desk {
     house_fixture h;
     forms::messages::responder before;
@@ -67,14 +82,7 @@ struct desk {
 
     std::unique_ptr<reservation::s_reser> open(int page, const QString& key = r1())
     {
-        const xbase::value args[] = {xbase::value(QStringLiteral("001")), xbase::value(QStringLiteral("001"))};
-        std::unique_ptr<reservation::s_reser> f(
-            dynamic_cast<reservation::s_reser*>(forms::form_registry::make(QStringLiteral("s_reser"), args)));
-        db::cursor& k = f->session().at(QStringLiteral("s_reser1"));
-        k.seek(key, db::seek_mode::exact);
-        f->recno(int(k.recno()));
-        f->btns->navrefresh();
-        f->reser_pages()->set_active_page(page);
+        std::unique_ptr<reservation::s_reser> f = form_on(key, page);
         f->refresh_form();
         return f;
     }

@@ -16,6 +16,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
+#include "reser_desk.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/form/s_reser_customer.h"
 #include "reservation/reservation_forms.h"
@@ -67,13 +68,7 @@ struct desk {
     // The form on R1 in edit mode, page 3 shown.
     std::unique_ptr<s_reser> edit()
     {
-        const value args[] = {value(QStringLiteral("001")), value(QStringLiteral("001"))};
-        std::unique_ptr<s_reser> f(dynamic_cast<s_reser*>(forms::form_registry::make(QStringLiteral("s_reser"), args)));
-        db::cursor& k = f->session().at(QStringLiteral("s_reser1"));
-        k.seek(QStringLiteral("001001") + house_fixture::ident(QStringLiteral("R1")), db::seek_mode::exact);
-        f->recno(int(k.recno()));
-        f->btns->navrefresh();
-        f->reser_pages()->set_active_page(3);
+        std::unique_ptr<s_reser> f = reser_test::form_on(reser_test::r1(), 3);
         f->btns->cmdedit_click();
         f->refresh_form();
         return f;

@@ -26,6 +26,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "reser_desk.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/reservation_forms.h"
 #include "reservation/rooms/m_addroom.h"
@@ -79,13 +80,7 @@ struct desk {
     // The form on R1 in edit mode on its rooms page, and its wizard opened by the button.
     std::unique_ptr<s_reser> open()
     {
-        const xbase::value args[] = {xbase::value(QStringLiteral("001")), xbase::value(QStringLiteral("001"))};
-        std::unique_ptr<s_reser> f(dynamic_cast<s_reser*>(forms::form_registry::make(QStringLiteral("s_reser"), args)));
-        db::cursor& k = f->session().at(QStringLiteral("s_reser1"));
-        k.seek(QStringLiteral("001001") + house_fixture::ident(QStringLiteral("R1")), db::seek_mode::exact);
-        f->recno(int(k.recno()));
-        f->btns->navrefresh();
-        f->reser_pages()->set_active_page(7);
+        std::unique_ptr<s_reser> f = reser_test::form_on(reser_test::r1(), 7);
         f->btns->cmdedit_click();
         return f;
     }
