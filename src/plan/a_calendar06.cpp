@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -301,6 +302,7 @@ a_calendar06::a_calendar06(a_calendar& host, QWidget* parent)
         setColumnWidth(c, 60);
     matrix_ = std::make_unique<inventory::room_matrix>(host_.session(), &host_.nelv1);
     moves_ = std::make_unique<room_moves>(*this, host_);
+    history_.changed = [this] { show_history(); };
     fillgrid();
 }
 
@@ -779,7 +781,7 @@ void a_calendar06::mouseReleaseEvent(QMouseEvent* e)
     if (from.data(bed_plan_model::cell_role).toString().isEmpty())
         free_drop(from, at);
     else
-        moves_->drop(from.row(), day, at.row());
+        moves_->drop(from.row(), day, at.row(), at.column());
 }
 
 void a_calendar06::cell_click(int row, int day, int nights)
@@ -830,6 +832,15 @@ void a_calendar06::leave_for_refresh()
     if (auto* b = host_.findChild<QWidget*>(QStringLiteral("cmdrf")))
         b->setFocus();
     moves_->end_move_mode();
+}
+
+void a_calendar06::show_history()
+{
+    // The day view's undo button: on while moves can be taken back, the newest listed.
+    if (auto* undo = host_.findChild<QAbstractButton*>(QStringLiteral("cmdundo"))) {
+        undo->setEnabled(!history_.empty());
+        undo->setToolTip(history_.tooltip());
+    }
 }
 
 void a_calendar06::set_highlight(const QString& ident)

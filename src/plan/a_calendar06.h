@@ -175,6 +175,7 @@ private:
     void search(const QString& text);
     QString signature();
     void show_prices();
+    void show_history();
     // A day cell clicked (`nights` 0: a plain click) and a drag of free days dropped.
     void cell_click(int row, int day, int nights);
     void free_drop(const QModelIndex& from, const QModelIndex& at);

@@ -29,7 +29,8 @@ void open_quick_reservation(a_calendar06& grid, const inventory::room_matrix::ro
         host = dynamic_cast<a_calendar*>(w);
     if (!host || framework::g().user.g_r01 || !forms::form_registry::can_make(form) || day < 1)
         return;
-    const int shown = std::min<int>(host->nights(), int(r.days.size()));
+    // The shown period: at least the plan's fewest days, whatever nights were entered.
+    const int shown = std::min<int>(std::max(host->nights(), grid.plan_model().days()), int(r.days.size()));
     int free = 0;
     for (int d = day; d <= shown && xbase::alltrim(r.days[size_t(d - 1)].ident).isEmpty(); ++d)
         ++free;

@@ -60,7 +60,7 @@ QString room_moves::type_name(const QString& code) const
     return host_.nelv1.code_descript(QStringLiteral("rtype"), xbase::value(code.trimmed())).trimmed();
 }
 
-void room_moves::drop(int row, int day, int target)
+void room_moves::drop(int row, int day, int target, int column)
 {
     const bed_plan_model& m = grid_.plan_model();
     const room_matrix::row* from = m.row_at(row);
@@ -69,7 +69,7 @@ void room_moves::drop(int row, int day, int target)
         return;
     const room_matrix::cell& c = from->days[size_t(day - 1)];
     const source s{c.ident, from->room, c.day, from->rtype, from->bedkey, c.position};
-    grid_.setCurrentIndex(m.index(target, std::max(grid_.currentIndex().column(), 0)));
+    grid_.setCurrentIndex(m.index(target, std::max(column, 0)));
     grid_.valid();
     const room_matrix::cell& there = to->days[size_t(day - 1)];
     if (key17(there.ident) == key17(s.ident) && there.position == s.position) {

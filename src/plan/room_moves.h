@@ -33,9 +33,9 @@ public:
     const selection& selected() const { return sel_; }
     bool move_mode() const { return !sel_.movei.trimmed().isEmpty(); }
 
-    // A booked day (`row`, `day`) dropped on row `target`: a selection when the target row
-    // holds the same path on that day, else a move to the target row's room or bed.
-    void drop(int row, int day, int target);
+    // A booked day (`row`, `day`) dropped on the cell (`target`, `column`): a selection when
+    // the target row holds the same path on that day, else a move to its room or bed.
+    void drop(int row, int day, int target, int column);
     // The second step: the bed cell of `row` clicked.
     void bed_click(int row);
     // The grid's Valid: the move mode ends, the notice goes.

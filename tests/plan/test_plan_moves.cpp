@@ -6,6 +6,7 @@
 // reservation.
 #include <QtTest>
 
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTextStream>
@@ -119,9 +120,9 @@ struct desk {
         h.booking(id, 1, s(room), br);
     }
 
-    a_calendar06& open()
+    a_calendar06& open(const char* form = "a_calendar")
     {
-        host = std::make_unique<plan::a_calendar>();
+        host = std::make_unique<plan::a_calendar>(s(form));
         host->resize(1400, 600);
         host->start();
         host->show();
@@ -483,6 +484,56 @@ private slots:
         QCOMPARE(seen, (QStringList{s("free 103 3 3"), s("free 103 3 3"), s("free 103 4 1"), s("booking 101 9"),
                                     s("free 101 2 1"), s("booking 101 8")}));
         QVERIFY(g.history().empty());
+    }
+
+    // The day view's undo button follows the history: on with the newest ten moves in its
+    // tooltip, newest first; a switch of the house empties the history and turns it off.
+    void history_on_the_day_view()
+    {
+        desk d({{"101", 4, 1}});
+        a_calendar06& g = d.open("a_dayview");
+        auto* undo = d.host->findChild<QAbstractButton*>(s("cmdundo"));
+        QVERIFY(undo && !undo->isEnabled());
+        for (int k = 1; k <= 12; ++k)
+            g.history().append({house_fixture::ident(s("R1")), s("103"), s("101"), s("++"), std::nullopt,
+                                QStringLiteral("m%1").arg(k), 1});
+        QVERIFY(undo->isEnabled());
+        const auto newest = [](int from) {
+            QStringList l;
+            for (int k = from; k > from - 10; --k)
+                l << QStringLiteral("m%1").arg(k);
+            return l.join(s("\r\n"));
+        };
+        QCOMPARE(undo->toolTip(), newest(12));
+        g.history().drop_last();
+        QCOMPARE(undo->toolTip(), newest(11));
+        d.host->refreshdata();
+        QCOMPARE(g.history().count(), 11);   // the same house keeps it
+        d.host->cfirm = s("002");
+        d.host->refreshdata();
+        QVERIFY(g.history().empty());
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(undo->toolTip().isEmpty());
+    }
+
+    // A click on a booking runs the user's default action: here the reservation form of the
+    // pool, shown on that reservation and path.
+    void booking_click_opens_the_reservation()
+    {
+        desk d({{"101", 4, 1}, {"102", 2, 1}});
+        d.stored("R1", "101", 2);
+        d.stored("R2", "102", 1);
+        d.open();
+        framework::g().inst.g_reseredit = s("Y");
+        d.click(d.day("102", 2));
+        shell::reser_pool& pool = shell::reser_pool::as_reser();
+        nelvform* shown = nullptr;
+        for (int i = 1; i <= pool.size(); ++i)
+            if (pool.at(i) && shell::reser_pool::is_shown(pool.at(i)))
+                shown = pool.at(i);
+        QVERIFY(shown);
+        QCOMPARE(shown->session().at(s("s_reser")).text(s("ident")), house_fixture::ident(s("R2")));
+        QVERIFY(d.asked.isEmpty());
     }
 
     // The reservation menu on a booking: the split is offered on every night but the first
