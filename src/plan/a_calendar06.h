@@ -3,8 +3,10 @@
 // (inventory::room_matrix, which also writes the work cursor w_roombedres), and the view
 // paints the cells from it through one model reset and a delegate: no widget per cell.
 //
-// Clicks that would open a reservation, the quick reservation or a move are offered to
-// the hooks below; until a form library sets them they do nothing.
+// A click on a day cell, a drop of a free run and a right click go to the hooks below,
+// which the plan's register_forms sets (the default action and the reservation menu, the
+// quick reservation); a booking dragged onto another row, or picked up and placed by a click
+// on a bed cell, is moved (room_moves), through the view's own press, move and release.
 #pragma once
 
 #include <array>

@@ -58,11 +58,12 @@ void roombedchild::click(a_calendar06& grid, const room_matrix::row& row, int da
 {
     if (!xbase::alltrim(row.croom).isEmpty() || day < 1 || day > room_matrix::max_days)
         return;
-    const room_matrix::cell& c = row.days[size_t(day - 1)];
-    if (xbase::alltrim(c.ident).isEmpty())
+    // Copies: the action may rebuild the plan, and the row with it.
+    const QString ident = row.days[size_t(day - 1)].ident, room = row.room;
+    const int position = row.days[size_t(day - 1)].position;
+    if (xbase::alltrim(ident).isEmpty())
         return;
-    shell::reser_menu::popup020_0(framework::g().inst.g_reseredit, caller_of(grid.host()), c.ident, c.position, true,
-                                  row.room);
+    shell::reser_menu::popup020_0(framework::g().inst.g_reseredit, caller_of(grid.host()), ident, position, true, room);
 }
 
 roombedchild::path_info roombedchild::read_path(a_calendar& host, const QString& ident, int position)
