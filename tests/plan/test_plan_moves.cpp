@@ -62,9 +62,11 @@ struct desk {
     forms::messages::responder before;
     std::unique_ptr<plan::a_calendar> host;
 
-    explicit desk(const std::vector<std::tuple<const char*, int, int>>& rooms)
+    explicit desk(const std::vector<std::tuple<const char*, int, int>>& rooms, const fixtures::row& house = {})
     {
-        h.house({{s("showf_r"), dec("30")}});
+        fixtures::row f{{s("showf_r"), dec("30")}};
+        f.insert(f.end(), house.begin(), house.end());
+        h.house(f);
         for (const auto& [room, beds, type] : rooms)
             h.room(s(room), beds, type);
         QString type01(60, u' ');
@@ -429,6 +431,24 @@ private slots:
         QCOMPARE(g.history().count(), 1);
         QVERIFY2(d.asked.value(0).contains(s("locked")), qPrintable(d.asked.join(u'|')));
         QCOMPARE(d.editing_forms(), 0);
+    }
+
+    // A move whose save does not go through (the bed numbers it would take are another
+    // booking's) is not recorded; its form stays in edit mode and comes forward.
+    void failed_save_keeps_the_form()
+    {
+        desk d({{"101", 4, 1}, {"103", 6, 1}}, {{s("hqinfo"), s("Y")}});
+        d.stored("R1", "101", 2, 3, {{s("info"), s("34")}});
+        d.stored("R2", "103", 1, 3, {{s("info"), s("4")}});
+        a_calendar06& g = d.open();
+        d.drag(d.day("101", 1, 3), d.day("103", 1, 3));
+        QCOMPARE(d.rooms_of("R1"), s("101/*"));
+        QVERIFY(g.history().empty());
+        QCOMPARE(d.editing_forms(), 1);
+        shell::reser_pool& pool = shell::reser_pool::as_reser();
+        for (int i = 1; i <= pool.size(); ++i)
+            if (shell::reser_operations* o = pool.ops(i); o && o->reser_editmode())
+                QVERIFY(shell::reser_pool::is_shown(pool.at(i)));
     }
 
     // Another desk holds the reservation: the move is refused, nothing is recorded, and
