@@ -403,7 +403,13 @@ private slots:
         QVERIFY(g.moves().move_mode());
         QCOMPARE(g.moves().notice(), s("101: R1/-R1"));
         QCOMPARE(d.rooms_of("R1"), s("101/*"));
-        d.click(d.bed_cell("103"));
+        // Escape lets the selection go without closing the plan; Enter on a bed cell places it
+        QTest::keyClick(&g, Qt::Key_Escape);
+        QVERIFY(!g.moves().move_mode());
+        QVERIFY(d.host->isVisible());
+        d.drag(d.day("101", 2), d.day("101", 1));
+        g.setCurrentIndex(g.model()->index(d.row("103"), 4));
+        QTest::keyClick(&g, Qt::Key_Return);
         QCOMPARE(d.rooms_of("R1"), s("103/*"));
         QVERIFY(!g.moves().move_mode());
         QVERIFY(g.moves().notice().isEmpty());
