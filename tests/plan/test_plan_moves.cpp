@@ -581,10 +581,15 @@ private slots:
         QTest::mouseClick(g.viewport(), Qt::RightButton, {}, d.day("101", 3));
         QCOMPARE(d.paths_of("R1"), s("1:10-12 2:12-14"));
         QCOMPARE(d.editing_forms(), 0);
+        // another board type on the second path: no merge
+        d.h.raw_sql(s("hqvar"), s("UPDATE s_reser_p SET boardtype = 'HB' WHERE position = 2"));
+        choose = 0;
+        QTest::mouseClick(g.viewport(), Qt::RightButton, {}, d.day("101", 4));
+        d.h.raw_sql(s("hqvar"), s("UPDATE s_reser_p SET boardtype = '  ' WHERE position = 2"));
         choose = 120;
         QTest::mouseClick(g.viewport(), Qt::RightButton, {}, d.day("101", 4));
         QCOMPARE(d.paths_of("R1"), s("1:10-14"));
-        QCOMPARE(menus, (QStringList{s("-"), s("split"), s("split+merge")}));
+        QCOMPARE(menus, (QStringList{s("-"), s("split"), s("split"), s("split+merge")}));
     }
 };
 
