@@ -146,8 +146,9 @@ private slots:
                 QCOMPARE(room(m, row + k), QString::number(10000 + 1700 + k));
             QSignalSpy moved(&m, &forms::cursor_model::rows_moved);
             QPersistentModelIndex here(m.index(row, 0));
-            for (int r = row; r >= 0; r -= 8)
+            for (int r = row; r > 0; r -= 8)
                 m.data(m.index(r, 0));
+            m.data(m.index(0, 0));
             QCoreApplication::processEvents();
             QCOMPARE(moved.count(), row == 1700 ? 0 : 1);
             if (row != 1700)
