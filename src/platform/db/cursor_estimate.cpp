@@ -55,7 +55,7 @@ double estimated_place(cursor& c, const bookmark& at)
                             " FROM _hq_sample WHERE _hq_at + CAST(? AS BIGINT) <= CAST(? AS BIGINT))"
                             " SELECT count(*), coalesce(sum(CASE WHEN "
                             + before + " THEN 1 ELSE 0 END), 0) FROM _hq_sample CROSS JOIN " + d.qualified
-                            + " WHERE _recno = _hq_at AND " + where_clause(d);
+                            + " WHERE _recno = _hq_at AND " + where_clause(d) + scope_terms(d, true, true);
                  }),
                  d.alias);
     int idx = 1;
@@ -71,6 +71,7 @@ double estimated_place(cursor& c, const bookmark& at)
         else
             st.bind(idx++, b.key->ordinal);
     }
+    bind_scope(d, st, idx, true, true);
     if (!st.step())
         return -1;
     const long long hits = st.column_int(0), before = st.column_int(1);

@@ -7,8 +7,8 @@
 
 namespace db {
 
-// The share (0 to 1) of the visible rows that stand before the bookmarked row in the
-// cursor's current order, from stored rows read at evenly spaced record numbers. Pending
+// The share (0 to 1) of the visible rows (within the order's key-range scope, if any) that
+// stand before the bookmarked row in the cursor's current order, from stored rows read at evenly spaced record numbers. Pending
 // rows are not sampled. Negative when the sample says too little (a small table, a filter
 // that leaves few rows): rank is the answer then. An empty bookmark (eof's) stands after
 // every row (1). Neither moves the cursor nor fires anything.

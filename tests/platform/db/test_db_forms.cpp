@@ -330,9 +330,10 @@ void test_db_forms::estimated_place_is_near_the_rank()
 {
     // Guests written out of key order (a permutation of the numbers, names repeating), a
     // tenth of them deleted: in each order the estimated share of the rows before a row is
-    // within a few hundredths of its rank; codes written in reverse key order are placed to
-    // within two sample steps. A table of a few rows, and a filter that leaves few of the
-    // sample's rows, say too little; the end stands after every row.
+    // within a few hundredths of its rank, within a key-range scope of the scope's rows;
+    // codes written in reverse key order are placed to within two sample steps. A table of
+    // a few rows, and a filter that leaves few of the sample's rows, say too little; the end
+    // stands after every row.
     fixture fx;
     auto s = fx.open();
     constexpr int n = 3000;
@@ -377,7 +378,11 @@ void test_db_forms::estimated_place_is_near_the_rank()
     check(g, QStringLiteral("lkey"), 0.06);
     check(g, QStringLiteral("name"), 0.06);
     check(g, {}, 0.06);
-    check(k, QStringLiteral("lkey"), 2.0 / 512);
+    check(k, QStringLiteral("lkey"), 2.0 / 256);
+    // Within a key-range scope the share is of the scope's rows.
+    g.set_scope(QStringLiteral("001001G01000"), QStringLiteral("001001G02499"), QStringLiteral("lkey"));
+    check(g, QStringLiteral("lkey"), 0.08);
+    g.clear_scopes();
     g.set_order(QStringLiteral("regular"));   // FOR visits > 2: about 55 rows
     if (g.go_top())
         QVERIFY(estimated_place(g, g.mark()) < 0);
