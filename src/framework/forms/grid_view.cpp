@@ -1,6 +1,7 @@
 #include "framework/forms/grid_view.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 
 #include "framework/forms/grid_column.h"
 #include "platform/db/cursor.h"
@@ -23,6 +24,11 @@ grid_view::grid_view(const QString& name, const QString& source, QWidget* parent
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setHighlightSections(false);
     setWordWrap(false);
+    // Rows shown at an estimated place moved to their true one: the same rows stay in sight.
+    connect(&model_data_, &cursor_model::rows_moved, this, [this](int by) {
+        const int step = verticalScrollMode() == QAbstractItemView::ScrollPerPixel ? verticalHeader()->defaultSectionSize() : 1;
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + by * step);
+    });
 }
 
 grid_view::~grid_view()

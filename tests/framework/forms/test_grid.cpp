@@ -2,6 +2,10 @@
 // order, the column texts from the text table, and the search cell of the list grid.
 #include <QtTest>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
+
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -135,6 +139,71 @@ private slots:
             QCOMPARE(c.recno(), here);
         }
         QCOMPARE(m.row_of_current(), 150);
+    }
+
+    void far_row_at_an_estimated_place()
+    {
+        // Rooms written in shuffled key order; the estimate's threshold lowered to them. A
+        // seek far down places the row where the sample puts it, the rows around it follow
+        // the order; a walk up meets the top, where every row known moves to its true place
+        // (the views' indexes with them, and they are told); a row nearer an end than to the
+        // estimated rows is read from that end; exact rows count the rank.
+        constexpr int n = 3000;
+        rooms h(0);
+        std::vector<int> keys(n);
+        std::iota(keys.begin(), keys.end(), 10000);
+        std::shuffle(keys.begin(), keys.end(), std::mt19937(7));
+        db::cursor& w = h.s->open("t_room", "shuffled");
+        for (int k : keys) {
+            w.append();
+            w.replace("org", "001");
+            w.replace("firm", "001");
+            w.replace("room", QString::number(k));
+        }
+        w.save();
+        db::cursor& c = h.s->open("t_room", "t_room");
+        c.set_order("lkey");
+        auto room = [](const forms::cursor_model& m, int row) { return m.data(m.index(row, 0)).toString(); };
+        for (const bool exact : {false, true}) {
+            forms::cursor_model m;
+            m.set_page_size(16);
+            m.set_estimate_from(1000);
+            m.set_exact_rows(exact);
+            m.set_fields({"room"});
+            m.set_cursor(&c);
+            m.know_count();
+            QVERIFY(c.seek("001001" + QString::number(10000 + 1700)));
+            const int row = m.row_of_current();
+            QCOMPARE(m.record_at(row), c.recno());
+            if (exact) {
+                QCOMPARE(row, 1700);
+                break;
+            }
+            for (int k : {-40, -1, 1, 40})
+                QCOMPARE(room(m, row + k), QString::number(10000 + 1700 + k));
+            QSignalSpy moved(&m, &forms::cursor_model::rows_moved);
+            QPersistentModelIndex here(m.index(row, 0));
+            for (int r = row; r > 0; r -= 8)
+                m.data(m.index(r, 0));
+            m.data(m.index(0, 0));
+            QCoreApplication::processEvents();
+            QCOMPARE(moved.count(), row == 1700 ? 0 : 1);
+            if (row != 1700)
+                QCOMPARE(moved.at(0).at(0).toInt(), 1700 - row);
+            QCOMPARE(here.row(), 1700);
+            for (int r : {0, 1, 1699, 1700, 1701, n - 1})
+                QCOMPARE(room(m, r), QString::number(10000 + r));
+            QCOMPARE(m.row_of_current(), 1700);
+
+            // Again far, then a row near the bottom: read from there, exactly.
+            QVERIFY(c.seek("001001" + QString::number(10000 + 900)));
+            m.reload();
+            m.know_count();
+            const int again = m.row_of_current();
+            QCOMPARE(m.record_at(again), c.recno());
+            for (int r : {n - 3, 2, n - 1})
+                QCOMPARE(room(m, r), QString::number(10000 + r));
+        }
     }
 
     void column_display_order()

@@ -6,9 +6,11 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <cmath>
 #include <thread>
 
 #include "db_fixture.h"
+#include "platform/db/cursor_estimate.h"
 #include "platform/db/error.h"
 #include "platform/db/internal/session_impl.h"
 
@@ -90,6 +92,7 @@ private slots:
     void page_reads_merge_pending_rows();
     void visible_count_leaves_out_deleted_rows();
     void rank_is_the_row_a_walk_meets();
+    void estimated_place_is_near_the_rank();
     void rank_counts_in_the_index();
     void scope_keeps_every_read_to_its_range();
     void scope_sees_another_desks_rows();
@@ -321,6 +324,76 @@ void test_db_forms::visible_count_leaves_out_deleted_rows()
     }
     c.set_order({});
     QCOMPARE(c.visible_count(), 40ll - 5 - 1 + 1);
+}
+
+void test_db_forms::estimated_place_is_near_the_rank()
+{
+    // Guests written out of key order (a permutation of the numbers, names repeating), a
+    // tenth of them deleted: in each order the estimated share of the rows before a row is
+    // within a few hundredths of its rank, within a key-range scope of the scope's rows;
+    // codes written in reverse key order are placed to within two sample steps. A table of
+    // a few rows, and a filter that leaves few of the sample's rows, say too little; the end
+    // stands after every row.
+    fixture fx;
+    auto s = fx.open();
+    constexpr int n = 3000;
+    cursor& g = s->open("t_guest");
+    for (int i = 0; i < n; ++i) {
+        g.append();
+        g.replace("org", QStringLiteral("001"));
+        g.replace("firm", QStringLiteral("001"));
+        g.replace("guest", QStringLiteral("G%1").arg((i * 1237) % n, 5, 10, QChar(u'0')));
+        g.replace("name", QStringLiteral("N%1").arg((i * 31) % 97));
+        g.replace("visits", value(decimal(i % 50 == 0 ? 3 : 0)));
+    }
+    g.save();
+    for (long long r = 5; r <= n; r += 10)
+        if (g.go_record(r))
+            g.mark_deleted();
+    g.save();
+    cursor& k = s->open("t_code");
+    for (int i = 0; i < n; ++i) {
+        k.append();
+        k.replace("code", QStringLiteral("K%1").arg(n - i, 5, 10, QChar(u'0')));
+    }
+    k.save();
+    auto check = [&](cursor& c, const QString& order, double within) {
+        c.set_order(order);
+        const long long count = c.visible_count();
+        c.go_top();
+        while (!c.eof()) {
+            const double share = estimated_place(c, c.mark());
+            const long long rank = c.rank();
+            QVERIFY2(share >= 0 && std::abs(share * double(count) - double(rank)) <= within * double(count),
+                     qPrintable(QStringLiteral("%1 %2: record %3 ranked %4 of %5, estimated %6")
+                                    .arg(c.table(), order)
+                                    .arg(c.recno())
+                                    .arg(rank)
+                                    .arg(count)
+                                    .arg(share * double(count))));
+            c.skip(count / 7);
+        }
+        QCOMPARE(estimated_place(c, bookmark{}), 1.0);
+    };
+    check(g, QStringLiteral("lkey"), 0.06);
+    check(g, QStringLiteral("name"), 0.06);
+    check(g, {}, 0.06);
+    check(k, QStringLiteral("lkey"), 2.0 / 256);
+    // Within a key-range scope the share is of the scope's rows.
+    g.set_scope(QStringLiteral("001001G01000"), QStringLiteral("001001G02499"), QStringLiteral("lkey"));
+    check(g, QStringLiteral("lkey"), 0.08);
+    g.clear_scopes();
+    g.set_order(QStringLiteral("regular"));   // FOR visits > 2: about 55 rows
+    if (g.go_top())
+        QVERIFY(estimated_place(g, g.mark()) < 0);
+    cursor& few = s->open("t_day");
+    for (int i = 0; i < 30; ++i)
+        add_day(few, QStringLiteral("001"), QStringLiteral("001"), ymd(2024, 1, 1 + i % 10), QStringLiteral("G1"),
+                QStringLiteral("A"), QStringLiteral("R%1").arg(i), i);
+    few.save();
+    few.set_order(QStringLiteral("lkey"));
+    QVERIFY(few.go_top());
+    QVERIFY(estimated_place(few, few.mark()) < 0);
 }
 
 void test_db_forms::rank_is_the_row_a_walk_meets()
