@@ -598,7 +598,7 @@ void s_reser::scope_list()
     const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
     const QString code = h && !h->eof() && !h->bof() ? h->text(QStringLiteral("select")).trimmed() : QString();
     const QString scope = house + code;
-    if (r->has_scope() && scope + u'|' + house == list_scope_)
+    if (scope + u'|' + house == list_scope_)
         return;
     list_scope_ = scope + u'|' + house;
     for (const list_column& col : list_columns)

@@ -42,6 +42,16 @@ QStringList shown_rooms(const forms::cursor_model& m)
     return r;
 }
 
+// The rooms in lkey order, shown by number and description.
+db::cursor& rooms_in_lkey(rooms& h, forms::cursor_model& m)
+{
+    db::cursor& c = h.s->open("t_room", "t_room");
+    c.set_order("lkey");
+    m.set_fields({"room", "descript"});
+    m.set_cursor(&c);
+    return c;
+}
+
 }  // namespace
 
 class test_grid : public QObject {
@@ -57,11 +67,8 @@ private slots:
     void pending_added_and_deleted_rows()
     {
         rooms h;
-        db::cursor& c = h.s->open("t_room", "t_room");
-        c.set_order("lkey");
         forms::cursor_model m;
-        m.set_fields({"room", "descript"});
-        m.set_cursor(&c);
+        db::cursor& c = rooms_in_lkey(h, m);
         QCOMPARE(shown_rooms(m), (QStringList{"101", "102", "103"}));
 
         c.go_top();
@@ -85,11 +92,8 @@ private slots:
     void field_changes_in_place_unless_the_order_reads_it()
     {
         rooms h;
-        db::cursor& c = h.s->open("t_room", "t_room");
-        c.set_order("lkey");
         forms::cursor_model m;
-        m.set_fields({"room", "descript"});
-        m.set_cursor(&c);
+        db::cursor& c = rooms_in_lkey(h, m);
         QCOMPARE(shown_rooms(m), (QStringList{"101", "102", "103"}));
         QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
         QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
