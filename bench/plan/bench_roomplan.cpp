@@ -225,6 +225,14 @@ void report(const char* name, const std::vector<double>& plan, const std::vector
 
 }  // namespace
 
+// HQ_ROOMPLAN_ONLY names the cases to run (a comma-separated list of "open", "mode",
+// "week", "sweep", "pending", "frame"; unset: all), for a profile of one of them.
+bool wanted(const char* name)
+{
+    const QByteArray only = qgetenv("HQ_ROOMPLAN_ONLY");
+    return only.isEmpty() || only.split(',').contains(QByteArray(name));
+}
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -244,7 +252,7 @@ int main(int argc, char** argv)
     std::vector<double> p, f;
     int statements = 0;
     // Opening on the bed plan: made, started, first frame painted.
-    for (int r = 0; r < rounds; ++r) {
+    for (int r = 0; r < (wanted("open") ? rounds : 0); ++r) {
         auto t = std::chrono::steady_clock::now();
         auto host = std::make_unique<plan::a_calendar>();
         host->resize(1400, 800);
@@ -256,7 +264,8 @@ int main(int argc, char** argv)
         floor.read(window, 31);
         f.push_back(ms_since(t));
     }
-    report("open A", p, f);
+    if (wanted("open"))
+        report("open A", p, f);
     std::printf("nights shown: %d\n", [&] {
         plan::a_calendar probe;
         probe.start();
@@ -273,7 +282,7 @@ int main(int argc, char** argv)
     std::printf("rows shown: %d\n", grid->plan_model().rowCount());
     p.clear();
     f.clear();
-    for (int r = 0; r < rounds; ++r) {
+    for (int r = 0; r < (wanted("mode") ? rounds : 0); ++r) {
         host.choose_split(r % 2 ? QStringLiteral("A") : QStringLiteral("B"));
         auto t = std::chrono::steady_clock::now();
         host.choose_split(QStringLiteral("B"));
@@ -283,11 +292,14 @@ int main(int argc, char** argv)
         floor.read(host.first_day(), 31);
         f.push_back(ms_since(t));
     }
-    report("mode B", p, f);
+    if (wanted("mode"))
+        report("mode B", p, f);
     std::printf("rows shown in B: %d\n", grid->plan_model().rowCount());
     host.choose_split(QStringLiteral("A"));
 
     for (const char* mode : {"A", "B"}) {
+        if (!wanted("week"))
+            break;
         host.choose_split(QString::fromLatin1(mode));
         p.clear();
         f.clear();
@@ -309,7 +321,7 @@ int main(int argc, char** argv)
     p.clear();
     f.clear();
     host.set_first_day(window);
-    for (int s = 0; s < 12; ++s) {
+    for (int s = 0; s < (wanted("sweep") ? 12 : 0); ++s) {
         auto t = std::chrono::steady_clock::now();
         host.step(QStringLiteral("cmd_wn"));
         paint(host);
@@ -318,10 +330,11 @@ int main(int argc, char** argv)
         floor.read(host.first_day(), 31);
         f.push_back(ms_since(t));
     }
-    report("sweep 92 days", p, f);
+    if (wanted("sweep"))
+        report("sweep 92 days", p, f);
 
     // 5,000 room bookings held by the host and not yet written.
-    {
+    if (wanted("pending")) {
         host.set_first_day(window);
         db::cursor& hq = *host.cursor(QStringLiteral("s_reser_hq"));
         hq.set_buffering(db::buffering::table);
@@ -351,7 +364,7 @@ int main(int argc, char** argv)
     }
 
     // One frame: the bed plan against a constant model of the same size.
-    {
+    if (wanted("frame")) {
         constant_model cm;
         cm.rows = grid->plan_model().rowCount();
         QTableView view;
