@@ -866,7 +866,8 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
                          booking_of(room, r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11]);
                  });
         // What this session holds and has not written yet counts as written: laid over the
-        // kept rows, which stay as stored; only the keys the pending rows touch are copied.
+        // kept rows, which stay as stored; only the keys the pending rows touch are copied,
+        // and only those of the paths the period's day rows name (no other is drawn).
         QHash<QString, std::optional<head_t>> heads_over;
         QHash<path_key, std::optional<path_t>> paths_over;
         QHash<path_key, std::map<QString, booking_t>> bookings_over;
@@ -898,6 +899,8 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
                          f_rtypeused = f("rtypeused"), f_checkio = f("checkio"), f_match1r = f("match1r");
             overlay("s_reser_hq", [&](const std::vector<value>& v, int sign) {
                 const path_key k{text_of(v[f_ident]), int_of(v[f_position])};
+                if (!path_no.contains(k))
+                    return;
                 const QString room = text_of(v[f_room]);
                 if (sign < 0) {
                     if (bookings_over.contains(k) || cache_->bookings.contains(k))
@@ -913,6 +916,8 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
             const size_t f_ident = f("ident"), f_position = f("position"), f_checkio = f("checkio"), f_number = f("number");
             overlay("s_reser_p", [&](const std::vector<value>& v, int sign) {
                 const path_key k{text_of(v[f_ident]), int_of(v[f_position])};
+                if (!path_no.contains(k))
+                    return;
                 if (sign < 0)
                     paths_over[k] = std::nullopt;
                 else
@@ -923,6 +928,8 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
             const auto f = [&](const char* n) { return size_t(rc->field_index(QString::fromLatin1(n))); };
             overlay("s_reser", [&](const std::vector<value>& v, int sign) {
                 const QString ident = text_of(v[f("ident")]);
+                if (!seen.contains(ident))
+                    return;
                 if (sign < 0)
                     heads_over[ident] = std::nullopt;
                 else
