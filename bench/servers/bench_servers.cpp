@@ -5,6 +5,9 @@
 // its last byte, and the engine call (or the occupancy-matrix builds) that the request
 // needs, alone. Prints the median of the per-round ratios:
 //   <case>: server <ms> ms, engine <ms> ms, ratio <r>
+// then the occupancy matrices of ROOM 31 and ROOM 999 against raw sqlite3 reads of the rows
+// they are made from (interleaved, the one first that went second before):
+//   ROOM <n> matrix build: matrix <ms> ms, raw <ms> ms, ratio <r>
 // and how long a free-bed READ sent during a 999-day ROOM waits for its answer.
 #include <algorithm>
 #include <chrono>

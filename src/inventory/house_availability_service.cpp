@@ -83,15 +83,23 @@ private:
         const int n = std::min(engine_window, days_ - done_);
         count(first_.add_days(done_), n);
         f_freebeds& e = svc_.engine_;
+        // The types the house has, with their codes, once per window.
+        std::vector<std::pair<int, QString>> types;
+        for (int t = 0; t < svc_.types_; ++t)
+            if (t < int(e.o_rtype.size()) && e.o_rtype[size_t(t)])
+                types.emplace_back(t, u'#' + num2rtype(t + 1) + u'/');
+        text.reserve(text.size() + n * (9 + int(types.size()) * (all_ ? 17 : 7)));
         for (int d = 0; d < n; ++d) {
             text += xbase::dtos(first_.add_days(done_ + d));
-            for (int t = 0; t < svc_.types_; ++t) {
-                if (t >= int(e.o_rtype.size()) || !e.o_rtype[size_t(t)])
-                    continue;
-                text += u'#' + num2rtype(t + 1) + u'/' + fit(free_figure(cell(e.o_rtypefree, d, t)), 4);
-                if (all_)
-                    text += u'/' + fit(rounded(cell(e.o_rtypetotal, d, t)), 4) + u'/' +
-                            fit(free_figure(cell(e.o_rtypequota, d, t)), 4);
+            for (const auto& [t, code] : types) {
+                text += code;
+                append_fit(text, free_figure(cell(e.o_rtypefree, d, t)), 4);
+                if (all_) {
+                    text += u'/';
+                    append_fit(text, rounded(cell(e.o_rtypetotal, d, t)), 4);
+                    text += u'/';
+                    append_fit(text, free_figure(cell(e.o_rtypequota, d, t)), 4);
+                }
             }
             text += u';';
         }
@@ -182,8 +190,14 @@ private:
             }
             text += xbase::dtos(first_.add_days(done_ + d));
             for (size_t g = 0; g < keys.size(); ++g)
-                if (free[g] > 0)
-                    text += u'T' + keys[g]->first.first + u'B' + fit(keys[g]->first.second, 3) + u'F' + fit(free[g], 3);
+                if (free[g] > 0) {
+                    text += u'T';
+                    text += keys[g]->first.first;
+                    text += u'B';
+                    append_fit(text, keys[g]->first.second, 3);
+                    text += u'F';
+                    append_fit(text, free[g], 3);
+                }
             text += u';';
         }
         done_ += n;
