@@ -13,7 +13,10 @@
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvdescript.h"
+#include "framework/forms/m_errormsg.h"
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvform.h"
+#include "framework/forms/nelvspinner.h"
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/path.h"
@@ -22,6 +25,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "reservation/rooms/count_spinner.h"
 #include "reservation/rooms/m_room.h"
 #include "reservation/rooms/s_reser_room.h"
 
@@ -41,12 +45,16 @@ QString shown(const decimal& d)
     return n.is_zero() ? QString() : n.to_qstring();
 }
 
+
+bool k_house(const db::cursor* firm) { return on_row(firm) && firm->text(QStringLiteral("housetype2")).mid(4, 1) == u"K"; }
+bool hotel_house(const db::cursor* firm) { return on_row(firm) && firm->text(QStringLiteral("housetype2")).mid(3, 1) == u"Z"; }
+
 }  // namespace
 
 // --- sub-pages -------------------------------------------------------------------------
 
-s_reser_room_page::s_reser_room_page(nelvform& form, s_reser_room& grid, QWidget* parent)
-    : QWidget(parent), form_(form), grid_(grid)
+s_reser_room_page::s_reser_room_page(nelvform& form, f_hq& hq, s_reser_room& grid, QWidget* parent)
+    : QWidget(parent), form_(form), hq_(hq), grid_(grid)
 {
     setObjectName(QStringLiteral("Pageframe1"));
     auto* lay = new QVBoxLayout(this);
@@ -81,9 +89,16 @@ s_reser_room_page::s_reser_room_page(nelvform& form, s_reser_room& grid, QWidget
                                       P + (r.group == 0 ? QStringLiteral("number") : QStringLiteral("n%1").arg(r.group)));
             n->setEnabled(r.group != 0);
             g1->addWidget(n, 1, col);
-            g1->addWidget(new nelvtextbox(r.group == 0 ? QStringLiteral("i_beds") : QStringLiteral("i_b%1").arg(r.group), page1,
-                                          P + (r.group == 0 ? QStringLiteral("beds") : QStringLiteral("b%1").arg(r.group))),
+            std::function<bool()> rule;
+            if (r.group != 0)
+                rule = [this] { return beds_user(); };
+            g1->addWidget(new count_spinner(r.group == 0 ? QStringLiteral("i_beds") : QStringLiteral("i_b%1").arg(r.group), page1,
+                                          P + (r.group == 0 ? QStringLiteral("beds") : QStringLiteral("b%1").arg(r.group)),
+                                          std::move(rule)),
                           2, col);
+            auto* o = new nelvdescript(QStringLiteral("o%1").arg(r.group), page1);
+            o->setReadOnly(true);
+            g1->addWidget(o, 4, col);
         }
         auto* d = new nelvdescript(r.group == 0 ? QStringLiteral("d_bedsbooked")
                                    : r.group == 10 ? QStringLiteral("d_bfill")
@@ -190,6 +205,57 @@ void s_reser_room_page::set_activepage(int view)
     }
 }
 
+void s_reser_room_page::refresh_targets()
+{
+    db::session& s = form_.session();
+    db::cursor* p = s.find(QStringLiteral("s_reser_p"));
+    db::cursor* firm = s.find(QStringLiteral("s_firm"));
+    const bool k = k_house(firm), counted = k && grid_.editing() && on_row(p);
+    const bool split = counted && p->logical(QStringLiteral("split"));
+    targets[0] = counted ? p->number(QStringLiteral("number")) : decimal(0);
+    for (int g = 1; g <= 6; ++g)
+        targets[size_t(g)] = split ? p->number(QStringLiteral("n%1").arg(g)) : decimal(0);
+    for (int g = 0; g <= 6; ++g)
+        if (auto* o = findChild<nelvdescript*>(QStringLiteral("o%1").arg(g)))
+            o->setText(shown(targets[size_t(g)]));
+    // the total follows the groups or the room types; group 1 takes the rest in a "K" house
+    if (auto* beds = dynamic_cast<forms::form_control*>(findChild<nelvspinner*>(QStringLiteral("i_beds"))))
+        beds->disabled = k || hotel_house(firm) || (on_row(p) && p->logical(QStringLiteral("split")));
+    if (auto* b1 = dynamic_cast<forms::form_control*>(findChild<nelvspinner*>(QStringLiteral("i_b1"))))
+        b1->disabled = k;
+}
+
+bool s_reser_room_page::beds_user()
+{
+    db::session& s = form_.session();
+    db::cursor* p = s.find(QStringLiteral("s_reser_p"));
+    if (!on_row(p))
+        return true;
+    auto refresh = [&](const char* name) {
+        if (auto* c = dynamic_cast<forms::form_control*>(findChild<nelvspinner*>(QString::fromLatin1(name))))
+            c->refresh();
+    };
+    if (p->logical(QStringLiteral("split")) && k_house(s.find(QStringLiteral("s_firm")))) {
+        decimal rest = p->number(QStringLiteral("beds")) - p->number(QStringLiteral("bfill"));
+        for (int g = 2; g <= 6; ++g)
+            rest -= p->number(QStringLiteral("b%1").arg(g));
+        if (rest < 0) {
+            forms::messages::tell(form_.nelv1, QStringLiteral("msgbox291"), forms::notice_icon::warning, &form_);
+            return false;
+        }
+        p->replace(QStringLiteral("b1"), xbase::value(rest));
+        refresh("i_b1");
+    } else {
+        decimal sum = p->number(QStringLiteral("bfill"));
+        for (int g = 1; g <= 6; ++g)
+            sum += p->number(QStringLiteral("b%1").arg(g));
+        p->replace(QStringLiteral("beds"), xbase::value(sum));
+        refresh("i_beds");
+    }
+    hq_.roomstatus();
+    return true;
+}
+
 void s_reser_room_page::refresh_values()
 {
     db::cursor* p = form_.session().find(QStringLiteral("s_reser_p"));
@@ -243,8 +309,24 @@ s_reser7::s_reser7(nelvform& form, f_hq& hq, std::function<bool()> editing, std:
     head->addWidget(i_mix);
     lay->addLayout(head);
 
+    noroomcheck_ = noroomcheck;
     i_roomgrid = new s_reser_room(form, hq, std::move(editing), std::move(noroomcheck), this);
-    Pageframe1 = new s_reser_room_page(form, *i_roomgrid, this);
+    Pageframe1 = new s_reser_room_page(form, hq, *i_roomgrid, this);
+    i_roomgrid->engine().rules.targets = [this] { return Pageframe1->targets; };
+    if (auto* bar = qobject_cast<nelvbtns*>(form.bar_widget())) {
+        bar->hooks.afterupdaterows = [this, before = bar->hooks.afterupdaterows](const QString& mode) {
+            if (before)
+                before(mode);
+            if (mode == u"U")
+                after_save();
+        };
+        // (the last step of leaving edit mode, so that edit mode is entered after it)
+        bar->hooks.navrefreshadd = [this, before = bar->hooks.navrefreshadd] {
+            if (before)
+                before();
+            reenter_after_save();
+        };
+    }
     lay->addWidget(Pageframe1);
     lay->addWidget(i_roomgrid, 1);
     i_roomgrid->on_written = [this] { Pageframe1->refresh_values(); };
@@ -294,7 +376,35 @@ void s_reser7::refresh_page()
                                  : QString());
     db::cursor* firm = s.find(QStringLiteral("s_firm"));
     i_mix->setVisible(!(on_row(firm) && firm->text(QStringLiteral("housetype1")).mid(12, 1) == u"Y"));
+    Pageframe1->refresh_targets();
     Pageframe1->refresh_values();
+}
+
+void s_reser7::after_save()
+{
+    after_save_findings_.clear();
+    db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
+    if ((noroomcheck_ && noroomcheck_()) || !on_row(h) || !h->text(QStringLiteral("overbook")).trimmed().isEmpty())
+        return;
+    if (!i_roomgrid->fillgrid())
+        return;
+    nelv& n = form_.nelv1;
+    const QString before = n.errorm;
+    n.check(QStringLiteral("overbook2"), xbase::value(QStringLiteral("Y")), QStringLiteral("s_reser"));
+    after_save_findings_ = n.errorm.mid(before.size()).trimmed();
+    n.errorm = before;
+}
+
+void s_reser7::reenter_after_save()
+{
+    auto* bar = qobject_cast<nelvbtns*>(form_.bar_widget());
+    if (after_save_findings_.isEmpty() || !bar || bar->editmode())
+        return;
+    const QString text = after_save_findings_;
+    after_save_findings_.clear();
+    form_.set_active_page(7);
+    bar->cmdedit_click(true);
+    m_errormsg::show_messages(text, true, form_.form_name(), &form_);
 }
 
 reser_validation::host::room_findings s_reser7::findings()

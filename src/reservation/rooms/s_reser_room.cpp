@@ -356,8 +356,84 @@ void s_reser_room::command(void (f_roomres::*op)())
 
 void s_reser_room::cmdin() { command(&f_roomres::book); }
 void s_reser_room::cmdout() { command(&f_roomres::releaseroom); }
-void s_reser_room::cmdplus() { command(&f_roomres::bookbed); }
-void s_reser_room::cmdminus() { command(&f_roomres::releasebed); }
+void s_reser_room::bookbed() { command(&f_roomres::bookbed); }
+void s_reser_room::releasebed() { command(&f_roomres::releasebed); }
+
+void s_reser_room::cmdplus()
+{
+    bookbed();
+    bed_filler(true);
+}
+
+void s_reser_room::cmdminus()
+{
+    releasebed();
+    bed_filler(false);
+}
+
+void s_reser_room::bed_filler(bool more)
+{
+    db::cursor* w = form_.session().find(k_work);
+    if (!editing() || !w || w->eof() || w->bof() || engine_->group == 10)
+        return;
+    // Rooms shared with other reservations and dormitories are booked bed by bed.
+    if (!w->text(QStringLiteral("booked")).trimmed().isEmpty()
+        || w->text(QStringLiteral("descript")).contains(QStringLiteral("dorm"), Qt::CaseInsensitive))
+        return;
+    const decimal beds = w->number(QStringLiteral("beds")), fill = w->number(QStringLiteral("bfill"));
+    if (more ? !(fill > 0 || beds == decimal(1)) : beds + fill + 1 < w->number(QStringLiteral("bed")))
+        return;
+    const int before = engine_->group;
+    engine_->group = 10;
+    engine_->releaseroom();
+    if (beds > 0) {
+        engine_->book();
+    } else if (db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
+               firm && firm->text(QStringLiteral("hqinfo")).startsWith(u'Y')) {
+        w->replace(QStringLiteral("info"), xbase::value(QString()));
+        engine_->writetable();
+    }
+    engine_->group = before;
+    paint_headers();
+}
+
+void s_reser_room::ownorder()
+{
+    db::cursor* w = form_.session().find(k_work);
+    if (!w)
+        return;
+    engine_->order = QStringLiteral("own");
+    w->set_order(engine_->order);
+    model_().reload();
+    if (w->go_top() && !w->eof())
+        model_().go_row(0);
+}
+
+decimal s_reser_room::returnbeds() const
+{
+    const db::cursor* w = form_.session().find(k_work);
+    return w && !w->eof() && !w->bof() ? w->number(QStringLiteral("beds")) : decimal(0);
+}
+
+decimal s_reser_room::returnfree() const
+{
+    const db::cursor* w = form_.session().find(k_work);
+    return w && !w->eof() && !w->bof() ? w->number(QStringLiteral("free")) : decimal(0);
+}
+
+void s_reser_room::skip1()
+{
+    db::cursor* w = form_.session().find(k_work);
+    if (w && !w->eof())
+        w->skip(1);
+}
+
+QString s_reser_room::cell_text(const QModelIndex& at) const
+{
+    QStyleOptionViewItem o;
+    static_cast<room_delegate*>(itemDelegate())->initStyleOption(&o, at);
+    return o.text;
+}
 
 bool s_reser_room::when()
 {
