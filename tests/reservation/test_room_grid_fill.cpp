@@ -363,6 +363,14 @@ private slots:
         g.cmdin();
         QCOMPARE(desk::row(*f, "102"), QStringLiteral("2+0"));
         QCOMPARE(desk::path_value(*f, "number"), QStringLiteral("2"));
+        // the counts stay when their boxes are laid out anew
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        auto* booked = f->findChild<nelvdescript*>(QStringLiteral("d_bedsbooked"));
+        for (nelvdescript* box : {o0, booked})
+            box->resize(box->width() + 20, box->height());
+        QCOMPARE(o0->text(), QStringLiteral("2"));
+        QCOMPARE(booked->text(), QStringLiteral("2"));
     }
 
     // After a save the grid counts again: an overbooked stay meets "overbook2", whose

@@ -31,6 +31,11 @@ void count_spinner::stepBy(int steps)
     forms::confirm(*this);
 }
 
+QString count_spinner::textFromValue(double v) const
+{
+    return v == double(qint64(v)) ? QString::number(qint64(v)) : nelvspinner::textFromValue(v);
+}
+
 void count_spinner::on_refresh()
 {
     nelvspinner::on_refresh();

@@ -25,6 +25,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "reservation/form/page_controls.h"
 #include "reservation/rooms/count_spinner.h"
 #include "reservation/rooms/m_room.h"
 #include "reservation/rooms/s_reser_room.h"
@@ -39,7 +40,11 @@ const char* const k_page_name = "page";
 
 bool on_row(const db::cursor* c) { return c && !c->eof() && !c->bof(); }
 
-QString shown(const decimal& d)
+// The counts the page shows (set_value, so that a resize keeps them): a refresh of the form
+// leaves them as the page last wrote them.
+using shown_value = shown;
+
+QString count_text(const decimal& d)
 {
     const decimal n = d.normalized();
     return n.is_zero() ? QString() : n.to_qstring();
@@ -96,11 +101,11 @@ s_reser_room_page::s_reser_room_page(nelvform& form, f_hq& hq, s_reser_room& gri
                                           P + (r.group == 0 ? QStringLiteral("beds") : QStringLiteral("b%1").arg(r.group)),
                                           std::move(rule)),
                           2, col);
-            auto* o = new nelvdescript(QStringLiteral("o%1").arg(r.group), page1);
+            auto* o = new shown_value(QStringLiteral("o%1").arg(r.group), page1);
             o->setReadOnly(true);
             g1->addWidget(o, 4, col);
         }
-        auto* d = new nelvdescript(r.group == 0 ? QStringLiteral("d_bedsbooked")
+        auto* d = new shown_value(r.group == 0 ? QStringLiteral("d_bedsbooked")
                                    : r.group == 10 ? QStringLiteral("d_bfill")
                                                    : QStringLiteral("d_r%1").arg(r.group),
                                    page1);
@@ -142,7 +147,7 @@ s_reser_room_page::s_reser_room_page(nelvform& form, f_hq& hq, s_reser_room& gri
         head->setAlignment(Qt::AlignCenter);
         g2->addWidget(head, 0, t);
         g2->addWidget(new nelvtextbox(QStringLiteral("i_rtr%1").arg(t), page2, P + QStringLiteral("rtr%1").arg(t)), 1, t);
-        auto* d = new nelvdescript(QStringLiteral("d_rtb%1").arg(t), page2);
+        auto* d = new shown_value(QStringLiteral("d_rtb%1").arg(t), page2);
         d->setReadOnly(true);
         g2->addWidget(d, 2, t);
     }
@@ -217,7 +222,7 @@ void s_reser_room_page::refresh_targets()
         targets[size_t(g)] = split ? p->number(QStringLiteral("n%1").arg(g)) : decimal(0);
     for (int g = 0; g <= 6; ++g)
         if (auto* o = findChild<nelvdescript*>(QStringLiteral("o%1").arg(g)))
-            o->setText(shown(targets[size_t(g)]));
+            o->set_value(xbase::value(count_text(targets[size_t(g)])));
     // the total follows the groups or the room types; group 1 takes the rest in a "K" house
     if (auto* beds = dynamic_cast<forms::form_control*>(findChild<nelvspinner*>(QStringLiteral("i_beds"))))
         beds->disabled = k || hotel_house(firm) || (on_row(p) && p->logical(QStringLiteral("split")));
@@ -263,16 +268,16 @@ void s_reser_room_page::refresh_values()
         return;
     auto show = [&](const char* name, const decimal& v) {
         if (auto* d = findChild<nelvdescript*>(QString::fromLatin1(name)))
-            d->setText(shown(v));
+            d->set_value(xbase::value(count_text(v)));
     };
     show("d_bedsbooked", p->number(QStringLiteral("bedsbooked")));
     show("d_bfill", p->number(QStringLiteral("bfill")));
     for (int k = 1; k <= 6; ++k)
         if (auto* d = findChild<nelvdescript*>(QStringLiteral("d_r%1").arg(k)))
-            d->setText(shown(p->number(QStringLiteral("r%1").arg(k))));
+            d->set_value(xbase::value(count_text(p->number(QStringLiteral("r%1").arg(k)))));
     for (int t = 1; t <= 15; ++t)
         if (auto* d = findChild<nelvdescript*>(QStringLiteral("d_rtb%1").arg(t)))
-            d->setText(shown(p->number(QStringLiteral("rtb%1").arg(t)) + p->number(QStringLiteral("rtex%1").arg(t))));
+            d->set_value(xbase::value(count_text(p->number(QStringLiteral("rtb%1").arg(t)) + p->number(QStringLiteral("rtex%1").arg(t)))));
     for (nelvtextbox* b : findChildren<nelvtextbox*>())
         b->refresh();
 }
