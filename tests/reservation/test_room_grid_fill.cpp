@@ -13,6 +13,8 @@
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/m_errormsg.h"
+#include "framework/forms/nelvcheckbox.h"
+#include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvpageframe.h"
@@ -371,6 +373,84 @@ private slots:
             box->resize(box->width() + 20, box->height());
         QCOMPARE(o0->text(), QStringLiteral("2"));
         QCOMPARE(booked->text(), QStringLiteral("2"));
+    }
+
+    // The order button shows the order menu with the current order ticked; a choice orders
+    // the grid and marks its headers (the own rooms first: the room header pink), no choice
+    // changes nothing. The overbooking box writes "Y" and a blank.
+    void order_button_and_overbook_box()
+    {
+        desk d;
+        auto f = d.edit();
+        s_reser_room& g = desk::grid(*f);
+        auto* page = reservation::rooms_page(*f)->Pageframe1;
+        const auto back = [&](int column) { return g.model()->headerData(column, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(); };
+        int answer = 4;  // "own"
+        QString ticked;
+        forms::shortcut_menu::set_responder([&](const forms::shortcut_menu& m) {
+            for (const auto& e : m.entries())
+                if (e.checked)
+                    ticked = e.key;
+            return forms::shortcut_menu::choice{forms::shortcut_menu::main_name, answer};
+        });
+        g.setorder(QStringLiteral("room"));
+        QCOMPARE(back(4), QColor(228, 228, 228));
+        QCOMPARE(back(0), QColor(192, 192, 192));
+        page->cmdorder->click();
+        QCOMPARE(ticked, QStringLiteral("popup006_2"));
+        QCOMPARE(g.order(), QStringLiteral("own"));
+        QCOMPARE(back(4), QColor(255, 200, 200));
+        QCOMPARE(back(5), QColor(192, 192, 192));
+        answer = 0;
+        page->cmdorder->click();
+        QCOMPARE(g.order(), QStringLiteral("own"));
+        QCOMPARE(back(4), QColor(255, 200, 200));
+        answer = 1;  // "building"
+        page->cmdorder->click();
+        QCOMPARE(g.order(), QStringLiteral("building"));
+        for (int column : {0, 1, 2})
+            QCOMPARE(back(column), QColor(228, 228, 228));
+
+        db::cursor& head = f->session().at(QStringLiteral("s_reser"));
+        page->i_overbook->click();
+        QCOMPARE(head.text(QStringLiteral("overbook")), QStringLiteral("Y"));
+        page->i_overbook->click();
+        QCOMPARE(head.text(QStringLiteral("overbook")).trimmed(), QString());
+    }
+
+    // "K" house: the remove-persons button, shown only while the path has no room, takes the
+    // persons and beds away and keeps them as the targets; with hostelbedc "Y" it runs by
+    // itself when the page is refreshed in edit mode and is never shown.
+    void remove_persons_data()
+    {
+        QTest::addColumn<QString>("hostelbedc");
+        QTest::addColumn<bool>("allocated");
+        QTest::newRow("button") << "N" << false;
+        QTest::newRow("by itself") << "Y" << false;
+        QTest::newRow("allocated path") << "Y" << true;
+    }
+    void remove_persons()
+    {
+        QFETCH(QString, hostelbedc);
+        QFETCH(bool, allocated);
+        fixtures::row path{{QStringLiteral("n1"), dec("0")}, {QStringLiteral("rtr1"), dec("2")}};
+        if (allocated)
+            path.push_back({QStringLiteral("st_hqbed"), QStringLiteral("1")});
+        desk d({{QStringLiteral("housetype2"), QStringLiteral("    K")}, {QStringLiteral("hostelbedc"), hostelbedc}}, path);
+        auto f = d.edit();
+        auto* page = reservation::rooms_page(*f)->Pageframe1;
+        auto* o0 = f->findChild<nelvdescript*>(QStringLiteral("o0"));
+        QVERIFY(!page->cmddelgu->isVisibleTo(f.get()) || hostelbedc == u"N");
+        if (hostelbedc == u"N") {
+            QVERIFY(page->cmddelgu->isVisibleTo(f.get()));
+            QCOMPARE(desk::path_value(*f, "number"), QStringLiteral("2"));
+            page->cmddelgu->click();
+        }
+        const bool cleared = !allocated;
+        QCOMPARE(desk::path_value(*f, "number"), cleared ? QStringLiteral("0") : QStringLiteral("2"));
+        QCOMPARE(desk::path_value(*f, "beds"), cleared ? QStringLiteral("0") : QStringLiteral("2"));
+        QCOMPARE(desk::path_value(*f, "rtr1"), cleared ? QStringLiteral("0") : QStringLiteral("2"));
+        QCOMPARE(o0->text(), QStringLiteral("2"));
     }
 
     // After a save the grid counts again: an overbooked stay meets "overbook2", whose

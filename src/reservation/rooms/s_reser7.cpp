@@ -28,6 +28,7 @@
 #include "reservation/form/page_controls.h"
 #include "reservation/rooms/count_spinner.h"
 #include "reservation/rooms/m_room.h"
+#include "shell/popup_values.h"
 #include "reservation/rooms/s_reser_room.h"
 
 using xbase::decimal;
@@ -127,6 +128,32 @@ s_reser_room_page::s_reser_room_page(nelvform& form, f_hq& hq, s_reser_room& gri
     cmdaroom->init_texts(form.nelv1);
     g1->addWidget(cmdaroom, 2, col, 2, 1);
     connect(cmdaroom, &QPushButton::clicked, this, [this] { open_wizard(); });
+    cmdorder = new nelvcmdbutton(QStringLiteral("cmdorder"), page1);
+    cmdorder->init_texts(form.nelv1);
+    g1->addWidget(cmdorder, 0, col + 1);
+    connect(cmdorder, &QPushButton::clicked, this, [this] {
+        const QString chosen = shell::popup_values::popup006(form_.nelv1, grid_.order(), cmdorder->mapToGlobal(QPoint(0, cmdorder->height())));
+        if (!chosen.isEmpty())
+            grid_.setorder(chosen);
+    });
+    cmddelgu = new nelvcmdbutton(QStringLiteral("cmddelgu"), page1);
+    cmddelgu->setFocusPolicy(Qt::ClickFocus);
+    cmddelgu->init_texts(form.nelv1);
+    g1->addWidget(cmddelgu, 1, col + 1);
+    connect(cmddelgu, &QPushButton::clicked, this, [this] { delete_persons(); });
+    auto* overbook_prompt = new nelvprompt(QStringLiteral("overbook"), page1);
+    i_overbook = new nelvcheckbox(QStringLiteral("i_overbook"), page1);
+    if (form.nelv1.readlabel(QStringLiteral("LA"), QStringLiteral("overbook")))
+        i_overbook->setToolTip(xbase::rtrim(form.nelv1.c_label().text(QStringLiteral("header"))));
+    auto* overbook_line = new QHBoxLayout;
+    overbook_line->addWidget(i_overbook);
+    overbook_line->addWidget(overbook_prompt, 1);
+    g1->addLayout(overbook_line, 2, col + 1);
+    connect(i_overbook, &QCheckBox::clicked, this, [this](bool on) {
+        db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
+        if (grid_.editing() && on_row(h))
+            h->replace(QStringLiteral("overbook"), xbase::value(on ? QStringLiteral("Y") : QStringLiteral(" ")));
+    });
     if (auto* bar = qobject_cast<nelvbtns*>(form.bar_widget()))
         connect(bar, &nelvbtns::buttons_refreshed, this, [this] { wizard_button_refresh(); });
     wizard_button_refresh();
@@ -228,6 +255,50 @@ void s_reser_room_page::refresh_targets()
         beds->disabled = k || hotel_house(firm) || (on_row(p) && p->logical(QStringLiteral("split")));
     if (auto* b1 = dynamic_cast<forms::form_control*>(findChild<nelvspinner*>(QStringLiteral("i_b1"))))
         b1->disabled = k;
+}
+
+void s_reser_room_page::delgu_refresh()
+{
+    db::session& s = form_.session();
+    db::cursor* p = s.find(QStringLiteral("s_reser_p"));
+    db::cursor* firm = s.find(QStringLiteral("s_firm"));
+    const bool unallocated = on_row(p) && p->text(QStringLiteral("st_hqrtype")).trimmed().isEmpty()
+                             && p->text(QStringLiteral("st_hqbed")).trimmed().isEmpty();
+    const bool self = on_row(firm) && firm->text(QStringLiteral("hostelbedc")).startsWith(u'Y');
+    if (k_house(firm) && self && unallocated && grid_.editing() && !deleting_)
+        delete_persons();
+    cmddelgu->setVisible(k_house(firm) && !self && unallocated);
+    cmddelgu->setEnabled(grid_.editing());
+}
+
+void s_reser_room_page::delete_persons()
+{
+    db::session& s = form_.session();
+    db::cursor* p = s.find(QStringLiteral("s_reser_p"));
+    if (!grid_.editing() || !on_row(p) || deleting_)
+        return;
+    deleting_ = true;
+    p->replace(QStringLiteral("number"), xbase::value(decimal(0)));
+    p->replace(QStringLiteral("beds"), xbase::value(decimal(0)));
+    for (int g = 1; g <= 6; ++g) {
+        p->replace(QStringLiteral("n%1").arg(g), xbase::value(decimal(0)));
+        p->replace(QStringLiteral("b%1").arg(g), xbase::value(decimal(0)));
+    }
+    for (int t = 1; t <= 15; ++t)
+        p->replace(QStringLiteral("nbrt%1").arg(t), xbase::value(decimal(0)));
+    const std::array<decimal, 7> kept = targets;
+    // the room types go too; the beds follow the requests that are left, none
+    for (int t = 1; t <= 15; ++t)
+        p->replace(QStringLiteral("rtr%1").arg(t), xbase::value(decimal(0)));
+    p->replace(QStringLiteral("beds"), xbase::value(hq_.bedsarerooms()));
+    hq_.roomstatus();
+    refresh_targets();
+    refresh_values();
+    targets = kept;
+    for (int g = 0; g <= 6; ++g)
+        if (auto* o = findChild<nelvdescript*>(QStringLiteral("o%1").arg(g)))
+            o->set_value(xbase::value(count_text(targets[size_t(g)])));
+    deleting_ = false;
 }
 
 bool s_reser_room_page::beds_user()
@@ -382,7 +453,9 @@ void s_reser7::refresh_page()
     db::cursor* firm = s.find(QStringLiteral("s_firm"));
     i_mix->setVisible(!(on_row(firm) && firm->text(QStringLiteral("housetype1")).mid(12, 1) == u"Y"));
     Pageframe1->refresh_targets();
+    Pageframe1->delgu_refresh();
     Pageframe1->refresh_values();
+    Pageframe1->i_overbook->setChecked(on_row(h) && !h->text(QStringLiteral("overbook")).trimmed().isEmpty());
 }
 
 void s_reser7::after_save()

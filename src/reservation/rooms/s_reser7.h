@@ -44,6 +44,15 @@ public:
     // bookings leave them alone, so they stay the goal while the persons follow the beds.
     std::array<xbase::decimal, 7> targets{};
     void refresh_targets();
+    // The order button (the grid's order menu), the box that lets the stay be saved
+    // overbooked, and in "K" houses the button that takes the path's persons away while it
+    // has no room, keeping them as the targets (with the house's hostelbedc "Y" it runs by
+    // itself on every refresh in edit mode and is never shown).
+    nelvcmdbutton* cmdorder = nullptr;
+    nelvcheckbox* i_overbook = nullptr;
+    nelvcmdbutton* cmddelgu = nullptr;
+    void delete_persons();
+    void delgu_refresh();
     // A group's beds changed: in a "K" house on a split path group 1 takes the rest of the
     // beds, refused (false, with a message) where that rest would fall below 0; elsewhere
     // the total follows the groups. Then the path's allocation states.
@@ -63,6 +72,7 @@ private:
     f_hq& hq_;
     s_reser_room& grid_;
     int activepage_ = 1;
+    bool deleting_ = false;
 };
 
 class s_reser7 : public QWidget {

@@ -295,9 +295,16 @@ void s_reser_room::search(const QString& text)
 
 void s_reser_room::paint_headers()
 {
-    // the place headers dark red while the user's filter leaves rooms out
-    for (const char* f : {"building", "floor", "corridor"})
-        model_().set_header_colors(column_of(f), filter_.marks_places() ? QColor(192, 0, 0) : QColor());
+    // the place headers dark red while the user's filter leaves rooms out; the headers of
+    // the ordering column light, of the own rooms first pink, the rest of the six grey
+    const QString& o = engine_->order;
+    const bool known = o == u"building" || o == u"room" || o == u"bed" || o == u"free" || o == u"own";
+    const char* const ordering[] = {"building", "floor", "corridor", "des_rtype", "room", "free"};
+    for (int i = 0; i < 6; ++i) {
+        const bool marked = (i < 3 && o == u"building") || (i == 3 && o == u"bed") || (i == 4 && o == u"room") || (i == 5 && o == u"free");
+        const QColor back = !known ? QColor() : marked ? QColor(228, 228, 228) : i == 4 && o == u"own" ? QColor(255, 200, 200) : QColor(192, 192, 192);
+        model_().set_header_colors(column_of(ordering[i]), i < 3 && filter_.marks_places() ? QColor(192, 0, 0) : QColor(), back);
+    }
     const int blue_col = engine_->group == 10 ? column_of("bfill")
                          : engine_->group == 0 ? column_of("beds")
                                                : column_of("b1") + engine_->group - 1;
@@ -321,11 +328,18 @@ void s_reser_room::setorder(const QString& order)
     if (!w)
         return;
     const QString room = (!w->eof() && !w->bof()) ? w->text(QStringLiteral("room")) : QString();
+    if (order.trimmed().isEmpty())
+        return;
+    const bool was_own = engine_->order == u"own";
     engine_->order = order;
     w->set_order(order);
     model_().reload();
-    if (!room.isEmpty())
+    paint_headers();
+    // leaving the own rooms for another order keeps the room; every other change starts at the top
+    if (was_own && order != u"free" && !room.isEmpty())
         go_room(room);
+    else if (model_().rowCount() > 0)
+        model_().go_row(0);
 }
 
 bool s_reser_room::go_room(const QString& room)
@@ -405,6 +419,7 @@ void s_reser_room::ownorder()
     engine_->order = QStringLiteral("own");
     w->set_order(engine_->order);
     model_().reload();
+    paint_headers();
     if (w->go_top() && !w->eof())
         model_().go_row(0);
 }
