@@ -318,7 +318,7 @@ private slots:
                 {QStringLiteral("bfill"), xbase::decimal(bfill)}, {QStringLiteral("beds"), dec("6")}, {QStringLiteral("rtr1"), dec("6")}});
         auto f = d.edit();
         forms::form_control& box = control(*f, "i_b2");
-        QVERIFY(box.widget()->isEnabled());
+        QVERIFY(box.widget()->isEnabled() && !box.widget()->isHidden());
         const bool refused = want.startsWith(u'!');
         QCOMPARE(forms::input(box, xbase::value(xbase::decimal(b2))), !refused);
         const QString got = desk::path_value(*f, "b1") + u'/' + desk::path_value(*f, "b2") + u'/' + desk::path_value(*f, "beds");
@@ -349,6 +349,9 @@ private slots:
         QCOMPARE(o0->text(), QString());   // browsing
         f->btns->cmdedit_click();
         QCOMPARE(o0->text(), QStringLiteral("2"));
+        // a path not split shows no gender groups
+        for (const char* name : {"i_b2", "i_n2", "d_r2", "o2", "opt_group2"})
+            QVERIFY2(reservation::rooms_page(*f)->findChild<QWidget*>(QString::fromLatin1(name))->isHidden(), name);
         s_reser_room& g = desk::grid(*f);
         // the beds the path needs first; then the persons follow the beds: the room given
         // back takes them, and the book button brings them back up to the target

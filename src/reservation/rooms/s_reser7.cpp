@@ -255,6 +255,13 @@ void s_reser_room_page::refresh_targets()
         beds->disabled = k || hotel_house(firm) || (on_row(p) && p->logical(QStringLiteral("split")));
     if (auto* b1 = dynamic_cast<forms::form_control*>(findChild<nelvspinner*>(QStringLiteral("i_b1"))))
         b1->disabled = k;
+    // the gender groups only on a split path
+    const bool groups = on_row(p) && p->logical(QStringLiteral("split"));
+    for (int g = 1; g <= 6; ++g)
+        for (const QString& name : {QStringLiteral("opt_group%1"), QStringLiteral("i_n%1"), QStringLiteral("i_b%1"), QStringLiteral("d_r%1"),
+                                    QStringLiteral("o%1")})
+            if (QWidget* w = page1->findChild<QWidget*>(name.arg(g)))
+                w->setVisible(groups);
 }
 
 void s_reser_room_page::delgu_refresh()
