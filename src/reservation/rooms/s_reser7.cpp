@@ -149,6 +149,8 @@ s_reser_room_page::s_reser_room_page(nelvform& form, f_hq& hq, s_reser_room& gri
     overbook_line->addWidget(i_overbook);
     overbook_line->addWidget(overbook_prompt, 1);
     g1->addLayout(overbook_line, 2, col + 1);
+    // the space the hidden groups of a path not split leave stays at the end
+    g1->setColumnStretch(col + 2, 1);
     connect(i_overbook, &QCheckBox::clicked, this, [this](bool on) {
         db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
         if (grid_.editing() && on_row(h))
