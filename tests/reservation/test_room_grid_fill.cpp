@@ -349,6 +349,9 @@ private slots:
         QCOMPARE(o0->text(), QString());   // browsing
         f->btns->cmdedit_click();
         QCOMPARE(o0->text(), QStringLiteral("2"));
+        // no room type requested: the beds follow the bookings, none is typed
+        for (const char* name : {"i_beds", "i_b1", "i_b2"})
+            QVERIFY2(!control(*f, name).widget()->isEnabled(), name);
         // a path not split shows no gender groups
         for (const char* name : {"i_b2", "i_n2", "d_r2", "o2", "opt_group2"})
             QVERIFY2(reservation::rooms_page(*f)->findChild<QWidget*>(QString::fromLatin1(name))->isHidden(), name);

@@ -252,11 +252,22 @@ void s_reser_room_page::refresh_targets()
     for (int g = 0; g <= 6; ++g)
         if (auto* o = findChild<nelvdescript*>(QStringLiteral("o%1").arg(g)))
             o->set_value(xbase::value(count_text(targets[size_t(g)])));
-    // the total follows the groups or the room types; group 1 takes the rest in a "K" house
-    if (auto* beds = dynamic_cast<forms::form_control*>(findChild<nelvspinner*>(QStringLiteral("i_beds"))))
-        beds->disabled = k || hotel_house(firm) || (on_row(p) && p->logical(QStringLiteral("split")));
-    if (auto* b1 = dynamic_cast<forms::form_control*>(findChild<nelvspinner*>(QStringLiteral("i_b1"))))
-        b1->disabled = k;
+    // the total follows the groups or the room types; group 1 takes the rest in a "K" house,
+    // whose other groups follow the bookings while the path requests no room type
+    bool types = false;
+    for (int t = 1; t <= 15 && on_row(p) && !types; ++t)
+        types = !p->number(QStringLiteral("rtr%1").arg(t)).is_zero();
+    auto rule = [&](const QString& name, bool off) {
+        if (auto* c = dynamic_cast<forms::form_control*>(findChild<nelvspinner*>(name))) {
+            c->disabled = off;
+            if (grid_.editing())
+                c->widget()->setEnabled(!off);
+        }
+    };
+    rule(QStringLiteral("i_beds"), k || hotel_house(firm) || (on_row(p) && p->logical(QStringLiteral("split"))));
+    rule(QStringLiteral("i_b1"), k);
+    for (int g = 2; g <= 6; ++g)
+        rule(QStringLiteral("i_b%1").arg(g), k && !types);
     // the gender groups only on a split path
     const bool groups = on_row(p) && p->logical(QStringLiteral("split"));
     for (int g = 1; g <= 6; ++g)
