@@ -18,6 +18,7 @@
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvpageframe.h"
+#include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvspinner.h"
 #include "framework/forms/shortcut_menu.h"
 #include "framework/general_procedures.h"
@@ -457,6 +458,20 @@ private slots:
         QCOMPARE(desk::path_value(*f, "beds"), cleared ? QStringLiteral("0") : QStringLiteral("2"));
         QCOMPARE(desk::path_value(*f, "rtr1"), cleared ? QStringLiteral("0") : QStringLiteral("2"));
         QCOMPARE(o0->text(), QStringLiteral("2"));
+    }
+
+    // A house's variant letter gives the beds and the beds booked their own captions where
+    // the text table has them; a missing row keeps the ordinary one.
+    void variant_captions()
+    {
+        desk d({{QStringLiteral("housetype2"), QStringLiteral("H")}});
+        d.h.insert(QStringLiteral("c_label"), {{QStringLiteral("pool"), QString()}, {QStringLiteral("section"), QStringLiteral("LA")}, {QStringLiteral("form"), QStringLiteral("s_reser")},
+                                               {QStringLiteral("field"), QStringLiteral("bedsbookeh")}, {QStringLiteral("language"), QStringLiteral("E ")},
+                                               {QStringLiteral("label"), QStringLiteral("Bunks taken")}});
+        auto f = d.edit();
+        auto* page = reservation::rooms_page(*f)->Pageframe1->page1;
+        QCOMPARE(page->findChild<nelvprompt*>(QStringLiteral("bedsbooked"))->text(), QStringLiteral("Bunks taken"));
+        QVERIFY(page->findChild<nelvprompt*>(QStringLiteral("beds"))->text().startsWith(QStringLiteral("Beds")));
     }
 
     // After a save the grid counts again: an overbooked stay meets "overbook2", whose

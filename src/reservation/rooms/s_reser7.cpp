@@ -52,6 +52,25 @@ QString count_text(const decimal& d)
 }
 
 
+// A prompt whose house's variant letter (position 1 of housetype2) names a caption of its
+// own: the row of the first nine characters of the name and the letter, where the text
+// table has it; the ordinary one otherwise.
+class variant_prompt : public nelvprompt {
+public:
+    using nelvprompt::nelvprompt;
+
+protected:
+    void on_refresh() override
+    {
+        nelvprompt::on_refresh();
+        nelvform* f = form();
+        db::cursor* firm = f ? f->session().find(QStringLiteral("s_firm")) : nullptr;
+        const QString letter = on_row(firm) ? firm->text(QStringLiteral("housetype2")).left(1).trimmed() : QString();
+        if (!letter.isEmpty() && f->nelv1.readlabel(QStringLiteral("LA"), objectName().left(9) + letter))
+            set_prompt_text(f->nelv1.label());
+    }
+};
+
 bool k_house(const db::cursor* firm) { return on_row(firm) && firm->text(QStringLiteral("housetype2")).mid(4, 1) == u"K"; }
 bool hotel_house(const db::cursor* firm) { return on_row(firm) && firm->text(QStringLiteral("housetype2")).mid(3, 1) == u"Z"; }
 
@@ -80,8 +99,8 @@ s_reser_room_page::s_reser_room_page(nelvform& form, f_hq& hq, s_reser_room& gri
         int group;
     } rows[] = {{"All", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}, {"5", 5}, {"6", 6}, {"Fill-up", 10}};
     g1->addWidget(new nelvprompt(QStringLiteral("number"), page1), 1, 0);
-    g1->addWidget(new nelvprompt(QStringLiteral("beds"), page1), 2, 0);
-    g1->addWidget(new nelvprompt(QStringLiteral("bedsbooked"), page1), 3, 0);
+    g1->addWidget(new variant_prompt(QStringLiteral("beds"), page1), 2, 0);
+    g1->addWidget(new variant_prompt(QStringLiteral("bedsbooked"), page1), 3, 0);
     int col = 1;
     for (const auto& r : rows) {
         auto* b = new QRadioButton(page1);
