@@ -122,11 +122,59 @@ void cursor_model::settle_exactly() const
 // The model follows its cursor: a move only moves the blue bar; any change of the rows
 // (a field replaced, rows appended, deleted, saved, reverted or read again, another
 // order) makes it read them again when the view next asks.
+namespace {
+// The field is named in the current order's key or filter: a change of it may move its row
+// or take it out of the order (or its range). Read from the texts, so a name inside a longer
+// name does not count, and a computed part or a filter that names the field does.
+bool names_field(const QString& text, const QString& field)
+{
+    const auto word = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    for (qsizetype at = text.indexOf(field, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(field, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype end = at + field.size();
+        if ((at == 0 || !word(text[at - 1])) && (end >= text.size() || !word(text[end])))
+            return true;
+    }
+    return false;
+}
+
+bool orders_by(const db::cursor& c, int field)
+{
+    if (field < 0 || field >= c.field_count())
+        return true;
+    const QString& name = c.def().field(field).name;
+    return names_field(c.key_expression(), name) || names_field(c.filter_expression(), name);
+}
+}  // namespace
+
+// A field replaced in the current row that the order does not read leaves every row where
+// it is: that row's cell changes alone (code that fills a form's rows field by field would
+// otherwise have every grid over them read its first page again for each field).
+bool cursor_model::replace_in_place(const db::cursor_event& e)
+{
+    if (!cursor_ || cursor_->eof() || cursor_->bof() || cursor_->recno() != e.recno || orders_by(*cursor_, e.field))
+        return false;
+    for (auto& [row, view] : rows_) {
+        if (view.mark.recno != e.recno)
+            continue;
+        if (size_t(e.field) < view.values.size())
+            view.values[size_t(e.field)] = cursor_->get(e.field);
+        const int columns = int(fields_.size());
+        if (columns > 0)
+            emit dataChanged(index(row, 0), index(row, columns - 1));
+    }
+    return true;
+}
+
 void cursor_model::on_event(const db::cursor_event& e)
 {
     switch (e.kind) {
     case db::event_kind::moved:
         set_highlight(e.recno);
+        break;
+    case db::event_kind::field_replaced:
+        if (!replace_in_place(e))
+            reload();
         break;
     case db::event_kind::closed:
         beginResetModel();

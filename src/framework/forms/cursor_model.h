@@ -107,6 +107,7 @@ private:
     void prime() const;
     void extend_top(int more) const;
     void on_event(const db::cursor_event& e);
+    bool replace_in_place(const db::cursor_event& e);
     void forget();
 
     db::cursor* cursor_ = nullptr;

@@ -7,6 +7,7 @@
 #include <random>
 
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include "framework/forms/nelv_pdf_progress.h"
 #include "framework/forms/nelvgridbase.h"
@@ -77,6 +78,42 @@ private slots:
         QVERIFY(m.go_row(2));
         QCOMPARE(c.text("room").trimmed(), QStringLiteral("103"));
         QCOMPARE(m.data(m.index(1, 0), Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 255, 255));
+    }
+
+    // A field the order does not read changes its cell alone (no reset, no new reads); one
+    // it reads moves the row, so the rows are read again.
+    void field_changes_in_place_unless_the_order_reads_it()
+    {
+        rooms h;
+        db::cursor& c = h.s->open("t_room", "t_room");
+        c.set_order("lkey");
+        forms::cursor_model m;
+        m.set_fields({"room", "descript"});
+        m.set_cursor(&c);
+        QCOMPARE(shown_rooms(m), (QStringList{"101", "102", "103"}));
+        QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+        c.go_top();
+        c.replace("descript", "Garden");  // the row becomes changed: read again once
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(m.data(m.index(0, 1)).toString().trimmed(), QStringLiteral("Garden"));
+        c.replace("descript", "Garden view");
+        c.replace("beds", 3);
+        QCOMPARE(resets.size(), 1);
+        QVERIFY(changed.size() >= 1);
+        QCOMPARE(m.data(m.index(0, 1)).toString().trimmed(), QStringLiteral("Garden view"));
+        c.replace("room", "104");  // a key field: the row goes to the end
+        QCOMPARE(resets.size(), 2);
+        QCOMPARE(shown_rooms(m), (QStringList{"102", "103", "104"}));
+        c.append();  // an appended row, filled field by field
+        c.replace("org", "001");
+        c.replace("firm", "001");
+        c.replace("room", "1025");
+        const int before = int(resets.size());
+        c.replace("descript", "New");
+        QCOMPARE(int(resets.size()), before);
+        QCOMPARE(shown_rooms(m), (QStringList{"102", "1025", "103", "104"}));
+        QCOMPARE(m.data(m.index(1, 1)).toString().trimmed(), QStringLiteral("New"));
     }
 
     void reads_in_windows_and_leaves_the_cursor_alone()
