@@ -320,11 +320,12 @@ void cursor_model::read_around(int known_row, const db::bookmark& from, int targ
         std::vector<db::row_view> page = cursor_->read_page(from, n, false, from_top);
         const int m = int(page.size());
         store_page(from_top ? 0 : known_row + 1, std::move(page));
-        // From an estimated place: the end met is the last row.
+        // From an estimated place: the end met is the last row; rows read up to the last
+        // place without meeting the end may have more after them.
         if (guessed_ && count_ >= 0) {
             if (m < n)
                 settle(int(count_) - 1 - (known_row + m));
-            else if (known_row + m > count_ - 1)
+            else if (known_row + m >= count_ - 1)
                 settle_exactly();
         }
     } else {
@@ -336,11 +337,12 @@ void cursor_model::read_around(int known_row, const db::bookmark& from, int targ
         // the bottom).
         const int last = from_bottom ? known_row : known_row - 1;
         store_page(last - m + 1, std::move(page));
-        // From an estimated place: the start met is row 0.
+        // From an estimated place: the start met is row 0; rows read down to row 0 without
+        // meeting the start may have more before them.
         if (guessed_) {
             if (m < n)
                 settle(m - 1 - last);
-            else if (last - m + 1 < 0)
+            else if (last - m + 1 <= 0)
                 settle_exactly();
         }
     }

@@ -10,9 +10,10 @@ namespace db {
 using namespace detail;
 
 namespace {
-// Rows read at evenly spaced record numbers; a share estimated from them is off by about
-// 1/(2*sqrt(n)) of the rows at worst (3 % for 256), and exact where the numbers follow the
-// order (rows written in key order).
+// Rows read at evenly spaced record numbers; a share estimated from them has a standard
+// error of at most 1/(2*sqrt(n)) of the rows (3 % for 256; twice that is seen in tables
+// written in random key order), and is exact where the numbers follow the order (rows
+// written in key order).
 constexpr long long sample_rows = 256;
 // Fewer visible rows in the sample than this: the share says too little.
 constexpr long long least_hits = 64;

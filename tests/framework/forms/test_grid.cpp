@@ -153,61 +153,72 @@ private slots:
         // (the views' indexes with them, and they are told); a row nearer an end than to the
         // estimated rows is read from that end; exact rows count the rank.
         constexpr int n = 3000;
-        rooms h(0);
-        std::vector<int> keys(n);
-        std::iota(keys.begin(), keys.end(), 10000);
-        std::shuffle(keys.begin(), keys.end(), std::mt19937(7));
-        db::cursor& w = h.s->open("t_room", "shuffled");
-        for (int k : keys) {
-            w.append();
-            w.replace("org", "001");
-            w.replace("firm", "001");
-            w.replace("room", QString::number(k));
-        }
-        w.save();
-        db::cursor& c = h.s->open("t_room", "t_room");
-        c.set_order("lkey");
-        auto room = [](const forms::cursor_model& m, int row) { return m.data(m.index(row, 0)).toString(); };
-        for (const bool exact : {false, true}) {
-            forms::cursor_model m;
-            m.set_page_size(16);
-            m.set_estimate_from(1000);
-            m.set_exact_rows(exact);
-            m.set_fields({"room"});
-            m.set_cursor(&c);
-            m.know_count();
-            QVERIFY(c.seek("001001" + QString::number(10000 + 1700)));
-            const int row = m.row_of_current();
-            QCOMPARE(m.record_at(row), c.recno());
-            if (exact) {
-                QCOMPARE(row, 1700);
-                break;
+        // Two shuffles: one whose sample places rows short of their rank, one beyond it (the
+        // walk up settles them by a count, or by meeting the top).
+        bool below = false, above = false;
+        for (const unsigned seed : {1u, 7u}) {
+            rooms h(0);
+            std::vector<int> keys(n);
+            std::iota(keys.begin(), keys.end(), 10000);
+            std::shuffle(keys.begin(), keys.end(), std::mt19937(seed));
+            db::cursor& w = h.s->open("t_room", "shuffled");
+            for (int k : keys) {
+                w.append();
+                w.replace("org", "001");
+                w.replace("firm", "001");
+                w.replace("room", QString::number(k));
             }
-            for (int k : {-40, -1, 1, 40})
-                QCOMPARE(room(m, row + k), QString::number(10000 + 1700 + k));
-            QSignalSpy moved(&m, &forms::cursor_model::rows_moved);
-            QPersistentModelIndex here(m.index(row, 0));
-            for (int r = row; r > 0; r -= 8)
-                m.data(m.index(r, 0));
-            m.data(m.index(0, 0));
-            QCoreApplication::processEvents();
-            QCOMPARE(moved.count(), row == 1700 ? 0 : 1);
-            if (row != 1700)
-                QCOMPARE(moved.at(0).at(0).toInt(), 1700 - row);
-            QCOMPARE(here.row(), 1700);
-            for (int r : {0, 1, 1699, 1700, 1701, n - 1})
-                QCOMPARE(room(m, r), QString::number(10000 + r));
-            QCOMPARE(m.row_of_current(), 1700);
+            w.save();
+            db::cursor& c = h.s->open("t_room", "t_room");
+            c.set_order("lkey");
+            auto room = [](const forms::cursor_model& m, int row) { return m.data(m.index(row, 0)).toString(); };
+            for (const int target : {1700, 1100, 2300}) {
+                forms::cursor_model m;
+                m.set_page_size(16);
+                m.set_estimate_from(1000);
+                m.set_fields({"room"});
+                m.set_cursor(&c);
+                m.know_count();
+                QVERIFY(c.seek("001001" + QString::number(10000 + target)));
+                const int row = m.row_of_current();
+                QCOMPARE(m.record_at(row), c.recno());
+                below = below || row < target;
+                above = above || row > target;
+                for (int k : {-40, -1, 1, 40})
+                    QCOMPARE(room(m, row + k), QString::number(10000 + target + k));
+                QSignalSpy moved(&m, &forms::cursor_model::rows_moved);
+                QPersistentModelIndex here(m.index(row, 0));
+                for (int r = row; r > 0; r -= 8)
+                    m.data(m.index(r, 0));
+                m.data(m.index(0, 0));
+                QCoreApplication::processEvents();
+                QCOMPARE(moved.count(), row == target ? 0 : 1);
+                if (row != target)
+                    QCOMPARE(moved.at(0).at(0).toInt(), target - row);
+                QCOMPARE(here.row(), target);
+                for (int r : {0, 1, target - 1, target, target + 1, n - 1})
+                    QCOMPARE(room(m, r), QString::number(10000 + r));
+                QCOMPARE(m.row_of_current(), target);
 
-            // Again far, then a row near the bottom: read from there, exactly.
-            QVERIFY(c.seek("001001" + QString::number(10000 + 900)));
-            m.reload();
-            m.know_count();
-            const int again = m.row_of_current();
-            QCOMPARE(m.record_at(again), c.recno());
-            for (int r : {n - 3, 2, n - 1})
-                QCOMPARE(room(m, r), QString::number(10000 + r));
+                // Again far, then a row near the bottom: read from there, exactly.
+                QVERIFY(c.seek("001001" + QString::number(10000 + 900)));
+                m.reload();
+                m.know_count();
+                const int again = m.row_of_current();
+                QCOMPARE(m.record_at(again), c.recno());
+                for (int r : {n - 3, 2, n - 1})
+                    QCOMPARE(room(m, r), QString::number(10000 + r));
+            }
+            forms::cursor_model exact;
+            exact.set_estimate_from(1000);
+            exact.set_exact_rows(true);
+            exact.set_fields({"room"});
+            exact.set_cursor(&c);
+            exact.know_count();
+            QVERIFY(c.seek("001001" + QString::number(10000 + 1700)));
+            QCOMPARE(exact.row_of_current(), 1700);
         }
+        QVERIFY(below && above);
     }
 
     void column_display_order()
