@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QFont>
 
 #include "framework/general_procedures.h"
 #include "platform/db/error.h"
@@ -289,6 +290,13 @@ QVariant cursor_model::data(const QModelIndex& index, int role) const
         return current ? QBrush(QColor(255, 255, 255)) : QBrush(QColor(0, 0, 0));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(align_[size_t(index.column())]);
+    case Qt::FontRole:
+        if (bold_row && bold_row(index.row())) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        return {};
     default:
         return {};
     }
@@ -370,6 +378,14 @@ xbase::value cursor_model::value_at(int row, int column) const
     if (!r || column < 0 || column >= int(field_index_.size()) || field_index_[size_t(column)] < 0)
         return xbase::value::null();
     return r->values[size_t(field_index_[size_t(column)])];
+}
+
+xbase::value cursor_model::field_at(int row, int field) const
+{
+    const db::row_view* r = fetch(row);
+    if (!r || field < 0 || field >= int(r->values.size()))
+        return xbase::value::null();
+    return r->values[size_t(field)];
 }
 
 int cursor_model::row_of_current()

@@ -13,6 +13,7 @@
 // the grid moves the cursor when the user moves to another row (go_row).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -63,6 +64,11 @@ public:
     long long record_at(int row) const;
     // The value of field column `column` in `row` (null when none).
     xbase::value value_at(int row, int column) const;
+    // The value of the cursor's field `field` (an index of the cursor's fields) in `row`,
+    // shown in a column or not (null when none).
+    xbase::value field_at(int row, int field) const;
+    // Rows shown in bold (the guest list's masters); asked with the row for each cell drawn.
+    std::function<bool(int row)> bold_row;
     // The row of the cursor's current record, -1 at the end of the table.
     int row_of_current();
     // Moves the cursor to the record of `row`; false when there is none.
