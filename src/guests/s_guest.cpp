@@ -181,7 +181,8 @@ void s_guest::build_list()
     auto* guests = new guest_list(QStringLiteral("NelvGrid1"), guests_alias, list);
     grid = guests;
     // the select button of every row presses the paste button while that is enabled
-    auto& select = grid->add_column<forms::cell_column>(QStringLiteral("Column1"), guests_alias + QStringLiteral(".cmdsel"), 24);
+    auto& select = grid->add_column<forms::cell_column>(QStringLiteral("Column1"), QString(), 24);
+    select.header = QStringLiteral("cmdsel");
     auto& cmdsel = select.add_cell<nelvcmdbutton>(QStringLiteral("cmdsel"));
     cmdsel.setFocusPolicy(Qt::NoFocus);
     connect(&cmdsel, &QPushButton::clicked, this, [this] {

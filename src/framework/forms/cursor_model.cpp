@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QRegularExpression>
 
 #include "framework/general_procedures.h"
 #include "platform/db/error.h"
@@ -81,10 +82,49 @@ void cursor_model::on_event(const db::cursor_event& e)
         forget();
         endResetModel();
         break;
+    case db::event_kind::field_replaced:
+        // A field outside the order's key and filter moves no row: the row known is
+        // brought up to date where it is. Reading the rows again at every replace made
+        // each typed field of a form cost a page of the list.
+        if (!moves_rows(e.field)) {
+            replace_known(e.field);
+            break;
+        }
+        reload();
+        break;
     default:
         reload();
         break;
     }
+}
+
+bool cursor_model::moves_rows(int field) const
+{
+    if (!cursor_ || field < 0 || field >= cursor_->field_count())
+        return true;
+    const QString name = cursor_->def().field(field).name;
+    if (cursor_->order().isEmpty())
+        return false;  // record-number order, no filter
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    const QString expr = cursor_->key_expression() + u' ' + cursor_->filter_expression();
+    for (auto it = word.globalMatch(expr); it.hasNext();)
+        if (it.next().capturedView().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void cursor_model::replace_known(int field)
+{
+    if (cursor_->eof() || cursor_->bof())
+        return;
+    const long long recno = cursor_->recno();
+    for (auto& [row, view] : rows_)
+        if (view.mark.recno == recno && field < int(view.values.size())) {
+            view.values[size_t(field)] = cursor_->get(field);
+            if (!views_behind())
+                emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+            return;
+        }
 }
 
 void cursor_model::set_fields(const QStringList& fields)
@@ -172,7 +212,7 @@ void cursor_model::fetchMore(const QModelIndex& parent)
     const long long before = shown_rows();
     extend_top(first_page);
     const long long after = shown_rows();
-    if (after > before) {
+    if (after > before && !views_behind()) {
         beginInsertRows({}, int(before), int(after - 1));
         endInsertRows();
     }
@@ -186,7 +226,7 @@ void cursor_model::know_count()
     if (count_ >= 0)
         return;
     count_rows();
-    if (count_ > before) {
+    if (count_ > before && !views_behind()) {
         beginInsertRows({}, int(before), int(count_ - 1));
         endInsertRows();
     }
@@ -453,16 +493,29 @@ void cursor_model::set_highlight(long long recno)
     // Only the rows of the old and the new bar are painted again (rows not read yet are
     // painted as they come).
     for (const auto& [row, r] : rows_)
-        if (r.mark.recno == was || r.mark.recno == recno)
+        if ((r.mark.recno == was || r.mark.recno == recno) && !views_behind())
             emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::BackgroundRole, Qt::ForegroundRole});
 }
 
 void cursor_model::reload()
 {
+    if (suspended_) {
+        forget();
+        highlight_ = cursor_ && !cursor_->eof() ? cursor_->recno() : 0;
+        stale_ = true;
+        return;
+    }
     beginResetModel();
     forget();
     highlight_ = cursor_ && !cursor_->eof() ? cursor_->recno() : 0;
     endResetModel();
+}
+
+void cursor_model::set_suspended(bool on)
+{
+    suspended_ = on;
+    if (!on && std::exchange(stale_, false))
+        reload();
 }
 
 void cursor_model::follow_current()

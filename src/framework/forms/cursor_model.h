@@ -79,6 +79,10 @@ public:
 
     // Everything read is forgotten and read again when asked for (after the rows changed).
     void reload();
+    // While no view shows the rows, a change only lets them go (read again when asked
+    // for) and the views are told once, when the model is resumed.
+    void set_suspended(bool on);
+    bool suspended() const { return suspended_; }
     // The marked row follows the cursor's current record; the rows themselves are kept.
     void follow_current();
 
@@ -92,6 +96,11 @@ private:
     void prime() const;
     void extend_top(int more) const;
     void on_event(const db::cursor_event& e);
+    // Whether a change of the cursor's field `field` may move rows (it is part of the
+    // order's key or filter).
+    bool moves_rows(int field) const;
+    // The current record's row, when known, takes the field's new value.
+    void replace_known(int field);
     void forget();
 
     db::cursor* cursor_ = nullptr;
@@ -103,6 +112,11 @@ private:
     std::map<int, std::pair<QColor, QColor>> header_colors_;
     int page_ = 64;
     bool editable_ = false;
+    bool suspended_ = false;
+    bool stale_ = false;  // changed while suspended
+    // The views still know the rows of before the suspension: they hear nothing until the
+    // reset that resumes them.
+    bool views_behind() const { return suspended_ && stale_; }
     long long highlight_ = 0;
     static constexpr int first_page = 256;
     mutable long long count_ = -1;    // every row of the order, -1 until counted

@@ -75,6 +75,30 @@ private slots:
         QCOMPARE(m.data(m.index(1, 0), Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 255, 255));
     }
 
+    // A field outside the order's key is shown where its row stands; one of the key moves
+    // the row into its new place.
+    void replaced_fields_follow_the_order()
+    {
+        rooms h;
+        db::cursor& c = h.s->open("t_room", "t_room");
+        c.set_order("lkey");
+        forms::cursor_model m;
+        m.set_fields({"room", "descript"});
+        m.set_cursor(&c);
+        QCOMPARE(shown_rooms(m), (QStringList{"101", "102", "103"}));
+        c.go_top();
+        c.replace("descript", "Sea view");  // the row becomes pending: read again
+        int resets = 0;
+        QObject::connect(&m, &QAbstractItemModel::modelReset, [&] { ++resets; });
+        c.replace("descript", "Sea view, quiet");
+        QCOMPARE(resets, 0);
+        QCOMPARE(m.data(m.index(0, 1)).toString().trimmed(), QStringLiteral("Sea view, quiet"));
+        c.replace("room", "104");
+        QCOMPARE(resets, 1);
+        QCOMPARE(shown_rooms(m), (QStringList{"102", "103", "104"}));
+        QCOMPARE(m.data(m.index(2, 1)).toString().trimmed(), QStringLiteral("Sea view, quiet"));
+    }
+
     void reads_in_windows_and_leaves_the_cursor_alone()
     {
         rooms h(300);
