@@ -5,6 +5,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QFont>
 
 #include "framework/general_procedures.h"
 #include "platform/db/cursor_estimate.h"
@@ -160,7 +161,7 @@ bool cursor_model::replace_in_place(const db::cursor_event& e)
         if (size_t(e.field) < view.values.size())
             view.values[size_t(e.field)] = cursor_->get(e.field);
         const int columns = int(fields_.size());
-        if (columns > 0)
+        if (columns > 0 && !views_behind())
             emit dataChanged(index(row, 0), index(row, columns - 1));
     }
     return true;
@@ -274,7 +275,7 @@ void cursor_model::fetchMore(const QModelIndex& parent)
     const long long before = shown_rows();
     extend_top(first_page);
     const long long after = shown_rows();
-    if (after > before) {
+    if (after > before && !views_behind()) {
         beginInsertRows({}, int(before), int(after - 1));
         endInsertRows();
     }
@@ -288,7 +289,7 @@ void cursor_model::know_count()
     if (count_ >= 0)
         return;
     count_rows();
-    if (count_ > before) {
+    if (count_ > before && !views_behind()) {
         beginInsertRows({}, int(before), int(count_ - 1));
         endInsertRows();
     }
@@ -413,6 +414,13 @@ QVariant cursor_model::data(const QModelIndex& index, int role) const
         return current ? QBrush(QColor(255, 255, 255)) : QBrush(QColor(0, 0, 0));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(align_[size_t(index.column())]);
+    case Qt::FontRole:
+        if (bold_row && bold_row(index.row())) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        return {};
     default:
         return {};
     }
@@ -494,6 +502,14 @@ xbase::value cursor_model::value_at(int row, int column) const
     if (!r || column < 0 || column >= int(field_index_.size()) || field_index_[size_t(column)] < 0)
         return xbase::value::null();
     return r->values[size_t(field_index_[size_t(column)])];
+}
+
+xbase::value cursor_model::field_at(int row, int field) const
+{
+    const db::row_view* r = fetch(row);
+    if (!r || field < 0 || field >= int(r->values.size()))
+        return xbase::value::null();
+    return r->values[size_t(field)];
 }
 
 int cursor_model::row_of_current()
@@ -586,16 +602,29 @@ void cursor_model::set_highlight(long long recno)
     // Only the rows of the old and the new bar are painted again (rows not read yet are
     // painted as they come).
     for (const auto& [row, r] : rows_)
-        if (r.mark.recno == was || r.mark.recno == recno)
+        if ((r.mark.recno == was || r.mark.recno == recno) && !views_behind())
             emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::BackgroundRole, Qt::ForegroundRole});
 }
 
 void cursor_model::reload()
 {
+    if (suspended_) {
+        forget();
+        highlight_ = cursor_ && !cursor_->eof() ? cursor_->recno() : 0;
+        stale_ = true;
+        return;
+    }
     beginResetModel();
     forget();
     highlight_ = cursor_ && !cursor_->eof() ? cursor_->recno() : 0;
     endResetModel();
+}
+
+void cursor_model::set_suspended(bool on)
+{
+    suspended_ = on;
+    if (!on && std::exchange(stale_, false))
+        reload();
 }
 
 void cursor_model::follow_current()

@@ -20,6 +20,7 @@
 // the grid moves the cursor when the user moves to another row (go_row).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -74,6 +75,11 @@ public:
     long long record_at(int row) const;
     // The value of field column `column` in `row` (null when none).
     xbase::value value_at(int row, int column) const;
+    // The value of the cursor's field `field` (an index of the cursor's fields) in `row`,
+    // shown in a column or not (null when none).
+    xbase::value field_at(int row, int field) const;
+    // Rows shown in bold (the guest list's masters); asked with the row for each cell drawn.
+    std::function<bool(int row)> bold_row;
     // The row of the cursor's current record, -1 at the end of the table.
     int row_of_current();
     // Moves the cursor to the record of `row`; false when there is none.
@@ -84,6 +90,10 @@ public:
 
     // Everything read is forgotten and read again when asked for (after the rows changed).
     void reload();
+    // While no view shows the rows, a change only lets them go (read again when asked
+    // for) and the views are told once, when the model is resumed.
+    void set_suspended(bool on);
+    bool suspended() const { return suspended_; }
     // The marked row follows the cursor's current record; the rows themselves are kept.
     void follow_current();
 
@@ -119,6 +129,11 @@ private:
     std::map<int, std::pair<QColor, QColor>> header_colors_;
     int page_ = 64;
     bool editable_ = false;
+    bool suspended_ = false;
+    bool stale_ = false;  // changed while suspended
+    // The views still know the rows of before the suspension: they hear nothing until the
+    // reset that resumes them.
+    bool views_behind() const { return suspended_ && stale_; }
     long long highlight_ = 0;
     static constexpr int first_page = 256;
     mutable long long count_ = -1;    // every row of the order, -1 until counted

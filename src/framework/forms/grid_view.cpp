@@ -160,6 +160,10 @@ void grid_view::refresh_grid()
 
 void grid_view::show_current()
 {
+    if (model_data_.suspended()) {
+        show_pending_ = true;
+        return;
+    }
     const int row = model_data_.row_of_current();
     if (row < 0)
         return;
@@ -168,6 +172,20 @@ void grid_view::show_current()
     setCurrentIndex(at);
     scrollTo(at);
     following_ = false;
+}
+
+void grid_view::showEvent(QShowEvent* e)
+{
+    QTableView::showEvent(e);
+    model_data_.set_suspended(false);
+    if (std::exchange(show_pending_, false))
+        show_current();
+}
+
+void grid_view::hideEvent(QHideEvent* e)
+{
+    QTableView::hideEvent(e);
+    model_data_.set_suspended(true);
 }
 
 void grid_view::currentChanged(const QModelIndex& current, const QModelIndex& previous)

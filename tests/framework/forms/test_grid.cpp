@@ -109,6 +109,7 @@ private slots:
         c.replace("room", "104");  // a key field: the row goes to the end
         QCOMPARE(resets.size(), 2);
         QCOMPARE(shown_rooms(m), (QStringList{"102", "103", "104"}));
+        QCOMPARE(m.data(m.index(2, 1)).toString().trimmed(), QStringLiteral("Garden view"));
         c.append();  // an appended row, filled field by field
         c.replace("org", "001");
         c.replace("firm", "001");
