@@ -23,6 +23,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar06.h"
+#include "plan/m_rtype.h"
 #include "shell/popup_values.h"
 
 namespace plan {
@@ -461,8 +462,8 @@ void a_calendar::changeEvent(QEvent* e)
     if (e->type() == QEvent::ActivationChange && rtypebar) {
         // The room-type bar shows with its window only (it hands the activation back to it).
         const bool shown = isActiveWindow() || QApplication::activeWindow() == rtypebar;
-        if (shown && !rtypebar->isVisible())
-            rtypebar->move(mapToGlobal(QPoint(std::max(0, width() - rtypebar->width() - 8), 4)));
+        if (auto* bar = qobject_cast<m_rtype*>(rtypebar.data()); bar && shown && !bar->isVisible())
+            bar->place();
         rtypebar->setVisible(shown);
     }
     if (e->type() == QEvent::ActivationChange && isActiveWindow())

@@ -540,9 +540,10 @@ void a_calendar06::makebar()
         return;
     auto* bar = new m_rtype(host_);
     host_.rtypebar = bar;
-    bar->move(host_.mapToGlobal(QPoint(std::max(0, host_.width() - bar->width() - 8), 4)));
-    if (host_.isVisible())
+    if (host_.isVisible()) {
+        bar->place();
         bar->show();
+    }
 }
 
 db::cursor& a_calendar06::work_cursor()

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
+#include "framework/forms/nelvpageframe.h"
 #include "platform/db/cursor.h"
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar.h"
@@ -16,8 +17,11 @@ namespace plan {
 m_rtype::m_rtype(a_calendar& host) : nelvform(QStringLiteral("m_rtype"), &host), host_(host)
 {
     // A tool window of the host: on top of it, never the active window itself.
-    setWindowFlags(Qt::Tool | Qt::WindowDoesNotAcceptFocus);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Made while the host holds its screen updates during a page's first fill; a window of
+    // its own does not get them back with the host's.
+    setUpdatesEnabled(true);
     lorgfirm = false;
     if (host.nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("m_rtype")))
         setWindowTitle(host.nelv1.label());
@@ -69,6 +73,14 @@ void m_rtype::refresh_options()
             b->setText(n.code_descript(list, xbase::value(code)).trimmed());
     }
     adjustSize();
+}
+
+void m_rtype::place()
+{
+    // On the row of the host's page tabs, at its right end.
+    QWidget* tabs = host_.frame();
+    const QPoint at = tabs ? tabs->mapTo(&host_, QPoint(tabs->width() - width() - 2, 0)) : QPoint(host_.width() - width(), 0);
+    move(host_.mapToGlobal(at));
 }
 
 void m_rtype::choose(int i)

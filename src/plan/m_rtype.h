@@ -31,6 +31,8 @@ public:
     void refresh_options();
     // The option chosen; nothing unless the host is the active window.
     void choose(int i);
+    // Over the host, beside its page tabs.
+    void place();
 
 protected:
     void changeEvent(QEvent* e) override;

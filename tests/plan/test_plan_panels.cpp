@@ -190,6 +190,7 @@ private slots:
             if (!bar->option(i)->isHidden())
                 shown << bar->option(i)->text();
         QCOMPARE(shown.join(u'|'), s("All|No type|Dorm|Double"));
+        QVERIFY(bar->updatesEnabled());  // a window of its own: painted although made during a fill
 
         g.setCurrentIndex(g.model()->index(4, 6));
         bar->option(4)->click();
