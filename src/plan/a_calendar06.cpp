@@ -47,6 +47,8 @@ QColor colour(long long c) { return QColor(int(c & 255), int((c >> 8) & 255), in
 constexpr long long band_colour = 14286815, white = 16777215, silver = 12632256, grey = 8421504;
 // The selection of a two-step move is highlighted on the first days of the period only.
 constexpr int highlighted_days = 12;
+// The band along the lower edge of the rows where a drag scrolls downwards.
+constexpr int drag_scroll_edge = 6;
 
 QString program_folder()
 {
@@ -397,9 +399,13 @@ void a_calendar06::scrollTo(const QModelIndex& index, ScrollHint hint)
 
 QModelIndex a_calendar06::cell_at(const QPoint& at) const
 {
-    if (panel_ && at.x() < 0)
-        return panel_->indexAt(panel_->viewport()->mapFromGlobal(viewport()->mapToGlobal(at)));
-    return indexAt(at);
+    // Outside the rows in sight (over a header or a scroll bar) there is no cell, though the
+    // rows go on beyond the edge.
+    if (panel_ && at.x() < 0) {
+        const QPoint p = panel_->viewport()->mapFromGlobal(viewport()->mapToGlobal(at));
+        return panel_->viewport()->rect().contains(p) ? panel_->indexAt(p) : QModelIndex();
+    }
+    return viewport()->rect().contains(at) ? indexAt(at) : QModelIndex();
 }
 
 a_calendar06::~a_calendar06() = default;
@@ -871,6 +877,16 @@ void a_calendar06::mouseMoveEvent(QMouseEvent* e)
         if (!dragging_ && (e->position().toPoint() - press_at_).manhattanLength() >= QApplication::startDragDistance()) {
             dragging_ = true;
             viewport()->setCursor(Qt::DragMoveCursor);
+        }
+        // Held over the header row the rows scroll up, over the lower edge of the rows or
+        // the scroll bar below them down: one row for each move.
+        if (dragging_) {
+            const int y = e->position().toPoint().y();
+            QScrollBar* bar = verticalScrollBar();
+            if (y < 0)
+                bar->setValue(bar->value() - 1);
+            else if (y >= viewport()->height() - drag_scroll_edge)
+                bar->setValue(bar->value() + 1);
         }
         return;
     }

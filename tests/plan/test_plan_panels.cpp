@@ -99,6 +99,7 @@ private slots:
     void cleanup()
     {
         export_link::set({});
+        a_calendar06::cell_hooks() = {};
         os::clock::reset();
     }
 
@@ -163,6 +164,33 @@ private slots:
         QCOMPARE(g.currentIndex().column(), 1);
         QCOMPARE(g.currentIndex().row(), g.rowAt(0) + 1);
         QVERIFY(g.hasFocus());
+    }
+
+    // A drag held over the header row scrolls the rows up, one row a move; over the lower
+    // edge of the rows or the scroll bar below, down; the drop outside the cells does nothing.
+    void drag_scrolls_the_rows()
+    {
+        plan_desk d(60);
+        a_calendar06& g = d.open();
+        int clicks = 0;
+        a_calendar06::cell_hooks().free_click = [&](a_calendar06&, const inventory::room_matrix::row&, int, int) { ++clicks; };
+        g.verticalScrollBar()->setValue(10);
+        QWidget* v = g.viewport();
+        const QPoint from = g.visualRect(g.model()->index(12, 6)).center();
+        QTest::mousePress(v, Qt::LeftButton, {}, from);
+        QTest::mouseMove(v, from + QPoint(30, 0));
+        QCOMPARE(g.verticalScrollBar()->value(), 10);
+        QTest::mouseMove(v, QPoint(from.x(), -5));
+        QTest::mouseMove(v, QPoint(from.x() + 1, -5));
+        QCOMPARE(g.verticalScrollBar()->value(), 8);
+        QCOMPARE(g.left_panel()->rowAt(0), 8);
+        QTest::mouseMove(v, QPoint(from.x(), v->height() - 2));
+        QTest::mouseMove(v, QPoint(from.x(), v->height() + 5));
+        QTest::mouseMove(v, QPoint(from.x(), v->height() + 6));
+        QCOMPARE(g.verticalScrollBar()->value(), 11);
+        QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(from.x(), v->height() + 6));
+        QCOMPARE(clicks, 0);
+        a_calendar06::cell_hooks() = {};
     }
 
     // Without the setting the plan is one panel.
