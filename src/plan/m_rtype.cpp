@@ -39,8 +39,17 @@ m_rtype::m_rtype(a_calendar& host) : nelvform(QStringLiteral("m_rtype"), &host),
         options_.push_back(b);
     }
     options_.front()->setChecked(true);
+    // It goes where its window goes.
+    host.installEventFilter(this);
     connect(group, &QButtonGroup::idClicked, this, [this](int i) { choose(i); });
     refresh_options();
+}
+
+bool m_rtype::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == &host_ && (e->type() == QEvent::Move || e->type() == QEvent::Resize) && isVisible())
+        place();
+    return nelvform::eventFilter(watched, e);
 }
 
 void m_rtype::changeEvent(QEvent* e)

@@ -219,6 +219,14 @@ private slots:
                 shown << bar->option(i)->text();
         QCOMPARE(shown.join(u'|'), s("All|No type|Dorm|Double"));
         QVERIFY(bar->updatesEnabled());  // a window of its own: painted although made during a fill
+        // beside the page tabs, also after the window moved
+        const auto beside_tabs = [&] {
+            const QPoint tabs = d.host->frame()->mapToGlobal(QPoint(d.host->frame()->width(), 0));
+            return bar->geometry().right() <= tabs.x() && bar->geometry().top() == tabs.y();
+        };
+        QVERIFY(beside_tabs());
+        d.host->resize(d.host->width() - 100, d.host->height());
+        QVERIFY(beside_tabs());
 
         g.setCurrentIndex(g.model()->index(4, 6));
         bar->option(4)->click();
