@@ -1,5 +1,6 @@
 #include "plan/a_calendar.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QEvent>
@@ -15,12 +16,14 @@
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvspinner.h"
 #include "framework/forms/nelvtextbox.h"
+#include "framework/forms/output_menu.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar06.h"
+#include "plan/m_rtype.h"
 #include "shell/popup_values.h"
 
 namespace plan {
@@ -66,11 +69,25 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
     bl->addWidget(i_report_);
     connect(button("cmdPrice", bar, bl), &QPushButton::clicked, this, &a_calendar::toggle_prices);
     connect(button("cmdquota", bar, bl), &QPushButton::clicked, this, &a_calendar::toggle_quotaedit);
-    // The new reservation and the output go to forms of other libraries, not built here.
-    for (const char* n : {"cmdrs", "cmdpr", "cmdpv"}) {
-        auto* b = button(n, bar, bl);
-        b->setEnabled(false);
-    }
+    // The new reservation goes to a form of another library, not built here.
+    button("cmdrs", bar, bl)->setEnabled(false);
+    // The page's output: the standing output choice, the output menu on a right click, the
+    // preview.
+    nelvcmdbutton* print = button("cmdpr", bar, bl);
+    connect(print, &QPushButton::clicked, this, [this] {
+        if (page_grid* g = active_grid())
+            g->report(output_menu::click_mode());
+    });
+    print->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(print, &QWidget::customContextMenuRequested, this, [this, print](const QPoint& at) {
+        const QString mode = output_menu::mode_of(output_menu::popup004_export(nelv1, print->mapToGlobal(at)));
+        if (page_grid* g = active_grid(); g && !mode.isEmpty())
+            g->report(mode);
+    });
+    connect(button("cmdpv", bar, bl), &QPushButton::clicked, this, [this] {
+        if (page_grid* g = active_grid())
+            g->report(QStringLiteral("V"));
+    });
     bl->addStretch();
     connect(button("cmdExit2", bar, bl), &QPushButton::clicked, this, &QWidget::close);
     outer->addWidget(bar);
@@ -305,6 +322,8 @@ void a_calendar::fillreport(const QString& class_name)
 
 QString a_calendar::guest_r() const { return guest_r_; }
 
+QString a_calendar::report_variant() const { return xbase::rtrim(i_report_->currentText()); }
+
 void a_calendar::recompute()
 {
     last_ = first_.empty() ? xbase::date() : first_.add_days(nights_);
@@ -440,6 +459,13 @@ void a_calendar::show_warning(const QString& text)
 void a_calendar::changeEvent(QEvent* e)
 {
     nelvform::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && rtypebar) {
+        // The room-type bar shows with its window only (it hands the activation back to it).
+        const bool shown = isActiveWindow() || QApplication::activeWindow() == rtypebar;
+        if (auto* bar = qobject_cast<m_rtype*>(rtypebar.data()); bar && shown && !bar->isVisible())
+            bar->place();
+        rtypebar->setVisible(shown);
+    }
     if (e->type() == QEvent::ActivationChange && isActiveWindow())
         reactivated();
 }

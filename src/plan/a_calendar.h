@@ -43,6 +43,10 @@ public:
     bool activated = false, activated2 = true, gotf = false;
     QString recordstoupdate;
     int year = 0;
+    // The room-type tool bar a page opened (closed with the window); null when none.
+    QPointer<QWidget> rtypebar;
+    // The report variant chosen in the tool bar, without trailing blanks.
+    QString report_variant() const;
 
     // --- operations ---------------------------------------------------------------
     // Every page grid flagged for a full rebuild, the active one filled.

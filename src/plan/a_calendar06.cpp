@@ -4,13 +4,25 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolButton>
 
 #include "engines/f_hq.h"
+#include "framework/forms/export_link.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvpageframe.h"
+#include "framework/error_handler.h"
+#include "platform/report/converter.h"
+#include "platform/report/export_file_name.h"
+#include "platform/report/exposed_object.h"
+#include "platform/report/layout_finder.h"
+#include "platform/report/render_error.h"
+#include "platform/report/report_job.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/modal_run.h"
 #include "framework/globals.h"
@@ -20,6 +32,8 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar.h"
+#include "plan/bed_plan_panel.h"
+#include "plan/m_rtype.h"
 #include "plan/m_bfc.h"
 #include "plan/room_moves.h"
 
@@ -33,6 +47,14 @@ QColor colour(long long c) { return QColor(int(c & 255), int((c >> 8) & 255), in
 constexpr long long band_colour = 14286815, white = 16777215, silver = 12632256, grey = 8421504;
 // The selection of a two-step move is highlighted on the first days of the period only.
 constexpr int highlighted_days = 12;
+// The band along the lower edge of the rows where a drag scrolls downwards.
+constexpr int drag_scroll_edge = 6;
+
+QString program_folder()
+{
+    const QString f = framework::g().run.g_appdirectory;
+    return f.isEmpty() ? QDir::currentPath() : f;
+}
 
 }  // namespace
 
@@ -178,6 +200,15 @@ void bed_plan_model::show(std::vector<room_matrix::row> rows, int days)
     shown_.clear();
 }
 
+std::vector<room_matrix::row> bed_plan_model::shown_rows() const
+{
+    std::vector<room_matrix::row> out;
+    out.reserve(shown_.size());
+    for (size_t i : shown_)
+        out.push_back(rows_[i]);
+    return out;
+}
+
 void bed_plan_model::end_fill()
 {
     in_fill_ = false;
@@ -304,6 +335,77 @@ a_calendar06::a_calendar06(a_calendar& host, QWidget* parent)
     moves_ = std::make_unique<room_moves>(*this, host_);
     history_.changed = [this] { show_history(); };
     fillgrid();
+    make_panels();
+}
+
+void a_calendar06::make_panels()
+{
+    for (int c = 0; c < bed_plan_model::room_columns; ++c)
+        orgpartition += columnWidth(c);
+    orgpartition += 6;
+    if (dsplit == u"Y") {
+        // The left panel takes the place of the (hidden) row header, so the day columns get
+        // the rest of the width and the scroll bars reckon with the panel.
+        panel_ = new bed_plan_panel(*this);
+        for (int c = 0; c < model_.columnCount(); ++c) {
+            if (c < bed_plan_model::room_columns) {
+                panel_->setColumnWidth(c, columnWidth(c));
+                setColumnHidden(c, true);
+            } else {
+                panel_->setColumnHidden(c, true);
+            }
+        }
+        verticalHeader()->setFixedWidth(orgpartition);
+        verticalHeader()->show();
+        setCornerButtonEnabled(false);
+        connect(panel_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                [this](int section) { header_clicked(section, Qt::LeftButton); });
+        panel_->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(panel_->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+            header_clicked(panel_->horizontalHeader()->logicalIndexAt(pos), Qt::RightButton);
+        });
+        panel_->show();
+        panel_->raise();
+        updateGeometries();
+        horizontalScrollBar()->setValue(0);
+        if (currentIndex().isValid() && currentIndex().column() < bed_plan_model::room_columns)
+            setCurrentIndex(model_.index(currentIndex().row(), bed_plan_model::room_columns));
+        calccolwidth();
+    }
+    splitted = true;
+}
+
+QTableView* a_calendar06::left_panel() const { return panel_; }
+
+void a_calendar06::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (!panel_)
+        return;
+    const int f = frameWidth();
+    panel_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    panel_->setGeometry(f, f, verticalHeader()->width(), horizontalHeader()->height() + viewport()->height());
+}
+
+void a_calendar06::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    // A room column lies in the left panel, which carries the rows of both along.
+    if (panel_ && index.isValid() && index.column() < bed_plan_model::room_columns) {
+        panel_->scrollTo(index, hint);
+        return;
+    }
+    QTableView::scrollTo(index, hint);
+}
+
+QModelIndex a_calendar06::cell_at(const QPoint& at) const
+{
+    // Outside the rows in sight (over a header or a scroll bar) there is no cell, though the
+    // rows go on beyond the edge.
+    if (panel_ && at.x() < 0) {
+        const QPoint p = panel_->viewport()->mapFromGlobal(viewport()->mapToGlobal(at));
+        return panel_->viewport()->rect().contains(p) ? panel_->indexAt(p) : QModelIndex();
+    }
+    return viewport()->rect().contains(at) ? indexAt(at) : QModelIndex();
 }
 
 a_calendar06::~a_calendar06() = default;
@@ -434,6 +536,20 @@ void a_calendar06::fillgrid()
     if (!warnings.isEmpty() && framework::g().inst.g_warning != 0)
         host_.show_warning(warnings);
     calccolwidth();
+    if (!host_.rtypebar)
+        makebar();
+}
+
+void a_calendar06::makebar()
+{
+    if (!host_.nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("m_rtype")))
+        return;
+    auto* bar = new m_rtype(host_);
+    host_.rtypebar = bar;
+    if (host_.isVisible()) {
+        bar->place();
+        bar->show();
+    }
 }
 
 db::cursor& a_calendar06::work_cursor()
@@ -455,7 +571,8 @@ db::cursor& a_calendar06::work_cursor()
     }
     if (cursor_stale_) {
         inventory::room_matrix copy = *matrix_;
-        copy.set_rows(model_.rows());
+        // Rows that fail the filter are no rows of the cursor either.
+        copy.set_rows(model_.shown_rows());
         copy.write(*w);
         w->set_order(order);
         cursor_stale_ = false;
@@ -665,6 +782,10 @@ void open_filter(nelvform& host, const room_filter& current, forms::room_filter_
 void a_calendar06::set_filter(const room_filter& f)
 {
     filter_ = f;
+    cursor_stale_ = true;
+    // Either filter replaces the other: another filter leaves no room type chosen.
+    if (auto* bar = qobject_cast<m_rtype*>(host_.rtypebar.data()); bar && f.k != room_filter::kind::room_type)
+        bar->option(1)->setChecked(true);
     colorize();
     if (model_.rowCount() > 0)
         setCurrentIndex(model_.index(0, std::max(currentIndex().column(), 0)));
@@ -688,7 +809,9 @@ void a_calendar06::set_order(const QString& tag)
 void a_calendar06::header_clicked(int section, Qt::MouseButton button)
 {
     if (section >= 0 && section <= 2) {
-        open_filter(host_, filter_, [this](const room_filter& f) { set_filter(f); });
+        // The dialog starts from the user's own filter, never from a room type of the bar.
+        open_filter(host_, filter_.k == room_filter::kind::room_type ? room_filter{} : filter_,
+                    [this](const room_filter& f) { set_filter(f); });
         return;
     }
     if (section == 3 && button == Qt::LeftButton) {
@@ -708,18 +831,28 @@ void a_calendar06::header_clicked(int section, Qt::MouseButton button)
 
 void a_calendar06::mousePressEvent(QMouseEvent* e)
 {
-    pressed_ = indexAt(e->position().toPoint());
-    press_at_ = e->position().toPoint();
+    arm_press(indexAt(e->position().toPoint()), e->position().toPoint(), e->button());
+    QTableView::mousePressEvent(e);
+    pressed(e->button());
+}
+
+void a_calendar06::arm_press(const QModelIndex& index, const QPoint& at, Qt::MouseButton button)
+{
+    pressed_ = index;
+    press_at_ = at;
     dragging_ = false;
     drag_armed_ = false;
-    if (e->button() == Qt::LeftButton && pressed_.isValid() && pressed_.column() >= bed_plan_model::room_columns) {
+    if (button == Qt::LeftButton && pressed_.isValid() && pressed_.column() >= bed_plan_model::room_columns) {
         // A booking is dragged unless the user may not move bookings; a free day unless it
         // cannot be booked (its drag is a quick reservation over the days).
         const room_matrix::cell& c = model_.row_at(pressed_.row())->days[size_t(pressed_.column() - bed_plan_model::room_columns)];
         drag_armed_ = pressed_.data(Qt::DisplayRole).toString().isEmpty() ? c.bgcolor != grey : !framework::g().user.g_nodragdrop;
     }
-    QTableView::mousePressEvent(e);
-    if (e->button() == Qt::RightButton && pressed_.isValid() && pressed_.column() >= bed_plan_model::room_columns) {
+}
+
+void a_calendar06::pressed(Qt::MouseButton button)
+{
+    if (button == Qt::RightButton && pressed_.isValid() && pressed_.column() >= bed_plan_model::room_columns) {
         const room_matrix::row& r = *model_.row_at(pressed_.row());
         const int day = pressed_.column() - bed_plan_model::room_columns + 1;
         // A free day of a room: the room's gender of the day, a dialog of the room assignment.
@@ -745,6 +878,16 @@ void a_calendar06::mouseMoveEvent(QMouseEvent* e)
             dragging_ = true;
             viewport()->setCursor(Qt::DragMoveCursor);
         }
+        // Held over the header row the rows scroll up, over the lower edge of the rows or
+        // the scroll bar below them down: one row for each move.
+        if (dragging_) {
+            const int y = e->position().toPoint().y();
+            QScrollBar* bar = verticalScrollBar();
+            if (y < 0)
+                bar->setValue(bar->value() - 1);
+            else if (y >= viewport()->height() - drag_scroll_edge)
+                bar->setValue(bar->value() + 1);
+        }
         return;
     }
     QTableView::mouseMoveEvent(e);
@@ -753,15 +896,19 @@ void a_calendar06::mouseMoveEvent(QMouseEvent* e)
 void a_calendar06::mouseReleaseEvent(QMouseEvent* e)
 {
     QTableView::mouseReleaseEvent(e);
+    released(e->button(), cell_at(e->position().toPoint()));
+}
+
+void a_calendar06::released(Qt::MouseButton button, const QModelIndex& at)
+{
     if (dragging_)
         viewport()->unsetCursor();
     const bool armed = drag_armed_;
     drag_armed_ = dragging_ = false;
     const QModelIndex from = pressed_;
     pressed_ = {};
-    if (e->button() != Qt::LeftButton || !from.isValid())
+    if (button != Qt::LeftButton || !from.isValid())
         return;
-    const QModelIndex at = indexAt(e->position().toPoint());
     // The bed cell: the second step of a move.
     if (from.column() == bed_plan_model::room_columns - 1) {
         if (at == from)
@@ -877,6 +1024,24 @@ void a_calendar06::keyPressEvent(QKeyEvent* e)
             return;
         }
     }
+    if (panel_) {
+        // The arrows cross between the panels; the keys of a room column work the left one.
+        const int c = currentIndex().column();
+        const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (plain && e->key() == Qt::Key_Left && c == bed_plan_model::room_columns) {
+            setCurrentIndex(model_.index(currentIndex().row(), c - 1));
+            return;
+        }
+        if (plain && e->key() == Qt::Key_Right && c == bed_plan_model::room_columns - 1) {
+            setCurrentIndex(model_.index(currentIndex().row(), c + 1));
+            horizontalScrollBar()->setValue(0);
+            return;
+        }
+        if (c >= 0 && c < bed_plan_model::room_columns) {
+            panel_->key(e);
+            return;
+        }
+    }
     QTableView::keyPressEvent(e);
 }
 
@@ -890,11 +1055,125 @@ void a_calendar06::focusOutEvent(QFocusEvent* e)
         valid();
 }
 
+QString a_calendar06::layout_file() const
+{
+    // base + language + variant, base + variant, base + language, base
+    const QString base = QStringLiteral("reports\\r_calendar06");
+    const QString lang = framework::g().inst.g_language.trimmed();
+    const QString var = host_.report_variant();
+    QStringList names;
+    for (const QString& n : {base + lang + var, base + var, base + lang, base})
+        if (!names.contains(n))
+            names << report::layout_finder::with_extension(n);
+    return report::layout_finder(program_folder()).first_existing(names);
+}
+
+QString a_calendar06::page_caption() const
+{
+    const nelvpageframe* f = host_.frame();
+    const int page = f ? f->indexOf(parentWidget()) : -1;
+    const QString t = page >= 0 ? f->tabText(page).trimmed() : QString();
+    return t.isEmpty() ? host_.caption() : t;
+}
+
+QString a_calendar06::export_name() const
+{
+    return report::export_file_name::make(report::export_file_name::stem_of_caption(page_caption()), os::clock::now());
+}
+
+struct a_calendar06::render_setup {
+    report::render_request request;
+    std::shared_ptr<report::exposed_object> host, grid;
+};
+
+a_calendar06::render_setup a_calendar06::report_request()
+{
+    // The layouts read values of the window and the page, never the window itself.
+    render_setup r;
+    r.host = std::make_shared<report::exposed_object>(host_.form_name());
+    const auto value = [](auto v) { return [v] { return xbase::value(v); }; };
+    r.host->property(QStringLiteral("caption"), value(host_.caption()));
+    r.host->property(QStringLiteral("name"), value(host_.form_name()));
+    r.host->property(QStringLiteral("corg"), value(host_.corg));
+    r.host->property(QStringLiteral("cfirm"), value(host_.cfirm));
+    r.host->property(QStringLiteral("dfrom"), value(host_.first_day()));
+    r.host->property(QStringLiteral("dto"), value(host_.last_day()));
+    r.host->property(QStringLiteral("nights"), value(xbase::decimal(host_.nights())));
+    r.host->property(QStringLiteral("guest_r"), value(host_.guest_r()));
+    r.host->property(QStringLiteral("variant"), value(host_.report_variant()));
+    r.grid = std::make_shared<report::exposed_object>(class_name());
+    r.grid->property(QStringLiteral("caption"), value(page_caption()));
+    r.grid->property(QStringLiteral("days"), value(xbase::decimal(model_.days())));
+    r.grid->property(QStringLiteral("order"), value(order));
+    r.grid->property(QStringLiteral("split"), value(split));
+    r.grid->property(QStringLiteral("filter"), value(filter_text()));
+    for (int n = 1; n <= room_matrix::max_days; ++n)
+        r.grid->property(QStringLiteral("header") + QString::number(n),
+                         value(model_.headerData(bed_plan_model::room_columns + n - 1, Qt::Horizontal, Qt::DisplayRole).toString()));
+    db::cursor& w = work_cursor();
+    w.go_top();
+    r.request.session = &host_.session();
+    r.request.cursor = w.alias();
+    r.request.folder = program_folder();
+    r.request.clock = [] { return os::clock::now(); };
+    r.request.expose(QStringLiteral("w_this"), r.host);
+    r.request.expose(QStringLiteral("p_this"), r.host);
+    r.request.expose(QStringLiteral("p_self"), r.grid);
+    return r;
+}
+
+bool a_calendar06::print_to(const QString& pdf_file)
+{
+    const QString file = layout_file();
+    if (file.isEmpty())
+        return false;
+    render_setup r = report_request();
+    report::report_job job(r.request, {file});
+    report::conversion c;
+    c.target = QStringLiteral("PDF");
+    c.file = pdf_file;
+    return report::converter::convert(job, c).accepted;
+}
+
 void a_calendar06::report(const QString& mode)
 {
-    // Layouts "r_calendar06" + language + variant and its fall-backs; without one nothing
-    // is printed.
-    Q_UNUSED(mode);
+    const QString file = layout_file();
+    if (file.isEmpty())
+        return;   // no layout, no print and no message
+    render_setup r = report_request();
+    try {
+        if (mode == u"E" || mode == u"A") {
+            report::export_request e;
+            e.session = &host_.session();
+            e.objects.insert(QStringLiteral("w_this"), r.host);
+            e.objects.insert(QStringLiteral("p_this"), r.host);
+            e.objects.insert(QStringLiteral("p_self"), r.grid);
+            e.layouts = {file};
+            e.callid = QStringLiteral("a_calender06");
+            e.file_name = export_name();
+            e.automatic = mode == u"A";
+            // The export runs over the session's selected cursor: the plan's rows, for its run.
+            db::session& s = host_.session();
+            db::cursor* before = s.selected();
+            s.select(r.request.cursor);
+            export_link::open(std::move(e));
+            if (before && s.find(before->alias()) == before)
+                s.select(*before);
+        } else if (mode == u"V") {
+            report::converter::preview(std::make_unique<report::report_job>(r.request, QStringList{file}), page_caption(), &host_);
+            framework::fpreset();  // printer drivers may change the numeric state and the folder
+        } else if (mode == u"Y" || mode == u"N") {
+            report::report_job job(r.request, {file});
+            report::converter::print(job, mode == u"Y" ? report::printer_output::mode::dialog
+                                                        : report::printer_output::mode::default_printer,
+                                     page_caption());
+            framework::fpreset();
+        }
+    } catch (const report::layout_error& e) {
+        forms::messages::tell(host_.caption(), e.message(), forms::notice_icon::warning, &host_, host_.form_name());
+    } catch (const report::render_error& e) {
+        forms::messages::tell(host_.caption(), e.message(), forms::notice_icon::warning, &host_, host_.form_name());
+    }
 }
 
 }  // namespace plan

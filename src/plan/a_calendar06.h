@@ -32,6 +32,7 @@ class f_hq;
 namespace plan {
 
 class a_calendar;
+class bed_plan_panel;
 class room_moves;
 
 class bed_plan_model : public QAbstractTableModel {
@@ -62,6 +63,8 @@ public:
         return r >= 0 && r < int(shown_.size()) ? &rows_[shown_[size_t(r)]] : nullptr;
     }
     int days() const { return days_; }
+    // The rows shown (the filter passed), in their order.
+    std::vector<inventory::room_matrix::row> shown_rows() const;
     // The first row whose key equals `key` (or, not exact, the nearest following); -1 when none.
     int find_key(const QString& order, const QString& key, bool exact) const;
     static QString key_of(const inventory::room_matrix::row& r, const QString& order);
@@ -99,6 +102,15 @@ public:
     // page_grid
     void fillgrid() override;
     void report(const QString& mode) override;
+    // The layout report() would run now ("r_calendar06" with the user's language and the
+    // host's variant, falling back to the plain names); empty when none is there.
+    QString layout_file() const;
+    // The bed plan rendered with that layout into a PDF file; false without a layout.
+    bool print_to(const QString& pdf_file);
+    // The default name of an export of this page.
+    QString export_name() const;
+    // The room-type tool bar, when the host's texts ask for one and it holds none yet.
+    void makebar();
     QString class_name() const override { return QStringLiteral("a_calendar06"); }
 
     // form_control
@@ -138,6 +150,12 @@ public:
     // when the data, the house, the period, the filter and the clock's hour are unchanged.
     bool reactivation = false;
     void calccolwidth();
+    // Two panels ("Y" in the first place of the setting style): the room columns stay on the
+    // left in a panel of their own, the day columns scroll on the right; null for one panel.
+    QTableView* left_panel() const;
+    int orgpartition = 0;     // the left panel's width as set up at creation
+    bool splitted = false;    // the panels are set up
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
     // Work the day cells hand to other form libraries; unset = nothing happens.
     struct hooks {
@@ -168,8 +186,21 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void updateGeometries() override;
 
 private:
+    friend class bed_plan_panel;
+    void make_panels();
+    QString page_caption() const;
+    struct render_setup;
+    render_setup report_request();
+    // The cell under a point of the viewport, in whichever panel it lies.
+    QModelIndex cell_at(const QPoint& at) const;
+    // The mouse paths both panels share: the press (before and after the view's own), the
+    // release over the cell `at`.
+    void arm_press(const QModelIndex& index, const QPoint& at, Qt::MouseButton button);
+    void pressed(Qt::MouseButton button);
+    void released(Qt::MouseButton button, const QModelIndex& at);
     void first_settings();
     void day_headers();
     void header_clicked(int section, Qt::MouseButton button);
@@ -195,6 +226,7 @@ private:
     bool drag_armed_ = false;   // the press may start a drag
     bool dragging_ = false;
     std::unique_ptr<room_moves> moves_;
+    bed_plan_panel* panel_ = nullptr;
     int fills_ = 0;
     bool cursor_stale_ = true;
     move_history history_;

@@ -1,6 +1,7 @@
 // Shows the bed plan of a small hostel with a booking picked up for a two-step move (its
 // cells highlighted, the notice naming it), for a look at it: `plan_moves_show`. Quits by
-// itself after a moment. Not a test.
+// itself after a moment. Not a test. With --panels: more rooms, the plan in two panels and
+// its room-type bar.
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -59,6 +60,12 @@ int main(int argc, char** argv)
     h.code(s("rtype"), s("1"), {}, s("Dorm"));
     for (const char* r : {"101", "102", "103"})
         h.room(s(r), 4, 1);
+    if (app.arguments().contains(s("--panels"))) {
+        h.insert(s("c_check"), {{s("form"), s("a_calendar")}, {s("field"), s("style")}, {s("adefault"), s("Y")}});
+        h.code(s("rtype"), s("2"), {}, s("Double"));
+        for (const char* r : {"201", "202", "203", "204", "205", "206", "207", "208"})
+            h.room(s(r), 2, 2);
+    }
     h.guest(house_fixture::guest_no(1), s("ST"), {{s("name1"), s("Lindqvist")}});
     stay(h, "R1", "Lindqvist", "101", 2, ymd(2030, 6, 11), 4, 10079487);
     stay(h, "R2", "Okafor", "102", 3, ymd(2030, 6, 13), 6, 13434828);

@@ -206,6 +206,18 @@ struct desk {
                 ++n;
         return n;
     }
+    // The plan in two panels: the room columns on the left, the days on the right.
+    void two_panels()
+    {
+        h.insert(s("c_check"), {{s("form"), s("a_calendar")}, {s("field"), s("style")}, {s("adefault"), s("Y")}});
+    }
+    // A room column's cell in the left panel, in the panel's viewport.
+    QPoint in_panel(int row, int column)
+    {
+        QTableView* left = grid().left_panel();
+        left->scrollTo(grid().model()->index(row, column));
+        return left->visualRect(grid().model()->index(row, column)).center();
+    }
     void no_label(const char* row)
     {
         h.raw_sql(s("hqfix"), QStringLiteral("DELETE FROM c_label WHERE field LIKE '%1%'").arg(s(row)));
@@ -415,6 +427,40 @@ private slots:
         QVERIFY(g.moves().notice().isEmpty());
         QCOMPARE(history_text(g.history()), s("R1|103|101| 1|false|101: R1/-R1 --> 103|1"));
         QVERIFY(g.plan_model().high.isEmpty());
+    }
+
+    // In two panels the mouse paths cross between them: a booking dragged from a day onto a
+    // room's bed cell in the left panel moves there; a booking picked up is placed by a
+    // click on a bed cell of the left panel, and leaving one panel for the other keeps the
+    // selection.
+    void two_panel_moves()
+    {
+        desk d({{"101", 4, 1}, {"103", 6, 1}, {"104", 6, 1}});
+        d.two_panels();
+        d.stored("R1", "101", 2);
+        a_calendar06& g = d.open();
+        QTableView* left = g.left_panel();
+        QVERIFY(left);
+        QWidget* v = g.viewport();
+        // the release comes to the view the press began in, over the left panel
+        d.answers = {1};
+        const QPoint from = d.day("101", 1);
+        const QPoint to = v->mapFromGlobal(left->viewport()->mapToGlobal(d.in_panel(d.row("103"), 4)));
+        QVERIFY(to.x() < 0);
+        d.drag(from, to);
+        QCOMPARE(d.asked.value(0), s("msgbox87 101: R1/-R1 --> 103[Move|Cancel]"));
+        QCOMPARE(d.rooms_of("R1"), s("103/*"));
+
+        d.drag(d.day("103", 2), d.day("103", 1));
+        QVERIFY(g.moves().move_mode());
+        QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, d.in_panel(d.row("101"), 3));
+        QVERIFY(g.moves().move_mode());
+        QCOMPARE(g.currentIndex().column(), 3);
+        d.answers = {1};
+        QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, d.in_panel(d.row("104"), 4));
+        QCOMPARE(d.rooms_of("R1"), s("104/*"));
+        QVERIFY(!g.moves().move_mode());
+        QCOMPARE(g.history().count(), 2);
     }
 
     // Without the texts no question is asked and the move is made as it stands; a refused

@@ -1,0 +1,109 @@
+#include "plan/m_rtype.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QToolButton>
+
+#include "framework/forms/nelvpageframe.h"
+#include "platform/db/cursor.h"
+#include "platform/xbase/convert.h"
+#include "plan/a_calendar.h"
+#include "plan/a_calendar06.h"
+
+namespace plan {
+
+m_rtype::m_rtype(a_calendar& host) : nelvform(QStringLiteral("m_rtype"), &host), host_(host)
+{
+    // A tool window of the host: on top of it, never the active window itself.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    // Made while the host holds its screen updates during a page's first fill; a window of
+    // its own does not get them back with the host's.
+    setUpdatesEnabled(true);
+    lorgfirm = false;
+    if (host.nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("m_rtype")))
+        setWindowTitle(host.nelv1.label());
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(1);
+    auto* group = new QButtonGroup(this);
+    for (int i = 1; i <= options; ++i) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QStringLiteral("opt") + QString::number(i));
+        b->setCheckable(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        group->addButton(b, i);
+        row->addWidget(b);
+        options_.push_back(b);
+    }
+    options_.front()->setChecked(true);
+    // It goes where its window goes.
+    host.installEventFilter(this);
+    connect(group, &QButtonGroup::idClicked, this, [this](int i) { choose(i); });
+    refresh_options();
+}
+
+bool m_rtype::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == &host_ && (e->type() == QEvent::Move || e->type() == QEvent::Resize) && isVisible())
+        place();
+    return nelvform::eventFilter(watched, e);
+}
+
+void m_rtype::changeEvent(QEvent* e)
+{
+    nelvform::changeEvent(e);
+    // A platform that activates every window shown: the host stays the active form.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        host_.activateWindow();
+}
+
+QString m_rtype::type_of(int i)
+{
+    if (i <= 1)
+        return {};
+    if (i == 2)
+        return QStringLiteral(" ");
+    return QString::number(i - 2, 16).toUpper();
+}
+
+void m_rtype::refresh_options()
+{
+    nelv& n = host_.nelv1;
+    for (int i = 1; i <= options; ++i) {
+        const QString list = i <= 2 ? QStringLiteral("rtypet") : QStringLiteral("rtype");
+        const QString code = i <= 2 ? QString::number(i) : type_of(i);
+        const bool known = n.code(list, xbase::value(code)) && n.c_code().text(QStringLiteral("disable")).trimmed() != u"Y";
+        QToolButton* b = options_[size_t(i - 1)];
+        b->setVisible(known);
+        if (known)
+            b->setText(n.code_descript(list, xbase::value(code)).trimmed());
+    }
+    adjustSize();
+}
+
+void m_rtype::place()
+{
+    // On the row of the host's page tabs, at its right end.
+    QWidget* tabs = host_.frame();
+    const QPoint at = tabs ? tabs->mapTo(&host_, QPoint(tabs->width() - width() - 2, 0)) : QPoint(host_.width() - width(), 0);
+    move(host_.mapToGlobal(at));
+}
+
+void m_rtype::choose(int i)
+{
+    QWidget* active = QApplication::activeWindow();
+    auto* g = dynamic_cast<a_calendar06*>(host_.active_grid());
+    if (!g || (active != &host_ && active != this))
+        return;
+    const room_filter before = g->filter();
+    const room_filter f = i <= 1 ? room_filter{} : room_filter::of_types(room_filter::kind::room_type, {type_of(i)});
+    g->set_filter(f);
+    if (f.k != room_filter::kind::none && f.text() != before.text())
+        g->key = QStringLiteral("X#X");
+    host_.refreshdata();
+}
+
+}  // namespace plan

@@ -1,0 +1,46 @@
+// m_rtype: the room-type tool bar of a room-plan host. Its options show all rooms, the rooms
+// without a type, or the rooms of one type; the texts come from the house's code lists
+// "rtypet" (the first two options) and "rtype" (types 1 to 9 and A to F), and an option whose
+// code is missing or disabled is hidden. A choice sets the bed plan's one row filter (a room
+// filter of the room-type kind, which the room filter dialog's filter replaces and which
+// replaces it) and refreshes the host. The bar belongs to its host: shown while the host is
+// active, closed with it; it never takes the focus from the host.
+#pragma once
+
+#include <vector>
+
+#include "framework/forms/nelvform.h"
+
+class QToolButton;
+
+namespace plan {
+
+class a_calendar;
+
+class m_rtype : public nelvform {
+    Q_OBJECT
+public:
+    static constexpr int options = 17;
+    explicit m_rtype(a_calendar& host);
+
+    // The option buttons, "opt1" (all rooms) to "opt17" (type F).
+    QToolButton* option(int i) const { return options_[size_t(i - 1)]; }
+    // The room type of option i: empty for the first (no filter), a blank for the second.
+    static QString type_of(int i);
+    // Texts and visibility from the code lists.
+    void refresh_options();
+    // The option chosen; nothing unless the host is the active window.
+    void choose(int i);
+    // Over the host, beside its page tabs.
+    void place();
+
+protected:
+    void changeEvent(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    a_calendar& host_;
+    std::vector<QToolButton*> options_;
+};
+
+}  // namespace plan

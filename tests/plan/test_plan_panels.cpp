@@ -1,0 +1,381 @@
+// The bed plan's two panels, its room-type tool bar and its printing, driven offscreen: the
+// room columns fixed on the left while the days scroll, the rows and the keyboard crossing
+// between the panels; the bar's options from the code lists and the one row filter it sets,
+// replaced by the room filter dialog's; the layout found with the language and variant
+// fall-backs, printed to PDF, and the export request under the page's name.
+#include <QtTest>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QProcess>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include "data/schema_loader.h"
+#include "fixtures/house_fixture.h"
+#include "fixtures/test_store.h"
+#include "framework/forms/export_link.h"
+#include "framework/forms/nelvform.h"
+#include "framework/forms/nelvpageframe.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/report/layout_finder.h"
+#include "plan/a_calendar.h"
+#include "plan/a_calendar06.h"
+#include "plan/m_bfc.h"
+#include "plan/m_rtype.h"
+
+using fixtures::house_fixture;
+using plan::a_calendar06;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+// A house of `rooms` rooms "101".. (types 1 and 2 in turn, rooms from "120" on in building
+// B) and the reservation plan over it.
+struct plan_desk {
+    house_fixture h;
+    std::unique_ptr<plan::a_calendar> host;
+
+    explicit plan_desk(int rooms = 40, bool panels = true)
+    {
+        h.house();
+        for (int r = 0; r < rooms; ++r) {
+            const QString room = QString::number(101 + r);
+            h.insert(s("s_room"), {{s("room"), room}, {s("bed"), xbase::decimal(1)}, {s("rtype"), QString::number(1 + r % 2)},
+                                   {s("building"), r >= 19 ? s("B") : s("A")}});
+        }
+        h.code(s("rtype"), s("1"), {}, s("Dorm"));
+        h.code(s("rtype"), s("2"), {}, s("Double"));
+        h.code(s("rtype"), s("3"), {}, s("Suite"));
+        h.raw_sql(s("hqfix"), s("UPDATE c_code SET disable = 'Y' WHERE TRIM(field) = 'rtype' AND TRIM(code) = '3'"));
+        if (panels)
+            h.insert(s("c_check"), {{s("form"), s("a_calendar")}, {s("field"), s("style")}, {s("adefault"), s("Y")}});
+        nelvform::set_installation(h.session().inst_ptr());
+    }
+    ~plan_desk()
+    {
+        host.reset();
+        nelvform::set_installation({});
+    }
+    a_calendar06& open()
+    {
+        host = std::make_unique<plan::a_calendar>();
+        host->resize(1000, 420);
+        host->start();
+        host->show();
+        host->activateWindow();
+        if (!QTest::qWaitForWindowActive(host.get()))
+            qWarning("plan not active");
+        auto* g = dynamic_cast<a_calendar06*>(host->active_grid());
+        Q_ASSERT(g);
+        return *g;
+    }
+    QStringList rooms(a_calendar06& g)
+    {
+        QStringList out;
+        for (int r = 0; r < g.plan_model().rowCount(); ++r)
+            out << g.plan_model().row_at(r)->room.trimmed();
+        return out;
+    }
+};
+
+}  // namespace
+
+class test_plan_panels : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        os::clock::set(QDateTime(QDate(2027, 3, 1), QTime(9, 0)));
+        framework::g() = {};
+    }
+    void cleanup()
+    {
+        export_link::set({});
+        a_calendar06::cell_hooks() = {};
+        os::clock::reset();
+    }
+
+    // The room columns are the left panel's alone and the days the right one's; the right
+    // panel scrolled fully back still begins with the first day; the rows scroll together
+    // from either panel; the arrows cross between the panels and the room search scrolls
+    // both.
+    void two_panels()
+    {
+        plan_desk d(60);
+        a_calendar06& g = d.open();
+        QTableView* left = g.left_panel();
+        QVERIFY(left);
+        QVERIFY(g.splitted);
+        for (int c = 0; c < g.model()->columnCount(); ++c) {
+            QCOMPARE(g.isColumnHidden(c), c < 5);
+            QCOMPARE(left->isColumnHidden(c), c >= 5);
+        }
+        QCOMPARE(left->model(), g.model());
+        QCOMPARE(left->selectionModel(), g.selectionModel());
+        QCOMPARE(left->width(), g.orgpartition);
+        QVERIFY(left->geometry().right() < g.viewport()->geometry().left());
+        QCOMPARE(left->horizontalHeader()->height(), g.horizontalHeader()->height());
+
+        QVERIFY(g.horizontalScrollBar()->maximum() > 0);
+        g.horizontalScrollBar()->setValue(g.horizontalScrollBar()->maximum());
+        QVERIFY(g.columnAt(0) > 5);
+        g.horizontalScrollBar()->setValue(0);
+        QCOMPARE(g.columnAt(0), 5);
+
+        QVERIFY2(g.verticalScrollBar()->maximum() >= 10, qPrintable(QString::number(g.plan_model().rowCount()) + u' ' + QString::number(g.viewport()->height()) + u' ' + QString::number(g.verticalScrollBar()->maximum())));
+        g.verticalScrollBar()->setValue(10);
+        QCOMPARE(g.rowAt(0), 10);
+        QCOMPARE(left->rowAt(0), 10);
+        left->verticalScrollBar()->setValue(3);
+        QCOMPARE(g.rowAt(0), 3);
+
+        g.setFocus();
+        g.setCurrentIndex(g.model()->index(3, 5));
+        const auto key = [&](Qt::Key k, int row, int column) {
+            QTest::keyClick(&g, k);
+            return g.currentIndex().row() == row && g.currentIndex().column() == column;
+        };
+        QVERIFY(key(Qt::Key_Left, 3, 4));
+        QVERIFY(key(Qt::Key_Left, 3, 3));
+        QVERIFY(key(Qt::Key_Down, 4, 3));
+        QVERIFY(key(Qt::Key_Right, 4, 4));
+        QVERIFY(key(Qt::Key_Right, 4, 5));
+        QVERIFY(key(Qt::Key_Right, 4, 6));
+        QCOMPARE(g.columnAt(0), 5);
+        QVERIFY(g.hasFocus());
+
+        // The room search of the room column, typed into the grid.
+        g.setCurrentIndex(g.model()->index(0, 3));
+        QTest::keyClicks(&g, s("138"));
+        QCOMPARE(g.plan_model().row_at(g.currentIndex().row())->room.trimmed(), s("138"));
+        QVERIFY(left->viewport()->rect().contains(left->visualRect(g.currentIndex()).center()));
+        QCOMPARE(g.rowAt(0), left->rowAt(0));
+
+        // A click in the left panel makes its cell current; the grid keeps the focus.
+        QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, left->visualRect(g.model()->index(g.rowAt(0) + 1, 1)).center());
+        QCOMPARE(g.currentIndex().column(), 1);
+        QCOMPARE(g.currentIndex().row(), g.rowAt(0) + 1);
+        QVERIFY(g.hasFocus());
+    }
+
+    // A drag held over the header row scrolls the rows up, one row a move; over the lower
+    // edge of the rows or the scroll bar below, down; the drop outside the cells does nothing.
+    void drag_scrolls_the_rows()
+    {
+        plan_desk d(60);
+        a_calendar06& g = d.open();
+        int clicks = 0;
+        a_calendar06::cell_hooks().free_click = [&](a_calendar06&, const inventory::room_matrix::row&, int, int) { ++clicks; };
+        g.verticalScrollBar()->setValue(10);
+        QWidget* v = g.viewport();
+        const QPoint from = g.visualRect(g.model()->index(12, 6)).center();
+        QTest::mousePress(v, Qt::LeftButton, {}, from);
+        QTest::mouseMove(v, from + QPoint(30, 0));
+        QCOMPARE(g.verticalScrollBar()->value(), 10);
+        QTest::mouseMove(v, QPoint(from.x(), -5));
+        QTest::mouseMove(v, QPoint(from.x() + 1, -5));
+        QCOMPARE(g.verticalScrollBar()->value(), 8);
+        QCOMPARE(g.left_panel()->rowAt(0), 8);
+        QTest::mouseMove(v, QPoint(from.x(), v->height() - 2));
+        QTest::mouseMove(v, QPoint(from.x(), v->height() + 5));
+        QTest::mouseMove(v, QPoint(from.x(), v->height() + 6));
+        QCOMPARE(g.verticalScrollBar()->value(), 11);
+        QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(from.x(), v->height() + 6));
+        QCOMPARE(clicks, 0);
+        a_calendar06::cell_hooks() = {};
+    }
+
+    // Without the setting the plan is one panel.
+    void one_panel()
+    {
+        plan_desk d(3, false);
+        a_calendar06& g = d.open();
+        QVERIFY(!g.left_panel());
+        QVERIFY(!g.isColumnHidden(0));
+        QCOMPARE(g.columnAt(0), 0);
+    }
+
+    // The options: texts from "rtypet" and "rtype", missing and disabled codes hidden. A
+    // type shows its rooms from the first row, with black place headers; "All" shows every
+    // room; the filter dialog starts without the bar's type and its filter replaces it.
+    void room_type_bar()
+    {
+        plan_desk d(6, false);
+        a_calendar06& g = d.open();
+        auto* bar = qobject_cast<plan::m_rtype*>(d.host->rtypebar.data());
+        QVERIFY(bar);
+        QVERIFY(bar->isVisible());
+        QStringList shown;
+        for (int i = 1; i <= plan::m_rtype::options; ++i)
+            if (!bar->option(i)->isHidden())
+                shown << bar->option(i)->text();
+        QCOMPARE(shown.join(u'|'), s("All|No type|Dorm|Double"));
+        QVERIFY(bar->updatesEnabled());  // a window of its own: painted although made during a fill
+        // beside the page tabs, also after the window moved
+        const auto beside_tabs = [&] {
+            const QPoint tabs = d.host->frame()->mapToGlobal(QPoint(d.host->frame()->width(), 0));
+            return bar->geometry().right() <= tabs.x() && bar->geometry().top() == tabs.y();
+        };
+        QVERIFY(beside_tabs());
+        d.host->resize(d.host->width() - 100, d.host->height());
+        QVERIFY(beside_tabs());
+
+        g.setCurrentIndex(g.model()->index(4, 6));
+        bar->option(4)->click();
+        QCOMPARE(g.filter().k, plan::room_filter::kind::room_type);
+        QCOMPARE(d.rooms(g), (QStringList{s("102"), s("104"), s("106")}));
+        QCOMPARE(g.currentIndex().row(), 0);
+        QCOMPARE(g.work_cursor().count(), 3LL);
+        QCOMPARE(g.model()->headerData(0, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 0));
+        // the filter lasts through a fill
+        d.host->refreshdata();
+        QCOMPARE(d.rooms(g), (QStringList{s("102"), s("104"), s("106")}));
+        bar->option(2)->click();  // rooms without a type: none here
+        QCOMPARE(d.rooms(g), QStringList());
+        bar->option(1)->click();
+        QCOMPARE(g.filter().k, plan::room_filter::kind::none);
+        QCOMPARE(d.rooms(g).size(), 6);
+
+        bar->option(3)->click();
+        QCOMPARE(d.rooms(g), (QStringList{s("101"), s("103"), s("105")}));
+        QTest::mouseClick(g.horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(g.horizontalHeader()->sectionViewportPosition(0) + 5, 5));
+        plan::m_bfc* dialog = nullptr;
+        for (auto* c : d.host->findChildren<plan::m_bfc*>())
+            if (c->isVisible())
+                dialog = c;
+        QVERIFY(dialog);
+        QVERIFY(dialog->group(3)[0]->isChecked());  // the bar's type is not read back
+        dialog->group(0)[1]->click();               // building A
+        dialog->setfilter();
+        QCOMPARE(g.filter().k, plan::room_filter::kind::user);
+        QCOMPARE(d.rooms(g).size(), 6);  // every type again
+        QVERIFY(bar->option(1)->isChecked());
+        QCOMPARE(g.model()->headerData(0, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(192, 0, 0));
+        // and the bar's choice replaces the dialog's
+        bar->option(4)->click();
+        QCOMPARE(g.filter().k, plan::room_filter::kind::room_type);
+        QCOMPARE(d.rooms(g), (QStringList{s("102"), s("104"), s("106")}));
+        QCOMPARE(g.model()->headerData(0, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 0));
+
+        // The bar shows with its window only.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        if (QTest::qWaitForWindowActive(&other)) {
+            QVERIFY(!bar->isVisible());
+            // a choice while the plan is not the active window does nothing
+            bar->option(1)->click();
+            QCOMPARE(g.filter().k, plan::room_filter::kind::room_type);
+            d.host->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(d.host.get()));
+            QVERIFY(bar->isVisible());
+        }
+        // The bar closes with its window.
+        QPointer<plan::m_rtype> gone = bar;
+        d.host.reset();
+        QVERIFY(!gone);
+    }
+
+    // Without the window's text for it there is no bar.
+    void no_bar_without_its_text()
+    {
+        plan_desk d(2, false);
+        d.h.raw_sql(s("hqfix"), s("DELETE FROM c_label WHERE field LIKE 'm_rtype%'"));
+        a_calendar06& g = d.open();
+        QVERIFY(!d.host->rtypebar);
+        QCOMPARE(g.plan_model().rowCount(), 2);
+    }
+
+    // The layout: base + language + variant, base + variant, base + language, base; none,
+    // and nothing happens.
+    void layout_fallbacks_data()
+    {
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QString>("chosen");
+        const QString all = s("r_calendar06E2 r_calendar062 r_calendar06E r_calendar06");
+        QTest::newRow("language and variant") << all.split(u' ') << s("r_calendar06E2");
+        QTest::newRow("variant") << s("r_calendar062 r_calendar06E r_calendar06").split(u' ') << s("r_calendar062");
+        QTest::newRow("language") << s("r_calendar06E r_calendar06").split(u' ') << s("r_calendar06E");
+        QTest::newRow("plain") << s("r_calendar06 r_calendar063 r_calendar06F").split(u' ') << s("r_calendar06");
+        QTest::newRow("none") << QStringList{s("r_calendar063")} << QString();
+    }
+    void layout_fallbacks()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(QString, chosen);
+        plan_desk d(2, false);
+        d.h.code(s("report06"), s("1"), s("2"));
+        framework::g().run.g_appdirectory = d.h.root() + u'/';
+        QDir(d.h.root()).mkpath(s("reports"));
+        const QString shipped = data::schema_loader::data_dir() + s("/layouts/reports/r_calendar06.hqr");
+        for (const QString& name : present)
+            QVERIFY(QFile::copy(shipped, d.h.root() + s("/reports/") + name + s(".hqr")));
+        a_calendar06& g = d.open();
+        auto* variant = d.host->findChild<QComboBox*>(s("i_report"));
+        QVERIFY(variant);
+        variant->setCurrentText(s("2"));
+        QCOMPARE(d.host->report_variant(), s("2"));
+        QCOMPARE(QFileInfo(g.layout_file()).completeBaseName(), chosen);
+        int opened = 0;
+        export_link::set([&](report::export_request) { ++opened; });
+        g.report(s("A"));
+        QCOMPARE(opened, chosen.isEmpty() ? 0 : 1);
+        QCOMPARE(g.print_to(d.h.root() + s("/plan.pdf")), !chosen.isEmpty());
+    }
+
+    // The shipped layout prints the rows shown (the filter in force) to PDF; the export
+    // goes out under the plan's caller id with read-only values of the window and the
+    // page, and a file name made from the page's caption.
+    void print_and_export()
+    {
+        plan_desk d(4, false);
+        framework::g().run.g_appdirectory = d.h.root() + u'/';
+        report::layout_finder::install_missing(data::schema_loader::data_dir() + s("/layouts"), d.h.root());
+        a_calendar06& g = d.open();
+        g.set_filter(plan::room_filter::of_types(plan::room_filter::kind::user, {s("2")}));
+        const QString pdf = d.h.root() + s("/plan.pdf");
+        QVERIFY(g.print_to(pdf));
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly) && f.read(5) == "%PDF-");
+        QCOMPARE(g.work_cursor().count(), 2LL);
+        QProcess text;
+        text.start(s("pdftotext"), {s("-layout"), pdf, s("-")});
+        if (text.waitForFinished(20000) && text.exitCode() == 0) {
+            const QString out = QString::fromUtf8(text.readAllStandardOutput());
+            QVERIFY2(out.contains(s("Bed plan")) && out.contains(s("102")) && out.contains(s("104")), qPrintable(out));
+            QVERIFY2(!out.contains(s("103")), qPrintable(out));
+        }
+
+        std::vector<report::export_request> asked;
+        export_link::set([&](report::export_request r) { asked.push_back(std::move(r)); });
+        d.host->frame()->setTabText(0, s("Bed plan: North"));
+        g.report(s("E"));
+        g.report(s("A"));
+        QCOMPARE(asked.size(), size_t(2));
+        const report::export_request& e = asked[0];
+        QCOMPARE(e.callid, s("a_calender06"));
+        QVERIFY(!e.automatic);
+        QVERIFY(asked[1].automatic);
+        QCOMPARE(e.layouts.size(), 1);
+        QVERIFY2(e.file_name.startsWith(s("bed_plan__north-20270301-")) && e.file_name.endsWith(s(".pdf")), qPrintable(e.file_name));
+        QCOMPARE(e.session->selected()->alias(), s("w_roombedres"));
+        const auto* host = e.objects.value(s("p_this")).get();
+        QVERIFY(host);
+        QVERIFY(host->find_property(s("dfrom")));
+        QCOMPARE((*host->find_property(s("dfrom")))().as_date(), d.host->first_day());
+        QVERIFY(e.objects.value(s("p_self"))->find_property(s("caption")));
+        QCOMPARE((*e.objects.value(s("p_self"))->find_property(s("caption")))().text(), s("Bed plan: North"));
+    }
+};
+
+QTEST_MAIN(test_plan_panels)
+#include "test_plan_panels.moc"
