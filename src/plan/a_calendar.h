@@ -5,13 +5,16 @@
 // drives it through the page-grid protocol.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <memory>
 
 #include <QPointer>
 
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/date.h"
 #include "plan/page_grid.h"
+#include "plan/plan_decision.h"
 
 class QComboBox;
 class QLabel;
@@ -28,6 +31,7 @@ class a_calendar : public nelvform {
     Q_OBJECT
 public:
     explicit a_calendar(const QString& name = QStringLiteral("a_calendar"));
+    ~a_calendar() override;
 
     // --- what a page may use ------------------------------------------------------
     xbase::date first_day() const { return first_; }
@@ -64,6 +68,20 @@ public:
     void choose_split(const QString& mode);
     void choose_sex(const QString& mode);
 
+    // --- automatic allocation and its decision -----------------------------------------
+    // The allocation changes waiting in this window's session (also the optimiser's).
+    plan_decision& decision() { return *decision_; }
+    // cmdAuto: allocates the period's group reservations; false when the user or the house
+    // may not (a message says why).
+    bool cmd_auto();
+    // cmdSave: asks write, throw away or keep; the answer (1, 2, 3; 0 when nothing waited).
+    int cmd_save();
+    // cmdOpt: the optimisation dialog over the period, made by the library that has it;
+    // while none is set the button stays hidden. Returns when the dialog is closed.
+    static std::function<void(a_calendar&)>& optimiser();
+    // The user may allocate in this window's house (cmdAuto, cmdOpt, the house switch).
+    bool may_allocate_here() const;
+
     page_grid* grid(int page) const;
     page_grid* active_grid() const;
     nelvpageframe* frame() const { return frame_; }
@@ -84,6 +102,9 @@ private:
     void recompute();
     void refresh_switches();
     void fillreport(const QString& class_name);
+    void decision_changed();
+    void tell_write_failure(const plan_decision::result& r);
+    bool bed_plan_active() const;
 
     nelvpageframe* frame_ = nullptr;
     nelvtextbox* i_arrival_ = nullptr;
@@ -102,6 +123,9 @@ private:
     QString guest_r_;
     bool showprices_ = false;
     bool showing_page_ = false;
+    std::unique_ptr<plan_decision> decision_;
+    struct allocation_engines;
+    std::unique_ptr<allocation_engines> engines_;
 };
 
 }  // namespace plan
