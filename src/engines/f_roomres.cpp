@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -291,6 +292,7 @@ bool f_roomres::book_init()
         struct pending_path {
             long long from, to;  // night indexes, to exclusive
             std::vector<std::tuple<size_t, decimal, decimal, QString, int, bool>> rooms;
+            QString who;         // another reservation's entry; empty: this reservation's
         };
         std::vector<pending_path> pending;
         const bool own_allotment = head.text(QStringLiteral("quota")) == u"0";
@@ -342,6 +344,54 @@ bool f_roomres::book_init()
         const QString own_entry = u' ' + xbase::rtrim(head.text(QStringLiteral("match1"))) + u'/'
                                   + head.text(QStringLiteral("reg")).remove(u' ');
 
+        // Other reservations' room bookings that this session holds and has not written
+        // count as the buffer holds them, in place of their stored rows (the room plan's
+        // session, where one run leaves many reservations pending).
+        std::set<std::tuple<QString, long long, QString>> buffered;
+        if (rules.pending_others) {
+            db::cursor& hq = room_bookings();
+            const auto f = [&](const char* n) { return size_t(hq.field_index(QString::fromLatin1(n))); };
+            std::map<std::pair<QString, long long>, size_t> by_path;
+            db::cursor& paths = ctx_.s_reser_p();
+            db::cursor& heads = ctx_.s_reser();
+            db::order_guard keep_paths(paths);
+            db::order_guard keep_heads(heads);
+            paths.set_order(QStringLiteral("lkey"));
+            heads.set_order(QStringLiteral("lkey"));
+            for (const db::pending_image& p : hq.pending_images()) {
+                for (const auto* v : {&p.stored, &p.current})
+                    if (!v->empty() && txt((*v)[f("ident")]) != ident)
+                        buffered.emplace(txt((*v)[f("ident")]), whole((*v)[f("position")]), txt((*v)[f("room")]));
+                const std::vector<value>& v = p.current;
+                if (p.deleted || v.empty() || txt(v[f("org")]) != org || txt(v[f("firm")]) != hfirm ||
+                    txt(v[f("ident")]) == ident)
+                    continue;
+                auto it = at.find(txt(v[f("room")]));
+                if (it == at.end())
+                    continue;
+                const std::pair<QString, long long> pk{txt(v[f("ident")]), whole(v[f("position")])};
+                auto pp = by_path.find(pk);
+                if (pp == by_path.end()) {
+                    const QString key = org + hfirm + pk.first;
+                    if (!paths.seek(key + row_fields::str(decimal(pk.second), 3), db::seek_mode::exact) ||
+                        !heads.seek(key, db::seek_mode::exact) || heads.text(QStringLiteral("reduce_q")) == u"U")
+                        continue;
+                    const long long from = std::max(0LL, night_of(paths.day(QStringLiteral("arrival"))));
+                    const long long to = std::min(nights, night_of(paths.day(QStringLiteral("arrival"))) +
+                                                              paths.number(QStringLiteral("nights")).to_int());
+                    if (from >= to)
+                        continue;
+                    pp = by_path.emplace(pk, pending.size()).first;
+                    pending.push_back({from, to, {},
+                                       u' ' + xbase::rtrim(heads.text(QStringLiteral("match1"))) + u'/' +
+                                           heads.text(QStringLiteral("reg")).remove(u' ')});
+                }
+                pending[pp->second].rooms.emplace_back(it->second, v[f("beds")].number(), v[f("bfill")].number(),
+                                                       txt(v[f("info")]), int(txt(v[f("sex")]).trimmed().toInt()),
+                                                       v[f("mix")].logical());
+            }
+        }
+
         long long cur = -1;
         auto finish = [&](long long k) {
             if (k < 0)
@@ -349,7 +399,9 @@ bool f_roomres::book_init()
             for (const pending_path& pp : pending)
                 if (k >= pp.from && k < pp.to)
                     for (const auto& [i, beds, bfill, info, sex, mix] : pp.rooms) {
-                        if (own_allotment)
+                        if (!pp.who.isEmpty())
+                            take(k, i, beds, bfill, pp.who, info, sex, mix);
+                        else if (own_allotment)
                             lines[i].q_own = true;
                         else
                             take(k, i, beds, bfill, own_entry, info, sex, mix);
@@ -386,6 +438,8 @@ bool f_roomres::book_init()
                             return true;
                         // The reservation's other paths count from the buffers when asked.
                         if (txt(r[6]) == ident && (rules.pending_paths || r[7].number() == position))
+                            return true;
+                        if (!buffered.empty() && buffered.count({txt(r[6]), whole(r[7]), txt(r[10])}))
                             return true;
                         auto it = at.find(txt(r[10]));
                         if (it == at.end())

@@ -47,7 +47,10 @@ struct a_calendar::allocation_engines {
     engines::reservation_context ctx;
     f_hq hq;
     f_roomres rr;
-    allocation_engines(db::session& s, nelv* n) : ctx(opened(s, n)), hq(ctx), rr(ctx, hq) {}
+    allocation_engines(db::session& s, nelv* n) : ctx(opened(s, n)), hq(ctx), rr(ctx, hq)
+    {
+        rr.rules.pending_others = true;  // the reservations allocated before wait in this session
+    }
 
     static engines::reservation_context opened(db::session& s, nelv* n)
     {

@@ -151,6 +151,8 @@ m_optimize::m_optimize(const xbase::date& first, const xbase::date& departure, a
     ctx_->open_tables();
     f_hq_ = std::make_unique<f_hq>(*ctx_);
     f_roomres_ = std::make_unique<f_roomres>(*ctx_, *f_hq_);
+    // The reservations rebuilt before in the run, and in earlier runs, wait in this session.
+    f_roomres_->rules.pending_others = true;
     build();
     set_designed_size(520, 330);
     start();
@@ -618,7 +620,8 @@ void m_optimize::cmdmore_click()
         w->setWindowTitle(title);
         const QFontMetrics m(fixed);
         w->resize(m.horizontalAdvance(QString(40, u'x')) + 40, m.lineSpacing() * (d + 10) + 60);
-        w->move(mapToGlobal(QPoint(side * (w->width() + 8), 0)));
+        // Side by side below the dialog, so that the figures stay in sight.
+        w->move(frameGeometry().bottomLeft() + QPoint(side * (w->frameGeometry().width() + 8), 8));
         w->show();
         w->raise();
     }
@@ -647,6 +650,17 @@ void m_optimize::cmdreset_click()
 }
 
 void m_optimize::cmdclose_click() { close(); }
+
+void m_optimize::showEvent(QShowEvent* e)
+{
+    nelvform::showEvent(e);
+    // Over the plan that opened it.
+    if (callingform && callingform->isVisible() && !placed_) {
+        placed_ = true;
+        const QRect plan = callingform->window()->frameGeometry();
+        move(plan.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    }
+}
 
 void m_optimize::keyPressEvent(QKeyEvent* e)
 {

@@ -101,6 +101,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void build();
@@ -141,6 +142,7 @@ private:
     nelvtextbox* i_bfill1 = nullptr;
     nelvtextbox* i_bfill2 = nullptr;
     std::array<QPointer<text_window>, 2> runs_windows_;
+    bool placed_ = false;
 };
 
 }  // namespace plan

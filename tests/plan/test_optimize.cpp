@@ -5,6 +5,8 @@
 // must not touch, and a head another workstation holds.
 #include <QtTest>
 
+#include <map>
+
 #include <QDir>
 #include <QFile>
 
@@ -412,6 +414,28 @@ private slots:
         QCOMPARE(d.pv("b1"), s("3"));
         QVERIFY(d.any_pending());
         QVERIFY(d.button("cmdSave")->isEnabled());
+    }
+
+    // Groups rebuilt one after the other in a run count each other's new beds, which wait
+    // unwritten in the plan's session: no room holds more than its beds on a night.
+    void rebuilt_groups_do_not_overbook()
+    {
+        plan_desk d;
+        for (int r = 101; r <= 108; ++r)
+            d.h.room(QString::number(r), 6, 1);
+        d.group("SCHOOL", monday, 4, 9, {{"104", 3}, {"106", 3}, {"108", 3}});
+        d.group("CHOIR", monday.add_days(1), 2, 6, {{"105", 3}, {"107", 3}});
+        d.open(monday, 7);
+        m_optimize dlg(d.host->first_day(), d.host->last_day(), *d.host);
+        dlg.cmdstart_click();
+        QVERIFY(dlg.failed_heads.empty());
+        QVERIFY(d.booked("SCHOOL") != s("104:3,106:3,108:3"));
+        std::map<QString, long long> beds;  // both stay on Tuesday and Wednesday
+        for (const char* g : {"SCHOOL", "CHOIR"})
+            for (const QString& e : d.booked(g).split(u',', Qt::SkipEmptyParts))
+                beds[e.section(u':', 0, 0)] += e.section(u':', 1).toLongLong();
+        for (const auto& [room, n] : beds)
+            QVERIFY2(n <= 6, qPrintable(room));
     }
 
     // A head another workstation holds is passed over; the others are rebuilt.
