@@ -438,6 +438,25 @@ private slots:
             QVERIFY2(n <= 6, qPrintable(room));
     }
 
+    // The keyboard: Enter in a box runs the optimisation, Escape closes; the changes wait.
+    void keys()
+    {
+        plan_desk d;
+        d.h.room(s("101"), 4, 1);
+        d.h.room(s("102"), 4, 1);
+        d.group("G1", monday, 2, 2, {{"102", 2}});
+        d.open(monday, 7);
+        m_optimize dlg(d.host->first_day(), d.host->last_day(), *d.host);
+        dlg.show();
+        QWidget* group = dlg.findChild<QWidget*>(s("i_group"));
+        group->setFocus();
+        QTest::keyClick(group, Qt::Key_Return);
+        QVERIFY(d.host->decision().waiting());
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        QVERIFY(!dlg.isVisible());
+        QVERIFY(d.host->decision().waiting());
+    }
+
     // A head another workstation holds is passed over; the others are rebuilt.
     void head_locked_elsewhere()
     {
