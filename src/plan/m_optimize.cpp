@@ -210,8 +210,10 @@ void m_optimize::build()
     grid->addWidget(i_arrival, row, 1);
     prompt("stat_t", row, 2);
     grid->addWidget(i_departure, row, 3);
-    for (nelvtextbox* b : {i_arrival, i_departure})
+    for (nelvtextbox* b : {i_arrival, i_departure}) {
         connect(b, &QLineEdit::editingFinished, this, [this, b] { force_into_period(b); });
+        b->installEventFilter(this);
+    }
     ++row;
 
     const auto changed = [this] { show_descriptions(); };
@@ -650,6 +652,14 @@ void m_optimize::cmdreset_click()
 }
 
 void m_optimize::cmdclose_click() { close(); }
+
+bool m_optimize::eventFilter(QObject* watched, QEvent* e)
+{
+    // The window boxes take the plan's period also when they are entered.
+    if (e->type() == QEvent::FocusIn && (watched == i_arrival || watched == i_departure))
+        force_into_period(static_cast<nelvtextbox*>(watched));
+    return nelvform::eventFilter(watched, e);
+}
 
 void m_optimize::showEvent(QShowEvent* e)
 {

@@ -438,7 +438,8 @@ private slots:
             QVERIFY2(n <= 6, qPrintable(room));
     }
 
-    // The keyboard: Enter in a box runs the optimisation, Escape closes; the changes wait.
+    // The keyboard: the window boxes keep to the plan's period; Enter in a box runs the
+    // optimisation, Escape closes; the changes wait.
     void keys()
     {
         plan_desk d;
@@ -448,6 +449,9 @@ private slots:
         d.open(monday, 7);
         m_optimize dlg(d.host->first_day(), d.host->last_day(), *d.host);
         dlg.show();
+        dlg.set_window(monday.add_days(-5), monday.add_days(40));
+        QCOMPARE(dlg.window_start(), monday);
+        QCOMPARE(dlg.window_end(), monday.add_days(7));
         QWidget* group = dlg.findChild<QWidget*>(s("i_group"));
         group->setFocus();
         QTest::keyClick(group, Qt::Key_Return);
