@@ -47,7 +47,11 @@ struct a_calendar::allocation_engines {
     engines::reservation_context ctx;
     f_hq hq;
     f_roomres rr;
-    allocation_engines(db::session& s, nelv* n) : ctx(opened(s, n)), hq(ctx), rr(ctx, hq) {}
+    allocation_engines(db::session& s, nelv* n) : ctx(opened(s, n)), hq(ctx), rr(ctx, hq)
+    {
+        // Many reservations wait in this session at once; each allocation counts the others.
+        rr.rules.pending_reservations = true;
+    }
 
     static engines::reservation_context opened(db::session& s, nelv* n)
     {
@@ -393,6 +397,19 @@ bool a_calendar::may_allocate_here() const
     return !u.g_r_firm || xbase::alltrim(own).isEmpty() || own == here;
 }
 
+f_roomres& a_calendar::allocator()
+{
+    allocation_context();
+    return engines_->rr;
+}
+
+engines::reservation_context& a_calendar::allocation_context()
+{
+    if (!engines_)
+        engines_ = std::make_unique<allocation_engines>(session(), &nelv1);
+    return engines_->ctx;
+}
+
 bool a_calendar::cmd_auto()
 {
     if (decision_->made_by() == plan_decision::origin::optimiser)
@@ -401,11 +418,8 @@ bool a_calendar::cmd_auto()
         forms::messages::tell(nelv1, QStringLiteral("msgauto3"), forms::notice_icon::warning, this);
         return false;
     }
-    if (!engines_)
-        engines_ = std::make_unique<allocation_engines>(session(), &nelv1);
     position_house_row();
-    const group_allocation::outcome o =
-        group_allocation::run(engines_->ctx, engines_->rr, corg, cfirm, first_, last_);
+    const group_allocation::outcome o = group_allocation::run(allocation_context(), allocator(), corg, cfirm, first_, last_);
     refreshdata();
     decision_->hold(o.heads, plan_decision::origin::automatic);
     if (o.skipped > 0) {

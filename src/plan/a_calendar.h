@@ -24,6 +24,10 @@ class nelvpageframe;
 class nelvtextbox;
 class nelvspinner;
 class nelvcmdbutton;
+class f_roomres;
+namespace engines {
+class reservation_context;
+}
 
 namespace plan {
 
@@ -79,6 +83,10 @@ public:
     // cmdOpt: the optimisation dialog over the period, made by the library that has it;
     // while none is set the button stays hidden. Returns when the dialog is closed.
     static std::function<void(a_calendar&)>& optimiser();
+    // The allocation engine over this window's cursors (made at first use), for every run
+    // whose changes wait here: it counts the other waiting reservations' beds.
+    f_roomres& allocator();
+    engines::reservation_context& allocation_context();
     // The user may allocate in this window's house (cmdAuto, cmdOpt, the house switch).
     bool may_allocate_here() const;
 

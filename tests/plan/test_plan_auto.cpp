@@ -140,7 +140,7 @@ class test_plan_auto : public QObject {
         house_fixture h;
         house()
         {
-            h.house();
+            h.house({{QStringLiteral("showf_r"), dec("31")}});
             for (const char* r : {"101", "102", "103"})
                 h.room(QString::fromLatin1(r), 4, 1);
         }
@@ -296,6 +296,45 @@ private slots:
         QVERIFY(button(*host, "cmdExit2")->isEnabled());
         QVERIFY(!button(*host, "cmdSave")->isEnabled());
         QVERIFY(host->close());
+    }
+
+    // Groups of one run share the rooms: each is placed around the beds the run gave the
+    // ones before it (and around what an earlier run left waiting), so the decision's write
+    // passes the room-booking rule and no bed is booked twice.
+    void one_run_places_groups_around_each_other()
+    {
+        house x;
+        x.h.room(QStringLiteral("104"), 4, 1);
+        x.group(QStringLiteral("G1"), day1, 5, 6);
+        x.group(QStringLiteral("G2"), day1.add_days(2), 4, 5);
+        auto host = open_host(x);
+        answers a;
+        QVERIFY(host->cmd_auto());
+        QCOMPARE(int(host->decision().heads().size()), 2);
+        x.group(QStringLiteral("G3"), day1, 2, 1);
+        QVERIFY(host->cmd_auto());
+        QCOMPARE(int(host->decision().heads().size()), 3);
+        QCOMPARE(stored_bookings(x.h, QStringLiteral("G1")), 0LL);
+        QCOMPARE(host->cmd_save(), 1);
+        QCOMPARE(a.asked.join(u'/'), QStringLiteral("msg3box1"));
+        QVERIFY(!host->decision().waiting());
+        std::map<QString, long long> beds;
+        x.h.session().read_rows(QStringLiteral("SELECT ident, SUM(beds) FROM s_reser_hq GROUP BY ident"), {},
+                                [&](const std::vector<xbase::value>& r) {
+                                    beds[xbase::rtrim(r[0].text())] = r[1].number().to_int();
+                                    return true;
+                                });
+        QCOMPARE(beds, (std::map<QString, long long>{{"G1", 6}, {"G2", 5}, {"G3", 1}}));
+        // Beds per room and night never above the room's four.
+        long long most = 0;
+        x.h.session().read_rows(QStringLiteral("SELECT d.regdate, h.room, SUM(h.beds) FROM s_reser_d d JOIN s_reser_hq h "
+                                               "ON h.org = d.org AND h.firm = d.firm AND h.ident = d.ident AND "
+                                               "h.position = d.position GROUP BY d.regdate, h.room"),
+                                {}, [&](const std::vector<xbase::value>& r) {
+                                    most = std::max(most, r[2].number().to_int());
+                                    return true;
+                                });
+        QCOMPARE(most, 4LL);
     }
 
     // A head another workstation (a second process) holds is tried once and skipped; the
