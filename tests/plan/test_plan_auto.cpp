@@ -25,7 +25,6 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar.h"
-#include "plan/group_allocation.h"
 #include "plan/plan_decision.h"
 
 using fixtures::dec;
@@ -205,12 +204,15 @@ private slots:
         nelvform::set_installation({});
     }
 
-    // Which reservations a run takes: group bookings counted in occupancy, not allotments,
-    // not yet fully allocated, with a night in the period; the longest stays first, then
-    // the larger group.
+    // Which reservations a run changes and in what order: group bookings counted in
+    // occupancy, not allotments, not yet fully allocated, with a night in the period; the
+    // longest stays first, then the larger group. Paths outside the period, or of a
+    // reservation with a booking locked against changes, stay as they are.
     void selection_and_order()
     {
         house x;
+        for (const char* r : {"104", "105", "106", "107", "108", "109", "110", "111", "112", "113", "114"})
+            x.h.room(QString::fromLatin1(r), 4, 1);
         x.group(QStringLiteral("G30x5"), day1, 5, 30);
         x.group(QStringLiteral("G20x7"), day1, 7, 20);
         x.group(QStringLiteral("G25x7"), day1, 7, 25);
@@ -221,13 +223,23 @@ private slots:
                 {{QStringLiteral("st_hqrtype"), QStringLiteral("2")}, {QStringLiteral("st_hqbed"), QStringLiteral("2")}});
         x.group(QStringLiteral("HALF"), day1, 3, 2, {{QStringLiteral("st_hqrtype"), QStringLiteral("2")}});
         x.group(QStringLiteral("LATER"), day1.add_days(20), 3, 2);
-        x.group(QStringLiteral("LASTDAY"), day1.add_days(10), 3, 2);
-        x.h.open_cursors();
-        engines::reservation_context ctx(x.h.session(), &x.h.config(), QStringLiteral("a_calendar"));
+        // Leaves on the departure date at 10:00: selected, its path not taken.
+        x.group(QStringLiteral("LEAVESLATE"), day1.add_days(8), 2, 2);
+        x.group(QStringLiteral("EARLY"), day1.add_days(-1), 3, 2);
+        x.group(QStringLiteral("FIXED"), day1, 2, 1);
+        x.h.booking(QStringLiteral("FIXED"), 1, QStringLiteral("103"), {{QStringLiteral("beds"), dec("1")}, {QStringLiteral("fix"), true}});
+        auto host = open_host(x);
+        answers a;
+        QVERIFY(host->cmd_auto());
+        db::cursor& heads = host->session().at(QStringLiteral("s_reser"));
         QStringList got;
-        for (const auto& c : plan::group_allocation::select(ctx, x.h.org(), x.h.firm(), day1, day1.add_days(10)))
-            got << xbase::rtrim(c.ident);
-        QCOMPARE(got, (QStringList{"G25x7", "G20x7", "G30x5", "HALF", "LASTDAY"}));
+        for (long long r : host->decision().heads()) {
+            heads.go_record(r);
+            got << xbase::rtrim(heads.text(QStringLiteral("ident")));
+        }
+        QCOMPARE(got, (QStringList{"G25x7", "G20x7", "G30x5", "HALF"}));
+        for (const char* id : {"LEAVESLATE", "EARLY", "FIXED", "LATER"})
+            QVERIFY2(!locked_elsewhere(x.h, QString::fromLatin1(id)), id);
     }
 
     // The run allocates in the window's session only: the plan's session holds the bookings
