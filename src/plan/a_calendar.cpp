@@ -165,6 +165,8 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
     connect(decision_.get(), &plan_decision::changed, this, &a_calendar::decision_changed);
     connect(buttons_[QStringLiteral("cmdAuto")], &QPushButton::clicked, this, [this] { cmd_auto(); });
     connect(buttons_[QStringLiteral("cmdSave")], &QPushButton::clicked, this, [this] { cmd_save(); });
+    if (buttons_.count(QStringLiteral("cmdundo")))
+        connect(buttons_[QStringLiteral("cmdundo")], &QPushButton::clicked, this, [this] { cmd_undo(); });
     connect(buttons_[QStringLiteral("cmdOpt")], &QPushButton::clicked, this, [this] {
         if (!optimiser() || decision_->made_by() == plan_decision::origin::automatic)
             return;
@@ -435,6 +437,24 @@ void a_calendar::tell_write_failure(const plan_decision::result& r)
     const forms::question q = forms::messages::notice_texts(nelv1, r.lock_lost ? QStringLiteral("msgauto4") : QStringLiteral("msgauto1"));
     forms::messages::tell(q.caption, r.detail.isEmpty() ? q.message : q.message + QStringLiteral("\n\n") + r.detail,
                           forms::notice_icon::warning, this, objectName());
+}
+
+bool a_calendar::cmd_undo()
+{
+    auto* g = dynamic_cast<a_calendar06*>(active_grid());
+    if (!g || g->history().empty())
+        return false;
+    forms::question q = forms::messages::msgbox_texts(nelv1, QStringLiteral("msgbox871"));
+    if (q.caption == u"***") {
+        q.caption = QStringLiteral("Undo Room Move");
+        q.buttons = QStringList{QStringLiteral("Yes"), QStringLiteral("No")};
+        q.code = QStringLiteral("1");
+    }
+    q.message = g->history().last().text;
+    if (!forms::messages::ask(q, this))
+        return false;
+    const move_history::undo_result u = g->history().undo_last(corg, cfirm);
+    return u.ran && !u.editing;
 }
 
 int a_calendar::cmd_save()

@@ -80,6 +80,9 @@ public:
     bool cmd_auto();
     // cmdSave: asks write, throw away or keep; the answer (1, 2, 3; 0 when nothing waited).
     int cmd_save();
+    // cmdundo (day view): takes the newest room move of the active bed plan back after
+    // asking; false when nothing was undone.
+    bool cmd_undo();
     // cmdOpt: the optimisation dialog over the period, made by the library that has it;
     // while none is set the button stays hidden. Returns when the dialog is closed.
     static std::function<void(a_calendar&)>& optimiser();

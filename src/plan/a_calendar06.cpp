@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -20,6 +21,7 @@
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar.h"
 #include "plan/m_bfc.h"
+#include "plan/room_moves.h"
 
 namespace plan {
 
@@ -28,7 +30,9 @@ namespace {
 using inventory::room_matrix;
 
 QColor colour(long long c) { return QColor(int(c & 255), int((c >> 8) & 255), int((c >> 16) & 255)); }
-constexpr long long band_colour = 14286815, white = 16777215, silver = 12632256;
+constexpr long long band_colour = 14286815, white = 16777215, silver = 12632256, grey = 8421504;
+// The selection of a two-step move is highlighted on the first days of the period only.
+constexpr int highlighted_days = 12;
 
 }  // namespace
 
@@ -220,7 +224,7 @@ void bed_plan_delegate::paint(QPainter* p, const QStyleOptionViewItem& o, const 
     QColor fg = index.data(Qt::ForegroundRole).value<QColor>();
     // The highlight is painted over the stored colours; the rows keep their own.
     if (!m->high.isEmpty() && index.column() >= bed_plan_model::room_columns &&
-        index.data(bed_plan_model::cell_role).toString() == m->high) {
+        index.column() < bed_plan_model::room_columns + highlighted_days && index.data(bed_plan_model::cell_role).toString() == m->high) {
         bg = colour(highbg);
         fg = colour(highfg);
     }
@@ -297,6 +301,8 @@ a_calendar06::a_calendar06(a_calendar& host, QWidget* parent)
     for (int c = bed_plan_model::room_columns; c < model_.columnCount(); ++c)
         setColumnWidth(c, 60);
     matrix_ = std::make_unique<inventory::room_matrix>(host_.session(), &host_.nelv1);
+    moves_ = std::make_unique<room_moves>(*this, host_);
+    history_.changed = [this] { show_history(); };
     fillgrid();
 }
 
@@ -368,6 +374,14 @@ void a_calendar06::fillgrid()
     model_.high.clear();
     if (firstcall)
         first_settings();
+    // Moves of another house cannot be taken back here.
+    if (const QString house = host_.corg + u'|' + host_.cfirm; house != history_house_) {
+        if (!history_house_.isEmpty()) {
+            history_.clear();
+            key = QStringLiteral("X#X");
+        }
+        history_house_ = house;
+    }
     // Coming back to an unchanged house and period: the rows stand as they are.
     const bool may_skip = reactivation;
     reactivation = false;
@@ -695,6 +709,15 @@ void a_calendar06::header_clicked(int section, Qt::MouseButton button)
 void a_calendar06::mousePressEvent(QMouseEvent* e)
 {
     pressed_ = indexAt(e->position().toPoint());
+    press_at_ = e->position().toPoint();
+    dragging_ = false;
+    drag_armed_ = false;
+    if (e->button() == Qt::LeftButton && pressed_.isValid() && pressed_.column() >= bed_plan_model::room_columns) {
+        // A booking is dragged unless the user may not move bookings; a free day unless it
+        // cannot be booked (its drag is a quick reservation over the days).
+        const room_matrix::cell& c = model_.row_at(pressed_.row())->days[size_t(pressed_.column() - bed_plan_model::room_columns)];
+        drag_armed_ = pressed_.data(Qt::DisplayRole).toString().isEmpty() ? c.bgcolor != grey : !framework::g().user.g_nodragdrop;
+    }
     QTableView::mousePressEvent(e);
     if (e->button() == Qt::RightButton && pressed_.isValid() && pressed_.column() >= bed_plan_model::room_columns) {
         const room_matrix::row& r = *model_.row_at(pressed_.row());
@@ -714,23 +737,117 @@ void a_calendar06::mousePressEvent(QMouseEvent* e)
     }
 }
 
+void a_calendar06::mouseMoveEvent(QMouseEvent* e)
+{
+    // The view's own drag: the current cell stays where it began, the pointer shows it.
+    if (drag_armed_ && (e->buttons() & Qt::LeftButton)) {
+        if (!dragging_ && (e->position().toPoint() - press_at_).manhattanLength() >= QApplication::startDragDistance()) {
+            dragging_ = true;
+            viewport()->setCursor(Qt::DragMoveCursor);
+        }
+        return;
+    }
+    QTableView::mouseMoveEvent(e);
+}
+
 void a_calendar06::mouseReleaseEvent(QMouseEvent* e)
 {
     QTableView::mouseReleaseEvent(e);
-    const QModelIndex at = indexAt(e->position().toPoint());
-    if (e->button() != Qt::LeftButton || !pressed_.isValid() || !at.isValid() ||
-        at.column() < bed_plan_model::room_columns || at.row() != pressed_.row())
+    if (dragging_)
+        viewport()->unsetCursor();
+    const bool armed = drag_armed_;
+    drag_armed_ = dragging_ = false;
+    const QModelIndex from = pressed_;
+    pressed_ = {};
+    if (e->button() != Qt::LeftButton || !from.isValid())
         return;
-    const room_matrix::row& r = *model_.row_at(at.row());
-    const int day = std::min(pressed_.column(), at.column()) - bed_plan_model::room_columns + 1;
-    const QString ident = at.data(bed_plan_model::cell_role).toString();
-    if (!ident.isEmpty()) {
-        if (auto& h = cell_hooks().booking_click)
-            h(*this, r, day);
+    const QModelIndex at = indexAt(e->position().toPoint());
+    // The bed cell: the second step of a move.
+    if (from.column() == bed_plan_model::room_columns - 1) {
+        if (at == from)
+            moves_->bed_click(at.row());
         return;
     }
+    if (from.column() < bed_plan_model::room_columns)
+        return;
+    const int day = from.column() - bed_plan_model::room_columns + 1;
+    // A press that started no drag, or a drag back onto its own cell, is a click.
+    if (at == from || !armed) {
+        cell_click(from.row(), day, 0);
+        return;
+    }
+    if (!at.isValid())
+        return;   // outside the cells
+    if (from.data(bed_plan_model::cell_role).toString().isEmpty())
+        free_drop(from, at);
+    else
+        moves_->drop(from.row(), day, at.row(), at.column());
+}
+
+void a_calendar06::cell_click(int row, int day, int nights)
+{
+    const room_matrix::row* r = model_.row_at(row);
+    if (!r || !r->croom.trimmed().isEmpty() || day < 1 || day > model_.days())
+        return;
+    const room_matrix::cell& c = r->days[size_t(day - 1)];
+    if (!xbase::alltrim(c.ident).isEmpty()) {
+        if (auto& h = cell_hooks().booking_click)
+            h(*this, *r, day);
+        return;
+    }
+    if (framework::g().user.g_r01 || c.bgcolor == grey)
+        return;
+    valid();
     if (auto& h = cell_hooks().free_click)
-        h(*this, r, day, std::abs(at.column() - pressed_.column()) + 1);
+        h(*this, *r, day, std::max(nights, 1));
+}
+
+void a_calendar06::free_drop(const QModelIndex& from, const QModelIndex& at)
+{
+    // Only the drop's day counts, taken in the row the drag began in, and only while that
+    // row is still in sight.
+    if (!viewport()->rect().intersects(visualRect(from)))
+        return;
+    const room_matrix::row& r = *model_.row_at(from.row());
+    const int d = from.column() - bed_plan_model::room_columns + 1;
+    const int t = at.column() - bed_plan_model::room_columns + 1;
+    if (t < 1 || t > model_.days() || r.days[size_t(t - 1)].bgcolor == grey)
+        return;
+    if (t > d)
+        cell_click(from.row(), d, t - d + 1);
+    else
+        cell_click(from.row(), t, d - t + 1);
+}
+
+bool a_calendar06::valid()
+{
+    if (const room_matrix::row* r = model_.row_at(currentIndex().row()))
+        key = bed_plan_model::key_of(*r, order);
+    moves_->end_move_mode();
+    return true;
+}
+
+void a_calendar06::leave_for_refresh()
+{
+    if (auto* b = host_.findChild<QWidget*>(QStringLiteral("cmdrf")))
+        b->setFocus();
+    moves_->end_move_mode();
+}
+
+void a_calendar06::show_history()
+{
+    // The day view's undo button: on while moves can be taken back, the newest listed.
+    if (auto* undo = host_.findChild<QAbstractButton*>(QStringLiteral("cmdundo"))) {
+        undo->setEnabled(!history_.empty());
+        undo->setToolTip(history_.tooltip());
+    }
+}
+
+void a_calendar06::set_highlight(const QString& ident)
+{
+    high = ident;
+    model_.high = ident;
+    viewport()->update();
 }
 
 void a_calendar06::search(const QString& text)
@@ -754,6 +871,10 @@ void a_calendar06::focusOutEvent(QFocusEvent* e)
 {
     QTableView::focusOutEvent(e);
     search_.leave();
+    // Leaving the grid ends a two-step move; a box that asks about it keeps the selection
+    // itself, and the notice is no focus owner.
+    if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
+        valid();
 }
 
 void a_calendar06::report(const QString& mode)

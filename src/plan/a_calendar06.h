@@ -3,8 +3,10 @@
 // (inventory::room_matrix, which also writes the work cursor w_roombedres), and the view
 // paints the cells from it through one model reset and a delegate: no widget per cell.
 //
-// Clicks that would open a reservation, the quick reservation or a move are offered to
-// the hooks below; until a form library sets them they do nothing.
+// A click on a day cell, a drop of a free run and a right click go to the hooks below,
+// which the plan's register_forms sets (the default action and the reservation menu, the
+// quick reservation); a booking dragged onto another row, or picked up and placed by a click
+// on a bed cell, is moved (room_moves), through the view's own press, move and release.
 #pragma once
 
 #include <array>
@@ -23,12 +25,14 @@
 namespace db { class cursor; }
 class f_hq;
 #include "inventory/room_matrix.h"
+#include "plan/move_history.h"
 #include "plan/page_grid.h"
 #include "plan/room_filter.h"
 
 namespace plan {
 
 class a_calendar;
+class room_moves;
 
 class bed_plan_model : public QAbstractTableModel {
     Q_OBJECT
@@ -143,8 +147,23 @@ public:
     };
     static hooks& cell_hooks();
 
+    // The moves saved from this page, for the day view's undo; emptied when the plan
+    // shows another house.
+    move_history& history() { return history_; }
+    // The drag and two-step moves of bookings, their move mode and notice.
+    room_moves& moves() { return *moves_; }
+    a_calendar& host() { return host_; }
+    // The grid's Valid: the current cell is kept for the next rebuild, the move mode ends.
+    bool valid() override;
+    // Before a rebuild that follows a change: the focus goes to the host's refresh button
+    // (a grid that keeps it through the refill can show up empty) and the move mode ends.
+    void leave_for_refresh();
+    // The reservation painted in the highlight colours (days 1 to 12); empty for none.
+    void set_highlight(const QString& ident);
+
 protected:
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -158,6 +177,10 @@ private:
     void search(const QString& text);
     QString signature();
     void show_prices();
+    void show_history();
+    // A day cell clicked (`nights` 0: a plain click) and a drag of free days dropped.
+    void cell_click(int row, int day, int nights);
+    void free_drop(const QModelIndex& from, const QModelIndex& at);
 
     a_calendar& host_;
     bed_plan_model model_;
@@ -168,8 +191,14 @@ private:
     QString last_signature_;
     forms::type_ahead search_;
     QModelIndex pressed_;
+    QPoint press_at_;
+    bool drag_armed_ = false;   // the press may start a drag
+    bool dragging_ = false;
+    std::unique_ptr<room_moves> moves_;
     int fills_ = 0;
     bool cursor_stale_ = true;
+    move_history history_;
+    QString history_house_;
 };
 
 // The room filter dialog over `host`, placed 10 units right of and below its top left corner.

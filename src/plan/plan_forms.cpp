@@ -11,6 +11,7 @@
 #include "framework/globals.h"
 #include "plan/a_calendar.h"
 #include "plan/a_calendar06.h"
+#include "plan/roombedchild.h"
 #include "platform/xbase/convert.h"
 
 namespace plan {
@@ -28,7 +29,8 @@ void open_quick_reservation(a_calendar06& grid, const inventory::room_matrix::ro
         host = dynamic_cast<a_calendar*>(w);
     if (!host || framework::g().user.g_r01 || !forms::form_registry::can_make(form) || day < 1)
         return;
-    const int shown = std::min<int>(host->nights(), int(r.days.size()));
+    // The shown period: at least the plan's fewest days, whatever nights were entered.
+    const int shown = std::min<int>(std::max(host->nights(), grid.plan_model().days()), int(r.days.size()));
     int free = 0;
     for (int d = day; d <= shown && xbase::alltrim(r.days[size_t(d - 1)].ident).isEmpty(); ++d)
         ++free;
@@ -60,8 +62,13 @@ void open_quick_reservation(a_calendar06& grid, const inventory::room_matrix::ro
 
 void register_forms()
 {
-    if (!a_calendar06::cell_hooks().free_click)
-        a_calendar06::cell_hooks().free_click = open_quick_reservation;
+    a_calendar06::hooks& h = a_calendar06::cell_hooks();
+    if (!h.free_click)
+        h.free_click = open_quick_reservation;
+    if (!h.booking_click)
+        h.booking_click = roombedchild::click;
+    if (!h.context_menu)
+        h.context_menu = roombedchild::right_click;
     for (const char* name : {"a_calendar", "a_dayview"}) {
         const QString form = QString::fromLatin1(name);
         forms::form_registry::add_form(form, [form](std::span<const xbase::value>) -> nelvform* {

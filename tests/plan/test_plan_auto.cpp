@@ -25,6 +25,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar.h"
+#include "plan/a_calendar06.h"
 #include "plan/plan_decision.h"
 
 using fixtures::dec;
@@ -444,6 +445,39 @@ private slots:
             QCOMPARE(stored_bookings(x.h, QStringLiteral("G1")) > 0, pick == 1);
             QVERIFY(!locked_elsewhere(x.h, QStringLiteral("G1")));
         }
+    }
+
+    // The day view's undo asks with the newest move's text; "No" keeps everything, and a
+    // move of a reservation that is gone keeps its entry.
+    void undo_asks_first()
+    {
+        house x;
+        nelvform::set_installation(x.h.session().inst_ptr());
+        plan::a_calendar host(QStringLiteral("a_dayview"));
+        host.start();
+        auto* g = dynamic_cast<plan::a_calendar06*>(host.active_grid());
+        QVERIFY(g);
+        auto* undo = button(host, "cmdundo");
+        QVERIFY(undo && !undo->isHidden() && !undo->isEnabled());
+        QCOMPARE(undo->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!host.cmd_undo());
+        for (const char* t : {"first move", "second move"})
+            g->history().append({house_fixture::ident(QStringLiteral("GONE")), QStringLiteral("102"), QStringLiteral("101"),
+                                 QStringLiteral("++"), std::nullopt, QString::fromLatin1(t), 1});
+        QVERIFY(undo->isEnabled());
+        answers a;
+        QString message;
+        a.pick = [&](const forms::question& q) {
+            message = q.caption + u'|' + q.message + u'|' + q.buttons.join(u'/');
+            return 2;
+        };
+        QVERIFY(!host.cmd_undo());
+        QCOMPARE(message, QStringLiteral("Undo Room Move|second move|Yes/No"));
+        QCOMPARE(g->history().count(), 2);
+        a.pick = [](const forms::question&) { return 1; };
+        QVERIFY(!host.cmd_undo());
+        QCOMPARE(g->history().count(), 2);
+        QCOMPARE(a.asked, (QStringList{"msgbox871", "msgbox871"}));
     }
 
     // Without the right, or in a house the user's list leaves out, nothing runs.

@@ -1,0 +1,40 @@
+#include "plan/plan_change.h"
+
+#include "framework/forms/nelvbtns.h"
+#include "platform/xbase/convert.h"
+#include "shell/reser_operations.h"
+#include "shell/reser_pool.h"
+
+namespace plan {
+
+reser_change change_reservation(const QString& org, const QString& firm, const QString& ident, int position,
+                                const std::function<void(shell::reser_operations&, int record)>& change)
+{
+    reser_change result;
+    shell::reser_pool& pool = shell::reser_pool::as_reser();
+    const int slot = pool.use_reser_hide(org, firm);
+    shell::reser_operations* ops = pool.ops(slot);
+    nelvform* form = pool.at(slot);
+    if (!ops || !form)
+        return result;
+    const int record = ops->ident(xbase::padr(ident, 17));
+    if (record == 0)
+        return result;
+    ops->recno(record);
+    if (position != 0)
+        ops->path(position);
+    change(*ops, record);
+    result.ran = true;
+    result.editing = ops->reser_editmode();
+    if (!result.editing) {
+        if (auto* bar = qobject_cast<nelvbtns*>(form->bar_widget()))
+            bar->cmdexit_click();
+    } else {
+        // The save did not go through: the form comes forward with its change and its
+        // messages, for the user to finish or revert.
+        shell::reser_pool::show(form);
+    }
+    return result;
+}
+
+}  // namespace plan

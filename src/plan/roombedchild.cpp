@@ -1,0 +1,164 @@
+#include "plan/roombedchild.h"
+
+#include <QCursor>
+
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+#include "plan/a_calendar.h"
+#include "plan/a_calendar06.h"
+#include "plan/plan_change.h"
+#include "shell/reser_menu.h"
+#include "shell/reser_operations.h"
+
+namespace plan {
+
+namespace {
+
+using inventory::room_matrix;
+
+QString key3(int position) { return QStringLiteral("%1").arg(position, 3, 10, QChar(u' ')); }
+
+// While the host holds allocations waiting for their decision it may not be closed, and its
+// buffers are left alone.
+bool closable(const a_calendar& host) { return host.recordstoupdate.trimmed().isEmpty(); }
+
+shell::reser_menu::caller caller_of(a_calendar& host)
+{
+    shell::reser_menu::caller c;
+    c.form = &host;
+    c.closable = closable(host);
+    c.activate = [&host] { host.reactivated(); };
+    c.activated = &host.activated;
+    c.where = QCursor::pos();
+    return c;
+}
+
+QString head_key(const a_calendar& host, const QString& ident)
+{
+    return xbase::padr(host.corg, 3) + xbase::padr(host.cfirm, 3) + xbase::padr(ident, 17);
+}
+
+// The plan's copies of head and path dropped, so that what others saved meanwhile is read.
+db::cursor* fresh(a_calendar& host, const char* alias)
+{
+    db::cursor* c = host.session().find(QString::fromLatin1(alias));
+    if (!c)
+        return nullptr;
+    c->set_order(QStringLiteral("lkey"));
+    if (closable(host) && c->has_pending())
+        c->revert_all();
+    return c;
+}
+
+}  // namespace
+
+void roombedchild::click(a_calendar06& grid, const room_matrix::row& row, int day)
+{
+    if (!xbase::alltrim(row.croom).isEmpty() || day < 1 || day > room_matrix::max_days)
+        return;
+    // Copies: the action may rebuild the plan, and the row with it.
+    const QString ident = row.days[size_t(day - 1)].ident, room = row.room;
+    const int position = row.days[size_t(day - 1)].position;
+    if (xbase::alltrim(ident).isEmpty())
+        return;
+    shell::reser_menu::popup020_0(framework::g().inst.g_reseredit, caller_of(grid.host()), ident, position, true, room);
+}
+
+roombedchild::path_info roombedchild::read_path(a_calendar& host, const QString& ident, int position)
+{
+    path_info p;
+    db::cursor* head = fresh(host, "s_reser");
+    if (!head || !head->seek(head_key(host, ident), db::seek_mode::exact))
+        return p;
+    p.count = int(head->number(QStringLiteral("count")).to_int());
+    db::cursor* path = position != 0 ? fresh(host, "s_reser_p") : nullptr;
+    if (!path || !path->seek(head_key(host, ident) + key3(position), db::seek_mode::exact))
+        return p;
+    p.found = true;
+    p.arrival = path->day(QStringLiteral("arrival"));
+    p.departure = path->day(QStringLiteral("departure"));
+    p.nights = int(path->number(QStringLiteral("nights")).to_int());
+    return p;
+}
+
+int roombedchild::testmerge(a_calendar& host, const QString& ident, int position)
+{
+    db::cursor* head = host.session().find(QStringLiteral("s_reser"));
+    db::cursor* path = host.session().find(QStringLiteral("s_reser_p"));
+    if (!head || !path || !head->seek(head_key(host, ident), db::seek_mode::exact) ||
+        head->number(QStringLiteral("count")).to_int() <= 1)
+        return 0;
+    path->set_order(QStringLiteral("lkey"));
+    if (!path->seek(head_key(host, ident) + key3(position), db::seek_mode::exact))
+        return 0;
+    static const char* const groups[] = {"n1", "n2", "n3", "n4", "n5", "n6"};
+    const auto same_groups = [&](const std::vector<xbase::decimal>& g) {
+        for (size_t k = 0; k < 6; ++k)
+            if (path->number(QString::fromLatin1(groups[k])) != g[k])
+                return false;
+        return true;
+    };
+    const xbase::decimal number = path->number(QStringLiteral("number"));
+    const bool split = path->logical(QStringLiteral("split"));
+    std::vector<xbase::decimal> n;
+    for (const char* g : groups)
+        n.push_back(path->number(QString::fromLatin1(g)));
+    const xbase::date arrival = path->day(QStringLiteral("arrival"));
+    const QString board = path->text(QStringLiteral("boardtype"));
+    const QString key = head_key(host, ident);
+    for (bool ok = path->seek(key); ok && !path->eof() && path->text(QStringLiteral("ident")) == key.mid(6) &&
+                                    path->text(QStringLiteral("org")) + path->text(QStringLiteral("firm")) == key.left(6);
+         ok = path->skip(1)) {
+        const int other = int(path->number(QStringLiteral("position")).to_int());
+        if (other != position && path->number(QStringLiteral("number")) == number &&
+            path->logical(QStringLiteral("split")) == split && path->day(QStringLiteral("departure")) == arrival &&
+            path->text(QStringLiteral("boardtype")) == board && (!split || same_groups(n)))
+            return other;
+    }
+    return 0;
+}
+
+void roombedchild::right_click(a_calendar06& grid, const room_matrix::row& row, int day)
+{
+    if (!xbase::alltrim(row.croom).isEmpty() || day < 1 || day > room_matrix::max_days)
+        return;
+    const room_matrix::cell& c = row.days[size_t(day - 1)];
+    const QString ident = c.ident;
+    const int position = c.position;
+    const QString room = row.room;
+    const QString checkin = c.status.left(1);
+    if (xbase::alltrim(ident).isEmpty())
+        return;
+    a_calendar& host = grid.host();
+    grid.valid();
+    const xbase::date date = host.first_day().add_days(day - 1);
+    const auto inside = [&](const path_info& p) { return p.found && date != p.arrival && date < p.departure; };
+    path_info p = read_path(host, ident, position);
+    const bool split = inside(p);
+    const bool merge = p.found && testmerge(host, ident, position) != 0;
+    const int code = shell::reser_menu::popup020(caller_of(host), ident, position, true, room, checkin, true, split, merge);
+    if (code != 110 && code != 120)
+        return;
+    p = read_path(host, ident, position);
+    if (!p.found)
+        return;
+    if (code == 110) {
+        if (!inside(p))
+            return;
+        const int nights = int(p.departure - date);
+        change_reservation(host.corg, host.cfirm, ident, position,
+                           [&](shell::reser_operations& o, int record) { o.split(record, position, nights); });
+    } else {
+        const int earlier = testmerge(host, ident, position);
+        if (earlier == 0)
+            return;
+        change_reservation(host.corg, host.cfirm, ident, position,
+                           [&](shell::reser_operations& o, int record) { o.merge(record, position, earlier, p.nights); });
+    }
+    grid.leave_for_refresh();
+    host.refreshdata();
+}
+
+}  // namespace plan

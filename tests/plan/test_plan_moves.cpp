@@ -1,0 +1,593 @@
+// The bed plan worked with the mouse, on a house whose reservations are saved by real
+// reservation forms: clicks, drags and right clicks by synthetic events on the grid's
+// viewport; bookings moved by drag and in two steps through hidden forms of the pool, with
+// the confirmation, the room-type question and what the move history keeps; the split and
+// merge of a path from the reservation menu; a move while another desk holds the
+// reservation.
+#include <QtTest>
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTextStream>
+
+#include "engines/session_rules.h"
+#include "fixtures/house_fixture.h"
+#include "fixtures/workstations.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/shortcut_menu.h"
+#include "framework/general_procedures.h"
+#include "framework/globals.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "plan/a_calendar.h"
+#include "plan/a_calendar06.h"
+#include "plan/move_history.h"
+#include "plan/plan_forms.h"
+#include "plan/room_moves.h"
+#include "reservation/form/s_reser.h"
+#include "reservation/reservation_forms.h"
+#include "shell/reser_pool.h"
+
+using fixtures::dec;
+using fixtures::house_fixture;
+using fixtures::ymd;
+using plan::a_calendar06;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+const xbase::date june10 = ymd(2030, 6, 10);
+
+void reset_globals()
+{
+    framework::g() = {};
+    framework::g().user.g_user = QStringLiteral("ANNA      ");
+    framework::g().inst.g_org = QStringLiteral("001");
+    framework::g().inst.g_firm = QStringLiteral("001");
+}
+
+// A house with rooms (code, beds, type), reservations stored over nights from June 10th,
+// and the plan on it; the questions are answered from `answers` (1 when it runs out) and
+// written down.
+struct desk {
+    house_fixture h;
+    QStringList asked;
+    std::vector<int> answers;
+    forms::messages::responder before;
+    std::unique_ptr<plan::a_calendar> host;
+
+    explicit desk(const std::vector<std::tuple<const char*, int, int>>& rooms, const fixtures::row& house = {})
+    {
+        fixtures::row f{{s("showf_r"), dec("30")}};
+        f.insert(f.end(), house.begin(), house.end());
+        h.house(f);
+        for (const auto& [room, beds, type] : rooms)
+            h.room(s(room), beds, type);
+        QString type01(60, u' ');
+        type01[1] = u'Y';
+        h.code(s("regcode"), s("01"), type01);
+        h.code(s("rtype"), s("1"), {}, s("Dorm"));
+        h.code(s("rtype"), s("2"), {}, s("Double"));
+        h.code(s("rtype"), s("3"), {}, s("Suite"));
+        h.guest(house_fixture::guest_no(1), s("ST"), {{s("name1"), s("Guest 1")}});
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        before = forms::messages::set_responder([this](const forms::question& q) {
+            asked << q.row + u' ' + q.message + (q.buttons.isEmpty() ? QString() : u'[' + q.buttons.join(u'|') + u']');
+            if (answers.empty())
+                return 1;
+            const int a = answers.front();
+            answers.erase(answers.begin());
+            return a;
+        });
+    }
+    ~desk()
+    {
+        host.reset();
+        shell::reser_pool::as_reser().clear();
+        forms::messages::set_responder(before);
+        nelvform::set_installation({});
+    }
+
+    // Reservation `tag` (name = tag) with one path of `nights` nights of `guests` in `room`.
+    void stored(const char* tag, const char* room, int guests, int nights = 3, const fixtures::row& booking = {},
+                xbase::date arrival = june10)
+    {
+        const QString id = s(tag);
+        h.reservation(id, id.mid(1), house_fixture::guest_no(1),
+                      {{s("match1"), id}, {s("number"), xbase::decimal(guests)}, {s("regcode"), s("01")},
+                       {s("store"), s("Y")}, {s("quota"), s("1")}, {s("reduce_q"), s("Y")}, {s("arrival"), xbase::datetime::from_parts(arrival, 14)},
+                       {s("departure"), xbase::datetime::from_parts(arrival.add_days(nights), 10)},
+                       {s("nights"), xbase::decimal(nights)}, {s("count"), xbase::decimal(1)}});
+        h.path(id, 1, arrival, nights, guests,
+               {{s("b1"), xbase::decimal(0)}, {s("n1"), xbase::decimal(0)}, {s("bedsbooked"), xbase::decimal(guests)},
+                {s("st_hqbed"), s("2")}});
+        house_fixture::stay st;
+        st.ident = id;
+        st.beds = xbase::decimal(guests);
+        st.number = guests;
+        for (int k = 0; k < nights; ++k) {
+            fixtures::row dr = h.day_row(st, arrival.add_days(k));
+            dr.emplace_back(s("match1"), id);
+            dr.emplace_back(s("reg"), id.mid(1));
+            h.insert(s("s_reser_d"), dr);
+        }
+        fixtures::row br{{s("beds"), xbase::decimal(guests)}, {s("match1r"), xbase::padr(id, 57)}, {s("rtypeused"), s("*")}};
+        br.insert(br.end(), booking.begin(), booking.end());
+        h.booking(id, 1, s(room), br);
+    }
+
+    a_calendar06& open(const char* form = "a_calendar")
+    {
+        host = std::make_unique<plan::a_calendar>(s(form));
+        host->resize(1400, 600);
+        host->start();
+        host->show();
+        if (!QTest::qWaitForWindowExposed(host.get()))
+            qWarning("plan not exposed");
+        auto* g = dynamic_cast<a_calendar06*>(host->active_grid());
+        Q_ASSERT(g);
+        return *g;
+    }
+    a_calendar06& grid() { return *dynamic_cast<a_calendar06*>(host->active_grid()); }
+
+    // The model row of bed `bed` of `room`, or of the room when the plan shows it whole
+    // (a room is split into beds where a booking needs it).
+    int row(const char* room, int bed = 1)
+    {
+        const auto& m = grid().plan_model();
+        int whole = -1;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            const auto* x = m.row_at(r);
+            if (x->room.trimmed() != s(room))
+                continue;
+            if (x->room_row())
+                whole = r;
+            else if (x->bedkey.trimmed().toInt() == bed)
+                return r;
+        }
+        return whole;
+    }
+    QPoint at(int row, int column)
+    {
+        grid().scrollTo(grid().model()->index(row, column));
+        return grid().visualRect(grid().model()->index(row, column)).center();
+    }
+    QPoint day(const char* room, int d, int bed = 1) { return at(row(room, bed), 4 + d); }
+    QPoint bed_cell(const char* room, int bed = 1) { return at(row(room, bed), 4); }
+
+    // The points are taken after the scroll that brings both into sight.
+    void drag(QPoint from, QPoint to)
+    {
+        QWidget* v = grid().viewport();
+        QTest::mousePress(v, Qt::LeftButton, {}, from);
+        QTest::mouseMove(v, (from + to) / 2);
+        QTest::mouseMove(v, to);
+        QTest::mouseRelease(v, Qt::LeftButton, {}, to);
+    }
+    void click(QPoint p) { QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, p); }
+
+    // The stored rooms of `tag`'s first path as "room/rtypeused", joined by blanks.
+    QString rooms_of(const char* tag)
+    {
+        QStringList out;
+        h.session().read_rows(s("SELECT room, rtypeused FROM s_reser_hq WHERE ident = ? ORDER BY room"), {house_fixture::ident(s(tag))},
+                              [&](const std::vector<xbase::value>& r) {
+                                  out << r[0].text().trimmed() + u'/' + r[1].text().trimmed();
+                                  return true;
+                              });
+        return out.join(u' ');
+    }
+    // The stored paths of `tag` as "position:arrival-departure", joined by blanks.
+    QString paths_of(const char* tag)
+    {
+        QStringList out;
+        h.session().read_rows(s("SELECT position, arrival, departure FROM s_reser_p WHERE ident = ? ORDER BY position"),
+                              {house_fixture::ident(s(tag))}, [&](const std::vector<xbase::value>& r) {
+                                  out << r[0].number().normalized().to_qstring() + u':' +
+                                             QString::number(r[1].as_datetime().to_date().day()) + u'-' +
+                                             QString::number(r[2].as_datetime().to_date().day());
+                                  return true;
+                              });
+        return out.join(u' ');
+    }
+    // The hidden forms of the pool that still edit.
+    int editing_forms()
+    {
+        int n = 0;
+        shell::reser_pool& pool = shell::reser_pool::as_reser();
+        for (int i = 1; i <= pool.size(); ++i)
+            if (shell::reser_operations* o = pool.ops(i); o && o->reser_editmode())
+                ++n;
+        return n;
+    }
+    void no_label(const char* row)
+    {
+        h.raw_sql(s("hqfix"), QStringLiteral("DELETE FROM c_label WHERE field LIKE '%1%'").arg(s(row)));
+    }
+};
+
+QString history_text(const plan::move_history& h)
+{
+    QStringList out;
+    for (const plan::move_entry& e : h.entries())
+        out << QStringList{e.ident.trimmed(), e.newroom.trimmed(), e.oldroom.trimmed(), e.oldbedkey,
+                           e.rtypeused ? u'"' + *e.rtypeused + u'"' : s("false"), e.text, QString::number(e.position)}
+                   .join(u'|');
+    return out.join(u'\n');
+}
+
+// "edit": holds R1 in edit mode until the file `go` appears, then reverts.
+int workstation(const QString& root, const QString& go)
+{
+    reset_globals();
+    framework::set_session_rules(engines::session_rules());
+    reservation::register_forms();
+    nelvform::set_installation(std::make_shared<db::installation>(root, house_fixture::schema()));
+    forms::messages::set_responder([](const forms::question&) { return 1; });
+    QTextStream out(stdout);
+    {
+        const xbase::value args[] = {xbase::value(s("001")), xbase::value(s("001"))};
+        std::unique_ptr<reservation::s_reser> f(dynamic_cast<reservation::s_reser*>(forms::form_registry::make(s("s_reser"), args)));
+        shell::reser_operations* ops = f.get();
+        f->recno(ops->ident(house_fixture::ident(s("R1"))));
+        f->btns->navrefresh();
+        f->btns->cmdedit_click();
+        out << (f->btns->editmode() ? "ready" : "not editing") << Qt::endl;
+        fixtures::workstations::start_signal(go);
+        f->btns->cmdedit_click(true);
+        out << "released" << Qt::endl;
+    }
+    nelvform::set_installation({});
+    return 0;
+}
+
+}  // namespace
+
+class test_plan_moves : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        framework::set_session_rules(engines::session_rules());
+        reservation::register_forms();
+        plan::register_forms();
+    }
+    void cleanupTestCase() { framework::set_session_rules({}); }
+    void init()
+    {
+        reset_globals();
+        os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(9, 0)));
+    }
+    void cleanup()
+    {
+        forms::shortcut_menu::set_responder({});
+        os::clock::reset();
+    }
+
+    // A booking dragged onto another room's row: the confirmation names the move, the
+    // hidden form saves it and goes back to the pool, the plan shows the booking in its new
+    // room, and only the saved move enters the history. Declined, nothing changes.
+    void drag_moves_a_booking_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("rooms");
+        QTest::addColumn<int>("entries");
+        QTest::newRow("confirmed") << 1 << s("103/*") << 1;
+        QTest::newRow("declined") << 2 << s("101/*") << 0;
+    }
+    void drag_moves_a_booking()
+    {
+        QFETCH(int, answer);
+        desk d({{"101", 4, 1}, {"103", 6, 1}});
+        d.stored("R1", "101", 2);
+        d.stored("R3", "103", 1, 1, {}, june10.add_days(2));
+        a_calendar06& g = d.open();
+        d.answers = {answer};
+        // grabbed on its second night, dropped on a day the booking does not cover; the
+        // question names the booking already there
+        d.drag(d.day("101", 2), d.day("103", 9));
+        QCOMPARE(d.asked.value(0), s("msgbox87 101: R1/-R1 --> 103  1\r\nAlready booked on those days: R3/-R3[Move|Cancel]"));
+        QTEST(d.rooms_of("R1"), "rooms");
+        QCOMPARE(d.rooms_of("R3"), s("103/*"));
+        QTEST(g.history().count(), "entries");
+        QCOMPARE(d.editing_forms(), 0);
+        if (answer == 1) {
+            QCOMPARE(history_text(g.history()), s("R1|103|101| 1|false|101: R1/-R1 --> 103  1|1"));
+            // rebuilt: the booking is drawn in its new room
+            QCOMPARE(d.grid().plan_model().row_at(d.row("103"))->days[0].ident.trimmed(), house_fixture::ident(s("R1")).trimmed());
+        }
+    }
+
+    // A move onto another room type asks which type the booking counts as: the old room's
+    // (or the third type it already counts as), the new room's own, or nothing. History
+    // column 5 keeps the use the booking had.
+    void room_type_question_data()
+    {
+        QTest::addColumn<QString>("used");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("rooms");
+        QTest::addColumn<QString>("history5");
+        const QString own = s("msg3box8 101(Dorm): R1/-R1 --> 103(Double)[Count as Dorm|Count as Double|Cancel]");
+        const QString third = s("msg3box8 101(Dorm): R1/-R1(Suite) --> 103(Double)[Count as Suite|Count as Double|Cancel]");
+        QTest::newRow("own type, kept") << s("*") << 1 << own << s("103/1") << s("\"*\"");
+        QTest::newRow("own type, new") << s("*") << 2 << own << s("103/*") << s("\"*\"");
+        QTest::newRow("own type, cancel") << s("*") << 3 << own << s("101/*") << QString();
+        QTest::newRow("third type, kept") << s("3") << 1 << third << s("103/3") << s("\"3\"");
+    }
+    void room_type_question()
+    {
+        QFETCH(QString, used);
+        QFETCH(int, answer);
+        desk d({{"101", 4, 1}, {"103", 6, 2}});
+        d.stored("R1", "101", 2, 3, {{s("rtypeused"), used}});
+        a_calendar06& g = d.open();
+        d.answers = {answer};
+        d.drag(d.day("101", 1), d.day("103", 1));
+        QTEST(d.asked.value(0), "question");
+        QTEST(d.rooms_of("R1"), "rooms");
+        QFETCH(QString, history5);
+        if (history5.isEmpty()) {
+            QVERIFY(g.history().empty());
+        } else {
+            QCOMPARE(g.history().count(), 1);
+            const QStringList cols = history_text(g.history()).split(u'|');
+            QCOMPARE(cols.value(4), history5);
+            QCOMPARE(cols.value(5), d.asked.value(0).mid(9).section(u'[', 0, 0));
+        }
+    }
+
+    // The undo replays the newest move backwards through a hidden form: the booking goes
+    // back to its room with the type use it had, and the entry is dropped; the tooltip lists
+    // the newest moves first.
+    void undo_replays_backwards()
+    {
+        desk d({{"101", 4, 1}, {"103", 6, 2}, {"104", 6, 1}});
+        d.stored("R1", "101", 2);
+        d.stored("R2", "104", 1, 3, {}, june10.add_days(5));
+        a_calendar06& g = d.open();
+        QStringList tips;
+        g.history().changed = [&] { tips << g.history().tooltip(); };
+        d.answers = {1, 1};
+        d.drag(d.day("101", 1), d.day("103", 1));
+        QCOMPARE(d.rooms_of("R1"), s("103/1"));
+        d.drag(d.day("104", 6), d.day("101", 6));
+        QCOMPARE(d.rooms_of("R2"), s("101/*"));
+        QCOMPARE(tips.value(1), s("104: R2/-R2 --> 101\r\n101(Dorm): R1/-R1 --> 103(Double)"));
+        auto u = g.history().undo_last(s("001"), s("001"));
+        QVERIFY(u.ran && !u.editing && u.outcome.saved());
+        QCOMPARE(d.rooms_of("R2"), s("104/*"));
+        u = g.history().undo_last(s("001"), s("001"));
+        QVERIFY(u.outcome.saved());
+        QCOMPARE(d.rooms_of("R1"), s("101/*"));
+        QVERIFY(g.history().empty());
+        QCOMPARE(tips.last(), QString());
+        QCOMPARE(d.editing_forms(), 0);
+        // a reservation that is gone keeps its entry
+        g.history().append({house_fixture::ident(s("R9")), s("103"), s("101"), s("++"), std::nullopt, s("x"), 1});
+        QVERIFY(!g.history().undo_last(s("001"), s("001")).ran);
+        QCOMPARE(g.history().count(), 1);
+    }
+
+    // Dropped on another day of itself the booking is selected: highlighted, a notice names
+    // it; a click on the bed cell of its own row ends the selection, a declined move keeps
+    // it, and a confirmed click on another row's bed cell moves it there.
+    void two_step_move()
+    {
+        desk d({{"101", 4, 1}, {"103", 6, 1}});
+        d.stored("R1", "101", 2);
+        a_calendar06& g = d.open();
+        d.drag(d.day("101", 1), d.day("101", 3));
+        QVERIFY(d.asked.isEmpty());
+        QVERIFY(g.moves().move_mode());
+        QCOMPARE(g.moves().selected().movec, 1);
+        QCOMPARE(g.plan_model().high, house_fixture::ident(s("R1")).trimmed());
+        QCOMPARE(g.moves().notice(), s("101: R1/-R1\n") + xbase::dtoc(june10) + s(" Monday - ") + xbase::dtoc(june10.add_days(3)) +
+                                         s(" Thursday = 3 Pax: 2"));
+        d.click(d.bed_cell("101"));
+        QVERIFY(!g.moves().move_mode());
+        QVERIFY(g.moves().notice().isEmpty());
+
+        d.drag(d.day("101", 2), d.day("101", 1));
+        QVERIFY(g.moves().move_mode());
+        d.answers = {2};
+        d.click(d.bed_cell("103"));
+        QCOMPARE(d.asked.value(0), s("msgbox88 101: R1/-R1 --> 103[Move|Cancel]"));
+        QVERIFY(g.moves().move_mode());
+        QCOMPARE(g.moves().notice(), s("101: R1/-R1"));
+        QCOMPARE(d.rooms_of("R1"), s("101/*"));
+        d.click(d.bed_cell("103"));
+        QCOMPARE(d.rooms_of("R1"), s("103/*"));
+        QVERIFY(!g.moves().move_mode());
+        QVERIFY(g.moves().notice().isEmpty());
+        QCOMPARE(history_text(g.history()), s("R1|103|101| 1|false|101: R1/-R1 --> 103|1"));
+        QVERIFY(g.plan_model().high.isEmpty());
+    }
+
+    // Without the texts no question is asked and the move is made as it stands; a refused
+    // move (the booking locked) adds nothing to the history; a drop on a taken room names
+    // the booking and its new room all the same.
+    void texts_and_refusals()
+    {
+        desk d({{"101", 4, 1}, {"103", 6, 2}, {"104", 2, 1}});
+        d.stored("R1", "101", 2);
+        d.stored("R2", "104", 1, 3, {{s("fix"), xbase::value(true)}});
+        d.no_label("msgbox87");
+        d.no_label("msg3box8");
+        a_calendar06& g = d.open();
+        d.drag(d.day("101", 1), d.day("103", 2));
+        QVERIFY(d.asked.isEmpty());
+        QCOMPARE(d.rooms_of("R1"), s("103/*"));
+        QCOMPARE(history_text(g.history()), s("R1|103|101| 1|false|101: R1/-R1 --> 103|1"));
+        d.drag(d.day("104", 1), d.day("101", 1));
+        QCOMPARE(d.rooms_of("R2"), s("104/*"));
+        QCOMPARE(g.history().count(), 1);
+        QVERIFY2(d.asked.value(0).contains(s("locked")), qPrintable(d.asked.join(u'|')));
+        QCOMPARE(d.editing_forms(), 0);
+    }
+
+    // A move whose save does not go through (the bed numbers it would take are another
+    // booking's) is not recorded; its form stays in edit mode and comes forward.
+    void failed_save_keeps_the_form()
+    {
+        desk d({{"101", 4, 1}, {"103", 6, 1}}, {{s("hqinfo"), s("Y")}});
+        d.stored("R1", "101", 2, 3, {{s("info"), s("34")}});
+        d.stored("R2", "103", 1, 3, {{s("info"), s("4")}});
+        a_calendar06& g = d.open();
+        d.drag(d.day("101", 1, 3), d.day("103", 1, 3));
+        QCOMPARE(d.rooms_of("R1"), s("101/*"));
+        QVERIFY(g.history().empty());
+        QCOMPARE(d.editing_forms(), 1);
+        shell::reser_pool& pool = shell::reser_pool::as_reser();
+        for (int i = 1; i <= pool.size(); ++i)
+            if (shell::reser_operations* o = pool.ops(i); o && o->reser_editmode())
+                QVERIFY(shell::reser_pool::is_shown(pool.at(i)));
+    }
+
+    // Another desk holds the reservation: the move is refused, nothing is recorded, and
+    // once the other desk lets go the same drag is saved.
+    void move_while_another_desk_edits()
+    {
+        desk d({{"101", 4, 1}, {"103", 6, 1}});
+        d.stored("R1", "101", 2);
+        const QString go = d.h.root() + s("/go");
+        fixtures::workstations ws(go);
+        QVERIFY(ws.start({d.h.root(), go}));
+        QVERIFY(ws.ready());
+        a_calendar06& g = d.open();
+        d.drag(d.day("101", 1), d.day("103", 1));
+        QCOMPARE(d.rooms_of("R1"), s("101/*"));
+        QVERIFY(g.history().empty());
+        QCOMPARE(d.editing_forms(), 0);
+        ws.go();
+        const auto done = ws.finish();
+        QVERIFY2(done.size() == 1 && done[0].lines.contains(s("released")), qPrintable(done[0].lines.join(u'|')));
+        d.drag(d.day("101", 1), d.day("103", 1));
+        QCOMPARE(d.rooms_of("R1"), s("103/*"));
+        QCOMPARE(g.history().count(), 1);
+    }
+
+    // Free days: a click or a drag in either direction gives the quick reservation its
+    // first day and nights, in the row the drag began; a grey target day, a press that is
+    // no drag and a booking of a user who may not drag behave as clicks or nothing.
+    void free_days_and_clicks()
+    {
+        desk d({{"101", 4, 1}, {"103", 6, 1}});
+        d.stored("R1", "101", 2, 2, {}, june10.add_days(7));
+        a_calendar06& g = d.open();
+        QStringList seen;
+        auto& hooks = a_calendar06::cell_hooks();
+        const auto saved = hooks;
+        hooks.free_click = [&](a_calendar06&, const inventory::room_matrix::row& r, int day, int days) {
+            seen << QStringLiteral("free %1 %2 %3").arg(r.room.trimmed()).arg(day).arg(days);
+        };
+        hooks.booking_click = [&](a_calendar06&, const inventory::room_matrix::row& r, int day) {
+            seen << QStringLiteral("booking %1 %2").arg(r.room.trimmed()).arg(day);
+        };
+        d.drag(d.day("103", 3), d.day("103", 5));
+        d.drag(d.day("103", 5), d.day("101", 3));
+        d.drag(d.day("103", 4), d.day("101", 4));
+        d.drag(d.day("101", 10), d.day("101", 9));  // back onto a booking: its default action
+        d.click(d.day("101", 2));
+        framework::g().user.g_nodragdrop = true;
+        d.drag(d.day("101", 8), d.day("103", 8));   // no drag: a click on the booking
+        framework::g().user.g_r01 = true;
+        d.click(d.day("103", 1));                    // may not add: nothing
+        hooks = saved;
+        QCOMPARE(seen, (QStringList{s("free 103 3 3"), s("free 103 3 3"), s("free 103 4 1"), s("booking 101 9"),
+                                    s("free 101 2 1"), s("booking 101 8")}));
+        QVERIFY(g.history().empty());
+    }
+
+    // The day view's undo button follows the history: on with the newest ten moves in its
+    // tooltip, newest first; a switch of the house empties the history and turns it off.
+    void history_on_the_day_view()
+    {
+        desk d({{"101", 4, 1}});
+        a_calendar06& g = d.open("a_dayview");
+        auto* undo = d.host->findChild<QAbstractButton*>(s("cmdundo"));
+        QVERIFY(undo && !undo->isEnabled());
+        for (int k = 1; k <= 12; ++k)
+            g.history().append({house_fixture::ident(s("R1")), s("103"), s("101"), s("++"), std::nullopt,
+                                QStringLiteral("m%1").arg(k), 1});
+        QVERIFY(undo->isEnabled());
+        const auto newest = [](int from) {
+            QStringList l;
+            for (int k = from; k > from - 10; --k)
+                l << QStringLiteral("m%1").arg(k);
+            return l.join(s("\r\n"));
+        };
+        QCOMPARE(undo->toolTip(), newest(12));
+        g.history().drop_last();
+        QCOMPARE(undo->toolTip(), newest(11));
+        d.host->refreshdata();
+        QCOMPARE(g.history().count(), 11);   // the same house keeps it
+        d.host->cfirm = s("002");
+        d.host->refreshdata();
+        QVERIFY(g.history().empty());
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(undo->toolTip().isEmpty());
+    }
+
+    // A click on a booking runs the user's default action: here the reservation form of the
+    // pool, shown on that reservation and path.
+    void booking_click_opens_the_reservation()
+    {
+        desk d({{"101", 4, 1}, {"102", 2, 1}});
+        d.stored("R1", "101", 2);
+        d.stored("R2", "102", 1);
+        d.open();
+        framework::g().inst.g_reseredit = s("Y");
+        d.click(d.day("102", 2));
+        shell::reser_pool& pool = shell::reser_pool::as_reser();
+        nelvform* shown = nullptr;
+        for (int i = 1; i <= pool.size(); ++i)
+            if (pool.at(i) && shell::reser_pool::is_shown(pool.at(i)))
+                shown = pool.at(i);
+        QVERIFY(shown);
+        QCOMPARE(shown->session().at(s("s_reser")).text(s("ident")), house_fixture::ident(s("R2")));
+        QVERIFY(d.asked.isEmpty());
+    }
+
+    // The reservation menu on a booking: the split is offered on every night but the first
+    // and cuts the path at the day; the second path then offers the merge, which joins it
+    // again; both are saved by hidden forms, and the plan is rebuilt.
+    void split_and_merge_from_the_menu()
+    {
+        desk d({{"101", 4, 1}});
+        d.stored("R1", "101", 2, 4);
+        a_calendar06& g = d.open();
+        QStringList menus;
+        int choose = 0;
+        forms::shortcut_menu::set_responder([&](const forms::shortcut_menu& m) {
+            menus << QString::fromLatin1(m.find(110) ? "split" : "-") + (m.find(120) ? "+merge" : "");
+            return forms::shortcut_menu::choice{forms::shortcut_menu::main_name, choose};
+        });
+        QTest::mouseClick(g.viewport(), Qt::RightButton, {}, d.day("101", 1));
+        choose = 110;
+        QTest::mouseClick(g.viewport(), Qt::RightButton, {}, d.day("101", 3));
+        QCOMPARE(d.paths_of("R1"), s("1:10-12 2:12-14"));
+        QCOMPARE(d.editing_forms(), 0);
+        choose = 120;
+        QTest::mouseClick(g.viewport(), Qt::RightButton, {}, d.day("101", 4));
+        QCOMPARE(d.paths_of("R1"), s("1:10-14"));
+        QCOMPARE(menus, (QStringList{s("-"), s("split"), s("split+merge")}));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "helper")
+        return workstation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    test_plan_moves t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "test_plan_moves.moc"
