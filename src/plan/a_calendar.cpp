@@ -12,6 +12,7 @@
 #include "framework/forms/label_row.h"
 #include "framework/forms/m_warning.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvcmdfirm.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvspinner.h"
 #include "framework/forms/nelvtextbox.h"
@@ -105,6 +106,10 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
         b->setEnabled(false);
     }
     bl->addStretch();
+    firm_ = new nelvcmdfirm(*this, bar);
+    firm_->setEnabled(!framework::g().user.g_r_firm);
+    firm_->may_switch = [this](const QString& house) { return may_switch_house(house); };
+    bl->addWidget(firm_);
     connect(button("cmdExit2", bar, bl), &QPushButton::clicked, this, &QWidget::close);
     outer->addWidget(bar);
 
@@ -248,6 +253,16 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
 
 void a_calendar::init()
 {
+    if (initialize()) {
+        // A house switch: the period and the pages stay; the holder, the texts and every
+        // grid follow the new house.
+        nelvform::init();
+        read_holder();
+        for (auto& [p, g] : grids_)
+            g->cfrom = g->cto = g->cyear = true;
+        refreshdata();
+        return;
+    }
     build_pages();
     showing_page_ = true;
     nelvform::init();
@@ -261,16 +276,40 @@ void a_calendar::init()
     const xbase::value n = nelv1.default_value(QStringLiteral("i_nights"), xbase::value(0));
     nights_ = std::min(n.is_numeric() ? int(n.number().to_int()) : 0, 31);
     recompute();
+    read_holder();
+    for (auto& [name, b] : buttons_)
+        b->init_texts(nelv1);
+    firm_->init_texts(nelv1);
+    if (page_total() > 0)
+        page_activated(1);
+}
+
+void a_calendar::read_holder()
+{
+    // The house's internet-allotment holder; a house missing from the table gives none.
+    guest_r_.clear();
     session().read_rows(QStringLiteral("SELECT quota_no FROM s_firm WHERE org = ? AND firm = ?"), {corg, cfirm},
                         [&](const std::vector<xbase::value>& r) {
                             guest_r_ = r[0].is_text() ? r[0].text() : QString();
                             return false;
                         });
     i_guest_r_->setText(guest_r_);
-    for (auto& [name, b] : buttons_)
-        b->init_texts(nelv1);
-    if (page_total() > 0)
-        page_activated(1);
+}
+
+bool a_calendar::may_switch_house(const QString& house)
+{
+    // Switching would drop the waiting changes with the tables and their locks.
+    if (decision_->waiting()) {
+        forms::messages::tell(nelv1, QStringLiteral("msgauto6"), forms::notice_icon::warning, this);
+        return false;
+    }
+    const auto& u = framework::g().user;
+    const QString own = xbase::padr(u.g_userorg, 3) + xbase::padr(u.g_userfirm, 3);
+    if (u.g_r_firm && !xbase::alltrim(own).isEmpty() && house != own) {
+        forms::messages::tell(nelv1, QStringLiteral("msgauto7"), forms::notice_icon::warning, this);
+        return false;
+    }
+    return true;
 }
 
 void a_calendar::build_pages()
@@ -385,6 +424,7 @@ void a_calendar::decision_changed()
     buttons_[QStringLiteral("cmdAuto")]->setEnabled(!waiting || by != plan_decision::origin::optimiser);
     buttons_[QStringLiteral("cmdOpt")]->setEnabled(!waiting || by != plan_decision::origin::automatic);
     buttons_[QStringLiteral("cmdSave")]->setEnabled(waiting);
+    firm_->setEnabled(!waiting && !framework::g().user.g_r_firm);
 }
 
 bool a_calendar::may_allocate_here() const

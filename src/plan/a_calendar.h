@@ -24,6 +24,7 @@ class nelvpageframe;
 class nelvtextbox;
 class nelvspinner;
 class nelvcmdbutton;
+class nelvcmdfirm;
 class f_roomres;
 namespace engines {
 class reservation_context;
@@ -114,6 +115,8 @@ private:
     void refresh_switches();
     void fillreport(const QString& class_name);
     void decision_changed();
+    void read_holder();
+    bool may_switch_house(const QString& house);
     void tell_write_failure(const plan_decision::result& r);
     bool bed_plan_active() const;
 
@@ -127,6 +130,7 @@ private:
     QLabel* quota_a_ = nullptr;
     QComboBox* i_report_ = nullptr;
     std::map<QString, nelvcmdbutton*> buttons_;
+    nelvcmdfirm* firm_ = nullptr;
     std::map<int, page_grid*> grids_;
     std::map<int, QString> classes_;
     xbase::date first_, last_;

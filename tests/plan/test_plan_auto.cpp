@@ -16,6 +16,7 @@
 #include "fixtures/test_store.h"
 #include "fixtures/workstations.h"
 #include "framework/forms/messages.h"
+#include "framework/forms/nelvcmdfirm.h"
 #include "framework/forms/nelvform.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
@@ -478,6 +479,55 @@ private slots:
         QVERIFY(!host.cmd_undo());
         QCOMPARE(g->history().count(), 2);
         QCOMPARE(a.asked, (QStringList{"msgbox871", "msgbox871"}));
+    }
+
+    // The house button switches the plan to another house: holder, rows and move history
+    // follow, the period and the pages stay. While changes wait the switch is refused, for
+    // the button and for code alike, since it would drop them with their locks.
+    void house_switch()
+    {
+        house x;
+        x.h.house({{QStringLiteral("showf_r"), dec("31")}, {QStringLiteral("quota_no"), house_fixture::guest_no(7)}});
+        x.h.house_of(QStringLiteral("001"), QStringLiteral("002"),
+                     {{QStringLiteral("descript"), QStringLiteral("Harbour")}, {QStringLiteral("quota_no"), house_fixture::guest_no(9)}});
+        x.h.insert(QStringLiteral("s_room"), {{QStringLiteral("firm"), QStringLiteral("002")}, {QStringLiteral("room"), QStringLiteral("201")},
+                                              {QStringLiteral("bed"), dec("2")}});
+        x.group(QStringLiteral("G1"), day1, 3, 2);
+        nelvform::set_installation(x.h.session().inst_ptr());
+        plan::a_calendar host(QStringLiteral("a_dayview"));
+        host.start();
+        host.set_first_day(day1);
+        host.set_nights(10);
+        auto* g = dynamic_cast<plan::a_calendar06*>(host.active_grid());
+        auto* firm = host.findChild<nelvcmdfirm*>(QStringLiteral("cmdFirm"));
+        QVERIFY(g && firm && firm->isEnabled());
+        QCOMPARE(host.guest_r(), house_fixture::guest_no(7));
+        const int pages = host.page_total(), rows = g->plan_model().rowCount();
+        g->history().append({house_fixture::ident(QStringLiteral("G1")), QStringLiteral("102"), QStringLiteral("101"),
+                             QStringLiteral("++"), std::nullopt, QStringLiteral("a move"), 1});
+        answers a;
+        QVERIFY(host.cmd_auto());
+        QVERIFY(!firm->isEnabled());
+        QVERIFY(!firm->user(QStringLiteral("001002")));
+        QCOMPARE(a.asked.size(), 1);
+        QVERIFY2(a.asked[0].contains(QLatin1String("before switching")), qPrintable(a.asked[0]));
+        QCOMPARE(host.cfirm, QStringLiteral("001"));
+        QVERIFY(host.decision().waiting());
+        QVERIFY(host.session().at(QStringLiteral("s_reser_hq")).has_pending());
+
+        a.pick = [](const forms::question&) { return 2; };
+        QCOMPARE(host.cmd_save(), 2);
+        QVERIFY(firm->isEnabled());
+        QVERIFY(firm->user(QStringLiteral("001002")));
+        QCOMPARE(host.cfirm, QStringLiteral("002"));
+        QCOMPARE(host.guest_r(), house_fixture::guest_no(9));
+        QCOMPARE(host.first_day(), day1);
+        QCOMPARE(host.nights(), 10);
+        QCOMPARE(host.page_total(), pages);
+        QVERIFY(g->history().empty());
+        QVERIFY(g->plan_model().rowCount() != rows);
+        QVERIFY2(firm->text().contains(QLatin1String("Harbour")), qPrintable(firm->text()));
+        QVERIFY2(host.windowTitle().contains(QLatin1String("Harbour")), qPrintable(host.windowTitle()));
     }
 
     // Without the right, or in a house the user's list leaves out, nothing runs.
