@@ -10,6 +10,7 @@
 #include "fixtures/house_fixture.h"
 #include "fixtures/test_store.h"
 #include "framework/forms/nelvform.h"
+#include "framework/globals.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "plan/a_calendar.h"
@@ -76,6 +77,46 @@ private slots:
         QVERIFY(!room_filter::parse(f.text()).passes(std::array<QString, 4>{QStringLiteral("AB"), QString(), QString(), QString()}));
         QVERIFY(room_filter::parse(f.text()).passes(std::array<QString, 4>{QStringLiteral("A"), QString(), QString(), QString()}));
         QVERIFY(room_filter::parse(QStringLiteral("rtype = \"2\"")).passes(std::array<QString, 4>{QString(), QString(), QString(), QStringLiteral("2")}));
+    }
+
+    // Day headers carry the header article's price (with the installation's decimal point)
+    // while prices are shown, and the house's day note; empty room cells the room's price.
+    void day_headers_with_prices_and_notes()
+    {
+        house_fixture h;
+        h.house();
+        h.insert(QStringLiteral("s_room"), {{QStringLiteral("room"), QStringLiteral("101")}, {QStringLiteral("bed"), xbase::decimal(2)},
+                                            {QStringLiteral("articler"), QStringLiteral("BED")}});
+        h.insert(QStringLiteral("c_check"), {{QStringLiteral("form"), QStringLiteral("a_calendar")},
+                                             {QStringLiteral("field"), QStringLiteral("harticle")},
+                                             {QStringLiteral("adefault"), QStringLiteral("BED")}});
+        h.insert(QStringLiteral("s_pricelist"), {{QStringLiteral("article"), QStringLiteral("BED")},
+                                                 {QStringLiteral("pricedate"), ymd(2027, 3, 1)},
+                                                 {QStringLiteral("pricea"), fixtures::dec("12.5")}});
+        h.insert(QStringLiteral("s_pricelist"), {{QStringLiteral("article"), QStringLiteral("BED")},
+                                                 {QStringLiteral("pricedate"), ymd(2027, 3, 3)},
+                                                 {QStringLiteral("pricea"), fixtures::dec("14")}});
+        h.insert(QStringLiteral("s_rstatus"), {{QStringLiteral("rstype"), QStringLiteral("H")}, {QStringLiteral("regdate"), ymd(2027, 3, 2)},
+                                               {QStringLiteral("rsinfo"), QStringLiteral("<b>Fair</b>")}});
+        nelvform::set_installation(h.session().inst_ptr());
+        const QString point = framework::g().inst.g_point;
+        framework::g().inst.g_point = QStringLiteral(",");
+        plan::a_calendar host;
+        host.start();
+        host.set_first_day(ymd(2027, 3, 1));
+        host.set_nights(3);
+        auto* g = dynamic_cast<plan::a_calendar06*>(host.active_grid());
+        QVERIFY(g);
+        const auto header = [&](int day) {
+            return g->plan_model().headerData(plan::bed_plan_model::room_columns + day, Qt::Horizontal, Qt::DisplayRole).toString();
+        };
+        QVERIFY(!header(0).contains(u','));
+        QVERIFY2(header(1).endsWith(QLatin1String("\n<b>Fair</b>")), qPrintable(header(1)));
+        host.toggle_prices();
+        QVERIFY2(header(0).endsWith(QLatin1String("\n12,50")), qPrintable(header(0)));
+        QVERIFY2(header(1).endsWith(QLatin1String("\n12,50\n<b>Fair</b>")), qPrintable(header(1)));
+        QVERIFY2(header(2).endsWith(QLatin1String("\n14,00")), qPrintable(header(2)));
+        framework::g().inst.g_point = point;
     }
 
     void host()
