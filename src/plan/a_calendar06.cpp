@@ -503,6 +503,22 @@ void a_calendar06::colorize()
             {5, 1, 3, 3, 5, 5, 3, 3, 5},  // male, mixing allowed
             {6, 3, 2, 3, 6, 3, 6, 3, 6},  // female, mixing allowed
         };
+        // The rooms' gender entries set the gender of days that no booking gives one.
+        std::map<QString, std::vector<std::pair<int, int>>> entries;
+        const xbase::date first = host_.first_day();
+        host_.session().read_rows(
+            QStringLiteral("SELECT room, regdate, sex FROM s_rstatus WHERE org = ? AND firm = ? AND rstype = 'G' "
+                           "AND regdate >= ? AND regdate <= ?"),
+            {host_.corg, host_.cfirm, first, first.add_days(std::max(days - 1, 7))}, [&](const std::vector<xbase::value>& r) {
+                if (r[0].is_text() && r[1].is_date() && r[2].is_numeric())
+                    entries[xbase::rtrim(r[0].text())].emplace_back(int(r[1].as_date() - first), int(r[2].number().to_int()));
+                return true;
+            });
+        for (auto& r : rows)
+            if (const auto e = entries.find(xbase::rtrim(r.room)); e != entries.end())
+                for (const auto& [n, sx] : e->second)
+                    if (n >= 0 && n < days && r.days[size_t(n)].sex == 4)
+                        r.days[size_t(n)].sex = sx;
         size_t i = 0;
         while (i < rows.size()) {
             size_t j = i;

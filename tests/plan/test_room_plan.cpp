@@ -119,6 +119,36 @@ private slots:
         framework::g().inst.g_point = point;
     }
 
+    // In gender mode a room's gender entry colours its free beds that day; a booked bed's
+    // own gender stays and the room merges to mixed.
+    void room_gender_entries()
+    {
+        house_fixture h;
+        h.house({{QStringLiteral("showgender"), QStringLiteral("Y")}});
+        h.room(QStringLiteral("101"), 2, 1);
+        h.room(QStringLiteral("102"), 2, 1);
+        for (int day : {2, 3})
+            h.insert(QStringLiteral("s_rstatus"), {{QStringLiteral("rstype"), QStringLiteral("G")}, {QStringLiteral("room"), QStringLiteral("101")},
+                                                   {QStringLiteral("regdate"), ymd(2027, 3, day)}, {QStringLiteral("sex"), xbase::decimal(2)}});
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host;
+        host.start();
+        host.set_first_day(ymd(2027, 3, 1));
+        host.set_nights(3);
+        auto* g = dynamic_cast<plan::a_calendar06*>(host.active_grid());
+        QVERIFY(g);
+        QStringList colours;
+        for (int r = 0; r < g->plan_model().rowCount(); ++r) {
+            const auto* row = g->plan_model().row_at(r);
+            QStringList c;
+            for (int n = 0; n < 3; ++n)
+                c << QString::number(row->days[size_t(n)].bgcolor);
+            colours << xbase::rtrim(row->room) + u':' + c.join(u' ');
+        }
+        const QString f = QString::number(g->freecolf), w = QString::number(16777215);
+        QCOMPARE(colours, (QStringList{"101:" + w + u' ' + f + u' ' + f, "102:" + w + u' ' + w + u' ' + w}));
+    }
+
     void host()
     {
         house_fixture h;
