@@ -26,6 +26,15 @@ using plan::room_filter;
 class test_room_plan : public QObject {
     Q_OBJECT
 
+    // The plan of the host's house over three days from 1 March 2027.
+    static plan::a_calendar06* three_days(plan::a_calendar& host)
+    {
+        host.start();
+        host.set_first_day(ymd(2027, 3, 1));
+        host.set_nights(3);
+        return dynamic_cast<plan::a_calendar06*>(host.active_grid());
+    }
+
 private slots:
     void init() { os::clock::set(QDateTime(QDate(2027, 3, 1), QTime(9, 0))); }
     void cleanup()
@@ -98,14 +107,11 @@ private slots:
                                                  {QStringLiteral("pricea"), fixtures::dec("14")}});
         h.insert(QStringLiteral("s_rstatus"), {{QStringLiteral("rstype"), QStringLiteral("H")}, {QStringLiteral("regdate"), ymd(2027, 3, 2)},
                                                {QStringLiteral("rsinfo"), QStringLiteral("<b>Fair</b>")}});
-        nelvform::set_installation(h.session().inst_ptr());
         const QString point = framework::g().inst.g_point;
         framework::g().inst.g_point = QStringLiteral(",");
+        nelvform::set_installation(h.session().inst_ptr());
         plan::a_calendar host;
-        host.start();
-        host.set_first_day(ymd(2027, 3, 1));
-        host.set_nights(3);
-        auto* g = dynamic_cast<plan::a_calendar06*>(host.active_grid());
+        plan::a_calendar06* g = three_days(host);
         QVERIFY(g);
         const auto header = [&](int day) {
             return g->plan_model().headerData(plan::bed_plan_model::room_columns + day, Qt::Horizontal, Qt::DisplayRole).toString();
@@ -132,10 +138,7 @@ private slots:
                                                    {QStringLiteral("regdate"), ymd(2027, 3, day)}, {QStringLiteral("sex"), xbase::decimal(2)}});
         nelvform::set_installation(h.session().inst_ptr());
         plan::a_calendar host;
-        host.start();
-        host.set_first_day(ymd(2027, 3, 1));
-        host.set_nights(3);
-        auto* g = dynamic_cast<plan::a_calendar06*>(host.active_grid());
+        plan::a_calendar06* g = three_days(host);
         QVERIFY(g);
         QStringList colours;
         for (int r = 0; r < g->plan_model().rowCount(); ++r) {
