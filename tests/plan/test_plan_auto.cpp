@@ -273,8 +273,8 @@ private slots:
         QVERIFY(!locked_elsewhere(x.h, QStringLiteral("FIXED")));
         QVERIFY(!locked_elsewhere(x.h, QStringLiteral("EARLY")));
         QCOMPARE(stored_bookings(x.h, QStringLiteral("G1")), 0LL);
-        db::cursor& hq = host->session().at(QStringLiteral("s_reser_hq"));
-        QVERIFY(hq.has_pending());
+        for (const char* t : {"s_reser_hq", "s_reser_p", "s_reser", "s_reser_d"})
+            QVERIFY2(host->session().at(QString::fromLatin1(t)).has_pending(), t);
         QVERIFY(!button(*host, "cmdExit2")->isEnabled());
         QVERIFY(button(*host, "cmdSave")->isEnabled());
         QVERIFY(!button(*host, "cmdOpt")->isEnabled());
@@ -298,8 +298,9 @@ private slots:
         QVERIFY(stored_bookings(x.h, QStringLiteral("G1")) > 0);
         QCOMPARE(stored_bookings(x.h, QStringLiteral("EARLY")), 0LL);
         QVERIFY(!locked_elsewhere(x.h, QStringLiteral("G1")));
-        for (const QString& t : plan::plan_decision::held_tables())
-            QVERIFY2(!host->session().at(t).has_pending(), qPrintable(t));
+        // Nothing of the allocation is left behind in any table of the window.
+        for (db::cursor* c : host->session().cursors())
+            QVERIFY2(c->is_work() || !c->has_pending(), qPrintable(c->alias()));
         long long beds = 0;
         x.h.session().read_rows(QStringLiteral("SELECT SUM(beds) FROM s_reser_hq WHERE ident = ?"),
                                 {house_fixture::ident(QStringLiteral("G1"))}, [&](const std::vector<xbase::value>& r) {
@@ -424,8 +425,8 @@ private slots:
         QCOMPARE(host->cmd_save(), 2);
         QVERIFY(!host->decision().waiting());
         auto seen = five(host->session());
-        for (const QString& t : plan::plan_decision::held_tables())
-            QVERIFY2(!host->session().at(t).has_pending(), qPrintable(t));
+        for (db::cursor* c : host->session().cursors())
+            QVERIFY2(c->is_work() || !c->has_pending(), qPrintable(c->alias()));
         QCOMPARE(seen, with_other);
         QVERIFY(!locked_elsewhere(x.h, QStringLiteral("G1")));
     }
