@@ -922,6 +922,19 @@ void a_calendar06::keyPressEvent(QKeyEvent* e)
 {
     if (currentIndex().column() == 3 && search_.key(*e))
         return;
+    // The keyboard road of a two-step move: Enter on a row's bed cell places the selected
+    // booking there, Escape lets it go (and leaves the window open).
+    if (moves_->move_mode()) {
+        if (e->key() == Qt::Key_Escape) {
+            moves_->end_move_mode();
+            return;
+        }
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+            currentIndex().column() == bed_plan_model::room_columns - 1) {
+            moves_->bed_click(currentIndex().row());
+            return;
+        }
+    }
     QTableView::keyPressEvent(e);
 }
 

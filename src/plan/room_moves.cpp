@@ -81,8 +81,7 @@ void room_moves::drop(int row, int day, int target, int column)
     const room_matrix::row target_row = *to;   // the rows go with the rebuild
     std::optional<QString> use;
     target_texts t;
-    bool asked = false;
-    if (!ask(s, target_row, QStringLiteral("msgbox87"), use, t, asked))
+    if (!ask(s, target_row, QStringLiteral("msgbox87"), use, t))
         return;
     carry_out(s, target_row, use, t);
 }
@@ -108,8 +107,7 @@ void room_moves::bed_click(int row)
     const selection kept = sel_;
     std::optional<QString> use;
     target_texts t;
-    bool asked = false;
-    const bool go = ask(s, target_row, QStringLiteral("msgbox88"), use, t, asked);
+    const bool go = ask(s, target_row, QStringLiteral("msgbox88"), use, t);
     // The selection outlives the question, whatever the box did to the focus.
     sel_ = kept;
     if (!go) {
@@ -149,7 +147,7 @@ QString room_moves::clash(const source& s, const room_matrix::row& target) const
 }
 
 bool room_moves::ask(const source& s, const room_matrix::row& target, const QString& confirm, std::optional<QString>& use,
-                     target_texts& t, bool& asked)
+                     target_texts& t)
 {
     nelv& n = host_.nelv1;
     // A target taken on the path's days is named in the question (the move books over it).
@@ -162,7 +160,6 @@ bool room_moves::ask(const source& s, const room_matrix::row& target, const QStr
         forms::question q = forms::messages::msgbox_texts(n, confirm);
         q.source = host_.form_name();
         q.message = t.text + taken;
-        asked = true;
         return forms::messages::ask(q, &host_);
     }
     const QString old_name = type_name(s.rtype), new_name = type_name(target.rtype);
@@ -183,7 +180,6 @@ bool room_moves::ask(const source& s, const room_matrix::row& target, const QStr
         q.buttons << QStringLiteral("***");
     q.buttons[0] += u' ' + kept_name;
     q.buttons[1] += u' ' + new_name;
-    asked = true;
     switch (forms::messages::ask3(q, &host_)) {
     case 1: use = kept.trimmed().isEmpty() ? kept : kept.trimmed(); return true;
     case 2: use = QStringLiteral("*"); return true;

@@ -55,9 +55,9 @@ private:
         int position = 0;
     };
     // Asks for the move (confirmation row `confirm`, or the room-type question): false when
-    // declined. `use` is the room-type use to pass; `asked` whether a box was shown.
+    // declined. `use` is the room-type use to pass.
     bool ask(const source& s, const inventory::room_matrix::row& target, const QString& confirm,
-             std::optional<QString>& use, target_texts& t, bool& asked);
+             std::optional<QString>& use, target_texts& t);
     void carry_out(const source& s, const inventory::room_matrix::row& target, const std::optional<QString>& use,
                    const target_texts& t);
     void select(const source& s, int day);

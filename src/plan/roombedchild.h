@@ -9,8 +9,6 @@
 
 #include "inventory/room_matrix.h"
 
-namespace db { class session; }
-
 namespace plan {
 
 class a_calendar;

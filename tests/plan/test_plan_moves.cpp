@@ -403,7 +403,13 @@ private slots:
         QVERIFY(g.moves().move_mode());
         QCOMPARE(g.moves().notice(), s("101: R1/-R1"));
         QCOMPARE(d.rooms_of("R1"), s("101/*"));
-        d.click(d.bed_cell("103"));
+        // Escape lets the selection go without closing the plan; Enter on a bed cell places it
+        QTest::keyClick(&g, Qt::Key_Escape);
+        QVERIFY(!g.moves().move_mode());
+        QVERIFY(d.host->isVisible());
+        d.drag(d.day("101", 2), d.day("101", 1));
+        g.setCurrentIndex(g.model()->index(d.row("103"), 4));
+        QTest::keyClick(&g, Qt::Key_Return);
         QCOMPARE(d.rooms_of("R1"), s("103/*"));
         QVERIFY(!g.moves().move_mode());
         QVERIFY(g.moves().notice().isEmpty());
@@ -575,10 +581,15 @@ private slots:
         QTest::mouseClick(g.viewport(), Qt::RightButton, {}, d.day("101", 3));
         QCOMPARE(d.paths_of("R1"), s("1:10-12 2:12-14"));
         QCOMPARE(d.editing_forms(), 0);
+        // another board type on the second path: no merge
+        d.h.raw_sql(s("hqvar"), s("UPDATE s_reser_p SET boardtype = 'HB' WHERE position = 2"));
+        choose = 0;
+        QTest::mouseClick(g.viewport(), Qt::RightButton, {}, d.day("101", 4));
+        d.h.raw_sql(s("hqvar"), s("UPDATE s_reser_p SET boardtype = '  ' WHERE position = 2"));
         choose = 120;
         QTest::mouseClick(g.viewport(), Qt::RightButton, {}, d.day("101", 4));
         QCOMPARE(d.paths_of("R1"), s("1:10-14"));
-        QCOMPARE(menus, (QStringList{s("-"), s("split"), s("split+merge")}));
+        QCOMPARE(menus, (QStringList{s("-"), s("split"), s("split"), s("split+merge")}));
     }
 };
 
