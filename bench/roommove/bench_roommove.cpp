@@ -162,7 +162,7 @@ void bench_optimiser()
     ctx.open_tables();
     f_hq hq(ctx);
     f_roomres rr(ctx, hq);
-    rr.rules.pending_others = true;
+    rr.rules.pending_reservations = true;
     struct target {
         long long head = 0, path = 0;
         std::array<decimal, 7> numbers{};

@@ -292,13 +292,18 @@ bool f_roomres::book_init()
         struct pending_path {
             long long from, to;  // night indexes, to exclusive
             std::vector<std::tuple<size_t, decimal, decimal, QString, int, bool>> rooms;
-            QString who;         // another reservation's entry; empty: this reservation's
+            QString who;         // the entry of the booked list
+            bool allotment = false;
         };
         std::vector<pending_path> pending;
         const bool own_allotment = head.text(QStringLiteral("quota")) == u"0";
         const bool own_reduced = head.text(QStringLiteral("reduce_q")) == u"U";
-        if (rules.pending_paths && !own_reduced) {
-            const QString prefix = org + hfirm + ident;
+        const QString own_entry = u' ' + xbase::rtrim(head.text(QStringLiteral("match1"))) + u'/'
+                                  + head.text(QStringLiteral("reg")).remove(u' ');
+        // The paths of reservation `rid` other than `skip` (0: none) with their rooms as the
+        // buffers hold them, counted for the nights they share with this path.
+        const auto buffered = [&](const QString& rid, long long skip, const QString& who, bool allotment) {
+            const QString prefix = org + hfirm + rid;
             std::map<long long, size_t> by_position;
             db::cursor& paths = ctx_.s_reser_p();
             {
@@ -309,7 +314,7 @@ bool f_roomres::book_init()
                                                                         + c.text(QStringLiteral("ident")) == prefix; },
                                      [&](db::cursor& c) {
                                          const decimal pos = c.number(QStringLiteral("position"));
-                                         if (pos == position)
+                                         if (pos.to_int() == skip)
                                              return true;
                                          const date pa = c.day(QStringLiteral("arrival"));
                                          const long long pn = c.number(QStringLiteral("nights")).to_int();
@@ -317,7 +322,7 @@ bool f_roomres::book_init()
                                          const long long to = std::min(nights, night_of(pa) + pn);
                                          if (from < to) {
                                              by_position.emplace(pos.to_int(), pending.size());
-                                             pending.push_back({from, to, {}});
+                                             pending.push_back({from, to, {}, who, allotment});
                                          }
                                          return true;
                                      });
@@ -340,55 +345,37 @@ bool f_roomres::book_init()
                                       return true;
                                   });
             }
-        }
-        const QString own_entry = u' ' + xbase::rtrim(head.text(QStringLiteral("match1"))) + u'/'
-                                  + head.text(QStringLiteral("reg")).remove(u' ');
-
-        // Other reservations' room bookings that this session holds and has not written
-        // count as the buffer holds them, in place of their stored rows (the room plan's
-        // session, where one run leaves many reservations pending).
-        std::set<std::tuple<QString, long long, QString>> buffered;
-        if (rules.pending_others) {
+        };
+        if (rules.pending_paths && !own_reduced)
+            buffered(ident, position.to_int(), own_entry, own_allotment);
+        // Other reservations whose bookings wait in this session's buffers count as the
+        // buffers hold them, their stored rows not at all.
+        std::set<QString> others;
+        if (rules.pending_reservations) {
             db::cursor& hq = room_bookings();
-            const auto f = [&](const char* n) { return size_t(hq.field_index(QString::fromLatin1(n))); };
-            std::map<std::pair<QString, long long>, size_t> by_path;
-            db::cursor& paths = ctx_.s_reser_p();
-            db::cursor& heads = ctx_.s_reser();
-            db::order_guard keep_paths(paths);
-            db::order_guard keep_heads(heads);
-            paths.set_order(QStringLiteral("lkey"));
-            heads.set_order(QStringLiteral("lkey"));
-            for (const db::pending_image& p : hq.pending_images()) {
-                for (const auto* v : {&p.stored, &p.current})
-                    if (!v->empty() && txt((*v)[f("ident")]) != ident)
-                        buffered.emplace(txt((*v)[f("ident")]), whole((*v)[f("position")]), txt((*v)[f("room")]));
-                const std::vector<value>& v = p.current;
-                if (p.deleted || v.empty() || txt(v[f("org")]) != org || txt(v[f("firm")]) != hfirm ||
-                    txt(v[f("ident")]) == ident)
-                    continue;
-                auto it = at.find(txt(v[f("room")]));
-                if (it == at.end())
-                    continue;
-                const std::pair<QString, long long> pk{txt(v[f("ident")]), whole(v[f("position")])};
-                auto pp = by_path.find(pk);
-                if (pp == by_path.end()) {
-                    const QString key = org + hfirm + pk.first;
-                    if (!paths.seek(key + row_fields::str(decimal(pk.second), 3), db::seek_mode::exact) ||
-                        !heads.seek(key, db::seek_mode::exact) || heads.text(QStringLiteral("reduce_q")) == u"U")
-                        continue;
-                    const long long from = std::max(0LL, night_of(paths.day(QStringLiteral("arrival"))));
-                    const long long to = std::min(nights, night_of(paths.day(QStringLiteral("arrival"))) +
-                                                              paths.number(QStringLiteral("nights")).to_int());
-                    if (from >= to)
-                        continue;
-                    pp = by_path.emplace(pk, pending.size()).first;
-                    pending.push_back({from, to, {},
-                                       u' ' + xbase::rtrim(heads.text(QStringLiteral("match1"))) + u'/' +
-                                           heads.text(QStringLiteral("reg")).remove(u' ')});
+            const int f_ident = hq.index_of(QStringLiteral("ident"));
+            const int f_org = hq.index_of(QStringLiteral("org"));
+            const int f_firm = hq.index_of(QStringLiteral("firm"));
+            for (const db::pending_image& im : hq.pending_images())
+                for (const auto* row : {&im.stored, &im.current})
+                    if (!row->empty() && (*row)[size_t(f_org)].text() == org && (*row)[size_t(f_firm)].text() == hfirm
+                        && (*row)[size_t(f_ident)].text() != ident)
+                        others.insert((*row)[size_t(f_ident)].text());
+            for (const QString& rid : others) {
+                QString who = u' ' + xbase::rtrim(rid);
+                bool allotment = false, reduced = false;
+                {
+                    db::order_guard keep(head);
+                    head.set_order(QStringLiteral("lkey"));
+                    if (head.seek(org + hfirm + rid, db::seek_mode::exact)) {
+                        who = u' ' + xbase::rtrim(head.text(QStringLiteral("match1"))) + u'/'
+                              + head.text(QStringLiteral("reg")).remove(u' ');
+                        allotment = head.text(QStringLiteral("quota")) == u"0";
+                        reduced = head.text(QStringLiteral("reduce_q")) == u"U";
+                    }
                 }
-                pending[pp->second].rooms.emplace_back(it->second, v[f("beds")].number(), v[f("bfill")].number(),
-                                                       txt(v[f("info")]), int(txt(v[f("sex")]).trimmed().toInt()),
-                                                       v[f("mix")].logical());
+                if (!reduced && !allotment)
+                    buffered(rid, 0, who, false);
             }
         }
 
@@ -399,12 +386,10 @@ bool f_roomres::book_init()
             for (const pending_path& pp : pending)
                 if (k >= pp.from && k < pp.to)
                     for (const auto& [i, beds, bfill, info, sex, mix] : pp.rooms) {
-                        if (!pp.who.isEmpty())
-                            take(k, i, beds, bfill, pp.who, info, sex, mix);
-                        else if (own_allotment)
+                        if (pp.allotment)
                             lines[i].q_own = true;
                         else
-                            take(k, i, beds, bfill, own_entry, info, sex, mix);
+                            take(k, i, beds, bfill, pp.who, info, sex, mix);
                     }
         };
         auto advance = [&](long long k) {
@@ -439,7 +424,7 @@ bool f_roomres::book_init()
                         // The reservation's other paths count from the buffers when asked.
                         if (txt(r[6]) == ident && (rules.pending_paths || r[7].number() == position))
                             return true;
-                        if (!buffered.empty() && buffered.count({txt(r[6]), whole(r[7]), txt(r[10])}))
+                        if (!others.empty() && others.count(r[6].text()))
                             return true;
                         auto it = at.find(txt(r[10]));
                         if (it == at.end())

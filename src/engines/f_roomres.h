@@ -46,10 +46,9 @@ public:
         // book_init counts the session's pending room bookings of the reservation's other
         // paths with the stored ones of other reservations.
         bool pending_paths = false;
-        // book_init counts other reservations' room bookings that the session holds and
-        // has not written as the buffer holds them (the room plan's session, where the
-        // automatic allocation and the optimiser leave many reservations pending).
-        bool pending_others = false;
+        // book_init counts the bookings of other reservations that wait in the session's
+        // buffers as the buffers hold them (a run over many reservations saved at once).
+        bool pending_reservations = false;
         // A unit without beds takes no part of a room (share 0) instead of a whole one.
         bool bedless_share_zero = false;
         // writetable keeps the row's name (match1r) and VIP code in the booking.

@@ -12,6 +12,7 @@
 #include "framework/forms/label_row.h"
 #include "framework/forms/m_warning.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvcmdfirm.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvspinner.h"
 #include "framework/forms/nelvtextbox.h"
@@ -49,7 +50,8 @@ struct a_calendar::allocation_engines {
     f_roomres rr;
     allocation_engines(db::session& s, nelv* n) : ctx(opened(s, n)), hq(ctx), rr(ctx, hq)
     {
-        rr.rules.pending_others = true;  // the reservations allocated before wait in this session
+        // Many reservations wait in this session at once; each allocation counts the others.
+        rr.rules.pending_reservations = true;
     }
 
     static engines::reservation_context opened(db::session& s, nelv* n)
@@ -104,6 +106,10 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
         b->setEnabled(false);
     }
     bl->addStretch();
+    firm_ = new nelvcmdfirm(*this, bar);
+    firm_->setEnabled(!framework::g().user.g_r_firm);
+    firm_->may_switch = [this](const QString& house) { return may_switch_house(house); };
+    bl->addWidget(firm_);
     connect(button("cmdExit2", bar, bl), &QPushButton::clicked, this, &QWidget::close);
     outer->addWidget(bar);
 
@@ -164,6 +170,8 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
     connect(decision_.get(), &plan_decision::changed, this, &a_calendar::decision_changed);
     connect(buttons_[QStringLiteral("cmdAuto")], &QPushButton::clicked, this, [this] { cmd_auto(); });
     connect(buttons_[QStringLiteral("cmdSave")], &QPushButton::clicked, this, [this] { cmd_save(); });
+    if (buttons_.count(QStringLiteral("cmdundo")))
+        connect(buttons_[QStringLiteral("cmdundo")], &QPushButton::clicked, this, [this] { cmd_undo(); });
     connect(buttons_[QStringLiteral("cmdOpt")], &QPushButton::clicked, this, [this] {
         if (!optimiser() || decision_->made_by() == plan_decision::origin::automatic)
             return;
@@ -245,6 +253,16 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
 
 void a_calendar::init()
 {
+    if (initialize()) {
+        // A house switch: the period and the pages stay; the holder, the texts and every
+        // grid follow the new house.
+        nelvform::init();
+        read_holder();
+        for (auto& [p, g] : grids_)
+            g->cfrom = g->cto = g->cyear = true;
+        refreshdata();
+        return;
+    }
     build_pages();
     showing_page_ = true;
     nelvform::init();
@@ -258,16 +276,40 @@ void a_calendar::init()
     const xbase::value n = nelv1.default_value(QStringLiteral("i_nights"), xbase::value(0));
     nights_ = std::min(n.is_numeric() ? int(n.number().to_int()) : 0, 31);
     recompute();
+    read_holder();
+    for (auto& [name, b] : buttons_)
+        b->init_texts(nelv1);
+    firm_->init_texts(nelv1);
+    if (page_total() > 0)
+        page_activated(1);
+}
+
+void a_calendar::read_holder()
+{
+    // The house's internet-allotment holder; a house missing from the table gives none.
+    guest_r_.clear();
     session().read_rows(QStringLiteral("SELECT quota_no FROM s_firm WHERE org = ? AND firm = ?"), {corg, cfirm},
                         [&](const std::vector<xbase::value>& r) {
                             guest_r_ = r[0].is_text() ? r[0].text() : QString();
                             return false;
                         });
     i_guest_r_->setText(guest_r_);
-    for (auto& [name, b] : buttons_)
-        b->init_texts(nelv1);
-    if (page_total() > 0)
-        page_activated(1);
+}
+
+bool a_calendar::may_switch_house(const QString& house)
+{
+    // Switching would drop the waiting changes with the tables and their locks.
+    if (decision_->waiting()) {
+        forms::messages::tell(nelv1, QStringLiteral("msgauto6"), forms::notice_icon::warning, this);
+        return false;
+    }
+    const auto& u = framework::g().user;
+    const QString own = xbase::padr(u.g_userorg, 3) + xbase::padr(u.g_userfirm, 3);
+    if (u.g_r_firm && !xbase::alltrim(own).isEmpty() && house != own) {
+        forms::messages::tell(nelv1, QStringLiteral("msgauto7"), forms::notice_icon::warning, this);
+        return false;
+    }
+    return true;
 }
 
 void a_calendar::build_pages()
@@ -382,6 +424,7 @@ void a_calendar::decision_changed()
     buttons_[QStringLiteral("cmdAuto")]->setEnabled(!waiting || by != plan_decision::origin::optimiser);
     buttons_[QStringLiteral("cmdOpt")]->setEnabled(!waiting || by != plan_decision::origin::automatic);
     buttons_[QStringLiteral("cmdSave")]->setEnabled(waiting);
+    firm_->setEnabled(!waiting && !framework::g().user.g_r_firm);
 }
 
 bool a_calendar::may_allocate_here() const
@@ -396,6 +439,19 @@ bool a_calendar::may_allocate_here() const
     return !u.g_r_firm || xbase::alltrim(own).isEmpty() || own == here;
 }
 
+f_roomres& a_calendar::allocator()
+{
+    allocation_context();
+    return engines_->rr;
+}
+
+engines::reservation_context& a_calendar::allocation_context()
+{
+    if (!engines_)
+        engines_ = std::make_unique<allocation_engines>(session(), &nelv1);
+    return engines_->ctx;
+}
+
 bool a_calendar::cmd_auto()
 {
     if (decision_->made_by() == plan_decision::origin::optimiser)
@@ -404,11 +460,8 @@ bool a_calendar::cmd_auto()
         forms::messages::tell(nelv1, QStringLiteral("msgauto3"), forms::notice_icon::warning, this);
         return false;
     }
-    if (!engines_)
-        engines_ = std::make_unique<allocation_engines>(session(), &nelv1);
     position_house_row();
-    const group_allocation::outcome o =
-        group_allocation::run(engines_->ctx, engines_->rr, corg, cfirm, first_, last_);
+    const group_allocation::outcome o = group_allocation::run(allocation_context(), allocator(), corg, cfirm, first_, last_);
     refreshdata();
     decision_->hold(o.heads, plan_decision::origin::automatic);
     if (o.skipped > 0) {
@@ -424,6 +477,24 @@ void a_calendar::tell_write_failure(const plan_decision::result& r)
     const forms::question q = forms::messages::notice_texts(nelv1, r.lock_lost ? QStringLiteral("msgauto4") : QStringLiteral("msgauto1"));
     forms::messages::tell(q.caption, r.detail.isEmpty() ? q.message : q.message + QStringLiteral("\n\n") + r.detail,
                           forms::notice_icon::warning, this, objectName());
+}
+
+bool a_calendar::cmd_undo()
+{
+    auto* g = dynamic_cast<a_calendar06*>(active_grid());
+    if (!g || g->history().empty())
+        return false;
+    forms::question q = forms::messages::msgbox_texts(nelv1, QStringLiteral("msgbox871"));
+    if (q.caption == u"***") {
+        q.caption = QStringLiteral("Undo Room Move");
+        q.buttons = QStringList{QStringLiteral("Yes"), QStringLiteral("No")};
+        q.code = QStringLiteral("1");
+    }
+    q.message = g->history().last().text;
+    if (!forms::messages::ask(q, this))
+        return false;
+    const move_history::undo_result u = g->history().undo_last(corg, cfirm);
+    return u.ran && !u.editing;
 }
 
 int a_calendar::cmd_save()

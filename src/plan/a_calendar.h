@@ -24,6 +24,11 @@ class nelvpageframe;
 class nelvtextbox;
 class nelvspinner;
 class nelvcmdbutton;
+class nelvcmdfirm;
+class f_roomres;
+namespace engines {
+class reservation_context;
+}
 
 namespace plan {
 
@@ -76,9 +81,16 @@ public:
     bool cmd_auto();
     // cmdSave: asks write, throw away or keep; the answer (1, 2, 3; 0 when nothing waited).
     int cmd_save();
+    // cmdundo (day view): takes the newest room move of the active bed plan back after
+    // asking; false when nothing was undone.
+    bool cmd_undo();
     // cmdOpt: the optimisation dialog over the period, made by the library that has it;
     // while none is set the button stays hidden. Returns when the dialog is closed.
     static std::function<void(a_calendar&)>& optimiser();
+    // The allocation engine over this window's cursors (made at first use), for every run
+    // whose changes wait here: it counts the other waiting reservations' beds.
+    f_roomres& allocator();
+    engines::reservation_context& allocation_context();
     // The user may allocate in this window's house (cmdAuto, cmdOpt, the house switch).
     bool may_allocate_here() const;
 
@@ -103,6 +115,8 @@ private:
     void refresh_switches();
     void fillreport(const QString& class_name);
     void decision_changed();
+    void read_holder();
+    bool may_switch_house(const QString& house);
     void tell_write_failure(const plan_decision::result& r);
     bool bed_plan_active() const;
 
@@ -116,6 +130,7 @@ private:
     QLabel* quota_a_ = nullptr;
     QComboBox* i_report_ = nullptr;
     std::map<QString, nelvcmdbutton*> buttons_;
+    nelvcmdfirm* firm_ = nullptr;
     std::map<int, page_grid*> grids_;
     std::map<int, QString> classes_;
     xbase::date first_, last_;

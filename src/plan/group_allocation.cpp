@@ -1,51 +1,43 @@
 #include "plan/group_allocation.h"
 
-#include <algorithm>
-
 #include "engines/f_roomres.h"
 #include "engines/reservation_context.h"
+#include "engines/reser_nights.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
 namespace plan {
 
-std::vector<group_allocation::candidate> group_allocation::select(engines::reservation_context& ctx, const QString& org,
-                                                                  const QString& firm, const xbase::date& first,
-                                                                  const xbase::date& departure)
-{
-    std::vector<candidate> out;
-    ctx.session().read_rows(
-        QStringLiteral("SELECT DISTINCT h.ident, h.nights, h.number FROM s_reser h JOIN s_reser_d d ON d.org = h.org "
-                       "AND d.firm = h.firm AND d.ident = h.ident WHERE h.org = ? AND h.firm = ? AND d.regdate >= ? "
-                       "AND d.regdate <= ? AND SUBSTR(h.regcode, 1, 1) = '2' AND h.store = 'Y' AND h.quota = '1' "
-                       "AND (h.st_hqrtype <> '2' OR h.st_hqbed <> '2')"),
-        {org, firm, first, departure}, [&](const std::vector<xbase::value>& r) {
-            out.push_back({r[0].text(), r[1].number().to_int(), r[2].number().to_int()});
-            return true;
-        });
-    std::sort(out.begin(), out.end(), [](const candidate& a, const candidate& b) {
-        if (a.nights != b.nights)
-            return a.nights > b.nights;
-        if (a.persons != b.persons)
-            return a.persons > b.persons;
-        return a.ident < b.ident;
-    });
-    return out;
-}
-
 group_allocation::outcome group_allocation::run(engines::reservation_context& ctx, f_roomres& rr, const QString& org,
                                                 const QString& firm, const xbase::date& first,
                                                 const xbase::date& departure)
 {
     outcome o;
+    db::session& s = ctx.session();
     db::cursor& head = ctx.s_reser();
     db::cursor& path = ctx.s_reser_p();
-    db::cursor& booking = ctx.s_reser_hq();
-    const xbase::datetime from = xbase::datetime::from_parts(first);
-    const xbase::datetime to = xbase::datetime::from_parts(departure);
-    for (const candidate& c : select(ctx, org, firm, first, departure)) {
-        const QString key = org + firm + c.ident;
+    engines::reser_nights::request r;
+    r.org = xbase::padr(org, 3);
+    r.firm = xbase::padr(firm, 3);
+    r.first = first;
+    r.last = departure;
+    r.unallocated_only = true;
+    r.rule = QStringLiteral("nights");
+    engines::reser_nights::build(s, r);
+    // The identities first: the candidates' cursor is dropped before anything can fail.
+    QStringList idents;
+    {
+        db::cursor& n = s.at(engines::reser_nights::alias);
+        n.scan({}, [&](db::cursor& c) {
+            idents << c.text(QStringLiteral("ident"));
+            return true;
+        });
+    }
+    engines::reser_nights::drop(s);
+
+    for (const QString& ident : idents) {
+        const QString key = r.org + r.firm + ident;
         if (!head.seek(key, db::seek_mode::exact))
             continue;
         const long long recno = head.recno();
@@ -54,32 +46,21 @@ group_allocation::outcome group_allocation::run(engines::reservation_context& ct
             ++o.skipped;
             continue;
         }
-        // A booking locked against changes keeps the whole reservation as it is.
-        bool fixed = false;
-        if (booking.seek(key))
-            booking.scan_while([&](const db::cursor& b) { return b.text(QStringLiteral("ident")) == c.ident; },
-                               [&](db::cursor& b) {
-                                   fixed = b.logical(QStringLiteral("fix"));
-                                   return !fixed;
-                               });
+        std::vector<long long> paths;
+        if (path.seek(key))
+            path.scan_while([&](const db::cursor& p) { return p.text(QStringLiteral("ident")) == ident; },
+                            [&](db::cursor& p) {
+                                paths.push_back(p.recno());
+                                return true;
+                            });
         bool processed = false;
-        if (!fixed) {
-            std::vector<long long> paths;
-            if (path.seek(key))
-                path.scan_while([&](const db::cursor& p) { return p.text(QStringLiteral("ident")) == c.ident; },
-                                [&](db::cursor& p) {
-                                    if (xbase::alltrim(p.text(QStringLiteral("checkio"))).isEmpty()
-                                        && p.stamp(QStringLiteral("arrival")) >= from
-                                        && p.stamp(QStringLiteral("departure")) <= to)
-                                        paths.push_back(p.recno());
-                                    return true;
-                                });
-            for (long long p : paths) {
-                head.go_record(recno);
-                path.go_record(p);
-                rr.cmd_auto();
-                processed = true;
-            }
+        for (long long p : paths) {
+            head.go_record(recno);
+            path.go_record(p);
+            if (!rr.auto_eligible(first, departure))
+                continue;
+            rr.cmd_auto();
+            processed = true;
         }
         if (processed) {
             head.go_record(recno);

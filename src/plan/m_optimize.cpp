@@ -152,7 +152,7 @@ m_optimize::m_optimize(const xbase::date& first, const xbase::date& departure, a
     f_hq_ = std::make_unique<f_hq>(*ctx_);
     f_roomres_ = std::make_unique<f_roomres>(*ctx_, *f_hq_);
     // The reservations rebuilt before in the run, and in earlier runs, wait in this session.
-    f_roomres_->rules.pending_others = true;
+    f_roomres_->rules.pending_reservations = true;
     build();
     set_designed_size(520, 330);
     start();

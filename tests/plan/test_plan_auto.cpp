@@ -16,6 +16,7 @@
 #include "fixtures/test_store.h"
 #include "fixtures/workstations.h"
 #include "framework/forms/messages.h"
+#include "framework/forms/nelvcmdfirm.h"
 #include "framework/forms/nelvform.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
@@ -25,7 +26,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar.h"
-#include "plan/group_allocation.h"
+#include "plan/a_calendar06.h"
 #include "plan/plan_decision.h"
 
 using fixtures::dec;
@@ -140,7 +141,7 @@ class test_plan_auto : public QObject {
         house_fixture h;
         house()
         {
-            h.house();
+            h.house({{QStringLiteral("showf_r"), dec("31")}});
             for (const char* r : {"101", "102", "103"})
                 h.room(QString::fromLatin1(r), 4, 1);
         }
@@ -205,12 +206,15 @@ private slots:
         nelvform::set_installation({});
     }
 
-    // Which reservations a run takes: group bookings counted in occupancy, not allotments,
-    // not yet fully allocated, with a night in the period; the longest stays first, then
-    // the larger group.
+    // Which reservations a run changes and in what order: group bookings counted in
+    // occupancy, not allotments, not yet fully allocated, with a night in the period; the
+    // longest stays first, then the larger group. Paths outside the period, or of a
+    // reservation with a booking locked against changes, stay as they are.
     void selection_and_order()
     {
         house x;
+        for (const char* r : {"104", "105", "106", "107", "108", "109", "110", "111", "112", "113", "114"})
+            x.h.room(QString::fromLatin1(r), 4, 1);
         x.group(QStringLiteral("G30x5"), day1, 5, 30);
         x.group(QStringLiteral("G20x7"), day1, 7, 20);
         x.group(QStringLiteral("G25x7"), day1, 7, 25);
@@ -221,13 +225,23 @@ private slots:
                 {{QStringLiteral("st_hqrtype"), QStringLiteral("2")}, {QStringLiteral("st_hqbed"), QStringLiteral("2")}});
         x.group(QStringLiteral("HALF"), day1, 3, 2, {{QStringLiteral("st_hqrtype"), QStringLiteral("2")}});
         x.group(QStringLiteral("LATER"), day1.add_days(20), 3, 2);
-        x.group(QStringLiteral("LASTDAY"), day1.add_days(10), 3, 2);
-        x.h.open_cursors();
-        engines::reservation_context ctx(x.h.session(), &x.h.config(), QStringLiteral("a_calendar"));
+        // Leaves on the departure date at 10:00: selected, its path not taken.
+        x.group(QStringLiteral("LEAVESLATE"), day1.add_days(8), 2, 2);
+        x.group(QStringLiteral("EARLY"), day1.add_days(-1), 3, 2);
+        x.group(QStringLiteral("FIXED"), day1, 2, 1);
+        x.h.booking(QStringLiteral("FIXED"), 1, QStringLiteral("103"), {{QStringLiteral("beds"), dec("1")}, {QStringLiteral("fix"), true}});
+        auto host = open_host(x);
+        answers a;
+        QVERIFY(host->cmd_auto());
+        db::cursor& heads = host->session().at(QStringLiteral("s_reser"));
         QStringList got;
-        for (const auto& c : plan::group_allocation::select(ctx, x.h.org(), x.h.firm(), day1, day1.add_days(10)))
-            got << xbase::rtrim(c.ident);
-        QCOMPARE(got, (QStringList{"G25x7", "G20x7", "G30x5", "HALF", "LASTDAY"}));
+        for (long long r : host->decision().heads()) {
+            heads.go_record(r);
+            got << xbase::rtrim(heads.text(QStringLiteral("ident")));
+        }
+        QCOMPARE(got, (QStringList{"G25x7", "G20x7", "G30x5", "HALF"}));
+        for (const char* id : {"LEAVESLATE", "EARLY", "FIXED", "LATER"})
+            QVERIFY2(!locked_elsewhere(x.h, QString::fromLatin1(id)), id);
     }
 
     // The run allocates in the window's session only: the plan's session holds the bookings
@@ -259,8 +273,8 @@ private slots:
         QVERIFY(!locked_elsewhere(x.h, QStringLiteral("FIXED")));
         QVERIFY(!locked_elsewhere(x.h, QStringLiteral("EARLY")));
         QCOMPARE(stored_bookings(x.h, QStringLiteral("G1")), 0LL);
-        db::cursor& hq = host->session().at(QStringLiteral("s_reser_hq"));
-        QVERIFY(hq.has_pending());
+        for (const char* t : {"s_reser_hq", "s_reser_p", "s_reser", "s_reser_d"})
+            QVERIFY2(host->session().at(QString::fromLatin1(t)).has_pending(), t);
         QVERIFY(!button(*host, "cmdExit2")->isEnabled());
         QVERIFY(button(*host, "cmdSave")->isEnabled());
         QVERIFY(!button(*host, "cmdOpt")->isEnabled());
@@ -284,8 +298,9 @@ private slots:
         QVERIFY(stored_bookings(x.h, QStringLiteral("G1")) > 0);
         QCOMPARE(stored_bookings(x.h, QStringLiteral("EARLY")), 0LL);
         QVERIFY(!locked_elsewhere(x.h, QStringLiteral("G1")));
-        for (const QString& t : plan::plan_decision::held_tables())
-            QVERIFY2(!host->session().at(t).has_pending(), qPrintable(t));
+        // Nothing of the allocation is left behind in any table of the window.
+        for (db::cursor* c : host->session().cursors())
+            QVERIFY2(c->is_work() || !c->has_pending(), qPrintable(c->alias()));
         long long beds = 0;
         x.h.session().read_rows(QStringLiteral("SELECT SUM(beds) FROM s_reser_hq WHERE ident = ?"),
                                 {house_fixture::ident(QStringLiteral("G1"))}, [&](const std::vector<xbase::value>& r) {
@@ -296,6 +311,45 @@ private slots:
         QVERIFY(button(*host, "cmdExit2")->isEnabled());
         QVERIFY(!button(*host, "cmdSave")->isEnabled());
         QVERIFY(host->close());
+    }
+
+    // Groups of one run share the rooms: each is placed around the beds the run gave the
+    // ones before it (and around what an earlier run left waiting), so the decision's write
+    // passes the room-booking rule and no bed is booked twice.
+    void one_run_places_groups_around_each_other()
+    {
+        house x;
+        x.h.room(QStringLiteral("104"), 4, 1);
+        x.group(QStringLiteral("G1"), day1, 5, 6);
+        x.group(QStringLiteral("G2"), day1.add_days(2), 4, 5);
+        auto host = open_host(x);
+        answers a;
+        QVERIFY(host->cmd_auto());
+        QCOMPARE(int(host->decision().heads().size()), 2);
+        x.group(QStringLiteral("G3"), day1, 2, 1);
+        QVERIFY(host->cmd_auto());
+        QCOMPARE(int(host->decision().heads().size()), 3);
+        QCOMPARE(stored_bookings(x.h, QStringLiteral("G1")), 0LL);
+        QCOMPARE(host->cmd_save(), 1);
+        QCOMPARE(a.asked.join(u'/'), QStringLiteral("msg3box1"));
+        QVERIFY(!host->decision().waiting());
+        std::map<QString, long long> beds;
+        x.h.session().read_rows(QStringLiteral("SELECT ident, SUM(beds) FROM s_reser_hq GROUP BY ident"), {},
+                                [&](const std::vector<xbase::value>& r) {
+                                    beds[xbase::rtrim(r[0].text())] = r[1].number().to_int();
+                                    return true;
+                                });
+        QCOMPARE(beds, (std::map<QString, long long>{{"G1", 6}, {"G2", 5}, {"G3", 1}}));
+        // Beds per room and night never above the room's four.
+        long long most = 0;
+        x.h.session().read_rows(QStringLiteral("SELECT d.regdate, h.room, SUM(h.beds) FROM s_reser_d d JOIN s_reser_hq h "
+                                               "ON h.org = d.org AND h.firm = d.firm AND h.ident = d.ident AND "
+                                               "h.position = d.position GROUP BY d.regdate, h.room"),
+                                {}, [&](const std::vector<xbase::value>& r) {
+                                    most = std::max(most, r[2].number().to_int());
+                                    return true;
+                                });
+        QCOMPARE(most, 4LL);
     }
 
     // A head another workstation (a second process) holds is tried once and skipped; the
@@ -371,8 +425,8 @@ private slots:
         QCOMPARE(host->cmd_save(), 2);
         QVERIFY(!host->decision().waiting());
         auto seen = five(host->session());
-        for (const QString& t : plan::plan_decision::held_tables())
-            QVERIFY2(!host->session().at(t).has_pending(), qPrintable(t));
+        for (db::cursor* c : host->session().cursors())
+            QVERIFY2(c->is_work() || !c->has_pending(), qPrintable(c->alias()));
         QCOMPARE(seen, with_other);
         QVERIFY(!locked_elsewhere(x.h, QStringLiteral("G1")));
     }
@@ -393,6 +447,88 @@ private slots:
             QCOMPARE(stored_bookings(x.h, QStringLiteral("G1")) > 0, pick == 1);
             QVERIFY(!locked_elsewhere(x.h, QStringLiteral("G1")));
         }
+    }
+
+    // The day view's undo asks with the newest move's text; "No" keeps everything, and a
+    // move of a reservation that is gone keeps its entry.
+    void undo_asks_first()
+    {
+        house x;
+        nelvform::set_installation(x.h.session().inst_ptr());
+        plan::a_calendar host(QStringLiteral("a_dayview"));
+        host.start();
+        auto* g = dynamic_cast<plan::a_calendar06*>(host.active_grid());
+        QVERIFY(g);
+        auto* undo = button(host, "cmdundo");
+        QVERIFY(undo && !undo->isHidden() && !undo->isEnabled());
+        QCOMPARE(undo->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!host.cmd_undo());
+        for (const char* t : {"first move", "second move"})
+            g->history().append({house_fixture::ident(QStringLiteral("GONE")), QStringLiteral("102"), QStringLiteral("101"),
+                                 QStringLiteral("++"), std::nullopt, QString::fromLatin1(t), 1});
+        QVERIFY(undo->isEnabled());
+        answers a;
+        QString message;
+        a.pick = [&](const forms::question& q) {
+            message = q.caption + u'|' + q.message + u'|' + q.buttons.join(u'/');
+            return 2;
+        };
+        QVERIFY(!host.cmd_undo());
+        QCOMPARE(message, QStringLiteral("Undo Room Move|second move|Yes/No"));
+        QCOMPARE(g->history().count(), 2);
+        a.pick = [](const forms::question&) { return 1; };
+        QVERIFY(!host.cmd_undo());
+        QCOMPARE(g->history().count(), 2);
+        QCOMPARE(a.asked, (QStringList{"msgbox871", "msgbox871"}));
+    }
+
+    // The house button switches the plan to another house: holder, rows and move history
+    // follow, the period and the pages stay. While changes wait the switch is refused, for
+    // the button and for code alike, since it would drop them with their locks.
+    void house_switch()
+    {
+        house x;
+        x.h.house({{QStringLiteral("showf_r"), dec("31")}, {QStringLiteral("quota_no"), house_fixture::guest_no(7)}});
+        x.h.house_of(QStringLiteral("001"), QStringLiteral("002"),
+                     {{QStringLiteral("descript"), QStringLiteral("Harbour")}, {QStringLiteral("quota_no"), house_fixture::guest_no(9)}});
+        x.h.insert(QStringLiteral("s_room"), {{QStringLiteral("firm"), QStringLiteral("002")}, {QStringLiteral("room"), QStringLiteral("201")},
+                                              {QStringLiteral("bed"), dec("2")}});
+        x.group(QStringLiteral("G1"), day1, 3, 2);
+        nelvform::set_installation(x.h.session().inst_ptr());
+        plan::a_calendar host(QStringLiteral("a_dayview"));
+        host.start();
+        host.set_first_day(day1);
+        host.set_nights(10);
+        auto* g = dynamic_cast<plan::a_calendar06*>(host.active_grid());
+        auto* firm = host.findChild<nelvcmdfirm*>(QStringLiteral("cmdFirm"));
+        QVERIFY(g && firm && firm->isEnabled());
+        QCOMPARE(host.guest_r(), house_fixture::guest_no(7));
+        const int pages = host.page_total(), rows = g->plan_model().rowCount();
+        g->history().append({house_fixture::ident(QStringLiteral("G1")), QStringLiteral("102"), QStringLiteral("101"),
+                             QStringLiteral("++"), std::nullopt, QStringLiteral("a move"), 1});
+        answers a;
+        QVERIFY(host.cmd_auto());
+        QVERIFY(!firm->isEnabled());
+        QVERIFY(!firm->user(QStringLiteral("001002")));
+        QCOMPARE(a.asked.size(), 1);
+        QVERIFY2(a.asked[0].contains(QLatin1String("before switching")), qPrintable(a.asked[0]));
+        QCOMPARE(host.cfirm, QStringLiteral("001"));
+        QVERIFY(host.decision().waiting());
+        QVERIFY(host.session().at(QStringLiteral("s_reser_hq")).has_pending());
+
+        a.pick = [](const forms::question&) { return 2; };
+        QCOMPARE(host.cmd_save(), 2);
+        QVERIFY(firm->isEnabled());
+        QVERIFY(firm->user(QStringLiteral("001002")));
+        QCOMPARE(host.cfirm, QStringLiteral("002"));
+        QCOMPARE(host.guest_r(), house_fixture::guest_no(9));
+        QCOMPARE(host.first_day(), day1);
+        QCOMPARE(host.nights(), 10);
+        QCOMPARE(host.page_total(), pages);
+        QVERIFY(g->history().empty());
+        QVERIFY(g->plan_model().rowCount() != rows);
+        QVERIFY2(firm->text().contains(QLatin1String("Harbour")), qPrintable(firm->text()));
+        QVERIFY2(host.windowTitle().contains(QLatin1String("Harbour")), qPrintable(host.windowTitle()));
     }
 
     // Without the right, or in a house the user's list leaves out, nothing runs.
