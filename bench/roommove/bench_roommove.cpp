@@ -8,6 +8,17 @@
 //
 // The house: 60 rooms of 16 beds, 232 other reservations of 7 nights holding 4 beds each.
 //
+// The optimiser: a room plan on a house of 250 rooms of 8 beds (2,000 beds) over a 31-day
+// window from a Monday, with 200 group reservations of 4 to 16 persons, each staying 1 to 4
+// nights inside one calendar week and split over two rooms. The tool is the dialog's run in
+// calendar weeks (mode 2), rule "nights": candidates, locks, take apart, rebuild, the score
+// before and after with its plan refills. The floor makes the same cmd_del and cmd_new
+// calls on the same paths in the same order directly, and refills the plan as many times
+// as the run did. Each round's changes are reverted outside the timing.
+//
+// The score: m_optimize::score over 2,000 bed rows of 31 days against a plain loop over
+// the same cells.
+//
 // Output:  <case>: tool <ms> ms, floor <ms> ms, ratio <r>
 #include <cstdio>
 #include <vector>
@@ -33,6 +44,14 @@
 #include "reservation/reservation_forms.h"
 #include "reservation/rooms/s_reser7.h"
 #include "reservation/rooms/s_reser_room.h"
+#include "engines/f_hq.h"
+#include "engines/f_roomres.h"
+#include "engines/reservation_context.h"
+#include "framework/forms/nelvcombobox.h"
+#include "plan/a_calendar.h"
+#include "plan/a_calendar06.h"
+#include "plan/m_optimize.h"
+#include "plan/plan_forms.h"
 
 using fixtures::house_fixture;
 using xbase::decimal;
@@ -70,6 +89,207 @@ void build(house_fixture& h, xbase::date arrival)
     stay(s("M1"), 12, 4, room_name(1), s("123456789/10/11/12/13/14/15/16"));
     for (int i = 0; i < 232; ++i)
         stay(QStringLiteral("O%1").arg(i), 4, 0, room_name(3 + i % 58), QString());
+}
+
+const xbase::date opt_first = xbase::date::from_ymd(2030, 6, 3);  // a Monday
+
+struct opt_group {
+    QString ident;
+    int week = 0, day = 0, nights = 0, persons = 0;
+};
+
+std::vector<opt_group> build_groups(house_fixture& h)
+{
+    h.house({{s("showf_r"), decimal(30)}});
+    for (int i = 0; i < 250; ++i)
+        h.room(QString::number(1000 + i), 8, 1);
+    h.guest(house_fixture::guest_no(1), s("ST"), {{s("name1"), s("Guest")}});
+    std::vector<opt_group> groups;
+    for (int i = 0; i < 200; ++i) {
+        opt_group g;
+        g.ident = QStringLiteral("G%1").arg(i);
+        g.week = i % 4;
+        const int j = i / 4;  // 50 groups a week, two rooms each
+        g.day = j % 3;        // Monday to Wednesday
+        g.nights = 1 + (j * 7) % 4;
+        g.persons = 4 + (j * 5) % 13;
+        const xbase::date from = opt_first.add_days(7 * g.week + g.day);
+        h.reservation(g.ident, g.ident.mid(1), house_fixture::guest_no(1),
+                      {{s("regcode"), s("21")}, {s("store"), s("Y")}, {s("quota"), s("1")}, {s("reduce_q"), s("Y")},
+                       {s("nights"), decimal(g.nights)}, {s("number"), decimal(g.persons)}, {s("st_hqbed"), s("2")},
+                       {s("st_hqrtype"), s("2")}});
+        h.path(g.ident, 1, from, g.nights, g.persons,
+               {{s("bedsbooked"), decimal(g.persons)}, {s("r1"), decimal(g.persons)}, {s("st_hqbed"), s("2")},
+                {s("rtb1"), decimal(2)}});
+        house_fixture::stay st;
+        st.ident = g.ident;
+        st.beds = decimal(g.persons);
+        st.number = g.persons;
+        st.regcode = s("21");
+        h.days(st, from, g.nights);
+        const int a = g.persons / 2;
+        h.booking(g.ident, 1, QString::number(1000 + 2 * j), {{s("beds"), decimal(a)}, {s("b1"), decimal(a)}});
+        h.booking(g.ident, 1, QString::number(1001 + 2 * j),
+                  {{s("beds"), decimal(g.persons - a)}, {s("b1"), decimal(g.persons - a)}});
+        groups.push_back(g);
+    }
+    return groups;
+}
+
+void bench_optimiser()
+{
+    house_fixture h;
+    const std::vector<opt_group> groups = build_groups(h);
+    framework::g().user.g_aoptim = true;
+    nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+    plan::register_forms();
+    plan::a_calendar host;
+    host.start();
+    host.set_first_day(opt_first);
+    host.set_nights(31);
+    auto* grid = dynamic_cast<plan::a_calendar06*>(host.active_grid());
+    if (!grid) {
+        std::fprintf(stderr, "no bed plan\n");
+        std::exit(1);
+    }
+    plan::m_optimize dlg(host.first_day(), host.last_day(), host);
+    dlg.findChild<nelvcombobox*>(s("i_weekly"))->setCurrentText(s("2"));
+    dlg.findChild<nelvcombobox*>(s("i_rule"))->setCurrentText(s("1"));
+    db::session& ses = host.session();
+
+    // The direct calls: per week, the paths in the rule's order taken apart, then rebuilt.
+    engines::reservation_context ctx(ses, &host.nelv1, s("m_optimize"));
+    ctx.open_tables();
+    f_hq hq(ctx);
+    f_roomres rr(ctx, hq);
+    rr.rules.pending_reservations = true;
+    struct target {
+        long long head = 0, path = 0;
+        std::array<decimal, 7> numbers{};
+        std::array<decimal, 3> pairs{};
+    };
+    std::vector<std::vector<target>> weeks(5);
+    {
+        db::cursor& heads = ctx.s_reser();
+        db::cursor& paths = ctx.s_reser_p();
+        std::vector<opt_group> sorted = groups;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const opt_group& a, const opt_group& b) {
+            return a.nights != b.nights ? a.nights > b.nights : a.persons > b.persons;
+        });
+        for (const opt_group& g : sorted) {
+            const QString key = s("001001") + house_fixture::ident(g.ident);
+            heads.seek(key, db::seek_mode::exact);
+            paths.seek(key + s("  1"), db::seek_mode::exact);
+            target t{heads.recno(), paths.recno(), {}, {}};
+            for (int k = 0; k < 6; ++k)
+                t.numbers[size_t(k)] = paths.number(QStringLiteral("n%1").arg(k + 1));
+            t.numbers[6] = paths.number(s("number"));
+            weeks[size_t(g.week)].push_back(t);
+        }
+    }
+    const auto revert = [&] {
+        for (const char* a : {"s_reser", "s_reser_p", "s_reser_hq", "s_reser_d", "s_reser_bo"})
+            if (db::cursor* c = ses.find(s(a)))
+                c->revert_all();
+        ses.unlock_all();
+        host.recordstoupdate.clear();
+    };
+    int refills = 0;
+    auto tool = [&] {
+        const int before = grid->fills();
+        dlg.cmdstart_click();
+        refills = grid->fills() - before;
+        if (!dlg.failed_heads.empty()) {
+            std::fprintf(stderr, "optimiser: %zu rebuilds failed\n", dlg.failed_heads.size());
+            std::exit(1);
+        }
+    };
+    auto floor = [&] {
+        for (const auto& week : weeks) {
+            for (const target& t : week) {
+                ctx.s_reser().go_record(t.head);
+                ctx.s_reser_p().go_record(t.path);
+                rr.cmd_del(true);
+            }
+            for (const target& t : week) {
+                ctx.s_reser().go_record(t.head);
+                ctx.s_reser_p().go_record(t.path);
+                rr.cmd_new(t.numbers, t.pairs, s("#SYSTEM#_EMPTY"));
+            }
+        }
+        for (int i = 0; i < refills; ++i)
+            host.refreshdata();
+    };
+    tool();
+    revert();
+    floor();
+    revert();
+    std::vector<double> t, fl, ratio;
+    for (int round = 0; round < 7; ++round) {
+        const double a = bench::ms(tool);
+        revert();
+        const double b = bench::ms(floor);
+        revert();
+        t.push_back(a);
+        fl.push_back(b);
+        ratio.push_back(b > 0 ? a / b : 0);
+    }
+    std::printf("optimiser mode 2, 200 groups, 2,000 beds, 31 days (%d plan refills): tool %.2f ms, floor %.2f ms, ratio %.2f\n",
+                refills, bench::median(t), bench::median(fl), bench::median(ratio));
+
+    // The score alone: 2,000 bed rows of 31 days.
+    std::vector<inventory::room_matrix::row> rows(2000);
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t d = 0; d < 31; ++d)
+            if ((r * 7 + d * 3) % 5 == 0 || (r + d) % 11 == 0) {
+                rows[r].days[d].day = s("G");
+                rows[r].days[d].bgcolor = (r + d) % 13 == 0 ? plan::m_optimize::fill_colour : 1000;
+            }
+    std::vector<const inventory::room_matrix::row*> view;
+    for (const auto& r : rows)
+        view.push_back(&r);
+    volatile long long sink = 0;
+    auto est = [&] {
+        for (int k = 0; k < 20; ++k)
+            sink = sink + plan::m_optimize::score(view, 31).occupied;
+    };
+    auto plain = [&] {
+        for (int k = 0; k < 20; ++k) {
+            long long runs[32] = {}, occupied = 0, fill = 0;
+            for (const auto* r : view) {
+                long long run = 0;
+                for (size_t d = 0; d < 31; ++d) {
+                    if (!r->days[d].day.isEmpty()) {
+                        (r->days[d].bgcolor == plan::m_optimize::fill_colour ? fill : occupied) += 1;
+                        if (run)
+                            ++runs[run];
+                        run = 0;
+                    } else {
+                        ++run;
+                    }
+                }
+                if (run)
+                    ++runs[run];
+            }
+            long long sum = 0;
+            for (long long i = 1; i <= 31; ++i)
+                sum += i * i * i * runs[i];
+            sink = sink + occupied + fill + (decimal(sum) / decimal(1000)).to_int();
+        }
+    };
+    est();
+    plain();
+    std::vector<double> e, p, er;
+    for (int round = 0; round < 31; ++round) {
+        const double a = bench::ms(est) / 20;
+        const double b = bench::ms(plain) / 20;
+        e.push_back(a);
+        p.push_back(b);
+        er.push_back(b > 0 ? a / b : 0);
+    }
+    std::printf("estimate 2,000 x 31 cells: tool %.3f ms, floor %.3f ms, ratio %.2f\n", bench::median(e), bench::median(p),
+                bench::median(er));
+    framework::g().user.g_aoptim = false;
 }
 
 }  // namespace
@@ -151,6 +371,8 @@ int main(int argc, char** argv)
     std::printf("move_room 12 beds + 4 fill-up beds, saved: tool %.2f ms, floor %.2f ms, ratio %.2f\n", bench::median(t),
                 bench::median(fl), bench::median(ratio));
     f.reset();
+    nelvform::set_installation({});
+    bench_optimiser();
     nelvform::set_installation({});
     return 0;
 }

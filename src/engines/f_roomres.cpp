@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -291,12 +292,18 @@ bool f_roomres::book_init()
         struct pending_path {
             long long from, to;  // night indexes, to exclusive
             std::vector<std::tuple<size_t, decimal, decimal, QString, int, bool>> rooms;
+            QString who;         // the entry of the booked list
+            bool allotment = false;
         };
         std::vector<pending_path> pending;
         const bool own_allotment = head.text(QStringLiteral("quota")) == u"0";
         const bool own_reduced = head.text(QStringLiteral("reduce_q")) == u"U";
-        if (rules.pending_paths && !own_reduced) {
-            const QString prefix = org + hfirm + ident;
+        const QString own_entry = u' ' + xbase::rtrim(head.text(QStringLiteral("match1"))) + u'/'
+                                  + head.text(QStringLiteral("reg")).remove(u' ');
+        // The paths of reservation `rid` other than `skip` (0: none) with their rooms as the
+        // buffers hold them, counted for the nights they share with this path.
+        const auto buffered = [&](const QString& rid, long long skip, const QString& who, bool allotment) {
+            const QString prefix = org + hfirm + rid;
             std::map<long long, size_t> by_position;
             db::cursor& paths = ctx_.s_reser_p();
             {
@@ -307,7 +314,7 @@ bool f_roomres::book_init()
                                                                         + c.text(QStringLiteral("ident")) == prefix; },
                                      [&](db::cursor& c) {
                                          const decimal pos = c.number(QStringLiteral("position"));
-                                         if (pos == position)
+                                         if (pos.to_int() == skip)
                                              return true;
                                          const date pa = c.day(QStringLiteral("arrival"));
                                          const long long pn = c.number(QStringLiteral("nights")).to_int();
@@ -315,7 +322,7 @@ bool f_roomres::book_init()
                                          const long long to = std::min(nights, night_of(pa) + pn);
                                          if (from < to) {
                                              by_position.emplace(pos.to_int(), pending.size());
-                                             pending.push_back({from, to, {}});
+                                             pending.push_back({from, to, {}, who, allotment});
                                          }
                                          return true;
                                      });
@@ -338,9 +345,39 @@ bool f_roomres::book_init()
                                       return true;
                                   });
             }
+        };
+        if (rules.pending_paths && !own_reduced)
+            buffered(ident, position.to_int(), own_entry, own_allotment);
+        // Other reservations whose bookings wait in this session's buffers count as the
+        // buffers hold them, their stored rows not at all.
+        std::set<QString> others;
+        if (rules.pending_reservations) {
+            db::cursor& hq = room_bookings();
+            const int f_ident = hq.index_of(QStringLiteral("ident"));
+            const int f_org = hq.index_of(QStringLiteral("org"));
+            const int f_firm = hq.index_of(QStringLiteral("firm"));
+            for (const db::pending_image& im : hq.pending_images())
+                for (const auto* row : {&im.stored, &im.current})
+                    if (!row->empty() && (*row)[size_t(f_org)].text() == org && (*row)[size_t(f_firm)].text() == hfirm
+                        && (*row)[size_t(f_ident)].text() != ident)
+                        others.insert((*row)[size_t(f_ident)].text());
+            for (const QString& rid : others) {
+                QString who = u' ' + xbase::rtrim(rid);
+                bool allotment = false, reduced = false;
+                {
+                    db::order_guard keep(head);
+                    head.set_order(QStringLiteral("lkey"));
+                    if (head.seek(org + hfirm + rid, db::seek_mode::exact)) {
+                        who = u' ' + xbase::rtrim(head.text(QStringLiteral("match1"))) + u'/'
+                              + head.text(QStringLiteral("reg")).remove(u' ');
+                        allotment = head.text(QStringLiteral("quota")) == u"0";
+                        reduced = head.text(QStringLiteral("reduce_q")) == u"U";
+                    }
+                }
+                if (!reduced && !allotment)
+                    buffered(rid, 0, who, false);
+            }
         }
-        const QString own_entry = u' ' + xbase::rtrim(head.text(QStringLiteral("match1"))) + u'/'
-                                  + head.text(QStringLiteral("reg")).remove(u' ');
 
         long long cur = -1;
         auto finish = [&](long long k) {
@@ -349,10 +386,10 @@ bool f_roomres::book_init()
             for (const pending_path& pp : pending)
                 if (k >= pp.from && k < pp.to)
                     for (const auto& [i, beds, bfill, info, sex, mix] : pp.rooms) {
-                        if (own_allotment)
+                        if (pp.allotment)
                             lines[i].q_own = true;
                         else
-                            take(k, i, beds, bfill, own_entry, info, sex, mix);
+                            take(k, i, beds, bfill, pp.who, info, sex, mix);
                     }
         };
         auto advance = [&](long long k) {
@@ -386,6 +423,8 @@ bool f_roomres::book_init()
                             return true;
                         // The reservation's other paths count from the buffers when asked.
                         if (txt(r[6]) == ident && (rules.pending_paths || r[7].number() == position))
+                            return true;
+                        if (!others.empty() && others.count(r[6].text()))
                             return true;
                         auto it = at.find(txt(r[10]));
                         if (it == at.end())

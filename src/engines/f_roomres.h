@@ -19,11 +19,13 @@
 #include <functional>
 #include <vector>
 #include <optional>
+#include <utility>
 
 #include <QString>
 #include <QStringList>
 
 #include "engines/reservation_context.h"
+#include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
 class f_hq;
@@ -44,6 +46,9 @@ public:
         // book_init counts the session's pending room bookings of the reservation's other
         // paths with the stored ones of other reservations.
         bool pending_paths = false;
+        // book_init counts the bookings of other reservations that wait in the session's
+        // buffers as the buffers hold them (a run over many reservations saved at once).
+        bool pending_reservations = false;
         // A unit without beds takes no part of a room (share 0) instead of a whole one.
         bool bedless_share_zero = false;
         // writetable keeps the row's name (match1r) and VIP code in the booking.
@@ -145,10 +150,29 @@ public:
     // or given back. True when all of it was.
     bool cmd_change(const std::array<xbase::decimal, 7>& numbers, const std::array<xbase::decimal, 3>& pairs,
                     QString name);
-    // The automatic allocation of one path as the room plan, the day view and the
-    // optimiser run it: the path's requests are kept aside, its allocation removed and made
-    // anew by `name`; a failed allocation is removed and the requests of every room type in
-    // use come back. The path's own template, or the default one.
+    // --- the automatic allocation (the room plan's and the optimiser's steps) -----------
+    // What a path held before its allocation was taken apart: put back when the new one
+    // fails, so that the path keeps its persons and its room types stay reserved.
+    struct auto_kept {
+        std::vector<std::pair<QString, xbase::decimal>> values;  // beds, b, n, number, pairs, rtr (greater of requested and booked), nbrt
+        std::array<xbase::decimal, 7> numbers{};                 // n1..n6, number
+        std::array<xbase::decimal, 3> pairs{};                   // d12, d34, d56
+        xbase::decimal value(const QString& field) const;
+    };
+    // The current path's values as auto_rebuild needs them (every room type in use).
+    auto_kept auto_keep() const;
+    // The current path may be allocated anew for the period `first`..`last` (dates, both
+    // included): expected (blank checkio), no locked room booking on any path of the
+    // reservation, arriving on or after `first` and leaving by `last` at midnight.
+    bool auto_eligible(const xbase::date& first, const xbase::date& last);
+    // Any room booking of the current reservation, on any of its paths, is locked (fix).
+    bool check_fix();
+    // A path taken apart (cmd_del) built again from `kept`: no room-type request, the
+    // default template or the path's own (rt_name); a failure leaves the path without
+    // rooms, with the kept values back and its day and board rows rebuilt. True when every
+    // person has a bed.
+    bool auto_rebuild(const auto_kept& kept, bool default_template);
+    // One path at once: kept, taken apart with its numbers and rebuilt.
     bool cmd_auto(bool default_template = false);
 
     // --- new-allocation strategies ------------------------------------------------------

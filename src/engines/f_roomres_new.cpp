@@ -1,5 +1,5 @@
 // f_roomres: a new allocation of the path (cmd_new with its building, floor and corridor
-// modes, cmd_auto for the unattended callers) and the two strategies that place a split
+// modes) and the two strategies that place a split
 // path group by group and a whole path as one group.
 #include <algorithm>
 
@@ -580,45 +580,4 @@ bool f_roomres::cmd_new(const std::array<decimal, 7>& numbers, const std::array<
     numbers_in();
     finish(name, split);
     return ok;
-}
-
-bool f_roomres::cmd_auto(bool default_template)
-{
-    db::cursor& p = ctx_.s_reser_p();
-    auto num = [&](const QString& f) { return p.number(f); };
-    // Requests of every room type in use: 8, or 15 with the extra types on.
-    const int types = framework::room_type_count();
-    std::vector<std::pair<QString, decimal>> kept;
-    auto keep = [&](const QString& f) { kept.emplace_back(f, num(f)); };
-    keep(QStringLiteral("beds"));
-    keep(QStringLiteral("number"));
-    for (int k = 1; k <= 6; ++k) {
-        keep(QStringLiteral("b%1").arg(k));
-        keep(QStringLiteral("n%1").arg(k));
-    }
-    for (const char* f : {"d12", "d34", "d56"})
-        keep(QString::fromLatin1(f));
-    for (int k = 1; k <= types; ++k) {
-        keep(QStringLiteral("nbrt%1").arg(k));
-        const QString rtr = QStringLiteral("rtr%1").arg(k);
-        const decimal booked = num(QStringLiteral("rtb%1").arg(k));
-        kept.emplace_back(rtr, std::max(num(rtr), booked));
-        row_fields::put(p, rtr, decimal(0));
-    }
-    std::array<decimal, 7> numbers{};
-    for (int k = 1; k <= 6; ++k)
-        numbers[size_t(k - 1)] = num(QStringLiteral("n%1").arg(k));
-    numbers[6] = num(QStringLiteral("number"));
-    const std::array<decimal, 3> pairs{num(QStringLiteral("d12")), num(QStringLiteral("d34")), num(QStringLiteral("d56"))};
-    const QString name = default_template ? QStringLiteral("#SYSTEM#_EMPTY") : p.text(QStringLiteral("rt_name"));
-
-    cmd_del(true);
-    if (cmd_new(numbers, pairs, name))
-        return true;
-    cmd_del();
-    for (const auto& [f, v] : kept)
-        row_fields::put(p, f, v);
-    hq_.resdcreate();
-    hq_.boardcreate(QStringLiteral("G"));
-    return false;
 }

@@ -13,17 +13,24 @@
 #include "framework/forms/label_row.h"
 #include "framework/forms/m_warning.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvcmdfirm.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvspinner.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/output_menu.h"
+#include "engines/f_hq.h"
+#include "engines/f_roomres.h"
+#include "engines/reservation_context.h"
+#include "framework/forms/messages.h"
 #include "framework/globals.h"
+#include "framework/house_access.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar06.h"
 #include "plan/m_rtype.h"
+#include "plan/group_allocation.h"
 #include "shell/popup_values.h"
 
 namespace plan {
@@ -38,6 +45,33 @@ xbase::date add_months(const xbase::date& d, int months)
 }
 
 }  // namespace
+
+// The engines of the automatic allocation over the window's own cursors, made at its first run.
+struct a_calendar::allocation_engines {
+    engines::reservation_context ctx;
+    f_hq hq;
+    f_roomres rr;
+    allocation_engines(db::session& s, nelv* n) : ctx(opened(s, n)), hq(ctx), rr(ctx, hq)
+    {
+        // Many reservations wait in this session at once; each allocation counts the others.
+        rr.rules.pending_reservations = true;
+    }
+
+    static engines::reservation_context opened(db::session& s, nelv* n)
+    {
+        engines::reservation_context c(s, n, QStringLiteral("a_calendar"));
+        c.open_tables();
+        return c;
+    }
+};
+
+a_calendar::~a_calendar() = default;
+
+std::function<void(a_calendar&)>& a_calendar::optimiser()
+{
+    static std::function<void(a_calendar&)> f;
+    return f;
+}
 
 a_calendar::a_calendar(const QString& name) : nelvform(name)
 {
@@ -89,6 +123,10 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
             g->report(QStringLiteral("V"));
     });
     bl->addStretch();
+    firm_ = new nelvcmdfirm(*this, bar);
+    firm_->setEnabled(!framework::g().user.g_r_firm);
+    firm_->may_switch = [this](const QString& house) { return may_switch_house(house); };
+    bl->addWidget(firm_);
     connect(button("cmdExit2", bar, bl), &QPushButton::clicked, this, &QWidget::close);
     outer->addWidget(bar);
 
@@ -127,8 +165,8 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
         b->hide();
         period->addWidget(b);
     }
-    // The automatic allocation, its deferred save and the undo of moves come with the room
-    // assignment; until then their buttons stay hidden.
+    // The automatic allocation, the optimiser and their deferred save; the undo of moves on
+    // the day view. Page activations show them where they apply.
     QStringList held{QStringLiteral("cmdSave"), QStringLiteral("cmdAuto"), QStringLiteral("cmdOpt")};
     if (name == u"a_dayview")
         held << QStringLiteral("cmdundo");
@@ -141,6 +179,46 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
     }
     period->addStretch();
     outer->addLayout(period);
+    if (nelvcmdbutton* u = buttons_.count(QStringLiteral("cmdundo")) ? buttons_[QStringLiteral("cmdundo")] : nullptr) {
+        u->show();
+        u->setFocusPolicy(Qt::NoFocus);
+    }
+    decision_ = std::make_unique<plan_decision>(session());
+    connect(decision_.get(), &plan_decision::changed, this, &a_calendar::decision_changed);
+    connect(buttons_[QStringLiteral("cmdAuto")], &QPushButton::clicked, this, [this] { cmd_auto(); });
+    connect(buttons_[QStringLiteral("cmdSave")], &QPushButton::clicked, this, [this] { cmd_save(); });
+    if (buttons_.count(QStringLiteral("cmdundo")))
+        connect(buttons_[QStringLiteral("cmdundo")], &QPushButton::clicked, this, [this] { cmd_undo(); });
+    connect(buttons_[QStringLiteral("cmdOpt")], &QPushButton::clicked, this, [this] {
+        if (!optimiser() || decision_->made_by() == plan_decision::origin::automatic)
+            return;
+        if (!may_allocate_here() || !framework::g().user.g_aoptim) {
+            forms::messages::tell(nelv1, QStringLiteral("msgauto3"), forms::notice_icon::warning, this);
+            return;
+        }
+        position_house_row();
+        optimiser()(*this);
+        refreshdata();
+    });
+    // While changes wait the window stays; when it goes anyway (its frame hidden by the
+    // closing of every window at sign-off or shut-down), the user decides: write or throw away.
+    on_close([this] {
+        if (!decision_->waiting())
+            return true;
+        const QWidget* frame = parentWidget() ? parentWidget() : this;
+        if (frame->isVisible() && isVisible()) {
+            forms::messages::bell(true);
+            return false;
+        }
+        if (forms::messages::ask(nelv1, QStringLiteral("msgauto5"), this)) {
+            const plan_decision::result r = decision_->write();
+            if (r.ok)
+                return true;
+            tell_write_failure(r);
+        }
+        decision_->revert();
+        return true;
+    }, {});
     connect(buttons_[QStringLiteral("cmdorder")], &QPushButton::clicked, this, [this] {
         auto* g = dynamic_cast<a_calendar06*>(active_grid());
         if (!g)
@@ -192,6 +270,16 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
 
 void a_calendar::init()
 {
+    if (initialize()) {
+        // A house switch: the period and the pages stay; the holder, the texts and every
+        // grid follow the new house.
+        nelvform::init();
+        read_holder();
+        for (auto& [p, g] : grids_)
+            g->cfrom = g->cto = g->cyear = true;
+        refreshdata();
+        return;
+    }
     build_pages();
     showing_page_ = true;
     nelvform::init();
@@ -205,16 +293,40 @@ void a_calendar::init()
     const xbase::value n = nelv1.default_value(QStringLiteral("i_nights"), xbase::value(0));
     nights_ = std::min(n.is_numeric() ? int(n.number().to_int()) : 0, 31);
     recompute();
+    read_holder();
+    for (auto& [name, b] : buttons_)
+        b->init_texts(nelv1);
+    firm_->init_texts(nelv1);
+    if (page_total() > 0)
+        page_activated(1);
+}
+
+void a_calendar::read_holder()
+{
+    // The house's internet-allotment holder; a house missing from the table gives none.
+    guest_r_.clear();
     session().read_rows(QStringLiteral("SELECT quota_no FROM s_firm WHERE org = ? AND firm = ?"), {corg, cfirm},
                         [&](const std::vector<xbase::value>& r) {
                             guest_r_ = r[0].is_text() ? r[0].text() : QString();
                             return false;
                         });
     i_guest_r_->setText(guest_r_);
-    for (auto& [name, b] : buttons_)
-        b->init_texts(nelv1);
-    if (page_total() > 0)
-        page_activated(1);
+}
+
+bool a_calendar::may_switch_house(const QString& house)
+{
+    // Switching would drop the waiting changes with the tables and their locks.
+    if (decision_->waiting()) {
+        forms::messages::tell(nelv1, QStringLiteral("msgauto6"), forms::notice_icon::warning, this);
+        return false;
+    }
+    const auto& u = framework::g().user;
+    const QString own = xbase::padr(u.g_userorg, 3) + xbase::padr(u.g_userfirm, 3);
+    if (u.g_r_firm && !xbase::alltrim(own).isEmpty() && house != own) {
+        forms::messages::tell(nelv1, QStringLiteral("msgauto7"), forms::notice_icon::warning, this);
+        return false;
+    }
+    return true;
 }
 
 void a_calendar::build_pages()
@@ -299,8 +411,129 @@ void a_calendar::refresh_switches()
                             return false;
                         });
     const auto& u = framework::g().user;
-    quota_a_->setVisible(!((g->class_name() == u"a_calendar06" || g->class_name() == u"a_calendar16") &&
-                           (u.g_aroom || u.g_aoptim) && housetype2.mid(3, 1) != u"Z"));
+    const bool plan = g->class_name() == u"a_calendar06" || g->class_name() == u"a_calendar16";
+    const bool beds = housetype2.mid(3, 1) != u"Z";
+    quota_a_->setVisible(!(plan && (u.g_aroom || u.g_aoptim) && beds));
+    const auto show = [&](const char* n, bool on) {
+        nelvcmdbutton* b = buttons_[QString::fromLatin1(n)];
+        b->setVisible(on && !b->invisible);
+    };
+    show("cmdAuto", plan && u.g_aroom && beds);
+    show("cmdOpt", plan && u.g_aoptim && beds && bool(optimiser()));
+    show("cmdSave", plan && (u.g_aroom || u.g_aoptim) && beds);
+    if (buttons_.count(QStringLiteral("cmdundo")))
+        show("cmdundo", g->class_name() == u"a_calendar06");
+    decision_changed();
+}
+
+bool a_calendar::bed_plan_active() const
+{
+    const page_grid* g = active_grid();
+    return g && (g->class_name() == u"a_calendar06" || g->class_name() == u"a_calendar16");
+}
+
+void a_calendar::decision_changed()
+{
+    const bool waiting = decision_->waiting();
+    const plan_decision::origin by = decision_->made_by();
+    recordstoupdate = decision_->recordstoupdate();
+    buttons_[QStringLiteral("cmdExit2")]->setEnabled(!waiting);
+    buttons_[QStringLiteral("cmdAuto")]->setEnabled(!waiting || by != plan_decision::origin::optimiser);
+    buttons_[QStringLiteral("cmdOpt")]->setEnabled(!waiting || by != plan_decision::origin::automatic);
+    buttons_[QStringLiteral("cmdSave")]->setEnabled(waiting);
+    firm_->setEnabled(!waiting && !framework::g().user.g_r_firm);
+}
+
+bool a_calendar::may_allocate_here() const
+{
+    // A house the user's list leaves out, or another house than his own for a user who may
+    // not switch houses, is no house to allocate in, whatever the window was opened on.
+    const auto& u = framework::g().user;
+    const QString here = corg + cfirm;
+    if (!framework::house_access::allowed_for_user(here))
+        return false;
+    const QString own = u.g_userorg + u.g_userfirm;
+    return !u.g_r_firm || xbase::alltrim(own).isEmpty() || own == here;
+}
+
+f_roomres& a_calendar::allocator()
+{
+    allocation_context();
+    return engines_->rr;
+}
+
+engines::reservation_context& a_calendar::allocation_context()
+{
+    if (!engines_)
+        engines_ = std::make_unique<allocation_engines>(session(), &nelv1);
+    return engines_->ctx;
+}
+
+bool a_calendar::cmd_auto()
+{
+    if (decision_->made_by() == plan_decision::origin::optimiser)
+        return false;
+    if (!framework::g().user.g_aroom || !may_allocate_here()) {
+        forms::messages::tell(nelv1, QStringLiteral("msgauto3"), forms::notice_icon::warning, this);
+        return false;
+    }
+    position_house_row();
+    const group_allocation::outcome o = group_allocation::run(allocation_context(), allocator(), corg, cfirm, first_, last_);
+    refreshdata();
+    decision_->hold(o.heads, plan_decision::origin::automatic);
+    if (o.skipped > 0) {
+        forms::question q = forms::messages::notice_texts(nelv1, QStringLiteral("msgauto2"));
+        forms::messages::tell(q.caption, q.message + QLatin1Char(' ') + QString::number(o.skipped),
+                              forms::notice_icon::information, this, objectName());
+    }
+    return true;
+}
+
+void a_calendar::tell_write_failure(const plan_decision::result& r)
+{
+    const forms::question q = forms::messages::notice_texts(nelv1, r.lock_lost ? QStringLiteral("msgauto4") : QStringLiteral("msgauto1"));
+    forms::messages::tell(q.caption, r.detail.isEmpty() ? q.message : q.message + QStringLiteral("\n\n") + r.detail,
+                          forms::notice_icon::warning, this, objectName());
+}
+
+bool a_calendar::cmd_undo()
+{
+    auto* g = dynamic_cast<a_calendar06*>(active_grid());
+    if (!g || g->history().empty())
+        return false;
+    forms::question q = forms::messages::msgbox_texts(nelv1, QStringLiteral("msgbox871"));
+    if (q.caption == u"***") {
+        q.caption = QStringLiteral("Undo Room Move");
+        q.buttons = QStringList{QStringLiteral("Yes"), QStringLiteral("No")};
+        q.code = QStringLiteral("1");
+    }
+    q.message = g->history().last().text;
+    if (!forms::messages::ask(q, this))
+        return false;
+    const move_history::undo_result u = g->history().undo_last(corg, cfirm);
+    return u.ran && !u.editing;
+}
+
+int a_calendar::cmd_save()
+{
+    if (!decision_->waiting()) {
+        decision_changed();
+        return 0;
+    }
+    const int answer = forms::messages::ask3(nelv1, QStringLiteral("msg3box1"), this);
+    if (answer == 1) {
+        const plan_decision::result r = decision_->write();
+        if (!r.ok) {
+            tell_write_failure(r);
+            return answer;
+        }
+    } else if (answer == 2) {
+        decision_->revert();
+    } else {
+        return answer;
+    }
+    refreshdata();
+    return answer;
 }
 
 void a_calendar::fillreport(const QString& class_name)

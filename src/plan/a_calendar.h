@@ -5,13 +5,16 @@
 // drives it through the page-grid protocol.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <memory>
 
 #include <QPointer>
 
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/date.h"
 #include "plan/page_grid.h"
+#include "plan/plan_decision.h"
 
 class QComboBox;
 class QLabel;
@@ -21,6 +24,11 @@ class nelvpageframe;
 class nelvtextbox;
 class nelvspinner;
 class nelvcmdbutton;
+class nelvcmdfirm;
+class f_roomres;
+namespace engines {
+class reservation_context;
+}
 
 namespace plan {
 
@@ -28,6 +36,7 @@ class a_calendar : public nelvform {
     Q_OBJECT
 public:
     explicit a_calendar(const QString& name = QStringLiteral("a_calendar"));
+    ~a_calendar() override;
 
     // --- what a page may use ------------------------------------------------------
     xbase::date first_day() const { return first_; }
@@ -68,6 +77,27 @@ public:
     void choose_split(const QString& mode);
     void choose_sex(const QString& mode);
 
+    // --- automatic allocation and its decision -----------------------------------------
+    // The allocation changes waiting in this window's session (also the optimiser's).
+    plan_decision& decision() { return *decision_; }
+    // cmdAuto: allocates the period's group reservations; false when the user or the house
+    // may not (a message says why).
+    bool cmd_auto();
+    // cmdSave: asks write, throw away or keep; the answer (1, 2, 3; 0 when nothing waited).
+    int cmd_save();
+    // cmdundo (day view): takes the newest room move of the active bed plan back after
+    // asking; false when nothing was undone.
+    bool cmd_undo();
+    // cmdOpt: the optimisation dialog over the period, made by the library that has it;
+    // while none is set the button stays hidden. Returns when the dialog is closed.
+    static std::function<void(a_calendar&)>& optimiser();
+    // The allocation engine over this window's cursors (made at first use), for every run
+    // whose changes wait here: it counts the other waiting reservations' beds.
+    f_roomres& allocator();
+    engines::reservation_context& allocation_context();
+    // The user may allocate in this window's house (cmdAuto, cmdOpt, the house switch).
+    bool may_allocate_here() const;
+
     page_grid* grid(int page) const;
     page_grid* active_grid() const;
     nelvpageframe* frame() const { return frame_; }
@@ -88,6 +118,11 @@ private:
     void recompute();
     void refresh_switches();
     void fillreport(const QString& class_name);
+    void decision_changed();
+    void read_holder();
+    bool may_switch_house(const QString& house);
+    void tell_write_failure(const plan_decision::result& r);
+    bool bed_plan_active() const;
 
     nelvpageframe* frame_ = nullptr;
     nelvtextbox* i_arrival_ = nullptr;
@@ -99,6 +134,7 @@ private:
     QLabel* quota_a_ = nullptr;
     QComboBox* i_report_ = nullptr;
     std::map<QString, nelvcmdbutton*> buttons_;
+    nelvcmdfirm* firm_ = nullptr;
     std::map<int, page_grid*> grids_;
     std::map<int, QString> classes_;
     xbase::date first_, last_;
@@ -106,6 +142,9 @@ private:
     QString guest_r_;
     bool showprices_ = false;
     bool showing_page_ = false;
+    std::unique_ptr<plan_decision> decision_;
+    struct allocation_engines;
+    std::unique_ptr<allocation_engines> engines_;
 };
 
 }  // namespace plan

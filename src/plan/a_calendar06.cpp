@@ -147,6 +147,7 @@ QVariant bed_plan_model::headerData(int section, Qt::Orientation o, int role) co
         const size_t n = size_t(section - room_columns);
         // Date over weekday and the day's notes: the header wraps at its first blank.
         QString t = n < day_headers_.size() ? day_headers_[n] : QString();
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         const int blank = int(t.indexOf(u' '));
         if (blank > 0)
             t[blank] = u'\n';
@@ -619,6 +620,22 @@ void a_calendar06::colorize()
             {5, 1, 3, 3, 5, 5, 3, 3, 5},  // male, mixing allowed
             {6, 3, 2, 3, 6, 3, 6, 3, 6},  // female, mixing allowed
         };
+        // The rooms' gender entries set the gender of days that no booking gives one.
+        std::map<QString, std::vector<std::pair<int, int>>> entries;
+        const xbase::date first = host_.first_day();
+        host_.session().read_rows(
+            QStringLiteral("SELECT room, regdate, sex FROM s_rstatus WHERE org = ? AND firm = ? AND rstype = 'G' "
+                           "AND regdate >= ? AND regdate <= ?"),
+            {host_.corg, host_.cfirm, first, first.add_days(std::max(days - 1, 7))}, [&](const std::vector<xbase::value>& r) {
+                if (r[0].is_text() && r[1].is_date() && r[2].is_numeric())
+                    entries[xbase::rtrim(r[0].text())].emplace_back(int(r[1].as_date() - first), int(r[2].number().to_int()));
+                return true;
+            });
+        for (auto& r : rows)
+            if (const auto e = entries.find(xbase::rtrim(r.room)); e != entries.end())
+                for (const auto& [n, sx] : e->second)
+                    if (n >= 0 && n < days && r.days[size_t(n)].sex == 4)
+                        r.days[size_t(n)].sex = sx;
         size_t i = 0;
         while (i < rows.size()) {
             size_t j = i;
@@ -670,6 +687,16 @@ void a_calendar06::colorize()
     }
 }
 
+QString a_calendar06::price_text(const xbase::decimal& price)
+{
+    // Two decimals with the installation's decimal point, no leading blanks.
+    QString t = xbase::str(price, 12, 2).trimmed();
+    const QString point = framework::g().inst.g_point;
+    if (!point.isEmpty() && point != u".")
+        t.replace(u'.', point.left(1));
+    return t;
+}
+
 void a_calendar06::show_prices()
 {
     // One read of each article's prices up to the last day; empty cells take the price of
@@ -686,7 +713,7 @@ void a_calendar06::show_prices()
                            "AND pricedate <= ? ORDER BY pricedate"),
             {host_.corg, host_.cfirm, article, first.add_days(std::max(days, 1) - 1)},
             [&](const std::vector<xbase::value>& v) {
-                list.emplace_back(v[0].as_date(), xbase::str(v[1].number(), 12, 2).trimmed());
+                list.emplace_back(v[0].as_date(), price_text(v[1].number()));
                 return true;
             });
     for (auto& r : rows) {
@@ -725,6 +752,29 @@ void a_calendar06::day_headers()
                                     (v[3].is_text() ? v[3].text().trimmed() : QString()));
             return true;
         });
+    // The house's day notes of the period, and the header article's prices when shown.
+    std::map<xbase::date, QString> notes;
+    host_.session().read_rows(
+        QStringLiteral("SELECT regdate, rsinfo FROM s_rstatus WHERE org = ? AND firm = ? AND rstype = 'H' AND room = ? "
+                       "AND regdate >= ? AND regdate <= ?"),
+        {host_.corg, host_.cfirm, QString(), first, first.add_days(std::max(days, 1) - 1)},
+        [&](const std::vector<xbase::value>& v) {
+            if (v[0].is_date() && v[1].is_text() && !v[1].text().isEmpty())
+                notes[v[0].as_date()] = v[1].text();
+            return true;
+        });
+    const xbase::value ha = host_.nelv1.default_value(QStringLiteral("harticle"), QString());
+    harticle = ha.is_text() ? xbase::rtrim(ha.text()) : QString();
+    std::vector<std::pair<xbase::date, QString>> header_prices;
+    if (!harticle.trimmed().isEmpty() && host_.showprices())
+        host_.session().read_rows(
+            QStringLiteral("SELECT pricedate, pricea FROM s_pricelist WHERE org = ? AND firm = ? AND article = ? "
+                           "AND pricedate <= ? ORDER BY pricedate"),
+            {host_.corg, host_.cfirm, xbase::padr(harticle, 8).left(8), first.add_days(std::max(days, 1) - 1)},
+            [&](const std::vector<xbase::value>& v) {
+                header_prices.emplace_back(v[0].as_date(), price_text(v[1].number()));
+                return true;
+            });
     std::vector<QString> captions;
     std::vector<long long> colours;
     for (int n = 0; n < room_matrix::max_days; ++n) {
@@ -745,6 +795,14 @@ void a_calendar06::day_headers()
                 break;  // only the nearest row counts
         }
         QString caption = xbase::dtoc(d) + u' ' + host_.weekday(d) + mark;
+        QString price;
+        for (const auto& [from, text] : header_prices)
+            if (from <= d)
+                price = text;
+        if (!price.isEmpty())
+            caption += QStringLiteral("\r\n") + price;
+        if (const auto note = notes.find(d); note != notes.end())
+            caption += QStringLiteral("\r\n") + note->second;
         captions.push_back(caption.left(255));
         const bool weekend = d.dow() == 1 || d.dow() == 7;
         colours.push_back(weekend ? (d == today ? 255 : 192) : (d == today ? 16711680 : 0));

@@ -208,6 +208,7 @@ private:
     void search(const QString& text);
     QString signature();
     void show_prices();
+    static QString price_text(const xbase::decimal& price);
     void show_history();
     // A day cell clicked (`nights` 0: a plain click) and a drag of free days dropped.
     void cell_click(int row, int day, int nights);

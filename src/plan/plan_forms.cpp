@@ -6,11 +6,13 @@
 
 #include <QEventLoop>
 
+#include "framework/forms/modal_run.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/room_filter_dialog.h"
 #include "framework/globals.h"
 #include "plan/a_calendar.h"
 #include "plan/a_calendar06.h"
+#include "plan/m_optimize.h"
 #include "plan/roombedchild.h"
 #include "platform/xbase/convert.h"
 
@@ -77,6 +79,11 @@ void register_forms()
             return f;
         });
     }
+    // The optimiser, modal over the plan that opens it, for the plan's shown period.
+    a_calendar::optimiser() = [](a_calendar& host) {
+        m_optimize dialog(host.first_day(), host.last_day(), host);
+        forms::run_modal(dialog);
+    };
     // the room grid of the reservation form filters its rooms through the plan's dialog
     forms::room_filter_dialog::set(open_filter);
 }

@@ -10,6 +10,7 @@
 #include "fixtures/house_fixture.h"
 #include "fixtures/test_store.h"
 #include "framework/forms/nelvform.h"
+#include "framework/globals.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "plan/a_calendar.h"
@@ -24,6 +25,15 @@ using plan::room_filter;
 
 class test_room_plan : public QObject {
     Q_OBJECT
+
+    // The plan of the host's house over three days from 1 March 2027.
+    static plan::a_calendar06* three_days(plan::a_calendar& host)
+    {
+        host.start();
+        host.set_first_day(ymd(2027, 3, 1));
+        host.set_nights(3);
+        return dynamic_cast<plan::a_calendar06*>(host.active_grid());
+    }
 
 private slots:
     void init() { os::clock::set(QDateTime(QDate(2027, 3, 1), QTime(9, 0))); }
@@ -76,6 +86,70 @@ private slots:
         QVERIFY(!room_filter::parse(f.text()).passes(std::array<QString, 4>{QStringLiteral("AB"), QString(), QString(), QString()}));
         QVERIFY(room_filter::parse(f.text()).passes(std::array<QString, 4>{QStringLiteral("A"), QString(), QString(), QString()}));
         QVERIFY(room_filter::parse(QStringLiteral("rtype = \"2\"")).passes(std::array<QString, 4>{QString(), QString(), QString(), QStringLiteral("2")}));
+    }
+
+    // Day headers carry the header article's price (with the installation's decimal point)
+    // while prices are shown, and the house's day note; empty room cells the room's price.
+    void day_headers_with_prices_and_notes()
+    {
+        house_fixture h;
+        h.house();
+        h.insert(QStringLiteral("s_room"), {{QStringLiteral("room"), QStringLiteral("101")}, {QStringLiteral("bed"), xbase::decimal(2)},
+                                            {QStringLiteral("articler"), QStringLiteral("BED")}});
+        h.insert(QStringLiteral("c_check"), {{QStringLiteral("form"), QStringLiteral("a_calendar")},
+                                             {QStringLiteral("field"), QStringLiteral("harticle")},
+                                             {QStringLiteral("adefault"), QStringLiteral("BED")}});
+        h.insert(QStringLiteral("s_pricelist"), {{QStringLiteral("article"), QStringLiteral("BED")},
+                                                 {QStringLiteral("pricedate"), ymd(2027, 3, 1)},
+                                                 {QStringLiteral("pricea"), fixtures::dec("12.5")}});
+        h.insert(QStringLiteral("s_pricelist"), {{QStringLiteral("article"), QStringLiteral("BED")},
+                                                 {QStringLiteral("pricedate"), ymd(2027, 3, 3)},
+                                                 {QStringLiteral("pricea"), fixtures::dec("14")}});
+        h.insert(QStringLiteral("s_rstatus"), {{QStringLiteral("rstype"), QStringLiteral("H")}, {QStringLiteral("regdate"), ymd(2027, 3, 2)},
+                                               {QStringLiteral("rsinfo"), QStringLiteral("<b>Fair</b>")}});
+        const QString point = framework::g().inst.g_point;
+        framework::g().inst.g_point = QStringLiteral(",");
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host;
+        plan::a_calendar06* g = three_days(host);
+        QVERIFY(g);
+        const auto header = [&](int day) {
+            return g->plan_model().headerData(plan::bed_plan_model::room_columns + day, Qt::Horizontal, Qt::DisplayRole).toString();
+        };
+        QVERIFY(!header(0).contains(u','));
+        QVERIFY2(header(1).endsWith(QLatin1String("\n<b>Fair</b>")), qPrintable(header(1)));
+        host.toggle_prices();
+        QVERIFY2(header(0).endsWith(QLatin1String("\n12,50")), qPrintable(header(0)));
+        QVERIFY2(header(1).endsWith(QLatin1String("\n12,50\n<b>Fair</b>")), qPrintable(header(1)));
+        QVERIFY2(header(2).endsWith(QLatin1String("\n14,00")), qPrintable(header(2)));
+        framework::g().inst.g_point = point;
+    }
+
+    // In gender mode a room's gender entry colours its free beds that day; a booked bed's
+    // own gender stays and the room merges to mixed.
+    void room_gender_entries()
+    {
+        house_fixture h;
+        h.house({{QStringLiteral("showgender"), QStringLiteral("Y")}});
+        h.room(QStringLiteral("101"), 2, 1);
+        h.room(QStringLiteral("102"), 2, 1);
+        for (int day : {2, 3})
+            h.insert(QStringLiteral("s_rstatus"), {{QStringLiteral("rstype"), QStringLiteral("G")}, {QStringLiteral("room"), QStringLiteral("101")},
+                                                   {QStringLiteral("regdate"), ymd(2027, 3, day)}, {QStringLiteral("sex"), xbase::decimal(2)}});
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host;
+        plan::a_calendar06* g = three_days(host);
+        QVERIFY(g);
+        QStringList colours;
+        for (int r = 0; r < g->plan_model().rowCount(); ++r) {
+            const auto* row = g->plan_model().row_at(r);
+            QStringList c;
+            for (int n = 0; n < 3; ++n)
+                c << QString::number(row->days[size_t(n)].bgcolor);
+            colours << xbase::rtrim(row->room) + u':' + c.join(u' ');
+        }
+        const QString f = QString::number(g->freecolf), w = QString::number(16777215);
+        QCOMPARE(colours, (QStringList{"101:" + w + u' ' + f + u' ' + f, "102:" + w + u' ' + w + u' ' + w}));
     }
 
     void host()

@@ -120,6 +120,8 @@ bool nelvcmdfirm::switch_to(const QString& orgfirm, bool even_same)
         qCWarning(lc_forms) << form_.form_name() << "switch to house" << house << "refused: the form is in edit mode";
         return false;
     }
+    if (may_switch && !may_switch(house))
+        return false;
     const bool blank_house = house.trimmed().isEmpty();
     // The user's house list holds for every caller, not only for the picker.
     if (!blank_house && !framework::house_access::allowed_for_user(house)) {

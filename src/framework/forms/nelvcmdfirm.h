@@ -37,6 +37,10 @@ public:
     // installation of its own).
     bool switch_to(const QString& orgfirm, bool even_same);
 
+    // A form that may not leave its house at the moment (changes of its own that a switch
+    // would drop) says so here, for every caller; false keeps the house.
+    std::function<bool(const QString& orgfirm)> may_switch;
+
     // "org/firm description" on house-scoped forms.
     void set_house_caption();
     void init_texts(nelv& n) override;
