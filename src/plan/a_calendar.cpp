@@ -106,10 +106,6 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
         b->setEnabled(false);
     }
     bl->addStretch();
-    firm_ = new nelvcmdfirm(*this, bar);
-    firm_->setEnabled(!framework::g().user.g_r_firm);
-    firm_->may_switch = [this](const QString& house) { return may_switch_house(house); };
-    bl->addWidget(firm_);
     connect(button("cmdExit2", bar, bl), &QPushButton::clicked, this, &QWidget::close);
     outer->addWidget(bar);
 
@@ -161,6 +157,13 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
         period->addWidget(b);
     }
     period->addStretch();
+    // The house button at the end of the period row, where its house name has room.
+    firm_ = new nelvcmdfirm(*this, this);
+    firm_->setEnabled(!framework::g().user.g_r_firm);
+    firm_->may_switch = [this](const QString& house) { return may_switch_house(house); };
+    // Room for the house code and about twenty characters of its name.
+    firm_->setMinimumWidth(firm_->fontMetrics().horizontalAdvance(QStringLiteral("000/000 ") + QString(20, u'n')) + 24);
+    period->addWidget(firm_);
     outer->addLayout(period);
     if (nelvcmdbutton* u = buttons_.count(QStringLiteral("cmdundo")) ? buttons_[QStringLiteral("cmdundo")] : nullptr) {
         u->show();
