@@ -1,5 +1,6 @@
 #include "plan/a_calendar.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QEvent>
@@ -7,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include "framework/forms/label_row.h"
@@ -464,7 +466,13 @@ bool a_calendar::cmd_auto()
         return false;
     }
     position_house_row();
-    const group_allocation::outcome o = group_allocation::run(allocation_context(), allocator(), corg, cfirm, first_, last_);
+    group_allocation::outcome o;
+    {
+        // A run over many groups takes a while; the pointer says so.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        o = group_allocation::run(allocation_context(), allocator(), corg, cfirm, first_, last_);
+    }
     refreshdata();
     decision_->hold(o.heads, plan_decision::origin::automatic);
     if (o.skipped > 0) {

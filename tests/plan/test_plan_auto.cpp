@@ -431,6 +431,32 @@ private slots:
         QVERIFY(!locked_elsewhere(x.h, QStringLiteral("G1")));
     }
 
+    // The write confirms every head's lock first: a head whose lock was let go and that
+    // another desk holds now is not written over; nothing is stored and all stays waiting.
+    void write_confirms_the_locks()
+    {
+        house x;
+        x.group(QStringLiteral("G1"), day1, 3, 2);
+        auto host = open_host(x);
+        answers a;
+        QVERIFY(host->cmd_auto());
+        const long long head = host->decision().heads().at(0);
+        host->session().at(QStringLiteral("s_reser")).unlock(head);
+        db::session other(x.h.installation());
+        db::cursor& theirs = other.open(QStringLiteral("s_reser"));
+        QVERIFY(theirs.lock(head));
+        QCOMPARE(host->cmd_save(), 1);
+        QCOMPARE(a.asked.size(), 2);
+        QVERIFY2(a.asked[1].contains(QLatin1String("in use at another workstation")), qPrintable(a.asked[1]));
+        QVERIFY(host->decision().waiting());
+        QCOMPARE(stored_bookings(x.h, QStringLiteral("G1")), 0LL);
+        // Once the other desk lets go, the lock is taken again and the write goes through.
+        theirs.unlock(head);
+        QCOMPARE(host->cmd_save(), 1);
+        QVERIFY(!host->decision().waiting());
+        QVERIFY(stored_bookings(x.h, QStringLiteral("G1")) > 0);
+    }
+
     // A window that goes anyway (hidden, as the closing of every window at sign-off leaves
     // it) asks whether to write or to throw away.
     void window_going_asks()
