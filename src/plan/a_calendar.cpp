@@ -11,17 +11,17 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+#include "engines/f_hq.h"
+#include "engines/f_roomres.h"
+#include "engines/reservation_context.h"
 #include "framework/forms/label_row.h"
 #include "framework/forms/m_warning.h"
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcmdfirm.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvspinner.h"
 #include "framework/forms/nelvtextbox.h"
-#include "engines/f_hq.h"
-#include "engines/f_roomres.h"
-#include "engines/reservation_context.h"
-#include "framework/forms/messages.h"
 #include "framework/globals.h"
 #include "framework/house_access.h"
 #include "platform/db/cursor.h"
