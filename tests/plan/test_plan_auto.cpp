@@ -557,7 +557,8 @@ private slots:
         QVERIFY2(host.windowTitle().contains(QLatin1String("Harbour")), qPrintable(host.windowTitle()));
     }
 
-    // Without the right, or in a house the user's list leaves out, nothing runs.
+    // Without the right, or in a house the user's list leaves out, nothing runs; nor while
+    // changes of the optimiser wait.
     void rights()
     {
         house x;
@@ -570,6 +571,16 @@ private slots:
         framework::g().user.g_limitfirm = QStringLiteral("002002");
         QVERIFY(!host->cmd_auto());
         framework::g().user.g_limitfirm.clear();
+        // Changes of the optimiser wait: the automatic allocation stays off until the decision.
+        db::cursor& heads = host->session().at(QStringLiteral("s_reser"));
+        QVERIFY(heads.seek(x.h.org() + x.h.firm() + house_fixture::ident(QStringLiteral("G1"))));
+        QVERIFY(heads.lock());
+        host->decision().hold({heads.recno()}, plan::plan_decision::origin::optimiser);
+        QVERIFY(!button(*host, "cmdAuto")->isEnabled());
+        QVERIFY(button(*host, "cmdOpt")->isEnabled());
+        QVERIFY(!host->cmd_auto());
+        host->decision().revert();
+        QVERIFY(button(*host, "cmdAuto")->isEnabled());
         QCOMPARE(a.asked.size(), 2);
         for (const QString& m : a.asked)
             QVERIFY2(m.contains(QLatin1String("may not allocate")), qPrintable(m));
