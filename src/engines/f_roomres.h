@@ -63,6 +63,13 @@ public:
         bool clear_digit_info_only = false;
         // Called after every writetable that wrote, for the host's dependent displays.
         std::function<void()> written;
+        // book takes the beds still needed when fewer than the free ones (a house that
+        // books by beds), and in a "K" house without room-type requests the persons still
+        // to be placed up to the host's targets, instead of the whole room.
+        bool sized_book = false;
+        // The persons to place in a "K" house: slot 0 the whole path, 1..6 the groups
+        // (none: all 0).
+        std::function<std::array<xbase::decimal, 7>()> targets;
 
         // The rules of the reservation form's room grid, given its edit mode.
         static policy room_grid(std::function<bool()> editing)
@@ -71,6 +78,7 @@ public:
             p.editing = std::move(editing);
             p.pending_paths = p.bedless_share_zero = p.name_and_vip = p.status_mixed = true;
             p.bedless_no_gender = p.keep_locked_bedless = p.clear_digit_info_only = true;
+            p.sized_book = true;
             return p;
         }
     };

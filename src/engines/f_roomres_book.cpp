@@ -112,24 +112,52 @@ void f_roomres::book()
     const db::cursor& p = ctx_.s_reser_p();
     const bool split = p.logical(QStringLiteral("split"));
     const decimal free = num(w, "free");
+    // The sized lines: a house that books by beds takes what the path still needs, and a
+    // "K" house without room-type requests the persons still to be placed up to the
+    // targets; each only while that is fewer than the free beds, else the whole room.
+    const bool by_beds = rules.sized_book && ctx_.s_firm().text(QStringLiteral("bookroom")).startsWith(u'N');
+    const bool bed_house = by_beds && !whole_room_house();
+    const bool to_targets = by_beds && specialbed && k_house();
+    const std::array<decimal, 7> target = to_targets && rules.targets ? rules.targets() : std::array<decimal, 7>{};
+    auto take = [&](const decimal& d) {
+        put(w, "beds", num(w, "beds") + d);
+        put(w, "free", free - d);
+    };
     if (group == 10) {
-        if (general_need() && free > 0) {
+        const decimal rest = num(p, "number") - num(p, "bedsbooked");
+        if (to_targets && rest > 0 && rest < free) {
+            put(w, "bfill", num(w, "bfill") + rest);
+            put(w, "free", free - rest);
+        } else if (general_need() && free > 0) {
             put(w, "bfill", num(w, "bfill") + free);
             put(w, "free", decimal(0));
         }
     } else if (group == 0 && !split) {
-        if (general_need() && free > 0) {
-            put(w, "beds", num(w, "beds") + free);
+        const decimal needed = num(p, "beds") - num(p, "bedsbooked");
+        const decimal persons = target[0] - num(p, "number");
+        if (bed_house && needed > 0 && needed < free) {
+            take(needed);
+        } else if (to_targets && persons > 0 && persons < free) {
+            take(persons);
+        } else if (general_need() && free > 0) {
+            take(free);
             put(w, "free", decimal(0));
         }
     } else if (group >= 1 && group <= 6 && split) {
         const QString bn = field_n("b", group);
         const decimal unassigned = num(w, "beds") - assigned(w);
         const decimal want = p.number(bn) - p.number(field_n("r", group));
-        if (unassigned > 0 && want > 0) {
+        const decimal persons = target[size_t(group)] - p.number(field_n("n", group));
+        if (bed_house && want > 0 && unassigned <= 0 && want < free) {
+            take(want);
+            put(w, bn, w.number(bn) + want);
+        } else if (to_targets && persons > 0 && persons < free) {
+            take(persons);
+            put(w, bn, w.number(bn) + num(w, "beds") - assigned(w));
+        } else if (unassigned > 0 && want > 0) {
             put(w, bn, w.number(bn) + std::min(unassigned, want));
         } else if (group_need(group, true) && free > 0) {
-            put(w, "beds", num(w, "beds") + free);
+            take(free);
             put(w, "free", decimal(0));
             put(w, bn, w.number(bn) + num(w, "beds") - assigned(w));
         }

@@ -4,6 +4,7 @@
 // gender; the reservation's other paths counted as its buffers hold them.
 #include <QtTest>
 
+#include <array>
 #include <functional>
 
 #include "platform/os/clock.h"
@@ -133,10 +134,21 @@ private slots:
                  d.rr->book_init();
              },
              [](desk& d) { d.on(QStringLiteral("P")); return d.wv("free"); }, "2", "0"},
+            // a house that books by beds: the grid takes the beds still needed, the
+            // wizard's book the whole room
+            {"sized book", "bookroom N",
+             [](desk& d) {
+                 d.h.room(QStringLiteral("P"), 4, 1);
+                 d.stay(1, 2, {{QStringLiteral("beds"), dec("2")}});
+             },
+             [](desk& d) { QVERIFY(d.on(QStringLiteral("P"))); d.rr->book(); },
+             [](desk& d) { return d.booked(); }, "P:4", "P:2"},
         };
         for (const scenario& sc : table) {
             for (const bool grid : {false, true}) {
-                desk d({{QStringLiteral("housetype2"), QString::fromLatin1(sc.type2)}});
+                const QString type2 = QString::fromLatin1(sc.type2);
+                desk d(type2 == u"bookroom N" ? fixtures::row{{QStringLiteral("bookroom"), QStringLiteral("N")}}
+                                              : fixtures::row{{QStringLiteral("housetype2"), type2}});
                 if (grid)
                     d.rules = f_roomres::policy::room_grid({});
                 sc.build(d);
@@ -147,6 +159,64 @@ private slots:
                                                               .arg(QString::fromLatin1(sc.name), grid ? QStringLiteral("grid") : QStringLiteral("wizard"),
                                                                    sc.read(d), want)));
             }
+        }
+    }
+
+    // The grid's book by house kind and target: a house that books by beds takes the beds
+    // still needed, a "K" house without room-type requests the persons up to the targets,
+    // each only while fewer than the free beds (4 in room P); else the whole room.
+    void sized_book_by_house_and_target()
+    {
+        struct row {
+            const char* name;
+            const char* type2;     // housetype2
+            const char* bookroom;
+            int group;
+            bool split;
+            const char* number;    // the path's persons (n2 on split paths)
+            const char* beds;      // the path's beds (b2 on split paths)
+            int target;            // o0, or o2 on split paths
+            bool types;            // the path requests a room type
+            const char* want;      // the booking of P
+        };
+        const row rows[] = {
+            {"bed house: the beds needed", "", "N", 0, false, "3", "3", 0, false, "P:3"},
+            {"bed house: needed as many as free", "", "N", 0, false, "4", "4", 0, false, "P:4"},
+            {"bed house: more needed than free", "", "N", 0, false, "6", "6", 0, false, "P:4"},
+            {"house of whole rooms", "", "Y", 0, false, "3", "3", 0, false, "P:4"},
+            {"hotel", "   Z", "N", 0, false, "1", "1", 0, false, "P:4"},
+            {"bed house, group 2", "", "N", 2, true, "2", "2", 0, false, "P:2/0.2"},
+            {"K: persons up to the target", "    K", "N", 0, false, "0", "0", 3, false, "P:3"},
+            {"K: target as many as free, no bed needed", "    K", "N", 0, false, "0", "0", 4, false, ""},
+            {"K: target reached, beds needed", "    K", "N", 0, false, "3", "3", 3, false, "P:3"},
+            {"K: room types requested", "    K", "N", 0, false, "0", "0", 3, true, ""},
+            {"K: whole rooms", "    K", "Y", 0, false, "0", "0", 3, false, ""},
+            {"K: group 2 to its target", "    K", "N", 2, true, "0", "0", 2, false, "P:2/0.2"},
+            {"K: fill-up beds to the persons", "    K", "N", 10, false, "2", "0", 0, false, "P:0+2"},
+        };
+        for (const row& r : rows) {
+            desk d({{QStringLiteral("housetype2"), QString::fromLatin1(r.type2)}, {QStringLiteral("bookroom"), QString::fromLatin1(r.bookroom)}});
+            d.h.room(QStringLiteral("P"), 4, 1);
+            fixtures::row path{{QStringLiteral("split"), xbase::value(r.split)}};
+            if (r.split)
+                path.insert(path.end(), {{QStringLiteral("n2"), dec(r.number)}, {QStringLiteral("b2"), dec(r.beds)},
+                                         {QStringLiteral("beds"), dec(r.beds)}});
+            else
+                path.push_back({QStringLiteral("beds"), dec(r.beds)});
+            if (r.types)
+                path.push_back({QStringLiteral("rtr1"), dec("1")});
+            d.stay(1, QString::fromLatin1(r.number).toLongLong(), path);
+            d.rules = f_roomres::policy::room_grid({});
+            std::array<decimal, 7> targets{};
+            targets[r.split ? 2 : 0] = decimal(r.target);
+            d.rules.targets = [targets] { return targets; };
+            d.open();
+            d.rr->group = r.group;
+            QVERIFY(d.on(QStringLiteral("P")));
+            d.rr->book();
+            QVERIFY2(d.booked() == QString::fromLatin1(r.want), qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(r.name), d.booked())));
+            // (a hotel counts rooms, not beds)
+            QVERIFY2(QString::fromLatin1(r.type2).contains(u'Z') ? d.pv("bedsbooked") == u"1" : d.counters_true(), r.name);
         }
     }
 

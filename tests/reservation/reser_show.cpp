@@ -29,6 +29,10 @@
 #include "reservation/form/s_reser_terms.h"
 #include "framework/forms/nelvlistbox.h"
 #include "reservation/rooms/m_addroom.h"
+#include "reservation/rooms/s_reser_room.h"
+
+#include <QMouseEvent>
+#include <QTimer>
 
 #include <QPlainTextEdit>
 #include <QAbstractButton>
@@ -171,9 +175,25 @@ int main(int argc, char** argv)
         f->setmode(1);
     } else if (mode == QLatin1String("stay")) {
         f->btns->cmdedit_click();
-    } else if (mode == QLatin1String("rooms")) {
+    } else if (mode == QLatin1String("rooms") || mode == QLatin1String("roomsmenu")) {
         f->reser_pages()->set_active_page(7);
         f->btns->cmdedit_click();
+        if (mode == QLatin1String("roomsmenu")) {
+            // one bed with the plus button (the rest of the room becomes fill-up beds), then
+            // the text-editing menu over the room's name cell
+            auto* grid = f->findChild<reservation::s_reser_room*>(QStringLiteral("i_roomgrid"));
+            grid->when();
+            grid->setorder(QStringLiteral("room"));
+            grid->go_room(QStringLiteral("102"));
+            grid->cmdplus();
+            QTimer::singleShot(1500, grid, [grid] {
+                grid->go_room(QStringLiteral("102"));
+                const QModelIndex at = grid->model()->index(grid->currentIndex().row(), 4);
+                const QPoint p = grid->visualRect(at).center();
+                QMouseEvent press(QEvent::MouseButtonPress, p, grid->viewport()->mapToGlobal(p), Qt::RightButton, Qt::RightButton, {});
+                QApplication::sendEvent(grid->viewport(), &press);
+            });
+        }
     } else if (mode == QLatin1String("summary")) {
         const xbase::value which[] = {xbase::value(QStringLiteral("001")), xbase::value(QStringLiteral("001")),
                                       xbase::value(QStringLiteral("S%1").arg(2, 16, 10, QChar(u'0')))};

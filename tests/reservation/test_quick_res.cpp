@@ -373,8 +373,9 @@ private slots:
             if (hotel) {
                 grid->cmdin();
             } else {
-                grid->cmdplus();
-                grid->cmdplus();
+                // bed by bed as the quick reservation books, without the plus button's filler
+                grid->bookbed();
+                grid->bookbed();
             }
             f->btns->cmdadd_click();
             QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|') + f->btns->last_findings()));

@@ -137,8 +137,9 @@ private slots:
         QVERIFY(f->findChild<QWidget*>(QStringLiteral("Pageframe1")));
     }
 
-    // Browse mode: clicks change nothing. Edit mode: a whole room booked, a bed given back,
-    // the counters and the sub-page follow, the save stores the booking.
+    // Browse mode: clicks change nothing. Edit mode: a whole room booked, a bed given back
+    // (held as a fill-up bed) and booked again, the counters and the sub-page follow, the
+    // save stores the booking.
     void clicks_book_in_edit_mode_only()
     {
         desk d;
@@ -156,9 +157,12 @@ private slots:
         auto* booked = f->findChild<nelvdescript*>(QStringLiteral("d_bedsbooked"));
         QVERIFY(booked);
         QCOMPARE(booked->text(), QStringLiteral("2"));
+        // the bed given back from the room the path held whole becomes a fill-up bed
         grid->cmdminus();
-        QCOMPARE(d.path_value(*f, "bedsbooked"), QStringLiteral("1"));
+        QCOMPARE(d.path_value(*f, "bedsbooked"), QStringLiteral("2"));
+        QCOMPARE(d.path_value(*f, "bfill"), QStringLiteral("1"));
         grid->cmdplus();
+        QCOMPARE(d.path_value(*f, "bfill"), QStringLiteral("0"));
         // fill-up beds are their own group
         auto* fill = f->findChild<QRadioButton*>(QStringLiteral("opt_group10"));
         QVERIFY(fill);

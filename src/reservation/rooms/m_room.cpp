@@ -27,6 +27,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "reservation/rooms/s_reser7.h"
+#include "reservation/rooms/count_spinner.h"
 #include "reservation/rooms/s_reser_room.h"
 
 using engines::roompa_store;
@@ -41,39 +42,6 @@ const QString k_work = QStringLiteral("w_aroom");
 
 bool on_row(const db::cursor* c) { return c && !c->eof() && !c->bof(); }
 
-// A count box of the wizard: 0 to 999, zero shown empty; a spin step is confirmed at once,
-// as a typed value is when the box is left.
-class count_spinner : public nelvspinner {
-public:
-    count_spinner(const QString& name, QWidget* parent, const QString& source, std::function<void()> changed)
-        : nelvspinner(name, parent, source), changed_(std::move(changed))
-    {
-        setSpecialValueText(QStringLiteral(" "));
-        setRange(0, 999);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-    bool valid() override
-    {
-        if (changed_)
-            changed_();
-        return true;
-    }
-    void stepBy(int steps) override
-    {
-        nelvspinner::stepBy(steps);
-        forms::confirm(*this);
-    }
-
-protected:
-    void on_refresh() override
-    {
-        nelvspinner::on_refresh();
-        setRange(0, 999);
-    }
-
-private:
-    std::function<void()> changed_;
-};
 
 // A tick box that acts on its click (the split), besides the framework's steps.
 class acting_checkbox : public nelvcheckbox {
@@ -302,10 +270,10 @@ void m_room::build()
     }
     g->addWidget(new nelvprompt(QStringLiteral("number"), this), 0, 1, Qt::AlignHCenter);
     // Made in the order the keyboard walks them: the whole path, then the groups.
-    i_number = new count_spinner(QStringLiteral("i_number"), this, W + QStringLiteral("number"), [this] { total_changed(); });
+    i_number = new count_spinner(QStringLiteral("i_number"), this, W + QStringLiteral("number"), [this] { total_changed(); return true; });
     g->addWidget(i_number, 1, 1);
     for (int k = 1; k <= 6; ++k) {
-        auto* n = new count_spinner(QStringLiteral("i_n%1").arg(k), this, W + QStringLiteral("n%1").arg(k), [this] { groups_changed(); });
+        auto* n = new count_spinner(QStringLiteral("i_n%1").arg(k), this, W + QStringLiteral("n%1").arg(k), [this] { groups_changed(); return true; });
         i_n[size_t(k - 1)] = n;
         g->addWidget(n, 1, k + 1);
     }
@@ -331,7 +299,7 @@ void m_room::build()
         p_pairs[size_t(k)] = new nelvprompt(QString::fromLatin1(pair_prompt[k]), this);
         g->addWidget(p_pairs[size_t(k)], 4, 2 + 2 * k, 1, 2, Qt::AlignHCenter);
         i_d[size_t(k)] = new count_spinner(QStringLiteral("i_") + QString::fromLatin1(pair_field[k]), this,
-                                           W + QString::fromLatin1(pair_field[k]), [this, k] { pair_confirmed(k); });
+                                           W + QString::fromLatin1(pair_field[k]), [this, k] { pair_confirmed(k); return true; });
         g->addWidget(i_d[size_t(k)], 5, 2 + 2 * k, 1, 2);
     }
 

@@ -1,5 +1,7 @@
 #include "reservation/rooms/room_grid_cells.h"
 
+#include <memory>
+
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -11,6 +13,7 @@
 #include <QToolTip>
 
 #include "engines/code_control.h"
+#include "framework/forms/edit_menu.h"
 #include "framework/forms/nelvform.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -74,7 +77,9 @@ public:
                 return true;
             }
         }
-        if (e->type() == QEvent::FocusOut && !qobject_cast<QComboBox*>(box_)) {
+        // (a shortcut menu over the box keeps it open)
+        if (e->type() == QEvent::FocusOut && !qobject_cast<QComboBox*>(box_)
+            && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
             done(true);
         }
         return false;
@@ -87,11 +92,11 @@ private:
 };
 
 // The name or the bed numbers of the row, typed over the cell.
-void edit_text(s_reser_room& grid, const QModelIndex& at, const QString& field, int width)
+QLineEdit* edit_text(s_reser_room& grid, const QModelIndex& at, const QString& field, int width)
 {
     db::cursor* w = work_row(grid);
     if (!w)
-        return;
+        return nullptr;
     auto* box = new QLineEdit(grid.viewport());
     box->setObjectName(QStringLiteral("i_") + field);
     box->setMaxLength(width);
@@ -107,15 +112,16 @@ void edit_text(s_reser_room& grid, const QModelIndex& at, const QString& field, 
     Q_UNUSED(ed);
     box->show();
     box->setFocus();
+    return box;
 }
 
 // A code of the VIP list (typed in upper case, or chosen) or of the room types (chosen only).
-void edit_code(s_reser_room& grid, const QModelIndex& at, bool room_type)
+QComboBox* edit_code(s_reser_room& grid, const QModelIndex& at, bool room_type)
 {
     db::cursor* w = work_row(grid);
     nelvform* f = grid.form();
     if (!w || !f)
-        return;
+        return nullptr;
     const QString field = room_type ? QStringLiteral("rtype") : QStringLiteral("vip");
     code_items codes;
     f->nelv1.combobox(field, codes);
@@ -149,6 +155,7 @@ void edit_code(s_reser_room& grid, const QModelIndex& at, bool room_type)
     box->setFocus();
     if (room_type)
         box->showPopup();
+    return box;
 }
 
 // The right clicks and the tooltips of the grid's cells.
@@ -159,9 +166,12 @@ public:
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
-            const QModelIndex at = grid_.indexAt(static_cast<QMouseEvent*>(e)->position().toPoint());
+            auto* m = static_cast<QMouseEvent*>(e);
+            const QModelIndex at = grid_.indexAt(m->position().toPoint());
             const int group = count_column_group(at.column());
-            if (group < 0 || !grid_.model_().go_row(at.row()))
+            if (group < 0)
+                return at.isValid() && grid_.model_().go_row(at.row()) && edit_menu(at, m->globalPosition().toPoint());
+            if (!grid_.model_().go_row(at.row()))
                 return false;
             grid_.setCurrentIndex(at);
             grid_.set_group(group);
@@ -187,6 +197,39 @@ public:
     }
 
 private:
+    // The text-editing menu over a text cell: the cell's own editor where the cell takes
+    // typing (the name, the bed numbers, the VIP code), else its text to copy. The locks,
+    // the buttons and the list of the type booked have none.
+    bool edit_menu(const QModelIndex& at, const QPoint& where)
+    {
+        const int c = at.column();
+        db::cursor* w = work_row(grid_);
+        const bool edit = grid_.editing() && w;
+        const bool holds = w && w->number(QStringLiteral("beds")).sign() > 0;
+        if (c == fix_column || c == mix_column || (c >= 18 && c <= 21) || c >= 30 || (c == type_column && edit && holds))
+            return false;
+        grid_.setCurrentIndex(at);
+        QWidget* field = nullptr;
+        std::unique_ptr<QLineEdit> shown;
+        if (edit && (c == name_column || c == info_column)) {
+            field = edit_text(grid_, at, c == name_column ? QStringLiteral("match1r") : QStringLiteral("info"),
+                              c == name_column ? 57 : 60);
+        } else if (edit && holds && c == vip_column) {
+            field = edit_code(grid_, at, false);
+        } else {
+            shown = std::make_unique<QLineEdit>(grid_.cell_text(at), grid_.viewport());
+            shown->setObjectName(QStringLiteral("cell_text"));
+            shown->setReadOnly(true);
+            shown->setGeometry(grid_.visualRect(at));
+            shown->selectAll();
+            shown->show();
+            field = shown.get();
+        }
+        if (field)
+            forms::edit_menu::popup015(QStringLiteral(" "), field, where);
+        return true;
+    }
+
     // Where the house keeps bed numbers: the free ones of the room under the pointer.
     bool bed_numbers_tip(const QModelIndex& at, const QPoint& where)
     {

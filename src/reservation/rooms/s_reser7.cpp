@@ -13,7 +13,10 @@
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvdescript.h"
+#include "framework/forms/m_errormsg.h"
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvform.h"
+#include "framework/forms/nelvspinner.h"
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/path.h"
@@ -22,7 +25,10 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "reservation/form/page_controls.h"
+#include "reservation/rooms/count_spinner.h"
 #include "reservation/rooms/m_room.h"
+#include "shell/popup_values.h"
 #include "reservation/rooms/s_reser_room.h"
 
 using xbase::decimal;
@@ -35,18 +41,45 @@ const char* const k_page_name = "page";
 
 bool on_row(const db::cursor* c) { return c && !c->eof() && !c->bof(); }
 
-QString shown(const decimal& d)
+// The counts the page shows (set_value, so that a resize keeps them): a refresh of the form
+// leaves them as the page last wrote them.
+using shown_value = shown;
+
+QString count_text(const decimal& d)
 {
     const decimal n = d.normalized();
     return n.is_zero() ? QString() : n.to_qstring();
 }
 
+
+// A prompt whose house's variant letter (position 1 of housetype2) names a caption of its
+// own: the row of the first nine characters of the name and the letter, where the text
+// table has it; the ordinary one otherwise.
+class variant_prompt : public nelvprompt {
+public:
+    using nelvprompt::nelvprompt;
+
+protected:
+    void on_refresh() override
+    {
+        nelvprompt::on_refresh();
+        nelvform* f = form();
+        db::cursor* firm = f ? f->session().find(QStringLiteral("s_firm")) : nullptr;
+        const QString letter = on_row(firm) ? firm->text(QStringLiteral("housetype2")).left(1).trimmed() : QString();
+        if (!letter.isEmpty() && f->nelv1.readlabel(QStringLiteral("LA"), objectName().left(9) + letter))
+            set_prompt_text(f->nelv1.label());
+    }
+};
+
+bool k_house(const db::cursor* firm) { return on_row(firm) && firm->text(QStringLiteral("housetype2")).mid(4, 1) == u"K"; }
+bool hotel_house(const db::cursor* firm) { return on_row(firm) && firm->text(QStringLiteral("housetype2")).mid(3, 1) == u"Z"; }
+
 }  // namespace
 
 // --- sub-pages -------------------------------------------------------------------------
 
-s_reser_room_page::s_reser_room_page(nelvform& form, s_reser_room& grid, QWidget* parent)
-    : QWidget(parent), form_(form), grid_(grid)
+s_reser_room_page::s_reser_room_page(nelvform& form, f_hq& hq, s_reser_room& grid, QWidget* parent)
+    : QWidget(parent), form_(form), hq_(hq), grid_(grid)
 {
     setObjectName(QStringLiteral("Pageframe1"));
     auto* lay = new QVBoxLayout(this);
@@ -66,8 +99,8 @@ s_reser_room_page::s_reser_room_page(nelvform& form, s_reser_room& grid, QWidget
         int group;
     } rows[] = {{"All", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}, {"5", 5}, {"6", 6}, {"Fill-up", 10}};
     g1->addWidget(new nelvprompt(QStringLiteral("number"), page1), 1, 0);
-    g1->addWidget(new nelvprompt(QStringLiteral("beds"), page1), 2, 0);
-    g1->addWidget(new nelvprompt(QStringLiteral("bedsbooked"), page1), 3, 0);
+    g1->addWidget(new variant_prompt(QStringLiteral("beds"), page1), 2, 0);
+    g1->addWidget(new variant_prompt(QStringLiteral("bedsbooked"), page1), 3, 0);
     int col = 1;
     for (const auto& r : rows) {
         auto* b = new QRadioButton(page1);
@@ -81,11 +114,18 @@ s_reser_room_page::s_reser_room_page(nelvform& form, s_reser_room& grid, QWidget
                                       P + (r.group == 0 ? QStringLiteral("number") : QStringLiteral("n%1").arg(r.group)));
             n->setEnabled(r.group != 0);
             g1->addWidget(n, 1, col);
-            g1->addWidget(new nelvtextbox(r.group == 0 ? QStringLiteral("i_beds") : QStringLiteral("i_b%1").arg(r.group), page1,
-                                          P + (r.group == 0 ? QStringLiteral("beds") : QStringLiteral("b%1").arg(r.group))),
+            std::function<bool()> rule;
+            if (r.group != 0)
+                rule = [this] { return beds_user(); };
+            g1->addWidget(new count_spinner(r.group == 0 ? QStringLiteral("i_beds") : QStringLiteral("i_b%1").arg(r.group), page1,
+                                          P + (r.group == 0 ? QStringLiteral("beds") : QStringLiteral("b%1").arg(r.group)),
+                                          std::move(rule)),
                           2, col);
+            auto* o = new shown_value(QStringLiteral("o%1").arg(r.group), page1);
+            o->setReadOnly(true);
+            g1->addWidget(o, 4, col);
         }
-        auto* d = new nelvdescript(r.group == 0 ? QStringLiteral("d_bedsbooked")
+        auto* d = new shown_value(r.group == 0 ? QStringLiteral("d_bedsbooked")
                                    : r.group == 10 ? QStringLiteral("d_bfill")
                                                    : QStringLiteral("d_r%1").arg(r.group),
                                    page1);
@@ -107,6 +147,34 @@ s_reser_room_page::s_reser_room_page(nelvform& form, s_reser_room& grid, QWidget
     cmdaroom->init_texts(form.nelv1);
     g1->addWidget(cmdaroom, 2, col, 2, 1);
     connect(cmdaroom, &QPushButton::clicked, this, [this] { open_wizard(); });
+    cmdorder = new nelvcmdbutton(QStringLiteral("cmdorder"), page1);
+    cmdorder->init_texts(form.nelv1);
+    g1->addWidget(cmdorder, 0, col + 1);
+    connect(cmdorder, &QPushButton::clicked, this, [this] {
+        const QString chosen = shell::popup_values::popup006(form_.nelv1, grid_.order(), cmdorder->mapToGlobal(QPoint(0, cmdorder->height())));
+        if (!chosen.isEmpty())
+            grid_.setorder(chosen);
+    });
+    cmddelgu = new nelvcmdbutton(QStringLiteral("cmddelgu"), page1);
+    cmddelgu->setFocusPolicy(Qt::ClickFocus);
+    cmddelgu->init_texts(form.nelv1);
+    g1->addWidget(cmddelgu, 1, col + 1);
+    connect(cmddelgu, &QPushButton::clicked, this, [this] { delete_persons(); });
+    auto* overbook_prompt = new nelvprompt(QStringLiteral("overbook"), page1);
+    i_overbook = new nelvcheckbox(QStringLiteral("i_overbook"), page1);
+    if (form.nelv1.readlabel(QStringLiteral("LA"), QStringLiteral("overbook")))
+        i_overbook->setToolTip(xbase::rtrim(form.nelv1.c_label().text(QStringLiteral("header"))));
+    auto* overbook_line = new QHBoxLayout;
+    overbook_line->addWidget(i_overbook);
+    overbook_line->addWidget(overbook_prompt, 1);
+    g1->addLayout(overbook_line, 2, col + 1);
+    // the space the hidden groups of a path not split leave stays at the end
+    g1->setColumnStretch(col + 2, 1);
+    connect(i_overbook, &QCheckBox::clicked, this, [this](bool on) {
+        db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
+        if (grid_.editing() && on_row(h))
+            h->replace(QStringLiteral("overbook"), xbase::value(on ? QStringLiteral("Y") : QStringLiteral(" ")));
+    });
     if (auto* bar = qobject_cast<nelvbtns*>(form.bar_widget()))
         connect(bar, &nelvbtns::buttons_refreshed, this, [this] { wizard_button_refresh(); });
     wizard_button_refresh();
@@ -127,7 +195,7 @@ s_reser_room_page::s_reser_room_page(nelvform& form, s_reser_room& grid, QWidget
         head->setAlignment(Qt::AlignCenter);
         g2->addWidget(head, 0, t);
         g2->addWidget(new nelvtextbox(QStringLiteral("i_rtr%1").arg(t), page2, P + QStringLiteral("rtr%1").arg(t)), 1, t);
-        auto* d = new nelvdescript(QStringLiteral("d_rtb%1").arg(t), page2);
+        auto* d = new shown_value(QStringLiteral("d_rtb%1").arg(t), page2);
         d->setReadOnly(true);
         g2->addWidget(d, 2, t);
     }
@@ -190,6 +258,119 @@ void s_reser_room_page::set_activepage(int view)
     }
 }
 
+void s_reser_room_page::refresh_targets()
+{
+    db::session& s = form_.session();
+    db::cursor* p = s.find(QStringLiteral("s_reser_p"));
+    db::cursor* firm = s.find(QStringLiteral("s_firm"));
+    const bool k = k_house(firm), counted = k && grid_.editing() && on_row(p);
+    const bool split = counted && p->logical(QStringLiteral("split"));
+    targets[0] = counted ? p->number(QStringLiteral("number")) : decimal(0);
+    for (int g = 1; g <= 6; ++g)
+        targets[size_t(g)] = split ? p->number(QStringLiteral("n%1").arg(g)) : decimal(0);
+    for (int g = 0; g <= 6; ++g)
+        if (auto* o = findChild<nelvdescript*>(QStringLiteral("o%1").arg(g)))
+            o->set_value(xbase::value(count_text(targets[size_t(g)])));
+    // the total follows the groups or the room types; group 1 takes the rest in a "K" house,
+    // whose other groups follow the bookings while the path requests no room type
+    bool types = false;
+    for (int t = 1; t <= 15 && on_row(p) && !types; ++t)
+        types = !p->number(QStringLiteral("rtr%1").arg(t)).is_zero();
+    auto rule = [&](const QString& name, bool off) {
+        if (auto* c = dynamic_cast<forms::form_control*>(findChild<nelvspinner*>(name))) {
+            c->disabled = off;
+            if (grid_.editing())
+                c->widget()->setEnabled(!off);
+        }
+    };
+    rule(QStringLiteral("i_beds"), k || hotel_house(firm) || (on_row(p) && p->logical(QStringLiteral("split"))));
+    rule(QStringLiteral("i_b1"), k);
+    for (int g = 2; g <= 6; ++g)
+        rule(QStringLiteral("i_b%1").arg(g), k && !types);
+    // the gender groups only on a split path
+    const bool groups = on_row(p) && p->logical(QStringLiteral("split"));
+    for (int g = 1; g <= 6; ++g)
+        for (const QString& name : {QStringLiteral("opt_group%1"), QStringLiteral("i_n%1"), QStringLiteral("i_b%1"), QStringLiteral("d_r%1"),
+                                    QStringLiteral("o%1")})
+            if (QWidget* w = page1->findChild<QWidget*>(name.arg(g)))
+                w->setVisible(groups);
+}
+
+void s_reser_room_page::delgu_refresh()
+{
+    db::session& s = form_.session();
+    db::cursor* p = s.find(QStringLiteral("s_reser_p"));
+    db::cursor* firm = s.find(QStringLiteral("s_firm"));
+    const bool unallocated = on_row(p) && p->text(QStringLiteral("st_hqrtype")).trimmed().isEmpty()
+                             && p->text(QStringLiteral("st_hqbed")).trimmed().isEmpty();
+    const bool self = on_row(firm) && firm->text(QStringLiteral("hostelbedc")).startsWith(u'Y');
+    if (k_house(firm) && self && unallocated && grid_.editing() && !deleting_)
+        delete_persons();
+    cmddelgu->setVisible(k_house(firm) && !self && unallocated);
+    cmddelgu->setEnabled(grid_.editing());
+}
+
+void s_reser_room_page::delete_persons()
+{
+    db::session& s = form_.session();
+    db::cursor* p = s.find(QStringLiteral("s_reser_p"));
+    if (!grid_.editing() || !on_row(p) || deleting_)
+        return;
+    deleting_ = true;
+    p->replace(QStringLiteral("number"), xbase::value(decimal(0)));
+    p->replace(QStringLiteral("beds"), xbase::value(decimal(0)));
+    for (int g = 1; g <= 6; ++g) {
+        p->replace(QStringLiteral("n%1").arg(g), xbase::value(decimal(0)));
+        p->replace(QStringLiteral("b%1").arg(g), xbase::value(decimal(0)));
+    }
+    for (int t = 1; t <= 15; ++t)
+        p->replace(QStringLiteral("nbrt%1").arg(t), xbase::value(decimal(0)));
+    const std::array<decimal, 7> kept = targets;
+    // the room types go too; the beds follow the requests that are left, none
+    for (int t = 1; t <= 15; ++t)
+        p->replace(QStringLiteral("rtr%1").arg(t), xbase::value(decimal(0)));
+    p->replace(QStringLiteral("beds"), xbase::value(hq_.bedsarerooms()));
+    hq_.roomstatus();
+    refresh_targets();
+    refresh_values();
+    targets = kept;
+    for (int g = 0; g <= 6; ++g)
+        if (auto* o = findChild<nelvdescript*>(QStringLiteral("o%1").arg(g)))
+            o->set_value(xbase::value(count_text(targets[size_t(g)])));
+    deleting_ = false;
+}
+
+bool s_reser_room_page::beds_user()
+{
+    db::session& s = form_.session();
+    db::cursor* p = s.find(QStringLiteral("s_reser_p"));
+    if (!on_row(p))
+        return true;
+    auto refresh = [&](const char* name) {
+        if (auto* c = dynamic_cast<forms::form_control*>(findChild<nelvspinner*>(QString::fromLatin1(name))))
+            c->refresh();
+    };
+    if (p->logical(QStringLiteral("split")) && k_house(s.find(QStringLiteral("s_firm")))) {
+        decimal rest = p->number(QStringLiteral("beds")) - p->number(QStringLiteral("bfill"));
+        for (int g = 2; g <= 6; ++g)
+            rest -= p->number(QStringLiteral("b%1").arg(g));
+        if (rest < 0) {
+            forms::messages::tell(form_.nelv1, QStringLiteral("msgbox291"), forms::notice_icon::warning, &form_);
+            return false;
+        }
+        p->replace(QStringLiteral("b1"), xbase::value(rest));
+        refresh("i_b1");
+    } else {
+        decimal sum = p->number(QStringLiteral("bfill"));
+        for (int g = 1; g <= 6; ++g)
+            sum += p->number(QStringLiteral("b%1").arg(g));
+        p->replace(QStringLiteral("beds"), xbase::value(sum));
+        refresh("i_beds");
+    }
+    hq_.roomstatus();
+    return true;
+}
+
 void s_reser_room_page::refresh_values()
 {
     db::cursor* p = form_.session().find(QStringLiteral("s_reser_p"));
@@ -197,16 +378,16 @@ void s_reser_room_page::refresh_values()
         return;
     auto show = [&](const char* name, const decimal& v) {
         if (auto* d = findChild<nelvdescript*>(QString::fromLatin1(name)))
-            d->setText(shown(v));
+            d->set_value(xbase::value(count_text(v)));
     };
     show("d_bedsbooked", p->number(QStringLiteral("bedsbooked")));
     show("d_bfill", p->number(QStringLiteral("bfill")));
     for (int k = 1; k <= 6; ++k)
         if (auto* d = findChild<nelvdescript*>(QStringLiteral("d_r%1").arg(k)))
-            d->setText(shown(p->number(QStringLiteral("r%1").arg(k))));
+            d->set_value(xbase::value(count_text(p->number(QStringLiteral("r%1").arg(k)))));
     for (int t = 1; t <= 15; ++t)
         if (auto* d = findChild<nelvdescript*>(QStringLiteral("d_rtb%1").arg(t)))
-            d->setText(shown(p->number(QStringLiteral("rtb%1").arg(t)) + p->number(QStringLiteral("rtex%1").arg(t))));
+            d->set_value(xbase::value(count_text(p->number(QStringLiteral("rtb%1").arg(t)) + p->number(QStringLiteral("rtex%1").arg(t)))));
     for (nelvtextbox* b : findChildren<nelvtextbox*>())
         b->refresh();
 }
@@ -243,8 +424,24 @@ s_reser7::s_reser7(nelvform& form, f_hq& hq, std::function<bool()> editing, std:
     head->addWidget(i_mix);
     lay->addLayout(head);
 
+    noroomcheck_ = noroomcheck;
     i_roomgrid = new s_reser_room(form, hq, std::move(editing), std::move(noroomcheck), this);
-    Pageframe1 = new s_reser_room_page(form, *i_roomgrid, this);
+    Pageframe1 = new s_reser_room_page(form, hq, *i_roomgrid, this);
+    i_roomgrid->engine().rules.targets = [this] { return Pageframe1->targets; };
+    if (auto* bar = qobject_cast<nelvbtns*>(form.bar_widget())) {
+        bar->hooks.afterupdaterows = [this, before = bar->hooks.afterupdaterows](const QString& mode) {
+            if (before)
+                before(mode);
+            if (mode == u"U")
+                after_save();
+        };
+        // (the last step of leaving edit mode, so that edit mode is entered after it)
+        bar->hooks.navrefreshadd = [this, before = bar->hooks.navrefreshadd] {
+            if (before)
+                before();
+            reenter_after_save();
+        };
+    }
     lay->addWidget(Pageframe1);
     lay->addWidget(i_roomgrid, 1);
     i_roomgrid->on_written = [this] { Pageframe1->refresh_values(); };
@@ -294,7 +491,37 @@ void s_reser7::refresh_page()
                                  : QString());
     db::cursor* firm = s.find(QStringLiteral("s_firm"));
     i_mix->setVisible(!(on_row(firm) && firm->text(QStringLiteral("housetype1")).mid(12, 1) == u"Y"));
+    Pageframe1->refresh_targets();
+    Pageframe1->delgu_refresh();
     Pageframe1->refresh_values();
+    Pageframe1->i_overbook->setChecked(on_row(h) && !h->text(QStringLiteral("overbook")).trimmed().isEmpty());
+}
+
+void s_reser7::after_save()
+{
+    after_save_findings_.clear();
+    db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
+    if ((noroomcheck_ && noroomcheck_()) || !on_row(h) || !h->text(QStringLiteral("overbook")).trimmed().isEmpty())
+        return;
+    if (!i_roomgrid->fillgrid())
+        return;
+    nelv& n = form_.nelv1;
+    const QString before = n.errorm;
+    n.check(QStringLiteral("overbook2"), xbase::value(QStringLiteral("Y")), QStringLiteral("s_reser"));
+    after_save_findings_ = n.errorm.mid(before.size()).trimmed();
+    n.errorm = before;
+}
+
+void s_reser7::reenter_after_save()
+{
+    auto* bar = qobject_cast<nelvbtns*>(form_.bar_widget());
+    if (after_save_findings_.isEmpty() || !bar || bar->editmode())
+        return;
+    const QString text = after_save_findings_;
+    after_save_findings_.clear();
+    form_.set_active_page(7);
+    bar->cmdedit_click(true);
+    m_errormsg::show_messages(text, true, form_.form_name(), &form_);
 }
 
 reser_validation::host::room_findings s_reser7::findings()

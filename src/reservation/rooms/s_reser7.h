@@ -4,7 +4,12 @@
 // room grid i_roomgrid, which takes the rest of the page.
 #pragma once
 
+#include <array>
+#include <functional>
+
 #include <QWidget>
+
+#include "platform/xbase/decimal.h"
 
 #include "reservation/form/reser_validation.h"
 
@@ -27,13 +32,31 @@ class s_reser_room;
 class s_reser_room_page : public QWidget {
     Q_OBJECT
 public:
-    s_reser_room_page(nelvform& form, s_reser_room& grid, QWidget* parent);
+    s_reser_room_page(nelvform& form, f_hq& hq, s_reser_room& grid, QWidget* parent);
 
     int activepage() const { return activepage_; }
     void set_activepage(int view);   // activepage_assign
     int oldpage = 1;
     // The path's counters and persons shown again (after a booking or a refresh).
     void refresh_values();
+    // The persons a "K" house's grid places (o0 the whole path, o1..o6 the groups of a
+    // split path): the path's persons at the last full refresh in edit mode, else 0. The
+    // bookings leave them alone, so they stay the goal while the persons follow the beds.
+    std::array<xbase::decimal, 7> targets{};
+    void refresh_targets();
+    // The order button (the grid's order menu), the box that lets the stay be saved
+    // overbooked, and in "K" houses the button that takes the path's persons away while it
+    // has no room, keeping them as the targets (with the house's hostelbedc "Y" it runs by
+    // itself on every refresh in edit mode and is never shown).
+    nelvcmdbutton* cmdorder = nullptr;
+    nelvcheckbox* i_overbook = nullptr;
+    nelvcmdbutton* cmddelgu = nullptr;
+    void delete_persons();
+    void delgu_refresh();
+    // A group's beds changed: in a "K" house on a split path group 1 takes the rest of the
+    // beds, refused (false, with a message) where that rest would fall below 0; elsewhere
+    // the total follows the groups. Then the path's allocation states.
+    bool beds_user();
     QWidget* page1 = nullptr;
     QWidget* page2 = nullptr;
     // The allocation wizard's button of Page1 (it keeps the open wizard in "prop1"), and
@@ -46,8 +69,10 @@ public:
 
 private:
     nelvform& form_;
+    f_hq& hq_;
     s_reser_room& grid_;
     int activepage_ = 1;
+    bool deleting_ = false;
 };
 
 class s_reser7 : public QWidget {
@@ -68,7 +93,14 @@ public:
     void default_view();
 
 private:
+    // After a save the grid counts again; an overbooked stay meets the rule "overbook2",
+    // whose message shows over this page with the form back in edit mode.
+    void after_save();
+    void reenter_after_save();
+
     nelvform& form_;
+    std::function<bool()> noroomcheck_;
+    QString after_save_findings_;
     nelvtextbox* i_reg = nullptr;
     nelvdescript* d_name2 = nullptr;
     nelvdescript* d_arrival = nullptr;

@@ -295,9 +295,16 @@ void s_reser_room::search(const QString& text)
 
 void s_reser_room::paint_headers()
 {
-    // the place headers dark red while the user's filter leaves rooms out
-    for (const char* f : {"building", "floor", "corridor"})
-        model_().set_header_colors(column_of(f), filter_.marks_places() ? QColor(192, 0, 0) : QColor());
+    // the place headers dark red while the user's filter leaves rooms out; the headers of
+    // the ordering column light, of the own rooms first pink, the rest of the six grey
+    const QString& o = engine_->order;
+    const bool known = o == u"building" || o == u"room" || o == u"bed" || o == u"free" || o == u"own";
+    const char* const ordering[] = {"building", "floor", "corridor", "des_rtype", "room", "free"};
+    for (int i = 0; i < 6; ++i) {
+        const bool marked = (i < 3 && o == u"building") || (i == 3 && o == u"bed") || (i == 4 && o == u"room") || (i == 5 && o == u"free");
+        const QColor back = !known ? QColor() : marked ? QColor(228, 228, 228) : i == 4 && o == u"own" ? QColor(255, 200, 200) : QColor(192, 192, 192);
+        model_().set_header_colors(column_of(ordering[i]), i < 3 && filter_.marks_places() ? QColor(192, 0, 0) : QColor(), back);
+    }
     const int blue_col = engine_->group == 10 ? column_of("bfill")
                          : engine_->group == 0 ? column_of("beds")
                                                : column_of("b1") + engine_->group - 1;
@@ -321,11 +328,18 @@ void s_reser_room::setorder(const QString& order)
     if (!w)
         return;
     const QString room = (!w->eof() && !w->bof()) ? w->text(QStringLiteral("room")) : QString();
+    if (order.trimmed().isEmpty())
+        return;
+    const bool was_own = engine_->order == u"own";
     engine_->order = order;
     w->set_order(order);
     model_().reload();
-    if (!room.isEmpty())
+    paint_headers();
+    // leaving the own rooms for another order keeps the room; every other change starts at the top
+    if (was_own && order != u"free" && !room.isEmpty())
         go_room(room);
+    else if (model_().rowCount() > 0)
+        model_().go_row(0);
 }
 
 bool s_reser_room::go_room(const QString& room)
@@ -356,8 +370,85 @@ void s_reser_room::command(void (f_roomres::*op)())
 
 void s_reser_room::cmdin() { command(&f_roomres::book); }
 void s_reser_room::cmdout() { command(&f_roomres::releaseroom); }
-void s_reser_room::cmdplus() { command(&f_roomres::bookbed); }
-void s_reser_room::cmdminus() { command(&f_roomres::releasebed); }
+void s_reser_room::bookbed() { command(&f_roomres::bookbed); }
+void s_reser_room::releasebed() { command(&f_roomres::releasebed); }
+
+void s_reser_room::cmdplus()
+{
+    bookbed();
+    bed_filler(true);
+}
+
+void s_reser_room::cmdminus()
+{
+    releasebed();
+    bed_filler(false);
+}
+
+void s_reser_room::bed_filler(bool more)
+{
+    db::cursor* w = form_.session().find(k_work);
+    if (!editing() || !w || w->eof() || w->bof() || engine_->group == 10)
+        return;
+    // Rooms shared with other reservations and dormitories are booked bed by bed.
+    if (!w->text(QStringLiteral("booked")).trimmed().isEmpty()
+        || w->text(QStringLiteral("descript")).contains(QStringLiteral("dorm"), Qt::CaseInsensitive))
+        return;
+    const decimal beds = w->number(QStringLiteral("beds")), fill = w->number(QStringLiteral("bfill"));
+    if (more ? !(fill > 0 || beds == decimal(1)) : beds + fill + 1 < w->number(QStringLiteral("bed")))
+        return;
+    const int before = engine_->group;
+    engine_->group = 10;
+    engine_->releaseroom();
+    if (beds > 0) {
+        engine_->book();
+    } else if (db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
+               firm && firm->text(QStringLiteral("hqinfo")).startsWith(u'Y')) {
+        w->replace(QStringLiteral("info"), xbase::value(QString()));
+        engine_->writetable();
+    }
+    engine_->group = before;
+    paint_headers();
+}
+
+void s_reser_room::ownorder()
+{
+    db::cursor* w = form_.session().find(k_work);
+    if (!w)
+        return;
+    engine_->order = QStringLiteral("own");
+    w->set_order(engine_->order);
+    model_().reload();
+    paint_headers();
+    if (w->go_top() && !w->eof())
+        model_().go_row(0);
+}
+
+decimal s_reser_room::returnbeds() const
+{
+    const db::cursor* w = form_.session().find(k_work);
+    return w && !w->eof() && !w->bof() ? w->number(QStringLiteral("beds")) : decimal(0);
+}
+
+decimal s_reser_room::returnfree() const
+{
+    const db::cursor* w = form_.session().find(k_work);
+    return w && !w->eof() && !w->bof() ? w->number(QStringLiteral("free")) : decimal(0);
+}
+
+void s_reser_room::skip1()
+{
+    db::cursor* w = form_.session().find(k_work);
+    if (w && !w->eof())
+        w->skip(1);
+}
+
+QString s_reser_room::cell_text(const QModelIndex& at) const
+{
+    QStyleOptionViewItem o;
+    static_cast<room_delegate*>(itemDelegate())->initStyleOption(&o, at);
+    return o.text;
+}
 
 bool s_reser_room::when()
 {

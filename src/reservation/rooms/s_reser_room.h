@@ -52,11 +52,27 @@ public:
     void setorder(const QString& order);
     const QString& order() const { return engine_->order; }
 
-    // The commands on the current row (the cells cmdin, cmdout, cmdplus, cmdminus).
+    // The commands on the current row (the cells cmdin, cmdout, cmdplus, cmdminus). One
+    // bed more or less is followed by the bed filler: in a room no other reservation holds
+    // (and no dormitory), a first bed turns the rest of the room into fill-up beds, and a
+    // bed given back from a room the path held whole becomes a fill-up bed, or with the
+    // last bed the fill-up beds go too.
     void cmdin();
     void cmdout();
     void cmdplus();
     void cmdminus();
+    // One bed more or less without the filler, for the programs that book bed by bed.
+    void bookbed();
+    void releasebed();
+    // For programs that walk the path's rooms: the "own" order from the first row, the
+    // current row's beds of the path (fill-up beds aside) and free beds (0 past the last
+    // row), and the next row.
+    void ownorder();
+    xbase::decimal returnbeds() const;
+    xbase::decimal returnfree() const;
+    void skip1();
+    // The text a cell shows, as the grid draws it.
+    QString cell_text(const QModelIndex& at) const;
     // Stands on `room` (exact code); false when the grid has no such row.
     bool go_room(const QString& room);
     // Selects the group the commands act on; a path not split by gender takes 0 for any
@@ -110,6 +126,7 @@ protected:
 
 private:
     void command(void (f_roomres::*op)());
+    void bed_filler(bool more);
     void paint_headers();
     // The automatic filter when another path is shown, then the rows the filter leaves out
     // taken from the work cursor.

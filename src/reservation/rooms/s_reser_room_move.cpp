@@ -114,11 +114,11 @@ bool s_reser_room::jump_to_bed_and_set(const QString& p_room, const QString& p_i
         if (w.number(QStringLiteral("free")) > 0 && (!p_is_hotelshare || p_fill))
             cmdin();
         else if (!p_is_hotelshare)
-            times(w.number(QStringLiteral("bed")).to_int(), &s_reser_room::cmdplus);
+            times(w.number(QStringLiteral("bed")).to_int(), &s_reser_room::bookbed);
         else
-            times(p_number_guests, &s_reser_room::cmdplus);
+            times(p_number_guests, &s_reser_room::bookbed);
     } else {
-        times(p_number_guests, &s_reser_room::cmdplus);
+        times(p_number_guests, &s_reser_room::bookbed);
         if (p_fill) {
             groupchange(10);
             cmdin();
@@ -238,11 +238,11 @@ shell::move_outcome s_reser_room::move_room(long long p_recno, const QString& p_
     if (split) {
         for (int k = 1; k <= 6; ++k) {
             groupchange(k);
-            times(o.b[size_t(k - 1)], &s_reser_room::cmdplus);
+            times(o.b[size_t(k - 1)], &s_reser_room::bookbed);
         }
     } else if (!hotel) {
         groupchange(0);
-        times(o.beds, &s_reser_room::cmdplus);
+        times(o.beds, &s_reser_room::bookbed);
     } else {
         groupchange(0);
         if (o.beds >= o.bed || type1.mid(10, 1) == u"Y") {
@@ -250,7 +250,7 @@ shell::move_outcome s_reser_room::move_room(long long p_recno, const QString& p_
         } else {
             // A shared room: the same share of the new room, at least one bed.
             const decimal share = o.bed.is_zero() ? o.beds : (o.beds / o.bed * newbed).round(0);
-            times(std::max(decimal(1), share), &s_reser_room::cmdplus);
+            times(std::max(decimal(1), share), &s_reser_room::bookbed);
         }
     }
     if (type1.mid(1, 1) != u"Y") {
@@ -258,7 +258,7 @@ shell::move_outcome s_reser_room::move_room(long long p_recno, const QString& p_
         if (o.beds + o.bfill >= o.bed && (!o.bfill.is_zero() || p->logical(QStringLiteral("private"))))
             cmdin();
         else
-            times(o.bfill, &s_reser_room::cmdplus);
+            times(o.bfill, &s_reser_room::bookbed);
     }
 
     // Bed numbers in the new room.

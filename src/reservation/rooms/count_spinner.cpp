@@ -1,0 +1,46 @@
+#include "reservation/rooms/count_spinner.h"
+
+#include "platform/xbase/value.h"
+
+namespace reservation {
+
+count_spinner::count_spinner(const QString& name, QWidget* parent, const QString& source, std::function<bool()> changed)
+    : nelvspinner(name, parent, source), changed_(std::move(changed))
+{
+    setSpecialValueText(QStringLiteral(" "));
+    setRange(0, 999);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+bool count_spinner::valid()
+{
+    if (!nelvspinner::valid())
+        return false;
+    if (changed_ && !changed_()) {
+        set_value(xbase::value(uservalue));
+        write_source();
+        return false;
+    }
+    uservalue = value().number();
+    return true;
+}
+
+void count_spinner::stepBy(int steps)
+{
+    nelvspinner::stepBy(steps);
+    forms::confirm(*this);
+}
+
+QString count_spinner::textFromValue(double v) const
+{
+    return v == double(qint64(v)) ? QString::number(qint64(v)) : nelvspinner::textFromValue(v);
+}
+
+void count_spinner::on_refresh()
+{
+    nelvspinner::on_refresh();
+    setRange(0, 999);
+    uservalue = value().number();
+}
+
+}  // namespace reservation
