@@ -5,7 +5,7 @@
 // - open A / open B: a host made, started and painted once on the bed plan in mode A, and
 //   the same page switched to mode B and painted; floor: the raw sqlite3 reads of the rows
 //   the fill reads (rooms, the window's day rows in day order, the heads, paths and room
-//   bookings that touch it), typed column reads, statements prepared once;
+//   bookings they name), every column looked at, statements prepared once;
 // - week step: seven days on, refilled and painted; same floor;
 // - sweep: twelve week steps over 92 days, each step timed; same floor;
 // - pending: a refill while the host holds 5,000 room bookings not yet written;
@@ -34,6 +34,7 @@
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar.h"
 #include "plan/a_calendar06.h"
+#include "bench_raw.h"
 
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -142,60 +143,51 @@ void build(house_fixture& h)
     }(), heads.total, days.total);
 }
 
-// The raw reads of what one fill reads.
+// The raw reads of what one fill reads: the rooms, the window's day rows in day order, and
+// the heads, paths and room bookings of the reservations those rows name (each read joined
+// with the window's idents, which SQLite gathers once). Dates are bound as the day numbers
+// they are stored as.
 class floor_reader {
 public:
-    explicit floor_reader(const QString& file)
+    floor_reader(const QString& file, const QString& org, const QString& firm)
+        : db_(file), org_(org.toUtf8()), firm_(firm.toUtf8())
     {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-            qFatal("floor: %s", sqlite3_errmsg(db_));
-        rooms_ = prepare("SELECT room, building, floor, corridor, bed, sparebed, rtype FROM s_room WHERE _del = 0 AND org = ?1 AND firm = ?2 ORDER BY room");
-        days_ = prepare("SELECT regdate, guest_r, quota, ident, position, match1, reg FROM s_reser_d WHERE _del = 0 AND org = ?1 AND firm = ?2 "
-                        "AND regdate >= ?3 AND regdate <= ?4 ORDER BY _del, org, firm, regdate, guest_r, quota, ident, position");
-        hq_ = prepare("SELECT x.ident, x.position, x.room, x.beds, x.bfill FROM s_reser_hq x JOIN s_reser_p p ON p._del = 0 AND "
-                      "p.org = x.org AND p.firm = x.firm AND p.ident = x.ident AND p.position = x.position WHERE x._del = 0 AND "
-                      "x.org = ?1 AND x.firm = ?2 AND p.arrival < ?5 AND p.departure > ?6");
-        heads_ = prepare("SELECT x.ident, x.reg, x.match1, x.billed, x.st_hqbed, x.st_hqrtype, x.overbook, x.bgcolor, x.fgcolor "
-                         "FROM s_reser x JOIN s_reser_p p ON p._del = 0 AND p.org = x.org AND p.firm = x.firm AND "
-                         "p.ident = x.ident WHERE x._del = 0 AND x.org = ?1 AND x.firm = ?2 AND p.arrival < ?5 AND p.departure > ?6");
-        paths_ = prepare("SELECT ident, position, checkio, number FROM s_reser_p WHERE _del = 0 AND org = ?1 AND firm = ?2 "
-                         "AND arrival < ?5 AND departure > ?6");
+        rooms_ = prepare("SELECT room, building, floor, corridor, bed, sparebed, rtype, supply, sanitary, descript, bgcolor, "
+                         "dfrom, dto, bednames, articler FROM s_room WHERE _del = 0 AND org = ?1 AND firm = ?2 ORDER BY room");
+        days_ = prepare("SELECT regdate, guest_r, quota, ident, position, qdays, qhours, reduce_q, match1, reg FROM s_reser_d "
+                        "WHERE _del = 0 AND org = ?1 AND firm = ?2 AND regdate >= ?3 AND regdate <= ?4 "
+                        "ORDER BY _del, org, firm, regdate, guest_r, quota, ident, position");
+        const char* idents = " IN (SELECT ident FROM s_reser_d WHERE _del = 0 AND org = ?1 AND firm = ?2 AND regdate >= ?3 "
+                             "AND regdate <= ?4)";
+        hq_ = prepare(QByteArray("SELECT ident, position, room, beds, bfill, fix, info, sex, mix, rtypeused, checkio, match1r "
+                                 "FROM s_reser_hq WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident") + idents);
+        heads_ = prepare(QByteArray("SELECT ident, reg, match1, billed, st_hqbed, st_hqrtype, overbook, bgcolor, fgcolor "
+                                    "FROM s_reser WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident") + idents);
+        paths_ = prepare(QByteArray("SELECT ident, position, checkio, number FROM s_reser_p WHERE _del = 0 AND org = ?1 "
+                                    "AND firm = ?2 AND ident") + idents);
     }
-    ~floor_reader() { sqlite3_close(db_); }
+    long long rows = 0;
     long long read(const date& first, int days)
     {
         long long sum = 0;
-        const QByteArray a = xbase::dtoc1(first).toUtf8(), b = xbase::dtoc1(first.add_days(days - 1)).toUtf8();
+        rows = 0;
         for (sqlite3_stmt* st : {rooms_, days_, hq_, heads_, paths_}) {
             sqlite3_reset(st);
-            sqlite3_bind_text(st, 1, "001", 3, SQLITE_STATIC);
-            sqlite3_bind_text(st, 2, "001", 3, SQLITE_STATIC);
-            const int params = sqlite3_bind_parameter_count(st);
-            if (params >= 4) {
-                sqlite3_bind_text(st, 3, a.constData(), int(a.size()), SQLITE_STATIC);
-                sqlite3_bind_text(st, 4, b.constData(), int(b.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 1, org_.constData(), int(org_.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, firm_.constData(), int(firm_.size()), SQLITE_STATIC);
+            if (sqlite3_bind_parameter_count(st) >= 4) {
+                sqlite3_bind_int64(st, 3, first.jdn());
+                sqlite3_bind_int64(st, 4, first.add_days(days - 1).jdn());
             }
-            if (params >= 6) {
-                sqlite3_bind_text(st, 5, b.constData(), int(b.size()), SQLITE_STATIC);
-                sqlite3_bind_text(st, 6, a.constData(), int(a.size()), SQLITE_STATIC);
-            }
-            const int cols = sqlite3_column_count(st);
-            while (sqlite3_step(st) == SQLITE_ROW)
-                for (int c = 0; c < cols; ++c)
-                    sum += sqlite3_column_bytes(st, c);
+            sum += bench::raw_db::read_all(st, rows);
         }
         return sum;
     }
 
 private:
-    sqlite3_stmt* prepare(const char* sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
-            qFatal("floor: %s: %s", sqlite3_errmsg(db_), sql);
-        return st;
-    }
-    sqlite3* db_ = nullptr;
+    sqlite3_stmt* prepare(const QByteArray& sql) { return db_.prepare(sql.constData()); }
+    bench::raw_db db_;
+    QByteArray org_, firm_;
     sqlite3_stmt *rooms_ = nullptr, *days_ = nullptr, *hq_ = nullptr, *heads_ = nullptr, *paths_ = nullptr;
 };
 
@@ -225,6 +217,14 @@ void report(const char* name, const std::vector<double>& plan, const std::vector
 
 }  // namespace
 
+// HQ_ROOMPLAN_ONLY names the cases to run (a comma-separated list of "open", "mode",
+// "week", "sweep", "pending", "frame"; unset: all), for a profile of one of them.
+bool wanted(const char* name)
+{
+    const QByteArray only = qgetenv("HQ_ROOMPLAN_ONLY");
+    return only.isEmpty() || only.split(',').contains(QByteArray(name));
+}
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -237,14 +237,14 @@ int main(int argc, char** argv)
     // The plan opens on the hotel day for 31 nights.
     h.session().execute(QStringLiteral("UPDATE c_check SET ndefault = 31 WHERE field = ?"), {QStringLiteral("i_nights")});
     nelvform::set_installation(h.session().inst_ptr());
-    floor_reader floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
+    floor_reader floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org(), h.firm());
     const int rounds = 7;
     const auto paint = [](QWidget& w) { w.grab(); };
 
     std::vector<double> p, f;
     int statements = 0;
     // Opening on the bed plan: made, started, first frame painted.
-    for (int r = 0; r < rounds; ++r) {
+    for (int r = 0; r < (wanted("open") ? rounds : 0); ++r) {
         auto t = std::chrono::steady_clock::now();
         auto host = std::make_unique<plan::a_calendar>();
         host->resize(1400, 800);
@@ -256,13 +256,16 @@ int main(int argc, char** argv)
         floor.read(window, 31);
         f.push_back(ms_since(t));
     }
-    report("open A", p, f);
+    if (wanted("open"))
+        report("open A", p, f);
     std::printf("nights shown: %d\n", [&] {
         plan::a_calendar probe;
         probe.start();
         return probe.nights();
     }());
     std::printf("statements per fill (matrix): %d\n", statements);
+    floor.read(window, 31);
+    std::printf("rows the floor reads per fill: %lld\n", floor.rows);
 
     plan::a_calendar host;
     host.start();
@@ -273,7 +276,7 @@ int main(int argc, char** argv)
     std::printf("rows shown: %d\n", grid->plan_model().rowCount());
     p.clear();
     f.clear();
-    for (int r = 0; r < rounds; ++r) {
+    for (int r = 0; r < (wanted("mode") ? rounds : 0); ++r) {
         host.choose_split(r % 2 ? QStringLiteral("A") : QStringLiteral("B"));
         auto t = std::chrono::steady_clock::now();
         host.choose_split(QStringLiteral("B"));
@@ -283,11 +286,14 @@ int main(int argc, char** argv)
         floor.read(host.first_day(), 31);
         f.push_back(ms_since(t));
     }
-    report("mode B", p, f);
+    if (wanted("mode"))
+        report("mode B", p, f);
     std::printf("rows shown in B: %d\n", grid->plan_model().rowCount());
     host.choose_split(QStringLiteral("A"));
 
     for (const char* mode : {"A", "B"}) {
+        if (!wanted("week"))
+            break;
         host.choose_split(QString::fromLatin1(mode));
         p.clear();
         f.clear();
@@ -309,7 +315,7 @@ int main(int argc, char** argv)
     p.clear();
     f.clear();
     host.set_first_day(window);
-    for (int s = 0; s < 12; ++s) {
+    for (int s = 0; s < (wanted("sweep") ? 12 : 0); ++s) {
         auto t = std::chrono::steady_clock::now();
         host.step(QStringLiteral("cmd_wn"));
         paint(host);
@@ -318,10 +324,11 @@ int main(int argc, char** argv)
         floor.read(host.first_day(), 31);
         f.push_back(ms_since(t));
     }
-    report("sweep 92 days", p, f);
+    if (wanted("sweep"))
+        report("sweep 92 days", p, f);
 
     // 5,000 room bookings held by the host and not yet written.
-    {
+    if (wanted("pending")) {
         host.set_first_day(window);
         db::cursor& hq = *host.cursor(QStringLiteral("s_reser_hq"));
         hq.set_buffering(db::buffering::table);
@@ -351,7 +358,7 @@ int main(int argc, char** argv)
     }
 
     // One frame: the bed plan against a constant model of the same size.
-    {
+    if (wanted("frame")) {
         constant_model cm;
         cm.rows = grid->plan_model().rowCount();
         QTableView view;

@@ -5,6 +5,9 @@
 // its last byte, and the engine call (or the occupancy-matrix builds) that the request
 // needs, alone. Prints the median of the per-round ratios:
 //   <case>: server <ms> ms, engine <ms> ms, ratio <r>
+// then the occupancy matrices of ROOM 31 and ROOM 999 against raw sqlite3 reads of the rows
+// they are made from (interleaved, the one first that went second before):
+//   ROOM <n> matrix build: matrix <ms> ms, raw <ms> ms, ratio <r>
 // and how long a free-bed READ sent during a 999-day ROOM waits for its answer.
 #include <algorithm>
 #include <chrono>
@@ -13,6 +16,7 @@
 #include <random>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTcpSocket>
 
@@ -25,6 +29,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "bench_raw.h"
 #include "bench_timing.h"
 
 using fixtures::house_fixture;
@@ -93,6 +98,48 @@ void build_hotel(house_fixture& h)
     s.close(QStringLiteral("gen_hq"));
 }
 
+// The raw reads of the rows the server's occupancy matrix of a period is made from, through
+// the sqlite3 C API with statements prepared once: the closing periods and the rooms of the
+// house once, and the period's day rows in day order, each with its path's rooms, in one
+// statement; the columns the counts read (no texts), every one of them looked at.
+class matrix_floor {
+public:
+    explicit matrix_floor(const QString& file) : db_(file)
+    {
+        closed_ = db_.prepare("SELECT dfrom, dto FROM s_closed WHERE _del = 0 AND org = ?1 AND firm = ?2");
+        rooms_ = db_.prepare("SELECT room, building, floor, corridor, bed, sparebed, rtype, supply, sanitary, descript, bgcolor, "
+                         "dfrom, dto FROM s_room WHERE _del = 0 AND org = ?1 AND firm = ?2 ORDER BY room");
+        days_ = db_.prepare("SELECT d.regdate, d.guest_r, d.quota, d.ident, d.position, d.qdays, d.qhours, d.reduce_q, d.regcode, "
+                        "h.room FROM s_reser_d d JOIN s_reser_hq h ON h._del = 0 AND h.org = d.org "
+                        "AND h.firm = d.firm AND h.ident = d.ident AND h.position = d.position WHERE d._del = 0 AND "
+                        "d.org = ?1 AND d.firm = ?2 AND d.regdate >= ?3 AND d.regdate <= ?4 "
+                        "ORDER BY d._del, d.org, d.firm, d.regdate, d.guest_r, d.quota, d.ident, d.position");
+    }
+    long long rows = 0;
+    long long read(const QString& org, const QString& firm, const date& first, int days)
+    {
+        long long sum = 0;
+        rows = 0;
+        const QByteArray o = org.toUtf8(), f = firm.toUtf8();
+        for (sqlite3_stmt* st : {closed_, rooms_, days_}) {
+            sqlite3_reset(st);
+            sqlite3_bind_text(st, 1, o.constData(), int(o.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, f.constData(), int(f.size()), SQLITE_STATIC);
+            if (st == days_) {
+                // Dates are stored as their day numbers.
+                sqlite3_bind_int64(st, 3, first.jdn());
+                sqlite3_bind_int64(st, 4, first.add_days(days - 1).jdn());
+            }
+            sum += bench::raw_db::read_all(st, rows);
+        }
+        return sum;
+    }
+
+private:
+    bench::raw_db db_;
+    sqlite3_stmt *closed_ = nullptr, *rooms_ = nullptr, *days_ = nullptr;
+};
+
 // Sends a request and turns the event loop until `done` says the reply is complete.
 double round_trip(QTcpSocket& c, const QByteArray& request, const std::function<bool(const QByteArray&)>& done)
 {
@@ -156,7 +203,9 @@ int main(int argc, char** argv)
         engine.i_rt.assign(8, decimal());
         engine.i_showf_rt = 500;
     };
+    // As the house server builds it for its counts: without the cells' texts.
     inventory::room_matrix matrix(s, &h.config(QStringLiteral("a_server")));
+    matrix.cell_texts = false;
     const auto builds = [&](int days) {
         for (int done = 0; done < days; done += 31)
             matrix.build(h.org(), h.firm(), os::clock::today().add_days(done), std::min(31, days - done));
@@ -200,6 +249,36 @@ int main(int argc, char** argv)
         std::printf("%s: server %.2f ms, engine %.2f ms, ratio %.2f\n", bc.name, median(server), median(alone),
                     median(ratio));
         std::fflush(stdout);
+    }
+
+    // The matrix builds of ROOM against the raw reads of the same rows.
+    {
+        matrix_floor floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
+        for (const int days : {31, 999}) {
+            std::vector<double> built, raw, ratio;
+            builds(days);
+            for (int r = 0; r < rounds; ++r) {
+                QElapsedTimer t;
+                t.start();
+                if (r % 2)
+                    floor.read(h.org(), h.firm(), os::clock::today(), days);
+                else
+                    builds(days);
+                const double first = ms(t);
+                t.restart();
+                if (r % 2)
+                    builds(days);
+                else
+                    floor.read(h.org(), h.firm(), os::clock::today(), days);
+                const double second = ms(t);
+                built.push_back(r % 2 ? second : first);
+                raw.push_back(r % 2 ? first : second);
+                ratio.push_back(built.back() / raw.back());
+            }
+            std::printf("ROOM %d matrix build: matrix %.2f ms, raw %.2f ms, ratio %.2f (%lld rows read)\n", days,
+                        median(built), median(raw), median(ratio), floor.rows);
+            std::fflush(stdout);
+        }
     }
 
     // A free-bed READ while the house server writes a 999-day ROOM.

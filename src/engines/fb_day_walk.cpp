@@ -1,5 +1,7 @@
 #include "engines/fb_day_walk.h"
 
+#include <array>
+
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/xbase/convert.h"
@@ -9,13 +11,9 @@ namespace engines {
 
 namespace {
 
-int need_field(db::cursor& c, const QString& name)
-{
-    int i = c.field_index(name);
-    if (i < 0)
-        throw db::error(db::errc::not_found, c.alias(), {}, QStringLiteral("no field %1").arg(name));
-    return i;
-}
+// Every count makes a walk: the cursor's memo of names per layout finds the fields without
+// walking the table's fields each time (an unknown name raises errc::not_found).
+int need_field(db::cursor& c, const QString& name) { return c.index_of(name); }
 
 QChar first_char(const QString& s)
 {
@@ -39,8 +37,19 @@ fb_day_walk::fb_day_walk(db::cursor& days) : c_(days)
     f_beds_ = need_field(c_, QStringLiteral("beds"));
     f_number_ = need_field(c_, QStringLiteral("number"));
     f_regcode_ = need_field(c_, QStringLiteral("regcode"));
-    for (int t = 0; t < max_types; ++t)
-        f_rt_[size_t(t)] = c_.field_index(QStringLiteral("rt%1").arg(t + 1));
+    static const std::array<QString, max_types> rt_names = [] {
+        std::array<QString, max_types> n;
+        for (int t = 0; t < max_types; ++t)
+            n[size_t(t)] = QStringLiteral("rt%1").arg(t + 1);
+        return n;
+    }();
+    for (int t = 0; t < max_types; ++t) {
+        try {
+            f_rt_[size_t(t)] = c_.index_of(rt_names[size_t(t)]);
+        } catch (const db::error&) {
+            f_rt_[size_t(t)] = -1;  // a table of fewer room types
+        }
+    }
 }
 
 long long fb_day_walk::units(const xbase::decimal& d)

@@ -77,23 +77,35 @@ std::vector<fb_totals::group_key> fb_totals::groups(db::session& s, const fb_day
             out.push_back({int(d - w.first), p.own});
     if (p.skip_position == 0 && p.skip_regcode.isEmpty())
         return out;
-    QString sql = QStringLiteral("SELECT DISTINCT regdate, guest_r FROM s_reser_d WHERE org = ? AND firm = ? AND regdate BETWEEN ? AND ? AND (");
-    std::vector<xbase::value> params{xbase::value(xbase::padr(w.org, 3)), xbase::value(xbase::padr(w.firm, 3)),
-                                     xbase::value(w.first), xbase::value(w.last)};
+    const std::vector<xbase::value> house{xbase::value(xbase::padr(w.org, 3)), xbase::value(xbase::padr(w.firm, 3))};
+    auto take = [&](const QString& sql, std::vector<xbase::value> params) {
+        s.read_rows(sql, params, [&](const std::vector<xbase::value>& r) {
+            out.push_back({int(r[0].as_date() - w.first), xbase::padr(r[1].text(), 10)});
+            return true;
+        });
+    };
+    // The left-out segment's nights: a range of its own key (house, ident, position, night),
+    // not of the window's day rows, which a DISTINCT over the window made the plan read.
+    // Equal groups are merged below.
     if (p.skip_position != 0) {
-        sql += QStringLiteral("(ident = ? AND position = ?)");
+        std::vector<xbase::value> params = house;
         params.emplace_back(p.skip_ident);
         params.emplace_back(xbase::decimal(p.skip_position));
+        params.emplace_back(w.first);
+        params.emplace_back(w.last);
+        take(QStringLiteral("SELECT regdate, guest_r FROM s_reser_d WHERE org = ? AND firm = ? AND ident = ? AND position = ?"
+                            " AND regdate BETWEEN ? AND ?"),
+             std::move(params));
     }
     if (!p.skip_regcode.isEmpty()) {
-        sql += p.skip_position != 0 ? QStringLiteral(" OR regcode = ?") : QStringLiteral("regcode = ?");
+        std::vector<xbase::value> params = house;
+        params.emplace_back(w.first);
+        params.emplace_back(w.last);
         params.emplace_back(p.skip_regcode);
+        take(QStringLiteral("SELECT DISTINCT regdate, guest_r FROM s_reser_d WHERE org = ? AND firm = ? AND regdate BETWEEN ? AND ?"
+                            " AND regcode = ?"),
+             std::move(params));
     }
-    sql += u')';
-    s.read_rows(sql, params, [&](const std::vector<xbase::value>& r) {
-        out.push_back({int(r[0].as_date() - w.first), xbase::padr(r[1].text(), 10)});
-        return true;
-    });
     sort_keys(out);
     return out;
 }

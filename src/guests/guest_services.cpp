@@ -12,6 +12,11 @@ membership_service::~membership_service() = default;
 crm_form::~crm_form() = default;
 guest_mirror::~guest_mirror() = default;
 
+std::optional<mirror_changes> guest_mirror::changes_since(const QString&, const QString&, const QString&)
+{
+    return std::nullopt;
+}
+
 namespace {
 std::shared_ptr<membership_service>& membership_slot()
 {

@@ -10,8 +10,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <QString>
+
+#include "platform/xbase/value.h"
 
 class nelvform;
 
@@ -42,12 +46,27 @@ public:
     virtual void open(const QString& match2) = 0;
 };
 
+// A row the mirror gives of what other houses wrote: a guest (s_guest) or a stay-history
+// row (s_guest_st), field by field; the pull puts it under the local house.
+struct mirror_row {
+    bool stay = false;     // a row of s_guest_st, else of s_guest
+    bool deleted = false;  // deleted on the mirror (sy_deleted "X")
+    std::vector<std::pair<QString, xbase::value>> fields;
+};
+struct mirror_changes {
+    QString until;                 // the mirror's time the rows reach; empty: none came
+    std::vector<mirror_row> rows;  // oldest first
+};
+
 class guest_mirror {
 public:
     virtual ~guest_mirror();
     // Mode "I" insert, "U" update, "D" deleted; the cursor stands on the guest row. False
     // when the mirror refused or could not be reached.
     virtual bool push_guest(const db::cursor& guest, QChar mode) = 0;
+    // The guests and stay-history rows written by houses other than org+firm after `since`
+    // (year-month-day hours:minutes:seconds); nullopt when the mirror cannot be reached.
+    virtual std::optional<mirror_changes> changes_since(const QString& org, const QString& firm, const QString& since);
 };
 
 using blacklist_hook = std::function<void(nelvform& form, const QString& key)>;

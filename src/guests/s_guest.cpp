@@ -1,11 +1,14 @@
 #include "guests/s_guest.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/list_print.h"
+#include "framework/forms/cell_column.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -18,6 +21,8 @@
 #include "framework/run_log.h"
 #include "engines/cash_program.h"
 #include "engines/cash_record.h"
+#include "guests/guest_exchange.h"
+#include "guests/guest_list.h"
 #include "guests/guest_numbers.h"
 #include "guests/guest_rules.h"
 #include "guests/guest_services.h"
@@ -53,10 +58,41 @@ std::optional<std::vector<xbase::value>> first_row(db::session& s, const QString
 
 }  // namespace
 
-s_guest::s_guest(options o, QWidget* parent) : nelvform(QStringLiteral("s_guest"), parent), target_(o.target), opts_(o)
+namespace {
+// On an exchange directory the form is s_guest_c: its texts and rules are that form's.
+QString opening_name()
 {
-    open_table(QStringLiteral("s_guest"), guests_alias, QStringLiteral("lkey"));
-    open_table(QStringLiteral("s_guest"), QStringLiteral("s_guest1"), QStringLiteral("lkey")).set_buffering(db::buffering::none);
+    return framework::g().run.g_custom.trimmed().isEmpty() ? QStringLiteral("s_guest") : QStringLiteral("s_guest_c");
+}
+}  // namespace
+
+s_guest::s_guest(options o, QWidget* parent) : nelvform(opening_name(), parent), target_(o.target), opts_(o)
+{
+    if (form_name() == u"s_guest_c") {
+        // Only the first form after the exchange tool set the folder works on it. The
+        // second view goes with the guests, so that numbers and keys are checked there.
+        const QString folder = std::exchange(framework::g().run.g_custom, QString());
+        try {
+            exchange_ = exchange_store(folder, installation()->tables());
+            session().open(QStringLiteral("s_guest"), guests_alias, exchange_).set_order(QStringLiteral("lkey"));
+            db::cursor& look = session().open(QStringLiteral("s_guest"), QStringLiteral("s_guest1"), exchange_);
+            look.set_order(QStringLiteral("lkey"));
+            look.set_buffering(db::buffering::none);
+        } catch (const db::error& e) {
+            // A directory's file cannot be opened beside a guest file on the server (or is
+            // damaged): the form reaches neither, says why and closes.
+            exchange_.reset();
+            for (const QString& alias : {guests_alias, QStringLiteral("s_guest1")})
+                if (session().is_open(alias))
+                    session().close(alias);
+            session().create_work(guests_alias, QStringLiteral("s_guest")).set_order(QStringLiteral("lkey"));
+            session().create_work(QStringLiteral("s_guest1"), QStringLiteral("s_guest")).set_order(QStringLiteral("lkey"));
+            exchange_refused_ = e.message();
+        }
+    } else {
+        open_table(QStringLiteral("s_guest"), guests_alias, QStringLiteral("lkey"));
+        open_table(QStringLiteral("s_guest"), QStringLiteral("s_guest1"), QStringLiteral("lkey")).set_buffering(db::buffering::none);
+    }
     open_table(QStringLiteral("s_guest_st"), {}, QStringLiteral("lkey"));
     open_table(QStringLiteral("s_auto"), {}, QStringLiteral("ident2"));
     open_table(QStringLiteral("s_guest_p"), {}, QStringLiteral("lkey"));
@@ -85,8 +121,11 @@ s_guest::s_guest(options o, QWidget* parent) : nelvform(QStringLiteral("s_guest"
     });
     bar = new nelvbtns(*this);
     bar->alias = guests_alias;
-    bar->childalias[0] = QStringLiteral("s_auto");
-    bar->childalias[1] = QStringLiteral("s_guest_st");
+    if (form_name() != u"s_guest_c") {
+        // an exchange directory's guest has no documents or stays here: only it is saved
+        bar->childalias[0] = QStringLiteral("s_auto");
+        bar->childalias[1] = QStringLiteral("s_guest_st");
+    }
     layout->addWidget(bar);
     // the guest's documents and mail, where those forms are registered
     const auto open_with = [this](const QString& form, bool documents) {
@@ -102,9 +141,13 @@ s_guest::s_guest(options o, QWidget* parent) : nelvform(QStringLiteral("s_guest"
         if (nelvform* f = forms::form_registry::make(form, args))
             f->show_form();
     };
+    connect(bar->button(QStringLiteral("cmd1")), &QPushButton::clicked, this, [this] { paste(); });
     connect(bar->button(QStringLiteral("cmd2")), &QPushButton::clicked, this, [open_with] { open_with(QStringLiteral("m_auto"), true); });
     connect(bar->button(QStringLiteral("cmd3")), &QPushButton::clicked, this, [open_with] { open_with(QStringLiteral("m_mail"), false); });
     install_hooks();
+    if (auto* lp = bar->findChild<list_print*>())
+        lp->variables = [this] { return print_variables(); };
+    on_close(nullptr, [this] { release_page4_forms(); });
     qApp->installEventFilter(this);
     set_designed_size(900, 620);
 }
@@ -125,6 +168,8 @@ s_guest* s_guest::open_picker(nelvform& caller, forms::form_control& box, const 
 s_guest::~s_guest()
 {
     qApp->removeEventFilter(this);
+    release_page4_forms();
+    // the package database closes with the form's data session
 }
 
 void s_guest::build_list()
@@ -133,7 +178,18 @@ void s_guest::build_list()
     list->setObjectName(QStringLiteral("Page1"));
     pages->addTab(list, QStringLiteral("Page1"));
     auto* l = new QVBoxLayout(list);
-    grid = new nelvgrid(QStringLiteral("NelvGrid1"), guests_alias, list);
+    auto* guests = new guest_list(QStringLiteral("NelvGrid1"), guests_alias, list);
+    grid = guests;
+    // the select button of every row presses the paste button while that is enabled
+    auto& select = grid->add_column<forms::cell_column>(QStringLiteral("Column1"), QString(), 24);
+    select.header = QStringLiteral("cmdsel");
+    auto& cmdsel = select.add_cell<nelvcmdbutton>(QStringLiteral("cmdsel"));
+    cmdsel.setFocusPolicy(Qt::NoFocus);
+    connect(&cmdsel, &QPushButton::clicked, this, [this] {
+        if (QPushButton* b = bar ? bar->button(QStringLiteral("cmd1")) : nullptr; b && b->isEnabled())
+            b->click();
+    });
+    on_start([this, &cmdsel] { cmdsel.init_texts(nelv1); });
     struct column {
         const char* field;
         const char* tag;
@@ -148,7 +204,7 @@ void s_guest::build_list()
         {"user01", nullptr, false, 50}, {"user02", nullptr, false, 50},  {"user", nullptr, false, 60},
         {"cdate", nullptr, false, 90},  {"wdate", nullptr, false, 90},
     };
-    int n = 0;
+    int n = 1;
     for (const column& c : columns) {
         const QString field = QString::fromLatin1(c.field);
         nelvingrid& cell = grid->add(QStringLiteral("Column%1").arg(++n), guests_alias + u'.' + field, c.width);
@@ -157,8 +213,10 @@ void s_guest::build_list()
             cell.cOrderTag = QString::fromLatin1(c.tag);
             cell.upper = c.upper;
         }
-        if (field == u"note")
+        if (field == u"note") {
             cell.dynamic_fore_color = [] { return QColor(Qt::red); };
+            guests->show_in_red(n - 1);
+        }
     }
     l->addWidget(grid);
 }
@@ -187,8 +245,15 @@ void s_guest::load()
 
 void s_guest::init()
 {
+    if (!exchange_refused_.isEmpty()) {
+        nelvform::init();
+        forms::messages::tell(QStringLiteral("Nelv - Data Environment"), exchange_refused_, forms::notice_icon::warning, this);
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
     if (!opts_.org.trimmed().isEmpty() && bar->cmdFirm)
         bar->cmdFirm->switch_to(xbase::padr(opts_.org, 3) + xbase::padr(opts_.firm, 3), true);
+    pull_mirror();
     position_on_target();
     nelvform::init();
     guesthist = framework::general_settings::text(session(), QStringLiteral("guesthist")).left(1).toUpper();
@@ -199,6 +264,129 @@ void s_guest::init()
     cardreaderstart = code == 0 ? 254 : code;
     const xbase::value shift = nelv1.default_value(QStringLiteral("cardstarta"), xbase::value(xbase::decimal(0)));
     cardreaderstarta = shift.is_numeric() ? int(shift.number().to_int()) : 0;
+}
+
+namespace {
+
+// A value from the mirror in the field's type: logical fields come as "X" for true.
+xbase::value as_field(const db::cursor& c, int f, const xbase::value& v)
+{
+    if (c.def().field(f).type == xbase::kind::logical && v.is_text()) {
+        const QString t = v.text().trimmed().toUpper();
+        return xbase::value(t == u"X" || t == u"Y" || t == u"T" || t == u".T.");
+    }
+    return v;
+}
+
+const xbase::value* field_of(const mirror_row& r, const char* name)
+{
+    for (const auto& [f, v] : r.fields)
+        if (f.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return &v;
+    return nullptr;
+}
+
+QString text_of(const mirror_row& r, const char* name, int width)
+{
+    const xbase::value* v = field_of(r, name);
+    return xbase::padr(v && !v->is_null() ? v->text() : QString(), width).left(width);
+}
+
+}  // namespace
+
+bool s_guest::pull_mirror()
+{
+    guest_mirror* m = mirror();
+    if (exchange_mode() || !m || framework::g().inst.g_mysql.trimmed().isEmpty())
+        return false;
+    const QString org = xbase::padr(corg, 3), firm = xbase::padr(cfirm, 3);
+    const QString name = (QStringLiteral("my") + org + firm).toLower();
+    db::cursor& counter = nelv1.c_number();
+    // the counter row is written at once, outside any save; a failure goes to the run log
+    const auto write_counter = [&] {
+        try {
+            counter.save_row();
+            return true;
+        } catch (const db::error& e) {
+            counter.revert_row();
+            framework::run_log::write(form_name(), e.message());
+            return false;
+        }
+    };
+    if (!nelv1.number(name)) {
+        // nothing is pulled until the administrator sets an earlier time
+        counter.append();
+        counter.replace(QStringLiteral("field"), xbase::value(name));
+        counter.replace(QStringLiteral("anumber"), xbase::value(QStringLiteral("2099-12-31 00:00:00")));
+        counter.replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
+        counter.replace(QStringLiteral("cdate"), xbase::value(os::clock::now_value()));
+        if (!write_counter() || !nelv1.number(name))
+            return false;
+    }
+    // one workstation pulls a house at a time; the second opens without
+    if (!counter.lock())
+        return false;
+    const long long counter_row = counter.recno();
+    struct unlock {
+        db::cursor& c;
+        long long r;
+        ~unlock() { c.unlock(r); }
+    } held{counter, counter_row};
+    counter.refresh_row();
+    const std::optional<mirror_changes> changes = m->changes_since(org, firm, counter.text(QStringLiteral("anumber")).trimmed());
+    if (!changes || changes->until.trimmed().isEmpty())
+        return false;
+
+    db::cursor& g = *cursor(guests_alias);
+    db::cursor& st = *cursor(QStringLiteral("s_guest_st"));
+    g.set_order(QStringLiteral("lkey"));
+    st.set_order(QStringLiteral("ident"));
+    for (const mirror_row& r : changes->rows) {
+        db::cursor& c = r.stay ? st : g;
+        // the row under the local house; the mirror's key fields name it
+        QString key;
+        if (r.stay) {
+            const xbase::value* pos = field_of(r, "position");
+            const long long p = pos && pos->is_numeric() ? pos->number().to_int() : 0;
+            key = text_of(r, "orgc", 3) + text_of(r, "firmc", 3) + text_of(r, "ident", 17) +
+                  QString::number(p).rightJustified(3, u' ') + text_of(r, "type", 1);
+        } else {
+            key = org + firm + text_of(r, "guest", 10);
+        }
+        const bool found = c.seek(key, db::seek_mode::exact);
+        if (r.deleted) {
+            if (found)
+                c.mark_deleted();
+            continue;
+        }
+        if (!found)
+            c.append();
+        for (const auto& [f, v] : r.fields) {
+            const int i = c.field_index(f);
+            if (i < 0 || f.compare(u"pkey", Qt::CaseInsensitive) == 0)
+                continue;
+            c.replace(i, as_field(c, i, v));
+        }
+        c.replace(QStringLiteral("org"), xbase::value(org));
+        c.replace(QStringLiteral("firm"), xbase::value(firm));
+    }
+    session().select(g);
+    const bool saved = bar->updaterows();
+    if (!saved) {
+        // nothing of the pull is stored and the time stays: the next opening asks again
+        g.revert_all();
+        st.revert_all();
+    }
+    st.set_order(QStringLiteral("lkey"));
+    g.seek(org + firm);
+    st.seek(org + firm);
+    if (!saved)
+        return false;
+    counter.go_record(counter_row);
+    counter.replace(QStringLiteral("anumber"), xbase::value(changes->until));
+    counter.replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
+    write_counter();
+    return true;
 }
 
 void s_guest::position_on_target()
@@ -412,7 +600,7 @@ void s_guest::after_save(const QString& mode)
 
 void s_guest::push_mirror(QChar mode)
 {
-    if (framework::g().inst.g_mysql.trimmed().isEmpty())
+    if (exchange_mode() || framework::g().inst.g_mysql.trimmed().isEmpty())
         return;
     if (guest_mirror* m = mirror())
         m->push_guest(*cursor(guests_alias), mode);
@@ -547,7 +735,7 @@ void s_guest::buttons()
         const bool stored = first_row(session(), QStringLiteral("SELECT guest FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
                                       {xbase::value(key.left(3)), xbase::value(key.mid(3, 3)), xbase::value(key.mid(6))})
                                 .has_value();
-        if (!stored && !framework::g().inst.g_mysql.trimmed().isEmpty())
+        if (!stored && !exchange_mode() && !framework::g().inst.g_mysql.trimmed().isEmpty())
             if (guest_mirror* m = mirror()) {
                 db::cursor& look = *cursor(QStringLiteral("s_guest1"));
                 look.set_show_deleted(true);
@@ -610,6 +798,83 @@ void s_guest::copyguestnumber()
         c.replace(QStringLiteral("guest"), xbase::value(next->isEmpty() ? QString(10, u' ') : *next));
     if (page2_)
         page2_->i_guest->refresh();
+}
+
+void s_guest::keep_page4_form(int button, s_guest* picker)
+{
+    if (button >= 0 && button < int(page4_forms_.size()))
+        page4_forms_[size_t(button)] = picker;
+}
+
+s_guest* s_guest::page4_form(int button) const
+{
+    return button >= 0 && button < int(page4_forms_.size()) ? page4_forms_[size_t(button)].data() : nullptr;
+}
+
+void s_guest::leave_paste_mode()
+{
+    target_.reset();
+    pastemode = false;
+    bar->buttonrefresh();
+}
+
+void s_guest::release_page4_forms()
+{
+    for (QPointer<s_guest>& f : page4_forms_) {
+        s_guest* g = std::exchange(f, nullptr).data();
+        if (!g)
+            continue;
+        if (g->bar->editmode()) {
+            // the user's unsaved guest stays, as an ordinary guest form
+            g->leave_paste_mode();
+        } else {
+            g->setAttribute(Qt::WA_DeleteOnClose);
+            g->close();
+        }
+    }
+}
+
+// --- print ------------------------------------------------------------------------------
+
+std::vector<std::pair<QString, xbase::value>> s_guest::print_variables()
+{
+    db::cursor& c = *cursor(guests_alias);
+    const bool on_guest = !c.eof() && !c.bof();
+    QString guest = on_guest ? c.text(QStringLiteral("guest")) : QString();
+    QString name;
+    if (on_guest) {
+        name = c.text(QStringLiteral("name1"));
+        if (name.trimmed().isEmpty())
+            name = c.text(QStringLiteral("name2"));
+    }
+    // the list covers the guest's whole number block when its print list asks for it
+    int prec = 0;
+    auto* lp = bar->findChild<list_print*>();
+    const QString list = lp && lp->x_printlist ? lp->x_printlist->currentText() : QString();
+    if (!list.trimmed().isEmpty() && nelv1.code(QStringLiteral("printlist"), xbase::value(list))) {
+        QChar ch = nelv1.control().isEmpty() ? u' ' : nelv1.control()[0];
+        if (ch == u'N') {
+            const std::optional<long long> inc = guest_increment(nelv1);
+            if (inc && *inc == 10)
+                ch = u'1';
+            else if (inc && *inc == 100)
+                ch = u'2';
+            else if (inc && *inc == 1000)
+                ch = u'3';
+        }
+        prec = ch.isDigit() ? ch.digitValue() : 0;
+    }
+    if (prec > 0 && guest.size() >= prec)
+        guest = guest.left(guest.size() - prec) + QString(prec, u'_');
+    return {
+        {QStringLiteral("p_org"), xbase::value(corg)},
+        {QStringLiteral("p_firm"), xbase::value(cfirm)},
+        {QStringLiteral("p_guest"), xbase::value(guest)},
+        {QStringLiteral("p_name"), xbase::value(name)},
+        {QStringLiteral("p_summary1"), xbase::value(xbase::date())},
+        {QStringLiteral("p_summary2"), xbase::value(xbase::date::from_ymd(9999, 12, 31))},
+        {QStringLiteral("p_prec"), xbase::value(prec)},
+    };
 }
 
 // --- card reader ------------------------------------------------------------------------

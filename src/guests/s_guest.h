@@ -11,11 +11,20 @@
 // while a house of the guest file uses the guest.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <utility>
+#include <vector>
+
+#include <QPointer>
 
 #include "framework/forms/nelvform.h"
+#include "platform/xbase/value.h"
 
 class nelvbtns;
+namespace db {
+class installation;
+}
 namespace forms {
 class form_control;
 }
@@ -24,6 +33,7 @@ class nelvpageframe;
 
 namespace guests {
 
+class guest_list;
 class guest_target;
 class s_guest2;
 
@@ -64,6 +74,18 @@ public:
     void guestma(const QString& master, const QString& guestcode, const QString& nation1, const QString& nation2);
     // The current guest's number becomes the next of its block, or blank.
     void copyguestnumber();
+    // Page 4's guest buttons (0 the master, 1 the contacts) keep the guest form they opened
+    // here; closing or releasing this form releases them (one that is editing stays open as
+    // an ordinary guest form).
+    void keep_page4_form(int button, s_guest* picker);
+    s_guest* page4_form(int button) const;
+    // Paste mode ends: the form stays open as an ordinary guest form.
+    void leave_paste_mode();
+
+    // --- print -------------------------------------------------------------------------
+    // What the guest print lists read (p_org, p_firm, p_guest, p_name, p_summary1,
+    // p_summary2, p_prec), as set before each print of the button bar.
+    std::vector<std::pair<QString, xbase::value>> print_variables();
 
     // --- card reader -------------------------------------------------------------------
     // A key of the form: true when the card reader took it.
@@ -75,6 +97,13 @@ public:
 
     // The guest's edit lock.
     bool edit_locked() const;
+    // Opened on an exchange directory's package database (form s_guest_c).
+    bool exchange_mode() const { return form_name() == u"s_guest_c"; }
+
+    // The pull of what other houses wrote to the mirror since the time the house's counter
+    // row "my"+org+firm holds (only with g_mysql set, not on an exchange directory), saved
+    // against the rows as read; false when nothing was stored (skipped or refused).
+    bool pull_mirror();
 
     void init() override;
     void load() override;
@@ -96,6 +125,7 @@ private:
     void push_mirror(QChar mode);
     void cash_record();
     void position_on_target();
+    void release_page4_forms();
 
     std::shared_ptr<guest_target> target_;
     options opts_;
@@ -104,6 +134,9 @@ private:
     bool auto_paste_ = false;
     QString drawn_;            // the number this save drew
     QString pending_delete_;   // a deletion the mirror is to hear of once stored
+    std::array<QPointer<s_guest>, 2> page4_forms_;
+    std::shared_ptr<db::installation> exchange_;
+    QString exchange_refused_;  // why the exchange directory could not be opened
 };
 
 }  // namespace guests

@@ -685,8 +685,21 @@ void s_guest2::search_duplicates()
             QString order;
         };
         std::vector<cand> found;
+        // The end of the range from the index's own columns: the key's text would make the
+        // layer read each whole row.
+        const QString code_last = xbase::soundex(last), code_first = first_by_sound ? xbase::soundex(first) : QString();
+        const QString master(10, u' ');
+        const auto in_range = [&] {
+            if (look->text(QStringLiteral("org")) != org || look->text(QStringLiteral("firm")) != firm ||
+                look->text(QStringLiteral("guestma")) != master)
+                return false;
+            if (!sound)
+                return look->text(QStringLiteral("match1")).toUpper().startsWith(search);
+            return xbase::soundex(look->text(QStringLiteral("lastname"))) == code_last &&
+                   (!first_by_sound || xbase::soundex(look->text(QStringLiteral("firstname"))) == code_first);
+        };
         look->seek(prefix);
-        while (!look->eof() && look->key_value().text().startsWith(prefix)) {
+        while (!look->eof() && in_range()) {
             const QString guest = look->text(QStringLiteral("guest"));
             const QString cf = look->text(QStringLiteral("firstname"));
             const QString cz = look->text(QStringLiteral("zip"));
@@ -708,7 +721,8 @@ void s_guest2::search_duplicates()
                          look->get(QStringLiteral("street")), look->get(QStringLiteral("zip")),
                          look->get(QStringLiteral("city")), look->get(QStringLiteral("note")),
                          look->get(QStringLiteral("phone")), xbase::value(sort),
-                         look->get(QStringLiteral("match1"))};
+                         // the sound order's index does not carry the match code
+                         sound ? xbase::value(QString()) : look->get(QStringLiteral("match1"))};
                 c.order = sound ? sort + cl + cf : look->text(QStringLiteral("match1")) + cf;
                 found.push_back(std::move(c));
             }

@@ -15,7 +15,11 @@ free_bed_service::free_bed_service(db::session& s, nelv& nelv1, QString org, QSt
 
 QString free_bed_service::date_text(const xbase::date& d) const
 {
-    xbase::settings set = s_.settings();
+    return date_text(d, s_.settings());
+}
+
+QString free_bed_service::date_text(const xbase::date& d, xbase::settings set)
+{
     set.century = false;
     return xbase::padr(xbase::dtoc(d, set), 8);
 }
@@ -45,6 +49,7 @@ QByteArray free_bed_service::reply(const QByteArray& request)
         for (int w = 1; w <= 7; ++w)
             weekdays_.push_back(xbase::padr(nelv1_.code_descript(QStringLiteral("weekday"), QString::number(w)).left(2), 2));
     QString out = QStringLiteral("SEND");
+    const xbase::settings set = s_.settings();
     for (int i = 0; i < 7; ++i) {
         const xbase::date day = first.add_days(i);
         // Weekday codes run from "1" Monday to "7" Sunday; dow() counts from Sunday.
@@ -52,7 +57,7 @@ QByteArray free_bed_service::reply(const QByteArray& request)
         const QString& name = weekdays_[size_t(weekday - 1)];
         const long long free = i < int(engine_.o_free_array.size())
                                    ? rounded(f_freebeds::figure(engine_.o_free_array[size_t(i)])) : 0;
-        out += name + date_text(day) + xbase::padl(fit(free, 3), 3);
+        out += name + date_text(day, set) + xbase::padl(fit(free, 3), 3);
     }
     return reply_bytes(s_, out);
 }

@@ -12,6 +12,7 @@
 
 #include "engines/f_freebeds.h"
 #include "platform/net/tcp_listener.h"
+#include "platform/xbase/convert.h"
 
 class nelv;
 namespace db { class session; }
@@ -35,6 +36,7 @@ public:
     QString date_text(const xbase::date& d) const;
 
 private:
+    static QString date_text(const xbase::date& d, xbase::settings set);
     db::session& s_;
     nelv& nelv1_;
     QString org_, firm_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include <QElapsedTimer>
+
 #include "inventory/server_common.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -12,6 +14,12 @@
 namespace inventory {
 
 namespace {
+
+// Nothing but blanks (no copy made).
+bool blank(const QString& s)
+{
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.isSpace(); });
+}
 
 // N of a request: 0 or below (or nothing readable) gives 7.
 int day_count(const QString& field)
@@ -31,40 +39,73 @@ QString house_availability_service::num2rtype(int n)
     return {};
 }
 
-// "READ" and "RALL": the engine's per-type counts, one window of at most 500 days a step.
-class house_availability_service::counts_job : public net::reply_job {
+// A reply of one record per day, made in pieces (an engine window, a matrix), as many to
+// a step as fit in its time: a long reply leaves the event loop its turns, a short one is
+// one step.
+class house_availability_service::sliced_job : public net::reply_job {
 public:
-    counts_job(house_availability_service& svc, bool all, int days)
-        : svc_(svc), all_(all), days_(days), first_(os::clock::today())
-    {
-    }
+    sliced_job(house_availability_service& svc, int days) : svc_(svc), days_(days) {}
 
     bool next(QByteArray& out) override
     {
         QString text;
         if (done_ == 0)
             text = QStringLiteral("SEND");
-        const int n = std::min(engine_window, days_ - done_);
-        count(first_.add_days(done_), n);
-        f_freebeds& e = svc_.engine_;
-        for (int d = 0; d < n; ++d) {
-            text += xbase::dtos(first_.add_days(done_ + d));
-            for (int t = 0; t < svc_.types_; ++t) {
-                if (t >= int(e.o_rtype.size()) || !e.o_rtype[size_t(t)])
-                    continue;
-                text += u'#' + num2rtype(t + 1) + u'/' + fit(free_figure(cell(e.o_rtypefree, d, t)), 4);
-                if (all_)
-                    text += u'/' + fit(rounded(cell(e.o_rtypetotal, d, t)), 4) + u'/' +
-                            fit(free_figure(cell(e.o_rtypequota, d, t)), 4);
-            }
-            text += u';';
-        }
-        done_ += n;
+        QElapsedTimer t;
+        t.start();
+        do
+            piece(text);
+        while (done_ < days_ && t.elapsed() < step_ms);
         out += reply_bytes(svc_.s_, text);
         return done_ < days_;
     }
 
+protected:
+    // The records of the next days; raises done_ by the days written.
+    virtual void piece(QString& text) = 0;
+
+    house_availability_service& svc_;
+    int days_;
+    int done_ = 0;
+};
+
+// "READ" and "RALL": the engine's per-type counts, windows of at most 500 days.
+class house_availability_service::counts_job : public sliced_job {
+public:
+    counts_job(house_availability_service& svc, bool all, int days)
+        : sliced_job(svc, days), all_(all), first_(os::clock::today())
+    {
+    }
+
 private:
+    void piece(QString& text) override
+    {
+        const int n = std::min(engine_window, days_ - done_);
+        count(first_.add_days(done_), n);
+        f_freebeds& e = svc_.engine_;
+        // The types the house has, with their codes, once per window.
+        std::vector<std::pair<int, QString>> types;
+        for (int t = 0; t < svc_.types_; ++t)
+            if (t < int(e.o_rtype.size()) && e.o_rtype[size_t(t)])
+                types.emplace_back(t, u'#' + num2rtype(t + 1) + u'/');
+        text.reserve(text.size() + n * (9 + int(types.size()) * (all_ ? 17 : 7)));
+        for (int d = 0; d < n; ++d) {
+            text += xbase::dtos(first_.add_days(done_ + d));
+            for (const auto& [t, code] : types) {
+                text += code;
+                append_fit(text, free_figure(cell(e.o_rtypefree, d, t)), 4);
+                if (all_) {
+                    text += u'/';
+                    append_fit(text, rounded(cell(e.o_rtypetotal, d, t)), 4);
+                    text += u'/';
+                    append_fit(text, free_figure(cell(e.o_rtypequota, d, t)), 4);
+                }
+            }
+            text += u';';
+        }
+        done_ += n;
+    }
+
     static xbase::decimal cell(const f_freebeds::grid& g, int row, int col)
     {
         return row < g.rows() && col < g.columns() ? g.at(row, col) : xbase::decimal();
@@ -102,62 +143,75 @@ private:
         e.i_skip_regcode.clear();
     }
 
-    house_availability_service& svc_;
     bool all_;
-    int days_;
-    int done_ = 0;
     xbase::date first_;
 };
 
-// "ROOM" and "ROLD": the occupancy matrix, 31 days a step.
-class house_availability_service::rooms_job : public net::reply_job {
+// "ROOM" and "ROLD": occupancy matrices of 31 days.
+class house_availability_service::rooms_job : public sliced_job {
 public:
     rooms_job(house_availability_service& svc, bool definitive_taken, const xbase::date& first, int days)
-        : svc_(svc), definitive_taken_(definitive_taken), first_(first), days_(days)
+        : sliced_job(svc, days), definitive_taken_(definitive_taken), first_(first)
     {
-    }
-
-    bool next(QByteArray& out) override
-    {
-        room_matrix& m = svc_.matrix_;
-        const int n = std::min(room_matrix::max_days, days_ - done_);
-        m.build(svc_.org_, svc_.firm_, first_.add_days(done_), n);
-        QString text;
-        if (done_ == 0)
-            text = QStringLiteral("SEND");
-        const QString definitive = QStringLiteral("#*") + m.defquota;
-        for (int d = 0; d < n; ++d) {
-            std::map<std::pair<QString, int>, int> groups;  // (type code, beds) -> free rooms
-            for (const room_matrix::row& r : m.rows()) {
-                const room_matrix::cell& c = r.days[size_t(d)];
-                if (!c.ident.trimmed().isEmpty() || c.bgcolor == room_matrix::grey)
-                    continue;
-                if (definitive_taken_ && c.day.startsWith(definitive))
-                    continue;
-                ++groups[{xbase::padr(r.rtype, 1), r.bed}];
-            }
-            text += xbase::dtos(first_.add_days(done_ + d));
-            for (const auto& [key, free] : groups)
-                text += u'T' + key.first + u'B' + fit(key.second, 3) + u'F' + fit(free, 3);
-            text += u';';
-        }
-        done_ += n;
-        out += reply_bytes(svc_.s_, text);
-        return done_ < days_;
     }
 
 private:
-    house_availability_service& svc_;
+    void piece(QString& text) override
+    {
+        room_matrix& m = svc_.counts_;
+        m.defquota = svc_.matrix_.defquota;
+        const int n = std::min(room_matrix::max_days, days_ - done_);
+        m.build(svc_.org_, svc_.firm_, first_.add_days(done_), n);
+        const QString definitive = QStringLiteral("#*") + m.defquota;
+        // The rooms' groups (type code, beds) in their order, found once per chunk.
+        std::map<std::pair<QString, int>, int> groups;
+        for (const room_matrix::row& r : m.rows())
+            groups.try_emplace({xbase::padr(r.rtype, 1), r.bed}, 0);
+        std::vector<const std::pair<const std::pair<QString, int>, int>*> keys;
+        int k = 0;
+        for (auto& g : groups) {
+            g.second = k++;
+            keys.push_back(&g);
+        }
+        std::vector<int> group_of;
+        group_of.reserve(m.rows().size());
+        for (const room_matrix::row& r : m.rows())
+            group_of.push_back(groups.at({xbase::padr(r.rtype, 1), r.bed}));
+        std::vector<int> free(keys.size());
+        for (int d = 0; d < n; ++d) {
+            std::fill(free.begin(), free.end(), 0);
+            for (size_t i = 0; i < m.rows().size(); ++i) {
+                const room_matrix::cell& c = m.rows()[i].days[size_t(d)];
+                if (!blank(c.ident) || c.bgcolor == room_matrix::grey)
+                    continue;
+                if (definitive_taken_ && c.day.startsWith(definitive))
+                    continue;
+                ++free[size_t(group_of[i])];
+            }
+            text += xbase::dtos(first_.add_days(done_ + d));
+            for (size_t g = 0; g < keys.size(); ++g)
+                if (free[g] > 0) {
+                    text += u'T';
+                    text += keys[g]->first.first;
+                    text += u'B';
+                    append_fit(text, keys[g]->first.second, 3);
+                    text += u'F';
+                    append_fit(text, free[g], 3);
+                }
+            text += u';';
+        }
+        done_ += n;
+    }
+
     bool definitive_taken_;
     xbase::date first_;
-    int days_;
-    int done_ = 0;
 };
 
 house_availability_service::house_availability_service(db::session& s, nelv& nelv1, QString org, QString firm, int types)
     : s_(s), nelv1_(nelv1), org_(std::move(org)), firm_(std::move(firm)), types_(types == 15 ? 15 : 8),
-      engine_(s, &nelv1), matrix_(s, &nelv1)
+      engine_(s, &nelv1), matrix_(s, &nelv1), counts_(s, &nelv1)
 {
+    counts_.cell_texts = false;
 }
 
 std::unique_ptr<net::reply_job> house_availability_service::answer(const QByteArray& request)

@@ -6,8 +6,9 @@
 //   "ROLD" + yyyymmdd + N   the same without that rule
 // The reply is "SEND" and one record per day ending in ";". A request the server does not
 // know, or a date that is not a real one, gets no reply. Long answers are produced in
-// steps (a matrix of 31 days, or an engine window of 500 days, at a time), so the program
-// stays responsive meanwhile. Headless: the window a_server2 puts it on a listener.
+// steps of a few milliseconds of work (matrices of 31 days, or engine windows of up to 500
+// days, as many as fit), so the program and a second client are served meanwhile.
+// Headless: the window a_server2 puts it on a listener.
 #pragma once
 
 #include <memory>
@@ -28,6 +29,7 @@ class house_availability_service {
 public:
     static constexpr int buffer_size = 24576;
     static constexpr int engine_window = 500;   // longest window of one per-type count
+    static constexpr int step_ms = 4;           // work of one reply step, at least one chunk
 
     // The session holds the tables of open_server_tables (with the matrix tables).
     // `types`: 15 when the installation uses 15 room types, else 8.
@@ -38,6 +40,8 @@ public:
     // The whole reply at once (tests, benchmarks); empty when none.
     QByteArray reply(const QByteArray& request);
 
+    // The matrix the window shows (with its cells' texts); ROOM and ROLD count from a
+    // matrix of their own that leaves the texts out.
     room_matrix& matrix() { return matrix_; }
     QString defquota() const { return matrix_.defquota; }
 
@@ -45,8 +49,10 @@ public:
     static QString num2rtype(int n);
 
 private:
+    class sliced_job;
     class counts_job;
     class rooms_job;
+    friend class sliced_job;
     friend class counts_job;
     friend class rooms_job;
 
@@ -56,6 +62,7 @@ private:
     int types_;
     f_freebeds engine_;
     room_matrix matrix_;
+    room_matrix counts_;
 };
 
 }  // namespace inventory

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QHash>
+
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -22,8 +24,24 @@ date date_of(const value& v) { return v.is_date() ? v.as_date() : date(); }
 
 // Booking and holder texts lose their blanks as the reservation list shows them.
 QString squeeze(const QString& s) { return QString(s).remove(u' '); }
+// Nothing but blanks (no copy made).
+bool blank(const QString& s)
+{
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.isSpace(); });
+}
 
 }  // namespace
+
+struct room_matrix::rooms_cache {
+    struct room {
+        row r;
+        date from, to;
+    };
+    unsigned long long stamp = 0;
+    QString org, firm;
+    bool described = false;
+    std::vector<room> rooms;
+};
 
 room_matrix::room_matrix(db::session& s, nelv* nelv1) : s_(s), nelv1_(nelv1) {}
 
@@ -34,19 +52,6 @@ int room_matrix::merge_sex(int before, int sex)
     if (before == 4 || before == sex)
         return sex;
     return 3;
-}
-
-room_matrix::row& room_matrix::room_row(const QString& room)
-{
-    const auto it = by_room_.find(room);
-    if (it != by_room_.end())
-        return rows_[it->second];
-    row r;
-    r.room = room;
-    r.bare = true;
-    by_room_[room] = rows_.size();
-    rows_.push_back(std::move(r));
-    return rows_.back();
 }
 
 void room_matrix::build(const QString& org, const QString& firm, const date& arrival, int days)
@@ -81,54 +86,79 @@ void room_matrix::build(const QString& org, const QString& firm, const date& arr
                      return true;
                  });
 
-    // Rooms valid on at least one day of the period, in room order; each description looked
-    // up once per build (a house has a few types and supplies for its hundreds of rooms).
-    std::map<std::pair<QString, QString>, QString> descriptions;
-    const auto descript = [&](const QString& pool, const QString& code) -> const QString& {
-        auto [it, fresh] = descriptions.try_emplace({pool, code});
-        if (fresh)
-            it->second = nelv1_->code_descript(pool, code);
-        return it->second;
-    };
-    s_.read_rows(QStringLiteral("SELECT room, building, floor, corridor, bed, sparebed, rtype, supply, sanitary, "
-                                "descript, bgcolor, dfrom, dto FROM s_room WHERE org = ? AND firm = ? ORDER BY room"),
-                 house, [&](const std::vector<value>& r) {
-                     const date from = date_of(r[11]), to = date_of(r[12]);
-                     if (from > last || (!to.empty() && to < arrival))
-                         return true;
-                     row m;
-                     m.room = text_of(r[0]);
-                     m.building = text_of(r[1]);
-                     m.floor = text_of(r[2]);
-                     m.corridor = text_of(r[3]);
-                     m.bed = int(int_of(r[4]));
-                     m.sparebed = int(int_of(r[5]));
-                     m.rtype = text_of(r[6]);
-                     m.supply = text_of(r[7]);
-                     m.sanitary = text_of(r[8]);
-                     m.descript = text_of(r[9]);
-                     m.bgcolorr = int_of(r[10]);
-                     if (nelv1_) {
-                         if (!xbase::alltrim(m.rtype).isEmpty())
-                             m.des_rtype = descript(QStringLiteral("rtype"), m.rtype);
-                         m.des_supply = descript(QStringLiteral("supply"), m.supply);
-                     }
-                     for (int n = 0; n < days; ++n) {
-                         const date d = arrival.add_days(n);
-                         const bool outside = (!from.empty() && d < from) || (!to.empty() && d > to);
-                         if (closed[size_t(n)] || outside) {
-                             m.free = QStringLiteral("X");
-                             m.days[size_t(n)].bgcolor = grey;
+    // Rooms valid on at least one day of the period, in room order, with their
+    // descriptions: read once while nothing was written (a long period is built in chunks
+    // of 31 days, each of which would read them again).
+    const unsigned long long stamp = s_.data_stamp();
+    if (!rooms_ || rooms_->stamp != stamp || rooms_->org != org || rooms_->firm != firm || rooms_->described != bool(nelv1_)) {
+        auto k = std::make_shared<rooms_cache>();
+        k->stamp = stamp;
+        k->org = org;
+        k->firm = firm;
+        k->described = nelv1_ != nullptr;
+        // Each description looked up once (a house has a few types and supplies for its
+        // hundreds of rooms).
+        std::map<std::pair<QString, QString>, QString> descriptions;
+        const auto descript = [&](const QString& pool, const QString& code) -> const QString& {
+            auto [it, fresh] = descriptions.try_emplace({pool, code});
+            if (fresh)
+                it->second = nelv1_->code_descript(pool, code);
+            return it->second;
+        };
+        s_.read_rows(QStringLiteral("SELECT room, building, floor, corridor, bed, sparebed, rtype, supply, sanitary, "
+                                    "descript, bgcolor, dfrom, dto FROM s_room WHERE org = ? AND firm = ? ORDER BY room"),
+                     house, [&](const std::vector<value>& r) {
+                         rooms_cache::room x;
+                         row& m = x.r;
+                         m.room = text_of(r[0]);
+                         m.building = text_of(r[1]);
+                         m.floor = text_of(r[2]);
+                         m.corridor = text_of(r[3]);
+                         m.bed = int(int_of(r[4]));
+                         m.sparebed = int(int_of(r[5]));
+                         m.rtype = text_of(r[6]);
+                         m.supply = text_of(r[7]);
+                         m.sanitary = text_of(r[8]);
+                         m.descript = text_of(r[9]);
+                         m.bgcolorr = int_of(r[10]);
+                         if (nelv1_) {
+                             if (!xbase::alltrim(m.rtype).isEmpty())
+                                 m.des_rtype = descript(QStringLiteral("rtype"), m.rtype);
+                             m.des_supply = descript(QStringLiteral("supply"), m.supply);
                          }
-                     }
-                     if (house_closed)
-                         m.free = QStringLiteral("X");
-                     by_room_[m.room] = rows_.size();
-                     rows_.push_back(std::move(m));
-                     return true;
-                 });
-    if (days == 0)
+                         x.from = date_of(r[11]);
+                         x.to = date_of(r[12]);
+                         k->rooms.push_back(std::move(x));
+                         return true;
+                     });
+        rooms_ = std::move(k);
+    }
+    QHash<QString, size_t> by_room;
+    by_room.reserve(qsizetype(rooms_->rooms.size()));
+    rows_.reserve(rooms_->rooms.size());
+    for (const rooms_cache::room& x : rooms_->rooms) {
+        const date &from = x.from, &to = x.to;
+        if (from > last || (!to.empty() && to < arrival))
+            continue;
+        row m = x.r;
+        for (int n = 0; n < days; ++n) {
+            const date d = arrival.add_days(n);
+            const bool outside = (!from.empty() && d < from) || (!to.empty() && d > to);
+            if (closed[size_t(n)] || outside) {
+                m.free = QStringLiteral("X");
+                m.days[size_t(n)].bgcolor = grey;
+            }
+        }
+        if (house_closed)
+            m.free = QStringLiteral("X");
+        by_room.insert(m.room, rows_.size());
+        rows_.push_back(std::move(m));
+    }
+    if (days == 0) {
+        for (size_t i = 0; i < rows_.size(); ++i)
+            by_room_[rows_[i].room] = i;
         return;
+    }
 
     // Check-in states of the paths met, read once per build.
     std::map<std::pair<QString, long long>, bool> checked_in;
@@ -142,22 +172,45 @@ void room_matrix::build(const QString& org, const QString& firm, const date& arr
                          });
         return it->second;
     };
+    const auto room_of = [&](const QString& room) -> row& {
+        const auto it = by_room.constFind(room);
+        if (it != by_room.cend())
+            return rows_[*it];
+        row r;
+        r.room = room;
+        r.bare = true;
+        by_room.insert(room, rows_.size());
+        rows_.push_back(std::move(r));
+        return rows_.back();
+    };
 
-    // Occupancy: the period's day rows in day order, each with the rooms its path books (in
-    // room order), in one read: a read of the bookings per path met cost more than the rows.
+    // Occupancy: the period's day rows in day order, each with the rooms its path books, in
+    // one read: a read of the bookings per path met cost more than the rows. (The rooms of
+    // one row are cells of their own, so their order does not matter.) Without the texts
+    // every column read is in the day rows' index and the bookings' key.
+    const bool texts = cell_texts;
+    const QString definitive = QStringLiteral("#*") + defquota;
+    const int c_match1 = 9, c_reg = 10, c_room = texts ? 11 : 9, c_sex = 12;
     s_.read_rows(
-        QStringLiteral("SELECT d.regdate, d.guest_r, d.quota, d.ident, d.position, d.qdays, d.qhours, d.reduce_q, d.regcode, "
-                       "d.match1, d.reg, h.room, h.sex "
-                       "FROM s_reser_d d JOIN s_reser_hq h "
-                       "ON h.org = d.org AND h.firm = d.firm AND h.ident = d.ident AND h.position = d.position "
-                       "WHERE d.org = ? AND d.firm = ? AND d.regdate BETWEEN ? AND ? "
-                       "ORDER BY d.regdate, d.guest_r, d.quota, d.ident, d.position, h.room"),
+        texts ? QStringLiteral("SELECT d.regdate, d.guest_r, d.quota, d.ident, d.position, d.qdays, d.qhours, d.reduce_q, "
+                               "d.regcode, d.match1, d.reg, h.room, h.sex "
+                               "FROM s_reser_d d JOIN s_reser_hq h "
+                               "ON h.org = d.org AND h.firm = d.firm AND h.ident = d.ident AND h.position = d.position "
+                               "WHERE d.org = ? AND d.firm = ? AND d.regdate BETWEEN ? AND ? "
+                               "ORDER BY d.regdate, d.guest_r, d.quota, d.ident, d.position")
+              : QStringLiteral("SELECT d.regdate, d.guest_r, d.quota, d.ident, d.position, d.qdays, d.qhours, d.reduce_q, "
+                               "d.regcode, h.room "
+                               "FROM s_reser_d d JOIN s_reser_hq h "
+                               "ON h.org = d.org AND h.firm = d.firm AND h.ident = d.ident AND h.position = d.position "
+                               "WHERE d.org = ? AND d.firm = ? AND d.regdate BETWEEN ? AND ? "
+                               "ORDER BY d.regdate, d.guest_r, d.quota, d.ident, d.position"),
         {org, firm, arrival, last}, [&](const std::vector<value>& r) {
             const date d = date_of(r[0]);
             const int n = int(d - arrival);
             if (n < 0 || n >= days)
                 return true;
-            const QString quota = text_of(r[2]), ident = text_of(r[3]);
+            static const QString none;
+            const QString& quota = r[2].is_text() ? r[2].text() : none;
             const long long position = int_of(r[4]), qdays = int_of(r[5]), qhours = int_of(r[6]);
             const bool allotment = quota == u"0";
             if (allotment && (qdays != 0 || qhours != 0)) {
@@ -165,22 +218,25 @@ void room_matrix::build(const QString& org, const QString& firm, const date& arr
                 if (release < today || (release == today && qhours <= hour))
                     return true;
             }
-            if (text_of(r[7]) == u"U" && !has_checkio(ident, position))
+            const QString& ident = r[3].is_text() ? r[3].text() : none;
+            if (r[7].is_text() && r[7].text() == u"U" && !has_checkio(ident, position))
                 return true;
-            const QString regcode = text_of(r[8]);
-            const int sex = text_of(r[12]).trimmed().toInt();
-            row& m = room_row(text_of(r[11]));
+            row& m = room_of(text_of(r[size_t(c_room)]));
             cell& c = m.days[size_t(n)];
             if (allotment) {
-                if (!c.ident.trimmed().isEmpty())
+                if (!blank(c.ident))
                     return true;
-                c.day = regcode == defquota ? QStringLiteral("#*") + regcode
-                                            : squeeze(text_of(r[1])) + u'/' + xbase::rtrim(text_of(r[9]));
+                const bool definite = r[8].is_text() && r[8].text() == defquota;
+                if (definite)
+                    c.day = definitive;
+                else if (texts)
+                    c.day = squeeze(text_of(r[1])) + u'/' + xbase::rtrim(text_of(r[size_t(c_match1)]));
                 c.bgcolor = navy;
                 c.fgcolor = yellow;
             } else {
-                if (c.ident.trimmed().isEmpty()) {
-                    c.day = xbase::rtrim(text_of(r[9])) + u'/' + squeeze(text_of(r[10]));
+                if (blank(c.ident)) {
+                    if (texts)
+                        c.day = xbase::rtrim(text_of(r[size_t(c_match1)])) + u'/' + squeeze(text_of(r[size_t(c_reg)]));
                     c.ident = ident;
                     c.position = int(position);
                     c.status = QStringLiteral("1X");
@@ -188,12 +244,15 @@ void room_matrix::build(const QString& org, const QString& firm, const date& arr
                     c.fgcolor = green;
                     m.free = QStringLiteral("X");
                 }
-                c.sex = merge_sex(c.sex, sex);
+                if (texts)
+                    c.sex = merge_sex(c.sex, text_of(r[size_t(c_sex)]).trimmed().toInt());
             }
             return true;
         });
-    std::sort(rows_.begin(), rows_.end(), [](const row& a, const row& b) { return a.room < b.room; });
-    by_room_.clear();
+    // Rows in room order: the rooms came in it; rooms booked without a room row went last.
+    const auto by_name = [](const row& a, const row& b) { return a.room < b.room; };
+    if (!std::is_sorted(rows_.begin(), rows_.end(), by_name))
+        std::sort(rows_.begin(), rows_.end(), by_name);
     for (size_t i = 0; i < rows_.size(); ++i)
         by_room_[rows_[i].room] = i;
 }

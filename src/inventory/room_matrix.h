@@ -101,6 +101,10 @@ public:
 
     // The reservation type whose allotment cells are definitive.
     QString defquota = QStringLiteral("33");
+    // Off: `build` leaves the booking and holder texts and the genders out of the cells
+    // (a count of free rooms asks only which cells are taken); a definitive allotment's
+    // cell keeps its "#*" mark. The day rows are then read from their index alone.
+    bool cell_texts = true;
 
     // Builds the matrix of `days` (0..31) days from `arrival` for the house; the previous
     // matrix is gone. "Today" and the hour of the allotment release come from the clock.
@@ -123,7 +127,6 @@ public:
     static int merge_sex(int before, int sex);
 
 private:
-    row& room_row(const QString& room);
     struct plan_run;
     friend struct plan_run;
 
@@ -138,6 +141,10 @@ private:
     // session's data stamp stands: a step of the period reads only the reservations new to it.
     struct plan_cache;
     std::shared_ptr<plan_cache> cache_;
+    // The house's rooms and their descriptions as `build` read them, kept while the
+    // session's data stamp stands: a period's chunks read them once.
+    struct rooms_cache;
+    std::shared_ptr<rooms_cache> rooms_;
     std::array<bool, max_days> closed_{};
     int statements_ = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include <QHash>
@@ -58,6 +59,9 @@ struct booking_t {
     QString room, info, sex, rtypeused, checkio, match1r;
     long long beds = 0, bfill = 0;  // whole beds
     bool fix = false, mix = false;
+    // Taken from sex and match1r once, for every night the booking is drawn on.
+    int sex_number = 4;             // 4 when none
+    QStringList names;              // the names list
 };
 struct quota_t {
     QString guest_r, match1, qrooms;
@@ -214,8 +218,10 @@ struct room_matrix::plan_run {
     bed_list list_of(const booking_t& b) const
     {
         bed_list l;
+        if (!hqinfo)
+            return l;
         const QString info = xbase::ltrim(b.info);
-        if (!hqinfo || info.isEmpty() || info[0] < u'/' || info[0] > u'9')
+        if (info.isEmpty() || info[0] < u'/' || info[0] > u'9')
             return l;
         l.any = false;
         const int s = int(b.info.indexOf(u'/')) + 1;
@@ -720,22 +726,73 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
     if (run.days > 0) {
         const date last = arrival.add_days(run.days - 1);
         // The period's day rows once, in day order; then the heads, paths and room
-        // bookings they name, a few hundred reservations to a statement.
-        std::vector<std::vector<value>> day_rows;
+        // bookings they name, a few hundred reservations to a statement. Each row is taken
+        // apart as it is read: its path gets a number (the head, the path and the room
+        // bookings are then looked up once per path, not once per night), and its cell text
+        // is made then, again only where a path's night has other texts than the night
+        // before; the row keeps no texts, so the reader reuses its buffers.
+        struct day_t {
+            int n = 0, path = 0, text = 0;
+            long long qdays = 0, qhours = 0;
+            bool allotment = false, reduce_u = false, own = false;
+        };
+        struct text_memo {
+            QString a, b;
+            int text = -1;
+        };
+        std::vector<day_t> day_rows;
+        std::vector<path_key> path_keys;
+        std::vector<text_memo> memos;
+        std::vector<QString> cell_texts;
+        QHash<path_key, int> path_no;
         std::vector<QString> idents;
         QSet<QString> seen;
+        static const QString none;
         ++statements_;
         s_.read_rows(
-            QStringLiteral("SELECT regdate, guest_r, quota, ident, position, qdays, qhours, reduce_q, regcode, match1, reg "
+            QStringLiteral("SELECT regdate, guest_r, quota, ident, position, qdays, qhours, reduce_q, match1, reg "
                            "FROM s_reser_d WHERE org = ? AND firm = ? AND regdate BETWEEN ? AND ? "
                            "ORDER BY regdate, guest_r, quota, ident, position"),
             {org, firm, arrival, last}, [&](const std::vector<value>& r) {
-                const QString ident = text_of(r[3]);
-                if (!seen.contains(ident)) {
-                    seen.insert(ident);
-                    idents.push_back(ident);
+                day_t d;
+                d.n = int(date_of(r[0]) - arrival);
+                if (d.n < 0 || d.n >= run.days)
+                    return true;
+                {
+                    path_key k{text_of(r[3]), int_of(r[4])};
+                    auto it = path_no.constFind(k);
+                    if (it == path_no.cend()) {
+                        if (!seen.contains(k.first)) {
+                            seen.insert(k.first);
+                            idents.push_back(k.first);
+                        }
+                        it = path_no.insert(k, int(path_keys.size()));
+                        path_keys.push_back(std::move(k));
+                        memos.emplace_back();
+                    }
+                    d.path = *it;
                 }
-                day_rows.push_back(r);
+                d.allotment = r[2].is_text() && r[2].text() == u"0";
+                d.qdays = int_of(r[5]);
+                d.qhours = int_of(r[6]);
+                d.reduce_u = r[7].is_text() && r[7].text() == u"U";
+                const QString& guest_r = r[1].is_text() ? r[1].text() : none;
+                const QString& match1 = r[8].is_text() ? r[8].text() : none;
+                const QString& second = d.allotment ? guest_r : r[9].is_text() ? r[9].text() : none;
+                d.own = guest_r == o.own_holder;
+                text_memo& t = memos[size_t(d.path)];
+                if (t.text < 0 || t.a != match1 || t.b != second) {
+                    const QString m1 = xbase::rtrim(match1);
+                    if (d.allotment)
+                        cell_texts.push_back((o.quotaedit ? QStringLiteral("#") : QString()) + squeeze(guest_r) + u'/' + m1);
+                    else
+                        cell_texts.push_back(m1 + u'/' + squeeze(second));
+                    t.a = match1;
+                    t.b = second;
+                    t.text = int(cell_texts.size() - 1);
+                }
+                d.text = t.text;
+                day_rows.push_back(d);
                 return true;
             });
         // Reservations read before stay known while nothing was written since.
@@ -793,6 +850,12 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
             b.rtypeused = text_of(rtypeused);
             b.checkio = text_of(checkio);
             b.match1r = text_of(match1r);
+            b.sex_number = xbase::alltrim(b.sex).toInt();
+            if (b.sex_number <= 0)
+                b.sex_number = 4;
+            const QString names = b.match1r.left(57);
+            if (!blank(names))
+                b.names = names.split(u',');
             return b;
         };
         by_ident(QStringLiteral("SELECT ident, position, room, beds, bfill, fix, info, sex, mix, rtypeused, checkio, match1r "
@@ -802,11 +865,18 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
                      cache_->bookings[{text_of(r[0]), int_of(r[1])}][room] =
                          booking_of(room, r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11]);
                  });
-        // What this session holds and has not written yet counts as written: over copies,
-        // so that the kept rows stay as stored.
-        QHash<QString, head_t> heads = cache_->heads;
-        QHash<path_key, path_t> paths = cache_->paths;
-        QHash<path_key, std::map<QString, booking_t>> bookings = cache_->bookings;
+        // What this session holds and has not written yet counts as written: laid over the
+        // kept rows, which stay as stored; only the keys the pending rows touch are copied,
+        // and only those of the paths the period's day rows name (no other is drawn).
+        QHash<QString, std::optional<head_t>> heads_over;
+        QHash<path_key, std::optional<path_t>> paths_over;
+        QHash<path_key, std::map<QString, booking_t>> bookings_over;
+        const auto bookings_for = [&](const path_key& k) -> std::map<QString, booking_t>& {
+            auto it = bookings_over.find(k);
+            if (it == bookings_over.end())
+                it = bookings_over.insert(k, cache_->bookings.value(k));
+            return *it;
+        };
         const auto overlay = [&](const char* alias, const std::function<void(const std::vector<value>&, int)>& take) {
             db::cursor* c = s_.find(QString::fromLatin1(alias));
             if (!c || !c->has_pending())
@@ -824,39 +894,74 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
         };
         if (db::cursor* hq = s_.find(QStringLiteral("s_reser_hq"))) {
             const auto f = [&](const char* n) { return size_t(hq->field_index(QString::fromLatin1(n))); };
+            const size_t f_ident = f("ident"), f_position = f("position"), f_room = f("room"), f_beds = f("beds"),
+                         f_bfill = f("bfill"), f_fix = f("fix"), f_info = f("info"), f_sex = f("sex"), f_mix = f("mix"),
+                         f_rtypeused = f("rtypeused"), f_checkio = f("checkio"), f_match1r = f("match1r");
             overlay("s_reser_hq", [&](const std::vector<value>& v, int sign) {
-                const path_key k{text_of(v[f("ident")]), int_of(v[f("position")])};
-                const QString room = text_of(v[f("room")]);
+                const path_key k{text_of(v[f_ident]), int_of(v[f_position])};
+                if (!path_no.contains(k))
+                    return;
+                const QString room = text_of(v[f_room]);
                 if (sign < 0) {
-                    if (auto it = bookings.find(k); it != bookings.end())
-                        it->erase(room);
+                    if (bookings_over.contains(k) || cache_->bookings.contains(k))
+                        bookings_for(k).erase(room);
                     return;
                 }
-                bookings[k][room] = booking_of(room, v[f("beds")], v[f("bfill")], v[f("fix")], v[f("info")], v[f("sex")],
-                                               v[f("mix")], v[f("rtypeused")], v[f("checkio")], v[f("match1r")]);
+                bookings_for(k)[room] = booking_of(room, v[f_beds], v[f_bfill], v[f_fix], v[f_info], v[f_sex], v[f_mix],
+                                                   v[f_rtypeused], v[f_checkio], v[f_match1r]);
             });
         }
         if (db::cursor* pc = s_.find(QStringLiteral("s_reser_p"))) {
             const auto f = [&](const char* n) { return size_t(pc->field_index(QString::fromLatin1(n))); };
+            const size_t f_ident = f("ident"), f_position = f("position"), f_checkio = f("checkio"), f_number = f("number");
             overlay("s_reser_p", [&](const std::vector<value>& v, int sign) {
-                const path_key k{text_of(v[f("ident")]), int_of(v[f("position")])};
+                const path_key k{text_of(v[f_ident]), int_of(v[f_position])};
+                if (!path_no.contains(k))
+                    return;
                 if (sign < 0)
-                    paths.remove(k);
+                    paths_over[k] = std::nullopt;
                 else
-                    paths[k] = path_t{text_of(v[f("checkio")]), int_of(v[f("number")])};
+                    paths_over[k] = path_t{text_of(v[f_checkio]), int_of(v[f_number])};
             });
         }
         if (db::cursor* rc = s_.find(QStringLiteral("s_reser"))) {
             const auto f = [&](const char* n) { return size_t(rc->field_index(QString::fromLatin1(n))); };
             overlay("s_reser", [&](const std::vector<value>& v, int sign) {
                 const QString ident = text_of(v[f("ident")]);
+                if (!seen.contains(ident))
+                    return;
                 if (sign < 0)
-                    heads.remove(ident);
+                    heads_over[ident] = std::nullopt;
                 else
-                    heads[ident] = head_t{text_of(v[f("reg")]), text_of(v[f("match1")]), text_of(v[f("billed")]),
-                                          text_of(v[f("st_hqbed")]), text_of(v[f("st_hqrtype")]), text_of(v[f("overbook")]),
-                                          int_of(v[f("bgcolor")]), int_of(v[f("fgcolor")])};
+                    heads_over[ident] = head_t{text_of(v[f("reg")]), text_of(v[f("match1")]), text_of(v[f("billed")]),
+                                               text_of(v[f("st_hqbed")]), text_of(v[f("st_hqrtype")]),
+                                               text_of(v[f("overbook")]), int_of(v[f("bgcolor")]), int_of(v[f("fgcolor")])};
             });
+        }
+        // Each path met, resolved once: its pending rows first, then the kept ones.
+        struct resolved_t {
+            path_t path;
+            const head_t* head = nullptr;
+            const std::map<QString, booking_t>* bookings = nullptr;
+        };
+        std::vector<resolved_t> resolved(path_keys.size());
+        for (size_t i = 0; i < path_keys.size(); ++i) {
+            const path_key& k = path_keys[i];
+            resolved_t& x = resolved[i];
+            if (const auto it = paths_over.constFind(k); it != paths_over.cend()) {
+                if (*it)
+                    x.path = **it;
+            } else if (const auto jt = cache_->paths.constFind(k); jt != cache_->paths.cend()) {
+                x.path = *jt;
+            }
+            if (const auto it = heads_over.constFind(k.first); it != heads_over.cend())
+                x.head = *it ? &**it : nullptr;
+            else if (const auto jt = cache_->heads.constFind(k.first); jt != cache_->heads.cend())
+                x.head = &*jt;
+            if (const auto it = bookings_over.constFind(k); it != bookings_over.cend())
+                x.bookings = &*it;
+            else if (const auto jt = cache_->bookings.constFind(k); jt != cache_->bookings.cend())
+                x.bookings = &*jt;
         }
         QHash<QString, quota_t> quotas;
         ++statements_;
@@ -890,36 +995,34 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
                 if (day_done >= 0)
                     run.spread(day_done, work);
         };
-        const auto draw_row = [&](const std::vector<value>& r) {
-                const int n = int(date_of(r[0]) - arrival);
-                if (n < 0 || n >= run.days)
-                    return true;
+        QString status;     // a handful of states, shared between the cells
+        const auto draw_row = [&](const day_t& r) {
+                const int n = r.n;
                 finish_days(n);
-                const QString guest_r = text_of(r[1]), quota = text_of(r[2]), ident = text_of(r[3]);
-                const long long position = int_of(r[4]), qdays = int_of(r[5]), qhours = int_of(r[6]);
-                const bool allotment = quota == u"0";
-                if (allotment && (qdays != 0 || qhours != 0)) {
-                    const date release = date_of(r[0]).add_days(-qdays);
-                    if (release < today || (release == today && qhours <= hour))
+                const path_key& key = path_keys[size_t(r.path)];
+                const QString& ident = key.first;
+                const long long position = key.second;
+                const bool allotment = r.allotment;
+                if (allotment && (r.qdays != 0 || r.qhours != 0)) {
+                    const date release = arrival.add_days(n).add_days(-int(r.qdays));
+                    if (release < today || (release == today && r.qhours <= hour))
                         return true;
                 }
-                const auto pit = paths.constFind({ident, position});
-                const path_t path = pit == paths.cend() ? path_t{} : *pit;
-                if (text_of(r[7]) == u"U" && blank(path.checkio))
+                const resolved_t& x = resolved[size_t(r.path)];
+                const path_t& path = x.path;
+                if (r.reduce_u && blank(path.checkio))
                     return true;
-                const auto hit = heads.constFind(ident);
-                const head_t* head = hit == heads.cend() ? nullptr : &*hit;
+                const head_t* head = x.head;
                 if (!allotment && head && (head->st_hqrtype != u"2" || head->st_hqbed != u"2") &&
                     !(path.number == 0 && head->overbook == u"Y"))
                     run.warn(2, head->reg, squeeze(head->reg) + u'/' + squeeze(head->match1));
-                const auto bit = bookings.constFind({ident, position});
-                if (bit == bookings.cend() || bit->empty()) {
+                if (!x.bookings || x.bookings->empty()) {
                     if (ident.startsWith(u'Q')) {
                         const auto qit = quotas.constFind(ident);
                         if (qit != quotas.cend()) {
                             allot_t a;
                             const std::array<long long, 16> q =
-                                placed.value(xbase::dtoc1(date_of(r[0])) + ident + QString::number(position));
+                                placed.value(xbase::dtoc1(arrival.add_days(n)) + ident + QString::number(position));
                             a.t = q[0];
                             for (int k = 0; k < 15; ++k)
                                 a.q[size_t(k)] = q[size_t(k + 1)];
@@ -930,16 +1033,12 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
                     return true;
                 }
                 plan_run::draw d;
-                const QString match1 = xbase::rtrim(text_of(r[9]));
                 d.allotment = allotment && !o.quotaedit;
                 d.ident = ident;
                 d.position = int(position);
                 d.fg = head ? head->fgcolor : 0;
-                if (allotment)
-                    d.text = (o.quotaedit ? QStringLiteral("#") : QString()) + squeeze(guest_r) + u'/' + match1;
-                else
-                    d.text = match1 + u'/' + squeeze(text_of(r[10]));
-                for (const auto& [room, b] : *bit) {
+                d.text = cell_texts[size_t(r.text)];
+                for (const auto& [room, b] : *x.bookings) {
                     long long bg = head ? head->bgcolor : 0;
                     if (b.rtypeused != u"*" && o.rtcolor_milli != 0) {
                         long long out = 0;
@@ -950,8 +1049,7 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
                         bg = out;
                     }
                     if (d.allotment) {
-                        const bool own = guest_r == o.own_holder;
-                        d.bg = o.aloc ? bg : (own ? dark_red : navy);
+                        d.bg = o.aloc ? bg : (r.own ? dark_red : navy);
                         d.fg = o.aloc && head ? head->fgcolor : yellow;
                     } else {
                         d.bg = bg;
@@ -960,13 +1058,13 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
                     const QChar in = o.checkinext && !blank(b.checkio) ? b.checkio.at(0)
                                      : path.checkio.isEmpty()          ? QChar(u' ')
                                                                        : path.checkio.at(0);
-                    d.status = QString(in) + (head && !head->billed.isEmpty() ? head->billed.left(1) : QStringLiteral(" "));
+                    const QChar billed = head && !head->billed.isEmpty() ? head->billed.at(0) : QChar(u' ');
+                    if (status.size() != 2 || status.at(0) != in || status.at(1) != billed)
+                        status = QString(in) + billed;
+                    d.status = status;
                     d.b = &b;
-                    d.sex = xbase::alltrim(b.sex).toInt();
-                    if (d.sex <= 0)
-                        d.sex = 4;
-                    const QString names = b.match1r.left(57);
-                    d.names = blank(names) ? QStringList() : names.split(u',');
+                    d.sex = b.sex_number;
+                    d.names = b.names;
                     long long beds = b.beds + b.bfill;
                     if (beds == 0 && b.fix) {
                         if (o.split == u"B")
@@ -990,12 +1088,20 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
     }
 
     // The rows in room order, each room's rows in bed order.
-    std::sort(run.groups.begin(), run.groups.end(),
-              [](const plan_run::group& a, const plan_run::group& b) { return a.base.room < b.base.room; });
+    // (The groups' numbers are sorted, not the groups: a group's rows are large to move.)
+    std::vector<size_t> order(run.groups.size());
+    size_t total = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+        total += run.groups[i].rows.size();
+    }
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return run.groups[a].base.room < run.groups[b].base.room; });
     rows_.clear();
+    rows_.reserve(total);
     by_room_.clear();
-    for (plan_run::group& g : run.groups)
-        for (row& r : g.rows) {
+    for (size_t i : order)
+        for (row& r : run.groups[i].rows) {
             by_room_.try_emplace(r.room, rows_.size());
             rows_.push_back(std::move(r));
         }

@@ -3,6 +3,7 @@
 #include "framework/general_settings.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -48,8 +49,19 @@ long long request_number(const QString& field)
 
 QString fit(long long n, int width)
 {
-    const QString t = QString::number(n);
-    return t.size() > width ? QString(width, u'*') : t;
+    QString t;
+    append_fit(t, n, width);
+    return t;
+}
+
+void append_fit(QString& out, long long n, int width)
+{
+    char digits[24];
+    const int len = std::snprintf(digits, sizeof digits, "%lld", n);
+    if (len > width)
+        out.append(QString(width, u'*'));
+    else
+        out.append(QLatin1StringView(digits, len));
 }
 
 long long free_figure(const xbase::decimal& v)

@@ -24,6 +24,8 @@ long long request_number(const QString& field);
 
 // A whole number in at most `width` characters, else `width` stars.
 QString fit(long long n, int width);
+// The same appended to `out` (no text made for it: replies write hundreds of them).
+void append_fit(QString& out, long long n, int width);
 // Free and open figures: the value less 0.499, rounded half away from zero.
 long long free_figure(const xbase::decimal& v);
 // Capacity and the free beds of the free-bed server: rounded half away from zero.

@@ -11,6 +11,7 @@
 #include "framework/forms/nelvcmdbutton.h"
 
 #include "fixtures/house_fixture.h"
+#include "guest_test_support.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
@@ -35,21 +36,8 @@ using guests::s_guest;
 
 namespace {
 
-QString no(int n) { return house_fixture::guest_no(n); }
-
-// Every question answered with its first button, every notice kept.
-struct answers {
-    QStringList told;
-    forms::messages::responder before;
-    answers()
-    {
-        before = forms::messages::set_responder([this](const forms::question& q) {
-            told << q.caption + u'|' + q.message;
-            return 1;
-        });
-    }
-    ~answers() { forms::messages::set_responder(before); }
-};
+using guest_tests::answers;
+using guest_tests::no;
 
 void counter(house_fixture& h, long long next, const QString& step)
 {

@@ -335,6 +335,28 @@ private slots:
         QCOMPARE(w.get(QStringLiteral("bgcolor31")).number().to_int(), room_matrix::white);
         m.write(w);  // written again, the rows are replaced
         QCOMPARE(w.count(), 4LL);
+
+        // Without the texts (the server's counts) every cell is taken or free as shown.
+        room_matrix counts(h.session(), &h.config());
+        counts.cell_texts = false;
+        counts.build(h.org(), h.firm(), first, 31);
+        QCOMPARE(counts.rows().size(), m.rows().size());
+        for (size_t r = 0; r < m.rows().size(); ++r) {
+            QCOMPARE(counts.rows()[r].room, m.rows()[r].room);
+            QCOMPARE(counts.rows()[r].free, m.rows()[r].free);
+            for (size_t n = 0; n < 31; ++n) {
+                const room_matrix::cell &a = counts.rows()[r].days[n], &b = m.rows()[r].days[n];
+                QCOMPARE(a.ident, b.ident);
+                QCOMPARE(a.bgcolor, b.bgcolor);
+                QCOMPARE(a.status, b.status);
+                QVERIFY(a.day.isEmpty());
+            }
+        }
+        // The rooms are read again once something was written.
+        h.room(QStringLiteral("103"), 2, 1);
+        counts.build(h.org(), h.firm(), first, 31);
+        QCOMPARE(int(counts.rows().size()), 5);
+        QCOMPARE(counts.rows()[2].room.trimmed(), QStringLiteral("103"));
     }
 
     void gender_merge_data()

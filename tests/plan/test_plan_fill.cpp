@@ -5,6 +5,8 @@
 
 #include "fixtures/house_fixture.h"
 #include "inventory/room_matrix.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
@@ -304,6 +306,63 @@ private slots:
         room_matrix::plan_options o;
         m.build_plan(d.h.org(), d.h.firm(), first, o);
         QCOMPARE(m.statements(), 9);
+    }
+
+    // Rows the session holds and has not written count as written, over the reservations a
+    // matrix keeps between builds: a room booking moved to another room, a path checked in
+    // and then taken away, a booking of a path with no night in the period; reverted, the
+    // stored rows show again.
+    void pending_rows()
+    {
+        desk d;
+        for (const char* r : {"101", "102", "103"})
+            d.h.room(QString::fromLatin1(r), 2, 1);
+        d.stay(QStringLiteral("R001"), QStringLiteral("Smith"), first, 2, {beds(QStringLiteral("101"), 2)});
+        d.stay(QStringLiteral("R002"), QStringLiteral("Jones"), first.add_days(1), 2, {beds(QStringLiteral("102"), 2)});
+        room_matrix m(d.h.session());
+        room_matrix::plan_options o;
+        o.split = QStringLiteral("R");
+        o.nights = 4;
+        o.minnights = 4;
+        const QString stored = QStringLiteral("101|++|X: Smith/001 Smith/001 . .\n"
+                                              "102|++|X: . Jones/002 Jones/002 .\n"
+                                              "103|++| : . . . .");
+        m.build_plan(d.h.org(), d.h.firm(), first, o);
+        QCOMPARE(table(m), stored);
+
+        db::session& s = d.h.session();
+        db::cursor& hq = s.open(QStringLiteral("s_reser_hq"), QStringLiteral("s_reser_hq"));
+        hq.set_buffering(db::buffering::table);
+        hq.set_order(QStringLiteral("lkey"));
+        QVERIFY(hq.seek(d.h.org() + d.h.firm() + xbase::padr(QStringLiteral("R001"), 17)));
+        hq.replace(QStringLiteral("room"), QStringLiteral("103"));
+        hq.append();
+        for (const auto& [f, v] : fixtures::row{{QStringLiteral("org"), d.h.org()},
+                                                {QStringLiteral("firm"), d.h.firm()},
+                                                {QStringLiteral("ident"), xbase::padr(QStringLiteral("R002"), 17)},
+                                                {QStringLiteral("position"), decimal(2)},
+                                                {QStringLiteral("room"), QStringLiteral("101")},
+                                                {QStringLiteral("beds"), decimal(1)}})
+            hq.replace(f, v);
+        db::cursor& p = s.open(QStringLiteral("s_reser_p"), QStringLiteral("s_reser_p"));
+        p.set_buffering(db::buffering::table);
+        p.set_order(QStringLiteral("lkey"));
+        QVERIFY(p.seek(d.h.org() + d.h.firm() + xbase::padr(QStringLiteral("R002"), 17)));
+        p.replace(QStringLiteral("checkio"), QStringLiteral("1"));
+        m.build_plan(d.h.org(), d.h.firm(), first, o);
+        QCOMPARE(table(m), QStringLiteral("101|++| : . . . .\n"
+                                          "102|++|X: . Jones/002 Jones/002 .\n"
+                                          "103|++|X: Smith/001 Smith/001 . ."));
+        QCOMPARE(m.rows()[1].days[1].status.left(1), QStringLiteral("1"));
+        // The path marked deleted: its check-in goes with it.
+        p.mark_deleted();
+        m.build_plan(d.h.org(), d.h.firm(), first, o);
+        QCOMPARE(m.rows()[1].days[1].status.left(1), QStringLiteral(" "));
+
+        hq.revert_all();
+        p.revert_all();
+        m.build_plan(d.h.org(), d.h.firm(), first, o);
+        QCOMPARE(table(m), stored);
     }
 
     // Meeting rooms: a row each after the rooms; a booking marks its hour slots, limited on

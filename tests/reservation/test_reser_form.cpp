@@ -16,6 +16,7 @@
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvgrid.h"
+#include "framework/forms/cursor_model.h"
 #include "framework/forms/nelvoptiongroup.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvtextbox.h"
@@ -280,6 +281,71 @@ private slots:
         house.set_order(QStringLiteral("lkey"));
         QVERIFY(house.seek(QStringLiteral("001001")));
         QCOMPARE(house.text(QStringLiteral("select")), QStringLiteral(" "));
+    }
+
+    // The list shows the form's house alone and a selection's rows alone, in its rows, its
+    // count and the bar's ends, also when a desk adds a reservation to another selection.
+    void list_keeps_to_house_and_selection()
+    {
+        desk d;
+        d.h.house_of(QStringLiteral("002"), QStringLiteral("001"));
+        d.h.insert(QStringLiteral("s_reser"), {{QStringLiteral("org"), QStringLiteral("002")},
+                                              {QStringLiteral("ident"), house_fixture::ident(QStringLiteral("X9"))},
+                                              {QStringLiteral("reg"), QStringLiteral("         9")},
+                                              {QStringLiteral("st_conf"), QStringLiteral("N")}});
+        auto f = d.open();
+        db::cursor& r = f->session().at(QStringLiteral("s_reser"));
+        const auto listed = [&] {
+            forms::cursor_model& m = f->grid->model_();
+            m.know_count();
+            QStringList out;
+            for (int i = 0; i < m.rowCount(); ++i) {
+                db::cursor& k = f->session().at(QStringLiteral("s_reser1"));
+                k.set_order({});
+                k.go_record(m.record_at(i));
+                out << k.text(QStringLiteral("ident")).trimmed();
+            }
+            return out;
+        };
+        const auto ends = [&] {
+            f->btns->cmdtop_click();
+            const QString top = current(*f);
+            f->btns->cmdend_click();
+            return top + u'-' + current(*f);
+        };
+        struct row { int option; const char* order; QStringList rows; const char* ends; };
+        const row rows[] = {
+            {1, "reg", {"R1", "R2", "R3"}, "R1-R3"},
+            {3, "t_reg", {"R2"}, "R2-R2"},        // awaiting confirmation; not R3 of "2" after it
+            {4, "t_reg", {"R3"}, "R3-R3"},        // open invoice lines; not X9 of the other house
+            {1, "reg", {"R1", "R2", "R3"}, "R1-R3"},
+            {3, "t_arrival", {"R2"}, "R2-R2"},
+        };
+        for (const row& w : rows) {
+            if (QByteArray(w.order) == "t_arrival") {
+                QVERIFY(forms::input(*f->options, xbase::value(1)));
+                r.set_order(QStringLiteral("arrival"));
+            }
+            QVERIFY(forms::input(*f->options, xbase::value(w.option)));
+            QCOMPARE(r.order(), QString::fromLatin1(w.order));
+            QCOMPARE(listed(), w.rows);
+            QCOMPARE(r.visible_count(), qsizetype(w.rows.size()));
+            QCOMPARE(ends(), QString::fromLatin1(w.ends));
+        }
+        // Another desk confirms R2 late and opens a bill on R1: selection "1" loses R2, "2"
+        // gains R1.
+        db::cursor& other = d.h.session().open(QStringLiteral("s_reser"), QStringLiteral("o_reser"));
+        other.set_order(QStringLiteral("lkey"));
+        QVERIFY(other.seek(QStringLiteral("001001") + house_fixture::ident(QStringLiteral("R1"))));
+        other.replace(QStringLiteral("billed"), QStringLiteral("O"));
+        QVERIFY(other.seek(QStringLiteral("001001") + house_fixture::ident(QStringLiteral("R2"))));
+        other.replace(QStringLiteral("st_conf"), QStringLiteral("Y"));
+        other.save();
+        r.refresh();
+        QVERIFY(forms::input(*f->options, xbase::value(4)));
+        QCOMPARE(listed(), (QStringList{"R1", "R3"}));
+        QVERIFY(forms::input(*f->options, xbase::value(3)));
+        QCOMPARE(listed(), QStringList());
     }
 
     void list_texts_and_colours_data()

@@ -1,9 +1,14 @@
 #include "framework/forms/cursor_model.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QBrush>
 #include <QColor>
+#include <QFont>
 
 #include "framework/general_procedures.h"
+#include "platform/db/cursor_estimate.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -62,16 +67,115 @@ void cursor_model::forget()
     rows_.clear();
     count_ = -1;
     top_rows_ = 0;
+    guessed_ = false;
+    moved_by_ = 0;
+}
+
+// The rows known were placed by an estimate and a read has met an end of the table: they
+// stand `by` rows further down. The views hear of it after the read that found it (it is
+// found while they ask for data); the row count is the same.
+void cursor_model::settle(int by) const
+{
+    guessed_ = false;
+    if (by == 0)
+        return;
+    std::map<int, db::row_view> moved;
+    for (auto& [row, r] : rows_)
+        moved.emplace(row + by, std::move(r));
+    rows_ = std::move(moved);
+    if (moved_by_ == 0)
+        QMetaObject::invokeMethod(const_cast<cursor_model*>(this), &cursor_model::tell_moved, Qt::QueuedConnection);
+    moved_by_ += by;
+}
+
+void cursor_model::tell_moved()
+{
+    const int by = moved_by_;
+    moved_by_ = 0;
+    if (by == 0)
+        return;
+    emit layoutAboutToBeChanged();
+    const QModelIndexList was = persistentIndexList();
+    QModelIndexList now;
+    const int last = rowCount() - 1;
+    for (const QModelIndex& i : was)
+        now.push_back(index(std::clamp(i.row() + by, 0, last), i.column()));
+    changePersistentIndexList(was, now);
+    emit layoutChanged();
+    emit rows_moved(by);
+}
+
+// The rows known stand at an estimated place and an end of the table is to be read (nearer
+// than they are, or met out of place): their true place is the rank of the first of them,
+// a count of the rows before it, which a read from that end costs as much as.
+void cursor_model::settle_exactly() const
+{
+    if (!guessed_)
+        return;
+    if (rows_.empty()) {
+        guessed_ = false;
+        return;
+    }
+    const auto first = rows_.begin();
+    settle(int(cursor_->rank(first->second.mark)) - first->first);
 }
 
 // The model follows its cursor: a move only moves the blue bar; any change of the rows
 // (a field replaced, rows appended, deleted, saved, reverted or read again, another
 // order) makes it read them again when the view next asks.
+namespace {
+// The field is named in the current order's key or filter: a change of it may move its row
+// or take it out of the order (or its range). Read from the texts, so a name inside a longer
+// name does not count, and a computed part or a filter that names the field does.
+bool names_field(const QString& text, const QString& field)
+{
+    const auto word = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    for (qsizetype at = text.indexOf(field, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(field, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype end = at + field.size();
+        if ((at == 0 || !word(text[at - 1])) && (end >= text.size() || !word(text[end])))
+            return true;
+    }
+    return false;
+}
+
+bool orders_by(const db::cursor& c, int field)
+{
+    if (field < 0 || field >= c.field_count())
+        return true;
+    const QString& name = c.def().field(field).name;
+    return names_field(c.key_expression(), name) || names_field(c.filter_expression(), name);
+}
+}  // namespace
+
+// A field replaced in the current row that the order does not read leaves every row where
+// it is: that row's cell changes alone (code that fills a form's rows field by field would
+// otherwise have every grid over them read its first page again for each field).
+bool cursor_model::replace_in_place(const db::cursor_event& e)
+{
+    if (!cursor_ || cursor_->eof() || cursor_->bof() || cursor_->recno() != e.recno || orders_by(*cursor_, e.field))
+        return false;
+    for (auto& [row, view] : rows_) {
+        if (view.mark.recno != e.recno)
+            continue;
+        if (size_t(e.field) < view.values.size())
+            view.values[size_t(e.field)] = cursor_->get(e.field);
+        const int columns = int(fields_.size());
+        if (columns > 0 && !views_behind())
+            emit dataChanged(index(row, 0), index(row, columns - 1));
+    }
+    return true;
+}
+
 void cursor_model::on_event(const db::cursor_event& e)
 {
     switch (e.kind) {
     case db::event_kind::moved:
         set_highlight(e.recno);
+        break;
+    case db::event_kind::field_replaced:
+        if (!replace_in_place(e))
+            reload();
         break;
     case db::event_kind::closed:
         beginResetModel();
@@ -171,7 +275,7 @@ void cursor_model::fetchMore(const QModelIndex& parent)
     const long long before = shown_rows();
     extend_top(first_page);
     const long long after = shown_rows();
-    if (after > before) {
+    if (after > before && !views_behind()) {
         beginInsertRows({}, int(before), int(after - 1));
         endInsertRows();
     }
@@ -185,7 +289,7 @@ void cursor_model::know_count()
     if (count_ >= 0)
         return;
     count_rows();
-    if (count_ > before) {
+    if (count_ > before && !views_behind()) {
         beginInsertRows({}, int(before), int(count_ - 1));
         endInsertRows();
     }
@@ -215,15 +319,33 @@ void cursor_model::read_around(int known_row, const db::bookmark& from, int targ
         const bool from_top = from.empty() && known_row == 0;
         const int n = target - known_row + page_;
         std::vector<db::row_view> page = cursor_->read_page(from, n, false, from_top);
+        const int m = int(page.size());
         store_page(from_top ? 0 : known_row + 1, std::move(page));
+        // From an estimated place: the end met is the last row; rows read up to the last
+        // place without meeting the end may have more after them.
+        if (guessed_ && count_ >= 0) {
+            if (m < n)
+                settle(int(count_) - 1 - (known_row + m));
+            else if (known_row + m >= count_ - 1)
+                settle_exactly();
+        }
     } else {
         const bool from_bottom = from.empty();
         const int n = known_row - target + page_;
         std::vector<db::row_view> page = cursor_->read_page(from, n, true, from_bottom);
+        const int m = int(page.size());
         // The rows come in the order's order and end right before the known row (at it from
         // the bottom).
         const int last = from_bottom ? known_row : known_row - 1;
-        store_page(last - int(page.size()) + 1, std::move(page));
+        store_page(last - m + 1, std::move(page));
+        // From an estimated place: the start met is row 0; rows read down to row 0 without
+        // meeting the start may have more before them.
+        if (guessed_) {
+            if (m < n)
+                settle(m - 1 - last);
+            else if (last - m + 1 <= 0)
+                settle_exactly();
+        }
     }
 }
 
@@ -263,6 +385,9 @@ const db::row_view* cursor_model::fetch(int row) const
             mark = before->second.mark;
         }
     }
+    // An end nearer than the rows placed by an estimate: they move to their true place first.
+    if (guessed_ && mark.empty())
+        settle_exactly();
     read_around(from, mark, row);
     trim_cache(row);
     auto it = rows_.find(row);
@@ -289,6 +414,13 @@ QVariant cursor_model::data(const QModelIndex& index, int role) const
         return current ? QBrush(QColor(255, 255, 255)) : QBrush(QColor(0, 0, 0));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(align_[size_t(index.column())]);
+    case Qt::FontRole:
+        if (bold_row && bold_row(index.row())) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        return {};
     default:
         return {};
     }
@@ -372,6 +504,14 @@ xbase::value cursor_model::value_at(int row, int column) const
     return r->values[size_t(field_index_[size_t(column)])];
 }
 
+xbase::value cursor_model::field_at(int row, int field) const
+{
+    const db::row_view* r = fetch(row);
+    if (!r || field < 0 || field >= int(r->values.size()))
+        return xbase::value::null();
+    return r->values[size_t(field)];
+}
+
 int cursor_model::row_of_current()
 {
     if (!cursor_ || cursor_->eof())
@@ -392,6 +532,7 @@ int cursor_model::row_of_current()
         if (auto it = known.find(before[i].mark.recno); it != known.end())
             return it->second + int(before.size() - i);
     if (int(before.size()) < reach) {
+        settle_exactly();
         const int row = int(before.size());
         while (row >= shown_rows() && canFetchMore({}))
             fetchMore({});
@@ -402,15 +543,39 @@ int cursor_model::row_of_current()
         if (auto it = known.find(after[i].mark.recno); it != known.end())
             return it->second - int(i + 1);
     know_count();
-    if (int(after.size()) < reach)
+    if (int(after.size()) < reach) {
+        settle_exactly();
         return int(count_rows()) - 1 - int(after.size());
-    // Far from every row known: its rank, one count over the order's index range.
-    const int row = int(std::min(c.rank(here), count_rows() - 1));
+    }
+    const int row = place_far(here);
     // Known from now on: the rows around it are read from here, not from the top.
     std::vector<db::row_view> at = c.read_page(here, 1, false, true);
     if (!at.empty())
         rows_.insert_or_assign(row, std::move(at.front()));
     return row;
+}
+
+// A row far from every row known, at least a reach of rows from either end: in a large table
+// where a sample places its key (the rows known before are let go of, so that every row known
+// stands in the same place), else at its rank, one count over the order's index range.
+int cursor_model::place_far(const db::bookmark& here)
+{
+    db::cursor& c = *cursor_;
+    const long long n = count_rows();
+    if (!exact_rows_ && n >= estimate_from_) {
+        const double share = db::estimated_place(c, here);
+        if (share >= 0) {
+            const long long reach = 4 * page_;
+            rows_.clear();
+            guessed_ = true;
+            return int(std::clamp(std::llround(share * double(n)), reach, n - 1 - reach));
+        }
+    }
+    if (guessed_) {
+        rows_.clear();
+        guessed_ = false;
+    }
+    return int(std::min(c.rank(here), n - 1));
 }
 
 bool cursor_model::go_row(int row)
@@ -437,16 +602,29 @@ void cursor_model::set_highlight(long long recno)
     // Only the rows of the old and the new bar are painted again (rows not read yet are
     // painted as they come).
     for (const auto& [row, r] : rows_)
-        if (r.mark.recno == was || r.mark.recno == recno)
+        if ((r.mark.recno == was || r.mark.recno == recno) && !views_behind())
             emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::BackgroundRole, Qt::ForegroundRole});
 }
 
 void cursor_model::reload()
 {
+    if (suspended_) {
+        forget();
+        highlight_ = cursor_ && !cursor_->eof() ? cursor_->recno() : 0;
+        stale_ = true;
+        return;
+    }
     beginResetModel();
     forget();
     highlight_ = cursor_ && !cursor_->eof() ? cursor_->recno() : 0;
     endResetModel();
+}
+
+void cursor_model::set_suspended(bool on)
+{
+    suspended_ = on;
+    if (!on && std::exchange(stale_, false))
+        reload();
 }
 
 void cursor_model::follow_current()

@@ -9,10 +9,18 @@
 // top as the view scrolls there, and the whole count is taken only when the bottom or a
 // far row is asked for.
 //
+// A far row (a seek half-way down a large table) is placed where a sample of the table puts
+// its key (db::estimated_place), not counted: the rows read around it keep that
+// place until a walk from them meets the top or the bottom, which tells the true place, or a
+// row nearer an end than to them is asked for, which costs a read from that end and a count
+// of the rows before them; the rows then move there at once (rows_moved). A form that shows
+// row numbers asks for exact ones (set_exact_rows).
+//
 // The row of the cursor's current record is marked as the current row (white on blue);
 // the grid moves the cursor when the user moves to another row (go_row).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -45,6 +53,10 @@ public:
     void set_header_colors(int column, const QColor& text, const QColor& back = {});
     // Rows of one read.
     void set_page_size(int rows) { page_ = std::max(8, rows); }
+    // Every row at its exact number, far rows counted (a form that shows the numbers).
+    void set_exact_rows(bool on) { exact_rows_ = on; }
+    // Rows of the order from which a far row's place is estimated rather than counted.
+    void set_estimate_from(long long rows) { estimate_from_ = rows; }
 
     // Rows are made known from the top a page at a time, as the view scrolls; the whole
     // count only when the bottom or a far row is asked for.
@@ -63,6 +75,11 @@ public:
     long long record_at(int row) const;
     // The value of field column `column` in `row` (null when none).
     xbase::value value_at(int row, int column) const;
+    // The value of the cursor's field `field` (an index of the cursor's fields) in `row`,
+    // shown in a column or not (null when none).
+    xbase::value field_at(int row, int field) const;
+    // Rows shown in bold (the guest list's masters); asked with the row for each cell drawn.
+    std::function<bool(int row)> bold_row;
     // The row of the cursor's current record, -1 at the end of the table.
     int row_of_current();
     // Moves the cursor to the record of `row`; false when there is none.
@@ -73,10 +90,24 @@ public:
 
     // Everything read is forgotten and read again when asked for (after the rows changed).
     void reload();
+    // While no view shows the rows, a change only lets them go (read again when asked
+    // for) and the views are told once, when the model is resumed.
+    void set_suspended(bool on);
+    bool suspended() const { return suspended_; }
     // The marked row follows the cursor's current record; the rows themselves are kept.
     void follow_current();
 
+signals:
+    // The rows read around an estimated place stand `by` rows further down than shown: the
+    // views' current and persistent indexes have moved with them; a view keeps the same
+    // rows in sight by scrolling as far.
+    void rows_moved(int by);
+
 private:
+    int place_far(const db::bookmark& here);
+    void settle(int by) const;
+    void settle_exactly() const;
+    void tell_moved();
     const db::row_view* fetch(int row) const;
     void read_around(int known_row, const db::bookmark& from, int target) const;
     void store_page(int first_row, std::vector<db::row_view>&& page) const;
@@ -86,6 +117,7 @@ private:
     void prime() const;
     void extend_top(int more) const;
     void on_event(const db::cursor_event& e);
+    bool replace_in_place(const db::cursor_event& e);
     void forget();
 
     db::cursor* cursor_ = nullptr;
@@ -97,11 +129,21 @@ private:
     std::map<int, std::pair<QColor, QColor>> header_colors_;
     int page_ = 64;
     bool editable_ = false;
+    bool suspended_ = false;
+    bool stale_ = false;  // changed while suspended
+    // The views still know the rows of before the suspension: they hear nothing until the
+    // reset that resumes them.
+    bool views_behind() const { return suspended_ && stale_; }
     long long highlight_ = 0;
     static constexpr int first_page = 256;
     mutable long long count_ = -1;    // every row of the order, -1 until counted
     mutable int top_rows_ = 0;        // rows known from the top meanwhile
     mutable std::map<int, db::row_view> rows_;
+    bool exact_rows_ = false;
+    // Up to here a count of the rows before a far row costs a few milliseconds.
+    long long estimate_from_ = 50'000;
+    mutable bool guessed_ = false;     // the rows known stand at an estimated place
+    mutable int moved_by_ = 0;         // a settled place not told to the views yet
 };
 
 }  // namespace forms

@@ -1,6 +1,7 @@
 #include "framework/forms/grid_view.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 
 #include "framework/forms/grid_column.h"
 #include "platform/db/cursor.h"
@@ -23,6 +24,11 @@ grid_view::grid_view(const QString& name, const QString& source, QWidget* parent
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setHighlightSections(false);
     setWordWrap(false);
+    // Rows shown at an estimated place moved to their true one: the same rows stay in sight.
+    connect(&model_data_, &cursor_model::rows_moved, this, [this](int by) {
+        const int step = verticalScrollMode() == QAbstractItemView::ScrollPerPixel ? verticalHeader()->defaultSectionSize() : 1;
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + by * step);
+    });
 }
 
 grid_view::~grid_view()
@@ -154,6 +160,10 @@ void grid_view::refresh_grid()
 
 void grid_view::show_current()
 {
+    if (model_data_.suspended()) {
+        show_pending_ = true;
+        return;
+    }
     const int row = model_data_.row_of_current();
     if (row < 0)
         return;
@@ -162,6 +172,20 @@ void grid_view::show_current()
     setCurrentIndex(at);
     scrollTo(at);
     following_ = false;
+}
+
+void grid_view::showEvent(QShowEvent* e)
+{
+    QTableView::showEvent(e);
+    model_data_.set_suspended(false);
+    if (std::exchange(show_pending_, false))
+        show_current();
+}
+
+void grid_view::hideEvent(QHideEvent* e)
+{
+    QTableView::hideEvent(e);
+    model_data_.set_suspended(true);
 }
 
 void grid_view::currentChanged(const QModelIndex& current, const QModelIndex& previous)

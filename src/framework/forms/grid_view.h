@@ -73,6 +73,10 @@ public:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // A hidden grid (a page not shown) lets its rows go at each change without reading them
+    // again; it reads them once when it shows.
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     // The user moved to another row (the cursor already stands on it).
     virtual void row_changed() {}
     // The user moved to another column.
@@ -84,6 +88,7 @@ private:
     void rebuild_fields();
 
     cursor_model model_data_;
+    bool show_pending_ = false;  // show_current() waits for the grid to show
     std::vector<grid_column*> columns_;
     int current_column_ = 0;
 };

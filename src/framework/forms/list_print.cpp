@@ -123,6 +123,7 @@ void list_print::user(const QString& mode)
     w_this->property(QStringLiteral("cfirm"), [&form] { return xbase::value(form.cfirm); });
     if (expose)
         expose(*w_this);
+    const std::vector<std::pair<QString, xbase::value>> vars = variables ? variables() : std::vector<std::pair<QString, xbase::value>>{};
 
     QString last;
     const QString file = layout_file(&last);
@@ -143,6 +144,9 @@ void list_print::user(const QString& mode)
     req.folder = program_folder();
     req.clock = [] { return os::clock::now(); };
     req.expose(QStringLiteral("w_this"), w_this);
+    req.expose(QStringLiteral("p_this"), w_this);
+    for (const auto& [name, v] : vars)
+        req.set(name, v);
     try {
         if (mode == QLatin1String("E") || mode == QLatin1String("A")) {
             auto p_self = std::make_shared<report::exposed_object>(QStringLiteral("cmdpr2"));
@@ -151,6 +155,7 @@ void list_print::user(const QString& mode)
             r.objects.insert(QStringLiteral("w_this"), w_this);
             r.objects.insert(QStringLiteral("p_this"), w_this);
             r.objects.insert(QStringLiteral("p_self"), p_self);
+            r.params = vars;
             r.layouts = {file};
             r.callid = form.form_name().trimmed();
             r.file_name = export_file_name(form.caption());

@@ -6,12 +6,15 @@
 #pragma once
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include "platform/report/export_request.h"
+#include "platform/xbase/value.h"
 
 class QComboBox;
 class nelvbtns;
@@ -40,6 +43,8 @@ public:
 
     // Forms add what their layouts may read of them (the caption, name and house are there).
     std::function<void(report::exposed_object&)> expose;
+    // The variables a form hands its list layouts (p_...), set before every run.
+    std::function<std::vector<std::pair<QString, xbase::value>>()> variables;
 
     QComboBox* x_printlist = nullptr;
 

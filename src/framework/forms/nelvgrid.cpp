@@ -22,7 +22,8 @@ nelvingrid& nelvgrid::add(const QString& name, const QString& control_source, in
 
 nelvingrid* nelvgrid::cell(int column) const
 {
-    return column >= 0 && column < int(columns().size()) ? static_cast<nelvingrid*>(columns()[size_t(column)]) : nullptr;
+    // a list may hold other columns (a select button's): they are no search cells
+    return column >= 0 && column < int(columns().size()) ? qobject_cast<nelvingrid*>(columns()[size_t(column)]) : nullptr;
 }
 
 nelvingrid* nelvgrid::active_cell() const

@@ -122,6 +122,24 @@ public:
     // Adds an index tag to a work cursor (a stored table's tags come from the schema).
     void add_tag(const tag_def& t);
 
+    // --- key-range scope ----------------------------------------------------------
+    // SET KEY TO: in the order of `tag` (empty: the current order) only the rows whose key
+    // lies from `low` to `high` are visible, each end taken as a prefix (a key that begins
+    // with `high` is within); an empty end leaves that end open, two empty ends drop the
+    // scope. Moves, seeks, counts, ranks, page reads and the pending rows all keep to it; a
+    // seek below the range lands on its first row, one above it at eof. The ends are key
+    // texts (values of the field for a tag over one non-text field). Each tag keeps its own
+    // scope while the cursor works in other orders; go_record still reaches a row outside.
+    // Fires order_changed; the record pointer stays where it is.
+    void set_scope(const QString& low, const QString& high, const QString& tag = {});
+    void set_scope(const QString& prefix) { set_scope(prefix, prefix); }
+    void set_scope(const xbase::value& low, const xbase::value& high, const QString& tag = {});
+    void clear_scopes();               // of every tag
+    bool has_scope() const;            // the current order has one
+    // Whether the current row lies within the current order's scope (true without one,
+    // false at eof).
+    bool in_scope() const;
+
     // --- moving ---------------------------------------------------------------------
     // Each returns true when the cursor stands on a record afterwards. Moving off a row
     // under row buffering saves it first (db::error propagates; the pointer stays).

@@ -54,6 +54,10 @@ void ensure_sorted(impl& d)
     for (auto& [k, p] : d.pending) {
         p->key_gen = 0;
         bool vis = (!p->deleted || d.show_deleted) && (d.plan < 0 || d.layout->passes(d.plan, p->cur));
+        if (vis && !d.scopes.empty()) {
+            ensure_key(d, *p);
+            vis = key_in_scope(d, p->key);
+        }
         p->visible = vis;
         if (!vis)
             continue;
@@ -83,13 +87,13 @@ void place_pending(impl& d, pending_row* p)
         if (it != v.end())
             v.erase(it);
     }
-    p->visible = (!p->deleted || d.show_deleted) && (d.plan < 0 || d.layout->passes(d.plan, p->cur));
     if (d.plan >= 0)
         d.layout->key_values(d.plan, p->cur, p->key);
     else
         p->key.clear();
     p->key_gen = d.gen;
     p->key_order = d.plan;
+    p->visible = (!p->deleted || d.show_deleted) && (d.plan < 0 || d.layout->passes(d.plan, p->cur)) && key_in_scope(d, p->key);
     if (p->visible)
         v.insert(std::lower_bound(v.begin(), v.end(), p, before), p);
     d.hint_ok = false;

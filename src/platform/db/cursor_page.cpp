@@ -169,7 +169,7 @@ namespace {
 // index that leads with the deleted mark.
 bool whole_count_serves(const impl& d)
 {
-    if (d.show_deleted || d.on_server() || d.nullable)
+    if (d.show_deleted || d.on_server() || d.nullable || scope_of(d))
         return false;
     if (d.plan >= 0 && (d.layout->plans()[size_t(d.plan)].never() || d.layout->sql(d.plan).where_live != "_del = 0"))
         return false;
@@ -195,6 +195,8 @@ long long cursor::visible_count()
         statement gone(d.st(), cached(d, 13, 0, [&] { return "SELECT count(*) FROM " + d.qualified + " WHERE _del < 0 OR _del > 0"; }),
                        d.alias);
         n -= gone.step() ? gone.column_int(0) : 0;
+    } else if (scope_of(d)) {
+        n = scope_count(d);
     } else if (d.plan < 0 || !d.layout->plans()[size_t(d.plan)].never()) {
         statement st(d.st(), cached(d, 11, 0, [&] { return "SELECT count(*)" + from_clause(d) + " WHERE " + where_clause(d); }),
                      d.alias);
@@ -207,7 +209,8 @@ long long cursor::visible_count()
     // Stored rows that have a pending image were counted as stored: once too often when
     // still visible, and wrongly when the store's row was hidden from the order.
     for (auto& [k, p] : d.pending)
-        if (!p->added && (!p->old_deleted || d.show_deleted) && (d.plan < 0 || d.layout->passes(d.plan, p->old)))
+        if (!p->added && (!p->old_deleted || d.show_deleted) && (d.plan < 0 || d.layout->passes(d.plan, p->old))
+            && row_in_scope(d, p->old))
             --n;
     return n;
 }
@@ -222,7 +225,7 @@ long long cursor::rank(const bookmark& at)
     impl& d = *d_;
     const std::vector<sql_value>& key = b.key->key;
     const long long ord = b.key->ordinal;
-    long long n = count_before(d, key, ord);
+    long long n = scope_of(d) ? scope_count_before(d, key, ord) : count_before(d, key, ord);
     if (d.pending.empty())
         return n;
     // Pending rows where their buffer puts them; the stored rows they stand for were
@@ -241,7 +244,7 @@ long long cursor::rank(const bookmark& at)
             d.layout->key_values(d.plan, p->old, stored_key);
         else
             stored_key.clear();
-        if (cmp_keys(stored_key, p->recno, key, ord) < 0)
+        if (cmp_keys(stored_key, p->recno, key, ord) < 0 && key_in_scope(d, stored_key))
             --n;
     }
     return n;

@@ -251,23 +251,26 @@ void bind_values(impl& d, statement& st, int& idx, const std::vector<sql_value>&
 bool never(const impl& d) { return d.plan >= 0 && d.layout->plans()[size_t(d.plan)].never(); }
 }  // namespace
 
-// Rows from the top (asc) or the bottom (desc).
-void fetch_end(impl& d, bool bottom, int limit)
+namespace {
+void fetch_end_rows(impl& d, bool bottom, int limit, bool settle)
 {
     if (never(d)) {
         d.win.clear();
         d.win.at_start = d.win.at_end = true;
         return;
     }
-    settle_projection(d);
+    if (settle)
+        settle_projection(d);
     statement st(d.st(), cached(d, bottom ? 1 : 0, 0, [&] {
                      std::string order = d.plan < 0 ? std::string(bottom ? "_recno DESC" : "_recno")
                                                     : (bottom ? d.layout->sql(d.plan).order_desc : d.layout->sql(d.plan).order_asc);
-                     return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " ORDER BY " + order
-                            + " LIMIT ?";
+                     return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d) + scope_terms(d, true, true)
+                            + " ORDER BY " + order + " LIMIT ?";
                  }),
                  d.alias);
-    st.bind(1, limit);
+    int idx = 1;
+    bind_scope(d, st, idx, true, true);
+    st.bind(idx, limit);
     fill(d, st, bottom, limit, !d.show_deleted);
     if (bottom)
         d.win.at_end = true;
@@ -275,12 +278,29 @@ void fetch_end(impl& d, bool bottom, int limit)
         d.win.at_start = true;
 }
 
+void fetch_bound_rows(impl& d, const key_plan::bound& seek, int limit, bool settle);
+}  // namespace
+
+// Rows from the top (asc) or the bottom (desc).
+void fetch_end(impl& d, bool bottom, int limit) { fetch_end_rows(d, bottom, limit, true); }
+
 void fetch_from(impl& d, const std::vector<sql_value>& key, long long ord, bool before, int limit)
 {
     if (never(d)) {
         d.win.clear();
         d.win.at_start = d.win.at_end = true;
         return;
+    }
+    // A key outside the scope reads on from the scope's end instead.
+    if (const impl::key_scope* sc = scope_of(d); sc && d.plan >= 0) {
+        if (!before && !meets(key, sc->lo)) {
+            fetch_bound_rows(d, sc->lo, limit, false);
+            return;
+        }
+        if (before && !sc->hi_open && meets(key, sc->hi)) {
+            fetch_end_rows(d, true, limit, false);
+            return;
+        }
     }
     std::string cond, order;
     if (d.plan < 0) {
@@ -296,11 +316,12 @@ void fetch_from(impl& d, const std::vector<sql_value>& key, long long ord, bool 
                            + row_value(n);
         {
             statement st(d.st(), cached(d, before ? 3 : 2, n, [&] {
-                             return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " AND " + fast
-                                    + " ORDER BY " + order + " LIMIT ?";
+                             return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d)
+                                    + scope_terms(d, before, !before) + " AND " + fast + " ORDER BY " + order + " LIMIT ?";
                          }),
                          d.alias);
             int idx = 1;
+            bind_scope(d, st, idx, before, !before);
             bind_values(d, st, idx, key, n);
             st.bind(idx, limit);
             fill(d, st, before, limit, !d.show_deleted, before ? skip_until{} : skip_until{&key, ord});
@@ -328,42 +349,52 @@ void fetch_from(impl& d, const std::vector<sql_value>& key, long long ord, bool 
         cond = "(" + key_list(d, n, true) + ") " + (before ? "<" : ">") + " " + row_value(n + 1);
     }
     statement st(d.st(), cached(d, before ? 5 : 4, key.size(), [&] {
-                     return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " AND " + cond
-                            + " ORDER BY " + order + " LIMIT ?";
+                     return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d)
+                            + scope_terms(d, before, !before) + " AND " + cond + " ORDER BY " + order + " LIMIT ?";
                  }),
                  d.alias);
     int idx = 1;
+    bind_scope(d, st, idx, before, !before);
     bind_values(d, st, idx, key, key.size());
     st.bind(idx++, ord);
     st.bind(idx, limit);
     fill(d, st, before, limit, !d.show_deleted);
 }
 
-void fetch_bound(impl& d, const key_plan::bound& b, int limit)
+void fetch_bound(impl& d, const key_plan::bound& b, int limit) { fetch_bound_rows(d, b, limit, true); }
+
+namespace {
+void fetch_bound_rows(impl& d, const key_plan::bound& seek, int limit, bool settle)
 {
+    // The index range starts at the seek or at the scope's low end, whichever is higher:
+    // the other one would only be tested row by row.
+    const key_plan::bound& b = scope_start(d, seek);
     if (never(d) || b.above_all) {
         d.win.clear();
         d.win.at_end = true;
         return;
     }
     if (b.values.empty() && !b.strict) {
-        fetch_end(d, false, limit);
+        fetch_end_rows(d, false, limit, settle);
         return;
     }
     size_t n = b.values.size();
-    settle_projection(d);
+    if (settle)
+        settle_projection(d);
     statement st(d.st(), cached(d, b.strict ? 7 : 6, n, [&] {
                      std::string cond = (n == 1 ? key_list(d, 1, false) : "(" + key_list(d, n, false) + ")")
                                         + (b.strict ? " > " : " >= ") + row_value(n);
-                     return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d) + " AND " + cond
-                            + " ORDER BY " + d.layout->sql(d.plan).order_asc + " LIMIT ?";
+                     return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d) + scope_terms(d, false, true)
+                            + " AND " + cond + " ORDER BY " + d.layout->sql(d.plan).order_asc + " LIMIT ?";
                  }),
                  d.alias);
     int idx = 1;
+    bind_scope(d, st, idx, false, true);
     bind_values(d, st, idx, b.values, n);
     st.bind(idx, limit);
     fill(d, st, false, limit, !d.show_deleted);
 }
+}  // namespace
 
 // Stored rows of the order before a key and ordinal, in the walks' order: for each key
 // column, the rows equal in the columns before it and below it there, then the rows of an

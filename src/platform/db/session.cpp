@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cctype>
 #include <exception>
 
 #include "platform/db/database_health.h"
@@ -827,6 +829,53 @@ void bind_all(prepared& st, const sql_translator::result& r, const QString& tabl
     }
 }
 
+// The condition of an UPDATE or DELETE on its own, for the read of the rows it touches: the
+// values of SET (the literals among them are bound after the given parameters) are not the
+// condition's, so its parameters are numbered afresh from 1 and `used` names, in that order,
+// the binds of the translation they stand for.
+std::string condition_alone(const std::string& where, std::vector<size_t>& used)
+{
+    std::string out;
+    out.reserve(where.size());
+    used.clear();
+    char quote = 0;
+    for (size_t i = 0; i < where.size(); ++i) {
+        const char c = where[i];
+        if (quote) {
+            out += c;
+            if (c == quote)
+                quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            out += c;
+        } else if (c == '?' && i + 1 < where.size() && std::isdigit(static_cast<unsigned char>(where[i + 1]))) {
+            size_t n = 0;
+            while (i + 1 < where.size() && std::isdigit(static_cast<unsigned char>(where[i + 1])))
+                n = n * 10 + size_t(where[++i] - '0');
+            auto at = std::find(used.begin(), used.end(), n - 1);
+            if (at == used.end())
+                at = used.insert(used.end(), n - 1);
+            out += "?" + std::to_string(at - used.begin() + 1);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void bind_some(prepared& st, const sql_translator::result& r, const std::vector<size_t>& used, const QString& table)
+{
+    for (size_t i = 0; i < used.size(); ++i) {
+        const size_t b = used[i];
+        if (b >= r.binds.size())
+            throw error(errc::sql, table, {}, QStringLiteral("a parameter without a value"));
+        if (r.bind_null[b])
+            st.bind_null(int(i) + 1, r.binds[b].is_text, table);
+        else
+            st.bind(int(i) + 1, r.binds[b], table);
+    }
+}
+
 std::vector<xbase::value> read_row(prepared& st, int first, const table_layout& L)
 {
     std::vector<xbase::value> row;
@@ -1108,8 +1157,10 @@ long long session::execute(const QString& sql, const std::vector<xbase::value>& 
     long long processed = 0;
     std::vector<std::pair<long long, std::vector<xbase::value>>> old_rows;
     if (need_rows) {
-        once st{d_->st->prepare_once("SELECT _recno" + cols + " FROM " + r.target.qualified + " WHERE " + where, table)};
-        bind_all(*st.p, r, table);
+        std::vector<size_t> used;
+        const std::string cond = condition_alone(where, used);
+        once st{d_->st->prepare_once("SELECT _recno" + cols + " FROM " + r.target.qualified + " WHERE " + cond, table)};
+        bind_some(*st.p, r, used, table);
         while (st.p->step(table))
             old_rows.emplace_back(st.p->column_int(0), read_row(*st.p, 1, L));
     }

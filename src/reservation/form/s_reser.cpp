@@ -428,6 +428,7 @@ void s_reser::pathcorrect()
 
 void s_reser::init()
 {
+    scope_list();
     // With a house of the outside cash program the billing page goes.
     if (db::cursor* f = session().find(QStringLiteral("s_firm"));
         f && !f->eof() && f->text(QStringLiteral("nelvpos_st")) != QLatin1String("0") &&
@@ -463,6 +464,8 @@ void s_reser::start_settings()
 
 void s_reser::refresh_form()
 {
+    if (lorgfirmrefresh())
+        scope_list();  // another house
     // A drive by code shows nothing until its caller shows the form.
     if (noroomcheck_)
         return;

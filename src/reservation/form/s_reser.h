@@ -139,6 +139,8 @@ public:
 
     // --- list page and search bar ------------------------------------------------------
     void apply_selection(int option);  // the option group's confirmation
+    // Keeps each list order to the form's house and, in a selection, to its code.
+    void scope_list();
     void pos_sort_user();              // the input set up for the order code shown
     void pos_sort_chosen();            // a changed order code applied
     void pos_search();                 // Enter in the search input
@@ -226,6 +228,7 @@ private:
     int mode_ = 0;
     int page_before_ = 1;
     QString shown_code_;   // f_pos_sort's code when it took the focus
+    QString list_scope_;   // house and selection code the list orders keep to
     bool started_ = false;
 };
 

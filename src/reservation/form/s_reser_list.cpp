@@ -586,6 +586,29 @@ void s_reser::guest_button()
 
 // --- the selections of the list ---------------------------------------------------------------
 
+// The list shows the form's house alone and, in a selection, that selection's rows alone:
+// each list order keeps to the key range of the house (plain tags) or of the house and the
+// selection code (the t_ tags), also for the grid's counts, its scroll bar and the bar's ends.
+void s_reser::scope_list()
+{
+    db::cursor* r = session().find(QStringLiteral("s_reser"));
+    if (!r)
+        return;
+    db::cursor* h = session().find(QStringLiteral("s_firm"));
+    const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
+    const QString code = h && !h->eof() && !h->bof() ? h->text(QStringLiteral("select")).trimmed() : QString();
+    const QString scope = house + code;
+    if (scope + u'|' + house == list_scope_)
+        return;
+    list_scope_ = scope + u'|' + house;
+    for (const list_column& col : list_columns)
+        if (col.tag) {
+            const QString tag = QString::fromLatin1(col.tag);
+            r->set_scope(house, house, tag);
+            r->set_scope(scope, scope, reser_list::order_for(tag, true));
+        }
+}
+
 void s_reser::apply_selection(int option)
 {
     db::session& s = session();
@@ -595,6 +618,7 @@ void s_reser::apply_selection(int option)
     const bool selection = option > 1;
     if (h && !h->eof())
         h->replace(QStringLiteral("select"), code);  // the buffer only: never saved
+    scope_list();
     for (int i = 0; i < int(std::size(list_columns)); ++i)
         if (list_columns[i].tag)
             grid->cell(i)->cOrderTag = reser_list::order_for(QString::fromLatin1(list_columns[i].tag), selection);

@@ -376,6 +376,7 @@ void s_reser::switch_house(const QString& orgfirm)
     btns->cmdFirm->user(xbase::padr(orgfirm, 6));
     if (db::cursor* h = session().find(QStringLiteral("s_firm")); h && !h->eof())
         h->replace(QStringLiteral("select"), QStringLiteral(" "));
+    scope_list();
     db::cursor& r = c(QStringLiteral("s_reser"));
     r.set_order(reser_list::order_for(r.order().compare(QLatin1String("no"), Qt::CaseInsensitive) == 0 ? btns->orgoldorder() : r.order(), false));
     if (r.order().isEmpty())

@@ -178,6 +178,7 @@ void s_reser_rtype1::refresh_grid()
 void s_reser_rtype1::fillgrid()
 {
     db::session& s = page_.form().session();
+    const db::read_transaction reading(s);  // the count and the code lookups of every type
     setUpdatesEnabled(false);
     db::cursor* before = s.selected();
     if (!s.find(k_work)) {

@@ -1178,6 +1178,9 @@ void s_reser2::refresh_rtypegrid()
 
 void s_reser2::refresh_page()
 {
+    // The controls' lookups and both counts read the files dozens of times: under one read
+    // transaction they are locked and checked once.
+    const db::read_transaction reading(form_.session());
     forms::walk_controls(this, [](forms::form_control& c) {
         c.refresh();
         return true;

@@ -2,7 +2,12 @@
 // order, the column texts from the text table, and the search cell of the list grid.
 #include <QtTest>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
+
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include "framework/forms/nelv_pdf_progress.h"
 #include "framework/forms/nelvgridbase.h"
@@ -37,6 +42,16 @@ QStringList shown_rooms(const forms::cursor_model& m)
     return r;
 }
 
+// The rooms in lkey order, shown by number and description.
+db::cursor& rooms_in_lkey(rooms& h, forms::cursor_model& m)
+{
+    db::cursor& c = h.s->open("t_room", "t_room");
+    c.set_order("lkey");
+    m.set_fields({"room", "descript"});
+    m.set_cursor(&c);
+    return c;
+}
+
 }  // namespace
 
 class test_grid : public QObject {
@@ -52,11 +67,8 @@ private slots:
     void pending_added_and_deleted_rows()
     {
         rooms h;
-        db::cursor& c = h.s->open("t_room", "t_room");
-        c.set_order("lkey");
         forms::cursor_model m;
-        m.set_fields({"room", "descript"});
-        m.set_cursor(&c);
+        db::cursor& c = rooms_in_lkey(h, m);
         QCOMPARE(shown_rooms(m), (QStringList{"101", "102", "103"}));
 
         c.go_top();
@@ -73,6 +85,40 @@ private slots:
         QVERIFY(m.go_row(2));
         QCOMPARE(c.text("room").trimmed(), QStringLiteral("103"));
         QCOMPARE(m.data(m.index(1, 0), Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 255, 255));
+    }
+
+    // A field the order does not read changes its cell alone (no reset, no new reads); one
+    // it reads moves the row, so the rows are read again.
+    void field_changes_in_place_unless_the_order_reads_it()
+    {
+        rooms h;
+        forms::cursor_model m;
+        db::cursor& c = rooms_in_lkey(h, m);
+        QCOMPARE(shown_rooms(m), (QStringList{"101", "102", "103"}));
+        QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+        c.go_top();
+        c.replace("descript", "Garden");  // the row becomes changed: read again once
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(m.data(m.index(0, 1)).toString().trimmed(), QStringLiteral("Garden"));
+        c.replace("descript", "Garden view");
+        c.replace("beds", 3);
+        QCOMPARE(resets.size(), 1);
+        QVERIFY(changed.size() >= 1);
+        QCOMPARE(m.data(m.index(0, 1)).toString().trimmed(), QStringLiteral("Garden view"));
+        c.replace("room", "104");  // a key field: the row goes to the end
+        QCOMPARE(resets.size(), 2);
+        QCOMPARE(shown_rooms(m), (QStringList{"102", "103", "104"}));
+        QCOMPARE(m.data(m.index(2, 1)).toString().trimmed(), QStringLiteral("Garden view"));
+        c.append();  // an appended row, filled field by field
+        c.replace("org", "001");
+        c.replace("firm", "001");
+        c.replace("room", "1025");
+        const int before = int(resets.size());
+        c.replace("descript", "New");
+        QCOMPARE(int(resets.size()), before);
+        QCOMPARE(shown_rooms(m), (QStringList{"102", "1025", "103", "104"}));
+        QCOMPARE(m.data(m.index(1, 1)).toString().trimmed(), QStringLiteral("New"));
     }
 
     void reads_in_windows_and_leaves_the_cursor_alone()
@@ -98,6 +144,82 @@ private slots:
             QCOMPARE(c.recno(), here);
         }
         QCOMPARE(m.row_of_current(), 150);
+    }
+
+    void far_row_at_an_estimated_place()
+    {
+        // Rooms written in shuffled key order; the estimate's threshold lowered to them. A
+        // seek far down places the row where the sample puts it, the rows around it follow
+        // the order; a walk up meets the top, where every row known moves to its true place
+        // (the views' indexes with them, and they are told); a row nearer an end than to the
+        // estimated rows is read from that end; exact rows count the rank.
+        constexpr int n = 3000;
+        // Two shuffles: one whose sample places rows short of their rank, one beyond it (the
+        // walk up settles them by a count, or by meeting the top).
+        bool below = false, above = false;
+        for (const unsigned seed : {1u, 7u}) {
+            rooms h(0);
+            std::vector<int> keys(n);
+            std::iota(keys.begin(), keys.end(), 10000);
+            std::shuffle(keys.begin(), keys.end(), std::mt19937(seed));
+            db::cursor& w = h.s->open("t_room", "shuffled");
+            for (int k : keys) {
+                w.append();
+                w.replace("org", "001");
+                w.replace("firm", "001");
+                w.replace("room", QString::number(k));
+            }
+            w.save();
+            db::cursor& c = h.s->open("t_room", "t_room");
+            c.set_order("lkey");
+            auto room = [](const forms::cursor_model& m, int row) { return m.data(m.index(row, 0)).toString(); };
+            for (const int target : {1700, 1100, 2300}) {
+                forms::cursor_model m;
+                m.set_page_size(16);
+                m.set_estimate_from(1000);
+                m.set_fields({"room"});
+                m.set_cursor(&c);
+                m.know_count();
+                QVERIFY(c.seek("001001" + QString::number(10000 + target)));
+                const int row = m.row_of_current();
+                QCOMPARE(m.record_at(row), c.recno());
+                below = below || row < target;
+                above = above || row > target;
+                for (int k : {-40, -1, 1, 40})
+                    QCOMPARE(room(m, row + k), QString::number(10000 + target + k));
+                QSignalSpy moved(&m, &forms::cursor_model::rows_moved);
+                QPersistentModelIndex here(m.index(row, 0));
+                for (int r = row; r > 0; r -= 8)
+                    m.data(m.index(r, 0));
+                m.data(m.index(0, 0));
+                QCoreApplication::processEvents();
+                QCOMPARE(moved.count(), row == target ? 0 : 1);
+                if (row != target)
+                    QCOMPARE(moved.at(0).at(0).toInt(), target - row);
+                QCOMPARE(here.row(), target);
+                for (int r : {0, 1, target - 1, target, target + 1, n - 1})
+                    QCOMPARE(room(m, r), QString::number(10000 + r));
+                QCOMPARE(m.row_of_current(), target);
+
+                // Again far, then a row near the bottom: read from there, exactly.
+                QVERIFY(c.seek("001001" + QString::number(10000 + 900)));
+                m.reload();
+                m.know_count();
+                const int again = m.row_of_current();
+                QCOMPARE(m.record_at(again), c.recno());
+                for (int r : {n - 3, 2, n - 1})
+                    QCOMPARE(room(m, r), QString::number(10000 + r));
+            }
+            forms::cursor_model exact;
+            exact.set_estimate_from(1000);
+            exact.set_exact_rows(true);
+            exact.set_fields({"room"});
+            exact.set_cursor(&c);
+            exact.know_count();
+            QVERIFY(c.seek("001001" + QString::number(10000 + 1700)));
+            QCOMPARE(exact.row_of_current(), 1700);
+        }
+        QVERIFY(below && above);
     }
 
     void column_display_order()

@@ -80,6 +80,8 @@ private slots:
     void sql_errors_data();
     void sql_errors();
     void sql_statements();
+    void sql_statements_with_literals_data();
+    void sql_statements_with_literals();
 };
 
 void test_db::declarations_parse()
@@ -1894,6 +1896,56 @@ void test_db::sql_statements()
     QCOMPARE(g.get("pkey").number().to_int(), 2LL);
     QCOMPARE(g.get("name").text(), QStringLiteral("Neu                 "));
     QVERIFY_THROWS_EXCEPTION(error, s->execute("SELECT * FROM t_day"));
+}
+
+// The rows an UPDATE or DELETE touches are read first for the table's triggers, by its
+// condition alone: literals of SET and of the condition bound beside the given parameters.
+void test_db::sql_statements_with_literals_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("params");
+    QTest::addColumn<long long>("rows");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<long long>("after");
+    QTest::newRow("literal set, parameter condition")
+        << "UPDATE t_day SET quota = '2' WHERE ident = ?" << QStringList{"A"} << 2LL
+        << "SELECT COUNT(*) AS n FROM t_day WHERE quota = '2' AND ident = 'A'" << 2LL;
+    QTest::newRow("parameter and literal set, both in the condition")
+        << "UPDATE t_day SET quota = '3', beds = ? WHERE ident = ? AND firm = '002'" << QStringList{"5.5", "C"} << 1LL
+        << "SELECT COUNT(*) AS n FROM t_day WHERE quota = '3' AND beds = 5.5" << 1LL;
+    QTest::newRow("literal set, no condition")
+        << "UPDATE t_day SET beds = 7" << QStringList{} << 4LL << "SELECT COUNT(*) AS n FROM t_day WHERE beds = 7" << 4LL;
+    QTest::newRow("delete, parameter before a literal")
+        << "DELETE FROM t_day WHERE guest_r = ? AND quota = '0'" << QStringList{"G2"} << 1LL
+        << "SELECT COUNT(*) AS n FROM t_day WHERE guest_r = 'G2'" << 0LL;
+}
+
+void test_db::sql_statements_with_literals()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, params);
+    QFETCH(long long, rows);
+    QFETCH(QString, check);
+    QFETCH(long long, after);
+    fixture fx;
+    auto triggers = std::make_shared<trigger_set>();
+    long long seen = 0;
+    for (trigger_kind k : {trigger_kind::update, trigger_kind::remove})
+        triggers->add("t_day", k, [&seen](const trigger_event&) {
+            ++seen;
+            return true;
+        });
+    session_options o;
+    o.triggers = triggers;
+    auto s = fx.open(o);
+    query_rows(*s);
+    seen = 0;
+    std::vector<value> p;
+    for (const QString& v : params)
+        p.emplace_back(v[0].isDigit() ? value(*decimal::parse(v)) : value(v));
+    QCOMPARE(s->execute(sql, p), rows);
+    QCOMPARE(seen, rows);
+    QCOMPARE(s->query("q", check).get("n").number().to_int(), after);
 }
 
 // --- helper roles run in a child process -------------------------------------------------

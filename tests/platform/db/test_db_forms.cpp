@@ -6,9 +6,11 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <cmath>
 #include <thread>
 
 #include "db_fixture.h"
+#include "platform/db/cursor_estimate.h"
 #include "platform/db/error.h"
 #include "platform/db/internal/session_impl.h"
 
@@ -56,6 +58,23 @@ void add_codes(session& s, const QStringList& codes)
     s.close("loader");
 }
 
+void add_guest(cursor& c, const QString& firm, const QString& guest, const QString& name, int visits)
+{
+    c.append();
+    c.replace("org", QStringLiteral("001"));
+    c.replace("firm", firm);
+    c.replace("guest", guest);
+    c.replace("name", name);
+    c.replace("visits", value(decimal(visits)));
+}
+
+void add_since(cursor& c, const QString& code, const xbase::datetime& since)
+{
+    c.append();
+    c.replace("code", code);
+    c.replace("since", value(since));
+}
+
 QStringList codes_of(const std::vector<row_view>& rows)
 {
     QStringList out;
@@ -73,7 +92,10 @@ private slots:
     void page_reads_merge_pending_rows();
     void visible_count_leaves_out_deleted_rows();
     void rank_is_the_row_a_walk_meets();
+    void estimated_place_is_near_the_rank();
     void rank_counts_in_the_index();
+    void scope_keeps_every_read_to_its_range();
+    void scope_sees_another_desks_rows();
     void query_refilled_in_place();
     void refresh_and_data_stamp();
     void pending_images_hold_stored_and_current();
@@ -304,6 +326,76 @@ void test_db_forms::visible_count_leaves_out_deleted_rows()
     QCOMPARE(c.visible_count(), 40ll - 5 - 1 + 1);
 }
 
+void test_db_forms::estimated_place_is_near_the_rank()
+{
+    // Guests written out of key order (a permutation of the numbers, names repeating), a
+    // tenth of them deleted: in each order the estimated share of the rows before a row is
+    // within a few hundredths of its rank, within a key-range scope of the scope's rows;
+    // codes written in reverse key order are placed to within two sample steps. A table of
+    // a few rows, and a filter that leaves few of the sample's rows, say too little; the end
+    // stands after every row.
+    fixture fx;
+    auto s = fx.open();
+    constexpr int n = 3000;
+    cursor& g = s->open("t_guest");
+    for (int i = 0; i < n; ++i) {
+        g.append();
+        g.replace("org", QStringLiteral("001"));
+        g.replace("firm", QStringLiteral("001"));
+        g.replace("guest", QStringLiteral("G%1").arg((i * 1237) % n, 5, 10, QChar(u'0')));
+        g.replace("name", QStringLiteral("N%1").arg((i * 31) % 97));
+        g.replace("visits", value(decimal(i % 50 == 0 ? 3 : 0)));
+    }
+    g.save();
+    for (long long r = 5; r <= n; r += 10)
+        if (g.go_record(r))
+            g.mark_deleted();
+    g.save();
+    cursor& k = s->open("t_code");
+    for (int i = 0; i < n; ++i) {
+        k.append();
+        k.replace("code", QStringLiteral("K%1").arg(n - i, 5, 10, QChar(u'0')));
+    }
+    k.save();
+    auto check = [&](cursor& c, const QString& order, double within) {
+        c.set_order(order);
+        const long long count = c.visible_count();
+        c.go_top();
+        while (!c.eof()) {
+            const double share = estimated_place(c, c.mark());
+            const long long rank = c.rank();
+            QVERIFY2(share >= 0 && std::abs(share * double(count) - double(rank)) <= within * double(count),
+                     qPrintable(QStringLiteral("%1 %2: record %3 ranked %4 of %5, estimated %6")
+                                    .arg(c.table(), order)
+                                    .arg(c.recno())
+                                    .arg(rank)
+                                    .arg(count)
+                                    .arg(share * double(count))));
+            c.skip(count / 7);
+        }
+        QCOMPARE(estimated_place(c, bookmark{}), 1.0);
+    };
+    check(g, QStringLiteral("lkey"), 0.06);
+    check(g, QStringLiteral("name"), 0.06);
+    check(g, {}, 0.06);
+    check(k, QStringLiteral("lkey"), 2.0 / 256);
+    // Within a key-range scope the share is of the scope's rows.
+    g.set_scope(QStringLiteral("001001G01000"), QStringLiteral("001001G02499"), QStringLiteral("lkey"));
+    check(g, QStringLiteral("lkey"), 0.08);
+    g.clear_scopes();
+    g.set_order(QStringLiteral("regular"));   // FOR visits > 2: about 55 rows
+    if (g.go_top())
+        QVERIFY(estimated_place(g, g.mark()) < 0);
+    cursor& few = s->open("t_day");
+    for (int i = 0; i < 30; ++i)
+        add_day(few, QStringLiteral("001"), QStringLiteral("001"), ymd(2024, 1, 1 + i % 10), QStringLiteral("G1"),
+                QStringLiteral("A"), QStringLiteral("R%1").arg(i), i);
+    few.save();
+    few.set_order(QStringLiteral("lkey"));
+    QVERIFY(few.go_top());
+    QVERIFY(estimated_place(few, few.mark()) < 0);
+}
+
 void test_db_forms::rank_is_the_row_a_walk_meets()
 {
     // In every kind of order (record number, a key of text fields, UPPER() of a field with
@@ -316,14 +408,9 @@ void test_db_forms::rank_is_the_row_a_walk_meets()
     auto s = fx.open();
     cursor& g = s->open("t_guest");
     const char* const names[] = {"meyer", "Meyer", "MEYER", "Smith", "smith", "Adams", "zorn"};
-    for (int i = 0; i < 42; ++i) {
-        g.append();
-        g.replace("org", QStringLiteral("001"));
-        g.replace("firm", i % 2 ? QStringLiteral("001") : QStringLiteral("002"));
-        g.replace("guest", QStringLiteral("G%1").arg((i * 17) % 42, 3, 10, QChar(u'0')));
-        g.replace("name", QString::fromLatin1(names[i % 7]));
-        g.replace("visits", value(decimal(i % 5)));
-    }
+    for (int i = 0; i < 42; ++i)
+        add_guest(g, i % 2 ? QStringLiteral("001") : QStringLiteral("002"), QStringLiteral("G%1").arg((i * 17) % 42, 3, 10, QChar(u'0')),
+                  QString::fromLatin1(names[i % 7]), i % 5);
     g.save();
     cursor& t = s->open("t_day");
     for (int i = 0; i < 30; ++i)
@@ -331,11 +418,8 @@ void test_db_forms::rank_is_the_row_a_walk_meets()
                 QStringLiteral("A"), QStringLiteral("R%1").arg(i % 6), i);
     t.save();
     cursor& k = s->open("t_code");
-    for (int i = 0; i < 20; ++i) {
-        k.append();
-        k.replace("code", QStringLiteral("K%1").arg(19 - i, 2, 10, QChar(u'0')));
-        k.replace("since", value(xbase::datetime::from_parts(ymd(2024, 3, 1 + i % 3), (i * 5) % 24)));
-    }
+    for (int i = 0; i < 20; ++i)
+        add_since(k, QStringLiteral("K%1").arg(19 - i, 2, 10, QChar(u'0')), xbase::datetime::from_parts(ymd(2024, 3, 1 + i % 3), (i * 5) % 24));
     k.save();
     // Stored deletions, one by another session.
     for (cursor* c : {&g, &t, &k}) {
@@ -479,6 +563,222 @@ void test_db_forms::rank_counts_in_the_index()
                  qPrintable(QString::fromLatin1(tag) + QStringLiteral(": ") + steps.join(u'|')));
     }
     sqlite3_trace_v2(db, 0, nullptr, nullptr);
+}
+
+namespace {
+
+// The rows of the current order whose key text lies in [low, high] as prefixes, by a walk
+// of the whole order (the scope's own reading of its ends).
+std::vector<long long> walk_within(cursor& c, const QString& low, const QString& high)
+{
+    std::vector<long long> out;
+    for (c.go_top(); !c.eof(); c.skip()) {
+        const QString k = c.key_value().text();
+        if (k < low)
+            continue;
+        if (!high.isEmpty() && k > high && !k.startsWith(high))
+            continue;
+        out.push_back(c.recno());
+    }
+    return out;
+}
+
+// Every read of a scoped cursor against the rows the walk of the whole order keeps.
+void check_scope(cursor& c, const QString& low, const QString& high, const QString& what)
+{
+    c.clear_scopes();
+    const std::vector<long long> expected = walk_within(c, low, high);
+    std::vector<QString> keys;
+    for (long long r : expected) {
+        QVERIFY(c.go_record(r));
+        keys.push_back(c.key_value().text());
+    }
+    c.set_scope(low, high);
+    const QString where = what + QStringLiteral(" [%1..%2]").arg(low, high);
+    std::vector<long long> walked;
+    std::vector<bookmark> marks;
+    for (c.go_top(); !c.eof(); c.skip()) {
+        walked.push_back(c.recno());
+        marks.push_back(c.mark());
+    }
+    QVERIFY2(walked == expected, qPrintable(where + QStringLiteral(": walk")));
+    std::vector<long long> back;
+    for (c.go_bottom(); !c.bof() && !c.eof(); c.skip(-1))
+        back.insert(back.begin(), c.recno());
+    QVERIFY2(back == expected, qPrintable(where + QStringLiteral(": walk backward")));
+    QVERIFY2(c.visible_count() == qsizetype(expected.size()), qPrintable(where + QStringLiteral(": count")));
+    QVERIFY2(c.count() == qsizetype(expected.size()), qPrintable(where + QStringLiteral(": count by scan")));
+    for (size_t i = 0; i < marks.size(); ++i)
+        QVERIFY2(c.rank(marks[i]) == qsizetype(i), qPrintable(where + QStringLiteral(": rank of row %1").arg(i)));
+    QVERIFY2(c.rank(bookmark{}) == qsizetype(expected.size()), qPrintable(where + QStringLiteral(": rank of the end")));
+    std::vector<long long> paged;
+    for (const row_view& v : c.read_page(bookmark{}, 1000))
+        paged.push_back(v.mark.recno);
+    QVERIFY2(paged == expected, qPrintable(where + QStringLiteral(": page from the top")));
+    paged.clear();
+    for (const row_view& v : c.read_page(bookmark{}, 1000, true))
+        paged.push_back(v.mark.recno);
+    QVERIFY2(paged == expected, qPrintable(where + QStringLiteral(": page from the bottom")));
+    if (expected.size() > 2) {
+        // From a row in the middle, both ways, the row itself left out.
+        const size_t m = expected.size() / 2;
+        paged.clear();
+        for (const row_view& v : c.read_page(marks[m], 1000, false, false))
+            paged.push_back(v.mark.recno);
+        QVERIFY2(paged == std::vector<long long>(expected.begin() + std::ptrdiff_t(m) + 1, expected.end()),
+                 qPrintable(where + QStringLiteral(": page after the middle")));
+        paged.clear();
+        for (const row_view& v : c.read_page(marks[m], 1000, true, false))
+            paged.push_back(v.mark.recno);
+        QVERIFY2(paged == std::vector<long long>(expected.begin(), expected.begin() + std::ptrdiff_t(m)),
+                 qPrintable(where + QStringLiteral(": page before the middle")));
+    }
+    // Seeks: each row's key finds it; below the range the first row, above it the end.
+    for (size_t i = 0; i < keys.size(); ++i) {
+        QVERIFY2(c.seek(keys[i], seek_mode::exact), qPrintable(where + QStringLiteral(": seek ") + keys[i]));
+        QVERIFY2(c.in_scope(), qPrintable(where));
+    }
+    c.seek(QStringLiteral("!"));
+    QVERIFY2(expected.empty() ? c.eof() : (!c.eof() && c.recno() == expected.front()), qPrintable(where + QStringLiteral(": seek below")));
+    QVERIFY2(!c.seek(QString(40, QChar(u'z'))) && c.eof(), qPrintable(where + QStringLiteral(": seek above")));
+    // A row outside is still reached by number, and known to be outside.
+    c.clear_scopes();
+    for (c.go_top(); !c.eof(); c.skip())
+        if (std::find(expected.begin(), expected.end(), c.recno()) == expected.end()) {
+            const long long out = c.recno();
+            c.set_scope(low, high);
+            QVERIFY(c.go_record(out));
+            QVERIFY2(!c.in_scope(), qPrintable(where + QStringLiteral(": row outside")));
+            break;
+        }
+    c.clear_scopes();
+}
+
+}  // namespace
+
+void test_db_forms::scope_keeps_every_read_to_its_range()
+{
+    // Scopes by prefix, by range, open at one end, empty and beyond every key, in a key of
+    // text fields, a filtered tag, a key with a date part (partial dates as ends) and a
+    // date-time key; without and with pending rows moved into and out of the range,
+    // appended on both sides of it and deleted inside it: every read is the walk's.
+    fixture fx;
+    auto s = fx.open();
+    cursor& g = s->open("t_guest");
+    for (int i = 0; i < 60; ++i)
+        add_guest(g, QStringLiteral("00%1").arg(1 + i % 3), QStringLiteral("G%1").arg((i * 17) % 60, 3, 10, QChar(u'0')),
+                  QStringLiteral("N%1").arg(i % 7), i % 5);
+    g.save();
+    cursor& t = s->open("t_day");
+    for (int i = 0; i < 40; ++i)
+        add_day(t, QStringLiteral("001"), QStringLiteral("00%1").arg(1 + i % 2), ymd(2024, 1 + i % 3, 1 + (i * 7) % 28),
+                QStringLiteral("G%1").arg(i % 4), QStringLiteral("A"), QStringLiteral("R%1").arg(i % 6), i);
+    t.save();
+    cursor& k = s->open("t_code");
+    for (int i = 0; i < 20; ++i)
+        add_since(k, QStringLiteral("K%1").arg(19 - i, 2, 10, QChar(u'0')), xbase::datetime::from_parts(ymd(2024, 3, 1 + i % 3), (i * 5) % 24));
+    k.save();
+    g.set_order({});
+    for (long long r : {4, 11})
+        if (g.go_record(r))
+            g.mark_deleted();
+    g.save();
+
+    struct range { const char* low; const char* high; };
+    const std::vector<std::pair<cursor*, std::vector<std::pair<const char*, std::vector<range>>>>> cases = {
+        {&g, {{"lkey", {{"001002", "001002"}, {"001001G010", "001001G030"}, {"001002G0", ""}, {"", "001001G02"},
+                        {"001003G050", "001003G040"}, {"002", "002"}, {"000", "000"}}},
+              {"regular", {{"001001", "001001"}, {"001002G01", "001003G03"}}}}},
+        {&t, {{"regdate", {{"001001", "001001"}, {"0010012024-01", "0010012024-02"}, {"00100120240", "00100120240"},
+                           {"00100220240115", "00100220240301"}, {"00100120240201G1", ""}}}}},
+        {&k, {{"since", {{"20240302", "20240302"}, {"2024030110", "2024030205"}}}}},
+    };
+    for (bool pending : {false, true}) {
+        if (pending) {
+            g.set_order(QStringLiteral("lkey"));
+            QVERIFY(g.seek(QStringLiteral("001002G005")));
+            g.replace("firm", QStringLiteral("001"));        // out of 001002, into 001001
+            QVERIFY(g.seek(QStringLiteral("001001G024")));
+            g.replace("guest", QStringLiteral("G046"));       // within its firm, out of G010-G030
+            g.replace("visits", value(decimal(4)));          // into regular
+            QVERIFY(g.seek(QStringLiteral("001002G011")));
+            g.mark_deleted();
+            for (const char* firm : {"001", "002", "003"})
+                add_guest(g, QString::fromLatin1(firm), QStringLiteral("G015"), {}, 3);
+            t.set_order(QStringLiteral("regdate"));
+            t.go_top();
+            t.replace("regdate", ymd(2024, 2, 10));
+            add_day(t, QStringLiteral("001"), QStringLiteral("002"), ymd(2024, 2, 1), QStringLiteral("G1"), QStringLiteral("A"),
+                    QStringLiteral("R2"), 99);
+            k.set_order(QStringLiteral("since"));
+            k.go_top();
+            k.replace("since", value(xbase::datetime::from_parts(ymd(2024, 3, 2), 1)));
+        }
+        for (const auto& [c, orders] : cases)
+            for (const auto& [order, ranges] : orders) {
+                c->set_order(QString::fromLatin1(order));
+                for (const range& r : ranges)
+                    check_scope(*c, QString::fromLatin1(r.low).remove(u'-'), QString::fromLatin1(r.high).remove(u'-'),
+                                QStringLiteral("%1 %2%3").arg(c->alias(), QString::fromLatin1(order), pending ? " pending" : ""));
+            }
+    }
+
+    // Each tag keeps its own scope; record-number order has none. A one-field date key
+    // takes dates as its ends.
+    g.set_order(QStringLiteral("lkey"));
+    g.set_scope(QStringLiteral("001003"));
+    g.set_order(QStringLiteral("name"));
+    QVERIFY(!g.has_scope());
+    g.set_order(QStringLiteral("lkey"));
+    QVERIFY(g.has_scope());
+    QVERIFY(g.go_top());
+    QCOMPARE(g.text("firm"), QStringLiteral("003"));
+    g.clear_scopes();
+    t.set_order(QStringLiteral("day"));
+    t.set_scope(value(ymd(2024, 2, 1)), value(ymd(2024, 2, 10)));
+    long long in = 0;
+    for (t.go_top(); !t.eof(); t.skip(), ++in) {
+        QVERIFY(t.day("regdate") >= ymd(2024, 2, 1));
+        QVERIFY(t.day("regdate") <= ymd(2024, 2, 10));
+    }
+    QCOMPARE(t.visible_count(), in);
+    t.clear_scopes();
+    long long all = 0;
+    for (t.go_top(); !t.eof(); t.skip())
+        all += t.day("regdate") >= ymd(2024, 2, 1) && t.day("regdate") <= ymd(2024, 2, 10);
+    QCOMPARE(all, in);
+}
+
+void test_db_forms::scope_sees_another_desks_rows()
+{
+    // A second desk saves a row inside the range and one outside it: after a refresh the
+    // scoped cursor counts, ranks and walks the one inside only.
+    fixture fx;
+    auto s = fx.open();
+    cursor& g = s->open("t_guest");
+    for (int i = 0; i < 12; ++i)
+        add_guest(g, i % 2 ? QStringLiteral("001") : QStringLiteral("002"), QStringLiteral("G%1").arg(i * 10, 3, 10, QChar(u'0')), {}, 0);
+    g.save();
+    g.set_order(QStringLiteral("lkey"));
+    g.set_scope(QStringLiteral("001001"));
+    QCOMPARE(g.visible_count(), 6ll);
+    QVERIFY(g.go_bottom());
+    const bookmark last = g.mark();
+    QCOMPARE(g.rank(last), 5ll);
+    {
+        auto other = fx.open();
+        cursor& o = other->open("t_guest");
+        for (const char* firm : {"001", "002"})
+            add_guest(o, QString::fromLatin1(firm), QStringLiteral("G001"), {}, 0);
+        o.save();
+    }
+    g.refresh();
+    QCOMPARE(g.visible_count(), 7ll);
+    QCOMPARE(g.rank(last), 6ll);
+    QStringList seen;
+    for (g.go_top(); !g.eof(); g.skip())
+        seen << g.text("firm") + g.text("guest").trimmed();
+    QCOMPARE(seen, (QStringList{"001G001", "001G010", "001G030", "001G050", "001G070", "001G090", "001G110"}));
 }
 
 void test_db_forms::query_refilled_in_place()

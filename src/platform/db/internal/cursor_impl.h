@@ -152,6 +152,21 @@ struct cursor::impl {
     projection* proj = nullptr;
     void select_projection();
 
+    // Key-range scopes (cursor_scope.cpp), one per tag at most: the ends as given, and as
+    // bounds over the tag's key columns, worked out again when the layout changes.
+    struct key_scope {
+        QString tag;
+        bool by_value = false;
+        QString low, high;
+        xbase::value vlow, vhigh;
+        int plan = -2;
+        const table_layout* layout_of = nullptr;
+        key_plan::bound lo;       // rows that meet it are at or above the low end
+        key_plan::bound hi;       // rows that meet it are above the high end
+        bool hi_open = true;
+    };
+    mutable std::vector<key_scope> scopes;
+
     // locate
     cursor::predicate locate_cond;
 
@@ -439,6 +454,27 @@ long long count_before(impl& d, const std::vector<sql_value>& key, long long ord
 
 std::string where_clause(const impl& d);
 std::string from_clause(const impl& d);
+
+// --- key-range scope (cursor_scope.cpp) ---
+// The scope's bounds in the current order; nullptr without a scope or without an order.
+const impl::key_scope* scope_of(const impl& d);
+// A row key meets a bound as a range statement compares it (at or above it; above when strict).
+bool meets(const std::vector<sql_value>& key, const key_plan::bound& b);
+// A key of the current order within the scope (true without one).
+bool key_in_scope(const impl& d, const std::vector<sql_value>& key);
+// A row image (every field) whose key in the current order is within the scope.
+bool row_in_scope(const impl& d, const std::vector<xbase::value>& row);
+// " AND ..." terms of the scope's low and high ends over the key columns, and the binding of
+// their values (before any other value of the statement: they follow its base condition).
+std::string scope_terms(const impl& d, bool low, bool high);
+void bind_scope(const impl& d, statement& st, int& idx, bool low, bool high);
+// The higher of a seek bound and the scope's low end (the one a range read starts from).
+const key_plan::bound& scope_start(const impl& d, const key_plan::bound& b);
+// Stored rows of the order (the scope aside) below a bound.
+long long count_below(impl& d, const key_plan::bound& b);
+// Stored rows of the order within the scope, and the rows of the scope before a key.
+long long scope_count(impl& d);
+long long scope_count_before(impl& d, const std::vector<sql_value>& key, long long ord);
 
 // --- merging and steps (cursor_merge.cpp) ---
 void ensure_key(const impl& d, pending_row& p);

@@ -1,0 +1,59 @@
+// The floor's connection of a benchmark: a database file opened read-only through the
+// sqlite3 C API, its statements prepared once and finalized with it.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <vector>
+
+#include <QString>
+#include <QtGlobal>
+
+namespace bench {
+
+class raw_db {
+public:
+    explicit raw_db(const QString& file)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            qFatal("floor: %s", sqlite3_errmsg(db_));
+    }
+    ~raw_db()
+    {
+        for (sqlite3_stmt* st : statements_)
+            sqlite3_finalize(st);
+        sqlite3_close(db_);
+    }
+    raw_db(const raw_db&) = delete;
+    raw_db& operator=(const raw_db&) = delete;
+
+    sqlite3_stmt* prepare(const char* sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+            qFatal("floor: %s: %s", sqlite3_errmsg(db_), sql);
+        statements_.push_back(st);
+        return st;
+    }
+
+    // Steps `st` (bound and reset by the caller) to its end, looking at every column of
+    // every row as a reader would; returns a sum of them and counts the rows in `rows`.
+    static long long read_all(sqlite3_stmt* st, long long& rows)
+    {
+        long long sum = 0;
+        const int cols = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++rows;
+            for (int c = 0; c < cols; ++c)
+                sum += sqlite3_column_type(st, c) == SQLITE_INTEGER ? sqlite3_column_int64(st, c) & 1
+                                                                     : sqlite3_column_bytes(st, c);
+        }
+        return sum;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::vector<sqlite3_stmt*> statements_;
+};
+
+}  // namespace bench

@@ -1,0 +1,107 @@
+#include "guests/guest_list.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+
+#include "framework/forms/guest_drag.h"
+#include "platform/db/cursor.h"
+
+namespace guests {
+
+namespace {
+
+// The note column in red, but on the current row, which keeps its white on blue.
+class note_delegate : public QStyledItemDelegate {
+public:
+    explicit note_delegate(guest_list& list) : QStyledItemDelegate(&list), list_(list) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override
+    {
+        QStyledItemDelegate::initStyleOption(o, i);
+        if (list_.model_().record_at(i.row()) != list_.model_().highlight())
+            o->palette.setBrush(QPalette::Text, QColor(Qt::red));
+    }
+
+private:
+    guest_list& list_;
+};
+
+}  // namespace
+
+guest_list::guest_list(const QString& name, const QString& alias, QWidget* parent) : nelvgrid(name, alias, parent)
+{
+    setDragEnabled(false);  // the view's own drag would carry its cells' text; ours is started below
+    model_().bold_row = [this](int row) { return master_row(row); };
+}
+
+void guest_list::show_in_red(int column)
+{
+    setItemDelegateForColumn(column, new note_delegate(*this));
+}
+
+int guest_list::field(const char* name) const
+{
+    const db::cursor* c = source();
+    return c ? c->field_index(QString::fromLatin1(name)) : -1;
+}
+
+bool guest_list::master_row(int row) const
+{
+    const xbase::value guest = model_().field_at(row, field("guest"));
+    if (guest.is_null())
+        return false;
+    const xbase::value ma = model_().field_at(row, field("guestma"));
+    return ma.is_null() || ma.text().trimmed().isEmpty();
+}
+
+QMimeData* guest_list::drag_data(int row) const
+{
+    const xbase::value guest = model_().field_at(row, field("guest"));
+    if (guest.is_null() || guest.text().trimmed().isEmpty())
+        return nullptr;
+    // the row's own guest file: the list shows the whole table
+    const QString house = model_().field_at(row, field("org")).text() + model_().field_at(row, field("firm")).text();
+    return forms::make_guest_drag(house, guest.text());
+}
+
+void guest_list::mousePressEvent(QMouseEvent* e)
+{
+    nelvgrid::mousePressEvent(e);
+    press_row_ = -1;
+    if (e->button() == Qt::RightButton)
+        return;
+    const QModelIndex at = indexAt(e->position().toPoint());
+    if (at.isValid() && at.column() == guest_column) {
+        press_row_ = at.row();
+        press_at_ = e->position().toPoint();
+    }
+}
+
+void guest_list::mouseMoveEvent(QMouseEvent* e)
+{
+    // a press on a number becomes a drag once the mouse leaves the click's reach, so that a
+    // click still only chooses the row
+    if (press_row_ >= 0 && (e->buttons() & ~Qt::RightButton) &&
+        (e->position().toPoint() - press_at_).manhattanLength() >= QApplication::startDragDistance()) {
+        const int row = std::exchange(press_row_, -1);
+        if (QMimeData* data = drag_data(row)) {
+            auto* drag = new QDrag(this);
+            drag->setMimeData(data);
+            drag->exec(Qt::CopyAction);
+        }
+        return;
+    }
+    nelvgrid::mouseMoveEvent(e);
+}
+
+void guest_list::mouseReleaseEvent(QMouseEvent* e)
+{
+    press_row_ = -1;
+    nelvgrid::mouseReleaseEvent(e);
+}
+
+}  // namespace guests

@@ -1,0 +1,84 @@
+#include "platform/db/cursor_estimate.h"
+
+#include <algorithm>
+
+#include "platform/db/internal/connection.h"
+#include "platform/db/internal/cursor_impl.h"
+
+namespace db {
+
+using namespace detail;
+
+namespace {
+// Rows read at evenly spaced record numbers; a share estimated from them has a standard
+// error of at most 1/(2*sqrt(n)) of the rows (3 % for 256; twice that is seen in tables
+// written in random key order), and is exact where the numbers follow the order (rows
+// written in key order).
+constexpr long long sample_rows = 256;
+// Fewer visible rows in the sample than this: the share says too little.
+constexpr long long least_hits = 64;
+}  // namespace
+
+double estimated_place(cursor& c, const bookmark& at)
+{
+    impl& d = access::of(c);
+    bookmark b = at;
+    if (b.key && b.key->plan != d.plan)
+        b = c.mark_of(b.recno);
+    if (!b.key)
+        return 1.0;
+    if (d.plan >= 0 && d.layout->plans()[size_t(d.plan)].never())
+        return -1;
+    statement span(d.st(), cached(d, 20, 0, [&] {
+                       return "SELECT (SELECT min(_recno) FROM " + d.qualified + "), (SELECT max(_recno) FROM " + d.qualified + ")";
+                   }),
+                   d.alias);
+    if (!span.step() || span.column_type(0) == column_kind::null)
+        return -1;
+    const long long lo = span.column_int(0), hi = span.column_int(1);
+    span.reset();
+    const long long stride = std::max(1LL, (hi - lo + 1) / sample_rows);
+    const std::vector<sql_value>& key = b.key->key;
+    const size_t n = d.plan < 0 ? 0 : key.size();
+    statement st(d.st(), cached(d, 21, n, [&] {
+                     const auto& kc = n ? d.layout->sql(d.plan).key_columns : std::vector<std::string>{};
+                     // Before the row: a smaller first key part, or the same and a smaller
+                     // second, ..., or the same key and a smaller number.
+                     std::string before;
+                     for (size_t i = 0; i <= n; ++i) {
+                         std::string part;
+                         for (size_t j = 0; j < i; ++j)
+                             part += kc[j] + " = ? AND ";
+                         part += (i < n ? kc[i] : std::string("_recno")) + " < ?";
+                         before += (i ? " OR (" : "(") + part + ")";
+                     }
+                     return "WITH RECURSIVE _hq_sample(_hq_at) AS (SELECT CAST(? AS BIGINT) UNION ALL SELECT _hq_at + CAST(? AS BIGINT)"
+                            " FROM _hq_sample WHERE _hq_at + CAST(? AS BIGINT) <= CAST(? AS BIGINT))"
+                            " SELECT count(*), coalesce(sum(CASE WHEN "
+                            + before + " THEN 1 ELSE 0 END), 0) FROM _hq_sample CROSS JOIN " + d.qualified
+                            + " WHERE _recno = _hq_at AND " + where_clause(d) + scope_terms(d, true, true);
+                 }),
+                 d.alias);
+    int idx = 1;
+    st.bind(idx++, lo);
+    st.bind(idx++, stride);
+    st.bind(idx++, stride);
+    st.bind(idx++, hi);
+    for (size_t i = 0; i <= n; ++i) {
+        for (size_t j = 0; j < i; ++j)
+            st.bind(idx++, key[j]);
+        if (i < n)
+            st.bind(idx++, key[i]);
+        else
+            st.bind(idx++, b.key->ordinal);
+    }
+    bind_scope(d, st, idx, true, true);
+    if (!st.step())
+        return -1;
+    const long long hits = st.column_int(0), before = st.column_int(1);
+    if (hits < least_hits)
+        return -1;
+    return double(before) / double(hits);
+}
+
+}  // namespace db

@@ -1,0 +1,17 @@
+// A row's place in its cursor's order estimated from a sample of the table, for a scroll
+// bar: a few hundred keyed reads however large the table, where cursor::rank counts every
+// index entry before the row.
+#pragma once
+
+#include "platform/db/cursor.h"
+
+namespace db {
+
+// The share (0 to 1) of the visible rows (within the order's key-range scope, if any) that
+// stand before the bookmarked row in the cursor's current order, from stored rows read at evenly spaced record numbers. Pending
+// rows are not sampled. Negative when the sample says too little (a small table, a filter
+// that leaves few rows): rank is the answer then. An empty bookmark (eof's) stands after
+// every row (1). Neither moves the cursor nor fires anything.
+double estimated_place(cursor& c, const bookmark& at);
+
+}  // namespace db

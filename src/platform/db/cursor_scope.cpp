@@ -1,0 +1,342 @@
+#include "platform/db/cursor.h"
+
+#include <algorithm>
+
+#include "platform/db/error.h"
+#include "platform/db/internal/connection.h"
+#include "platform/db/internal/cursor_impl.h"
+#include "platform/db/internal/field_codec.h"
+#include "platform/xbase/convert.h"
+
+// The key-range scope of a cursor: the rows whose key in the current order lies between two
+// ends. Stored rows are kept to it by ranges of the order's index over the key columns (the
+// ends become row-value bounds, bound as values, never written into the statement); pending
+// rows by their buffer's key against the same bounds.
+namespace db::detail {
+
+namespace {
+
+// The text that follows every text beginning with `t`: its last character raised by one.
+// Empty when there is none (every key is below it then).
+QString successor(QString t)
+{
+    while (!t.isEmpty() && t.back() == QChar(0xFFFF))
+        t.chop(1);
+    if (!t.isEmpty())
+        t.back() = QChar(char16_t(t.back().unicode() + 1));
+    return t;
+}
+
+QString stored_key(const impl& d, const key_plan& kp, const QString& key)
+{
+    QString stored = d.layout->map().to_store(key);
+    // Blanks beyond the key's width bound nothing more (as a seek reads them).
+    if (stored.size() > kp.key_width() && xbase::rtrim(stored).size() <= kp.key_width())
+        stored.truncate(kp.key_width());
+    return stored;
+}
+
+sql_value stored_value(const impl& d, const key_plan& kp, const xbase::value& v)
+{
+    const field_def& f = d.def().field(kp.parts()[0].field);
+    return field_codec::encode(f, f.conform(v, d.alias), d.layout->map());
+}
+
+void work_out(const impl& d, impl::key_scope& s)
+{
+    s.plan = d.plan;
+    s.layout_of = d.layout.get();
+    s.lo = {};
+    s.hi = {};
+    s.hi_open = true;
+    const key_plan& kp = d.layout->plans()[size_t(d.plan)];
+    if (kp.text_key()) {
+        const QString low = s.by_value ? (s.vlow.is_text() ? s.vlow.text() : QString()) : s.low;
+        const QString high = s.by_value ? (s.vhigh.is_text() ? s.vhigh.text() : QString()) : s.high;
+        if (!low.isEmpty())
+            s.lo = kp.seek_bound(stored_key(d, kp, low));
+        if (!high.isEmpty()) {
+            const QString next = successor(stored_key(d, kp, high));
+            if (next.isEmpty()) {
+                s.hi_open = true;
+            } else {
+                s.hi = kp.seek_bound(next);
+                s.hi_open = false;
+            }
+        }
+        return;
+    }
+    // A tag over one non-text field: the ends are values of the field, or texts read as them.
+    auto end_value = [&](const xbase::value& v, const QString& t) {
+        return s.by_value ? v : (t.isEmpty() ? xbase::value::null() : xbase::value(t));
+    };
+    const xbase::value low = end_value(s.vlow, s.low);
+    const xbase::value high = end_value(s.vhigh, s.high);
+    if (!low.is_null())
+        s.lo = kp.seek_bound(stored_value(d, kp, low));
+    if (!high.is_null()) {
+        s.hi = kp.seek_bound(stored_value(d, kp, high));
+        s.hi.strict = true;  // the high value itself is within
+        s.hi_open = false;
+    }
+}
+
+bool open_bound(const key_plan::bound& b) { return b.values.empty() && !b.strict && !b.above_all; }
+
+std::string row_of(const impl& d, size_t n)
+{
+    const auto& kc = d.layout->sql(d.plan).key_columns;
+    std::string cols;
+    for (size_t i = 0; i < n; ++i)
+        cols += (i ? ", " : "") + kc[i];
+    return n > 1 ? "(" + cols + ")" : cols;
+}
+
+std::string marks(size_t n)
+{
+    std::string m;
+    for (size_t i = 0; i < n; ++i)
+        m += i ? ", ?" : "?";
+    return n > 1 ? "(" + m + ")" : m;
+}
+
+// A lies lower than b: every row that meets b meets a.
+bool lower(const key_plan::bound& a, const key_plan::bound& b)
+{
+    if (a.above_all || b.above_all)
+        return !a.above_all;
+    const size_t n = std::min(a.values.size(), b.values.size());
+    for (size_t i = 0; i < n; ++i)
+        if (int c = cmp_value(a.values[i], b.values[i]))
+            return c < 0;
+    if (a.values.size() == b.values.size())
+        return !a.strict || b.strict;
+    // Equal as far as the shorter goes: the shorter one is the lower unless it is strict
+    // (then it passes over every row the longer one stands among).
+    const bool a_shorter = a.values.size() < b.values.size();
+    return a_shorter ? !a.strict : b.strict;
+}
+
+}  // namespace
+
+const impl::key_scope* scope_of(const impl& d)
+{
+    if (d.scopes.empty() || d.plan < 0)
+        return nullptr;
+    for (impl::key_scope& s : d.scopes)
+        if (s.tag.compare(d.order_name, Qt::CaseInsensitive) == 0) {
+            if (s.plan != d.plan || s.layout_of != d.layout.get())
+                work_out(d, s);
+            return &s;
+        }
+    return nullptr;
+}
+
+bool meets(const std::vector<sql_value>& key, const key_plan::bound& b)
+{
+    if (b.above_all)
+        return false;
+    const size_t n = std::min(b.values.size(), key.size());
+    for (size_t i = 0; i < n; ++i)
+        if (int c = cmp_value(key[i], b.values[i]))
+            return c > 0;
+    return !b.strict;
+}
+
+bool key_in_scope(const impl& d, const std::vector<sql_value>& key)
+{
+    const impl::key_scope* s = scope_of(d);
+    if (!s)
+        return true;
+    return meets(key, s->lo) && (s->hi_open || !meets(key, s->hi));
+}
+
+bool row_in_scope(const impl& d, const std::vector<xbase::value>& row)
+{
+    if (!scope_of(d))
+        return true;
+    std::vector<sql_value> key;
+    d.layout->key_values(d.plan, row, key);
+    return key_in_scope(d, key);
+}
+
+std::string scope_terms(const impl& d, bool low, bool high)
+{
+    const impl::key_scope* s = scope_of(d);
+    if (!s)
+        return {};
+    std::string t;
+    if (low && !open_bound(s->lo)) {
+        if (s->lo.above_all)
+            t += " AND FALSE";
+        else
+            t += " AND " + row_of(d, s->lo.values.size()) + (s->lo.strict ? " > " : " >= ") + marks(s->lo.values.size());
+    }
+    if (high && !s->hi_open && !s->hi.above_all) {
+        if (s->hi.values.empty())
+            t += s->hi.strict ? "" : " AND FALSE";
+        else
+            t += " AND " + row_of(d, s->hi.values.size()) + (s->hi.strict ? " <= " : " < ") + marks(s->hi.values.size());
+    }
+    return t;
+}
+
+void bind_scope(const impl& d, statement& st, int& idx, bool low, bool high)
+{
+    const impl::key_scope* s = scope_of(d);
+    if (!s)
+        return;
+    if (low && !open_bound(s->lo) && !s->lo.above_all)
+        for (const sql_value& v : s->lo.values)
+            st.bind(idx++, v);
+    if (high && !s->hi_open && !s->hi.above_all)
+        for (const sql_value& v : s->hi.values)
+            st.bind(idx++, v);
+}
+
+const key_plan::bound& scope_start(const impl& d, const key_plan::bound& b)
+{
+    const impl::key_scope* s = scope_of(d);
+    return s && lower(b, s->lo) ? s->lo : b;
+}
+
+// As count_before: one range of the order's index per key column of the bound.
+long long count_below(impl& d, const key_plan::bound& b)
+{
+    if (d.plan < 0 || d.layout->plans()[size_t(d.plan)].never())
+        return 0;
+    if (open_bound(b))
+        return 0;
+    const size_t n = b.values.size();
+    const bool all = b.above_all;
+    statement st(d.st(), cached(d, 20 + (all ? 1 : 0) + (b.strict ? 2 : 0), n, [&] {
+                     const auto& kc = d.layout->sql(d.plan).key_columns;
+                     if (all)
+                         return "SELECT count(*)" + from_clause(d) + " WHERE " + where_clause(d);
+                     std::string sum = "SELECT ";
+                     const size_t parts = b.strict ? n + 1 : n;
+                     for (size_t i = 0; i < parts; ++i) {
+                         std::string cond = where_clause(d);
+                         for (size_t j = 0; j < std::min(i, n); ++j)
+                             cond += " AND " + kc[j] + " = ?";
+                         if (i < n)
+                             cond += " AND " + kc[i] + " < ?";
+                         sum += (i ? " + (" : "(") + std::string("SELECT count(*)") + from_clause(d) + " WHERE " + cond + ")";
+                     }
+                     return sum;
+                 }),
+                 d.alias);
+    if (!all) {
+        int idx = 1;
+        const size_t parts = b.strict ? n + 1 : n;
+        for (size_t i = 0; i < parts; ++i) {
+            for (size_t j = 0; j < std::min(i, n); ++j)
+                st.bind(idx++, b.values[j]);
+            if (i < n)
+                st.bind(idx++, b.values[i]);
+        }
+    }
+    return st.step() ? st.column_int(0) : 0;
+}
+
+long long scope_count(impl& d)
+{
+    const impl::key_scope* s = scope_of(d);
+    const key_plan::bound lo = s->lo;
+    const key_plan::bound hi = s->hi;
+    const bool hi_open = s->hi_open;
+    const long long below_low = count_below(d, lo);
+    key_plan::bound top;
+    top.above_all = true;
+    const long long below_high = count_below(d, hi_open ? top : hi);
+    return std::max(0ll, below_high - below_low);
+}
+
+long long scope_count_before(impl& d, const std::vector<sql_value>& key, long long ord)
+{
+    const impl::key_scope* s = scope_of(d);
+    const key_plan::bound lo = s->lo;
+    const key_plan::bound hi = s->hi;
+    const bool hi_open = s->hi_open;
+    const long long below_low = count_below(d, lo);
+    if (!meets(key, lo))
+        return 0;
+    if (!hi_open && meets(key, hi))
+        return std::max(0ll, count_below(d, hi) - below_low);
+    return std::max(0ll, count_before(d, key, ord) - below_low);
+}
+
+}  // namespace db::detail
+
+namespace db {
+
+using namespace detail;
+
+namespace {
+// The scope of `tag` (the current order when empty) in place of its old one; none when
+// both ends are empty.
+impl::key_scope* replace_scope(cursor& c, impl& d, const QString& tag, bool keep)
+{
+    const QString name = tag.isEmpty() ? d.order_name : c.def().tag(tag) ? c.def().tag(tag)->name : QString();
+    if (name.isEmpty())
+        throw error(tag.isEmpty() ? errc::usage : errc::not_found, d.alias, {},
+                    tag.isEmpty() ? QStringLiteral("a scope without an order") : QStringLiteral("no tag %1").arg(tag));
+    std::erase_if(d.scopes, [&](const impl::key_scope& s) { return s.tag.compare(name, Qt::CaseInsensitive) == 0; });
+    if (!keep)
+        return nullptr;
+    d.scopes.emplace_back();
+    d.scopes.back().tag = name;
+    return &d.scopes.back();
+}
+
+void scope_changed(cursor& c, impl& d)
+{
+    d.stmts.clear();
+    d.sorted_gen = 0;
+    d.reload();  // the window may hold rows of the old range; the current row stays
+    d.notify(event_kind::order_changed, c.eof() ? 0 : c.recno());
+}
+}  // namespace
+
+void cursor::set_scope(const QString& low, const QString& high, const QString& tag)
+{
+    if (impl::key_scope* s = replace_scope(*this, *d_, tag, !low.isEmpty() || !high.isEmpty())) {
+        s->low = low;
+        s->high = high;
+    }
+    scope_changed(*this, *d_);
+}
+
+void cursor::set_scope(const xbase::value& low, const xbase::value& high, const QString& tag)
+{
+    if (impl::key_scope* s = replace_scope(*this, *d_, tag, !low.is_null() || !high.is_null())) {
+        s->by_value = true;
+        s->vlow = low;
+        s->vhigh = high;
+    }
+    scope_changed(*this, *d_);
+}
+
+void cursor::clear_scopes()
+{
+    if (d_->scopes.empty())
+        return;
+    d_->scopes.clear();
+    scope_changed(*this, *d_);
+}
+
+bool cursor::has_scope() const { return scope_of(*d_) != nullptr; }
+
+bool cursor::in_scope() const
+{
+    if (eof() || bof())
+        return false;
+    if (!scope_of(*d_))
+        return true;
+    std::vector<sql_value> key;
+    long long ord = 0;
+    current_key(*d_, key, ord);
+    return key_in_scope(*d_, key);
+}
+
+}  // namespace db
