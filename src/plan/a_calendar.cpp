@@ -8,20 +8,21 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
+#include "engines/f_hq.h"
+#include "engines/f_roomres.h"
+#include "engines/reservation_context.h"
 #include "framework/forms/label_row.h"
 #include "framework/forms/m_warning.h"
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcmdfirm.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvspinner.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/output_menu.h"
-#include "engines/f_hq.h"
-#include "engines/f_roomres.h"
-#include "engines/reservation_context.h"
-#include "framework/forms/messages.h"
 #include "framework/globals.h"
 #include "framework/house_access.h"
 #include "platform/db/cursor.h"
@@ -29,8 +30,8 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar06.h"
-#include "plan/m_rtype.h"
 #include "plan/group_allocation.h"
+#include "plan/m_rtype.h"
 #include "shell/popup_values.h"
 
 namespace plan {
@@ -123,10 +124,6 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
             g->report(QStringLiteral("V"));
     });
     bl->addStretch();
-    firm_ = new nelvcmdfirm(*this, bar);
-    firm_->setEnabled(!framework::g().user.g_r_firm);
-    firm_->may_switch = [this](const QString& house) { return may_switch_house(house); };
-    bl->addWidget(firm_);
     connect(button("cmdExit2", bar, bl), &QPushButton::clicked, this, &QWidget::close);
     outer->addWidget(bar);
 
@@ -178,6 +175,13 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
         period->addWidget(b);
     }
     period->addStretch();
+    // The house button at the end of the period row, where its house name has room.
+    firm_ = new nelvcmdfirm(*this, this);
+    firm_->setEnabled(!framework::g().user.g_r_firm);
+    firm_->may_switch = [this](const QString& house) { return may_switch_house(house); };
+    // Room for the house code and about twenty characters of its name.
+    firm_->setMinimumWidth(firm_->fontMetrics().horizontalAdvance(QStringLiteral("000/000 ") + QString(20, u'n')) + 24);
+    period->addWidget(firm_);
     outer->addLayout(period);
     if (nelvcmdbutton* u = buttons_.count(QStringLiteral("cmdundo")) ? buttons_[QStringLiteral("cmdundo")] : nullptr) {
         u->show();
@@ -478,7 +482,13 @@ bool a_calendar::cmd_auto()
         return false;
     }
     position_house_row();
-    const group_allocation::outcome o = group_allocation::run(allocation_context(), allocator(), corg, cfirm, first_, last_);
+    group_allocation::outcome o;
+    {
+        // A run over many groups takes a while; the pointer says so.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        o = group_allocation::run(allocation_context(), allocator(), corg, cfirm, first_, last_);
+    }
     refreshdata();
     decision_->hold(o.heads, plan_decision::origin::automatic);
     if (o.skipped > 0) {

@@ -1,6 +1,6 @@
 // Shows the reservation plan of a small hostel after an automatic allocation of its groups,
-// the changes waiting for the decision, for a look at it: `plan_auto_show`. Quits by itself
-// after a moment. Not a test.
+// the changes waiting for the decision, for a look at it: `plan_auto_show [ask]` (with `ask`
+// the decision's question is open over it). Quits by itself after a moment. Not a test.
 #include <QApplication>
 #include <QTimer>
 
@@ -52,6 +52,8 @@ int main(int argc, char** argv)
     host->resize(1200, 520);
     host->show();
     host->cmd_auto();
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("ask"))
+        QTimer::singleShot(1500, host, [host] { host->cmd_save(); });
     QTimer::singleShot(9000, &app, &QApplication::quit);
     const int rc = app.exec();
     delete host;

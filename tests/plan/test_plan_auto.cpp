@@ -431,6 +431,32 @@ private slots:
         QVERIFY(!locked_elsewhere(x.h, QStringLiteral("G1")));
     }
 
+    // The write confirms every head's lock first: a head whose lock was let go and that
+    // another desk holds now is not written over; nothing is stored and all stays waiting.
+    void write_confirms_the_locks()
+    {
+        house x;
+        x.group(QStringLiteral("G1"), day1, 3, 2);
+        auto host = open_host(x);
+        answers a;
+        QVERIFY(host->cmd_auto());
+        const long long head = host->decision().heads().at(0);
+        host->session().at(QStringLiteral("s_reser")).unlock(head);
+        db::session other(x.h.installation());
+        db::cursor& theirs = other.open(QStringLiteral("s_reser"));
+        QVERIFY(theirs.lock(head));
+        QCOMPARE(host->cmd_save(), 1);
+        QCOMPARE(a.asked.size(), 2);
+        QVERIFY2(a.asked[1].contains(QLatin1String("in use at another workstation")), qPrintable(a.asked[1]));
+        QVERIFY(host->decision().waiting());
+        QCOMPARE(stored_bookings(x.h, QStringLiteral("G1")), 0LL);
+        // Once the other desk lets go, the lock is taken again and the write goes through.
+        theirs.unlock(head);
+        QCOMPARE(host->cmd_save(), 1);
+        QVERIFY(!host->decision().waiting());
+        QVERIFY(stored_bookings(x.h, QStringLiteral("G1")) > 0);
+    }
+
     // A window that goes anyway (hidden, as the closing of every window at sign-off leaves
     // it) asks whether to write or to throw away.
     void window_going_asks()
@@ -531,7 +557,8 @@ private slots:
         QVERIFY2(host.windowTitle().contains(QLatin1String("Harbour")), qPrintable(host.windowTitle()));
     }
 
-    // Without the right, or in a house the user's list leaves out, nothing runs.
+    // Without the right, or in a house the user's list leaves out, nothing runs; nor while
+    // changes of the optimiser wait.
     void rights()
     {
         house x;
@@ -544,6 +571,16 @@ private slots:
         framework::g().user.g_limitfirm = QStringLiteral("002002");
         QVERIFY(!host->cmd_auto());
         framework::g().user.g_limitfirm.clear();
+        // Changes of the optimiser wait: the automatic allocation stays off until the decision.
+        db::cursor& heads = host->session().at(QStringLiteral("s_reser"));
+        QVERIFY(heads.seek(x.h.org() + x.h.firm() + house_fixture::ident(QStringLiteral("G1"))));
+        QVERIFY(heads.lock());
+        host->decision().hold({heads.recno()}, plan::plan_decision::origin::optimiser);
+        QVERIFY(!button(*host, "cmdAuto")->isEnabled());
+        QVERIFY(button(*host, "cmdOpt")->isEnabled());
+        QVERIFY(!host->cmd_auto());
+        host->decision().revert();
+        QVERIFY(button(*host, "cmdAuto")->isEnabled());
         QCOMPARE(a.asked.size(), 2);
         for (const QString& m : a.asked)
             QVERIFY2(m.contains(QLatin1String("may not allocate")), qPrintable(m));
