@@ -46,24 +46,12 @@ group_allocation::outcome group_allocation::run(engines::reservation_context& ct
             ++o.skipped;
             continue;
         }
-        std::vector<long long> paths;
-        if (path.seek(key))
-            path.scan_while([&](const db::cursor& p) { return p.text(QStringLiteral("ident")) == ident; },
-                            [&](db::cursor& p) {
-                                paths.push_back(p.recno());
-                                return true;
-                            });
         bool processed = false;
-        for (long long p : paths) {
-            head.go_record(recno);
-            path.go_record(p);
-            if (!rr.auto_eligible(first, departure))
-                continue;
+        each_eligible_path(head, path, rr, recno, first, departure, [&](long long) {
             rr.cmd_auto();
             processed = true;
-        }
+        });
         if (processed) {
-            head.go_record(recno);
             rr.roomstatus();
             o.heads.push_back(recno);
         } else if (!held_before) {
@@ -71,6 +59,33 @@ group_allocation::outcome group_allocation::run(engines::reservation_context& ct
         }
     }
     return o;
+}
+
+void group_allocation::each_eligible_path(db::cursor& heads, db::cursor& paths, f_roomres& rr, long long head,
+                                          const xbase::date& first, const xbase::date& departure,
+                                          const std::function<void(long long position)>& fn)
+{
+    std::vector<long long> list;
+    heads.go_record(head);
+    const QString prefix = heads.text(QStringLiteral("org")) + heads.text(QStringLiteral("firm")) + heads.text(QStringLiteral("ident"));
+    db::order_guard keep(paths);
+    paths.set_order(QStringLiteral("lkey"));
+    if (paths.seek(prefix))
+        paths.scan_while(
+            [&](const db::cursor& c) {
+                return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident")) == prefix;
+            },
+            [&](db::cursor& c) {
+                list.push_back(c.recno());
+                return true;
+            });
+    for (long long p : list) {
+        heads.go_record(head);
+        paths.go_record(p);
+        if (rr.auto_eligible(first, departure))
+            fn(paths.number(QStringLiteral("position")).to_int());
+    }
+    heads.go_record(head);
 }
 
 }  // namespace plan

@@ -8,6 +8,7 @@
 // window's decision; heads looked at and not changed are released at once.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QString>
@@ -15,6 +16,9 @@
 #include "platform/xbase/date.h"
 
 class f_roomres;
+namespace db {
+class cursor;
+}
 namespace engines {
 class reservation_context;
 }
@@ -32,6 +36,14 @@ public:
     // `first` to `departure` (the day rows of both days included).
     static outcome run(engines::reservation_context& ctx, f_roomres& rr, const QString& org, const QString& firm,
                        const xbase::date& first, const xbase::date& departure);
+
+    // Runs `fn` (with the path's position) on every path of head `head` that the engine
+    // finds eligible for allocation from `first` to `departure`, in the paths' key order,
+    // head and path current. The optimisation takes its paths apart and rebuilds them
+    // through the same walk. The head is current again afterwards.
+    static void each_eligible_path(db::cursor& heads, db::cursor& paths, f_roomres& rr, long long head,
+                                   const xbase::date& first, const xbase::date& departure,
+                                   const std::function<void(long long position)>& fn);
 };
 
 }  // namespace plan

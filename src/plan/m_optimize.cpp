@@ -28,6 +28,7 @@
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar.h"
 #include "plan/a_calendar06.h"
+#include "plan/group_allocation.h"
 
 using xbase::decimal;
 using xbase::value;
@@ -440,30 +441,8 @@ void m_optimize::optimize(const xbase::date& start, const xbase::date& end, cons
     const std::vector<long long> pending = callingform ? callingform->decision().heads() : std::vector<long long>();
     long long done = 0;
 
-    // Runs `fn` on every path of the head that may be allocated anew in this piece, in
-    // position order, head and path current.
     const auto each_eligible_path = [&](long long head, const std::function<void(long long position)>& fn) {
-        std::vector<long long> list;
-        heads.go_record(head);
-        const QString prefix = org + firm + heads.text(QStringLiteral("ident"));
-        db::order_guard keep(paths);
-        paths.set_order(QStringLiteral("lkey"));
-        if (paths.seek(prefix))
-            paths.scan_while(
-                [&](const db::cursor& c) {
-                    return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident")) == prefix;
-                },
-                [&](db::cursor& c) {
-                    list.push_back(c.recno());
-                    return true;
-                });
-        for (long long p : list) {
-            heads.go_record(head);
-            paths.go_record(p);
-            if (f_roomres_->auto_eligible(start, end))
-                fn(paths.number(QStringLiteral("position")).to_int());
-        }
-        heads.go_record(head);
+        group_allocation::each_eligible_path(heads, paths, *f_roomres_, head, start, end, fn);
     };
 
     for (int pass = 1; pass <= 2; ++pass) {
