@@ -353,6 +353,8 @@ private slots:
             const QString out = QString::fromUtf8(text.readAllStandardOutput());
             QVERIFY2(out.contains(s("Bed plan")) && out.contains(s("102")) && out.contains(s("104")), qPrintable(out));
             QVERIFY2(!out.contains(s("103")), qPrintable(out));
+            // the bed column prints what the plan shows, never the row's bed key
+            QVERIFY2(!out.contains(s("++")), qPrintable(out));
         }
 
         std::vector<report::export_request> asked;
