@@ -948,8 +948,10 @@ long long session::read_rows(const QString& sql, const std::vector<xbase::value>
 }
 
 // What changes whenever a database of the session may have: each file's data version
-// (commits of other connections), this connection's row changes and the switches.
-std::vector<long long> session::impl::data_stamp()
+// (commits of other connections), this connection's row changes and the switches. With
+// `of`, only the files whose schemas it names: asking a file's version takes its lock, so
+// a stamp of every file costs a lock and a check of each at every call.
+std::vector<long long> session::impl::data_stamp(const std::vector<std::string>* of)
 {
     std::vector<long long> v{swaps, st->total_changes()};
     if (pg) {
@@ -958,10 +960,23 @@ std::vector<long long> session::impl::data_stamp()
         return v;
     }
     for (const auto& a : dbs) {
+        if (of && std::find(of->begin(), of->end(), a->schema) == of->end())
+            continue;
         statement st(*conn, "PRAGMA " + a->schema + ".data_version");
         v.push_back(st.step() ? st.column_int(0) : -1);
     }
     return v;
+}
+
+std::vector<std::string> session::impl::schemas_in(const std::string& sql) const
+{
+    // Statements name a file's tables by its schema ("d2"."s_room"); values are bound, so
+    // the text holds no other such name.
+    std::vector<std::string> out;
+    for (const auto& a : dbs)
+        if (sql.find(a->schema + ".") != std::string::npos)
+            out.push_back(a->schema);
+    return out;
 }
 
 unsigned long long session::data_stamp()
@@ -1007,7 +1022,7 @@ const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& 
     if (d_->level == 0 && text_key(sql, params, tkey)) {
         memo = &d_->kept_texts[tkey];
         if (memo->at == d_->names) {
-            std::vector<long long> stamp = d_->data_stamp();
+            std::vector<long long> stamp = d_->data_stamp(&memo->schemas);
             impl::kept& k = d_->kept_results[memo->key];
             if (k.stamp == stamp && !k.stamp.empty())
                 return k.rows;
@@ -1038,7 +1053,9 @@ const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& 
         key += r.bind_null[i] ? "\x1fN" : (r.binds[i].is_text ? "\x1fT" : "\x1fI");
         key += r.binds[i].is_text ? r.binds[i].t.toStdString() : std::to_string(r.binds[i].i);
     }
-    std::vector<long long> stamp = d_->data_stamp();
+    // The files the statement reads: the kept rows change only when one of them does.
+    std::vector<std::string> schemas = d_->schemas_in(r.sql);
+    std::vector<long long> stamp = d_->data_stamp(&schemas);
     impl::kept& k = d_->kept_results[key];
     if (k.stamp != stamp || k.stamp.empty()) {
         read(k.rows);
@@ -1048,6 +1065,7 @@ const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& 
         // Translating may have attached a file: the names it saw are the ones now.
         memo->at = d_->names;
         memo->key = key;
+        memo->schemas = std::move(schemas);
     }
     return k.rows;
 }

@@ -77,6 +77,7 @@ private slots:
     void read_rows_translation_serves_other_values();
     void read_rows_cells_kept_whole();
     void kept_rows_follow_changes();
+    void kept_rows_follow_every_file_they_read();
     void sql_errors_data();
     void sql_errors();
     void sql_statements();
@@ -1689,6 +1690,50 @@ void test_db::kept_rows_follow_changes()
     QCOMPARE(count(), 1LL);
     s->create_work("t_code", "t_code");
     QCOMPARE(count(), 0LL);
+}
+
+// The rows of a statement over tables of two files follow a commit of another connection
+// to either file, and a read of a third file between the calls changes nothing.
+void test_db::kept_rows_follow_every_file_they_read()
+{
+    fixture here;
+    auto s = here.open();
+    auto other = here.open();
+    s->open("t_code");
+    s->open("t_guest");
+    s->open("t_day");
+    other->open("t_code");
+    other->open("t_guest");
+    const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM t_code c JOIN t_guest g ON g.guest = c.code");
+    auto pairs = [&] {
+        const auto& rows = s->kept_rows(sql, {});
+        return rows.size() == 1 ? rows[0][0].number().to_int() : -1LL;
+    };
+    auto code = [&](const char* c) {
+        cursor& t = other->at("t_code");
+        t.append();
+        t.replace("code", QString::fromLatin1(c));
+        t.save();
+    };
+    auto guest = [&](const char* org, const char* g) {
+        cursor& t = other->at("t_guest");
+        t.append();
+        t.replace("org", QString::fromLatin1(org));
+        t.replace("guest", QString::fromLatin1(g));
+        t.save();
+    };
+    QCOMPARE(pairs(), 0LL);
+    guest("001", "G1");
+    QCOMPARE(pairs(), 0LL);
+    code("G1");                          // the first file of the join
+    QCOMPARE(pairs(), 1LL);
+    s->read_rows(QStringLiteral("SELECT COUNT(*) FROM t_day"), {}, [](const std::vector<value>&) { return true; });
+    QCOMPARE(pairs(), 1LL);
+    guest("002", "G1");                  // the second
+    QCOMPARE(pairs(), 2LL);
+    code("G2");
+    guest("001", "G2");
+    QCOMPARE(pairs(), 3LL);
 }
 
 // The row handed to the callback reuses its text buffers from row to row: copies the

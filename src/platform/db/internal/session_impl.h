@@ -90,10 +90,11 @@ struct session::impl {
     // detached, databases switched): translations made before no longer hold.
     long long names = 0;
     // kept_rows' translations by text and values (the key of kept_results they gave),
-    // made while `names` was `at`.
+    // made while `names` was `at`, and the schemas of the files it reads.
     struct kept_text {
         long long at = -1;
         std::string key;
+        std::vector<std::string> schemas;
     };
     std::map<std::string, kept_text> kept_texts;
     // read_rows' translations by text and shape of its values, made while `names` was
@@ -109,7 +110,9 @@ struct session::impl {
     std::vector<std::vector<xbase::value>> fresh_rows;  // kept_rows inside a transaction
     std::map<QString, std::unique_ptr<lock_holder>> named_locks;  // by database
     long long swaps = 0;             // switches of databases
-    std::vector<long long> data_stamp();
+    std::vector<long long> data_stamp(const std::vector<std::string>* of = nullptr);
+    // The schemas of the attached files that a translated statement names.
+    std::vector<std::string> schemas_in(const std::string& sql) const;
 
     attached& attach(const QString& file);
     // The database `dbname` of `inst` in this session: its file attached, or on the server
