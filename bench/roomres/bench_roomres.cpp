@@ -93,6 +93,15 @@ int main(int argc, char** argv)
     const QByteArray org = h.org().toUtf8(), firm = h.firm().toUtf8();
     rr.book_init();
     floor.run(org, firm);
+    // For a profile of the engine alone: BENCH_ROOMRES_CALLS=<n> runs book_init n times.
+    if (qEnvironmentVariableIsSet("BENCH_ROOMRES_CALLS")) {
+        const int calls = qEnvironmentVariableIntValue("BENCH_ROOMRES_CALLS");
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < calls; ++i)
+            rr.book_init();
+        std::printf("book_init: %d calls in %.1f ms\n", calls, ms_since(t0));
+        return 0;
+    }
     std::vector<double> engine, base, ratio;
     for (int round = 0; round < 15; ++round) {
         auto t0 = std::chrono::steady_clock::now();

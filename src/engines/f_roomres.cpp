@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <map>
+
+#include <QHash>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -36,6 +38,9 @@ struct room_line {
     int sex = 4;
     bool q_own = false, q_other = false;
     QString booked, infoothers;
+    // The day rows' names (match1 as stored, reg) already weighed for `booked`: the same
+    // name again adds nothing, so it is neither built nor searched for anew.
+    std::vector<std::pair<QString, QString>> named;
     bool own = false;           // the path's own booking of the room
     decimal beds, bfill;
     std::array<decimal, 6> b{};
@@ -46,6 +51,16 @@ struct room_line {
 
 long long whole(const value& v) { return v.is_numeric() ? v.number().to_int() : 0; }
 QString txt(const value& v) { return v.is_text() ? v.text() : QString(); }
+// The text of a cell without a copy (the empty text for a cell of another kind).
+const QString& text_of(const value& v)
+{
+    static const QString none;
+    return v.is_text() ? v.text() : none;
+}
+// A gender code as the bookings store it (a digit in a text field).
+int code_number(const QString& t) { return QStringView(t).trimmed().toInt(); }
+// Beds and fill-up beds of a booking, as whole beds taken.
+long long beds_taken(const decimal& beds, const decimal& bfill) { return (beds + bfill).ceiling(0).to_int(); }
 
 }  // namespace
 
@@ -207,7 +222,7 @@ bool f_roomres::book_init()
                 });
 
     std::vector<room_line> lines;
-    std::map<QString, size_t> at;  // room (padded) -> line
+    QHash<QString, size_t> at;  // room (padded) -> line
     // Descriptions are looked up once per code, not once per room.
     std::map<std::pair<QString, QString>, QString> descriptions;
     auto descript = [&](const QString& field, const QString& code) {
@@ -229,20 +244,23 @@ bool f_roomres::book_init()
         l.des_rtype = descript(QStringLiteral("rtype"), l.rtype);
         l.des_supply = descript(QStringLiteral("supply"), l.supply);
     };
+    // The rooms not valid for the whole stay, for an own booking found in one of them.
     std::map<QString, std::vector<value>> room_rows;
     s.read_rows(QStringLiteral("SELECT building, floor, corridor, room, bed, sparebed, rtype, supply, sanitary, descript, "
                                "bgcolor, dfrom, dto FROM s_room WHERE org = ? AND firm = ? ORDER BY room"),
                 {org, hfirm}, [&](const std::vector<value>& r) {
                     const date from = r[11].as_date(), to = r[12].as_date();
-                    room_rows.emplace(txt(r[3]), r);
-                    if (!(from.empty() || !(arrival < from)) || !(to.empty() || !(to.add_days(1) < departure)))
+                    if (!(from.empty() || !(arrival < from)) || !(to.empty() || !(to.add_days(1) < departure))) {
+                        room_rows.emplace(txt(r[3]), r);
                         return true;
+                    }
                     room_line l;
                     describe(l, r);
                     l.sparebed = whole(r[5]);
                     l.bgcolor = whole(r[10]);
                     l.freemax = l.compare = l.free = closed ? 0 : l.bed;
-                    at.emplace(l.room, lines.size());
+                    if (!at.contains(l.room))  // a room listed twice: its first row holds the count
+                        at.insert(l.room, lines.size());
                     lines.push_back(std::move(l));
                     return true;
                 });
@@ -264,20 +282,22 @@ bool f_roomres::book_init()
                                    "AND regdate >= ? AND regdate <= ?"),
                     {org, hfirm, arrival, last}, [&](const std::vector<value>& r) {
                         const long long k = night_of(r[0].as_date());
-                        auto it = at.find(txt(r[1]));
+                        auto it = at.constFind(text_of(r[1]));
                         const int sx = int(whole(r[2]));
-                        if (k < 0 || k >= nights || it == at.end())
+                        if (k < 0 || k >= nights || it == at.cend())
                             return true;
                         if (sx == 1 || sx == 2 || sx == 5 || sx == 6 || (sx == 3 && rules.status_mixed))
-                            status[size_t(k)].emplace_back(it->second, sx);
+                            status[size_t(k)].emplace_back(it.value(), sx);
                         return true;
                     });
 
+        // `who` is the entry of the booked list (a blank, the name, "/", the number); null
+        // when the caller has weighed it already.
         auto take = [&](long long k, size_t i, const decimal& beds, const decimal& bfill, const QString& who,
                         const QString& info, int sex, bool mix) {
             room_line& l = lines[i];
-            used[size_t(k) * nrooms + i] += (beds + bfill).ceiling(0).to_int();
-            if (!l.booked.contains(who.mid(1)))
+            used[size_t(k) * nrooms + i] += beds_taken(beds, bfill);
+            if (!who.isNull() && !l.booked.contains(QStringView(who).mid(1)))
                 l.booked += who;
             if (keeps_numbers) {
                 const QString nums = u'#' + xbase::rtrim(info);
@@ -336,11 +356,11 @@ bool f_roomres::book_init()
                                                                      + c.text(QStringLiteral("ident")) == prefix; },
                                   [&](db::cursor& c) {
                                       auto pp = by_position.find(c.number(QStringLiteral("position")).to_int());
-                                      auto it = at.find(c.text(QStringLiteral("room")));
-                                      if (pp != by_position.end() && it != at.end())
+                                      auto it = at.constFind(c.text(QStringLiteral("room")));
+                                      if (pp != by_position.end() && it != at.cend())
                                           pending[pp->second].rooms.emplace_back(
-                                              it->second, c.number(QStringLiteral("beds")), c.number(QStringLiteral("bfill")),
-                                              c.text(QStringLiteral("info")), int(c.text(QStringLiteral("sex")).trimmed().toInt()),
+                                              it.value(), c.number(QStringLiteral("beds")), c.number(QStringLiteral("bfill")),
+                                              c.text(QStringLiteral("info")), code_number(c.text(QStringLiteral("sex"))),
                                               c.logical(QStringLiteral("mix")));
                                       return true;
                                   });
@@ -412,31 +432,44 @@ bool f_roomres::book_init()
                         if (k < 0 || k >= nights)
                             return true;
                         advance(k);
-                        const bool allotment = txt(r[2]) == u"0";
-                        const long long qdays = whole(r[3]), qhours = whole(r[4]);
-                        if (allotment && (qdays != 0 || qhours != 0)) {
-                            const date release = day.add_days(-qdays);
-                            if (release < today || (release == today && qhours <= hour))
-                                return true;
+                        const bool allotment = text_of(r[2]) == u"0";
+                        if (allotment) {
+                            const long long qdays = whole(r[3]), qhours = whole(r[4]);
+                            if (qdays != 0 || qhours != 0) {
+                                const date release = day.add_days(-qdays);
+                                if (release < today || (release == today && qhours <= hour))
+                                    return true;
+                            }
                         }
-                        if (txt(r[5]) == u"U")
+                        if (text_of(r[5]) == u"U")
                             return true;
                         // The reservation's other paths count from the buffers when asked.
-                        if (txt(r[6]) == ident && (rules.pending_paths || r[7].number() == position))
+                        const QString& rid = text_of(r[6]);
+                        if (rid == ident && (rules.pending_paths || r[7].number() == position))
                             return true;
-                        if (!others.empty() && others.count(r[6].text()))
+                        if (!others.empty() && others.count(rid))
                             return true;
-                        auto it = at.find(txt(r[10]));
-                        if (it == at.end())
+                        auto it = at.constFind(text_of(r[10]));
+                        if (it == at.cend())
                             return true;
-                        room_line& l = lines[it->second];
+                        room_line& l = lines[it.value()];
                         if (allotment) {
-                            (txt(r[1]) != guest_r ? l.q_other : l.q_own) = true;
+                            (text_of(r[1]) != guest_r ? l.q_other : l.q_own) = true;
                             return true;
                         }
-                        const QString who = u' ' + xbase::rtrim(txt(r[8])) + u'/' + txt(r[9]).remove(u' ');
-                        take(k, it->second, r[11].number(), r[12].number(), who, txt(r[13]),
-                             int(txt(r[14]).trimmed().toInt()), r[15].logical());
+                        // A guest's rows repeat night after night in the same room: the
+                        // entry of the booked list is made once per name and room.
+                        const QString& name = text_of(r[8]);
+                        const QString& number = text_of(r[9]);
+                        QString who;
+                        if (std::none_of(l.named.begin(), l.named.end(),
+                                         [&](const auto& n) { return n.first == name && n.second == number; })) {
+                            who = u' ' + xbase::rtrim(name) + u'/' + QString(number).remove(u' ');
+                            // copies of their own: the read's cells are refilled in place
+                            l.named.emplace_back(QString(name.constData(), name.size()), QString(number.constData(), number.size()));
+                        }
+                        take(k, it.value(), r[11].number(), r[12].number(), who, text_of(r[13]), code_number(text_of(r[14])),
+                             r[15].logical());
                         return true;
                     });
         advance(nights - 1);
@@ -462,18 +495,18 @@ bool f_roomres::book_init()
                                                                 + row_fields::str(c.number(QStringLiteral("position")), 3) == prefix; },
                           [&](db::cursor& c) {
                               const QString room = c.text(QStringLiteral("room"));
-                              auto it = at.find(room);
-                              if (it == at.end()) {
+                              auto it = at.constFind(room);
+                              if (it == at.cend()) {
                                   room_line l;
                                   l.room = room;
                                   if (auto rr = room_rows.find(room); rr != room_rows.end()) {
                                       describe(l, rr->second);
                                       l.freemax = l.compare = l.free = l.bed;
                                   }
-                                  it = at.emplace(room, lines.size()).first;
+                                  it = at.insert(room, lines.size());
                                   lines.push_back(std::move(l));
                               }
-                              room_line& l = lines[it->second];
+                              room_line& l = lines[it.value()];
                               l.own = true;
                               l.beds = c.number(QStringLiteral("beds"));
                               l.bfill = c.number(QStringLiteral("bfill"));
@@ -489,7 +522,7 @@ bool f_roomres::book_init()
                               l.vip = name.mid(57, 3);
                               l.sex_own = int(c.text(QStringLiteral("sex")).trimmed().toInt());
                               l.des_rtypeu = descript(QStringLiteral("rtype"), l.rtypeused);
-                              l.free -= (l.beds + l.bfill).ceiling(0).to_int();
+                              l.free -= beds_taken(l.beds, l.bfill);
                               if (l.beds > 0 && l.q_other && !l.q_own)
                                   wrongquota = true;
                               if (l.free + l.sparebed < 0
