@@ -8,6 +8,7 @@
 #include <QHash>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "engines/f_hq.h"
@@ -38,9 +39,9 @@ struct room_line {
     int sex = 4;
     bool q_own = false, q_other = false;
     QString booked, infoothers;
-    // The day rows' names (match1 as stored, reg) already weighed for `booked`: the same
-    // name again adds nothing, so it is neither built nor searched for anew.
-    std::vector<std::pair<QString, QString>> named;
+    // The entries of the booked list already weighed for `booked`: the same entry again
+    // adds nothing, so it is not searched for anew.
+    std::vector<int> named;
     bool own = false;           // the path's own booking of the room
     decimal beds, bfill;
     std::array<decimal, 6> b{};
@@ -57,6 +58,32 @@ const QString& text_of(const value& v)
     static const QString none;
     return v.is_text() ? v.text() : none;
 }
+// The entries of the booked list (a blank, the name, "/", the number without blanks) by the
+// day rows' names (match1 as stored, reg), each made once: a guest's rows repeat night
+// after night.
+class booked_entries {
+public:
+    int of(const QString& name, const QString& number)
+    {
+        std::vector<int>& same = by_hash_[qHash(name) ^ (qHash(number) * 1000003u)];
+        for (int id : same)
+            if (names_[size_t(id)].first == name && names_[size_t(id)].second == number)
+                return id;
+        const int id = int(entries_.size());
+        // copies of their own: the read's cells are refilled in place
+        names_.emplace_back(QString(name.constData(), name.size()), QString(number.constData(), number.size()));
+        entries_.push_back(u' ' + xbase::rtrim(name) + u'/' + QString(number).remove(u' '));
+        same.push_back(id);
+        return id;
+    }
+    const QString& entry(int id) const { return entries_[size_t(id)]; }
+
+private:
+    std::unordered_map<size_t, std::vector<int>> by_hash_;
+    std::vector<std::pair<QString, QString>> names_;
+    std::vector<QString> entries_;
+};
+
 // A gender code as the bookings store it (a digit in a text field).
 int code_number(const QString& t) { return QStringView(t).trimmed().toInt(); }
 // Beds and fill-up beds of a booking, as whole beds taken.
@@ -420,18 +447,33 @@ bool f_roomres::book_init()
                     lines[i].sex = sx;
             }
         };
-        s.read_rows(QStringLiteral("SELECT d.regdate, d.guest_r, d.quota, d.qdays, d.qhours, d.reduce_q, d.ident, d.position, "
-                                   "d.match1, d.reg, h.room, h.beds, h.bfill, h.info, h.sex, h.mix "
-                                   "FROM s_reser_d d JOIN s_reser_hq h ON h.org = d.org AND h.firm = d.firm "
-                                   "AND h.ident = d.ident AND h.position = d.position "
-                                   "WHERE d.org = ? AND d.firm = ? AND d.regdate >= ? AND d.regdate <= ? "
-                                   "ORDER BY d.regdate, d.guest_r, d.quota, d.ident, d.position"),
+        // The window's day rows first, then the room bookings of their paths, each path's
+        // once: a path's booking serves every night it spends in the window, where a join
+        // would look it up again for each of its day rows.
+        struct day_rec {
+            long long k;
+            int path;
+            int who;          // the entry of the booked list (bookings)
+            bool allotment;
+            bool other_guest; // allotment of another guest number than the reservation's
+        };
+        std::vector<day_rec> recs;
+        struct path_bookings {
+            long long position;
+            std::vector<std::tuple<size_t, decimal, decimal, QString, int, bool>> rooms;
+        };
+        std::vector<path_bookings> paths;
+        QHash<QString, std::vector<int>> paths_of;  // ident -> paths
+        std::vector<QString> idents;                // in the order met
+        booked_entries entries;
+        s.read_rows(QStringLiteral("SELECT regdate, guest_r, quota, qdays, qhours, reduce_q, ident, position, match1, reg "
+                                   "FROM s_reser_d WHERE org = ? AND firm = ? AND regdate >= ? AND regdate <= ? "
+                                   "ORDER BY regdate, guest_r, quota, ident, position"),
                     {org, hfirm, arrival, last}, [&](const std::vector<value>& r) {
                         const date day = r[0].as_date();
                         const long long k = night_of(day);
                         if (k < 0 || k >= nights)
                             return true;
-                        advance(k);
                         const bool allotment = text_of(r[2]) == u"0";
                         if (allotment) {
                             const long long qdays = whole(r[3]), qhours = whole(r[4]);
@@ -449,29 +491,75 @@ bool f_roomres::book_init()
                             return true;
                         if (!others.empty() && others.count(rid))
                             return true;
-                        auto it = at.constFind(text_of(r[10]));
-                        if (it == at.cend())
-                            return true;
-                        room_line& l = lines[it.value()];
-                        if (allotment) {
-                            (text_of(r[1]) != guest_r ? l.q_other : l.q_own) = true;
-                            return true;
+                        const long long pos = whole(r[7]);
+                        auto found = paths_of.find(rid);
+                        if (found == paths_of.end()) {
+                            idents.emplace_back(rid.constData(), rid.size());  // a copy of its own: the cell is refilled in place
+                            found = paths_of.insert(idents.back(), {});
                         }
-                        // A guest's rows repeat night after night in the same room: the
-                        // entry of the booked list is made once per name and room.
-                        const QString& name = text_of(r[8]);
-                        const QString& number = text_of(r[9]);
-                        QString who;
-                        if (std::none_of(l.named.begin(), l.named.end(),
-                                         [&](const auto& n) { return n.first == name && n.second == number; })) {
-                            who = u' ' + xbase::rtrim(name) + u'/' + QString(number).remove(u' ');
-                            // copies of their own: the read's cells are refilled in place
-                            l.named.emplace_back(QString(name.constData(), name.size()), QString(number.constData(), number.size()));
+                        int path = -1;
+                        for (int p : found.value())
+                            if (paths[size_t(p)].position == pos)
+                                path = p;
+                        if (path < 0) {
+                            path = int(paths.size());
+                            paths.push_back({pos, {}});
+                            found.value().push_back(path);
                         }
-                        take(k, it.value(), r[11].number(), r[12].number(), who, text_of(r[13]), code_number(text_of(r[14])),
-                             r[15].logical());
+                        recs.push_back({k, path, allotment ? -1 : entries.of(text_of(r[8]), text_of(r[9])), allotment,
+                                        allotment && text_of(r[1]) != guest_r});
                         return true;
                     });
+        // The paths' room bookings, a fixed number of guest idents per statement (the last
+        // list filled up with its own last ident) so that one translation serves.
+        constexpr size_t per_read = 128;
+        static const QString bookings_sql = [] {
+            QStringList marks;
+            for (size_t i = 0; i < per_read; ++i)
+                marks << QStringLiteral("?");
+            return QStringLiteral("SELECT ident, position, room, beds, bfill, info, sex, mix FROM s_reser_hq "
+                                  "WHERE org = ? AND firm = ? AND ident IN (%1) ORDER BY ident, position, room")
+                .arg(marks.join(QStringLiteral(", ")));
+        }();
+        std::vector<value> params;
+        for (size_t from = 0; from < idents.size(); from += per_read) {
+            params.assign({value(org), value(hfirm)});
+            for (size_t i = 0; i < per_read; ++i)
+                params.emplace_back(idents[std::min(from + i, idents.size() - 1)]);
+            s.read_rows(bookings_sql, params, [&](const std::vector<value>& r) {
+                auto found = paths_of.constFind(text_of(r[0]));
+                auto room = at.constFind(text_of(r[2]));
+                if (found == paths_of.cend() || room == at.cend())
+                    return true;
+                const long long pos = whole(r[1]);
+                for (int p : found.value())
+                    if (paths[size_t(p)].position == pos) {
+                        const QString& info = text_of(r[5]);
+                        paths[size_t(p)].rooms.emplace_back(room.value(), r[3].number(), r[4].number(),
+                                                            QString(info.constData(), info.size()), code_number(text_of(r[6])),
+                                                            r[7].logical());
+                    }
+                return true;
+            });
+        }
+        for (const day_rec& d : recs) {
+            advance(d.k);
+            for (const auto& [i, beds, bfill, info, sex, mix] : paths[size_t(d.path)].rooms) {
+                room_line& l = lines[i];
+                if (d.allotment) {
+                    (d.other_guest ? l.q_other : l.q_own) = true;
+                    continue;
+                }
+                // A guest's rows repeat night after night in the same room: its entry is
+                // weighed once per room.
+                QString who;
+                if (std::find(l.named.begin(), l.named.end(), d.who) == l.named.end()) {
+                    l.named.push_back(d.who);
+                    who = entries.entry(d.who);
+                }
+                take(d.k, i, beds, bfill, who, info, sex, mix);
+            }
+        }
         advance(nights - 1);
         finish(nights - 1);
         for (size_t i = 0; i < nrooms; ++i) {

@@ -2,6 +2,8 @@
 // marks, other bookings), the booking primitives and their refusals, the room bookings and
 // path counters writetable keeps (as a property over random sequences), and the save that
 // refuses a bed booked twice by two workstations.
+#include <map>
+
 #include <QtTest>
 
 #include <random>
@@ -103,6 +105,60 @@ private slots:
         QVERIFY(!d.on(QStringLiteral("104")));
         QVERIFY(d.on(QStringLiteral("105")));
         QCOMPARE(d.wv("beds"), QStringLiteral("2"));
+    }
+
+    // Many other paths (more guests than one read of their room bookings takes), one path
+    // in two rooms and a reservation with two paths: each room's free beds are its beds
+    // less the most held on one night, its booked list names each guest once, in the order
+    // of the nights and guests.
+    void work_cursor_many_paths()
+    {
+        desk d;
+        d.h.room(QStringLiteral("101"), 300, 1);
+        d.h.room(QStringLiteral("102"), 300, 1);
+        d.stay(3, 2);
+        std::map<QString, std::array<int, 3>> held;
+        std::map<QString, std::vector<std::pair<std::pair<int, QString>, QString>>> named;  // room -> ((night, ident), entry)
+        auto path = [&](const QString& ident, int position, const QStringList& rooms, int beds, int from, int nights) {
+            house_fixture::stay s;
+            s.ident = ident;
+            s.position = position;
+            s.beds = decimal(beds);
+            s.guest_r = house_fixture::guest_no(2);
+            for (int k = from; k < from + nights; ++k) {
+                fixtures::row r = d.h.day_row(s, arrival1.add_days(k));
+                r.emplace_back(QStringLiteral("match1"), QStringLiteral("GUEST ") + ident);
+                r.emplace_back(QStringLiteral("reg"), QStringLiteral(" 4 %1").arg(position));
+                d.h.insert(QStringLiteral("s_reser_d"), r);
+            }
+            for (const QString& room : rooms) {
+                d.h.booking(ident, position, room, {{QStringLiteral("beds"), decimal(beds)}});
+                for (int k = from; k < from + nights; ++k) {
+                    held[room][size_t(k)] += beds;
+                    named[room].push_back({{k, xbase::padr(ident, 17)}, QStringLiteral(" GUEST %1/4%2").arg(ident).arg(position)});
+                }
+            }
+        };
+        for (int i = 0; i < 140; ++i)
+            path(QStringLiteral("G%1").arg(i, 3, 10, QChar(u'0')), 1, {i % 2 ? QStringLiteral("102") : QStringLiteral("101")},
+                 1 + i % 3, i % 3 == 0 ? 0 : 1, 2);
+        path(QStringLiteral("G000"), 2, {QStringLiteral("102")}, 5, 2, 1);
+        path(QStringLiteral("S1"), 1, {QStringLiteral("101"), QStringLiteral("102")}, 2, 0, 3);
+        d.open();
+        const int width = d.w().def().field(d.w().def().field_index(QStringLiteral("booked"))).width;
+        for (const char* room : {"101", "102"}) {
+            const QString r = QString::fromLatin1(room);
+            std::vector<std::pair<std::pair<int, QString>, QString>>& n = named[r];
+            std::stable_sort(n.begin(), n.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            QString booked;
+            for (const auto& e : n)
+                if (!booked.contains(QStringView(e.second).mid(1)))
+                    booked += e.second;
+            const int most = *std::max_element(held[r].begin(), held[r].end());
+            QVERIFY(d.on(r));
+            QCOMPARE(d.wv("free"), QString::number(300 - most));
+            QCOMPARE(d.wv("booked"), xbase::rtrim(booked.left(width)));
+        }
     }
 
     // Longer than showf_r: nothing of other bookings counts; a closed house shows no bed.
