@@ -512,7 +512,7 @@ bool f_roomres::book_init()
                     });
         // The paths' room bookings, a fixed number of guest idents per statement (the last
         // list filled up with its own last ident) so that one translation serves.
-        constexpr size_t per_read = 128;
+        constexpr size_t per_read = 500;
         static const QString bookings_sql = [] {
             QStringList marks;
             for (size_t i = 0; i < per_read; ++i)

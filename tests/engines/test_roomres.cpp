@@ -114,8 +114,8 @@ private slots:
     void work_cursor_many_paths()
     {
         desk d;
-        d.h.room(QStringLiteral("101"), 300, 1);
-        d.h.room(QStringLiteral("102"), 300, 1);
+        for (const char* room : {"101", "102", "103", "104"})
+            d.h.room(QString::fromLatin1(room), 300, 1);
         d.stay(3, 2);
         std::map<QString, std::array<int, 3>> held;
         std::map<QString, std::vector<std::pair<std::pair<int, QString>, QString>>> named;  // room -> ((night, ident), entry)
@@ -139,14 +139,14 @@ private slots:
                 }
             }
         };
-        for (int i = 0; i < 140; ++i)
-            path(QStringLiteral("G%1").arg(i, 3, 10, QChar(u'0')), 1, {i % 2 ? QStringLiteral("102") : QStringLiteral("101")},
+        for (int i = 0; i < 520; ++i)
+            path(QStringLiteral("G%1").arg(i, 3, 10, QChar(u'0')), 1, {QString::number(101 + i % 4)},
                  1 + i % 3, i % 3 == 0 ? 0 : 1, 2);
         path(QStringLiteral("G000"), 2, {QStringLiteral("102")}, 5, 2, 1);
         path(QStringLiteral("S1"), 1, {QStringLiteral("101"), QStringLiteral("102")}, 2, 0, 3);
         d.open();
         const int width = d.w().def().field(d.w().def().field_index(QStringLiteral("booked"))).width;
-        for (const char* room : {"101", "102"}) {
+        for (const char* room : {"101", "102", "103", "104"}) {
             const QString r = QString::fromLatin1(room);
             std::vector<std::pair<std::pair<int, QString>, QString>>& n = named[r];
             std::stable_sort(n.begin(), n.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
