@@ -264,7 +264,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
     db::cursor& lines = ctx_->at(alias);
     db::cursor* article = ctx_->find(QStringLiteral("s_article"));
     const line_fields f(lines);
-    const line_fields jf(journal);
+    const line_fields jf = &journal == &lines ? f : line_fields(journal);
     const int roundd = int(framework::g().inst.g_roundd.to_int());
     const QString g_currency = framework::g().inst.g_currency;
     const QString prefix = head_prefix(head);
@@ -292,6 +292,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
         decimal jquantity, squantity, pricea, jdiscount, jtax, amount, epricea, eamount, etaxa, eround;
         long long jrecno = 0;
         bool of_head = true;
+        std::optional<decimal> chosen;  // the sum of the chosen quantity, once taken
     };
     std::vector<line_in> in;
     const decimal head_number = head.number(QStringLiteral("jnumber"));
@@ -350,11 +351,16 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
             in.push_back(std::move(l));
         });
     };
+    auto chosen_sum = [&](line_in& l) -> const decimal& {
+        if (!l.chosen)
+            l.chosen = line_sum(l.squantity, l.pricea, l.jdiscount);
+        return *l.chosen;
+    };
     auto selected_total = [&] {
         decimal result;
         if (work)
-            for (const line_in& l : in)
-                result += line_sum(l.squantity, l.pricea, l.jdiscount);
+            for (line_in& l : in)
+                result += chosen_sum(l);
         return result;
     };
     auto put_back = [&] {
@@ -395,8 +401,19 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
         const vat_rows::row* r = vats.on(day, vat);
         return r ? r->rate : decimal();
     };
-    const xbase::date today = os::clock::today();
-    const xbase::datetime now = os::clock::now_value();
+    // The clock is read when a line needs it (a line without a date, a line written).
+    std::optional<xbase::date> today_at;
+    std::optional<xbase::datetime> now_at;
+    auto today = [&] {
+        if (!today_at)
+            today_at = os::clock::today();
+        return *today_at;
+    };
+    auto now = [&] {
+        if (!now_at)
+            now_at = os::clock::now_value();
+        return *now_at;
+    };
 
     // --- net-tax lines ---------------------------------------------------------------------
     db::cursor* reser = ctx_->find(QStringLiteral("s_reser"));
@@ -423,17 +440,17 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
             return accs[it->second];
         };
         const decimal hundredth = decimal::parse(std::string_view("0.01")).value();
-        for (const line_in& l : in) {
+        for (line_in& l : in) {
             if (!work && l.jtype != u" ")
                 continue;
             xbase::date rate_day = work ? l.jben_date : l.jreal_date;
             if (!work && rate_day.empty())
                 rate_day = l.jben_date;
-            const vat_rows::row* code = vats.on(rate_day.empty() ? today : rate_day, l.vat);
+            const vat_rows::row* code = vats.on(rate_day.empty() ? today() : rate_day, l.vat);
             if (code && code->has_nettax) {
                 const QString& def = code->nettax;
                 const xbase::date d = part(def, 41, 41).trimmed().isEmpty() ? xbase::date() : l.jben_date;
-                const decimal base = line_sum(l.squantity, l.pricea, l.jdiscount);
+                const decimal base = chosen_sum(l);
                 for (int a : {1, 21, 51}) {
                     const QString art = part(def, a, a + 7);
                     if (art.trimmed().isEmpty())
@@ -457,7 +474,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
             if (journal.seek(key, db::seek_mode::exact)) {
                 changed = row_fields::put(journal, jf.pricea, amount) | row_fields::put(journal, jf.amount, amount);
                 if (changed)
-                    journal.replace(QStringLiteral("cdate"), now);
+                    journal.replace(QStringLiteral("cdate"), now());
             } else {
                 if (jnumber.is_zero() || amount.is_zero())
                     continue;
@@ -478,7 +495,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
                 journal.replace(jf.jtype, QStringLiteral(" "));
                 journal.replace(QStringLiteral("jstate"), QStringLiteral(" "));
                 journal.replace(QStringLiteral("user"), framework::g().user.g_user);
-                journal.replace(QStringLiteral("wdate"), now);
+                journal.replace(QStringLiteral("wdate"), now());
             }
             bool known = false;
             if (article && article->seek(head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + a.article,
@@ -490,7 +507,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
                 xbase::date d = journal.get_date(jf.jreal_date);
                 if (d.empty())
                     d = journal.get_date(jf.jben_date);
-                changed |= row_fields::put(journal, jf.jtax, rate_of(d.empty() ? today : d, art.text(QStringLiteral("vat"))));
+                changed |= row_fields::put(journal, jf.jtax, rate_of(d.empty() ? today() : d, art.text(QStringLiteral("vat"))));
                 changed |= row_fields::put(journal, QStringLiteral("account_j"), art.text(QStringLiteral("account_j")));
                 changed |= row_fields::put(journal, QStringLiteral("jrefno"), art.text(QStringLiteral("argr2")));
                 changed |= row_fields::put(journal, jf.vat, art.text(QStringLiteral("vat")));
@@ -561,14 +578,16 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
         std::array<vat_slot, 4> rate_slots;
         decimal total, etotal;
         bool discount = false;
-        for (const line_in& l : in) {
+        for (line_in& l : in) {
             if (!l.of_head)
                 break;
             line_out o;
             if (!l.jdiscount.is_zero())
                 discount = true;
             if (l.jtype != u"S") {
-                const decimal sum = line_sum(l.jquantity, l.pricea, l.jdiscount);
+                // the whole quantity; on the grid mostly the chosen one as well
+                const bool whole = l.jquantity.mantissa() == l.squantity.mantissa() && l.jquantity.scale() == l.squantity.scale();
+                const decimal sum = whole ? chosen_sum(l) : line_sum(l.jquantity, l.pricea, l.jdiscount);
                 o.amount = sum;
                 o.epricea = to_house(l.pricea);
                 o.eamount = to_house(sum);
