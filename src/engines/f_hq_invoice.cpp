@@ -182,13 +182,24 @@ struct f_hq::vat_memo {
     unsigned long long stamp = 0;
     std::map<QString, vat_rows> codes;
     nelv* n = nullptr;
+    const vat_rows* last = nullptr;  // the code asked last (lines come in runs of one code)
+    QString last_code;
 
     const vat_rows::row* on(const xbase::date& day, const QString& vat)
     {
-        auto it = codes.find(vat);
-        if (it == codes.end())
-            it = codes.emplace(vat, read_vat(n, vat)).first;
-        return it->second.on(day);
+        if (!last || vat != last_code) {
+            auto it = codes.find(vat);
+            if (it == codes.end())
+                it = codes.emplace(vat, read_vat(n, vat)).first;
+            last = &it->second;
+            last_code = vat;
+        }
+        return last->on(day);
+    }
+    void clear()
+    {
+        codes.clear();
+        last = nullptr;
     }
 };
 
@@ -203,14 +214,14 @@ f_hq::vat_memo& f_hq::current_vats()
     vat_memo& m = *vat_memo_;
     m.n = nelv1_;
     if (!nelv1_) {
-        m.codes.clear();
+        m.clear();
         m.valid = false;
         return m;
     }
     db::cursor& codes = nelv1_->c_code();
     db::cursor& checks = nelv1_->c_check();
     if (codes.has_pending() || checks.has_pending() || nelv1_->c_pool().has_pending()) {
-        m.codes.clear();
+        m.clear();
         m.valid = false;
         return m;
     }
@@ -220,7 +231,7 @@ f_hq::vat_memo& f_hq::current_vats()
     scope += QChar(u'0' + int(o.lorgfirm) + 2 * int(nelv1_->cpool_st) + 4 * int(nelv1_->pool_field_st));
     const unsigned long long stamp = codes.owner().data_stamp();
     if (!m.valid || m.of != nelv1_ || m.stamp != stamp || m.scope != scope) {
-        m.codes.clear();
+        m.clear();
         m.valid = true;
         m.of = nelv1_;
         m.stamp = stamp;
@@ -327,8 +338,9 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
             if (l.jbuilder == u"2")
                 l.article = c.get_text(f.article);
             l.vat = c.get_text(f.vat);
-            l.currencies_ok = same_rtrimmed(c.get_text(f.currency), head_currency)
-                              && same_rtrimmed(c.get_text(f.ecurrency), g_currency);
+            if (l.jtype != u"S")
+                l.currencies_ok = same_rtrimmed(c.get_text(f.currency), head_currency)
+                                  && same_rtrimmed(c.get_text(f.ecurrency), g_currency);
             l.jben_date = c.get_date(f.jben_date);
             l.jreal_date = c.get_date(f.jreal_date);
             l.jquantity = c.get_number(f.jquantity);
