@@ -219,8 +219,12 @@ f_hq::vat_memo& f_hq::current_vats()
         return m;
     }
     db::cursor& codes = nelv1_->c_code();
-    db::cursor& checks = nelv1_->c_check();
-    if (codes.has_pending() || checks.has_pending() || nelv1_->c_pool().has_pending()) {
+    // the rules and pools as the lookup opens them (under their table names), when it has
+    auto pending_in = [&](const QString& table) {
+        const db::cursor* c = codes.owner().find(table);
+        return c && c->has_pending();
+    };
+    if (codes.has_pending() || pending_in(QStringLiteral("c_check")) || pending_in(QStringLiteral("c_pool"))) {
         m.clear();
         m.valid = false;
         return m;
