@@ -36,7 +36,9 @@ public:
     QString date_text(const xbase::date& d) const;
 
 private:
-    static QString date_text(const xbase::date& d, xbase::settings set);
+    // The installation's settings with two-digit years; the date text of a record in them.
+    static xbase::settings record_settings(xbase::settings set);
+    static QString date_text(const xbase::date& d, const xbase::settings& set);
     db::session& s_;
     nelv& nelv1_;
     QString org_, firm_;
