@@ -49,29 +49,31 @@ QByteArray free_bed_service::reply(const QByteArray& request)
     engine_.i_guestlist = false;
     engine_.calculate();
 
-    if (weekdays_.empty())
-        for (int w = 1; w <= 7; ++w)
-            weekdays_.push_back(xbase::padr(nelv1_.code_descript(QStringLiteral("weekday"), QString::number(w)).left(2), 2));
-    // One text, encoded once: the weekday and date texts may hold any character of the
-    // code page.
-    QString out;
+    if (heads_day_ != first) {
+        if (weekdays_.empty())
+            for (int w = 1; w <= 7; ++w)
+                weekdays_.push_back(xbase::padr(nelv1_.code_descript(QStringLiteral("weekday"), QString::number(w)).left(2), 2));
+        const xbase::settings set = record_settings(s_.settings());
+        for (int i = 0; i < 7; ++i) {
+            const xbase::date day = first.add_days(i);
+            // Weekday codes run from "1" Monday to "7" Sunday; dow() counts from Sunday.
+            const int weekday = (day.dow() + 5) % 7 + 1;
+            heads_[size_t(i)] = reply_bytes(s_, weekdays_[size_t(weekday - 1)] + date_text(day, set));
+        }
+        heads_day_ = first;
+    }
+    QByteArray out;
     out.reserve(4 + 7 * 13);
-    out += QLatin1StringView("SEND");
-    const xbase::settings set = record_settings(s_.settings());
+    out += "SEND";
     for (int i = 0; i < 7; ++i) {
-        const xbase::date day = first.add_days(i);
-        // Weekday codes run from "1" Monday to "7" Sunday; dow() counts from Sunday.
-        const int weekday = (day.dow() + 5) % 7 + 1;
-        out += weekdays_[size_t(weekday - 1)];
-        out += date_text(day, set);
+        out += heads_[size_t(i)];
         const long long free = i < int(engine_.o_free_array.size())
                                    ? rounded(f_freebeds::figure(engine_.o_free_array[size_t(i)])) : 0;
         const qsizetype at = out.size();
         append_fit(out, free, 3);
-        for (qsizetype pad = 3 - (out.size() - at); pad > 0; --pad)  // right-aligned
-            out.insert(at, u' ');
+        out.insert(at, 3 - (out.size() - at), ' ');  // right-aligned
     }
-    return reply_bytes(s_, out);
+    return out;
 }
 
 std::unique_ptr<net::reply_job> free_bed_service::answer(const QByteArray& request)

@@ -4,7 +4,9 @@
 // (8), free count (3). Headless: the window a_server puts it on a listener.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -46,6 +48,10 @@ private:
     // Weekday texts "1" Monday .. "7" Sunday, read on the first request (the window's texts
     // are read once, like every form's).
     std::vector<QString> weekdays_;
+    // The records' weekday and date bytes for the seven days from heads_day_: the same for
+    // every request of the day (the session's settings do not change).
+    std::optional<xbase::date> heads_day_;
+    std::array<QByteArray, 7> heads_;
 };
 
 }  // namespace inventory
