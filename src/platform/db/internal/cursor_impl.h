@@ -179,6 +179,10 @@ struct cursor::impl {
     void notify(event_kind k, long long recno = 0, int field = -1) { if (!listeners.empty() && !muted) notify(cursor_event{k, recno, field, {}}); }
     // Reads that take whole rows whatever the projection (page reads of a grid).
     bool full_rows = false;
+    // Page reads of some fields only: the cells each such read took (its number, from 1,
+    // keys the statements prepared for it), and the one being read (0: none).
+    std::vector<std::vector<char>> page_takes;
+    int page_take = 0;
 
     // The save's sums of the per-night totals (nullptr for other tables), probed at the first save.
     std::shared_ptr<night_sums> sums;
@@ -429,9 +433,10 @@ inline prepared* cached(impl& d, int kind, size_t n, F build)
         d.stmts.clear();
         d.stmts_gen = c.cache_generation();
     }
-    const long long key = (((static_cast<long long>(kind) * 256 + static_cast<long long>(n)) * 4096 + (d.plan + 1)) * 2
+    long long key = (((static_cast<long long>(kind) * 256 + static_cast<long long>(n)) * 4096 + (d.plan + 1)) * 2
                            + (d.show_deleted ? 1 : 0)) * 2
                           + (d.full_rows ? 1 : 0);
+    key = key * 64 + d.page_take;
     auto it = d.stmts.find(key);
     if (it != d.stmts.end())
         return it->second;
