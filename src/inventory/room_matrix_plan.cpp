@@ -804,8 +804,14 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
             });
         // Reservations read before stay known while nothing was written since.
         const unsigned long long stamp = s_.data_stamp();
-        if (!cache_ || cache_->stamp != stamp || cache_->org != org || cache_->firm != firm)
+        if (!cache_ || cache_->stamp != stamp || cache_->org != org || cache_->firm != firm) {
             cache_ = std::make_shared<plan_cache>();
+            // sized for the period at once, not grown row by row
+            cache_->known.reserve(qsizetype(idents.size()));
+            cache_->heads.reserve(qsizetype(idents.size()));
+            cache_->paths.reserve(qsizetype(path_keys.size()));
+            cache_->bookings.reserve(qsizetype(path_keys.size()));
+        }
         cache_->stamp = stamp;
         cache_->org = org;
         cache_->firm = firm;
