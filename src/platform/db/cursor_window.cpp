@@ -208,12 +208,12 @@ int fill_rows(impl& d, statement& st, const Cells& in, int nc, int first, const 
                 list[listed++] = {c, kinds[size_t(c)] != 0};
     const bool by_list = typed && nc - first <= 256;
     // The text bytes go into the window's buffer, grown as needed and trimmed at the end.
+    // (A little ahead at a time: what is made ready is written soon after, while in cache.)
     std::string& bytes = d.win.bytes;
     size_t used = bytes.size();
-    bytes.resize(bytes.capacity());
     auto put_text = [&](cell& x, const char* t, int n) {
         if (used + size_t(n) > bytes.size())
-            bytes.resize(std::max(bytes.size() * 2, used + size_t(n) + 256));
+            bytes.resize(used + size_t(n) + 2048);
         x.off = int(used);
         x.len = n;
         copy_bytes(bytes.data() + used, t, size_t(n));
@@ -296,8 +296,6 @@ void fill(impl& d, statement& st, bool reverse, int limit, bool live = false, sk
     if (take)
         d.win.have.assign(take, take + nc);
     d.win.bytes.reserve(size_t(std::max(limit, 1)) * 32);
-    // Cells for the whole read at once; trimmed to the rows read afterwards.
-    d.win.cells.resize(size_t(nc) * size_t(std::max(limit, 1)));
     const int passed = s ? fill_rows(d, st, sqlite_cells{s}, nc, first, take, typed, kinds, skip)
                          : fill_rows(d, st, store_cells{p}, nc, first, take, typed, kinds, skip);
     d.win.cells.resize(size_t(d.win.rows) * size_t(nc));
