@@ -44,6 +44,7 @@ private slots:
     void own_changes_seen_in_every_order();
     void navigation_over_many_rows();
     void runs_of_equal_keys();
+    void texts_of_a_walk_kept();
     void projection_follows_reads();
     void revert_row_and_all();
     void row_and_no_buffering_data();
@@ -583,6 +584,70 @@ void test_db::runs_of_equal_keys()
     QCOMPARE(c.count([](const cursor& x) { return x.get_date(x.field_index("regdate")) == ymd(2024, 1, 2); }), 501LL);
     c.go_record(moved);
     QCOMPARE(c.state(), row_state::changed);
+}
+
+// The texts a walk hands out share their characters with the cursor's later reads:
+// each stays as it was read while the walk goes on, when it is written into, when another
+// session changes the rows and the cursor reads them again, and after the cursor closes.
+void test_db::texts_of_a_walk_kept()
+{
+    fixture fx;
+    auto s = fx.open();
+    auto ident_of = [](int i, int round) {
+        // Every ninth ident outside ASCII; longer than a short text at every 50th.
+        QString t = QStringLiteral("%1").arg(i + 50000 * round, 5, 10, QChar(u'0')) + (i % 9 == 4 ? QString::fromUtf8("Üé") : QStringLiteral("R"));
+        return i % 50 == 0 ? t.leftJustified(17, u'x') : t;
+    };
+    const int n = 1400;  // windows of several reads, several blocks of texts
+    {
+        cursor& c = s->open("t_day");
+        for (int i = 0; i < n; ++i)
+            add_day(c, "001", "001", ymd(2024, 1, 1).add_days(i / 100), QStringLiteral("G%1").arg(i / 7, 4, 10, QChar(u'0')), "1", ident_of(i, 0), 1);
+        c.save();
+        s->close("t_day");
+    }
+    cursor& c = s->open("t_day");
+    c.set_order("regdate");
+    const int f_ident = c.field_index("ident"), f_guest = c.field_index("guest_r");
+    auto walk = [&](QStringList& idents, QStringList& guests) {
+        for (c.go_top(); !c.eof(); c.skip()) {
+            idents << c.get_text(f_ident);
+            guests << c.get(f_guest).text();
+            if (idents.size() % 5 == 0)
+                idents.back() += u'+';  // written into while its characters are shared
+        }
+    };
+    auto expected = [&](int round, int size) {
+        QStringList idents, guests;
+        for (int i = 0; i < size; ++i) {
+            idents << ident_of(i, round).leftJustified(17) + ((i + 1) % 5 == 0 ? QStringLiteral("+") : QString());
+            guests << QStringLiteral("G%1").arg(i / 7, 4, 10, QChar(u'0')).leftJustified(10);
+        }
+        return std::pair{idents, guests};
+    };
+    QStringList idents, guests;
+    walk(idents, guests);
+    const auto [first_idents, first_guests] = expected(0, n);
+    QCOMPARE(idents, first_idents);
+    QCOMPARE(guests, first_guests);
+
+    // Another session gives every row a new ident; the walk after a refresh reads them.
+    {
+        auto other = fx.open();
+        cursor& o = other->open("t_day");  // in record order: the rows as they were added
+        int i = 0;
+        for (o.go_top(); !o.eof(); o.skip(), ++i)
+            o.replace("ident", ident_of(i, 1));
+        o.save();
+    }
+    c.refresh();
+    QStringList again, guests_again;
+    walk(again, guests_again);
+    QCOMPARE(again, expected(1, n).first);
+    QCOMPARE(idents, first_idents);
+    s->close("t_day");
+    QCOMPARE(idents, first_idents);
+    QCOMPARE(guests, first_guests);
 }
 
 void test_db::revert_row_and_all()

@@ -18,6 +18,7 @@
 #include "platform/db/internal/key_plan.h"
 #include "platform/db/internal/store.h"
 #include "platform/db/internal/table_layout.h"
+#include "platform/db/internal/text_arena.h"
 
 namespace db {
 
@@ -126,13 +127,20 @@ struct cursor::impl {
 
     // The text each field gave last and the stored bytes it came from: rows next to each
     // other in an order often share their leading fields, and an equal text is handed out
-    // shared rather than decoded and allocated anew for every row.
+    // shared rather than decoded and allocated anew for every row. A short text of
+    // characters below 0x80 is known by its characters in the arena (its stored bytes as
+    // they stand), while the arena's block holds them; another keeps its stored bytes.
     struct text_memo {
-        std::string bytes;
+        const char16_t* chars = nullptr;
+        int len = 0;
+        unsigned block = 0;
         QString text;
+        std::string bytes;
     };
     std::vector<text_memo> texts;
     const table_layout* texts_of = nullptr;
+    // Where the short texts handed out are decoded into.
+    detail::text_arena arena;
 
     std::vector<long long> my_locks;
 
@@ -308,8 +316,22 @@ inline QString cell_qstring(impl& d, int field, const cell& c)
         d.texts_of = d.layout.get();
     }
     impl::text_memo& m = d.texts[size_t(field)];
-    if (m.bytes.size() == size_t(c.len) && !m.text.isNull() && std::memcmp(m.bytes.data(), t, size_t(c.len)) == 0)
+    if (m.chars) {
+        if (m.len == c.len && m.block == d.arena.block() && ascii::same(m.chars, t, c.len))
+            return d.arena.share(m.chars, c.len);
+    } else if (m.bytes.size() == size_t(c.len) && !m.text.isNull() && std::memcmp(m.bytes.data(), t, size_t(c.len)) == 0) {
         return m.text;
+    }
+    if (c.len <= text_arena::longest && ascii::all(t, c.len)) {
+        QString s = d.arena.take(t, c.len);
+        m.chars = reinterpret_cast<const char16_t*>(s.constData());
+        m.len = c.len;
+        m.block = d.arena.block();
+        if (!m.text.isNull()) [[unlikely]]
+            m.text = QString();
+        return s;
+    }
+    m.chars = nullptr;
     m.text = d.layout->map().from_store(t, c.len);
     m.bytes.assign(t, size_t(c.len));
     return m.text;
