@@ -879,6 +879,8 @@ void cursor::replace(int field, const value& v)
     value conformed = d_->def().field(field).conform(v, d_->alias);
     const bool was_stored = d_->where == impl::at::db;
     pending_row& p = make_pending(*d_);
+    if (p.added)
+        d_->note_set_in_new(field);
     p.cur[size_t(field)] = std::move(conformed);
     d_->notify(event_kind::field_replaced, p.recno, field);
     if (was_stored)
