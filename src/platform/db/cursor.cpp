@@ -901,8 +901,7 @@ void cursor::append()
     p->recno = -seq;
     p->ordinal = added_base + seq;
     p->added = true;
-    p->cur = d_->layout->blank_row();
-    p->old = p->cur;
+    p->cur = d_->layout->blank_row();   // no image as stored: it has none
     pending_row* raw = p.get();
     d_->pending[p->ordinal] = std::move(p);
     d_->bof = false;

@@ -62,7 +62,7 @@ struct pending_row {
     bool deleted = false;
     bool old_deleted = false;
     std::vector<xbase::value> cur;
-    std::vector<xbase::value> old;
+    std::vector<xbase::value> old;   // as stored; empty for an appended row
     // Key of the row in the order key_order (a plan), valid while key_gen matches.
     std::vector<sql_value> key;
     unsigned key_gen = 0;
