@@ -889,6 +889,8 @@ void cursor::replace(int field, const value& v)
     value conformed = d_->def().field(field).conform(v, d_->alias);
     const bool was_stored = d_->where == impl::at::db;
     pending_row& p = make_pending(*d_);
+    if (p.added)
+        d_->note_set_in_new(field);
     p.cur[size_t(field)] = std::move(conformed);
     d_->notify(event_kind::field_replaced, p.recno, field);
     if (was_stored)
@@ -909,8 +911,7 @@ void cursor::append()
     p->recno = -seq;
     p->ordinal = added_base + seq;
     p->added = true;
-    p->cur = d_->layout->blank_row();
-    p->old = p->cur;
+    p->cur = d_->layout->blank_row();   // no image as stored: it has none
     pending_row* raw = p.get();
     d_->pending[p->ordinal] = std::move(p);
     d_->bof = false;

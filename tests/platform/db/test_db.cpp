@@ -66,6 +66,7 @@ private slots:
     void work_cursors_private_to_session();
     void work_cursor_refill();
     void schema_update_keeps_rows();
+    void many_new_rows_after_schema_update();
     void schema_update_text_to_number();
     void computed_key_and_filter();
     void relations_follow_parent();
@@ -1306,20 +1307,10 @@ void test_db::work_cursor_refill()
     QVERIFY(u.seek(QStringLiteral("1500")));
 }
 
-void test_db::schema_update_keeps_rows()
+namespace {
+// The test declarations with t_code changed: a field, a tag, a wider text and one more decimal.
+schema t_code_changed()
 {
-    fixture fx;
-    {
-        auto s = fx.open();
-        cursor& c = s->open("t_code");
-        for (QString code : {"B", "A", "C"}) {
-            c.append();
-            c.replace("code", code);
-            c.replace("price", value(*decimal::parse(std::string_view("1.25"))));
-        }
-        c.save();
-    }
-    // The declaration gains a field, a tag, a wider text and one more decimal.
     schema changed = *test_schema();
     table_def t = changed.at("t_code");
     table_def t2(t.name(), t.database());
@@ -1335,7 +1326,24 @@ void test_db::schema_update_keeps_rows()
         t2.add_tag(tg);
     t2.add_tag("bydesc", "descript+code");
     changed.add(t2);
-    auto inst = std::make_shared<installation>(fx.dir.path(), std::make_shared<schema>(changed));
+    return changed;
+}
+}  // namespace
+
+void test_db::schema_update_keeps_rows()
+{
+    fixture fx;
+    {
+        auto s = fx.open();
+        cursor& c = s->open("t_code");
+        for (QString code : {"B", "A", "C"}) {
+            c.append();
+            c.replace("code", code);
+            c.replace("price", value(*decimal::parse(std::string_view("1.25"))));
+        }
+        c.save();
+    }
+    auto inst = std::make_shared<installation>(fx.dir.path(), std::make_shared<schema>(t_code_changed()));
     update_report r = inst->create_or_update();
     QVERIFY(r.added_fields.contains(u"hqfix.t_code.extra"));
     QVERIFY(r.rebuilt_tags.contains(u"hqfix.t_code.bydesc"));
@@ -1351,6 +1359,52 @@ void test_db::schema_update_keeps_rows()
     QCOMPARE(c.get("price").number().to_qstring(), QStringLiteral("1.250"));
     // Running it again changes nothing.
     QVERIFY(!inst->create_or_update().changed());
+}
+
+// A save of many new rows names in its inserts only the fields it must: a field the rows
+// leave blank whose column's default is no longer its blank (a text widened since the table
+// was made keeps its narrower default) is written all the same, and a field only one row
+// sets is written in that row.
+void test_db::many_new_rows_after_schema_update()
+{
+    fixture fx;
+    auto inst = std::make_shared<installation>(fx.dir.path(), std::make_shared<schema>(t_code_changed()));
+    inst->create_or_update();
+    const xbase::datetime when = xbase::datetime::from_parts(ymd(2026, 5, 4), 10, 30);
+    for (int round = 0; round < 2; ++round) {
+        session s(inst);
+        cursor& c = s.open("t_code");
+        for (int i = 0; i < 40; ++i) {
+            c.append();
+            c.replace("code", QStringLiteral("R%1-%2").arg(round).arg(i, 2, 10, QChar(u'0')));
+            if (i == 17)
+                c.replace("price", value(*decimal::parse(std::string_view("3.5"))));
+            if (round == 1 && i == 3)
+                c.replace("since", when);
+        }
+        if (round == 0) {
+            c.save();
+        } else {
+            s.save({&c});
+        }
+    }
+    session s(inst);
+    cursor& c = s.open("t_code");
+    QCOMPARE(c.count(), 80LL);
+    int n = 0;
+    for (bool more = c.go_top(); more; more = c.skip()) {
+        const QString code = c.get("code").text().trimmed();
+        QCOMPARE(c.get("descript").text(), QString(30, u' '));
+        QCOMPARE(c.get("extra").text(), QString(5, u' '));
+        QCOMPARE(c.get("price").number().to_qstring(), code.endsWith(u"-17") ? QStringLiteral("3.500") : QStringLiteral("0.000"));
+        QCOMPARE(c.get("since"), code == u"R1-03" ? value(when) : value(xbase::datetime()));
+        QVERIFY(!c.get("valid").logical());
+        ++n;
+    }
+    QCOMPARE(n, 80);
+    // The widened text's tag finds the rows under their full-width blank.
+    c.set_order("bydesc");
+    QVERIFY(c.seek(QString(30, u' ') + QStringLiteral("R0-05")));
 }
 
 // A text field that becomes a number keeps what its rows held, read as VAL reads it.

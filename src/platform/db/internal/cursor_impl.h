@@ -63,7 +63,7 @@ struct pending_row {
     bool deleted = false;
     bool old_deleted = false;
     std::vector<xbase::value> cur;
-    std::vector<xbase::value> old;
+    std::vector<xbase::value> old;   // as stored; empty for an appended row
     // Key of the row in the order key_order (a plan), valid while key_gen matches.
     std::vector<sql_value> key;
     unsigned key_gen = 0;
@@ -195,6 +195,20 @@ struct cursor::impl {
     // The save's sums of the per-night totals (nullptr for other tables), probed at the first save.
     std::shared_ptr<night_sums> sums;
     bool sums_probed = false;
+    // Per column of the layout `defaults_of` (_del, _ver, then the fields): whether the
+    // table's stored default is the blank's stored form, so that a save's insert may leave
+    // the column to it. Read from the store at the first large save of new rows.
+    std::vector<char> blank_defaults;
+    std::shared_ptr<const table_layout> defaults_of;
+    // Per field: given a value in an appended row of this cursor, ever (only ever set, so
+    // that it holds every field any pending new row may hold other than its blank in).
+    std::vector<char> set_in_new;
+    void note_set_in_new(int field)
+    {
+        if (set_in_new.size() <= size_t(field))
+            set_in_new.resize(size_t(field) + 1);
+        set_in_new[size_t(field)] = 1;
+    }
 
     struct relation { cursor* child; std::function<xbase::value(const cursor&)> key; };
     std::vector<relation> relations;
