@@ -2,9 +2,13 @@
 //
 // A hotel of 400 rooms in 8 types with two years of bookings (each with its room), then,
 // round after round, interleaved: the time from sending a request on a loopback client to
-// its last byte, and the engine call (or the occupancy-matrix builds) that the request
-// needs, alone. Prints the median of the per-round ratios:
-//   <case>: server <ms> ms, engine <ms> ms, ratio <r>
+// its last byte, against the work no server can leave out: the engine call (or the
+// occupancy-matrix builds) that the request needs, alone, plus the same request and reply
+// bytes echoed over loopback by a bare socket on the same event loop (no parsing, no
+// steps, nothing but the round trip). Prints the medians and the median of the per-round
+// ratios, first against the engine alone, then against engine and echo:
+//   <case>: server <ms> ms, engine <ms> ms, echo <ms> ms, to the engine alone <r0>, ratio <r>
+// and, for scale, a loopback round trip of the READ bytes with plain blocking socket calls.
 // then the occupancy matrices of ROOM 31 and ROOM 999 against raw sqlite3 reads of the rows
 // they are made from (interleaved, the one first that went second before):
 //   ROOM <n> matrix build: matrix <ms> ms, raw <ms> ms, ratio <r>
@@ -15,9 +19,15 @@
 #include <functional>
 #include <random>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 #include "engines/f_freebeds.h"
@@ -160,6 +170,69 @@ std::function<bool(const QByteArray&)> records(int n)
     return [n](const QByteArray& b) { return b.count(';') >= n; };
 }
 
+// The bare round trip: a loopback peer that answers every arrival with the bytes it is
+// given, written and flushed at once, as the listener writes a reply.
+class echo_peer {
+public:
+    echo_peer()
+    {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    s->readAll();
+                    s->write(reply);
+                    s->flush();
+                });
+            }
+        });
+    }
+    int port() const { return int(server_.serverPort()); }
+    QByteArray reply;
+
+private:
+    QTcpServer server_;
+};
+
+// The same request and reply over loopback with blocking socket calls in one thread: what
+// the kernel alone costs, without any event loop.
+double kernel_round_trip(const QByteArray& request, const QByteArray& reply, int rounds)
+{
+    const int ls = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (ls < 0 || ::bind(ls, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(ls, 1) != 0
+        || ::getsockname(ls, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        return -1;
+    const int c = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (c < 0 || ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+        return -1;
+    const int s = ::accept(ls, nullptr, nullptr);
+    std::vector<char> buf(size_t(reply.size()) + 1024);
+    std::vector<double> t;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer e;
+        e.start();
+        ::send(c, request.constData(), size_t(request.size()), 0);
+        ::recv(s, buf.data(), buf.size(), 0);
+        ::send(s, reply.constData(), size_t(reply.size()), 0);
+        for (qsizetype got = 0; got < reply.size();) {
+            const auto n = ::recv(c, buf.data(), buf.size(), 0);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        t.push_back(ms(e));
+    }
+    ::close(s);
+    ::close(c);
+    ::close(ls);
+    return median(t);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -185,10 +258,12 @@ int main(int argc, char** argv)
         std::printf("cannot listen on loopback\n");
         return 1;
     }
-    QTcpSocket c1, c2;
+    echo_peer echo;
+    QTcpSocket c1, c2, c3;
     c1.connectToHost(QHostAddress::LocalHost, quint16(l1.port()));
     c2.connectToHost(QHostAddress::LocalHost, quint16(l2.port()));
-    if (!c1.waitForConnected(2000) || !c2.waitForConnected(2000))
+    c3.connectToHost(QHostAddress::LocalHost, quint16(echo.port()));
+    if (!c1.waitForConnected(2000) || !c2.waitForConnected(2000) || !c3.waitForConnected(2000))
         return 1;
 
     f_freebeds engine(s, &h.config(QStringLiteral("a_server")));
@@ -217,39 +292,53 @@ int main(int argc, char** argv)
         QByteArray request;
         std::function<bool(const QByteArray&)> done;
         std::function<void()> alone;
+        int rounds;  // the short cases take more rounds: their single rounds swing most
     };
     const std::vector<bench_case> cases{
         {"READ 7 (free beds)", &c1, "READ", [](const QByteArray& b) { return b.size() >= 4 + 7 * 13; },
-         [&] { request(7); engine.calculate(); }},
-        {"READ 31", &c2, "READ031", records(31), [&] { request(31); engine.calcrtype(); }},
+         [&] { request(7); engine.calculate(); }, 101},
+        {"READ 31", &c2, "READ031", records(31), [&] { request(31); engine.calcrtype(); }, 51},
         // As the house server asks it: the detail counts without the reservation type "31".
         {"RALL 500", &c2, "RALL500", records(500), [&] {
              request(500);
              engine.i_skip_regcode = QStringLiteral("31");
              engine.calcdetail();
              engine.i_skip_regcode.clear();
-         }},
-        {"ROOM 31", &c2, "ROOM        031", records(31), [&] { builds(31); }},
-        {"ROOM 999", &c2, "ROOM        999", records(999), [&] { builds(999); }},
+         }, 9},
+        {"ROOM 31", &c2, "ROOM        031", records(31), [&] { builds(31); }, 9},
+        {"ROOM 999", &c2, "ROOM        999", records(999), [&] { builds(999); }, 9},
     };
     const int rounds = 9;
+    QByteArray read_reply;
     for (const bench_case& bc : cases) {
-        std::vector<double> server, alone, ratio;
-        round_trip(*bc.client, bc.request, bc.done);  // warm
-        for (int r = 0; r < rounds; ++r) {
+        std::vector<double> server, alone, echoed, to_engine, ratio;
+        // Warm, and the reply the echo sends back.
+        QByteArray reply;
+        round_trip(*bc.client, bc.request, [&](const QByteArray& b) { reply = b; return bc.done(b); });
+        echo.reply = reply;
+        if (read_reply.isEmpty())
+            read_reply = reply;
+        const auto reply_done = [n = reply.size()](const QByteArray& b) { return b.size() >= n; };
+        round_trip(c3, bc.request, reply_done);
+        for (int r = 0; r < bc.rounds; ++r) {
             const double a = round_trip(*bc.client, bc.request, bc.done);
             QElapsedTimer t;
             t.start();
             bc.alone();
             const double b = ms(t);
+            const double e = round_trip(c3, bc.request, reply_done);
             server.push_back(a);
             alone.push_back(b);
-            ratio.push_back(a / b);
+            echoed.push_back(e);
+            to_engine.push_back(a / b);
+            ratio.push_back(a / (b + e));
         }
-        std::printf("%s: server %.2f ms, engine %.2f ms, ratio %.2f\n", bc.name, median(server), median(alone),
-                    median(ratio));
+        std::printf("%s: server %.3f ms, engine %.3f ms, echo %.3f ms, to the engine alone %.2f, ratio %.2f\n", bc.name,
+                    median(server), median(alone), median(echoed), median(to_engine), median(ratio));
         std::fflush(stdout);
     }
+    std::printf("READ 7 bytes over loopback with blocking socket calls: %.3f ms\n",
+                kernel_round_trip("READ", read_reply, 201));
 
     // The matrix builds of ROOM against the raw reads of the same rows.
     {

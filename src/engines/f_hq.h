@@ -343,6 +343,12 @@ private:
     // The dated price of the current s_article record on a yyyymmdd day.
     std::optional<engines::dated_values::price> article_price_on(const QString& pricedate, const QString& article = {});
     std::unique_ptr<split_batch> split_batch_;  // dated prices and VAT rates of one rebuild
+    // The VAT codes read through the configuration access, kept while the configuration
+    // data stay as they were (the session's data stamp) and the lookup's form, house and
+    // pool stay the same; current_vats() checks that once and answers from it or afresh.
+    struct vat_memo;
+    std::shared_ptr<vat_memo> vat_memo_;
+    vat_memo& current_vats();
     std::array<std::array<xbase::decimal, 9>, 6> wa_ch_{};       // per meal slot of a board day  // the day flexible prices stop being kept
     // Guests per night of the daily rows that resdcreate kept during an allpath pass
     // (number, n1..n6), for the busiest day; pass_days_ is null outside a pass.

@@ -37,13 +37,15 @@ struct vat_rows {
         xbase::date from;  // empty for the base row
         decimal rate;
         QString nettax;
+        bool has_nettax = false;  // the definition is not blank
     };
     std::vector<row> rows;
 
-    std::pair<decimal, QString> on(const xbase::date& day) const
+    // The row in force on `day`; null when the code is missing.
+    const row* on(const xbase::date& day) const
     {
         if (!found)
-            return {decimal(), QString()};
+            return nullptr;
         const row* pick = &rows.front();
         for (size_t i = 1; i < rows.size() && !day.empty(); ++i) {
             if (day >= rows[i].from)
@@ -51,7 +53,7 @@ struct vat_rows {
             else
                 break;
         }
-        return {pick->rate, pick->nettax};
+        return pick;
     }
 };
 
@@ -69,7 +71,8 @@ vat_rows read_vat(nelv* n, const QString& vat)
     const QString code2 = xbase::padr(vat, 2).left(2);
     auto take = [&](const xbase::date& from) {
         const QString control = c.text(QStringLiteral("control"));
-        out.rows.push_back({from, xbase::val(control.left(4)) / decimal(100), part(control, 11, 76)});
+        const QString nettax = part(control, 11, 76);
+        out.rows.push_back({from, xbase::val(control.left(4)) / decimal(100), nettax, !nettax.trimmed().isEmpty()});
     };
     out.found = true;
     take({});
@@ -97,26 +100,35 @@ vat_rows read_vat(nelv* n, const QString& vat)
     return out;
 }
 
-// The VAT codes met during one recomputation, read once each.
-class vat_cache {
+// Quantity times price less the discount in per cent, rounded to the house's decimals. The
+// factor of the last discount is kept: the lines of an invoice mostly share one.
+class line_sums {
 public:
-    explicit vat_cache(nelv* n) : n_(n) {}
-    std::pair<decimal, QString> rate(const xbase::date& day, const QString& vat)
+    explicit line_sums(int roundd) : roundd_(roundd) {}
+    decimal operator()(const decimal& quantity, const decimal& price, const decimal& discount)
     {
-        auto it = codes_.find(vat);
-        if (it == codes_.end())
-            it = codes_.emplace(vat, read_vat(n_, vat)).first;
-        return it->second.on(day);
+        if (!known_ || discount.mantissa() != discount_.mantissa() || discount.scale() != discount_.scale()) {
+            factor_ = decimal(1) - discount / decimal(100);
+            discount_ = discount;
+            known_ = true;
+        }
+        return (quantity * price * factor_).round(roundd_);
     }
 
 private:
-    nelv* n_;
-    std::map<QString, vat_rows> codes_;
+    int roundd_;
+    bool known_ = false;
+    decimal discount_, factor_;
 };
 
-decimal line_sum(const decimal& quantity, const decimal& price, const decimal& discount, int roundd)
+// Two texts alike once their trailing blanks are dropped.
+bool same_rtrimmed(QStringView a, QStringView b)
 {
-    return (quantity * price * (decimal(1) - discount / decimal(100))).round(roundd);
+    while (!a.isEmpty() && a.back() == u' ')
+        a.chop(1);
+    while (!b.isEmpty() && b.back() == u' ')
+        b.chop(1);
+    return a == b;
 }
 
 decimal vat_of(const decimal& gross, const decimal& rate)
@@ -163,15 +175,85 @@ struct vat_slot {
 
 }  // namespace
 
+struct f_hq::vat_memo {
+    bool valid = false;
+    const nelv* of = nullptr;
+    QString scope;  // the lookup's form, house and pool
+    unsigned long long stamp = 0;
+    std::map<QString, vat_rows> codes;
+    nelv* n = nullptr;
+    const vat_rows* last = nullptr;  // the code asked last (lines come in runs of one code)
+    QString last_code;
+
+    const vat_rows::row* on(const xbase::date& day, const QString& vat)
+    {
+        if (!last || vat != last_code) {
+            auto it = codes.find(vat);
+            if (it == codes.end())
+                it = codes.emplace(vat, read_vat(n, vat)).first;
+            last = &it->second;
+            last_code = vat;
+        }
+        return last->on(day);
+    }
+    void clear()
+    {
+        codes.clear();
+        last = nullptr;
+    }
+};
+
+// The codes are read through the configuration access, whose lookup depends on the form's
+// house and pool and on the configuration rows: the memo holds while those and the
+// session's data stamp (anyone's commit, this session's writes) stay as they were. A code
+// list with changes in the buffer is read as it stands and not kept.
+f_hq::vat_memo& f_hq::current_vats()
+{
+    if (!vat_memo_)
+        vat_memo_ = std::make_shared<vat_memo>();
+    vat_memo& m = *vat_memo_;
+    m.n = nelv1_;
+    if (!nelv1_) {
+        m.clear();
+        m.valid = false;
+        return m;
+    }
+    db::cursor& codes = nelv1_->c_code();
+    // the rules and pools as the lookup opens them (under their table names), when it has
+    auto pending_in = [&](const QString& table) {
+        const db::cursor* c = codes.owner().find(table);
+        return c && c->has_pending();
+    };
+    if (codes.has_pending() || pending_in(QStringLiteral("c_check")) || pending_in(QStringLiteral("c_pool"))) {
+        m.clear();
+        m.valid = false;
+        return m;
+    }
+    const nelv::owner_info& o = nelv1_->owner();
+    QString scope = o.form_name;
+    scope += u'\x1f' + o.corg + u'\x1f' + o.cfirm + u'\x1f' + nelv1_->cpool;
+    scope += QChar(u'0' + int(o.lorgfirm) + 2 * int(nelv1_->cpool_st) + 4 * int(nelv1_->pool_field_st));
+    const unsigned long long stamp = codes.owner().data_stamp();
+    if (!m.valid || m.of != nelv1_ || m.stamp != stamp || m.scope != scope) {
+        m.clear();
+        m.valid = true;
+        m.of = nelv1_;
+        m.stamp = stamp;
+        m.scope = std::move(scope);
+    }
+    return m;
+}
+
 // --- VAT rate by date -------------------------------------------------------------------------
 
 decimal f_hq::getjtax(const xbase::date& day, const QString& vat)
 {
     nettax.clear();
-    const vat_rows rows = read_vat(nelv1_, vat);
-    const auto [rate, def] = rows.on(day);
-    nettax = def;
-    return rate;
+    const vat_rows::row* r = current_vats().on(day, vat);
+    if (!r)
+        return decimal();
+    nettax = r->nettax;
+    return r->rate;
 }
 
 QString f_hq::getartd(const QString& lang, const QString& alias)
@@ -197,40 +279,54 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
     db::cursor& lines = ctx_->at(alias);
     db::cursor* article = ctx_->find(QStringLiteral("s_article"));
     const line_fields f(lines);
-    const line_fields jf(journal);
+    const line_fields jf = &journal == &lines ? f : line_fields(journal);
     const int roundd = int(framework::g().inst.g_roundd.to_int());
     const QString g_currency = framework::g().inst.g_currency;
     const QString prefix = head_prefix(head);
     const QString head_currency = head.text(QStringLiteral("currency"));
     const bool open = head.text(QStringLiteral("jstate")).trimmed().isEmpty();
     const bool edit = ctx_->may_derive();
+    const bool house_currency = !nelv1_ || same_rtrimmed(head_currency, g_currency);
     auto to_house = [&](const decimal& amount) {
-        if (!nelv1_ || xbase::rtrim(head_currency) == xbase::rtrim(g_currency))
+        if (house_currency)
             return amount;
         return nelv1_->exchange(amount, head_currency, g_currency);
     };
+    line_sums line_sum(roundd);
     const long long start_recno = on_row(lines) ? lines.recno() : 0;
     const bool start_eof = lines.eof();
 
     // The lines of the head in the alias, read once: every row of the work cursor (those of
     // the head from its first row on count in the totals), or the head's journal lines.
+    // The texts are taken as far as the work needs them: the article of a net-tax line, the
+    // currencies as whether they are the head's and the house's.
     struct line_in {
-        QString jtype, jbuilder, article, vat, currency, ecurrency;
+        QString jtype, jbuilder, article, vat;
+        bool currencies_ok = true;  // the head's currency, and the house's for the converted values
         xbase::date jben_date, jreal_date;
         decimal jquantity, squantity, pricea, jdiscount, jtax, amount, epricea, eamount, etaxa, eround;
         long long jrecno = 0;
         bool of_head = true;
+        std::optional<decimal> chosen;  // the sum of the chosen quantity, once taken
     };
     std::vector<line_in> in;
     const decimal head_number = head.number(QStringLiteral("jnumber"));
+    const long long head_jnumber = head_number.round(0).to_int();
+    const QString head_org = head.text(QStringLiteral("org"));
+    const QString head_firm = head.text(QStringLiteral("firm"));
     const QString head_ident = head.text(QStringLiteral("ident"));
-    const QString head_house = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm"));
+    // A journal row of the head: its key begins with the head's (the number as STR(jnumber, 4)
+    // writes it, which for the field's four digits is the number itself).
+    auto head_row = [&](const db::cursor& c) {
+        return c.get_number(f.jnumber).round(0).to_int() == head_jnumber && c.get_text(f.ident) == head_ident
+               && c.get_text(f.org) == head_org && c.get_text(f.firm) == head_firm;
+    };
     auto walk = [&](const std::function<void(db::cursor&)>& body) {
         if (work) {
             for (bool ok = lines.go_top(); ok && on_row(lines); ok = lines.skip())
                 body(lines);
         } else if (lines.seek(prefix)) {
-            while (on_row(lines) && f.head_of(lines) == prefix) {
+            while (on_row(lines) && head_row(lines)) {
                 body(lines);
                 lines.skip();
             }
@@ -243,10 +339,12 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
             line_in l;
             l.jtype = c.get_text(f.jtype);
             l.jbuilder = c.get_text(f.jbuilder);
-            l.article = c.get_text(f.article);
+            if (l.jbuilder == u"2")
+                l.article = c.get_text(f.article);
             l.vat = c.get_text(f.vat);
-            l.currency = c.get_text(f.currency);
-            l.ecurrency = c.get_text(f.ecurrency);
+            if (l.jtype != u"S")
+                l.currencies_ok = same_rtrimmed(c.get_text(f.currency), head_currency)
+                                  && same_rtrimmed(c.get_text(f.ecurrency), g_currency);
             l.jben_date = c.get_date(f.jben_date);
             l.jreal_date = c.get_date(f.jreal_date);
             l.jquantity = c.get_number(f.jquantity);
@@ -263,17 +361,22 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
                 l.jrecno = c.get_number(f.jrecno).to_int();
                 // the grid holds the head's rows first
                 heads = heads && c.get_number(f.jnumber) == head_number && c.get_text(f.ident) == head_ident
-                        && c.get_text(f.org) + c.get_text(f.firm) == head_house;
+                        && c.get_text(f.org) == head_org && c.get_text(f.firm) == head_firm;
                 l.of_head = heads;
             }
             in.push_back(std::move(l));
         });
     };
+    auto chosen_sum = [&](line_in& l) -> const decimal& {
+        if (!l.chosen)
+            l.chosen = line_sum(l.squantity, l.pricea, l.jdiscount);
+        return *l.chosen;
+    };
     auto selected_total = [&] {
         decimal result;
         if (work)
-            for (const line_in& l : in)
-                result += line_sum(l.squantity, l.pricea, l.jdiscount, roundd);
+            for (line_in& l : in)
+                result += chosen_sum(l);
         return result;
     };
     auto put_back = [&] {
@@ -309,9 +412,24 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
     }
     last_error_.clear();
 
-    vat_cache vats(nelv1_);
-    const xbase::date today = os::clock::today();
-    const xbase::datetime now = os::clock::now_value();
+    vat_memo& vats = current_vats();
+    auto rate_of = [&](const xbase::date& day, const QString& vat) {
+        const vat_rows::row* r = vats.on(day, vat);
+        return r ? r->rate : decimal();
+    };
+    // The clock is read when a line needs it (a line without a date, a line written).
+    std::optional<xbase::date> today_at;
+    std::optional<xbase::datetime> now_at;
+    auto today = [&] {
+        if (!today_at)
+            today_at = os::clock::today();
+        return *today_at;
+    };
+    auto now = [&] {
+        if (!now_at)
+            now_at = os::clock::now_value();
+        return *now_at;
+    };
 
     // --- net-tax lines ---------------------------------------------------------------------
     db::cursor* reser = ctx_->find(QStringLiteral("s_reser"));
@@ -338,16 +456,17 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
             return accs[it->second];
         };
         const decimal hundredth = decimal::parse(std::string_view("0.01")).value();
-        for (const line_in& l : in) {
+        for (line_in& l : in) {
             if (!work && l.jtype != u" ")
                 continue;
             xbase::date rate_day = work ? l.jben_date : l.jreal_date;
             if (!work && rate_day.empty())
                 rate_day = l.jben_date;
-            const QString def = vats.rate(rate_day.empty() ? today : rate_day, l.vat).second;
-            if (!def.trimmed().isEmpty()) {
+            const vat_rows::row* code = vats.on(rate_day.empty() ? today() : rate_day, l.vat);
+            if (code && code->has_nettax) {
+                const QString& def = code->nettax;
                 const xbase::date d = part(def, 41, 41).trimmed().isEmpty() ? xbase::date() : l.jben_date;
-                const decimal base = line_sum(l.squantity, l.pricea, l.jdiscount, roundd);
+                const decimal base = chosen_sum(l);
                 for (int a : {1, 21, 51}) {
                     const QString art = part(def, a, a + 7);
                     if (art.trimmed().isEmpty())
@@ -371,7 +490,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
             if (journal.seek(key, db::seek_mode::exact)) {
                 changed = row_fields::put(journal, jf.pricea, amount) | row_fields::put(journal, jf.amount, amount);
                 if (changed)
-                    journal.replace(QStringLiteral("cdate"), now);
+                    journal.replace(QStringLiteral("cdate"), now());
             } else {
                 if (jnumber.is_zero() || amount.is_zero())
                     continue;
@@ -392,7 +511,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
                 journal.replace(jf.jtype, QStringLiteral(" "));
                 journal.replace(QStringLiteral("jstate"), QStringLiteral(" "));
                 journal.replace(QStringLiteral("user"), framework::g().user.g_user);
-                journal.replace(QStringLiteral("wdate"), now);
+                journal.replace(QStringLiteral("wdate"), now());
             }
             bool known = false;
             if (article && article->seek(head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + a.article,
@@ -404,7 +523,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
                 xbase::date d = journal.get_date(jf.jreal_date);
                 if (d.empty())
                     d = journal.get_date(jf.jben_date);
-                changed |= row_fields::put(journal, jf.jtax, vats.rate(d.empty() ? today : d, art.text(QStringLiteral("vat"))).first);
+                changed |= row_fields::put(journal, jf.jtax, rate_of(d.empty() ? today() : d, art.text(QStringLiteral("vat"))));
                 changed |= row_fields::put(journal, QStringLiteral("account_j"), art.text(QStringLiteral("account_j")));
                 changed |= row_fields::put(journal, QStringLiteral("jrefno"), art.text(QStringLiteral("argr2")));
                 changed |= row_fields::put(journal, jf.vat, art.text(QStringLiteral("vat")));
@@ -475,14 +594,16 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
         std::array<vat_slot, 4> rate_slots;
         decimal total, etotal;
         bool discount = false;
-        for (const line_in& l : in) {
+        for (line_in& l : in) {
             if (!l.of_head)
                 break;
             line_out o;
             if (!l.jdiscount.is_zero())
                 discount = true;
             if (l.jtype != u"S") {
-                const decimal sum = line_sum(l.jquantity, l.pricea, l.jdiscount, roundd);
+                // the whole quantity; on the grid mostly the chosen one as well
+                const bool whole = l.jquantity.mantissa() == l.squantity.mantissa() && l.jquantity.scale() == l.squantity.scale();
+                const decimal sum = whole ? chosen_sum(l) : line_sum(l.jquantity, l.pricea, l.jdiscount);
                 o.amount = sum;
                 o.epricea = to_house(l.pricea);
                 o.eamount = to_house(sum);
@@ -540,8 +661,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
         // Write the lines whose values changed, in one more walk when there are any.
         auto differs = [&](const line_in& l, const line_out& o) {
             if (l.jtype != u"S"
-                && (l.amount != o.amount || l.epricea != o.epricea || l.eamount != o.eamount
-                    || xbase::rtrim(l.currency) != xbase::rtrim(head_currency) || xbase::rtrim(l.ecurrency) != xbase::rtrim(g_currency)))
+                && (l.amount != o.amount || l.epricea != o.epricea || l.eamount != o.eamount || !l.currencies_ok))
                 return true;
             return l.etaxa != o.etaxa || l.eround != o.eround;
         };

@@ -15,21 +15,25 @@ free_bed_service::free_bed_service(db::session& s, nelv& nelv1, QString org, QSt
 
 QString free_bed_service::date_text(const xbase::date& d) const
 {
-    return date_text(d, s_.settings());
+    return date_text(d, record_settings(s_.settings()));
 }
 
-QString free_bed_service::date_text(const xbase::date& d, xbase::settings set)
+xbase::settings free_bed_service::record_settings(xbase::settings set)
 {
     set.century = false;
+    return set;
+}
+
+QString free_bed_service::date_text(const xbase::date& d, const xbase::settings& set)
+{
     return xbase::padr(xbase::dtoc(d, set), 8);
 }
 
 QByteArray free_bed_service::reply(const QByteArray& request)
 {
-    const QString text = QString::fromLatin1(request);
-    if (!text.startsWith(QStringLiteral("READ")))
+    if (!request.startsWith("READ"))
         return {};
-    const long long k = request_number(request_field(text, 5, 3));
+    const long long k = request_number(request_field(QString::fromLatin1(request), 5, 3));
     const xbase::date first = os::clock::today().add_days(k);
 
     engine_.i_org = org_;
@@ -45,21 +49,31 @@ QByteArray free_bed_service::reply(const QByteArray& request)
     engine_.i_guestlist = false;
     engine_.calculate();
 
-    if (weekdays_.empty())
-        for (int w = 1; w <= 7; ++w)
-            weekdays_.push_back(xbase::padr(nelv1_.code_descript(QStringLiteral("weekday"), QString::number(w)).left(2), 2));
-    QString out = QStringLiteral("SEND");
-    const xbase::settings set = s_.settings();
+    if (heads_day_ != first) {
+        if (weekdays_.empty())
+            for (int w = 1; w <= 7; ++w)
+                weekdays_.push_back(xbase::padr(nelv1_.code_descript(QStringLiteral("weekday"), QString::number(w)).left(2), 2));
+        const xbase::settings set = record_settings(s_.settings());
+        for (int i = 0; i < 7; ++i) {
+            const xbase::date day = first.add_days(i);
+            // Weekday codes run from "1" Monday to "7" Sunday; dow() counts from Sunday.
+            const int weekday = (day.dow() + 5) % 7 + 1;
+            heads_[size_t(i)] = reply_bytes(s_, weekdays_[size_t(weekday - 1)] + date_text(day, set));
+        }
+        heads_day_ = first;
+    }
+    QByteArray out;
+    out.reserve(4 + 7 * 13);
+    out += "SEND";
     for (int i = 0; i < 7; ++i) {
-        const xbase::date day = first.add_days(i);
-        // Weekday codes run from "1" Monday to "7" Sunday; dow() counts from Sunday.
-        const int weekday = (day.dow() + 5) % 7 + 1;
-        const QString& name = weekdays_[size_t(weekday - 1)];
+        out += heads_[size_t(i)];
         const long long free = i < int(engine_.o_free_array.size())
                                    ? rounded(f_freebeds::figure(engine_.o_free_array[size_t(i)])) : 0;
-        out += name + date_text(day, set) + xbase::padl(fit(free, 3), 3);
+        const qsizetype at = out.size();
+        append_fit(out, free, 3);
+        out.insert(at, 3 - (out.size() - at), ' ');  // right-aligned
     }
-    return reply_bytes(s_, out);
+    return out;
 }
 
 std::unique_ptr<net::reply_job> free_bed_service::answer(const QByteArray& request)

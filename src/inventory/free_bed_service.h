@@ -4,7 +4,9 @@
 // (8), free count (3). Headless: the window a_server puts it on a listener.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -36,7 +38,9 @@ public:
     QString date_text(const xbase::date& d) const;
 
 private:
-    static QString date_text(const xbase::date& d, xbase::settings set);
+    // The installation's settings with two-digit years; the date text of a record in them.
+    static xbase::settings record_settings(xbase::settings set);
+    static QString date_text(const xbase::date& d, const xbase::settings& set);
     db::session& s_;
     nelv& nelv1_;
     QString org_, firm_;
@@ -44,6 +48,10 @@ private:
     // Weekday texts "1" Monday .. "7" Sunday, read on the first request (the window's texts
     // are read once, like every form's).
     std::vector<QString> weekdays_;
+    // The records' weekday and date bytes for the seven days from heads_day_: the same for
+    // every request of the day (the session's settings do not change).
+    std::optional<xbase::date> heads_day_;
+    std::array<QByteArray, 7> heads_;
 };
 
 }  // namespace inventory

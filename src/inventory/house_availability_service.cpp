@@ -48,21 +48,19 @@ public:
 
     bool next(QByteArray& out) override
     {
-        QString text;
         if (done_ == 0)
-            text = QStringLiteral("SEND");
+            out += "SEND";
         QElapsedTimer t;
         t.start();
         do
-            piece(text);
+            piece(out);
         while (done_ < days_ && t.elapsed() < step_ms);
-        out += reply_bytes(svc_.s_, text);
         return done_ < days_;
     }
 
 protected:
-    // The records of the next days; raises done_ by the days written.
-    virtual void piece(QString& text) = 0;
+    // The reply bytes of the next days' records; raises done_ by the days written.
+    virtual void piece(QByteArray& out) = 0;
 
     house_availability_service& svc_;
     int days_;
@@ -78,37 +76,40 @@ public:
     }
 
 private:
-    void piece(QString& text) override
+    // Every byte of these records is ASCII (digits, type codes, marks), the same in
+    // every code page, so they are written as bytes straight away.
+    void piece(QByteArray& out) override
     {
         const int n = std::min(engine_window, days_ - done_);
         count(first_.add_days(done_), n);
         f_freebeds& e = svc_.engine_;
         // The types the house has, with their codes, once per window.
-        std::vector<std::pair<int, QString>> types;
+        std::vector<std::pair<int, QByteArray>> types;
         for (int t = 0; t < svc_.types_; ++t)
             if (t < int(e.o_rtype.size()) && e.o_rtype[size_t(t)])
-                types.emplace_back(t, u'#' + num2rtype(t + 1) + u'/');
-        text.reserve(text.size() + n * (9 + int(types.size()) * (all_ ? 17 : 7)));
+                types.emplace_back(t, '#' + num2rtype(t + 1).toLatin1() + '/');
+        out.reserve(out.size() + n * (9 + int(types.size()) * (all_ ? 17 : 7)));
         for (int d = 0; d < n; ++d) {
-            text += xbase::dtos(first_.add_days(done_ + d));
+            append_dtos(out, first_.add_days(done_ + d));
             for (const auto& [t, code] : types) {
-                text += code;
-                append_fit(text, free_figure(cell(e.o_rtypefree, d, t)), 4);
+                out += code;
+                append_fit(out, free_figure(cell(e.o_rtypefree, d, t)), 4);
                 if (all_) {
-                    text += u'/';
-                    append_fit(text, rounded(cell(e.o_rtypetotal, d, t)), 4);
-                    text += u'/';
-                    append_fit(text, free_figure(cell(e.o_rtypequota, d, t)), 4);
+                    out += '/';
+                    append_fit(out, rounded(cell(e.o_rtypetotal, d, t)), 4);
+                    out += '/';
+                    append_fit(out, free_figure(cell(e.o_rtypequota, d, t)), 4);
                 }
             }
-            text += u';';
+            out += ';';
         }
         done_ += n;
     }
 
-    static xbase::decimal cell(const f_freebeds::grid& g, int row, int col)
+    static const xbase::decimal& cell(const f_freebeds::grid& g, int row, int col)
     {
-        return row < g.rows() && col < g.columns() ? g.at(row, col) : xbase::decimal();
+        static const xbase::decimal none;
+        return row < g.rows() && col < g.columns() ? g.at(row, col) : none;
     }
 
     void count(const xbase::date& from, int nights)
@@ -156,8 +157,10 @@ public:
     }
 
 private:
-    void piece(QString& text) override
+    void piece(QByteArray& out) override
     {
+        // The groups' type codes come from the rooms: in the stored code page.
+        QString text;
         room_matrix& m = svc_.counts_;
         m.defquota = svc_.matrix_.defquota;
         const int n = std::min(room_matrix::max_days, days_ - done_);
@@ -200,6 +203,7 @@ private:
                 }
             text += u';';
         }
+        out += reply_bytes(svc_.s_, text);
         done_ += n;
     }
 

@@ -3,7 +3,6 @@
 #include "framework/general_settings.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -54,25 +53,77 @@ QString fit(long long n, int width)
     return t;
 }
 
+namespace {
+
+// The digits of n (with its sign) at the end of `buf`; returns where they start.
+char* digits_of(long long n, char* end)
+{
+    char* p = end;
+    const bool neg = n < 0;
+    unsigned long long u = neg ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    do {
+        *--p = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (neg)
+        *--p = '-';
+    return p;
+}
+
+}  // namespace
+
 void append_fit(QString& out, long long n, int width)
 {
-    char digits[24];
-    const int len = std::snprintf(digits, sizeof digits, "%lld", n);
+    char buf[24];
+    const char* p = digits_of(n, buf + sizeof buf);
+    const int len = int(buf + sizeof buf - p);
     if (len > width)
         out.append(QString(width, u'*'));
     else
-        out.append(QLatin1StringView(digits, len));
+        out.append(QLatin1StringView(p, len));
+}
+
+void append_fit(QByteArray& out, long long n, int width)
+{
+    char buf[24];
+    const char* p = digits_of(n, buf + sizeof buf);
+    const int len = int(buf + sizeof buf - p);
+    if (len > width)
+        out.append(width, '*');
+    else
+        out.append(p, len);
+}
+
+void append_dtos(QByteArray& out, const xbase::date& d)
+{
+    if (d.empty()) {
+        out.append(8, ' ');
+        return;
+    }
+    char buf[8];
+    const int parts[3][2] = {{d.year(), 4}, {d.month(), 2}, {d.day(), 2}};
+    char* p = buf;
+    for (const auto& [value, width] : parts) {
+        int v = value;
+        for (int i = width - 1; i >= 0; --i, v /= 10)
+            p[i] = char('0' + v % 10);
+        p += width;
+    }
+    out.append(buf, sizeof buf);
 }
 
 long long free_figure(const xbase::decimal& v)
 {
+    // A whole number stays itself (n - 0.499 rounds back to n, 0 included).
+    if (v.scale() == 0)
+        return v.to_int();
     static const xbase::decimal margin = *xbase::decimal::parse(QStringLiteral("0.499"));
     return (v - margin).round(0).to_int();
 }
 
 long long rounded(const xbase::decimal& v)
 {
-    return v.round(0).to_int();
+    return v.scale() == 0 ? v.to_int() : v.round(0).to_int();
 }
 
 QByteArray reply_bytes(const db::session& s, const QString& text)

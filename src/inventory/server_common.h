@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "platform/net/tcp_listener.h"
+#include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
 namespace db { class session; }
@@ -26,6 +27,10 @@ long long request_number(const QString& field);
 QString fit(long long n, int width);
 // The same appended to `out` (no text made for it: replies write hundreds of them).
 void append_fit(QString& out, long long n, int width);
+// The same as reply bytes (digits and stars are the same byte in every code page).
+void append_fit(QByteArray& out, long long n, int width);
+// A day as "yyyymmdd" reply bytes (DTOS).
+void append_dtos(QByteArray& out, const xbase::date& d);
 // Free and open figures: the value less 0.499, rounded half away from zero.
 long long free_figure(const xbase::decimal& v);
 // Capacity and the free beds of the free-bed server: rounded half away from zero.

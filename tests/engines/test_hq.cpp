@@ -54,6 +54,7 @@ private slots:
     void net_tax_lines();
     void article_text_by_language();
     void net_tax_on_the_billing_grid();
+    void vat_codes_follow_their_changes();
 
     void failed_call_leaves_the_edit_as_it_was();
     void house_rules_data();
@@ -660,6 +661,57 @@ void test_hq::net_tax_on_the_billing_grid()
     QVERIFY(j.seek(d.key(R1) + QStringLiteral("   1 ") + QStringLiteral("20300610") + QStringLiteral("2CITYTAX "), db::seek_mode::exact));
     QVERIFY(j.is_added());
     QCOMPARE(j.get(QStringLiteral("jtax")).number(), dec("7"));
+}
+
+// The VAT codes are kept between calls: a change another desk saves, and one in this desk's
+// buffer, count in the next call.
+void test_hq::vat_codes_follow_their_changes()
+{
+    desk d;
+    reserve(d);
+    vat_codes(d);
+    auto net_tax = [](const char* percent) {
+        return QStringLiteral("0700").leftJustified(10) + QStringLiteral("CITYTAX   %1 ").arg(QLatin1String(percent));
+    };
+    d.h.code(QStringLiteral("vat"), QStringLiteral("N1"), net_tax("05000"));
+    d.h.article(QStringLiteral("CITYTAX"), {{QStringLiteral("vat"), QStringLiteral("07")}});
+    d.h.journal_head(R1, 1, {{QStringLiteral("currency"), QStringLiteral("EUR")}});
+    d.h.journal_line(R1, 1, QStringLiteral("ROOM"), arrival1, 1, dec("100.00"), QStringLiteral("N1"), dec("7"));
+    d.open();
+    d.on_head();
+    db::cursor& head = d.c("s_jhead");
+    QVERIFY(head.seek(d.key(R1) + QStringLiteral("   1")));
+    auto total = [&] {
+        d.hq->invoicetotal(QStringLiteral("s_journal"));
+        return head.get(QStringLiteral("amount")).number().rescale(2).to_qstring();
+    };
+    QCOMPARE(num(d.hq->getjtax(arrival1, QStringLiteral("07"))), QStringLiteral("7"));
+    QCOMPARE(total(), QStringLiteral("105.00"));
+    QCOMPARE(total(), QStringLiteral("105.00"));
+
+    auto set_control = [](db::cursor& c, const QString& code, const QString& control) {
+        for (bool ok = c.go_top(); ok && !c.eof(); ok = c.skip())
+            if (c.text(QStringLiteral("field")).trimmed() == u"vat" && c.text(QStringLiteral("code")).trimmed() == code) {
+                c.replace(QStringLiteral("control"), control);
+                return true;
+            }
+        return false;
+    };
+    {
+        db::session other(d.h.session().inst_ptr());
+        db::cursor& c = other.open(QStringLiteral("c_code"));
+        QVERIFY(set_control(c, QStringLiteral("07"), QStringLiteral("0800")));
+        QVERIFY(set_control(c, QStringLiteral("N1"), net_tax("10000")));
+        other.save({&c});
+    }
+    QCOMPARE(num(d.hq->getjtax(arrival1, QStringLiteral("07"))), QStringLiteral("8"));
+    QCOMPARE(total(), QStringLiteral("110.00"));
+
+    // edited in this desk's configuration cursor, not saved yet
+    QVERIFY(set_control(d.h.config().c_code(), QStringLiteral("07"), QStringLiteral("0900")));
+    QCOMPARE(num(d.hq->getjtax(arrival1, QStringLiteral("07"))), QStringLiteral("9"));
+    d.h.config().c_code().revert_all();
+    QCOMPARE(num(d.hq->getjtax(arrival1, QStringLiteral("07"))), QStringLiteral("8"));
 }
 
 void test_hq::article_text_by_language()

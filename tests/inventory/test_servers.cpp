@@ -86,6 +86,14 @@ void three_rooms(house_fixture& h)
     h.room(QStringLiteral("201"), 6, 2);
 }
 
+// The house of three rooms with both servers over its session.
+struct served_house {
+    house_fixture h;
+    bool opened = (three_rooms(h), inventory::open_server_tables(h.session(), h.org(), h.firm(), true), true);
+    inventory::free_bed_service beds{h.session(), h.config(QStringLiteral("a_server")), h.org(), h.firm()};
+    inventory::house_availability_service house{h.session(), h.config(QStringLiteral("a_server")), h.org(), h.firm(), 8};
+};
+
 QStringList records(const QByteArray& reply)
 {
     QString s = QString::fromLatin1(reply);
@@ -201,6 +209,79 @@ private slots:
         QCOMPARE(long_reply.at(600), QStringLiteral("%1#1/2#2/1").arg(xbase::dtos(monday.add_days(600))));
         QCOMPARE(svc.reply("read007"), QByteArray());
         QCOMPARE(svc.reply("XYZ"), QByteArray());
+    }
+
+    // The figures of the replies, as text and as reply bytes.
+    void reply_figures()
+    {
+        const auto dec3 = [](const char* t) { return *xbase::decimal::parse(QString::fromLatin1(t)); };
+        const struct {
+            const char* value;
+            long long free, round;
+        } figures[] = {
+            {"0", 0, 0},    {"5", 5, 5},        {"-3", -3, -3},    {"2.5", 2, 3},    {"2.999", 3, 3},
+            {"0.499", 0, 0}, {"-0.5", -1, -1}, {"-2.5", -3, -3}, {"4.000", 4, 4}, {"1.6", 1, 2},
+        };
+        for (const auto& f : figures) {
+            QCOMPARE(inventory::free_figure(dec3(f.value)), f.free);
+            QCOMPARE(inventory::rounded(dec3(f.value)), f.round);
+        }
+        const struct {
+            long long n;
+            int width;
+            const char* text;
+        } fits[] = {
+            {0, 3, "0"}, {123, 3, "123"}, {1000, 3, "***"}, {-12, 3, "-12"}, {-100, 3, "***"},
+            {std::numeric_limits<long long>::min(), 4, "****"}, {std::numeric_limits<long long>::min(), 20, "-9223372036854775808"},
+        };
+        for (const auto& f : fits) {
+            QString text = QStringLiteral("x");
+            QByteArray bytes = "x";
+            inventory::append_fit(text, f.n, f.width);
+            inventory::append_fit(bytes, f.n, f.width);
+            QCOMPARE(text, u'x' + QString::fromLatin1(f.text));
+            QCOMPARE(bytes, "x" + QByteArray(f.text));
+        }
+        for (const date& d : {monday, ymd(2028, 2, 29), ymd(1999, 1, 5), date()}) {
+            QByteArray b;
+            inventory::append_dtos(b, d);
+            QCOMPARE(b, xbase::dtos(d).toLatin1());
+        }
+    }
+
+    // The servers keep their engines from request to request: a night another desk books
+    // between two requests counts in the next reply of both.
+    void replies_follow_another_desks_booking()
+    {
+        served_house sh;
+        house_fixture& h = sh.h;
+        inventory::free_bed_service& beds = sh.beds;
+        inventory::house_availability_service& house = sh.house;
+        QCOMPARE(beds.reply("READ").left(4 + 2 * 13), QByteArray("SENDMo12/21/26 10Tu12/22/26 10"));
+        QCOMPARE(records(house.reply("READ002")), (QStringList{QStringLiteral("20261221#1/2#2/1"),
+                                                               QStringLiteral("20261222#1/2#2/1")}));
+        QCOMPARE(records(house.reply("RALL001")), QStringList{QStringLiteral("20261221#1/2/2/0#2/1/1/0")});
+
+        db::session other(h.session().inst_ptr(), framework::session_options());
+        db::cursor& days = other.open(QStringLiteral("s_reser_d"));
+        days.append();
+        days.replace(QStringLiteral("org"), h.org());
+        days.replace(QStringLiteral("firm"), h.firm());
+        days.replace(QStringLiteral("ident"), xbase::padr(QStringLiteral("R9"), 17));
+        days.replace(QStringLiteral("position"), xbase::decimal(1));
+        days.replace(QStringLiteral("regdate"), monday);
+        days.replace(QStringLiteral("guest_r"), house_fixture::guest_no(7));
+        days.replace(QStringLiteral("quota"), QStringLiteral("1"));
+        days.replace(QStringLiteral("reduce_q"), QStringLiteral("Y"));
+        days.replace(QStringLiteral("regcode"), QStringLiteral("01"));
+        days.replace(QStringLiteral("beds"), xbase::decimal(2));
+        days.replace(QStringLiteral("rt1"), xbase::decimal(1));
+        other.save({&days});
+
+        QCOMPARE(beds.reply("READ").left(4 + 2 * 13), QByteArray("SENDMo12/21/26  8Tu12/22/26 10"));
+        QCOMPARE(records(house.reply("READ002")), (QStringList{QStringLiteral("20261221#1/1#2/1"),
+                                                               QStringLiteral("20261222#1/2#2/1")}));
+        QCOMPARE(records(house.reply("RALL001")), QStringList{QStringLiteral("20261221#1/1/2/0#2/1/1/0")});
     }
 
     void room_and_rold()
@@ -410,12 +491,9 @@ private slots:
     // Both servers on loopback: a long ROOM on one, a READ on the other.
     void servers_on_loopback()
     {
-        house_fixture h;
-        three_rooms(h);
-        inventory::open_server_tables(h.session(), h.org(), h.firm(), true);
-        inventory::free_bed_service beds(h.session(), h.config(QStringLiteral("a_server")), h.org(), h.firm());
-        inventory::house_availability_service house(h.session(), h.config(QStringLiteral("a_server")), h.org(),
-                                                    h.firm(), 8);
+        served_house sh;
+        inventory::free_bed_service& beds = sh.beds;
+        inventory::house_availability_service& house = sh.house;
         net::tcp_listener l1([&](const QByteArray& r) { return beds.answer(r); });
         net::tcp_listener l2([&](const QByteArray& r) { return house.answer(r); });
         QVERIFY(l1.listen({}));

@@ -164,6 +164,9 @@ void tcp_listener::on_new_connection()
 void tcp_listener::serve(QTcpSocket* s)
 {
     client_ = s;
+    // Replies are written whole steps at a time: each goes out at once, not held back
+    // behind an unacknowledged one.
+    s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(s, &QTcpSocket::readyRead, this, &tcp_listener::on_ready_read);
     connect(s, &QTcpSocket::disconnected, this, &tcp_listener::on_disconnected);
     idle_.start(opts_.idle_ms);
@@ -246,7 +249,13 @@ void tcp_listener::run_step()
         return;
     }
     if (!out.isEmpty()) {
-        client_->write(out);  // the socket keeps what the peer cannot take yet
+        // Sent in this turn of the event loop (a short reply leaves with the request's
+        // arrival); the socket keeps what the peer cannot take yet.
+        const QPointer<QTcpSocket> writing = client_;
+        client_->write(out);
+        client_->flush();
+        if (client_ != writing || !client_)
+            return;  // the connection broke while sending and was dropped
         if (client_->bytesToWrite() > opts_.output_limit) {
             emit failed(QStringLiteral("connection from %1 closed: %2 bytes of replies not taken by the peer "
                                        "(at most %3); request \"%4\"")
