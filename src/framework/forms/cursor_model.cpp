@@ -260,7 +260,9 @@ bool cursor_model::relocate(long long recno)
     return true;
 }
 
-// A stored row became changed: it keeps its place and its values.
+// A row shown became changed (a stored row's first change, a deleted one shown as such
+// recalled): it keeps its place and its values. False when it is not shown (a recalled row
+// comes back: it is placed by the caller).
 bool cursor_model::state_in_place(long long recno)
 {
     for (auto& [row, view] : rows_)
@@ -268,8 +270,9 @@ bool cursor_model::state_in_place(long long recno)
             view.state = db::row_state::changed;
             if (!views_behind() && !fields_.isEmpty())
                 emit dataChanged(index(row, 0), index(row, int(fields_.size()) - 1));
+            return true;
         }
-    return true;
+    return false;
 }
 
 // A work cursor's pending rows were stored (no other session writes its rows): the rows
@@ -331,7 +334,7 @@ void cursor_model::on_event(const db::cursor_event& e)
     case db::event_kind::row_state:
         pending_seen_ = true;
         if (!on_row
-            || !(cursor_->state() == db::row_state::changed ? state_in_place(e.recno) : relocate(e.recno)))
+            || !((cursor_->state() == db::row_state::changed && state_in_place(e.recno)) || relocate(e.recno)))
             reload();
         break;
     case db::event_kind::saved:

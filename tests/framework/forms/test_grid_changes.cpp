@@ -80,6 +80,8 @@ private slots:
              {"102", "1025", "103", "1035", "104", "105"}},
             {"an appended row deleted", [&] { add_room(c, "099"), c.mark_deleted(); },
              {"102", "1025", "103", "1035", "104", "105"}},
+            {"a changed row deleted", [&] { go_room(c, "102"), c.mark_deleted(); }, {"1025", "103", "1035", "104", "105"}},
+            {"a changed row recalled", [&] { c.recall(); }, {"102", "1025", "103", "1035", "104", "105"}},
         };
         for (const step& s : steps) {
             s.change();
