@@ -538,8 +538,10 @@ int main(int argc, char** argv)
                 layer_tally(c, f, lt);
         };
         if (qEnvironmentVariableIsSet("HQ_BENCH_PROFILE_SCAN")) {
-            // For a profile of the layer's walk alone.
-            for (int i = 0; i < 40; ++i)
+            // For a profile of the layer's walk alone: 40 scans, or as many as a number
+            // above 1 asks for (a few under an instruction counter).
+            const int n = qEnvironmentVariableIntValue("HQ_BENCH_PROFILE_SCAN");
+            for (int i = 0; i < (n > 1 ? n : 40); ++i)
                 layer_scan();
             return 0;
         }

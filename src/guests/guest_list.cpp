@@ -36,6 +36,8 @@ guest_list::guest_list(const QString& name, const QString& alias, QWidget* paren
 {
     setDragEnabled(false);  // the view's own drag would carry its cells' text; ours is started below
     model_().bold_row = [this](int row) { return master_row(row); };
+    // read with every row, as the bold rows are painted
+    model_().also_read({QStringLiteral("guest"), QStringLiteral("guestma")});
 }
 
 void guest_list::show_in_red(int column)

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include "framework/forms/combo_list_target.h"
 #include "framework/forms/messages.h"
@@ -59,6 +60,16 @@ xbase::value birth_box::value() const
 s_guest2::s_guest2(s_guest& form, QWidget* parent) : QWidget(parent), Zip1(form.session()), form_(form)
 {
     setObjectName(QStringLiteral("page"));
+    search_timer_ = new QTimer(this);
+    search_timer_->setSingleShot(true);
+    search_timer_->setInterval(search_pause_ms);
+    connect(search_timer_, &QTimer::timeout, this, [this] {
+        // never within a save (a question it asks runs the event loop)
+        if (form_.session().transaction_level() > 0)
+            search_timer_->start();
+        else
+            search_duplicates();
+    });
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(build_left(), 3);
     layout->addWidget(build_right(), 2);
@@ -180,8 +191,8 @@ QWidget* s_guest2::build_left()
 
     // What leaving each box does, beyond storing its value.
     i_name1->left = [this] { match_rule(k_name1); blacklist_check(); };
-    i_name2->left = [this] { full_name(); match_rule(k_lastname); search_duplicates(); blacklist_check(); };
-    i_firstname->left = [this] { full_name(); match_rule(k_firstname); search_duplicates(); blacklist_check(); };
+    i_name2->left = [this] { full_name(); match_rule(k_lastname); search_soon(); blacklist_check(); };
+    i_firstname->left = [this] { full_name(); match_rule(k_firstname); search_soon(); blacklist_check(); };
     i_name3->left = [this] { blacklist_check(); };
     i_street->left = [this] { street_left(); blacklist_check(); };
     i_match2->left = [this] { match2_left(); };
@@ -291,7 +302,7 @@ void s_guest2::page_refresh()
     if (lang != salutation_language_ || i_salutation->count() == 0)
         fill_salutations();
     i_match1->clear_list();
-    search_duplicates();
+    search_soon();
     apply_edit_lock();
 }
 
@@ -340,7 +351,7 @@ void s_guest2::match1_left()
     put("match1", i_match1->currentText().toUpper());
     i_match1->refresh();
     if (exact && !text("match1").trimmed().isEmpty())
-        search_duplicates();
+        search_soon();
 }
 
 void s_guest2::street_left()
@@ -598,7 +609,7 @@ void s_guest2::zip_left()
     }
     put("zip", i_zip->currentText());
     one_line();
-    search_duplicates();
+    search_soon();
     blacklist_check();
 }
 
@@ -653,14 +664,27 @@ void s_guest2::set_exact(bool on)
     search_duplicates();
 }
 
+void s_guest2::search_soon()
+{
+    search_timer_->start();
+}
+
+bool s_guest2::search_pending() const
+{
+    return search_timer_->isActive();
+}
+
 int s_guest2::duplicate_count() const
 {
+    if (search_timer_->isActive())
+        const_cast<s_guest2*>(this)->search_duplicates();
     db::cursor* w = form_.session().find(QStringLiteral("w_guest"));
     return w ? int(w->reccount()) : 0;
 }
 
 void s_guest2::search_duplicates()
 {
+    search_timer_->stop();
     setUpdatesEnabled(false);
     std::vector<std::vector<xbase::value>> rows;
     more_ = false;
@@ -685,21 +709,16 @@ void s_guest2::search_duplicates()
             QString order;
         };
         std::vector<cand> found;
-        // The end of the range from the index's own columns: the key's text would make the
-        // layer read each whole row.
-        const QString code_last = xbase::soundex(last), code_first = first_by_sound ? xbase::soundex(first) : QString();
-        const QString master(10, u' ');
-        const auto in_range = [&] {
-            if (look->text(QStringLiteral("org")) != org || look->text(QStringLiteral("firm")) != firm ||
-                look->text(QStringLiteral("guestma")) != master)
-                return false;
-            if (!sound)
-                return look->text(QStringLiteral("match1")).toUpper().startsWith(search);
-            return xbase::soundex(look->text(QStringLiteral("lastname"))) == code_last &&
-                   (!first_by_sound || xbase::soundex(look->text(QStringLiteral("firstname"))) == code_first);
-        };
-        look->seek(prefix);
-        while (!look->eof() && in_range()) {
+        // The range is the index's own: the walk reads only the fields the tag covers (the
+        // house and the master are no covered fields, each would cost a read of the row).
+        struct scoped {
+            db::cursor& c;
+            QString tag;
+            ~scoped() { c.set_scope(QString(), QString(), tag); }
+        } range{*look, look->order()};
+        look->set_scope(prefix, prefix);
+        look->go_top();
+        while (!look->eof()) {
             const QString guest = look->text(QStringLiteral("guest"));
             const QString cf = look->text(QStringLiteral("firstname"));
             const QString cz = look->text(QStringLiteral("zip"));
@@ -748,6 +767,8 @@ void s_guest2::search_duplicates()
 
 void s_guest2::choose_duplicate(int row, bool right_click)
 {
+    if (search_timer_->isActive())
+        search_duplicates();
     db::cursor& w = form_.session().at(QStringLiteral("w_guest"));
     if (row < 0 || !w.go_top() || (row > 0 && !w.skip(row)) || w.eof())
         return;

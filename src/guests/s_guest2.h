@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+class QTimer;
+
 #include "framework/forms/zip.h"
 #include "guests/page_controls.h"
 
@@ -45,8 +47,13 @@ public:
     // The duplicate list's search mode from the house's searchg.
     void mode_from_house();
     void set_exact(bool on);
-    // Searches the duplicate list again.
+    // Searches the duplicate list again, now; search_soon once the typing pauses (the boxes
+    // of the name, the match code and the post code, and each refresh of the page ask for
+    // it, so that a name typed box by box or a save costs one search, not one per step).
     void search_duplicates();
+    void search_soon();
+    bool search_pending() const;
+    static constexpr int search_pause_ms = 200;
     int duplicate_count() const;
     bool duplicates_cut() const { return more_; }
     // Takes duplicate row `row` (0-based): a click drops an edit without asking; a right
@@ -102,6 +109,7 @@ private:
     QString salutation_language_;
     QStringList zip_row_at_entry_;
     mutable bool more_ = false;
+    QTimer* search_timer_ = nullptr;
 };
 
 }  // namespace guests

@@ -34,6 +34,8 @@ date date_of(const value& v)
     return {};
 }
 bool logical_of(const value& v) { return v.is_logical() ? v.logical() : false; }
+// A one-character field as its character (blank when empty): kept without a text of its own.
+QChar flag_of(const value& v) { return v.is_text() && !v.text().isEmpty() ? v.text().at(0) : QChar(u' '); }
 bool blank(const QString& s) { return xbase::alltrim(s).isEmpty(); }
 QString squeeze(const QString& s) { return QString(s).remove(u' '); }
 // Quantities with up to four decimals as whole units of 1/10000.
@@ -47,16 +49,19 @@ long long units_of(const value& v)
 
 constexpr long long silver = 12632256, dark_red = 128;
 
+// The reservations' fields the plan draws from; the one-character fields as characters.
 struct head_t {
-    QString reg, match1, billed, st_hqbed, st_hqrtype, overbook;
+    QString reg, match1;
+    QChar billed = u' ', st_hqbed = u' ', st_hqrtype = u' ', overbook = u' ';
     long long bgcolor = 0, fgcolor = 0;
 };
 struct path_t {
-    QString checkio;
+    QChar checkio = u' ';
     long long number = 0;
 };
 struct booking_t {
-    QString room, info, sex, rtypeused, checkio, match1r;
+    QString room, info;
+    QChar rtypeused = u' ', checkio = u' ';
     long long beds = 0, bfill = 0;  // whole beds
     bool fix = false, mix = false;
     // Taken from sex and match1r once, for every night the booking is drawn on.
@@ -693,6 +698,8 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
     const date today = date::from_qdate(now.date());
     const int hour = now.time().hour();
 
+    // One read of the files for the whole build: every statement sees the same state.
+    const db::read_transaction reading(s_);
     plan_run run(*this, o);
     statements_ = 0;
     warnings_ = {};
@@ -797,8 +804,14 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
             });
         // Reservations read before stay known while nothing was written since.
         const unsigned long long stamp = s_.data_stamp();
-        if (!cache_ || cache_->stamp != stamp || cache_->org != org || cache_->firm != firm)
+        if (!cache_ || cache_->stamp != stamp || cache_->org != org || cache_->firm != firm) {
             cache_ = std::make_shared<plan_cache>();
+            // sized for the period at once, not grown row by row
+            cache_->known.reserve(qsizetype(idents.size()));
+            cache_->heads.reserve(qsizetype(idents.size()));
+            cache_->paths.reserve(qsizetype(path_keys.size()));
+            cache_->bookings.reserve(qsizetype(path_keys.size()));
+        }
         cache_->stamp = stamp;
         cache_->org = org;
         cache_->firm = firm;
@@ -808,7 +821,23 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
                 cache_->known.insert(i);
                 fresh.push_back(i);
             }
+        // Every reservation of the period new (the first build, or one after a write): each
+        // table read once, joined with the period's day rows by the store; otherwise those
+        // not read yet, a few hundred to a statement. The ident comes first in each read.
+        const bool whole = !fresh.empty() && fresh.size() == idents.size();
         const auto by_ident = [&](const QString& select, const std::function<void(const std::vector<value>&)>& take) {
+            if (whole) {
+                ++statements_;
+                s_.read_rows(select + QStringLiteral(" WHERE org = ? AND firm = ? AND ident IN (SELECT ident FROM s_reser_d "
+                                                     "WHERE org = ? AND firm = ? AND regdate BETWEEN ? AND ?)"),
+                             {org, firm, org, firm, arrival, last}, [&](const std::vector<value>& r) {
+                                 // a reservation whose day rows came in after this build read them waits for the next
+                                 if (r[0].is_text() && seen.contains(r[0].text()))
+                                     take(r);
+                                 return true;
+                             });
+                return;
+            }
             constexpr size_t chunk = 400;
             for (size_t i = 0; i < fresh.size(); i += chunk) {
                 const size_t n = std::min(chunk, fresh.size() - i);
@@ -830,11 +859,11 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
         QHash<QString, head_t>& heads_read = cache_->heads;
         by_ident(QStringLiteral("SELECT ident, reg, match1, billed, st_hqbed, st_hqrtype, overbook, bgcolor, fgcolor FROM s_reser"),
                  [&](const std::vector<value>& r) {
-                     heads_read[text_of(r[0])] = head_t{text_of(r[1]), text_of(r[2]), text_of(r[3]), text_of(r[4]),
-                                                   text_of(r[5]), text_of(r[6]), int_of(r[7]), int_of(r[8])};
+                     heads_read[text_of(r[0])] = head_t{text_of(r[1]), text_of(r[2]), flag_of(r[3]), flag_of(r[4]),
+                                                        flag_of(r[5]), flag_of(r[6]), int_of(r[7]), int_of(r[8])};
                  });
         by_ident(QStringLiteral("SELECT ident, position, checkio, number FROM s_reser_p"), [&](const std::vector<value>& r) {
-            cache_->paths[{text_of(r[0]), int_of(r[1])}] = path_t{text_of(r[2]), int_of(r[3])};
+            cache_->paths[{text_of(r[0]), int_of(r[1])}] = path_t{flag_of(r[2]), int_of(r[3])};
         });
         const auto booking_of = [](const QString& room, const value& beds, const value& bfill, const value& fix,
                                    const value& info, const value& sex, const value& mix, const value& rtypeused,
@@ -845,15 +874,13 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
             b.bfill = (units_of(bfill) + unit / 2) / unit;
             b.fix = logical_of(fix);
             b.info = text_of(info);
-            b.sex = text_of(sex);
             b.mix = logical_of(mix);
-            b.rtypeused = text_of(rtypeused);
-            b.checkio = text_of(checkio);
-            b.match1r = text_of(match1r);
-            b.sex_number = xbase::alltrim(b.sex).toInt();
+            b.rtypeused = flag_of(rtypeused);
+            b.checkio = flag_of(checkio);
+            b.sex_number = xbase::alltrim(text_of(sex)).toInt();
             if (b.sex_number <= 0)
                 b.sex_number = 4;
-            const QString names = b.match1r.left(57);
+            const QString names = text_of(match1r).left(57);
             if (!blank(names))
                 b.names = names.split(u',');
             return b;
@@ -921,7 +948,7 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
                 if (sign < 0)
                     paths_over[k] = std::nullopt;
                 else
-                    paths_over[k] = path_t{text_of(v[f_checkio]), int_of(v[f_number])};
+                    paths_over[k] = path_t{flag_of(v[f_checkio]), int_of(v[f_number])};
             });
         }
         if (db::cursor* rc = s_.find(QStringLiteral("s_reser"))) {
@@ -933,9 +960,9 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
                 if (sign < 0)
                     heads_over[ident] = std::nullopt;
                 else
-                    heads_over[ident] = head_t{text_of(v[f("reg")]), text_of(v[f("match1")]), text_of(v[f("billed")]),
-                                               text_of(v[f("st_hqbed")]), text_of(v[f("st_hqrtype")]),
-                                               text_of(v[f("overbook")]), int_of(v[f("bgcolor")]), int_of(v[f("fgcolor")])};
+                    heads_over[ident] = head_t{text_of(v[f("reg")]), text_of(v[f("match1")]), flag_of(v[f("billed")]),
+                                               flag_of(v[f("st_hqbed")]), flag_of(v[f("st_hqrtype")]),
+                                               flag_of(v[f("overbook")]), int_of(v[f("bgcolor")]), int_of(v[f("fgcolor")])};
             });
         }
         // Each path met, resolved once: its pending rows first, then the kept ones.
@@ -1010,11 +1037,11 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
                 }
                 const resolved_t& x = resolved[size_t(r.path)];
                 const path_t& path = x.path;
-                if (r.reduce_u && blank(path.checkio))
+                if (r.reduce_u && path.checkio == u' ')
                     return true;
                 const head_t* head = x.head;
-                if (!allotment && head && (head->st_hqrtype != u"2" || head->st_hqbed != u"2") &&
-                    !(path.number == 0 && head->overbook == u"Y"))
+                if (!allotment && head && (head->st_hqrtype != u'2' || head->st_hqbed != u'2') &&
+                    !(path.number == 0 && head->overbook == u'Y'))
                     run.warn(2, head->reg, squeeze(head->reg) + u'/' + squeeze(head->match1));
                 if (!x.bookings || x.bookings->empty()) {
                     if (ident.startsWith(u'Q')) {
@@ -1040,7 +1067,7 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
                 d.text = cell_texts[size_t(r.text)];
                 for (const auto& [room, b] : *x.bookings) {
                     long long bg = head ? head->bgcolor : 0;
-                    if (b.rtypeused != u"*" && o.rtcolor_milli != 0) {
+                    if (b.rtypeused != u'*' && o.rtcolor_milli != 0) {
                         long long out = 0;
                         for (int ch = 0; ch < 3; ++ch) {
                             const long long v = (bg >> (8 * ch)) & 255;
@@ -1055,10 +1082,8 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
                         d.bg = bg;
                         d.fg = head ? head->fgcolor : 0;
                     }
-                    const QChar in = o.checkinext && !blank(b.checkio) ? b.checkio.at(0)
-                                     : path.checkio.isEmpty()          ? QChar(u' ')
-                                                                       : path.checkio.at(0);
-                    const QChar billed = head && !head->billed.isEmpty() ? head->billed.at(0) : QChar(u' ');
+                    const QChar in = o.checkinext && b.checkio != u' ' ? b.checkio : path.checkio;
+                    const QChar billed = head ? head->billed : QChar(u' ');
                     if (status.size() != 2 || status.at(0) != in || status.at(1) != billed)
                         status = QString(in) + billed;
                     d.status = status;

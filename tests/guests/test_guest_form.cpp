@@ -102,6 +102,7 @@ private slots:
     void deletion_refused_by_other_houses();
     void deletion_takes_prices_links_and_contacts_along();
     void duplicates_by_sound_and_match_code();
+    void duplicate_search_waits_for_a_pause();
     void picker_targets();
     void find_or_new_question();
     void two_desks_at_once();
@@ -399,6 +400,37 @@ void test_guest_form::duplicates_by_sound_and_match_code()
     // a click takes the guest
     p.choose_duplicate(0, false);
     QCOMPARE(c.text(QStringLiteral("guest")), no(3));
+}
+
+// A name typed box by box is searched once the typing pauses, with what the file holds then
+// (a guest another desk stored meanwhile is found); a click on the list searches first.
+void test_guest_form::duplicate_search_waits_for_a_pause()
+{
+    answers a;
+    counter(*h, 700, QStringLiteral("10"));
+    h->guest(no(1), QStringLiteral("01"), {{QStringLiteral("lastname"), QStringLiteral("Meyer")}, {QStringLiteral("firstname"), QStringLiteral("Jan")}});
+    h->guest(no(2), QStringLiteral("01"), {{QStringLiteral("lastname"), QStringLiteral("Smith")}, {QStringLiteral("firstname"), QStringLiteral("Jan")}});
+    auto f = open_form();
+    f->show();
+    f->bar->cmdadd_click();
+    guests::s_guest2& p = *f->page2();
+    p.set_exact(false);
+    QVERIFY(forms::input(*p.i_name2, xbase::value(QStringLiteral("Meier"))));
+    QVERIFY(forms::input(*p.i_firstname, xbase::value(QStringLiteral("Jon"))));
+    QVERIFY(p.search_pending());
+    h->guest(no(3), QStringLiteral("01"), {{QStringLiteral("lastname"), QStringLiteral("Mayer")}, {QStringLiteral("firstname"), QStringLiteral("John")}});
+    db::cursor& w = *f->session().find(QStringLiteral("w_guest"));
+    QTRY_VERIFY(!p.search_pending());
+    QStringList listed;
+    for (w.go_top(); !w.eof(); w.skip(1))
+        listed << w.text(QStringLiteral("guest")).trimmed();
+    listed.sort();
+    QCOMPARE(listed, QStringList({"1", "3"}));
+    QVERIFY(forms::input(*p.i_name2, xbase::value(QStringLiteral("Smith"))));
+    QVERIFY(p.search_pending());
+    QCOMPARE(p.duplicate_count(), 1);
+    QVERIFY(!p.search_pending());
+    f->bar->cmdedit_click(true);
 }
 
 void test_guest_form::picker_targets()

@@ -43,6 +43,25 @@ QString table(const room_matrix& m)
     return out.join(u'\n');
 }
 
+fixtures::row beds(const QString& room, int beds, int bfill = 0, const QString& info = {}, const QString& names = {})
+{
+    return {{QStringLiteral("room"), room},
+            {QStringLiteral("beds"), decimal(beds)},
+            {QStringLiteral("bfill"), decimal(bfill)},
+            {QStringLiteral("info"), info},
+            {QStringLiteral("match1r"), names}};
+}
+
+// The room rows only, four nights.
+room_matrix::plan_options rooms_for_4_nights()
+{
+    room_matrix::plan_options o;
+    o.split = QStringLiteral("R");
+    o.nights = 4;
+    o.minnights = 4;
+    return o;
+}
+
 struct desk {
     house_fixture h;
     desk(const QString& housetype2 = QStringLiteral("    "))
@@ -82,6 +101,15 @@ struct desk {
             h.insert(QStringLiteral("s_reser_d"), d);
         }
     }
+    // Rooms 101 to 103 (2 beds); Smith in 101 on the first two nights, Jones in 102 on the
+    // next two.
+    void two_stays()
+    {
+        for (const char* r : {"101", "102", "103"})
+            h.room(QString::fromLatin1(r), 2, 1);
+        stay(QStringLiteral("R001"), QStringLiteral("Smith"), first, 2, {beds(QStringLiteral("101"), 2)});
+        stay(QStringLiteral("R002"), QStringLiteral("Jones"), first.add_days(1), 2, {beds(QStringLiteral("102"), 2)});
+    }
     QString fill(const QString& split, int nights = 4, room_matrix::plan_options o = {})
     {
         room_matrix m(h.session());
@@ -95,14 +123,6 @@ struct desk {
     QString last_warnings;
 };
 
-fixtures::row beds(const QString& room, int beds, int bfill = 0, const QString& info = {}, const QString& names = {})
-{
-    return {{QStringLiteral("room"), room},
-            {QStringLiteral("beds"), decimal(beds)},
-            {QStringLiteral("bfill"), decimal(bfill)},
-            {QStringLiteral("info"), info},
-            {QStringLiteral("match1r"), names}};
-}
 
 }  // namespace
 
@@ -315,15 +335,9 @@ private slots:
     void pending_rows()
     {
         desk d;
-        for (const char* r : {"101", "102", "103"})
-            d.h.room(QString::fromLatin1(r), 2, 1);
-        d.stay(QStringLiteral("R001"), QStringLiteral("Smith"), first, 2, {beds(QStringLiteral("101"), 2)});
-        d.stay(QStringLiteral("R002"), QStringLiteral("Jones"), first.add_days(1), 2, {beds(QStringLiteral("102"), 2)});
+        d.two_stays();
         room_matrix m(d.h.session());
-        room_matrix::plan_options o;
-        o.split = QStringLiteral("R");
-        o.nights = 4;
-        o.minnights = 4;
+        const room_matrix::plan_options o = rooms_for_4_nights();
         const QString stored = QStringLiteral("101|++|X: Smith/001 Smith/001 . .\n"
                                               "102|++|X: . Jones/002 Jones/002 .\n"
                                               "103|++| : . . . .");
@@ -363,6 +377,46 @@ private slots:
         p.revert_all();
         m.build_plan(d.h.org(), d.h.firm(), first, o);
         QCOMPARE(table(m), stored);
+    }
+
+    // Another desk's writes between two builds of one matrix: the reservations it changed
+    // are drawn as they now stand (a room booking moved, a path checked in, a colour); a
+    // period step draws the kept reservations with those new to it, and a write after it.
+    void another_desk_writes()
+    {
+        desk d;
+        d.two_stays();
+        d.stay(QStringLiteral("R003"), QStringLiteral("Brown"), first.add_days(5), 1, {beds(QStringLiteral("101"), 2)});
+        room_matrix m(d.h.session());
+        const room_matrix::plan_options o = rooms_for_4_nights();
+        m.build_plan(d.h.org(), d.h.firm(), first, o);
+        QCOMPARE(table(m), QStringLiteral("101|++|X: Smith/001 Smith/001 . .\n"
+                                          "102|++|X: . Jones/002 Jones/002 .\n"
+                                          "103|++| : . . . ."));
+        QCOMPARE(m.rows()[0].days[0].bgcolor, 1000);
+
+        db::session other(d.h.installation());
+        const auto ident = [](const char* i) { return xbase::padr(QString::fromLatin1(i), 17); };
+        other.execute(QStringLiteral("UPDATE s_reser_hq SET room = ? WHERE ident = ?"), {QStringLiteral("103"), ident("R002")});
+        other.execute(QStringLiteral("UPDATE s_reser_p SET checkio = ? WHERE ident = ?"), {QStringLiteral("1"), ident("R001")});
+        other.execute(QStringLiteral("UPDATE s_reser SET bgcolor = ? WHERE ident = ?"), {decimal(2000), ident("R001")});
+        m.build_plan(d.h.org(), d.h.firm(), first, o);
+        QCOMPARE(table(m), QStringLiteral("101|++|X: Smith/001 Smith/001 . .\n"
+                                          "102|++| : . . . .\n"
+                                          "103|++|X: . Jones/002 Jones/002 ."));
+        QCOMPARE(m.rows()[0].days[0].bgcolor, 2000);
+        QCOMPARE(m.rows()[0].days[0].status.left(1), QStringLiteral("1"));
+
+        // Two days on, nothing written: R002 is drawn from the kept rows, R003 read alone.
+        m.build_plan(d.h.org(), d.h.firm(), first.add_days(2), o);
+        QCOMPARE(table(m), QStringLiteral("101|++|X: . . . Brown/003\n"
+                                          "102|++| : . . . .\n"
+                                          "103|++|X: Jones/002 . . ."));
+        other.execute(QStringLiteral("UPDATE s_reser_hq SET room = ? WHERE ident = ?"), {QStringLiteral("102"), ident("R003")});
+        m.build_plan(d.h.org(), d.h.firm(), first.add_days(2), o);
+        QCOMPARE(table(m), QStringLiteral("101|++| : . . . .\n"
+                                          "102|++|X: . . . Brown/003\n"
+                                          "103|++|X: Jones/002 . . ."));
     }
 
     // Meeting rooms: a row each after the rooms; a booking marks its hour slots, limited on

@@ -9,6 +9,7 @@
 
 #include "framework/general_procedures.h"
 #include "platform/db/cursor_estimate.h"
+#include "platform/db/cursor_page.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -58,6 +59,15 @@ void cursor_model::set_cursor(db::cursor* c)
     field_index_.clear();
     for (const QString& f : fields_)
         field_index_.push_back(c ? c->field_index(f) : -1);
+    page_fields_.clear();
+    for (int f : field_index_)
+        if (f >= 0)
+            page_fields_.push_back(f);
+    for (const QString& f : also_read_)
+        if (const int i = c ? c->field_index(f) : -1; i >= 0)
+            page_fields_.push_back(i);
+    std::sort(page_fields_.begin(), page_fields_.end());
+    page_fields_.erase(std::unique(page_fields_.begin(), page_fields_.end()), page_fields_.end());
     highlight_ = c && !c->eof() ? c->recno() : 0;
     endResetModel();
 }
@@ -228,7 +238,7 @@ bool cursor_model::relocate(long long recno)
         return false;
     if (count_ < 0 && top_rows_ == 0)
         return true;  // nothing read yet: no view knows a row
-    std::vector<db::row_view> around = cursor_->read_page(cursor_->mark(), 2, true, true);
+    std::vector<db::row_view> around = read(cursor_->mark(), 2, true, true);
     const bool shown = !around.empty() && around.back().mark.recno == recno;
     long long before = 0;
     if (shown && around.size() == 2)
@@ -305,7 +315,7 @@ bool cursor_model::apply_saved(const db::cursor_event& e)
     if (fresh.size() > 64)
         return false;
     for (int row : fresh) {
-        std::vector<db::row_view> around = cursor_->read_page(cursor_->mark_of(rows_.at(row).mark.recno), 2, true, true);
+        std::vector<db::row_view> around = read(cursor_->mark_of(rows_.at(row).mark.recno), 2, true, true);
         if (around.empty() || around.back().mark.recno != rows_.at(row).mark.recno)
             return false;
         const long long before = around.size() == 2 ? around.front().mark.recno : 0;
@@ -371,6 +381,21 @@ void cursor_model::set_fields(const QStringList& fields)
     set_cursor(cursor_);
 }
 
+void cursor_model::also_read(const QStringList& fields)
+{
+    also_read_ = fields;
+    set_cursor(cursor_);
+}
+
+// Rows with the fields the model shows or reads along only (a grid over a table of many
+// fields reads a few, and those its order's index covers cost no look at the row).
+std::vector<db::row_view> cursor_model::read(const db::bookmark& from, int n, bool backward, bool include_from) const
+{
+    if (page_fields_.empty())
+        return cursor_->read_page(from, n, backward, include_from);
+    return db::read_page_of(*cursor_, from, n, backward, include_from, page_fields_);
+}
+
 void cursor_model::set_header(int column, const QString& text, Qt::Alignment align)
 {
     if (column < 0 || column >= int(headers_.size()))
@@ -418,7 +443,7 @@ void cursor_model::extend_top(int more) const
         }
         from = it->second.mark;
     }
-    std::vector<db::row_view> page = cursor_->read_page(from, more + 1, false, false);
+    std::vector<db::row_view> page = read(from, more + 1, false, false);
     const bool ends = int(page.size()) <= more;
     if (!ends)
         page.pop_back();
@@ -491,7 +516,7 @@ void cursor_model::read_around(int known_row, const db::bookmark& from, int targ
     if (target > known_row || (from.empty() && known_row == 0)) {
         const bool from_top = from.empty() && known_row == 0;
         const int n = target - known_row + page_;
-        std::vector<db::row_view> page = cursor_->read_page(from, n, false, from_top);
+        std::vector<db::row_view> page = read(from, n, false, from_top);
         const int m = int(page.size());
         store_page(from_top ? 0 : known_row + 1, std::move(page));
         // From an estimated place: the end met is the last row; rows read up to the last
@@ -505,7 +530,7 @@ void cursor_model::read_around(int known_row, const db::bookmark& from, int targ
     } else {
         const bool from_bottom = from.empty();
         const int n = known_row - target + page_;
-        std::vector<db::row_view> page = cursor_->read_page(from, n, true, from_bottom);
+        std::vector<db::row_view> page = read(from, n, true, from_bottom);
         const int m = int(page.size());
         // The rows come in the order's order and end right before the known row (at it from
         // the bottom).
@@ -698,7 +723,14 @@ xbase::value cursor_model::field_at(int row, int field) const
     const db::row_view* r = fetch_field(row, field);
     if (!r || field < 0 || field >= int(r->values.size()))
         return xbase::value::null();
-    return r->values[size_t(field)];
+    if (page_fields_.empty() || std::binary_search(page_fields_.begin(), page_fields_.end(), field))
+        return r->values[size_t(field)];
+    std::vector<db::row_view> whole = cursor_->read_page(r->mark, 1, false, true);
+    if (!whole.empty())
+        cursor_->read_rest(whole.front());
+    return whole.empty() || whole.front().mark.recno != r->mark.recno || field >= int(whole.front().values.size())
+               ? xbase::value::null()
+               : whole.front().values[size_t(field)];
 }
 
 int cursor_model::row_of_current()
@@ -713,10 +745,11 @@ int cursor_model::row_of_current()
             return row;
         known.emplace(r.mark.recno, row);
     }
-    // A page or two either way reaches a row read before, the top or the bottom.
+    // A page or two either way reaches a row read before, the top or the bottom (their
+    // bookmarks are enough to tell).
     const db::bookmark here = c.mark();
     const int reach = 4 * page_;
-    std::vector<db::row_view> before = c.read_page(here, reach, true, false);
+    std::vector<db::row_view> before = db::read_page_of(c, here, reach, true, false, {});
     for (size_t i = before.size(); i-- > 0;)
         if (auto it = known.find(before[i].mark.recno); it != known.end())
             return it->second + int(before.size() - i);
@@ -727,7 +760,7 @@ int cursor_model::row_of_current()
             fetchMore({});
         return row;
     }
-    std::vector<db::row_view> after = c.read_page(here, reach, false, false);
+    std::vector<db::row_view> after = db::read_page_of(c, here, reach, false, false, {});
     for (size_t i = 0; i < after.size(); ++i)
         if (auto it = known.find(after[i].mark.recno); it != known.end())
             return it->second - int(i + 1);
@@ -738,7 +771,7 @@ int cursor_model::row_of_current()
     }
     const int row = place_far(here);
     // Known from now on: the rows around it are read from here, not from the top.
-    std::vector<db::row_view> at = c.read_page(here, 1, false, true);
+    std::vector<db::row_view> at = read(here, 1, false, true);
     if (!at.empty())
         rows_.insert_or_assign(row, std::move(at.front()));
     return row;

@@ -47,6 +47,9 @@ public:
     // cursor does not have shows an empty column.
     void set_fields(const QStringList& fields);
     const QStringList& fields() const { return fields_; }
+    // Fields read with every row beside the columns' (those field_at is asked for as the
+    // rows are painted); rows are read with these and the columns' fields only.
+    void also_read(const QStringList& fields);
     void set_header(int column, const QString& text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
     void set_alignment(int column, Qt::Alignment align);
     // The header's text and background colours of a column (an invalid background: the style's).
@@ -76,7 +79,8 @@ public:
     // The value of field column `column` in `row` (null when none).
     xbase::value value_at(int row, int column) const;
     // The value of the cursor's field `field` (an index of the cursor's fields) in `row`,
-    // shown in a column or not (null when none).
+    // shown in a column or not (null when none; a field neither shown nor read along is
+    // read with its row alone).
     xbase::value field_at(int row, int field) const;
     // Rows shown in bold (the guest list's masters); asked with the row for each cell drawn.
     std::function<bool(int row)> bold_row;
@@ -113,6 +117,7 @@ private:
     void tell_moved();
     const db::row_view* fetch(int row) const;
     const db::row_view* fetch_field(int row, int field) const;
+    std::vector<db::row_view> read(const db::bookmark& from, int n, bool backward, bool include_from) const;
     void read_around(int known_row, const db::bookmark& from, int target) const;
     void store_page(int first_row, std::vector<db::row_view>&& page) const;
     void trim_cache(int around) const;
@@ -134,6 +139,8 @@ private:
     int listener_ = -1;
     QStringList fields_;
     std::vector<int> field_index_;
+    QStringList also_read_;
+    std::vector<int> page_fields_;   // the fields a read takes (columns' and read along)
     std::vector<QString> headers_;
     std::vector<Qt::Alignment> align_;
     std::map<int, std::pair<QColor, QColor>> header_colors_;

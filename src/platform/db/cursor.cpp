@@ -260,6 +260,16 @@ bool cursor::go_record(long long recno)
 
 bool cursor::skip(long long n)
 {
+    impl& d = *d_;
+    // A walk's usual step: on to the next stored row of the window, with no pending row to
+    // merge in, nothing related to move and nobody to tell.
+    if (n == 1 && d.where == impl::at::db && d.w + 1 < d.win.rows && d.pending.empty() && d.relations.empty()
+        && (d.listeners.empty() || d.muted)) {
+        d.found = false;
+        d.bof = false;
+        set_db(d, d.w + 1);
+        return true;
+    }
     leave_row(*this, *d_);
     d_->found = false;
     if (n == 0)
@@ -571,7 +581,7 @@ int widen_window(impl& d, int c);
 
 // The window cell of a field of the current stored row, noted as read; -1 when the read
 // left the field out (it is then read on demand, and the next range reads take it).
-inline int read_cell(impl& d, int field)
+[[gnu::always_inline]] inline int read_cell(impl& d, int field)
 {
     const int c = d.layout->field_cell(d.plan, field);
     if (c < 0)
@@ -885,6 +895,8 @@ void cursor::replace(int field, const value& v)
     value conformed = d_->def().field(field).conform(v, d_->alias);
     const bool was_stored = d_->where == impl::at::db;
     pending_row& p = make_pending(*d_);
+    if (p.added)
+        d_->note_set_in_new(field);
     p.cur[size_t(field)] = std::move(conformed);
     placed(*d_);
     d_->notify(event_kind::field_replaced, p.recno, field);
@@ -906,8 +918,7 @@ void cursor::append()
     p->recno = -seq;
     p->ordinal = added_base + seq;
     p->added = true;
-    p->cur = d_->layout->blank_row();
-    p->old = p->cur;
+    p->cur = d_->layout->blank_row();   // no image as stored: it has none
     pending_row* raw = p.get();
     d_->pending[p->ordinal] = std::move(p);
     d_->bof = false;

@@ -1,4 +1,4 @@
-#include "platform/db/cursor.h"
+#include "platform/db/cursor_page.h"
 
 #include <algorithm>
 
@@ -77,25 +77,36 @@ private:
     std::vector<value> memo_;
 };
 
-row_view view_here(impl& d)
+// The fields a page read takes: nullptr every one, else a mark per field (none marked:
+// the bookmarks alone).
+using wanted = std::vector<char>;
+
+row_view view_here(impl& d, const wanted* want)
 {
     row_view v;
     if (d.where == impl::at::pend) {
         v.mark.recno = d.p->recno;
         v.mark.key = key_of_pending(d, *d.p);
         v.state = state_of(*d.p);
-        v.values = d.p->cur;
+        if (!want || std::find(want->begin(), want->end(), char(1)) != want->end())
+            v.values = d.p->cur;
         return v;
     }
     const long long rn = db_recno(d, d.w);
     v.mark.recno = rn;
     v.mark.key = key_of_db(d, d.w);
     v.state = d.win.at(d.w, 1).i ? row_state::deleted : row_state::stored;
+    if (want && std::find(want->begin(), want->end(), char(1)) == want->end())
+        return v;
     // The page's columns only: a field it left out (a memo) would cost a read of the row
-    // for each row of the page, and a grid shows few of them.
+    // for each row of the page, and a grid shows few of them (read_rest reads them).
     const int nf = d.def().field_count();
     v.values.reserve(size_t(nf));
     for (int f = 0; f < nf; ++f) {
+        if (want && !(*want)[size_t(f)]) {
+            v.values.push_back(value::null());
+            continue;
+        }
         const int c = d.layout->field_cell(d.plan, f);
         if (c >= 0 && d.win.holds(c)) {
             v.values.push_back(decode_cell(d, f, d.win.at(d.w, c)));
@@ -105,6 +116,95 @@ row_view view_here(impl& d)
         }
     }
     return v;
+}
+
+// While a page of some fields is read: the range reads take the record number, the key
+// and those fields' cells only (a projection of the read's own, with statements of its own).
+class page_projection {
+public:
+    page_projection(impl& d, const wanted* want) : d_(d), was_(d.proj)
+    {
+        if (!want || !d.proj || d.show_deleted)
+            return;
+        const size_t n = d.layout->cell_text(d.plan).size();
+        std::vector<char> take(n, 0);
+        take[0] = take[1] = take[2] = 1;
+        for (int kc : d.layout->key_cells(d.plan))
+            take[size_t(kc)] = 1;
+        for (int f = 0; f < int(want->size()); ++f)
+            if ((*want)[size_t(f)])
+                if (const int c = d.layout->field_cell(d.plan, f); c >= 0)
+                    take[size_t(c)] = 1;
+        auto it = std::find(d.page_takes.begin(), d.page_takes.end(), take);
+        if (it == d.page_takes.end()) {
+            if (d.page_takes.size() >= 63) {
+                // Many different pages: their statements go, the numbers start again.
+                d.page_takes.clear();
+                d.stmts.clear();
+            }
+            d.page_takes.push_back(take);
+            it = std::prev(d.page_takes.end());
+        }
+        proj_.used.assign(n, 0);
+        proj_.take = std::move(take);
+        d.proj = &proj_;
+        d.full_rows = false;
+        d.page_take = int(it - d.page_takes.begin()) + 1;
+    }
+    ~page_projection()
+    {
+        d_.proj = was_;
+        d_.page_take = 0;
+    }
+    page_projection(const page_projection&) = delete;
+    page_projection& operator=(const page_projection&) = delete;
+
+private:
+    impl& d_;
+    impl::projection* was_;
+    impl::projection proj_;
+};
+
+std::vector<row_view> read_rows(cursor& self, impl& d, const bookmark& from, int n, bool backward, bool include_from,
+                                const wanted* want)
+{
+    std::vector<row_view> out;
+    if (n <= 0)
+        return out;
+    // A bookmark of another order finds its row again by number.
+    bookmark b = from;
+    if (b.key && b.key->plan != d.plan) {
+        try {
+            b = self.mark_of(b.recno);
+        } catch (const error&) {
+            b = {};
+        }
+    }
+    aside keep(d);
+    page_projection cells(d, want);
+    const int first = std::clamp(n + 1, 8, max_batch);
+    d.batch = first;
+    if (b.empty() || !b.key) {
+        fetch_end(d, backward, first);
+        int r = backward ? db_backward_from(d, d.win.rows - 1) : db_forward_from(d, 0);
+        ensure_sorted(d);
+        pending_row* p = d.sorted.empty() ? nullptr : (backward ? d.sorted.back() : d.sorted.front());
+        choose(d, r, p, backward);
+    } else {
+        // Just before (after) the bookmarked row's place, so that the row itself comes first.
+        const long long ord = include_from ? (backward ? b.key->ordinal + 1 : b.key->ordinal - 1) : b.key->ordinal;
+        int r = db_after(d, b.key->key, ord, backward, first);
+        pending_row* p = d.pending.empty() ? nullptr : pend_after(d, b.key->key, ord, backward);
+        choose(d, r, p, backward);
+    }
+    while (d.where == impl::at::db || d.where == impl::at::pend) {
+        out.push_back(view_here(d, want));
+        if (int(out.size()) >= n || !step(d, backward))
+            break;
+    }
+    if (backward)
+        std::reverse(out.begin(), out.end());
+    return out;
 }
 
 }  // namespace
@@ -162,43 +262,18 @@ void cursor::read_rest(row_view& v)
 
 std::vector<row_view> cursor::read_page(const bookmark& from, int n, bool backward, bool include_from)
 {
-    std::vector<row_view> out;
-    if (n <= 0)
-        return out;
-    // A bookmark of another order finds its row again by number.
-    bookmark b = from;
-    if (b.key && b.key->plan != d_->plan) {
-        try {
-            b = mark_of(b.recno);
-        } catch (const error&) {
-            b = {};
-        }
-    }
-    impl& d = *d_;
-    aside keep(d);
-    const int first = std::clamp(n + 1, 8, max_batch);
-    d.batch = first;
-    if (b.empty() || !b.key) {
-        fetch_end(d, backward, first);
-        int r = backward ? db_backward_from(d, d.win.rows - 1) : db_forward_from(d, 0);
-        ensure_sorted(d);
-        pending_row* p = d.sorted.empty() ? nullptr : (backward ? d.sorted.back() : d.sorted.front());
-        choose(d, r, p, backward);
-    } else {
-        // Just before (after) the bookmarked row's place, so that the row itself comes first.
-        const long long ord = include_from ? (backward ? b.key->ordinal + 1 : b.key->ordinal - 1) : b.key->ordinal;
-        int r = db_after(d, b.key->key, ord, backward, first);
-        pending_row* p = d.pending.empty() ? nullptr : pend_after(d, b.key->key, ord, backward);
-        choose(d, r, p, backward);
-    }
-    while (d.where == impl::at::db || d.where == impl::at::pend) {
-        out.push_back(view_here(d));
-        if (int(out.size()) >= n || !step(d, backward))
-            break;
-    }
-    if (backward)
-        std::reverse(out.begin(), out.end());
-    return out;
+    return read_rows(*this, *d_, from, n, backward, include_from, nullptr);
+}
+
+std::vector<row_view> read_page_of(cursor& c, const bookmark& from, int n, bool backward, bool include_from,
+                                   const std::vector<int>& fields)
+{
+    impl& d = access::of(c);
+    wanted want(size_t(d.def().field_count()), 0);
+    for (int f : fields)
+        if (f >= 0 && f < int(want.size()))
+            want[size_t(f)] = 1;
+    return read_rows(c, d, from, n, backward, include_from, &want);
 }
 
 namespace {

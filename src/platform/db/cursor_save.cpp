@@ -73,16 +73,19 @@ public:
         const field_def& f = L_.def().field(i);
         memo& m = last_[size_t(i)];
         if (field_codec::is_text(f)) {
-            if (!m.set || v.text() != m.text) {
+            const QString& t = v.text();
+            if (!m.set || t != m.text) {
                 m.stored = field_codec::encode(f, v, L_.map());
-                m.text = v.text();
+                m.text = t;
                 m.set = true;
             }
         } else if (f.type == xbase::kind::number) {
-            // Equal numbers store alike (scaled to the field's decimals).
-            if (!m.set || !(v.number() == m.number)) {
+            // The same digits at the same scale store alike (a conformed value has the
+            // field's decimals, so that is what repeats).
+            const xbase::decimal& n = v.number();
+            if (!m.set || n.scale() != m.number.scale() || n.mantissa() != m.number.mantissa()) {
                 m.stored = field_codec::encode(f, v, L_.map());
-                m.number = v.number();
+                m.number = n;
                 m.set = true;
             }
         } else {
@@ -106,6 +109,85 @@ struct saved {
     pending_row* p;
     long long new_recno;
 };
+
+// Saves of fewer new rows name every column in their inserts: one statement for all of
+// them, and no look at the table's defaults.
+constexpr long long subset_rows = 32;
+
+// The value a column's DEFAULT stands for, as the store shows it ("'   '" and "0" on the
+// files, "'   '::text" on the server); false for any other expression.
+bool default_value(QByteArray e, sql_value& out)
+{
+    e = e.trimmed();
+    // Casts after the literal ("::text", "::character varying").
+    for (qsizetype c = e.lastIndexOf("::"); c > 0; c = e.lastIndexOf("::")) {
+        const QByteArray type = e.mid(c + 2);
+        if (type.isEmpty() || !std::all_of(type.begin(), type.end(), [](char ch) { return (ch >= 'a' && ch <= 'z') || ch == ' ' || ch == '_'; }))
+            break;
+        e = e.left(c).trimmed();
+    }
+    if (e.size() >= 2 && e.front() == '\'' && e.back() == '\'') {
+        QByteArray t;
+        for (qsizetype i = 1; i + 1 < e.size(); ++i) {
+            if (e[i] == '\'') {
+                if (i + 2 >= e.size() || e[i + 1] != '\'')
+                    return false;
+                ++i;
+            }
+            t += e[i];
+        }
+        out = sql_value::text(t);
+        return true;
+    }
+    bool ok = false;
+    const long long v = e.toLongLong(&ok);
+    if (!ok)
+        return false;
+    out = sql_value::integer(v);
+    return true;
+}
+
+// Per column (_del, _ver, then the fields): true where the table's stored default is the
+// stored form of the blank a new row starts with, so that an insert may leave it out.
+// Read from the store once per layout: a table made by an older declaration (a text field
+// widened since) keeps its old defaults, and those columns are always written.
+const std::vector<char>& blank_defaults(impl& d)
+{
+    if (d.defaults_of == d.layout)
+        return d.blank_defaults;
+    store& c = d.st();
+    const table_layout& L = *d.layout;
+    const table_def& def = L.def();
+    std::vector<std::pair<QString, sql_value>> found;
+    const bool files = c.dialect() == store_dialect::sqlite;
+    const store::result r =
+        files ? c.rows("PRAGMA " + d.schema + ".table_info(" + d.sqlname + ")", {}, d.alias)
+              : c.rows("SELECT a.attname, pg_catalog.pg_get_expr(ad.adbin, ad.adrelid) FROM pg_catalog.pg_attribute a"
+                       " LEFT JOIN pg_catalog.pg_attrdef ad ON ad.adrelid = a.attrelid AND ad.adnum = a.attnum"
+                       " WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped",
+                       {sql_value::text(QByteArray::fromStdString(d.qualified))}, d.alias);
+    const int name_col = files ? 1 : 0, default_col = files ? 4 : 1;
+    for (size_t i = 0; i < r.rows(); ++i) {
+        sql_value v;
+        if (r.columns > default_col && !r.is_null(i, default_col) && r.at(i, default_col).is_text
+            && default_value(r.at(i, default_col).t, v))
+            found.emplace_back(QString::fromUtf8(r.at(i, name_col).t), std::move(v));
+    }
+    auto stands_for = [&](const QString& column, const sql_value& blank) -> char {
+        for (const auto& [name, v] : found)
+            if (name.compare(column, Qt::CaseInsensitive) == 0)
+                return v.is_text == blank.is_text && (blank.is_text ? v.t == blank.t : v.i == blank.i);
+        return 0;
+    };
+    std::vector<char> out;
+    out.push_back(stands_for(QStringLiteral("_del"), sql_value::integer(0)));
+    out.push_back(stands_for(QStringLiteral("_ver"), sql_value::integer(1)));
+    for (int i = 0; i < def.field_count(); ++i)
+        out.push_back(stands_for(def.field(i).name, field_codec::encode(def.field(i), L.blank_row()[size_t(i)], L.map())));
+    d.blank_defaults = std::move(out);
+    d.defaults_of = d.layout;
+    return d.blank_defaults;
+}
 
 [[noreturn]] void write_failed(impl& d, const pending_row& p, const error& failed)
 {
@@ -167,13 +249,34 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
     // may write between the rows: with hooks the triggers keep the totals. A before-commit
     // rule runs after the sums are written, so it leaves the sums in place.
     night_sums* sums = nullptr;
-    if (!(triggers && triggers->hooked(d.table))
-        && std::count_if(rows.begin(), rows.end(), [](const pending_row* p) { return p->added && !p->deleted; }) >= night_sums::least_rows)
+    const long long added = std::count_if(rows.begin(), rows.end(), [](const pending_row* p) { return p->added && !p->deleted; });
+    if (!(triggers && triggers->hooked(d.table)) && added >= night_sums::least_rows)
         sums = night_sums_of(d);
-    std::vector<sql_value> stored;
+    // The columns the inserts name. Many new rows name only the fields the cursor gave a value
+    // in a new row, and those whose default in the table is not their blank: the others
+    // would cost their encoding and binding for nothing (a table hook sees every row as it
+    // is written, so with hooks every column is named).
+    std::vector<char> written(size_t(def.field_count()), 1);
+    bool marks = true;
+    if (added >= subset_rows && !run_triggers) {
+        const std::vector<char>& dflt = blank_defaults(d);
+        marks = !(dflt[0] && dflt[1]);
+        for (int i = 0; i < def.field_count(); ++i)
+            written[size_t(i)] = !dflt[size_t(i) + 2] || i == pk || (size_t(i) < d.set_in_new.size() && d.set_in_new[size_t(i)]);
+    }
+    // The stored form of each field of the row being inserted, for the sums: the encoder's
+    // own, or the blank's where the insert leaves the field to its default.
+    std::vector<sql_value> blank_stored;
+    std::vector<const sql_value*> stored;
     if (sums) {
         sums->reset();
+        blank_stored.resize(size_t(def.field_count()));
         stored.resize(size_t(def.field_count()));
+        for (int i = 0; i < def.field_count(); ++i)
+            if (!written[size_t(i)]) {
+                blank_stored[size_t(i)] = field_codec::encode(def.field(i), L.blank_row()[size_t(i)], L.map());
+                stored[size_t(i)] = &blank_stored[size_t(i)];
+            }
     }
     struct put_back {
         night_sums* sums;
@@ -189,7 +292,7 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
             if (next_recno == 0) {
                 statement st(c, "SELECT coalesce(max(_recno), 0) FROM " + d.qualified, d.alias);
                 next_recno = (st.step() ? st.column_int(0) : 0) + 1;
-                insert_sql = L.insert_sql(d.qualified);
+                insert_sql = L.insert_sql(d.qualified, written, marks);
             }
             rn = next_recno++;
             if (pk >= 0)
@@ -214,19 +317,25 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
                 insert_st = c.prepare(insert_sql, d.alias);
                 insert_gen = c.cache_generation();
             }
+            // The encoder's stored forms stay as they are until the statement is reset (at
+            // the end of this row), so the texts are bound where they are, not copied.
             statement st(insert_st, d.alias);
             int idx = 1;
             st.bind(idx++, rn);
-            st.bind(idx++, 0);
-            st.bind(idx++, 1);
-            if (sums) {
-                for (int i = 0; i < def.field_count(); ++i)
-                    st.bind(idx++, stored[size_t(i)] = encode(i, p->cur[size_t(i)]));
-                sums->add(c, stored);
-            } else {
-                for (int i = 0; i < def.field_count(); ++i)
-                    st.bind(idx++, encode(i, p->cur[size_t(i)]));
+            if (marks) {
+                st.bind(idx++, 0);
+                st.bind(idx++, 1);
             }
+            for (int i = 0; i < def.field_count(); ++i) {
+                if (!written[size_t(i)])
+                    continue;
+                const sql_value& v = encode(i, p->cur[size_t(i)]);
+                st.bind_static(idx++, v);
+                if (sums)
+                    stored[size_t(i)] = &v;
+            }
+            if (sums)
+                sums->add(c, stored);
             if (maintained)
                 for (const sql_value& m : maint)
                     st.bind(idx++, m);
@@ -256,7 +365,7 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
             st.bind(idx++, p->deleted ? 1 : 0);
         for (int i = 0; i < def.field_count(); ++i)
             if (mask[size_t(i) + 1])
-                st.bind(idx++, encode(i, p->cur[size_t(i)]));
+                st.bind_static(idx++, encode(i, p->cur[size_t(i)]));
         if (maintained)
             for (const sql_value& m : maint)
                 st.bind(idx++, m);

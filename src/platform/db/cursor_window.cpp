@@ -119,7 +119,7 @@ std::string row_value(size_t n)
 // call through the store per cell) or from any store's.
 struct sqlite_cells {
     sqlite3_stmt* s;
-    long long integer(int c) const { return sqlite3_value_int64(sqlite3_column_value(s, c)); }
+    long long integer(int c) const { return sqlite3_column_int64(s, c); }
     column_kind type(int c) const
     {
         switch (sqlite3_column_type(s, c)) {
@@ -159,14 +159,69 @@ struct skip_until {
     long long ord = 0;
 };
 
+// A copy of a few bytes without a call: most stored texts are short fields.
+inline void copy_bytes(char* to, const char* from, size_t n)
+{
+    if (n >= 8 && n <= 16) {
+        unsigned long long a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + n - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + n - 8, &b, 8);
+    } else if (n > 16 && n <= 32) {
+        char a[16], b[16];
+        std::memcpy(a, from, 16);
+        std::memcpy(b, from + n - 16, 16);
+        std::memcpy(to, a, 16);
+        std::memcpy(to + n - 16, b, 16);
+    } else if (n >= 4 && n < 8) {
+        unsigned a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + n - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + n - 4, &b, 4);
+    } else if (n < 4) {
+        for (size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
+// A cell the read takes, and whether it holds text (a read whose kinds are known).
+struct taken_cell {
+    int c;
+    bool text;
+};
+
 template <class Cells>
 int fill_rows(impl& d, statement& st, const Cells& in, int nc, int first, const char* take, bool typed,
                const std::vector<char>& kinds, skip_until skip)
 {
     int passed = 0;
+    // The cells each row fills, worked out once for the read.
+    taken_cell list[256];
+    int listed = 0;
+    if (typed && nc - first <= 256)
+        for (int c = first; c < nc; ++c)
+            if (!take || take[c])
+                list[listed++] = {c, kinds[size_t(c)] != 0};
+    const bool by_list = typed && nc - first <= 256;
+    // The text bytes go into the window's buffer, grown as needed and trimmed at the end.
+    // (A little ahead at a time: what is made ready is written soon after, while in cache.)
+    std::string& bytes = d.win.bytes;
+    size_t used = bytes.size();
+    auto put_text = [&](cell& x, const char* t, int n) {
+        if (used + size_t(n) > bytes.size())
+            bytes.resize(used + size_t(n) + 2048);
+        x.off = int(used);
+        x.len = n;
+        copy_bytes(bytes.data() + used, t, size_t(n));
+        used += size_t(n);
+    };
     bool more = st.step();
     while (more) {
-        const size_t bytes_before = d.win.bytes.size();
+        const size_t bytes_before = used;
         const size_t base = size_t(d.win.rows) * size_t(nc);
         if (base + size_t(nc) > d.win.cells.size())
             d.win.cells.resize(base + size_t(nc));
@@ -176,34 +231,51 @@ int fill_rows(impl& d, statement& st, const Cells& in, int nc, int first, const 
             row[1].i = 0;
             row[2].i = -1;
         }
-        for (int c = first; c < nc; ++c) {
-            if (take && !take[c])
-                continue;
-            cell& x = row[c];
-            const column_kind type = typed ? (kinds[size_t(c)] ? column_kind::text : column_kind::integer) : in.type(c);
-            switch (type) {
-            case column_kind::integer: x.i = in.integer(c); break;
-            case column_kind::null: x.len = -2; break;
-            case column_kind::real: x.i = in.real(c); break;
-            case column_kind::text: {
-                int n = 0;
-                const char* t = in.text(c, n);
-                x.off = int(d.win.bytes.size());
-                x.len = n;
-                d.win.bytes.append(t, size_t(n));
+        if (by_list) {
+            for (int k = 0; k < listed; ++k) {
+                const taken_cell& tc = list[k];
+                cell& x = row[tc.c];
+                if (tc.text) {
+                    int n = 0;
+                    const char* t = in.text(tc.c, n);
+                    put_text(x, t, n);
+                } else {
+                    x.i = in.integer(tc.c);
+                }
             }
+        } else {
+            for (int c = first; c < nc; ++c) {
+                if (take && !take[c])
+                    continue;
+                cell& x = row[c];
+                const column_kind type = typed ? (kinds[size_t(c)] ? column_kind::text : column_kind::integer) : in.type(c);
+                switch (type) {
+                case column_kind::integer: x.i = in.integer(c); break;
+                case column_kind::null: x.len = -2; break;
+                case column_kind::real: x.i = in.real(c); break;
+                case column_kind::text: {
+                    int n = 0;
+                    const char* t = in.text(c, n);
+                    put_text(x, t, n);
+                }
+                }
             }
         }
-        if (skip.key && d.win.rows == 0 && cmp_db_key(d, 0, *skip.key) == 0 && db_recno(d, 0) <= skip.ord) {
-            d.win.bytes.resize(bytes_before);
-            std::fill(row, row + nc, cell{});
-            ++passed;
+        if (skip.key && d.win.rows == 0) [[unlikely]] {
+            if (cmp_db_key(d, 0, *skip.key) == 0 && db_recno(d, 0) <= skip.ord) {
+                used = bytes_before;
+                std::fill(row, row + nc, cell{});
+                ++passed;
+            } else {
+                skip.key = nullptr;
+                ++d.win.rows;
+            }
         } else {
-            skip.key = nullptr;
             ++d.win.rows;
         }
         more = st.step();
     }
+    bytes.resize(used);
     return passed;
 }
 
@@ -224,8 +296,6 @@ void fill(impl& d, statement& st, bool reverse, int limit, bool live = false, sk
     if (take)
         d.win.have.assign(take, take + nc);
     d.win.bytes.reserve(size_t(std::max(limit, 1)) * 32);
-    // Cells for the whole read at once; trimmed to the rows read afterwards.
-    d.win.cells.resize(size_t(nc) * size_t(std::max(limit, 1)));
     const int passed = s ? fill_rows(d, st, sqlite_cells{s}, nc, first, take, typed, kinds, skip)
                          : fill_rows(d, st, store_cells{p}, nc, first, take, typed, kinds, skip);
     d.win.cells.resize(size_t(d.win.rows) * size_t(nc));

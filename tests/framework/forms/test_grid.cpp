@@ -89,6 +89,25 @@ private slots:
         QCOMPARE(m.data(m.index(1, 1)).toString().trimmed(), QStringLiteral("New"));
     }
 
+    // Rows are read with the shown fields and those read along; any other field of a row
+    // is still given, read with its row alone, also after another desk changed it.
+    void fields_not_shown_are_read_when_asked()
+    {
+        rooms h;
+        forms::cursor_model m;
+        m.also_read({"beds"});
+        db::cursor& c = rooms_in_lkey(h, m);
+        QCOMPARE(shown_rooms(m), (QStringList{"101", "102", "103"}));
+        QCOMPARE(m.field_at(1, c.field_index("beds")).number().to_int(), 2ll);
+        QCOMPARE(m.field_at(2, c.field_index("org")).text(), QStringLiteral("001"));
+        h.s->execute(QStringLiteral("UPDATE t_room SET kind = 'D', beds = 0 WHERE room = '102'"));
+        c.refresh();
+        m.reload();
+        QCOMPARE(m.field_at(1, c.field_index("beds")).number().to_int(), 0ll);
+        QCOMPARE(m.field_at(1, c.field_index("kind")).text().trimmed(), QStringLiteral("D"));
+        QCOMPARE(m.data(m.index(1, 1)).toString().trimmed(), QStringLiteral("Room 102"));
+    }
+
     void reads_in_windows_and_leaves_the_cursor_alone()
     {
         rooms h(300);

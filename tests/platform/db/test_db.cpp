@@ -44,6 +44,7 @@ private slots:
     void own_changes_seen_in_every_order();
     void navigation_over_many_rows();
     void runs_of_equal_keys();
+    void texts_of_a_walk_kept();
     void projection_follows_reads();
     void revert_row_and_all();
     void row_and_no_buffering_data();
@@ -65,6 +66,7 @@ private slots:
     void work_cursors_private_to_session();
     void work_cursor_refill();
     void schema_update_keeps_rows();
+    void many_new_rows_after_schema_update();
     void schema_update_text_to_number();
     void computed_key_and_filter();
     void relations_follow_parent();
@@ -583,6 +585,70 @@ void test_db::runs_of_equal_keys()
     QCOMPARE(c.count([](const cursor& x) { return x.get_date(x.field_index("regdate")) == ymd(2024, 1, 2); }), 501LL);
     c.go_record(moved);
     QCOMPARE(c.state(), row_state::changed);
+}
+
+// The texts a walk hands out share their characters with the cursor's later reads:
+// each stays as it was read while the walk goes on, when it is written into, when another
+// session changes the rows and the cursor reads them again, and after the cursor closes.
+void test_db::texts_of_a_walk_kept()
+{
+    fixture fx;
+    auto s = fx.open();
+    auto ident_of = [](int i, int round) {
+        // Every ninth ident outside ASCII; longer than a short text at every 50th.
+        QString t = QStringLiteral("%1").arg(i + 50000 * round, 5, 10, QChar(u'0')) + (i % 9 == 4 ? QString::fromUtf8("Üé") : QStringLiteral("R"));
+        return i % 50 == 0 ? t.leftJustified(17, u'x') : t;
+    };
+    const int n = 1400;  // windows of several reads, several blocks of texts
+    {
+        cursor& c = s->open("t_day");
+        for (int i = 0; i < n; ++i)
+            add_day(c, "001", "001", ymd(2024, 1, 1).add_days(i / 100), QStringLiteral("G%1").arg(i / 7, 4, 10, QChar(u'0')), "1", ident_of(i, 0), 1);
+        c.save();
+        s->close("t_day");
+    }
+    cursor& c = s->open("t_day");
+    c.set_order("regdate");
+    const int f_ident = c.field_index("ident"), f_guest = c.field_index("guest_r");
+    auto walk = [&](QStringList& idents, QStringList& guests) {
+        for (c.go_top(); !c.eof(); c.skip()) {
+            idents << c.get_text(f_ident);
+            guests << c.get(f_guest).text();
+            if (idents.size() % 5 == 0)
+                idents.back() += u'+';  // written into while its characters are shared
+        }
+    };
+    auto expected = [&](int round, int size) {
+        QStringList idents, guests;
+        for (int i = 0; i < size; ++i) {
+            idents << ident_of(i, round).leftJustified(17) + ((i + 1) % 5 == 0 ? QStringLiteral("+") : QString());
+            guests << QStringLiteral("G%1").arg(i / 7, 4, 10, QChar(u'0')).leftJustified(10);
+        }
+        return std::pair{idents, guests};
+    };
+    QStringList idents, guests;
+    walk(idents, guests);
+    const auto [first_idents, first_guests] = expected(0, n);
+    QCOMPARE(idents, first_idents);
+    QCOMPARE(guests, first_guests);
+
+    // Another session gives every row a new ident; the walk after a refresh reads them.
+    {
+        auto other = fx.open();
+        cursor& o = other->open("t_day");  // in record order: the rows as they were added
+        int i = 0;
+        for (o.go_top(); !o.eof(); o.skip(), ++i)
+            o.replace("ident", ident_of(i, 1));
+        o.save();
+    }
+    c.refresh();
+    QStringList again, guests_again;
+    walk(again, guests_again);
+    QCOMPARE(again, expected(1, n).first);
+    QCOMPARE(idents, first_idents);
+    s->close("t_day");
+    QCOMPARE(idents, first_idents);
+    QCOMPARE(guests, first_guests);
 }
 
 void test_db::revert_row_and_all()
@@ -1241,20 +1307,10 @@ void test_db::work_cursor_refill()
     QVERIFY(u.seek(QStringLiteral("1500")));
 }
 
-void test_db::schema_update_keeps_rows()
+namespace {
+// The test declarations with t_code changed: a field, a tag, a wider text and one more decimal.
+schema t_code_changed()
 {
-    fixture fx;
-    {
-        auto s = fx.open();
-        cursor& c = s->open("t_code");
-        for (QString code : {"B", "A", "C"}) {
-            c.append();
-            c.replace("code", code);
-            c.replace("price", value(*decimal::parse(std::string_view("1.25"))));
-        }
-        c.save();
-    }
-    // The declaration gains a field, a tag, a wider text and one more decimal.
     schema changed = *test_schema();
     table_def t = changed.at("t_code");
     table_def t2(t.name(), t.database());
@@ -1270,7 +1326,24 @@ void test_db::schema_update_keeps_rows()
         t2.add_tag(tg);
     t2.add_tag("bydesc", "descript+code");
     changed.add(t2);
-    auto inst = std::make_shared<installation>(fx.dir.path(), std::make_shared<schema>(changed));
+    return changed;
+}
+}  // namespace
+
+void test_db::schema_update_keeps_rows()
+{
+    fixture fx;
+    {
+        auto s = fx.open();
+        cursor& c = s->open("t_code");
+        for (QString code : {"B", "A", "C"}) {
+            c.append();
+            c.replace("code", code);
+            c.replace("price", value(*decimal::parse(std::string_view("1.25"))));
+        }
+        c.save();
+    }
+    auto inst = std::make_shared<installation>(fx.dir.path(), std::make_shared<schema>(t_code_changed()));
     update_report r = inst->create_or_update();
     QVERIFY(r.added_fields.contains(u"hqfix.t_code.extra"));
     QVERIFY(r.rebuilt_tags.contains(u"hqfix.t_code.bydesc"));
@@ -1286,6 +1359,52 @@ void test_db::schema_update_keeps_rows()
     QCOMPARE(c.get("price").number().to_qstring(), QStringLiteral("1.250"));
     // Running it again changes nothing.
     QVERIFY(!inst->create_or_update().changed());
+}
+
+// A save of many new rows names in its inserts only the fields it must: a field the rows
+// leave blank whose column's default is no longer its blank (a text widened since the table
+// was made keeps its narrower default) is written all the same, and a field only one row
+// sets is written in that row.
+void test_db::many_new_rows_after_schema_update()
+{
+    fixture fx;
+    auto inst = std::make_shared<installation>(fx.dir.path(), std::make_shared<schema>(t_code_changed()));
+    inst->create_or_update();
+    const xbase::datetime when = xbase::datetime::from_parts(ymd(2026, 5, 4), 10, 30);
+    for (int round = 0; round < 2; ++round) {
+        session s(inst);
+        cursor& c = s.open("t_code");
+        for (int i = 0; i < 40; ++i) {
+            c.append();
+            c.replace("code", QStringLiteral("R%1-%2").arg(round).arg(i, 2, 10, QChar(u'0')));
+            if (i == 17)
+                c.replace("price", value(*decimal::parse(std::string_view("3.5"))));
+            if (round == 1 && i == 3)
+                c.replace("since", when);
+        }
+        if (round == 0) {
+            c.save();
+        } else {
+            s.save({&c});
+        }
+    }
+    session s(inst);
+    cursor& c = s.open("t_code");
+    QCOMPARE(c.count(), 80LL);
+    int n = 0;
+    for (bool more = c.go_top(); more; more = c.skip()) {
+        const QString code = c.get("code").text().trimmed();
+        QCOMPARE(c.get("descript").text(), QString(30, u' '));
+        QCOMPARE(c.get("extra").text(), QString(5, u' '));
+        QCOMPARE(c.get("price").number().to_qstring(), code.endsWith(u"-17") ? QStringLiteral("3.500") : QStringLiteral("0.000"));
+        QCOMPARE(c.get("since"), code == u"R1-03" ? value(when) : value(xbase::datetime()));
+        QVERIFY(!c.get("valid").logical());
+        ++n;
+    }
+    QCOMPARE(n, 80);
+    // The widened text's tag finds the rows under their full-width blank.
+    c.set_order("bydesc");
+    QVERIFY(c.seek(QString(30, u' ') + QStringLiteral("R0-05")));
 }
 
 // A text field that becomes a number keeps what its rows held, read as VAL reads it.

@@ -11,6 +11,7 @@
 
 #include "db_fixture.h"
 #include "platform/db/cursor_estimate.h"
+#include "platform/db/cursor_page.h"
 #include "platform/db/error.h"
 #include "platform/db/internal/session_impl.h"
 
@@ -90,6 +91,7 @@ class test_db_forms : public QObject {
 private slots:
     void events_follow_operations();
     void page_reads_merge_pending_rows();
+    void page_of_some_fields_reads_those_only();
     void visible_count_leaves_out_deleted_rows();
     void rank_is_the_row_a_walk_meets();
     void estimated_place_is_near_the_rank();
@@ -259,6 +261,65 @@ void test_db_forms::page_reads_merge_pending_rows()
     QCOMPARE(c.visible_count(), qsizetype(expected.size()));
     QCOMPARE(codes_of(c.read_page({}, 2)), (QStringList{"C02", "C04"}));
     QCOMPARE(codes_of(c.read_page({}, 2, true)), (QStringList{"C00", "C41"}));
+}
+
+void test_db_forms::page_of_some_fields_reads_those_only()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& g = s->open("t_guest");
+    for (int i = 0; i < 30; ++i) {
+        add_guest(g, QStringLiteral("001"), QStringLiteral("G%1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("Name %1").arg(29 - i, 2, 10, QChar(u'0')), i);
+        g.replace("note", value::memo(QStringLiteral("note %1").arg(i)));
+    }
+    g.save();
+    g.set_order(QStringLiteral("name"));
+    const int guest = g.field_index("guest"), name = g.field_index("name"), visits = g.field_index("visits"),
+              note = g.field_index("note");
+    const auto names = [&](const std::vector<row_view>& rows) {
+        QStringList out;
+        for (const row_view& r : rows)
+            out << xbase::rtrim(r.values[size_t(name)].text());
+        return out;
+    };
+    // A pending change moves its row; the page gives its whole buffer.
+    QVERIFY(g.seek(QStringLiteral("NAME 05")));
+    g.replace("name", QStringLiteral("Name 00a"));
+    QVERIFY(g.go_top());
+    const long long top = g.recno();
+    const std::vector<row_view> page = read_page_of(g, {}, 4, false, true, {guest, name});
+    QCOMPARE(names(page), (QStringList{"Name 00", "Name 00a", "Name 01", "Name 02"}));
+    QCOMPARE(xbase::rtrim(page[0].values[size_t(guest)].text()), QStringLiteral("G029"));
+    QVERIFY(page[0].values[size_t(visits)].is_null());
+    QVERIFY(page[0].values[size_t(note)].is_null());
+    QCOMPARE(page[1].state, row_state::changed);
+    QCOMPARE(page[1].values[size_t(visits)].number().to_int(), 24ll);
+    // The bookmarks alone, both ways, the same rows as whole pages.
+    const std::vector<row_view> marks = read_page_of(g, page[2].mark, 5, true, false, {});
+    QCOMPARE(marks.size(), size_t(2));
+    QVERIFY(marks[0].values.empty());
+    QCOMPARE(marks[1].mark.recno, page[1].mark.recno);
+    const std::vector<row_view> whole = g.read_page(page[3].mark, 20);
+    const std::vector<row_view> some = read_page_of(g, page[3].mark, 20, false, true, {name, note});
+    QCOMPARE(names(some), names(whole));
+    for (size_t i = 0; i < some.size(); ++i)
+        QCOMPARE(some[i].values[size_t(note)], whole[i].values[size_t(note)]);
+    // The cursor stands where it stood, and its own walk still reads every field.
+    QCOMPARE(g.recno(), top);
+    QCOMPARE(g.number("visits").to_int(), 29ll);
+    QVERIFY(g.skip(2));
+    QCOMPARE(g.text("note"), QStringLiteral("note 28"));
+    // Another desk's change shows in the next page after a refresh.
+    {
+        auto other = fx.open();
+        cursor& o = other->open("t_guest");
+        o.set_order(QStringLiteral("lkey"));
+        QVERIFY(o.seek(QStringLiteral("001001G028")));
+        o.replace("name", QStringLiteral("Name 00b"));
+        o.save();
+    }
+    g.refresh();
+    QCOMPARE(names(read_page_of(g, {}, 4, false, true, {name})), (QStringList{"Name 00", "Name 00a", "Name 00b", "Name 02"}));
 }
 
 void test_db_forms::visible_count_leaves_out_deleted_rows()

@@ -74,6 +74,9 @@ public:
             day_rows.insert(2, {{QStringLiteral("guest_r"), text("G1")}, {QStringLiteral("regdate"), day("20270111")},
                                 {QStringLiteral("beds"), num("1.0")}, {QStringLiteral("ident"), text("R1")}});
             day_rows.insert(3, {{QStringLiteral("guest_r"), text("G3")}, {QStringLiteral("ident"), text("R2")}});
+            day_rows.insert(4, {{QStringLiteral("guest_r"), text("G2")}, {QStringLiteral("regdate"), day("20270112")},
+                                {QStringLiteral("beds"), num("4.0")}, {QStringLiteral("ident"), text("R3")}},
+                            true);  // deleted
         });
         for (const table_def& t : test_schema()->tables())
             layouts_[t.name().toLower()] = std::make_shared<table_layout>(t);
@@ -158,6 +161,22 @@ private slots:
              {QStringLiteral("20270110|20270111|2")}},
             {"the empty date orders first", "SELECT regdate FROM t_day ORDER BY regdate LIMIT 2", {},
              {QStringLiteral("{}"), QStringLiteral("20270110")}},
+            // Subqueries: over another database, their values bound; their deleted rows left
+            // out; a name found in the subquery before the statement around it; a field of the
+            // outer row (correlated); numbers at other scales.
+            {"IN a subquery with a bound value",
+             "SELECT name FROM t_guest WHERE guest IN (SELECT guest_r FROM t_day WHERE regdate >= ?) ORDER BY guest",
+             {day("20270101")}, {QStringLiteral("müller              ")}},
+            {"NOT IN a subquery without its deleted rows",
+             "SELECT guest FROM t_guest WHERE guest NOT IN (SELECT DISTINCT guest_r FROM t_day) ORDER BY guest", {},
+             {QStringLiteral("G2        ")}},
+            {"the subquery's own field first",
+             "SELECT guest FROM t_guest WHERE guest IN (SELECT guest_r FROM t_day WHERE org = ?) ORDER BY guest",
+             {text("")}, {QStringLiteral("G1        "), QStringLiteral("G3        ")}},
+            {"a correlated subquery, numbers at other scales",
+             "SELECT g.guest FROM t_guest g WHERE 1 IN (SELECT d.beds FROM t_day AS d WHERE d.guest_r = guest) "
+             "OR visits - 3 IN (SELECT beds FROM t_day WHERE guest_r = g.guest) ORDER BY g.guest",
+             {}, {QStringLiteral("G1        ")}},
         };
         std::vector<std::unique_ptr<store_test::place>> places;
         std::map<QString, std::map<QString, QStringList>> got;   // by store kind, by case
@@ -180,6 +199,28 @@ private slots:
                     wrong << kind + QStringLiteral(": ") + QString::fromLatin1(c.name) + QStringLiteral(": ")
                                  + results.at(QString::fromLatin1(c.name)).join(QStringLiteral(" / "));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+    }
+
+    // Subqueries outside the subset are refused before anything runs; a text pasted into a
+    // bound value stays a value.
+    void subqueries_refused_or_bound()
+    {
+        store_test::place place(store_test::kinds().front(), test_schema());
+        auto st = place.open();
+        filled_store f(*st);
+        const query_case refused[] = {
+            {"two columns", "SELECT code FROM t_code WHERE code IN (SELECT code, descript FROM t_code)", {}, {}},
+            {"an unknown table", "SELECT code FROM t_code WHERE code IN (SELECT code FROM t_nothing)", {}, {}},
+            {"the subquery's alias outside it", "SELECT c.code FROM t_guest WHERE guest IN (SELECT guest_r FROM t_day c)", {}, {}},
+            {"a subquery not after IN", "SELECT code FROM t_code WHERE code = (SELECT code FROM t_code)", {}, {}},
+            {"an aggregate in its condition",
+             "SELECT code FROM t_code WHERE code IN (SELECT code FROM t_code WHERE COUNT(*) > 1)", {}, {}},
+        };
+        for (const query_case& c : refused)
+            QVERIFY_THROWS_EXCEPTION(error, f.run(c));
+        const query_case injected{"value", "SELECT code FROM t_code WHERE code IN (SELECT code FROM t_code WHERE descript = ?)",
+                                  {text("x' OR '1'='1")}, {}};
+        QCOMPARE(f.run(injected), QStringList());
     }
 };
 

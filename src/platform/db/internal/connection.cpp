@@ -79,6 +79,11 @@ void sqlite_prepared::bind(int i, const char* text, int len, const QString& tabl
     c_->check(sqlite3_bind_text(s_, i, text, len, SQLITE_TRANSIENT), table);
 }
 
+void sqlite_prepared::bind_static(int i, const char* text, int len, const QString& table)
+{
+    c_->check(sqlite3_bind_text(s_, i, text, len, SQLITE_STATIC), table);
+}
+
 void sqlite_prepared::bind_null(int i, bool, const QString& table)
 {
     c_->check(sqlite3_bind_null(s_, i), table);

@@ -31,7 +31,9 @@ public:
     void bind(int i, long long v, const QString& table) override;
     void bind(int i, const char* text, int len, const QString& table) override;
     void bind_null(int i, bool text, const QString& table) override;
+    void bind_static(int i, const char* text, int len, const QString& table) override;
     using prepared::bind;
+    using prepared::bind_static;
     bool step(const QString& table) override;
     void reset() override
     {
@@ -151,6 +153,8 @@ public:
     void bind(int i, long long v) { s_->bind(i, v, table_); }
     void bind(int i, const QByteArray& utf8) { s_->bind(i, utf8.constData(), int(utf8.size()), table_); }
     void bind(int i, const sql_value& v) { s_->bind(i, v, table_); }
+    // `v` stays as it is until this statement is reset (see prepared::bind_static).
+    void bind_static(int i, const sql_value& v) { s_->bind_static(i, v, table_); }
     void bind_null(int i, bool text = false) { s_->bind_null(i, text, table_); }
     // True while a row is available.
     bool step() { return s_->step(table_); }

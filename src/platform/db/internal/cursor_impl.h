@@ -18,6 +18,7 @@
 #include "platform/db/internal/key_plan.h"
 #include "platform/db/internal/store.h"
 #include "platform/db/internal/table_layout.h"
+#include "platform/db/internal/text_arena.h"
 
 namespace db {
 
@@ -62,7 +63,7 @@ struct pending_row {
     bool deleted = false;
     bool old_deleted = false;
     std::vector<xbase::value> cur;
-    std::vector<xbase::value> old;
+    std::vector<xbase::value> old;   // as stored; empty for an appended row
     // Key of the row in the order key_order (a plan), valid while key_gen matches.
     std::vector<sql_value> key;
     unsigned key_gen = 0;
@@ -126,13 +127,20 @@ struct cursor::impl {
 
     // The text each field gave last and the stored bytes it came from: rows next to each
     // other in an order often share their leading fields, and an equal text is handed out
-    // shared rather than decoded and allocated anew for every row.
+    // shared rather than decoded and allocated anew for every row. A short text of
+    // characters below 0x80 is known by its characters in the arena (its stored bytes as
+    // they stand), while the arena's block holds them; another keeps its stored bytes.
     struct text_memo {
-        std::string bytes;
+        const char16_t* chars = nullptr;
+        int len = 0;
+        unsigned block = 0;
         QString text;
+        std::string bytes;
     };
     std::vector<text_memo> texts;
     const table_layout* texts_of = nullptr;
+    // Where the short texts handed out are decoded into.
+    detail::text_arena arena;
 
     std::vector<long long> my_locks;
 
@@ -179,10 +187,28 @@ struct cursor::impl {
     void notify(event_kind k, long long recno = 0, int field = -1) { if (!listeners.empty() && !muted) notify(cursor_event{k, recno, field, {}}); }
     // Reads that take whole rows whatever the projection (page reads of a grid).
     bool full_rows = false;
+    // Page reads of some fields only: the cells each such read took (its number, from 1,
+    // keys the statements prepared for it), and the one being read (0: none).
+    std::vector<std::vector<char>> page_takes;
+    int page_take = 0;
 
     // The save's sums of the per-night totals (nullptr for other tables), probed at the first save.
     std::shared_ptr<night_sums> sums;
     bool sums_probed = false;
+    // Per column of the layout `defaults_of` (_del, _ver, then the fields): whether the
+    // table's stored default is the blank's stored form, so that a save's insert may leave
+    // the column to it. Read from the store at the first large save of new rows.
+    std::vector<char> blank_defaults;
+    std::shared_ptr<const table_layout> defaults_of;
+    // Per field: given a value in an appended row of this cursor, ever (only ever set, so
+    // that it holds every field any pending new row may hold other than its blank in).
+    std::vector<char> set_in_new;
+    void note_set_in_new(int field)
+    {
+        if (set_in_new.size() <= size_t(field))
+            set_in_new.resize(size_t(field) + 1);
+        set_in_new[size_t(field)] = 1;
+    }
 
     struct relation { cursor* child; std::function<xbase::value(const cursor&)> key; };
     std::vector<relation> relations;
@@ -304,8 +330,22 @@ inline QString cell_qstring(impl& d, int field, const cell& c)
         d.texts_of = d.layout.get();
     }
     impl::text_memo& m = d.texts[size_t(field)];
-    if (m.bytes.size() == size_t(c.len) && !m.text.isNull() && std::memcmp(m.bytes.data(), t, size_t(c.len)) == 0)
+    if (m.chars) {
+        if (m.len == c.len && m.block == d.arena.block() && ascii::same(m.chars, t, c.len))
+            return d.arena.share(m.chars, c.len);
+    } else if (m.bytes.size() == size_t(c.len) && !m.text.isNull() && std::memcmp(m.bytes.data(), t, size_t(c.len)) == 0) {
         return m.text;
+    }
+    if (c.len <= text_arena::longest && ascii::all(t, c.len)) {
+        QString s = d.arena.take(t, c.len);
+        m.chars = reinterpret_cast<const char16_t*>(s.constData());
+        m.len = c.len;
+        m.block = d.arena.block();
+        if (!m.text.isNull()) [[unlikely]]
+            m.text = QString();
+        return s;
+    }
+    m.chars = nullptr;
     m.text = d.layout->map().from_store(t, c.len);
     m.bytes.assign(t, size_t(c.len));
     return m.text;
@@ -429,9 +469,10 @@ inline prepared* cached(impl& d, int kind, size_t n, F build)
         d.stmts.clear();
         d.stmts_gen = c.cache_generation();
     }
-    const long long key = (((static_cast<long long>(kind) * 256 + static_cast<long long>(n)) * 4096 + (d.plan + 1)) * 2
+    long long key = (((static_cast<long long>(kind) * 256 + static_cast<long long>(n)) * 4096 + (d.plan + 1)) * 2
                            + (d.show_deleted ? 1 : 0)) * 2
                           + (d.full_rows ? 1 : 0);
+    key = key * 64 + d.page_take;
     auto it = d.stmts.find(key);
     if (it != d.stmts.end())
         return it->second;

@@ -118,9 +118,9 @@ void night_sums::restore(store& st) noexcept
     bookings_.clear();
 }
 
-bool night_sums::add(store& st, const std::vector<sql_value>& row)
+bool night_sums::add(store& st, const std::vector<const sql_value*>& row)
 {
-    auto at = [&](int k) -> const sql_value& { return row[size_t(fields_[size_t(k)])]; };
+    auto at = [&](int k) -> const sql_value& { return *row[size_t(fields_[size_t(k)])]; };
     // The triggers' own rules for a row they cannot leave (or whose form is not the usual one).
     for (int k = 0; k < int(fields_.size()); ++k)
         if (at(k).is_null || at(k).is_text != (k < 6 && k != 2))

@@ -43,11 +43,11 @@ public:
     void reset();
     // After a failed save: the triggers in place again, the sums dropped.
     void restore(store& st) noexcept;
-    // Before the insert of a new row, its fields in stored form: true when the save sums it
+    // Before the insert of a new row, its fields in stored form (one per field): true when the save sums it
     // (the triggers are then standing aside); false when the triggers must take it (an
     // allotment row, whose holder's night reads the stored rows): the sums so far are then
     // written and the triggers are back.
-    bool add(store& st, const std::vector<sql_value>& row);
+    bool add(store& st, const std::vector<const sql_value*>& row);
     // Writes the sums so far and puts the triggers back: before any write the triggers keep,
     // and at the end of the save's writes.
     void flush(store& st);

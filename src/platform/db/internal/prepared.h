@@ -27,6 +27,10 @@ public:
     // `text`: the parameter stands for a text (the server types its parameters).
     virtual void bind_null(int i, bool text, const QString& table) = 0;
     void bind(int i, const sql_value& v, const QString& table);
+    // The same for a text whose bytes stay as they are until the statement is reset:
+    // SQLite then reads them where they are instead of copying them.
+    virtual void bind_static(int i, const char* text, int len, const QString& table) { bind(i, text, len, table); }
+    void bind_static(int i, const sql_value& v, const QString& table);
     // True while a row is available; throws db::error naming `table`.
     virtual bool step(const QString& table) = 0;
     // Runs the statement now where the store runs it whole (the server), so that its

@@ -220,20 +220,46 @@ void emitter::harmonize(emitted& a, emitted& b, const node& where)
     fail(where, QStringLiteral("values of different types are compared"));
 }
 
+void emitter::add_source(const QString& name, const QString& alias, int pos)
+{
+    std::optional<sql_translator::source> s = resolve ? resolve(name) : std::nullopt;
+    if (!s)
+        throw error(errc::sql, name, {}, QStringLiteral("position %1: no table or cursor %2").arg(pos + 1).arg(name));
+    bound_source b;
+    b.alias = (alias.isEmpty() ? name : alias).toLower();
+    for (size_t i = scopes.empty() ? 0 : scopes.back(); i < sources.size(); ++i)
+        if (sources[i].alias == b.alias)
+            throw error(errc::sql, name, {}, QStringLiteral("the name %1 is used twice in FROM").arg(b.alias));
+    b.src = *s;
+    b.sqlalias = connection::quote(QStringLiteral("t%1").arg(sources.size() + 1));
+    sources.push_back(b);
+}
+
 emitted emitter::column(const node& n)
 {
     const bound_source* found = nullptr;
     int fi = -1;
-    for (const bound_source& s : sources) {
-        if (!n.qualifier.isEmpty() && s.alias != n.qualifier)
-            continue;
-        int i = s.src.layout->def().field_index(n.text);
-        if (i < 0)
-            continue;
-        if (found)
-            fail(n, QStringLiteral("field %1 is in more than one table; name the table").arg(n.text));
-        found = &s;
-        fi = i;
+    // Innermost scope first: a subquery's own fields hide those of the statement around it.
+    for (size_t level = scopes.size() + 1; level-- > 0 && !found;) {
+        const size_t from = level == 0 ? 0 : scopes[level - 1];
+        const size_t to = level == scopes.size() ? sources.size() : scopes[level];
+        bool named = false;
+        for (size_t k = from; k < to; ++k) {
+            const bound_source& s = sources[k];
+            if (!n.qualifier.isEmpty() && s.alias != n.qualifier)
+                continue;
+            named = true;
+            int i = s.src.layout->def().field_index(n.text);
+            if (i < 0)
+                continue;
+            if (found)
+                fail(n, QStringLiteral("field %1 is in more than one table; name the table").arg(n.text));
+            found = &s;
+            fi = i;
+        }
+        // A source named explicitly is the one meant, found or not.
+        if (named && !n.qualifier.isEmpty())
+            break;
     }
     if (!found) {
         if (!n.qualifier.isEmpty()) {
@@ -307,7 +333,10 @@ emitted emitter::gen(const node& n)
         e.t = {B::logical};
         return e;
     }
+    case node::k::select: fail(n, QStringLiteral("a subquery only after IN"));
     case node::k::in: {
+        if (n.args.size() == 2 && n.args[1]->kind == node::k::select)
+            return in_select(n);
         emitted a = gen(*n.args[0]);
         std::string list;
         std::string left = a.sql;
@@ -375,6 +404,31 @@ emitted emitter::gen(const node& n)
     case node::k::func: return func(n);
     }
     fail(n, QStringLiteral("unknown expression"));
+}
+
+emitted emitter::in_select(const node& n)
+{
+    emitted a = gen(*n.args[0]);
+    const node& q = *n.args[1];
+    scopes.push_back(sources.size());
+    add_source(q.text, q.qualifier, q.pos);
+    const bound_source inner = sources.back();
+    const bool aggregates = aggregates_allowed;
+    aggregates_allowed = true;
+    emitted item = gen(*q.args[0]);
+    aggregates_allowed = false;
+    std::string where = inner.sqlalias + "._del = 0";
+    if (q.args.size() > 1)
+        where += " AND " + cond(gen(*q.args[1]));
+    aggregates_allowed = aggregates;
+    sources.resize(scopes.back());
+    scopes.pop_back();
+    harmonize(a, item, n);
+    emitted e;
+    e.sql = "(" + a.sql + (n.negated ? " NOT IN (" : " IN (") + "SELECT " + (q.distinct ? "DISTINCT " : "") + item.sql
+            + " FROM " + inner.src.qualified + " AS " + inner.sqlalias + " WHERE " + where + "))";
+    e.t = {sql_type::b::logical};
+    return e;
 }
 
 emitted emitter::binary(const node& n)

@@ -42,7 +42,11 @@ class emitter {
 public:
     emitter(const std::vector<xbase::value>& params, const code_page_map& map, sql_translator::result& r);
 
+    // The statement's sources, then those of the subqueries being emitted; `scopes` holds
+    // where each subquery's begin. A name is looked up in the innermost scope first.
     std::vector<bound_source> sources;
+    std::vector<size_t> scopes;
+    sql_translator::resolver resolve;
     bool aggregates_allowed = true;
     // The server takes SQL booleans where SQLite takes 0/1, reals of 64 bits as DOUBLE
     // PRECISION, and has no functions of the layer's own.
@@ -83,6 +87,9 @@ public:
     // Brings two operands to comparable stored forms.
     void harmonize(emitted& a, emitted& b, const node& where);
 
+    // Resolves a table or cursor of FROM into the current scope.
+    void add_source(const QString& name, const QString& alias, int pos);
+
     emitted column(const node& n);
 
     emitted gen(const node& n);
@@ -92,6 +99,9 @@ public:
     emitted func(const node& n);
 
 private:
+    // `a` [NOT] IN (SELECT ...): the subquery's own source and condition, its item brought
+    // to a form comparable with `a`.
+    emitted in_select(const node& n);
     void recipe(const emitted& e, sql_translator::result::recipe::how h, int n);
     size_t given_ = 0;  // parameters given (literals are bound after them)
     std::vector<xbase::value> params_;

@@ -132,6 +132,11 @@ node_ptr parser::cmp_expr()
         n->negated = neg;
         n->args.push_back(std::move(a));
         expect_op("(");
+        if (at_kw("SELECT")) {
+            n->args.push_back(subquery());
+            expect_op(")");
+            return n;
+        }
         do
             n->args.push_back(add_expr());
         while (accept_op(","));
@@ -155,6 +160,23 @@ node_ptr parser::cmp_expr()
         return n;
     }
     return a;
+}
+
+node_ptr parser::subquery()
+{
+    auto n = make(node::k::select, peek().pos);
+    expect_kw("SELECT");
+    n->distinct = accept_kw("DISTINCT");
+    n->args.push_back(expr());
+    expect_kw("FROM");
+    n->text = ident();
+    if (accept_kw("AS"))
+        n->qualifier = ident().toLower();
+    else if (peek().k == token::t::ident && !at_kw("WHERE"))
+        n->qualifier = ident().toLower();
+    if (accept_kw("WHERE"))
+        n->args.push_back(expr());
+    return n;
 }
 
 node_ptr parser::add_expr()

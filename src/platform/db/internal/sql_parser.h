@@ -13,13 +13,13 @@
 namespace db::sql {
 
 struct node {
-    enum class k { literal, param, column, star, func, unary, binary, between, in, like, isnull, case_ } kind;
-    QString text;               // operator, function name (upper), column name
-    QString qualifier;          // source of a column
+    enum class k { literal, param, column, star, func, unary, binary, between, in, like, isnull, case_, select } kind;
+    QString text;               // operator, function name (upper), column name; a subquery's table
+    QString qualifier;          // source of a column; a subquery's alias
     xbase::value value;         // literal
     int param = -1;
     bool negated = false;       // NOT BETWEEN / NOT IN / NOT LIKE / IS NOT NULL
-    bool distinct = false;      // COUNT(DISTINCT x)
+    bool distinct = false;      // COUNT(DISTINCT x), SELECT DISTINCT of a subquery
     std::vector<std::unique_ptr<node>> args;
     int pos = 0;
 };
@@ -72,6 +72,9 @@ private:
     node_ptr mul_expr();
     node_ptr unary_expr();
     node_ptr primary();
+    // (SELECT [DISTINCT] expr FROM source [[AS] alias] [WHERE cond]) after IN, the opening
+    // parenthesis read: args[0] the item, args[1] the condition if any.
+    node_ptr subquery();
 
     std::vector<token> toks_;
     size_t pos_ = 0;

@@ -26,19 +26,8 @@ sql_translator::result sql_translator::translate(const QString& text, const std:
     emitter em(params, *map_, r);
     em.dialect = dialect_;
 
-    auto bind_source = [&](const QString& name, const QString& alias, int pos) {
-        std::optional<source> s = resolve_(name);
-        if (!s)
-            throw error(errc::sql, name, {}, QStringLiteral("position %1: no table or cursor %2").arg(pos + 1).arg(name));
-        bound_source b;
-        b.alias = (alias.isEmpty() ? name : alias).toLower();
-        for (const bound_source& other : em.sources)
-            if (other.alias == b.alias)
-                throw error(errc::sql, name, {}, QStringLiteral("the name %1 is used twice in FROM").arg(b.alias));
-        b.src = *s;
-        b.sqlalias = connection::quote(QStringLiteral("t%1").arg(em.sources.size() + 1));
-        em.sources.push_back(b);
-    };
+    em.resolve = resolve_;
+    auto bind_source = [&](const QString& name, const QString& alias, int pos) { em.add_source(name, alias, pos); };
 
     auto check_end = [&] {
         if (!p.at_end())

@@ -13,7 +13,8 @@
 //
 // item: *, source.*, expr [[AS] name]. expr: field, source.field, ?, 'text', number,
 // TRUE/FALSE, NULL, + - * / ||, = <> != < <= > >=, AND OR NOT, [NOT] BETWEEN, [NOT] IN (...),
-// [NOT] LIKE (case-sensitive), IS [NOT] NULL, CASE WHEN ... THEN ... [ELSE ...] END,
+// [NOT] IN (SELECT [DISTINCT] expr FROM source [[AS] alias] [WHERE cond]) (its fields found
+// before those of the statement around it, its deleted rows left out), [NOT] LIKE (case-sensitive), IS [NOT] NULL, CASE WHEN ... THEN ... [ELSE ...] END,
 // COUNT(*), COUNT([DISTINCT] e), SUM, MIN, MAX, AVG, COALESCE, UPPER, LOWER, TRIM, LTRIM,
 // RTRIM, SUBSTR(e, start [, length]), LENGTH, ABS, ROUND(e, digits).
 #pragma once

@@ -17,6 +17,14 @@ void prepared::bind(int i, const sql_value& v, const QString& table)
         bind(i, v.i, table);
 }
 
+void prepared::bind_static(int i, const sql_value& v, const QString& table)
+{
+    if (v.is_text && !v.is_null)
+        bind_static(i, v.t.constData(), int(v.t.size()), table);
+    else
+        bind(i, v, table);
+}
+
 std::string store::qualified(const QString& database, const QString& table) const
 {
     return connection::quote(database) + "." + connection::quote(table);

@@ -259,9 +259,16 @@ std::vector<std::string> table_layout::drop_indexes(const std::string& schema, s
 
 std::string table_layout::insert_sql(const std::string& qualified) const
 {
-    std::string cols = "_recno, _del, _ver", vals = "?, ?, ?";
-    for (const field_def& f : def_.fields()) {
-        cols += ", " + q(f.name);
+    return insert_sql(qualified, std::vector<char>(size_t(def_.field_count()), 1), true);
+}
+
+std::string table_layout::insert_sql(const std::string& qualified, const std::vector<char>& written, bool marks) const
+{
+    std::string cols = marks ? "_recno, _del, _ver" : "_recno", vals = marks ? "?, ?, ?" : "?";
+    for (int i = 0; i < def_.field_count(); ++i) {
+        if (!written[size_t(i)])
+            continue;
+        cols += ", " + q(def_.field(i).name);
         vals += ", ?";
     }
     for (const maintained& m : maintained_) {

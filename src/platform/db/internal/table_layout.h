@@ -97,6 +97,10 @@ public:
     std::string unique_ddl(int plan, const std::string& schema, const std::string& table,
                            store_dialect d = store_dialect::sqlite) const;
     std::string insert_sql(const std::string& qualified) const;   // all columns, _recno given
+    // The same naming only _recno, the fields `written` marks (one per field), the
+    // maintained columns and, with `marks`, _del and _ver: the others take their defaults.
+    // Parameters in that order.
+    std::string insert_sql(const std::string& qualified, const std::vector<char>& written, bool marks) const;
     // DROP INDEX statements for the indexes index_ddl and unique_ddl make.
     std::vector<std::string> drop_indexes(const std::string& schema, store_dialect d = store_dialect::sqlite) const;
     // `written`: the deleted mark, then each field; only those are set (and the maintained
