@@ -683,7 +683,7 @@ bool f_roomres::book_init()
                 r[size_t(f_vip)] = l.vip;
         }
     }
-    w->refill(rows);
+    w->refill(std::move(rows));
     w->set_order(order);
     w->go_top();
     return true;

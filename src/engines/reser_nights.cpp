@@ -132,10 +132,10 @@ reser_nights::result reser_nights::build(db::session& s, const request& r, const
     rows.reserve(list.size());
     for (candidate& c : list)
         rows.push_back(std::move(c.row));
-    w.refill(rows);
+    out.count = (long long)rows.size();
+    w.refill(std::move(rows));
     w.set_order(QString());
     w.go_top();
-    out.count = (long long)rows.size();
     return out;
 }
 

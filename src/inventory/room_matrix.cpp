@@ -330,7 +330,7 @@ void room_matrix::write(db::cursor& w) const
         }
         out.push_back(std::move(v));
     }
-    w.refill(out);
+    w.refill(std::move(out));
 }
 
 }  // namespace inventory

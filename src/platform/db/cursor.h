@@ -232,7 +232,8 @@ public:
     // shorter row leaves the rest blank) in one transaction of their own: the rows before
     // go for good, the new ones are written by one statement, the tags are built once
     // after the fill. The buffer is dropped; the cursor stands at the top of its order.
-    void refill(const std::vector<std::vector<xbase::value>>& rows);
+    // The rows are taken (moved in, they are conformed where they stand).
+    void refill(std::vector<std::vector<xbase::value>> rows);
     void save(bool force = false);
     void save_row(bool force = false);
 

@@ -4,6 +4,7 @@
 #include "platform/db/internal/connection.h"
 #include "platform/db/internal/cursor_impl.h"
 #include "platform/db/internal/field_codec.h"
+#include "platform/db/internal/row_encoder.h"
 #include "platform/db/internal/session_impl.h"
 #include "platform/db/session.h"
 
@@ -18,7 +19,7 @@ namespace {
 constexpr size_t rebuild_tags_from = 2000;
 }
 
-void cursor::refill(const std::vector<std::vector<value>>& rows)
+void cursor::refill(std::vector<std::vector<value>> rows)
 {
     impl& d = *d_;
     if (!d.work)
@@ -33,9 +34,6 @@ void cursor::refill(const std::vector<std::vector<value>>& rows)
     const table_layout& L = *d.layout;
     const table_def& def = L.def();
     const int fields = def.field_count();
-    std::vector<value> blank;
-    for (const field_def& f : def.fields())
-        blank.push_back(f.blank());
     int pk = -1;
     for (int i = 0; i < fields; ++i)
         if (def.field(i).autoinc)
@@ -54,13 +52,21 @@ void cursor::refill(const std::vector<std::vector<value>>& rows)
                 c.exec(drop, d.alias);
         c.exec("DELETE FROM " + d.qualified, d.alias);
         statement st(c, L.insert_sql(d.qualified), d.alias);
-        std::vector<value> row;
+        // Each row is conformed where it stands (most values are stored as given) and its
+        // values that repeat the row before's keep their stored form.
+        const std::vector<value>& blank = L.blank_row();
+        row_encoder encode(L);
         std::vector<sql_value> maint;
         long long recno = 0;
-        for (const std::vector<value>& in : rows) {
-            row = blank;
-            for (int i = 0; i < fields && i < int(in.size()); ++i)
-                row[size_t(i)] = def.field(i).conform(in[size_t(i)], d.alias);
+        for (std::vector<value>& row : rows) {
+            if (row.size() > size_t(fields))
+                row.resize(size_t(fields));
+            for (int i = 0; i < int(row.size()); ++i) {
+                const field_def& f = def.field(i);
+                if (!f.conforms(row[size_t(i)]))
+                    row[size_t(i)] = f.conform(row[size_t(i)], d.alias);
+            }
+            row.insert(row.end(), blank.begin() + qsizetype(row.size()), blank.end());
             ++recno;
             if (pk >= 0)
                 row[size_t(pk)] = value::integer(recno);
@@ -69,7 +75,7 @@ void cursor::refill(const std::vector<std::vector<value>>& rows)
             st.bind(idx++, 0);
             st.bind(idx++, 1);
             for (int i = 0; i < fields; ++i)
-                st.bind(idx++, field_codec::encode(def.field(i), row[size_t(i)], L.map()));
+                st.bind_static(idx++, encode(i, row[size_t(i)]));
             if (maintained) {
                 L.compute_maintained(row, maint);
                 for (const sql_value& m : maint)

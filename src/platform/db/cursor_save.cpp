@@ -8,6 +8,7 @@
 #include "platform/db/internal/cursor_impl.h"
 #include "platform/db/internal/field_codec.h"
 #include "platform/db/internal/night_sums.h"
+#include "platform/db/internal/row_encoder.h"
 #include "platform/db/internal/session_impl.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -61,49 +62,6 @@ int violated_tag(const impl& d, const QString& message)
     }
     return -1;
 }
-
-// The stored form of the fields of a save's rows. A text or number equal to the same field's
-// value in the row before (a blank, the house's code) takes that stored form again: most
-// values of a batch of new rows repeat, and converting each costs more than writing it.
-class row_encoder {
-public:
-    explicit row_encoder(const table_layout& L) : L_(L), last_(size_t(L.def().field_count())) {}
-    const sql_value& operator()(int i, const value& v)
-    {
-        const field_def& f = L_.def().field(i);
-        memo& m = last_[size_t(i)];
-        if (field_codec::is_text(f)) {
-            const QString& t = v.text();
-            if (!m.set || t != m.text) {
-                m.stored = field_codec::encode(f, v, L_.map());
-                m.text = t;
-                m.set = true;
-            }
-        } else if (f.type == xbase::kind::number) {
-            // The same digits at the same scale store alike (a conformed value has the
-            // field's decimals, so that is what repeats).
-            const xbase::decimal& n = v.number();
-            if (!m.set || n.scale() != m.number.scale() || n.mantissa() != m.number.mantissa()) {
-                m.stored = field_codec::encode(f, v, L_.map());
-                m.number = n;
-                m.set = true;
-            }
-        } else {
-            m.stored = field_codec::encode(f, v, L_.map());
-        }
-        return m.stored;
-    }
-
-private:
-    struct memo {
-        bool set = false;
-        QString text;
-        xbase::decimal number;
-        sql_value stored;
-    };
-    const table_layout& L_;
-    std::vector<memo> last_;
-};
 
 struct saved {
     pending_row* p;

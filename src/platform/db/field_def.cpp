@@ -39,6 +39,37 @@ int integer_digits(const field_def& f, bool negative)
 }
 }  // namespace
 
+bool field_def::conforms(const value& v) const
+{
+    auto plain = [](const QString& t) {
+        for (const QChar c : t)
+            if (c.isSurrogate())
+                return false;
+        return true;
+    };
+    switch (type) {
+    case kind::text: return v.type() == kind::text && v.text().size() == width && plain(v.text());
+    case kind::memo: return v.type() == kind::memo && plain(v.text());
+    case kind::number: {
+        if (v.type() != kind::number || decimals > xbase::decimal::max_scale)
+            return false;
+        const xbase::decimal& n = v.number();
+        const int digits = integer_digits(*this, n.sign() < 0) + decimals;
+        if (n.scale() != decimals || digits > 38)
+            return false;
+        xbase::decimal::mantissa_t limit = 1;
+        for (int i = 0; i < digits; ++i)
+            limit *= 10;
+        const xbase::decimal::mantissa_t m = n.mantissa();
+        return (m < 0 ? -m : m) < limit;
+    }
+    case kind::logical: return v.type() == kind::logical;
+    case kind::date: return v.type() == kind::date;
+    case kind::datetime: return v.type() == kind::datetime;
+    default: return false;   // integer and currency: conform says
+    }
+}
+
 value field_def::conform(const value& v, const QString& table) const
 {
     switch (type) {

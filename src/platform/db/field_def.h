@@ -20,6 +20,9 @@ struct field_def {
     // decimals, kinds converted where the dialect converts them on REPLACE.
     // Throws db::error(errc::value) for a value of a kind the field cannot take.
     xbase::value conform(const xbase::value& v, const QString& table = {}) const;
+    // True when `v` is stored as it stands (conform would return it unchanged), so that a
+    // fill of many values conforms only those that need it.
+    bool conforms(const xbase::value& v) const;
 
     static field_def text(const QString& name, int width) { return {name, xbase::kind::text, width, 0, false}; }
     static field_def number(const QString& name, int width, int decimals = 0) { return {name, xbase::kind::number, width, decimals, false}; }

@@ -1291,6 +1291,49 @@ void test_db::work_cursor_refill()
     QCOMPARE(keys_in_order(u, "room"), QStringLiteral("1,2"));
     QVERIFY_THROWS_EXCEPTION(db::error, s->open("t_code").refill(rows({"1"})));
 
+    // Values are stored as a replace stores them, those stored as given and those that need
+    // conforming mixed, repeated from the row before or not: texts padded or cut, numbers
+    // rounded to the decimals, a short row blank at its end; a number beyond the width or
+    // a value of the wrong kind refuses the fill.
+    {
+        cursor& c = s->create_work("w_conf", "w_list", {}, {});
+        auto dec = [](const char* t) { return value(*decimal::parse(std::string_view(t))); };
+        const struct {
+            value room, beds;
+            const char *stored_room, *stored_beds;
+        } cases[] = {
+            {value(QStringLiteral("ab")), value(decimal(2)), "ab   ", "2.0"},
+            {value(QStringLiteral("ab   ")), dec("2.0"), "ab   ", "2.0"},
+            {value(QStringLiteral("ab   ")), dec("2.25"), "ab   ", "2.3"},
+            {value(QStringLiteral("abcdefg")), dec("2.3"), "abcde", "2.3"},
+            {value(QStringLiteral("abcde")), dec("-9.94"), "abcde", "-9.9"},
+            {value(QStringLiteral("c")), dec("99.9"), "c    ", "99.9"},
+            {value(QStringLiteral("c")), value(), "c    ", "0.0"},  // no value for beds
+        };
+        std::vector<std::vector<value>> in;
+        for (const auto& k : cases) {
+            in.push_back({value(QStringLiteral("001")), value(QStringLiteral("001")), k.room});
+            if (!k.beds.is_null())
+                in.back().push_back(k.beds);
+        }
+        c.refill(in);
+        c.set_order(QString());
+        c.go_top();
+        for (const auto& k : cases) {
+            QVERIFY(!c.eof());
+            QCOMPARE(c.get("room").text(), QString::fromLatin1(k.stored_room));
+            QCOMPARE(c.get("beds").number().to_qstring(), QString::fromLatin1(k.stored_beds));
+            c.skip();
+        }
+        QVERIFY(c.eof());
+        for (const value& wrong : {value(decimal(100)), dec("-10"), value(QStringLiteral("1"))}) {
+            std::vector<std::vector<value>> bad = in;
+            bad.back().push_back(wrong);
+            QVERIFY_THROWS_EXCEPTION(db::error, c.refill(bad));
+            QCOMPARE(c.count(), (long long)std::size(cases));  // the fill before stands
+        }
+    }
+
     // A large fill builds its tags after the rows: the same order, the same refusal.
     std::vector<std::vector<value>> many;
     for (int i = 2999; i >= 0; --i)
