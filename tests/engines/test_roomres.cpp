@@ -139,11 +139,13 @@ private slots:
                 }
             }
         };
+        d.h.hold_rows();
         for (int i = 0; i < 520; ++i)
             path(QStringLiteral("G%1").arg(i, 3, 10, QChar(u'0')), 1, {QString::number(101 + i % 4)},
                  1 + i % 3, i % 3 == 0 ? 0 : 1, 2);
         path(QStringLiteral("G000"), 2, {QStringLiteral("102")}, 5, 2, 1);
         path(QStringLiteral("S1"), 1, {QStringLiteral("101"), QStringLiteral("102")}, 2, 0, 3);
+        d.h.release_rows();
         d.open();
         const int width = d.w().def().field(d.w().def().field_index(QStringLiteral("booked"))).width;
         for (const char* room : {"101", "102", "103", "104"}) {
