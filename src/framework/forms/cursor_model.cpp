@@ -74,6 +74,7 @@ void cursor_model::set_cursor(db::cursor* c)
 
 void cursor_model::forget()
 {
+    pending_seen_ = cursor_ && cursor_->has_pending();
     rows_.clear();
     count_ = -1;
     top_rows_ = 0;
@@ -130,9 +131,12 @@ void cursor_model::settle_exactly() const
     settle(int(cursor_->rank(first->second.mark)) - first->first);
 }
 
-// The model follows its cursor: a move only moves the blue bar; any change of the rows
-// (a field replaced, rows appended, deleted, saved, reverted or read again, another
-// order) makes it read them again when the view next asks.
+// The model follows its cursor: a move only moves the blue bar. A change of one row (a
+// field replaced, a row appended, deleted or recalled, a work cursor's rows saved) changes,
+// inserts or removes that row where the model knows every row from the top down to the last
+// it read; any other change (rows reverted or read again, another order, a stored table's
+// save, rows let go of or placed by an estimate) makes it read them again when the view next
+// asks.
 namespace {
 // The field is named in the current order's key or filter: a change of it may move its row
 // or take it out of the order (or its range). Read from the texts, so a name inside a longer
@@ -163,13 +167,14 @@ bool orders_by(const db::cursor& c, int field)
 // otherwise have every grid over them read its first page again for each field).
 bool cursor_model::replace_in_place(const db::cursor_event& e)
 {
-    if (!cursor_ || cursor_->eof() || cursor_->bof() || cursor_->recno() != e.recno || orders_by(*cursor_, e.field))
+    if (orders_by(*cursor_, e.field))
         return false;
     for (auto& [row, view] : rows_) {
         if (view.mark.recno != e.recno)
             continue;
         if (size_t(e.field) < view.values.size())
             view.values[size_t(e.field)] = cursor_->get(e.field);
+        std::erase(view.unread, e.field);
         const int columns = int(fields_.size());
         if (columns > 0 && !views_behind())
             emit dataChanged(index(row, 0), index(row, columns - 1));
@@ -177,15 +182,183 @@ bool cursor_model::replace_in_place(const db::cursor_event& e)
     return true;
 }
 
+// Every row from the top down to the last known is held, none placed by an estimate: a
+// row's new place follows from the row before it.
+bool cursor_model::prefix_known() const
+{
+    if (guessed_ || moved_by_ != 0 || int(rows_.size()) != top_rows_ || (count_ >= 0 && count_ != top_rows_))
+        return false;
+    return rows_.empty() || (rows_.begin()->first == 0 && std::prev(rows_.end())->first == top_rows_ - 1);
+}
+
+void cursor_model::remove_row(int row)
+{
+    changing_rows_ = true;
+    beginRemoveRows({}, row, row);
+    auto it = rows_.find(row);
+    if (it != rows_.end())
+        it = rows_.erase(it);
+    std::map<int, db::row_view> below;
+    while (it != rows_.end()) {
+        below.emplace_hint(below.end(), it->first - 1, std::move(it->second));
+        it = rows_.erase(it);
+    }
+    rows_.merge(below);
+    --top_rows_;
+    if (count_ >= 0)
+        --count_;
+    endRemoveRows();
+    changing_rows_ = false;
+}
+
+void cursor_model::insert_row(int row, db::row_view&& view)
+{
+    changing_rows_ = true;
+    beginInsertRows({}, row, row);
+    std::map<int, db::row_view> below;
+    for (auto it = rows_.lower_bound(row); it != rows_.end();) {
+        below.emplace_hint(below.end(), it->first + 1, std::move(it->second));
+        it = rows_.erase(it);
+    }
+    rows_.merge(below);
+    rows_.emplace(row, std::move(view));
+    ++top_rows_;
+    if (count_ >= 0)
+        ++count_;
+    endInsertRows();
+    changing_rows_ = false;
+}
+
+// The current row `recno` may have moved, come into the order or left it: it is read with
+// the row before it, taken out where it stood and put in after that row. False when the
+// rows known cannot tell its place (the caller reads them again).
+bool cursor_model::relocate(long long recno)
+{
+    if (suspended_ || !prefix_known() || cursor_->eof() || cursor_->bof() || cursor_->recno() != recno)
+        return false;
+    if (count_ < 0 && top_rows_ == 0)
+        return true;  // nothing read yet: no view knows a row
+    std::vector<db::row_view> around = read(cursor_->mark(), 2, true, true);
+    const bool shown = !around.empty() && around.back().mark.recno == recno;
+    long long before = 0;
+    if (shown && around.size() == 2)
+        before = around.front().mark.recno;
+    for (const auto& [row, view] : rows_)
+        if (view.mark.recno == recno) {
+            remove_row(row);
+            break;
+        }
+    if (!shown)
+        return true;
+    int at = 0;
+    if (before != 0) {
+        at = -1;
+        for (const auto& [row, view] : rows_)
+            if (view.mark.recno == before) {
+                at = row + 1;
+                break;
+            }
+        if (at < 0) {
+            // After every row known: the rows further down are read from the last of them.
+            if (count_ < 0)
+                return true;
+            reload();
+            return true;
+        }
+    }
+    insert_row(at, std::move(around.back()));
+    return true;
+}
+
+// A row shown became changed (a stored row's first change, a deleted one shown as such
+// recalled): it keeps its place and its values. False when it is not shown (a recalled row
+// comes back: it is placed by the caller).
+bool cursor_model::state_in_place(long long recno)
+{
+    for (auto& [row, view] : rows_)
+        if (view.mark.recno == recno) {
+            view.state = db::row_state::changed;
+            if (!views_behind() && !fields_.isEmpty())
+                emit dataChanged(index(row, 0), index(row, int(fields_.size()) - 1));
+            return true;
+        }
+    return false;
+}
+
+// A work cursor's pending rows were stored (no other session writes its rows): the rows
+// known keep their places, appended ones under their new numbers, read again for what the
+// save gave them (a counter's value); each is checked against the row before it.
+bool cursor_model::apply_saved(const db::cursor_event& e)
+{
+    if (suspended_ || !prefix_known() || !cursor_->is_work())
+        return false;
+    if (count_ < 0 && top_rows_ == 0)
+        return true;
+    const std::map<long long, long long> renumbered(e.renumbered.begin(), e.renumbered.end());
+    const std::vector<long long> pending = cursor_->pending_rows();  // sorted
+    const auto still_pending = [&](long long recno) { return std::binary_search(pending.begin(), pending.end(), recno); };
+    std::vector<int> fresh;
+    for (auto& [row, view] : rows_) {
+        if (view.mark.recno < 0) {
+            const auto it = renumbered.find(view.mark.recno);
+            if (it == renumbered.end()) {
+                if (view.state == db::row_state::deleted || !still_pending(view.mark.recno))
+                    return false;  // an appended row deleted again: gone with the save
+                continue;          // not in this save
+            }
+            view.mark.recno = it->second;
+            fresh.push_back(row);
+        } else if (view.state == db::row_state::changed && !still_pending(view.mark.recno)) {
+            view.state = db::row_state::stored;
+        }
+    }
+    if (fresh.size() > 64)
+        return false;
+    for (int row : fresh) {
+        std::vector<db::row_view> around = read(cursor_->mark_of(rows_.at(row).mark.recno), 2, true, true);
+        if (around.empty() || around.back().mark.recno != rows_.at(row).mark.recno)
+            return false;
+        const long long before = around.size() == 2 ? around.front().mark.recno : 0;
+        if (before != (row == 0 ? 0 : rows_.at(row - 1).mark.recno))
+            return false;
+        rows_.at(row) = std::move(around.back());
+    }
+    highlight_ = cursor_->eof() ? 0 : cursor_->recno();
+    if (!rows_.empty() && !fields_.isEmpty() && !views_behind())
+        emit dataChanged(index(0, 0), index(top_rows_ - 1, int(fields_.size()) - 1));
+    return true;
+}
+
 void cursor_model::on_event(const db::cursor_event& e)
 {
+    const bool on_row = cursor_ && !cursor_->eof() && !cursor_->bof() && cursor_->recno() == e.recno;
     switch (e.kind) {
     case db::event_kind::moved:
         set_highlight(e.recno);
         break;
     case db::event_kind::field_replaced:
-        if (!replace_in_place(e))
+        pending_seen_ = true;
+        if (!on_row || (!replace_in_place(e) && !relocate(e.recno)))
             reload();
+        break;
+    case db::event_kind::row_state:
+        pending_seen_ = true;
+        if (!on_row
+            || !((cursor_->state() == db::row_state::changed && state_in_place(e.recno)) || relocate(e.recno)))
+            reload();
+        break;
+    case db::event_kind::saved:
+        if (!cursor_ || !apply_saved(e))
+            reload();
+        else
+            pending_seen_ = cursor_->has_pending();
+        break;
+    case db::event_kind::reverted:
+        // Nothing was pending (a form's add reverts first): no row changes.
+        if (e.recno != 0 || pending_seen_)
+            reload();
+        else
+            follow_current();
         break;
     case db::event_kind::closed:
         beginResetModel();
@@ -419,6 +592,21 @@ const db::row_view* cursor_model::fetch(int row) const
     return it == rows_.end() ? nullptr : &it->second;
 }
 
+// The row with `field` read: a field its page left out (a memo) is read for the rows whose
+// cells are asked for, not for every row of the page.
+const db::row_view* cursor_model::fetch_field(int row, int field) const
+{
+    const db::row_view* r = fetch(row);
+    if (r && std::find(r->unread.begin(), r->unread.end(), field) != r->unread.end()) {
+        try {
+            cursor_->read_rest(rows_.at(row));
+        } catch (const db::error&) {
+            // shown blank, as a row that is gone meanwhile
+        }
+    }
+    return r;
+}
+
 QVariant cursor_model::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
@@ -431,7 +619,7 @@ QVariant cursor_model::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole: {
         const int f = field_index_[size_t(index.column())];
-        return f < 0 ? QVariant() : QVariant(shown(r->values[size_t(f)]));
+        return f < 0 ? QVariant() : QVariant(shown(fetch_field(index.row(), f)->values[size_t(f)]));
     }
     case Qt::BackgroundRole:
         return current ? QBrush(QColor(0, 0, 255)) : QBrush(QColor(255, 255, 255));
@@ -523,20 +711,23 @@ long long cursor_model::record_at(int row) const
 
 xbase::value cursor_model::value_at(int row, int column) const
 {
-    const db::row_view* r = fetch(row);
-    if (!r || column < 0 || column >= int(field_index_.size()) || field_index_[size_t(column)] < 0)
+    if (column < 0 || column >= int(field_index_.size()) || field_index_[size_t(column)] < 0)
         return xbase::value::null();
-    return r->values[size_t(field_index_[size_t(column)])];
+    const int f = field_index_[size_t(column)];
+    const db::row_view* r = fetch_field(row, f);
+    return r ? r->values[size_t(f)] : xbase::value::null();
 }
 
 xbase::value cursor_model::field_at(int row, int field) const
 {
-    const db::row_view* r = fetch(row);
+    const db::row_view* r = fetch_field(row, field);
     if (!r || field < 0 || field >= int(r->values.size()))
         return xbase::value::null();
     if (page_fields_.empty() || std::binary_search(page_fields_.begin(), page_fields_.end(), field))
         return r->values[size_t(field)];
-    const std::vector<db::row_view> whole = cursor_->read_page(r->mark, 1, false, true);
+    std::vector<db::row_view> whole = cursor_->read_page(r->mark, 1, false, true);
+    if (!whole.empty())
+        cursor_->read_rest(whole.front());
     return whole.empty() || whole.front().mark.recno != r->mark.recno || field >= int(whole.front().values.size())
                ? xbase::value::null()
                : whole.front().values[size_t(field)];

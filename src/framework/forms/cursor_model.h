@@ -98,6 +98,9 @@ public:
     // for) and the views are told once, when the model is resumed.
     void set_suspended(bool on);
     bool suspended() const { return suspended_; }
+    // Rows are being inserted or removed one by one after a change of the cursor: a view's
+    // current index that moves meanwhile is no move of the user's.
+    bool changing_rows() const { return changing_rows_; }
     // The marked row follows the cursor's current record; the rows themselves are kept.
     void follow_current();
 
@@ -113,6 +116,7 @@ private:
     void settle_exactly() const;
     void tell_moved();
     const db::row_view* fetch(int row) const;
+    const db::row_view* fetch_field(int row, int field) const;
     std::vector<db::row_view> read(const db::bookmark& from, int n, bool backward, bool include_from) const;
     void read_around(int known_row, const db::bookmark& from, int target) const;
     void store_page(int first_row, std::vector<db::row_view>&& page) const;
@@ -123,6 +127,12 @@ private:
     void extend_top(int more) const;
     void on_event(const db::cursor_event& e);
     bool replace_in_place(const db::cursor_event& e);
+    bool prefix_known() const;
+    bool relocate(long long recno);
+    bool state_in_place(long long recno);
+    bool apply_saved(const db::cursor_event& e);
+    void remove_row(int row);
+    void insert_row(int row, db::row_view&& view);
     void forget();
 
     db::cursor* cursor_ = nullptr;
@@ -138,6 +148,10 @@ private:
     bool editable_ = false;
     bool suspended_ = false;
     bool stale_ = false;  // changed while suspended
+    bool changing_rows_ = false;
+    // A change of a row was heard since the rows were last read (or the cursor held pending
+    // rows then): a revert of every row may change rows, else it changes none.
+    bool pending_seen_ = false;
     // The views still know the rows of before the suspension: they hear nothing until the
     // reset that resumes them.
     bool views_behind() const { return suspended_ && stale_; }

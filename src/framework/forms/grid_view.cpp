@@ -191,7 +191,7 @@ void grid_view::hideEvent(QHideEvent* e)
 void grid_view::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
-    if (following_ || !current.isValid())
+    if (following_ || model_data_.changing_rows() || !current.isValid())
         return;
     current_column_ = current.column();
     if (current.column() != previous.column())

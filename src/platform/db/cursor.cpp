@@ -869,12 +869,18 @@ pending_row& make_pending(impl& d)
     return *raw;
 }
 
-void changed(cursor& c, impl& d)
+// The changed row takes its place among the pending rows before the listeners hear of the
+// change: a grid reads the row's new neighbours from inside the event.
+void placed(impl& d)
 {
     if (d.where == impl::at::pend)
         place_pending(d, d.p);
     else
         ++d.gen;
+}
+
+void save_unbuffered(cursor& c, impl& d)
+{
     if (d.mode == buffering::none)
         c.save_row();
 }
@@ -892,10 +898,11 @@ void cursor::replace(int field, const value& v)
     if (p.added)
         d_->note_set_in_new(field);
     p.cur[size_t(field)] = std::move(conformed);
+    placed(*d_);
     d_->notify(event_kind::field_replaced, p.recno, field);
     if (was_stored)
         d_->notify(event_kind::row_state, p.recno);
-    changed(*this, *d_);
+    save_unbuffered(*this, *d_);
 }
 
 void cursor::replace(const QString& field, const value& v) { replace(field_or_throw(*d_, field), v); }
@@ -916,9 +923,10 @@ void cursor::append()
     d_->pending[p->ordinal] = std::move(p);
     d_->bof = false;
     set_pend(*d_, raw);
+    placed(*d_);
     d_->notify(event_kind::moved, raw->recno);
     d_->notify(event_kind::row_state, raw->recno);
-    changed(*this, *d_);
+    save_unbuffered(*this, *d_);
 }
 
 void cursor::mark_deleted()
@@ -926,8 +934,9 @@ void cursor::mark_deleted()
     writable(*d_);
     pending_row& p = make_pending(*d_);
     p.deleted = true;
+    placed(*d_);
     d_->notify(event_kind::row_state, p.recno);
-    changed(*this, *d_);
+    save_unbuffered(*this, *d_);
 }
 
 void cursor::recall()
@@ -935,8 +944,9 @@ void cursor::recall()
     writable(*d_);
     pending_row& p = make_pending(*d_);
     p.deleted = false;
+    placed(*d_);
     d_->notify(event_kind::row_state, p.recno);
-    changed(*this, *d_);
+    save_unbuffered(*this, *d_);
 }
 
 bool cursor::is_deleted() const

@@ -72,6 +72,9 @@ struct row_view {
     db::bookmark mark;
     row_state state = row_state::stored;
     std::vector<xbase::value> values;     // every field, the buffer's values for pending rows
+    // Fields of a stored row that the page left out (memos): blank in `values` until
+    // cursor::read_rest reads them.
+    std::vector<int> unread;
 };
 
 // A pending row with the images the availability counts compare.
@@ -259,6 +262,9 @@ public:
     // bookmarked row first unless `include_from` is false. Backward reads the rows
     // before it. The rows come in the order's order either way.
     std::vector<row_view> read_page(const bookmark& from, int n, bool backward = false, bool include_from = true);
+    // The fields a page left out of a stored row, read by its number (one read for the
+    // row); the cursor's own row and place stay.
+    void read_rest(row_view& v);
     // Rows visible in the current order (and filter), pending rows included: one count
     // over the stored range plus the pending rows. Never saves.
     long long visible_count();

@@ -96,21 +96,24 @@ row_view view_here(impl& d, const wanted* want)
     v.mark.recno = rn;
     v.mark.key = key_of_db(d, d.w);
     v.state = d.win.at(d.w, 1).i ? row_state::deleted : row_state::stored;
-    if (!want) {
-        stored_row_values(d, v.values);
+    if (want && std::find(want->begin(), want->end(), char(1)) == want->end())
         return v;
-    }
-    if (std::find(want->begin(), want->end(), char(1)) == want->end())
-        return v;
+    // The page's columns only: a field it left out (a memo) would cost a read of the row
+    // for each row of the page, and a grid shows few of them (read_rest reads them).
     const int nf = d.def().field_count();
     v.values.reserve(size_t(nf));
     for (int f = 0; f < nf; ++f) {
-        if (!(*want)[size_t(f)]) {
+        if (want && !(*want)[size_t(f)]) {
             v.values.push_back(value::null());
             continue;
         }
         const int c = d.layout->field_cell(d.plan, f);
-        v.values.push_back(c >= 0 && d.win.holds(c) ? decode_cell(d, f, d.win.at(d.w, c)) : lazy_of(d, rn, f));
+        if (c >= 0 && d.win.holds(c)) {
+            v.values.push_back(decode_cell(d, f, d.win.at(d.w, c)));
+        } else {
+            v.values.push_back(d.def().field(f).blank());
+            v.unread.push_back(f);
+        }
     }
     return v;
 }
@@ -230,6 +233,31 @@ bookmark cursor::mark_of(long long recno)
     if (recno <= 0 || !fetch_recno(d, recno))
         throw error(errc::not_found, d.alias, QString::number(recno), QStringLiteral("no such record"));
     return {recno, key_of_db(d, 0)};
+}
+
+void cursor::read_rest(row_view& v)
+{
+    if (v.unread.empty())
+        return;
+    impl& d = *d_;
+    // The row read for the cursor's own lazy fields stays theirs.
+    const long long recno = d.memo_recno;
+    std::vector<value> kept = std::move(d.memo_values);
+    d.memo_values.clear();
+    d.memo_recno = 0;
+    const auto restore = [&] {
+        d.memo_recno = recno;
+        d.memo_values = std::move(kept);
+    };
+    try {
+        for (int f : v.unread)
+            v.values[size_t(f)] = lazy_of(d, v.mark.recno, f);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    v.unread.clear();
 }
 
 std::vector<row_view> cursor::read_page(const bookmark& from, int n, bool backward, bool include_from)

@@ -13,46 +13,12 @@
 #include "framework/forms/nelvgridbase.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
+#include "grid_fixture.h"
 #include "sample_form.h"
 
-namespace {
-
-struct rooms : fixture::forms_installation {
-    explicit rooms(int n = 3)
-    {
-        row("s_firm", {{"org", "001"}, {"firm", "001"}, {"descript", "Seaside Hostel"}});
-        db::cursor& c = s->open("t_room", "load");
-        for (int i = 1; i <= n; ++i) {
-            c.append();
-            c.replace("org", "001");
-            c.replace("firm", "001");
-            c.replace("room", QStringLiteral("%1").arg(100 + i));
-            c.replace("descript", QStringLiteral("Room %1").arg(100 + i));
-            c.replace("beds", i % 4);
-        }
-        c.save();
-    }
-};
-
-QStringList shown_rooms(const forms::cursor_model& m)
-{
-    QStringList r;
-    for (int i = 0; i < m.rowCount(); ++i)
-        r << m.data(m.index(i, 0)).toString();
-    return r;
-}
-
-// The rooms in lkey order, shown by number and description.
-db::cursor& rooms_in_lkey(rooms& h, forms::cursor_model& m)
-{
-    db::cursor& c = h.s->open("t_room", "t_room");
-    c.set_order("lkey");
-    m.set_fields({"room", "descript"});
-    m.set_cursor(&c);
-    return c;
-}
-
-}  // namespace
+using grid_fixture::rooms;
+using grid_fixture::rooms_in_lkey;
+using grid_fixture::shown_rooms;
 
 class test_grid : public QObject {
     Q_OBJECT
@@ -97,17 +63,19 @@ private slots:
         QCOMPARE(shown_rooms(m), (QStringList{"101", "102", "103"}));
         QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
         QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+        QSignalSpy moved(&m, &QAbstractItemModel::rowsInserted);
         c.go_top();
-        c.replace("descript", "Garden");  // the row becomes changed: read again once
-        QCOMPARE(resets.size(), 1);
+        c.replace("descript", "Garden");  // the row becomes changed: it stays where it is
+        QCOMPARE(resets.size(), 0);
         QCOMPARE(m.data(m.index(0, 1)).toString().trimmed(), QStringLiteral("Garden"));
         c.replace("descript", "Garden view");
         c.replace("beds", 3);
-        QCOMPARE(resets.size(), 1);
+        QCOMPARE(resets.size(), 0);
         QVERIFY(changed.size() >= 1);
         QCOMPARE(m.data(m.index(0, 1)).toString().trimmed(), QStringLiteral("Garden view"));
         c.replace("room", "104");  // a key field: the row goes to the end
-        QCOMPARE(resets.size(), 2);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(moved.size(), 1);
         QCOMPARE(shown_rooms(m), (QStringList{"102", "103", "104"}));
         QCOMPARE(m.data(m.index(2, 1)).toString().trimmed(), QStringLiteral("Garden view"));
         c.append();  // an appended row, filled field by field
