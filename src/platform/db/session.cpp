@@ -936,10 +936,13 @@ long long session::read_rows(const QString& sql, const std::vector<xbase::value>
     statement st(d_->st->prepare(r.sql));
     bind_all(st.prep(), r);
     std::vector<xbase::value> values(r.columns.size());
+    // Short texts of the rows go into shared blocks, small at first: a read of one row
+    // whose texts the caller keeps holds little.
+    detail::text_arena arena(64);
     long long n = 0;
     while (st.step()) {
         for (size_t i = 0; i < values.size(); ++i)
-            field_codec::column_into(st.prep(), int(i), r.columns[i], map, values[i]);
+            field_codec::column_into(st.prep(), int(i), r.columns[i], map, values[i], &arena);
         ++n;
         if (!row(values))
             break;

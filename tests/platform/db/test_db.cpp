@@ -1929,6 +1929,28 @@ void test_db::read_rows_cells_kept_whole()
     QCOMPARE(kept, expected);
     QCOMPARE(whole.size(), size_t(2));
     QCOMPARE(xbase::rtrim(whole[1].text()), descripts[4]);
+
+    // Texts kept as they were handed out, over more rows than one block of texts holds,
+    // with a text that stays the same over a few rows and one that differs on each.
+    for (int i = int(descripts.size()); i < 700; ++i) {
+        c.append();
+        c.replace("code", QStringLiteral("D%1").arg(i, 3, 10, QChar(u'0')));
+        c.replace("descript", i % 5 == 0 ? QString::fromUtf8("Zürich %1").arg(i / 3) : QStringLiteral("d%1").arg(i / 3));
+    }
+    c.save();
+    std::vector<QString> codes, texts;
+    s->read_rows(QStringLiteral("SELECT code, descript FROM t_code ORDER BY code"), {}, [&](const std::vector<value>& r) {
+        codes.push_back(r[0].text());
+        texts.push_back(r[1].text());
+        return true;
+    });
+    QCOMPARE(codes.size(), size_t(700));
+    for (int i = int(descripts.size()); i < 700; ++i) {
+        const size_t k = size_t(i);
+        QCOMPARE(xbase::rtrim(codes[k]), QStringLiteral("D%1").arg(i, 3, 10, QChar(u'0')));
+        QCOMPARE(xbase::rtrim(texts[k]),
+                 i % 5 == 0 ? QString::fromUtf8("Zürich %1").arg(i / 3) : QStringLiteral("d%1").arg(i / 3));
+    }
 }
 
 void test_db::read_rows_statement_reused()

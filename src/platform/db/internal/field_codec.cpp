@@ -9,23 +9,31 @@ namespace db {
 using xbase::kind;
 
 namespace {
-// A text of plain ASCII copied into the text buffer `into` holds. The cell is the caller's
-// only by const reference; the buffer is ours to reuse while no copy of it was kept (a
-// kept copy shares it and is left alone). False when it cannot be.
-bool ascii_into(xbase::value& into, const unsigned char* t, int len)
+// A text cell of the row before made the cell of this row, when its bytes are plain ASCII
+// and short enough to be decoded without the code page: left as it is when the text is the
+// same (the callers' copies of it stay shared); written into its buffer when nobody else
+// holds that one; else taken from the read's arena (no allocation of its own). False when
+// the bytes need the code page or the cell is of another kind.
+bool ascii_into(xbase::value& into, const field_def& f, const char* t, int len, detail::text_arena* arena)
 {
-    QString& buf = const_cast<QString&>(into.text());
-    if (!buf.isDetached() || buf.capacity() < len)
+    if (!detail::ascii::all(t, len))
         return false;
-    int i = 0;
-    while (i < len && t[i] < 0x80)
-        ++i;
-    if (i != len)
+    if (into.type() == f.type) {
+        QString& buf = const_cast<QString&>(into.text());
+        if (buf.size() == len && detail::ascii::same(reinterpret_cast<const char16_t*>(buf.constData()), t, len))
+            return true;
+        // The cell is the caller's only by const reference; the buffer is ours to reuse
+        // while no copy of it was kept (a kept copy shares it and is left alone).
+        if (buf.isDetached() && buf.capacity() >= len) {
+            buf.resize(len);
+            detail::ascii::widen(reinterpret_cast<char16_t*>(buf.data()), t, len);
+            return true;
+        }
+    }
+    if (!arena || len > detail::text_arena::longest)
         return false;
-    buf.resize(len);
-    char16_t* q = reinterpret_cast<char16_t*>(buf.data());
-    for (i = 0; i < len; ++i)
-        q[i] = char16_t(t[i]);
+    QString s = arena->take(t, len);
+    into = f.type == kind::memo ? xbase::value::memo(s) : xbase::value(std::move(s));
     return true;
 }
 
@@ -100,11 +108,12 @@ xbase::value field_codec::column(sqlite3_stmt* s, int col, const field_def& f, c
     }
 }
 
-void field_codec::column_into(sqlite3_stmt* s, int col, const field_def& f, const code_page_map& m, xbase::value& into)
+void field_codec::column_into(sqlite3_stmt* s, int col, const field_def& f, const code_page_map& m, xbase::value& into,
+                              detail::text_arena* arena)
 {
-    if (f.type == kind::text && into.type() == kind::text && sqlite3_column_type(s, col) == SQLITE_TEXT) {
-        const unsigned char* t = sqlite3_column_text(s, col);
-        if (t && ascii_into(into, t, sqlite3_column_bytes(s, col)))
+    if (is_text(f) && sqlite3_column_type(s, col) == SQLITE_TEXT) {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+        if (t && ascii_into(into, f, t, sqlite3_column_bytes(s, col), arena))
             return;
     }
     into = column(s, col, f, m);
@@ -123,13 +132,16 @@ xbase::value field_codec::column(prepared& s, int col, const field_def& f, const
     return decode_text(f, s.column_text(col), s.column_bytes(col), m);
 }
 
-void field_codec::column_into(prepared& s, int col, const field_def& f, const code_page_map& m, xbase::value& into)
+void field_codec::column_into(prepared& s, int col, const field_def& f, const code_page_map& m, xbase::value& into,
+                              detail::text_arena* arena)
 {
     if (sqlite3_stmt* n = s.native())
-        return column_into(n, col, f, m, into);
-    if (f.type == kind::text && into.type() == kind::text && s.column_type(col) == column_kind::text
-        && ascii_into(into, reinterpret_cast<const unsigned char*>(s.column_text(col)), s.column_bytes(col)))
-        return;
+        return column_into(n, col, f, m, into, arena);
+    if (is_text(f) && s.column_type(col) == column_kind::text) {
+        const char* t = s.column_text(col);
+        if (t && ascii_into(into, f, t, s.column_bytes(col), arena))
+            return;
+    }
     into = column(s, col, f, m);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/db/internal/code_page_map.h"
 #include "platform/db/field_def.h"
 #include "platform/db/internal/key_plan.h"
+#include "platform/db/internal/text_arena.h"
 #include "platform/xbase/value.h"
 
 namespace db {
@@ -31,13 +32,16 @@ public:
     static int bind(sqlite3_stmt* s, int index, const sql_value& v);
     // The value of a result column holding the field's stored form (NULL -> null value).
     static xbase::value column(sqlite3_stmt* s, int col, const field_def& f, const code_page_map& m);
-    // The same into `into`, the previous row's cell of this column: a text of plain ASCII
-    // is copied into the text buffer `into` already holds when nobody else shares it, so
-    // a read of many rows builds no string per text cell.
-    static void column_into(sqlite3_stmt* s, int col, const field_def& f, const code_page_map& m, xbase::value& into);
+    // The same into `into`, the previous row's cell of this column: a short text of plain
+    // ASCII is left as it is when it did not change, copied into the text buffer `into`
+    // holds when nobody else shares it, or else taken from `arena` (when given), so a read
+    // of many rows builds no string per text cell.
+    static void column_into(sqlite3_stmt* s, int col, const field_def& f, const code_page_map& m, xbase::value& into,
+                            detail::text_arena* arena = nullptr);
     // The same on a statement of any store.
     static xbase::value column(prepared& s, int col, const field_def& f, const code_page_map& m);
-    static void column_into(prepared& s, int col, const field_def& f, const code_page_map& m, xbase::value& into);
+    static void column_into(prepared& s, int col, const field_def& f, const code_page_map& m, xbase::value& into,
+                            detail::text_arena* arena = nullptr);
 };
 
 }  // namespace db

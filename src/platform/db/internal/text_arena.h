@@ -94,10 +94,15 @@ public:
     static constexpr int block_chars = 2048;
     static constexpr int longest = block_chars / 8;
 
+    text_arena() = default;
+    // Blocks growing from `first` characters up to block_chars, for a reader that may hand
+    // out a few texts only and whose caller may keep them (a kept text keeps its block).
+    explicit text_arena(int first) : next_(first < longest + 1 ? longest + 1 : first) {}
+
     // The text of `len` bytes below 0x80 (the caller checked them; at most `longest`).
     QString take(const char* s, int len)
     {
-        if (used_ + len + 1 > block_chars) [[unlikely]]
+        if (used_ + len + 1 > size_) [[unlikely]]
             renew();
         char16_t* out = base_ + used_;
         ascii::widen(out, s, len);
@@ -121,7 +126,9 @@ private:
     void renew()
     {
         // The block before stays with the texts that still hold it.
-        block_ = QString(block_chars, Qt::Uninitialized);
+        size_ = next_;
+        next_ = next_ * 2 < block_chars ? next_ * 2 : block_chars;
+        block_ = QString(size_, Qt::Uninitialized);
         base_ = block_.data_ptr().ptr;
         used_ = 0;
         ++serial_;
@@ -129,7 +136,9 @@ private:
 
     QString block_;
     char16_t* base_ = nullptr;
-    int used_ = block_chars;  // no block yet
+    int size_ = 0;
+    int used_ = 0;  // no block yet
+    int next_ = block_chars;
     unsigned serial_ = 0;
 };
 
