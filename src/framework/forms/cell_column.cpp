@@ -3,18 +3,18 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
 
 #include "framework/forms/form_control.h"
+#include "framework/forms/grid_delegate.h"
 #include "framework/forms/grid_view.h"
 
 namespace forms {
 
 namespace {
 
-class cell_delegate : public QStyledItemDelegate {
+class cell_delegate : public grid_delegate {
 public:
-    cell_delegate(cell_column& column, QObject* parent) : QStyledItemDelegate(parent), column_(column) {}
+    cell_delegate(cell_column& column, QObject* parent) : grid_delegate(parent), column_(column) {}
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -22,8 +22,7 @@ public:
         QStyleOptionViewItem o(option);
         initStyleOption(&o, index);
         o.text.clear();
-        QStyle* style = o.widget ? o.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &o, p, o.widget);
+        draw(p, o);
         form_control* c = column_.current_control(index.row());
         if (!c)
             return;
@@ -38,7 +37,7 @@ public:
                      const QModelIndex& index) override
     {
         if (e->type() != QEvent::MouseButtonRelease)
-            return QStyledItemDelegate::editorEvent(e, model, option, index);
+            return grid_delegate::editorEvent(e, model, option, index);
         form_control* c = column_.current_control(index.row());
         if (!c)
             return false;
