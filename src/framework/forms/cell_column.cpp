@@ -1,8 +1,14 @@
 #include "framework/forms/cell_column.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+
+#include <map>
+#include <optional>
 
 #include "framework/forms/form_control.h"
 #include "framework/forms/grid_delegate.h"
@@ -11,6 +17,27 @@
 namespace forms {
 
 namespace {
+
+// What a button cell's picture shows: the same look for every row until it changes.
+// Other controls (and any under a style sheet) are drawn for each row.
+struct look {
+    QSize size;
+    bool enabled = false, checked = false, down = false;
+    qint64 palette = 0, icon = 0;
+    QString font, text;
+    const QStyle* style = nullptr;
+    qreal ratio = 1;
+    bool operator==(const look&) const = default;
+};
+
+std::optional<look> look_of(const QWidget& w)
+{
+    const auto* b = qobject_cast<const QAbstractButton*>(&w);
+    if (!b || !w.styleSheet().isEmpty() || w.style()->name().isEmpty())
+        return std::nullopt;
+    return look{w.size(), w.isEnabled(), b->isChecked(), b->isDown(), w.palette().cacheKey(), b->icon().cacheKey(),
+                w.font().key(), b->text(), w.style(), w.devicePixelRatioF()};
+}
 
 class cell_delegate : public grid_delegate {
 public:
@@ -29,8 +56,17 @@ public:
         QWidget* w = c->widget();
         w->resize(option.rect.size());
         // Through a picture of the cell: rendering a widget straight into the view's painter
-        // is not placed reliably while the view paints.
-        p->drawPixmap(option.rect.topLeft(), w->grab());
+        // is not placed reliably while the view paints. A button looks the same in every
+        // row: its picture is made once for as long as its look stays.
+        const std::optional<look> now = look_of(*w);
+        if (!now) {
+            p->drawPixmap(option.rect.topLeft(), w->grab());
+            return;
+        }
+        picture& pic = pictures_[w];
+        if (pic.shows != *now || pic.pixmap.isNull())
+            pic = {*now, w->grab()};
+        p->drawPixmap(option.rect.topLeft(), pic.pixmap);
     }
 
     bool editorEvent(QEvent* e, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -60,6 +96,11 @@ public:
 
 private:
     cell_column& column_;
+    struct picture {
+        look shows;
+        QPixmap pixmap;
+    };
+    mutable std::map<const QWidget*, picture> pictures_;
 };
 
 }  // namespace
