@@ -36,13 +36,7 @@ inline QString g(int n) { return house_fixture::guest_no(n); }
 inline QString r1() { return QStringLiteral("001001") + house_fixture::ident(QStringLiteral("R1")); }
 
 // The signed-on user of the tests: ANNA of house 001/001.
-inline void sign_on()
-{
-    framework::g() = {};
-    framework::g().user.g_user = QStringLiteral("ANNA      ");
-    framework::g().user.g_userorg = QStringLiteral("001");
-    framework::g().user.g_userfirm = QStringLiteral("001");
-}
+using fixtures::sign_on;
 
 // The reservation form of house 001/001 on the reservation `key` (house + ident) in browse
 // mode, page `page` made and shown.
