@@ -222,6 +222,11 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
         for (int i = 0; i < def.field_count(); ++i)
             written[size_t(i)] = !dflt[size_t(i) + 2] || i == pk || (size_t(i) < d.set_in_new.size() && d.set_in_new[size_t(i)]);
     }
+    // The same as a list, for the loop over the rows.
+    std::vector<int> written_fields;
+    for (int i = 0; i < def.field_count(); ++i)
+        if (written[size_t(i)])
+            written_fields.push_back(i);
     // The stored form of each field of the row being inserted, for the sums: the encoder's
     // own, or the blank's where the insert leaves the field to its default.
     std::vector<sql_value> blank_stored;
@@ -284,9 +289,7 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
                 st.bind(idx++, 0);
                 st.bind(idx++, 1);
             }
-            for (int i = 0; i < def.field_count(); ++i) {
-                if (!written[size_t(i)])
-                    continue;
+            for (int i : written_fields) {
                 const sql_value& v = encode(i, p->cur[size_t(i)]);
                 st.bind_static(idx++, v);
                 if (sums)

@@ -142,9 +142,16 @@ void test_db::stored_values_conform_data()
     QTest::newRow("round half away from zero") << "price" << "-2.345" << "-2.35";
     QTest::newRow("exact") << "price" << "99999.99" << "99999.99";
     QTest::newRow("overflow") << "price" << "100000" << "error";
+    // already at the field's decimals: kept as it is, the width checked all the same
+    QTest::newRow("overflow at the decimals") << "price" << "100000.00" << "error";
+    QTest::newRow("negative exact") << "price" << "-9999.99" << "-9999.99";
+    QTest::newRow("negative overflow, the sign takes a place") << "price" << "-10000.00" << "error";
+    QTest::newRow("text of the width") << "code" << "ABCDEFGHIJ" << "ABCDEFGHIJ";
+    QTest::newRow("characters of the code page") << "descript" << QString::fromUtf8("M\u00fcller \u20ac 5") << QString::fromUtf8("M\u00fcller \u20ac 5          ");
     // a character outside the Basic Multilingual Plane: one character, one place, one "?"
     QTest::newRow("emoji padded") << "descript" << QString::fromUtf8("Bed\xF0\x9F\x98\x80") << "Bed?                ";
     QTest::newRow("emoji cut") << "code" << QString::fromUtf8("Ann\xF0\x9F\x98\x80" "123456789") << "Ann?123456";
+    QTest::newRow("emoji in a text of the width") << "code" << QString::fromUtf8("Ann\xF0\x9F\x98\x80" "12345") << "Ann?12345 ";
 }
 
 void test_db::stored_values_conform()
