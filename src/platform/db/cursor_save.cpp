@@ -246,7 +246,27 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
         store& c;
         ~put_back() { if (sums) sums->restore(c); }
     } triggers_back{sums, c};
-    for (pending_row* p : rows) {
+    // The pending rows were filled long before their save and are out of the cache by now:
+    // the values the inserts read are fetched a few rows ahead, while SQLite writes the row
+    // before (a row's values first, then the characters of its texts).
+    auto fetch_ahead = [&](size_t k) {
+        if (k + 3 < rows.size())
+            __builtin_prefetch(rows[k + 3]);
+        if (k + 2 < rows.size() && rows[k + 2]->added) {
+            const value* v = rows[k + 2]->cur.data();
+            for (int i : written_fields)
+                __builtin_prefetch(v + i);
+        }
+        if (k + 1 < rows.size() && rows[k + 1]->added) {
+            const value* v = rows[k + 1]->cur.data();
+            for (int i : written_fields)
+                if (v[i].is_text())
+                    __builtin_prefetch(v[i].text().constData());
+        }
+    };
+    for (size_t k = 0; k < rows.size(); ++k) {
+        pending_row* p = rows[k];
+        fetch_ahead(k);
         if (p->added && p->deleted)
             continue;  // appended and deleted again: nothing to store
         long long rn = p->recno;
