@@ -369,10 +369,11 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
     return out;
 }
 
-// The buffer becomes what was stored. With `was`, the rows it ends are moved there and the
-// others copied, so that it holds the buffer as it was (a rollback puts that back).
+// The buffer becomes what was stored. With `was`, the rows it ends are handed over there
+// whole and the others copied, so that it holds the buffer as it was (a rollback puts that
+// back).
 void finalize(impl& d, const std::vector<pending_row*>& rows, const std::vector<saved>& done,
-              std::vector<pending_row>* was = nullptr)
+              std::vector<std::unique_ptr<pending_row>>* was = nullptr)
 {
     pending_row* current = d.where == impl::at::pend ? d.p : nullptr;
     long long current_recno = 0;
@@ -386,12 +387,22 @@ void finalize(impl& d, const std::vector<pending_row*>& rows, const std::vector<
     bool current_saved = false;
     if (was)
         was->reserve(d.pending.size());
-    for (pending_row* p : rows) {
-        if (p == current)
-            current_saved = true;
+    if (rows.size() == d.pending.size()) {
+        // Every pending row was saved (the rows are the buffer's): they go all at once.
+        current_saved = current != nullptr;
         if (was)
-            was->push_back(std::move(*p));
-        d.pending.erase(was ? (was->back().added ? was->back().ordinal : was->back().recno) : (p->added ? p->ordinal : p->recno));
+            for (auto& [k, p] : d.pending)
+                was->push_back(std::move(p));
+        d.pending.clear();
+    } else {
+        for (pending_row* p : rows) {
+            if (p == current)
+                current_saved = true;
+            auto it = d.pending.find(p->added ? p->ordinal : p->recno);
+            if (was)
+                was->push_back(std::move(it->second));
+            d.pending.erase(it);
+        }
     }
     // Stored rows whose changes were undone by value go too: their next read takes the row
     // as stored now, not the version of their first change.
@@ -406,12 +417,12 @@ void finalize(impl& d, const std::vector<pending_row*>& rows, const std::vector<
             current_recno = p->recno;
         }
         if (was)
-            was->push_back(std::move(*p));
+            was->push_back(std::move(it->second));
         it = d.pending.erase(it);
     }
     if (was)
         for (const auto& [k, p] : d.pending)
-            was->push_back(*p);
+            was->push_back(std::make_unique<pending_row>(*p));
     ++d.gen;
     access::of(*d.owner).stale(d.qualified);
     // The current row, when saved, is read back under its number; an appended row deleted
@@ -472,7 +483,7 @@ void save_rows(cursor& self, impl& d, const std::vector<pending_row*>& rows, boo
             throw;
         }
         // A rollback of the enclosing transaction puts the buffer back.
-        std::vector<pending_row> was;
+        std::vector<std::unique_ptr<pending_row>> was;
         const bool pos_pending = d.where == impl::at::pend;
         const long long pos_key = pos_pending ? d.p->ordinal : (d.where == impl::at::db ? db_recno(d, d.w) : 0);
         finalize(d, rows, done, &was);
