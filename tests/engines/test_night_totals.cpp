@@ -59,6 +59,7 @@ private slots:
     void follow_saves_and_sql();
     void check_and_rebuild();
     void one_save_of_many_new_rows();
+    void many_new_rows_over_far_nights();
 };
 
 void test_night_totals::follow_saves_and_sql()
@@ -207,6 +208,28 @@ void test_night_totals::one_save_of_many_new_rows()
                   .arg(house_fixture::guest_no(7)));
     QCOMPARE(sums(h), QStringLiteral("0:60/15/6/2/4500/1500 1:70/0/7/0/5000/0 2:20/0/2/0/1500/0 3:20/0/2/0/1000/0"));
     QCOMPARE(db::night_totals::check(s), 0LL);
+}
+
+void test_night_totals::many_new_rows_over_far_nights()
+{
+    // One save sums its rows by night: nights below the first row's, and nights decades
+    // apart (summed apart from the others), the same night met again on either side.
+    house_fixture h;
+    db::session& s = h.session();
+    db::cursor& d = s.open(QStringLiteral("s_reser_d"), QStringLiteral("bulk"));
+    const std::vector<int> offsets{0, 2, -3, 20000, 1, -20000, 20000, -3, 2, 19999, -20000, 4};
+    int n = 0;
+    for (int round = 0; round < 4; ++round)
+        for (int night : offsets) {
+            house_fixture::stay st = stay_of(qPrintable(QStringLiteral("F%1").arg(n++)), round % 2 ? "1" : "2");
+            d.append();
+            for (const auto& [field, value] : h.day_row(st, night1.add_days(night)))
+                d.replace(field, value);
+        }
+    s.save({&d});
+    QCOMPARE(db::night_totals::check(s), 0LL);
+    // Night 0 four times, night 1 four times, night 2 eight times, beds 2 and 1 in turn.
+    QCOMPARE(sums(h), QStringLiteral("0:60/0/6/0/6000/0 1:60/0/6/0/6000/0 2:120/0/12/0/12000/0 4:60/0/6/0/6000/0"));
 }
 
 QTEST_GUILESS_MAIN(test_night_totals)

@@ -222,6 +222,11 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
         for (int i = 0; i < def.field_count(); ++i)
             written[size_t(i)] = !dflt[size_t(i) + 2] || i == pk || (size_t(i) < d.set_in_new.size() && d.set_in_new[size_t(i)]);
     }
+    // The same as a list, for the loop over the rows.
+    std::vector<int> written_fields;
+    for (int i = 0; i < def.field_count(); ++i)
+        if (written[size_t(i)])
+            written_fields.push_back(i);
     // The stored form of each field of the row being inserted, for the sums: the encoder's
     // own, or the blank's where the insert leaves the field to its default.
     std::vector<sql_value> blank_stored;
@@ -241,7 +246,27 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
         store& c;
         ~put_back() { if (sums) sums->restore(c); }
     } triggers_back{sums, c};
-    for (pending_row* p : rows) {
+    // The pending rows were filled long before their save and are out of the cache by now:
+    // the values the inserts read are fetched a few rows ahead, while SQLite writes the row
+    // before (a row's values first, then the characters of its texts).
+    auto fetch_ahead = [&](size_t k) {
+        if (k + 3 < rows.size())
+            __builtin_prefetch(rows[k + 3]);
+        if (k + 2 < rows.size() && rows[k + 2]->added) {
+            const value* v = rows[k + 2]->cur.data();
+            for (int i : written_fields)
+                __builtin_prefetch(v + i);
+        }
+        if (k + 1 < rows.size() && rows[k + 1]->added) {
+            const value* v = rows[k + 1]->cur.data();
+            for (int i : written_fields)
+                if (v[i].is_text())
+                    __builtin_prefetch(v[i].text().constData());
+        }
+    };
+    for (size_t k = 0; k < rows.size(); ++k) {
+        pending_row* p = rows[k];
+        fetch_ahead(k);
         if (p->added && p->deleted)
             continue;  // appended and deleted again: nothing to store
         long long rn = p->recno;
@@ -284,9 +309,7 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
                 st.bind(idx++, 0);
                 st.bind(idx++, 1);
             }
-            for (int i = 0; i < def.field_count(); ++i) {
-                if (!written[size_t(i)])
-                    continue;
+            for (int i : written_fields) {
                 const sql_value& v = encode(i, p->cur[size_t(i)]);
                 st.bind_static(idx++, v);
                 if (sums)
@@ -346,10 +369,11 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
     return out;
 }
 
-// The buffer becomes what was stored. With `was`, the rows it ends are moved there and the
-// others copied, so that it holds the buffer as it was (a rollback puts that back).
+// The buffer becomes what was stored. With `was`, the rows it ends are handed over there
+// whole and the others copied, so that it holds the buffer as it was (a rollback puts that
+// back).
 void finalize(impl& d, const std::vector<pending_row*>& rows, const std::vector<saved>& done,
-              std::vector<pending_row>* was = nullptr)
+              std::vector<std::unique_ptr<pending_row>>* was = nullptr)
 {
     pending_row* current = d.where == impl::at::pend ? d.p : nullptr;
     long long current_recno = 0;
@@ -363,12 +387,22 @@ void finalize(impl& d, const std::vector<pending_row*>& rows, const std::vector<
     bool current_saved = false;
     if (was)
         was->reserve(d.pending.size());
-    for (pending_row* p : rows) {
-        if (p == current)
-            current_saved = true;
+    if (rows.size() == d.pending.size()) {
+        // Every pending row was saved (the rows are the buffer's): they go all at once.
+        current_saved = current != nullptr;
         if (was)
-            was->push_back(std::move(*p));
-        d.pending.erase(was ? (was->back().added ? was->back().ordinal : was->back().recno) : (p->added ? p->ordinal : p->recno));
+            for (auto& [k, p] : d.pending)
+                was->push_back(std::move(p));
+        d.pending.clear();
+    } else {
+        for (pending_row* p : rows) {
+            if (p == current)
+                current_saved = true;
+            auto it = d.pending.find(p->added ? p->ordinal : p->recno);
+            if (was)
+                was->push_back(std::move(it->second));
+            d.pending.erase(it);
+        }
     }
     // Stored rows whose changes were undone by value go too: their next read takes the row
     // as stored now, not the version of their first change.
@@ -383,12 +417,12 @@ void finalize(impl& d, const std::vector<pending_row*>& rows, const std::vector<
             current_recno = p->recno;
         }
         if (was)
-            was->push_back(std::move(*p));
+            was->push_back(std::move(it->second));
         it = d.pending.erase(it);
     }
     if (was)
         for (const auto& [k, p] : d.pending)
-            was->push_back(*p);
+            was->push_back(std::make_unique<pending_row>(*p));
     ++d.gen;
     access::of(*d.owner).stale(d.qualified);
     // The current row, when saved, is read back under its number; an appended row deleted
@@ -449,7 +483,7 @@ void save_rows(cursor& self, impl& d, const std::vector<pending_row*>& rows, boo
             throw;
         }
         // A rollback of the enclosing transaction puts the buffer back.
-        std::vector<pending_row> was;
+        std::vector<std::unique_ptr<pending_row>> was;
         const bool pos_pending = d.where == impl::at::pend;
         const long long pos_key = pos_pending ? d.p->ordinal : (d.where == impl::at::db ? db_recno(d, d.w) : 0);
         finalize(d, rows, done, &was);

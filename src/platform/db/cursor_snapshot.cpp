@@ -92,21 +92,20 @@ void cursor::impl::reset()
     memo_recno = 0;
 }
 
-void cursor::impl::snapshot(std::vector<pending_row>& rows, long long& pos_key, bool& pos_pending) const
+void cursor::impl::snapshot(std::vector<std::unique_ptr<pending_row>>& rows, long long& pos_key, bool& pos_pending) const
 {
     rows.clear();
     for (auto& [k, r] : pending)
-        rows.push_back(*r);
+        rows.push_back(std::make_unique<pending_row>(*r));
     pos_pending = where == at::pend;
     pos_key = where == at::pend ? p->ordinal : (where == at::db ? db_recno(*this, w) : 0);
 }
 
-void cursor::impl::put_back(std::vector<pending_row>& rows, long long added, long long pos_key, bool pos_pending)
+void cursor::impl::put_back(std::vector<std::unique_ptr<pending_row>>& rows, long long added, long long pos_key, bool pos_pending)
 {
     pending.clear();
-    for (pending_row& r : rows) {
-        auto up = std::make_unique<pending_row>(std::move(r));
-        long long k = up->added ? up->ordinal : up->recno;
+    for (std::unique_ptr<pending_row>& up : rows) {
+        const long long k = up->added ? up->ordinal : up->recno;
         pending[k] = std::move(up);
     }
     added_seq = added;

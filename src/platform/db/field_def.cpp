@@ -37,6 +37,20 @@ int integer_digits(const field_def& f, bool negative)
     int room = f.width - (f.decimals > 0 ? f.decimals + 1 : 0) - (negative ? 1 : 0);
     return room < 0 ? 0 : room;
 }
+
+// The integer part of n fits the field's width (on the mantissa: a decimal's own
+// arithmetic checks every step for overflow, which the save's fill of many rows feels).
+bool fits_width(const field_def& f, const xbase::decimal& n)
+{
+    const int digits = integer_digits(f, n.sign() < 0) + n.scale();
+    if (digits > 38)
+        return true;   // 10^39 is beyond every mantissa
+    xbase::decimal::mantissa_t limit = 1;
+    for (int i = 0; i < digits; ++i)
+        limit *= 10;
+    const xbase::decimal::mantissa_t m = n.mantissa();
+    return (m < 0 ? -m : m) < limit;
+}
 }  // namespace
 
 bool field_def::conforms(const value& v) const
@@ -54,14 +68,7 @@ bool field_def::conforms(const value& v) const
         if (v.type() != kind::number || decimals > xbase::decimal::max_scale)
             return false;
         const xbase::decimal& n = v.number();
-        const int digits = integer_digits(*this, n.sign() < 0) + decimals;
-        if (n.scale() != decimals || digits > 38)
-            return false;
-        xbase::decimal::mantissa_t limit = 1;
-        for (int i = 0; i < digits; ++i)
-            limit *= 10;
-        const xbase::decimal::mantissa_t m = n.mantissa();
-        return (m < 0 ? -m : m) < limit;
+        return n.scale() == decimals && integer_digits(*this, n.sign() < 0) + decimals <= 38 && fits_width(*this, n);
     }
     case kind::logical: return v.type() == kind::logical;
     case kind::date: return v.type() == kind::date;
@@ -76,6 +83,8 @@ value field_def::conform(const value& v, const QString& table) const
     case kind::text:
         if (!v.is_text())
             refuse(table, *this, "text expected");
+        if (conforms(v))
+            return v;   // of the width already, shared as it is
         return value(xbase::padr(xbase::fold_supplementary(v.text()), width));
     case kind::memo:
         if (!v.is_text())
@@ -84,14 +93,13 @@ value field_def::conform(const value& v, const QString& table) const
     case kind::number: {
         if (!v.is_numeric())
             refuse(table, *this, "number expected");
-        xbase::decimal n = v.number().round(decimals).rescale(decimals);
+        // A number of the field's decimals already is its own conformed value.
+        const bool as_is = v.type() == kind::number && v.number().scale() == decimals;
+        xbase::decimal n = as_is ? v.number() : v.number().round(decimals).rescale(decimals);
         // The integer part must fit the width, as the dialect would otherwise lose it.
-        xbase::decimal limit = 1;
-        for (int i = integer_digits(*this, n.sign() < 0); i > 0; --i)
-            limit *= 10;
-        if (n.abs() >= limit)
+        if (!fits_width(*this, n))
             refuse(table, *this, "numeric overflow");
-        return value(n);
+        return as_is ? v : value(n);
     }
     case kind::integer: {
         if (!v.is_numeric())

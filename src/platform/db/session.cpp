@@ -223,7 +223,7 @@ void session::impl::push_backup(cursor& c)
     backups.push_back(std::move(b));
 }
 
-void session::impl::push_backup(cursor& c, std::vector<pending_row> rows, long long pos_key, bool pos_pending)
+void session::impl::push_backup(cursor& c, std::vector<std::unique_ptr<pending_row>> rows, long long pos_key, bool pos_pending)
 {
     backups.push_back(backup{&c, level, std::move(rows), detail::access::of(c).added_seq, pos_key, pos_pending});
 }

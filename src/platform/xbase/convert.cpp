@@ -22,7 +22,12 @@ QString padr(const QString& s, int width, QChar fill)
         return {};
     if (s.size() >= width)
         return s.left(width);
-    return s + QString(width - s.size(), fill);
+    // One allocation: the fields' values are padded row after row.
+    QString out;
+    out.reserve(width);
+    out.append(s);
+    out.resize(width, fill);
+    return out;
 }
 
 QString padl(const QString& s, int width, QChar fill)

@@ -52,6 +52,7 @@ private slots:
     void update_conflict_and_forced_save();
     void failed_save_keeps_buffer();
     void transaction_rollback_restores_buffers();
+    void rollback_after_a_save_of_the_current_row();
     void failed_save_inside_transaction();
     void read_transaction_holds_one_state();
     void trigger_refusal_rolls_back_whole_save();
@@ -142,9 +143,16 @@ void test_db::stored_values_conform_data()
     QTest::newRow("round half away from zero") << "price" << "-2.345" << "-2.35";
     QTest::newRow("exact") << "price" << "99999.99" << "99999.99";
     QTest::newRow("overflow") << "price" << "100000" << "error";
+    // already at the field's decimals: kept as it is, the width checked all the same
+    QTest::newRow("overflow at the decimals") << "price" << "100000.00" << "error";
+    QTest::newRow("negative exact") << "price" << "-9999.99" << "-9999.99";
+    QTest::newRow("negative overflow, the sign takes a place") << "price" << "-10000.00" << "error";
+    QTest::newRow("text of the width") << "code" << "ABCDEFGHIJ" << "ABCDEFGHIJ";
+    QTest::newRow("characters of the code page") << "descript" << QString::fromUtf8("M\u00fcller \u20ac 5") << QString::fromUtf8("M\u00fcller \u20ac 5          ");
     // a character outside the Basic Multilingual Plane: one character, one place, one "?"
     QTest::newRow("emoji padded") << "descript" << QString::fromUtf8("Bed\xF0\x9F\x98\x80") << "Bed?                ";
     QTest::newRow("emoji cut") << "code" << QString::fromUtf8("Ann\xF0\x9F\x98\x80" "123456789") << "Ann?123456";
+    QTest::newRow("emoji in a text of the width") << "code" << QString::fromUtf8("Ann\xF0\x9F\x98\x80" "12345") << "Ann?12345 ";
 }
 
 void test_db::stored_values_conform()
@@ -816,6 +824,40 @@ void test_db::transaction_rollback_restores_buffers()
     QCOMPARE(other->open("t_guest").count(), 1LL);
     QVERIFY(guests.go_top());
     QCOMPARE(guests.get("pkey"), value::integer(1));
+}
+
+// A save of the current row alone inside a transaction ends that row and leaves the others
+// pending; a rollback puts back the buffer as it was at the save, whatever was changed since.
+void test_db::rollback_after_a_save_of_the_current_row()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_code");
+    c.set_order(QStringLiteral("lkey"));
+    c.append();
+    c.replace("code", QStringLiteral("A"));
+    c.replace("descript", QStringLiteral("a"));
+    c.save();
+    c.replace("descript", QStringLiteral("a2"));   // a stored row changed
+    for (const char* k : {"B", "C"}) {
+        c.append();
+        c.replace("code", QString::fromLatin1(k));
+        c.replace("descript", QString::fromLatin1(k).toLower());
+    }
+    s->begin();
+    c.save_row();                                  // C alone
+    QCOMPARE(int(c.pending_rows().size()), 2);
+    QVERIFY(c.seek(QStringLiteral("B")));
+    c.replace("descript", QStringLiteral("b2"));   // after the save: not in its copy
+    s->rollback();
+    QCOMPARE(int(c.pending_rows().size()), 3);
+    QCOMPARE(keys_in_order(c, "code"), QStringLiteral("A,B,C"));
+    QCOMPARE(keys_in_order(c, "descript"), QStringLiteral("a2,b,c"));
+    s->save({&c});
+    auto other = fx.open();
+    cursor& o = other->open("t_code");
+    o.set_order(QStringLiteral("lkey"));
+    QCOMPARE(keys_in_order(o, "descript"), QStringLiteral("a2,b,c"));
 }
 
 // Inside a transaction a cursor's save that fails takes back its own rows only: what was

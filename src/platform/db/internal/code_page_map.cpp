@@ -90,6 +90,26 @@ QString code_page_map::to_store(const QString& s) const
     return out;
 }
 
+QByteArray code_page_map::to_store_utf8(const QString& s) const
+{
+    // Characters below 0x80 are their own stored form and their own UTF-8 byte: narrowed
+    // in one pass (a save encodes every text of every row it writes).
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+    const qsizetype n = s.size();
+    if (n == 0)
+        return s.toUtf8();
+    char16_t high = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        high |= p[i];
+    if (high >= 0x80)
+        return to_store(s).toUtf8();
+    QByteArray out(n, Qt::Uninitialized);
+    char* q = out.data();
+    for (qsizetype i = 0; i < n; ++i)
+        q[i] = char(p[i]);
+    return out;
+}
+
 QString code_page_map::from_store(const QString& stored) const
 {
     const char16_t* p = reinterpret_cast<const char16_t*>(stored.constData());

@@ -21,7 +21,7 @@ public:
 
     // Storage form (all code points below 0x100).
     QString to_store(const QString& s) const;
-    QByteArray to_store_utf8(const QString& s) const { return to_store(s).toUtf8(); }
+    QByteArray to_store_utf8(const QString& s) const;
     // Back from the storage form read as UTF-8.
     QString from_store(const char* utf8, int len) const;
     QString from_store(const QString& stored) const;

@@ -224,8 +224,8 @@ struct cursor::impl {
     // Drops pending rows, locks and position (before the cursor is re-pointed or closed).
     void reset();
     // Copies of the pending rows and the place, and their return.
-    void snapshot(std::vector<pending_row>& rows, long long& pos_key, bool& pos_pending) const;
-    void put_back(std::vector<pending_row>& rows, long long added, long long pos_key, bool pos_pending);
+    void snapshot(std::vector<std::unique_ptr<pending_row>>& rows, long long& pos_key, bool& pos_pending) const;
+    void put_back(std::vector<std::unique_ptr<pending_row>>& rows, long long added, long long pos_key, bool pos_pending);
 };
 
 

@@ -132,11 +132,14 @@ bool night_sums::add(store& st, const std::vector<const sql_value*>& row)
         last_house_ = 0;
         while (last_house_ < houses_.size() && (houses_[last_house_].org != at(0).t || houses_[last_house_].firm != at(1).t))
             ++last_house_;
-        if (last_house_ == houses_.size())
-            houses_.push_back({at(0).t, at(1).t, {}});
+        if (last_house_ == houses_.size()) {
+            houses_.emplace_back();
+            houses_.back().org = at(0).t;
+            houses_.back().firm = at(1).t;
+        }
     }
     const bool extra = at(5).t == "N";
-    sums& n = houses_[last_house_].nights.try_emplace(at(2).i).first->second;
+    sums& n = night_of(houses_[last_house_], at(2).i);
     n[extra ? 1 : 0] += at(6).i;
     n[extra ? 3 : 2] += at(7).i;
     for (int t = 0; t < types; ++t)
@@ -150,6 +153,30 @@ bool night_sums::add(store& st, const std::vector<const sql_value*>& row)
     return true;
 }
 
+night_sums::sums& night_sums::night_of(house& h, long long night)
+{
+    if (h.nights.empty()) {
+        h.first = night;
+        h.nights.resize(1);
+        h.used.resize(1);
+    } else if (night < h.first) {
+        const long long grow = h.first - night;
+        if (grow + static_cast<long long>(h.nights.size()) > max_span)
+            return h.far[night];
+        h.nights.insert(h.nights.begin(), size_t(grow), sums{});
+        h.used.insert(h.used.begin(), size_t(grow), 0);
+        h.first = night;
+    } else if (night - h.first >= static_cast<long long>(h.nights.size())) {
+        if (night - h.first >= max_span)
+            return h.far[night];
+        h.nights.resize(size_t(night - h.first + 1));
+        h.used.resize(h.nights.size());
+    }
+    const size_t i = size_t(night - h.first);
+    h.used[i] = 1;
+    return h.nights[i];
+}
+
 void night_sums::flush(store& st)
 {
     std::vector<long long> order;
@@ -157,13 +184,8 @@ void night_sums::flush(store& st)
         if (h.nights.empty())
             continue;
         // In night order, as the totals' index runs.
-        order.clear();
-        for (const auto& [night, n] : h.nights)
-            order.push_back(night);
-        std::sort(order.begin(), order.end());
         statement up(st, upsert_sql_, nights_table);
-        for (long long night : order) {
-            const sums& n = h.nights.at(night);
+        auto write = [&](long long night, const sums& n) {
             up.bind(1, sql_value::text(h.org));
             up.bind(2, sql_value::text(h.firm));
             up.bind(3, night);
@@ -171,7 +193,16 @@ void night_sums::flush(store& st)
                 up.bind(int(i) + 4, n[i]);
             up.run();
             up.reset();
-        }
+        };
+        for (size_t i = 0; i < h.nights.size(); ++i)
+            if (h.used[i])
+                write(h.first + static_cast<long long>(i), h.nights[i]);
+        order.clear();
+        for (const auto& [night, n] : h.far)
+            order.push_back(night);
+        std::sort(order.begin(), order.end());
+        for (long long night : order)
+            write(night, h.far.at(night));
     }
     if (!bookings_.empty())
         write_holders(st);

@@ -63,10 +63,18 @@ private:
     bool aside_ = false;
     // bg, be, pg, pe, g1..g15, e1..e15 (the columns of _hq_nights after the key) per night.
     using sums = std::array<long long, 4 + 2 * types>;
+    // The nights of a house by their distance from its first one (a lookup by index, where
+    // a hash map's division and its nodes cost each row more than its sums), up to a span
+    // of max_span nights; a night farther off goes to `far`.
+    static constexpr long long max_span = 1 << 14;
     struct house {
         QByteArray org, firm;
-        std::unordered_map<long long, sums> nights;
+        long long first = 0;
+        std::vector<sums> nights;
+        std::vector<char> used;
+        std::unordered_map<long long, sums> far;
     };
+    static sums& night_of(house& h, long long night);
     std::vector<house> houses_;
     size_t last_house_ = 0;
     // The bookings summed (extra bookings left out), for the holders' nights among them,

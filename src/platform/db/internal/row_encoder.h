@@ -22,7 +22,9 @@ public:
         memo& m = last_[size_t(i)];
         if (field_codec::is_text(f)) {
             const QString& t = v.text();
-            if (!m.set || t != m.text) {
+            // A text shared with the row before's (the blank row's) is known without a look.
+            const bool same = m.set && t.size() == m.text.size() && (t.constData() == m.text.constData() || t == m.text);
+            if (!same) {
                 m.stored = field_codec::encode(f, v, L_.map());
                 m.text = t;
                 m.set = true;

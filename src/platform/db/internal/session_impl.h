@@ -59,7 +59,7 @@ struct session::impl {
     struct backup {
         cursor* c;
         int level;
-        std::vector<pending_row> rows;
+        std::vector<std::unique_ptr<pending_row>> rows;  // whole rows, taken over as they are
         long long added_seq;
         long long pos_key;           // ordinal of the current pending row, or recno of the stored row
         bool pos_pending;
@@ -126,7 +126,7 @@ struct session::impl {
     std::shared_ptr<table_layout> layout_for(const QString& file, const table_def& def);
     void push_backup(cursor& c);
     // The same from rows the caller gives up (a save's rows, moved out as it ends them).
-    void push_backup(cursor& c, std::vector<pending_row> rows, long long pos_key, bool pos_pending);
+    void push_backup(cursor& c, std::vector<std::unique_ptr<pending_row>> rows, long long pos_key, bool pos_pending);
     void restore_backups(int from_level);
     void forget_backups(cursor& c);
     // Cursors over `qualified` re-read their rows at the next move.
