@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -63,18 +64,30 @@ const date arrival = ymd(2030, 6, 10);
 const int rounds = 41;
 
 // Engine and floor of one case in interleaved rounds; `between` runs untimed after the engine.
+// With `fair`, a second floor in the same rounds that also reads what the engine must read
+// for the same result; its ratio is printed before the one against the first floor.
 void compare(const char* name, const std::function<void()>& engine, const std::function<void()>& between,
-             const std::function<void()>& floor)
+             const std::function<void()>& floor, const std::function<void()>& fair = {})
 {
     engine(), between(), floor();  // warm
-    std::vector<double> e, f, r;
+    if (fair)
+        fair();
+    std::vector<double> e, f, r, ff, fr;
     for (int i = 0; i < rounds; ++i) {
         const double te = ms(engine);
         between();
         const double tf = ms(floor);
         e.push_back(te), f.push_back(tf), r.push_back(te / tf);
+        if (fair) {
+            const double tff = ms(fair);
+            ff.push_back(tff), fr.push_back(te / tff);
+        }
     }
-    std::printf("%s: engine %.3f ms, floor %.3f ms, ratio %.2f\n", name, median(e), median(f), median(r));
+    if (fair)
+        std::printf("%s: engine %.3f ms, floor %.3f ms, fair floor %.3f ms, to the fair floor %.2f, ratio %.2f\n", name,
+                    median(e), median(f), median(ff), median(fr), median(r));
+    else
+        std::printf("%s: engine %.3f ms, floor %.3f ms, ratio %.2f\n", name, median(e), median(f), median(r));
 }
 
 class raw {
@@ -262,7 +275,7 @@ int main(int argc, char** argv)
         "SELECT jtype, jbuilder, vat, jben_date, jreal_date, jquantity, pricea, jdiscount, jtax, amount, eamount, etaxa, eround "
         "FROM s_journal WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND jnumber = 1 "
         "ORDER BY jtype, jben_date, jbuilder, article");
-    auto floor_total = [&] {
+    auto codes_and_head = [&] {
         for (const char* v : {"19", "07", "05"}) {
             sqlite3_reset(read_vat);
             bind_text(read_vat, 1, QByteArray(6, ' ')), bind_text(read_vat, 2, QByteArray(10, ' '));
@@ -275,6 +288,9 @@ int main(int argc, char** argv)
         bind_text(read_jhead, 1, org), bind_text(read_jhead, 2, firm), bind_text(read_jhead, 3, ident);
         while (sqlite3_step(read_jhead) == SQLITE_ROW)
             sink += sqlite3_column_int64(read_jhead, 0);
+    };
+    auto floor_total = [&] {
+        codes_and_head();
         sqlite3_reset(read_lines);
         bind_text(read_lines, 1, org), bind_text(read_lines, 2, firm), bind_text(read_lines, 3, ident);
         long long cents = 0, vat[3] = {0, 0, 0};
@@ -290,10 +306,66 @@ int main(int argc, char** argv)
         }
         sink += cents + vat[0] + vat[1] + vat[2];
     };
+    // The fair floors: besides the sums, what the engine must read to know that no line is
+    // to be written (the converted price and both currencies of each line, compared with the
+    // head's and the house's) and, on the grid, what a grid holds beyond the journal: other
+    // heads' rows may follow the head's (each row's key compared with the head's) and the
+    // chosen quantity gives the returned total (the journal's quantity read once more).
+    sqlite3_stmt* read_fair = sql.prepare(
+        "SELECT jtype, jbuilder, vat, jben_date, jreal_date, jquantity, pricea, jdiscount, jtax, amount, eamount, etaxa, eround, "
+        "epricea, currency, ecurrency, org, firm, ident, jnumber, jquantity "
+        "FROM s_journal WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND jnumber = 1 "
+        "ORDER BY jtype, jben_date, jbuilder, article");
+    auto same_bytes = [](sqlite3_stmt* st, int c, const QByteArray& t) {
+        return sqlite3_column_bytes(st, c) == t.size()
+               && std::memcmp(sqlite3_column_text(st, c), t.constData(), size_t(t.size())) == 0;
+    };
+    const QByteArray eur("EUR ");
+    auto fair_total = [&](bool grid) {
+        codes_and_head();
+        sqlite3_reset(read_fair);
+        bind_text(read_fair, 1, org), bind_text(read_fair, 2, firm), bind_text(read_fair, 3, ident);
+        long long cents = 0, chosen = 0, vat[3] = {0, 0, 0}, to_write = 0;
+        bool heads = true;
+        while (sqlite3_step(read_fair) == SQLITE_ROW) {
+            const long long q = sqlite3_column_int64(read_fair, 5), p = sqlite3_column_int64(read_fair, 6);
+            const long long d = sqlite3_column_int64(read_fair, 7), r = sqlite3_column_int64(read_fair, 8);
+            const long long amount = (q * p * (10000 - d) + 5000) / 10000;
+            cents += amount;
+            const long long etaxa = (amount * r * 2 / (10000 + r) + 1) / 2;
+            vat[r % 3] += etaxa;
+            for (int c = 0; c < 5; ++c)
+                sink += sqlite3_column_bytes(read_fair, c);
+            to_write += sqlite3_column_int64(read_fair, 9) != amount || sqlite3_column_int64(read_fair, 10) != amount
+                        || sqlite3_column_int64(read_fair, 11) != etaxa || sqlite3_column_int64(read_fair, 12) != 0
+                        || sqlite3_column_int64(read_fair, 13) != p || !same_bytes(read_fair, 14, eur)
+                        || !same_bytes(read_fair, 15, eur);
+            if (grid) {
+                heads = heads && same_bytes(read_fair, 16, org) && same_bytes(read_fair, 17, firm)
+                        && same_bytes(read_fair, 18, ident) && sqlite3_column_int64(read_fair, 19) == 1;
+                const long long sq = sqlite3_column_int64(read_fair, 20);
+                chosen += sq == q ? amount : (sq * p * (10000 - d) + 5000) / 10000;
+            }
+        }
+        sink += cents + chosen + vat[0] + vat[1] + vat[2] + to_write + heads;
+    };
     hq.invoicetotal(QStringLiteral("w_journal"));
+    // For a profile of the totals alone: BENCH_HQ_INVOICE_CALLS=<n> runs each alias n times.
+    if (qEnvironmentVariableIsSet("BENCH_HQ_INVOICE_CALLS")) {
+        const int calls = qEnvironmentVariableIntValue("BENCH_HQ_INVOICE_CALLS");
+        for (const char* a : {"w_journal", "s_journal"}) {
+            const double t = ms([&] {
+                for (int i = 0; i < calls; ++i)
+                    hq.invoicetotal(QString::fromLatin1(a));
+            });
+            std::printf("invoicetotal %s: %d calls in %.1f ms\n", a, calls, t);
+        }
+        return 0;
+    }
     compare("invoicetotal w_journal 400 lines 3 rates", [&] { sink += hq.invoicetotal(QStringLiteral("w_journal")).to_int(); }, [] {},
-            floor_total);
-    compare("invoicetotal s_journal 400 lines 3 rates", [&] { hq.invoicetotal(QStringLiteral("s_journal")); }, [] {}, floor_total);
+            floor_total, [&] { fair_total(true); });
+    compare("invoicetotal s_journal 400 lines 3 rates", [&] { hq.invoicetotal(QStringLiteral("s_journal")); }, [] {}, floor_total,
+            [&] { fair_total(false); });
 
     // --- board rows, meal plan and meal-bound events -------------------------------------------------
     const QString G2 = QStringLiteral("G2");
