@@ -11,6 +11,11 @@
 //                          three VAT rates, recomputed with nothing to change. Floor: read
 //                          the VAT codes, the head and its 400 lines and sum them.
 //   invoicetotal s_journal the same head on the journal table (booking, automatic invoice).
+//   ..., fair floor        both again against a floor that also reads what the engine must
+//                          read for the same result: each line's converted price and
+//                          currencies (whether a line is to be written) and, for the grid,
+//                          each row's head key (a grid may hold other heads' rows after the
+//                          head's) and chosen quantity (the returned total).
 //   boardrecords+boardcreate  a group of 20 paths x 30 nights with three meal slots and two
 //                          special meals (1,860 board rows) whose guests changed: the pass
 //                          "THIS.boardrecords()", "THIS.boardcreate('G')". Floor: read the
@@ -64,30 +69,18 @@ const date arrival = ymd(2030, 6, 10);
 const int rounds = 41;
 
 // Engine and floor of one case in interleaved rounds; `between` runs untimed after the engine.
-// With `fair`, a second floor in the same rounds that also reads what the engine must read
-// for the same result; its ratio is printed before the one against the first floor.
 void compare(const char* name, const std::function<void()>& engine, const std::function<void()>& between,
-             const std::function<void()>& floor, const std::function<void()>& fair = {})
+             const std::function<void()>& floor)
 {
     engine(), between(), floor();  // warm
-    if (fair)
-        fair();
-    std::vector<double> e, f, r, ff, fr;
+    std::vector<double> e, f, r;
     for (int i = 0; i < rounds; ++i) {
         const double te = ms(engine);
         between();
         const double tf = ms(floor);
         e.push_back(te), f.push_back(tf), r.push_back(te / tf);
-        if (fair) {
-            const double tff = ms(fair);
-            ff.push_back(tff), fr.push_back(te / tff);
-        }
     }
-    if (fair)
-        std::printf("%s: engine %.3f ms, floor %.3f ms, fair floor %.3f ms, to the fair floor %.2f, ratio %.2f\n", name,
-                    median(e), median(f), median(ff), median(fr), median(r));
-    else
-        std::printf("%s: engine %.3f ms, floor %.3f ms, ratio %.2f\n", name, median(e), median(f), median(r));
+    std::printf("%s: engine %.3f ms, floor %.3f ms, ratio %.2f\n", name, median(e), median(f), median(r));
 }
 
 class raw {
@@ -362,10 +355,14 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    compare("invoicetotal w_journal 400 lines 3 rates", [&] { sink += hq.invoicetotal(QStringLiteral("w_journal")).to_int(); }, [] {},
-            floor_total, [&] { fair_total(true); });
-    compare("invoicetotal s_journal 400 lines 3 rates", [&] { hq.invoicetotal(QStringLiteral("s_journal")); }, [] {}, floor_total,
-            [&] { fair_total(false); });
+    auto grid_total = [&] { sink += hq.invoicetotal(QStringLiteral("w_journal")).to_int(); };
+    auto journal_total = [&] { hq.invoicetotal(QStringLiteral("s_journal")); };
+    compare("invoicetotal w_journal 400 lines 3 rates", grid_total, [] {}, floor_total);
+    compare("invoicetotal s_journal 400 lines 3 rates", journal_total, [] {}, floor_total);
+    // Each fair floor in rounds of its own: a third statement in the same rounds would
+    // change what the caches hold for the engine's call.
+    compare("invoicetotal w_journal 400 lines 3 rates, fair floor", grid_total, [] {}, [&] { fair_total(true); });
+    compare("invoicetotal s_journal 400 lines 3 rates, fair floor", journal_total, [] {}, [&] { fair_total(false); });
 
     // --- board rows, meal plan and meal-bound events -------------------------------------------------
     const QString G2 = QStringLiteral("G2");
