@@ -326,7 +326,7 @@ double decimal::to_double() const
 
 long long decimal::to_int() const
 {
-    const i128 q = m_ / i128(pow10(scale_));
+    const i128 q = scale_ == 0 ? m_ : m_ / i128(pow10(scale_));  // whole numbers without a division
     if (q > std::numeric_limits<long long>::max() || q < std::numeric_limits<long long>::min())
         overflow();
     return static_cast<long long>(q);
