@@ -11,6 +11,11 @@
 //                          three VAT rates, recomputed with nothing to change. Floor: read
 //                          the VAT codes, the head and its 400 lines and sum them.
 //   invoicetotal s_journal the same head on the journal table (booking, automatic invoice).
+//   ..., fair floor        both again against a floor that also reads what the engine must
+//                          read for the same result: each line's converted price and
+//                          currencies (whether a line is to be written) and, for the grid,
+//                          each row's head key (a grid may hold other heads' rows after the
+//                          head's) and chosen quantity (the returned total).
 //   boardrecords+boardcreate  a group of 20 paths x 30 nights with three meal slots and two
 //                          special meals (1,860 board rows) whose guests changed: the pass
 //                          "THIS.boardrecords()", "THIS.boardcreate('G')". Floor: read the
@@ -30,6 +35,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -262,7 +268,7 @@ int main(int argc, char** argv)
         "SELECT jtype, jbuilder, vat, jben_date, jreal_date, jquantity, pricea, jdiscount, jtax, amount, eamount, etaxa, eround "
         "FROM s_journal WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND jnumber = 1 "
         "ORDER BY jtype, jben_date, jbuilder, article");
-    auto floor_total = [&] {
+    auto codes_and_head = [&] {
         for (const char* v : {"19", "07", "05"}) {
             sqlite3_reset(read_vat);
             bind_text(read_vat, 1, QByteArray(6, ' ')), bind_text(read_vat, 2, QByteArray(10, ' '));
@@ -275,6 +281,9 @@ int main(int argc, char** argv)
         bind_text(read_jhead, 1, org), bind_text(read_jhead, 2, firm), bind_text(read_jhead, 3, ident);
         while (sqlite3_step(read_jhead) == SQLITE_ROW)
             sink += sqlite3_column_int64(read_jhead, 0);
+    };
+    auto floor_total = [&] {
+        codes_and_head();
         sqlite3_reset(read_lines);
         bind_text(read_lines, 1, org), bind_text(read_lines, 2, firm), bind_text(read_lines, 3, ident);
         long long cents = 0, vat[3] = {0, 0, 0};
@@ -290,10 +299,70 @@ int main(int argc, char** argv)
         }
         sink += cents + vat[0] + vat[1] + vat[2];
     };
+    // The fair floors: besides the sums, what the engine must read to know that no line is
+    // to be written (the converted price and both currencies of each line, compared with the
+    // head's and the house's) and, on the grid, what a grid holds beyond the journal: other
+    // heads' rows may follow the head's (each row's key compared with the head's) and the
+    // chosen quantity gives the returned total (the journal's quantity read once more).
+    sqlite3_stmt* read_fair = sql.prepare(
+        "SELECT jtype, jbuilder, vat, jben_date, jreal_date, jquantity, pricea, jdiscount, jtax, amount, eamount, etaxa, eround, "
+        "epricea, currency, ecurrency, org, firm, ident, jnumber, jquantity "
+        "FROM s_journal WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND jnumber = 1 "
+        "ORDER BY jtype, jben_date, jbuilder, article");
+    auto same_bytes = [](sqlite3_stmt* st, int c, const QByteArray& t) {
+        return sqlite3_column_bytes(st, c) == t.size()
+               && std::memcmp(sqlite3_column_text(st, c), t.constData(), size_t(t.size())) == 0;
+    };
+    const QByteArray eur("EUR ");
+    auto fair_total = [&](bool grid) {
+        codes_and_head();
+        sqlite3_reset(read_fair);
+        bind_text(read_fair, 1, org), bind_text(read_fair, 2, firm), bind_text(read_fair, 3, ident);
+        long long cents = 0, chosen = 0, vat[3] = {0, 0, 0}, to_write = 0;
+        bool heads = true;
+        while (sqlite3_step(read_fair) == SQLITE_ROW) {
+            const long long q = sqlite3_column_int64(read_fair, 5), p = sqlite3_column_int64(read_fair, 6);
+            const long long d = sqlite3_column_int64(read_fair, 7), r = sqlite3_column_int64(read_fair, 8);
+            const long long amount = (q * p * (10000 - d) + 5000) / 10000;
+            cents += amount;
+            const long long etaxa = (amount * r * 2 / (10000 + r) + 1) / 2;
+            vat[r % 3] += etaxa;
+            for (int c = 0; c < 5; ++c)
+                sink += sqlite3_column_bytes(read_fair, c);
+            to_write += sqlite3_column_int64(read_fair, 9) != amount || sqlite3_column_int64(read_fair, 10) != amount
+                        || sqlite3_column_int64(read_fair, 11) != etaxa || sqlite3_column_int64(read_fair, 12) != 0
+                        || sqlite3_column_int64(read_fair, 13) != p || !same_bytes(read_fair, 14, eur)
+                        || !same_bytes(read_fair, 15, eur);
+            if (grid) {
+                heads = heads && same_bytes(read_fair, 16, org) && same_bytes(read_fair, 17, firm)
+                        && same_bytes(read_fair, 18, ident) && sqlite3_column_int64(read_fair, 19) == 1;
+                const long long sq = sqlite3_column_int64(read_fair, 20);
+                chosen += sq == q ? amount : (sq * p * (10000 - d) + 5000) / 10000;
+            }
+        }
+        sink += cents + chosen + vat[0] + vat[1] + vat[2] + to_write + heads;
+    };
     hq.invoicetotal(QStringLiteral("w_journal"));
-    compare("invoicetotal w_journal 400 lines 3 rates", [&] { sink += hq.invoicetotal(QStringLiteral("w_journal")).to_int(); }, [] {},
-            floor_total);
-    compare("invoicetotal s_journal 400 lines 3 rates", [&] { hq.invoicetotal(QStringLiteral("s_journal")); }, [] {}, floor_total);
+    // For a profile of the totals alone: BENCH_HQ_INVOICE_CALLS=<n> runs each alias n times.
+    if (qEnvironmentVariableIsSet("BENCH_HQ_INVOICE_CALLS")) {
+        const int calls = qEnvironmentVariableIntValue("BENCH_HQ_INVOICE_CALLS");
+        for (const char* a : {"w_journal", "s_journal"}) {
+            const double t = ms([&] {
+                for (int i = 0; i < calls; ++i)
+                    hq.invoicetotal(QString::fromLatin1(a));
+            });
+            std::printf("invoicetotal %s: %d calls in %.1f ms\n", a, calls, t);
+        }
+        return 0;
+    }
+    auto grid_total = [&] { sink += hq.invoicetotal(QStringLiteral("w_journal")).to_int(); };
+    auto journal_total = [&] { hq.invoicetotal(QStringLiteral("s_journal")); };
+    compare("invoicetotal w_journal 400 lines 3 rates", grid_total, [] {}, floor_total);
+    compare("invoicetotal s_journal 400 lines 3 rates", journal_total, [] {}, floor_total);
+    // Each fair floor in rounds of its own: a third statement in the same rounds would
+    // change what the caches hold for the engine's call.
+    compare("invoicetotal w_journal 400 lines 3 rates, fair floor", grid_total, [] {}, [&] { fair_total(true); });
+    compare("invoicetotal s_journal 400 lines 3 rates, fair floor", journal_total, [] {}, [&] { fair_total(false); });
 
     // --- board rows, meal plan and meal-bound events -------------------------------------------------
     const QString G2 = QStringLiteral("G2");

@@ -145,12 +145,13 @@ struct line_fields {
     int squantity = -1, jrecno = -1, sorder = -1;
     explicit line_fields(const db::cursor& c)
     {
-        auto f = [&](const char* n) { return c.index_of(QString::fromLatin1(n)); };
-        org = f("org"), firm = f("firm"), ident = f("ident"), jnumber = f("jnumber"), jtype = f("jtype");
-        jben_date = f("jben_date"), jreal_date = f("jreal_date"), jbuilder = f("jbuilder"), article = f("article");
-        jquantity = f("jquantity"), pricea = f("pricea"), jdiscount = f("jdiscount"), amount = f("amount");
-        currency = f("currency"), epricea = f("epricea"), eamount = f("eamount"), etaxa = f("etaxa");
-        eround = f("eround"), ecurrency = f("ecurrency"), jtax = f("jtax"), vat = f("vat");
+#define HQ_LINE_FIELD(n) n = c.index_of(QStringLiteral(#n))
+        HQ_LINE_FIELD(org), HQ_LINE_FIELD(firm), HQ_LINE_FIELD(ident), HQ_LINE_FIELD(jnumber), HQ_LINE_FIELD(jtype);
+        HQ_LINE_FIELD(jben_date), HQ_LINE_FIELD(jreal_date), HQ_LINE_FIELD(jbuilder), HQ_LINE_FIELD(article);
+        HQ_LINE_FIELD(jquantity), HQ_LINE_FIELD(pricea), HQ_LINE_FIELD(jdiscount), HQ_LINE_FIELD(amount);
+        HQ_LINE_FIELD(currency), HQ_LINE_FIELD(epricea), HQ_LINE_FIELD(eamount), HQ_LINE_FIELD(etaxa);
+        HQ_LINE_FIELD(eround), HQ_LINE_FIELD(ecurrency), HQ_LINE_FIELD(jtax), HQ_LINE_FIELD(vat);
+#undef HQ_LINE_FIELD
         squantity = c.field_index(QStringLiteral("squantity"));
         jrecno = c.field_index(QStringLiteral("jrecno"));
         sorder = c.field_index(QStringLiteral("sorder"));
@@ -185,7 +186,8 @@ struct f_hq::vat_memo {
     const vat_rows* last = nullptr;  // the code asked last (lines come in runs of one code)
     QString last_code;
 
-    const vat_rows::row* on(const xbase::date& day, const QString& vat)
+    const vat_rows::row* on(const xbase::date& day, const QString& vat) { return rows_of(vat).on(day); }
+    const vat_rows& rows_of(const QString& vat)
     {
         if (!last || vat != last_code) {
             auto it = codes.find(vat);
@@ -194,7 +196,7 @@ struct f_hq::vat_memo {
             last = &it->second;
             last_code = vat;
         }
-        return last->on(day);
+        return *last;
     }
     void clear()
     {
@@ -233,7 +235,9 @@ f_hq::vat_memo& f_hq::current_vats()
     QString scope = o.form_name;
     scope += u'\x1f' + o.corg + u'\x1f' + o.cfirm + u'\x1f' + nelv1_->cpool;
     scope += QChar(u'0' + int(o.lorgfirm) + 2 * int(nelv1_->cpool_st) + 4 * int(nelv1_->pool_field_st));
-    const unsigned long long stamp = codes.owner().data_stamp();
+    // the files of the code list and of its rules: one check each, not one of every file
+    const unsigned long long stamp = codes.owner().data_stamp(
+        {&codes, codes.owner().find(QStringLiteral("c_check")), codes.owner().find(QStringLiteral("c_pool"))});
     if (!m.valid || m.of != nelv1_ || m.stamp != stamp || m.scope != scope) {
         m.clear();
         m.valid = true;
@@ -274,6 +278,8 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
 {
     const QString alias = alias_in.trimmed().toLower();
     const bool work = alias == u"w_journal";
+    // one lock and check of each file for the call's reads, not one per statement
+    const db::read_transaction reading(s_);
     db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
     db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
     db::cursor& lines = ctx_->at(alias);
@@ -298,18 +304,25 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
 
     // The lines of the head in the alias, read once: every row of the work cursor (those of
     // the head from its first row on count in the totals), or the head's journal lines.
-    // The texts are taken as far as the work needs them: the article of a net-tax line, the
-    // currencies as whether they are the head's and the house's.
+    // The texts are taken as far as the work needs them and compared where they are stored:
+    // the kind and the builder as what the totals tell apart, the VAT code as one of the
+    // call's codes, the article of a net-tax line, the currencies as whether they are the
+    // head's and the house's.
+    enum class line_kind { blank, p, s, other };  // jtype " ", "P" (payment), "S" (amounts as they stand)
     struct line_in {
-        QString jtype, jbuilder, article, vat;
+        line_kind kind = line_kind::other;
+        bool net_tax = false;  // jbuilder "2": a net-tax line
+        int vat = 0;           // in vat_codes
+        QString article;
         bool currencies_ok = true;  // the head's currency, and the house's for the converted values
         xbase::date jben_date, jreal_date;
         decimal jquantity, squantity, pricea, jdiscount, jtax, amount, epricea, eamount, etaxa, eround;
-        long long jrecno = 0;
         bool of_head = true;
         std::optional<decimal> chosen;  // the sum of the chosen quantity, once taken
     };
     std::vector<line_in> in;
+    std::vector<QString> vat_codes;
+    std::vector<const vat_rows*> vat_codes_rows;  // in the memo, found once per call and code
     const decimal head_number = head.number(QStringLiteral("jnumber"));
     const long long head_jnumber = head_number.round(0).to_int();
     const QString head_org = head.text(QStringLiteral("org"));
@@ -318,8 +331,8 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
     // A journal row of the head: its key begins with the head's (the number as STR(jnumber, 4)
     // writes it, which for the field's four digits is the number itself).
     auto head_row = [&](const db::cursor& c) {
-        return c.get_number(f.jnumber).round(0).to_int() == head_jnumber && c.get_text(f.ident) == head_ident
-               && c.get_text(f.org) == head_org && c.get_text(f.firm) == head_firm;
+        return c.get_number(f.jnumber).round(0).to_int() == head_jnumber && c.text_equals(f.ident, head_ident)
+               && c.text_equals(f.org, head_org) && c.text_equals(f.firm, head_firm);
     };
     auto walk = [&](const std::function<void(db::cursor&)>& body) {
         if (work) {
@@ -335,16 +348,29 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
     auto collect = [&] {
         in.clear();
         bool heads = true;
+        int last_vat = -1;
         walk([&](db::cursor& c) {
             line_in l;
-            l.jtype = c.get_text(f.jtype);
-            l.jbuilder = c.get_text(f.jbuilder);
-            if (l.jbuilder == u"2")
+            l.kind = c.text_equals(f.jtype, u" ")   ? line_kind::blank
+                     : c.text_equals(f.jtype, u"S") ? line_kind::s
+                     : c.text_equals(f.jtype, u"P") ? line_kind::p
+                                                    : line_kind::other;
+            l.net_tax = c.text_equals(f.jbuilder, u"2");
+            if (l.net_tax)
                 l.article = c.get_text(f.article);
-            l.vat = c.get_text(f.vat);
-            if (l.jtype != u"S")
-                l.currencies_ok = same_rtrimmed(c.get_text(f.currency), head_currency)
-                                  && same_rtrimmed(c.get_text(f.ecurrency), g_currency);
+            if (last_vat < 0 || !c.text_equals(f.vat, vat_codes[size_t(last_vat)])) {
+                last_vat = -1;
+                for (size_t i = 0; i < vat_codes.size() && last_vat < 0; ++i)
+                    if (c.text_equals(f.vat, vat_codes[i]))
+                        last_vat = int(i);
+                if (last_vat < 0) {
+                    vat_codes.push_back(c.get_text(f.vat));
+                    last_vat = int(vat_codes.size()) - 1;
+                }
+            }
+            l.vat = last_vat;
+            if (l.kind != line_kind::s)
+                l.currencies_ok = c.text_equals(f.currency, head_currency, true) && c.text_equals(f.ecurrency, g_currency, true);
             l.jben_date = c.get_date(f.jben_date);
             l.jreal_date = c.get_date(f.jreal_date);
             l.jquantity = c.get_number(f.jquantity);
@@ -358,10 +384,9 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
             l.etaxa = c.get_number(f.etaxa);
             l.eround = c.get_number(f.eround);
             if (work) {
-                l.jrecno = c.get_number(f.jrecno).to_int();
                 // the grid holds the head's rows first
-                heads = heads && c.get_number(f.jnumber) == head_number && c.get_text(f.ident) == head_ident
-                        && c.get_text(f.org) == head_org && c.get_text(f.firm) == head_firm;
+                heads = heads && c.get_number(f.jnumber) == head_number && c.text_equals(f.ident, head_ident)
+                        && c.text_equals(f.org, head_org) && c.text_equals(f.firm, head_firm);
                 l.of_head = heads;
             }
             in.push_back(std::move(l));
@@ -398,7 +423,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
     {
         std::vector<decimal> rates;
         for (const line_in& l : in)
-            if (l.of_head && l.jtype != u"P" && std::find(rates.begin(), rates.end(), l.jtax) == rates.end())
+            if (l.of_head && l.kind != line_kind::p && std::find(rates.begin(), rates.end(), l.jtax) == rates.end())
                 rates.push_back(l.jtax);
         if (rates.size() > 4) {
             put_back();
@@ -457,12 +482,17 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
         };
         const decimal hundredth = decimal::parse(std::string_view("0.01")).value();
         for (line_in& l : in) {
-            if (!work && l.jtype != u" ")
+            if (!work && l.kind != line_kind::blank)
                 continue;
             xbase::date rate_day = work ? l.jben_date : l.jreal_date;
             if (!work && rate_day.empty())
                 rate_day = l.jben_date;
-            const vat_rows::row* code = vats.on(rate_day.empty() ? today() : rate_day, l.vat);
+            if (vat_codes_rows.size() < vat_codes.size())
+                vat_codes_rows.resize(vat_codes.size(), nullptr);
+            const vat_rows*& rows = vat_codes_rows[size_t(l.vat)];
+            if (!rows)
+                rows = &vats.rows_of(vat_codes[size_t(l.vat)]);
+            const vat_rows::row* code = rows->on(rate_day.empty() ? today() : rate_day);
             if (code && code->has_nettax) {
                 const QString& def = code->nettax;
                 const xbase::date d = part(def, 41, 41).trimmed().isEmpty() ? xbase::date() : l.jben_date;
@@ -477,7 +507,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
                     acc_at(art, d).sum += tax;
                 }
             }
-            if (l.jbuilder == u"2") {
+            if (l.net_tax) {
                 acc_at(l.article, {});
                 acc_at(l.article, l.jben_date);
             }
@@ -600,7 +630,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
             line_out o;
             if (!l.jdiscount.is_zero())
                 discount = true;
-            if (l.jtype != u"S") {
+            if (l.kind != line_kind::s) {
                 // the whole quantity; on the grid mostly the chosen one as well
                 const bool whole = l.jquantity.mantissa() == l.squantity.mantissa() && l.jquantity.scale() == l.squantity.scale();
                 const decimal sum = whole ? chosen_sum(l) : line_sum(l.jquantity, l.pricea, l.jdiscount);
@@ -632,7 +662,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
         });
         const decimal old_amount = head.number(QStringLiteral("amount"));
         const decimal head_eamount = to_house(total);
-        if (!out.empty() && in.front().jtype != u"S") {
+        if (!out.empty() && in.front().kind != line_kind::s) {
             out.front().eround = head_eamount - etotal;
             if (!out.front().eround.is_zero())
                 for (vat_slot& s : rate_slots)
@@ -660,7 +690,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
 
         // Write the lines whose values changed, in one more walk when there are any.
         auto differs = [&](const line_in& l, const line_out& o) {
-            if (l.jtype != u"S"
+            if (l.kind != line_kind::s
                 && (l.amount != o.amount || l.epricea != o.epricea || l.eamount != o.eamount || !l.currencies_ok))
                 return true;
             return l.etaxa != o.etaxa || l.eround != o.eround;
@@ -669,7 +699,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
         for (size_t k = 0; k < out.size() && !any; ++k)
             any = differs(in[k], out[k]);
         auto write_line = [&](db::cursor& c, const line_fields& lf, const line_in& l, const line_out& o) {
-            if (l.jtype != u"S") {
+            if (l.kind != line_kind::s) {
                 row_fields::put(c, lf.amount, o.amount);
                 row_fields::put(c, lf.currency, head_currency);
                 row_fields::put(c, lf.epricea, o.epricea);
@@ -689,9 +719,11 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
                 if (!differs(l, o))
                     return;
                 write_line(c, f, l, o);
-                if (work && l.jrecno != 0) {
+                // the journal row behind the grid's, read only for a line written
+                const long long jrecno = work ? c.get_number(f.jrecno).to_int() : 0;
+                if (jrecno != 0) {
                     try {
-                        if (journal.go_record(l.jrecno))
+                        if (journal.go_record(jrecno))
                             write_line(journal, jf, l, o);
                     } catch (const db::error&) {
                         // the line is gone: only the grid's row changes

@@ -730,6 +730,46 @@ QString cursor::get_text(int field) const
         });
 }
 
+namespace {
+QStringView without_trailing_blanks(QStringView s)
+{
+    while (!s.isEmpty() && s.back() == u' ')
+        s.chop(1);
+    return s;
+}
+}  // namespace
+
+bool cursor::text_equals(int field, QStringView text, bool ignore_trailing_blanks) const
+{
+    if (ignore_trailing_blanks)
+        text = without_trailing_blanks(text);
+    auto same = [&](const QString& v) {
+        return (ignore_trailing_blanks ? without_trailing_blanks(v) : QStringView(v)) == text;
+    };
+    return typed_get(
+        *d_, field, [](const field_def& f) { return f.type == kind::text || f.type == kind::memo; },
+        [&](const value& v) { return same(v.text()); },
+        [&](const cell& x, const field_def&) {
+            if (x.len < 0)
+                return text.isEmpty();
+            const char* t = cell_text(*d_, x);
+            int n = x.len;
+            if (ignore_trailing_blanks)
+                while (n > 0 && t[n - 1] == ' ')
+                    --n;
+            // Bytes below 0x80 are their own characters in every code page of the store.
+            if (!ascii::all(t, n)) [[unlikely]]
+                return same(cell_qstring(*d_, field, x));
+            if (n != text.size())
+                return false;
+            const char16_t* c = text.utf16();
+            for (int i = 0; i < n; ++i)
+                if (c[i] != char16_t(static_cast<unsigned char>(t[i])))
+                    return false;
+            return true;
+        });
+}
+
 xbase::decimal cursor::get_number(int field) const
 {
     return typed_get(

@@ -196,6 +196,10 @@ public:
     xbase::value get(const QString& field) const;
     // Fast typed reads (no conversion between kinds; errc::usage when the kind differs).
     QString get_text(int field) const;           // padded as stored (C), memo text (M)
+    // Whether the text of a C or M field is `text` (with `ignore_trailing_blanks`, once the
+    // trailing blanks of both are dropped), compared where the cell is stored: no string
+    // is made for a comparison that decides a row's fate.
+    bool text_equals(int field, QStringView text, bool ignore_trailing_blanks = false) const;
     xbase::decimal get_number(int field) const;  // N, I, Y
     long long get_integer(int field) const;      // I, and N without decimals
     xbase::date get_date(int field) const;

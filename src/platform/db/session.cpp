@@ -982,15 +982,32 @@ std::vector<std::string> session::impl::schemas_in(const std::string& sql) const
     return out;
 }
 
-unsigned long long session::data_stamp()
+namespace {
+unsigned long long stamp_of(const std::vector<long long>& parts)
 {
     unsigned long long h = 1469598103934665603ull;  // FNV-1a over the parts
-    for (long long v : d_->data_stamp())
+    for (long long v : parts)
         for (int i = 0; i < 8; ++i) {
             h ^= static_cast<unsigned long long>(v >> (8 * i)) & 0xffu;
             h *= 1099511628211ull;
         }
     return h;
+}
+}  // namespace
+
+unsigned long long session::data_stamp() { return stamp_of(d_->data_stamp()); }
+
+unsigned long long session::data_stamp(std::initializer_list<const cursor*> of)
+{
+    std::vector<std::string> schemas;
+    for (const cursor* c : of) {
+        if (!c)
+            continue;
+        const std::string& s = detail::access::of(*c).schema;
+        if (!s.empty() && std::find(schemas.begin(), schemas.end(), s) == schemas.end())
+            schemas.push_back(s);
+    }
+    return stamp_of(d_->data_stamp(&schemas));
 }
 
 namespace {

@@ -142,7 +142,13 @@ u128 div_pow10_rounded(u128 mag, int k, bool negative, round_mode mode)
         return mag;
     u128 q, r;
     u128 half_unit;  // 10^k / 2, only used when k <= 38
-    if (k > 38) {
+    if ((mag >> 64) == 0 && k <= 19) {
+        // the common case (amounts to the cent) in 64-bit arithmetic
+        const uint64_t m = uint64_t(mag), p = uint64_t(pow10(k));
+        q = m / p;
+        r = m % p;
+        half_unit = p / 2;
+    } else if (k > 38) {
         q = 0;
         r = mag;
         half_unit = u128_max;  // nothing reaches half of 10^k > 2^127
@@ -320,7 +326,7 @@ double decimal::to_double() const
 
 long long decimal::to_int() const
 {
-    const i128 q = m_ / i128(pow10(scale_));
+    const i128 q = scale_ == 0 ? m_ : m_ / i128(pow10(scale_));  // whole numbers without a division
     if (q > std::numeric_limits<long long>::max() || q < std::numeric_limits<long long>::min())
         overflow();
     return static_cast<long long>(q);
@@ -513,8 +519,15 @@ decimal operator-(const decimal& a, const decimal& b) { return add_or_subtract(a
 decimal operator*(const decimal& a, const decimal& b)
 {
     const bool neg = (a.mantissa() < 0) != (b.mantissa() < 0);
-    u256 p = mul(magnitude(a.mantissa()), magnitude(b.mantissa()));
+    const u128 ma = magnitude(a.mantissa()), mb = magnitude(b.mantissa());
     int s = a.scale() + b.scale();
+    // Most products are of amounts and factors of a few digits: on 128 bits, without the
+    // wide path's narrowing (which leaves such a product as it is).
+    if ((ma >> 63) == 0 && (mb >> 63) == 0 && s <= decimal::max_scale) {
+        const u128 p = ma * mb;  // below 2^126
+        return decimal::from_raw(neg && p != 0 ? -i128(p) : i128(p), s);
+    }
+    u256 p = mul(ma, mb);
     if (s > decimal::max_scale) {
         p = div_pow10_half_up(p, s - decimal::max_scale);
         s = decimal::max_scale;
@@ -534,6 +547,22 @@ decimal operator/(const decimal& a, const decimal& b)
     const int e = rs - a.scale() + b.scale();
     const bool neg = (a.mantissa() < 0) != (b.mantissa() < 0);
     u256 n = mul(magnitude(a.mantissa()), pow10(e + 1));
+    if (n.fits_u128()) {
+        // one division of 128 bits, the digit of the rounding in 64 where it fits
+        u128 q = n.low() / magnitude(b.mantissa());
+        unsigned digit;
+        if ((q >> 64) == 0) {
+            const uint64_t q64 = uint64_t(q);
+            digit = unsigned(q64 % 10);
+            q = q64 / 10;
+        } else {
+            digit = unsigned(q % 10);
+            q /= 10;
+        }
+        if (digit >= 5)
+            ++q;
+        return decimal::from_raw(signed_result(q, neg && q != 0), rs);
+    }
     u256 q = div_wide(n, magnitude(b.mantissa()));
     q = div_pow10_half_up(q, 1);
     if (!q.fits_u128())

@@ -45,6 +45,7 @@ private slots:
     void navigation_over_many_rows();
     void runs_of_equal_keys();
     void texts_of_a_walk_kept();
+    void texts_compared_in_place();
     void projection_follows_reads();
     void revert_row_and_all();
     void row_and_no_buffering_data();
@@ -658,6 +659,84 @@ void test_db::texts_of_a_walk_kept()
     s->close("t_day");
     QCOMPARE(idents, first_idents);
     QCOMPARE(guests, first_guests);
+}
+
+void test_db::texts_compared_in_place()
+{
+    fixture fx;
+    auto s = fx.open();
+    {
+        cursor& c = s->open("t_day");
+        for (int i = 0; i < 40; ++i)
+            add_day(c, "001", "001", ymd(2024, 1, 1).add_days(i), "G", "1",
+                    i == 5 ? QString::fromUtf8("Üé5") : i == 6 ? QString() : QStringLiteral("A%1").arg(i), 1);
+        c.save();
+        s->close("t_day");
+    }
+    cursor& c = s->open("t_day");
+    c.set_order("regdate");
+    const int f_ident = c.field_index("ident"), f_date = c.field_index("regdate");
+    auto at = [&](int day) { return c.seek(QStringLiteral("001001") + xbase::dtos(ymd(2024, 1, 1).add_days(day))); };
+    struct step {
+        int day;
+        QString text;
+        bool blanks_dropped, equal;
+    };
+    const QString pad = QString(15, u' ');
+    const std::vector<step> steps = {
+        {3, QStringLiteral("A3") + pad, false, true},  // as stored, padded
+        {3, QStringLiteral("A3"), false, false},
+        {3, QStringLiteral("A3"), true, true},
+        {3, QStringLiteral("A3  "), true, true},
+        {3, QStringLiteral("A4"), true, false},
+        {3, QStringLiteral("A3") + pad + u'x', false, false},  // longer than the field
+        {3, QStringLiteral("a3"), true, false},
+        {5, QString::fromUtf8("Üé5"), true, true},  // outside ASCII: through the code page
+        {5, QStringLiteral("Ue5"), true, false},
+        {5, QString::fromUtf8("Üé5") + QString(14, u' '), false, true},
+        {6, QString(), true, true},  // a blank field
+        {6, QString(), false, false},
+        {6, QString(17, u' '), false, true},
+    };
+    for (const step& st : steps) {
+        QVERIFY(at(st.day));
+        QVERIFY2(c.text_equals(f_ident, st.text, st.blanks_dropped) == st.equal, qPrintable(st.text));
+        QCOMPARE(c.text_equals(f_ident, st.text, st.blanks_dropped),
+                 (st.blanks_dropped ? xbase::rtrim(c.get_text(f_ident)) == xbase::rtrim(st.text) : c.get_text(f_ident) == st.text));
+    }
+    QVERIFY_THROWS_EXCEPTION(db::error, c.text_equals(f_date, u"x"));
+
+    // A walk that reads the dates only leaves the idents out of the next walk's windows:
+    // compared there, each row's own ident.
+    for (c.go_top(); !c.eof(); c.skip())
+        (void)c.get_date(f_date);
+    int day = 0, wrong = 0;
+    for (c.go_top(); !c.eof(); c.skip(), ++day)
+        if (day != 5 && day != 6 && !c.text_equals(f_ident, QStringLiteral("A%1").arg(day), true))
+            ++wrong;
+    QCOMPARE(day, 40);
+    QCOMPARE(wrong, 0);
+
+    // The buffer's text of a changed row, then another desk's saved text after a refresh.
+    QVERIFY(at(3));
+    c.replace("ident", QStringLiteral("B3"));
+    QVERIFY(c.text_equals(f_ident, u"B3", true));
+    QVERIFY(!c.text_equals(f_ident, u"A3", true));
+    c.revert_all();
+    QVERIFY(at(3));
+    QVERIFY(c.text_equals(f_ident, u"A3", true));
+    {
+        auto other = fx.open();
+        cursor& o = other->open("t_day");
+        o.set_order("regdate");
+        QVERIFY(o.seek(QStringLiteral("001001") + xbase::dtos(ymd(2024, 1, 4))));
+        o.replace("ident", QStringLiteral("C3"));
+        o.save();
+    }
+    c.refresh();
+    QVERIFY(at(3));
+    QVERIFY(c.text_equals(f_ident, u"C3", true));
+    QVERIFY(!c.text_equals(f_ident, u"A3", true));
 }
 
 void test_db::revert_row_and_all()

@@ -100,6 +100,7 @@ private slots:
     void scope_sees_another_desks_rows();
     void query_refilled_in_place();
     void refresh_and_data_stamp();
+    void data_stamp_of_the_files_of_cursors();
     void pending_images_hold_stored_and_current();
     void transaction_guard_left_by_exception();
     void order_guard_puts_order_and_record_back();
@@ -903,6 +904,38 @@ void test_db_forms::refresh_and_data_stamp()
         ca.refresh();
         QCOMPARE(xbase::rtrim(ca.get("descript").text()), QStringLiteral("again %1").arg(QLatin1String(key)));
     }
+}
+
+void test_db_forms::data_stamp_of_the_files_of_cursors()
+{
+    fixture fx;
+    auto a = fx.open();
+    auto b = fx.open();
+    add_codes(*a, {"A"});
+    cursor& codes = a->open("t_code");
+    const auto stamp = a->data_stamp({&codes, nullptr});
+    if (!test_store::on_server()) {
+        QCOMPARE(a->data_stamp({&codes}), stamp);
+        // Another file's commit is no change of the code table's file (the server's stamp
+        // is one for every schema).
+        cursor& days = b->open("t_day");
+        add_day(days, QStringLiteral("001"), QStringLiteral("001"), ymd(2024, 1, 1), QStringLiteral("G1"), QStringLiteral("A"),
+                QStringLiteral("R1"), 1);
+        days.save();
+        QCOMPARE(a->data_stamp({&codes}), stamp);
+    }
+    cursor& other = b->open("t_code");
+    other.go_top();
+    other.replace("descript", QStringLiteral("from b"));
+    other.save();
+    const auto after = a->data_stamp({&codes});
+    QVERIFY(after != stamp);
+    // This session's own save moves it in whichever file it writes.
+    cursor& own = a->open("t_day");
+    add_day(own, QStringLiteral("001"), QStringLiteral("001"), ymd(2024, 1, 2), QStringLiteral("G1"), QStringLiteral("A"),
+            QStringLiteral("R2"), 1);
+    own.save();
+    QVERIFY(a->data_stamp({&codes}) != after);
 }
 
 void test_db_forms::pending_images_hold_stored_and_current()

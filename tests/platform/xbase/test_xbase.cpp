@@ -155,6 +155,16 @@ void test_xbase::decimal_arithmetic_data()
     QTest::newRow("div by fraction") << "/" << "1" << "0.0003" << "3333.333333333333";
     QTest::newRow("div large dividend")
         << "/" << "123456789012345678901234" << "7" << "17636684144620811271604.857142857143";
+    // Either side of the 64- and 128-bit shortcuts of products and quotients.
+    QTest::newRow("mul of two below 2^63")
+        << "*" << "9223372036854775807" << "-9223372036854775807" << "-85070591730234615847396907784232501249";
+    QTest::newRow("mul of 2^63") << "*" << "9223372036854775808" << "3" << "27670116110564327424";
+    QTest::newRow("mul by zero has no sign") << "*" << "-1.5" << "0" << "0.0";
+    QTest::newRow("div quotient above 2^64")
+        << "/" << "18446744073709551616" << "1" << "18446744073709551616.000000000000";
+    QTest::newRow("div dividend above 2^128")
+        << "/" << "100000000000000000000000000" << "10000000000000" << "10000000000000.000000000000";
+    QTest::newRow("div of zero has no sign") << "/" << "0" << "-7" << "0.000000000000";
     QTest::newRow("mod") << "%" << "7" << "3" << "1";
     QTest::newRow("mod sign of divisor") << "%" << "-7" << "3" << "2";
     QTest::newRow("mod negative divisor") << "%" << "7" << "-3" << "-2";
@@ -194,6 +204,8 @@ void test_xbase::decimal_rounding_data()
     QTest::newRow("2.5 half away") << "round" << "2.5" << 0 << "3";
     QTest::newRow("-2.5 half away") << "round" << "-2.5" << 0 << "-3";
     QTest::newRow("-2.4") << "round" << "-2.4" << 0 << "-2";
+    QTest::newRow("mantissa above 2^64") << "round" << "-12345678901234567890.5" << 0 << "-12345678901234567891";
+    QTest::newRow("19 digits dropped") << "round" << "0.500000000000000000" << -1 << "0";
     QTest::newRow("-0.4 to zero") << "round" << "-0.4" << 0 << "0";
     QTest::newRow("tens") << "round" << "1250" << -2 << "1300";
     QTest::newRow("tens down") << "round" << "1249.99" << -2 << "1200";
