@@ -1,4 +1,5 @@
 #include "platform/db/session.h"
+#include "platform/db/data_stamp.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -256,6 +257,7 @@ void session::impl::forget_backups(cursor& c)
 
 void session::impl::stale(const std::string& qualified)
 {
+    ++writes[qualified.substr(0, qualified.find('.'))];
     for (auto& c : cursors)
         if (detail::access::of(*c).qualified == qualified)
             detail::access::of(*c).reload();
@@ -597,6 +599,7 @@ void session::rollback()
         failed = std::current_exception();
     }
     d_->level = lvl - 1;
+    ++d_->rollbacks;
     d_->restore_backups(lvl);
     std::erase_if(d_->written_rows, [lvl](const impl::written& w) { return w.level >= lvl; });
     try {
@@ -678,6 +681,7 @@ read_transaction::read_transaction(session& s) : s_(s)
     else
         d.conn->exec("BEGIN");
     d.reading = true;
+    ++d.reads;
     mine_ = true;
 }
 
@@ -982,15 +986,44 @@ std::vector<std::string> session::impl::schemas_in(const std::string& sql) const
     return out;
 }
 
-unsigned long long session::data_stamp()
+namespace {
+unsigned long long stamp_of(const std::vector<long long>& parts)
 {
     unsigned long long h = 1469598103934665603ull;  // FNV-1a over the parts
-    for (long long v : d_->data_stamp())
+    for (long long v : parts)
         for (int i = 0; i < 8; ++i) {
             h ^= static_cast<unsigned long long>(v >> (8 * i)) & 0xffu;
             h *= 1099511628211ull;
         }
     return h;
+}
+}  // namespace
+
+unsigned long long session::data_stamp()
+{
+    return stamp_of(d_->data_stamp());
+}
+
+unsigned long long own_writes(session& s, const cursor& of)
+{
+    session::impl& d = detail::access::of(s);
+    const auto it = d.writes.find(detail::access::of(of).schema);
+    return stamp_of({d.swaps, d.rollbacks, it == d.writes.end() ? 0 : it->second});
+}
+
+unsigned long long data_stamp(session& s, const cursor& of)
+{
+    session::impl& d = detail::access::of(s);
+    const std::vector<std::string> schemas{detail::access::of(of).schema};
+    std::vector<long long> parts = d.data_stamp(&schemas);
+    parts[1] = static_cast<long long>(own_writes(s, of));  // in place of the connection's changes
+    return stamp_of(parts);
+}
+
+unsigned long long read_transaction_number(const session& s)
+{
+    const session::impl& d = detail::access::of(const_cast<session&>(s));
+    return d.reading ? d.reads : 0;
 }
 
 namespace {
