@@ -177,10 +177,8 @@ struct vat_slot {
 }  // namespace
 
 struct f_hq::vat_memo {
-    bool valid = false;
     const nelv* of = nullptr;
-    QString scope;  // the lookup's form, house and pool
-    unsigned long long stamp = 0;
+    unsigned long long state = 0;  // the configuration's, as its access tells it (0: keep nothing)
     std::map<QString, vat_rows> codes;
     nelv* n = nullptr;
     const vat_rows* last = nullptr;  // the code asked last (lines come in runs of one code)
@@ -205,45 +203,21 @@ struct f_hq::vat_memo {
     }
 };
 
-// The codes are read through the configuration access, whose lookup depends on the form's
-// house and pool and on the configuration rows: the memo holds while those and the
-// session's data stamp (anyone's commit, this session's writes) stay as they were. A code
-// list with changes in the buffer is read as it stands and not kept.
+// The codes are read through the configuration access, which tells when what its lookups
+// find may have changed (anyone's commit, this session's writes, the form's house and pool);
+// while a configuration cursor holds changes in its buffer the codes are read as they stand
+// and not kept.
 f_hq::vat_memo& f_hq::current_vats()
 {
     if (!vat_memo_)
         vat_memo_ = std::make_shared<vat_memo>();
     vat_memo& m = *vat_memo_;
     m.n = nelv1_;
-    if (!nelv1_) {
+    const unsigned long long state = nelv1_ ? nelv1_->config_state() : 0;
+    if (state == 0 || m.of != nelv1_ || m.state != state) {
         m.clear();
-        m.valid = false;
-        return m;
-    }
-    db::cursor& codes = nelv1_->c_code();
-    // the rules and pools as the lookup opens them (under their table names), when it has
-    auto pending_in = [&](const QString& table) {
-        const db::cursor* c = codes.owner().find(table);
-        return c && c->has_pending();
-    };
-    if (codes.has_pending() || pending_in(QStringLiteral("c_check")) || pending_in(QStringLiteral("c_pool"))) {
-        m.clear();
-        m.valid = false;
-        return m;
-    }
-    const nelv::owner_info& o = nelv1_->owner();
-    QString scope = o.form_name;
-    scope += u'\x1f' + o.corg + u'\x1f' + o.cfirm + u'\x1f' + nelv1_->cpool;
-    scope += QChar(u'0' + int(o.lorgfirm) + 2 * int(nelv1_->cpool_st) + 4 * int(nelv1_->pool_field_st));
-    // the files of the code list and of its rules: one check each, not one of every file
-    const unsigned long long stamp = codes.owner().data_stamp(
-        {&codes, codes.owner().find(QStringLiteral("c_check")), codes.owner().find(QStringLiteral("c_pool"))});
-    if (!m.valid || m.of != nelv1_ || m.stamp != stamp || m.scope != scope) {
-        m.clear();
-        m.valid = true;
         m.of = nelv1_;
-        m.stamp = stamp;
-        m.scope = std::move(scope);
+        m.state = state;
     }
     return m;
 }

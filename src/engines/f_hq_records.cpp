@@ -40,6 +40,7 @@ void f_hq::checkpath()
 {
     if (!nelv1_)
         return;
+    const nelv::call lookups(nelv1_);
     db::cursor& p = ctx_->s_reser_p();
     const QString form = ctx_->form_name();
     for (int i = 0; i < p.field_count(); ++i) {

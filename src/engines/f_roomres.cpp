@@ -168,6 +168,7 @@ bool f_roomres::book_init()
     db::cursor& firm = ctx_.s_firm();
     db::cursor& head = ctx_.s_reser();
     db::cursor& path = ctx_.s_reser_p();
+    const nelv::call lookups(ctx_.config());
     wrongquota = wrongsex = overbooked = false;
     const QString org = firm.text(QStringLiteral("org"));
     const QString hfirm = firm.text(QStringLiteral("firm"));

@@ -4,6 +4,7 @@
 #include "framework/config_names.h"
 #include "framework/globals.h"
 #include "framework/nelv_impl.h"
+#include "platform/db/data_stamp.h"
 #include "platform/db/error.h"
 #include "platform/os/clock.h"
 
@@ -61,13 +62,56 @@ bool seek_row(db::cursor& c, const QString& key)
 
 }  // namespace nelv_keys
 
+// --- rows found ---------------------------------------------------------------------
+
+std::shared_ptr<const nelv_row> nelv_row::read(const db::cursor& c, const QString& key)
+{
+    auto r = std::make_shared<nelv_row>();
+    r->recno = c.recno();
+    r->key = key;
+    const int n = c.field_count();
+    r->values.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+        r->values.push_back(c.get(i));
+    return r;
+}
+
+QString nelv_row::text(const db::cursor& layout, const char* field) const
+{
+    const int i = layout.field_index(QString::fromLatin1(field));
+    if (i < 0 || size_t(i) >= values.size() || !values[size_t(i)].is_text())
+        return {};
+    return values[size_t(i)].text();
+}
+
+xbase::decimal nelv_row::number(const db::cursor& layout, const char* field) const
+{
+    const int i = layout.field_index(QString::fromLatin1(field));
+    if (i < 0 || size_t(i) >= values.size() || !values[size_t(i)].is_numeric())
+        return {};
+    return values[size_t(i)].number();
+}
+
+xbase::datetime nelv_row::stamp(const db::cursor& layout, const char* field) const
+{
+    const int i = layout.field_index(QString::fromLatin1(field));
+    if (i < 0 || size_t(i) >= values.size())
+        return {};
+    const xbase::value& v = values[size_t(i)];
+    if (v.is_datetime())
+        return v.as_datetime();
+    if (v.is_date())
+        return v.as_date().empty() ? xbase::datetime() : xbase::datetime::from_parts(v.as_date());
+    return {};
+}
+
 // --- rule row ----------------------------------------------------------------------
 
-nelv_rule nelv_rule::read(const db::cursor& c)
+nelv_rule nelv_rule::read(const db::cursor& layout, const nelv_row& row)
 {
-    auto t = [&](const char* f) { return nelv_keys::text(c, f); };
-    auto n = [&](const char* f) { return c.number(QString::fromLatin1(f)); };
-    auto dt = [&](const char* f) { return c.stamp(QString::fromLatin1(f)); };
+    auto t = [&](const char* f) { return row.text(layout, f); };
+    auto n = [&](const char* f) { return row.number(layout, f); };
+    auto dt = [&](const char* f) { return row.stamp(layout, f); };
     nelv_rule r;
     r.pool = t("pool");
     r.form = t("form");
@@ -146,7 +190,10 @@ nelv::nelv(db::session& s, owner_info owner) : s_(s), owner_(std::move(owner)), 
     owner_.cfirm = key(owner_.cfirm, 3);
 }
 
-nelv::~nelv() = default;
+nelv::~nelv()
+{
+    d_->release();
+}
 
 QString nelv::form_key() const
 {
@@ -183,14 +230,186 @@ db::cursor& config_cursor(db::session& s, const QString& table)
     return *c;
 }
 
+const QString& table_name(nelv_table t)
+{
+    static const QString names[nelv_tables] = {QStringLiteral("c_label"), QStringLiteral("c_check"),
+                                               QStringLiteral("c_check_d"), QStringLiteral("c_code"),
+                                               QStringLiteral("c_code_d"), QStringLiteral("c_pool")};
+    return names[int(t)];
+}
+
+// Keys asked for but never found (typed codes) are kept too; past this many a table's
+// kept lookups start afresh.
+constexpr int kept_most = 4096;
+
+// Whether the kept lookups of a table still hold: the table's file unchanged since they
+// were read. This session's part is asked at every lookup (it costs nothing); the file's,
+// which takes its lock, once per read transaction or call, else at every lookup.
+void check_stamp(db::session& s, nelv_kept& k, const db::cursor& c, unsigned long long call)
+{
+    const unsigned long long own = db::own_writes(s, c);
+    const unsigned long long reading = db::read_transaction_number(s);
+    if (k.stamped && own == k.own
+        && ((reading != 0 && reading == k.checked_in) || (call != 0 && call == k.checked_call)))
+        return;
+    const unsigned long long stamp = db::data_stamp(s, c);
+    if (!k.stamped || stamp != k.stamp || k.found.size() > kept_most) {
+        k.found.clear();
+        k.stamp = stamp;
+        k.stamped = true;
+    }
+    k.own = own;
+    k.checked_in = reading;
+    k.checked_call = call;
+}
+
 }  // namespace
 
-db::cursor& nelv::c_label() { return config_cursor(s_, QStringLiteral("c_label")); }
-db::cursor& nelv::c_check() { return config_cursor(s_, QStringLiteral("c_check")); }
-db::cursor& nelv::c_check_d() { return config_cursor(s_, QStringLiteral("c_check_d")); }
-db::cursor& nelv::c_code() { return config_cursor(s_, QStringLiteral("c_code")); }
-db::cursor& nelv::c_code_d() { return config_cursor(s_, QStringLiteral("c_code_d")); }
-db::cursor& nelv::c_pool() { return config_cursor(s_, QStringLiteral("c_pool")); }
+db::cursor& nelv::impl::cursor(nelv& self, nelv_table t)
+{
+    db::cursor& c = config_cursor(self.s_, table_name(t));
+    nelv_kept& k = kept[size_t(t)];
+    if (k.c == &c)
+        return c;
+    if (k.c)
+        k.c->unlisten(k.listener);  // alive: the watch below forgets a cursor that goes
+    forget(k);
+    k.c = &c;
+    // The listener holds the one reference to `watch`, which forgets the cursor when the
+    // cursor drops the listener: at its close, also when the session ends first.
+    struct watch {
+        nelv_kept* at;
+        ~watch()
+        {
+            at->c = nullptr;
+            at->found.clear();
+            at->stamped = false;
+        }
+    };
+    auto w = std::make_shared<watch>(&k);
+    k.listener = c.listen([w](const db::cursor_event& e) {
+        nelv_kept* at = w->at;
+        if (at->placing)
+            return;
+        if (e.kind == db::event_kind::order_changed || e.kind == db::event_kind::closed)
+            at->found.clear();  // a scope may keep rows out of the seeks
+        at->row.reset();
+        at->missed = false;
+    });
+    return c;
+}
+
+void nelv::impl::forget(nelv_kept& k)
+{
+    k.found.clear();
+    k.stamped = false;
+    k.row.reset();
+    k.missed = false;
+}
+
+void nelv::impl::release()
+{
+    for (nelv_kept& k : kept)
+        if (k.c)
+            k.c->unlisten(k.listener);
+}
+
+bool nelv::impl::find(nelv& self, nelv_table t, const QString& key, bool live)
+{
+    db::cursor& c = cursor(self, t);
+    nelv_kept& k = kept[size_t(t)];
+    // A table with changes in its buffer is read as it stands, and nothing of it is kept.
+    const bool keep = !c.has_pending();
+    if (keep) {
+        check_stamp(self.s_, k, c, calls > 0 ? call_number : 0);
+        if (const auto it = k.found.constFind(key); it != k.found.constEnd()) {
+            k.row = *it;
+            k.missed = !*it;
+            return bool(*it);
+        }
+    }
+    const bool hit = live ? seek_live(c, key) : seek_row(c, key);
+    std::shared_ptr<const nelv_row> row = hit ? nelv_row::read(c, key) : nullptr;
+    if (keep)
+        k.found.insert(key, row);
+    k.row = std::move(row);
+    k.missed = !hit;
+    return hit;
+}
+
+QString nelv::impl::text(nelv& self, nelv_table t, const char* field)
+{
+    const db::cursor& c = cursor(self, t);
+    const nelv_kept& k = kept[size_t(t)];
+    if (k.row)
+        return k.row->text(c, field);
+    return k.missed ? QString() : nelv_keys::text(c, field);
+}
+
+db::cursor& nelv::impl::placed(nelv& self, nelv_table t)
+{
+    db::cursor& c = cursor(self, t);
+    nelv_kept& k = kept[size_t(t)];
+    if (!k.row || (!c.eof() && !c.bof() && c.recno() == k.row->recno))
+        return c;
+    const std::shared_ptr<const nelv_row> row = k.row;
+    struct placing {
+        bool& on;
+        explicit placing(bool& b) : on(b) { on = true; }
+        ~placing() { on = false; }
+    };
+    try {
+        const placing p(k.placing);
+        c.go_record(row->recno);
+        return c;
+    } catch (const db::error& e) {
+        if (e.code() != db::errc::not_found)
+            throw;
+    }
+    // The row went meanwhile: the cursor shows what a seek finds now.
+    seek_live(c, row->key);
+    return c;
+}
+
+nelv::call::call(nelv* n) : n_(n)
+{
+    if (n_ && n_->d_->calls++ == 0)
+        ++n_->d_->call_number;
+}
+
+nelv::call::~call()
+{
+    if (n_)
+        --n_->d_->calls;
+}
+
+unsigned long long nelv::config_state()
+{
+    unsigned long long h = 1469598103934665603ull;
+    auto mix = [&h](unsigned long long v) {
+        h ^= v;
+        h *= 1099511628211ull;
+    };
+    for (nelv_table t : {nelv_table::check, nelv_table::code, nelv_table::pool}) {
+        const db::cursor& c = d_->cursor(*this, t);
+        if (c.has_pending())
+            return 0;
+        nelv_kept& k = d_->kept[size_t(t)];
+        check_stamp(s_, k, c, d_->calls > 0 ? d_->call_number : 0);
+        mix(k.stamp);
+    }
+    mix(qHash(owner_.form_name));
+    mix(qHash(owner_.corg + owner_.cfirm + cpool));
+    mix(unsigned(owner_.lorgfirm) + 2u * unsigned(cpool_st) + 4u * unsigned(pool_field_st));
+    return h == 0 ? 1 : h;
+}
+
+db::cursor& nelv::c_label() { return d_->placed(*this, nelv_table::label); }
+db::cursor& nelv::c_check() { return d_->placed(*this, nelv_table::check); }
+db::cursor& nelv::c_check_d() { return d_->placed(*this, nelv_table::check_d); }
+db::cursor& nelv::c_code() { return d_->placed(*this, nelv_table::code); }
+db::cursor& nelv::c_code_d() { return d_->placed(*this, nelv_table::code_d); }
+db::cursor& nelv::c_pool() { return d_->placed(*this, nelv_table::pool); }
 db::cursor& nelv::c_number() { return config_cursor(s_, QStringLiteral("c_number")); }
 
 void nelv::set_house(const QString& org, const QString& firm)
@@ -233,9 +452,8 @@ void nelv::initpool()
 
 void nelv::setpool()
 {
-    db::cursor& p = c_pool();
-    if (seek_live(p, owner_.corg + owner_.cfirm + QString(10, u' '))) {
-        cpool = key(text(p, "pool"), 6);
+    if (d_->find(*this, nelv_table::pool, owner_.corg + owner_.cfirm + QString(10, u' '))) {
+        cpool = key(d_->text(*this, nelv_table::pool, "pool"), 6);
         cpool_st = true;
     } else {
         cpool = QString(6, u' ');
@@ -246,9 +464,8 @@ void nelv::setpool()
 void nelv::readpool(const QString& field)
 {
     if (pool_field_st && !blank(field)) {
-        db::cursor& p = c_pool();
-        if (seek_live(p, owner_.corg + owner_.cfirm + name10(field))) {
-            wpool = key(text(p, "pool"), 6);
+        if (d_->find(*this, nelv_table::pool, owner_.corg + owner_.cfirm + name10(field))) {
+            wpool = key(d_->text(*this, nelv_table::pool, "pool"), 6);
             wpool_st = true;
             return;
         }
@@ -271,8 +488,8 @@ namespace {
 
 // The fallback order of texts and rules: (pool, form), (pool, blank form) when a pool is
 // in effect on a house-scoped form, then (no pool, form), (no pool, blank form).
-template <class Make>
-bool pooled_lookup(nelv& n, db::cursor& c, const QString& field, Make make_key)
+template <class Seek, class Make>
+bool pooled_lookup(nelv& n, Seek seek_live, const QString& field, Make make_key)
 {
     const bool scoped = house_scoped(n);
     if (scoped)
@@ -283,10 +500,10 @@ bool pooled_lookup(nelv& n, db::cursor& c, const QString& field, Make make_key)
     const QString no_form(10, u' ');
     const QString no_pool(6, u' ');
     if (scoped && n.wpool_st) {
-        if (seek_live(c, make_key(n.wpool, form)) || seek_live(c, make_key(n.wpool, no_form)))
+        if (seek_live(make_key(n.wpool, form)) || seek_live(make_key(n.wpool, no_form)))
             return true;
     }
-    return seek_live(c, make_key(no_pool, form)) || seek_live(c, make_key(no_pool, no_form));
+    return seek_live(make_key(no_pool, form)) || seek_live(make_key(no_pool, no_form));
 }
 
 }  // namespace
@@ -297,8 +514,9 @@ bool nelv::readlabel(const QString& section, const QString& field)
     const QString f = name10(field);
     const QString sec = key(section, 2);
     const QString lang = language({});
-    read_label = pooled_lookup(*this, c_label(), field,
-                               [&](const QString& pool, const QString& form) { return sec + pool + form + f + lang; });
+    read_label = pooled_lookup(
+        *this, [&](const QString& k) { return d_->find(*this, nelv_table::label, k); }, field,
+        [&](const QString& pool, const QString& form) { return sec + pool + form + f + lang; });
     return read_label;
 }
 
@@ -307,10 +525,11 @@ bool nelv::readcheck(const QString& field)
     read_check = false;
     d_->rule.reset();
     const QString f = name10(field);
-    db::cursor& c = c_check();
-    read_check = pooled_lookup(*this, c, field, [&](const QString& pool, const QString& form) { return pool + form + f; });
+    read_check = pooled_lookup(
+        *this, [&](const QString& k) { return d_->find(*this, nelv_table::check, k); }, field,
+        [&](const QString& pool, const QString& form) { return pool + form + f; });
     if (read_check)
-        d_->rule = nelv_rule::read(c);
+        d_->rule = nelv_rule::read(d_->cursor(*this, nelv_table::check), *d_->kept[size_t(nelv_table::check)].row);
     return read_check;
 }
 
@@ -320,7 +539,8 @@ bool nelv::readcheck_d()
     if (!read_check || !d_->rule)
         return false;
     const nelv_rule& r = *d_->rule;
-    read_check_d = seek_row(c_check_d(), key(r.pool, 6) + key(r.form, 10) + key(r.field, 10) + language({}));
+    read_check_d = d_->find(*this, nelv_table::check_d, key(r.pool, 6) + key(r.form, 10) + key(r.field, 10) + language({}),
+                            false);
     return read_check_d;
 }
 
@@ -344,25 +564,27 @@ bool nelv::code(const QString& field, const xbase::value& value)
             read_code = false;
         return read_code;
     }
-    read_code = seek_live(c_code(), QString(16, u' ') + name10(field) + key(value.text(), 15));
+    read_code = d_->find(*this, nelv_table::code, QString(16, u' ') + name10(field) + key(value.text(), 15));
     return read_code;
 }
 
 bool nelv::readcode_d(const QString& language_code)
 {
     read_code_d = false;
-    db::cursor& c = c_code();
-    if (c.eof() || c.bof())
+    const nelv_kept& found = d_->kept[size_t(nelv_table::code)];
+    const db::cursor& c = d_->cursor(*this, nelv_table::code);
+    if (!found.row && (found.missed || c.eof() || c.bof()))
         return false;
-    const QString k = text(c, "pool") + text(c, "form") + text(c, "field") + text(c, "code");
-    read_code_d = seek_live(c_code_d(), k + language(language_code));
+    auto t = [&](const char* f) { return d_->text(*this, nelv_table::code, f); };
+    const QString k = t("pool") + t("form") + t("field") + t("code");
+    read_code_d = d_->find(*this, nelv_table::code_d, k + language(language_code));
     return read_code_d;
 }
 
 QString nelv::code_descript(const QString& field, const xbase::value& value, const QString& language_code)
 {
     if (code(field, value) && readcode_d(language_code))
-        return text(c_code_d(), "descript");
+        return d_->text(*this, nelv_table::code_d, "descript");
     return QStringLiteral(" ");
 }
 
@@ -384,7 +606,7 @@ QString list_part(const db::cursor& c)
 
 bool nelv::code_list(const QString& mode, const QString& field)
 {
-    db::cursor& c = c_code();
+    db::cursor& c = d_->cursor(*this, nelv_table::code);
     if (mode.trimmed().compare(QLatin1String("SR"), Qt::CaseInsensitive) == 0) {
         readcheck(field);
         d_->walk_list = list_of(*this, d_->rule, field);
@@ -422,7 +644,7 @@ void nelv::combobox(const QString& field, list_target& control, const QString& p
         control.clear();
     }
     const QString start = prefix_length > 0 ? prefix.left(prefix_length) : QString();
-    db::cursor& c = c_code();
+    db::cursor& c = d_->cursor(*this, nelv_table::code);
     c.seek(list + start, db::seek_mode::prefix);
     while (!c.eof() && list_part(c) == list) {
         const QString code = text(c, "code");
@@ -432,7 +654,7 @@ void nelv::combobox(const QString& field, list_target& control, const QString& p
             ++item;
             const QString shown = xbase::rtrim(prefix_length > 0 ? code.mid(prefix_length + 1) : code);
             const bool has_text = readcode_d(language_code);
-            const QString descript = has_text ? xbase::rtrim(text(c_code_d(), "descript")) : QString();
+            const QString descript = has_text ? xbase::rtrim(d_->text(*this, nelv_table::code_d, "descript")) : QString();
             const int code_column = control.reverse() ? 2 : 1;
             control.add_item(item, code_column, shown);
             if (has_text)
@@ -446,14 +668,14 @@ QString nelv::popup(const QString& section, const QString& entry)
 {
     if (!readlabel(section, entry))
         return {};
-    const db::cursor& c = c_label();
-    const QString label = xbase::rtrim(text(c, "label"));
-    if (!is_yes(text(c, "applyprops")))
+    auto t = [&](const char* f) { return d_->text(*this, nelv_table::label, f); };
+    const QString label = xbase::rtrim(t("label"));
+    if (!is_yes(t("applyprops")))
         return label;
-    if (is_yes(text(c, "invisible")))
+    if (is_yes(t("invisible")))
         return {};
     const QString level = key(framework::g().user.g_seclevel, 2);
-    if (text(c, "format").contains(level, Qt::CaseInsensitive))
+    if (t("format").contains(level, Qt::CaseInsensitive))
         return {};
     return label;
 }
@@ -474,20 +696,20 @@ bool nelv::label_rule_applies(const QString& column)
 {
     if (!read_label)
         return false;
-    const db::cursor& c = c_label();
-    if (!is_yes(text(c, "applyprops")))
+    if (!is_yes(d_->text(*this, nelv_table::label, "applyprops")))
         return false;
-    return security_applies(text(c, column.toLatin1().constData()), framework::g().user.g_seclevel);
+    return security_applies(d_->text(*this, nelv_table::label, column.toLatin1().constData()),
+                            framework::g().user.g_seclevel);
 }
 
 QString nelv::label() const
 {
     if (!read_label)
         return {};
-    return xbase::rtrim(text(const_cast<nelv*>(this)->c_label(), "label"));
+    return xbase::rtrim(d_->text(const_cast<nelv&>(*this), nelv_table::label, "label"));
 }
 
 QString nelv::control() const
 {
-    return text(const_cast<nelv*>(this)->c_code(), "control");
+    return d_->text(const_cast<nelv&>(*this), nelv_table::code, "control");
 }

@@ -16,6 +16,10 @@
 // as the forms read them. Keys are lower-cased and cut or padded to their widths here;
 // callers pass field names as the tables name them.
 //
+// What the lookups find is kept, hits and misses alike, per table while the table's file
+// stays as it was and its cursor holds no changes in its buffer; it is checked against the
+// file once per read transaction or `nelv::call`, else at each lookup.
+//
 // Rule expressions ("EX" rules, "*f" defaults) run in the sandboxed evaluator against
 // `w_value`, the global variables, the read-only fields of the session's cursors and
 // whatever the owner registers with set_resolver(). One that fails to compile or to run
@@ -91,6 +95,23 @@ public:
         // Create a missing row (blank pool and form, the name cut to 10) with this value.
         std::optional<xbase::decimal> create_with;
         QString create_anumber;  // anumber of a created row
+    };
+
+    // While one lives, each table's kept lookups are checked against its file once, at the
+    // table's first lookup, not at every lookup: for a call that makes many (a form's
+    // refresh, an engine's pass over a path's fields). Another desk's change saved meanwhile
+    // counts from the next call on; this desk's own writes and buffers count at once.
+    // Calls nest.
+    class call {
+    public:
+        explicit call(nelv& n) : call(&n) {}
+        explicit call(nelv* n);  // null: no object, nothing to do
+        ~call();
+        call(const call&) = delete;
+        call& operator=(const call&) = delete;
+
+    private:
+        nelv* n_;
     };
 
     nelv(db::session& s, owner_info owner);
@@ -176,6 +197,12 @@ public:
     xbase::decimal exchange(const xbase::decimal& amount, const QString& source, const QString& target);
     xbase::decimal exchangedouble(const xbase::decimal& amount, const QString& source,
                                   const QString& base, const QString& target);
+
+    // For a caller that keeps what it derives from the code lists, rules and pools read
+    // through this object: changes whenever their kept lookups would be read again and with
+    // the object's form, house and pool; 0 while a cursor of those tables holds changes in
+    // its buffer (nothing may be kept then).
+    unsigned long long config_state();
 
     // --- cursors of the configuration tables (opened on first use) -------------------
     db::cursor& c_label();

@@ -137,9 +137,9 @@ bool nelv::check(const QString& field, const xbase::value& passed)
     const QString& type = r.checktype;
     const bool list_rule = type == QLatin1String("IL") || type == QLatin1String("NL") || type == QLatin1String("CB");
     if (list_rule && value.is_text() && !skip_empty) {
-        read_code = seek_live(c_code(), r.list_key() + key(value.text(), 15));
+        read_code = d_->find(*this, nelv_table::code, r.list_key() + key(value.text(), 15));
         if (read_code) {
-            const bool refused = is_yes(text(c_code(), "disable")) && is_yes(r.dis_error);
+            const bool refused = is_yes(d_->text(*this, nelv_table::code, "disable")) && is_yes(r.dis_error);
             if (refused ? type == QLatin1String("IL") : type == QLatin1String("NL"))
                 error = true;
         } else if (type == QLatin1String("IL")) {
@@ -150,15 +150,14 @@ bool nelv::check(const QString& field, const xbase::value& passed)
     // expression
     if (type == QLatin1String("EX")) {
         read_code = false;
-        db::cursor& c = c_code();
         const QString list = r.list_key();
-        if (seek_live(c, list + QString(15, u' '))) {
+        if (d_->find(*this, nelv_table::code, list + QString(15, u' '))) {
             read_code = true;
-            QString expression = xbase::alltrim(text(c, "control"));
+            QString expression = xbase::alltrim(d_->text(*this, nelv_table::code, "control"));
             for (int i = 1; i <= 9; ++i) {
-                if (!seek_live(c, list + key(QStringLiteral("0%1").arg(i), 15)))
+                if (!d_->find(*this, nelv_table::code, list + key(QStringLiteral("0%1").arg(i), 15)))
                     break;
-                expression += u' ' + xbase::alltrim(text(c, "control"));
+                expression += u' ' + xbase::alltrim(d_->text(*this, nelv_table::code, "control"));
             }
             const auto result = d_->evaluate(*this, expression, value);
             if (!result.value) {

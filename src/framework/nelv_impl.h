@@ -1,7 +1,10 @@
 // Private state of nelv shared by its source files (lookups, validation, counters).
 #pragma once
 
+#include <array>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include <QHash>
 #include <QLoggingCategory>
@@ -13,6 +16,18 @@
 #include "platform/xbase/convert.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lc_config)
+
+// A row a lookup found, as stored when it was read.
+struct nelv_row {
+    long long recno = 0;
+    QString key;                        // the key it was sought by
+    std::vector<xbase::value> values;   // by the cursor's field index
+
+    static std::shared_ptr<const nelv_row> read(const db::cursor& c, const QString& key);
+    QString text(const db::cursor& layout, const char* field) const;  // empty for an absent field
+    xbase::decimal number(const db::cursor& layout, const char* field) const;
+    xbase::datetime stamp(const db::cursor& layout, const char* field) const;
+};
 
 // The columns of the rule that the last readcheck() found, read once.
 struct nelv_rule {
@@ -27,14 +42,55 @@ struct nelv_rule {
     QString apool, aform, afield;
     QString errorf, errorp;
 
-    static nelv_rule read(const db::cursor& c);
+    static nelv_rule read(const db::cursor& layout, const nelv_row& row);
     // The code list of the rule: apool+aform+afield when any is filled, else the list of
     // blank pool and form named like the rule's field.
     QString list_key() const;
     bool names_list() const;
 };
 
+// The configuration tables whose lookups are kept (the counters are not: every draw
+// writes them).
+enum class nelv_table { label, check, check_d, code, code_d, pool };
+constexpr int nelv_tables = 6;
+
+// The lookups of one configuration table, kept while the table's file stays as it was
+// (anyone's commit, this session's writes) and its cursor has no changes in its buffer:
+// every key asked for, with the row found or none. A kept answer leaves the cursor where
+// it is; the row the last lookup found becomes the cursor's current row when the owner
+// asks for the cursor (`nelv::c_code()` ...), unless the cursor has moved meanwhile.
+struct nelv_kept {
+    db::cursor* c = nullptr;   // the cursor listened to
+    int listener = 0;
+    bool placing = false;      // the object moves the cursor itself
+    QHash<QString, std::shared_ptr<const nelv_row>> found;  // nullptr: no such row
+    bool stamped = false;
+    unsigned long long stamp = 0;       // the file's, when the kept lookups were last checked
+    unsigned long long own = 0;         // this session's part of it
+    unsigned long long checked_in = 0;  // the read transaction it was checked in
+    unsigned long long checked_call = 0;  // the call (nelv::call) it was checked in
+    // The last lookup's answer: its row, or none found (`missed`); both are dropped when
+    // anything else moves or changes the cursor, which then shows what it stands on.
+    std::shared_ptr<const nelv_row> row;
+    bool missed = false;
+};
+
 struct nelv::impl {
+    std::array<nelv_kept, nelv_tables> kept;
+    int calls = 0;                        // nelv::call objects alive
+    unsigned long long call_number = 0;   // of the outermost one
+    // The table's cursor, listened to (the lookups' own moves go unremarked).
+    db::cursor& cursor(nelv& self, nelv_table t);
+    // Seeks `key` (the first live row of it, or with `live` false the row), from what is
+    // kept or from the table; the answer becomes the table's current row.
+    bool find(nelv& self, nelv_table t, const QString& key, bool live = true);
+    // A column of the table's current row: the last lookup's row, or the cursor's.
+    QString text(nelv& self, nelv_table t, const char* field);
+    // Puts the cursor on the row the last lookup found (the public cursor accessors).
+    db::cursor& placed(nelv& self, nelv_table t);
+    void forget(nelv_kept& k);          // the kept lookups of one table
+    void release();                     // stops listening (the object ends)
+
     std::optional<nelv_rule> rule;      // set while read_check is true
     QString walk_list;                  // code_list(): the list being walked
     QString walk_code;                  // and the code last returned

@@ -121,6 +121,8 @@ private slots:
     void date_keywords();
     void codes_and_descriptions();
     void code_list_and_combobox();
+    void kept_lookups_follow_every_change();
+    void kept_lookup_stands_the_cursor_on_its_row();
     void counter_rows();
     void counter_draws();
     void counters_drawn_by_two_processes();
@@ -650,6 +652,109 @@ void test_nelv::code_list_and_combobox()
     box.swapped = true;
     n.combobox(QStringLiteral("walk"), box);
     QCOMPARE(box.items, (QMap<int, QStringList>{{1, {QStringLiteral("One"), QStringLiteral("1")}}}));
+}
+
+// The lookups are kept between calls; what another desk saves, what this desk holds in a
+// configuration cursor's buffer, and a row added where none was found all count at once.
+void test_nelv::kept_lookups_follow_every_change()
+{
+    installation fx;
+    fx.code(QStringLiteral("rtype"), QStringLiteral("A"), QStringLiteral("one"));
+    fx.descript(QStringLiteral("rtype"), QStringLiteral("A"), QStringLiteral("Alpha"));
+    fx.label(QStringLiteral("LA"), no_pool, QString(), QStringLiteral("arrival"), QStringLiteral("any form"));
+    nelv n(*fx.s, form(QStringLiteral("s_reser"), false));
+    auto control = [&](const QString& code) {
+        return n.code(QStringLiteral("rtype"), value(code)) ? xbase::rtrim(n.control()) : QStringLiteral("-");
+    };
+    auto state = [&] {
+        return QStringList{control(QStringLiteral("A")), control(QStringLiteral("B")),
+                           xbase::rtrim(n.code_descript(QStringLiteral("rtype"), value(QStringLiteral("A")))),
+                           n.readlabel(QStringLiteral("LA"), QStringLiteral("arrival")) ? n.label() : QStringLiteral("-"),
+                           n.readcheck(QStringLiteral("nights")) ? xbase::rtrim(n.c_check().text(QStringLiteral("adefault")))
+                                                                 : QStringLiteral("-")};
+    };
+    const QStringList first{QStringLiteral("one"), QStringLiteral("-"), QStringLiteral("Alpha"),
+                            QStringLiteral("any form"), QStringLiteral("-")};
+    QCOMPARE(state(), first);
+    QCOMPARE(state(), first);  // the second time from what was kept
+
+    // Another desk changes a code and its text, adds a code, a rule and a text nearer the form.
+    {
+        installation desk(fx.dir.path());
+        db::cursor& codes = desk.s->open(QStringLiteral("c_code"), QStringLiteral("c_code"));
+        codes.set_order(QStringLiteral("lkey"));
+        QVERIFY(codes.seek(QString(16, u' ') + xbase::padr(QStringLiteral("rtype"), 10) + xbase::padr(QStringLiteral("A"), 15)));
+        codes.replace(QStringLiteral("control"), value(QStringLiteral("two")));
+        codes.save();
+        db::cursor& texts = desk.s->open(QStringLiteral("c_code_d"), QStringLiteral("c_code_d"));
+        QVERIFY(texts.locate([](const db::cursor& c) { return c.text(QStringLiteral("code")).startsWith(u'A'); }));
+        texts.replace(QStringLiteral("descript"), value(QStringLiteral("Alpha two")));
+        texts.save();
+        desk.code(QStringLiteral("rtype"), QStringLiteral("B"), QStringLiteral("bee"));
+        desk.rule(no_pool, QString(), QStringLiteral("nights"), {{"adefault", QStringLiteral("A")}});
+        desk.label(QStringLiteral("LA"), no_pool, QStringLiteral("s_reser"), QStringLiteral("arrival"), QStringLiteral("own form"));
+    }
+    const QStringList saved{QStringLiteral("two"), QStringLiteral("bee"), QStringLiteral("Alpha two"),
+                            QStringLiteral("own form"), QStringLiteral("A")};
+    QCOMPARE(state(), saved);
+
+    // This desk's buffer counts as it stands, and no longer once reverted.
+    QVERIFY(n.code(QStringLiteral("rtype"), value(QStringLiteral("A"))));
+    db::cursor& codes = n.c_code();
+    codes.replace(QStringLiteral("control"), value(QStringLiteral("three")));
+    codes.append();
+    for (const auto& [f, v] : {std::pair{"field", QStringLiteral("rtype")}, {"code", QStringLiteral("C")}, {"control", QStringLiteral("cee")}})
+        codes.replace(QString::fromLatin1(f), value(v));
+    QCOMPARE(control(QStringLiteral("A")), QStringLiteral("three"));
+    QCOMPARE(control(QStringLiteral("C")), QStringLiteral("cee"));
+    codes.revert_all();
+    QCOMPARE(control(QStringLiteral("A")), QStringLiteral("two"));
+    QCOMPARE(control(QStringLiteral("C")), QStringLiteral("-"));
+    QCOMPARE(state(), saved);
+
+    // A row this desk writes counts at once, also within a call, and not after its rollback;
+    // another desk's row saved during a call counts from the next lookup outside it.
+    {
+        const nelv::call lookups(n);
+        QCOMPARE(control(QStringLiteral("D")), QStringLiteral("-"));
+        fx.s->begin();
+        fx.code(QStringLiteral("rtype"), QStringLiteral("D"), QStringLiteral("dee"));
+        QCOMPARE(control(QStringLiteral("D")), QStringLiteral("dee"));
+        fx.s->rollback();
+        fx.s->at(QStringLiteral("fx_c_code")).revert_all();
+        QCOMPARE(control(QStringLiteral("D")), QStringLiteral("-"));
+        installation desk(fx.dir.path());
+        desk.code(QStringLiteral("rtype"), QStringLiteral("D"), QStringLiteral("dee"));
+    }
+    QCOMPARE(control(QStringLiteral("D")), QStringLiteral("dee"));
+}
+
+// A lookup answered from what was kept puts the cursor on its row when the caller asks for
+// the cursor, unless the caller moved the cursor since: then it stays where it was put.
+void test_nelv::kept_lookup_stands_the_cursor_on_its_row()
+{
+    installation fx;
+    for (const QString& code : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
+        fx.code(QStringLiteral("rtype"), code, code + code);
+    nelv n(*fx.s, form(QStringLiteral("s_reser"), false));
+    auto on = [&] { return xbase::rtrim(n.c_code().text(QStringLiteral("code"))); };
+    for (int round = 0; round < 2; ++round) {  // read, then kept
+        QVERIFY(n.code(QStringLiteral("rtype"), value(QStringLiteral("A"))));
+        QVERIFY(n.code(QStringLiteral("rtype"), value(QStringLiteral("B"))));
+        QCOMPARE(on(), QStringLiteral("B"));
+        QCOMPARE(n.c_code().text(QStringLiteral("control")).left(2), QStringLiteral("BB"));
+        QVERIFY(!n.code(QStringLiteral("rtype"), value(QStringLiteral("X"))));
+        QCOMPARE(n.control(), QString());
+    }
+    // A caller that stands the cursor elsewhere after a lookup keeps its place.
+    QVERIFY(n.code(QStringLiteral("rtype"), value(QStringLiteral("C"))));
+    db::cursor& c = n.c_code();
+    const long long at_c = c.recno();
+    QVERIFY(n.code(QStringLiteral("rtype"), value(QStringLiteral("A"))));
+    c.go_record(at_c);
+    QCOMPARE(on(), QStringLiteral("C"));
+    QVERIFY(n.code(QStringLiteral("rtype"), value(QStringLiteral("A"))));
+    QCOMPARE(on(), QStringLiteral("A"));
 }
 
 void test_nelv::counter_rows()

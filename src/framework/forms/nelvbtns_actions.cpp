@@ -228,6 +228,7 @@ void nelvbtns::leave_edit_mode()
 
 void nelvbtns::for_each_record_field(const std::function<void(int, const QString&)>& f)
 {
+    const nelv::call lookups(form_.nelv1);  // the rules of every field, checked as one call
     db::cursor& c = *nworkarea_;
     for (int i = 0; i < c.field_count(); ++i) {
         const QString name = c.def().field(i).name.toLower();

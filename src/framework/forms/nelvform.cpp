@@ -362,6 +362,7 @@ void nelvform::refresh_form()
     }
     // Every control shows its field again, and the fields named in the collected errors
     // show the error colour.
+    const nelv::call lookups(nelv1);
     forms::walk_controls(this, [this](forms::form_control& c) {
         c.refresh();
         if (forms::is_input_control(c))

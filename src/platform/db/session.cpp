@@ -1,4 +1,5 @@
 #include "platform/db/session.h"
+#include "platform/db/data_stamp.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -256,6 +257,7 @@ void session::impl::forget_backups(cursor& c)
 
 void session::impl::stale(const std::string& qualified)
 {
+    ++writes[qualified.substr(0, qualified.find('.'))];
     for (auto& c : cursors)
         if (detail::access::of(*c).qualified == qualified)
             detail::access::of(*c).reload();
@@ -597,6 +599,7 @@ void session::rollback()
         failed = std::current_exception();
     }
     d_->level = lvl - 1;
+    ++d_->rollbacks;
     d_->restore_backups(lvl);
     std::erase_if(d_->written_rows, [lvl](const impl::written& w) { return w.level >= lvl; });
     try {
@@ -678,6 +681,7 @@ read_transaction::read_transaction(session& s) : s_(s)
     else
         d.conn->exec("BEGIN");
     d.reading = true;
+    ++d.reads;
     mine_ = true;
 }
 
@@ -995,19 +999,31 @@ unsigned long long stamp_of(const std::vector<long long>& parts)
 }
 }  // namespace
 
-unsigned long long session::data_stamp() { return stamp_of(d_->data_stamp()); }
-
-unsigned long long session::data_stamp(std::initializer_list<const cursor*> of)
+unsigned long long session::data_stamp()
 {
-    std::vector<std::string> schemas;
-    for (const cursor* c : of) {
-        if (!c)
-            continue;
-        const std::string& s = detail::access::of(*c).schema;
-        if (!s.empty() && std::find(schemas.begin(), schemas.end(), s) == schemas.end())
-            schemas.push_back(s);
-    }
-    return stamp_of(d_->data_stamp(&schemas));
+    return stamp_of(d_->data_stamp());
+}
+
+unsigned long long own_writes(session& s, const cursor& of)
+{
+    session::impl& d = detail::access::of(s);
+    const auto it = d.writes.find(detail::access::of(of).schema);
+    return stamp_of({d.swaps, d.rollbacks, it == d.writes.end() ? 0 : it->second});
+}
+
+unsigned long long data_stamp(session& s, const cursor& of)
+{
+    session::impl& d = detail::access::of(s);
+    const std::vector<std::string> schemas{detail::access::of(of).schema};
+    std::vector<long long> parts = d.data_stamp(&schemas);
+    parts[1] = static_cast<long long>(own_writes(s, of));  // in place of the connection's changes
+    return stamp_of(parts);
+}
+
+unsigned long long read_transaction_number(const session& s)
+{
+    const session::impl& d = detail::access::of(const_cast<session&>(s));
+    return d.reading ? d.reads : 0;
 }
 
 namespace {

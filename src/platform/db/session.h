@@ -151,9 +151,6 @@ public:
     // process, a write of this session, a switch of databases. A window compares it when
     // it becomes active to know whether to refresh its cursors.
     unsigned long long data_stamp();
-    // The same for the files that hold the tables of the given cursors (null ones are
-    // passed over): one check of each such file instead of one of every file.
-    unsigned long long data_stamp(std::initializer_list<const cursor*> of);
 
     // Releases every record lock of the session.
     void unlock_all();

@@ -146,6 +146,7 @@ void reser_save::path_defaults(nelv* n, db::cursor& p)
 {
     if (!n)
         return;
+    const nelv::call lookups(n);
     for (int i = 0; i < p.field_count(); ++i) {
         const QString name = p.def().field(i).name.toLower();
         // the key of the path is its reservation's, never a default

@@ -78,6 +78,7 @@ void reser_validation::checkall(bool head_fields)
     // 1. code drives the form (a room move, split, merge): nothing is checked
     if (save_.driven())
         return;
+    const nelv::call lookups(save_.context().config());  // every field's rule of every path
     engines::reservation_context& ctx = save_.context();
     nelv* n = ctx.config();
     if (!n)

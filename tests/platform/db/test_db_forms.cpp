@@ -12,6 +12,7 @@
 #include "db_fixture.h"
 #include "platform/db/cursor_estimate.h"
 #include "platform/db/cursor_page.h"
+#include "platform/db/data_stamp.h"
 #include "platform/db/error.h"
 #include "platform/db/internal/session_impl.h"
 
@@ -913,29 +914,32 @@ void test_db_forms::data_stamp_of_the_files_of_cursors()
     auto b = fx.open();
     add_codes(*a, {"A"});
     cursor& codes = a->open("t_code");
-    const auto stamp = a->data_stamp({&codes, nullptr});
+    const auto stamp = db::data_stamp(*a, codes);
     if (!test_store::on_server()) {
-        QCOMPARE(a->data_stamp({&codes}), stamp);
+        QCOMPARE(db::data_stamp(*a, codes), stamp);
         // Another file's commit is no change of the code table's file (the server's stamp
         // is one for every schema).
         cursor& days = b->open("t_day");
         add_day(days, QStringLiteral("001"), QStringLiteral("001"), ymd(2024, 1, 1), QStringLiteral("G1"), QStringLiteral("A"),
                 QStringLiteral("R1"), 1);
         days.save();
-        QCOMPARE(a->data_stamp({&codes}), stamp);
+        QCOMPARE(db::data_stamp(*a, codes), stamp);
+        // Nor is this session's own write to another file.
+        cursor& own = a->open("t_day");
+        add_day(own, QStringLiteral("001"), QStringLiteral("001"), ymd(2024, 1, 2), QStringLiteral("G1"), QStringLiteral("A"),
+                QStringLiteral("R2"), 1);
+        own.save();
+        QCOMPARE(db::data_stamp(*a, codes), stamp);
     }
     cursor& other = b->open("t_code");
     other.go_top();
     other.replace("descript", QStringLiteral("from b"));
     other.save();
-    const auto after = a->data_stamp({&codes});
+    const auto after = db::data_stamp(*a, codes);
     QVERIFY(after != stamp);
-    // This session's own save moves it in whichever file it writes.
-    cursor& own = a->open("t_day");
-    add_day(own, QStringLiteral("001"), QStringLiteral("001"), ymd(2024, 1, 2), QStringLiteral("G1"), QStringLiteral("A"),
-            QStringLiteral("R2"), 1);
-    own.save();
-    QVERIFY(a->data_stamp({&codes}) != after);
+    // This session's own write to the code table's file moves it.
+    add_codes(*a, {"B"});
+    QVERIFY(db::data_stamp(*a, codes) != after);
 }
 
 void test_db_forms::pending_images_hold_stored_and_current()

@@ -53,6 +53,12 @@ struct session::impl {
     // A read transaction of a read_transaction guard is open (level stays 0). A write
     // transaction or an ATTACH ends it first: SQLite takes neither inside it.
     bool reading = false;
+    unsigned long long reads = 0;    // read transactions begun (the open one's number)
+    // This session's writes by the schema of the file written (counted as each table's
+    // cursors are told to read again), and its rollbacks: what a stamp of one file takes
+    // from this session instead of the connection's changes, which count the work tables too.
+    std::map<std::string, long long> writes;
+    long long rollbacks = 0;
     void end_read();
     // Buffers of cursors as they were before a save inside a transaction; a rollback
     // puts them back, the outermost commit forgets them.

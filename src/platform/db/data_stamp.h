@@ -1,0 +1,25 @@
+// Narrower stamps than session::data_stamp, for readers that keep copies of a few tables.
+#pragma once
+
+namespace db {
+
+class cursor;
+class session;
+
+// What this session did to the file that holds `of`'s table: its writes there, its
+// rollbacks and its switches of databases. Asks nothing of the store.
+unsigned long long own_writes(session& s, const cursor& of);
+
+// What session::data_stamp gives, for the one file that holds `of`'s table (on the server,
+// the server's stamp), with this session's part taken from own_writes: asking a file's
+// state takes its lock, so a reader of one file asks that one alone, and the session's
+// writes to its work tables do not count.
+unsigned long long data_stamp(session& s, const cursor& of);
+
+// The number of the session's open read transaction (read_transaction), 0 when none is
+// open; each has a number of its own. While one is open the session's reads see one state:
+// another process cannot commit to a file it has read, and a write of the session ends it
+// first.
+unsigned long long read_transaction_number(const session& s);
+
+}  // namespace db
