@@ -49,9 +49,24 @@ struct row_window {
     bool at_end = false;    // nothing follows the last row
     // Cells the read took (empty: all); a cell left out is read on demand by record number.
     std::vector<char> have;
+    // The read kept to the rows of its key's leading columns (fixed_columns of them, then
+    // not read per row) and met the end of them before its limit: the rows beyond, in
+    // its direction, lie in other values of those columns.
+    int fixed_columns = 0;
+    bool fixed_ran_out = false;
+    bool fixed_backward = false;
     const cell& at(int r, int c) const { return cells[size_t(r) * size_t(ncols) + size_t(c)]; }
     bool holds(int c) const { return have.empty() || have[size_t(c)]; }
-    void clear() { rows = 0; cells.clear(); bytes.clear(); have.clear(); at_start = at_end = false; }
+    void clear()
+    {
+        rows = 0;
+        cells.clear();
+        bytes.clear();
+        have.clear();
+        at_start = at_end = false;
+        fixed_columns = 0;
+        fixed_ran_out = fixed_backward = false;
+    }
 };
 
 // A row with changes not yet saved (or an appended one).
