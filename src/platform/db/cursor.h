@@ -184,7 +184,9 @@ public:
     xbase::value get(int field) const;
     xbase::value get(const QString& field) const;
     // Fast typed reads (no conversion between kinds; errc::usage when the kind differs).
-    QString get_text(int field) const;           // padded as stored (C), memo text (M)
+    // The text is the cursor's own: valid until the cursor moves, changes or reads that
+    // field again, or closes; a caller that keeps it keeps a copy.
+    const QString& get_text(int field) const;    // padded as stored (C), memo text (M)
     xbase::decimal get_number(int field) const;  // N, I, Y
     long long get_integer(int field) const;      // I, and N without decimals
     xbase::date get_date(int field) const;
