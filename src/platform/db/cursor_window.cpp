@@ -352,7 +352,6 @@ void fill(impl& d, statement& st, bool reverse, int limit, bool live = false, sk
     }
     if (fx.n) {
         // The end of the rows of those values is no end of the order.
-        d.win.fixed_columns = fx.n;
         d.win.fixed_ran_out = short_read;
         d.win.fixed_backward = reverse;
     } else if (reverse) {

@@ -49,10 +49,9 @@ struct row_window {
     bool at_end = false;    // nothing follows the last row
     // Cells the read took (empty: all); a cell left out is read on demand by record number.
     std::vector<char> have;
-    // The read kept to the rows of its key's leading columns (fixed_columns of them, then
-    // not read per row) and met the end of them before its limit: the rows beyond, in
-    // its direction, lie in other values of those columns.
-    int fixed_columns = 0;
+    // The read kept to the rows of its key's leading columns (not read per row) and met
+    // the end of them before its limit: the rows beyond, in its direction, lie in other
+    // values of those columns.
     bool fixed_ran_out = false;
     bool fixed_backward = false;
     const cell& at(int r, int c) const { return cells[size_t(r) * size_t(ncols) + size_t(c)]; }
@@ -64,7 +63,6 @@ struct row_window {
         bytes.clear();
         have.clear();
         at_start = at_end = false;
-        fixed_columns = 0;
         fixed_ran_out = fixed_backward = false;
     }
 };
