@@ -36,7 +36,7 @@ void fb_totals::pending(const db::cursor& days, const fb_day_walk& walk, const f
         return;
     const size_t before = keys.size();
     fb_day_walk::row r;
-    for (const db::pending_image& p : days.pending_images()) {
+    days.visit_pending([&](const db::pending_view& p) {
         if (!p.stored.empty() && !p.stored_deleted && walk.image_row(w, p.stored, r)) {
             keys.push_back({r.night, r.guest_r});
             if (!r.allotment)
@@ -47,7 +47,7 @@ void fb_totals::pending(const db::cursor& days, const fb_day_walk& walk, const f
             if (!r.allotment)
                 image(r, -1);
         }
-    }
+    });
     if (keys.size() != before)
         sort_keys(keys);
 }

@@ -4,8 +4,8 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QStyledItemDelegate>
 
+#include "framework/forms/grid_delegate.h"
 #include "framework/forms/guest_drag.h"
 #include "platform/db/cursor.h"
 
@@ -14,14 +14,14 @@ namespace guests {
 namespace {
 
 // The note column in red, but on the current row, which keeps its white on blue.
-class note_delegate : public QStyledItemDelegate {
+class note_delegate : public forms::grid_delegate {
 public:
-    explicit note_delegate(guest_list& list) : QStyledItemDelegate(&list), list_(list) {}
+    explicit note_delegate(guest_list& list) : forms::grid_delegate(&list), list_(list) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override
     {
-        QStyledItemDelegate::initStyleOption(o, i);
+        forms::grid_delegate::initStyleOption(o, i);
         if (list_.model_().record_at(i.row()) != list_.model_().highlight())
             o->palette.setBrush(QPalette::Text, QColor(Qt::red));
     }
@@ -51,12 +51,22 @@ int guest_list::field(const char* name) const
     return c ? c->field_index(QString::fromLatin1(name)) : -1;
 }
 
+// Asked for every cell painted: the fields are looked up once per cursor.
+const guest_list::master_fields& guest_list::masters() const
+{
+    const db::cursor* c = model_().source();
+    if (c != masters_.of)
+        masters_ = {c, c ? c->field_index(QStringLiteral("guest")) : -1, c ? c->field_index(QStringLiteral("guestma")) : -1};
+    return masters_;
+}
+
 bool guest_list::master_row(int row) const
 {
-    const xbase::value guest = model_().field_at(row, field("guest"));
+    const master_fields& m = masters();
+    const xbase::value guest = model_().field_at(row, m.guest);
     if (guest.is_null())
         return false;
-    const xbase::value ma = model_().field_at(row, field("guestma"));
+    const xbase::value ma = model_().field_at(row, m.guestma);
     return ma.is_null() || ma.text().trimmed().isEmpty();
 }
 

@@ -12,6 +12,10 @@
 
 class QMimeData;
 
+namespace db {
+class cursor;
+}
+
 namespace guests {
 
 class guest_list : public nelvgrid {
@@ -36,6 +40,14 @@ protected:
 
 private:
     int field(const char* name) const;
+    // The fields of the bold rows, found again when the list shows another cursor.
+    struct master_fields {
+        const db::cursor* of = nullptr;
+        int guest = -1;
+        int guestma = -1;
+    };
+    const master_fields& masters() const;
+    mutable master_fields masters_;
     QPoint press_at_;
     int press_row_ = -1;
 };

@@ -4,6 +4,7 @@
 #include "inventory/room_matrix.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <set>
@@ -25,7 +26,11 @@ namespace {
 using xbase::date;
 using xbase::value;
 
-QString text_of(const value& v) { return v.is_text() ? v.text() : QString(); }
+const QString& text_of(const value& v)
+{
+    static const QString none;
+    return v.is_text() ? v.text() : none;
+}
 long long int_of(const value& v) { return v.is_numeric() ? v.number().to_int() : 0; }
 date date_of(const value& v)
 {
@@ -36,7 +41,8 @@ date date_of(const value& v)
 bool logical_of(const value& v) { return v.is_logical() ? v.logical() : false; }
 // A one-character field as its character (blank when empty): kept without a text of its own.
 QChar flag_of(const value& v) { return v.is_text() && !v.text().isEmpty() ? v.text().at(0) : QChar(u' '); }
-bool blank(const QString& s) { return xbase::alltrim(s).isEmpty(); }
+// Only blanks (or nothing): looked at in place, no trimmed copy made.
+bool blank(const QString& s) { return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c == u' '; }); }
 QString squeeze(const QString& s) { return QString(s).remove(u' '); }
 // Quantities with up to four decimals as whole units of 1/10000.
 constexpr long long unit = 10000;
@@ -78,12 +84,27 @@ struct allot_t {
     const quota_t* quota = nullptr;
 };
 
-using path_key = std::pair<QString, long long>;
+// The same characters: what QString's == says, without its general comparison (the keys
+// below are looked up once per day row and per row read).
+bool same_text(const QString& a, const QString& b)
+{
+    return a.size() == b.size() &&
+           (a.constData() == b.constData() || std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
+}
+
+// A path: its reservation and position.
+struct path_key {
+    QString first;
+    long long second = 0;
+    friend bool operator==(const path_key& a, const path_key& b) { return a.second == b.second && same_text(a.first, b.first); }
+};
+size_t qHash(const path_key& k, size_t seed = 0) { return qHashMulti(seed, k.first, k.second); }
 
 }  // namespace
 
 struct room_matrix::plan_cache {
     unsigned long long stamp = 0;
+    size_t day_rows = 0;        // of the last build's period
     QString org, firm;
     QSet<QString> known;        // reservations read
     QHash<QString, head_t> heads;
@@ -124,7 +145,13 @@ struct room_matrix::plan_run {
     std::array<bool, 4> wanted{true, true, true, true};
     std::array<bool, max_days> closed_croom{};
 
-    plan_run(room_matrix& mm, const plan_options& oo) : m(mm), o(oo) {}
+    // The split mode, asked for every booking placed.
+    const bool split_r, split_f, split_a, split_b;
+
+    plan_run(room_matrix& mm, const plan_options& oo)
+        : m(mm), o(oo), split_r(oo.split == u"R"), split_f(oo.split == u"F"), split_a(oo.split == u"A"), split_b(oo.split == u"B")
+    {
+    }
 
     void warn(int list, const QString& key, const QString& entry)
     {
@@ -156,6 +183,7 @@ struct room_matrix::plan_run {
     {
         const row base = g.rows.front();
         std::vector<row> beds;
+        beds.reserve(size_t(g.bed) + 1);
         for (int n = 1; n <= g.bed; ++n) {
             row b = base;
             b.bedkey = bedkey_of(n);
@@ -314,7 +342,7 @@ struct room_matrix::plan_run {
                 g.bed = x.bed;
                 g.sparebed = x.sparebed;
                 g.base = x;
-                if (o.split == u"B") {
+                if (split_b) {
                     for (int n = 1; n <= x.bed; ++n) {
                         row b = x;
                         b.bedkey = bedkey_of(n);
@@ -471,12 +499,12 @@ struct room_matrix::plan_run {
             row& r = g.rows.front();
             cell& c = r.days[size_t(n)];
             const bool ident_blank = blank(c.ident);
-            bool fits = o.split == u"R";
+            bool fits = split_r;
             if (d.allotment) {
-                fits = fits || (o.split == u"F" && b.beds == r.bed) || (o.split == u"A" && b.beds + b.bfill == r.bed);
+                fits = fits || (split_f && b.beds == r.bed) || (split_a && b.beds + b.bfill == r.bed);
             } else {
                 fits = fits || (ident_blank && d.names.isEmpty() &&
-                                ((o.split == u"F" && b.beds == r.bed) || (o.split == u"A" && b.beds + b.bfill == r.bed)));
+                                ((split_f && b.beds == r.bed) || (split_a && b.beds + b.bfill == r.bed)));
             }
             if (fits) {
                 if (d.allotment) {
@@ -601,7 +629,7 @@ struct room_matrix::plan_run {
                     row& r = g->rows.front();
                     if (!free_cell(r, n))
                         continue;
-                    if (o.split == u"R" || house == kind::hotel || (house == kind::hostel && qk >= unit) ||
+                    if (split_r || house == kind::hotel || (house == kind::hostel && qk >= unit) ||
                         (house == kind::bedcat && qk >= bed * unit)) {
                         put_allotment(r.days[size_t(n)], dr);
                         if (house == kind::hotel) {
@@ -660,7 +688,7 @@ struct room_matrix::plan_run {
                         a.t -= house == kind::hotel ? unit : bed * unit;
                         continue;
                     }
-                    if (o.split == u"R" || bed == 0)
+                    if (split_r || bed == 0)
                         continue;
                     split(*g);
                 }
@@ -754,6 +782,15 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
         QHash<path_key, int> path_no;
         std::vector<QString> idents;
         QSet<QString> seen;
+        if (cache_) {
+            // the period before had about as many: sized once, not grown row by row
+            day_rows.reserve(cache_->day_rows);
+            path_keys.reserve(size_t(cache_->paths.size()));
+            memos.reserve(size_t(cache_->paths.size()));
+            path_no.reserve(cache_->paths.size());
+            idents.reserve(size_t(cache_->heads.size()));
+            seen.reserve(cache_->heads.size());
+        }
         static const QString none;
         ++statements_;
         s_.read_rows(
@@ -786,9 +823,9 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
                 const QString& guest_r = r[1].is_text() ? r[1].text() : none;
                 const QString& match1 = r[8].is_text() ? r[8].text() : none;
                 const QString& second = d.allotment ? guest_r : r[9].is_text() ? r[9].text() : none;
-                d.own = guest_r == o.own_holder;
+                d.own = same_text(guest_r, o.own_holder);
                 text_memo& t = memos[size_t(d.path)];
-                if (t.text < 0 || t.a != match1 || t.b != second) {
+                if (t.text < 0 || !same_text(t.a, match1) || !same_text(t.b, second)) {
                     const QString m1 = xbase::rtrim(match1);
                     if (d.allotment)
                         cell_texts.push_back((o.quotaedit ? QStringLiteral("#") : QString()) + squeeze(guest_r) + u'/' + m1);
@@ -813,6 +850,7 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
             cache_->bookings.reserve(qsizetype(path_keys.size()));
         }
         cache_->stamp = stamp;
+        cache_->day_rows = day_rows.size();
         cache_->org = org;
         cache_->firm = firm;
         std::vector<QString> fresh;
@@ -909,15 +947,15 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
             if (!c || !c->has_pending())
                 return;
             const int fo = c->field_index(QStringLiteral("org")), ff = c->field_index(QStringLiteral("firm"));
-            for (const db::pending_image& p : c->pending_images()) {
-                const auto ours = [&](const std::vector<value>& v) {
-                    return !v.empty() && text_of(v[size_t(fo)]) == org && text_of(v[size_t(ff)]) == firm;
-                };
+            const auto ours = [&](const std::vector<value>& v) {
+                return !v.empty() && text_of(v[size_t(fo)]) == org && text_of(v[size_t(ff)]) == firm;
+            };
+            c->visit_pending([&](const db::pending_view& p) {
                 if (ours(p.stored))
                     take(p.stored, -1);
                 if (!p.deleted && ours(p.current))
                     take(p.current, 1);
-            }
+            });
         };
         if (db::cursor* hq = s_.find(QStringLiteral("s_reser_hq"))) {
             const auto f = [&](const char* n) { return size_t(hq->field_index(QString::fromLatin1(n))); };
@@ -1092,7 +1130,7 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
                     d.names = b.names;
                     long long beds = b.beds + b.bfill;
                     if (beds == 0 && b.fix) {
-                        if (o.split == u"B")
+                        if (run.split_b)
                             continue;
                         beds = 1;
                     }

@@ -5,6 +5,9 @@
 // mirror with a change another desk makes meanwhile.
 #include <QtTest>
 
+#include <functional>
+
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -204,6 +207,24 @@ void test_guest_list::bold_masters_and_the_select_button()
     auto* select = qobject_cast<forms::cell_column*>(f->grid->columns().front());
     QVERIFY(select && select->cell(QStringLiteral("cmdsel")));
     QCOMPARE(f->grid->cell(0), nullptr);  // no search cell
+    // the button's picture follows what the button shows (kept while that stays the same)
+    QWidget* button = select->cell(QStringLiteral("cmdsel"))->widget();
+    auto* push = qobject_cast<QAbstractButton*>(button);
+    const auto cell_image = [&](int guest) {
+        return list->viewport()->grab(list->visualRect(list->model_().index(row_of(guest), 0))).toImage();
+    };
+    const QImage shown = cell_image(1);
+    QCOMPARE(cell_image(3), shown);
+    const QString caption = push->text();
+    for (const auto& change : std::vector<std::function<void(bool)>>{[&](bool back) { button->setEnabled(back); },
+                                                                      [&](bool back) { push->setText(back ? caption : QStringLiteral("?")); }}) {
+        change(false);
+        const QImage changed = cell_image(1);
+        QVERIFY(changed != shown);
+        QCOMPARE(cell_image(3), changed);
+        change(true);
+        QCOMPARE(cell_image(3), shown);
+    }
     const QRect cell = list->visualRect(list->model_().index(row_of(3), 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(caller.box->value().text().trimmed(), QStringLiteral("3"));

@@ -12,6 +12,7 @@
 #include <QTextStream>
 
 #include "engines/session_rules.h"
+#include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/workstations.h"
 #include "framework/forms/form_registry.h"
@@ -30,6 +31,7 @@
 #include "plan/plan_forms.h"
 #include "plan/room_moves.h"
 #include "reservation/form/s_reser.h"
+#include "reservation/reser_desk.h"
 #include "reservation/reservation_forms.h"
 #include "shell/reser_pool.h"
 
@@ -44,54 +46,31 @@ QString s(const char* t) { return QString::fromLatin1(t); }
 
 const xbase::date june10 = ymd(2030, 6, 10);
 
-void reset_globals()
-{
-    framework::g() = {};
-    framework::g().user.g_user = QStringLiteral("ANNA      ");
-    framework::g().inst.g_org = QStringLiteral("001");
-    framework::g().inst.g_firm = QStringLiteral("001");
-}
-
 // A house with rooms (code, beds, type), reservations stored over nights from June 10th,
 // and the plan on it; the questions are answered from `answers` (1 when it runs out) and
 // written down.
-struct desk {
-    house_fixture h;
-    QStringList asked;
-    std::vector<int> answers;
-    forms::messages::responder before;
+struct desk : fixtures::form_desk {
     std::unique_ptr<plan::a_calendar> host;
 
     explicit desk(const std::vector<std::tuple<const char*, int, int>>& rooms, const fixtures::row& house = {})
     {
-        fixtures::row f{{s("showf_r"), dec("30")}};
-        f.insert(f.end(), house.begin(), house.end());
-        h.house(f);
+        h.house(fixtures::joined({{s("showf_r"), dec("30")}}, house));
         for (const auto& [room, beds, type] : rooms)
             h.room(s(room), beds, type);
-        QString type01(60, u' ');
-        type01[1] = u'Y';
-        h.code(s("regcode"), s("01"), type01);
+        reser_test::counting_type(h);
         h.code(s("rtype"), s("1"), {}, s("Dorm"));
         h.code(s("rtype"), s("2"), {}, s("Double"));
         h.code(s("rtype"), s("3"), {}, s("Suite"));
         h.guest(house_fixture::guest_no(1), s("ST"), {{s("name1"), s("Guest 1")}});
-        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
-        before = forms::messages::set_responder([this](const forms::question& q) {
-            asked << q.row + u' ' + q.message + (q.buttons.isEmpty() ? QString() : u'[' + q.buttons.join(u'|') + u']');
-            if (answers.empty())
-                return 1;
-            const int a = answers.front();
-            answers.erase(answers.begin());
-            return a;
-        });
+        note = [](const forms::question& q) {
+            return q.row + u' ' + q.message + (q.buttons.isEmpty() ? QString() : u'[' + q.buttons.join(u'|') + u']');
+        };
+        ready();
     }
     ~desk()
     {
         host.reset();
         shell::reser_pool::as_reser().clear();
-        forms::messages::set_responder(before);
-        nelvform::set_installation({});
     }
 
     // Reservation `tag` (name = tag) with one path of `nights` nights of `guests` in `room`.
@@ -237,11 +216,7 @@ QString history_text(const plan::move_history& h)
 // "edit": holds R1 in edit mode until the file `go` appears, then reverts.
 int workstation(const QString& root, const QString& go)
 {
-    reset_globals();
-    framework::set_session_rules(engines::session_rules());
-    reservation::register_forms();
-    nelvform::set_installation(std::make_shared<db::installation>(root, house_fixture::schema()));
-    forms::messages::set_responder([](const forms::question&) { return 1; });
+    reser_test::workstation_forms station(root);
     QTextStream out(stdout);
     {
         const xbase::value args[] = {xbase::value(s("001")), xbase::value(s("001"))};
@@ -249,13 +224,8 @@ int workstation(const QString& root, const QString& go)
         shell::reser_operations* ops = f.get();
         f->recno(ops->ident(house_fixture::ident(s("R1"))));
         f->btns->navrefresh();
-        f->btns->cmdedit_click();
-        out << (f->btns->editmode() ? "ready" : "not editing") << Qt::endl;
-        fixtures::workstations::start_signal(go);
-        f->btns->cmdedit_click(true);
-        out << "released" << Qt::endl;
+        reser_test::hold_in_edit(*f, out, go);
     }
-    nelvform::set_installation({});
     return 0;
 }
 
@@ -274,7 +244,7 @@ private slots:
     void cleanupTestCase() { framework::set_session_rules({}); }
     void init()
     {
-        reset_globals();
+        fixtures::desk_globals();
         os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(9, 0)));
     }
     void cleanup()
@@ -305,7 +275,7 @@ private slots:
         // grabbed on its second night, dropped on a day the booking does not cover; the
         // question names the booking already there
         d.drag(d.day("101", 2), d.day("103", 9));
-        QCOMPARE(d.asked.value(0), s("msgbox87 101: R1/-R1 --> 103  1\r\nAlready booked on those days: R3/-R3[Move|Cancel]"));
+        QCOMPARE(d.told.value(0), s("msgbox87 101: R1/-R1 --> 103  1\r\nAlready booked on those days: R3/-R3[Move|Cancel]"));
         QTEST(d.rooms_of("R1"), "rooms");
         QCOMPARE(d.rooms_of("R3"), s("103/*"));
         QTEST(g.history().count(), "entries");
@@ -343,7 +313,7 @@ private slots:
         a_calendar06& g = d.open();
         d.answers = {answer};
         d.drag(d.day("101", 1), d.day("103", 1));
-        QTEST(d.asked.value(0), "question");
+        QTEST(d.told.value(0), "question");
         QTEST(d.rooms_of("R1"), "rooms");
         QFETCH(QString, history5);
         if (history5.isEmpty()) {
@@ -352,7 +322,7 @@ private slots:
             QCOMPARE(g.history().count(), 1);
             const QStringList cols = history_text(g.history()).split(u'|');
             QCOMPARE(cols.value(4), history5);
-            QCOMPARE(cols.value(5), d.asked.value(0).mid(9).section(u'[', 0, 0));
+            QCOMPARE(cols.value(5), d.told.value(0).mid(9).section(u'[', 0, 0));
         }
     }
 
@@ -397,7 +367,7 @@ private slots:
         d.stored("R1", "101", 2);
         a_calendar06& g = d.open();
         d.drag(d.day("101", 1), d.day("101", 3));
-        QVERIFY(d.asked.isEmpty());
+        QVERIFY(d.told.isEmpty());
         QVERIFY(g.moves().move_mode());
         QCOMPARE(g.moves().selected().movec, 1);
         QCOMPARE(g.plan_model().high, house_fixture::ident(s("R1")).trimmed());
@@ -411,7 +381,7 @@ private slots:
         QVERIFY(g.moves().move_mode());
         d.answers = {2};
         d.click(d.bed_cell("103"));
-        QCOMPARE(d.asked.value(0), s("msgbox88 101: R1/-R1 --> 103[Move|Cancel]"));
+        QCOMPARE(d.told.value(0), s("msgbox88 101: R1/-R1 --> 103[Move|Cancel]"));
         QVERIFY(g.moves().move_mode());
         QCOMPARE(g.moves().notice(), s("101: R1/-R1"));
         QCOMPARE(d.rooms_of("R1"), s("101/*"));
@@ -448,7 +418,7 @@ private slots:
         const QPoint to = v->mapFromGlobal(left->viewport()->mapToGlobal(d.in_panel(d.row("103"), 4)));
         QVERIFY(to.x() < 0);
         d.drag(from, to);
-        QCOMPARE(d.asked.value(0), s("msgbox87 101: R1/-R1 --> 103[Move|Cancel]"));
+        QCOMPARE(d.told.value(0), s("msgbox87 101: R1/-R1 --> 103[Move|Cancel]"));
         QCOMPARE(d.rooms_of("R1"), s("103/*"));
 
         d.drag(d.day("103", 2), d.day("103", 1));
@@ -475,13 +445,13 @@ private slots:
         d.no_label("msg3box8");
         a_calendar06& g = d.open();
         d.drag(d.day("101", 1), d.day("103", 2));
-        QVERIFY(d.asked.isEmpty());
+        QVERIFY(d.told.isEmpty());
         QCOMPARE(d.rooms_of("R1"), s("103/*"));
         QCOMPARE(history_text(g.history()), s("R1|103|101| 1|false|101: R1/-R1 --> 103|1"));
         d.drag(d.day("104", 1), d.day("101", 1));
         QCOMPARE(d.rooms_of("R2"), s("104/*"));
         QCOMPARE(g.history().count(), 1);
-        QVERIFY2(d.asked.value(0).contains(s("locked")), qPrintable(d.asked.join(u'|')));
+        QVERIFY2(d.told.value(0).contains(s("locked")), qPrintable(d.told.join(u'|')));
         QCOMPARE(d.editing_forms(), 0);
     }
 
@@ -605,7 +575,7 @@ private slots:
                 shown = pool.at(i);
         QVERIFY(shown);
         QCOMPARE(shown->session().at(s("s_reser")).text(s("ident")), house_fixture::ident(s("R2")));
-        QVERIFY(d.asked.isEmpty());
+        QVERIFY(d.told.isEmpty());
     }
 
     // The reservation menu on a booking: the split is offered on every night but the first

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_control.h"
 #include "framework/globals.h"
@@ -18,11 +19,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const bool rooms = argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("rooms");
-    framework::g() = {};
-    framework::g().user.g_user = QStringLiteral("ANNA      ");
+    fixtures::sign_on();
     framework::g().user.g_seclevel = QStringLiteral("20");
-    framework::g().user.g_userorg = QStringLiteral("001");
-    framework::g().user.g_userfirm = QStringLiteral("001");
     house_fixture h;
     h.house({{QStringLiteral("descript"), QStringLiteral("Seaside Hostel")},
              {QStringLiteral("housetype2"), rooms ? QStringLiteral("   Z") : QStringLiteral("   ")},

@@ -13,10 +13,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const bool edit = argc < 2 || QString::fromLocal8Bit(argv[1]) != QLatin1String("browse");
-    framework::g() = {};
-    framework::g().user.g_user = QStringLiteral("ANNA      ");
-    framework::g().user.g_userorg = QStringLiteral("001");
-    framework::g().user.g_userfirm = QStringLiteral("001");
+    fixtures::sign_on();
     house_fixture h;
     h.house({{QStringLiteral("descript"), QStringLiteral("Seaside Hostel")},
              {QStringLiteral("showf_b"), xbase::decimal(60)},

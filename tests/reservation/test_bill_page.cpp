@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QTextStream>
 
+#include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/workstations.h"
 #include "framework/forms/form_control.h"
@@ -37,10 +38,7 @@ const QDateTime now(QDate(2030, 6, 15), QTime(12, 0));
 
 void reset_globals()
 {
-    framework::g() = {};
-    framework::g().user.g_user = s("ANNA      ");
-    framework::g().user.g_userorg = s("001");
-    framework::g().user.g_userfirm = s("001");
+    fixtures::sign_on();
     framework::g().inst.g_currency = s("EUR ");
     framework::g().run.g_pos = s("WS1");
 }

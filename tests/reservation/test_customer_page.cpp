@@ -75,22 +75,9 @@ struct desk {
     }
 };
 
-forms::form_control& control(s_reser& f, const QString& name)
-{
-    forms::form_control* c = forms::find_control(reservation::customer_page(f), name);
-    if (!c)
-        qFatal("no control %s", qPrintable(name));
-    return *c;
-}
+forms::form_control& control(s_reser& f, const QString& name) { return reser_test::control(reservation::customer_page(f), name); }
 
-bool type_in(s_reser& f, const QString& name, const value& v)
-{
-    forms::form_control& c = control(f, name);
-    if (!forms::enter(c))
-        return false;
-    forms::set(c, v);
-    return forms::confirm(c);
-}
+bool type_in(s_reser& f, const QString& name, const value& v) { return reser_test::type_in(reservation::customer_page(f), name, v); }
 
 QString field(s_reser& f, const QString& name) { return f.session().at(QStringLiteral("s_reser")).text(name); }
 long long number(s_reser& f, const QString& name) { return f.session().at(QStringLiteral("s_reser")).number(name).to_int(); }
@@ -104,10 +91,7 @@ private slots:
     void initTestCase() { reservation::register_forms(); }
     void init()
     {
-        framework::g() = {};
-        framework::g().user.g_user = QStringLiteral("ANNA      ");
-        framework::g().user.g_userorg = QStringLiteral("001");
-        framework::g().user.g_userfirm = QStringLiteral("001");
+        reser_test::sign_on();
     }
 
     // A new customer clears the contact and brings its match code; the same customer again

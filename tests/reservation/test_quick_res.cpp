@@ -8,6 +8,7 @@
 #include <QLabel>
 
 #include "engines/session_rules.h"
+#include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
@@ -51,35 +52,21 @@ const xbase::date june10 = ymd(2030, 6, 10);
 
 // A house of the kind `housetype2` names (" " beds, "Z" whole rooms, "K" bed categories)
 // with room 101 (4 beds, type 1) and 102 (2 beds, type 2), guest 1 with a match code.
-struct desk {
-    house_fixture h;
-    QStringList told;
-    forms::messages::responder before;
-
+struct desk : fixtures::form_desk {
     explicit desk(const QString& housetype2 = QStringLiteral("   "), const fixtures::row& house = {})
     {
         fixtures::row fields{{QStringLiteral("housetype2"), xbase::padr(housetype2, 15)}, {QStringLiteral("hqinfo"), QStringLiteral("Y")}, {QStringLiteral("childc1"), QStringLiteral("Kids")}};
-        fields.insert(fields.end(), house.begin(), house.end());
-        h.house(fields);
+        h.house(fixtures::joined(fields, house));
         h.room(QStringLiteral("101"), 4, 1);
         h.room(QStringLiteral("102"), 2, 2);
         h.code(QStringLiteral("regcode"), QStringLiteral("01"), QStringLiteral("2Y"));
         h.code(QStringLiteral("regcode"), QStringLiteral("05"), QStringLiteral("2Y"));
         h.guest(house_fixture::guest_no(1), QStringLiteral("ST"),
                 {{QStringLiteral("name1"), QStringLiteral("Miller")}, {QStringLiteral("match1"), QStringLiteral("MILLER")}});
-        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
-        before = forms::messages::set_responder([this](const forms::question& q) {
-            told << (q.row.isEmpty() ? q.message : q.row);
-            return 1;
-        });
+        note = [](const forms::question& q) { return q.row.isEmpty() ? q.message : q.row; };
+        ready();
     }
-    ~desk()
-    {
-        shell::reser_pool::as_reser().clear();
-        m_errormsg::release_window();
-        forms::messages::set_responder(before);
-        nelvform::set_installation({});
-    }
+    ~desk() { shell::reser_pool::as_reser().clear(); }
 
     void rule(const QString& field, const fixtures::row& fields)
     {
@@ -157,11 +144,8 @@ private slots:
     void cleanupTestCase() { framework::set_session_rules({}); }
     void init()
     {
-        framework::g() = {};
-        framework::g().user.g_user = QStringLiteral("ANNA      ");
+        fixtures::desk_globals();
         framework::g().user.g_seclevel = QStringLiteral("20");
-        framework::g().inst.g_org = QStringLiteral("001");
-        framework::g().inst.g_firm = QStringLiteral("001");
     }
 
     void bed_lists_data()

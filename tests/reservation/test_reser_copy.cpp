@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "engines/session_rules.h"
+#include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/test_store.h"
 #include "framework/forms/form_registry.h"
@@ -93,11 +94,8 @@ private slots:
     void cleanupTestCase() { framework::set_session_rules({}); }
     void init()
     {
-        framework::g() = {};
-        framework::g().user.g_user = QStringLiteral("ANNA      ");
+        fixtures::desk_globals();
         framework::g().user.g_seclevel = s("10");  // no expert level: the copy follows the copy right
-        framework::g().inst.g_org = s("001");
-        framework::g().inst.g_firm = s("001");
         os::clock::set(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
         answer_ = 1;
         told_.clear();

@@ -10,6 +10,7 @@
 #include <QTabBar>
 
 #include "engines/session_rules.h"
+#include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
@@ -46,11 +47,7 @@ const xbase::date june10 = ymd(2030, 6, 10);
 // A house with three reservations: R1 (reg 1, arrives 10 June, confirmed), R2 (reg 2, 12 June,
 // awaiting confirmation), R3 (reg 3, 15 June, with an open and a booked bill); each with one
 // path, R1 with a room booking and day rows.
-struct desk {
-    house_fixture h;
-    QStringList told;
-    forms::messages::responder before;
-
+struct desk : fixtures::form_desk {
     desk()
     {
         h.house();
@@ -81,16 +78,8 @@ struct desk {
         h.journal_head(QStringLiteral("R3"), 2, {{QStringLiteral("jstate"), QStringLiteral("1")}});
         h.journal_line(QStringLiteral("R3"), 2, QStringLiteral("ROOM"), june10, 1, dec("50"), QStringLiteral("1"), dec("7"),
                        {{QStringLiteral("jstate"), QStringLiteral("1")}});
-        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
-        before = forms::messages::set_responder([this](const forms::question& q) {
-            told << (q.row.isEmpty() ? q.message : q.row);
-            return 1;
-        });
-    }
-    ~desk()
-    {
-        forms::messages::set_responder(before);
-        nelvform::set_installation({});
+        note = [](const forms::question& q) { return q.row.isEmpty() ? q.message : q.row; };
+        ready();
     }
 
     // A hidden instance from the registry, as the pool takes one.
@@ -134,10 +123,7 @@ private slots:
     void cleanupTestCase() { framework::set_session_rules({}); }
     void init()
     {
-        framework::g() = {};
-        framework::g().user.g_user = QStringLiteral("ANNA      ");
-        framework::g().inst.g_org = QStringLiteral("001");
-        framework::g().inst.g_firm = QStringLiteral("001");
+        fixtures::desk_globals();
         os::clock::set(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
     }
     void cleanup() { os::clock::reset(); }

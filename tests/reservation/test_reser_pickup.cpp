@@ -12,6 +12,7 @@
 #include "engines/reservation_context.h"
 #include "engines/session_rules.h"
 #include "engines/stay_mirror.h"
+#include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
@@ -157,11 +158,8 @@ private slots:
     void cleanupTestCase() { framework::set_session_rules({}); }
     void init()
     {
-        framework::g() = {};
-        framework::g().user.g_user = QStringLiteral("ANNA      ");
+        fixtures::desk_globals();
         framework::g().user.g_seclevel = s("20");
-        framework::g().inst.g_org = s("001");
-        framework::g().inst.g_firm = s("001");
         os::clock::set(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
         logged_.clear();
         told_.clear();

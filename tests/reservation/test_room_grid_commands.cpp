@@ -11,6 +11,7 @@
 
 #include "engines/room_filter.h"
 #include "engines/session_rules.h"
+#include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
@@ -123,10 +124,7 @@ private slots:
     void cleanupTestCase() { framework::set_session_rules({}); }
     void init()
     {
-        framework::g() = {};
-        framework::g().user.g_user = QStringLiteral("ANNA      ");
-        framework::g().inst.g_org = QStringLiteral("001");
-        framework::g().inst.g_firm = QStringLiteral("001");
+        fixtures::desk_globals();
         os::clock::set(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
     }
     void cleanup() { os::clock::reset(); }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 
 #include "engines/session_rules.h"
+#include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/m_errormsg.h"
@@ -39,6 +40,7 @@ using fixtures::house_fixture;
 using fixtures::ymd;
 using reservation::s_reser;
 using reservation::s_reser_room;
+using reser_test::path_value;
 
 namespace {
 
@@ -46,16 +48,10 @@ const xbase::date june10 = ymd(2030, 6, 10);
 
 // Rooms 101 (2 beds), 102 (4 beds), 103 (a 4-bed dormitory), 104 (4 beds, one taken by R2);
 // R1 for two guests over three nights without rooms.
-struct desk {
-    house_fixture h;
-    QStringList told;
-    forms::messages::responder before;
-
+struct desk : fixtures::form_desk {
     explicit desk(const fixtures::row& house = {}, const fixtures::row& path = {})
     {
-        fixtures::row f{{QStringLiteral("showf_r"), dec("30")}};
-        f.insert(f.end(), house.begin(), house.end());
-        h.house(f);
+        h.house(fixtures::joined({{QStringLiteral("showf_r"), dec("30")}}, house));
         const struct {
             const char* room;
             int beds;
@@ -65,34 +61,7 @@ struct desk {
             h.insert(QStringLiteral("s_room"), {{QStringLiteral("room"), QString::fromLatin1(r.room)}, {QStringLiteral("bed"), xbase::decimal(r.beds)},
                                                 {QStringLiteral("rtype"), QStringLiteral("1")}, {QStringLiteral("rt"), xbase::decimal(1)},
                                                 {QStringLiteral("descript"), QString::fromLatin1(r.descript)}});
-        for (int g : {1, 2})
-            h.guest(house_fixture::guest_no(g), QStringLiteral("ST"), {{QStringLiteral("name1"), QStringLiteral("Guest %1").arg(g)}});
-        for (const char* r : {"R1", "R2"}) {
-            h.reservation(QString::fromLatin1(r), QString::fromLatin1(r).mid(1), house_fixture::guest_no(r[1] - '0'),
-                          {{QStringLiteral("match1"), QString::fromLatin1(r)}, {QStringLiteral("number"), dec("2")}});
-            h.path(QString::fromLatin1(r), 1, june10, 3, 2, r[1] == '1' ? path : fixtures::row{});
-        }
-        house_fixture::stay s;
-        s.ident = QStringLiteral("R2");
-        s.beds = dec("1");
-        s.number = 1;
-        h.days(s, june10, 3);
-        h.booking(QStringLiteral("R2"), 1, QStringLiteral("104"), {{QStringLiteral("beds"), dec("1")}});
-    }
-    void ready()
-    {
-        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
-        before = forms::messages::set_responder([this](const forms::question& q) {
-            told << q.message;
-            return 1;
-        });
-    }
-    ~desk()
-    {
-        forms::messages::set_responder(before);
-        forms::shortcut_menu::set_responder({});
-        m_errormsg::release_window();
-        nelvform::set_installation({});
+        reser_test::two_reservations(h, june10, QStringLiteral("104"), 1, path);
     }
     // The form on R1, page 7, in edit mode.
     std::unique_ptr<s_reser> edit()
@@ -107,10 +76,6 @@ struct desk {
     }
     static s_reser_room& grid(s_reser& f) { return *reservation::rooms_page(f)->i_roomgrid; }
     static db::cursor& w(s_reser& f) { return f.session().at(QStringLiteral("w_roomres")); }
-    static QString path_value(s_reser& f, const char* field)
-    {
-        return f.session().at(QStringLiteral("s_reser_p")).number(QString::fromLatin1(field)).normalized().to_qstring();
-    }
     // The row of `room`: "beds+bfill".
     static QString row(s_reser& f, const char* room)
     {
@@ -118,17 +83,7 @@ struct desk {
             return QStringLiteral("?");
         return w(f).number(QStringLiteral("beds")).normalized().to_qstring() + u'+' + w(f).number(QStringLiteral("bfill")).normalized().to_qstring();
     }
-    long long stored_beds(const char* room)
-    {
-        long long n = -1;
-        h.session().read_rows(QStringLiteral("SELECT sum(beds) FROM s_reser_hq WHERE ident = ? AND room = ?"),
-                              {house_fixture::ident(QStringLiteral("R1")), xbase::padr(QString::fromLatin1(room), 9)},
-                              [&](const std::vector<xbase::value>& r) {
-                                  n = r[0].is_numeric() ? r[0].number().to_int() : 0;
-                                  return false;
-                              });
-        return n;
-    }
+    long long stored_beds(const char* room) { return reser_test::stored_beds(h, "R1", room); }
 };
 
 forms::form_control& control(s_reser& f, const char* name)
@@ -199,8 +154,8 @@ private slots:
         }
         QCOMPARE(desk::row(*f, room.toLatin1().constData()), want);
         const QStringList parts = want.split(u'+');
-        QCOMPARE(desk::path_value(*f, "bedsbooked"), QString::number(parts[0].toInt() + parts[1].toInt()));
-        QCOMPARE(desk::path_value(*f, "bfill"), parts[1]);
+        QCOMPARE(path_value(*f, "bedsbooked"), QString::number(parts[0].toInt() + parts[1].toInt()));
+        QCOMPARE(path_value(*f, "bfill"), parts[1]);
         // the group chosen before stays chosen
         QCOMPARE(g.group(), steps.contains(u'f') ? 10 : 0);
         // the last bed given back leaves no bed numbers
@@ -251,7 +206,7 @@ private slots:
         QCOMPARE(menus.size(), 1);
         QTest::mouseClick(g.viewport(), Qt::RightButton, {}, cell(11));  // a count cell releases
         QCOMPARE(menus.size(), 1);
-        QCOMPARE(desk::path_value(*f, "bedsbooked"), QStringLiteral("0"));
+        QCOMPARE(path_value(*f, "bedsbooked"), QStringLiteral("0"));
         QVERIFY(g.go_room(QStringLiteral("101")));
         g.cmdin();
         QTest::mouseClick(g.viewport(), Qt::RightButton, {}, cell(23));  // the name: its editor
@@ -322,17 +277,17 @@ private slots:
         QVERIFY(box.widget()->isEnabled() && !box.widget()->isHidden());
         const bool refused = want.startsWith(u'!');
         QCOMPARE(forms::input(box, xbase::value(xbase::decimal(b2))), !refused);
-        const QString got = desk::path_value(*f, "b1") + u'/' + desk::path_value(*f, "b2") + u'/' + desk::path_value(*f, "beds");
+        const QString got = path_value(*f, "b1") + u'/' + path_value(*f, "b2") + u'/' + path_value(*f, "beds");
         QCOMPARE(got, refused ? want.mid(1) : want);
         QCOMPARE(box.value().number().to_int(), refused ? 0LL : (long long)b2);
         QCOMPARE(d.told.size(), refused ? 1 : 0);
         if (refused) {
             // the arrow is refused the same way
             forms::input(box, xbase::value(xbase::decimal(5)));
-            QCOMPARE(desk::path_value(*f, "b1"), QStringLiteral("0"));
+            QCOMPARE(path_value(*f, "b1"), QStringLiteral("0"));
             static_cast<nelvspinner*>(box.widget())->stepBy(1);
-            QCOMPARE(desk::path_value(*f, "b2"), QStringLiteral("5"));
-            QCOMPARE(desk::path_value(*f, "b1"), QStringLiteral("0"));
+            QCOMPARE(path_value(*f, "b2"), QStringLiteral("5"));
+            QCOMPARE(path_value(*f, "b1"), QStringLiteral("0"));
             QCOMPARE(d.told.size(), 2);
         }
     }
@@ -365,13 +320,13 @@ private slots:
         QCOMPARE(desk::row(*f, "102"), QStringLiteral("2+0"));
         g.when();
         g.cmdout();
-        QCOMPARE(desk::path_value(*f, "number"), QStringLiteral("0"));
+        QCOMPARE(path_value(*f, "number"), QStringLiteral("0"));
         QCOMPARE(o0->text(), QStringLiteral("2"));
         g.when();
         QVERIFY(g.go_room(QStringLiteral("102")));
         g.cmdin();
         QCOMPARE(desk::row(*f, "102"), QStringLiteral("2+0"));
-        QCOMPARE(desk::path_value(*f, "number"), QStringLiteral("2"));
+        QCOMPARE(path_value(*f, "number"), QStringLiteral("2"));
         // the counts stay when their boxes are laid out anew
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.get()));
@@ -450,13 +405,13 @@ private slots:
         QVERIFY(!page->cmddelgu->isVisibleTo(f.get()) || hostelbedc == u"N");
         if (hostelbedc == u"N") {
             QVERIFY(page->cmddelgu->isVisibleTo(f.get()));
-            QCOMPARE(desk::path_value(*f, "number"), QStringLiteral("2"));
+            QCOMPARE(path_value(*f, "number"), QStringLiteral("2"));
             page->cmddelgu->click();
         }
         const bool cleared = !allocated;
-        QCOMPARE(desk::path_value(*f, "number"), cleared ? QStringLiteral("0") : QStringLiteral("2"));
-        QCOMPARE(desk::path_value(*f, "beds"), cleared ? QStringLiteral("0") : QStringLiteral("2"));
-        QCOMPARE(desk::path_value(*f, "rtr1"), cleared ? QStringLiteral("0") : QStringLiteral("2"));
+        QCOMPARE(path_value(*f, "number"), cleared ? QStringLiteral("0") : QStringLiteral("2"));
+        QCOMPARE(path_value(*f, "beds"), cleared ? QStringLiteral("0") : QStringLiteral("2"));
+        QCOMPARE(path_value(*f, "rtr1"), cleared ? QStringLiteral("0") : QStringLiteral("2"));
         QCOMPARE(o0->text(), QStringLiteral("2"));
     }
 

@@ -11,6 +11,7 @@
 
 #include "data/schema_loader.h"
 #include "engines/session_rules.h"
+#include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/test_store.h"
 #include "framework/forms/form_control.h"
@@ -28,6 +29,7 @@
 #include "platform/report/layout_finder.h"
 #include "platform/report/printer_output.h"
 #include "platform/xbase/convert.h"
+#include "reser_desk.h"
 #include "reservation/reservation_forms.h"
 #include "reservation/rooms/w_rmove.h"
 #include "shell/reser_pool.h"
@@ -47,21 +49,14 @@ const xbase::date june10 = ymd(2030, 6, 10);
 //   E from June 9th, 3 nights, locked, no persons while holding 2 beds (its move is taken back)
 //   A from June 10th, 2 guests          B from June 11th, 2 guests, locked
 //   C from June 12th, 1 guest, checked in (per path)      D from July 1st (outside the range)
-struct tool_desk {
-    house_fixture h;
-    QStringList told;
-    int answer = 1;
-    forms::messages::responder before;
-
+struct tool_desk : fixtures::form_desk {
     tool_desk()
     {
         h.house({{s("showf_r"), dec("30")}, {s("descript"), s("Seaside hostel")}});
         h.room(s("10"), 8, 1);
         h.room(s("101"), 4, 1);
         h.room(s("102"), 2, 1);
-        QString type01(60, u' ');
-        type01[1] = u'Y';
-        h.code(s("regcode"), s("01"), type01);
+        reser_test::counting_type(h);
         h.guest(house_fixture::guest_no(1), s("ST"), {{s("name1"), s("Guest")}});
         stay("E", 1, ymd(2030, 6, 9), 0, 2, true, false);
         stay("A", 2, june10, 2, 2, false, false);
@@ -70,18 +65,10 @@ struct tool_desk {
         stay("D", 5, ymd(2030, 7, 1), 2, 2, false, false);
         framework::g().run.g_appdirectory = h.root() + u'/';
         report::layout_finder::install_missing(data::schema_loader::data_dir() + s("/layouts"), h.root());
-        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
-        before = forms::messages::set_responder([this](const forms::question& q) {
-            told << q.caption + u':' + q.message;
-            return answer;
-        });
+        note = [](const forms::question& q) { return q.caption + u':' + q.message; };
+        ready();
     }
-    ~tool_desk()
-    {
-        shell::reser_pool::as_reser().clear();
-        forms::messages::set_responder(before);
-        nelvform::set_installation({});
-    }
+    ~tool_desk() { shell::reser_pool::as_reser().clear(); }
 
     void stay(const char* tag, int reg, xbase::date arrival, int number, int beds, bool fix, bool checked_in)
     {
@@ -182,10 +169,7 @@ private slots:
     }
     void init()
     {
-        framework::g() = {};
-        framework::g().user.g_user = s("ANNA      ");
-        framework::g().inst.g_org = s("001");
-        framework::g().inst.g_firm = s("001");
+        fixtures::desk_globals();
         os::clock::set(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
     }
     void cleanup() { os::clock::reset(); }

@@ -7,6 +7,7 @@
 #include <QTextStream>
 
 #include "engines/session_rules.h"
+#include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/workstations.h"
 #include "framework/forms/form_registry.h"
@@ -20,6 +21,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "reser_desk.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/reservation_forms.h"
 #include "reservation/rooms/s_reser7.h"
@@ -39,21 +41,9 @@ QString s(const char* t) { return QString::fromLatin1(t); }
 
 const xbase::date june10 = ymd(2030, 6, 10);
 
-void reset_globals()
-{
-    framework::g() = {};
-    framework::g().user.g_user = QStringLiteral("ANNA      ");
-    framework::g().inst.g_org = QStringLiteral("001");
-    framework::g().inst.g_firm = QStringLiteral("001");
-}
-
 // A house with rooms of the given bed counts; reservation R1 (and R2 for the others)
 // over three nights from June 10th.
-struct desk {
-    house_fixture h;
-    QStringList told;
-    forms::messages::responder before;
-
+struct desk : fixtures::form_desk {
     struct booking {
         QString room;
         int guests = 0, fill = 0;
@@ -65,27 +55,14 @@ struct desk {
 
     explicit desk(const fixtures::row& house = {}, const std::vector<std::pair<const char*, int>>& rooms = {})
     {
-        fixtures::row f{{s("showf_r"), dec("30")}};
-        f.insert(f.end(), house.begin(), house.end());
-        h.house(f);
+        h.house(fixtures::joined({{s("showf_r"), dec("30")}}, house));
         for (const auto& [room, beds] : rooms)
             h.room(s(room), beds, 1);
-        // type "01" counts in the occupancy, so the save keeps the stay's nights
-        QString type01(60, u' ');
-        type01[1] = u'Y';
-        h.code(s("regcode"), s("01"), type01);
+        reser_test::counting_type(h);
         for (int g : {1, 2})
             h.guest(house_fixture::guest_no(g), s("ST"), {{s("name1"), QStringLiteral("Guest %1").arg(g)}});
-        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
-        before = forms::messages::set_responder([this](const forms::question& q) {
-            told << q.row + u' ' + q.message;
-            return 1;
-        });
-    }
-    ~desk()
-    {
-        forms::messages::set_responder(before);
-        nelvform::set_installation({});
+        note = [](const forms::question& q) { return q.row + u' ' + q.message; };
+        ready();
     }
 
     // A stored reservation `tag` whose first path holds `b` (counters as the grid keeps
@@ -212,11 +189,7 @@ QString outcome_text(const shell::move_outcome& o)
 // "move": moves R1's booking from 101 to 103 once `go` appears and reports the outcome.
 int workstation(const QString& kind, const QString& root, const QString& go)
 {
-    reset_globals();
-    framework::set_session_rules(engines::session_rules());
-    reservation::register_forms();
-    nelvform::set_installation(std::make_shared<db::installation>(root, house_fixture::schema()));
-    forms::messages::set_responder([](const forms::question&) { return 1; });
+    reser_test::workstation_forms station(root);
     QTextStream out(stdout);
     {
         const xbase::value args[] = {xbase::value(s("001")), xbase::value(s("001"))};
@@ -236,14 +209,9 @@ int workstation(const QString& kind, const QString& root, const QString& go)
             shell::reser_operations* ops = f.get();
             out << outcome_text(ops->move_room(r)) << Qt::endl;
         } else {
-            f->btns->cmdedit_click();
-            out << (f->btns->editmode() ? "ready" : "not editing") << Qt::endl;
-            fixtures::workstations::start_signal(go);
-            f->btns->cmdedit_click(true);
-            out << "released" << Qt::endl;
+            reser_test::hold_in_edit(*f, out, go);
         }
     }
-    nelvform::set_installation({});
     return 0;
 }
 
@@ -261,7 +229,7 @@ private slots:
     void cleanupTestCase() { framework::set_session_rules({}); }
     void init()
     {
-        reset_globals();
+        fixtures::desk_globals();
         os::clock::set(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
     }
     void cleanup() { os::clock::reset(); }

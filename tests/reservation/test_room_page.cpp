@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include "engines/session_rules.h"
+#include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
@@ -39,39 +40,15 @@ const xbase::date june10 = ymd(2030, 6, 10);
 
 // Rooms 101 (4 beds, 3 of them taken by R2 on every night) and 102 (2 beds); R1 for two
 // guests over three nights without rooms.
-struct desk {
-    house_fixture h;
-    QStringList told;
-    forms::messages::responder before;
-
+struct desk : fixtures::form_desk {
     desk()
     {
         h.house({{QStringLiteral("showf_r"), dec("30")}});
         h.room(QStringLiteral("101"), 4, 1);
         h.room(QStringLiteral("102"), 2, 1);
-        for (int g : {1, 2})
-            h.guest(house_fixture::guest_no(g), QStringLiteral("ST"), {{QStringLiteral("name1"), QStringLiteral("Guest %1").arg(g)}});
-        for (const char* r : {"R1", "R2"}) {
-            h.reservation(QString::fromLatin1(r), QString::fromLatin1(r).mid(1), house_fixture::guest_no(r[1] - '0'),
-                          {{QStringLiteral("match1"), QString::fromLatin1(r)}, {QStringLiteral("number"), dec("2")}});
-            h.path(QString::fromLatin1(r), 1, june10, 3, 2);
-        }
-        house_fixture::stay s;
-        s.ident = QStringLiteral("R2");
-        s.beds = dec("3");
-        s.number = 3;
-        h.days(s, june10, 3);
-        h.booking(QStringLiteral("R2"), 1, QStringLiteral("101"), {{QStringLiteral("beds"), dec("3")}});
-        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
-        before = forms::messages::set_responder([this](const forms::question& q) {
-            told << (q.row.isEmpty() ? q.message : q.row) + u' ' + q.message;
-            return 1;
-        });
-    }
-    ~desk()
-    {
-        forms::messages::set_responder(before);
-        nelvform::set_installation({});
+        reser_test::two_reservations(h, june10, QStringLiteral("101"), 3);
+        note = [](const forms::question& q) { return (q.row.isEmpty() ? q.message : q.row) + u' ' + q.message; };
+        ready();
     }
 
     // The form on R1 with its rooms page made.
@@ -80,21 +57,8 @@ struct desk {
         std::unique_ptr<s_reser> f = reser_test::form_on(reser_test::r1(), 7);
         return f;
     }
-    QString path_value(s_reser& f, const char* field)
-    {
-        return f.session().at(QStringLiteral("s_reser_p")).number(QString::fromLatin1(field)).normalized().to_qstring();
-    }
-    long long stored_beds(const char* ident, const char* room)
-    {
-        long long n = 0;
-        h.session().read_rows(QStringLiteral("SELECT sum(beds) FROM s_reser_hq WHERE ident = ? AND room = ?"),
-                              {house_fixture::ident(QString::fromLatin1(ident)), xbase::padr(QString::fromLatin1(room), 9)},
-                              [&](const std::vector<xbase::value>& r) {
-                                  n = r[0].is_numeric() ? r[0].number().to_int() : 0;
-                                  return false;
-                              });
-        return n;
-    }
+    QString path_value(s_reser& f, const char* field) { return reser_test::path_value(f, field); }
+    long long stored_beds(const char* ident, const char* room) { return reser_test::stored_beds(h, ident, room); }
 };
 
 }  // namespace
@@ -111,10 +75,7 @@ private slots:
     void cleanupTestCase() { framework::set_session_rules({}); }
     void init()
     {
-        framework::g() = {};
-        framework::g().user.g_user = QStringLiteral("ANNA      ");
-        framework::g().inst.g_org = QStringLiteral("001");
-        framework::g().inst.g_firm = QStringLiteral("001");
+        fixtures::desk_globals();
         os::clock::set(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
     }
     void cleanup() { os::clock::reset(); }

@@ -11,6 +11,7 @@
 
 #include "engines/roompa_store.h"
 #include "engines/session_rules.h"
+#include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
@@ -46,17 +47,10 @@ namespace {
 const xbase::date june10 = ymd(2030, 6, 10);
 
 // Rooms 101 and 102 of two beds, 103 of four; R1 for two guests over three nights.
-struct desk {
-    house_fixture h;
-    QStringList told;
-    int answer = 1;
-    forms::messages::responder before;
-
+struct desk : fixtures::form_desk {
     explicit desk(const fixtures::row& house = {})
     {
-        fixtures::row f{{QStringLiteral("showf_r"), dec("30")}};
-        f.insert(f.end(), house.begin(), house.end());
-        h.house(f);
+        h.house(fixtures::joined({{QStringLiteral("showf_r"), dec("30")}}, house));
         h.room(QStringLiteral("101"), 2, 1);
         h.room(QStringLiteral("102"), 2, 1);
         h.room(QStringLiteral("103"), 4, 2);
@@ -64,17 +58,9 @@ struct desk {
         h.reservation(QStringLiteral("R1"), QStringLiteral("1"), house_fixture::guest_no(1),
                       {{QStringLiteral("match1"), QStringLiteral("MILLER")}, {QStringLiteral("number"), dec("2")}});
         h.path(QStringLiteral("R1"), 1, june10, 3, 2);
-        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
-        before = forms::messages::set_responder([this](const forms::question& q) {
-            // questions by their row, notices by their message's first line
-            told << (q.row.isEmpty() ? q.message.section(u'\n', 0, 0) : q.row);
-            return answer;
-        });
-    }
-    ~desk()
-    {
-        forms::messages::set_responder(before);
-        nelvform::set_installation({});
+        // questions by their row, notices by their message's first line
+        note = [](const forms::question& q) { return q.row.isEmpty() ? q.message.section(u'\n', 0, 0) : q.row; };
+        ready();
     }
 
     // The form on R1 in edit mode on its rooms page, and its wizard opened by the button.
@@ -143,11 +129,8 @@ private slots:
     void cleanupTestCase() { framework::set_session_rules({}); }
     void init()
     {
-        framework::g() = {};
-        framework::g().user.g_user = QStringLiteral("ANNA      ");
+        fixtures::desk_globals();
         framework::g().user.g_aroom = true;
-        framework::g().inst.g_org = QStringLiteral("001");
-        framework::g().inst.g_firm = QStringLiteral("001");
         os::clock::set(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
     }
     void cleanup() { os::clock::reset(); }

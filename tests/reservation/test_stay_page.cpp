@@ -75,10 +75,7 @@ class test_stay_page : public QObject {
 private slots:
     void init()
     {
-        framework::g() = {};
-        framework::g().user.g_user = QStringLiteral("ANNA      ");
-        framework::g().user.g_userorg = QStringLiteral("001");
-        framework::g().user.g_userfirm = QStringLiteral("001");
+        fixtures::sign_on();
     }
 
     // Persons carry beds along unless the house says otherwise; a spin step never takes

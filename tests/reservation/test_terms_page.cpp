@@ -27,6 +27,7 @@
 #include "reservation/form/s_reser.h"
 #include "reservation/form/s_reser_terms.h"
 #include "reservation/reservation_forms.h"
+#include "reser_desk.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;
@@ -113,15 +114,11 @@ fake_billing* billing_of(s_reser& f)
 
 // A house that keeps due dates, with reservation R1 of guest 1 arriving 2030-06-10 for
 // 3 nights, a type whose deposit switches leave the deposits as typed.
-struct desk {
-    house_fixture h;
-    forms::messages::responder before;
-
+struct desk : fixtures::form_desk {
     explicit desk(const fixtures::row& house_fields = {}, const fixtures::row& head = {})
     {
-        fixtures::row hf{{QStringLiteral("term_st"), QStringLiteral("Y")}, {QStringLiteral("nelvpos_st"), QStringLiteral("0")}};
-        hf.insert(hf.end(), house_fields.begin(), house_fields.end());
-        h.house(hf);
+        h.house(fixtures::joined({{QStringLiteral("term_st"), QStringLiteral("Y")}, {QStringLiteral("nelvpos_st"), QStringLiteral("0")}},
+                                 house_fields));
         h.guest(g(1), QStringLiteral("ST"), {{QStringLiteral("name1"), QStringLiteral("North Star Travel")}});
         fixtures::row rf{{QStringLiteral("store"), QStringLiteral("Y")},      {QStringLiteral("st_pinad1"), QStringLiteral("N")},
                          {QStringLiteral("st_pinad2"), QStringLiteral("N")},  {QStringLiteral("st_cancel"), QStringLiteral("Y")},
@@ -130,26 +127,13 @@ struct desk {
         rf.insert(rf.end(), head.begin(), head.end());
         h.reservation(QStringLiteral("R1"), QStringLiteral("1"), g(1), rf);
         h.path(QStringLiteral("R1"), 1, ymd(2030, 6, 10), 3, 2);
-        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
-        before = forms::messages::set_responder([](const forms::question&) { return 1; });
-    }
-    ~desk()
-    {
-        m_errormsg::release_window();
-        forms::messages::set_responder(before);
-        nelvform::set_installation({});
+        ready();
     }
 
     // The form on R1 with page 5 shown, in browse mode.
     std::unique_ptr<s_reser> open()
     {
-        const value args[] = {value(QStringLiteral("001")), value(QStringLiteral("001"))};
-        std::unique_ptr<s_reser> f(dynamic_cast<s_reser*>(forms::form_registry::make(QStringLiteral("s_reser"), args)));
-        db::cursor& k = f->session().at(QStringLiteral("s_reser1"));
-        k.seek(key_of(QStringLiteral("R1")), db::seek_mode::exact);
-        f->recno(int(k.recno()));
-        f->btns->navrefresh();
-        f->reser_pages()->set_active_page(5);
+        std::unique_ptr<s_reser> f = reser_test::form_on(key_of(QStringLiteral("R1")), 5);
         f->refresh_form();
         return f;
     }
@@ -186,22 +170,9 @@ struct desk {
 
 reservation::s_reser5& page(s_reser& f) { return *reservation::terms_page(f); }
 
-forms::form_control& control(s_reser& f, const QString& name)
-{
-    forms::form_control* c = forms::find_control(reservation::terms_page(f), name);
-    if (!c)
-        qFatal("no control %s", qPrintable(name));
-    return *c;
-}
+forms::form_control& control(s_reser& f, const QString& name) { return reser_test::control(reservation::terms_page(f), name); }
 
-bool type_in(s_reser& f, const QString& name, const value& v)
-{
-    forms::form_control& c = control(f, name);
-    if (!forms::enter(c))
-        return false;
-    forms::set(c, v);
-    return forms::confirm(c);
-}
+bool type_in(s_reser& f, const QString& name, const value& v) { return reser_test::type_in(reservation::terms_page(f), name, v); }
 
 db::cursor& head(s_reser& f) { return f.session().at(QStringLiteral("s_reser")); }
 bool shown_on_page(s_reser& f, const QString& name) { return control(f, name).widget()->isVisibleTo(reservation::terms_page(f)); }
@@ -248,10 +219,7 @@ private slots:
     }
     void init()
     {
-        framework::g() = {};
-        framework::g().user.g_user = QStringLiteral("ANNA      ");
-        framework::g().user.g_userorg = QStringLiteral("001");
-        framework::g().user.g_userfirm = QStringLiteral("001");
+        reser_test::sign_on();
         devices::install_card_driver(QStringLiteral("card2"), {});
         engines::set_cash_program({});
     }

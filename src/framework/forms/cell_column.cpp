@@ -1,20 +1,47 @@
 #include "framework/forms/cell_column.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
+#include <QPixmap>
+#include <QStyle>
+
+#include <map>
+#include <optional>
 
 #include "framework/forms/form_control.h"
+#include "framework/forms/grid_delegate.h"
 #include "framework/forms/grid_view.h"
 
 namespace forms {
 
 namespace {
 
-class cell_delegate : public QStyledItemDelegate {
+// What a button cell's picture shows: the same look for every row until it changes.
+// Other controls (and any under a style sheet) are drawn for each row.
+struct look {
+    QSize size;
+    bool enabled = false, checked = false, down = false;
+    qint64 palette = 0, icon = 0;
+    QString font, text;
+    const QStyle* style = nullptr;
+    qreal ratio = 1;
+    bool operator==(const look&) const = default;
+};
+
+std::optional<look> look_of(const QWidget& w)
+{
+    const auto* b = qobject_cast<const QAbstractButton*>(&w);
+    if (!b || !w.styleSheet().isEmpty() || w.style()->name().isEmpty())
+        return std::nullopt;
+    return look{w.size(), w.isEnabled(), b->isChecked(), b->isDown(), w.palette().cacheKey(), b->icon().cacheKey(),
+                w.font().key(), b->text(), w.style(), w.devicePixelRatioF()};
+}
+
+class cell_delegate : public grid_delegate {
 public:
-    cell_delegate(cell_column& column, QObject* parent) : QStyledItemDelegate(parent), column_(column) {}
+    cell_delegate(cell_column& column, QObject* parent) : grid_delegate(parent), column_(column) {}
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -22,23 +49,31 @@ public:
         QStyleOptionViewItem o(option);
         initStyleOption(&o, index);
         o.text.clear();
-        QStyle* style = o.widget ? o.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &o, p, o.widget);
+        draw(p, o);
         form_control* c = column_.current_control(index.row());
         if (!c)
             return;
         QWidget* w = c->widget();
         w->resize(option.rect.size());
         // Through a picture of the cell: rendering a widget straight into the view's painter
-        // is not placed reliably while the view paints.
-        p->drawPixmap(option.rect.topLeft(), w->grab());
+        // is not placed reliably while the view paints. A button looks the same in every
+        // row: its picture is made once for as long as its look stays.
+        const std::optional<look> now = look_of(*w);
+        if (!now) {
+            p->drawPixmap(option.rect.topLeft(), w->grab());
+            return;
+        }
+        picture& pic = pictures_[w];
+        if (pic.shows != *now || pic.pixmap.isNull())
+            pic = {*now, w->grab()};
+        p->drawPixmap(option.rect.topLeft(), pic.pixmap);
     }
 
     bool editorEvent(QEvent* e, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override
     {
         if (e->type() != QEvent::MouseButtonRelease)
-            return QStyledItemDelegate::editorEvent(e, model, option, index);
+            return grid_delegate::editorEvent(e, model, option, index);
         form_control* c = column_.current_control(index.row());
         if (!c)
             return false;
@@ -61,6 +96,11 @@ public:
 
 private:
     cell_column& column_;
+    struct picture {
+        look shows;
+        QPixmap pixmap;
+    };
+    mutable std::map<const QWidget*, picture> pictures_;
 };
 
 }  // namespace

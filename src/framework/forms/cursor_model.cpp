@@ -39,7 +39,10 @@ QString shown(const xbase::value& v)
 
 }  // namespace
 
-cursor_model::cursor_model(QObject* parent) : QAbstractTableModel(parent) {}
+cursor_model::cursor_model(QObject* parent) : QAbstractTableModel(parent)
+{
+    bold_.setBold(true);
+}
 
 cursor_model::~cursor_model()
 {
@@ -612,9 +615,22 @@ QVariant cursor_model::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     const db::row_view* r = fetch(index.row());
-    if (!r)
-        return {};
-    const bool current = r->mark.recno == highlight_;
+    return r ? cell(*r, index, role) : QVariant();
+}
+
+void cursor_model::multiData(const QModelIndex& index, QModelRoleDataSpan roles) const
+{
+    const db::row_view* r = index.isValid() ? fetch(index.row()) : nullptr;
+    for (QModelRoleData& d : roles)
+        d.setData(r ? cell(*r, index, d.role()) : QVariant());
+}
+
+QVariant cursor_model::cell(const db::row_view& r, const QModelIndex& index, int role) const
+{
+    // The colours are made once: a grid asks for them at every cell it paints.
+    static const QVariant blue = QBrush(QColor(0, 0, 255)), white = QBrush(QColor(255, 255, 255)),
+                          black = QBrush(QColor(0, 0, 0));
+    const bool current = r.mark.recno == highlight_;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {
@@ -622,17 +638,14 @@ QVariant cursor_model::data(const QModelIndex& index, int role) const
         return f < 0 ? QVariant() : QVariant(shown(fetch_field(index.row(), f)->values[size_t(f)]));
     }
     case Qt::BackgroundRole:
-        return current ? QBrush(QColor(0, 0, 255)) : QBrush(QColor(255, 255, 255));
+        return current ? blue : white;
     case Qt::ForegroundRole:
-        return current ? QBrush(QColor(255, 255, 255)) : QBrush(QColor(0, 0, 0));
+        return current ? white : black;
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(align_[size_t(index.column())]);
     case Qt::FontRole:
-        if (bold_row && bold_row(index.row())) {
-            QFont f;
-            f.setBold(true);
-            return f;
-        }
+        if (bold_row && bold_row(index.row()))
+            return bold_;
         return {};
     default:
         return {};

@@ -26,6 +26,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QFont>
 #include <QStringList>
 
 #include "platform/db/cursor.h"
@@ -69,6 +70,8 @@ public:
     void know_count();
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The roles a delegate asks for a cell, from one look-up of its row.
+    void multiData(const QModelIndex& index, QModelRoleDataSpan roles) const override;
     QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -134,6 +137,7 @@ private:
     void remove_row(int row);
     void insert_row(int row, db::row_view&& view);
     void forget();
+    QVariant cell(const db::row_view& r, const QModelIndex& index, int role) const;
 
     db::cursor* cursor_ = nullptr;
     int listener_ = -1;
@@ -165,6 +169,7 @@ private:
     long long estimate_from_ = 50'000;
     mutable bool guessed_ = false;     // the rows known stand at an estimated place
     mutable int moved_by_ = 0;         // a settled place not told to the views yet
+    QFont bold_;                       // only its weight set: the view's font made bold
 };
 
 }  // namespace forms

@@ -4,6 +4,7 @@
 #include <QScrollBar>
 
 #include "framework/forms/grid_column.h"
+#include "framework/forms/grid_delegate.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
@@ -16,6 +17,7 @@ grid_view::grid_view(const QString& name, const QString& source, QWidget* parent
 {
     setObjectName(name);
     setModel(&model_data_);
+    setItemDelegate(new grid_delegate(this));
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->hide();

@@ -87,6 +87,17 @@ struct pending_image {
     bool deleted = false;
 };
 
+// The same images as the cursor holds them, for a visit that only reads them: valid
+// during the visit, while the cursor is not changed.
+struct pending_view {
+    long long recno = 0;
+    row_state state = row_state::changed;
+    const std::vector<xbase::value>& stored;    // empty for an appended row
+    bool stored_deleted = false;
+    const std::vector<xbase::value>& current;
+    bool deleted = false;
+};
+
 enum class seek_mode {
     prefix,  // found when a record's key begins with the searched key (SET EXACT OFF)
     exact,   // found only when the key equals it, trailing blanks aside (SET EXACT ON)
@@ -279,6 +290,8 @@ public:
     long long rank() { return rank(mark()); }
     // Every pending row with its stored and current image, in the order they were made.
     std::vector<pending_image> pending_images() const;
+    // The same rows in the same order, their images handed to `visit` without a copy.
+    void visit_pending(const std::function<void(const pending_view&)>& visit) const;
 
     // Reads the stored rows again (another workstation saved); pending rows stay, and the
     // current row is read again at once. Fires reread.

@@ -362,27 +362,24 @@ long long cursor::rank(const bookmark& at)
     return n;
 }
 
-std::vector<pending_image> cursor::pending_images() const
+void cursor::visit_pending(const std::function<void(const pending_view&)>& visit) const
 {
     std::vector<const pending_row*> rows;
     for (auto& [k, p] : d_->pending)
         if (p->modified())
             rows.push_back(p.get());
     std::sort(rows.begin(), rows.end(), [](const pending_row* a, const pending_row* b) { return a->ordinal < b->ordinal; });
+    static const std::vector<xbase::value> none;
+    for (const pending_row* p : rows)
+        visit(pending_view{p->recno, state_of(*p), p->added ? none : p->old, !p->added && p->old_deleted, p->cur, p->deleted});
+}
+
+std::vector<pending_image> cursor::pending_images() const
+{
     std::vector<pending_image> out;
-    out.reserve(rows.size());
-    for (const pending_row* p : rows) {
-        pending_image im;
-        im.recno = p->recno;
-        im.state = state_of(*p);
-        if (!p->added) {
-            im.stored = p->old;
-            im.stored_deleted = p->old_deleted;
-        }
-        im.current = p->cur;
-        im.deleted = p->deleted;
-        out.push_back(std::move(im));
-    }
+    visit_pending([&](const pending_view& v) {
+        out.push_back(pending_image{v.recno, v.state, v.stored, v.stored_deleted, v.current, v.deleted});
+    });
     return out;
 }
 

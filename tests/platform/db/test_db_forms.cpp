@@ -928,6 +928,19 @@ void test_db_forms::pending_images_hold_stored_and_current()
     QCOMPARE(im[2].state, row_state::added);
     QVERIFY(im[2].stored.empty());
     QCOMPARE(xbase::rtrim(im[2].current[0].text()), QStringLiteral("N"));
+    // The visit without copies sees the same rows, in the same order, with the same images.
+    size_t i = 0;
+    c.visit_pending([&](const pending_view& v) {
+        QVERIFY(i < im.size());
+        QCOMPARE(v.recno, im[i].recno);
+        QCOMPARE(v.state, im[i].state);
+        QVERIFY(v.stored == im[i].stored);
+        QCOMPARE(v.stored_deleted, im[i].stored_deleted);
+        QVERIFY(v.current == im[i].current);
+        QCOMPARE(v.deleted, im[i].deleted);
+        ++i;
+    });
+    QCOMPARE(i, im.size());
 }
 
 void test_db_forms::transaction_guard_left_by_exception()
