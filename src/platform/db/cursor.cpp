@@ -702,7 +702,7 @@ namespace {
 // The typed reads share their checks and their three sources: the buffer of a pending row,
 // the window's cell, or the row read on demand.
 template <class Ok, class FromValue, class FromCell>
-auto typed_get(impl& d, int field, Ok kind_ok, FromValue from_value, FromCell from_cell)
+decltype(auto) typed_get(impl& d, int field, Ok kind_ok, FromValue from_value, FromCell from_cell)
 {
     need_row(d);
     need_field(d, field);
@@ -720,13 +720,14 @@ auto typed_get(impl& d, int field, Ok kind_ok, FromValue from_value, FromCell fr
 bool of_kind(const field_def& f, kind k) { return f.type == k; }
 }  // namespace
 
-QString cursor::get_text(int field) const
+const QString& cursor::get_text(int field) const
 {
+    static const QString none;
     return typed_get(
         *d_, field, [](const field_def& f) { return f.type == kind::text || f.type == kind::memo; },
-        [](const value& v) { return v.text(); },
-        [this, field](const cell& x, const field_def&) {
-            return x.len < 0 ? QString() : cell_qstring(*d_, field, x);
+        [](const value& v) -> const QString& { return v.text(); },
+        [this, field](const cell& x, const field_def&) -> const QString& {
+            return x.len < 0 ? none : cell_qstring(*d_, field, x);
         });
 }
 

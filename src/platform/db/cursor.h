@@ -195,7 +195,9 @@ public:
     xbase::value get(int field) const;
     xbase::value get(const QString& field) const;
     // Fast typed reads (no conversion between kinds; errc::usage when the kind differs).
-    QString get_text(int field) const;           // padded as stored (C), memo text (M)
+    // The text is the cursor's own: valid until the cursor moves, changes or reads that
+    // field again, or closes; a caller that keeps it keeps a copy.
+    const QString& get_text(int field) const;    // padded as stored (C), memo text (M)
     // Whether the text of a C or M field is `text` (with `ignore_trailing_blanks`, once the
     // trailing blanks of both are dropped), compared where the cell is stored: no string
     // is made for a comparison that decides a row's fate.

@@ -57,11 +57,23 @@ const char* range_take(const impl& d)
 // which a row's first change reads with the row itself and checks against the cells the
 // cursor showed; under a projection they also leave out the cells no caller reads (NULL
 // in their place, so that cells keep their numbers).
-std::string range_list(const impl& d)
+std::string range_list(const impl& d, size_t fixed = 0)
 {
     const std::string& full = select_list(d);
     if (d.show_deleted)
         return full;
+    if (fixed) {
+        // The key's leading columns a read keeps to are known: NULL in their cells' place.
+        const auto& cols = d.layout->select_columns(d.plan);
+        const auto& kcs = d.layout->key_cells(d.plan);
+        const char* take = range_take(d);
+        std::string s = "_recno, 0, -1";
+        for (size_t c = 3; c < cols.size(); ++c) {
+            const bool known = std::find(kcs.begin(), kcs.begin() + std::ptrdiff_t(fixed), int(c)) != kcs.begin() + std::ptrdiff_t(fixed);
+            s += ", " + ((take && !take[c]) || known ? std::string("NULL") : cols[c]);
+        }
+        return s;
+    }
     if (const char* take = range_take(d)) {
         const auto& cols = d.layout->select_columns(d.plan);
         std::string s = "_recno, 0, -1";
@@ -194,9 +206,17 @@ struct taken_cell {
     bool text;
 };
 
+// The cells of the key columns a read keeps to: the same in every row it reads.
+constexpr int max_fixed = 31;
+struct fixed_cells {
+    int n = 0;
+    taken_cell at[max_fixed];
+    cell value[max_fixed];
+};
+
 template <class Cells>
 int fill_rows(impl& d, statement& st, const Cells& in, int nc, int first, const char* take, bool typed,
-               const std::vector<char>& kinds, skip_until skip)
+               const std::vector<char>& kinds, skip_until skip, const fixed_cells& fixed)
 {
     int passed = 0;
     // The cells each row fills, worked out once for the read.
@@ -204,7 +224,7 @@ int fill_rows(impl& d, statement& st, const Cells& in, int nc, int first, const 
     int listed = 0;
     if (typed && nc - first <= 256)
         for (int c = first; c < nc; ++c)
-            if (!take || take[c])
+            if ((!take || take[c]) && std::none_of(fixed.at, fixed.at + fixed.n, [c](const taken_cell& f) { return f.c == c; }))
                 list[listed++] = {c, kinds[size_t(c)] != 0};
     const bool by_list = typed && nc - first <= 256;
     // The text bytes go into the window's buffer, grown as needed and trimmed at the end.
@@ -232,6 +252,8 @@ int fill_rows(impl& d, statement& st, const Cells& in, int nc, int first, const 
             row[2].i = -1;
         }
         if (by_list) {
+            for (int k = 0; k < fixed.n; ++k)
+                row[fixed.at[k].c] = fixed.value[k];
             for (int k = 0; k < listed; ++k) {
                 const taken_cell& tc = list[k];
                 cell& x = row[tc.c];
@@ -279,7 +301,10 @@ int fill_rows(impl& d, statement& st, const Cells& in, int nc, int first, const 
     return passed;
 }
 
-void fill(impl& d, statement& st, bool reverse, int limit, bool live = false, skip_until skip = {})
+// `fixed`: the read keeps to the rows whose first key columns equal the key's (a read
+// whose kinds are known, of at most 256 cells after the first three).
+void fill(impl& d, statement& st, bool reverse, int limit, bool live = false, skip_until skip = {},
+          const std::vector<sql_value>* key = nullptr, size_t fixed = 0)
 {
     d.win.clear();
     prepared& p = st.prep();
@@ -296,8 +321,26 @@ void fill(impl& d, statement& st, bool reverse, int limit, bool live = false, sk
     if (take)
         d.win.have.assign(take, take + nc);
     d.win.bytes.reserve(size_t(std::max(limit, 1)) * 32);
-    const int passed = s ? fill_rows(d, st, sqlite_cells{s}, nc, first, take, typed, kinds, skip)
-                         : fill_rows(d, st, store_cells{p}, nc, first, take, typed, kinds, skip);
+    fixed_cells fx;
+    if (key && fixed) {
+        // Their values are the key's: their texts stand once in the window's bytes.
+        const auto& kcs = d.layout->key_cells(d.plan);
+        for (size_t i = 0; i < fixed && i < size_t(max_fixed); ++i) {
+            const sql_value& v = (*key)[i];
+            cell x;
+            if (v.is_text) {
+                x.off = int(d.win.bytes.size());
+                x.len = int(v.t.size());
+                d.win.bytes.append(v.t.constData(), size_t(v.t.size()));
+            } else {
+                x.i = v.i;
+            }
+            fx.at[fx.n] = {kcs[i], v.is_text};
+            fx.value[fx.n++] = x;
+        }
+    }
+    const int passed = s ? fill_rows(d, st, sqlite_cells{s}, nc, first, take, typed, kinds, skip, fx)
+                         : fill_rows(d, st, store_cells{p}, nc, first, take, typed, kinds, skip, fx);
     d.win.cells.resize(size_t(d.win.rows) * size_t(nc));
     st.reset();
     const bool short_read = d.win.rows + passed < limit;
@@ -306,6 +349,12 @@ void fill(impl& d, statement& st, bool reverse, int limit, bool live = false, sk
         for (int a = 0, b = d.win.rows - 1; a < b; ++a, --b)
             for (int c = 0; c < nc; ++c)
                 std::swap(d.win.cells[size_t(a) * size_t(nc) + size_t(c)], d.win.cells[size_t(b) * size_t(nc) + size_t(c)]);
+    }
+    if (fx.n) {
+        // The end of the rows of those values is no end of the order.
+        d.win.fixed_ran_out = short_read;
+        d.win.fixed_backward = reverse;
+    } else if (reverse) {
         d.win.at_start = short_read;
     } else {
         d.win.at_end = short_read;
@@ -349,12 +398,64 @@ void fetch_end_rows(impl& d, bool bottom, int limit, bool settle)
 }
 
 void fetch_bound_rows(impl& d, const key_plan::bound& seek, int limit, bool settle);
+
+// The leading key columns a read from `key` may keep to: those in which the window's first
+// and last rows both equal the key (a walk's next rows are likely to share them too), short
+// of the whole key. Their equality bounds the index range on its own, unlike a row value,
+// which is tested again on every row; and their cells are not read. None after a read that
+// kept to them and met their end in the same direction, nor where the cells are not known
+// by kind.
+size_t shared_prefix(const impl& d, const std::vector<sql_value>& key, bool before)
+{
+    const row_window& w = d.win;
+    if (d.plan < 0 || d.show_deleted || d.nullable || w.rows < 2 || key.size() < 2)
+        return 0;
+    if (w.fixed_ran_out && w.fixed_backward == before)
+        return 0;
+    const auto& kinds = d.layout->cell_text(d.plan);
+    const size_t nc = d.layout->select_columns(d.plan).size();
+    if (kinds.size() != nc || nc > 256 + 3 || size_t(w.ncols) != nc)
+        return 0;
+    const auto& kcs = d.layout->key_cells(d.plan);
+    const size_t cap = std::min({key.size() - 1, kcs.size(), size_t(max_fixed)});
+    auto same = [&](const cell& c, const sql_value& v) {
+        if (c.len >= 0)
+            return v.is_text && cmp_text(cell_text(d, c), c.len, v.t.constData(), int(v.t.size())) == 0;
+        return !v.is_text && c.len == -1 && c.i == v.i;
+    };
+    size_t m = 0;
+    while (m < cap && (kinds[size_t(kcs[m])] != 0) == key[m].is_text && same(w.at(0, kcs[m]), key[m])
+           && same(w.at(w.rows - 1, kcs[m]), key[m]))
+        ++m;
+    return m;
+}
+
+// Whether the scope's end on the side a read goes to may be left out of a read that keeps
+// to the first `fixed` key columns of `key`: the scope's end lies within those columns and
+// the key is inside it, so every row the read can meet is.
+bool scope_end_kept(const impl& d, const std::vector<sql_value>& key, size_t fixed, bool before)
+{
+    const impl::key_scope* sc = scope_of(d);
+    if (!sc)
+        return false;
+    if (before)
+        return !sc->lo.above_all && sc->lo.values.size() <= fixed && meets(key, sc->lo);
+    return !sc->hi_open && !sc->hi.above_all && !sc->hi.values.empty() && sc->hi.values.size() <= fixed && !meets(key, sc->hi);
+}
+
+void fetch_from_rows(impl& d, const std::vector<sql_value>& key, long long ord, bool before, int limit, bool may_fix);
 }  // namespace
 
 // Rows from the top (asc) or the bottom (desc).
 void fetch_end(impl& d, bool bottom, int limit) { fetch_end_rows(d, bottom, limit, true); }
 
 void fetch_from(impl& d, const std::vector<sql_value>& key, long long ord, bool before, int limit)
+{
+    fetch_from_rows(d, key, ord, before, limit, true);
+}
+
+namespace {
+void fetch_from_rows(impl& d, const std::vector<sql_value>& key, long long ord, bool before, int limit, bool may_fix)
 {
     if (never(d)) {
         d.win.clear();
@@ -382,19 +483,30 @@ void fetch_from(impl& d, const std::vector<sql_value>& key, long long ord, bool 
         // The index seeks on the key columns alone; the rows of an equal key up to the
         // record number are dropped here. Only when a run of equal keys fills the whole
         // window does the exact (slower) condition with the record number follow.
-        std::string fast = (n == 1 ? key_list(d, 1, false) : "(" + key_list(d, n, false) + ")") + (before ? " <= " : " >= ")
-                           + row_value(n);
+        const size_t m = may_fix ? shared_prefix(d, key, before) : 0;
+        const bool kept = m && scope_end_kept(d, key, m, before);
         {
-            statement st(d.st(), cached(d, before ? 3 : 2, n, [&] {
-                             return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d)
-                                    + scope_terms(d, before, !before) + " AND " + fast + " ORDER BY " + order + " LIMIT ?";
+            const int kind = m ? (before ? 96 : 32) + 2 * int(m) + (kept ? 1 : 0) : (before ? 3 : 2);
+            statement st(d.st(), cached(d, kind, n, [&] {
+                             std::string fast;
+                             const auto& kc = d.layout->sql(d.plan).key_columns;
+                             for (size_t i = 0; i < m; ++i)
+                                 fast += kc[i] + " = ? AND ";
+                             const size_t r = n - m;
+                             std::string range;
+                             for (size_t i = m; i < n; ++i)
+                                 range += (i > m ? ", " : "") + kc[i];
+                             fast += (r == 1 ? range : "(" + range + ")") + (before ? " <= " : " >= ") + row_value(r);
+                             return "SELECT " + range_list(d, m) + from_clause(d) + " WHERE " + where_clause(d)
+                                    + scope_terms(d, before && !kept, !before && !kept) + " AND " + fast + " ORDER BY " + order
+                                    + " LIMIT ?";
                          }),
                          d.alias);
             int idx = 1;
-            bind_scope(d, st, idx, before, !before);
+            bind_scope(d, st, idx, before && !kept, !before && !kept);
             bind_values(d, st, idx, key, n);
             st.bind(idx, limit);
-            fill(d, st, before, limit, !d.show_deleted, before ? skip_until{} : skip_until{&key, ord});
+            fill(d, st, before, limit, !d.show_deleted, before ? skip_until{} : skip_until{&key, ord}, &key, m);
         }
         const size_t nc = size_t(d.win.ncols);
         if (!before) {
@@ -416,6 +528,11 @@ void fetch_from(impl& d, const std::vector<sql_value>& key, long long ord, bool 
         }
         if (d.win.rows > 0 || (before ? d.win.at_start : d.win.at_end))
             return;
+        if (m) {
+            // Nothing past the key among the rows of its leading columns: the read over all.
+            fetch_from_rows(d, key, ord, before, limit, false);
+            return;
+        }
         cond = "(" + key_list(d, n, true) + ") " + (before ? "<" : ">") + " " + row_value(n + 1);
     }
     statement st(d.st(), cached(d, before ? 5 : 4, key.size(), [&] {
@@ -430,6 +547,7 @@ void fetch_from(impl& d, const std::vector<sql_value>& key, long long ord, bool 
     st.bind(idx, limit);
     fill(d, st, before, limit, !d.show_deleted);
 }
+}  // namespace
 
 void fetch_bound(impl& d, const key_plan::bound& b, int limit) { fetch_bound_rows(d, b, limit, true); }
 

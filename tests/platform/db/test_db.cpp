@@ -46,6 +46,7 @@ private slots:
     void runs_of_equal_keys();
     void texts_of_a_walk_kept();
     void texts_compared_in_place();
+    void walks_over_groups_of_leading_keys();
     void projection_follows_reads();
     void revert_row_and_all();
     void row_and_no_buffering_data();
@@ -737,6 +738,111 @@ void test_db::texts_compared_in_place()
     QVERIFY(at(3));
     QVERIFY(c.text_equals(f_ident, u"C3", true));
     QVERIFY(!c.text_equals(f_ident, u"A3", true));
+}
+
+// A walk's reads keep to the rows of the key's leading columns (house and firm here) where
+// the rows read before shared them, and so do not read those cells: groups of one row, of
+// a read's worth and of more than the largest read, walked both ways, from a seek, within
+// key-range scopes over some groups and over one, and on past rows another desk stores and
+// deletes ahead of the walk while it goes.
+void test_db::walks_over_groups_of_leading_keys()
+{
+    fixture fx;
+    auto s = fx.open();
+    const std::vector<int> sizes{1, 2, 8, 10, 42, 3, 170, 700, 1, 520, 5};
+    auto firm_of = [](int g) { return QStringLiteral("%1").arg(g + 1, 3, 10, QChar(u'0')); };
+    auto ident_of = [](int k) { return QStringLiteral("I%1").arg(k, 5, 10, QChar(u'0')); };
+    auto line = [](const QString& org, const QString& firm, date day, const QString& guest, const QString& ident) {
+        return org + firm + xbase::dtos(day) + guest.leftJustified(10) + ident.leftJustified(17);
+    };
+    QStringList stored;
+    {
+        cursor& c = s->open("t_day");
+        int k = 0;
+        for (int g = 0; g < int(sizes.size()); ++g)
+            for (int i = 0; i < sizes[size_t(g)]; ++i, ++k) {
+                const date day = ymd(2024, 1, 1).add_days(i / 60);
+                const QString guest = QStringLiteral("G%1").arg(i % 4);
+                add_day(c, "001", firm_of(g), day, guest, "1", ident_of(k), 1);
+                stored << line("001", firm_of(g), day, guest, ident_of(k));
+            }
+        c.save();
+        s->close("t_day");
+    }
+    stored.sort();
+    cursor& c = s->open("t_day");
+    c.set_order("regdate");
+    const int f_org = c.field_index("org"), f_firm = c.field_index("firm"), f_day = c.field_index("regdate"),
+              f_guest = c.field_index("guest_r"), f_ident = c.field_index("ident");
+    auto here = [&] { return line(c.get_text(f_org), c.get_text(f_firm), c.get_date(f_day), c.get_text(f_guest), c.get_text(f_ident)); };
+    auto forward = [&](bool from_top) {
+        QStringList out;
+        if (from_top)
+            c.go_top();
+        for (; !c.eof(); c.skip())
+            out << here();
+        return out;
+    };
+    auto backward = [&] {
+        QStringList out;
+        for (c.go_bottom(); !c.bof(); c.skip(-1))
+            out.prepend(here());
+        return out;
+    };
+    auto within = [](const QStringList& rows, const QString& low, const QString& high) {
+        QStringList out;
+        for (const QString& r : rows)
+            if (r >= low && r.left(high.size()) <= high)
+                out << r;
+        return out;
+    };
+    QCOMPARE(forward(true), stored);
+    QCOMPARE(backward(), stored);
+    QVERIFY(c.seek(QStringLiteral("001008") + xbase::dtos(ymd(2024, 1, 4))));
+    QCOMPARE(forward(false), within(stored, QStringLiteral("001008") + xbase::dtos(ymd(2024, 1, 4)), QStringLiteral("999")));
+    for (auto [low, high] : {std::pair{"001004", "001008"}, std::pair{"001008", "001008"}, std::pair{"001008", "00100820240103"},
+                              std::pair{"001010", "001011"}}) {
+        c.set_scope(QString::fromLatin1(low), QString::fromLatin1(high));
+        const QStringList in_scope = within(stored, QString::fromLatin1(low), QString::fromLatin1(high));
+        QCOMPARE(forward(true), in_scope);
+        QCOMPARE(backward(), in_scope);
+    }
+    c.clear_scopes();
+
+    // Another desk stores rows behind the walk and far ahead of it (beyond any read the
+    // walk has made) and deletes one there, while the walk stands in the largest group.
+    QStringList walked;
+    for (c.go_top(); walked.size() < 536; c.skip())
+        walked << here();
+    const QString stop = walked.back();  // the walk stands on the row after it
+    QVERIFY(stop.startsWith(QStringLiteral("001008")));
+    const QStringList before_write = stored;
+    {
+        auto other = fx.open();
+        cursor& o = other->open("t_day");
+        QStringList added;
+        for (int i = 0; i < 30; ++i) {
+            const int g = i % 3 == 0 ? 1 : (i % 3 == 1 ? 9 : 10);
+            const date day = ymd(2024, 2, 1).add_days(i);
+            add_day(o, "001", firm_of(g), day, "G9", "1", ident_of(90000 + i), 1);
+            stored << line("001", firm_of(g), day, "G9", ident_of(90000 + i));
+        }
+        o.save();
+        o.set_order("regdate");
+        QVERIFY(o.seek(QStringLiteral("001011")));
+        stored.removeOne(line(o.get_text(f_org), o.get_text(f_firm), o.get_date(f_day), o.get_text(f_guest), o.get_text(f_ident)));
+        o.mark_deleted();
+        o.save();
+    }
+    stored.sort();
+    walked << forward(false);
+    QStringList expected = before_write.mid(0, before_write.indexOf(stop) + 1);
+    for (const QString& r : stored)
+        if (r > stop)
+            expected << r;
+    QCOMPARE(walked, expected);
+    QCOMPARE(forward(true), stored);
+    QCOMPARE(backward(), stored);
 }
 
 void test_db::revert_row_and_all()

@@ -49,9 +49,22 @@ struct row_window {
     bool at_end = false;    // nothing follows the last row
     // Cells the read took (empty: all); a cell left out is read on demand by record number.
     std::vector<char> have;
+    // The read kept to the rows of its key's leading columns (not read per row) and met
+    // the end of them before its limit: the rows beyond, in its direction, lie in other
+    // values of those columns.
+    bool fixed_ran_out = false;
+    bool fixed_backward = false;
     const cell& at(int r, int c) const { return cells[size_t(r) * size_t(ncols) + size_t(c)]; }
     bool holds(int c) const { return have.empty() || have[size_t(c)]; }
-    void clear() { rows = 0; cells.clear(); bytes.clear(); have.clear(); at_start = at_end = false; }
+    void clear()
+    {
+        rows = 0;
+        cells.clear();
+        bytes.clear();
+        have.clear();
+        at_start = at_end = false;
+        fixed_ran_out = fixed_backward = false;
+    }
 };
 
 // A row with changes not yet saved (or an appended one).
@@ -127,14 +140,13 @@ struct cursor::impl {
 
     // The text each field gave last and the stored bytes it came from: rows next to each
     // other in an order often share their leading fields, and an equal text is handed out
-    // shared rather than decoded and allocated anew for every row. A short text of
-    // characters below 0x80 is known by its characters in the arena (its stored bytes as
-    // they stand), while the arena's block holds them; another keeps its stored bytes.
+    // again rather than decoded and allocated anew for every row. The typed read hands out
+    // the memo's own text, so a text read and let go costs no reference. A short text of
+    // characters below 0x80 (decoded into the arena) is known by its characters, which are
+    // its stored bytes as they stand; another keeps its stored bytes (a long memo none).
     struct text_memo {
-        const char16_t* chars = nullptr;
-        int len = 0;
-        unsigned block = 0;
         QString text;
+        bool ascii = false;
         std::string bytes;
     };
     std::vector<text_memo> texts;
@@ -319,35 +331,33 @@ inline sql_value cell_value(const impl& d, const cell& c)
     return sql_value::integer(c.i);
 }
 
-// The text of a text cell of field `field`, through the cursor's memo of the last one.
-inline QString cell_qstring(impl& d, int field, const cell& c)
+// The text of a text cell of field `field`, through the cursor's memo of the last one: the
+// memo's text, valid until the field is read again or the cursor goes.
+inline const QString& cell_qstring(impl& d, int field, const cell& c)
 {
     const char* t = cell_text(d, c);
-    if (c.len > 254)  // a long memo is decoded each time rather than kept twice
-        return d.layout->map().from_store(t, c.len);
     if (d.texts_of != d.layout.get()) [[unlikely]] {
         d.texts.assign(size_t(d.def().field_count()), {});
         d.texts_of = d.layout.get();
     }
     impl::text_memo& m = d.texts[size_t(field)];
-    if (m.chars) {
-        if (m.len == c.len && m.block == d.arena.block() && ascii::same(m.chars, t, c.len))
-            return d.arena.share(m.chars, c.len);
+    if (m.ascii) {
+        if (m.text.size() == c.len && ascii::same(reinterpret_cast<const char16_t*>(m.text.constData()), t, c.len))
+            return m.text;
     } else if (m.bytes.size() == size_t(c.len) && !m.text.isNull() && std::memcmp(m.bytes.data(), t, size_t(c.len)) == 0) {
         return m.text;
     }
     if (c.len <= text_arena::longest && ascii::all(t, c.len)) {
-        QString s = d.arena.take(t, c.len);
-        m.chars = reinterpret_cast<const char16_t*>(s.constData());
-        m.len = c.len;
-        m.block = d.arena.block();
-        if (!m.text.isNull()) [[unlikely]]
-            m.text = QString();
-        return s;
+        m.text = d.arena.take(t, c.len);
+        m.ascii = true;
+        return m.text;
     }
-    m.chars = nullptr;
+    m.ascii = false;
     m.text = d.layout->map().from_store(t, c.len);
-    m.bytes.assign(t, size_t(c.len));
+    if (c.len > 254)  // a long memo is decoded each time rather than kept twice
+        m.bytes.clear();
+    else
+        m.bytes.assign(t, size_t(c.len));
     return m.text;
 }
 

@@ -118,10 +118,6 @@ public:
         piece.size = len;
         return QString(std::move(piece));
     }
-    // Changes whenever the arena moves on to a new block: characters written under another
-    // number may be gone.
-    unsigned block() const { return serial_; }
-
 private:
     void renew()
     {
@@ -131,7 +127,6 @@ private:
         block_ = QString(size_, Qt::Uninitialized);
         base_ = block_.data_ptr().ptr;
         used_ = 0;
-        ++serial_;
     }
 
     QString block_;
@@ -139,7 +134,6 @@ private:
     int size_ = 0;
     int used_ = 0;  // no block yet
     int next_ = block_chars;
-    unsigned serial_ = 0;
 };
 
 }  // namespace db::detail
