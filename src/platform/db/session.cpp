@@ -676,10 +676,28 @@ read_transaction::read_transaction(session& s) : s_(s)
     session::impl& d = detail::access::of(s);
     if (d.level > 0 || d.reading || d.st->in_transaction())
         return;
-    if (d.pg)
+    if (d.pg) {
         d.pg->begin_read();
-    else
+    } else {
         d.conn->exec("BEGIN");
+        // Every file's shared lock now, in the order the files are attached, which is the
+        // order in which a commit takes their exclusive locks: a call that took them as its
+        // reads came to them could hold one file while waiting for another that a commit
+        // has taken while waiting for the call's file, and the two would wait for each other
+        // until one gave up as busy.
+        try {
+            for (const auto& a : d.dbs) {
+                statement st(*d.conn, "PRAGMA " + a->schema + ".data_version");
+                st.step();
+            }
+        } catch (...) {
+            try {
+                d.conn->exec("ROLLBACK");
+            } catch (...) {
+            }
+            throw;
+        }
+    }
     d.reading = true;
     ++d.reads;
     mine_ = true;

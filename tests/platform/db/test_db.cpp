@@ -57,6 +57,7 @@ private slots:
     void rollback_after_a_save_of_the_current_row();
     void failed_save_inside_transaction();
     void read_transaction_holds_one_state();
+    void read_transaction_and_a_commit_waiting_for_it();
     void trigger_refusal_rolls_back_whole_save();
     void triggers_see_old_and_new();
     void before_commit_rule_sees_the_transaction();
@@ -1130,6 +1131,65 @@ void test_db::read_transaction_holds_one_state()
     }
     s->commit();
     QCOMPARE(theirs.count(), 3LL);
+}
+
+// A call holding a read transaction that has read one file, and another desk's commit of
+// both files waiting for it: the commit has taken the file the call has not read yet. The
+// call's read of that file must not wait for the commit that waits for the call (on the files
+// the two would hold each other until one gave up); the commit, tried again once the call has
+// ended, writes both files.
+void test_db::read_transaction_and_a_commit_waiting_for_it()
+{
+    fixture fx;
+    {
+        auto s = fx.open();
+        cursor& d = s->open("t_day");
+        add_day(d, "001", "001", ymd(2024, 5, 1), "G", "1", "A", 1, "1");
+        cursor& c = s->open("t_code");
+        c.append();
+        c.replace("code", QStringLiteral("A"));
+        s->save({&d, &c});
+    }
+    auto reader = fx.open();
+    auto writer = fx.open();
+    reader->set_busy_timeout(100);
+    writer->set_busy_timeout(100);
+    cursor& days = reader->open("t_day");
+    cursor& codes = reader->open("t_code");   // hqfix: before hqvar in every session
+    cursor& their_days = writer->open("t_day");
+    cursor& their_codes = writer->open("t_code");
+    bool committed = false;
+    {
+        const read_transaction reading(*reader);
+        QVERIFY(days.go_top());
+        QCOMPARE(days.get("beds").number().to_int(), 1LL);
+        writer->begin();
+        QVERIFY(their_days.go_top());
+        their_days.replace("beds", value(decimal(2)));
+        their_days.save();
+        their_codes.append();
+        their_codes.replace("code", QStringLiteral("B"));
+        their_codes.save();
+        try {
+            writer->commit();
+            committed = true;
+        } catch (const error& e) {
+            QCOMPARE(e.code(), errc::busy);
+        }
+        // The server lets the writer commit; on the files the reader holds it off.
+        QCOMPARE(committed, test_store::on_server());
+        // The call reads the state of its start, in both files.
+        QCOMPARE(codes.count(), 1LL);
+        QVERIFY(days.go_top());
+        QCOMPARE(days.get("beds").number().to_int(), 1LL);
+    }
+    if (!committed)
+        writer->commit();
+    QCOMPARE(writer->transaction_level(), 0);
+    QCOMPARE(codes.count(), 2LL);
+    days.refresh();
+    QVERIFY(days.go_top());
+    QCOMPARE(days.get("beds").number().to_int(), 2LL);
 }
 
 void test_db::trigger_refusal_rolls_back_whole_save()
