@@ -16,6 +16,7 @@
 #include "framework/forms/nelvbtns.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
+#include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -59,6 +60,15 @@ void make_house(house_fixture& h, const fixtures::row& house_fields = {}, int re
         h.reservation(tag, QString::number(k), g(1), {{s("store"), s("Y")}, {s("guest_g"), g(1)}});
         h.path(tag, 1, ymd(2030, 6, 10), 2, 1);
     }
+}
+
+// Bill 1 of a reservation, open: one room night at 80.00 and `paid` of it in cash (every
+// reservation's last bill number is then 1).
+void open_bill(house_fixture& h, const QString& tag, const xbase::value& paid = dec("80"))
+{
+    h.journal_head(tag, 1, {{s("currency"), s("EUR ")}, {s("amount"), dec("80")}, {s("jptype1"), s("CASH")}, {s("jpamount1"), paid}});
+    h.journal_line(tag, 1, s("ROOM"), ymd(2030, 6, 10), 1, dec("80"), s("1"), dec("19"), {{s("amount"), dec("80")}});
+    h.raw_sql(s("hqvar"), s("UPDATE s_reser SET jnumber = 1"));
 }
 
 // One desk: the form on a reservation, page 11 made.
@@ -299,9 +309,7 @@ private slots:
     {
         house_fixture h;
         make_house(h);
-        h.journal_head(s("R1"), 1, {{s("currency"), s("EUR ")}, {s("amount"), dec("80")}, {s("jptype1"), s("CASH")}, {s("jpamount1"), dec("80")}});
-        h.journal_line(s("R1"), 1, s("ROOM"), ymd(2030, 6, 10), 1, dec("80"), s("1"), dec("19"), {{s("amount"), dec("80")}});
-        h.raw_sql(s("hqvar"), s("UPDATE s_reser SET jnumber = 1"));
+        open_bill(h, s("R1"));
         nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
         desk d(s("R1"));
         QVERIFY(d.page);
@@ -336,9 +344,7 @@ private slots:
         QFETCH(QString, said);
         house_fixture h;
         make_house(h, {{s("sigcreate"), house_mode}});
-        h.journal_head(s("R1"), 1, {{s("currency"), s("EUR ")}, {s("amount"), dec("80")}, {s("jptype1"), s("CASH")}, {s("jpamount1"), xbase::value(xbase::val(payment))}});
-        h.journal_line(s("R1"), 1, s("ROOM"), ymd(2030, 6, 10), 1, dec("80"), s("1"), dec("19"), {{s("amount"), dec("80")}});
-        h.raw_sql(s("hqvar"), s("UPDATE s_reser SET jnumber = 1"));
+        open_bill(h, s("R1"), xbase::value(xbase::val(payment)));
         framework::g().run.g_pos = pos;
         nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
         desk d(s("R1"));
@@ -351,6 +357,34 @@ private slots:
         QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM c_number WHERE field = 'pos-001'")), s("0.00"));
     }
 
+    // What follows the bill's write fails (another desk holds the files past the wait as the
+    // form is brought up to date): the bill stays issued and is told as issued, under its
+    // number, not as a write that failed, which the desk would repeat and so void the bill.
+    void failure_after_the_write_keeps_the_issue()
+    {
+        house_fixture h;
+        make_house(h);
+        open_bill(h, s("R1"));
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        desk d(s("R1"));
+        QVERIFY(d.page);
+        auto& hooks = d.form->btns->hooks;
+        const auto after = hooks.afterupdaterows;
+        hooks.afterupdaterows = [after](const QString& mode) {
+            if (after)
+                after(mode);
+            throw db::error(db::errc::busy, s("s_reser"), {}, s("the database hqvar.db stayed locked by another program for 10 s"));
+        };
+        QVERIFY(d.page->cmdbill_click(s("Y")));
+        hooks.afterupdaterows = after;
+        QVERIFY2(notices.last().contains(s("issued and stored")) && notices.last().contains(s("number: 1 (")),
+                 qPrintable(notices.join(u'|')));
+        QVERIFY(!d.form->btns->editmode());
+        db::session& ss = h.session();
+        QCOMPARE(stored(ss, s("SELECT jstate, jinvno FROM s_jhead")), s("2:1.00"));
+        QCOMPARE(stored(ss, s("SELECT nnumber FROM c_number WHERE field = 'pos-001'")), s("1.00"));
+    }
+
     // Four desks issue their bills at the same moment: four distinct receipt numbers, none
     // skipped, the counter (created by the first of them) at the last. A desk whose issue
     // met the files busy past the wait was told so and issues again.
@@ -358,12 +392,8 @@ private slots:
     {
         house_fixture h;
         make_house(h, {}, 4);
-        for (int k = 1; k <= 4; ++k) {
-            const QString tag = QStringLiteral("R%1").arg(k);
-            h.journal_head(tag, 1, {{s("currency"), s("EUR ")}, {s("amount"), dec("80")}, {s("jptype1"), s("CASH")}, {s("jpamount1"), dec("80")}});
-            h.journal_line(tag, 1, s("ROOM"), ymd(2030, 6, 10), 1, dec("80"), s("1"), dec("19"), {{s("amount"), dec("80")}});
-        }
-        h.raw_sql(s("hqvar"), s("UPDATE s_reser SET jnumber = 1"));
+        for (int k = 1; k <= 4; ++k)
+            open_bill(h, QStringLiteral("R%1").arg(k));
         fixtures::workstations ws(h.root() + s("/go"));
         for (int k = 1; k <= 4; ++k)
             QVERIFY(ws.start({h.root(), QStringLiteral("R%1").arg(k), h.root() + s("/go")}));

@@ -1093,13 +1093,25 @@ long long s_reser11::write_bill(const QString& head_key, const std::function<QSt
     }
     unlock();
     c(s("s_reser")).unlock_all();
-    if (form_.btns->hooks.afterupdaterows)
-        form_.btns->hooks.afterupdaterows(s("P"));
-    end_edit();
-    // By key: a head appended in this edit has another record number since the save.
-    h.seek(stand_on, db::seek_mode::exact);
-    fill_heads();
-    refresh_grid();
+    // The bill is stored: what follows brings the form and the page up to date. A failure of
+    // it (another desk holding the files past the wait) is not a failed write; told as one,
+    // the desk would issue again, and a second issue of a booked bill voids it.
+    try {
+        if (form_.btns->hooks.afterupdaterows)
+            form_.btns->hooks.afterupdaterows(s("P"));
+        end_edit();
+        // By key: a head appended in this edit has another record number since the save.
+        h.seek(stand_on, db::seek_mode::exact);
+        fill_heads();
+        refresh_grid();
+    } catch (const db::error& e) {
+        try {
+            end_edit();
+        } catch (const db::error&) {
+            // the form is left in edit mode with nothing pending; the notice below says why
+        }
+        refused(s("msgbox1110"), QString::number(r.number) + s(" (") + e.cause() + u')');
+    }
     return r.number;
 }
 
