@@ -680,14 +680,15 @@ read_transaction::read_transaction(session& s) : s_(s)
         d.pg->begin_read();
     } else {
         d.conn->exec("BEGIN");
-        // Every file's shared lock now, in the order the files are attached, which is the
+        // The files' shared locks now, in the order the files are attached, which is the
         // order in which a commit takes their exclusive locks: a call that took them as its
         // reads came to them could hold one file while waiting for another that a commit
         // has taken while waiting for the call's file, and the two would wait for each other
-        // until one gave up as busy.
+        // until one gave up as busy. The last file may wait for the reads: while it is held,
+        // no other is waited for.
         try {
-            for (const auto& a : d.dbs) {
-                statement st(*d.conn, "PRAGMA " + a->schema + ".data_version");
+            for (size_t i = 0; i + 1 < d.dbs.size(); ++i) {
+                statement st(*d.conn, "PRAGMA " + d.dbs[i]->schema + ".data_version");
                 st.step();
             }
         } catch (...) {
