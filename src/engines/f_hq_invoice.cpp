@@ -252,6 +252,8 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
 {
     const QString alias = alias_in.trimmed().toLower();
     const bool work = alias == u"w_journal";
+    // one lock and check of each file for the call's reads, not one per statement
+    const db::read_transaction reading(s_);
     db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
     db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
     db::cursor& lines = ctx_->at(alias);
