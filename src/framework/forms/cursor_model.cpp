@@ -758,10 +758,11 @@ int cursor_model::row_of_current()
             return row;
         known.emplace(r.mark.recno, row);
     }
-    // A page or two either way reaches a row read before, the top or the bottom (their
-    // bookmarks are enough to tell).
+    // A page either way reaches a row read before, the top or the bottom (their bookmarks
+    // are enough to tell); a row further from all of them is placed far. A page is more
+    // than a view shows.
     const db::bookmark here = c.mark();
-    const int reach = 4 * page_;
+    const int reach = page_;
     std::vector<db::row_view> before = db::read_page_of(c, here, reach, true, false, {});
     for (size_t i = before.size(); i-- > 0;)
         if (auto it = known.find(before[i].mark.recno); it != known.end())
@@ -800,17 +801,29 @@ int cursor_model::place_far(const db::bookmark& here)
     if (!exact_rows_ && n >= estimate_from_) {
         const double share = db::estimated_place(c, here);
         if (share >= 0) {
-            const long long reach = 4 * page_;
-            rows_.clear();
+            const long long reach = page_;
+            let_go();
             guessed_ = true;
             return int(std::clamp(std::llround(share * double(n)), reach, n - 1 - reach));
         }
     }
     if (guessed_) {
-        rows_.clear();
+        let_go();
         guessed_ = false;
     }
     return int(std::min(c.rank(here), n - 1));
+}
+
+// The rows known are let go of for rows read elsewhere: they are freed after the event
+// loop's turn (each holds its bookmark's key and its fields' values, and a few hundred of
+// them cost a share of the keystroke that seeks far), or with the model.
+void cursor_model::let_go()
+{
+    if (rows_.empty())
+        return;
+    auto gone = std::make_shared<std::map<int, db::row_view>>(std::move(rows_));
+    rows_.clear();
+    QMetaObject::invokeMethod(this, [gone] { gone->clear(); }, Qt::QueuedConnection);
 }
 
 bool cursor_model::go_row(int row)

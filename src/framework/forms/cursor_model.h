@@ -115,6 +115,7 @@ signals:
 
 private:
     int place_far(const db::bookmark& here);
+    void let_go();
     void settle(int by) const;
     void settle_exactly() const;
     void tell_moved();
