@@ -784,10 +784,22 @@ int cursor_model::row_of_current()
         return int(count_rows()) - 1 - int(after.size());
     }
     const int row = place_far(here);
-    // Known from now on: the rows around it are read from here, not from the top.
-    std::vector<db::row_view> at = read(here, 1, false, true);
-    if (!at.empty())
-        rows_.insert_or_assign(row, std::move(at.front()));
+    // Known from now on, with half a page either way: the rows around it are read from
+    // here, not from the top, and a view that shows it at its top or its bottom finds the
+    // rows it paints (it would read a page beyond them from the row).
+    const int half = page_ / 2;
+    std::vector<db::row_view> up = read(here, half, true, false);
+    std::vector<db::row_view> down = read(here, half + 1, false, true);
+    if (down.empty() || down.front().mark.recno != here.recno)
+        return row;
+    // Both ends lie further than a page (the reach said so); rows that say otherwise (another
+    // desk's write in between) are not taken: the row alone is.
+    if (int(up.size()) < half || int(down.size()) <= half) {
+        rows_.insert_or_assign(row, std::move(down.front()));
+        return row;
+    }
+    store_page(row - half, std::move(up));
+    store_page(row, std::move(down));
     return row;
 }
 
@@ -816,14 +828,23 @@ int cursor_model::place_far(const db::bookmark& here)
 
 // The rows known are let go of for rows read elsewhere: they are freed after the event
 // loop's turn (each holds its bookmark's key and its fields' values, and a few hundred of
-// them cost a share of the keystroke that seeks far), or with the model.
+// them cost a share of the keystroke that seeks far), or with the model. One lot waits at
+// most: a second one frees the first at once.
 void cursor_model::let_go()
 {
     if (rows_.empty())
         return;
-    auto gone = std::make_shared<std::map<int, db::row_view>>(std::move(rows_));
+    letting_go_ = std::move(rows_);
     rows_.clear();
-    QMetaObject::invokeMethod(this, [gone] { gone->clear(); }, Qt::QueuedConnection);
+    if (std::exchange(free_due_, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            free_due_ = false;
+            letting_go_.clear();
+        },
+        Qt::QueuedConnection);
 }
 
 bool cursor_model::go_row(int row)
