@@ -193,8 +193,8 @@ private:
 // One read transaction (a plain deferred BEGIN) for a call that reads the files several
 // times: the files are locked and checked once, not at every statement, and every read sees
 // the same state. Held only for the call: while it is open other processes cannot commit.
-// Every file is locked at the start, in the order a commit locks them, so that the call never
-// waits for one file while holding another. Does nothing inside a transaction; a write
+// The files are locked at the start, in the order a commit locks them, so that the call never
+// waits for one file while holding a later one. Does nothing inside a transaction; a write
 // transaction begun meanwhile ends it first.
 class read_transaction {
 public:
