@@ -133,6 +133,12 @@ bool same_rtrimmed(QStringView a, QStringView b)
     return a == b;
 }
 
+// Two amounts alike; those of one field share a scale, and their mantissas tell.
+bool same_amount(const decimal& a, const decimal& b)
+{
+    return a.scale() == b.scale() ? a.mantissa() == b.mantissa() : a == b;
+}
+
 decimal vat_of(const decimal& gross, const decimal& rate)
 {
     if ((decimal(100) + rate).is_zero())
@@ -295,6 +301,9 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
         std::optional<decimal> chosen;  // the sum of the chosen quantity, once taken
     };
     std::vector<line_in> in;
+    // As many lines as the last call's: a head is mostly totalled again and again.
+    static thread_local size_t lines_before = 0;
+    in.reserve(lines_before);
     std::vector<QString> vat_codes;
     std::vector<const vat_rows*> vat_codes_rows;  // in the memo, found once per call and code
     const decimal head_number = head.number(QStringLiteral("jnumber"));
@@ -302,11 +311,12 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
     const QString head_org = head.text(QStringLiteral("org"));
     const QString head_firm = head.text(QStringLiteral("firm"));
     const QString head_ident = head.text(QStringLiteral("ident"));
-    // The fields a line's totals read, taken from each row at once.
-    enum line_read { r_jtype, r_jbuilder, r_article, r_vat, r_currency, r_ecurrency, r_jben_date, r_jreal_date,
+    // The fields a line's totals read, taken from each row at once (the article of a net-tax
+    // line alone: the grid's walks need not read it).
+    enum line_read { r_jtype, r_jbuilder, r_vat, r_currency, r_ecurrency, r_jben_date, r_jreal_date,
                      r_jquantity, r_pricea, r_jdiscount, r_jtax, r_amount, r_epricea, r_eamount, r_etaxa, r_eround,
                      r_org, r_firm, r_ident, r_jnumber, r_squantity };
-    std::vector<int> read_fields{f.jtype, f.jbuilder, f.article, f.vat, f.currency, f.ecurrency, f.jben_date, f.jreal_date,
+    std::vector<int> read_fields{f.jtype, f.jbuilder, f.vat, f.currency, f.ecurrency, f.jben_date, f.jreal_date,
                                  f.jquantity, f.pricea, f.jdiscount, f.jtax, f.amount, f.epricea, f.eamount, f.etaxa, f.eround,
                                  f.org, f.firm, f.ident, f.jnumber};
     if (work)
@@ -339,7 +349,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
         in.clear();
         bool heads = true;
         int last_vat = -1;
-        walk([&](db::cursor&) {
+        walk([&](db::cursor& c) {
             line_in l;
             l.kind = row.text_equals(r_jtype, u" ")   ? line_kind::blank
                      : row.text_equals(r_jtype, u"S") ? line_kind::s
@@ -347,7 +357,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
                                                       : line_kind::other;
             l.net_tax = row.text_equals(r_jbuilder, u"2");
             if (l.net_tax)
-                l.article = row.text(r_article);
+                l.article = c.get_text(f.article);
             if (last_vat < 0 || !row.text_equals(r_vat, vat_codes[size_t(last_vat)])) {
                 last_vat = -1;
                 for (size_t i = 0; i < vat_codes.size() && last_vat < 0; ++i)
@@ -381,6 +391,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
             }
             in.push_back(std::move(l));
         });
+        lines_before = in.size();
     };
     auto chosen_sum = [&](line_in& l) -> const decimal& {
         if (!l.chosen)
@@ -413,7 +424,8 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
     {
         std::vector<decimal> rates;
         for (const line_in& l : in)
-            if (l.of_head && l.kind != line_kind::p && std::find(rates.begin(), rates.end(), l.jtax) == rates.end())
+            if (l.of_head && l.kind != line_kind::p
+                && std::none_of(rates.begin(), rates.end(), [&](const decimal& r) { return same_amount(r, l.jtax); }))
                 rates.push_back(l.jtax);
         if (rates.size() > 4) {
             put_back();
@@ -638,7 +650,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
                     s.used = true;
                     s.rate = l.jtax;
                 }
-                if (s.rate == l.jtax) {
+                if (same_amount(s.rate, l.jtax)) {
                     s.gross += o.amount, s.egross += o.eamount, s.vat += o.etaxa;
                     break;
                 }
@@ -681,9 +693,10 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
         // Write the lines whose values changed, in one more walk when there are any.
         auto differs = [&](const line_in& l, const line_out& o) {
             if (l.kind != line_kind::s
-                && (l.amount != o.amount || l.epricea != o.epricea || l.eamount != o.eamount || !l.currencies_ok))
+                && (!same_amount(l.amount, o.amount) || !same_amount(l.epricea, o.epricea)
+                    || !same_amount(l.eamount, o.eamount) || !l.currencies_ok))
                 return true;
-            return l.etaxa != o.etaxa || l.eround != o.eround;
+            return !same_amount(l.etaxa, o.etaxa) || !same_amount(l.eround, o.eround);
         };
         bool any = false;
         for (size_t k = 0; k < out.size() && !any; ++k)
