@@ -139,12 +139,26 @@ bool same_amount(const decimal& a, const decimal& b)
     return a.scale() == b.scale() ? a.mantissa() == b.mantissa() : a == b;
 }
 
-decimal vat_of(const decimal& gross, const decimal& rate)
-{
-    if ((decimal(100) + rate).is_zero())
-        return decimal();
-    return (gross / (decimal(100) + rate) * rate).round(2);
-}
+// The VAT in a gross amount at a rate in per cent. The divisor of the last rate is kept:
+// the lines come in runs of one rate.
+class vat_of {
+public:
+    decimal operator()(const decimal& gross, const decimal& rate)
+    {
+        if (!known_ || !same_amount(rate, rate_)) {
+            rate_ = rate;
+            divisor_ = decimal(100) + rate;
+            known_ = true;
+        }
+        if (divisor_.is_zero())
+            return decimal();
+        return (gross / divisor_ * rate).round(2);
+    }
+
+private:
+    bool known_ = false;
+    decimal rate_, divisor_;
+};
 
 // Field indexes of a journal line layout (s_journal, and w_journal which has its fields).
 struct line_fields {
@@ -325,7 +339,9 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
     // A row of the head (as `row` read it): its key begins with the head's (the number as
     // STR(jnumber, 4) writes it, which for the field's four digits is the number itself).
     auto head_row = [&] {
-        return row.number(r_jnumber).round(0).to_int() == head_jnumber && row.text_equals(r_ident, head_ident)
+        const decimal n = row.number(r_jnumber);
+        return (n.scale() == 0 ? n.mantissa() == head_jnumber : n.round(0).to_int() == head_jnumber)
+               && row.text_equals(r_ident, head_ident)
                && row.text_equals(r_org, head_org) && row.text_equals(r_firm, head_firm);
     };
     // Each row is read by `row` before the body sees it.
@@ -619,6 +635,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
 
     // --- totals and rate slots -----------------------------------------------------------
     if (open || force) {
+        vat_of vat_in;
         struct line_out {
             decimal amount, eamount, epricea, etaxa, eround;
         };
@@ -642,7 +659,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
             } else {
                 o.amount = l.amount, o.eamount = l.eamount, o.epricea = l.epricea, o.eround = l.eround;
             }
-            o.etaxa = vat_of(o.eamount, l.jtax);
+            o.etaxa = vat_in(o.eamount, l.jtax);
             total += o.amount;
             etotal += o.eamount;
             for (vat_slot& s : rate_slots) {
@@ -675,7 +692,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
         }
         for (vat_slot& s : rate_slots)
             if (s.used)
-                s.correction = vat_of(s.egross, s.rate) - s.vat;
+                s.correction = vat_in(s.egross, s.rate) - s.vat;
         for (size_t k = 0; k < out.size(); ++k) {
             bool pending = false;
             for (vat_slot& s : rate_slots) {
