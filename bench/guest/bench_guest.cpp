@@ -211,6 +211,11 @@ int main(int argc, char** argv)
             q["open lkey"] = ms([&] { list(QStringLiteral("s_guest__lkey"), QStringLiteral("guest"), {}); });
             q["list match1"] = ms([&] { list(QStringLiteral("s_guest__match1"), QStringLiteral("_k_match1_1"), {}); });
             q["type-ahead"] = ms([&] {
+                // A list of every guest shows the found row's place in its scroll bar: it
+                // needs the number of rows (the form's count of the whole table).
+                QSqlQuery all(sql);
+                all.exec(QStringLiteral("SELECT count(*) FROM s_guest"));
+                all.next();
                 list(QStringLiteral("s_guest__match1"), QStringLiteral("_k_match1_1"), QStringLiteral(" AND _k_match1_1 >= 'MEY'"));
             });
             const auto next = [&](const QString& dup_index, const QString& key_column, const QString& key) {

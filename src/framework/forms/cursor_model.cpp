@@ -758,10 +758,11 @@ int cursor_model::row_of_current()
             return row;
         known.emplace(r.mark.recno, row);
     }
-    // A page or two either way reaches a row read before, the top or the bottom (their
-    // bookmarks are enough to tell).
+    // A page either way reaches a row read before, the top or the bottom (their bookmarks
+    // are enough to tell); a row further from all of them is placed far. A page is more
+    // than a view shows.
     const db::bookmark here = c.mark();
-    const int reach = 4 * page_;
+    const int reach = page_;
     std::vector<db::row_view> before = db::read_page_of(c, here, reach, true, false, {});
     for (size_t i = before.size(); i-- > 0;)
         if (auto it = known.find(before[i].mark.recno); it != known.end())
@@ -783,10 +784,22 @@ int cursor_model::row_of_current()
         return int(count_rows()) - 1 - int(after.size());
     }
     const int row = place_far(here);
-    // Known from now on: the rows around it are read from here, not from the top.
-    std::vector<db::row_view> at = read(here, 1, false, true);
-    if (!at.empty())
-        rows_.insert_or_assign(row, std::move(at.front()));
+    // Known from now on, with half a page either way: the rows around it are read from
+    // here, not from the top, and a view that shows it at its top or its bottom finds the
+    // rows it paints (it would read a page beyond them from the row).
+    const int half = page_ / 2;
+    std::vector<db::row_view> up = read(here, half, true, false);
+    std::vector<db::row_view> down = read(here, half + 1, false, true);
+    if (down.empty() || down.front().mark.recno != here.recno)
+        return row;
+    // Both ends lie further than a page (the reach said so); rows that say otherwise (another
+    // desk's write in between) are not taken: the row alone is.
+    if (int(up.size()) < half || int(down.size()) <= half) {
+        rows_.insert_or_assign(row, std::move(down.front()));
+        return row;
+    }
+    store_page(row - half, std::move(up));
+    store_page(row, std::move(down));
     return row;
 }
 
@@ -800,17 +813,38 @@ int cursor_model::place_far(const db::bookmark& here)
     if (!exact_rows_ && n >= estimate_from_) {
         const double share = db::estimated_place(c, here);
         if (share >= 0) {
-            const long long reach = 4 * page_;
-            rows_.clear();
+            const long long reach = page_;
+            let_go();
             guessed_ = true;
             return int(std::clamp(std::llround(share * double(n)), reach, n - 1 - reach));
         }
     }
     if (guessed_) {
-        rows_.clear();
+        let_go();
         guessed_ = false;
     }
     return int(std::min(c.rank(here), n - 1));
+}
+
+// The rows known are let go of for rows read elsewhere: they are freed after the event
+// loop's turn (each holds its bookmark's key and its fields' values, and a few hundred of
+// them cost a share of the keystroke that seeks far), or with the model. One lot waits at
+// most: a second one frees the first at once.
+void cursor_model::let_go()
+{
+    if (rows_.empty())
+        return;
+    letting_go_ = std::move(rows_);
+    rows_.clear();
+    if (std::exchange(free_due_, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            free_due_ = false;
+            letting_go_.clear();
+        },
+        Qt::QueuedConnection);
 }
 
 bool cursor_model::go_row(int row)

@@ -115,6 +115,7 @@ signals:
 
 private:
     int place_far(const db::bookmark& here);
+    void let_go();
     void settle(int by) const;
     void settle_exactly() const;
     void tell_moved();
@@ -164,6 +165,8 @@ private:
     mutable long long count_ = -1;    // every row of the order, -1 until counted
     mutable int top_rows_ = 0;        // rows known from the top meanwhile
     mutable std::map<int, db::row_view> rows_;
+    std::map<int, db::row_view> letting_go_;  // rows let go of, freed after the event loop's turn
+    bool free_due_ = false;
     bool exact_rows_ = false;
     // Up to here a count of the rows before a far row costs a few milliseconds.
     long long estimate_from_ = 50'000;
