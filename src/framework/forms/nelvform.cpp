@@ -143,6 +143,35 @@ void nelvform::attach_grid(form_grid* g)
 void nelvform::detach_grid(form_grid* g)
 {
     grids_.erase(std::remove(grids_.begin(), grids_.end(), g), grids_.end());
+    waiting_grids_.erase(std::remove(waiting_grids_.begin(), waiting_grids_.end(), g), waiting_grids_.end());
+}
+
+bool nelvform::on_other_page(const form_grid* g, const QTabWidget* frame) const
+{
+    const auto* w = dynamic_cast<const QWidget*>(g);
+    if (!frame || !w)
+        return false;
+    for (const QWidget* at = w; at && at != this; at = at->parentWidget()) {
+        if (at == frame)
+            return false;
+        const int page = const_cast<QTabWidget*>(frame)->indexOf(const_cast<QWidget*>(at));
+        if (page >= 0)
+            return page != frame->currentIndex();
+    }
+    return false;
+}
+
+void nelvform::refresh_waiting_grids()
+{
+    if (waiting_grids_.empty())
+        return;
+    const QTabWidget* frame = pageframe();
+    const std::vector<form_grid*> waiting = waiting_grids_;
+    for (form_grid* g : waiting)
+        if (!on_other_page(g, frame)) {
+            waiting_grids_.erase(std::remove(waiting_grids_.begin(), waiting_grids_.end(), g), waiting_grids_.end());
+            g->refresh_grid();
+        }
 }
 
 void nelvform::set_designed_size(int width, int height)
@@ -189,6 +218,7 @@ QWidget* nelvform::placement_host() const
 void nelvform::load()
 {
     grids_.clear();
+    waiting_grids_.clear();
     nelv1.set_house_scoped(lorgfirm);
     if (opener_) {
         // The opener's house; its house row stays where the opener put it.
@@ -369,21 +399,41 @@ void nelvform::refresh_form()
             c.set_in_error(nelv1.field_in_error(c.name()));
         return true;
     });
-    for (form_grid* g : grids_)
+    // A grid on a page that is not shown fills itself again when its page comes (a room
+    // grid's refill is a count of the whole house): nothing paints or reads it meanwhile.
+    // A house being shown refreshes every grid, as their captions follow the house.
+    const QTabWidget* frame = grids_.empty() ? nullptr : pageframe();
+    const std::vector<form_grid*> grids = grids_;
+    for (form_grid* g : grids) {
+        const bool wait = !lorgfirmrefresh_ && on_other_page(g, frame);
+        const auto at = std::find(waiting_grids_.begin(), waiting_grids_.end(), g);
+        if (wait) {
+            if (at == waiting_grids_.end())
+                waiting_grids_.push_back(g);
+            continue;
+        }
+        if (at != waiting_grids_.end())
+            waiting_grids_.erase(at);
         g->refresh_grid();
+    }
 }
 
 QWidget* nelvform::bar_widget() const
 {
+    // The one found before, while it is still this form's and keeps its name.
+    if (bar_ && isAncestorOf(bar_) && bar_->objectName().compare(QLatin1String("Nelvbtns1"), Qt::CaseInsensitive) == 0)
+        return bar_;
     for (QWidget* w : findChildren<QWidget*>())
         if (w->objectName().compare(QLatin1String("Nelvbtns1"), Qt::CaseInsensitive) == 0)
-            return w;
+            return bar_ = w;
     return nullptr;
 }
 
 QTabWidget* nelvform::pageframe() const
 {
-    return forms::find_page_frame(const_cast<nelvform*>(this));
+    if (frame_ && isAncestorOf(frame_) && frame_->objectName().compare(QLatin1String("Nelvpageframe1"), Qt::CaseInsensitive) == 0)
+        return frame_;
+    return frame_ = forms::find_page_frame(const_cast<nelvform*>(this));
 }
 
 int nelvform::active_page() const

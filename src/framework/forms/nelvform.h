@@ -15,12 +15,12 @@
 
 #include <QPointer>
 #include <QString>
+#include <QTabWidget>
 #include <QWidget>
 
 #include "framework/nelv.h"
 
 class QMdiArea;
-class QTabWidget;
 class nelvbtns;
 
 namespace db {
@@ -108,6 +108,10 @@ public:
     void clear_focuscontrol() { focuscontrol_ = false; }
 
     const std::vector<form_grid*>& grids() const { return grids_; }
+    // The grids that refresh_form left while their page of the page frame was not the
+    // current one are refreshed once their page is current (the page's activation does it
+    // for a shown form; the page frame calls this for a hidden one).
+    void refresh_waiting_grids();
     void attach_grid(form_grid* g);
     void detach_grid(form_grid* g);
 
@@ -167,7 +171,13 @@ private:
     bool house_caption_applies() const;
     QWidget* placement_host() const;
 
+    bool on_other_page(const form_grid* g, const QTabWidget* frame) const;
+
     std::vector<form_grid*> grids_;
+    std::vector<form_grid*> waiting_grids_;  // refreshes left until their page is current
+    // The bar and the page frame as last found (every refresh asks for them).
+    mutable QPointer<QWidget> bar_;
+    mutable QPointer<QTabWidget> frame_;
     QPointer<nelvform> opener_;
     std::vector<QPointer<nelvform>> borrowers_;  // dialogs working in this form's session
     QSize designed_;

@@ -12,8 +12,11 @@ nelvpageframe::nelvpageframe(QWidget* parent, const QString& name) : QTabWidget(
     setObjectName(name);
     connect(this, &QTabWidget::currentChanged, this, [this](int index) {
         make_page(index + 1);
-        if (nelvform* f = form(); f && f->isVisible())
+        nelvform* f = form();
+        if (f && f->isVisible())
             page_activated(true);
+        else if (f && !activating_)
+            f->refresh_waiting_grids();  // set_active_page runs the whole activation after this
     });
 }
 
@@ -57,7 +60,9 @@ bool nelvpageframe::set_active_page(int page)
     }
     // The tab change makes the page; a hidden form gets its activation here, as a shown
     // one gets it from the change itself.
+    activating_ = true;
     setCurrentIndex(page - 1);
+    activating_ = false;
     if (nelvform* f = form(); !f || !f->isVisible())
         page_activated(true);
     return true;

@@ -61,6 +61,7 @@ protected:
 private:
     bool started_ = false;
     bool making_ = false;
+    bool activating_ = false;
     std::map<int, page_maker> makers_;
     std::map<int, bool> made_;
 };

@@ -176,20 +176,28 @@ void m_quickres::fill_customer(s_reser& f)
 
 void m_quickres::fill_rooms(s_reser& f, int guests)
 {
-    f.reser_pages()->set_active_page(7);
+    // The page is made first and its flags set as a click sets them (the path's flags follow
+    // at once); its activation then fills the room grid for the path as it stands, once.
+    nelvpageframe* pages = f.reser_pages();
+    pages->make_page(7);
     s_reser7* page = rooms_page(f);
-    if (!page)
+    if (!page) {
+        pages->set_active_page(7);
         return;
-    page->refresh_page();
+    }
     db::cursor& w = row();
     const bool fill = w.logical(QStringLiteral("fill"));
-    // Set as a click sets them: the path's flags follow at once.
     for (const auto& [name, field] : {std::pair{"i_private", "fill"}, std::pair{"i_mix", "mix"}})
         if (forms::form_control* c = control(page, name)) {
             forms::set(*c, w.get(QString::fromLatin1(field)));
             c->write_source();
         }
     s_reser_room& grid = *page->i_roomgrid;
+    const bool specialbed = grid.engine().specialbed;
+    const bool beds_by_type = p_hostel_bed_category && !(is_hotel && !is_hotelshare);
+    if (beds_by_type)
+        grid.engine().specialbed = true;
+    pages->set_active_page(7);
     const QString rtype = w.text(QStringLiteral("rtype"));
     if (is_hotel && !is_hotelshare) {
         grid.jump_to_bed_and_set(p_room, {}, rtype, guests, 0, is_hotel, fill, p_hostel_bed_category, is_hotelshare);
@@ -198,13 +206,9 @@ void m_quickres::fill_rooms(s_reser& f, int guests)
     const QString info = house_text(QStringLiteral("hqinfo")) == u"Y"
         ? bed_list(p_bedkey.trimmed().toInt(), p_bed, guests, fill)
         : QString();
-    const bool specialbed = grid.engine().specialbed;
-    if (p_hostel_bed_category)
-        grid.engine().specialbed = true;
-    grid.fillgrid();
     const int group = std::max(0, int(w.number(QStringLiteral("gender")).to_int()) - 1);
     grid.jump_to_bed_and_set(p_room, info, rtype, guests, group, is_hotel, fill, p_hostel_bed_category, is_hotelshare);
-    if (p_hostel_bed_category)
+    if (beds_by_type)
         grid.engine().specialbed = specialbed;
 }
 

@@ -1,7 +1,23 @@
-// The base form: caption and house suffix, size from the text table and zoom, cascade.
+// The base form: caption and house suffix, size from the text table and zoom, cascade,
+// the refresh of grids on pages that are not shown.
 #include <QtTest>
 
 #include "forms_fixture.h"
+#include "framework/forms/nelvpageframe.h"
+
+namespace {
+
+// A grid of the form that counts its refreshes.
+class counted_grid : public QWidget, public form_grid {
+public:
+    explicit counted_grid(QWidget* parent) : QWidget(parent) {}
+    void release_source() override {}
+    void restore_source() override {}
+    void refresh_grid() override { ++refreshes; }
+    int refreshes = 0;
+};
+
+}  // namespace
 
 class test_nelvform : public QObject {
     Q_OBJECT
@@ -101,6 +117,45 @@ private slots:
         opener.reset();
         QVERIFY(!dialog);
         QVERIFY(session_alive_at_its_end);
+    }
+
+    // refresh_form leaves a grid whose page is not the current one; the grid is refreshed
+    // once when its page comes, by the page frame or by a tab change of a hidden form, and
+    // a house being shown refreshes every grid.
+    void grid_on_another_page_waits_for_it()
+    {
+        fixture::forms_installation fx;
+        nelvform f(QStringLiteral("s_room"));
+        auto* frame = new nelvpageframe(&f);
+        for (int i = 0; i < 3; ++i)
+            frame->add_page();
+        auto* loose = new counted_grid(&f);
+        auto* second = new counted_grid(frame->QTabWidget::widget(1));
+        auto* third = new counted_grid(new QWidget(frame->QTabWidget::widget(2)));
+        f.start();
+        for (counted_grid* g : {loose, second, third})
+            f.attach_grid(g);
+        const auto counts = [&] { return QList<int>{loose->refreshes, second->refreshes, third->refreshes}; };
+
+        f.refresh_form();
+        f.refresh_form();
+        QCOMPARE(counts(), (QList<int>{2, 0, 0}));
+        f.set_active_page(2);  // the tab change of a hidden form: the waiting grid alone
+        QCOMPARE(counts(), (QList<int>{2, 1, 0}));
+        frame->set_active_page(3);  // the whole activation: the waiting grid once, page 2's waits
+        QCOMPARE(counts(), (QList<int>{3, 1, 1}));
+        f.set_active_page(2);
+        QCOMPARE(counts(), (QList<int>{3, 2, 1}));
+        f.set_active_page(3);  // nothing waits on page 3: refreshed at the last refresh
+        QCOMPARE(counts(), (QList<int>{3, 2, 1}));
+        f.refresh_form();
+        QCOMPARE(counts(), (QList<int>{4, 2, 2}));
+        f.show_house_change([&] { f.refresh_form(); });
+        QCOMPARE(counts(), (QList<int>{5, 3, 3}));
+        f.detach_grid(second);
+        f.refresh_form();
+        f.set_active_page(2);
+        QCOMPARE(counts(), (QList<int>{6, 3, 4}));
     }
 
     void cascade_restarts_after_its_steps()
