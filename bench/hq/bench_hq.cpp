@@ -343,10 +343,14 @@ int main(int argc, char** argv)
         sink += cents + chosen + vat[0] + vat[1] + vat[2] + to_write + heads;
     };
     hq.invoicetotal(QStringLiteral("w_journal"));
-    // For a profile of the totals alone: BENCH_HQ_INVOICE_CALLS=<n> runs each alias n times.
+    // For a profile of the totals alone: BENCH_HQ_INVOICE_CALLS=<n> runs each alias n times
+    // (BENCH_HQ_INVOICE_ALIAS=<alias>: that one only).
     if (qEnvironmentVariableIsSet("BENCH_HQ_INVOICE_CALLS")) {
         const int calls = qEnvironmentVariableIntValue("BENCH_HQ_INVOICE_CALLS");
+        const QByteArray only = qgetenv("BENCH_HQ_INVOICE_ALIAS");
         for (const char* a : {"w_journal", "s_journal"}) {
+            if (!only.isEmpty() && only != a)
+                continue;
             const double t = ms([&] {
                 for (int i = 0; i < calls; ++i)
                     hq.invoicetotal(QString::fromLatin1(a));

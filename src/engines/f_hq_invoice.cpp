@@ -15,6 +15,8 @@
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
+#include "platform/db/key_range.h"
+#include "platform/db/row_reader.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -131,12 +133,32 @@ bool same_rtrimmed(QStringView a, QStringView b)
     return a == b;
 }
 
-decimal vat_of(const decimal& gross, const decimal& rate)
+// Two amounts alike; those of one field share a scale, and their mantissas tell.
+bool same_amount(const decimal& a, const decimal& b)
 {
-    if ((decimal(100) + rate).is_zero())
-        return decimal();
-    return (gross / (decimal(100) + rate) * rate).round(2);
+    return a.scale() == b.scale() ? a.mantissa() == b.mantissa() : a == b;
 }
+
+// The VAT in a gross amount at a rate in per cent. The divisor of the last rate is kept:
+// the lines come in runs of one rate.
+class vat_of {
+public:
+    decimal operator()(const decimal& gross, const decimal& rate)
+    {
+        if (!known_ || !same_amount(rate, rate_)) {
+            rate_ = rate;
+            divisor_ = decimal(100) + rate;
+            known_ = true;
+        }
+        if (divisor_.is_zero())
+            return decimal();
+        return (gross / divisor_ * rate).round(2);
+    }
+
+private:
+    bool known_ = false;
+    decimal rate_, divisor_;
+};
 
 // Field indexes of a journal line layout (s_journal, and w_journal which has its fields).
 struct line_fields {
@@ -295,6 +317,9 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
         std::optional<decimal> chosen;  // the sum of the chosen quantity, once taken
     };
     std::vector<line_in> in;
+    // As many lines as the last call's: a head is mostly totalled again and again.
+    static thread_local size_t lines_before = 0;
+    in.reserve(lines_before);
     std::vector<QString> vat_codes;
     std::vector<const vat_rows*> vat_codes_rows;  // in the memo, found once per call and code
     const decimal head_number = head.number(QStringLiteral("jnumber"));
@@ -302,18 +327,37 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
     const QString head_org = head.text(QStringLiteral("org"));
     const QString head_firm = head.text(QStringLiteral("firm"));
     const QString head_ident = head.text(QStringLiteral("ident"));
-    // A journal row of the head: its key begins with the head's (the number as STR(jnumber, 4)
-    // writes it, which for the field's four digits is the number itself).
-    auto head_row = [&](const db::cursor& c) {
-        return c.get_number(f.jnumber).round(0).to_int() == head_jnumber && c.text_equals(f.ident, head_ident)
-               && c.text_equals(f.org, head_org) && c.text_equals(f.firm, head_firm);
+    // The fields a line's totals read, taken from each row at once (the article of a net-tax
+    // line alone: the grid's walks need not read it).
+    enum line_read { r_jtype, r_jbuilder, r_vat, r_currency, r_ecurrency, r_jben_date, r_jreal_date,
+                     r_jquantity, r_pricea, r_jdiscount, r_jtax, r_amount, r_epricea, r_eamount, r_etaxa, r_eround,
+                     r_org, r_firm, r_ident, r_jnumber, r_squantity };
+    std::vector<int> read_fields{f.jtype, f.jbuilder, f.vat, f.currency, f.ecurrency, f.jben_date, f.jreal_date,
+                                 f.jquantity, f.pricea, f.jdiscount, f.jtax, f.amount, f.epricea, f.eamount, f.etaxa, f.eround,
+                                 f.org, f.firm, f.ident, f.jnumber};
+    if (work)
+        read_fields.push_back(f.squantity);
+    db::row_reader row(lines, std::move(read_fields));
+    // A row of the head (as `row` read it): its key begins with the head's (the number as
+    // STR(jnumber, 4) writes it, which for the field's four digits is the number itself).
+    auto head_row = [&] {
+        const decimal n = row.number(r_jnumber);
+        return (n.scale() == 0 ? n.mantissa() == head_jnumber : n.round(0).to_int() == head_jnumber)
+               && row.text_equals(r_ident, head_ident)
+               && row.text_equals(r_org, head_org) && row.text_equals(r_firm, head_firm);
     };
+    // Each row is read by `row` before the body sees it.
     auto walk = [&](const std::function<void(db::cursor&)>& body) {
         if (work) {
-            for (bool ok = lines.go_top(); ok && on_row(lines); ok = lines.skip())
+            for (bool ok = lines.go_top(); ok && on_row(lines); ok = lines.skip()) {
+                row.read();
                 body(lines);
-        } else if (lines.seek(prefix)) {
-            while (on_row(lines) && head_row(lines)) {
+            }
+        } else if (db::seek_range(lines, prefix)) {
+            while (on_row(lines)) {
+                row.read();
+                if (!head_row())
+                    break;
                 body(lines);
                 lines.skip();
             }
@@ -325,46 +369,47 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
         int last_vat = -1;
         walk([&](db::cursor& c) {
             line_in l;
-            l.kind = c.text_equals(f.jtype, u" ")   ? line_kind::blank
-                     : c.text_equals(f.jtype, u"S") ? line_kind::s
-                     : c.text_equals(f.jtype, u"P") ? line_kind::p
-                                                    : line_kind::other;
-            l.net_tax = c.text_equals(f.jbuilder, u"2");
+            l.kind = row.text_equals(r_jtype, u" ")   ? line_kind::blank
+                     : row.text_equals(r_jtype, u"S") ? line_kind::s
+                     : row.text_equals(r_jtype, u"P") ? line_kind::p
+                                                      : line_kind::other;
+            l.net_tax = row.text_equals(r_jbuilder, u"2");
             if (l.net_tax)
                 l.article = c.get_text(f.article);
-            if (last_vat < 0 || !c.text_equals(f.vat, vat_codes[size_t(last_vat)])) {
+            if (last_vat < 0 || !row.text_equals(r_vat, vat_codes[size_t(last_vat)])) {
                 last_vat = -1;
                 for (size_t i = 0; i < vat_codes.size() && last_vat < 0; ++i)
-                    if (c.text_equals(f.vat, vat_codes[i]))
+                    if (row.text_equals(r_vat, vat_codes[i]))
                         last_vat = int(i);
                 if (last_vat < 0) {
-                    vat_codes.push_back(c.get_text(f.vat));
+                    vat_codes.push_back(row.text(r_vat));
                     last_vat = int(vat_codes.size()) - 1;
                 }
             }
             l.vat = last_vat;
             if (l.kind != line_kind::s)
-                l.currencies_ok = c.text_equals(f.currency, head_currency, true) && c.text_equals(f.ecurrency, g_currency, true);
-            l.jben_date = c.get_date(f.jben_date);
-            l.jreal_date = c.get_date(f.jreal_date);
-            l.jquantity = c.get_number(f.jquantity);
-            l.squantity = work ? c.get_number(f.squantity) : l.jquantity;
-            l.pricea = c.get_number(f.pricea);
-            l.jdiscount = c.get_number(f.jdiscount);
-            l.jtax = c.get_number(f.jtax);
-            l.amount = c.get_number(f.amount);
-            l.epricea = c.get_number(f.epricea);
-            l.eamount = c.get_number(f.eamount);
-            l.etaxa = c.get_number(f.etaxa);
-            l.eround = c.get_number(f.eround);
+                l.currencies_ok = row.text_equals(r_currency, head_currency, true) && row.text_equals(r_ecurrency, g_currency, true);
+            l.jben_date = row.date(r_jben_date);
+            l.jreal_date = row.date(r_jreal_date);
+            l.jquantity = row.number(r_jquantity);
+            l.squantity = work ? row.number(r_squantity) : l.jquantity;
+            l.pricea = row.number(r_pricea);
+            l.jdiscount = row.number(r_jdiscount);
+            l.jtax = row.number(r_jtax);
+            l.amount = row.number(r_amount);
+            l.epricea = row.number(r_epricea);
+            l.eamount = row.number(r_eamount);
+            l.etaxa = row.number(r_etaxa);
+            l.eround = row.number(r_eround);
             if (work) {
                 // the grid holds the head's rows first
-                heads = heads && c.get_number(f.jnumber) == head_number && c.text_equals(f.ident, head_ident)
-                        && c.text_equals(f.org, head_org) && c.text_equals(f.firm, head_firm);
+                heads = heads && row.number(r_jnumber) == head_number && row.text_equals(r_ident, head_ident)
+                        && row.text_equals(r_org, head_org) && row.text_equals(r_firm, head_firm);
                 l.of_head = heads;
             }
             in.push_back(std::move(l));
         });
+        lines_before = in.size();
     };
     auto chosen_sum = [&](line_in& l) -> const decimal& {
         if (!l.chosen)
@@ -397,7 +442,8 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
     {
         std::vector<decimal> rates;
         for (const line_in& l : in)
-            if (l.of_head && l.kind != line_kind::p && std::find(rates.begin(), rates.end(), l.jtax) == rates.end())
+            if (l.of_head && l.kind != line_kind::p
+                && std::none_of(rates.begin(), rates.end(), [&](const decimal& r) { return same_amount(r, l.jtax); }))
                 rates.push_back(l.jtax);
         if (rates.size() > 4) {
             put_back();
@@ -591,6 +637,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
 
     // --- totals and rate slots -----------------------------------------------------------
     if (open || force) {
+        vat_of vat_in;
         struct line_out {
             decimal amount, eamount, epricea, etaxa, eround;
         };
@@ -614,7 +661,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
             } else {
                 o.amount = l.amount, o.eamount = l.eamount, o.epricea = l.epricea, o.eround = l.eround;
             }
-            o.etaxa = vat_of(o.eamount, l.jtax);
+            o.etaxa = vat_in(o.eamount, l.jtax);
             total += o.amount;
             etotal += o.eamount;
             for (vat_slot& s : rate_slots) {
@@ -622,7 +669,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
                     s.used = true;
                     s.rate = l.jtax;
                 }
-                if (s.rate == l.jtax) {
+                if (same_amount(s.rate, l.jtax)) {
                     s.gross += o.amount, s.egross += o.eamount, s.vat += o.etaxa;
                     break;
                 }
@@ -647,7 +694,7 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
         }
         for (vat_slot& s : rate_slots)
             if (s.used)
-                s.correction = vat_of(s.egross, s.rate) - s.vat;
+                s.correction = vat_in(s.egross, s.rate) - s.vat;
         for (size_t k = 0; k < out.size(); ++k) {
             bool pending = false;
             for (vat_slot& s : rate_slots) {
@@ -665,9 +712,10 @@ decimal f_hq::invoicetotal(const QString& alias_in, bool force)
         // Write the lines whose values changed, in one more walk when there are any.
         auto differs = [&](const line_in& l, const line_out& o) {
             if (l.kind != line_kind::s
-                && (l.amount != o.amount || l.epricea != o.epricea || l.eamount != o.eamount || !l.currencies_ok))
+                && (!same_amount(l.amount, o.amount) || !same_amount(l.epricea, o.epricea)
+                    || !same_amount(l.eamount, o.eamount) || !l.currencies_ok))
                 return true;
-            return l.etaxa != o.etaxa || l.eround != o.eround;
+            return !same_amount(l.etaxa, o.etaxa) || !same_amount(l.eround, o.eround);
         };
         bool any = false;
         for (size_t k = 0; k < out.size() && !any; ++k)

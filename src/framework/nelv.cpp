@@ -244,15 +244,27 @@ constexpr int kept_most = 4096;
 
 // Whether the kept lookups of a table still hold: the table's file unchanged since they
 // were read. This session's part is asked at every lookup (it costs nothing); the file's,
-// which takes its lock, once per read transaction or call, else at every lookup.
-void check_stamp(db::session& s, nelv_kept& k, const db::cursor& c, unsigned long long call)
+// which takes its lock, once per read transaction or call, else at every lookup. A caller
+// that checks several tables at once hands the same `asked` to each: their file is asked once.
+struct asked_stamp {
+    const db::cursor* of = nullptr;
+    unsigned long long stamp = 0;
+};
+void check_stamp(db::session& s, nelv_kept& k, const db::cursor& c, unsigned long long call, asked_stamp* asked = nullptr)
 {
     const unsigned long long own = db::own_writes(s, c);
     const unsigned long long reading = db::read_transaction_number(s);
     if (k.stamped && own == k.own
         && ((reading != 0 && reading == k.checked_in) || (call != 0 && call == k.checked_call)))
         return;
-    const unsigned long long stamp = db::data_stamp(s, c);
+    unsigned long long stamp;
+    if (asked && asked->of && db::same_file(*asked->of, c)) {
+        stamp = asked->stamp;
+    } else {
+        stamp = db::data_stamp(s, c);
+        if (asked)
+            *asked = {&c, stamp};
+    }
     if (!k.stamped || stamp != k.stamp || k.found.size() > kept_most) {
         k.found.clear();
         k.stamp = stamp;
@@ -390,12 +402,13 @@ unsigned long long nelv::config_state()
         h ^= v;
         h *= 1099511628211ull;
     };
+    asked_stamp asked;
     for (nelv_table t : {nelv_table::check, nelv_table::code, nelv_table::pool}) {
         const db::cursor& c = d_->cursor(*this, t);
         if (c.has_pending())
             return 0;
         nelv_kept& k = d_->kept[size_t(t)];
-        check_stamp(s_, k, c, d_->calls > 0 ? d_->call_number : 0);
+        check_stamp(s_, k, c, d_->calls > 0 ? d_->call_number : 0, &asked);
         mix(k.stamp);
     }
     mix(qHash(owner_.form_name));

@@ -13,6 +13,7 @@
 #include "platform/db/internal/session_impl.h"
 #include "platform/db/session.h"
 #include "platform/db/cursor_expression.h"
+#include "platform/db/key_range.h"
 #include "platform/xbase/convert.h"
 
 namespace db {
@@ -351,23 +352,40 @@ long long cursor::count(const predicate& cond)
     return n;
 }
 
-bool cursor::seek(const QString& key, seek_mode mode)
+namespace {
+bool seek_text(cursor& self, impl& d, const QString& key, seek_mode mode, bool range);
+}
+
+bool cursor::seek(const QString& key, seek_mode mode) { return seek_text(*this, *d_, key, mode, false); }
+
+bool seek_range(cursor& c, const QString& key) { return seek_text(c, access::of(c), key, seek_mode::prefix, true); }
+
+namespace {
+bool seek_text(cursor& self, impl& d, const QString& key, seek_mode mode, bool range)
 {
+    impl* const d_ = &d;
     if (d_->plan < 0)
         usage(*d_, QStringLiteral("seek without an order"));
-    leave_row(*this, *d_);
+    leave_row(self, *d_);
     d_->bof = false;
     const key_plan& kp = d_->layout->plans()[size_t(d_->plan)];
     if (!kp.text_key()) {
-        return seek(value(key), mode);
+        return self.seek(value(key), mode);
     }
     QString stored = d_->layout->map().to_store(key);
     // Blanks beyond the key's width search nothing more.
     if (stored.size() > kp.key_width() && xbase::rtrim(stored).size() <= kp.key_width())
         stored.truncate(kp.key_width());
     key_plan::bound b = kp.seek_bound(stored);
-    d_->batch = 2;
-    fetch_bound(*d_, b, d_->batch);
+    const size_t whole = range && b.exact && !b.strict ? kp.whole_columns(stored) : 0;
+    if (whole && fetch_range(*d_, b, whole, batch_limit(*d_))) {
+        // With the range read whole, the read past it (which ends the walk) takes a few rows;
+        // a larger range goes on in the largest windows.
+        d_->batch = d_->win.fixed_ran_out ? 2 : batch_limit(*d_);
+    } else {
+        d_->batch = 2;
+        fetch_bound(*d_, b, d_->batch);
+    }
     int r = db_forward_from(*d_, 0);
     pending_row* p = nullptr;
     if (!d_->pending.empty()) {
@@ -393,9 +411,10 @@ bool cursor::seek(const QString& key, seek_mode mode)
         }
     }
     d_->found = f;
-    after_move(*this, *d_);
+    after_move(self, *d_);
     return f;
 }
+}  // namespace
 
 bool cursor::seek(const value& key, seek_mode mode)
 {
@@ -633,12 +652,35 @@ value db_field(impl& d, int field)
     int c = read_cell(d, field);
     if (c < 0)
         return lazy_of(d, db_recno(d, d.w), field);
-    const cell& x = d.win.at(d.w, c);
+    return cell_field_value(d, field, d.win.at(d.w, c));
+}
+}  // namespace
+
+namespace detail {
+value cell_field_value(impl& d, int field, const cell& x)
+{
     if (x.len >= 0 && d.def().field(field).type == kind::text)
         return value(cell_qstring(d, field, x));
     return decode_cell(d, field, x);
 }
-}  // namespace
+
+void read_fields(impl& d, const int* fields, int n, int* cells, const value** values)
+{
+    need_row(d);
+    if (d.where == impl::at::pend) {
+        for (int i = 0; i < n; ++i) {
+            cells[i] = -1;
+            values[i] = &d.p->cur[size_t(fields[i])];
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const int c = read_cell(d, fields[i]);
+        cells[i] = c;
+        values[i] = c < 0 ? &lazy_of(d, db_recno(d, d.w), fields[i]) : nullptr;
+    }
+}
+}  // namespace detail
 
 value cursor::get(int field) const
 {
@@ -740,35 +782,58 @@ QStringView without_trailing_blanks(QStringView s)
 }
 }  // namespace
 
-bool cursor::text_equals(int field, QStringView text, bool ignore_trailing_blanks) const
+namespace detail {
+bool value_text_equals(const value& v, QStringView text, bool ignore_trailing_blanks)
 {
     if (ignore_trailing_blanks)
         text = without_trailing_blanks(text);
-    auto same = [&](const QString& v) {
+    const QString& t = v.text();
+    return (ignore_trailing_blanks ? without_trailing_blanks(t) : QStringView(t)) == text;
+}
+
+bool cell_text_equals(impl& d, int field, const cell& x, QStringView text, bool ignore_trailing_blanks)
+{
+    if (ignore_trailing_blanks)
+        text = without_trailing_blanks(text);
+    if (x.len < 0)
+        return text.isEmpty();
+    const char* t = cell_text(d, x);
+    int n = x.len;
+    if (ignore_trailing_blanks)
+        while (n > 0 && t[n - 1] == ' ')
+            --n;
+    // Bytes below 0x80 are their own characters in every code page of the store, and any
+    // other character takes more than one byte: fewer bytes than characters is no match,
+    // and bytes below 0x80 tell until the first one that is not.
+    auto decoded = [&] {
+        const QString& v = cell_qstring(d, field, x);
         return (ignore_trailing_blanks ? without_trailing_blanks(v) : QStringView(v)) == text;
     };
+    if (n < text.size())
+        return false;
+    if (n > text.size()) {
+        if (ascii::all(t, n)) [[likely]]
+            return false;
+        return decoded();
+    }
+    const char16_t* c = text.utf16();
+    for (int i = 0; i < n; ++i) {
+        const unsigned char b = static_cast<unsigned char>(t[i]);
+        if (b >= 0x80) [[unlikely]]
+            return decoded();
+        if (c[i] != char16_t(b))
+            return false;
+    }
+    return true;
+}
+}  // namespace detail
+
+bool cursor::text_equals(int field, QStringView text, bool ignore_trailing_blanks) const
+{
     return typed_get(
         *d_, field, [](const field_def& f) { return f.type == kind::text || f.type == kind::memo; },
-        [&](const value& v) { return same(v.text()); },
-        [&](const cell& x, const field_def&) {
-            if (x.len < 0)
-                return text.isEmpty();
-            const char* t = cell_text(*d_, x);
-            int n = x.len;
-            if (ignore_trailing_blanks)
-                while (n > 0 && t[n - 1] == ' ')
-                    --n;
-            // Bytes below 0x80 are their own characters in every code page of the store.
-            if (!ascii::all(t, n)) [[unlikely]]
-                return same(cell_qstring(*d_, field, x));
-            if (n != text.size())
-                return false;
-            const char16_t* c = text.utf16();
-            for (int i = 0; i < n; ++i)
-                if (c[i] != char16_t(static_cast<unsigned char>(t[i])))
-                    return false;
-            return true;
-        });
+        [&](const value& v) { return value_text_equals(v, text, ignore_trailing_blanks); },
+        [&](const cell& x, const field_def&) { return cell_text_equals(*d_, field, x, text, ignore_trailing_blanks); });
 }
 
 xbase::decimal cursor::get_number(int field) const

@@ -53,32 +53,43 @@ const char* range_take(const impl& d)
     return d.proj->take.data();
 }
 
+// Whether the range reads of live rows select only the cells they take, the record number
+// first and then the others in cell order (the cells whose kinds are known, at most 256
+// after the first three): their rows are filled by list, each cell from its column. Every
+// column more costs SQLite a step of its own at every row, also a NULL in a cell's place.
+bool compact_reads(const impl& d)
+{
+    if (d.show_deleted || d.nullable)
+        return false;
+    const size_t nc = d.layout->select_columns(d.plan).size();
+    return d.layout->cell_text(d.plan).size() == nc && nc <= 256 + 3;
+}
+
 // Ranges of live rows leave out the deleted mark (0 there) and the change counter (-1),
 // which a row's first change reads with the row itself and checks against the cells the
-// cursor showed; under a projection they also leave out the cells no caller reads (NULL
-// in their place, so that cells keep their numbers).
+// cursor showed; under a projection they also leave out the cells no caller reads (not
+// selected in compact reads, else NULL in their place, so that cells keep their numbers).
 std::string range_list(const impl& d, size_t fixed = 0)
 {
     const std::string& full = select_list(d);
     if (d.show_deleted)
         return full;
-    if (fixed) {
-        // The key's leading columns a read keeps to are known: NULL in their cells' place.
+    // The key's leading columns a read keeps to (reads of known kinds, so compact ones)
+    // are known as well.
+    const bool compact = compact_reads(d);
+    const char* take = range_take(d);
+    if (compact || take) {
         const auto& cols = d.layout->select_columns(d.plan);
         const auto& kcs = d.layout->key_cells(d.plan);
-        const char* take = range_take(d);
-        std::string s = "_recno, 0, -1";
+        const auto known_end = kcs.begin() + std::ptrdiff_t(fixed);
+        std::string s = compact ? "_recno" : "_recno, 0, -1";
         for (size_t c = 3; c < cols.size(); ++c) {
-            const bool known = std::find(kcs.begin(), kcs.begin() + std::ptrdiff_t(fixed), int(c)) != kcs.begin() + std::ptrdiff_t(fixed);
-            s += ", " + ((take && !take[c]) || known ? std::string("NULL") : cols[c]);
+            const bool known = std::find(kcs.begin(), known_end, int(c)) != known_end;
+            if ((!take || take[c]) && !known)
+                s += ", " + cols[c];
+            else if (!compact)
+                s += ", NULL";
         }
-        return s;
-    }
-    if (const char* take = range_take(d)) {
-        const auto& cols = d.layout->select_columns(d.plan);
-        std::string s = "_recno, 0, -1";
-        for (size_t c = 3; c < cols.size(); ++c)
-            s += ", " + (take[c] ? cols[c] : std::string("NULL"));
         return s;
     }
     static const std::string head = "_recno, _del, _ver";
@@ -200,10 +211,12 @@ inline void copy_bytes(char* to, const char* from, size_t n)
     }
 }
 
-// A cell the read takes, and whether it holds text (a read whose kinds are known).
+// A cell the read takes, whether it holds text (a read whose kinds are known), and the
+// statement's column it comes from.
 struct taken_cell {
     int c;
     bool text;
+    int col = 0;
 };
 
 // The cells of the key columns a read keeps to: the same in every row it reads.
@@ -214,9 +227,11 @@ struct fixed_cells {
     cell value[max_fixed];
 };
 
+// `compact`: the statement selects the record number and then the listed cells alone
+// (compact_reads).
 template <class Cells>
 int fill_rows(impl& d, statement& st, const Cells& in, int nc, int first, const char* take, bool typed,
-               const std::vector<char>& kinds, skip_until skip, const fixed_cells& fixed)
+               const std::vector<char>& kinds, skip_until skip, const fixed_cells& fixed, bool compact)
 {
     int passed = 0;
     // The cells each row fills, worked out once for the read.
@@ -224,8 +239,10 @@ int fill_rows(impl& d, statement& st, const Cells& in, int nc, int first, const 
     int listed = 0;
     if (typed && nc - first <= 256)
         for (int c = first; c < nc; ++c)
-            if ((!take || take[c]) && std::none_of(fixed.at, fixed.at + fixed.n, [c](const taken_cell& f) { return f.c == c; }))
-                list[listed++] = {c, kinds[size_t(c)] != 0};
+            if ((!take || take[c]) && std::none_of(fixed.at, fixed.at + fixed.n, [c](const taken_cell& f) { return f.c == c; })) {
+                list[listed] = {c, kinds[size_t(c)] != 0, compact ? 1 + listed : c};
+                ++listed;
+            }
     const bool by_list = typed && nc - first <= 256;
     // The text bytes go into the window's buffer, grown as needed and trimmed at the end.
     // (A little ahead at a time: what is made ready is written soon after, while in cache.)
@@ -259,10 +276,10 @@ int fill_rows(impl& d, statement& st, const Cells& in, int nc, int first, const 
                 cell& x = row[tc.c];
                 if (tc.text) {
                     int n = 0;
-                    const char* t = in.text(tc.c, n);
+                    const char* t = in.text(tc.col, n);
                     put_text(x, t, n);
                 } else {
-                    x.i = in.integer(tc.c);
+                    x.i = in.integer(tc.col);
                 }
             }
         } else {
@@ -310,7 +327,9 @@ void fill(impl& d, statement& st, bool reverse, int limit, bool live = false, sk
     prepared& p = st.prep();
     sqlite3_stmt* s = p.native();
     p.execute(d.alias);
-    const int nc = p.column_count();
+    // A compact read's statement holds fewer columns than its rows have cells.
+    const bool compact = live && compact_reads(d);
+    const int nc = compact ? int(d.layout->select_columns(d.plan).size()) : p.column_count();
     d.win.ncols = nc;
     d.win.cells.reserve(size_t(nc) * size_t(std::max(limit, 1)));
     const std::vector<char>& kinds = d.layout->cell_text(d.plan);
@@ -339,8 +358,8 @@ void fill(impl& d, statement& st, bool reverse, int limit, bool live = false, sk
             fx.value[fx.n++] = x;
         }
     }
-    const int passed = s ? fill_rows(d, st, sqlite_cells{s}, nc, first, take, typed, kinds, skip, fx)
-                         : fill_rows(d, st, store_cells{p}, nc, first, take, typed, kinds, skip, fx);
+    const int passed = s ? fill_rows(d, st, sqlite_cells{s}, nc, first, take, typed, kinds, skip, fx, compact)
+                         : fill_rows(d, st, store_cells{p}, nc, first, take, typed, kinds, skip, fx, compact);
     d.win.cells.resize(size_t(d.win.rows) * size_t(nc));
     st.reset();
     const bool short_read = d.win.rows + passed < limit;
@@ -583,6 +602,51 @@ void fetch_bound_rows(impl& d, const key_plan::bound& seek, int limit, bool sett
     fill(d, st, false, limit, !d.show_deleted);
 }
 }  // namespace
+
+// The rows of a key range whose leading `whole` key columns the bound gives in full (the
+// rest of the bound, if any, read from on): a walk its caller declared to go through them
+// (db::seek_range). One statement keeps to those columns, whose cells it does not read,
+// and takes up to `limit` rows; it gets no nearer row outside them, so a read that finds
+// none leaves the window empty and returns false. False too where the cells are not known
+// by kind, and nothing is read then.
+bool fetch_range(impl& d, const key_plan::bound& b, size_t whole, int limit)
+{
+    if (never(d) || d.plan < 0 || d.show_deleted || d.nullable || b.strict || b.above_all || whole == 0
+        || whole > b.values.size() || whole > size_t(max_fixed))
+        return false;
+    const auto& kinds = d.layout->cell_text(d.plan);
+    const size_t nc = d.layout->select_columns(d.plan).size();
+    const auto& kcs = d.layout->key_cells(d.plan);
+    if (kinds.size() != nc || nc > 256 + 3 || whole > kcs.size())
+        return false;
+    for (size_t i = 0; i < whole; ++i)
+        if ((kinds[size_t(kcs[i])] != 0) != b.values[i].is_text)
+            return false;
+    settle_projection(d);
+    const size_t n = b.values.size();
+    statement st(d.st(), cached(d, 192 + int(whole), n, [&] {
+                     const auto& kc = d.layout->sql(d.plan).key_columns;
+                     std::string cond;
+                     for (size_t i = 0; i < whole; ++i)
+                         cond += (i ? " AND " : "") + kc[i] + " = ?";
+                     if (n > whole) {
+                         std::string rest;
+                         for (size_t i = whole; i < n; ++i)
+                             rest += (i > whole ? ", " : "") + kc[i];
+                         cond += " AND " + (n - whole == 1 ? rest : "(" + rest + ")") + " >= " + row_value(n - whole);
+                     }
+                     return "SELECT " + range_list(d, whole) + from_clause(d) + " WHERE " + where_clause(d)
+                            + scope_terms(d, true, true) + " AND " + cond + " ORDER BY " + d.layout->sql(d.plan).order_asc
+                            + " LIMIT ?";
+                 }),
+                 d.alias);
+    int idx = 1;
+    bind_scope(d, st, idx, true, true);
+    bind_values(d, st, idx, b.values, n);
+    st.bind(idx, limit);
+    fill(d, st, false, limit, true, {}, &b.values, whole);
+    return d.win.rows > 0;
+}
 
 // Stored rows of the order before a key and ordinal, in the walks' order: for each key
 // column, the rows equal in the columns before it and below it there, then the rows of an

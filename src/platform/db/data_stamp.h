@@ -16,6 +16,10 @@ unsigned long long own_writes(session& s, const cursor& of);
 // writes to its work tables do not count.
 unsigned long long data_stamp(session& s, const cursor& of);
 
+// Whether two cursors of one session have their tables in the same file: one data_stamp
+// then answers for both.
+bool same_file(const cursor& a, const cursor& b);
+
 // The number of the session's open read transaction (read_transaction), 0 when none is
 // open; each has a number of its own. While one is open the session's reads see one state:
 // another process cannot commit to a file it has read, and a write of the session ends it

@@ -1039,6 +1039,11 @@ unsigned long long data_stamp(session& s, const cursor& of)
     return stamp_of(parts);
 }
 
+bool same_file(const cursor& a, const cursor& b)
+{
+    return &a.owner() == &b.owner() && detail::access::of(a).schema == detail::access::of(b).schema;
+}
+
 unsigned long long read_transaction_number(const session& s)
 {
     const session::impl& d = detail::access::of(const_cast<session&>(s));

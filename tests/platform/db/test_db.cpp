@@ -9,13 +9,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <map>
 #include <thread>
+#include <tuple>
 
 #include "db_fixture.h"
 #include "platform/db/store_settings.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
+#include "platform/db/key_range.h"
+#include "platform/db/row_reader.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
@@ -46,6 +50,8 @@ private slots:
     void runs_of_equal_keys();
     void texts_of_a_walk_kept();
     void texts_compared_in_place();
+    void row_reader_reads_what_single_reads_read();
+    void seek_range_walks_as_seek_does();
     void walks_over_groups_of_leading_keys();
     void projection_follows_reads();
     void revert_row_and_all();
@@ -739,6 +745,194 @@ void test_db::texts_compared_in_place()
     QVERIFY(at(3));
     QVERIFY(c.text_equals(f_ident, u"C3", true));
     QVERIFY(!c.text_equals(f_ident, u"A3", true));
+}
+
+// A reader of several fields gives each row's values as the cursor holds them: after a
+// walk that narrowed the windows to one field, in an order whose reads leave a field out
+// (read on demand), on pending rows (changed, appended, deleted), after another desk's
+// saved change, and refuses eof and a read of another kind.
+void test_db::row_reader_reads_what_single_reads_read()
+{
+    fixture fx;
+    auto s = fx.open();
+    struct row {
+        QString guest;
+        date day;
+        decimal beds;
+        int position;
+    };
+    std::map<QString, row> expected;  // by ident
+    {
+        cursor& c = s->open("t_day");
+        for (int i = 0; i < 30; ++i) {
+            const QString ident = QStringLiteral("I%1").arg(i, 2, 10, QChar(u'0'));
+            const row r{QStringLiteral("G%1").arg(i % 7), ymd(2024, 3, 1).add_days(i % 9), decimal(i % 5), i % 4};
+            add_day(c, "001", i < 12 ? "001" : "002", r.day, r.guest, "1", ident, r.position,
+                    QByteArray::number(i % 5).constData());
+            expected[ident] = r;
+        }
+        c.save();
+        s->close("t_day");
+    }
+    cursor& c = s->open("t_day");
+    const int f_ident = c.field_index("ident"), f_guest = c.field_index("guest_r"), f_day = c.field_index("regdate"),
+              f_beds = c.field_index("beds"), f_pos = c.field_index("position");
+    row_reader r(c, {f_ident, f_guest, f_day, f_beds, f_pos});
+    // Every visible row, read by the reader, against the rows expected: the rows walked,
+    // and -1 when one was not as expected.
+    auto walk = [&](const QString& order) {
+        c.set_order(order);
+        int rows = 0, wrong = 0;
+        for (c.go_top(); !c.eof(); c.skip(), ++rows) {
+            r.read();
+            const QString ident = xbase::rtrim(r.text(0));
+            const auto it = expected.find(ident);
+            if (it == expected.end()) {
+                ++wrong;
+                continue;
+            }
+            const row& e = it->second;
+            const bool same = r.text_equals(1, e.guest, true) && xbase::rtrim(r.text(1)) == e.guest && r.date(2) == e.day
+                              && r.number(3) == e.beds && r.number(4) == decimal(e.position)
+                              && r.value(3) == c.get(f_beds) && r.text(0) == c.get_text(f_ident);
+            if (!same)
+                qWarning("%s: %s %s %s", qPrintable(ident), qPrintable(r.text(1)), qPrintable(xbase::dtos(r.date(2))),
+                         qPrintable(r.number(3).to_qstring()));
+            wrong += !same;
+        }
+        return wrong ? -1 : rows;
+    };
+    c.set_order("lkey");
+    for (c.go_top(); !c.eof(); c.skip())
+        (void)c.get_date(f_day);  // the next walk's windows take the key and the date alone
+    QCOMPARE(walk("lkey"), 30);
+    QCOMPARE(walk("day"), 30);  // the identity and the guest are not in that order's reads
+
+    // Pending rows: a changed one, an appended one, a deleted one.
+    c.set_order("lkey");
+    QVERIFY(c.seek(QStringLiteral("001001I03")));
+    c.replace("beds", value(decimal(9)));
+    c.replace("guest_r", QStringLiteral("CHANGED"));
+    expected["I03"].beds = decimal(9);
+    expected["I03"].guest = QStringLiteral("CHANGED");
+    add_day(c, "001", "001", ymd(2024, 3, 20), "NEW", "1", "I99", 2, "4");
+    expected["I99"] = {QStringLiteral("NEW"), ymd(2024, 3, 20), decimal(4), 2};
+    QVERIFY(c.seek(QStringLiteral("001002I20")));
+    c.mark_deleted();
+    expected.erase("I20");
+    QCOMPARE(walk("lkey"), 30);
+    QCOMPARE(walk("day"), 30);
+    c.revert_all();
+    expected["I03"].beds = decimal(3);
+    expected["I03"].guest = QStringLiteral("G3");
+    expected.erase("I99");
+    expected["I20"] = {QStringLiteral("G6"), ymd(2024, 3, 1).add_days(2), decimal(0), 0};
+
+    // Another desk's saved change, once the cursor reads its rows again.
+    {
+        auto other = fx.open();
+        cursor& o = other->open("t_day");
+        o.set_order("lkey");
+        QVERIFY(o.seek(QStringLiteral("001002I25")));
+        o.replace("beds", value(decimal(7)));
+        o.replace("guest_r", QStringLiteral("OTHER"));
+        o.save();
+    }
+    expected["I25"].beds = decimal(7);
+    expected["I25"].guest = QStringLiteral("OTHER");
+    c.refresh();
+    QCOMPARE(walk("lkey"), 30);
+    QCOMPARE(walk("day"), 30);
+
+    c.go_bottom();
+    c.skip();
+    QVERIFY(c.eof());
+    QVERIFY_THROWS_EXCEPTION(db::error, r.read());
+    c.go_top();
+    r.read();
+    QVERIFY_THROWS_EXCEPTION(db::error, r.number(0));
+    QVERIFY_THROWS_EXCEPTION(db::error, r.date(3));
+    QVERIFY_THROWS_EXCEPTION(db::error, r.text(2));
+    QVERIFY_THROWS_EXCEPTION(db::error, row_reader(c, {c.field_count()}));
+}
+
+// A seek for a walk through a key range finds and walks what a plain seek does: ranges of
+// one row, a few, more than the largest read and none, keys that end inside a column, pending
+// rows in and around the ranges, another desk's row saved into one, and the walk on past a
+// range's end to the last row.
+void test_db::seek_range_walks_as_seek_does()
+{
+    fixture fx;
+    auto s = fx.open();
+    const std::vector<int> sizes{1, 3, 0, 700, 2, 5};
+    auto firm_of = [](int g) { return QStringLiteral("%1").arg(g + 1, 3, 10, QChar(u'0')); };
+    {
+        cursor& c = s->open("t_day");
+        int k = 0;
+        for (int g = 0; g < int(sizes.size()); ++g)
+            for (int i = 0; i < sizes[size_t(g)]; ++i, ++k)
+                add_day(c, "001", firm_of(g), ymd(2024, 1, 1).add_days(i % 40), "G", "1",
+                        QStringLiteral("I%1").arg(i / 40, 3, 10, QChar(u'0')), i % 40);
+        c.save();
+        s->close("t_day");
+    }
+    cursor& c = s->open("t_day");
+    c.set_order("lkey");
+    const int f_org = c.field_index("org"), f_firm = c.field_index("firm"), f_ident = c.field_index("ident"),
+              f_pos = c.field_index("position"), f_beds = c.field_index("beds");
+    auto here = [&] {
+        return c.get_text(f_firm) + c.get_text(f_ident) + c.get_number(f_pos).to_qstring() + u'/' + c.get_number(f_beds).to_qstring();
+    };
+    // From the seek: whether it found the key, the rows of the range, then every row after.
+    auto walk = [&](const QString& key, bool range) {
+        const bool found = range ? seek_range(c, key) : c.seek(key);
+        QStringList in, after;
+        for (; !c.eof() && (c.get_text(f_org) + c.get_text(f_firm) + c.get_text(f_ident)).startsWith(key); c.skip())
+            in << here();
+        for (; !c.eof(); c.skip())
+            after << here();
+        return std::make_tuple(found, in, after);
+    };
+    const QStringList keys{QStringLiteral("001001"), QStringLiteral("001002"), QStringLiteral("001003"), QStringLiteral("001004"),
+                           QStringLiteral("001005"), QStringLiteral("001006"), QStringLiteral("001007"),
+                           QStringLiteral("00100"),  // inside the firm's column
+                           QStringLiteral("001004") + QStringLiteral("I005").leftJustified(17), QStringLiteral("001004I005")};
+    auto compare_all = [&](const char* when) {
+        for (const QString& k : keys) {
+            const auto plain = walk(k, false);
+            const auto ranged = walk(k, true);
+            QVERIFY2(std::get<0>(plain) == std::get<0>(ranged), qPrintable(QStringLiteral("%1 %2").arg(when, k)));
+            QVERIFY2(std::get<1>(plain) == std::get<1>(ranged), qPrintable(QStringLiteral("%1 %2").arg(when, k)));
+            QVERIFY2(std::get<2>(plain) == std::get<2>(ranged), qPrintable(QStringLiteral("%1 %2").arg(when, k)));
+        }
+    };
+    compare_all("stored");
+    QCOMPARE(std::get<1>(walk(QStringLiteral("001004"), true)).size(), 700);
+    QVERIFY(!std::get<0>(walk(QStringLiteral("001003"), true)));
+    QCOMPARE(std::get<2>(walk(QStringLiteral("001003"), true)).size(), 707);
+
+    // Pending rows: appended into a range and into the empty one, a row whose key moves to
+    // another range, one deleted, one changed in place.
+    add_day(c, "001", "002", ymd(2024, 2, 1), "P", "1", "A00", 1);
+    add_day(c, "001", "003", ymd(2024, 2, 1), "P", "1", "A00", 1);
+    QVERIFY(c.seek(QStringLiteral("001004I002")));
+    c.replace("firm", QStringLiteral("006"));
+    QVERIFY(c.seek(QStringLiteral("001004I010")));
+    c.mark_deleted();
+    QVERIFY(c.seek(QStringLiteral("001005")));
+    c.replace("beds", value(decimal(8)));
+    compare_all("pending");
+    c.revert_all();
+
+    // Another desk saves a row into a range the cursor read before.
+    {
+        auto other = fx.open();
+        cursor& o = other->open("t_day");
+        add_day(o, "001", "004", ymd(2024, 2, 1), "O", "1", "I005", 99);
+        o.save();
+    }
+    compare_all("saved by another desk");
+    QCOMPARE(std::get<1>(walk(QStringLiteral("001004"), true)).size(), 701);
 }
 
 // A walk's reads keep to the rows of the key's leading columns (house and firm here) where

@@ -498,6 +498,10 @@ void fetch_end(impl& d, bool bottom, int limit);
 void fetch_from(impl& d, const std::vector<sql_value>& key, long long ord, bool before, int limit);
 // Rows from a seek bound on.
 void fetch_bound(impl& d, const key_plan::bound& b, int limit);
+// The rows of a key range, for a walk through them (db::seek_range): those whose first
+// `whole` key columns equal the bound's, read at once; false when none was found or the
+// read cannot keep to them.
+bool fetch_range(impl& d, const key_plan::bound& b, size_t whole, int limit);
 // One stored row by number, deleted or not, in or out of the order's filter.
 bool fetch_recno(impl& d, long long recno);
 // Stored rows visible in the order before a key and ordinal (one count of an index range).
@@ -550,6 +554,15 @@ const xbase::value& lazy_of(impl& d, long long recno, int field);
 // Every field of the current stored row, from the window where it holds the cell; reading
 // them leaves the walks' projection as it is.
 void stored_row_values(impl& d, std::vector<xbase::value>& out);
+// Several fields of the current row at once (row_reader): for a pending row its buffer's
+// values; for a stored row each field's window cell, noted as read as a single read notes
+// it, or (cell -1) its value read on demand. errc::usage at eof/bof.
+void read_fields(impl& d, const int* fields, int n, int* cells, const xbase::value** values);
+// A window cell of a field as cursor::get gives it.
+xbase::value cell_field_value(impl& d, int field, const cell& x);
+// The comparisons of cursor::text_equals, of a buffered value and of a window cell.
+bool value_text_equals(const xbase::value& v, QStringView text, bool ignore_trailing_blanks);
+bool cell_text_equals(impl& d, int field, const cell& x, QStringView text, bool ignore_trailing_blanks);
 
 // --- places (cursor_snapshot.cpp) ---
 // Where the cursor stands, to come back after a walk.

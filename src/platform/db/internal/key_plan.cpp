@@ -354,6 +354,25 @@ key_plan::bound key_plan::seek_bound(const QString& key) const
     return b;
 }
 
+size_t key_plan::whole_columns(const QString& key) const
+{
+    if (!text_key_)
+        return 0;
+    qsizetype pos = 0;
+    size_t columns = 0;
+    for (const key_part& p : parts_) {
+        if (pos == key.size())
+            return columns;
+        if (p.k == key_part::kind::literal || p.k == key_part::kind::value)
+            return 0;
+        pos += p.width;
+        if (pos > key.size())
+            return 0;
+        ++columns;
+    }
+    return pos == key.size() ? columns : 0;
+}
+
 key_plan::bound key_plan::seek_bound(const sql_value& one_value) const
 {
     bound b;

@@ -84,6 +84,9 @@ public:
     // `key` in its storage form (see code_page_map).
     bound seek_bound(const QString& key) const;
     bound seek_bound(const sql_value& one_value) const;
+    // How many leading key columns `key` (storage form) gives whole: its text ends where a
+    // column part ends. 0 when it ends inside a part or passes a literal part.
+    size_t whole_columns(const QString& key) const;
 
     // The key text of a row from its key-column values (storage form, one per column part).
     QString key_text(const std::vector<sql_value>& column_values, const QString& code_page) const;
