@@ -154,7 +154,7 @@ bool nelvform::on_other_page(const form_grid* g, const QTabWidget* frame) const
     for (const QWidget* at = w; at && at != this; at = at->parentWidget()) {
         if (at == frame)
             return false;
-        const int page = const_cast<QTabWidget*>(frame)->indexOf(const_cast<QWidget*>(at));
+        const int page = frame->indexOf(at);
         if (page >= 0)
             return page != frame->currentIndex();
     }
