@@ -611,13 +611,12 @@ void fetch_bound_rows(impl& d, const key_plan::bound& seek, int limit, bool sett
 // by kind, and nothing is read then.
 bool fetch_range(impl& d, const key_plan::bound& b, size_t whole, int limit)
 {
-    if (never(d) || d.plan < 0 || d.show_deleted || d.nullable || b.strict || b.above_all || whole == 0
-        || whole > b.values.size() || whole > size_t(max_fixed))
+    if (never(d) || d.plan < 0 || b.strict || b.above_all || whole == 0 || whole > b.values.size()
+        || whole > size_t(max_fixed) || !compact_reads(d))
         return false;
     const auto& kinds = d.layout->cell_text(d.plan);
-    const size_t nc = d.layout->select_columns(d.plan).size();
     const auto& kcs = d.layout->key_cells(d.plan);
-    if (kinds.size() != nc || nc > 256 + 3 || whole > kcs.size())
+    if (whole > kcs.size())
         return false;
     for (size_t i = 0; i < whole; ++i)
         if ((kinds[size_t(kcs[i])] != 0) != b.values[i].is_text)
