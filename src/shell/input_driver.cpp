@@ -318,20 +318,6 @@ QString input_driver::encode(const QString& text)
     return out;
 }
 
-QString input_driver::decode(const QString& text)
-{
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\\' && i + 1 < text.size()) {
-            ++i;
-            out += text[i] == u'n' ? QChar(u'\n') : text[i];
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 void input_driver::readable()
 {
     char buf[4096];

@@ -37,7 +37,6 @@
 
 #include <deque>
 #include <functional>
-#include <memory>
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -57,15 +56,14 @@ public:
     // Starts reading the commands of standard input; the driver lives as long as the program.
     static void start();
 
-    // One command's answer, as written after "hqdrive: " (for the unit tests).
+private:
+    // One command's answer, as written after "hqdrive: ".
     struct answer {
         QString status;  // "ok", "no", "timeout"
         QString text;
     };
     static QString encode(const QString& text);
-    static QString decode(const QString& text);
 
-private:
     input_driver();
     void readable();
     void take(const QString& line);

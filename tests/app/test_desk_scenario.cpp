@@ -114,6 +114,22 @@ private slots:
         done();
     }
 
+    // The list keeps its order when the clerk clicks into it, and shows each booking's beds
+    // and room types (MILLER: 2 beds of one type, OKAFOR: 1).
+    void list_keeps_its_order_and_counts()
+    {
+        NEEDS("reservation_form_from_the_menu");
+        AWAITS("the reservation list's order and counts (issue point 11)");
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Match code", "MILLER");
+        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), 1, QStringLiteral("Match code")));
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Match code", "MILLER");
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 1 Match code", "OKAFOR");
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Beds", "2");
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Types", "1");
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 1 Beds", "1");
+        done();
+    }
+
     // Add: the form is in add mode on the stay page.
     void add_a_booking()
     {
@@ -324,7 +340,7 @@ private slots:
     {
         NEEDS("second_desk_adds_a_booking");
         NEEDS("stored_nights_and_totals");
-        AWAITS("the room-booking rule on every road (issue point 2)");
+        AWAITS("the free counts, a room taking the beds the stay needs, the room-booking rule (issue points 1, 2, 6)");
         DO(*desk2, click(QStringLiteral("i_arrival")));
         DO(*desk2, type(arrival));
         DO(*desk2, click(QStringLiteral("i_nights")));
@@ -442,17 +458,25 @@ private slots:
         done();
     }
 
-    // The bill exported as PDF with the export dialog (right click on Print) reads back
-    // with the guest's name and the total.
+    // The bill exported as PDF with the export dialog (the output menu of Print's right
+    // click) reads back with the guest's name and the total.
     void bill_pdf_reads_back()
     {
         NEEDS("bill_lines_and_totals");
         const QString total = desk1->text(QStringLiteral("d_amount")).text.trimmed();
         const QString pdf = QDir(demo->root()).filePath(QStringLiteral("bill.pdf"));
-        DO(*desk1, right_click(QStringLiteral("cmdpr")));
+        DO(*desk1, right_click(QStringLiteral("cmdpr")));  // the output menu
         DO(*desk1, choose(QStringLiteral("Export with the dialog")));
-        SEES(*desk1, "focus", "");
-        SEES(*desk1, "text i_ftype", "PDF");
+        SEES(*desk1, "text i_fnamep", "");
+        if (!desk1->text(QStringLiteral("i_ftype")).text.contains(QLatin1String("PDF"))) {
+            DO(*desk1, click(QStringLiteral("i_ftype")));
+            DO(*desk1, type(QStringLiteral("P")));
+            DO(*desk1, key(QStringLiteral("Return")));
+            SEES(*desk1, "text i_ftype", "PDF");
+        }
+        // kept as a file: the first action, never shown or mailed from a test
+        DO(*desk1, click(QStringLiteral("i_action")));
+        DO(*desk1, key(QStringLiteral("Home Return")));
         DO(*desk1, click(QStringLiteral("i_fnamep")));
         DO(*desk1, type_over(pdf));
         DO(*desk1, click(QStringLiteral("cmdExport")));
