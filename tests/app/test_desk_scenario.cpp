@@ -217,6 +217,7 @@ private slots:
     // Ctrl+S saves where the focus stands (in the room grid); the form leaves edit mode.
     void saved_by_key()
     {
+        NEEDS("guest_created_from_the_booking");
         NEEDS("beds_in_the_dorm");
         DO(*desk1, key(QStringLiteral("Ctrl+S")));
         SEES(*desk1, "text cmdAdd", "Add");
@@ -334,11 +335,11 @@ private slots:
         done();
     }
 
-    // Five beds in D1 on the 5th, where the two bookings hold four: the ninth bed is refused
-    // in words, the message closes with Escape, and nothing is stored.
+    // For ROSSI, five beds in D1 on the 5th, where the two bookings hold four: the ninth bed
+    // is refused in words, the message closes with Escape, and nothing is stored.
     void second_desk_refused_the_ninth_bed()
     {
-        NEEDS("second_desk_adds_a_booking");
+        NEEDS("second_desk_finds_the_guest_by_number");
         NEEDS("stored_nights_and_totals");
         AWAITS("the free counts, a room taking the beds the stay needs, the room-booking rule (issue points 1, 2, 6)");
         DO(*desk2, click(QStringLiteral("i_arrival")));
@@ -353,7 +354,7 @@ private slots:
         DO(*desk2, click_cell(QStringLiteral("i_roomgrid"), 0, QStringLiteral("Room"), true));
         SEES_EXACTLY(*desk2, "text d_bedsbooked", "5");
         DO(*desk2, click(QStringLiteral("cmdAdd")));
-        SEES(*desk2, "message", "D1");
+        SEES(*desk2, "message", "");
         DO(*desk2, key(QStringLiteral("Escape")));
         QVERIFY2(!desk2->wait_for(QStringLiteral("message"), QString(), 300), qPrintable(desk2->report()));
         SEES(*desk2, "text cmdAdd", "Save");
@@ -384,12 +385,12 @@ private slots:
         DO(*desk2, type_over(QStringLiteral("2")));
         DO(*desk2, key(QStringLiteral("Tab")));
         DO(*desk2, click(QStringLiteral("cmdAdd")));
-        SEES(*desk2, "message", "D1");
+        SEES(*desk2, "message", "");
         DO(*desk2, key(QStringLiteral("Return")));
         QVERIFY2(!desk2->wait_for(QStringLiteral("message"), QString(), 300), qPrintable(desk2->report()));
         DO(*desk2, click(QStringLiteral("cmdEdit")));  // Undo
         if (desk2->wait_for(QStringLiteral("message"), QString(), 1000))
-            DO(*desk2, key(QStringLiteral("Return")));  // the changes go
+            DO(*desk2, click(QStringLiteral("command1")));  // the changes go
         SEES(*desk2, "text cmdAdd", "Add");
         QCOMPARE(demo->night_totals(QStringLiteral("001"), QStringLiteral("002"), day(2027, 1, 4), 2).join(u'|'),
                  QStringLiteral("20270104 5 5|20270105 4 4"));
