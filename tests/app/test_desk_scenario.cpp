@@ -119,7 +119,7 @@ private slots:
     void list_keeps_its_order_and_counts()
     {
         NEEDS("reservation_form_from_the_menu");
-        AWAITS("the reservation list's order and counts (issue point 11)");
+        AWAITS("the reservation list's order and counts");
         SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Match code", "MILLER");
         DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), 1, QStringLiteral("Match code")));
         SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Match code", "MILLER");
@@ -148,7 +148,7 @@ private slots:
         NEEDS("add_a_booking");
         if (!run_awaited() && desk1->wait_for(QStringLiteral("focus"), QStringLiteral("cmdguest1"), 1000))
             desk1->key(QStringLiteral("Escape"));  // asked while this step still waits: for later
-        AWAITS("the find-or-new question after Add and the guest picker (issue point 5)");
+        AWAITS("the find-or-new question after Add and the guest picker");
         SEES(*desk1, "focus", "cmdguest1");
         DO(*desk1, click(QStringLiteral("cmdguest2")));  // New
         SEES(*desk1, "form", "Guests");
@@ -184,7 +184,7 @@ private slots:
     void stay_at_the_house_times()
     {
         NEEDS("stay_dates_and_persons");
-        AWAITS("the house's arrival and departure times on a new stay (issue point 4)");
+        AWAITS("the house's arrival and departure times on a new stay");
         SEES_EXACTLY(*desk1, "text i_departure", "01/08/2027 11:00");
         done();
     }
@@ -196,7 +196,7 @@ private slots:
         DO(*desk1, send(QStringLiteral("tab Rooms and beds")));
         SEES(*desk1, "text Nelvpageframe1", "Rooms and beds");
         SEES(*desk1, "cell i_roomgrid 0 Room", "D1");
-        AWAITS("the demo's night rows in the free counts (issue points 1, 2)");
+        AWAITS("the demo's night rows in the free counts");
         SEES_EXACTLY(*desk1, "cell i_roomgrid 0 Free", "6");
         done();
     }
@@ -207,7 +207,7 @@ private slots:
         NEEDS("stay_dates_and_persons");
         DO(*desk1, send(QStringLiteral("tab Rooms and beds")));
         SEES(*desk1, "cell i_roomgrid 0 Room", "D1");
-        AWAITS("a room taking the beds the stay needs (issue point 6)");
+        AWAITS("a room taking the beds the stay needs");
         DO(*desk1, click_cell(QStringLiteral("i_roomgrid"), 0, QStringLiteral("Room"), true));
         SEES_EXACTLY(*desk1, "text d_bedsbooked", "2");
         SEES_EXACTLY(*desk1, "cell i_roomgrid 0 Beds", "2");
@@ -242,7 +242,7 @@ private slots:
     void stored_number_is_new()
     {
         NEEDS("saved_by_key");
-        AWAITS("reservation numbers past the demo's (issue point 3)");
+        AWAITS("reservation numbers past the demo's");
         const QStringList reg = demo->rows(QStringLiteral("SELECT reg FROM s_reser WHERE %1").arg(where_booking()));
         QCOMPARE(reg.size(), 1);
         STORED(QStringLiteral("SELECT count(*) FROM s_reser WHERE org = '001' AND firm = '002' AND reg = ?"), "1",
@@ -254,7 +254,7 @@ private slots:
     void stored_times_and_guest_name()
     {
         NEEDS("saved_by_key");
-        AWAITS("the house's times and the guest's names apart (issue point 4)");
+        AWAITS("the house's times and the guest's names apart");
         STORED(QStringLiteral("SELECT arrival, departure FROM s_reser WHERE %1").arg(where_booking()),
                "01/05/2027 14:00:00 01/08/2027 11:00:00");
         STORED(QStringLiteral("SELECT g.name2, g.firstname FROM s_reser r JOIN s_guest g ON g.guest = r.guest_r WHERE r.%1")
@@ -268,7 +268,7 @@ private slots:
     void stored_nights_and_totals()
     {
         NEEDS("saved_by_key");
-        AWAITS("night rows written by a save (issue point 1)");
+        AWAITS("night rows written by a save");
         STORED(QStringLiteral("SELECT store FROM s_reser WHERE %1").arg(where_booking()), "Y");
         STORED(QStringLiteral("SELECT regdate, beds, number FROM s_reser_d WHERE %1 ORDER BY regdate").arg(where_booking()),
                "01/05/2027 2 2|01/06/2027 2 2|01/07/2027 2 2");
@@ -282,7 +282,7 @@ private slots:
     void booking_on_the_plan()
     {
         NEEDS("saved_by_key");
-        AWAITS("night rows written by a save (issue point 1)");
+        AWAITS("night rows written by a save");
         DO(*desk1, key(QStringLiteral("F5")));
         SEES(*desk1, "form", "Room plan @Harbour Hostel");
         const drive_answer row = desk1->row_showing(QStringLiteral("grid"), arrival, QStringLiteral("BRANDT"));
@@ -299,7 +299,7 @@ private slots:
     void plan_offers_a_new_booking()
     {
         NEEDS("booking_on_the_plan");
-        AWAITS("the plan's new-reservation button (issue point 8)");
+        AWAITS("the plan's new-reservation button");
         SEES(*desk1, "state cmdrs", "enabled");
         done();
     }
@@ -327,7 +327,7 @@ private slots:
     void second_desk_finds_the_guest_by_number()
     {
         NEEDS("second_desk_adds_a_booking");
-        AWAITS("the guest found by its typed number (issue point 5)");
+        AWAITS("the guest found by its typed number");
         DO(*desk2, click(QStringLiteral("i_guest_r")));
         DO(*desk2, type(QStringLiteral("4")));
         DO(*desk2, key(QStringLiteral("Tab")));
@@ -341,7 +341,7 @@ private slots:
     {
         NEEDS("second_desk_finds_the_guest_by_number");
         NEEDS("stored_nights_and_totals");
-        AWAITS("the free counts, a room taking the beds the stay needs, the room-booking rule (issue points 1, 2, 6)");
+        AWAITS("the free counts, a room taking the beds the stay needs, the room-booking rule");
         DO(*desk2, click(QStringLiteral("i_arrival")));
         DO(*desk2, type(arrival));
         DO(*desk2, click(QStringLiteral("i_nights")));
@@ -368,7 +368,7 @@ private slots:
     void second_desk_refused_an_extension_into_a_full_night()
     {
         NEEDS("second_desk_refused_the_ninth_bed");
-        AWAITS("the room-booking rule on every road (issue point 2)");
+        AWAITS("the room-booking rule on every road");
         DO(*desk2, send(QStringLiteral("tab Stay")));
         DO(*desk2, click(QStringLiteral("i_arrival")));
         DO(*desk2, type_over(QStringLiteral("01/04/2027")));
@@ -422,7 +422,7 @@ private slots:
     void extension_on_the_plan_keeps_the_nights()
     {
         NEEDS("move_on_the_plan_keeps_the_nights");
-        AWAITS("the plan's extension of a stay (issue point 7)");
+        AWAITS("the plan's extension of a stay");
         const drive_answer row = desk1->row_showing(QStringLiteral("grid"), arrival, QStringLiteral("BRANDT"));
         QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
         DO(*desk1, send(QStringLiteral("rclickcell grid %1 %2").arg(row.text, arrival)));
@@ -439,7 +439,7 @@ private slots:
     void bill_lines_and_totals()
     {
         NEEDS("saved_by_key");
-        AWAITS("the demo's articles, prices, desk and bill layout (issue point 9)");
+        AWAITS("the demo's articles, prices, desk and bill layout");
         DO(*desk1, key(QStringLiteral("Alt+R N")));
         SEES(*desk1, "form", "Reservations @Harbour Hostel");
         DO(*desk1, send(QStringLiteral("tab List")));
