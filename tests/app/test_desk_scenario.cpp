@@ -285,6 +285,11 @@ private slots:
         AWAITS("night rows written by a save");
         DO(*desk1, key(QStringLiteral("F5")));
         SEES(*desk1, "form", "Room plan @Harbour Hostel");
+        // the period from the night before, whatever the day is
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type_over(QStringLiteral("01/04/2027")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "columns grid", "01/04/2027");
         const drive_answer row = desk1->row_showing(QStringLiteral("grid"), arrival, QStringLiteral("BRANDT"));
         QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
         const QString bed = QStringLiteral("cell grid %1 ").arg(row.text), next = QStringLiteral("cell grid %1 ").arg(row.text.toInt() + 1);
