@@ -119,6 +119,10 @@ int main(int argc, char* argv[])
         QTextStream out(stdout), err(stderr);
         return shell::store_copy_command::run(QDir::currentPath(), o.args.store_copy, o.args.replace, out, err);
     }
+    if (o.args.driven && o.args.supervisor_password_file == QLatin1String("-")) {
+        std::cerr << "hqdesk: --driven takes standard input; the password cannot come from there too.\n";
+        return 1;
+    }
     // Without a window (--prepare) only a terminal can be asked.
     o.ask_password = [prepare = o.args.prepare]() -> std::optional<QString> {
         if (isatty(STDIN_FILENO))

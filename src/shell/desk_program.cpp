@@ -39,6 +39,7 @@
 #include "platform/xbase/convert.h"
 #include "shell/backup_watchdog.h"
 #include "shell/desk_dialogs.h"
+#include "shell/input_driver.h"
 #include "shell/installation_setup.h"
 #include "shell/layout_designer.h"
 #include "shell/macro_mode.h"
@@ -152,6 +153,9 @@ void desk_program::install_error_reports()
 bool desk_program::start()
 {
     install_error_reports();
+    // first of all, so that the starter can answer every window, the first password's too
+    if (o_.args.driven && !o_.args.prepare)
+        input_driver::start();
     if (!o_.args.themes())
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 

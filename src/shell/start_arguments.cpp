@@ -28,6 +28,8 @@ start_arguments start_arguments::parse(const QStringList& args)
             a.demo = true;
         } else if (arg == QLatin1String("--prepare")) {
             a.prepare = true;
+        } else if (arg == QLatin1String("--driven")) {
+            a.driven = true;
         } else if (arg.startsWith(QLatin1String("--store-copy="))) {
             a.store_copy = arg.section(u'=', 1);
         } else if (arg == QLatin1String("--replace")) {

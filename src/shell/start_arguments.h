@@ -3,7 +3,7 @@
 // macro name) and the options of a new installation:
 //
 //   hqdesk [themes [fore [back [shared [macro]]]]] [--supervisor-password-file=PATH | --supervisor-password=TEXT]
-//          [--demo] [--prepare]
+//          [--demo] [--prepare] [--driven]
 //   hqdesk --store-copy=to-server|from-server|check [--replace]
 //
 // --supervisor-password-file reads the first supervisor's password, when the installation is
@@ -12,7 +12,8 @@
 // can read while the program runs (throwaway installations); --demo creates the demonstration house
 // and its front-desk user with that same password; --prepare creates or updates the
 // installation and ends without a window; --store-copy moves the installation between its
-// files and its database server (see store_copy_command).
+// files and its database server (see store_copy_command); --driven lets the starting program
+// drive the window by commands on standard input (see input_driver).
 #pragma once
 
 #include <optional>
@@ -29,6 +30,7 @@ struct start_arguments {
     std::optional<QString> supervisor_password_file;
     bool demo = false;
     bool prepare = false;
+    bool driven = false;
     QString store_copy;   // "to-server", "from-server", "check"; empty: no copy
     bool replace = false;
     QStringList unknown;  // options this program does not know

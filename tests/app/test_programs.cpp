@@ -129,6 +129,29 @@ private slots:
             QCOMPARE(entries(dir.path()), QStringList());
         }
     }
+
+    // Driven (--driven), standard input carries the starter's commands: the first password
+    // cannot come from there too, and a closed input ends the program wherever it waits (here
+    // at the question for the first password of a new installation), making nothing.
+    void driven_by_standard_input_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("password from standard input")
+            << QStringList{QStringLiteral("--driven"), QStringLiteral("--supervisor-password-file=-")} << QStringLiteral("--driven");
+        QTest::newRow("input closed") << QStringList{QStringLiteral("--driven")} << QStringLiteral("closed standard input");
+    }
+    void driven_by_standard_input()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const outcome o = run_desk(dir.path(), args, "Start1\n");
+        QVERIFY2(o.ended, "still running without its starter");
+        QVERIFY(o.code != 0);
+        QVERIFY2(o.err.contains(said), qPrintable(o.err));
+        QCOMPARE(entries(dir.path()), QStringList());
+    }
 };
 
 QTEST_GUILESS_MAIN(test_programs)

@@ -1,0 +1,519 @@
+// The front desk as a clerk works it: the demo installation that `make run` makes, the real
+// hqdesk on it, driven by key and mouse events through its main window and menus, a second
+// hqdesk on the same installation as a second desk, and the stored rows read by this test's
+// own process. Each test function is one step of the clerk's road, run in order; a step that
+// needs an earlier one is skipped when that one did not pass.
+//
+// A step whose road the desk does not hold yet says so with AWAITS(...): it is skipped with
+// what it waits for, until the line is removed. HQ_SCENARIO_ALL=1 runs those steps as well.
+#include <QtTest>
+
+#include <QProcess>
+#include <QSet>
+
+#include "fixtures/driven_desk.h"
+#include "platform/xbase/convert.h"
+#include "platform/xbase/date.h"
+#include "platform/xbase/value.h"
+
+using fixtures::demo_installation;
+using fixtures::drive_answer;
+using fixtures::driven_desk;
+
+namespace {
+
+const QString hqdesk = QStringLiteral(HQ_DESK_PROGRAM);
+
+bool run_awaited() { return qEnvironmentVariable("HQ_SCENARIO_ALL") == QLatin1String("1"); }
+
+xbase::date day(int y, int m, int d) { return xbase::date::from_ymd(y, m, d); }
+
+// The demo's dorm D1 (8 beds) holds MILLER's 2 beds on the nights of 5 to 7 January 2027.
+const QString arrival = QStringLiteral("01/05/2027");
+
+}  // namespace
+
+#define AWAITS(what)                                       \
+    do {                                                   \
+        if (!run_awaited())                                \
+            QSKIP("waits for " what);                      \
+    } while (0)
+
+#define NEEDS(step)                                        \
+    do {                                                   \
+        if (!passed_.contains(QStringLiteral(step)))       \
+            QSKIP("needs the step " step);                 \
+    } while (0)
+
+// One input of the clerk; the step fails with what the desk shows when it cannot be given.
+#define DO(desk, call)                                                                                           \
+    do {                                                                                                         \
+        const drive_answer a_ = (desk).call;                                                                     \
+        QVERIFY2(bool(a_), qPrintable(QStringLiteral(#call ": %1 %2\n").arg(a_.status, a_.text) + (desk).report())); \
+    } while (0)
+
+// What the clerk must see, within a few seconds: `query`'s answer holding `expected`.
+#define SEES(desk, query, expected)                                                                       \
+    do {                                                                                                  \
+        const drive_answer a_ = (desk).wait_for(query, expected, 5000);                                   \
+        QVERIFY2(bool(a_), qPrintable(QStringLiteral("%1 shows \"%2\", not \"%3\"\n").arg(QString(query), a_.text, QString(expected)) \
+                                      + (desk).report()));                                                \
+    } while (0)
+// ... exactly `expected`.
+#define SEES_EXACTLY(desk, query, expected)                                                                      \
+    do {                                                                                                         \
+        const drive_answer a_ = (desk).wait_for(query, expected, 5000, true);                                    \
+        QVERIFY2(bool(a_), qPrintable(QStringLiteral("%1 shows \"%2\", not \"%3\"\n").arg(QString(query), a_.text, QString(expected)) \
+                                      + (desk).report()));                                                       \
+    } while (0)
+
+// The stored rows of a table as the test's process reads them.
+#define STORED(sql, expected, ...) QCOMPARE(demo->rows(sql, {__VA_ARGS__}).join(u'|'), QString(expected))
+
+class test_desk_scenario : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<demo_installation> demo;
+    std::unique_ptr<driven_desk> desk1, desk2;
+    QSet<QString> passed_;
+    QString booking_;  // ident of the booking made on the first desk
+
+    void done() { passed_ << QString::fromLatin1(QTest::currentTestFunction()); }
+
+    QString where_booking() const { return QStringLiteral("ident = '%1'").arg(booking_); }
+
+    // The clerk's new booking on `d`'s reservation form: Add, and the guest question left
+    // for later.
+    bool add_without_guest(driven_desk& d);
+
+private slots:
+    void initTestCase()
+    {
+        demo = std::make_unique<demo_installation>(hqdesk);
+        QVERIFY2(demo->made(), qPrintable(demo->error()));
+        desk1 = std::make_unique<driven_desk>(hqdesk, demo->root(), QStringLiteral("desk 1"));
+        QVERIFY(desk1->running());
+    }
+
+    // DEMO signs on with the Makefile's password; the main window gets the user's menu.
+    void sign_on()
+    {
+        DO(*desk1, sign_on(QLatin1String(demo_installation::user), QLatin1String(demo_installation::password)));
+        SEES(*desk1, "title", "Hostel Quarters");
+        SEES_EXACTLY(*desk1, "text user", "DEMO");
+        done();
+    }
+
+    // Reservations > New reservation, by the menu's keys: the form of the user's house.
+    void reservation_form_from_the_menu()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+R N")));
+        SEES(*desk1, "form", "Reservations @Harbour Hostel");
+        SEES(*desk1, "text cmdFirm", "Harbour Hostel");
+        done();
+    }
+
+    // The list keeps its order when the clerk clicks into it, and shows each booking's beds
+    // and room types (MILLER: 2 beds of one type, OKAFOR: 1).
+    void list_keeps_its_order_and_counts()
+    {
+        NEEDS("reservation_form_from_the_menu");
+        AWAITS("the reservation list's order and counts");
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Match code", "MILLER");
+        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), 1, QStringLiteral("Match code")));
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Match code", "MILLER");
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 1 Match code", "OKAFOR");
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Beds", "2");
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Types", "1");
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 1 Beds", "1");
+        done();
+    }
+
+    // Add: the form is in add mode on the stay page.
+    void add_a_booking()
+    {
+        NEEDS("reservation_form_from_the_menu");
+        DO(*desk1, click(QStringLiteral("cmdAdd")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        SEES(*desk1, "text Nelvpageframe1", "Stay");
+        done();
+    }
+
+    // Add asks whether the guest is to be found, made new or left for later; New opens the
+    // guest form on a new guest's address, the clerk types the name, saves and hands the
+    // guest over to the booking.
+    void guest_created_from_the_booking()
+    {
+        NEEDS("add_a_booking");
+        if (!run_awaited() && desk1->wait_for(QStringLiteral("focus"), QStringLiteral("cmdguest1"), 1000))
+            desk1->key(QStringLiteral("Escape"));  // asked while this step still waits: for later
+        AWAITS("the find-or-new question after Add and the guest picker");
+        SEES(*desk1, "focus", "cmdguest1");
+        DO(*desk1, click(QStringLiteral("cmdguest2")));  // New
+        SEES(*desk1, "form", "Guests");
+        SEES(*desk1, "focus", "i_name2");
+        DO(*desk1, type(QStringLiteral("Brandt")));
+        DO(*desk1, click(QStringLiteral("i_firstname")));
+        DO(*desk1, type(QStringLiteral("Lena")));
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        DO(*desk1, click(QStringLiteral("cmd1")));  // the take-over button
+        SEES(*desk1, "form", "Reservations");
+        SEES(*desk1, "text d_name2", "Brandt");
+        done();
+    }
+
+    // Arrival, nights and persons on the stay page.
+    void stay_dates_and_persons()
+    {
+        NEEDS("add_a_booking");
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type(arrival));
+        DO(*desk1, click(QStringLiteral("i_nights")));
+        DO(*desk1, type_over(QStringLiteral("3")));
+        DO(*desk1, click(QStringLiteral("i_number")));
+        DO(*desk1, type_over(QStringLiteral("2")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES_EXACTLY(*desk1, "text i_beds", "2");
+        SEES(*desk1, "text i_departure", "01/08/2027");
+        done();
+    }
+
+    // The stay begins and ends at the house's times.
+    void stay_at_the_house_times()
+    {
+        NEEDS("stay_dates_and_persons");
+        AWAITS("the house's arrival and departure times on a new stay");
+        SEES_EXACTLY(*desk1, "text i_departure", "01/08/2027 11:00");
+        done();
+    }
+
+    // The rooms page counts MILLER's two beds in D1.
+    void free_beds_on_the_rooms_page()
+    {
+        NEEDS("stay_dates_and_persons");
+        DO(*desk1, send(QStringLiteral("tab Rooms and beds")));
+        SEES(*desk1, "text Nelvpageframe1", "Rooms and beds");
+        SEES(*desk1, "cell i_roomgrid 0 Room", "D1");
+        AWAITS("the demo's night rows in the free counts");
+        SEES_EXACTLY(*desk1, "cell i_roomgrid 0 Free", "6");
+        done();
+    }
+
+    // A double-click on D1 books the two beds the stay needs.
+    void beds_in_the_dorm()
+    {
+        NEEDS("stay_dates_and_persons");
+        DO(*desk1, send(QStringLiteral("tab Rooms and beds")));
+        SEES(*desk1, "cell i_roomgrid 0 Room", "D1");
+        AWAITS("a room taking the beds the stay needs");
+        DO(*desk1, click_cell(QStringLiteral("i_roomgrid"), 0, QStringLiteral("Room"), true));
+        SEES_EXACTLY(*desk1, "text d_bedsbooked", "2");
+        SEES_EXACTLY(*desk1, "cell i_roomgrid 0 Beds", "2");
+        done();
+    }
+
+    // Ctrl+S saves where the focus stands (in the room grid); the form leaves edit mode.
+    void saved_by_key()
+    {
+        NEEDS("guest_created_from_the_booking");
+        NEEDS("beds_in_the_dorm");
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        QVERIFY2(!desk1->message(), qPrintable(desk1->report()));
+        const QStringList made = demo->rows(QStringLiteral("SELECT ident FROM s_reser WHERE ident NOT LIKE '001002000000%'"));
+        QCOMPARE(made.size(), 1);
+        booking_ = made[0];
+        done();
+    }
+
+    // Another process reads what the save stored: the head, its path and its room booking.
+    void stored_booking_read_by_another_process()
+    {
+        NEEDS("saved_by_key");
+        STORED(QStringLiteral("SELECT nights, number FROM s_reser WHERE %1").arg(where_booking()), "3 2");
+        STORED(QStringLiteral("SELECT position, nights, number, beds FROM s_reser_p WHERE %1").arg(where_booking()), "1 3 2 2.0");
+        STORED(QStringLiteral("SELECT room, beds FROM s_reser_hq WHERE %1").arg(where_booking()), "D1 2.0");
+        done();
+    }
+
+    // The booking's number is its own in the house.
+    void stored_number_is_new()
+    {
+        NEEDS("saved_by_key");
+        AWAITS("reservation numbers past the demo's");
+        const QStringList reg = demo->rows(QStringLiteral("SELECT reg FROM s_reser WHERE %1").arg(where_booking()));
+        QCOMPARE(reg.size(), 1);
+        STORED(QStringLiteral("SELECT count(*) FROM s_reser WHERE org = '001' AND firm = '002' AND reg = ?"), "1",
+               xbase::value(xbase::padl(reg[0], 10)));
+        done();
+    }
+
+    // The stay is stored at the house's times, the new guest's names apart as the demo's.
+    void stored_times_and_guest_name()
+    {
+        NEEDS("saved_by_key");
+        AWAITS("the house's times and the guest's names apart");
+        STORED(QStringLiteral("SELECT arrival, departure FROM s_reser WHERE %1").arg(where_booking()),
+               "01/05/2027 14:00:00 01/08/2027 11:00:00");
+        STORED(QStringLiteral("SELECT g.name2, g.firstname FROM s_reser r JOIN s_guest g ON g.guest = r.guest_r WHERE r.%1")
+                   .arg(where_booking()),
+               "Brandt Lena");
+        done();
+    }
+
+    // The booking counts in the occupancy: a day row a night, and the night totals hold
+    // MILLER's beds and its own.
+    void stored_nights_and_totals()
+    {
+        NEEDS("saved_by_key");
+        AWAITS("night rows written by a save");
+        STORED(QStringLiteral("SELECT store FROM s_reser WHERE %1").arg(where_booking()), "Y");
+        STORED(QStringLiteral("SELECT regdate, beds, number FROM s_reser_d WHERE %1 ORDER BY regdate").arg(where_booking()),
+               "01/05/2027 2 2|01/06/2027 2 2|01/07/2027 2 2");
+        QCOMPARE(demo->night_totals(QStringLiteral("001"), QStringLiteral("002"), day(2027, 1, 4), 6).join(u'|'),
+                 QStringLiteral("20270105 4 4|20270106 4 4|20270107 4 4"));
+        done();
+    }
+
+    // The room plan (F5) shows the booking in two beds of D1 on its three nights, not on the
+    // fourth.
+    void booking_on_the_plan()
+    {
+        NEEDS("saved_by_key");
+        AWAITS("night rows written by a save");
+        DO(*desk1, key(QStringLiteral("F5")));
+        SEES(*desk1, "form", "Room plan @Harbour Hostel");
+        // the period from the night before, whatever the day is
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type_over(QStringLiteral("01/04/2027")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "columns grid", "01/04/2027");
+        const drive_answer row = desk1->row_showing(QStringLiteral("grid"), arrival, QStringLiteral("BRANDT"));
+        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
+        const QString bed = QStringLiteral("cell grid %1 ").arg(row.text), next = QStringLiteral("cell grid %1 ").arg(row.text.toInt() + 1);
+        SEES(*desk1, bed + QStringLiteral("Room"), "D1");
+        SEES(*desk1, bed + QStringLiteral("01/07/2027"), "BRANDT");
+        SEES_EXACTLY(*desk1, bed + QStringLiteral("01/08/2027"), "");
+        SEES(*desk1, next + arrival, "BRANDT");
+        done();
+    }
+
+    // The plan's own new-reservation button is there for the clerk.
+    void plan_offers_a_new_booking()
+    {
+        NEEDS("booking_on_the_plan");
+        AWAITS("the plan's new-reservation button");
+        SEES(*desk1, "state cmdrs", "enabled");
+        done();
+    }
+
+    // A second desk on the same installation signs on and opens its reservation form.
+    void second_desk_signs_on()
+    {
+        NEEDS("sign_on");
+        desk2 = std::make_unique<driven_desk>(hqdesk, demo->root(), QStringLiteral("desk 2"));
+        DO(*desk2, sign_on(QLatin1String(demo_installation::user), QLatin1String(demo_installation::password)));
+        DO(*desk2, key(QStringLiteral("Alt+R N")));
+        SEES(*desk2, "form", "Reservations @Harbour Hostel");
+        done();
+    }
+
+    // The second desk adds a booking, the guest left for later.
+    void second_desk_adds_a_booking()
+    {
+        NEEDS("second_desk_signs_on");
+        QVERIFY2(add_without_guest(*desk2), qPrintable(desk2->report()));
+        done();
+    }
+
+    // A guest number typed as it is known (4, ROSSI) finds the guest.
+    void second_desk_finds_the_guest_by_number()
+    {
+        NEEDS("second_desk_adds_a_booking");
+        AWAITS("the guest found by its typed number");
+        DO(*desk2, click(QStringLiteral("i_guest_r")));
+        DO(*desk2, type(QStringLiteral("4")));
+        DO(*desk2, key(QStringLiteral("Tab")));
+        SEES(*desk2, "text d_name2", "Rossi");
+        done();
+    }
+
+    // For ROSSI, five beds in D1 on the 5th, where the two bookings hold four: the ninth bed
+    // is refused in words, the message closes with Escape, and nothing is stored.
+    void second_desk_refused_the_ninth_bed()
+    {
+        NEEDS("second_desk_finds_the_guest_by_number");
+        NEEDS("stored_nights_and_totals");
+        AWAITS("the free counts, a room taking the beds the stay needs, the room-booking rule");
+        DO(*desk2, click(QStringLiteral("i_arrival")));
+        DO(*desk2, type(arrival));
+        DO(*desk2, click(QStringLiteral("i_nights")));
+        DO(*desk2, type_over(QStringLiteral("1")));
+        DO(*desk2, click(QStringLiteral("i_number")));
+        DO(*desk2, type_over(QStringLiteral("5")));
+        DO(*desk2, key(QStringLiteral("Tab")));
+        DO(*desk2, send(QStringLiteral("tab Rooms and beds")));
+        SEES_EXACTLY(*desk2, "cell i_roomgrid 0 Free", "4");
+        DO(*desk2, click_cell(QStringLiteral("i_roomgrid"), 0, QStringLiteral("Room"), true));
+        SEES_EXACTLY(*desk2, "text d_bedsbooked", "5");
+        DO(*desk2, click(QStringLiteral("cmdAdd")));
+        SEES(*desk2, "message", "");
+        DO(*desk2, key(QStringLiteral("Escape")));
+        QVERIFY2(!desk2->wait_for(QStringLiteral("message"), QString(), 300), qPrintable(desk2->report()));
+        SEES(*desk2, "text cmdAdd", "Save");
+        QCOMPARE(demo->night_totals(QStringLiteral("001"), QStringLiteral("002"), day(2027, 1, 5), 1).join(u'|'),
+                 QStringLiteral("20270105 4 4"));
+        done();
+    }
+
+    // The clerk moves the arrival to the 4th, a night D1 has free: saved. An extension of
+    // that stay into the 5th would be the ninth bed again: refused, nothing stored.
+    void second_desk_refused_an_extension_into_a_full_night()
+    {
+        NEEDS("second_desk_refused_the_ninth_bed");
+        AWAITS("the room-booking rule on every road");
+        DO(*desk2, send(QStringLiteral("tab Stay")));
+        DO(*desk2, click(QStringLiteral("i_arrival")));
+        DO(*desk2, type_over(QStringLiteral("01/04/2027")));
+        DO(*desk2, click(QStringLiteral("i_nights")));
+        DO(*desk2, type_over(QStringLiteral("1")));
+        DO(*desk2, key(QStringLiteral("Tab")));
+        DO(*desk2, click(QStringLiteral("cmdAdd")));
+        SEES(*desk2, "text cmdAdd", "Add");
+        QCOMPARE(demo->night_totals(QStringLiteral("001"), QStringLiteral("002"), day(2027, 1, 4), 2).join(u'|'),
+                 QStringLiteral("20270104 5 5|20270105 4 4"));
+        DO(*desk2, click(QStringLiteral("cmdEdit")));
+        SEES(*desk2, "text cmdAdd", "Save");
+        DO(*desk2, click(QStringLiteral("i_nights")));
+        DO(*desk2, type_over(QStringLiteral("2")));
+        DO(*desk2, key(QStringLiteral("Tab")));
+        DO(*desk2, click(QStringLiteral("cmdAdd")));
+        SEES(*desk2, "message", "");
+        DO(*desk2, key(QStringLiteral("Return")));
+        QVERIFY2(!desk2->wait_for(QStringLiteral("message"), QString(), 300), qPrintable(desk2->report()));
+        DO(*desk2, click(QStringLiteral("cmdEdit")));  // Undo
+        if (desk2->wait_for(QStringLiteral("message"), QString(), 1000))
+            DO(*desk2, click(QStringLiteral("command1")));  // the changes go
+        SEES(*desk2, "text cmdAdd", "Add");
+        QCOMPARE(demo->night_totals(QStringLiteral("001"), QStringLiteral("002"), day(2027, 1, 4), 2).join(u'|'),
+                 QStringLiteral("20270104 5 5|20270105 4 4"));
+        done();
+    }
+
+    // On the plan the clerk drags the booking from D1 to D2 and confirms the move: the
+    // booking is in D2 on the same three nights.
+    void move_on_the_plan_keeps_the_nights()
+    {
+        NEEDS("booking_on_the_plan");
+        DO(*desk1, click(QStringLiteral("cmdrf")));
+        const drive_answer from = desk1->row_showing(QStringLiteral("grid"), arrival, QStringLiteral("BRANDT"));
+        const drive_answer d2 = desk1->row_showing(QStringLiteral("grid"), QStringLiteral("Room"), QStringLiteral("D2"));
+        QVERIFY2(from && d2 && d2.text.toInt() > 0, qPrintable(desk1->report()));
+        const int to = d2.text.toInt();
+        DO(*desk1, drag(QStringLiteral("grid"), from.text.toInt(), arrival, to, arrival));
+        SEES(*desk1, "message", "");
+        DO(*desk1, key(QStringLiteral("Return")));  // Move
+        SEES(*desk1, QStringLiteral("cell grid %1 %2").arg(to).arg(arrival), "BRANDT");
+        STORED(QStringLiteral("SELECT room, beds FROM s_reser_hq WHERE %1").arg(where_booking()), "D2 2");
+        STORED(QStringLiteral("SELECT count(*) FROM s_reser_d WHERE %1").arg(where_booking()), "3");
+        STORED(QStringLiteral("SELECT nights FROM s_reser_p WHERE %1").arg(where_booking()), "3");
+        done();
+    }
+
+    // "Extend the stay" in the booking's menu on the plan: head, path and day rows agree on
+    // four nights.
+    void extension_on_the_plan_keeps_the_nights()
+    {
+        NEEDS("move_on_the_plan_keeps_the_nights");
+        AWAITS("the plan's extension of a stay");
+        const drive_answer row = desk1->row_showing(QStringLiteral("grid"), arrival, QStringLiteral("BRANDT"));
+        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
+        DO(*desk1, send(QStringLiteral("rclickcell grid %1 %2").arg(row.text, arrival)));
+        DO(*desk1, choose(QStringLiteral("Extend the stay")));
+        SEES(*desk1, QStringLiteral("cell grid %1 01/08/2027").arg(row.text), "BRANDT");
+        STORED(QStringLiteral("SELECT nights FROM s_reser WHERE %1").arg(where_booking()), "4");
+        STORED(QStringLiteral("SELECT nights FROM s_reser_p WHERE %1").arg(where_booking()), "4");
+        STORED(QStringLiteral("SELECT count(*) FROM s_reser_d WHERE %1").arg(where_booking()), "4");
+        done();
+    }
+
+    // The booking's billing page: a new bill gets the nights and board of the stay, its
+    // total and the house's desk.
+    void bill_lines_and_totals()
+    {
+        NEEDS("saved_by_key");
+        AWAITS("the demo's articles, prices, desk and bill layout");
+        DO(*desk1, key(QStringLiteral("Alt+R N")));
+        SEES(*desk1, "form", "Reservations @Harbour Hostel");
+        DO(*desk1, send(QStringLiteral("tab List")));
+        const drive_answer row = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("BRANDT"));
+        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
+        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), row.text.toInt(), QStringLiteral("Match code")));
+        DO(*desk1, send(QStringLiteral("tab Billing")));
+        DO(*desk1, click(QStringLiteral("cmdEdit")));
+        DO(*desk1, click(QStringLiteral("i_jcmdhadd")));  // New bill
+        const drive_answer lines = desk1->rows(QStringLiteral("i_grid1"));
+        QVERIFY2(lines && lines.text.toInt() >= 1, qPrintable(desk1->report()));
+        QVERIFY2(desk1->text(QStringLiteral("d_amount")).text.trimmed() != QLatin1String("0.00"), qPrintable(desk1->report()));
+        QVERIFY2(!desk1->text(QStringLiteral("d_pos")).text.contains(QLatin1String("***")), qPrintable(desk1->report()));
+        DO(*desk1, click(QStringLiteral("cmdAdd")));  // Save
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT count(*) FROM s_jhead WHERE %1").arg(where_booking()), "1");
+        done();
+    }
+
+    // The bill exported as PDF with the export dialog (the output menu of Print's right
+    // click) reads back with the guest's name and the total.
+    void bill_pdf_reads_back()
+    {
+        NEEDS("bill_lines_and_totals");
+        const QString total = desk1->text(QStringLiteral("d_amount")).text.trimmed();
+        const QString pdf = QDir(demo->root()).filePath(QStringLiteral("bill.pdf"));
+        DO(*desk1, right_click(QStringLiteral("cmdpr")));  // the output menu
+        DO(*desk1, choose(QStringLiteral("Export with the dialog")));
+        SEES(*desk1, "text i_fnamep", "");
+        if (!desk1->text(QStringLiteral("i_ftype")).text.contains(QLatin1String("PDF"))) {
+            DO(*desk1, click(QStringLiteral("i_ftype")));
+            DO(*desk1, type(QStringLiteral("P")));
+            DO(*desk1, key(QStringLiteral("Return")));
+            SEES(*desk1, "text i_ftype", "PDF");
+        }
+        // kept as a file: the first action, never shown or mailed from a test
+        DO(*desk1, click(QStringLiteral("i_action")));
+        DO(*desk1, key(QStringLiteral("Home Return")));
+        DO(*desk1, click(QStringLiteral("i_fnamep")));
+        DO(*desk1, type_over(pdf));
+        DO(*desk1, click(QStringLiteral("cmdExport")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf), 10000);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(20000));
+        const QString read = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(read.contains(QLatin1String("Brandt")), qPrintable(read));
+        QVERIFY2(read.contains(total), qPrintable(read));
+        done();
+    }
+
+    // Both desks end through their menus, with exit code 0.
+    void desks_end()
+    {
+        for (driven_desk* d : {desk2.get(), desk1.get()})
+            if (d)
+                QVERIFY2(d->exit_through_menu(), qPrintable(d->report()));
+    }
+};
+
+bool test_desk_scenario::add_without_guest(driven_desk& d)
+{
+    if (!d.click(QStringLiteral("cmdAdd")) || !d.wait_for(QStringLiteral("text cmdAdd"), QStringLiteral("Save"), 5000))
+        return false;
+    // the guest question, where it is asked: for later
+    if (d.wait_for(QStringLiteral("focus"), QStringLiteral("cmdguest1"), 1000))
+        d.key(QStringLiteral("Escape"));
+    return bool(d.wait_for(QStringLiteral("text cmdAdd"), QStringLiteral("Save"), 5000));
+}
+
+QTEST_GUILESS_MAIN(test_desk_scenario)
+#include "test_desk_scenario.moc"
