@@ -158,6 +158,11 @@ public:
     // package on the current row of s_incl; changes are reported as lines of `warnings`.
     void inclnights(QString& warnings, const QString& alias = {});
     void inclboard(QString& warnings, const QString& alias = {});
+    // Does the target's stay break a rule of that package (fewer nights than its least, more
+    // than its most, not a multiple of its fixed count, or an arrival on another weekday)?
+    // Zero and blank rules do not apply; the weekday is the one-character text "1" (Monday)
+    // to "7" (Sunday), anything else names no day.
+    bool package_broken(const QString& alias = {});
     QString w_incerrorm;  // the warning lines of package fittings run through allpath
 
     // --- path checks, change log, colour --------------------------------------------------

@@ -41,7 +41,30 @@ void warn(nelv* n, QString& warnings, const QString& code, const db::cursor* pat
     warnings += line + QStringLiteral("\r\n");
 }
 
+// The package's arrival weekday, 1 (Monday) to 7 (Sunday); 0 when it names none.
+int package_weekday(const db::cursor& package)
+{
+    const QString weekday = package.text(QStringLiteral("weekday")).trimmed();
+    return weekday.size() == 1 && weekday >= u"1" && weekday <= u"7" ? weekday.toInt() : 0;
+}
+
+int weekday_of(const xbase::datetime& t) { return (t.to_date().dow() + 5) % 7 + 1; }
+
 }  // namespace
+
+bool f_hq::package_broken(const QString& alias)
+{
+    db::cursor& target = alias.isEmpty() ? ctx_->s_reser_p() : ctx_->at(alias);
+    const db::cursor& package = ctx_->at(QStringLiteral("s_incl"));
+    const long long nights = target.number(QStringLiteral("nights")).to_int();
+    const long long least = package.number(QStringLiteral("incmin")).to_int();
+    const long long most = package.number(QStringLiteral("incmax")).to_int();
+    const long long fix = package.number(QStringLiteral("incfix")).to_int();
+    const int weekday = package_weekday(package);
+    const xbase::datetime arrival = target.stamp(QStringLiteral("arrival"));
+    return (least != 0 && least > nights) || (most != 0 && most < nights) || (fix != 0 && nights % fix != 0)
+           || (weekday != 0 && !arrival.empty() && weekday_of(arrival) != weekday);
+}
 
 void f_hq::inclnights(QString& warnings, const QString& alias)
 {
@@ -68,12 +91,9 @@ void f_hq::inclnights(QString& warnings, const QString& alias)
         n = most;
     xbase::datetime a = arr;
     xbase::datetime d = xbase::datetime::from_parts(arr.to_date().add_days(n)).add_seconds(dep.seconds_of_day());
-    const QString weekday = package.text(QStringLiteral("weekday")).trimmed();
     // only "1" (Monday) .. "7" (Sunday) name a day; anything else moves nothing
-    if (package.text(QStringLiteral("addday")).trimmed().isEmpty() && weekday.size() == 1 && weekday >= u"1"
-        && weekday <= u"7") {
-        const int want = weekday.toInt();
-        while ((a.to_date().dow() + 5) % 7 + 1 != want) {
+    if (const int want = package_weekday(package); want != 0 && package.text(QStringLiteral("addday")).trimmed().isEmpty()) {
+        while (weekday_of(a) != want) {
             a = a.add_seconds(86400);
             d = d.add_seconds(86400);
         }

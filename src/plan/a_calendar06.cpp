@@ -699,11 +699,11 @@ QString a_calendar06::price_text(const xbase::decimal& price)
 
 void a_calendar06::show_prices()
 {
-    // One read of each article's prices up to the last day; empty cells take the price of
-    // the latest row not after their day.
+    // One read of each article's prices up to the last day cell; empty cells, all 31 of the
+    // window also beyond the period, take the price of the latest row not after their day.
     auto& rows = model_.rows_mut();
     const xbase::date first = host_.first_day();
-    const int days = model_.days();
+    const int days = room_matrix::max_days;
     std::map<QString, std::vector<std::pair<xbase::date, QString>>> prices;
     for (const auto& r : rows)
         prices.try_emplace(xbase::padr(r.articler, 8));
@@ -711,7 +711,7 @@ void a_calendar06::show_prices()
         host_.session().read_rows(
             QStringLiteral("SELECT pricedate, pricea FROM s_pricelist WHERE org = ? AND firm = ? AND article = ? "
                            "AND pricedate <= ? ORDER BY pricedate"),
-            {host_.corg, host_.cfirm, article, first.add_days(std::max(days, 1) - 1)},
+            {host_.corg, host_.cfirm, article, first.add_days(days - 1)},
             [&](const std::vector<xbase::value>& v) {
                 list.emplace_back(v[0].as_date(), price_text(v[1].number()));
                 return true;
@@ -1061,13 +1061,18 @@ void a_calendar06::search(const QString& text)
         if (model_.row_at(r)->room.toUpper().startsWith(text)) {
             setCurrentIndex(model_.index(r, 3));
             scrollTo(currentIndex(), QAbstractItemView::PositionAtTop);
-            break;
+            return;
         }
+    // No room begins so: the plan has no current row; the next key searches from the top.
+    selectionModel()->clearCurrentIndex();
+    selectionModel()->clearSelection();
 }
 
 void a_calendar06::keyPressEvent(QKeyEvent* e)
 {
-    if (currentIndex().column() == 3 && search_.key(*e))
+    // the room column's search, also while a search that found nothing left no current row
+    const bool searching = currentIndex().column() == 3 || (!currentIndex().isValid() && !search_.text().isEmpty());
+    if (searching && search_.key(*e))
         return;
     // The keyboard road of a two-step move: Enter on a row's bed cell places the selected
     // booking there, Escape lets it go (and leaves the window open).

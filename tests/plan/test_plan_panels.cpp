@@ -158,6 +158,15 @@ private slots:
         QCOMPARE(g.plan_model().row_at(g.currentIndex().row())->room.trimmed(), s("138"));
         QVERIFY(left->viewport()->rect().contains(left->visualRect(g.currentIndex()).center()));
         QCOMPARE(g.rowAt(0), left->rowAt(0));
+        // a letter no room begins with leaves the plan without a current row, the typed
+        // text in the header; Backspace searches again from the top
+        QTest::keyClicks(&g, s("x"));
+        QVERIFY(!g.currentIndex().isValid());
+        QCOMPARE(g.search_text(), s("138X"));
+        QCOMPARE(g.model()->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), s("138X"));
+        QTest::keyClick(&g, Qt::Key_Backspace);
+        QCOMPARE(g.plan_model().row_at(g.currentIndex().row())->room.trimmed(), s("138"));
+        QCOMPARE(g.currentIndex().column(), 3);
 
         // A click in the left panel makes its cell current; the grid keeps the focus.
         QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, left->visualRect(g.model()->index(g.rowAt(0) + 1, 1)).center());

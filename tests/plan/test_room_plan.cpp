@@ -105,6 +105,9 @@ private slots:
         h.insert(QStringLiteral("s_pricelist"), {{QStringLiteral("article"), QStringLiteral("BED")},
                                                  {QStringLiteral("pricedate"), ymd(2027, 3, 3)},
                                                  {QStringLiteral("pricea"), fixtures::dec("14")}});
+        h.insert(QStringLiteral("s_pricelist"), {{QStringLiteral("article"), QStringLiteral("BED")},
+                                                 {QStringLiteral("pricedate"), ymd(2027, 3, 25)},
+                                                 {QStringLiteral("pricea"), fixtures::dec("16")}});
         h.insert(QStringLiteral("s_rstatus"), {{QStringLiteral("rstype"), QStringLiteral("H")}, {QStringLiteral("regdate"), ymd(2027, 3, 2)},
                                                {QStringLiteral("rsinfo"), QStringLiteral("<b>Fair</b>")}});
         const QString point = framework::g().inst.g_point;
@@ -122,6 +125,11 @@ private slots:
         QVERIFY2(header(0).endsWith(QLatin1String("\n12,50")), qPrintable(header(0)));
         QVERIFY2(header(1).endsWith(QLatin1String("\n12,50\n<b>Fair</b>")), qPrintable(header(1)));
         QVERIFY2(header(2).endsWith(QLatin1String("\n14,00")), qPrintable(header(2)));
+        // every day cell of the window takes the price, also past the period shown
+        QStringList cells;
+        for (int day : {0, 2, 10, 23, 24, 30})
+            cells << g->plan_model().data(g->plan_model().index(0, plan::bed_plan_model::room_columns + day), Qt::DisplayRole).toString();
+        QCOMPARE(cells.join(u' '), QStringLiteral("12,50 14,00 14,00 14,00 16,00 16,00"));
         framework::g().inst.g_point = point;
     }
 

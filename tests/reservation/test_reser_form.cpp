@@ -171,6 +171,57 @@ private slots:
         QVERIFY(d.told.isEmpty());
     }
 
+    // A form row asking for 11 pages loses the billing page in a house whose bills the outside
+    // cash program makes, from the start; a switch takes the count of the house switched
+    // to, and a billing page that comes back is made again when it is entered.
+    void billing_page_goes_with_the_outside_cash_program()
+    {
+        desk d;
+        d.h.house_of(QStringLiteral("001"), QStringLiteral("001"), {{QStringLiteral("nelvpos_st"), QStringLiteral("1")}});
+        d.h.house_of(QStringLiteral("001"), QStringLiteral("002"), {{QStringLiteral("nelvpos_st"), QStringLiteral("0")}});
+        d.h.raw_sql(QStringLiteral("hqfix"), QStringLiteral("UPDATE c_label SET width = 11 WHERE section = 'FC' AND TRIM(form) = 's_reser' "
+                                                            "AND TRIM(field) = ''"));
+        auto f = d.open();
+        nelvpageframe& p = *f->reser_pages();
+        QCOMPARE(p.pagenelv, 11);
+        QCOMPARE(p.count(), 10);
+        QVERIFY(!p.set_active_page(11));
+        p.set_active_page(1);
+        f->switch_house(QStringLiteral("001002"));
+        QCOMPARE(f->cfirm, QStringLiteral("002"));
+        QCOMPARE(p.count(), 11);
+        QVERIFY(p.set_active_page(11));
+        QVERIFY(p.QTabWidget::widget(10)->findChild<QWidget*>(QStringLiteral("page")));
+        p.set_active_page(1);
+        f->switch_house(QStringLiteral("001001"));
+        QCOMPARE(p.count(), 10);
+        f->switch_house(QStringLiteral("001002"));
+        QCOMPARE(p.count(), 11);
+        QVERIFY(!p.page_made(11));
+        QVERIFY(p.set_active_page(11));
+        QVERIFY(p.QTabWidget::widget(10)->findChild<QWidget*>(QStringLiteral("page")));
+        QVERIFY(d.told.isEmpty());
+    }
+
+    // A house outside the user's list: the switch is refused with a word to the user, and
+    // the list keeps its choice.
+    void switch_outside_the_users_houses()
+    {
+        desk d;
+        d.h.house_of(QStringLiteral("001"), QStringLiteral("002"));
+        framework::g().user.g_limitfirm = QStringLiteral("001001");
+        auto f = d.open();
+        QVERIFY(forms::input(*f->options, xbase::value(3)));
+        f->switch_house(QStringLiteral("001002"));
+        QCOMPARE(f->cfirm, QStringLiteral("001"));
+        QCOMPARE(f->options->value().number().to_int(), 3LL);
+        QCOMPARE(d.told, QStringList{QStringLiteral("Your user may not work in house 001/002")});
+        framework::g().user.g_limitfirm = QStringLiteral("001001,001002");
+        f->switch_house(QStringLiteral("001002"));
+        QCOMPARE(f->cfirm, QStringLiteral("002"));
+        QCOMPARE(d.told.size(), 1);
+    }
+
     // An ident of another house is not found, even when the ident exists there.
     void ident_of_another_house()
     {

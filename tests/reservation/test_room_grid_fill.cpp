@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QRadioButton>
 
 #include "engines/session_rules.h"
 #include "fixtures/form_desk.h"
@@ -290,6 +291,71 @@ private slots:
             QCOMPARE(path_value(*f, "b1"), QStringLiteral("0"));
             QCOMPARE(d.told.size(), 2);
         }
+    }
+
+    // Room-type requests typed on the room-type sub-page: a hotel's beds (rooms) and a "K"
+    // house's beds follow them, group 1 of a split path by the difference; elsewhere the
+    // beds stay. Requests of 1 and 2, then the first taken back.
+    void beds_follow_the_requests_data()
+    {
+        QTest::addColumn<QString>("type2");
+        QTest::addColumn<bool>("split");
+        QTest::addColumn<QString>("want");   // "beds/b1" after each step
+        QTest::newRow("hotel") << "   Z" << false << "2/2 3/2 2/2";
+        QTest::newRow("K, split") << "    K" << true << "2/2 3/3 2/2";
+        QTest::newRow("hostel") << "" << false << "2/2 2/2 2/2";
+    }
+    void beds_follow_the_requests()
+    {
+        QFETCH(QString, type2);
+        QFETCH(bool, split);
+        QFETCH(QString, want);
+        desk d({{QStringLiteral("housetype2"), type2}}, {{QStringLiteral("split"), xbase::value(split)}});
+        auto f = d.edit();
+        const QStringList steps = want.split(u' ');
+        const auto beds = [&] { return path_value(*f, "beds") + u'/' + path_value(*f, "b1"); };
+        QCOMPARE(beds(), steps[0]);
+        QVERIFY(forms::input(control(*f, "i_rtr1"), xbase::value(dec("1"))));
+        QVERIFY(forms::input(control(*f, "i_rtr3"), xbase::value(dec("2"))));
+        QCOMPARE(path_value(*f, "rtr3"), QStringLiteral("2"));
+        QCOMPARE(beds(), steps[1]);
+        QVERIFY(forms::input(control(*f, "i_rtr1"), xbase::value(dec("0"))));
+        QCOMPARE(beds(), steps[2]);
+        QVERIFY(d.told.isEmpty());
+    }
+
+    // Position 2 of the house's housetype1 hides both bed count columns (and the fill-up
+    // choice); a refresh then takes a path not split back to group 0, which the shown
+    // columns do only for a group other than the fill-up beds.
+    void bed_columns_by_the_house_data()
+    {
+        QTest::addColumn<QString>("type1");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("hidden") << " Y" << true;
+        QTest::newRow("shown") << "" << false;
+    }
+    void bed_columns_by_the_house()
+    {
+        QFETCH(QString, type1);
+        QFETCH(bool, hidden);
+        desk d({{QStringLiteral("housetype1"), type1}});
+        auto f = d.edit();
+        s_reser_room& g = desk::grid(*f);
+        QCOMPARE(g.isColumnHidden(10), hidden);   // fill-up beds
+        QCOMPARE(g.isColumnHidden(11), hidden);   // beds
+        QVERIFY(!g.isColumnHidden(12));           // group 1
+        auto* fill = f->findChild<QRadioButton*>(QStringLiteral("opt_group10"));
+        QVERIFY(fill);
+        QCOMPARE(fill->isHidden(), hidden);
+        g.set_group(10);
+        f->refresh_form();
+        QCOMPARE(g.group(), hidden ? 0 : 10);
+        QCOMPARE(fill->isChecked(), !hidden);
+        QCOMPARE(g.isColumnHidden(11), hidden);
+        g.set_group(3);
+        f->refresh_form();
+        QCOMPARE(g.group(), 0);
+        QVERIFY(f->findChild<QRadioButton*>(QStringLiteral("opt_group0"))->isChecked());
     }
 
     // The targets of a "K" house are the persons of the last full refresh in edit mode; the

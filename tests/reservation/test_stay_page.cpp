@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "framework/forms/guest_drag.h"
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvspinner.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcombobox.h"
@@ -215,6 +216,42 @@ private slots:
             type_in(split, value(false));
             QCOMPARE(d.f.path_number(QStringLiteral("n2")), decimal(2));
         }
+    }
+
+    // Beds per group in mode K on a split path: group 1 takes the rest of the beds; a
+    // group's beds that would leave it fewer than none are refused with a notice, typed
+    // or stepped, and the value before comes back.
+    void group_beds_in_mode_k()
+    {
+        house h(QStringLiteral("    K"));
+        h.booking_r1(6, {{QStringLiteral("split"), value(true)}});
+        desk d(h);
+        QStringList told;
+        const auto before = forms::messages::set_responder([&](const forms::question& q) {
+            told << q.message;
+            return 1;
+        });
+        QVERIFY(d.f.edit(QStringLiteral("R1")));
+        auto& b2 = d.f.control<nelvspinner>(QStringLiteral("i_b2"));
+        const auto groups = [&] {
+            return QStringLiteral("%1/%2/%3").arg(d.f.path_number(QStringLiteral("b1")).to_int()).arg(d.f.path_number(QStringLiteral("b2")).to_int())
+                .arg(d.f.path_number(QStringLiteral("beds")).to_int());
+        };
+        type_in(b2, num(2));
+        QCOMPARE(groups(), QStringLiteral("4/2/6"));
+        QVERIFY(forms::enter(b2));
+        forms::set(b2, num(7));
+        QVERIFY(!forms::confirm(b2));
+        QCOMPARE(groups(), QStringLiteral("4/2/6"));
+        QCOMPARE(b2.value().number(), decimal(2));
+        QCOMPARE(told.size(), 1);
+        QVERIFY(told[0].contains(QStringLiteral("group 1")));
+        type_in(b2, num(6));
+        QCOMPARE(groups(), QStringLiteral("0/6/6"));
+        b2.stepBy(1);
+        QCOMPARE(groups(), QStringLiteral("0/6/6"));
+        QCOMPARE(told.size(), 2);
+        forms::messages::set_responder(before);
     }
 
     // Arrival, departure and nights, and parking a stay on the alternative dates.
@@ -530,28 +567,73 @@ private slots:
         QVERIFY(!d.f.control(QStringLiteral("d_name3")).widget()->isVisibleTo(&d.f.page()));
     }
 
-    // A package fits the stay to its rules and brings its price at the arrival.
+    // A contact chosen in the list, and one pasted as a number, is stored as every guest
+    // number is, right-aligned in ten characters; the customer's contact follows it.
+    void contact_stored_as_a_guest_number()
+    {
+        house h;
+        h.guest(house_fixture::guest_no(100), {}, {{QStringLiteral("name3"), QStringLiteral("Firm Berg")}});
+        for (int c : {101, 102, 1231})
+            h.guest(house_fixture::guest_no(c), {},
+                    {{QStringLiteral("guestma"), house_fixture::guest_no(100)}, {QStringLiteral("name2"), QStringLiteral("Contact %1").arg(c)}});
+        h.booking_r1(2);
+        desk d(h);
+        QVERIFY(d.f.edit(QStringLiteral("R1")));
+        forms::form_control& box = d.f.control(QStringLiteral("i_guest_rco"));
+        auto& list = static_cast<QComboBox&>(*box.widget());
+        const int at = list.findText(QStringLiteral("Contact 102"));
+        QVERIFY(at >= 0);
+        list.setCurrentIndex(at);
+        emit list.activated(at);
+        QCOMPARE(d.f.head().text(QStringLiteral("guest_rco")), house_fixture::guest_no(102));
+        QCOMPARE(d.f.head().text(QStringLiteral("guest_gco")), house_fixture::guest_no(102));
+        type_in(box, value(QStringLiteral(" 1231 ")));
+        QCOMPARE(d.f.head().text(QStringLiteral("guest_rco")), house_fixture::guest_no(1231));
+        QCOMPARE(d.f.head().text(QStringLiteral("guest_gco")), house_fixture::guest_no(1231));
+        QCOMPARE(box.value().text(), QStringLiteral("1231"));
+        d.f.bar->cmdadd_click();
+        QVERIFY(!d.f.bar->editmode());
+        QString stored;
+        h.session().read_rows(QStringLiteral("SELECT guest_rco, guest_gco FROM s_reser WHERE ident = ?"),
+                              {value(house_fixture::ident(QStringLiteral("R1")))}, [&](const std::vector<value>& r) {
+                                  stored = r[0].text() + u'|' + r[1].text();
+                                  return false;
+                              });
+        QCOMPARE(stored, house_fixture::guest_no(1231) + u'|' + house_fixture::guest_no(1231));
+    }
+
+    // A package fits the stay to its rules and brings its price at the arrival. 10 May 2030
+    // is a Friday: a Saturday package moves the stay a day on, a Friday one leaves it.
     void package_fitting_data()
     {
         QTest::addColumn<QString>("package");
         QTest::addColumn<int>("nights");
         QTest::addColumn<int>("fitted");
+        QTest::addColumn<int>("moved");
         QTest::addColumn<QString>("price");
-        QTest::newRow("fixed 7, 10 nights") << "P7" << 10 << 7 << "700.00";
-        QTest::newRow("fixed 7, 11 nights") << "P7" << 11 << 14 << "700.00";
-        QTest::newRow("fixed 7, 3 nights") << "P7" << 3 << 7 << "700.00";
-        QTest::newRow("at least 3") << "M3" << 2 << 3 << "0.00";
-        QTest::newRow("none") << "" << 2 << 2 << "0.00";
+        QTest::newRow("fixed 7, 10 nights") << "P7" << 10 << 7 << 0 << "700.00";
+        QTest::newRow("fixed 7, 11 nights") << "P7" << 11 << 14 << 0 << "700.00";
+        QTest::newRow("fixed 7, 3 nights") << "P7" << 3 << 7 << 0 << "700.00";
+        QTest::newRow("at least 3") << "M3" << 2 << 3 << 0 << "0.00";
+        QTest::newRow("Saturdays") << "SAT" << 2 << 2 << 1 << "0.00";
+        QTest::newRow("Fridays") << "FRI" << 2 << 2 << 0 << "0.00";
+        QTest::newRow("Saturdays, with extra days") << "SATX" << 2 << 2 << 0 << "0.00";
+        QTest::newRow("none") << "" << 2 << 2 << 0 << "0.00";
     }
     void package_fitting()
     {
         QFETCH(QString, package);
         QFETCH(int, nights);
         QFETCH(int, fitted);
+        QFETCH(int, moved);
         QFETCH(QString, price);
         house h;
         h.article(QStringLiteral("P7"), {{QStringLiteral("st_incl"), QStringLiteral("Y")}, {QStringLiteral("incfix"), num(7)}});
         h.article(QStringLiteral("M3"), {{QStringLiteral("st_incl"), QStringLiteral("Y")}, {QStringLiteral("incmin"), num(3)}});
+        h.article(QStringLiteral("SAT"), {{QStringLiteral("st_incl"), QStringLiteral("Y")}, {QStringLiteral("weekday"), QStringLiteral("6")}});
+        h.article(QStringLiteral("FRI"), {{QStringLiteral("st_incl"), QStringLiteral("Y")}, {QStringLiteral("weekday"), QStringLiteral("5")}});
+        h.article(QStringLiteral("SATX"), {{QStringLiteral("st_incl"), QStringLiteral("Y")}, {QStringLiteral("weekday"), QStringLiteral("6")},
+                                           {QStringLiteral("addday"), QStringLiteral("EXTRA")}});
         h.insert(QStringLiteral("s_pricelist"), {{QStringLiteral("article"), QStringLiteral("P7")}, {QStringLiteral("pricedate"), value(ymd(2030, 1, 1))},
                                                  {QStringLiteral("pricea"), value(dec("700"))}, {QStringLiteral("pricec"), QStringLiteral("EUR ")}});
         h.booking_r1(2, {{QStringLiteral("nights"), num(nights)},
@@ -562,7 +644,8 @@ private slots:
         auto& inclusive = d.f.control(QStringLiteral("i_inclusive"));
         type_in(inclusive, value(package));
         QCOMPARE(d.f.path_number(QStringLiteral("nights")), decimal(fitted));
-        QCOMPARE(d.f.path().stamp(QStringLiteral("departure")), xbase::datetime::from_parts(may10.add_days(fitted), 10));
+        QCOMPARE(d.f.path().stamp(QStringLiteral("arrival")), xbase::datetime::from_parts(may10.add_days(moved), 14));
+        QCOMPARE(d.f.path().stamp(QStringLiteral("departure")), xbase::datetime::from_parts(may10.add_days(moved + fitted), 10));
         QCOMPARE(xbase::str(d.f.head().number(QStringLiteral("incprice")), 10, 2).trimmed(), price);
         QCOMPARE(d.f.head().text(QStringLiteral("incdes")).trimmed(), package.isEmpty() ? QString() : QStringLiteral("Article ") + package);
         QCOMPARE(d.f.control(QStringLiteral("i_nights")).value().number(), decimal(fitted));

@@ -5,6 +5,7 @@
 
 #include "framework/forms/form_control.h"
 #include "framework/forms/label_row.h"
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
@@ -108,26 +109,37 @@ bool nelvcmdfirm::user(const QString& orgfirm)
     return switch_to(orgfirm, false);
 }
 
+bool nelvcmdfirm::may_switch_to(const QString& orgfirm)
+{
+    const QString house = xbase::padr(orgfirm, 6).left(6);
+    // pending changes of an edit would be lost with the tables
+    if (nelvbtns* b = bar(); b && b->editmode()) {
+        qCWarning(lc_forms) << form_.form_name() << "switch to house" << house << "refused: the form is in edit mode";
+        return false;
+    }
+    if (may_switch && !may_switch(house))
+        return false;
+    // The user's house list holds for every caller, not only for the picker.
+    if (!house.trimmed().isEmpty() && !framework::house_access::allowed_for_user(house)) {
+        qCWarning(lc_forms) << form_.form_name() << "switch to house" << house << "refused: not in the user's houses";
+        forms::question q = forms::messages::notice_texts(form_.nelv1, QStringLiteral("msgnohouse"));
+        q.message += u' ' + house.left(3).trimmed() + u'/' + house.mid(3).trimmed();
+        forms::messages::tell(q.caption, q.message, forms::notice_icon::warning, &form_, form_.form_name());
+        return false;
+    }
+    return true;
+}
+
 bool nelvcmdfirm::switch_to(const QString& orgfirm, bool even_same)
 {
     const QString house = xbase::padr(orgfirm, 6).left(6);
     const QString org = house.left(3), firm = house.mid(3, 3);
     if (!even_same && org == xbase::padr(form_.corg, 3) && firm == xbase::padr(form_.cfirm, 3))
         return true;
+    if (!may_switch_to(house))
+        return false;
     nelvbtns* b = bar();
-    // pending changes of an edit would be lost with the tables
-    if (b && b->editmode()) {
-        qCWarning(lc_forms) << form_.form_name() << "switch to house" << house << "refused: the form is in edit mode";
-        return false;
-    }
-    if (may_switch && !may_switch(house))
-        return false;
     const bool blank_house = house.trimmed().isEmpty();
-    // The user's house list holds for every caller, not only for the picker.
-    if (!blank_house && !framework::house_access::allowed_for_user(house)) {
-        qCWarning(lc_forms) << form_.form_name() << "switch to house" << house << "refused: not in the user's houses";
-        return false;
-    }
     const bool updates = form_.updatesEnabled();
     form_.setUpdatesEnabled(false);
     if (b && b->nworkarea() && b->nworkarea()->order().compare(QLatin1String("no"), Qt::CaseInsensitive) == 0)

@@ -36,6 +36,9 @@ public:
     // The same, also when the form already shows that house (its start on a house with an
     // installation of its own).
     bool switch_to(const QString& orgfirm, bool even_same);
+    // Whether a switch to `orgfirm` would be taken: not in edit mode, not refused by the
+    // form, and a house of the user's list; the user is told why a house is not his.
+    bool may_switch_to(const QString& orgfirm);
 
     // A form that may not leave its house at the moment (changes of its own that a switch
     // would drop) says so here, for every caller; false keeps the house.

@@ -1,5 +1,7 @@
 #include "framework/forms/nelvpageframe.h"
 
+#include <algorithm>
+
 #include "framework/forms/label_row.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvform.h"
@@ -77,6 +79,14 @@ QWidget* nelvpageframe::add_page(QWidget* page)
     return page;
 }
 
+void nelvpageframe::keep_pages(int n)
+{
+    while (count() > std::max(n, 0)) {
+        made_.erase(count());
+        delete QTabWidget::widget(count() - 1);
+    }
+}
+
 void nelvpageframe::read_texts()
 {
     started_ = true;
@@ -104,8 +114,7 @@ void nelvpageframe::read_texts()
     if (n.readlabel(QStringLiteral("FC"), QString()))
         pagenelv = int(xbase::val(forms::label_column(n, "width")).to_int());
     if (pagenelv > 0) {
-        while (count() > pagenelv)
-            delete QTabWidget::widget(count() - 1);
+        keep_pages(pagenelv);
         while (count() < pagenelv)
             add_page();
     }

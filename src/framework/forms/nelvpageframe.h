@@ -36,6 +36,9 @@ public:
 
     // Adds a page; its caption comes from the text table at the start.
     QWidget* add_page(QWidget* page = nullptr);
+    // Drops the pages after the first `n`; a page added again later is made again when it
+    // is entered.
+    void keep_pages(int n);
     void read_texts();
     // The maker of page `page` (1-based); it fills the page widget it is given. A page that
     // was already made is not made again.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/db/cursor.h"
+#include "platform/xbase/convert.h"
 
 namespace reservation {
 
@@ -28,6 +29,12 @@ std::vector<std::pair<QString, QString>> guest_contacts(db::cursor* guests, cons
     if (!stored_listed)
         entries.emplace_back(QStringLiteral(" - ") + stored, stored);
     return entries;
+}
+
+QString contact_number(const QString& chosen, int width)
+{
+    const QString number = chosen.trimmed();
+    return number.isEmpty() ? QString(width, u' ') : xbase::padl(number, width);
 }
 
 }  // namespace reservation

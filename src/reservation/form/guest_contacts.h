@@ -21,4 +21,8 @@ namespace reservation {
 std::vector<std::pair<QString, QString>> guest_contacts(db::cursor* guests, const QString& guest_house, const QString& master,
                                                         const QString& stored = {});
 
+// The contact chosen in such a list (or typed, or pasted) as a guest number is stored: right-
+// aligned in the `width` of the field that takes it; blank stays blank.
+QString contact_number(const QString& chosen, int width);
+
 }  // namespace reservation

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "framework/forms/nelvdescript.h"
+#include "platform/db/cursor.h"
 
 namespace reservation {
 
@@ -55,5 +56,15 @@ public:
 protected:
     void on_refresh() override {}
 };
+
+// The beds group 1 of a split path takes in a "K" house: the path's beds less its fill-up
+// beds and the beds of groups 2 to 6; below 0 when those take more than all the beds.
+inline xbase::decimal group1_beds(const db::cursor& path)
+{
+    xbase::decimal rest = path.number(QStringLiteral("beds")) - path.number(QStringLiteral("bfill"));
+    for (int g = 2; g <= 6; ++g)
+        rest -= path.number(QStringLiteral("b%1").arg(g));
+    return rest;
+}
 
 }  // namespace reservation

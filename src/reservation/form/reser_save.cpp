@@ -160,6 +160,8 @@ void reser_save::path_defaults(nelv* n, db::cursor& p)
 
 void reser_save::childrenadjust()
 {
+    if (st.work1.isEmpty() && st.work2.isEmpty())
+        return;   // nothing remembered (a house without reservations)
     const QString key = reser_key();
     if (!st.work1.isEmpty()) {
         db::cursor& p = tables_.paths();

@@ -429,17 +429,21 @@ void s_reser::pathcorrect()
 void s_reser::init()
 {
     scope_list();
-    // With a house of the outside cash program the billing page goes.
-    if (db::cursor* f = session().find(QStringLiteral("s_firm"));
-        f && !f->eof() && f->text(QStringLiteral("nelvpos_st")) != QLatin1String("0") &&
-        !f->text(QStringLiteral("nelvpos_st")).trimmed().isEmpty() && pages_->pagenelv == 11)
-        while (pages_->count() > 10)
-            delete pages_->QTabWidget::widget(pages_->count() - 1);
     start_settings();
     nelvform::init();
+    fit_page_count();   // the form's initialisation read the page count
     ccaption = hcaption = windowTitle();
     transact = QStringLiteral("05");
     started_ = true;
+}
+
+void s_reser::fit_page_count()
+{
+    // With a house of the outside cash program the billing page goes.
+    db::cursor* f = session().find(QStringLiteral("s_firm"));
+    if (f && !f->eof() && !f->bof() && f->text(QStringLiteral("nelvpos_st")) != QLatin1String("0")
+        && !f->text(QStringLiteral("nelvpos_st")).trimmed().isEmpty() && pages_->pagenelv == 11)
+        pages_->keep_pages(10);
 }
 
 void s_reser::start_settings()
@@ -469,11 +473,14 @@ void s_reser::refresh_form()
     // A drive by code shows nothing until its caller shows the form.
     if (noroomcheck_)
         return;
-    if (initialize() && lorgfirmrefresh() && started_) {
+    const bool house_change = initialize() && lorgfirmrefresh() && started_;
+    if (house_change) {
         start_settings();
         set_house_caption();
     }
     nelvform::refresh_form();
+    if (house_change)
+        fit_page_count();   // the page frame read the count again for the new house
 }
 
 void s_reser::set_house_caption()

@@ -204,6 +204,7 @@ private:
     void enter_page(int page);
     void leave_page(int page);
     void start_settings();
+    void fit_page_count();
     bool keep_instead_of_close();
     bool change_guard(int record, int position, bool drives);
     void reposition(int record, int position);

@@ -383,7 +383,8 @@ void s_reser3::build()
     };
     c.i_guest_gco->on_valid = [this] {
         if (on_row(head()))
-            head().replace(QStringLiteral("guest_gco"), xbase::value(c_->i_guest_gco->value().text()));
+            head().replace(QStringLiteral("guest_gco"),
+                           xbase::value(contact_number(c_->i_guest_gco->value().text(), head().text(QStringLiteral("guest_gco")).size())));
     };
     c.i_match1->words = [this] { return match_words(); };
     c.i_match1->on_valid = [this] { match1_valid(); };

@@ -210,11 +210,14 @@ QString s_reser::new_ident()
 void s_reser::save_positions()
 {
     db::cursor& r = c(QStringLiteral("s_reser"));
-    const QString key = house_of(r) + r.text(QStringLiteral("ident"));
     QString& work1 = save_->st.work1;
     QString& work2 = save_->st.work2;
     work1.clear();
     work2.clear();
+    // a house without reservations: nothing to come back to
+    if (r.eof() || r.bof())
+        return;
+    const QString key = house_of(r) + r.text(QStringLiteral("ident"));
     if (db::cursor* p = session().find(QStringLiteral("s_reser_p")); p && !p->eof() && house_of(*p) + p->text(QStringLiteral("ident")) == key)
         work1 = key + pos3(p->number(QStringLiteral("position")));
     if (db::cursor* j = session().find(QStringLiteral("s_jhead")); j && !j->eof() && house_of(*j) + j->text(QStringLiteral("ident")) == key)
@@ -364,6 +367,9 @@ void s_reser::switch_house(const QString& orgfirm)
     if (!btns || !btns->cmdFirm)
         return;
     if (xbase::padr(orgfirm, 6) == xbase::padr(corg, 3) + xbase::padr(cfirm, 3))
+        return;
+    // A switch that is refused leaves the list as it is.
+    if (!btns->cmdFirm->may_switch_to(xbase::padr(orgfirm, 6)))
         return;
     // The list's cells back to their plain tags, the list to all reservations.
     for (int i = 0; i < grid->columns().size(); ++i)

@@ -24,6 +24,7 @@
 #include "framework/forms/i_departure.h"
 #include "framework/forms/i_nights.h"
 #include "framework/forms/m_warning.h"
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcombobox.h"
@@ -40,6 +41,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "reservation/form/guest_contacts.h"
+#include "reservation/form/page_controls.h"
 #include "reservation/form/s_reser_rtype1.h"
 
 using xbase::decimal;
@@ -63,6 +65,8 @@ public:
     std::function<bool()> on_when;
     std::function<void(int)> on_step;
     std::function<void()> on_valid;
+    // A rule of the page that refuses the value taken (false): the value before comes back.
+    std::function<bool()> on_check;
     // Bed counts: a decimal place only while the value has a fraction, or where the house
     // counts in tenths.
     std::function<bool()> tenths;
@@ -70,6 +74,8 @@ public:
     bool when() override { return on_when ? on_when() : true; }
     bool valid() override
     {
+        if (!checked())
+            return false;
         if (on_valid)
             on_valid();
         return true;
@@ -78,6 +84,8 @@ public:
     {
         nelvspinner::stepBy(steps);
         write_source();
+        if (!checked())
+            return;
         if (on_step)
             on_step(steps);
     }
@@ -93,10 +101,23 @@ protected:
             setDecimals(tenths() || d.round(0) != d ? 1 : 0);
             set_value(xbase::value(d));
         }
+        kept_ = value().number();
     }
 
 private:
+    bool checked()
+    {
+        if (on_check && !on_check()) {
+            set_value(xbase::value(kept_));
+            write_source();
+            return false;
+        }
+        kept_ = value().number();
+        return true;
+    }
+
     double top_;
+    decimal kept_;
 };
 
 // The nights: the landed rule moves the departure; the page adds what follows a change.
@@ -384,6 +405,7 @@ struct s_reser2::controls {
     path* d_count = nullptr;
     guest_box* i_guest_r = nullptr;
     QString guest_comment;   // the number shown at the last refresh or confirmation
+    QString contact_before;  // guest_rco as the list last showed or took it (the box writes first)
     QPushButton* f_button_g1 = nullptr;
     QPushButton* f_button_c = nullptr;
     stay_display* d_name2 = nullptr;
@@ -702,6 +724,7 @@ void s_reser2::build()
         c.i_b[g]->tenths = tenths;
         c.i_b[g]->on_step = [this](int) { beds_user(); };
         c.i_b[g]->on_valid = [this] { beds_user(); };
+        c.i_b[g]->on_check = [this] { return group_beds_fit(); };
     }
     c.i_split->on_valid = [this] { split_changed(); };
     c.i_split->on_refreshed = [this] { split_user(); };
@@ -893,10 +916,7 @@ void s_reser2::beds_user()
     controls& c = *c_;
     db::cursor& p = paths();
     if (p.logical(QStringLiteral("split")) && mode_k()) {
-        decimal rest = num(p, QStringLiteral("beds")) - num(p, QStringLiteral("bfill"));
-        for (int g = 2; g <= 6; ++g)
-            rest -= num(p, QStringLiteral("b%1").arg(g));
-        put(*c.i_b[0], rest);
+        put(*c.i_b[0], group1_beds(p));
     } else {
         decimal sum = num(p, QStringLiteral("bfill"));
         for (int g = 1; g <= 6; ++g)
@@ -905,6 +925,15 @@ void s_reser2::beds_user()
         refresh_free();
     }
     hq().roomstatus();
+}
+
+bool s_reser2::group_beds_fit()
+{
+    db::cursor& p = paths();
+    if (!p.logical(QStringLiteral("split")) || !mode_k() || group1_beds(p) >= 0)
+        return true;
+    forms::messages::tell(form_.nelv1, QStringLiteral("msgbox291"), forms::notice_icon::warning, &form_);
+    return false;
 }
 
 void s_reser2::board_after_persons()
@@ -1237,6 +1266,7 @@ void s_reser2::fill_contacts()
     db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
     db::cursor* guests = form_.session().find(QStringLiteral("s_guest1"));
     c.i_guest_rco->clear();
+    c.contact_before = h && on_row(*h) ? h->text(QStringLiteral("guest_rco")) : QString();
     const QString guest_r = h && on_row(*h) ? h->text(QStringLiteral("guest_r")) : QString();
     const bool has_guest = !guest_r.trimmed().isEmpty();
     c.f_button_c->setVisible(has_guest);
@@ -1272,6 +1302,7 @@ void s_reser2::guest_valid()
     if (changed) {
         h.replace(QStringLiteral("guest_rco"), xbase::value(QString()));
         c.i_guest_rco->set_value(xbase::value(QString()));
+        c.contact_before.clear();
     }
     db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
     db::cursor* guest = form_.session().find(QStringLiteral("s_guest"));
@@ -1364,9 +1395,11 @@ void s_reser2::guest_valid()
 void s_reser2::guest_rco_valid()
 {
     db::cursor& h = head();
-    const QString before = h.text(QStringLiteral("guest_rco"));
-    const QString contact = c_->i_guest_rco->value().text();
+    const int width = h.text(QStringLiteral("guest_rco")).size();
+    const QString before = contact_number(c_->contact_before, width);
+    const QString contact = contact_number(c_->i_guest_rco->value().text(), width);
     h.replace(QStringLiteral("guest_rco"), xbase::value(contact));
+    c_->contact_before = contact;
     if (before == h.text(QStringLiteral("guest_gco")) && h.text(QStringLiteral("guest_r")) == h.text(QStringLiteral("guest_g")))
         h.replace(QStringLiteral("guest_gco"), xbase::value(contact));
 }
@@ -1457,16 +1490,7 @@ bool s_reser2::seek_package(const QString& code, bool whole_reservation)
 // Does the current path break a rule of the package in s_incl?
 bool s_reser2::breaks_package() const
 {
-    db::cursor& incl = form_.session().at(QStringLiteral("s_incl"));
-    db::cursor& p = paths();
-    const long long nights = p.number(QStringLiteral("nights")).to_int();
-    const long long least = incl.number(QStringLiteral("incmin")).to_int();
-    const long long most = incl.number(QStringLiteral("incmax")).to_int();
-    const long long fix = incl.number(QStringLiteral("incfix")).to_int();
-    const long long weekday = incl.number(QStringLiteral("weekday")).to_int();
-    const xbase::date arrival = p.day(QStringLiteral("arrival"));
-    return (least != 0 && least > nights) || (most != 0 && most < nights) || (fix != 0 && nights % fix != 0)
-           || (weekday != 0 && !arrival.empty() && engines::dated_values::weekday(arrival) != weekday);
+    return hq().package_broken();
 }
 
 void s_reser2::show_package_warnings(const QString& warnings)

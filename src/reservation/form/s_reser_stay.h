@@ -136,6 +136,9 @@ private:
     void fill_packages();
     void fill_contacts();
     void board_after_persons();
+    // A group's beds in a "K" house on a split path leave group 1 no fewer than 0 beds;
+    // false (told) when they would.
+    bool group_beds_fit();
     QString package_language() const;
     bool seek_package(const QString& code, bool whole_reservation);
     bool breaks_package() const;

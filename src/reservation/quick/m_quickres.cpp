@@ -824,14 +824,7 @@ void m_quickres::inclusive_confirmed()
     QString currency(4, u' ');
     if (found) {
         QString warnings;
-        const long long nights = w.number(QStringLiteral("nights")).to_int();
-        const long long fix = incl.number(QStringLiteral("incfix")).to_int();
-        const long long least = incl.number(QStringLiteral("incmin")).to_int();
-        const long long most = incl.number(QStringLiteral("incmax")).to_int();
-        const QString weekday = incl.text(QStringLiteral("weekday")).trimmed();
-        const int arrival_day = engines::dated_values::weekday(w.stamp(QStringLiteral("arrival")).to_date());
-        if ((least != 0 && least > nights) || (most != 0 && most < nights) || (fix != 0 && nights % fix != 0)
-            || (!weekday.isEmpty() && weekday.toInt() != arrival_day)) {
+        if (hq_->package_broken(k_row)) {
             hq_->inclnights(warnings, k_row);
             for (forms::form_control* c : std::initializer_list<forms::form_control*>{i_arrival, i_departure, i_nights})
                 c->refresh();

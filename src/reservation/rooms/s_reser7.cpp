@@ -194,7 +194,10 @@ s_reser_room_page::s_reser_room_page(nelvform& form, f_hq& hq, s_reser_room& gri
         auto* head = new QLabel(QString::number(t, 16).toUpper(), page2);
         head->setAlignment(Qt::AlignCenter);
         g2->addWidget(head, 0, t);
-        g2->addWidget(new nelvtextbox(QStringLiteral("i_rtr%1").arg(t), page2, P + QStringLiteral("rtr%1").arg(t)), 1, t);
+        // once the request is in the path, the quantity rule
+        auto* request = new hooked<nelvtextbox>(QStringLiteral("i_rtr%1").arg(t), page2, P + QStringLiteral("rtr%1").arg(t));
+        request->on_valid = [this] { quantity_changed(); };
+        g2->addWidget(request, 1, t);
         auto* d = new shown_value(QStringLiteral("d_rtb%1").arg(t), page2);
         d->setReadOnly(true);
         g2->addWidget(d, 2, t);
@@ -351,9 +354,7 @@ bool s_reser_room_page::beds_user()
             c->refresh();
     };
     if (p->logical(QStringLiteral("split")) && k_house(s.find(QStringLiteral("s_firm")))) {
-        decimal rest = p->number(QStringLiteral("beds")) - p->number(QStringLiteral("bfill"));
-        for (int g = 2; g <= 6; ++g)
-            rest -= p->number(QStringLiteral("b%1").arg(g));
+        const decimal rest = group1_beds(*p);
         if (rest < 0) {
             forms::messages::tell(form_.nelv1, QStringLiteral("msgbox291"), forms::notice_icon::warning, &form_);
             return false;
@@ -369,6 +370,32 @@ bool s_reser_room_page::beds_user()
     }
     hq_.roomstatus();
     return true;
+}
+
+void s_reser_room_page::quantity_changed()
+{
+    db::session& s = form_.session();
+    db::cursor* p = s.find(QStringLiteral("s_reser_p"));
+    db::cursor* h = s.find(QStringLiteral("s_reser"));
+    db::cursor* firm = s.find(QStringLiteral("s_firm"));
+    if (!on_row(p))
+        return;
+    // Whole rooms (a reservation not split) and bed categories take their total from the
+    // requests; group 1 of a split path takes the difference.
+    const bool rooms = hotel_house(firm) && !(on_row(h) && h->logical(QStringLiteral("split")));
+    if (rooms || k_house(firm)) {
+        const decimal total = hq_.bedsarerooms();
+        const decimal beds = p->number(QStringLiteral("beds"));
+        if (total != beds) {
+            if (k_house(firm) && p->logical(QStringLiteral("split")))
+                p->replace(QStringLiteral("b1"), xbase::value(p->number(QStringLiteral("b1")) + total - beds));
+            p->replace(QStringLiteral("beds"), xbase::value(total));
+        }
+    }
+    hq_.roomstatus();
+    for (const char* name : {"i_beds", "i_b1"})
+        if (auto* c = dynamic_cast<forms::form_control*>(findChild<nelvspinner*>(QString::fromLatin1(name))))
+            c->refresh();
 }
 
 void s_reser_room_page::refresh_values()
@@ -491,6 +518,11 @@ void s_reser7::refresh_page()
                                  : QString());
     db::cursor* firm = s.find(QStringLiteral("s_firm"));
     i_mix->setVisible(!(on_row(firm) && firm->text(QStringLiteral("housetype1")).mid(12, 1) == u"Y"));
+    // the group the grid books for, the fill-up beds only while their column is shown
+    if (QWidget* fill = Pageframe1->page1->findChild<QWidget*>(QStringLiteral("opt_group10")))
+        fill->setVisible(i_roomgrid->bed_columns_shown());
+    if (auto* chosen = Pageframe1->page1->findChild<QRadioButton*>(QStringLiteral("opt_group%1").arg(i_roomgrid->group())))
+        chosen->setChecked(true);
     Pageframe1->refresh_targets();
     Pageframe1->delgu_refresh();
     Pageframe1->refresh_values();

@@ -57,6 +57,10 @@ public:
     // beds, refused (false, with a message) where that rest would fall below 0; elsewhere
     // the total follows the groups. Then the path's allocation states.
     bool beds_user();
+    // A room-type request typed: in a hotel (a reservation not split) and in a "K" house the
+    // path's beds follow the requests, group 1 of a split path by the difference; then the
+    // path's allocation states.
+    void quantity_changed();
     QWidget* page1 = nullptr;
     QWidget* page2 = nullptr;
     // The allocation wizard's button of Page1 (it keeps the open wizard in "prop1"), and

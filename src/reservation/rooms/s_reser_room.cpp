@@ -41,6 +41,13 @@ const column_def k_columns[] = {
 };
 constexpr int k_shown = 30;
 
+// The columns a "Y" of the house's housetype1 hides, by its position (1-based); the fill-up
+// and the all-guests counts go together.
+const std::pair<const char*, int> k_house_hides[] = {
+    {"des_rtypeu", 15}, {"sex", 1}, {"bfill", 2}, {"beds", 2}, {"b1", 3}, {"b2", 4}, {"b3", 5}, {"b4", 6}, {"b5", 7},
+    {"b6", 8}, {"cmdin", 9}, {"cmdout", 10}, {"cmdplus", 11}, {"cmdminus", 12}, {"mix", 13}, {"match1r", 14},
+};
+
 int column_of(const char* field)
 {
     for (int i = 0; i < int(std::size(k_columns)); ++i)
@@ -456,11 +463,42 @@ bool s_reser_room::when()
     return true;
 }
 
+QString s_reser_room::housetype1() const
+{
+    db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
+    return firm && !firm->eof() && !firm->bof() ? firm->text(QStringLiteral("housetype1")) : QString();
+}
+
+bool s_reser_room::bed_columns_shown() const { return housetype1().mid(1, 1) != u"Y"; }
+
+void s_reser_room::hide_by_house()
+{
+    const QString flags = housetype1();
+    for (const auto& [field, position] : k_house_hides) {
+        const int i = column_of(field);
+        if (i >= 0 && i < int(columns().size()))
+            setColumnHidden(i, flags.mid(position - 1, 1) == u"Y" || columns()[size_t(i)]->width <= 1);
+    }
+}
+
+void s_reser_room::start()
+{
+    nelvgridbase::start();
+    hide_by_house();
+}
+
 void s_reser_room::refresh_grid()
 {
     firstcall = false;
+    // A path not split books for all its guests again, unless its fill-up beds are chosen
+    // while their column is shown.
+    db::cursor* p = form_.session().find(QStringLiteral("s_reser_p"));
+    const bool split = p && !p->eof() && !p->bof() && p->logical(QStringLiteral("split"));
+    if (!split && !(engine_->group == 10 && bed_columns_shown()))
+        engine_->group = 0;
     fillgrid();
     nelvgridbase::refresh_grid();
+    hide_by_house();
     if (on_refreshed)
         on_refreshed();
 }

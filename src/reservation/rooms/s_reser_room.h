@@ -116,7 +116,13 @@ public:
 
     f_roomres& engine() { return *engine_; }
     bool when() override;
+    void start() override;
+    // A refresh of the form or page: on a path not split the group goes back to 0 (the
+    // fill-up beds stay chosen while their column is shown), and the grid fills again.
     void refresh_grid() override;
+    // The house's housetype1 hides columns by position ("Y"); position 2 hides both bed
+    // count columns.
+    bool bed_columns_shown() const;
     bool editing() const { return editing_ && editing_(); }
 
 protected:
@@ -132,6 +138,8 @@ private:
     // taken from the work cursor.
     void apply_filter();
     void search(const QString& text);
+    QString housetype1() const;
+    void hide_by_house();
 
     nelvform& form_;
     std::function<bool()> editing_, noroomcheck_;

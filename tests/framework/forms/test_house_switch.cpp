@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "framework/forms/house_copy.h"
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdfirm.h"
 #include "framework/house_access.h"
 #include "platform/db/cursor.h"
@@ -147,10 +148,20 @@ private slots:
         fixture::sample_form f;
         f.start();
         nelvcmdfirm& b = *f.bar->cmdFirm;
+        QStringList told;
+        const auto before = forms::messages::set_responder([&](const forms::question& q) {
+            told << q.caption + u'|' + q.message;
+            return 1;
+        });
         QVERIFY(!b.user(QStringLiteral("001002")));
         QCOMPARE(f.cfirm, QStringLiteral("001"));
         QCOMPARE(rooms(f), QStringLiteral("101,102"));
+        // the user is told, not only the log (this installation has no seed texts)
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].endsWith(QLatin1String(" 001/002")), qPrintable(told[0]));
         QVERIFY(b.user(QStringLiteral("001003")));
+        QCOMPARE(told.size(), 1);
+        forms::messages::set_responder(before);
         QVERIFY(!f.localdb());
 
         framework::g().user.g_userfirm = QStringLiteral("003");
