@@ -1279,6 +1279,7 @@ bool s_reser11::print(const QString& mode)
     fill_print_lines();
     db::cursor* guests = ss.find(s("s_guest1"));
     const long long guest_at = guests && on_row(*guests) ? guests->recno() : 0;
+    const QString guest_order = guests ? guests->order() : QString();
     // The recipient's row stays current while the run lasts: the export's mail takes its
     // address and language from it.
     const QStringList address = recipient_lines();
@@ -1313,8 +1314,11 @@ bool s_reser11::print(const QString& mode)
                                                                                                      : QString::number(h.number(s("jnumber")).to_int())),
         os::clock::now());
     const bool ran = out.run(mode);
-    if (guests && guest_at)
-        guests->go_record(guest_at);
+    if (guests) {
+        guests->set_order(guest_order);
+        if (guest_at)
+            guests->go_record(guest_at);
+    }
     h.seek(key, db::seek_mode::exact);
     return ran;
 }
