@@ -4,9 +4,14 @@
 #include <mutex>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/session.h"
 #include "platform/db/store_settings.h"
+#include "platform/xbase/convert.h"
 
 namespace data {
 
@@ -57,7 +62,35 @@ db::update_report schema_loader::prepare(db::installation& inst, const QString& 
     return r;
 }
 
-void schema_loader::add_rows(db::installation& inst, const QString& folder)
+namespace {
+
+// The general settings hold one row per key, and readers take the first: a row of `tsv`
+// takes the place of the installation's row of its key (appended when there is none).
+void replace_settings(const std::shared_ptr<db::installation>& inst, const QString& tsv)
+{
+    QFile f(tsv);
+    if (!f.open(QIODevice::ReadOnly))
+        throw db::error(db::errc::io, QStringLiteral("c_genera"), {}, QStringLiteral("cannot read %1").arg(tsv));
+    QStringList lines = QString::fromUtf8(f.readAll()).remove(u'\r').split(u'\n', Qt::SkipEmptyParts);
+    if (lines.isEmpty() || lines.takeFirst() != QLatin1String("field\tcode"))
+        throw db::error(db::errc::schema, QStringLiteral("c_genera"), {}, QStringLiteral("%1: the columns are field and code").arg(tsv));
+    db::session s(inst);
+    db::cursor& c = s.open(QStringLiteral("c_genera"), QStringLiteral("seed_c_genera"));
+    c.set_order(QStringLiteral("lkey"));
+    for (const QString& line : lines) {
+        const QString key = xbase::padr(line.section(u'\t', 0, 0), 10), code = line.section(u'\t', 1);
+        if (!c.seek(key, db::seek_mode::exact))
+            c.append();
+        c.replace(QStringLiteral("field"), key);
+        c.replace(QStringLiteral("code"), code);
+        c.save_row();
+    }
+    s.close(QStringLiteral("seed_c_genera"));
+}
+
+}  // namespace
+
+void schema_loader::add_rows(const std::shared_ptr<db::installation>& inst, const QString& folder)
 {
     for (const QString& dbname : {QStringLiteral("hqfix"), QStringLiteral("hqvar"), QStringLiteral("hqshared")}) {
         const QDir d(folder + u'/' + dbname);
@@ -68,8 +101,12 @@ void schema_loader::add_rows(db::installation& inst, const QString& folder)
             if (!tables.contains(sub))
                 tables << sub;
         for (const QString& table : tables)
-            for (const QString& tsv : seed_files(d.path(), table))
-                inst.seed(table, tsv, true);
+            for (const QString& tsv : seed_files(d.path(), table)) {
+                if (table == u"c_genera")
+                    replace_settings(inst, tsv);
+                else
+                    inst->seed(table, tsv, true);
+            }
     }
 }
 

@@ -23,8 +23,9 @@ public:
     // for a damaged installation).
     static db::update_report prepare(db::installation& inst, const QString& dir = data_dir());
     // Appends the rows of every <folder>/<database>/<table>.tsv to its table (the demo
-    // installation's house, rooms and reservations on top of the seed). Throws db::error.
-    static void add_rows(db::installation& inst, const QString& folder);
+    // installation's house, rooms and reservations on top of the seed); rows of the general
+    // settings (c_genera) replace the installation's rows of their keys. Throws db::error.
+    static void add_rows(const std::shared_ptr<db::installation>& inst, const QString& folder);
     // The seed files of one table in a database's seed folder, in the order they are read.
     static QStringList seed_files(const QString& db_folder, const QString& table);
     // The installation at `root` (with the guest database in `shared_folder` when given),

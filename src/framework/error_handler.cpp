@@ -35,11 +35,6 @@ handler_state& state()
     return s;
 }
 
-QString program_folder()
-{
-    const QString& dir = g().run.g_appdirectory;
-    return dir.isEmpty() ? QDir::currentPath() : dir;
-}
 
 QString program_name()
 {

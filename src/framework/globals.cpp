@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include <QDir>
+
 namespace framework {
 
 namespace {
@@ -56,5 +58,11 @@ globals& g()
 int room_type_count(bool extra_types) { return extra_types ? 15 : 8; }
 
 int room_type_count() { return room_type_count(g().inst.g_rtex); }
+
+QString program_folder()
+{
+    const QString& dir = g().run.g_appdirectory;
+    return dir.isEmpty() ? QDir::currentPath() : dir;
+}
 
 }  // namespace framework

@@ -181,4 +181,8 @@ globals& g();
 int room_type_count(bool extra_types);
 int room_type_count();  // by the installation variables in force
 
+// The program folder (g_appdirectory), the working folder while it is not set: layouts and
+// pictures named by data are found below it.
+QString program_folder();
+
 }  // namespace framework

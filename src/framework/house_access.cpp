@@ -6,7 +6,9 @@
 
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
+#include "platform/db/error.h"
 #include "platform/db/installation.h"
+#include "platform/db/store_settings.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
@@ -49,10 +51,19 @@ QString house_access::installation_folder(const QString& fuser12, const QString&
     const QString canonical = folder.canonicalFilePath();
     if (canonical.isEmpty() || !QFileInfo(canonical).isDir())
         return {};
-    // the three databases a form's tables move to
-    for (const char* file : {"DATA_VAR/hqvar.db", "DATA_FIX/hqfix.db", "DATA_SHARED/hqshared.db"})
-        if (!QFileInfo(QDir(canonical).filePath(QString::fromLatin1(file))).isFile())
-            return {};
+    // the three databases a form's tables move to: its files, or its server database
+    if (db::store_settings::read(canonical).server) {
+        try {
+            if (!db::installation::exists(canonical))
+                return {};
+        } catch (const db::error&) {
+            return {};  // a server that cannot be reached holds no house for the form
+        }
+    } else {
+        for (const char* file : {"DATA_VAR/hqvar.db", "DATA_FIX/hqfix.db", "DATA_SHARED/hqshared.db"})
+            if (!QFileInfo(QDir(canonical).filePath(QString::fromLatin1(file))).isFile())
+                return {};
+    }
     const QString own = QFileInfo(own_root).canonicalFilePath();
     if (!own.isEmpty() && own == canonical)
         return {};

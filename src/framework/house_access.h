@@ -27,7 +27,8 @@ public:
     // For the signed-on user (g_limitfirm).
     static bool allowed_for_user(const QString& orgfirm);
     // The canonical root of the installation that `fuser12` names, or empty when it names
-    // none (blank, relative, missing, without its databases, or `own_root` itself).
+    // none (blank, relative, missing, without its databases (its files, or on the server
+    // the database its hqstore.ini names), or `own_root` itself).
     static QString installation_folder(const QString& fuser12, const QString& own_root);
     // The house's folder read from the house table of the installation at `own` (never
     // from one a form has switched to); empty when the house has none there.

@@ -61,9 +61,14 @@ struct mirror_changes {
 class guest_mirror {
 public:
     virtual ~guest_mirror();
+    // One connection for the pushes of one save; false when the mirror cannot be reached.
+    virtual bool open() { return true; }
+    virtual void close() {}
     // Mode "I" insert, "U" update, "D" deleted; the cursor stands on the guest row. False
     // when the mirror refused or could not be reached.
     virtual bool push_guest(const db::cursor& guest, QChar mode) = 0;
+    // A stay-history row (s_guest_st, the cursor on it), mode "U" or "D"; false likewise.
+    virtual bool push_stay(const db::cursor& stay, QChar mode) = 0;
     // The guests and stay-history rows written by houses other than org+firm after `since`
     // (year-month-day hours:minutes:seconds); nullopt when the mirror cannot be reached.
     virtual std::optional<mirror_changes> changes_since(const QString& org, const QString& firm, const QString& since);

@@ -26,6 +26,7 @@
 #include "guests/guest_numbers.h"
 #include "guests/guest_rules.h"
 #include "guests/guest_services.h"
+#include "guests/mirror_push.h"
 #include "guests/guest_target.h"
 #include "guests/s_guest2.h"
 #include "platform/db/cursor.h"
@@ -253,6 +254,9 @@ void s_guest::init()
     }
     if (!opts_.org.trimmed().isEmpty() && bar->cmdFirm)
         bar->cmdFirm->switch_to(xbase::padr(opts_.org, 3) + xbase::padr(opts_.firm, 3), true);
+    // what an earlier save could not send goes first, then what the others wrote comes in
+    if (guest_mirror* m = mirror(); m && !exchange_mode() && !framework::g().inst.g_mysql.trimmed().isEmpty())
+        mirror_push(session(), *m).retry(*cursor(QStringLiteral("s_guest_st")));
     pull_mirror();
     position_on_target();
     nelvform::init();
@@ -603,7 +607,8 @@ void s_guest::push_mirror(QChar mode)
     if (exchange_mode() || framework::g().inst.g_mysql.trimmed().isEmpty())
         return;
     if (guest_mirror* m = mirror())
-        m->push_guest(*cursor(guests_alias), mode);
+        mirror_push(session(), *m).push(*cursor(guests_alias), *cursor(QStringLiteral("s_guest_st")), mode,
+                                        mirror_push::stays_allowed());
 }
 
 void s_guest::cash_record()
@@ -740,7 +745,7 @@ void s_guest::buttons()
                 db::cursor& look = *cursor(QStringLiteral("s_guest1"));
                 look.set_show_deleted(true);
                 if (look.seek(key, db::seek_mode::exact))
-                    m->push_guest(look, u'D');
+                    mirror_push(session(), *m).push(look, *cursor(QStringLiteral("s_guest_st")), u'D', true);
                 look.set_show_deleted(false);
             }
     }

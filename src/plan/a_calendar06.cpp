@@ -16,6 +16,7 @@
 #include "framework/forms/export_link.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvpageframe.h"
+#include "framework/forms/report_output.h"
 #include "framework/error_handler.h"
 #include "platform/report/converter.h"
 #include "platform/report/export_file_name.h"
@@ -50,11 +51,6 @@ constexpr int highlighted_days = 12;
 // The band along the lower edge of the rows where a drag scrolls downwards.
 constexpr int drag_scroll_edge = 6;
 
-QString program_folder()
-{
-    const QString f = framework::g().run.g_appdirectory;
-    return f.isEmpty() ? QDir::currentPath() : f;
-}
 
 }  // namespace
 
@@ -1128,7 +1124,7 @@ QString a_calendar06::layout_file() const
     for (const QString& n : {base + lang + var, base + var, base + lang, base})
         if (!names.contains(n))
             names << report::layout_finder::with_extension(n);
-    return report::layout_finder(program_folder()).first_existing(names);
+    return report::layout_finder(framework::program_folder()).first_existing(names);
 }
 
 QString a_calendar06::page_caption() const
@@ -1177,7 +1173,7 @@ a_calendar06::render_setup a_calendar06::report_request()
     w.go_top();
     r.request.session = &host_.session();
     r.request.cursor = w.alias();
-    r.request.folder = program_folder();
+    r.request.folder = framework::program_folder();
     r.request.clock = [] { return os::clock::now(); };
     r.request.expose(QStringLiteral("w_this"), r.host);
     r.request.expose(QStringLiteral("p_this"), r.host);
@@ -1204,39 +1200,14 @@ void a_calendar06::report(const QString& mode)
     if (file.isEmpty())
         return;   // no layout, no print and no message
     render_setup r = report_request();
-    try {
-        if (mode == u"E" || mode == u"A") {
-            report::export_request e;
-            e.session = &host_.session();
-            e.objects.insert(QStringLiteral("w_this"), r.host);
-            e.objects.insert(QStringLiteral("p_this"), r.host);
-            e.objects.insert(QStringLiteral("p_self"), r.grid);
-            e.layouts = {file};
-            e.callid = QStringLiteral("a_calender06");
-            e.file_name = export_name();
-            e.automatic = mode == u"A";
-            // The export runs over the session's selected cursor: the plan's rows, for its run.
-            db::session& s = host_.session();
-            db::cursor* before = s.selected();
-            s.select(r.request.cursor);
-            export_link::open(std::move(e));
-            if (before && s.find(before->alias()) == before)
-                s.select(*before);
-        } else if (mode == u"V") {
-            report::converter::preview(std::make_unique<report::report_job>(r.request, QStringList{file}), page_caption(), &host_);
-            framework::fpreset();  // printer drivers may change the numeric state and the folder
-        } else if (mode == u"Y" || mode == u"N") {
-            report::report_job job(r.request, {file});
-            report::converter::print(job, mode == u"Y" ? report::printer_output::mode::dialog
-                                                        : report::printer_output::mode::default_printer,
-                                     page_caption());
-            framework::fpreset();
-        }
-    } catch (const report::layout_error& e) {
-        forms::messages::tell(host_.caption(), e.message(), forms::notice_icon::warning, &host_, host_.form_name());
-    } catch (const report::render_error& e) {
-        forms::messages::tell(host_.caption(), e.message(), forms::notice_icon::warning, &host_, host_.form_name());
-    }
+    forms::report_output out;
+    out.form = &host_;
+    out.request = r.request;
+    out.layouts = {file};
+    out.caption = page_caption();
+    out.callid = QStringLiteral("a_calender06");
+    out.file_name = export_name();
+    out.run(mode);
 }
 
 }  // namespace plan

@@ -30,12 +30,6 @@
 
 namespace {
 
-QString program_folder()
-{
-    const QString f = framework::g().run.g_appdirectory;
-    return f.isEmpty() ? QDir::currentPath() : f;
-}
-
 QString code_of(const QComboBox* box) { return forms::house_pickers::code_of(*box); }
 
 }  // namespace
@@ -164,14 +158,14 @@ bool report_dialog::guard() const
 
 QString report_dialog::layout_file(bool* exists) const
 {
-    const report::layout_finder finder(program_folder());
+    const report::layout_finder finder(framework::program_folder());
     const QString base = layout_base().trimmed();
     const QStringList names = report::layout_finder::candidates(QStringLiteral("reports\\"), base, framework::g().inst.g_language);
     QString found = finder.first_existing(names);
     if (exists)
         *exists = !found.isEmpty();
     if (found.isEmpty())
-        found = os::install_path::resolve(program_folder(), names.back());
+        found = os::install_path::resolve(framework::program_folder(), names.back());
     return found;
 }
 
@@ -211,7 +205,7 @@ report::render_request report_dialog::render_request()
     req.session = &session();
     req.variables = variables();
     req.expose(QStringLiteral("p_this"), self_object());
-    req.folder = program_folder();
+    req.folder = framework::program_folder();
     req.clock = [] { return os::clock::now(); };
     return req;
 }

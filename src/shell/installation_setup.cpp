@@ -84,7 +84,7 @@ setup_result installation_setup::open(const setup_options& o)
     if (!r.created)
         return r;
     if (o.demo && QFileInfo(dir + QStringLiteral("/demo")).isDir())
-        data::schema_loader::add_rows(*r.inst, dir + QStringLiteral("/demo"));
+        data::schema_loader::add_rows(r.inst, dir + QStringLiteral("/demo"));
     db::session s(r.inst);
     add_user(s, QString::fromLatin1(supervisor_code), QStringLiteral("Supervisor"), QString::fromLatin1(supervisor_level),
              *password);

@@ -8,6 +8,7 @@
 #include "framework/general_settings.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
+#include "framework/run_log.h"
 #include "platform/os/install_path.h"
 #include "platform/report/layout.h"
 #include "shell/m_designer.h"
@@ -107,6 +108,33 @@ void layout_designer::create(nelv& n, what w)
     toolbar_off off;
     m_designer d(title(n, w, true), dir, true, w == what::label ? report::layout_kind::label : report::layout_kind::report);
     run_designer(d);
+}
+
+QStringList layout_designer::reportc5(const QString& program_folder)
+{
+    QStringList lines;
+    for (const char* name : {"reports\\", "letters\\", "reports\\journal\\", "reports\\pos\\"}) {
+        const QString relative = QString::fromLatin1(name);
+        const QString folder = os::install_path::resolve(program_folder, relative);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            continue;
+        const QString pattern = QStringLiteral("*.") + QString::fromLatin1(report::layout::report_extension);
+        for (const QFileInfo& f : QDir(folder).entryInfoList({pattern}, QDir::Files, QDir::Name)) {
+            const QString line = relative + f.fileName();
+            lines << line;
+            framework::run_log::write(QStringLiteral("reportc5"), line);
+            try {
+                report::layout l = report::layout::load(f.filePath());
+                if (l.curpos) {
+                    l.curpos = false;
+                    l.save(f.filePath());
+                }
+            } catch (const report::layout_error&) {
+                // not a layout: nothing to switch off
+            }
+        }
+    }
+    return lines;
 }
 
 }  // namespace shell

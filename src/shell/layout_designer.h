@@ -9,6 +9,7 @@
 #include <functional>
 
 #include <QString>
+#include <QStringList>
 
 class nelv;
 
@@ -42,6 +43,13 @@ public:
     static std::function<QString(const QString& folder, bool label)> choose_file;
     static std::function<void(bool on)> toolbar;
     static std::function<bool(m_designer& d)> run_designer;
+
+    // The maintenance routine for scripts in macro mode: in each of the folders reports\,
+    // letters\, reports\journal\ and reports\pos\ below `program_folder` that exist, every
+    // report layout gets the designer's "show position" setting switched off. Each file's
+    // folder and name is written as a line (to the run log); a file that is no layout is
+    // passed over without a message. The lines written.
+    static QStringList reportc5(const QString& program_folder);
 };
 
 }  // namespace shell

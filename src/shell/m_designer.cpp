@@ -1,6 +1,7 @@
 #include "shell/m_designer.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QCloseEvent>
 #include <QDir>
 #include <QEventLoop>
@@ -109,6 +110,18 @@ m_designer::m_designer(const QString& title, const QString& path, bool create, r
     props->addRow(prompt("bold"), i_bold);
     connect(i_fontsize, &QSpinBox::editingFinished, this, &m_designer::apply);
     connect(i_bold, &QCheckBox::toggled, this, &m_designer::apply);
+    i_curpos = new QCheckBox(this);
+    i_curpos->setObjectName(QStringLiteral("i_curpos"));
+    i_curpos->setChecked(layout_.curpos);
+    props->addRow(prompt("curpos"), i_curpos);
+    d_position = new QLabel(this);
+    d_position->setObjectName(QStringLiteral("d_position"));
+    d_position->setTextFormat(Qt::PlainText);
+    props->addRow(d_position);
+    connect(i_curpos, &QCheckBox::toggled, this, [this](bool on) {
+        layout_.curpos = on;
+        show_selected();
+    });
     props->addRow(row({button("cmdaddtext", &m_designer::add_text), button("cmdremove", &m_designer::remove_selected)}));
 
     // the selected band, or the one to add
@@ -205,6 +218,16 @@ void m_designer::show_selected()
     i_expression->setText(e ? e->expression : QString());
     i_fontsize->setValue(e ? int(e->font.size) : 10);
     i_bold->setChecked(e && e->font.bold);
+    // positions are in 1/10000 inch
+    const auto at = [](int v) {
+        return QStringLiteral("%1 in (%2 cm)").arg(v / 10000.0, 0, 'f', 2).arg(v * 2.54 / 10000.0, 0, 'f', 2);
+    };
+    if (!d_position)
+        return;
+    d_position->setVisible(layout_.curpos);
+    d_position->setText(e && layout_.curpos ? at(e->x) + QStringLiteral(", ") + at(e->y) + QStringLiteral("; ") + at(e->width) +
+                                                  QStringLiteral(" x ") + at(e->height)
+                                            : QString());
 }
 
 void m_designer::apply()

@@ -16,6 +16,7 @@
 #include "platform/report/report_job.h"
 
 class QCheckBox;
+class QLabel;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -79,6 +80,10 @@ public:
     QLineEdit* i_expression = nullptr;
     QSpinBox* i_fontsize = nullptr;
     QCheckBox* i_bold = nullptr;
+    // The layout's setting "show position" and, while it is on, the place of the selected
+    // element in inches and centimetres.
+    QCheckBox* i_curpos = nullptr;
+    QLabel* d_position = nullptr;
     QComboBox* i_bandtype = nullptr;
     QLineEdit* i_bandgroup = nullptr;
     QLineEdit* i_bandheight = nullptr;

@@ -11,6 +11,7 @@
 #include "framework/globals.h"
 #include "platform/expr/expr.h"
 #include "platform/xbase/convert.h"
+#include "shell/layout_designer.h"
 
 namespace shell {
 
@@ -133,6 +134,10 @@ bool macro_mode::run(const QString& program_folder, const QString& name, expr::c
     auto opened = std::make_shared<opened_forms>();
     ctx.set_function(QStringLiteral("macrorunform"),
                      [opened](expr::context& c, expr::args a) { return run_form(c, a, *opened); });
+    ctx.set_function(QStringLiteral("reportc5"), [program_folder](expr::context&, expr::args) {
+        layout_designer::reportc5(program_folder);
+        return xbase::value(true);
+    });
     struct closing {
         opened_forms& o;
         ~closing() { o.close_all(); }

@@ -40,6 +40,16 @@ bool minimised(const nelvform* f)
     return sub ? sub->isMinimized() : f->isMinimized();
 }
 
+// The window state back to normal without showing the window: a hidden form the caller
+// shows later opens neither minimised nor maximised.
+void set_normal(nelvform* f)
+{
+    QWidget* w = frame_of(f);
+    if (!w)
+        w = f;
+    w->setWindowState(w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
 }  // namespace
 
 reser_pool::reser_pool() : slots_(1) {}
@@ -202,6 +212,7 @@ int reser_pool::use_reser_hide(const QString& org, const QString& firm, bool cas
             if (minimised(at(i)))
                 hide(at(i));
             reuse(i, org, firm);
+            set_normal(at(i));
             return i;
         }
     return open_into(free_slot(), org, firm, false, cascade);

@@ -27,6 +27,7 @@
 #include "framework/forms/nelvtextbox.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
+#include "framework/run_log.h"
 #include "guests/guest_list.h"
 #include "guests/guest_services.h"
 #include "guests/guest_target.h"
@@ -108,7 +109,20 @@ private:
 struct fake_mirror : guests::guest_mirror {
     QStringList asked;
     guests::mirror_changes answer;
-    bool push_guest(const db::cursor&, QChar) override { return true; }
+    bool up = true;           // the server answers
+    bool refuse = false;      // and takes what it is sent
+    QStringList pushed;       // "guest mode" and "guest ident mode" of the stay rows
+    bool open() override { return up; }
+    bool push_guest(const db::cursor& c, QChar mode) override
+    {
+        pushed << c.text(QStringLiteral("guest")).trimmed() + u' ' + mode;
+        return !refuse;
+    }
+    bool push_stay(const db::cursor& c, QChar mode) override
+    {
+        pushed << c.text(QStringLiteral("guest")).trimmed() + u' ' + c.text(QStringLiteral("ident")).trimmed() + u' ' + mode;
+        return !refuse;
+    }
     std::optional<guests::mirror_changes> changes_since(const QString& org, const QString& firm, const QString& since) override
     {
         asked << org + firm + u'|' + since;
@@ -145,6 +159,7 @@ private slots:
     void page4_forms_released();
     void exchange_directory();
     void pull_from_the_mirror();
+    void push_to_the_mirror();
 
 private:
     std::unique_ptr<house_fixture> h;
@@ -432,3 +447,77 @@ void test_guest_list::pull_from_the_mirror()
 
 QTEST_MAIN(test_guest_list)
 #include "test_guest_list.moc"
+
+// A saved guest goes to the mirror with its stay-history rows when the user may edit stay
+// history; a save the mirror does not take (down, or refusing) is logged, waits in mysqlbuf
+// and goes again before the next push, or when a guest form opens, until it gets through.
+void test_guest_list::push_to_the_mirror()
+{
+    answers a;
+    auto mirror = std::make_shared<fake_mirror>();
+    guests::set_guest_mirror(mirror);
+    framework::g().inst.g_mysql = QStringLiteral("dsn,001,001,u,p");
+    framework::g().inst.g_editguesth = QStringLiteral("Y");
+    QStringList logged;
+    framework::run_log::set_sink([&](const QString& source, const QString& text) { logged << source + u':' + text; });
+    for (const char* ident : {"R1", "R2"})
+        h->insert(QStringLiteral("s_guest_st"), {{QStringLiteral("guest"), no(3)}, {QStringLiteral("orgc"), QStringLiteral("001")},
+                                                 {QStringLiteral("firmc"), QStringLiteral("001")}, {QStringLiteral("ident"), QString::fromLatin1(ident)},
+                                                 {QStringLiteral("position"), xbase::decimal(1)}, {QStringLiteral("type"), QStringLiteral("1")}});
+    const QString waiting = QStringLiteral("SELECT COUNT(*) FROM mysqlbuf");
+    auto f = open_form();
+    const auto save = [&](int guest, const QString& name) {
+        QVERIFY(f->cursor(QStringLiteral("s_guest"))->seek(QStringLiteral("001001") + no(guest), db::seek_mode::exact));
+        f->bar->navrefresh();
+        f->bar->cmdedit_click();
+        QVERIFY(f->bar->editmode());
+        forms::input(*f->page2()->i_name2, xbase::value(name));
+        f->bar->cmdadd_click();
+        QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
+    };
+    const QString three = no(3).trimmed(), one = no(1).trimmed();
+
+    save(3, QStringLiteral("Anna"));
+    QCOMPARE(mirror->pushed, (QStringList{three + QStringLiteral(" U"), three + QStringLiteral(" R1 U"), three + QStringLiteral(" R2 U")}));
+    QCOMPARE(stored(*h, waiting), QStringLiteral("0"));
+
+    // the server down: logged, kept; the save itself stands
+    mirror->pushed.clear();
+    mirror->up = false;
+    save(3, QStringLiteral("Berta"));
+    QVERIFY(mirror->pushed.isEmpty());
+    QVERIFY(logged.contains(QStringLiteral("s_guest:MySQL Connect Failed - Guest s_guest: 001001") + no(3)));
+    QCOMPARE(stored(*h, waiting), QStringLiteral("1"));
+    QCOMPARE(stored(*h, QStringLiteral("SELECT name2 FROM s_guest WHERE guest = ?"), {xbase::value(no(3))}), QStringLiteral("Berta"));
+
+    // back again: the waiting guest first, as it now stands, then the one saved
+    mirror->up = true;
+    save(1, QStringLiteral("Carl"));
+    QCOMPARE(mirror->pushed, (QStringList{three + QStringLiteral(" U"), three + QStringLiteral(" R1 U"), three + QStringLiteral(" R2 U"),
+                                          one + QStringLiteral(" U")}));
+    QCOMPARE(stored(*h, waiting), QStringLiteral("0"));
+
+    // a statement refused counts as not sent; a user below level 20 sends no stay history
+    mirror->pushed.clear();
+    mirror->refuse = true;
+    framework::g().user.g_seclevel = QStringLiteral("10");
+    save(3, QStringLiteral("Dora"));
+    QCOMPARE(mirror->pushed, QStringList{three + QStringLiteral(" U")});
+    QCOMPARE(stored(*h, waiting), QStringLiteral("1"));
+    bool stays = true;
+    h->session().read_rows(QStringLiteral("SELECT stays FROM mysqlbuf WHERE guest = ?"), {xbase::value(no(3))},
+                           [&](const std::vector<xbase::value>& r) {
+                               stays = r[0].logical();
+                               return false;
+                           });
+    QVERIFY(!stays);
+
+    // the next guest form sends it when it opens
+    mirror->pushed.clear();
+    mirror->refuse = false;
+    f.reset();
+    auto g = open_form();
+    QCOMPARE(mirror->pushed, QStringList{three + QStringLiteral(" U")});
+    QCOMPARE(stored(*h, waiting), QStringLiteral("0"));
+    framework::run_log::set_sink({});
+}

@@ -223,8 +223,6 @@ private slots:
     void copy_and_paste()
     {
         QFETCH(bool, other_installation);
-        if (other_installation && test_store::on_server())
-            QSKIP("a session works on one server database: houses of other installations are reached on their files only");
         house_fixture h;
         reservation_r1(h, 4);
         house_fixture other(s("001"), s("003"));

@@ -128,6 +128,107 @@ private slots:
     }
     void cleanup() { os::clock::reset(); }
 
+    // The form's own buttons by the user's rights: letters (cmd1) and documents (cmd2)
+    // outside edit mode unless denied (g_r05, g_r06), mail (cmd3) whenever no reservation is
+    // being added unless denied (g_r08), and each back once the edit ends. The bar's copy
+    // button opens the key cards when the workstation uses them, else the traveller scan
+    // for a configured scanner ("ZEB" the participants form, any other the scanner client),
+    // with the reservation's keys; never a plain copy.
+    void form_buttons_by_rights()
+    {
+        struct opened {
+            QString form;
+            QStringList args;
+        };
+        std::vector<opened> made;
+        for (const char* name : {"m_letter", "m_auto", "m_mail", "s_card", "m_part", "m_scandoc"}) {
+            const QString form = QString::fromLatin1(name);
+            forms::form_registry::add_form(form, [&made, form](std::span<const xbase::value> args) -> nelvform* {
+                opened o{form, {}};
+                for (const xbase::value& v : args)
+                    o.args << xbase::alltrim(xbase::to_text(v));
+                made.push_back(o);
+                return new nelvform(form);
+            });
+        }
+        struct unregister {
+            ~unregister()
+            {
+                for (const char* name : {"m_letter", "m_auto", "m_mail", "s_card", "m_part", "m_scandoc"})
+                    forms::form_registry::remove(QString::fromLatin1(name));
+            }
+        } at_end;
+        const auto enabled = [](s_reser& f) {
+            QString out;
+            for (const char* b : {"cmd1", "cmd2", "cmd3", "cmdCopy"})
+                out += f.btns->button(QString::fromLatin1(b))->isEnabled() ? u'1' : u'0';
+            return out;
+        };
+        auto& u = framework::g().user;
+        {
+            desk d;
+            u.g_r05 = true;
+            auto f = d.open();
+            f->recno(rec_of(*f, QStringLiteral("R1")));
+            f->btns->navrefresh();
+            f->btns->buttonrefresh();
+            QCOMPARE(enabled(*f), QStringLiteral("0110"));  // no key cards, no scanner
+            f->btns->cmdedit_click();
+            QCOMPARE(enabled(*f), QStringLiteral("0010"));
+            f->btns->cmdedit_click(true);
+            u.g_r05 = false;
+            u.g_r06 = true;
+            f->btns->buttonrefresh();
+            QCOMPARE(enabled(*f), QStringLiteral("1010"));
+            u.g_r06 = false;
+            u.g_r08 = true;
+            f->btns->buttonrefresh();
+            QCOMPARE(enabled(*f), QStringLiteral("1100"));
+            u.g_r08 = false;
+            f->btns->cmdadd_click();
+            QVERIFY(f->btns->addmode());
+            QCOMPARE(enabled(*f), QStringLiteral("0000"));
+            f->btns->cmdedit_click(true);
+            QCOMPARE(enabled(*f), QStringLiteral("1110"));
+        }
+        {
+            // key cards issued at this workstation: the card form, whatever the scanner
+            desk d;
+            d.h.code(QStringLiteral("card_enabl"), QStringLiteral(" "), QStringLiteral("I"));
+            d.h.code(QStringLiteral("scandoc"), QStringLiteral("WS1"), QStringLiteral("ZEB;1"));
+            framework::g().run.g_pos = QStringLiteral("WS1");
+            auto f = d.open();
+            f->recno(rec_of(*f, QStringLiteral("R1")));
+            f->btns->navrefresh();
+            QCOMPARE(enabled(*f), QStringLiteral("1111"));
+            made.clear();
+            QTest::mouseClick(f->btns->button(QStringLiteral("cmdCopy")), Qt::LeftButton);
+            QVERIFY(!f->btns->editmode());  // no copy of the reservation
+            QCOMPARE(made.size(), size_t(1));
+            QCOMPARE(made[0].form, QStringLiteral("s_card"));
+            QCOMPARE(made[0].args, (QStringList{QStringLiteral("001"), QStringLiteral("001"), house_fixture::ident(QStringLiteral("R1")).trimmed()}));
+        }
+        for (const auto& [scanner, form] : {std::pair{"ZEB;1", "m_part"}, std::pair{"TWAIN", "m_scandoc"}, std::pair{"NO", ""}}) {
+            desk d;
+            d.h.code(QStringLiteral("scandoc"), QStringLiteral("WS1"), QString::fromLatin1(scanner));
+            framework::g().run.g_pos = QStringLiteral("WS1");
+            auto f = d.open();
+            f->recno(rec_of(*f, QStringLiteral("R1")));
+            f->btns->navrefresh();
+            const bool on = *form != 0;
+            QCOMPARE(f->btns->button(QStringLiteral("cmdCopy"))->isEnabled(), on);
+            made.clear();
+            f->btns->button(QStringLiteral("cmdCopy"))->click();
+            QVERIFY(!f->btns->editmode());
+            QCOMPARE(made.size(), size_t(on ? 1 : 0));
+            if (on) {
+                QCOMPARE(made[0].form, QString::fromLatin1(form));
+                QCOMPARE(made[0].args, (QStringList{QStringLiteral("001"), QStringLiteral("001"), house_fixture::ident(QStringLiteral("R1")).trimmed(),
+                                                    QStringLiteral("1"), house_fixture::guest_no(1).trimmed()}));
+            }
+        }
+    }
+
     // A hidden instance opens on the house's last reservation by number, makes a page only
     // when it is entered (the same container the second time), has the paths page from the
     // start, and ignores record numbers that do not exist.

@@ -3,11 +3,15 @@
 #include <QDir>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QtTest>
 
 #include "framework/nelv.h"
+#include "framework/run_log.h"
+#include "platform/expr/expr.h"
+#include "shell/macro_mode.h"
 #include "platform/report/layout.h"
 #include "shell/layout_designer.h"
 #include "shell/m_designer.h"
@@ -227,6 +231,80 @@ private slots:
         layout_designer::create_label(*screen);
         QVERIFY(QFile::exists(QDir(inst->dir.path()).filePath(QStringLiteral("labels/addr.hql"))));
         QCOMPARE(report::layout::load(QDir(inst->dir.path()).filePath(QStringLiteral("labels/addr.hql"))).kind, report::layout_kind::label);
+    }
+
+    // The designer's "show position": the selected element's place in inches and
+    // centimetres while the layout's setting is on; the setting is kept with the layout.
+    void position_shown_by_the_layout_setting()
+    {
+        const QString path = make_layout(QStringLiteral("r_pos.hqr"));
+        report::layout l = report::layout::load(path);
+        l.find(QStringLiteral("room"))->x = 10000;
+        l.curpos = true;
+        l.save(path);
+        m_designer d(QStringLiteral("t"), path, false, report::layout_kind::report);
+        d.start();
+        QVERIFY(d.i_curpos->isChecked());
+        d.select(QStringLiteral("room"));
+        QVERIFY(!d.d_position->isHidden());
+        QCOMPARE(d.d_position->text(), QStringLiteral("1.00 in (2.54 cm), 0.00 in (0.00 cm); 1.00 in (2.54 cm) x 0.20 in (0.51 cm)"));
+        d.i_curpos->setChecked(false);
+        QVERIFY(d.d_position->isHidden());
+        QVERIFY(d.save());
+        QVERIFY(!report::layout::load(path).curpos);
+        QVERIFY(!QString::fromUtf8([&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }()).contains(QStringLiteral("curpos")));
+    }
+
+    // reportc5, run from a macro: every report layout of reports\, letters\,
+    // reports\journal\ and reports\pos\ (those that exist) has the setting switched off,
+    // each file named in the run log; a file that is no layout and label layouts stay as
+    // they are, and a layout already without the setting is not written again.
+    void reportc5_switches_the_position_off()
+    {
+        const QDir root(inst->dir.path());
+        const auto with_position = [&](const QString& relative, bool on) {
+            root.mkpath(QFileInfo(relative).path());
+            report::layout l;
+            l.curpos = on;
+            l.save(root.filePath(relative));
+        };
+        const auto bytes = [&](const QString& relative) {
+            QFile f(root.filePath(relative));
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        };
+        with_position(QStringLiteral("reports/a.hqr"), true);
+        with_position(QStringLiteral("letters/b.hqr"), true);
+        with_position(QStringLiteral("reports/journal/c.hqr"), false);
+        with_position(QStringLiteral("reports/label.hql"), true);
+        {
+            QFile f(root.filePath(QStringLiteral("reports/broken.hqr")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a layout");
+        }
+        const QByteArray unchanged = bytes(QStringLiteral("reports/journal/c.hqr"));
+        const QByteArray label = bytes(QStringLiteral("reports/label.hql"));
+        root.mkpath(QStringLiteral("macros"));
+        {
+            QFile f(root.filePath(QStringLiteral("macros/c5.txt")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("reportc5()\n");
+        }
+        QStringList logged;
+        framework::run_log::set_sink([&](const QString& source, const QString& text) { logged << source + u':' + text; });
+        expr::context ctx;
+        QVERIFY(shell::macro_mode::run(root.path(), QStringLiteral("c5"), ctx));
+        framework::run_log::set_sink({});
+        // the installation's own layouts are named too; these are the test's, in folder order
+        const QRegularExpression ours(QStringLiteral(R"(:(reports|letters)\\(journal\\)?(a|b|c|broken)\.hqr$)"));
+        logged.removeIf([&](const QString& l) { return !ours.match(l).hasMatch(); });
+        QCOMPARE(logged, (QStringList{QStringLiteral("reportc5:reports\\a.hqr"), QStringLiteral("reportc5:reports\\broken.hqr"),
+                                      QStringLiteral("reportc5:letters\\b.hqr"), QStringLiteral("reportc5:reports\\journal\\c.hqr")}));
+        QVERIFY(!report::layout::load(root.filePath(QStringLiteral("reports/a.hqr"))).curpos);
+        QVERIFY(!report::layout::load(root.filePath(QStringLiteral("letters/b.hqr"))).curpos);
+        QCOMPARE(bytes(QStringLiteral("reports/journal/c.hqr")), unchanged);
+        QCOMPARE(bytes(QStringLiteral("reports/label.hql")), label);
+        QCOMPARE(bytes(QStringLiteral("reports/broken.hqr")), QByteArray("not a layout"));
     }
 };
 

@@ -85,6 +85,24 @@ private slots:
         QVERIFY(!pool.at(2));
     }
 
+    // A form the user left maximised (or minimised) and closed comes back from
+    // use_reser_hide in the normal window state, still hidden, so that the caller who shows
+    // it gets an ordinary window.
+    void use_reser_hide_restores_the_window_state()
+    {
+        for (const Qt::WindowState left : {Qt::WindowMaximized, Qt::WindowMinimized}) {
+            QCOMPARE(pool.use_reser(QStringLiteral("001"), QStringLiteral("001")), 1);
+            form(1)->setWindowState(left);
+            reser_pool::hide(form(1));
+            QCOMPARE(pool.use_reser_hide(QStringLiteral("001"), QStringLiteral("002")), 1);
+            QVERIFY(!reser_pool::is_shown(form(1)));
+            QCOMPARE(form(1)->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized), Qt::WindowStates());
+            reser_pool::show(form(1));
+            QVERIFY(!form(1)->isMaximized() && !form(1)->isMinimized());
+            pool.clear();
+        }
+    }
+
     void start_reser_never_reuses()
     {
         pool.start_reser();

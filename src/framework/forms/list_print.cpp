@@ -11,6 +11,7 @@
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvform.h"
 #include "framework/forms/output_menu.h"
+#include "framework/forms/report_output.h"
 #include "framework/error_handler.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -23,15 +24,6 @@
 #include "platform/report/layout_finder.h"
 #include "platform/report/render_error.h"
 
-namespace {
-
-QString program_folder()
-{
-    const QString f = framework::g().run.g_appdirectory;
-    return f.isEmpty() ? QDir::currentPath() : f;
-}
-
-}  // namespace
 
 list_print::list_print(nelvbtns& bar) : QObject(&bar), bar_(bar)
 {
@@ -69,7 +61,7 @@ QString list_print::layout_file(QString* last) const
     QStringList names = candidates(bar_.form().form_name(), x_printlist->currentText(), framework::g().inst.g_language, last);
     for (QString& n : names)
         n = report::layout_finder::with_extension(n);
-    return report::layout_finder(program_folder()).first_existing(names);
+    return report::layout_finder(framework::program_folder()).first_existing(names);
 }
 
 void list_print::fill_variants()
@@ -139,43 +131,21 @@ void list_print::user(const QString& mode)
     db::cursor* sel = s.selected();
     const long long recno = sel && !sel->eof() && !sel->bof() ? sel->recno() : 0;
 
-    report::render_request req;
-    req.session = &s;
-    req.folder = program_folder();
-    req.clock = [] { return os::clock::now(); };
-    req.expose(QStringLiteral("w_this"), w_this);
-    req.expose(QStringLiteral("p_this"), w_this);
+    forms::report_output out;
+    out.form = &form;
+    out.request.session = &s;
+    out.request.folder = framework::program_folder();
+    out.request.clock = [] { return os::clock::now(); };
+    out.request.expose(QStringLiteral("w_this"), w_this);
+    out.request.expose(QStringLiteral("p_this"), w_this);
+    if (mode == QLatin1String("E") || mode == QLatin1String("A"))
+        out.request.expose(QStringLiteral("p_self"), std::make_shared<report::exposed_object>(QStringLiteral("cmdpr2")));
     for (const auto& [name, v] : vars)
-        req.set(name, v);
-    try {
-        if (mode == QLatin1String("E") || mode == QLatin1String("A")) {
-            auto p_self = std::make_shared<report::exposed_object>(QStringLiteral("cmdpr2"));
-            report::export_request r;
-            r.session = &s;
-            r.objects.insert(QStringLiteral("w_this"), w_this);
-            r.objects.insert(QStringLiteral("p_this"), w_this);
-            r.objects.insert(QStringLiteral("p_self"), p_self);
-            r.params = vars;
-            r.layouts = {file};
-            r.callid = form.form_name().trimmed();
-            r.file_name = export_file_name(form.caption());
-            r.automatic = mode == QLatin1String("A");
-            export_link::open(std::move(r));
-        } else if (mode == QLatin1String("V")) {
-            report::converter::preview(std::make_unique<report::report_job>(req, QStringList{file}), form.caption());
-            framework::fpreset();  // printer drivers may change the numeric state and the folder
-        } else if (mode == QLatin1String("Y") || mode == QLatin1String("N")) {
-            report::report_job job(req, {file});
-            report::converter::print(job, mode == QLatin1String("Y") ? report::printer_output::mode::dialog
-                                                                     : report::printer_output::mode::default_printer,
-                                     form.caption());
-            framework::fpreset();
-        }
-    } catch (const report::layout_error& e) {
-        forms::messages::tell(form.caption(), e.message(), forms::notice_icon::warning, &form, form.form_name());
-    } catch (const report::render_error& e) {
-        forms::messages::tell(form.caption(), e.message(), forms::notice_icon::warning, &form, form.form_name());
-    }
+        out.request.set(name, v);
+    out.layouts = {file};
+    out.callid = form.form_name().trimmed();
+    out.file_name = export_file_name(form.caption());
+    out.run(mode);
     if (recno != 0 && sel && s.find(sel->alias()) == sel)
         sel->go_record(recno);
 }

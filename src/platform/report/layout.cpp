@@ -233,6 +233,7 @@ layout layout::from_json(const QByteArray& json)
     l.kind = root.value(QLatin1String("kind")).toString() == QLatin1String("label") ? layout_kind::label
                                                                                       : layout_kind::report;
     l.title = root.value(QLatin1String("title")).toString();
+    l.curpos = root.value(QLatin1String("curpos")).toBool();
     const QJsonObject p = root.value(QLatin1String("page")).toObject();
     l.page.width = to_int(p, "width", l.page.width);
     l.page.height = to_int(p, "height", l.page.height);
@@ -289,6 +290,8 @@ QByteArray layout::to_json() const
                      {"kind", kind == layout_kind::label ? "label" : "report"}};
     if (!title.isEmpty())
         root.insert(QLatin1String("title"), title);
+    if (curpos)
+        root.insert(QLatin1String("curpos"), true);
     root.insert(QLatin1String("page"), QJsonObject{{"width", page.width}, {"height", page.height},
                                                    {"left", page.left}, {"top", page.top},
                                                    {"right", page.right}, {"bottom", page.bottom}});

@@ -124,6 +124,9 @@ public:
 
     layout_kind kind = layout_kind::report;
     QString title;
+    // A setting of the designer kept with the layout: it shows where the selected element
+    // stands, in inches and centimetres.
+    bool curpos = false;
     page_setup page;
     label_setup labels;
     std::vector<group> groups;          // outermost first

@@ -25,6 +25,7 @@
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/output_menu.h"
+#include "framework/forms/report_output.h"
 #include "framework/globals.h"
 #include "framework/run_log.h"
 #include "platform/db/cursor.h"
@@ -32,6 +33,9 @@
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
 #include "platform/os/clock.h"
+#include "platform/report/export_file_name.h"
+#include "platform/report/exposed_object.h"
+#include "platform/report/layout_finder.h"
 #include "platform/xbase/convert.h"
 #include "reservation/billing/bill_booking.h"
 #include "reservation/form/page_controls.h"
@@ -369,6 +373,12 @@ void s_reser11::build()
     connect(k.cmdbill, &QPushButton::clicked, this, [this] { cmdbill_click(); });
     connect(k.cmdpv, &QPushButton::clicked, this, [this] { cmdpv_click(); });
     connect(k.cmdpr, &QPushButton::clicked, this, [this] { cmdpr_click(); });
+    // A right click on print offers the outputs: printers, the export (the PDF), the mail.
+    k.cmdpr->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(k.cmdpr, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (c_->cmdpr->isEnabled())
+            print(output_menu::mode_of(output_menu::popup004_export(form_.nelv1, c_->cmdpr->mapToGlobal(at))));
+    });
     // The child form of i_button_t (the bill's text library) opens through the registry
     // once it exists; until then the button stays off.
     k.i_button_t->gate = [] { return false; };
@@ -387,9 +397,10 @@ void s_reser11::build()
         };
     }
 
+    // The form's refresh walks every page made; the bill is rebuilt only while it is shown.
     new page_refresh(this, [this] {
         if (!busy_)
-            refresh_page();
+            refresh_page(form_.active_page() == 11);
     });
     k.i_grid2->start();
     k.i_grid1->start();
@@ -530,11 +541,18 @@ void s_reser11::refresh_jstate(const QString& arg)
     k.d_pos1->refresh();
 }
 
-void s_reser11::refresh_page()
+void s_reser11::refresh_page(bool with_invoice)
 {
     // The bills are read again when the reservation, the bill or the mode changed; the
     // page's own steps refresh what they change.
     db::cursor& h = c(s("s_jhead"));
+    // In edit mode the stay's own positions come first: the automatic invoice brings the
+    // open bill up to the reservation as it stands (a new open bill when there is none),
+    // and the page shows what it wrote.
+    if (with_invoice && editmode() && !reservation_key().isEmpty()) {
+        form_.hq().invoicecall();
+        shown_key_.clear();
+    }
     const QString key = reservation_key() + u'|' + QString::number(on_row(h) ? h.recno() : 0) + u'|' + (editmode() ? u'E' : u'B');
     if (key == shown_key_)
         return refresh_jstate(s("NOPINAD"));
@@ -1170,17 +1188,144 @@ bool s_reser11::void_bill(bool quiet)
 
 // --- print ---------------------------------------------------------------------------------
 
-bool s_reser11::cmdpv_click()
+QString s_reser11::invoice_layout(QString* last) const
 {
-    if (!head_of_reservation())
-        return false;
-    form_.hq().invoicesplittax();
-    // The invoice layouts come with the report layer's invoice work; until then the
-    // preview says so.
-    return refused(s("msgbox1109"));
+    // reports\r_invoice in the user's language first, then without a language
+    const QString base = QStringLiteral("reports\\r_invoice");
+    const QString lang = framework::g().inst.g_language.trimmed();
+    QStringList names;
+    if (!lang.isEmpty())
+        names << report::layout_finder::with_extension(base + lang);
+    names << report::layout_finder::with_extension(base);
+    if (last)
+        *last = names.back();
+    return report::layout_finder(framework::program_folder()).first_existing(names);
 }
 
-bool s_reser11::cmdpr_click() { return cmdpv_click(); }
+void s_reser11::fill_print_lines()
+{
+    // The bill's own lines in the order the page shows them: article, net-tax and component
+    // lines; the payments are the head's and print below the totals.
+    db::session& ss = form_.session();
+    if (!ss.find(s("w_jprint")))
+        ss.create_work(s("w_jprint"), s("w_journal"));
+    db::cursor& out = ss.at(s("w_jprint"));
+    db::cursor& w = c(s("w_journal"));
+    std::vector<std::vector<xbase::value>> rows;
+    const long long at = on_row(w) ? w.recno() : 0;
+    const int jtype = w.field_index(s("jtype"));
+    for (bool on = w.go_top(); on && on_row(w); on = w.skip()) {
+        if (w.get_text(jtype) == u"P")
+            continue;
+        std::vector<xbase::value> v(size_t(w.field_count()));
+        for (int i = 0; i < w.field_count(); ++i)
+            v[size_t(i)] = w.get(i);
+        rows.push_back(std::move(v));
+    }
+    if (at)
+        w.go_record(at);
+    out.refill(rows);
+    out.go_top();
+}
+
+QStringList s_reser11::recipient_lines() const
+{
+    // The invoice recipient, else the customer, else the reservation guest, as the address
+    // block prints it: name, addition, street, post code and city, country.
+    db::cursor& r = c(s("s_reser"));
+    db::cursor* firm = form_.session().find(s("s_firm"));
+    db::cursor* guests = form_.session().find(s("s_guest1"));
+    if (!firm || !guests || !on_row(*firm) || !on_row(r))
+        return {};
+    for (const char* role : {"guest_i", "guest_g", "guest_r"}) {
+        const QString number = r.text(s(role));
+        if (number.trimmed().isEmpty())
+            continue;
+        guests->set_order(s("lkey"));
+        if (!guests->seek(firm->text(s("orgc")) + firm->text(s("firmc")) + number, db::seek_mode::exact))
+            continue;
+        const auto t = [&](const char* f) { return guests->text(s(f)).trimmed(); };
+        QStringList lines{(t("name2") + u' ' + t("name1")).trimmed(), t("name3"), t("street"),
+                          t("zip_city").isEmpty() ? (t("zip") + u' ' + t("city")).trimmed() : t("zip_city"), t("country")};
+        lines.removeAll(QString());
+        return lines;
+    }
+    return {};
+}
+
+bool s_reser11::print(const QString& mode)
+{
+    if (!head_of_reservation() || mode.isEmpty())
+        return false;
+    const busy_scope busy(busy_);
+    db::session& ss = form_.session();
+    db::cursor& h = c(s("s_jhead"));
+    f_hq& hq = form_.hq();
+    QString last;
+    const QString file = invoice_layout(&last);
+    if (file.isEmpty())
+        return refused(s("msgbox1109"), last);
+    // The package lines' VAT breakdown, and an open bill's rate totals as its lines stand.
+    hq.invoicesplittax();
+    const QString key = head_key();
+    if (editmode() && head_open()) {
+        db::cursor& j = c(s("s_journal"));
+        db::order_guard keep(&j);
+        j.set_order(s("ident"));
+        j.seek(key);
+        hq.invoicetotal(s("s_journal"));
+        h.seek(key, db::seek_mode::exact);
+    }
+    fill_print_lines();
+    db::cursor* guests = ss.find(s("s_guest1"));
+    const long long guest_at = guests && on_row(*guests) ? guests->recno() : 0;
+    const QString guest_order = guests ? guests->order() : QString();
+    // The recipient's row stays current while the run lasts: the export's mail takes its
+    // address and language from it.
+    const QStringList address = recipient_lines();
+
+    auto self = std::make_shared<report::exposed_object>(s("s_reser11"));
+    self->property_value(s("caption"), xbase::value(form_.caption()));
+    self->property_value(s("name"), xbase::value(s("s_reser11")));
+    self->property_value(s("corg"), xbase::value(form_.corg));
+    self->property_value(s("cfirm"), xbase::value(form_.cfirm));
+    for (int n = 1; n <= 5; ++n)
+        self->property_value(QStringLiteral("recipient%1").arg(n), xbase::value(n <= address.size() ? address.at(n - 1) : QString()));
+    for (int n = 1; n <= 4; ++n) {
+        const QString type = h.text(QStringLiteral("jptype%1").arg(n));
+        self->property_value(QStringLiteral("ptext%1").arg(n),
+                             xbase::value(type.trimmed().isEmpty() ? QString() : hq.getptype(type).trimmed()));
+    }
+    self->property_value(s("remaining"), xbase::value(remaining()));
+
+    forms::report_output out;
+    out.form = &form_;
+    out.request.session = &ss;
+    out.request.cursor = s("w_jprint");
+    out.request.folder = framework::program_folder();
+    out.request.clock = [] { return os::clock::now(); };
+    out.request.expose(s("p_this"), self);
+    out.request.expose(s("w_this"), self);
+    out.layouts = {file};
+    out.callid = s("s_reser11");
+    const long long receipt = h.number(s("jinvno")).to_int();
+    out.file_name = report::export_file_name::make(
+        QStringLiteral("invoice-%1-%2").arg(xbase::alltrim(c(s("s_reser")).text(s("reg"))), receipt ? QString::number(receipt)
+                                                                                                     : QString::number(h.number(s("jnumber")).to_int())),
+        os::clock::now());
+    const bool ran = out.run(mode);
+    if (guests) {
+        guests->set_order(guest_order);
+        if (guest_at)
+            guests->go_record(guest_at);
+    }
+    h.seek(key, db::seek_mode::exact);
+    return ran;
+}
+
+bool s_reser11::cmdpv_click() { return print(s("V")); }
+
+bool s_reser11::cmdpr_click() { return print(output_menu::click_mode()); }
 
 // --- the page maker --------------------------------------------------------------------------
 

@@ -51,9 +51,16 @@ public:
     // Issues the current open bill, or voids the current booked one. A non-empty
     // `quiet` asks nothing (automatic billing). True when the bill was written.
     bool cmdbill_click(const QString& quiet = {});
-    // Preview (and print) of the current bill; false when there is no layout to show it.
+    // The current bill on paper: the preview; print by the standing output choice (a printer,
+    // or the export dialog, which writes the PDF); `print` in a mode of forms::report_output
+    // ("N", "Y", "V", "E", "A"). The layout is reports\r_invoice (the user's language first);
+    // without it "msgbox1109" says which file is missing. False when nothing ran.
     bool cmdpv_click();
     bool cmdpr_click();
+    bool print(const QString& mode);
+    // The layout the bill prints with; empty when it is not installed (`last`: the last
+    // name tried).
+    QString invoice_layout(QString* last = nullptr) const;
 
     // --- the line grid ----------------------------------------------------------------
     // Fills the current (new, empty) row of w_journal for the current head and gives it
@@ -73,8 +80,10 @@ public:
     // Every control that follows the current head's state; "NOPINAD" leaves the payments
     // as they are.
     void refresh_jstate(const QString& arg = {});
-    // The bills of the reservation read again when it or the current bill changed.
-    void refresh_page();
+    // The bills of the reservation read again when it or the current bill changed; in edit
+    // mode, with `with_invoice`, the automatic invoice first brings the open bill up to the
+    // reservation (as the page's own refresh does while it is shown).
+    void refresh_page(bool with_invoice = true);
     // The head of i_grid2 chosen (its s_jhead record number).
     void choose_head(long long recno);
 
@@ -120,6 +129,11 @@ private:
     void payment_valid();
     void guestcode_valid();
     QString desk() const;
+    // The print run's lines (w_jprint): the bill's rows of w_journal without its payments.
+    void fill_print_lines();
+    // The address block of the invoice recipient (else the customer, else the guest); the
+    // guest-file view stays on that guest.
+    QStringList recipient_lines() const;
     QString state_text(const QString& state) const;
     // A field of the reservation's customer in the guest file (empty when none).
     QString customer_field(const QString& field) const;

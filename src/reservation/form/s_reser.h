@@ -214,6 +214,11 @@ private:
     void billing_page();
     bool nights_by(int change);  // the stay page's i_nights raised (lowered) as typed
     QString new_ident();
+    // The form the bar's copy button opens for the current reservation: "s_card", "m_part"
+    // or "m_scandoc"; empty when none applies or it is not there.
+    QString copy_target();
+    // cmd1 to cmd3 and cmdCopy by the user's rights and what they open.
+    void refresh_form_buttons();
     void set_house_caption();
     db::cursor& c(const QString& alias) const;
     db::cursor* open_if_known(const QString& table, const QString& alias, const QString& order);

@@ -20,6 +20,7 @@
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/rbuttons.h"
+#include "framework/f_card.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -92,23 +93,15 @@ void s_reser::install_hooks()
         }
         if (f_pos_sort)
             pos_sort_enabled();
+        // the bar's navigation enables its copy button by its own rule: this form's applies
+        refresh_form_buttons();
     };
     h.buttonrefresh = [this] {
         if (propagate_)
             propagate_->settle();
         if (copy_)
             copy_->refresh();
-        // The form buttons open forms of other libraries: off until those are registered.
-        const auto enable = [this](const char* button, bool on) {
-            if (QPushButton* b = btns->button(QString::fromLatin1(button)))
-                b->setEnabled(on && b->isEnabled());
-        };
-        using forms::form_registry;
-        enable("cmd1", form_registry::has(QStringLiteral("m_letter")));
-        enable("cmd2", form_registry::has(QStringLiteral("m_auto")));
-        enable("cmd3", form_registry::has(QStringLiteral("m_mail")));
-        enable("cmdCopy", form_registry::has(QStringLiteral("s_card")) || form_registry::has(QStringLiteral("m_scandoc")) ||
-                              form_registry::has(QStringLiteral("m_part")));
+        refresh_form_buttons();
     };
     const auto open = [this](const QString& form, std::vector<xbase::value> args) {
         if (nelvform* f = forms::form_registry::make(form, args))
@@ -163,6 +156,20 @@ void s_reser::install_hooks()
         if (!copy_->add_children() && first_path)
             first_path(mode);
     };
+    // The bar's copy button opens the key cards, else the traveller scan.
+    if (QPushButton* b = btns->button(QStringLiteral("cmdCopy"))) {
+        QObject::disconnect(b, &QPushButton::clicked, btns, nullptr);
+        connect(b, &QPushButton::clicked, this, [this, open] {
+            const QString target = copy_target();
+            db::cursor& r = c(QStringLiteral("s_reser"));
+            if (target.isEmpty() || btns->editmode() || r.eof() || r.bof())
+                return;
+            std::vector<xbase::value> args = {xbase::value(corg), xbase::value(cfirm), xbase::value(r.text(QStringLiteral("ident")))};
+            if (target != u"s_card")
+                args.insert(args.end(), {xbase::value(r.text(QStringLiteral("reg"))), xbase::value(r.text(QStringLiteral("guest_g")))});
+            open(target, std::move(args));
+        });
+    }
     if (QPushButton* b = btns->button(QStringLiteral("cmd1")))
         connect(b, &QPushButton::clicked, this, [this, open] {
             db::cursor& r = c(QStringLiteral("s_reser"));
@@ -185,6 +192,41 @@ void s_reser::install_hooks()
         connect(b, &QPushButton::clicked, this, [this, open] {
             open(QStringLiteral("m_mail"), {xbase::value(corg), xbase::value(cfirm), xbase::value(c(QStringLiteral("s_reser")).text(QStringLiteral("ident")))});
         });
+}
+
+void s_reser::refresh_form_buttons()
+{
+    // The form buttons open forms of other libraries: off until those are registered, and
+    // for a user denied them; the bar's own rule (the text table's rights) comes first.
+    const auto enable = [this](const char* button, bool on) {
+        const QString name = QString::fromLatin1(button);
+        if (QPushButton* b = btns->button(name))
+            b->setEnabled(on && !btns->button_disabled(name));
+    };
+    using forms::form_registry;
+    const auto& u = framework::g().user;
+    const bool browse = !btns->editmode();
+    enable("cmd1", browse && !u.g_r05 && form_registry::has(QStringLiteral("m_letter")));
+    enable("cmd2", browse && !u.g_r06 && form_registry::has(QStringLiteral("m_auto")));
+    enable("cmd3", !btns->addmode() && !u.g_r08 && form_registry::has(QStringLiteral("m_mail")));
+    // cmdCopy opens the key cards or the traveller scan (there is no plain copy here).
+    enable("cmdCopy", browse && !btns->read_only() && !copy_target().isEmpty());
+}
+
+QString s_reser::copy_target()
+{
+    // Key cards in use at the workstation open the card form; otherwise a configured
+    // scanner opens the participants form ("ZEB") or the scanner client, for a reservation
+    // that has an identity.
+    if (f_card(nelv1).cards_enabled() != u"N")
+        return forms::form_registry::has(QStringLiteral("s_card")) ? QStringLiteral("s_card") : QString();
+    db::cursor& r = c(QStringLiteral("s_reser"));
+    const QString scanner = scannerpresent.trimmed().toUpper();
+    if (scanner.isEmpty() || scanner.startsWith(QLatin1String("NO")) || r.eof() || r.bof() ||
+        r.text(QStringLiteral("ident")).trimmed().isEmpty())
+        return {};
+    const QString form = scanner.startsWith(QLatin1String("ZEB")) ? QStringLiteral("m_part") : QStringLiteral("m_scandoc");
+    return forms::form_registry::has(form) ? form : QString();
 }
 
 QString s_reser::new_ident()

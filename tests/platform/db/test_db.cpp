@@ -2098,14 +2098,8 @@ void test_db::swap_db_moves_tables_keeps_work()
     w.replace("room", QStringLiteral("1"));
     QCOMPARE(c.count(), 0LL);
     if (test_store::on_server()) {
-        // Each fixture has a server database of its own: a session stays on its own.
-        try {
-            s->swap_db(there.dir.path());
-            QFAIL("switched to another server database");
-        } catch (const error& e) {
-            QCOMPARE(e.code(), errc::usage);
-            QVERIFY2(e.cause().contains(u"server database"), qPrintable(e.cause()));
-        }
+        // Each fixture has a server database of its own: a table of another one is not
+        // opened beside the session's own (a session works on one connection).
         try {
             s->open("t_code", "theirs", std::make_shared<installation>(there.dir.path(), test_schema()));
             QFAIL("opened a table of another server database");
@@ -2128,16 +2122,37 @@ void test_db::swap_db_moves_tables_keeps_work()
         QVERIFY(c.go_top());
         QCOMPARE(c.get("code").text().trimmed(), QStringLiteral("BOTH"));
         QCOMPARE(w.count(), 1LL);
-        return;
+        s->close("beside");
     }
+    // The switch to the other installation (on the server: to its server database, through
+    // a connection of the session's own there) moves the tables; the work cursors keep
+    // their rows and their place.
+    w.append();
+    w.replace("room", QStringLiteral("2"));
+    QVERIFY(w.go_top());
     s->swap_db(there.dir.path());
     QCOMPARE(c.order(), QStringLiteral("lkey"));
     QVERIFY(!c.eof());
     QCOMPARE(c.get("code").text().trimmed(), QStringLiteral("THERE"));
-    QCOMPARE(w.count(), 1LL);
+    QCOMPARE(w.count(), 2LL);
+    QCOMPARE(w.get("room").text().trimmed(), QStringLiteral("1"));
+    QVERIFY(w.skip(1));
+    QCOMPARE(w.get("room").text().trimmed(), QStringLiteral("2"));
+    // written there, in one transaction, as a form saves
+    s->begin();
+    c.append();
+    c.replace("code", QStringLiteral("COPY"));
+    c.save();
+    s->commit();
     s->swap_db(here.dir.path());
-    QCOMPARE(c.count(), 0LL);
-    QCOMPARE(w.count(), 1LL);
+    QCOMPARE(c.count(), test_store::on_server() ? 1LL : 0LL);  // BOTH, written here before
+    QCOMPARE(w.count(), 2LL);
+    {
+        auto theirs = there.open();
+        QCOMPARE(theirs->open("t_code").count(), 2LL);
+    }
+    if (test_store::on_server())
+        return;
     // An installation whose data are on a server is not reached through its folder's files
     // (they may be there, left from before the move).
     QTemporaryDir served;

@@ -126,6 +126,13 @@ struct session::impl {
     attached& database(const installation& inst, const QString& dbname);
     // Throws errc::usage unless `inst` keeps its data where this session runs.
     void same_store(const installation& inst) const;
+    // This session runs on a server and `inst` keeps its data in another server database.
+    bool on_other_server(const installation& inst) const;
+    // The session moves to the server database of `inst` (swap_db): a connection of its own
+    // there, the work cursors' tables made again on it with their rows and places, every
+    // statement and lock of the old connection dropped with it. The stored cursors are the
+    // caller's to open again.
+    void reconnect(const installation& inst);
     // "temp": the work tables' schema as the statements name it.
     std::string work_schema() const;
     void detach_unused();
