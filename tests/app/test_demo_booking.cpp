@@ -19,6 +19,7 @@
 #include "platform/xbase/convert.h"
 #include "plan/plan_forms.h"
 #include "reservation/form/s_reser.h"
+#include "reservation/quick/m_quickres.h"
 #include "reservation/reservation_forms.h"
 #include "reservation/rooms/s_reser7.h"
 #include "reservation/rooms/s_reser_room.h"
@@ -90,20 +91,20 @@ struct demo_desk {
         f->is_expert = true;   // no guest question on add
         return f;
     }
-    // The form standing on the reservation numbered `reg`, editing it on the stay page.
+    // A new form (another desk) standing on the reservation numbered `reg`, editing it on
+    // the stay page.
     std::unique_ptr<reservation::s_reser> edit(int reg)
+    {
+        return edit(text(s("SELECT ident FROM s_reser WHERE org = '001' AND firm = '002' AND reg = ?"),
+                         {xbase::padl(QString::number(reg), 10)}));
+    }
+    std::unique_ptr<reservation::s_reser> edit(const QString& ident)
     {
         auto f = form();
         db::cursor& k = f->session().at(s("s_reser1"));
         k.set_order(s("lkey"));
-        QString ident;
-        program->session().read_rows(s("SELECT ident FROM s_reser WHERE org = '001' AND firm = '002' AND reg = ?"),
-                                     {xbase::padl(QString::number(reg), 10)}, [&](const std::vector<xbase::value>& r) {
-                                         ident = r[0].text();
-                                         return false;
-                                     });
         if (!k.seek(s("001002") + ident, db::seek_mode::exact))
-            qFatal("no reservation %d", reg);
+            qFatal("no reservation %s", qPrintable(ident));
         f->recno(int(k.recno()));
         f->btns->navrefresh();
         f->reser_pages()->set_active_page(2);
@@ -287,6 +288,151 @@ private slots:
             QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|') + f->btns->last_findings()));
             QCOMPARE(d.count(s("SELECT count(*) FROM s_reser_d WHERE ident = '00100200000002001'")), 6LL);
         }
+    }
+
+    // D1 has 8 beds; Miller holds 2 of them on the 5th to the 7th. Whatever the road, a
+    // night of D1 holds no more than its beds (and spare beds), counted or numbered, unless
+    // the reservation allows overbooking: then the user's decision stands.
+    void a_dorm_holds_its_beds_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<int>("night");       // of January
+        QTest::addColumn<long long>("beds");  // stored in D1 that night afterwards
+        // 8 beds on the 4th, then a second desk extends the stay into the 5th
+        QTest::newRow("extension into a full night") << s("extend") << QString() << false << 5 << 2LL;
+        QTest::newRow("extension, beds numbered") << s("extend") << s("numbered") << false << 5 << 2LL;
+        QTest::newRow("extension into the spare beds") << s("extend") << s("spare") << true << 5 << 10LL;
+        QTest::newRow("extension, overbooking allowed") << s("extend") << s("overbook") << true << 5 << 10LL;
+        // two desks book 6 beds of the 20th at once
+        QTest::newRow("two desks at once") << s("two desks") << QString() << false << 20 << 6LL;
+        QTest::newRow("two desks, beds numbered") << s("two desks") << s("numbered") << false << 20 << 6LL;
+        // the quick reservation books 8 beds on the 5th
+        QTest::newRow("quick reservation") << s("quick") << QString() << false << 5 << 2LL;
+        // 8 beds on the 8th and 9th, then Okafor's bed (D3, 6th to 10th) is moved to D1
+        QTest::newRow("move onto a full room") << s("move") << QString() << false << 8 << 8LL;
+        QTest::newRow("move over what the plan showed taken") << s("move shown") << QString() << true << 8 << 9LL;
+    }
+    void a_dorm_holds_its_beds()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, setup);
+        QFETCH(bool, saved);
+        QFETCH(int, night);
+        QFETCH(long long, beds);
+        demo_desk d;
+        os::fixed_clock at(QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+        if (setup == u"numbered")
+            d.sql(s("UPDATE s_firm SET hqinfo = 'Y' WHERE org = '001' AND firm = '002'"));
+        if (setup == u"spare")
+            d.sql(s("UPDATE s_room SET sparebed = 2 WHERE org = '001' AND firm = '002' AND room = 'D1'"));
+        bool refused = false;
+        if (road == u"extend") {
+            auto first = new_booking(d, 3, jan(4), 1, 8, s("D1"), 8);
+            QVERIFY2(!first->btns->editmode(), qPrintable(d.told.join(u'|') + first->btns->last_findings()));
+            auto f = d.edit(ident_of(*first));
+            if (setup == u"overbook")
+                f->session().at(s("s_reser")).replace(s("overbook"), s("Y"));
+            set_nights(*f, 2);
+            f->btns->cmdadd_click();
+            refused = f->btns->editmode();
+        } else if (road == u"two desks") {
+            auto a = d.form(), b = d.form();
+            for (reservation::s_reser* f : {a.get(), b.get()}) {
+                f->btns->cmdadd_click();
+                stay(*f, 3, jan(20), 1, 6);
+                book(*f, s("D1"), 6);
+            }
+            a->btns->cmdadd_click();
+            QVERIFY2(!a->btns->editmode(), qPrintable(d.told.join(u'|') + a->btns->last_findings()));
+            b->btns->cmdadd_click();
+            refused = b->btns->editmode();
+        } else if (road == u"quick") {
+            const std::vector<xbase::value> args{xbase::value(s("001")), xbase::value(s("002")),  xbase::value(s("D1")),
+                                                 xbase::value(xbase::decimal(8)), xbase::value(s("++")),
+                                                 xbase::value(s("1")),   xbase::value(jan(5)), xbase::value(jan(6)),
+                                                 xbase::value(xbase::decimal(0)), xbase::value(xbase::decimal(1))};
+            std::unique_ptr<reservation::m_quickres> q(
+                dynamic_cast<reservation::m_quickres*>(forms::form_registry::make(s("m_quickres"), args)));
+            QVERIFY(q);
+            for (const auto& [name, v] : {std::pair{"i_guest", xbase::value(xbase::padl(s("3"), 10))},
+                                          std::pair{"i_number", xbase::value(xbase::decimal(8))}}) {
+                forms::form_control* c = forms::find_control(q.get(), s(name));
+                QVERIFY2(c && forms::input(*c, v), name);
+            }
+            q->create_reser(true);
+            reservation::s_reser* f = q->last_form();
+            QVERIFY(f);
+            refused = f->btns->editmode();
+            if (refused)
+                f->btns->cmdedit_click(true);
+        } else {
+            auto first = new_booking(d, 3, jan(8), 2, 8, s("D1"), 8);
+            QVERIFY2(!first->btns->editmode(), qPrintable(d.told.join(u'|') + first->btns->last_findings()));
+            auto f = d.form();
+            db::cursor& k = f->session().at(s("s_reser1"));
+            k.set_order(s("lkey"));
+            QVERIFY(k.seek(s("001002") + s("00100200000002001"), db::seek_mode::exact));
+            shell::move_request r;
+            r.record = int(k.recno());
+            r.position = 1;
+            r.oldroom = s("D3");
+            r.newroom = s("D1");
+            r.over_others = road == u"move shown";
+            refused = !f->move_room(r).saved();
+        }
+        QCOMPARE(refused, !saved);
+        QCOMPARE(d.beds_on(jan(night)), beds);
+    }
+
+    // New reservations draw numbers the house does not have: the demo's counter stands past
+    // its bookings, and a counter set back passes over the numbers in use.
+    void new_numbers_are_new()
+    {
+        demo_desk d;
+        os::fixed_clock at(QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+        QCOMPARE(d.count(s("SELECT nnumber FROM c_number WHERE field = 'reg'")), 5LL);
+        QCOMPARE(d.count(s("SELECT nnumber FROM c_number WHERE field = 'guest'")), 5LL);
+        auto f = new_booking(d, 1, jan(20), 1, 1, s("D2"), 1);
+        QVERIFY(!f->btns->editmode());
+        QCOMPARE(f->session().at(s("s_reser")).text(s("reg")).trimmed(), s("5"));
+        // set back by hand: 2, 3, 4 and 5 are taken
+        d.sql(s("UPDATE c_number SET nnumber = 2 WHERE field = 'reg'"));
+        auto g = new_booking(d, 2, jan(22), 1, 1, s("D2"), 1);
+        QVERIFY(!g->btns->editmode());
+        QCOMPARE(g->session().at(s("s_reser")).text(s("reg")).trimmed(), s("6"));
+        QCOMPARE(d.count(s("SELECT nnumber FROM c_number WHERE field = 'reg'")), 7LL);
+        QCOMPARE(d.count(s("SELECT count(*) FROM s_reser WHERE org = '001' AND firm = '002' GROUP BY reg ORDER BY count(*) DESC")),
+                 1LL);
+    }
+
+    // A stay typed by its dates is stored at the house's check-in and check-out times (the
+    // demo's 14:00 and 11:00, as its own bookings); the demo's guests keep last and first
+    // name apart as the guest form stores a new guest, the full name derived from both.
+    void stays_take_the_house_times_and_guests_their_names()
+    {
+        demo_desk d;
+        os::fixed_clock at(QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+        auto f = new_booking(d, 1, jan(20), 3, 2, s("D1"), 2);
+        QVERIFY(!f->btns->editmode());
+        const QString ident = ident_of(*f);
+        for (const char* table : {"s_reser", "s_reser_p"}) {
+            QCOMPARE(d.text(s("SELECT arrival FROM %1 WHERE ident = ?").arg(s(table)), {ident}), s("2027-01-20 14:00"));
+            QCOMPARE(d.text(s("SELECT departure FROM %1 WHERE ident = ?").arg(s(table)), {ident}), s("2027-01-23 11:00"));
+        }
+        // a house without times keeps the dates' midnight
+        d.sql(s("UPDATE s_firm SET checkinh = 0, checkouth = 0 WHERE org = '001' AND firm = '002'"));
+        auto g = new_booking(d, 1, jan(24), 1, 1, s("D1"), 1);
+        QVERIFY(!g->btns->editmode());
+        QCOMPARE(d.text(s("SELECT arrival FROM s_reser_p WHERE ident = ?"), {ident_of(*g)}), s("2027-01-24 00:00"));
+
+        QStringList names;
+        for (const char* field : {"lastname", "firstname", "name2", "name1"})
+            names << d.text(s("SELECT %1 FROM s_guest WHERE org = '001' AND firm = '002' AND guest = ?").arg(s(field)),
+                            {xbase::padl(s("1"), 10)})
+                         .trimmed();
+        QCOMPARE(names, (QStringList{s("Miller"), s("Anna"), s("Anna Miller"), QString()}));
     }
 };
 
