@@ -308,8 +308,9 @@ private slots:
         // two desks book 6 beds of the 20th at once
         QTest::newRow("two desks at once") << s("two desks") << QString() << false << 20 << 6LL;
         QTest::newRow("two desks, beds numbered") << s("two desks") << s("numbered") << false << 20 << 6LL;
-        // the quick reservation books 8 beds on the 5th
-        QTest::newRow("quick reservation") << s("quick") << QString() << false << 5 << 2LL;
+        // the quick reservation books 8 beds of a night
+        QTest::newRow("quick reservation, a free night") << s("quick") << QString() << true << 4 << 8LL;
+        QTest::newRow("quick reservation, a night with 2 taken") << s("quick") << QString() << false << 5 << 2LL;
         // 8 beds on the 8th and 9th, then Okafor's bed (D3, 6th to 10th) is moved to D1
         QTest::newRow("move onto a full room") << s("move") << QString() << false << 8 << 8LL;
         QTest::newRow("move over what the plan showed taken") << s("move shown") << QString() << true << 8 << 9LL;
@@ -351,13 +352,14 @@ private slots:
         } else if (road == u"quick") {
             const std::vector<xbase::value> args{xbase::value(s("001")), xbase::value(s("002")),  xbase::value(s("D1")),
                                                  xbase::value(xbase::decimal(8)), xbase::value(s("++")),
-                                                 xbase::value(s("1")),   xbase::value(jan(5)), xbase::value(jan(6)),
+                                                 xbase::value(s("1")),   xbase::value(jan(night)), xbase::value(jan(night + 1)),
                                                  xbase::value(xbase::decimal(0)), xbase::value(xbase::decimal(1))};
             std::unique_ptr<reservation::m_quickres> q(
                 dynamic_cast<reservation::m_quickres*>(forms::form_registry::make(s("m_quickres"), args)));
             QVERIFY(q);
             for (const auto& [name, v] : {std::pair{"i_guest", xbase::value(xbase::padl(s("3"), 10))},
-                                          std::pair{"i_number", xbase::value(xbase::decimal(8))}}) {
+                                          std::pair{"i_number", xbase::value(xbase::decimal(8))},
+                                          std::pair{"i_gender", xbase::value(xbase::decimal(1))}}) {
                 forms::form_control* c = forms::find_control(q.get(), s(name));
                 QVERIFY2(c && forms::input(*c, v), name);
             }
@@ -365,6 +367,8 @@ private slots:
             reservation::s_reser* f = q->last_form();
             QVERIFY(f);
             refused = f->btns->editmode();
+            // refused for the beds, not for want of a type: the dialog's default type is the form's
+            QCOMPARE(f->session().at(s("s_reser")).text(s("regcode")), s("01"));
             if (refused)
                 f->btns->cmdedit_click(true);
         } else {
