@@ -56,20 +56,18 @@ std::vector<room_booking_check::clash> room_booking_check::check(db::session& s,
 {
     std::vector<clash> out;
     // The nights on which the segment holds the room, with the room's beds (none when the
-    // room is not in the room table) and whether the house counts spare beds.
+    // room is not in the room table). A room holds its beds and its spare beds, as the room
+    // grid counts it; whether the house counts the spare beds booked is another matter.
     long long capacity = -1;
     std::set<xbase::date> nights;
-    s.read_rows(QStringLiteral("SELECT d.regdate, r.room, r.bed, r.sparebed, f.st_spare FROM s_reser_d d "
+    s.read_rows(QStringLiteral("SELECT d.regdate, r.room, r.bed, r.sparebed FROM s_reser_d d "
                                "LEFT JOIN s_room r ON r.org = d.org AND r.firm = d.firm AND r.room = ? "
-                               "LEFT JOIN s_firm f ON f.org = d.org AND f.firm = d.firm "
                                "WHERE d.org = ? AND d.firm = ? AND d.ident = ? AND d.position = ? "
                                "AND d.quota <> '0' AND d.reduce_q <> 'U'"),
                 {room, org, firm, ident, xbase::decimal(position)}, [&](const std::vector<xbase::value>& r) {
                     nights.insert(r[0].as_date());
-                    if (!txt(r[1]).trimmed().isEmpty()) {
-                        const bool spare = txt(r[4]).startsWith(u'Y');
-                        capacity = r[2].number().to_int() + (spare ? r[3].number().to_int() : 0);
-                    }
+                    if (!txt(r[1]).trimmed().isEmpty())
+                        capacity = r[2].number().to_int() + r[3].number().to_int();
                     return true;
                 });
     if (nights.empty())
@@ -85,7 +83,8 @@ std::vector<room_booking_check::clash> room_booking_check::check(db::session& s,
         if (!r[0].is_date() || !nights.count(r[0].as_date()))
             return true;  // a booking without a night in the window (the outer join's row)
         night_use& u = use[r[0].as_date()];
-        u.held += r[1].number() + r[2].number();
+        // A part of a bed takes the bed, as in the room grid's count.
+        u.held += (r[1].number() + r[2].number()).ceiling(0);
         for (int b : bed_numbers(txt(r[3])))
             ++u.beds[b];
         return true;
@@ -203,8 +202,23 @@ void room_booking_check::verify(const db::commit_event& ev)
                            return true;
                        });
     const bool noroomcheck = ev.s.waived(capacity_waiver);
+    // A reservation saved with its overbooking allowed (the user's decision on the rooms
+    // page) may fill its rooms beyond their beds; a bed number it holds twice is refused
+    // all the same.
+    std::map<std::tuple<QString, QString, QString>, bool> overbooking;
+    const auto overbooking_allowed = [&](const QString& org, const QString& firm, const QString& ident) {
+        auto [it, added] = overbooking.try_emplace({org, firm, ident}, false);
+        if (added)
+            ev.s.read_rows(QStringLiteral("SELECT overbook FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
+                           {org, firm, ident}, [&](const std::vector<xbase::value>& r) {
+                               it->second = !txt(r[0]).trimmed().isEmpty();
+                               return false;
+                           });
+        return it->second;
+    };
     for (const auto& [org, firm, room, ident, position] : touched) {
-        const std::vector<clash> c = check(ev.s, org, firm, room, ident, position, noroomcheck);
+        const std::vector<clash> c =
+            check(ev.s, org, firm, room, ident, position, noroomcheck || overbooking_allowed(org, firm, ident));
         if (!c.empty())
             throw db::error(db::errc::conflict, QStringLiteral("s_reser_hq"), org + firm + room, c.front().text());
     }

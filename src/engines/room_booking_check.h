@@ -3,8 +3,10 @@
 // import) can pick the same last bed. The rule therefore runs before every commit of a
 // session that carries it (install: the programs give it to every data session), re-reads
 // inside the transaction every room and night that the transaction's rows touch, and refuses
-// the whole save as an update conflict when the room would hold more than its beds (plus its
-// spare beds in a house counting them) or a bed number would be held twice. Touched are the
+// the whole save as an update conflict when the room would hold more than its beds and spare
+// beds (counted as the room grid counts them: a part of a bed takes the bed) or a bed number
+// would be held twice. A reservation whose overbooking is allowed (`overbook`) may fill its
+// rooms beyond their beds, never hold a bed number twice. Touched are the
 // rooms of a new or grown booking (more beds, other bed numbers, another room, recalled) and
 // every room of a stay whose counted nights grew or moved (a longer stay adds day rows and
 // changes no booking row). The caller redoes its allocation.

@@ -152,6 +152,7 @@ bool room_moves::ask(const source& s, const room_matrix::row& target, const QStr
     nelv& n = host_.nelv1;
     // A target taken on the path's days is named in the question (the move books over it).
     const QString taken = clash(s, target);
+    t.books_over = !taken.isEmpty();
     const QString name = s.name.trimmed();
     if (target.rtype == s.rtype || !n.readlabel(QStringLiteral("FC"), QStringLiteral("msg3box8"))) {
         t.text = short_room(s.room) + QStringLiteral(": ") + name + QStringLiteral(" --> ") + target_room(target) + bed_part(target);
@@ -200,6 +201,10 @@ void room_moves::carry_out(const source& s, const room_matrix::row& target, cons
                                                   r.newroom = target.room;
                                                   r.bedkey = target.bedkey;
                                                   r.setnewrt = use;
+                                                  // Only a target the plan showed taken is
+                                                  // booked over; any other move meets the
+                                                  // rooms' capacity in its save.
+                                                  r.over_others = t.books_over;
                                                   out = ops.move_room(r);
                                               });
     if (!c.ran)

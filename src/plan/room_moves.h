@@ -49,6 +49,7 @@ private:
         QString text;                      // the question's message and the history's text
         bool ask3 = false;                 // the room-type question
         std::optional<QString> old_use;    // the old booking's rtypeused, when the question asked
+        bool books_over = false;           // the target is taken on the path's days (named)
     };
     struct source {
         QString ident, room, name, rtype, bedkey;

@@ -46,7 +46,7 @@ void register_forms()
                                      return shell::move_outcome{};
                                  return rooms->i_roomgrid->move_room(r.record, r.oldroom,
                                                                      r.newroom, r.bedkey, r.setnewrt, r.move_locked,
-                                                                     r.move_checked_in);
+                                                                     r.move_checked_in, r.over_others);
                              }});
     forms::form_registry::add_form(QStringLiteral("m_reser"), [](std::span<const xbase::value> args) { return m_reser::make(args); });
     forms::form_registry::add_form(QStringLiteral("s_reser"),

@@ -1,5 +1,7 @@
 #include "shell/installation_setup.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -12,6 +14,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/report/layout_finder.h"
+#include "platform/xbase/convert.h"
 #include "shell/signon.h"
 
 namespace shell {
@@ -45,6 +48,37 @@ void installation_setup::add_user(db::session& s, const QString& code, const QSt
     u.replace(QStringLiteral("cdate"), os::clock::now_value());
     u.save();
     s.close(QStringLiteral("setup_c_user"));
+}
+
+void installation_setup::counters_past_rows(db::session& s)
+{
+    // counter, table and field of the number it gives
+    static const char* const counters[][3] = {{"reg", "s_reser", "reg"}, {"guest", "s_guest", "guest"}};
+    for (const auto& [name, table, field] : counters) {
+        long long highest = 0;
+        s.read_rows(QStringLiteral("SELECT %1 FROM %2").arg(QString::fromLatin1(field), QString::fromLatin1(table)), {},
+                    [&](const std::vector<xbase::value>& r) {
+                        highest = std::max(highest, xbase::val(r[0].text()).to_int());
+                        return true;
+                    });
+        if (highest == 0)
+            continue;
+        db::cursor& c = s.open(QStringLiteral("c_number"), QStringLiteral("setup_c_number"));
+        c.set_order(QStringLiteral("lkey"));
+        const QString key = QString(6 + 10, u' ') + xbase::padr(QString::fromLatin1(name), 10);
+        if (!c.seek(key, db::seek_mode::exact)) {
+            c.append();
+            c.replace(QStringLiteral("field"), QString::fromLatin1(name));
+            c.replace(QStringLiteral("user"), QStringLiteral("*SETUP"));
+            c.replace(QStringLiteral("wdate"), os::clock::now_value());
+            if (QLatin1String(name) == QLatin1String("guest"))
+                c.replace(QStringLiteral("anumber"), QStringLiteral("1"));
+        }
+        if (c.number(QStringLiteral("nnumber")).to_int() <= highest)
+            c.replace(QStringLiteral("nnumber"), xbase::decimal(highest + 1));
+        c.save();
+        s.close(QStringLiteral("setup_c_number"));
+    }
 }
 
 setup_result installation_setup::open(const setup_options& o)
@@ -86,6 +120,8 @@ setup_result installation_setup::open(const setup_options& o)
     if (o.demo && QFileInfo(dir + QStringLiteral("/demo")).isDir())
         data::schema_loader::add_rows(r.inst, dir + QStringLiteral("/demo"));
     db::session s(r.inst);
+    if (o.demo)
+        counters_past_rows(s);
     add_user(s, QString::fromLatin1(supervisor_code), QStringLiteral("Supervisor"), QString::fromLatin1(supervisor_level),
              *password);
     if (o.demo)

@@ -60,6 +60,10 @@ public:
     // Adds a user whose password is stored in the hash form.
     static void add_user(db::session& s, const QString& code, const QString& name, const QString& level,
                          const QString& password, const QString& org = {}, const QString& firm = {});
+    // Moves the installation-wide counters "reg" and "guest" past the highest reservation and
+    // guest number stored (rows brought in, as the demonstration's, never drew them), so that
+    // the next number drawn is a new one. A counter never moves back.
+    static void counters_past_rows(db::session& s);
 };
 
 }  // namespace shell

@@ -49,6 +49,10 @@ struct move_request {
     // are moved, the lock and the state going with the booking in the move's own save.
     bool move_locked = false;
     bool move_checked_in = false;
+    // The move fills the target regardless of other bookings: the caller's user saw what it
+    // books over and chose it. With false the save meets the room-booking rule's capacity
+    // test as any booking does (a target another desk filled meanwhile refuses the move).
+    bool over_others = true;
 };
 
 class reser_operations {

@@ -642,7 +642,8 @@ private slots:
     }
 
     // A save that would put a third guest into a 2-bed room on a night is refused as an
-    // update conflict and leaves the buffers as they were; with spare beds counted it passes.
+    // update conflict and leaves the buffers as they were; with a spare bed it passes, as the
+    // room grid offers the spare beds whether or not the house counts the spare beds booked.
     // The rule is the session's: the engine's save and a bare session save (the booking
     // import's road) meet it alike.
     void save_refuses_clash()
@@ -650,9 +651,10 @@ private slots:
         for (bool bare : {false, true})
             for (bool spare : {false, true}) {
                 const program_rules rules;
-                desk d({{QStringLiteral("st_spare"), spare ? QStringLiteral("Y") : QStringLiteral("N")}});
+                desk d({{QStringLiteral("st_spare"), QStringLiteral("N")}});
                 d.h.insert(QStringLiteral("s_room"), {{QStringLiteral("room"), QStringLiteral("101")}, {QStringLiteral("bed"), dec("2")},
-                                                      {QStringLiteral("sparebed"), dec("1")}, {QStringLiteral("rtype"), QStringLiteral("1")}});
+                                                      {QStringLiteral("sparebed"), spare ? dec("1") : dec("0")},
+                                                      {QStringLiteral("rtype"), QStringLiteral("1")}});
                 d.stay(2, 1);
                 house_fixture::stay mine;
                 mine.ident = R1;

@@ -189,11 +189,35 @@ bool reser_save::draw_number()
         return false;
     // Stored at once under the counter's lock, outside the save's transaction: a save that
     // fails afterwards leaves a gap, never a number drawn twice.
-    const nelv::draw_result r = n->draw(QStringLiteral("reg"));
-    if (!r)
-        return false;
-    head.replace(QStringLiteral("reg"), xbase::padl(whole(*r.value), 10));
-    return true;
+    // A counter set back by hand, or one that never knew of rows brought in from elsewhere,
+    // gives numbers the house has: those are passed over (the counter moves past them), so
+    // no two reservations of a house share a number.
+    const QString org = head.text(QStringLiteral("org")), firm = head.text(QStringLiteral("firm")),
+                  ident = head.text(QStringLiteral("ident"));
+    for (int attempt = 0; attempt < max_number_draws; ++attempt) {
+        const nelv::draw_result r = n->draw(QStringLiteral("reg"));
+        if (!r)
+            return false;
+        const QString reg = xbase::padl(whole(*r.value), 10);
+        if (!number_taken(org, firm, ident, reg)) {
+            head.replace(QStringLiteral("reg"), reg);
+            return true;
+        }
+    }
+    // The counter runs through a block of numbers the house has: saved without a number
+    // this time, as with a counter that cannot be drawn; the next save goes on past them.
+    return false;
+}
+
+bool reser_save::number_taken(const QString& org, const QString& firm, const QString& ident, const QString& reg)
+{
+    bool taken = false;
+    ctx_.session().read_rows(QStringLiteral("SELECT ident FROM s_reser WHERE org = ? AND firm = ? AND reg = ? AND ident <> ?"),
+                             {org, firm, reg, ident}, [&](const std::vector<xbase::value>&) {
+                                 taken = true;
+                                 return false;
+                             });
+    return taken;
 }
 
 bool reser_save::seek_guest(const QString& guest)
@@ -263,6 +287,38 @@ bool reser_save::children()
     return ok;
 }
 
+void reser_save::house_times()
+{
+    db::cursor& house = ctx_.s_firm();
+    if (!on_row(house))
+        return;
+    struct house_time {
+        int hour = 0, minute = 0;
+        bool set() const { return hour > 0 || minute > 0; }
+    };
+    const auto time_of = [&house](const char* hour, const char* minute) {
+        house_time t{int(house.number(QString::fromLatin1(hour)).to_int()), int(house.number(QString::fromLatin1(minute)).to_int())};
+        return t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute <= 59 ? t : house_time{};
+    };
+    const house_time in = time_of("checkinh", "checkinm"), out = time_of("checkouth", "checkoutm");
+    if (!in.set() && !out.set())
+        return;
+    db::cursor& p = tables_.paths();
+    db::order_guard keep(p);
+    p.set_order(QStringLiteral("lkey"));
+    for (long long r : rows_of(p, reser_key())) {
+        if (!p.go_record(r))
+            continue;
+        for (const auto& [field, t] : {std::pair{"arrival", in}, std::pair{"departure", out}}) {
+            const QString name = QString::fromLatin1(field);
+            const xbase::datetime at = p.stamp(name);
+            // Midnight is what a date box gives: the stay has no time of its own.
+            if (t.set() && !at.empty() && at.seconds_of_day() == 0)
+                row_fields::put(p, name, xbase::value(xbase::datetime::from_parts(at.to_date(), t.hour, t.minute)));
+        }
+    }
+}
+
 bool reser_save::derive()
 {
     db::cursor& head = tables_.head();
@@ -289,6 +345,8 @@ bool reser_save::derive()
     // 4.
     const QString guestcode = guest_field(head.text(QStringLiteral("guest_g")), QStringLiteral("guestcode"));
     hq_.color(guestcode.isEmpty() ? QStringLiteral("  ") : guestcode);
+    // the house's times on a stay that has none, before its dates are derived
+    house_times();
     // 5. paths and daily rows (the board rows follow the stay page's changes, not the save)
     const bool spare = house.text(QStringLiteral("st_spare")) == u"Y" &&
                        house.text(QStringLiteral("housetype2")).mid(3, 1) != u"Z";

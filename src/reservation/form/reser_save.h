@@ -126,7 +126,8 @@ public:
 
     // Parts of children() that callers use alone.
     // The number from counter "reg" when `reg` is blank; false when none could be drawn
-    // (missing counter or locked: saved without a number, drawn at a later save).
+    // (missing counter or locked: saved without a number, drawn at a later save). A number
+    // another reservation of the house has is never taken: the next one is drawn.
     bool draw_number();
     // The billing state over the reservation's invoice lines; with `tidy` open lines without
     // content are removed first. Returns " ", "O", "X" or "V".
@@ -135,6 +136,9 @@ public:
     // invoice recipient, user fields, board type, guarantee article and transaction code
     // of the reservation.
     void bill_heads();
+    // An arrival or departure at midnight (a date without a time) takes the house's regular
+    // check-in or check-out time, where the house has one.
+    void house_times();
     // The check table's defaults for the empty fields of path `p` (its key aside).
     static void path_defaults(nelv* n, db::cursor& p);
     // The reservation note with `text` filed as the user's entry (a leading "***" pins it).
@@ -154,6 +158,10 @@ private:
     void warn(const QString& text);
     QString guest_field(const QString& guest, const QString& field);
     bool seek_guest(const QString& guest);
+    // Another stored reservation of the house than `ident` has the number `reg`.
+    bool number_taken(const QString& org, const QString& firm, const QString& ident, const QString& reg);
+    // Draws in one save before it gives up on passing over numbers the house has.
+    static constexpr int max_number_draws = 1000;
 
     engines::reservation_context& ctx_;
     f_hq& hq_;

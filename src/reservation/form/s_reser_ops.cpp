@@ -54,11 +54,16 @@ void s_reser::install_hooks()
         // The identity and the number are the save's, never a default.
         r.replace(QStringLiteral("ident"), QString());
         r.replace(QStringLiteral("reg"), QString());
+        // A default type brings its flags (store, quota and the rest) as a typed one does.
+        // The bar is not in edit mode yet and the type is already in the buffer, so the
+        // input's confirmation would see no change and write nothing: the type hook runs
+        // with edit mode forced instead.
         const QString type = r.text(QStringLiteral("regcode"));
         if (!type.trimmed().isEmpty())
-            if (forms::form_control* t = forms::find_control(pages_->QTabWidget::widget(1), QStringLiteral("i_regcode"))) {
-                forms::set(*t, xbase::value(type));
-                forms::confirm(*t);
+            if (s_reser2* stay = stay_page(*this)) {
+                if (forms::form_control* t = forms::find_control(stay, QStringLiteral("i_regcode")))
+                    forms::set(*t, xbase::value(type));
+                stay->regcode_user(QStringLiteral("V"), true);
             }
         const QString user = framework::g().user.g_user;
         if (corg == QLatin1String("OXB") && xbase::text_compare(user, QStringLiteral("CC")) >= 0 &&

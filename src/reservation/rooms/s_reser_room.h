@@ -84,12 +84,13 @@ public:
     // the same room) and saves the reservation; `p_recno` must be the current head. The
     // booking keeps its persons, fill-up beds, name, VIP code, mixing flag, type used
     // (unless `p_setnewrt` gives one), check-in state and, with bed key "999", its bed
-    // numbers. Other bookings are not counted, so an occupied target is booked: the save
-    // waives the rooms' capacity, never a bed number held twice. `locked` / `checked_in`
-    // are the move tool's override (the lock and a path's check-in go with the booking).
+    // numbers. Other bookings are not counted, so an occupied target is booked: with
+    // `over_others` the save waives the rooms' capacity (never a bed number held twice),
+    // without it the capacity holds. `locked` / `checked_in` are the move tool's override
+    // (the lock and a path's check-in go with the booking).
     shell::move_outcome move_room(long long p_recno, const QString& p_oldroom, const QString& p_newroom,
                                   const QString& p_newbedkey, const std::optional<QString>& p_setnewrt = std::nullopt,
-                                  bool locked = false, bool checked_in = false);
+                                  bool locked = false, bool checked_in = false, bool over_others = true);
     // Books `p_room` for the quick reservation (edit mode): `p_number_guests` guests of
     // group `p_groupchange`, the rest as fill-up beds with `p_fill`, the bed numbers
     // `p_info` (kept as given once the beds are booked) and type used `p_rtype`. False when

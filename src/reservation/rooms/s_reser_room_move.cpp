@@ -135,7 +135,7 @@ bool s_reser_room::jump_to_bed_and_set(const QString& p_room, const QString& p_i
 
 shell::move_outcome s_reser_room::move_room(long long p_recno, const QString& p_oldroom, const QString& p_newroom,
                                             const QString& p_newbedkey, const std::optional<QString>& p_setnewrt,
-                                            bool locked, bool checked_in)
+                                            bool locked, bool checked_in, bool over_others)
 {
     auto* form = qobject_cast<s_reser*>(&form_);
     db::session& s = form_.session();
@@ -302,10 +302,12 @@ shell::move_outcome s_reser_room::move_room(long long p_recno, const QString& p_
             tell(QStringLiteral("msgbox282"));
         return reverted(QStringLiteral("msgbox282"));
     }
-    {
+    if (over_others) {
         // The fill counted no other booking: the save books an occupied target as the
         // caller asked, but never a bed number another booking holds.
         engines::room_booking_check::capacity_override waive(s);
+        bar.cmdadd_click();
+    } else {
         bar.cmdadd_click();
     }
     if (!bar.editmode())
