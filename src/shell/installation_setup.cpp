@@ -86,11 +86,13 @@ setup_result installation_setup::open(const setup_options& o)
     if (o.demo && QFileInfo(dir + QStringLiteral("/demo")).isDir())
         data::schema_loader::add_rows(*r.inst, dir + QStringLiteral("/demo"));
     db::session s(r.inst);
+    // The demo's users both work in the demo's house: the seed's main house holds nothing.
+    const QString org = o.demo ? QStringLiteral("001") : QString(), firm = o.demo ? QStringLiteral("002") : QString();
     add_user(s, QString::fromLatin1(supervisor_code), QStringLiteral("Supervisor"), QString::fromLatin1(supervisor_level),
-             *password);
+             *password, org, firm);
     if (o.demo)
         add_user(s, QString::fromLatin1(demo_code), QStringLiteral("Front desk"), QString::fromLatin1(demo_level),
-                 *password, QStringLiteral("001"), QStringLiteral("002"));
+                 *password, org, firm);
     return r;
 }
 
