@@ -171,7 +171,11 @@ int reser_menu::popup020(const caller& c, const QString& ident, int position, bo
     };
     auto default_entry = [&](int bar, const char* key, const char* value) {
         const QString sub = QStringLiteral("shortcut2");
-        if (!m.definebar(bar, QString::fromLatin1(key), sub) || !value)
+        if (!m.definebar(bar, QString::fromLatin1(key), sub))
+            return;
+        // an entry without an action is a heading, not a choice that does nothing
+        m.set_enabled(bar, value != nullptr, sub);
+        if (!value)
             return;
         const QString v = QString::fromLatin1(value);
         m.on_choose(bar, [v] { framework::g().inst.g_reseredit = v; }, sub);
@@ -179,7 +183,8 @@ int reser_menu::popup020(const caller& c, const QString& ident, int position, bo
     const QString main = forms::shortcut_menu::main_name;
     open_entry(100, "popup02000", "Y", 19, form, main);
     if (extend) {
-        m.definebar(29, QStringLiteral("popup02029"));
+        if (m.definebar(29, QStringLiteral("popup02029")))
+            m.set_enabled(29, false);   // the heading of the extension
         if (m.definebar(30, QStringLiteral("popup02030"))) {
             m.mark(30, def == QLatin1String("E"));
             m.set_enabled(30, form);

@@ -7,6 +7,8 @@
 #include <QtTest>
 
 #include <QAbstractItemView>
+#include <QDoubleSpinBox>
+#include <QLabel>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -17,6 +19,7 @@
 #include "config/m_firm.h"
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/form_control.h"
+#include "framework/forms/grid_column.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdfirm.h"
@@ -182,6 +185,58 @@ struct demo_desk {
         qFatal("no row of %s", room);
     }
 
+    // The reservation form from the main window on the demo's reservation `reg`, edited on
+    // its rooms page; the window shown at the size it opens with.
+    reservation::s_reser* rooms_of(int reg)
+    {
+        auto* f = open<reservation::s_reser>(s("#start_reser"));
+        if (!f)
+            qFatal("no reservation form");
+        p->window().show();
+        const int record = f->ident(QStringLiteral("0010020000000%1001").arg(reg));
+        qDebug() << "DBG record" << record << f->corg << f->cfirm;
+        f->recno(record);
+        qDebug() << "DBG at" << f->session().at(s("s_reser")).text(s("ident"));
+        f->btns->leave_ends();
+        f->btns->navrefresh(true, false);
+        qDebug() << "DBG at2" << f->session().at(s("s_reser")).text(s("ident"));
+        f->reser_pages()->set_active_page(7);
+        qDebug() << "DBG at3" << f->session().at(s("s_reser")).text(s("ident"));
+        f->btns->cmdedit_click();
+        qDebug() << "DBG at4" << f->session().at(s("s_reser")).text(s("ident"));
+        if (!f->btns->editmode())
+            qFatal("not editing");
+        f->refresh_form();
+        return f;
+    }
+    static int column(reservation::s_reser_room& g, const char* name)
+    {
+        const forms::grid_column* c = g.column_named(s(name));
+        return c ? c->column() : -1;
+    }
+    static reservation::s_reser_room& grid(reservation::s_reser& f)
+    {
+        return *f.findChild<reservation::s_reser_room*>(s("i_roomgrid"));
+    }
+    // The centre of the cell of `room` in the grid's column `field` (a column of w_roomres).
+    static QPoint cell(reservation::s_reser& f, const char* room, const char* field)
+    {
+        reservation::s_reser_room& g = grid(f);
+        if (!g.go_room(s(room)))
+            qFatal("no room %s", room);
+        const int column = demo_desk::column(g, field);
+        const QModelIndex at = g.model()->index(g.currentIndex().row(), column);
+        g.scrollTo(at);
+        return g.visualRect(at).center();
+    }
+    // What the path holds in `room`: "beds+fill-up beds".
+    static QString held(reservation::s_reser& f, const char* room)
+    {
+        db::cursor& w = f.session().at(s("w_roomres"));
+        grid(f).go_room(s(room));
+        return w.number(s("beds")).normalized().to_qstring() + u'+' + w.number(s("bfill")).normalized().to_qstring();
+    }
+
     // A second session over the installation, as another process reads it.
     QList<QStringList> rows(const QString& sql, const std::vector<xbase::value>& params = {})
     {
@@ -211,6 +266,127 @@ private slots:
         reservation::register_forms();
         plan::register_forms();
         guests::register_forms();
+    }
+
+    // A double-click on a room, or on its count cell, books the beds the stay needs, once;
+    // a count typed over the Beds cell is booked bed by bed; the saved booking is read by
+    // another session.
+    void room_takes_the_beds_needed()
+    {
+        demo_desk d;
+        QVERIFY(d.sign_on(s("DEMO")));
+        // MILLER, two guests in the 8-bed dorm D1
+        reservation::s_reser* f = d.rooms_of(1);
+        reservation::s_reser_room& g = d.grid(*f);
+        qDebug() << "DBG head" << f->session().at(s("s_reser")).text(s("ident")) << f->session().at(s("s_reser_p")).text(s("ident")) << f->session().at(s("s_reser_p")).number(s("position")).to_qstring();
+        { db::cursor& w = f->session().at(s("w_roomres")); for (bool on = w.go_top(); on && !w.eof(); on = w.skip(1)) qDebug() << "DBG w" << w.text(s("room")) << w.number(s("beds")).to_qstring() << w.number(s("free")).to_qstring(); }
+        QCOMPARE(d.held(*f, "D1"), s("2+0"));
+        QTest::mouseClick(g.viewport(), Qt::RightButton, {}, d.cell(*f, "D1", "beds"));
+        QCOMPARE(d.held(*f, "D1"), s("0+0"));
+        for (const char* field : {"room", "beds"}) {
+            const QPoint at = d.cell(*f, "D1", field);
+            QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, at);
+            qDebug() << "DBG" << field << g.group() << g.editing() << f->session().at(s("s_reser_p")).number(s("beds")).to_qstring() << f->session().at(s("s_reser_p")).number(s("bedsbooked")).to_qstring() << g.indexAt(at) << at;
+            QCOMPARE(d.held(*f, "D1"), s("2+0"));
+            QTest::mouseClick(g.viewport(), Qt::RightButton, {}, d.cell(*f, "D1", "beds"));
+        }
+        // typed: 3, then back to 2
+        for (const char* typed : {"3", "2"}) {
+            QVERIFY(g.go_room(s("D1")));
+            g.setCurrentIndex(g.model()->index(g.currentIndex().row(), d.column(g, "beds")));
+            QTest::keyClicks(&g, s(typed));
+            auto* box = g.viewport()->findChild<QLineEdit*>(s("i_count"));
+            QVERIFY(box);
+            QCOMPARE(box->text(), s(typed));
+            QTest::keyClick(box, Qt::Key_Return);
+            QCOMPARE(d.held(*f, "D1"), s(typed) + s("+0"));
+        }
+        f->btns->cmdadd_click();
+        QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|')));
+        QCOMPARE(d.rows(s("SELECT room, beds FROM s_reser_hq WHERE ident = '00100200000001001'")),
+                 (QList<QStringList>{{s("D1"), s("2")}}));
+    }
+
+    // The rooms page at the size the form opens with: the commands of a row in sight, the
+    // views' buttons named by their texts; the room-type view clears its requests in a
+    // house whose beds follow them.
+    void rooms_page_as_shown()
+    {
+        demo_desk d;
+        QVERIFY(d.sign_on(s("DEMO")));
+        reservation::s_reser* f = d.rooms_of(1);
+        reservation::s_reser_room& g = d.grid(*f);
+        g.scrollTo(g.model()->index(0, 0));
+        for (const char* field : {"cmdin", "cmdout", "cmdplus", "cmdminus"}) {
+            const int c = d.column(g, field);
+            QVERIFY2(!g.isColumnHidden(c), field);
+            QVERIFY2(g.columnViewportPosition(c) + g.columnWidth(c) <= g.viewport()->width(), field);
+        }
+        auto* page = reservation::rooms_page(*f)->Pageframe1;
+        QCOMPARE(page->cmdroom->text(), s("Room types"));
+        page->cmdroom->click();
+        QCOMPARE(page->activepage(), 2);
+        QCOMPARE(page->cmdbed->text(), s("Persons and beds"));
+        // the room types of the house, by name
+        QCOMPARE(page->page2->findChild<QLabel*>(s("rtr1"))->text(), s("Dormitory, 8 beds"));
+        QVERIFY(!page->page2->findChild<QLabel*>(s("rtr4"))->isVisibleTo(page));
+        QVERIFY(!page->cmddelrt->isVisibleTo(page));   // the beds do not follow the requests here
+    }
+
+    // In a house whose beds follow the room-type requests the clear button takes every
+    // request back, and the stay's beds with them.
+    void requests_cleared()
+    {
+        demo_desk d;
+        {
+            db::session s2(d.p->installation());
+            db::cursor& firm = s2.open(s("s_firm"));
+            firm.set_order(s("lkey"));
+            QVERIFY(firm.seek(s("001002"), db::seek_mode::exact));
+            firm.replace(s("housetype2"), xbase::value(s("    K")));
+            firm.save();
+        }
+        QVERIFY(d.sign_on(s("DEMO")));
+        reservation::s_reser* f = d.rooms_of(2);
+        auto* page = reservation::rooms_page(*f)->Pageframe1;
+        page->cmdroom->click();
+        QVERIFY(page->cmddelrt->isVisibleTo(page) && page->cmddelrt->isEnabled());
+        auto* wanted = page->page2->findChild<QDoubleSpinBox*>(s("i_rtr2"));
+        QVERIFY(wanted);
+        auto& box = dynamic_cast<forms::form_control&>(*wanted);
+        QVERIFY(forms::input(box, xbase::value(xbase::decimal(3))));
+        db::cursor& path = f->session().at(s("s_reser_p"));
+        QCOMPARE(path.number(s("rtr2")).to_int(), 3LL);
+        QCOMPARE(path.number(s("beds")).to_int(), 3LL);
+        page->cmddelrt->click();
+        QCOMPARE(path.number(s("rtr2")).to_int(), 0LL);
+        // the bed booked in D3 still counts
+        QCOMPARE(path.number(s("beds")).to_int(), 1LL);
+    }
+
+    // The plan's New: a reservation form adds a reservation over the period shown.
+    void new_reservation_from_the_plan()
+    {
+        demo_desk d;
+        QVERIFY(d.sign_on(s("DEMO")));
+        plan::a_calendar06& g = d.plan();
+        auto* host = dynamic_cast<plan::a_calendar*>(g.form());
+        QVERIFY(host);
+        host->set_nights(3);
+        auto* rs = host->findChild<QPushButton*>(s("cmdrs"));
+        QVERIFY(rs && rs->isEnabled());
+        rs->click();
+        reservation::s_reser* f = nullptr;
+        for (QMdiSubWindow* w : d.p->window().area().subWindowList())
+            if (auto* r = dynamic_cast<reservation::s_reser*>(w->widget()))
+                f = r;
+        QVERIFY(f);
+        QVERIFY(f->btns->editmode());
+        QCOMPARE(f->corg + f->cfirm, s("001002"));
+        QCOMPARE(f->reser_pages()->active_page(), 2);
+        db::cursor& path = f->session().at(s("s_reser_p"));
+        QCOMPARE(path.day(s("arrival")), xbase::date::from_qdate(QDate(2027, 1, 1)));
+        QCOMPARE(path.day(s("departure")), xbase::date::from_qdate(QDate(2027, 1, 4)));
     }
 
     // "Extend by nights" on the plan: the stay gets its night more on the stay page, the
