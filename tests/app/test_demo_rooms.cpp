@@ -80,6 +80,15 @@ QString shown(const xbase::value& v)
     return v.is_text() ? v.text().trimmed() : QString();
 }
 
+// A double-click as the window system gives it: a click, then the second press as a
+// double-click, and its release.
+void double_click(QWidget* w, const QPoint& at)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+}
+
 // Answers the house picker, once it is open, with the house `firm` of its list.
 void pick_house(const QString& firm)
 {
@@ -193,20 +202,18 @@ struct demo_desk {
         if (!f)
             qFatal("no reservation form");
         p->window().show();
-        const int record = f->ident(QStringLiteral("0010020000000%1001").arg(reg));
-        qDebug() << "DBG record" << record << f->corg << f->cfirm;
+        const int record = f->ident(QStringLiteral("0010020000000") + QString::number(reg) + QStringLiteral("001"));
         f->recno(record);
-        qDebug() << "DBG at" << f->session().at(s("s_reser")).text(s("ident"));
         f->btns->leave_ends();
         f->btns->navrefresh(true, false);
-        qDebug() << "DBG at2" << f->session().at(s("s_reser")).text(s("ident"));
         f->reser_pages()->set_active_page(7);
-        qDebug() << "DBG at3" << f->session().at(s("s_reser")).text(s("ident"));
         f->btns->cmdedit_click();
-        qDebug() << "DBG at4" << f->session().at(s("s_reser")).text(s("ident"));
         if (!f->btns->editmode())
             qFatal("not editing");
         f->refresh_form();
+        // the grid takes the focus, as the user's first click gives it
+        grid(*f).setFocus();
+        grid(*f).when();
         return f;
     }
     static int column(reservation::s_reser_room& g, const char* name)
@@ -278,15 +285,12 @@ private slots:
         // MILLER, two guests in the 8-bed dorm D1
         reservation::s_reser* f = d.rooms_of(1);
         reservation::s_reser_room& g = d.grid(*f);
-        qDebug() << "DBG head" << f->session().at(s("s_reser")).text(s("ident")) << f->session().at(s("s_reser_p")).text(s("ident")) << f->session().at(s("s_reser_p")).number(s("position")).to_qstring();
-        { db::cursor& w = f->session().at(s("w_roomres")); for (bool on = w.go_top(); on && !w.eof(); on = w.skip(1)) qDebug() << "DBG w" << w.text(s("room")) << w.number(s("beds")).to_qstring() << w.number(s("free")).to_qstring(); }
         QCOMPARE(d.held(*f, "D1"), s("2+0"));
         QTest::mouseClick(g.viewport(), Qt::RightButton, {}, d.cell(*f, "D1", "beds"));
         QCOMPARE(d.held(*f, "D1"), s("0+0"));
         for (const char* field : {"room", "beds"}) {
             const QPoint at = d.cell(*f, "D1", field);
-            QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, at);
-            qDebug() << "DBG" << field << g.group() << g.editing() << f->session().at(s("s_reser_p")).number(s("beds")).to_qstring() << f->session().at(s("s_reser_p")).number(s("bedsbooked")).to_qstring() << g.indexAt(at) << at;
+            double_click(g.viewport(), at);
             QCOMPARE(d.held(*f, "D1"), s("2+0"));
             QTest::mouseClick(g.viewport(), Qt::RightButton, {}, d.cell(*f, "D1", "beds"));
         }
@@ -299,6 +303,7 @@ private slots:
             QVERIFY(box);
             QCOMPARE(box->text(), s(typed));
             QTest::keyClick(box, Qt::Key_Return);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCOMPARE(d.held(*f, "D1"), s(typed) + s("+0"));
         }
         f->btns->cmdadd_click();
@@ -347,7 +352,11 @@ private slots:
             firm.save();
         }
         QVERIFY(d.sign_on(s("DEMO")));
+        // OKAFOR's bed in D3 given back: nothing is booked
         reservation::s_reser* f = d.rooms_of(2);
+        reservation::s_reser_room& g = d.grid(*f);
+        QTest::mouseClick(g.viewport(), Qt::RightButton, {}, d.cell(*f, "D3", "beds"));
+        QCOMPARE(d.held(*f, "D3"), s("0+0"));
         auto* page = reservation::rooms_page(*f)->Pageframe1;
         page->cmdroom->click();
         QVERIFY(page->cmddelrt->isVisibleTo(page) && page->cmddelrt->isEnabled());
@@ -360,8 +369,7 @@ private slots:
         QCOMPARE(path.number(s("beds")).to_int(), 3LL);
         page->cmddelrt->click();
         QCOMPARE(path.number(s("rtr2")).to_int(), 0LL);
-        // the bed booked in D3 still counts
-        QCOMPARE(path.number(s("beds")).to_int(), 1LL);
+        QCOMPARE(path.number(s("beds")).to_int(), 0LL);
     }
 
     // The plan's New: a reservation form adds a reservation over the period shown.

@@ -290,8 +290,10 @@ bool s_reser_room::fillgrid()
     if (!made || columns().empty()) {
         for (const column_def& c : k_columns) {
             const QString f = QString::fromLatin1(c.field);
-            // The buttons' cells show a face of their own over any field.
-            const QString source = f.startsWith(u"cmd") ? QStringLiteral("room") : f;
+            // The buttons' cells show a face of their own over any field: a number, so that
+            // they keep the narrow width of their text rows (a code column is as wide as its
+            // code).
+            const QString source = f.startsWith(u"cmd") ? QStringLiteral("bed") : f;
             add(f, k_work + u'.' + source, c.width).header = QString::fromLatin1(c.key);
         }
         model_().set_cursor(&s.at(k_work));
