@@ -171,6 +171,7 @@ struct demo_desk {
         auto* host = open<plan::a_calendar>(s("a_calendar"));
         if (!host)
             qFatal("no room plan");
+        p->window().show();
         host->resize(1400, 700);
         host->set_first_day(xbase::date::from_qdate(QDate(2027, 1, 1)));
         auto* g = dynamic_cast<plan::a_calendar06*>(host->active_grid());
@@ -430,6 +431,7 @@ private slots:
                 f = dynamic_cast<reservation::s_reser*>(pool.at(i));
         QVERIFY(f);
         QCOMPARE(f->reser_pages()->active_page(), 11);
+        QTest::qWait(300);   // the window's events, as the user's pause gives them
         f->btns->cmdadd_click();
         QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|')));
         const auto head = d.rows(s("SELECT nights, departure FROM s_reser WHERE ident = '00100200000001001'"));
