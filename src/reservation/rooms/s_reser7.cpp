@@ -284,7 +284,7 @@ s_reser_room_page::s_reser_room_page(nelvform& form, f_hq& hq, s_reser_room& gri
         cmdroom->setFocus();
     });
     for (QPushButton* b : {static_cast<QPushButton*>(both1), static_cast<QPushButton*>(both2)})
-        connect(b, &QPushButton::clicked, this, [this] { roombed_click(); });
+        connect(b, &QPushButton::clicked, this, [this] { roombed_click(true); });
     connect(order2, &QPushButton::clicked, this, [this, order2] {
         const QString chosen = shell::popup_values::popup006(form_.nelv1, grid_.order(), order2->mapToGlobal(QPoint(0, order2->height())));
         if (!chosen.isEmpty())
@@ -344,9 +344,10 @@ void s_reser_room_page::set_activepage(int view)
     }
 }
 
-void s_reser_room_page::roombed_click()
+void s_reser_room_page::roombed_click(bool targets)
 {
-    refresh_targets();
+    if (targets)
+        refresh_targets();
     refresh_values();
     set_activepage(activepage_ == 3 ? oldpage : 3);
 }
@@ -438,8 +439,9 @@ void s_reser_room_page::switch_view()
     const bool without = !requests && !(page && page->activepagedefault == 3);
     if ((activepage_ == 3) != without)
         return;
+    // (the persons a "K" house's page has just kept as targets stay the targets)
     switching_ = true;
-    roombed_click();
+    roombed_click(false);
     switching_ = false;
 }
 

@@ -55,7 +55,7 @@ public:
     // beds, cmdroombed on both toggles between both views and the single one before.
     nelvcmdbutton* cmdroom = nullptr;
     nelvcmdbutton* cmdbed = nullptr;
-    void roombed_click();
+    void roombed_click(bool targets);
     // Outside hotels: both views while the stay requests room types (or the house shows
     // both by default), the single one otherwise; run on every refresh of the page.
     void switch_view();
