@@ -17,6 +17,8 @@
 #include "framework/forms/label_row.h"
 #include "framework/forms/m_warning.h"
 #include "framework/forms/messages.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcmdfirm.h"
 #include "framework/forms/nelvpageframe.h"
@@ -33,6 +35,8 @@
 #include "plan/group_allocation.h"
 #include "plan/m_rtype.h"
 #include "shell/popup_values.h"
+#include "shell/reser_operations.h"
+#include "shell/reser_pool.h"
 
 namespace plan {
 
@@ -104,8 +108,11 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
     bl->addWidget(i_report_);
     connect(button("cmdPrice", bar, bl), &QPushButton::clicked, this, &a_calendar::toggle_prices);
     connect(button("cmdquota", bar, bl), &QPushButton::clicked, this, &a_calendar::toggle_quotaedit);
-    // The new reservation goes to a form of another library, not built here.
-    button("cmdrs", bar, bl)->setEnabled(false);
+    // The new reservation for the period shown, in a reservation form of the pool; off for
+    // users who may not add.
+    nelvcmdbutton* rs = button("cmdrs", bar, bl);
+    rs->setEnabled(!framework::g().user.g_r01);
+    connect(rs, &QPushButton::clicked, this, [this] { new_reservation(); });
     // The page's output: the standing output choice, the output menu on a right click, the
     // preview.
     nelvcmdbutton* print = button("cmdpr", bar, bl);
@@ -564,6 +571,44 @@ void a_calendar::fillreport(const QString& class_name)
 }
 
 QString a_calendar::guest_r() const { return guest_r_; }
+
+bool a_calendar::new_reservation()
+{
+    if (framework::g().user.g_r01)
+        return false;
+    shell::reser_pool& pool = shell::reser_pool::as_reser();
+    const int slot = pool.use_reser(corg, cfirm);
+    nelvform* f = pool.at(slot);
+    shell::reser_operations* o = pool.ops(slot);
+    auto* bar = f ? qobject_cast<nelvbtns*>(f->bar_widget()) : nullptr;
+    nelvpageframe* pages = o ? o->reser_pages() : nullptr;
+    if (!bar || !pages)
+        return false;
+    shell::reser_pool::show(f);
+    if (pages->active_page() > 2)
+        pages->set_active_page(2);
+    bar->cmdadd_click();
+    if (!o->reser_editmode())
+        return false;
+    QWidget* stay = pages->QTabWidget::widget(1);
+    // The holder chosen on the plan books for itself; the house's own holder leaves the
+    // form's default guest.
+    QString quota_no;
+    session().read_rows(QStringLiteral("SELECT quota_no FROM s_firm WHERE org = ? AND firm = ?"), {corg, cfirm},
+                        [&](const std::vector<xbase::value>& r) {
+                            quota_no = r[0].is_text() ? r[0].text() : QString();
+                            return false;
+                        });
+    const auto put = [&](const char* name, const xbase::value& v) {
+        if (forms::form_control* c = forms::find_control(stay, QString::fromLatin1(name)))
+            forms::input(*c, v);
+    };
+    if (xbase::rtrim(guest_r_) != xbase::rtrim(quota_no))
+        put("i_guest_r", xbase::value(guest_r_));
+    put("i_arrival", xbase::value(xbase::datetime::from_parts(first_)));
+    put("i_departure", xbase::value(xbase::datetime::from_parts(last_)));
+    return true;
+}
 
 QString a_calendar::report_variant() const { return xbase::rtrim(i_report_->currentText()); }
 

@@ -68,6 +68,9 @@ public:
     void set_nights(int n);
     void set_last_day(const xbase::date& d);
     void set_guest_r(const QString& g);
+    // cmdrs: a new reservation for the period shown (the holder as its guest unless it is
+    // the house's own), in a reservation form of the pool; false when none was added.
+    bool new_reservation();
     // The tool bar's steps ("cmd_dp", "cmd_wn", "cmd_mp", "cmd_yn" ...).
     void step(const QString& button);
     void toggle_prices();

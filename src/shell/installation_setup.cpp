@@ -122,11 +122,13 @@ setup_result installation_setup::open(const setup_options& o)
     db::session s(r.inst);
     if (o.demo)
         counters_past_rows(s);
+    // The demo's users both work in the demo's house: the seed's main house holds nothing.
+    const QString org = o.demo ? QStringLiteral("001") : QString(), firm = o.demo ? QStringLiteral("002") : QString();
     add_user(s, QString::fromLatin1(supervisor_code), QStringLiteral("Supervisor"), QString::fromLatin1(supervisor_level),
-             *password);
+             *password, org, firm);
     if (o.demo)
         add_user(s, QString::fromLatin1(demo_code), QStringLiteral("Front desk"), QString::fromLatin1(demo_level),
-                 *password, QStringLiteral("001"), QStringLiteral("002"));
+                 *password, org, firm);
     return r;
 }
 

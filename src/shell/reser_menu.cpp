@@ -97,6 +97,15 @@ void refresh_page(reser_operations& o)
 
 bool forms_there() { return reser_pool::available(); }
 
+// The entry just defined as `bar` has no action: a heading, shown but not to be chosen (a
+// choice that does nothing); a divider stays a divider.
+void heading(forms::shortcut_menu& m, int bar, const QString& menu)
+{
+    const auto& entries = m.entries(menu);
+    if (!entries.empty() && entries.back().bar == bar && !entries.back().divider)
+        m.set_enabled(bar, false, menu);
+}
+
 // The check-in state entries of `menu`: each sets `chosen` to its state. With `batch` the
 // batch check-out entry ("X") too.
 void checkin_entries(forms::shortcut_menu& m, const QString& state, bool batch, const QString& menu,
@@ -171,15 +180,20 @@ int reser_menu::popup020(const caller& c, const QString& ident, int position, bo
     };
     auto default_entry = [&](int bar, const char* key, const char* value) {
         const QString sub = QStringLiteral("shortcut2");
-        if (!m.definebar(bar, QString::fromLatin1(key), sub) || !value)
+        if (!m.definebar(bar, QString::fromLatin1(key), sub))
             return;
+        if (!value) {
+            heading(m, bar, sub);
+            return;
+        }
         const QString v = QString::fromLatin1(value);
         m.on_choose(bar, [v] { framework::g().inst.g_reseredit = v; }, sub);
     };
     const QString main = forms::shortcut_menu::main_name;
     open_entry(100, "popup02000", "Y", 19, form, main);
     if (extend) {
-        m.definebar(29, QStringLiteral("popup02029"));
+        if (m.definebar(29, QStringLiteral("popup02029")))
+            heading(m, 29, forms::shortcut_menu::main_name);
         if (m.definebar(30, QStringLiteral("popup02030"))) {
             m.mark(30, def == QLatin1String("E"));
             m.set_enabled(30, form);

@@ -10,6 +10,7 @@
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/grid_column.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvdescript.h"
@@ -41,12 +42,12 @@ const xbase::date june10 = ymd(2030, 6, 10);
 // Rooms 101 (4 beds, 3 of them taken by R2 on every night) and 102 (2 beds); R1 for two
 // guests over three nights without rooms.
 struct desk : fixtures::form_desk {
-    desk()
+    explicit desk(const fixtures::row& house = {}, const fixtures::row& path = {})
     {
-        h.house({{QStringLiteral("showf_r"), dec("30")}});
+        h.house(fixtures::joined({{QStringLiteral("showf_r"), dec("30")}}, house));
         h.room(QStringLiteral("101"), 4, 1);
         h.room(QStringLiteral("102"), 2, 1);
-        reser_test::two_reservations(h, june10, QStringLiteral("101"), 3);
+        reser_test::two_reservations(h, june10, QStringLiteral("101"), 3, path);
         note = [](const forms::question& q) { return (q.row.isEmpty() ? q.message : q.row) + u' ' + q.message; };
         ready();
     }
@@ -157,6 +158,39 @@ private slots:
         f->btns->cmdadd_click();
         QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|')));
         QCOMPARE(d.stored_beds("R1", "101"), 1LL);
+    }
+
+    // The columns the house does without (a "Y" at their place of housetype1) are hidden;
+    // the group columns show only on a path split by gender, where they book for a group.
+    void columns_the_house_hides_data()
+    {
+        QTest::addColumn<QString>("type1");
+        QTest::addColumn<bool>("split");
+        QTest::addColumn<QStringList>("hidden");
+        QTest::addColumn<QStringList>("shown");
+        const QStringList buttons{QStringLiteral("cmdin"), QStringLiteral("cmdout"), QStringLiteral("cmdplus"), QStringLiteral("cmdminus")};
+        const QStringList groups{QStringLiteral("b1"), QStringLiteral("b6")};
+        QTest::newRow("all, not split") << QString() << false << groups << buttons + QStringList{QStringLiteral("beds"), QStringLiteral("sex")};
+        QTest::newRow("all, split") << QString() << true << QStringList{} << groups + buttons;
+        QTest::newRow("no buttons, no gender") << QStringLiteral("Y       YYYY") << true << buttons + QStringList{QStringLiteral("sex")}
+                                               << groups;
+        QTest::newRow("no bed counts, group 1") << QStringLiteral(" YY") << true << QStringList{QStringLiteral("bfill"), QStringLiteral("beds"), QStringLiteral("b1")}
+                                                << QStringList{QStringLiteral("b2"), QStringLiteral("cmdin")};
+    }
+    void columns_the_house_hides()
+    {
+        QFETCH(QString, type1);
+        QFETCH(bool, split);
+        QFETCH(QStringList, hidden);
+        QFETCH(QStringList, shown);
+        desk d({{QStringLiteral("housetype1"), type1}}, {{QStringLiteral("split"), split}});
+        auto f = d.open();
+        auto* grid = f->findChild<s_reser_room*>(QStringLiteral("i_roomgrid"));
+        const auto hides = [&](const QString& name) { return grid->isColumnHidden(grid->column_named(name)->column()); };
+        for (const QString& c : hidden)
+            QVERIFY2(hides(c), qPrintable(c));
+        for (const QString& c : shown)
+            QVERIFY2(!hides(c), qPrintable(c));
     }
 };
 

@@ -313,7 +313,8 @@ void test_shell_menus::reservation_menu_entries()
         menu_answer a(0);
         shell::reser_menu::popup020(c, R1, 1, true, QStringLiteral("101"), QStringLiteral("1"), true, true, false);
         const QString seen = a.seen.value(0);
-        QVERIFY2(seen.startsWith(QStringLiteral("Reservation|Extend the stay|Extend by nights...|-|Stay|Customer*|")), qPrintable(seen));
+        // the extension's heading is a divider, never a choice that does nothing
+        QVERIFY2(seen.startsWith(QStringLiteral("Reservation|-|Extend by nights...|-|Stay|Customer*|")), qPrintable(seen));
         QVERIFY(seen.contains(QStringLiteral("(Billing)")));  // no billing page registered
         QVERIFY(seen.endsWith(QStringLiteral("Check-in state>|-|Default action of a click>|-|Split the stay segment here")));
     }

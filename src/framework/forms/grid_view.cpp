@@ -196,9 +196,12 @@ void grid_view::currentChanged(const QModelIndex& current, const QModelIndex& pr
     if (following_ || model_data_.changing_rows() || !current.isValid())
         return;
     current_column_ = current.column();
+    // The row first: a column whose cell sets the list's order keeps the record it finds
+    // current, which must be the one clicked, not the one left.
+    const bool moved = current.row() != previous.row() && model_data_.go_row(current.row());
     if (current.column() != previous.column())
         column_entered(current.column(), previous.isValid() ? previous.column() : -1);
-    if (current.row() != previous.row() && model_data_.go_row(current.row()))
+    if (moved)
         row_changed();
 }
 

@@ -39,7 +39,7 @@ QString count_spinner::textFromValue(double v) const
 void count_spinner::on_refresh()
 {
     nelvspinner::on_refresh();
-    setRange(0, 999);
+    setRange(0, top);
     uservalue = value().number();
 }
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QHelpEvent>
+#include <QIntValidator>
 #include <QMouseEvent>
 #include <QToolTip>
 
@@ -115,6 +116,34 @@ QLineEdit* edit_text(s_reser_room& grid, const QModelIndex& at, const QString& f
     return box;
 }
 
+}  // namespace
+
+QLineEdit* edit_count(s_reser_room& grid, const QModelIndex& at, const QString& typed)
+{
+    db::cursor* w = work_row(grid);
+    if (!w || !grid.editing())
+        return nullptr;
+    auto* box = new QLineEdit(grid.viewport());
+    box->setObjectName(QStringLiteral("i_count"));
+    box->setValidator(new QIntValidator(0, 200, box));
+    box->setAlignment(Qt::AlignRight);
+    box->setText(typed.isEmpty() ? grid.cell_text(at) : typed);
+    box->setGeometry(grid.visualRect(at));
+    new cell_editor(box, [&grid, box] {
+        if (work_row(grid) && box->hasAcceptableInput())
+            grid.set_count(xbase::decimal(box->text().toInt()));
+        grid.setFocus();
+        grid.viewport()->update();
+    });
+    box->show();
+    box->setFocus();
+    if (typed.isEmpty())
+        box->selectAll();
+    return box;
+}
+
+namespace {
+
 // A code of the VIP list (typed in upper case, or chosen) or of the room types (chosen only).
 QComboBox* edit_code(s_reser_room& grid, const QModelIndex& at, bool room_type)
 {
@@ -174,7 +203,7 @@ public:
             if (!grid_.model_().go_row(at.row()))
                 return false;
             grid_.setCurrentIndex(at);
-            grid_.set_group(group);
+            grid_.groupchange(group);
             grid_.cmdout();
             return true;
         }
@@ -342,10 +371,10 @@ void attach_cell_commands(s_reser_room& grid)
 {
     grid.viewport()->installEventFilter(new cell_events(grid));
     QObject::connect(&grid, &QAbstractItemView::clicked, &grid, [&grid](const QModelIndex& at) {
-        if (!grid.model_().go_row(at.row()))
+        if (grid.second_click() || !grid.model_().go_row(at.row()))
             return;
         if (const int group = count_column_group(at.column()); group >= 0) {
-            grid.set_group(group);
+            grid.groupchange(group);
             grid.cmdin();
             return;
         }

@@ -9,6 +9,9 @@
 
 #include <QString>
 
+class QLineEdit;
+class QModelIndex;
+
 namespace reservation {
 
 class s_reser_room;
@@ -20,6 +23,10 @@ void attach_cell_commands(s_reser_room& grid);
 // blank none): stored and written; a type whose position 85 is "Y" fills the room up with
 // fill-up beds, "N" gives them back.
 void choose_room_type(s_reser_room& grid, const QString& code);
+
+// A count typed over the count cell `at` (starting with `typed`, else the count it shows):
+// Enter or leaving the box sets the row's count of the grid's group to it, Escape drops it.
+QLineEdit* edit_count(s_reser_room& grid, const QModelIndex& at, const QString& typed);
 
 // The group a count cell of design column `column` books for; -1 for any other column.
 int count_column_group(int column);

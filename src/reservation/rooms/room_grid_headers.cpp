@@ -51,7 +51,7 @@ void attach_header_commands(s_reser_room& grid)
         if (moved->erase(column) > 0)
             return;
         if (column == fill_column || column == beds_column || (column > beds_column && column <= beds_column + 6)) {
-            grid.set_group(column == fill_column ? 10 : column - beds_column);
+            grid.groupchange(column == fill_column ? 10 : column - beds_column);
             return;
         }
         const QString order = header_order(column, grid.order());

@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QLabel>
 #include <QRadioButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "engines/f_hq.h"
@@ -14,6 +16,7 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/m_errormsg.h"
+#include "framework/forms/label_row.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvform.h"
 #include "framework/forms/nelvspinner.h"
@@ -68,6 +71,41 @@ protected:
         const QString letter = on_row(firm) ? firm->text(QStringLiteral("housetype2")).left(1).trimmed() : QString();
         if (!letter.isEmpty() && f->nelv1.readlabel(QStringLiteral("LA"), objectName().left(9) + letter))
             set_prompt_text(f->nelv1.label());
+    }
+};
+
+// A button whose house's variant letter names texts of its own: the "BC" row of its name and
+// the letter, where the text table has it, in place of the ordinary one.
+class variant_button : public nelvcmdbutton {
+public:
+    using nelvcmdbutton::nelvcmdbutton;
+
+    void init_texts(nelv& n) override
+    {
+        nelvcmdbutton::init_texts(n);
+        apply_variant(n);
+    }
+
+protected:
+    void on_refresh() override
+    {
+        nelvcmdbutton::on_refresh();
+        if (nelvform* f = form(); f && forms::house_refresh(f))
+            apply_variant(f->nelv1);
+    }
+
+private:
+    void apply_variant(nelv& n)
+    {
+        nelvform* f = form();
+        db::cursor* firm = f ? f->session().find(QStringLiteral("s_firm")) : nullptr;
+        const QString letter = on_row(firm) ? firm->text(QStringLiteral("housetype2")).left(1).trimmed() : QString();
+        if (letter.isEmpty() || !n.readlabel(QStringLiteral("BC"), objectName() + letter))
+            return;
+        caption1 = xbase::rtrim(forms::label_column(n, "label"));
+        tooltiptext1 = xbase::rtrim(forms::label_column(n, "header"));
+        statusbartext1 = forms::label_column(n, "errorm");
+        show_face(1);
     }
 };
 
@@ -135,11 +173,14 @@ s_reser_room_page::s_reser_room_page(nelvform& form, f_hq& hq, s_reser_room& gri
     }
     groups->button(0)->setChecked(true);
     connect(groups, &QButtonGroup::idClicked, this, [this](int id) { grid_.set_group(id); });
-    auto* both1 = new QPushButton(QStringLiteral("\u2195"), page1);
-    both1->setObjectName(QStringLiteral("cmdboth"));
-    auto* other1 = new QPushButton(QStringLiteral("\u2192"), page1);
-    other1->setObjectName(QStringLiteral("cmdrtype"));
-    g1->addWidget(other1, 0, col);
+    // The room-type view and both views, named by their text rows (with the house's variant
+    // letter for the first).
+    cmdroom = new variant_button(QStringLiteral("cmdroom"), page1);
+    cmdroom->init_texts(form.nelv1);
+    auto* both1 = new nelvcmdbutton(QStringLiteral("cmdroombed"), page1);
+    both1->setFocusPolicy(Qt::NoFocus);
+    both1->init_texts(form.nelv1);
+    g1->addWidget(cmdroom, 0, col);
     g1->addWidget(both1, 1, col);
     // The allocation wizard of the path, one per form, open while the form edits.
     cmdaroom = new nelvcmdbutton(QStringLiteral("cmdaroom"), page1);
@@ -180,7 +221,8 @@ s_reser_room_page::s_reser_room_page(nelvform& form, f_hq& hq, s_reser_room& gri
     wizard_button_refresh();
     lay->addWidget(page1);
 
-    // Page2: requested and booked rooms per room type.
+    // Page2: requested and booked rooms (beds, for a type counted in beds) per room type,
+    // each type's column captioned by its name while the type is in use.
     page2 = new QWidget(this);
     page2->setObjectName(QStringLiteral("Page2"));
     auto* g2 = new QGridLayout(page2);
@@ -188,33 +230,74 @@ s_reser_room_page::s_reser_room_page(nelvform& form, f_hq& hq, s_reser_room& gri
     g2->setHorizontalSpacing(4);
     g2->setVerticalSpacing(2);
     const int types = framework::g().inst.g_rtex ? 15 : 8;
-    g2->addWidget(new nelvprompt(QStringLiteral("rtr"), page2), 1, 0);
-    g2->addWidget(new nelvprompt(QStringLiteral("rtb"), page2), 2, 0);
+    g2->addWidget(new nelvprompt(QStringLiteral("number_r"), page2), 1, 0);
+    g2->addWidget(new nelvprompt(QStringLiteral("booked_r"), page2), 2, 0);
     for (int t = 1; t <= types; ++t) {
-        auto* head = new QLabel(QString::number(t, 16).toUpper(), page2);
+        auto* head = new QLabel(page2);
+        head->setObjectName(QStringLiteral("rtr%1").arg(t));
         head->setAlignment(Qt::AlignCenter);
         g2->addWidget(head, 0, t);
-        // once the request is in the path, the quantity rule
-        auto* request = new hooked<nelvtextbox>(QStringLiteral("i_rtr%1").arg(t), page2, P + QStringLiteral("rtr%1").arg(t));
-        request->on_valid = [this] { quantity_changed(); };
-        g2->addWidget(request, 1, t);
+        auto* wanted = new count_spinner(QStringLiteral("i_rtr%1").arg(t), page2, P + QStringLiteral("rtr%1").arg(t),
+                                         [this] { return requests_changed(); });
+        wanted->top = 5000;
+        wanted->setRange(0, 5000);
+        g2->addWidget(wanted, 1, t);
         auto* d = new shown_value(QStringLiteral("d_rtb%1").arg(t), page2);
         d->setReadOnly(true);
         g2->addWidget(d, 2, t);
     }
-    auto* other2 = new QPushButton(QStringLiteral("\u2190"), page2);
-    other2->setObjectName(QStringLiteral("cmdbeds"));
-    auto* both2 = new QPushButton(QStringLiteral("\u2195"), page2);
-    both2->setObjectName(QStringLiteral("cmdboth"));
-    g2->addWidget(other2, 0, types + 1);
-    g2->addWidget(both2, 1, types + 1);
+    cmdbed = new variant_button(QStringLiteral("cmdbed"), page2);
+    cmdbed->init_texts(form.nelv1);
+    auto* order2 = new nelvcmdbutton(QStringLiteral("cmdorder"), page2);
+    order2->init_texts(form.nelv1);
+    cmddelrt = new nelvcmdbutton(QStringLiteral("cmddelrt"), page2);
+    cmddelrt->setFocusPolicy(Qt::NoFocus);
+    cmddelrt->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
+    cmddelrt->init_texts(form.nelv1);
+    auto* both2 = new nelvcmdbutton(QStringLiteral("cmdroombed"), page2);
+    both2->setFocusPolicy(Qt::NoFocus);
+    both2->init_texts(form.nelv1);
+    auto* overbook2 = new nelvcheckbox(QStringLiteral("i_overbook"), page2);
+    overbook2->setToolTip(i_overbook->toolTip());
+    auto* overbook2_line = new QHBoxLayout;
+    overbook2_line->addWidget(overbook2);
+    overbook2_line->addWidget(new nelvprompt(QStringLiteral("overbook"), page2), 1);
+    g2->addWidget(cmdbed, 0, types + 1);
+    g2->addWidget(order2, 0, types + 2);
+    g2->addWidget(cmddelrt, 1, types + 1);
+    g2->addWidget(both2, 1, types + 2);
+    g2->addLayout(overbook2_line, 2, types + 1, 1, 2);
+    g2->setColumnStretch(types + 3, 1);
+    i_overbook2 = overbook2;
     lay->addWidget(page2);
     page2->hide();
 
-    connect(other1, &QPushButton::clicked, this, [this] { set_activepage(2); });
-    connect(other2, &QPushButton::clicked, this, [this] { set_activepage(1); });
-    for (QPushButton* b : {both1, both2})
-        connect(b, &QPushButton::clicked, this, [this] { set_activepage(activepage_ == 3 ? oldpage : 3); });
+    connect(cmdroom, &QPushButton::clicked, this, [this] {
+        refresh_values();
+        set_activepage(2);
+        cmdbed->setFocus();
+    });
+    connect(cmdbed, &QPushButton::clicked, this, [this] {
+        refresh_targets();
+        refresh_values();
+        set_activepage(1);
+        cmdroom->setFocus();
+    });
+    for (QPushButton* b : {static_cast<QPushButton*>(both1), static_cast<QPushButton*>(both2)})
+        connect(b, &QPushButton::clicked, this, [this] { roombed_click(true); });
+    connect(order2, &QPushButton::clicked, this, [this, order2] {
+        const QString chosen = shell::popup_values::popup006(form_.nelv1, grid_.order(), order2->mapToGlobal(QPoint(0, order2->height())));
+        if (!chosen.isEmpty())
+            grid_.setorder(chosen);
+    });
+    connect(cmddelrt, &QPushButton::clicked, this, [this] { clear_requests(); });
+    connect(overbook2, &QCheckBox::clicked, this, [this](bool on) {
+        db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
+        if (grid_.editing() && on_row(h))
+            h->replace(QStringLiteral("overbook"), xbase::value(on ? QStringLiteral("Y") : QStringLiteral(" ")));
+        i_overbook->setChecked(on);
+    });
+    connect(i_overbook, &QCheckBox::clicked, this, [this](bool on) { i_overbook2->setChecked(on); });
 }
 
 m_room* s_reser_room_page::wizard() const { return qobject_cast<m_room*>(cmdaroom->property("prop1").value<QObject*>()); }
@@ -259,6 +342,86 @@ void s_reser_room_page::set_activepage(int view)
         page1->show();
         page2->show();
     }
+}
+
+void s_reser_room_page::roombed_click(bool targets)
+{
+    if (targets)
+        refresh_targets();
+    refresh_values();
+    set_activepage(activepage_ == 3 ? oldpage : 3);
+}
+
+bool s_reser_room_page::requests_changed()
+{
+    quantity_changed();
+    return true;
+}
+
+void s_reser_room_page::clear_requests()
+{
+    db::cursor* p = form_.session().find(QStringLiteral("s_reser_p"));
+    if (!grid_.editing() || !on_row(p))
+        return;
+    // every type, also those the installation does not show; the total follows once
+    for (int t = 1; t <= 15; ++t)
+        p->replace(QStringLiteral("rtr%1").arg(t), xbase::value(decimal(0)));
+    requests_changed();
+    refresh_values();
+    if (auto* beds = dynamic_cast<forms::form_control*>(findChild<nelvspinner*>(QStringLiteral("i_beds"))))
+        beds->refresh();
+}
+
+void s_reser_room_page::refresh_types()
+{
+    db::session& s = form_.session();
+    db::cursor* p = s.find(QStringLiteral("s_reser_p"));
+    db::cursor* firm = s.find(QStringLiteral("s_firm"));
+    nelv& n = form_.nelv1;
+    const bool hostelbedc = on_row(firm) && firm->text(QStringLiteral("hostelbedc")).startsWith(u'Y');
+    const bool tenths = on_row(firm) && firm->text(QStringLiteral("housetype2")).mid(5, 1) == u"D";
+    for (int t = 1; t <= 15; ++t) {
+        auto* head = page2->findChild<QLabel*>(QStringLiteral("rtr%1").arg(t));
+        if (!head)
+            continue;
+        const QString code = QString::number(t, 16).toUpper();
+        const bool used = n.code(QStringLiteral("rtype"), xbase::value(code)) && !n.c_code().text(QStringLiteral("disable")).startsWith(u'Y');
+        if (used) {
+            const QString name = n.readcode_d() ? xbase::rtrim(n.c_code_d().text(QStringLiteral("descript"))) : QString();
+            head->setText(name.isEmpty() ? QStringLiteral("***") : name);
+            head->setToolTip(head->text());
+        }
+        head->setVisible(used);
+        const decimal wanted = on_row(p) ? p->number(QStringLiteral("rtr%1").arg(t)) : decimal(0);
+        if (auto* box = page2->findChild<count_spinner*>(QStringLiteral("i_rtr%1").arg(t))) {
+            box->setVisible(used && !(hostelbedc && wanted.is_zero()));
+            box->setDecimals(tenths ? 1 : 0);
+        }
+        if (auto* d = page2->findChild<nelvdescript*>(QStringLiteral("d_rtb%1").arg(t)))
+            d->setVisible(used);
+    }
+    // the requests are cleared here only where they make the beds ("K" houses)
+    cmddelrt->setVisible(!hostelbedc && k_house(firm));
+    cmddelrt->setEnabled(grid_.editing());
+}
+
+void s_reser_room_page::switch_view()
+{
+    db::cursor* p = form_.session().find(QStringLiteral("s_reser_p"));
+    db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
+    if (hotel_house(firm) || !on_row(p) || switching_)
+        return;
+    bool requests = false;
+    for (int t = 1; t <= 15 && !requests; ++t)
+        requests = !p->number(QStringLiteral("rtr%1").arg(t)).is_zero();
+    auto* page = qobject_cast<s_reser7*>(parentWidget());
+    const bool without = !requests && !(page && page->activepagedefault == 3);
+    if ((activepage_ == 3) != without)
+        return;
+    // (the persons a "K" house's page has just kept as targets stay the targets)
+    switching_ = true;
+    roombed_click(false);
+    switching_ = false;
 }
 
 void s_reser_room_page::refresh_targets()
@@ -417,6 +580,9 @@ void s_reser_room_page::refresh_values()
             d->set_value(xbase::value(count_text(p->number(QStringLiteral("rtb%1").arg(t)) + p->number(QStringLiteral("rtex%1").arg(t)))));
     for (nelvtextbox* b : findChildren<nelvtextbox*>())
         b->refresh();
+    for (count_spinner* b : page2->findChildren<count_spinner*>())
+        b->refresh();
+    refresh_types();
 }
 
 // --- the page ----------------------------------------------------------------------------
@@ -527,6 +693,8 @@ void s_reser7::refresh_page()
     Pageframe1->delgu_refresh();
     Pageframe1->refresh_values();
     Pageframe1->i_overbook->setChecked(on_row(h) && !h->text(QStringLiteral("overbook")).trimmed().isEmpty());
+    Pageframe1->i_overbook2->setChecked(Pageframe1->i_overbook->isChecked());
+    Pageframe1->switch_view();
 }
 
 void s_reser7::after_save()

@@ -50,6 +50,26 @@ public:
     // itself on every refresh in edit mode and is never shown).
     nelvcmdbutton* cmdorder = nullptr;
     nelvcheckbox* i_overbook = nullptr;
+    nelvcheckbox* i_overbook2 = nullptr;  // the room-type view's box on the same field
+    // The views: cmdroom (Page1) shows the room types, cmdbed (Page2) the persons and
+    // beds, cmdroombed on both toggles between both views and the single one before.
+    nelvcmdbutton* cmdroom = nullptr;
+    nelvcmdbutton* cmdbed = nullptr;
+    void roombed_click(bool targets);
+    // Outside hotels: both views while the stay requests room types (or the house shows
+    // both by default), the single one otherwise; run on every refresh of the page.
+    void switch_view();
+    // A request per room type changed: in hotels (unless the reservation is split) and in
+    // "K" houses the stay's total follows the requests (group 1 the difference on a split
+    // stay); then the allocation states.
+    bool requests_changed();
+    // cmddelrt: every request 0 (all fifteen types), the total recomputed once. Shown in
+    // "K" houses without hostelbedc, enabled while the form edits.
+    nelvcmdbutton* cmddelrt = nullptr;
+    void clear_requests();
+    // The room-type columns: captioned by the type's name while its code is in use, the
+    // request box hidden for an unrequested type with hostelbedc; cmddelrt's state.
+    void refresh_types();
     nelvcmdbutton* cmddelgu = nullptr;
     void delete_persons();
     void delgu_refresh();
@@ -77,6 +97,7 @@ private:
     s_reser_room& grid_;
     int activepage_ = 1;
     bool deleting_ = false;
+    bool switching_ = false;
 };
 
 class s_reser7 : public QWidget {

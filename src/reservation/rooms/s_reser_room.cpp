@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStyledItemDelegate>
 
 #include "engines/f_hq.h"
@@ -175,31 +176,100 @@ s_reser_room::s_reser_room(nelvform& form, f_hq& hq, std::function<bool()> editi
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
-        if (i.column() < 0 || i.column() >= k_shown || !model_().go_row(i.row()))
-            return;
-        const QString f = QString::fromLatin1(k_columns[i.column()].field);
-        if (f == u"cmdin")
-            cmdin();
-        else if (f == u"cmdout")
-            cmdout();
-        else if (f == u"cmdplus")
-            cmdplus();
-        else if (f == u"cmdminus")
-            cmdminus();
+        if (!second_click_)
+            button(i);
     });
     attach_header_commands(*this);
     attach_cell_commands(*this);
     search_.find = [this](const QString& text) { search(text); };
     search_.caption = [this] { return model_().headerData(column_of("room"), Qt::Horizontal, Qt::DisplayRole).toString(); };
     search_.show = [this](const QString& text) { model_().set_header(column_of("room"), text.trimmed()); };
-    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
-        if (i.column() >= 0 && i.column() < k_shown && !QByteArray(k_columns[i.column()].field).startsWith("cmd")
-            && model_().go_row(i.row()))
-            cmdin();
-    });
 }
 
 s_reser_room::~s_reser_room() = default;
+
+bool s_reser_room::button(const QModelIndex& i)
+{
+    if (i.column() < 0 || i.column() >= k_shown || !model_().go_row(i.row()))
+        return false;
+    const QString f = QString::fromLatin1(k_columns[i.column()].field);
+    if (f == u"cmdin")
+        cmdin();
+    else if (f == u"cmdout")
+        cmdout();
+    else if (f == u"cmdplus")
+        cmdplus();
+    else if (f == u"cmdminus")
+        cmdminus();
+    else
+        return false;
+    return true;
+}
+
+void s_reser_room::mousePressEvent(QMouseEvent* e)
+{
+    second_click_ = false;
+    nelvgridbase::mousePressEvent(e);
+}
+
+void s_reser_room::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    // One command per double-click: its first click has acted already (a count cell booked
+    // the beds the stay needs), so the second one must not book the rest of the room as
+    // well. A button takes it as one press more; a cell without a click of its own books
+    // the room.
+    second_click_ = true;
+    const QModelIndex i = indexAt(e->position().toPoint());
+    if (e->button() != Qt::LeftButton || !i.isValid() || i.column() >= k_shown || button(i))
+        return;
+    static const QByteArrayList own_click{"fix", "mix", "des_rtypeu", "match1r", "info", "vip"};
+    if (count_column_group(i.column()) < 0 && !own_click.contains(QByteArray(k_columns[i.column()].field))
+        && model_().go_row(i.row()))
+        cmdin();
+}
+
+void s_reser_room::set_count(const decimal& wanted)
+{
+    db::cursor* w = form_.session().find(k_work);
+    if (!editing() || !w || w->eof() || w->bof() || wanted < 0)
+        return;
+    const int g = engine_->group;
+    const QString field = g == 10 ? QStringLiteral("bfill") : g == 0 ? QStringLiteral("beds") : QStringLiteral("b%1").arg(g);
+    // bed by bed through the rules of one bed more or less, until the count is reached or
+    // the rules take no further step
+    while (w->number(field) != wanted) {
+        const decimal before = w->number(field);
+        if (before < wanted)
+            bookbed();
+        else
+            releasebed();
+        if (w->number(field) == before)
+            break;
+    }
+}
+
+void s_reser_room::start()
+{
+    nelvgridbase::start();
+    hide_columns();
+}
+
+void s_reser_room::hide_columns()
+{
+    // Columns the house does without (a "Y" at their place of housetype1), and the beds of
+    // the gender groups while the stay is not split by them: there they would book what
+    // the Beds column books.
+    db::cursor* p = form_.session().find(QStringLiteral("s_reser_p"));
+    const QString type1 = housetype1();
+    const bool split = p && !p->eof() && !p->bof() && p->logical(QStringLiteral("split"));
+    for (const auto& [field, place] : k_house_hides) {
+        const int c = column_of(field);
+        if (c < 0 || c >= int(columns().size()))
+            continue;
+        const bool group = field[0] == 'b' && field[1] >= '1' && field[1] <= '6';
+        setColumnHidden(c, columns()[size_t(c)]->width <= 1 || type1.mid(place - 1, 1) == u"Y" || (group && !split));
+    }
+}
 
 bool s_reser_room::fillgrid()
 {
@@ -222,8 +292,10 @@ bool s_reser_room::fillgrid()
     if (!made || columns().empty()) {
         for (const column_def& c : k_columns) {
             const QString f = QString::fromLatin1(c.field);
-            // The buttons' cells show a face of their own over any field.
-            const QString source = f.startsWith(u"cmd") ? QStringLiteral("room") : f;
+            // The buttons' cells show a face of their own over any field: a number, so that
+            // they keep the narrow width of their text rows (a code column is as wide as its
+            // code).
+            const QString source = f.startsWith(u"cmd") ? QStringLiteral("bed") : f;
             add(f, k_work + u'.' + source, c.width).header = QString::fromLatin1(c.key);
         }
         model_().set_cursor(&s.at(k_work));
@@ -234,6 +306,8 @@ bool s_reser_room::fillgrid()
     }
     model_().reload();
     paint_headers();
+    if (!columns().empty())
+        hide_columns();
     if (before)
         s.select(before->alias());
     setUpdatesEnabled(true);
@@ -471,22 +545,6 @@ QString s_reser_room::housetype1() const
 
 bool s_reser_room::bed_columns_shown() const { return housetype1().mid(1, 1) != u"Y"; }
 
-void s_reser_room::hide_by_house()
-{
-    const QString flags = housetype1();
-    for (const auto& [field, position] : k_house_hides) {
-        const int i = column_of(field);
-        if (i >= 0 && i < int(columns().size()))
-            setColumnHidden(i, flags.mid(position - 1, 1) == u"Y" || columns()[size_t(i)]->width <= 1);
-    }
-}
-
-void s_reser_room::start()
-{
-    nelvgridbase::start();
-    hide_by_house();
-}
-
 void s_reser_room::refresh_grid()
 {
     firstcall = false;
@@ -498,7 +556,7 @@ void s_reser_room::refresh_grid()
         engine_->group = 0;
     fillgrid();
     nelvgridbase::refresh_grid();
-    hide_by_house();
+    hide_columns();
     if (on_refreshed)
         on_refreshed();
 }
@@ -522,6 +580,13 @@ void s_reser_room::keyPressEvent(QKeyEvent* e)
         return;
     const int row = currentIndex().row();
     auto on_row = [&] { return row >= 0 && model_().go_row(row); };
+    // a count typed over a count cell (F2 starts from the count it shows)
+    if (const int g = count_column_group(currentIndex().column());
+        g >= 0 && editing() && (e->key() == Qt::Key_F2 || (e->text().size() == 1 && e->text()[0].isDigit())) && on_row()) {
+        groupchange(g);
+        edit_count(*this, currentIndex(), e->key() == Qt::Key_F2 ? QString() : e->text());
+        return;
+    }
     switch (e->key()) {
     case Qt::Key_Insert:
     case Qt::Key_Return:

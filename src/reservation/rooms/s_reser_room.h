@@ -64,6 +64,11 @@ public:
     // One bed more or less without the filler, for the programs that book bed by bed.
     void bookbed();
     void releasebed();
+    // A count typed for the current group in the current row: one bed more or less at a
+    // time by the rules of those commands, until the row holds `wanted` or the rules stop.
+    void set_count(const xbase::decimal& wanted);
+    // The first click of a double-click acted; the second must not act again.
+    bool second_click() const { return second_click_; }
     // For programs that walk the path's rooms: the "own" order from the first row, the
     // current row's beds of the path (fill-up beds aside) and free beds (0 past the last
     // row), and the next row.
@@ -128,11 +133,16 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
     void command(void (f_roomres::*op)());
+    // The command of a button cell; false for any other cell.
+    bool button(const QModelIndex& i);
+    void hide_columns();
     void bed_filler(bool more);
     void paint_headers();
     // The automatic filter when another path is shown, then the rows the filter leaves out
@@ -140,7 +150,6 @@ private:
     void apply_filter();
     void search(const QString& text);
     QString housetype1() const;
-    void hide_by_house();
 
     nelvform& form_;
     std::function<bool()> editing_, noroomcheck_;
@@ -148,6 +157,7 @@ private:
     engines::room_filter filter_;
     forms::type_ahead search_;
     QString currentrow_ = QStringLiteral("#");  // the path the automatic filter was decided for
+    bool second_click_ = false;
 };
 
 }  // namespace reservation
