@@ -19,8 +19,25 @@ QString schema_loader::data_dir(const QString& root)
 {
     if (!root.isEmpty() && QFileInfo(root + QStringLiteral("/data/schema")).isDir())
         return QDir(root + QStringLiteral("/data")).absolutePath();
-    return QStringLiteral(HQ_DATA_DIR);
+    return program_data_dir();
 }
+
+QString schema_loader::program_data_dir() { return QStringLiteral(HQ_DATA_DIR); }
+
+namespace {
+
+bool same_folder(const QString& a, const QString& b)
+{
+    return QDir(a).canonicalPath() == QDir(b).canonicalPath();
+}
+
+// Whether the declarations of `dir` hold `table` of `database` themselves.
+bool declares(const QString& dir, const QString& database, const QString& table)
+{
+    return QFileInfo::exists(dir + QStringLiteral("/schema/") + database + u'/' + table + QStringLiteral(".tbl"));
+}
+
+}  // namespace
 
 std::shared_ptr<const db::schema> schema_loader::load(const QString& dir)
 {
@@ -28,8 +45,19 @@ std::shared_ptr<const db::schema> schema_loader::load(const QString& dir)
     static std::map<QString, std::shared_ptr<const db::schema>> cache;
     std::lock_guard<std::mutex> g(m);
     auto& slot = cache[dir];
-    if (!slot)
-        slot = std::make_shared<const db::schema>(db::schema::load_folder(dir + QStringLiteral("/schema")));
+    if (slot)
+        return slot;
+    db::schema s = db::schema::load_folder(dir + QStringLiteral("/schema"));
+    // An installation's own, older copy of the declarations lacks the tables a newer
+    // program needs: those come from the program's own.
+    const QString program = program_data_dir();
+    if (!same_folder(dir, program)) {
+        const db::schema own = db::schema::load_folder(program + QStringLiteral("/schema"));
+        for (const db::table_def& t : own.tables())
+            if (!s.find(t.name()))
+                s.add(t);
+    }
+    slot = std::make_shared<const db::schema>(std::move(s));
     return slot;
 }
 
@@ -53,8 +81,10 @@ db::update_report schema_loader::prepare(db::installation& inst, const QString& 
     db::update_report r = inst.create_or_update();
     for (const QString& created : r.created_tables) {
         const QString dbname = created.section(u'.', 0, 0), table = created.section(u'.', 1);
+        // a table of the program's own declarations takes the program's own seed rows
+        const QString from = declares(dir, dbname, table) ? dir : program_data_dir();
         long long written = 0;
-        for (const QString& tsv : seed_files(dir + QStringLiteral("/seed/") + dbname, table))
+        for (const QString& tsv : seed_files(from + QStringLiteral("/seed/") + dbname, table))
             written += inst.seed(table, tsv, true);
         if (written > 0)
             r.seeded_tables << created;

@@ -16,11 +16,16 @@ public:
     // The data folder: the installation's own copy (<root>/data) when it has one, else the
     // one the programs were built with.
     static QString data_dir(const QString& root = {});
-    // The declarations of data/schema, read once per folder. Throws db::error.
+    // The declarations and seed rows the programs were built with.
+    static QString program_data_dir();
+    // The declarations of data/schema, read once per folder; an installation's own copy is
+    // completed by every table of the program's own declarations that it lacks (a newer
+    // program's tables on an installation made before them). Throws db::error.
     static std::shared_ptr<const db::schema> load(const QString& dir = data_dir());
     // Creates the installation's files or brings them up to date; tables created now get
-    // the seed rows of data/seed/<database>/<table>.tsv. Throws db::error (errc::damaged
-    // for a damaged installation).
+    // the seed rows of data/seed/<database>/<table>.tsv (of the program's own data for a
+    // table that `dir` does not declare). Throws db::error (errc::damaged for a damaged
+    // installation).
     static db::update_report prepare(db::installation& inst, const QString& dir = data_dir());
     // Appends the rows of every <folder>/<database>/<table>.tsv to its table (the demo
     // installation's house, rooms and reservations on top of the seed); rows of the general

@@ -439,10 +439,10 @@ void f_roomres::writetable()
                 if (!rules.clear_digit_info_only || (first >= u"1" && first <= u"9"))
                     put(w, "info", QString());
             }
-            const bool changed_before = hq.state() != db::row_state::stored;
             write_fields();
             put(hq, "mix", value(w.logical(QStringLiteral("mix"))));
-            if (!changed_before && hq.state() != db::row_state::stored)
+            // A kept booking takes the time of its every change; one left as stored stays.
+            if (hq.state() != db::row_state::stored)
                 put(hq, "cdate", os::clock::now_value());
             exchange(w.text(QStringLiteral("rtypeused")), 1);
             booking = true;
@@ -465,16 +465,19 @@ void f_roomres::writetable()
     }
 
     if (booking) {
-        // Bed numbers: free numbers of the room handed out in ascending order.
-        const QString info = w.text(QStringLiteral("info"));
-        const std::vector<int> held = engines::room_booking_check::bed_numbers(info);
+        // Bed numbers: free numbers of the room handed out in ascending order. A number the
+        // row still gives that another booking holds (stored by another desk since it was
+        // given) is no longer the path's to keep.
+        std::vector<bool> taken(100, false);
+        for (int v : engines::room_booking_check::bed_numbers(w.text(QStringLiteral("infoothers"))))
+            taken[size_t(v)] = true;
+        std::vector<int> held;
+        for (int v : engines::room_booking_check::bed_numbers(w.text(QStringLiteral("info"))))
+            if (!taken[size_t(v)])
+                held.push_back(v);
         const long long total = new_total.ceiling(0).to_int();
         long long needed = total - static_cast<long long>(held.size());
         if (head.text(QStringLiteral("quota")) != u"0" && keeps_numbers && bedcount > new_total && static_cast<long long>(held.size()) != total) {
-            QString others = w.text(QStringLiteral("infoothers"));
-            std::vector<bool> taken(100, false);
-            for (int v : engines::room_booking_check::bed_numbers(others))
-                taken[size_t(v)] = true;
             std::vector<bool> mine(100, false);
             for (int v : held)
                 mine[size_t(v)] = true;

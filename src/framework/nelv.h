@@ -79,6 +79,7 @@ public:
             error,      // any other failure of the store (logged)
         };
         std::optional<xbase::decimal> value;
+        QString text;     // a text counter's new text (draw_request::next_text)
         failure why = failure::none;
         QString message;  // the store's message where there is one
         explicit operator bool() const { return value.has_value(); }
@@ -95,6 +96,10 @@ public:
         // Create a missing row (blank pool and form, the name cut to 10) with this value.
         std::optional<xbase::decimal> create_with;
         QString create_anumber;  // anumber of a created row
+        // A text counter: instead of raising `column`, `anumber` as stored is handed over
+        // and replaced by what this returns (the result's `text`; its value is the
+        // untouched `column`).
+        std::function<QString(const QString& stored)> next_text;
     };
 
     // While one lives, each table's kept lookups are checked against its file once, at the

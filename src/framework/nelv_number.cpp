@@ -96,7 +96,12 @@ nelv::draw_result nelv::draw(const QString& name, const draw_request& request)
     draw_result drawn = failed(F::missing);  // a row marked deleted under the lock
     try {
         c.refresh_row();  // the value another workstation stored before our lock
-        if (!marked(c)) {
+        if (!marked(c) && request.next_text) {
+            const QString next = request.next_text(text(c, "anumber"));
+            c.replace(QStringLiteral("anumber"), xbase::value(next));
+            c.save_row();
+            drawn = draw_result{c.number(request.column), next, F::none, {}};
+        } else if (!marked(c)) {
             const xbase::decimal current = c.number(request.column);
             xbase::decimal step = request.step;
             if (request.step_chars > 0) {
@@ -106,7 +111,7 @@ nelv::draw_result nelv::draw(const QString& name, const draw_request& request)
             }
             c.replace(request.column, xbase::value(current + step));
             c.save_row();
-            drawn = draw_result{current, F::none, {}};
+            drawn = draw_result{current, {}, F::none, {}};
         }
     } catch (const db::error& e) {
         c.revert_row();

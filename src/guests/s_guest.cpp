@@ -424,8 +424,7 @@ bool s_guest::edit_locked() const
     db::cursor& c = *cursor(guests_alias);
     if (c.eof())
         return false;
-    const QString t = c.text(QStringLiteral("editlock")).trimmed().toUpper();
-    return !t.isEmpty() && t != u"N" && t != u"F";
+    return c.logical(QStringLiteral("editlock"));
 }
 
 // --- the bar's hooks --------------------------------------------------------------------

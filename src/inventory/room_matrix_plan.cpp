@@ -199,7 +199,9 @@ struct room_matrix::plan_run {
     row& add_spare(group& g, int number, bool booking, int n)
     {
         const row& like = g.base;
-        if (number > g.bed + g.sparebed)
+        // A room missing from the room master has no beds to run short of: the rooms not
+        // shown name it already.
+        if (number > g.bed + g.sparebed && !like.bare)
             warn(1, like.room, xbase::alltrim(like.room));
         row s;
         s.room = like.room;

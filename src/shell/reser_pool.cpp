@@ -111,6 +111,15 @@ void reser_pool::release(nelvform* f)
     delete f;
 }
 
+bool reser_pool::leave(const nelvform* form)
+{
+    const int slot = slot_of(form);
+    if (slot == 0)
+        return false;
+    slots_[size_t(slot - 1)] = nullptr;
+    return true;
+}
+
 nelvform* reser_pool::at(int index) const
 {
     return index >= 1 && index <= size() ? slots_[size_t(index - 1)].data() : nullptr;

@@ -63,6 +63,9 @@ public:
     static void hide(nelvform* f);
     // Releases the form now (its window in the main area with it).
     static void release(nelvform* f);
+    // A pooled form closing for good (not kept) leaves its slot, which is free at once; the
+    // form is the caller's to release. False when the form was not pooled.
+    bool leave(const nelvform* form);
 
     // Tests: releases every form and leaves one free slot.
     void clear();

@@ -67,26 +67,28 @@ void signon_throttle::failed(db::session& s, const QString& usercode)
     // One count per code across workstations: the row is read and raised under a lock.
     const QString lock = table_name + u':' + k;
     const bool locked = s.lock_name(hqvar, lock);
-    db::cursor& c = table(s);
+    db::cursor* c = nullptr;
     try {
+        c = &table(s);
         int failures = 1;
-        if (find(c, k)) {
-            failures = int(c.number(QStringLiteral("failures")).to_int()) + 1;
+        if (find(*c, k)) {
+            failures = int(c->number(QStringLiteral("failures")).to_int()) + 1;
         } else {
-            c.append();
-            c.replace(QStringLiteral("usercode"), xbase::value(k));
+            c->append();
+            c->replace(QStringLiteral("usercode"), xbase::value(k));
         }
         xbase::datetime next;
         if (failures > free_failures) {
             const int step = std::min(failures - free_failures - 1, 6);  // 1, 2, 4 ... 64
             next = xbase::datetime::from_qdatetime(os::clock::now().addSecs(std::min(1 << step, max_wait_seconds)));
         }
-        c.replace(QStringLiteral("failures"), xbase::value(xbase::decimal(std::min(failures, 999999))));
-        c.replace(QStringLiteral("next_try"), xbase::value(next));
-        c.replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
-        c.save_row();
+        c->replace(QStringLiteral("failures"), xbase::value(xbase::decimal(std::min(failures, 999999))));
+        c->replace(QStringLiteral("next_try"), xbase::value(next));
+        c->replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
+        c->save_row();
     } catch (const db::error& e) {
-        c.revert_row();
+        if (c)
+            c->revert_row();
         qCWarning(lc_throttle).noquote() << "the sign-on failure of" << k.trimmed() << "cannot be counted:" << e.message();
     }
     if (locked)
@@ -95,18 +97,20 @@ void signon_throttle::failed(db::session& s, const QString& usercode)
 
 void signon_throttle::succeeded(db::session& s, const QString& usercode)
 {
-    db::cursor& c = table(s);
+    db::cursor* c = nullptr;
     try {
-        if (!find(c, key(usercode)) || c.number(QStringLiteral("failures")).to_int() == 0)
+        c = &table(s);
+        if (!find(*c, key(usercode)) || c->number(QStringLiteral("failures")).to_int() == 0)
             return;
         // The row stays, emptied: a code signs on again and again, and deleted rows stay
         // in the file until it is reorganised.
-        c.replace(QStringLiteral("failures"), xbase::value(xbase::decimal(0)));
-        c.replace(QStringLiteral("next_try"), xbase::value(xbase::datetime()));
-        c.replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
-        c.save_row();
+        c->replace(QStringLiteral("failures"), xbase::value(xbase::decimal(0)));
+        c->replace(QStringLiteral("next_try"), xbase::value(xbase::datetime()));
+        c->replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
+        c->save_row();
     } catch (const db::error& e) {
-        c.revert_row();
+        if (c)
+            c->revert_row();
         qCWarning(lc_throttle).noquote() << "the sign-on failures of" << key(usercode).trimmed()
                                          << "cannot be cleared:" << e.message();
     }
@@ -114,8 +118,13 @@ void signon_throttle::succeeded(db::session& s, const QString& usercode)
 
 int signon_throttle::failures(db::session& s, const QString& usercode) const
 {
-    db::cursor& c = table(s);
-    return find(c, key(usercode)) ? int(c.number(QStringLiteral("failures")).to_int()) : 0;
+    try {
+        db::cursor& c = table(s);
+        return find(c, key(usercode)) ? int(c.number(QStringLiteral("failures")).to_int()) : 0;
+    } catch (const db::error& e) {
+        qCWarning(lc_throttle).noquote() << "the sign-on failures cannot be read:" << e.message();
+        return 0;
+    }
 }
 
 }  // namespace shell

@@ -245,6 +245,16 @@ void test_guest_form::change_log()
     QVERIFY(copy != no(5));
     const QString first = stored(*h, copy, QStringLiteral("history"));
     QVERIFY2(first.startsWith(QStringLiteral("N ")) && first.count(QStringLiteral("\r\n")) == 1, qPrintable(first));
+    // the edit lock is a logical field: its line names it alone
+    QVERIFY(c.seek(QStringLiteral("001001") + no(5)));
+    f->bar->navrefresh();
+    f->bar->cmdedit_click();
+    c.replace(QStringLiteral("editlock"), xbase::value(true));
+    f->bar->cmdadd_click();
+    QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
+    const QString locked = stored(*h, no(5), QStringLiteral("history"));
+    QVERIFY2(locked.contains(QStringLiteral(" ANNA\r\n  EDITLOCK\r\nE ")), qPrintable(locked));
+    QVERIFY(f->edit_locked());
 }
 
 void test_guest_form::no_counter_no_save()

@@ -203,6 +203,28 @@ private slots:
         QVERIFY2(d.last_warnings.contains(QStringLiteral("299")), qPrintable(d.last_warnings));
     }
 
+    // A booked room missing from the room master is a room not shown, and no room short of
+    // beds: it has none to run short of. A room of the master beyond its beds is both.
+    void rooms_not_shown_are_not_short_of_beds()
+    {
+        desk d;
+        d.h.room(QStringLiteral("201"), 1, 1);
+        d.h.room(QStringLiteral("299"), 1, 1, {}, first.add_days(-5));
+        d.stay(QStringLiteral("R010"), QStringLiteral("Gone"), first, 1, {beds(QStringLiteral("399"), 2)});
+        d.stay(QStringLiteral("R011"), QStringLiteral("Over"), first, 1, {beds(QStringLiteral("299"), 3)});
+        d.stay(QStringLiteral("R012"), QStringLiteral("More"), first, 1, {beds(QStringLiteral("201"), 3)});
+        room_matrix m(d.h.session());
+        room_matrix::plan_options o;
+        o.split = QStringLiteral("F");
+        o.nights = 1;
+        o.minnights = 4;
+        m.build_plan(d.h.org(), d.h.firm(), first, o);
+        const auto& lists = m.warnings().lists;
+        QVERIFY2(lists[0].contains(QStringLiteral("399")) && lists[0].contains(QStringLiteral("299")), qPrintable(lists[0]));
+        QVERIFY2(!lists[1].contains(QStringLiteral("399")), qPrintable(lists[1]));
+        QVERIFY2(lists[1].contains(QStringLiteral("299")) && lists[1].contains(QStringLiteral("201")), qPrintable(lists[1]));
+    }
+
     // Bed positions: "13/12" takes beds 1, 3 and 12.
     void bed_positions()
     {

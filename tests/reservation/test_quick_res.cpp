@@ -20,6 +20,7 @@
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvoptiongroup.h"
 #include "framework/forms/nelvspinner.h"
+#include "framework/forms/nelvtextbox.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
@@ -239,6 +240,59 @@ private slots:
             QCOMPARE(q->row().stamp(QStringLiteral("departure")).to_date(), june10.add_days(1));
             QCOMPARE(q->row().number(QStringLiteral("nights")).to_int(), 1LL);
         }
+    }
+
+    // What the dialog cannot book is refused where it is set: an arrival outside the free
+    // nights offered, no guests (letters read as none). An arrival inside them moves the
+    // departure along; what was never typed is refused by the create buttons, and nothing
+    // is created.
+    void refuses_what_it_cannot_book_data()
+    {
+        QTest::addColumn<QString>("housetype2");
+        QTest::newRow("beds") << "   ";
+        QTest::newRow("whole rooms") << "   Z";
+    }
+    void refuses_what_it_cannot_book()
+    {
+        QFETCH(QString, housetype2);
+        os::fixed_clock at(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
+        desk d(housetype2);
+        auto q = d.open(QStringLiteral("101"), 4, QStringLiteral("++"), 3);  // the nights of 10 to 12 June
+        db::cursor& w = q->row();
+        const auto day = [](xbase::date x) { return xbase::value(xbase::datetime::from_parts(x)); };
+        for (const xbase::date outside : {june10.add_days(-1), june10.add_days(3), june10.add_days(30)}) {
+            QVERIFY(forms::enter(*q->i_arrival));
+            forms::set(*q->i_arrival, day(outside));
+            QVERIFY(!forms::confirm(*q->i_arrival));
+            QCOMPARE(w.stamp(QStringLiteral("arrival")).to_date(), june10);
+        }
+        QVERIFY(forms::enter(*q->i_arrival));
+        forms::set(*q->i_arrival, day(june10.add_days(2)));
+        QVERIFY(forms::confirm(*q->i_arrival));
+        QCOMPARE(w.stamp(QStringLiteral("arrival")).to_date(), june10.add_days(2));
+        QCOMPARE(w.stamp(QStringLiteral("departure")).to_date(), june10.add_days(3));
+        QCOMPARE(w.number(QStringLiteral("nights")).to_int(), 1LL);
+
+        const bool hotel = housetype2 == u"   Z";
+        nelvspinner* guests = hotel ? q->i_number2 : q->i_number;
+        const QString field = hotel ? QStringLiteral("number2") : QStringLiteral("number");
+        const long long before = w.number(field).to_int();
+        for (const xbase::value& none : {xbase::value(xbase::decimal(0)), xbase::value(QStringLiteral("abc"))}) {
+            QVERIFY(forms::enter(*guests));
+            forms::set(*guests, none);
+            QVERIFY(!forms::confirm(*guests));
+            QCOMPARE(w.number(field).to_int(), before);
+        }
+        w.replace(field, xbase::value(xbase::decimal(0)));
+        q->create_reser(true);
+        QVERIFY(!q->released());
+        QVERIFY2(q->nelv1.errorm.contains(QStringLiteral("at least one guest")), qPrintable(q->nelv1.errorm));
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser")), 0LL);
+        input(q.get(), hotel ? "i_number2" : "i_number", xbase::value(xbase::decimal(2)));
+        q->create_reser(true);
+        QVERIFY(q->released());
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser")), 1LL);
+        QCOMPARE(d.count(QStringLiteral("SELECT nights FROM s_reser")), 1LL);
     }
 
     // The walk-in type replaces the default type for an arrival today after ten o'clock

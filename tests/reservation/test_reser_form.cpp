@@ -25,6 +25,7 @@
 #include "framework/forms/nelvcombobox.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
+#include "framework/identity.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
@@ -566,6 +567,34 @@ private slots:
                  2LL);
     }
 
+    // Two desks adding in the same millisecond, where every identity the clock gives then
+    // but one is taken: they never draw the same, and both bookings are stored.
+    void two_desks_add_in_the_same_millisecond()
+    {
+        desk d;
+        const QDateTime now = os::clock::now();
+        for (int digits = 0; digits < 100; ++digits)
+            if (digits != 42)
+                d.h.insert(QStringLiteral("s_reser"), {{QStringLiteral("org"), QStringLiteral("001")},
+                                                       {QStringLiteral("firm"), QStringLiteral("001")},
+                                                       {QStringLiteral("ident"), framework::identity::at(now, digits)},
+                                                       {QStringLiteral("match1"), QStringLiteral("EARLIER")}});
+        auto a = d.open();
+        auto b = d.open();
+        for (s_reser* f : {a.get(), b.get()}) {
+            f->is_expert = true;
+            f->btns->cmdadd_click();
+            QVERIFY(f->btns->editmode());
+        }
+        for (s_reser* f : {a.get(), b.get()}) {
+            f->session().at(QStringLiteral("s_reser")).replace(QStringLiteral("match1"), QStringLiteral("NEW"));
+            f->btns->cmdadd_click();
+            QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|')));
+        }
+        QVERIFY(current(*a) != current(*b));
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser WHERE match1 LIKE 'NEW%'")), 2LL);
+    }
+
     // A delete takes the reservation's every child row with it in one save: its day rows stop
     // counting, its open bill goes, its booked bill stays.
     void delete_leaves_no_visible_row()
@@ -590,6 +619,54 @@ private slots:
         QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_jhead WHERE ident = '%1'").arg(r3)), 1LL);
         QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_jhead WHERE ident = '%1' AND jstate = '1'").arg(r3)), 1LL);
         QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_journal WHERE ident = '%1'").arg(r3)), 1LL);
+    }
+
+    // Editing a reservation that another desk deleted meanwhile is refused without a word,
+    // on every page: the form stays in browse mode and shows the reservations that are left,
+    // none when it was the house's last one.
+    void edit_of_a_reservation_deleted_meanwhile_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("last");  // the house's last reservation
+        QTest::newRow("list") << 1 << false;
+        QTest::newRow("stay") << 2 << false;
+        QTest::newRow("terms") << 5 << false;
+        QTest::newRow("rooms") << 7 << false;
+        QTest::newRow("paths") << 9 << false;
+        QTest::newRow("list, the last one") << 1 << true;
+        QTest::newRow("stay, the last one") << 2 << true;
+        QTest::newRow("rooms, the last one") << 7 << true;
+        QTest::newRow("paths, the last one") << 9 << true;
+    }
+    void edit_of_a_reservation_deleted_meanwhile()
+    {
+        QFETCH(int, page);
+        QFETCH(bool, last);
+        desk d;
+        auto a = d.open();
+        if (last)
+            for (const char* r : {"R2", "R3"}) {
+                a->recno(rec_of(*a, QString::fromLatin1(r)));
+                a->btns->navrefresh();
+                a->btns->cmddelete_click();
+            }
+        auto b = d.open();
+        for (s_reser* f : {a.get(), b.get()}) {
+            f->recno(rec_of(*f, QStringLiteral("R1")));
+            f->btns->navrefresh();
+            QCOMPARE(current(*f), house_fixture::ident(QStringLiteral("R1")).trimmed());
+        }
+        b->show();
+        b->reser_pages()->set_active_page(page);
+        b->refresh_form();
+        a->btns->cmddelete_click();
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser WHERE ident = '%1'").arg(house_fixture::ident(QStringLiteral("R1")))), 0LL);
+        d.told.clear();
+        b->btns->cmdedit_click();
+        QVERIFY(!b->btns->editmode());
+        QVERIFY2(d.told.isEmpty(), qPrintable(d.told.join(u'|')));
+        db::cursor& r = b->session().at(QStringLiteral("s_reser"));
+        QVERIFY(last ? r.eof() : current(*b) != house_fixture::ident(QStringLiteral("R1")).trimmed());
     }
 
     // The group limit stops editing a reservation of more persons, and the check-in
@@ -704,7 +781,18 @@ private slots:
         QVERIFY(!pool.at(a)->close());  // b is shown: a hides and stays
         QVERIFY(pool.at(a) && !shell::reser_pool::is_shown(pool.at(a)));
         QPointer<nelvform> second = pool.at(b);
-        QVERIFY(second->close());        // a waits hidden and idle: b goes
+        QVERIFY(second->close());        // a waits hidden and idle: b goes, its slot free at once
+        QVERIFY(!pool.at(b));
+        QTRY_VERIFY(!second);
+        // the bar's Exit alike, on a form listed beside a waiting one
+        QCOMPARE(pool.use_reser(QStringLiteral("001"), QStringLiteral("001")), a);
+        const int c = pool.use_reser_hide(QStringLiteral("001"), QStringLiteral("001"));
+        QVERIFY(c > 0 && c != a);
+        QPointer<nelvform> first = pool.at(a);
+        dynamic_cast<s_reser&>(*first).btns->cmdexit_click();
+        QVERIFY(!pool.at(a));
+        QTRY_VERIFY(!first);
+        QVERIFY(pool.at(c));
         auto outside = d.open();
         outside->show();
         QVERIFY(outside->close());

@@ -716,21 +716,27 @@ private slots:
     }
 
     // Warnings gathered into one window: the same match code and arrival, deposits due
-    // within 5 days (of today for a new reservation) and on or after the arrival.
+    // within 5 days (of today for a new reservation) and on or after the arrival, also where
+    // the save's derivation clears the due date typed (a type without the deposit, a
+    // deposit range it breaks).
     void warnings_data()
     {
         QTest::addColumn<int>("due");  // days after today of deposit 1's due date, -1 none
         QTest::addColumn<bool>("received");
+        QTest::addColumn<QString>("deposit");  // the type's deposit switch (st_pinad1)
         QTest::addColumn<QString>("expected");
-        QTest::newRow("due in 4 days") << 4 << false << "RP";
-        QTest::newRow("due in 5 days") << 5 << false << "";
-        QTest::newRow("due on the arrival") << 9 << false << "RP1";
-        QTest::newRow("received") << 4 << true << "";
+        QTest::newRow("due in 4 days") << 4 << false << "M" << "RP";
+        QTest::newRow("due in 5 days") << 5 << false << "M" << "";
+        QTest::newRow("due on the arrival") << 9 << false << "M" << "RP1";
+        QTest::newRow("received") << 4 << true << "M" << "";
+        QTest::newRow("due in 4 days, no deposit of the type") << 4 << false << " " << "RP";
+        QTest::newRow("due on the arrival, a range of one day") << 9 << false << "1" << "RP1";
     }
     void warnings()
     {
         QFETCH(int, due);
         QFETCH(bool, received);
+        QFETCH(QString, deposit);
         QFETCH(QString, expected);
         house_fixture h;
         house_setup(h);
@@ -738,7 +744,8 @@ private slots:
                       {{s("match1"), s("GUEST R1")}, {s("store"), s("Y")}, {s("quota"), s("1")}, {s("arrival"), xbase::datetime::from_parts(arrival1, 14)}});
         host d(h.session().inst_ptr());
         d.add(s("R1"), house_fixture::guest_no(1), arrival1, 2, 1,
-              {{s("pinad1d"), due < 0 ? date() : os::clock::today().add_days(due)}, {s("pinad"), received ? dec("10") : dec("0")}});
+              {{s("pinad1d"), due < 0 ? date() : os::clock::today().add_days(due)}, {s("pinad"), received ? dec("10") : dec("0")},
+               {s("st_pinad1"), deposit}});
         QCOMPARE(d.bar_save(), QString());
         QCOMPARE(d.warnings.size(), 1);
         const auto text = [&](const char* code) { return xbase::rtrim(d.n.code_descript(s("warning"), s(code))); };

@@ -239,6 +239,38 @@ private slots:
         QCOMPARE(g.group(), 10);
         emit h->sectionClicked(11);
         QCOMPARE(g.group(), 0);
+        // a group's header chooses the whole path while the path is not split, the group on
+        // a split one
+        emit h->sectionClicked(13);
+        QCOMPARE(g.group(), 0);
+        emit h->sectionClicked(10);
+        QCOMPARE(g.group(), 10);
+        f->session().at(QStringLiteral("s_reser_p")).replace(QStringLiteral("split"), xbase::value(true));
+        emit h->sectionClicked(13);
+        QCOMPARE(g.group(), 2);
+    }
+
+    // A booking the path keeps through a change takes the time of that change, every time.
+    void kept_booking_takes_the_time_of_its_change()
+    {
+        house d;
+        auto f = d.open("R2");  // holds one of the two beds of room 201
+        s_reser_room& g = grid_of(*f);
+        f->btns->cmdedit_click();
+        QVERIFY(f->btns->editmode());
+        g.when();
+        db::cursor& hq = f->session().at(QStringLiteral("s_reser_hq"));
+        const QDateTime first(QDate(2030, 6, 1), QTime(9, 30)), then(QDate(2030, 6, 1), QTime(9, 45));
+        os::clock::set(first);
+        QVERIFY(g.go_room(QStringLiteral("201")));
+        g.cmdplus();
+        QCOMPARE(hq.text(QStringLiteral("room")).trimmed(), QStringLiteral("201"));
+        QCOMPARE(hq.stamp(QStringLiteral("cdate")).to_qdatetime(), first);
+        os::clock::set(then);
+        QVERIFY(g.go_room(QStringLiteral("201")));
+        g.cmdminus();
+        QCOMPARE(hq.text(QStringLiteral("room")).trimmed(), QStringLiteral("201"));
+        QCOMPARE(hq.stamp(QStringLiteral("cdate")).to_qdatetime(), then);
     }
 
     // A click on a count cell books the room for the cell's group, a right click releases

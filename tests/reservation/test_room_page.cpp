@@ -192,6 +192,54 @@ private slots:
         for (const QString& c : shown)
             QVERIFY2(!hides(c), qPrintable(c));
     }
+
+    // Two desks give beds of room 103 by their numbers: the second save is refused, the
+    // room being full; after the grid is filled again, the room taken off and on offers
+    // the bed that is still free, not one the first desk holds now.
+    void taken_bed_not_offered_again()
+    {
+        desk d;
+        d.h.raw_sql(QStringLiteral("hqvar"), QStringLiteral("UPDATE s_firm SET hqinfo = 'Y', bookroom = 'N'"));
+        d.h.room(QStringLiteral("103"), 4, 1);
+        for (const auto& [tag, guests] : {std::pair<const char*, int>{"R3", 3}, {"R4", 2}}) {
+            d.h.reservation(QString::fromLatin1(tag), QString::fromLatin1(tag).mid(1), house_fixture::guest_no(1),
+                            {{QStringLiteral("quota"), QStringLiteral("1")}, {QStringLiteral("store"), QStringLiteral("Y")}});
+            d.h.path(QString::fromLatin1(tag), 1, june10, 3, guests);
+        }
+        auto a = reser_test::form_on(QStringLiteral("001001") + house_fixture::ident(QStringLiteral("R3")), 7);
+        auto b = reser_test::form_on(QStringLiteral("001001") + house_fixture::ident(QStringLiteral("R4")), 7);
+        const auto beds_of = [](s_reser& f) {
+            auto* grid = f.findChild<s_reser_room*>(QStringLiteral("i_roomgrid"));
+            db::cursor& w = f.session().at(QStringLiteral("w_roomres"));
+            return grid->go_room(QStringLiteral("103")) ? w.text(QStringLiteral("info")).trimmed() : QStringLiteral("?");
+        };
+        const auto book = [](s_reser& f) {
+            auto* grid = f.findChild<s_reser_room*>(QStringLiteral("i_roomgrid"));
+            QVERIFY(grid->go_room(QStringLiteral("103")));
+            grid->cmdin();
+        };
+        for (s_reser* f : {a.get(), b.get()}) {
+            f->btns->cmdedit_click();
+            QVERIFY(f->btns->editmode());
+            f->findChild<s_reser_room*>(QStringLiteral("i_roomgrid"))->when();
+            book(*f);
+        }
+        QCOMPARE(beds_of(*a), QStringLiteral("123"));
+        QCOMPARE(beds_of(*b), QStringLiteral("12"));
+        a->btns->cmdadd_click();
+        QVERIFY2(!a->btns->editmode(), qPrintable(d.told.join(u'|')));
+        b->btns->cmdadd_click();
+        QVERIFY(b->btns->editmode());  // three of the four beds are a's now
+        auto* grid = b->findChild<s_reser_room*>(QStringLiteral("i_roomgrid"));
+        grid->fillgrid();
+        QVERIFY(grid->go_room(QStringLiteral("103")));
+        grid->cmdout();
+        book(*b);
+        QCOMPARE(beds_of(*b), QStringLiteral("4"));
+        b->btns->cmdadd_click();
+        QVERIFY2(!b->btns->editmode(), qPrintable(d.told.join(u'|')));
+        QCOMPARE(d.stored_beds("R4", "103"), 1LL);
+    }
 };
 
 QTEST_MAIN(test_room_page)

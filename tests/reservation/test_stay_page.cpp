@@ -365,13 +365,16 @@ private slots:
     }
 
     // The free count: the tightest night, with the guest's open allotment beside it for a
-    // booking that uses it; blank past showf_b nights.
+    // booking that uses it; blank past showf_b nights. A one-night stay's answer is one
+    // figure.
     void free_count_data()
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<int>("nights");
         QTest::addColumn<QString>("shown");
         QTest::newRow("booking of the holder") << "01" << 2 << "42/4";
+        QTest::newRow("one night: one figure") << "01" << 1 << "42/4";
+        QTest::newRow("one night, allotment itself") << "02" << 1 << "36";
         QTest::newRow("allotment itself") << "02" << 2 << "36";
         QTest::newRow("not counting") << "03" << 2 << "44/6";
         QTest::newRow("longer than showf_b") << "01" << 31 << "";

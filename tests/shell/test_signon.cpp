@@ -80,6 +80,7 @@ private slots:
     void guesses_are_slowed_down();
     void slow_down_outlives_the_program();
     void failures_at_once_all_count();
+    void sign_on_without_the_log();
     void printer_rules();
     void password_change_messages();
     void password_change_stores_hash();
@@ -450,6 +451,30 @@ void test_signon::failures_at_once_all_count()
     }
     shell::signon_throttle throttle;
     QCOMPARE(throttle.failures(*fx.s, supervisor), stations * tries);
+}
+
+// A session that cannot reach the log of failures (an installation whose declarations
+// lack it): the tries are judged as ever, only not counted.
+void test_signon::sign_on_without_the_log()
+{
+    desk_installation fx;
+    auto lacking = std::make_shared<db::schema>();
+    for (const db::table_def& t : fx.inst->tables().tables())
+        if (t.name().compare(QStringLiteral("s_signon"), Qt::CaseInsensitive) != 0)
+            lacking->add(t);
+    db::session s(std::make_shared<db::installation>(fx.dir.path(), lacking));
+    shell::signon_throttle throttle;
+    const auto try_with = [&](const QString& password) {
+        shell::signon on(s, QStringLiteral("/srv/hq1"), throttle, desk());
+        return on.sign_on(supervisor, password, [](const QString&) { return false; });
+    };
+    for (int i = 0; i <= shell::signon_throttle::free_failures; ++i) {
+        const shell::signon_result r = try_with(QStringLiteral("guess"));
+        QVERIFY(!r.signed_on);
+        QCOMPARE(r.wait_seconds, 0);
+    }
+    QCOMPARE(throttle.failures(s, supervisor), 0);
+    QVERIFY(try_with(QStringLiteral("Secret1")).signed_on);
 }
 
 void test_signon::printer_rules()

@@ -2,9 +2,11 @@
 // its error record, the version update with its lock and pause markers.
 #include <thread>
 
+#include <QDirIterator>
 #include <QFile>
 #include <QThread>
 
+#include "data/schema_loader.h"
 #include "framework/error_handler.h"
 #include "framework/pause_markers.h"
 #include "platform/db/installation_lock.h"
@@ -29,6 +31,20 @@ void write_all(const QString& path, const QByteArray& bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// Copies the files below `from` into `to`, leaving out the file names `without`.
+void copy_tree(const QString& from, const QString& to, const QStringList& without = {})
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (without.contains(it.fileName()))
+            continue;
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(file, target);
+    }
 }
 
 // Update programs that note what ran and whether the pause markers were there meanwhile.
@@ -74,6 +90,7 @@ private slots:
     void update_brings_the_second_set_along();
     void update_missing_package();
     void update_waits_for_another_program();
+    void update_adds_the_tables_a_newer_program_needs();
 };
 
 void test_start::arguments_data()
@@ -356,6 +373,33 @@ void test_start::update_waits_for_another_program()
     releaser.join();
     QCOMPARE(int(r.outcome), int(shell::update_outcome::none));
     QVERIFY(p.ran.empty());
+}
+
+// An installation made before the sign-on log existed keeps its copy of the declarations of
+// then: the update of a newer program adds the table all the same, and it takes rows.
+void test_start::update_adds_the_tables_a_newer_program_needs()
+{
+    QTemporaryDir dir, program;
+    test_store::place(dir.path());
+    const QString copy = dir.filePath(QStringLiteral("data"));
+    for (const char* part : {"schema", "seed"})
+        copy_tree(data::schema_loader::program_data_dir() + u'/' + QLatin1String(part), copy + u'/' + QLatin1String(part),
+                  {QStringLiteral("s_signon.tbl")});
+    QCOMPARE(data::schema_loader::data_dir(dir.path()), QDir(copy).absolutePath());
+    {
+        db::installation then(dir.path(), std::make_shared<db::schema>(db::schema::load_folder(copy + QStringLiteral("/schema"))));
+        then.create_or_update();
+        QVERIFY(!then.tables().find(QStringLiteral("s_signon")));
+    }
+    auto inst = std::make_shared<db::installation>(dir.path(), data::schema_loader::load(data::schema_loader::data_dir(dir.path())));
+    shell::installed_update_programs(inst, program.path()).run({QStringLiteral("updatedb"), {}});
+    db::session s(inst);
+    db::cursor& log = s.open(QStringLiteral("s_signon"));
+    log.append();
+    log.replace(QStringLiteral("usercode"), xbase::value(QStringLiteral("ANNA")));
+    log.save();
+    db::session other(inst);
+    QCOMPARE(other.open(QStringLiteral("s_signon")).reccount(), 1LL);
 }
 
 QTEST_GUILESS_MAIN(test_start)

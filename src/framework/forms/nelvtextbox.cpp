@@ -1,7 +1,10 @@
 #include "framework/forms/nelvtextbox.h"
 
+#include <algorithm>
+
 #include <QContextMenuEvent>
 #include <QRegularExpression>
+#include <QValidator>
 
 #include <QKeyEvent>
 
@@ -17,10 +20,30 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
+namespace {
+
+// What is typed, pasted or dropped into the box loses its control characters at once.
+class plain_input : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override
+    {
+        const QString kept = nelvtextbox::without_controls(input);
+        if (kept.size() != input.size()) {
+            pos = int(nelvtextbox::without_controls(input.left(pos)).size());
+            input = kept;
+        }
+        return Acceptable;
+    }
+};
+
+}  // namespace
+
 nelvtextbox::nelvtextbox(const QString& name, QWidget* parent, const QString& source) : QLineEdit(parent)
 {
     setObjectName(name);
     control_source = source;
+    setValidator(new plain_input(this));
 }
 
 nelvtextbox::~nelvtextbox() { calendar_kill(); }
@@ -61,15 +84,22 @@ xbase::value nelvtextbox::value() const
     case xbase::kind::integer:
         return xbase::value::integer(xbase::val(t, set.values).to_int());
     case xbase::kind::date:
+        if (t == shown_text_ && (shown_value_.is_date() || shown_value_.is_datetime()))
+            return shown_value_.is_date() ? shown_value_ : xbase::value(shown_value_.as_datetime().to_date());
         return xbase::value(xbase::ctod(t, set.values));
     case xbase::kind::datetime:
+        if (t == shown_text_ && (shown_value_.is_date() || shown_value_.is_datetime())) {
+            const xbase::datetime kept = shown_value_.is_datetime() ? shown_value_.as_datetime()
+                                                                    : xbase::datetime::from_parts(shown_value_.as_date());
+            return xbase::value(date_only && !kept.empty() ? xbase::datetime::from_parts(kept.to_date()) : kept);
+        }
         if (date_only) {
             const xbase::date d = xbase::ctod(t, set.values);
             return xbase::value(d.empty() ? xbase::datetime() : xbase::datetime::from_parts(d));
         }
         return xbase::value(xbase::ctot(t, set.values));
     default:
-        return xbase::value(t);
+        return xbase::value(without_controls(t));
     }
 }
 
@@ -95,7 +125,14 @@ void nelvtextbox::set_value(const xbase::value& v)
         if (point != u'.')
             t.replace(u'.', point);
     } else if (v.is_text()) {
-        t = alignright != 0 ? v.text() : xbase::rtrim(v.text());
+        t = without_controls(alignright != 0 ? v.text() : xbase::rtrim(v.text()));
+    }
+    if (v.is_date() || v.is_datetime()) {
+        shown_value_ = v;
+        shown_text_ = t;
+    } else {
+        shown_value_ = xbase::value();
+        shown_text_.clear();
     }
     setText(t);
     setCursorPosition(0);
@@ -117,8 +154,48 @@ void nelvtextbox::alignr()
     setText(t.right(alignright));
 }
 
+namespace {
+
+// The text row `name` of the box's form (its own or the installation's), else `fallback`,
+// followed by what was typed.
+QString refused(const nelvtextbox& box, const char* name, const QString& fallback)
+{
+    nelvform* f = box.form();
+    QString message = fallback;
+    if (f && f->nelv1.readlabel(QStringLiteral("FC"), QString::fromLatin1(name)))
+        message = xbase::rtrim(f->nelv1.c_label().text(QStringLiteral("errorm")));
+    return message + QStringLiteral(" (") + box.text().trimmed() + u')';
+}
+
+}  // namespace
+
+QString nelvtextbox::without_controls(const QString& t)
+{
+    qsizetype i = 0;
+    while (i < t.size() && t.at(i).category() != QChar::Other_Control)
+        ++i;
+    if (i == t.size())
+        return t;
+    QString out = t.left(i);
+    for (; i < t.size(); ++i)
+        if (t.at(i).category() != QChar::Other_Control)
+            out += t.at(i);
+    return out;
+}
+
 QString nelvtextbox::refusal() const
 {
+    if (is_date_box()) {
+        // Blanks and the format's separators are the empty date; anything else must read as
+        // a date (and a time) of the calendar.
+        const QString t = text();
+        if (std::none_of(t.cbegin(), t.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+            return {};
+        const xbase::value v = value();
+        if ((v.is_date() && !v.as_date().empty()) || (v.is_datetime() && !v.as_datetime().empty()))
+            return {};
+        return refused(*this, "msgdate", QStringLiteral("Please type a date of the calendar."));
+    }
     if (value_kind != xbase::kind::number && value_kind != xbase::kind::currency && value_kind != xbase::kind::integer)
         return {};
     const framework::display_settings set = framework::settings();
@@ -133,11 +210,7 @@ QString nelvtextbox::refusal() const
     static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
     if ((value_kind == xbase::kind::integer ? whole : number).match(t).hasMatch())
         return {};
-    nelvform* f = form();
-    QString message = QStringLiteral("Please type a number.");
-    if (f && f->nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("msgnumber")))
-        message = xbase::rtrim(f->nelv1.c_label().text(QStringLiteral("errorm")));
-    return message + QStringLiteral(" (") + text().trimmed() + u')';
+    return refused(*this, "msgnumber", QStringLiteral("Please type a number."));
 }
 
 xbase::value nelvtextbox::rule_value() const

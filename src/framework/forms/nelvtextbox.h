@@ -55,9 +55,14 @@ public:
     QString prompt_text() const;
 
     bool valid() override;
-    // A number box refuses a text that is no number (rather than storing 0).
+    // A number box refuses a text that is no number (rather than storing 0), a date box a
+    // text that is no date of the calendar (rather than storing the empty date).
     QString refusal() const override;
     xbase::value rule_value() const override;
+
+    // The text without control characters (C0, DEL, C1, NUL among them): a one-line box
+    // takes none, whether typed, pasted, dropped or set.
+    static QString without_controls(const QString& t);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
@@ -70,6 +75,11 @@ protected:
 
 private:
     bool set_up_ = false;
+    // The date or date-time last set and the text that shows it: while the text stands, the
+    // box holds that value itself, so a date whose year the shown text gives in two digits
+    // (0001-01-01 as "01/01/01") comes back unchanged.
+    xbase::value shown_value_;
+    QString shown_text_;
     bool refuses_typing(const QKeyEvent* e) const;
     void place_strip();
 };

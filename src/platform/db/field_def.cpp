@@ -26,6 +26,16 @@ value field_def::blank() const
 }
 
 namespace {
+// A text as a field keeps it: a character outside the Basic Multilingual Plane as one "?",
+// and no NUL, which the stores would keep apart (the server cannot hold one).
+QString storable(const QString& t)
+{
+    QString s = xbase::fold_supplementary(t);
+    if (s.contains(QChar(u'\0')))
+        s.remove(QChar(u'\0'));
+    return s;
+}
+
 [[noreturn]] void refuse(const QString& table, const field_def& f, const char* why)
 {
     throw error(errc::value, table, {}, QStringLiteral("field %1: %2").arg(f.name, QString::fromLatin1(why))).with_field(f.name);
@@ -57,7 +67,7 @@ bool field_def::conforms(const value& v) const
 {
     auto plain = [](const QString& t) {
         for (const QChar c : t)
-            if (c.isSurrogate())
+            if (c.isSurrogate() || c.isNull())
                 return false;
         return true;
     };
@@ -85,11 +95,11 @@ value field_def::conform(const value& v, const QString& table) const
             refuse(table, *this, "text expected");
         if (conforms(v))
             return v;   // of the width already, shared as it is
-        return value(xbase::padr(xbase::fold_supplementary(v.text()), width));
+        return value(xbase::padr(storable(v.text()), width));
     case kind::memo:
         if (!v.is_text())
             refuse(table, *this, "text expected");
-        return value::memo(xbase::fold_supplementary(v.text()));
+        return value::memo(storable(v.text()));
     case kind::number: {
         if (!v.is_numeric())
             refuse(table, *this, "number expected");

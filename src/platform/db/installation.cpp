@@ -176,9 +176,26 @@ void remake_tag_indexes(const std::function<void(const std::string&)>& exec, con
     }
 }
 
+// A text column that becomes a column of whole numbers (a number, an integer or a logical):
+// SQLite takes a new column in its place, filled with `value` of the old text, and the server
+// changes the type in one statement `using` the old text.
+void text_to_integers(const std::function<void(const std::string&)>& exec, const std::string& tbl,
+                      const std::string& col, const std::string& value, const std::string& pg_using, store_dialect d)
+{
+    if (d == store_dialect::postgresql) {
+        exec("ALTER TABLE " + tbl + " ALTER COLUMN " + col + " DROP DEFAULT");
+        exec("ALTER TABLE " + tbl + " ALTER COLUMN " + col + " TYPE BIGINT USING " + pg_using);
+        exec("ALTER TABLE " + tbl + " ALTER COLUMN " + col + " SET DEFAULT 0");
+        return;
+    }
+    exec("ALTER TABLE " + tbl + " ADD COLUMN \"_hq_conv\" INTEGER NOT NULL DEFAULT 0");
+    exec("UPDATE " + tbl + " SET \"_hq_conv\" = " + value);
+    exec("ALTER TABLE " + tbl + " DROP COLUMN " + col);
+    exec("ALTER TABLE " + tbl + " RENAME COLUMN \"_hq_conv\" TO " + col);
+}
+
 // A text column that becomes a number column: its values are read as VAL reads them (a leading
-// number, else 0) at the new field's scale. The column's kind changes, so SQLite takes a new
-// column in its place and the server changes the type in one statement.
+// number, else 0) at the new field's scale.
 void text_to_number(const std::function<void(const std::string&)>& exec, const std::string& tbl,
                     const std::string& col, int scale, store_dialect d)
 {
@@ -186,31 +203,32 @@ void text_to_number(const std::function<void(const std::string&)>& exec, const s
     for (int i = 0; i < scale; ++i)
         pw *= 10;
     const std::string p = std::to_string(pw);
-    if (d == store_dialect::postgresql) {
-        const std::string num = "substring(btrim(" + col + ") from '^[+-]?[0-9]*[.]?[0-9]+')";
-        exec("ALTER TABLE " + tbl + " ALTER COLUMN " + col + " DROP DEFAULT");
-        exec("ALTER TABLE " + tbl + " ALTER COLUMN " + col + " TYPE BIGINT USING COALESCE(round(" + num
-             + "::numeric * " + p + "), 0)::bigint");
-        exec("ALTER TABLE " + tbl + " ALTER COLUMN " + col + " SET DEFAULT 0");
-        return;
-    }
+    const std::string num = "substring(btrim(" + col + ") from '^[+-]?[0-9]*[.]?[0-9]+')";
     // SQLite reads decimals as binary doubles: the nudge keeps a written half ("2.005") rounding
     // away from zero as the decimal read does.
     const std::string real = "CAST(trim(" + col + ") AS REAL) * " + p;
     const std::string value = scale == 0 ? "CAST(trim(" + col + ") AS INTEGER)"
                                          : "CAST(round(" + real + " + CASE WHEN " + real
                                                + " < 0 THEN -1e-9 ELSE 1e-9 END) AS INTEGER)";
-    exec("ALTER TABLE " + tbl + " ADD COLUMN \"_hq_conv\" INTEGER NOT NULL DEFAULT 0");
-    exec("UPDATE " + tbl + " SET \"_hq_conv\" = " + value);
-    exec("ALTER TABLE " + tbl + " DROP COLUMN " + col);
-    exec("ALTER TABLE " + tbl + " RENAME COLUMN \"_hq_conv\" TO " + col);
+    text_to_integers(exec, tbl, col, value, "COALESCE(round(" + num + "::numeric * " + p + "), 0)::bigint", d);
 }
 
-// A text field declared a number now: the column is made anew (see text_to_number).
-bool becomes_number(const field_def& f, const QString& old_sig)
+// A text column that becomes a logical one (a flag kept as "Y"): a text that is blank, "N",
+// "F", ".F." or "0" (any case) is false, any other true.
+void text_to_logical(const std::function<void(const std::string&)>& exec, const std::string& tbl,
+                     const std::string& col, store_dialect d)
+{
+    const std::string test = "CASE WHEN upper(trim(" + col + ")) IN ('', 'N', 'F', '.F.', '0') THEN 0 ELSE 1 END";
+    text_to_integers(exec, tbl, col, test, "(" + test + ")::bigint", d);
+}
+
+// A text field declared a number or a logical now: the column is made anew (see
+// text_to_integers).
+bool becomes_integers(const field_def& f, const QString& old_sig)
 {
     const QStringList p = old_sig.split(u' ');
-    return p.size() >= 2 && p[1].startsWith(u'C') && (f.type == kind::number || f.type == kind::integer);
+    return p.size() >= 2 && p[1].startsWith(u'C')
+           && (f.type == kind::number || f.type == kind::integer || f.type == kind::logical);
 }
 
 // Rewrites the stored form of a field whose width, decimals or kind changed.
@@ -251,6 +269,8 @@ void convert_field(const std::function<void(const std::string&)>& exec, const st
         }
     } else if ((f.type == kind::number || f.type == kind::integer) && old_type == u'C') {
         text_to_number(exec, tbl, col, f.type == kind::number ? f.decimals : 0, d);
+    } else if (f.type == kind::logical && old_type == u'C') {
+        text_to_logical(exec, tbl, col, d);
     } else if (QChar(char(f.type)) != old_type) {
         throw error(errc::schema, def.name(), {},
                     QStringLiteral("field %1 changes its type from %2 to %3; no conversion is defined")
@@ -530,7 +550,7 @@ void installation::update_file(const QString& dbname, const QString& file, updat
                                 auto run = [&](const std::string& sql) { c.exec(sql, def->name()); };
                                 // SQLite drops no column an index covers: the tags' indexes go
                                 // first and are made again below.
-                                if (becomes_number(f, it->second)) {
+                                if (becomes_integers(f, it->second)) {
                                     for (const auto& [name, sig] : old_tags)
                                         drop_tag_indexes(run, "main", def->name(), name);
                                     remake_all = true;

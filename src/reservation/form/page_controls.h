@@ -11,7 +11,8 @@
 namespace reservation {
 
 // `on_when` runs before the framework's When, `on_valid` after its Valid; `gate` narrows the edit
-// state the bar gives (false: disabled and read-only, as a closed record's field).
+// state the bar gives (false: disabled and read-only, as a closed record's field); `refused`
+// gives why the page does not take a value the control itself takes (empty: taken).
 template <class Base>
 class hooked : public Base {
 public:
@@ -20,6 +21,12 @@ public:
     std::function<void()> on_valid;
     std::function<void()> on_refreshed;
     std::function<bool()> gate;
+    std::function<QString()> refused;
+    QString refusal() const override
+    {
+        const QString own = Base::refusal();
+        return own.isEmpty() && refused ? refused() : own;
+    }
     bool when() override
     {
         if (on_when)

@@ -160,6 +160,14 @@ void reser_save::path_defaults(nelv* n, db::cursor& p)
 
 void reser_save::childrenadjust()
 {
+    // No reservation left to stand on (another desk deleted the house's last one): nothing
+    // to put back.
+    const db::cursor& head = tables_.head();
+    if (head.eof() || head.bof()) {
+        st.work1.clear();
+        st.work2.clear();
+        return;
+    }
     if (st.work1.isEmpty() && st.work2.isEmpty())
         return;   // nothing remembered (a house without reservations)
     const QString key = reser_key();

@@ -100,14 +100,18 @@ void reser_validation::checkall(bool head_fields)
     guests(card_required);
     // 8.-9.
     paths();
-    // 10. dates, nights and deposits up to date before the remaining tests
+    // 10. dates, nights and deposits up to date before the remaining tests; the deposit
+    // warnings still judge a due date the user typed where the derivation clears it
+    std::array<xbase::date, 3> typed;
+    for (int i = 1; i <= 3; ++i)
+        typed[size_t(i - 1)] = head.day(QStringLiteral("pinad%1d").arg(i));
     save_.engine().allpath(QStringLiteral("THIS.arrdep()"), QStringLiteral("THIS.pinad()"));
     // 11.
     conference_rooms();
     // 12.
     strict();
     // 13.-14.
-    deposit_warnings();
+    deposit_warnings(typed);
     if (!warnings_.isEmpty() && framework::g().inst.g_warning != 0) {
         if (host_.warning)
             host_.warning(warnings_);
@@ -340,14 +344,18 @@ void reser_validation::strict()
         jhead.seek(key, db::seek_mode::exact);
 }
 
-void reser_validation::deposit_warnings()
+void reser_validation::deposit_warnings(const std::array<xbase::date, 3>& typed)
 {
     db::cursor& head = save_.tables().head();
     const bool adding = host_.adding ? host_.adding() : save_.adding();
     const xbase::date reference = adding ? os::clock::today() : head.day(QStringLiteral("inquiry"));
     const xbase::date arrival = head.day(QStringLiteral("arrival"));
     const bool received = !head.number(QStringLiteral("pinad")).is_zero();
-    const auto due = [&](int i) { return head.day(QStringLiteral("pinad%1d").arg(i)); };
+    // a due date as derived, or as typed where the derivation cleared it
+    const auto due = [&](int i) {
+        const xbase::date derived = head.day(QStringLiteral("pinad%1d").arg(i));
+        return derived.empty() ? typed[size_t(i - 1)] : derived;
+    };
     if (!received)
         for (int i = 1; i <= 3; ++i)
             if (!due(i).empty() && due(i) - reference < 5)

@@ -7,6 +7,8 @@
 // defaults and brings the head's dates, nights and deposits up to date.
 #pragma once
 
+#include <array>
+
 #include <functional>
 
 #include <QString>
@@ -55,7 +57,8 @@ private:
     void paths();
     void conference_rooms();
     void strict();
-    void deposit_warnings();
+    // `typed`: the deposits' due dates as they stood before the derivation of step 10.
+    void deposit_warnings(const std::array<xbase::date, 3>& typed);
     void overbooking();
     void add_warning(const QString& text);
     QString warning_text(const QString& code);

@@ -197,7 +197,13 @@ s_reser::s_reser(QWidget* parent) : nelvform(QStringLiteral("s_reser"), parent)
         if (options)
             options->read_texts();
     });
-    on_close([this] { return !keep_instead_of_close(); }, [this] { releaseforms(); });
+    on_close([this] { return !keep_instead_of_close(); },
+             [this] {
+                 releaseforms();
+                 // Not kept: a form of the pool is released, its slot free at once.
+                 if (shell::reser_pool::as_reser().leave(this))
+                     deleteLater();
+             });
     installEventFilter(this);
     set_designed_size(980, 640);
 }

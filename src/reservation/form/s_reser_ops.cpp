@@ -2,7 +2,6 @@
 // first path, the group limit, what a delete removes, the form buttons) and the operations
 // through which other windows and the unattended program drive an instance.
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QTabBar>
 
 #include "engines/reser_rows.h"
@@ -22,9 +21,9 @@
 #include "framework/forms/rbuttons.h"
 #include "framework/f_card.h"
 #include "framework/globals.h"
+#include "framework/identity.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
-#include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/form/reser_copy.h"
@@ -236,16 +235,13 @@ QString s_reser::copy_target()
 
 QString s_reser::new_ident()
 {
-    // Day number, milliseconds of the day and two random digits; a clash with a stored head
-    // draws again rather than failing the add.
+    // Drawn through the installation's counter, so that two desks never meet; a head stored
+    // by a writer that went without it (the counter locked past the wait) is drawn past.
     db::cursor* stored = session().find(QStringLiteral("s_reser1"));
     const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
     QString ident;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QDateTime now = os::clock::now();
-        const long long ms = now.time().msecsSinceStartOfDay();
-        ident = xbase::padl(QString::number(now.date().toJulianDay()), 7) + xbase::padl(QString::number(ms), 8) +
-                xbase::padl(QString::number(QRandomGenerator::global()->bounded(100)), 2, u'0');
+        ident = framework::identity::draw(nelv1);
         if (!stored || !(stored->seek(house + ident, db::seek_mode::exact) && stored->found()))
             break;
     }

@@ -1177,7 +1177,8 @@ void s_reser2::refresh_free()
                     ? decimal(0)
                     : c.i_beds->value().number() - p->number(QStringLiteral("sparebeds"));
     fb.calculate();
-    if (fb.o_free_array.empty() || (fb.o_free_array.size() == 1 && fb.o_free_array[0].text().trimmed().isEmpty())) {
+    // No answer, or its one empty element (a one-night stay answers with one figure).
+    if (fb.o_free_array.empty() || (fb.o_free_array.size() == 1 && !fb.o_free_array[0].is_numeric())) {
         show();
         return;
     }

@@ -35,6 +35,7 @@
 #include "framework/forms/nelvspinner.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/user_steps.h"
+#include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -210,6 +211,7 @@ void m_quickres::open_on(const opening& o)
     p_rtype = o.rtype;
     p_spare = o.spare;
     p_latest_departure = o.latest_departure;
+    p_arrival = o.arrival.empty() ? os::clock::today() : o.arrival;
     // The house's own installation, when it has one; the tables follow it.
     work_in_house_folder(corg + cfirm);
     nelv1.set_house(corg, cfirm);
@@ -396,7 +398,13 @@ void m_quickres::build()
         g->setContentsMargins(0, 0, 0, 0);
         g->setHorizontalSpacing(6);
         g->addWidget(new nelvprompt(QStringLiteral("arrival"), stay), 0, 0);
-        i_arrival = new nelvtextbox(QStringLiteral("i_arrival"), stay, W + QStringLiteral("arrival"));
+        auto* arrival = new hooked<nelvtextbox>(QStringLiteral("i_arrival"), stay, W + QStringLiteral("arrival"));
+        arrival->refused = [this, arrival] { return arrival_refusal(arrival->value()); };
+        arrival->on_valid = [this] {
+            checkin_confirmed();  // the day taken keeps the check-in time
+            test_latest_departure();
+        };
+        i_arrival = arrival;
         i_arrival->date_only = true;
         i_arrival->calendar_enabled = false;
         i_arrival->setReadOnly(true);
@@ -439,8 +447,11 @@ void m_quickres::build()
     grid->addWidget(prompt(QStringLiteral("number")), ln, 0);
     {
         auto* g = new QHBoxLayout;
-        i_number = new nelvspinner(QStringLiteral("i_number"), this, W + QStringLiteral("number"));
-        i_number2 = new nelvspinner(QStringLiteral("i_number2"), this, W + QStringLiteral("number2"));
+        for (const char* field : {"number", "number2"}) {
+            auto* s = new hooked<nelvspinner>(QStringLiteral("i_") + QLatin1String(field), this, W + QLatin1String(field));
+            s->refused = [this, s] { return guests_refusal(s->value()); };
+            (QLatin1String(field) == QLatin1String("number") ? i_number : i_number2) = s;
+        }
         for (nelvspinner* s : {i_number, i_number2}) {
             s->setRange(0, 999);
             s->setDecimals(0);
@@ -691,6 +702,39 @@ void m_quickres::test_latest_departure()
     paint_departure(colour);
 }
 
+namespace {
+
+// The dialog's text row `name` (its "errorm"), else `fallback`.
+QString message_of(nelv& n, const char* name, const QString& fallback)
+{
+    if (n.readlabel(QStringLiteral("FC"), QString::fromLatin1(name)))
+        if (const QString m = xbase::rtrim(n.c_label().text(QStringLiteral("errorm"))); !m.isEmpty())
+            return m;
+    return fallback;
+}
+
+}  // namespace
+
+QString m_quickres::arrival_refusal(const xbase::value& arrival)
+{
+    const xbase::date day = i_nights::date_of(arrival);
+    // The free run offered: from its first night to the night before the latest departure
+    // (one night where the caller gives no later end).
+    const xbase::date last = p_latest_departure.empty() || p_latest_departure <= p_arrival ? p_arrival
+                                                                                          : p_latest_departure.add_days(-1);
+    if (!day.empty() && day >= p_arrival && day <= last)
+        return {};
+    return message_of(nelv1, "msgarrival", QStringLiteral("The arrival lies outside the free nights offered."))
+           + QStringLiteral(" (") + framework::date_text(p_arrival) + QStringLiteral(" - ") + framework::date_text(last) + u')';
+}
+
+QString m_quickres::guests_refusal(const xbase::value& guests)
+{
+    if (guests.is_numeric() && guests.number() > xbase::decimal(0))
+        return {};
+    return message_of(nelv1, "msgguests", QStringLiteral("A reservation needs at least one guest."));
+}
+
 void m_quickres::checkin_confirmed()
 {
     int h = int(i_checkinh->value().number().to_int());
@@ -880,6 +924,11 @@ bool m_quickres::check_all()
         nelv1.check(field, w.get(i));
     }
     const xbase::decimal guests = w.number(is_hotel ? QStringLiteral("number2") : QStringLiteral("number"));
+    // What the controls refuse is refused here too, for the values never typed.
+    if (const QString why = guests_refusal(xbase::value(guests)); !why.isEmpty())
+        nelv1.add_finding(is_hotel ? QStringLiteral("number2") : QStringLiteral("number"), why);
+    if (const QString why = arrival_refusal(w.get(QStringLiteral("arrival"))); !why.isEmpty())
+        nelv1.add_finding(QStringLiteral("arrival"), why);
     xbase::decimal children(0);
     for (int k = 1; k <= 7; ++k)
         children = children + w.number(QStringLiteral("children%1").arg(k));

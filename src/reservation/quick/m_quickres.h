@@ -86,6 +86,10 @@ public:
     bool check_all();
     // The departure kept inside (arrival, latest departure], drawn red when moved.
     void test_latest_departure();
+    // Why an arrival or a count of guests is not taken (empty: taken): an arrival outside
+    // the free nights offered, no guest at all.
+    QString arrival_refusal(const xbase::value& arrival);
+    QString guests_refusal(const xbase::value& guests);
     // Lets go of the guest form and the text library opened from the dialog.
     void releaseforms();
     // Closes the dialog (create or cancel); true once it was released.
@@ -101,6 +105,7 @@ public:
     // --- properties --------------------------------------------------------------------
     QString p_room, p_bedkey, p_rtype;
     int p_bed = 0, p_spare = 0;
+    xbase::date p_arrival;            // the first night offered
     xbase::date p_latest_departure;
     bool is_hotel = false;               // the house books whole rooms
     bool is_hotelshare = false;          // ... and may share them

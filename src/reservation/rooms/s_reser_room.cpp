@@ -398,6 +398,12 @@ void s_reser_room::set_group(int g)
 {
     if (g != 0 && g != 10 && (g < 1 || g > 6))
         return;
+    // The gender groups count only on a split path; elsewhere every other choice than the
+    // fill-up beds is the whole path.
+    const db::cursor* p = form_.session().find(QStringLiteral("s_reser_p"));
+    const bool split = p && !p->eof() && !p->bof() && p->logical(QStringLiteral("split"));
+    if (!split && g != 10)
+        g = 0;
     engine_->group = g;
     paint_headers();
     viewport()->update();

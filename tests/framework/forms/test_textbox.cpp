@@ -183,6 +183,107 @@ private slots:
         QCOMPARE(checked->entered, 1);
     }
 
+    // A date the calendar lacks is refused where it is typed, and the field keeps what it
+    // had; blanks and the format's separators alone are the empty date.
+    void impossible_dates_refused_data()
+    {
+        QTest::addColumn<QString>("format");  // the "date" setting
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("February 30th") << "01" << "02/30/2000" << false;
+        QTest::newRow("day before month") << "01" << "31.02.2000" << false;
+        QTest::newRow("February 31st, day first") << "04" << "31.02.2000" << false;
+        QTest::newRow("no date at all") << "01" << "abc" << false;
+        QTest::newRow("no year") << "01" << "12/31" << false;
+        QTest::newRow("leap day") << "01" << "02/29/2000" << true;
+        QTest::newRow("leap day, day first") << "04" << "29.02.2000" << true;
+        QTest::newRow("empty") << "01" << "" << true;
+        QTest::newRow("the empty date's shape") << "01" << "  /  /    " << true;
+    }
+    void impossible_dates_refused()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        framework::g().inst.g_date = format;
+        framework::g().run.g_autostart = true;  // the refusal goes to the run log
+        room_form r;
+        const xbase::date before = xbase::date::from_ymd(2030, 6, 10);
+        r.rooms().replace("arrival", xbase::value(before));
+        QVERIFY(forms::enter(*r.arrival));
+        r.arrival->setText(typed);  // as typed
+        QCOMPARE(forms::confirm(*r.arrival), taken);
+        QCOMPARE(r.arrival->in_error(), !taken);
+        const xbase::date stored = r.rooms().get(r.rooms().field_index("arrival")).as_date();
+        if (!taken) {
+            QCOMPARE(stored, before);
+            QCOMPARE(r.arrival->text(), typed);  // kept for mending
+        } else {
+            QCOMPARE(stored, typed.trimmed().size() > 8 ? xbase::date::from_ymd(2000, 2, 29) : xbase::date());
+        }
+    }
+
+    // Whatever date the layer stores comes back from a box unchanged when it is set there (as
+    // a macro or another form does) and confirmed, also where the shown year has two digits:
+    // date, date-time and date-time shown as its date.
+    void every_storable_date_survives_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("century");
+        for (const char* century : {"N", "Y"}) {
+            const QString c = QString::fromLatin1(century);
+            QTest::addRow("first day, century %s", century) << QDate(1, 1, 1) << c;
+            QTest::addRow("last day, century %s", century) << QDate(9999, 12, 31) << c;
+            QTest::addRow("before the two-digit years, century %s", century) << QDate(1959, 12, 31) << c;
+            QTest::addRow("after them, century %s", century) << QDate(2060, 1, 1) << c;
+        }
+    }
+    void every_storable_date_survives()
+    {
+        QFETCH(QDate, day);
+        QFETCH(QString, century);
+        framework::g().inst.g_century = century;
+        room_form r;
+        auto* stamp = new nelvtextbox(QStringLiteral("i_wdate"), &r.f, QStringLiteral("t_room.wdate"));
+        auto* day_of = new nelvtextbox(QStringLiteral("i_cdate"), &r.f, QStringLiteral("t_room.cdate"));
+        day_of->date_only = true;
+        r.f.refresh_form();
+        const xbase::date d = xbase::date::from_qdate(day);
+        const xbase::datetime t = xbase::datetime::from_parts(d, 13, 45, 7);
+        for (const auto& [box, v] : {std::pair<nelvtextbox*, xbase::value>{r.arrival, xbase::value(d)},
+                                     {stamp, xbase::value(t)},
+                                     {day_of, xbase::value(xbase::datetime::from_parts(d))}}) {
+            QVERIFY(forms::enter(*box));
+            forms::set(*box, v);
+            QVERIFY2(forms::confirm(*box), qPrintable(box->objectName()));
+            QCOMPARE(r.rooms().get(box->source_field()), v);
+        }
+        // what is typed over it is read as typed
+        QVERIFY(forms::enter(*r.arrival));
+        r.arrival->setText(QStringLiteral("03/04/2031"));
+        QVERIFY(forms::confirm(*r.arrival));
+        QCOMPARE(r.rooms().get(QStringLiteral("arrival")).as_date(), xbase::date::from_ymd(2031, 3, 4));
+    }
+
+    // Control characters never reach a field through a box, whether set by code, pasted or
+    // dropped: an escape sequence loses its ESC, line ends, DEL and NUL go.
+    void control_characters_dropped()
+    {
+        room_form r;
+        const QString dirty = QStringLiteral("A\x1b[31mB\r\nC\x7f\tD%1E").arg(QChar(u'\0'));
+        const QString clean = QStringLiteral("A[31mBCDE");
+        QVERIFY(forms::input(*r.room, xbase::value(dirty)));
+        QCOMPARE(r.room->text(), clean);
+        QCOMPARE(r.rooms().text("room"), clean);
+        r.room->clear();
+        r.room->insert(QStringLiteral("Ann\x1b\r\nLee"));  // what a paste or a drop puts in
+        QCOMPARE(r.room->text(), QStringLiteral("AnnLee"));
+        QCOMPARE(r.room->cursorPosition(), 6);
+        r.room->setText(QStringLiteral("Bo%1b\x7f").arg(QChar(u'\0')));  // a form's own text
+        QVERIFY(forms::confirm(*r.room));
+        QCOMPARE(r.rooms().text("room"), QStringLiteral("Bob      "));
+    }
+
     // The strip's one-day buttons run the box's steps; a date-time keeps hour and minute and
     // drops the seconds; disabling or hiding the box takes the strip with it.
     void one_day_buttons()

@@ -78,6 +78,7 @@ private slots:
     void schema_update_keeps_rows();
     void many_new_rows_after_schema_update();
     void schema_update_text_to_number();
+    void schema_update_text_to_logical();
     void computed_key_and_filter();
     void relations_follow_parent();
     void locate_and_scan();
@@ -162,6 +163,9 @@ void test_db::stored_values_conform_data()
     QTest::newRow("emoji padded") << "descript" << QString::fromUtf8("Bed\xF0\x9F\x98\x80") << "Bed?                ";
     QTest::newRow("emoji cut") << "code" << QString::fromUtf8("Ann\xF0\x9F\x98\x80" "123456789") << "Ann?123456";
     QTest::newRow("emoji in a text of the width") << "code" << QString::fromUtf8("Ann\xF0\x9F\x98\x80" "12345") << "Ann?12345 ";
+    // no NUL: the server's texts cannot hold one, and both stores keep the same text
+    QTest::newRow("NUL dropped") << "descript" << QStringLiteral("Ann%1Lee").arg(QChar(u'\0')) << "AnnLee              ";
+    QTest::newRow("NUL in a text of the width") << "code" << QStringLiteral("%1ABCDEFGHIJ").arg(QChar(u'\0')) << "ABCDEFGHIJ";
 }
 
 void test_db::stored_values_conform()
@@ -1979,6 +1983,53 @@ void test_db::schema_update_text_to_number()
     c.set_order("lkey");
     QVERIFY(c.seek(QStringLiteral("E")));
     QCOMPARE(c.get("guests").number().to_qstring(), QStringLiteral("42"));
+    QVERIFY(!inst->create_or_update().changed());
+}
+
+// A text field that becomes a logical one keeps what its rows meant: blank, "N", "F", ".F."
+// and "0" are false, any other mark true; the stored files stay readable on both stores.
+void test_db::schema_update_text_to_logical()
+{
+    auto with = [](field_def lock) {
+        schema s = *test_schema();
+        const table_def& t = s.at("t_code");
+        table_def t2(t.name(), t.database());
+        for (const field_def& f : t.fields())
+            t2.add_field(f);
+        t2.add_field(lock);
+        for (const tag_def& tg : t.tags())
+            t2.add_tag(tg);
+        s.add(t2);
+        return std::make_shared<schema>(s);
+    };
+    fixture fx(with(field_def::text("lock", 3)));
+    const QList<std::pair<QString, QString>> rows{{"A", "Y"}, {"B", ""}, {"C", "N"}, {"D", "f"},
+                                                  {"E", ".F."}, {"F", "0"}, {"G", "X"}, {"H", " t"}};
+    {
+        auto s = fx.open();
+        cursor& c = s->open("t_code");
+        for (const auto& [code, lock] : rows) {
+            c.append();
+            c.replace("code", code);
+            c.replace("lock", lock);
+        }
+        c.save();
+    }
+    auto inst = std::make_shared<installation>(fx.dir.path(), with(field_def::logical("lock")));
+    inst->create_or_update();
+    session s(inst);
+    cursor& c = s.open("t_code");
+    QStringList got;
+    for (bool ok = c.go_top(); ok; ok = c.skip())
+        got << c.get("code").text().trimmed() + (c.get("lock").logical() ? u'+' : u'-');
+    QCOMPARE(got, (QStringList{"A+", "B-", "C-", "D-", "E-", "F-", "G+", "H+"}));
+    c.append();
+    c.replace("code", QStringLiteral("I"));
+    c.replace("lock", value(true));
+    c.save();
+    c.set_order("lkey");
+    QVERIFY(c.seek(QStringLiteral("I")));
+    QVERIFY(c.get("lock").logical());
     QVERIFY(!inst->create_or_update().changed());
 }
 

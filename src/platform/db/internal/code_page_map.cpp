@@ -70,10 +70,12 @@ QString code_page_map::to_store(const QString& s) const
     const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
     const qsizetype n = s.size();
     qsizetype i = 0;
-    while (i < n && p[i] < 0x80)
+    while (i < n && p[i] < 0x80 && p[i] != 0)
         ++i;
     if (i == n)
         return s;
+    if (s.contains(QChar(u'\0')))
+        return to_store(QString(s).remove(QChar(u'\0')));
     QString out = s;
     char16_t* q = reinterpret_cast<char16_t*>(out.data());
     for (; i < n; ++i) {
@@ -99,9 +101,12 @@ QByteArray code_page_map::to_store_utf8(const QString& s) const
     if (n == 0)
         return s.toUtf8();
     char16_t high = 0;
-    for (qsizetype i = 0; i < n; ++i)
+    bool nul = false;
+    for (qsizetype i = 0; i < n; ++i) {
         high |= p[i];
-    if (high >= 0x80)
+        nul |= p[i] == 0;
+    }
+    if (high >= 0x80 || nul)
         return to_store(s).toUtf8();
     QByteArray out(n, Qt::Uninitialized);
     char* q = out.data();

@@ -3,7 +3,8 @@
 // SQLite's binary order of the UTF-8 text is the dialect's order by character code and
 // CHR(255) is above every stored character. For windows-1252 only the 27 characters of
 // 0x80-0x9F differ from their Unicode form; characters outside the page become "?" as
-// the page cannot hold them.
+// the page cannot hold them. A NUL is no character of a stored text and is dropped: the
+// database server's texts cannot hold one, and both stores keep the same text.
 #pragma once
 
 #include <array>

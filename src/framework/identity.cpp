@@ -1,0 +1,82 @@
+#include "framework/identity.h"
+
+#include <optional>
+
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+
+#include "framework/nelv.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+Q_LOGGING_CATEGORY(lc_identity, "hq.identity")
+
+namespace framework {
+
+namespace {
+
+constexpr long long per_day = 10000000000LL;  // milliseconds (8 digits) and two digits
+
+struct parts {
+    long long day = 0;
+    long long rest = 0;  // milliseconds * 100 + digits
+    bool operator<=(const parts& o) const { return day < o.day || (day == o.day && rest <= o.rest); }
+};
+
+std::optional<parts> read(const QString& ident)
+{
+    if (ident.size() != identity::width)
+        return std::nullopt;
+    bool ok_day = false, ok_ms = false, ok_digits = false;
+    parts p;
+    p.day = ident.left(7).trimmed().toLongLong(&ok_day);
+    const long long ms = ident.mid(7, 8).trimmed().toLongLong(&ok_ms);
+    const long long digits = ident.right(2).toLongLong(&ok_digits);
+    if (!ok_day || !ok_ms || !ok_digits || p.day <= 0 || ms < 0 || digits < 0)
+        return std::nullopt;
+    p.rest = ms * 100 + digits;
+    return p;
+}
+
+QString text(const parts& p)
+{
+    return xbase::padl(QString::number(p.day), 7) + xbase::padl(QString::number(p.rest / 100), 8)
+           + xbase::padl(QString::number(p.rest % 100), 2, u'0');
+}
+
+}  // namespace
+
+QString identity::at(const QDateTime& now, int digits)
+{
+    return text({now.date().toJulianDay(), now.time().msecsSinceStartOfDay() * 100LL + digits % 100});
+}
+
+QString identity::after(const QString& last, const QString& candidate)
+{
+    const std::optional<parts> previous = read(last);
+    const std::optional<parts> wanted = read(candidate);
+    if (!previous || (wanted && !(*wanted <= *previous)))
+        return candidate;
+    parts next = *previous;
+    if (++next.rest >= per_day) {
+        ++next.day;
+        next.rest = 0;
+    }
+    return text(next);
+}
+
+QString identity::draw(nelv& n)
+{
+    const QString candidate = at(os::clock::now(), int(QRandomGenerator::global()->bounded(100)));
+    nelv::draw_request r;
+    r.create_with = xbase::decimal(0);
+    r.next_text = [&candidate](const QString& stored) { return after(xbase::rtrim(stored), candidate); };
+    const nelv::draw_result drawn = n.draw(counter, r);
+    if (drawn && drawn.text.size() == width)
+        return drawn.text;
+    qCWarning(lc_identity).noquote() << "the identity counter could not be drawn:"
+                                     << (drawn.message.isEmpty() ? QStringLiteral("no counter") : drawn.message);
+    return candidate;
+}
+
+}  // namespace framework
