@@ -414,20 +414,7 @@ int main(int argc, char** argv)
     };
     for (const auto& c : crowds) {
         int steps = 0;
-        struct counted : net::reply_job {
-            std::unique_ptr<net::reply_job> job;
-            int& steps;
-            counted(std::unique_ptr<net::reply_job> j, int& n) : job(std::move(j)), steps(n) {}
-            bool next(QByteArray& out) override
-            {
-                ++steps;
-                return job->next(out);
-            }
-        };
-        net::tcp_listener l([&](const QByteArray& r) -> std::unique_ptr<net::reply_job> {
-            std::unique_ptr<net::reply_job> job = c.answer(r);
-            return job ? std::make_unique<counted>(std::move(job), steps) : nullptr;
-        });
+        net::tcp_listener l(fixtures::counting_steps(c.answer, steps));
         if (!l.listen(o))
             return 1;
         double longest = 0;

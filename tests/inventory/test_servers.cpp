@@ -564,20 +564,7 @@ private slots:
     {
         served_house sh;
         int steps = 0;
-        struct counted : net::reply_job {
-            std::unique_ptr<net::reply_job> job;
-            int& steps;
-            counted(std::unique_ptr<net::reply_job> j, int& s) : job(std::move(j)), steps(s) {}
-            bool next(QByteArray& out) override
-            {
-                ++steps;
-                return job->next(out);
-            }
-        };
-        net::tcp_listener l([&](const QByteArray& r) -> std::unique_ptr<net::reply_job> {
-            std::unique_ptr<net::reply_job> job = sh.house.answer(r);
-            return job ? std::make_unique<counted>(std::move(job), steps) : nullptr;
-        });
+        net::tcp_listener l(fixtures::counting_steps([&](const QByteArray& r) { return sh.house.answer(r); }, steps));
         QVERIFY(l.listen({}));
         fixtures::turn_probe probe(steps);
         QVERIFY(fixtures::crowd_that_resets(l.port(), 200, "ROOM        031"));

@@ -270,25 +270,10 @@ private slots:
     void crowd_that_resets_after_asking_gets_a_step_a_turn()
     {
         int steps = 0;
-        struct counted : net::reply_job {
-            int& steps;
-            int left = 3;
-            explicit counted(int& s) : steps(s) {}
-            bool next(QByteArray& out) override
-            {
-                ++steps;
-                out += "S";
-                return --left > 0;
-            }
-        };
-        net::tcp_listener l([&](const QByteArray& r) -> std::unique_ptr<net::reply_job> {
-            if (r.startsWith("PING"))
-                return net::ready_reply("PONG");
-            return std::make_unique<counted>(steps);
-        });
+        net::tcp_listener l(fixtures::counting_steps(answer, steps));
         QVERIFY(l.listen({}));
         fixtures::turn_probe probe(steps);
-        QVERIFY(fixtures::crowd_that_resets(l.port(), 200, "ASK"));
+        QVERIFY(fixtures::crowd_that_resets(l.port(), 200, "SLOW"));
         client last(l.port());
         QVERIFY(last.connected());
         last.send("PING");
