@@ -12,7 +12,11 @@
 // then the occupancy matrices of ROOM 31 and ROOM 999 against raw sqlite3 reads of the rows
 // they are made from (interleaved, the one first that went second before):
 //   ROOM <n> matrix build: matrix <ms> ms, raw <ms> ms, ratio <r>
-// and how long a free-bed READ sent during a 999-day ROOM waits for its answer.
+// and how long a free-bed READ sent during a 999-day ROOM waits for its answer; last, each
+// server under 200 clients that ask and reset at once (ROOM 31 on the house server, READ on
+// the free-bed server): the longest turn of the event loop until a client after them is
+// answered, and how many reply steps one turn ran at most:
+//   crowd that resets, <server>: longest turn <ms> ms, at most <n> steps a turn, <ms> ms in all
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -29,9 +33,11 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include "engines/f_freebeds.h"
 #include "fixtures/house_fixture.h"
+#include "fixtures/turn_probe.h"
 #include "framework/globals.h"
 #include "inventory/free_bed_service.h"
 #include "inventory/house_availability_service.h"
@@ -393,5 +399,53 @@ int main(int argc, char** argv)
             room_done = ms(t);
     }
     std::printf("READ during ROOM 999: answered after %.1f ms, ROOM finished after %.1f ms\n", read_done, room_done);
+    std::fflush(stdout);
+
+    // A crowd that asks and resets at once, on each server; a listener of its own counts the
+    // reply steps, a zero timer the turns.
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<net::reply_job>(const QByteArray&)> answer;
+        QByteArray ask, last;
+        int last_records;
+    } crowds[] = {
+        {"house server, ROOM 31", [&](const QByteArray& r) { return house.answer(r); }, "ROOM        031", "READ007", 7},
+        {"free-bed server, READ", [&](const QByteArray& r) { return beds.answer(r); }, "READ", "READ", 0},
+    };
+    for (const auto& c : crowds) {
+        int steps = 0;
+        net::tcp_listener l(fixtures::counting_steps(c.answer, steps));
+        if (!l.listen(o))
+            return 1;
+        double longest = 0;
+        QElapsedTimer turn, all;
+        QTimer gap;
+        gap.setInterval(0);
+        QObject::connect(&gap, &QTimer::timeout, &gap, [&] {
+            longest = std::max(longest, ms(turn));
+            turn.restart();
+        });
+        fixtures::turn_probe probe(steps);
+        all.start();
+        if (!fixtures::crowd_that_resets(l.port(), 200, c.ask))
+            return 1;
+        QTcpSocket after;
+        after.connectToHost(QHostAddress::LocalHost, quint16(l.port()));
+        if (!after.waitForConnected(2000))
+            return 1;
+        QByteArray got;
+        after.write(c.last);
+        after.flush();
+        turn.start();
+        gap.start();
+        const auto answered = [&] { return c.last_records ? got.count(';') >= c.last_records : got.size() >= 4 + 7 * 13; };
+        while (!answered()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            got += after.readAll();
+        }
+        std::printf("crowd that resets, %s: longest turn %.1f ms, at most %d steps a turn, %.0f ms in all\n", c.name,
+                    longest, probe.most(), ms(all));
+        std::fflush(stdout);
+    }
     return 0;
 }

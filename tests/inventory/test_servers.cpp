@@ -9,6 +9,7 @@
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "fixtures/house_fixture.h"
+#include "fixtures/turn_probe.h"
 #include "framework/forms/messages.h"
 #include "framework/run_log.h"
 #include "inventory/a_server.h"
@@ -554,6 +555,30 @@ private slots:
         next.write("READ  7");
         next.flush();
         QTRY_COMPARE(got.count(';'), 7);
+    }
+
+    // Two hundred clients that ask the house server for a month of rooms and reset at once:
+    // its reply steps run one a turn of the event loop, as the free-bed server's one-step
+    // replies do, and the client after them gets its answer.
+    void house_server_under_a_crowd_that_resets_after_asking()
+    {
+        served_house sh;
+        int steps = 0;
+        net::tcp_listener l(fixtures::counting_steps([&](const QByteArray& r) { return sh.house.answer(r); }, steps));
+        QVERIFY(l.listen({}));
+        fixtures::turn_probe probe(steps);
+        QVERIFY(fixtures::crowd_that_resets(l.port(), 200, "ROOM        031"));
+        QTcpSocket last;
+        QByteArray got;
+        connect(&last, &QTcpSocket::readyRead, this, [&] { got += last.readAll(); });
+        last.connectToHost(QHostAddress::LocalHost, quint16(l.port()));
+        QVERIFY(last.waitForConnected(2000));
+        last.write("READ007");
+        last.flush();
+        QTRY_COMPARE_WITH_TIMEOUT(got.count(';'), 7, 30000);
+        QVERIFY(steps > 1);
+        QVERIFY2(probe.most() <= 1, qPrintable(QStringLiteral("%1 reply steps in one turn (%2 steps, %3 turns)")
+                                                   .arg(probe.most()).arg(steps).arg(probe.turns())));
     }
 
     // The windows: texts from the text table, minimised, listening; a bad house port

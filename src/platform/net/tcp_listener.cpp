@@ -223,13 +223,23 @@ void tcp_listener::start_next(bool now)
     }
     if (job_ && !step_pending_) {
         step_pending_ = true;
-        // The first step of a reply to a request that just arrived runs at once; the
-        // others run between events.
-        if (now)
+        // The first step of a reply to a request that just arrived runs at once, unless a
+        // step ran in this turn already: Qt hands over every socket that became ready in
+        // one go, and a crowd of peers that reset after asking would otherwise have each
+        // next client's first step run within the same turn. The others run between events.
+        if (now && !stepped_this_turn_)
             run_step();
         else
             QTimer::singleShot(0, this, &tcp_listener::run_step);
     }
+}
+
+void tcp_listener::note_step()
+{
+    if (stepped_this_turn_)
+        return;
+    stepped_this_turn_ = true;
+    QTimer::singleShot(0, this, [this] { stepped_this_turn_ = false; });
 }
 
 void tcp_listener::run_step()
@@ -239,6 +249,7 @@ void tcp_listener::run_step()
         job_.reset();
         return;
     }
+    note_step();
     QByteArray out;
     bool more = false;
     try {

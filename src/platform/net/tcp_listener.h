@@ -1,7 +1,9 @@
 // A TCP listener that serves one client at a time with a request/reply protocol: each
 // arrival of data is one request, answered in full before the next arrival is looked at.
 // The reply is produced in steps (a job), and the event loop turns between steps, so a
-// long answer does not freeze the program's windows.
+// long answer does not freeze the program's windows. At most one step runs in a turn of
+// the event loop, whichever client it is for: a crowd whose sockets all become ready at
+// once (peers that ask and reset) is answered a step a turn, not all in one.
 //
 // Defences every listener of the programs has: it binds to loopback unless told
 // otherwise, serves only the peers of an allow-list when one is set, reads at most
@@ -87,6 +89,7 @@ private:
     void on_disconnected();
     void start_next(bool now);
     void run_step();
+    void note_step();
     void drop_client();
     bool allowed(const QHostAddress& peer) const;
 
@@ -100,6 +103,7 @@ private:
     QByteArray current_request_;
     QTimer idle_;
     bool step_pending_ = false;
+    bool stepped_this_turn_ = false;  // cleared by a zero timer: the event loop turned
 };
 
 }  // namespace net

@@ -39,8 +39,16 @@ std::vector<grid_sheet> cell_grid::build(std::span<const page> pages, bool sheet
                 // Two texts starting at the same place of one row share the cell.
                 if (!s.cells.empty() && s.cells.back().row == s.rows - 1 && s.cells.back().column == col)
                     continue;
-                s.cells.push_back({s.rows - 1, col, it});
+                s.cells.push_back({s.rows - 1, col, 1, it});
             }
+        }
+        for (size_t c = 0; c < s.cells.size(); ++c) {
+            grid_cell& cell = s.cells[c];
+            const bool next_in_row = c + 1 < s.cells.size() && s.cells[c + 1].row == cell.row;
+            const int limit = next_in_row ? s.cells[c + 1].column : int(s.column_x.size());
+            const int right = cell.item->rect.left() + cell.item->rect.width();
+            while (cell.column + cell.span < limit && s.column_x[size_t(cell.column + cell.span)] < right)
+                ++cell.span;
         }
         sheets.push_back(std::move(s));
         i = end;

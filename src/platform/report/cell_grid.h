@@ -1,7 +1,9 @@
 // Text of rendered pages placed in rows and columns, for the outputs that are tables
 // (spreadsheets, text documents): every distinct left edge of a text is a column, every
 // distinct top edge on a page a row; the rows of later pages follow those of earlier ones
-// unless each page is a sheet of its own.
+// unless each page is a sheet of its own. A text spans the columns that start under it, up
+// to the next text of its row, so an output that cuts a cell's text at its edge shows what
+// the layout's element holds.
 #pragma once
 
 #include <span>
@@ -14,6 +16,7 @@ namespace report {
 struct grid_cell {
     int row = 0;
     int column = 0;
+    int span = 1;                     // columns covered, from `column`
     const page_item* item = nullptr;  // into the pages given to build
 };
 

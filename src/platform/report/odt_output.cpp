@@ -143,12 +143,12 @@ public:
             page_table& t = tables_.back();
             for (const grid_cell& c : t.grid.cells) {
                 // A right-aligned or centred text ends where its element ends, not at the
-                // edge of its column.
+                // edge of the last column it spans.
                 const page_item& it = *c.item;
                 int margin = 0;
                 if (it.align != alignment::left) {
                     int right = twips(t.grid.column_x.front());
-                    for (int k = 0; k <= c.column; ++k)
+                    for (int k = 0; k < c.column + c.span; ++k)
                         right += t.columns[size_t(k)];
                     margin = std::max(0, right - twips(it.rect.left() + it.rect.width()));
                 }
@@ -406,8 +406,12 @@ private:
             for (int c = 0; c < int(t.columns.size()); ++c) {
                 w.writeStartElement(ns_table, QStringLiteral("table-cell"));
                 w.writeAttribute(ns_table, QStringLiteral("style-name"), QStringLiteral("Cell"));
+                int covered = 0;
                 if (next < cells.size() && cells[next].row == r && cells[next].column == c) {
                     const page_item& it = *cells[next].item;
+                    covered = cells[next].span - 1;
+                    if (covered > 0)
+                        w.writeAttribute(ns_table, QStringLiteral("number-columns-spanned"), QString::number(covered + 1));
                     w.writeAttribute(ns_office, QStringLiteral("value-type"), QStringLiteral("string"));
                     w.writeStartElement(ns_text, QStringLiteral("p"));
                     w.writeAttribute(ns_text, QStringLiteral("style-name"), t.paragraphs[next++]);
@@ -418,6 +422,8 @@ private:
                     w.writeEndElement();
                 }
                 w.writeEndElement();
+                for (; covered > 0; --covered, ++c)
+                    w.writeEmptyElement(ns_table, QStringLiteral("covered-table-cell"));
             }
             w.writeEndElement();
         }

@@ -55,6 +55,7 @@ file_result pdf_output::write(report_job& job, const options& o)
         writer.setResolution(pdf_resolution);
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setCreator(QStringLiteral("hq"));
+        writer.setTitle(job.title());
         QPainter painter;
         page_painter pp;
         page p;

@@ -95,4 +95,12 @@ std::vector<page> report_job::collect(const page_range& range, file_result& r)
     return pages;
 }
 
+QString report_job::title() const
+{
+    for (const auto& l : layouts_)
+        if (!l->title.trimmed().isEmpty())
+            return l->title.trimmed();
+    return {};
+}
+
 }  // namespace report

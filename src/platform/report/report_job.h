@@ -37,6 +37,9 @@ public:
     int layout_count() const { return int(layouts_.size()); }
     bool empty() const { return layouts_.empty(); }
     const layout& layout_at(int i) const { return *layouts_[size_t(i)]; }
+    // The run's title for a document's properties: the first layout's title that is not
+    // blank, else empty.
+    QString title() const;
     void set_progress(progress_fn f) { progress_ = std::move(f); }
 
     // The next page of the run; false at the end or when the stop flag was raised (stopped()

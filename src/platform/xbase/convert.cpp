@@ -728,10 +728,28 @@ QString number_template(const decimal& n, const QString& templ, QChar point, QCh
         out[sign_at] = u'-';
         blank[size_t(sign_at)] = false;
     }
-    // A "$" or "*" place the number leaves free shows itself; every other free place a blank.
-    for (qsizetype i = 0; i < int_end; ++i)
-        if (blank[size_t(i)])
-            out[i] = templ[i] == u'$' || templ[i] == u'*' ? templ[i] : QChar(u' ');
+    // A "$" or "*" place the number leaves free shows itself; a free separator between two
+    // free places of the same fill shows that fill, so check protection has no gap; every
+    // other free place is a blank.
+    const auto is_fill = [&](qsizetype i) { return templ[i] == u'$' || templ[i] == u'*'; };
+    const auto free_fill_beside = [&](qsizetype i, int step) -> QChar {
+        for (i += step; i >= 0 && i < int_end; i += step)
+            if (is_digit_placeholder(templ[i]))
+                return blank[size_t(i)] && is_fill(i) ? templ[i] : QChar();
+        return {};
+    };
+    for (qsizetype i = 0; i < int_end; ++i) {
+        if (!blank[size_t(i)])
+            continue;
+        if (is_fill(i)) {
+            out[i] = templ[i];
+        } else if (templ[i] == u',') {
+            const QChar left = free_fill_beside(i, -1);
+            out[i] = !left.isNull() && left == free_fill_beside(i, 1) ? left : QChar(u' ');
+        } else {
+            out[i] = u' ';
+        }
+    }
     // Point and decimals, left to right.
     if (point_at >= 0) {
         size_t d = 0;

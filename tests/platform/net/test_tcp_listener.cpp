@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "fixtures/turn_probe.h"
 #include "platform/net/tcp_listener.h"
 
 namespace {
@@ -261,6 +262,25 @@ private slots:
         QCOMPARE(served.size(), n);
         for (int i = 0; i < n; ++i)
             QCOMPARE(served.at(i), i);
+    }
+
+    // Two hundred peers that ask and reset at once: Qt hands their sockets over within one
+    // turn, yet each reply step runs in a turn of its own (at most one between two turns of
+    // a probe), and the peer that comes after them is served.
+    void crowd_that_resets_after_asking_gets_a_step_a_turn()
+    {
+        int steps = 0;
+        net::tcp_listener l(fixtures::counting_steps(answer, steps));
+        QVERIFY(l.listen({}));
+        fixtures::turn_probe probe(steps);
+        QVERIFY(fixtures::crowd_that_resets(l.port(), 200, "SLOW"));
+        client last(l.port());
+        QVERIFY(last.connected());
+        last.send("PING");
+        QTRY_COMPARE_WITH_TIMEOUT(last.got, QByteArray("PONG"), 20000);
+        QVERIFY(steps > 0);
+        QVERIFY2(probe.most() <= 1, qPrintable(QStringLiteral("%1 reply steps in one turn (%2 steps, %3 turns)")
+                                                   .arg(probe.most()).arg(steps).arg(probe.turns())));
     }
 
     // A peer that waited behind the client and gave up (closed, or reset) is skipped; the

@@ -2,6 +2,8 @@
 // read back with the libraries that read them (libqpdf, libzip).
 #include <QtTest>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -13,11 +15,14 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <zip.h>
 
+#include "data/schema_loader.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
+#include "platform/os/clock.h"
 #include "platform/os/install_path.h"
 #include "platform/report/converter.h"
+#include "platform/report/exposed_object.h"
 #include "platform/report/layout.h"
 #include "platform/report/layout_finder.h"
 #include "platform/report/nelv_pdf_progress.h"
@@ -125,6 +130,23 @@ std::optional<QString> run_reader(const QString& program, const QStringList& arg
     if (p.exitCode() != 0 && !(program == u"qpdf" && p.exitCode() == 3))
         return QStringLiteral("failed: ") + out + QString::fromUtf8(p.readAllStandardError());
     return out;
+}
+
+// The PDF the word processor makes of an OpenDocument file (in `outdir`, with a profile of
+// its own in `profile`): nothing when no word processor is installed, an empty path when it
+// failed.
+std::optional<QString> office_pdf(const QString& file, const QString& outdir, const QString& profile)
+{
+    const auto out = run_reader(QStringLiteral("soffice"),
+                                {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+                                 QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                                 QStringLiteral("pdf:writer_pdf_Export"), QStringLiteral("--outdir"), outdir, file},
+                                180000);
+    if (!out)
+        return std::nullopt;
+    if (out->startsWith(QLatin1String("failed:")))
+        return QString();
+    return outdir + u'/' + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf");
 }
 
 // Checks a PDF with every reader installed: qpdf's structure check, pdfinfo's page count and
@@ -242,11 +264,13 @@ private slots:
     void pdf_page_range_append_and_stop();
     void pdf_protection_allows_printing_only();
     void pdf_append_keeps_the_protection_the_file_had();
+    void pdf_has_the_report_title();
     void xlsx_cells_by_rows_and_columns();
     void xlsx_numbers_stay_numbers_whatever_the_settings();
     void xlsx_number_format_of_a_picture();
     void odt_holds_the_texts();
     void odt_has_the_page_layout_and_columns_of_the_layout();
+    void odt_texts_span_the_columns_they_cover();
     void missing_layouts_are_skipped_and_refusals_render_nothing();
     void lookup_by_language_without_regard_to_case_and_inside_the_folder();
     void preview_renders_pages_when_shown();
@@ -663,6 +687,45 @@ void test_report::pdf_protection_allows_printing_only()
     QVERIFY(owner_keys[0] != owner_keys[1]);  // no owner password shared between files
 }
 
+// The document's Title is the report's: the first layout title of the run that is not
+// blank, in a plain and in a protected file, non-Latin text included.
+void test_report::pdf_has_the_report_title()
+{
+    fixtures::house_fixture h;
+    lines(h.session(), {{"A", "alpha", "1"}});
+    layout untitled = names_list();
+    layout rooms = names_list();
+    rooms.title = QStringLiteral("Room list");
+    layout greek = names_list();
+    greek.title = QString::fromUtf8("Δωμάτια – Zimmer");
+    render_request req;
+    req.session = &h.session();
+    QTemporaryDir dir;
+    const struct {
+        std::vector<std::shared_ptr<const layout>> layouts;
+        bool protect;
+        QString title;
+    } cases[] = {
+        {{shared(rooms)}, false, QStringLiteral("Room list")},
+        {{shared(rooms)}, true, QStringLiteral("Room list")},
+        {{shared(untitled), shared(greek)}, false, greek.title},
+        {{shared(untitled)}, false, QString()},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString file = dir.filePath(QStringLiteral("t%1.pdf").arg(++n));
+        report_job job(req, c.layouts);
+        QVERIFY(converter::convert(job, {QStringLiteral("PDF"), file, {}, false, c.protect, false}).file.written);
+        QPDF pdf;
+        pdf.processFile(QFile::encodeName(file).constData(), "");
+        QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
+        const QString title = info.isDictionary() && info.hasKey("/Title")
+                                  ? QString::fromStdString(info.getKey("/Title").getUTF8Value())
+                                  : QString();
+        QCOMPARE(title, c.title);
+    }
+}
+
 void test_report::pdf_append_keeps_the_protection_the_file_had()
 {
     fixtures::house_fixture h;
@@ -866,16 +929,12 @@ void test_report::odt_has_the_page_layout_and_columns_of_the_layout()
     // long one in the layout's own page setup and font.
     QTemporaryDir profile;
     auto office_pages = [&](const QString& file) -> std::optional<int> {
-        const auto out = run_reader(QStringLiteral("soffice"),
-                                    {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
-                                     QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-                                     QStringLiteral("pdf:writer_pdf_Export"), QStringLiteral("--outdir"), dir.filePath(QStringLiteral("office")), file},
-                                    180000);
-        if (!out)
+        const auto made = office_pdf(file, dir.filePath(QStringLiteral("office")), profile.path());
+        if (!made)
             return std::nullopt;
-        if (out->startsWith(QLatin1String("failed:")))
+        if (made->isEmpty())
             return -1;
-        return pdf_output::page_count(dir.filePath(QStringLiteral("office/") + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf")));
+        return pdf_output::page_count(*made);
     };
     const std::optional<int> laid_out = office_pages(odt);
     if (!laid_out)
@@ -910,6 +969,99 @@ void test_report::odt_has_the_page_layout_and_columns_of_the_layout()
         QVERIFY2(info->contains(QRegularExpression(QStringLiteral("Page +1 size: +595\\.\\d+ x 841\\.")))
                      && info->contains(QRegularExpression(QStringLiteral("size: +841\\.\\d+ x 595\\."))),
                  qPrintable(*info));  // the first page upright, the last ones across
+}
+
+// Each text of the document spans the columns that other rows start under it, so the word
+// processor shows it whole where the PDF does: long names under a column of the header,
+// the group and footer texts over the columns of the details, and the shipped room list's
+// date and page number over the columns of its headings.
+void test_report::odt_texts_span_the_columns_they_cover()
+{
+    os::fixed_clock at(QDateTime(QDate(2026, 12, 28), QTime(9, 0)));
+    fixtures::house_fixture h;
+    static const char* names[] = {"harbour view double", "garden twin room", "attic dormitory six", "quiet single north",
+                                  "family room balcony"};
+    std::vector<std::tuple<const char*, const char*, const char*>> rows;
+    for (int i = 0; i < 40; ++i)
+        rows.emplace_back(i < 20 ? "A" : "B", names[i % 5], "12.50");
+    lines(h.session(), rows);
+    layout l;
+    l.add(band_type::page_header, text(QStringLiteral("hn"), QStringLiteral("\"No\""), 0, 0, 4500));
+    l.add(band_type::page_header, text(QStringLiteral("hd"), QStringLiteral("\"Name\""), 5000, 0, 6000));
+    l.add(band_type::page_header, text(QStringLiteral("hs"), QStringLiteral("\"Since\""), 12000, 0, 6000));
+    l.add(band_type::page_header, text(QStringLiteral("ha"), QStringLiteral("\"Amount\""), 30000, 0, 8000)).align = alignment::right;
+    l.add(band_type::page_header, text(QStringLiteral("hp"), QStringLiteral("\"Page \" + LTRIM(STR(_pageno))"), 40000, 0, 34803)).align = alignment::right;
+    l.band_for(band_type::page_header).height = 2000;
+    l.groups.push_back({QStringLiteral("g"), QStringLiteral("grp"), false});
+    l.add(band_type::detail, text(QStringLiteral("dg"), QStringLiteral("grp"), 0, 0, 4500));
+    l.add(band_type::detail, text(QStringLiteral("dn"), QStringLiteral("name"), 5000, 0, 24000));
+    l.add(band_type::detail, text(QStringLiteral("da"), QStringLiteral("amount"), 30000, 0, 8000)).align = alignment::right;
+    l.add(band_type::detail, text(QStringLiteral("dx"), QStringLiteral("\"x\""), 45000, 0, 2000));
+    l.band_for(band_type::detail).height = 2000;
+    l.add(band_type::group_footer, text(QStringLiteral("gl"), QStringLiteral("\"Group total \" + grp"), 0, 0, 29000), QStringLiteral("g"));
+    l.add(band_type::group_footer, total(QStringLiteral("gt"), QStringLiteral("amount"), QStringLiteral("g"), 30000), QStringLiteral("g"))
+        .width = 8000;
+    l.find(QStringLiteral("gt"))->align = alignment::right;
+    l.band_for(band_type::group_footer, QStringLiteral("g")).height = 2000;
+    l.add(band_type::page_footer, text(QStringLiteral("pp"), QStringLiteral("\"Printed \" + DTOC(DATE())"), 0, 0, 29000));
+    l.band_for(band_type::page_footer).height = 2000;
+
+    // the shipped room list over three rooms
+    fixtures::house_fixture rooms_house;
+    for (const char* r : {"101", "102", "103"})
+        rooms_house.insert(QStringLiteral("s_room"), {{QStringLiteral("room"), QString::fromLatin1(r)},
+                                                      {QStringLiteral("descript"), QStringLiteral("Double room with a view")},
+                                                      {QStringLiteral("bed"), xbase::decimal(2)}});
+    db::cursor& rooms = rooms_house.session().open(QStringLiteral("s_room"));
+    rooms.go_top();
+    rooms_house.session().select(rooms);
+    auto w_this = std::make_shared<exposed_object>(QStringLiteral("s_room"));
+    w_this->property_value(QStringLiteral("caption"), xbase::value(QStringLiteral("Rooms")));
+    render_request room_req;
+    room_req.session = &rooms_house.session();
+    room_req.expose(QStringLiteral("w_this"), w_this);
+    const QString room_list = data::schema_loader::data_dir() + QStringLiteral("/layouts/reports/z_room.hqr");
+
+    QTemporaryDir dir, profile;
+    const QString odt = dir.filePath(QStringLiteral("list.odt")), rooms_odt = dir.filePath(QStringLiteral("rooms.odt"));
+    render_request req;
+    req.session = &h.session();
+    {
+        report_job job(req, {shared(l)});
+        QVERIFY(converter::convert(job, {QStringLiteral("DOC"), odt, {}, false, false, false}).file.written);
+        report_job room_job(room_req, QStringList{room_list});
+        QVERIFY(converter::convert(room_job, {QStringLiteral("DOC"), rooms_odt, {}, false, false, false}).file.written);
+    }
+    const QString today = xbase::dtoc(fixtures::ymd(2026, 12, 28), h.session().settings());
+    QCOMPARE(today.size(), 10);  // four-digit years: the text the room list's date column cut
+    std::vector<std::pair<QString, QStringList>> wanted = {
+        {odt, {QStringLiteral("Group total A"), QStringLiteral("Group total B"), QStringLiteral("Printed ") + today, QStringLiteral("Page 1")}},
+        {rooms_odt, {today, QStringLiteral("Page 1"), QStringLiteral("Beds"), QStringLiteral("Double room with a view")}},
+    };
+    for (const char* n : names)
+        wanted[0].second << QString::fromLatin1(n);
+    for (const auto& [file, texts] : wanted) {
+        const auto made = office_pdf(file, dir.filePath(QStringLiteral("office")), profile.path());
+        if (!made)
+            QSKIP("no word processor installed to lay the document out");
+        QVERIFY2(!made->isEmpty(), qPrintable(file));
+        const auto shown = run_reader(QStringLiteral("pdftotext"), {*made, QStringLiteral("-")});
+        QVERIFY2(shown && !shown->startsWith(QLatin1String("failed:")), "pdftotext reads the document");
+        // Every text on one line, whole: a cut or wrapped one is missing or broken over lines.
+        const QStringList shown_lines = shown->split(u'\n');
+        for (const QString& t : texts) {
+            const qsizetype whole = std::count_if(shown_lines.begin(), shown_lines.end(),
+                                                  [&](const QString& line) { return line.contains(t); });
+            QVERIFY2(whole > 0, qPrintable(QStringLiteral("%1: \"%2\" not shown whole in:\n%3").arg(QFileInfo(file).fileName(), t, *shown)));
+        }
+        if (file == odt)  // eight of each name
+            for (const char* n : names)
+                QCOMPARE(shown->count(QString::fromLatin1(n)), 8);
+    }
+    // "Since" starts a column at 1.2 inches, inside the names: they span it and the next
+    const QString content = QString::fromUtf8(zip_entry(odt, "content.xml"));
+    QVERIFY(content.contains(QLatin1String(R"(table:number-columns-spanned="2")")));
+    QVERIFY(content.contains(QLatin1String("<table:covered-table-cell/>")));
 }
 
 void test_report::missing_layouts_are_skipped_and_refusals_render_nothing()

@@ -798,12 +798,19 @@ void test_xbase::picture_fill_data()
     QTest::newRow("check protection") << value(dec("-123456.78")) << "***,***,***.**" << "***-123,456.78";
     QTest::newRow("check protection positive") << value(dec("1234.5")) << "***,***.**" << "**1,234.50";
     QTest::newRow("full width") << value(4321) << "$$$9" << "4321";
-    // A "$" or "*" place fills only its own position, not the free "9" places or separators.
+    // A "$" or "*" place fills its own position, and a free separator between two of them;
+    // free "9" and "#" places, and separators beside them, stay blank.
     QTest::newRow("$ before 9 places") << value(42) << "$9999" << "$  42";
     QTest::newRow("$ taken by a digit") << value(12345) << "$9999" << "12345";
     QTest::newRow("$ with a sign") << value(-42) << "$9999" << "$ -42";
     QTest::newRow("* before # places") << value(7) << "**###" << "**  7";
-    QTest::newRow("free separator between * places") << value(5) << "***,***" << "*** **5";
+    QTest::newRow("free separator between * places") << value(5) << "***,***" << "******5";
+    QTest::newRow("* separator and decimals") << value(5) << "***,***.**" << "******5.00";
+    QTest::newRow("two * separators") << value(5) << "***,***,***.**" << "**********5.00";
+    QTest::newRow("* separator, sign") << value(-5) << "***,***.**" << "*****-5.00";
+    QTest::newRow("free separator between $ places") << value(42) << "$$$,$$9.99" << "$$$$$42.00";
+    QTest::newRow("separator between 9 places") << value(5) << "$99,999" << "$     5";
+    QTest::newRow("separator between $ and 9") << value(5) << "$$$,999" << "$$$   5";
     QTest::newRow("does not fit") << value(99999) << "9.999" << "*.***";
     QTest::newRow("does not fit, literals stay") << value(123456) << "99-99" << "**-**";
     QTest::newRow("does not fit, @E point") << value(dec("123456.7")) << "@E 9,999.99" << "*****,**";
