@@ -17,6 +17,7 @@
 #include "framework/forms/nelvingridchild.h"
 #include "framework/forms/nelvoptiongroup.h"
 #include "framework/forms/nelvprompt.h"
+#include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "guests/guest_rules.h"
 #include "guests/guest_services.h"
@@ -51,6 +52,9 @@ xbase::value birth_box::value() const
     // a typed year of two digits: no run of four digits in the text
     static const QRegularExpression four(QStringLiteral("\\d{4}"));
     if (four.match(text()).hasMatch())
+        return v;
+    // A date set into the box (not typed) comes back whole, whatever its text shows.
+    if (v.as_date() != xbase::ctod(text(), framework::settings().values))
         return v;
     const xbase::date d = v.as_date();
     const int year = birth_century_year(d.year() % 100, os::clock::today());

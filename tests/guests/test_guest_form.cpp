@@ -108,6 +108,7 @@ private slots:
     void two_desks_at_once();
     void membership_service_hooks();
     void card_reader_fills_a_new_guest();
+    void birth_dates_set_and_typed();
 
 private:
     std::unique_ptr<house_fixture> h;
@@ -657,6 +658,45 @@ void test_guest_form::card_reader_fills_a_new_guest()
     QVERIFY(c.day(QStringLiteral("birth")).empty());  // 31 April: no date, the rest taken
     f->bar->cmdadd_click();
     QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
+}
+
+// A birth date set into its box (by a macro, another form) is stored as set, the first and
+// the last day as well; a typed year of two digits is read in the birth window; a day the
+// calendar lacks is refused and the guest keeps what it had.
+void test_guest_form::birth_dates_set_and_typed()
+{
+    answers a;
+    h->guest(no(6), QStringLiteral("01"), {{QStringLiteral("name1"), QStringLiteral("Born")}});
+    auto f = open_form();
+    db::cursor& c = *f->cursor(QStringLiteral("s_guest"));
+    QVERIFY(c.seek(QStringLiteral("001001") + no(6)));
+    f->bar->navrefresh();
+    f->bar->cmdedit_click();
+    QVERIFY(f->bar->editmode());
+    f->set_active_page(2);
+    guests::s_guest2& p = *f->page2();
+    for (const xbase::date d : {xbase::date::from_ymd(1, 1, 1), xbase::date::from_ymd(9999, 12, 31), xbase::date::from_ymd(1950, 3, 1)}) {
+        QVERIFY(forms::input(*p.i_birth, xbase::value(d)));
+        QCOMPARE(c.day(QStringLiteral("birth")), d);
+    }
+    QVERIFY(forms::enter(*p.i_birth));
+    p.i_birth->setText(QStringLiteral("03/01/50"));
+    QVERIFY(forms::confirm(*p.i_birth));
+    QCOMPARE(c.day(QStringLiteral("birth")), xbase::date::from_ymd(1950, 3, 1));
+    QVERIFY(forms::enter(*p.i_birth));
+    p.i_birth->setText(QStringLiteral("02/30/2000"));
+    QVERIFY(!forms::confirm(*p.i_birth));
+    QCOMPARE(c.day(QStringLiteral("birth")), xbase::date::from_ymd(1950, 3, 1));
+    QVERIFY(forms::input(*p.i_birth, xbase::value(xbase::date::from_ymd(1, 1, 1))));
+    f->bar->cmdadd_click();
+    QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
+    xbase::date kept;
+    h->session().read_rows(QStringLiteral("SELECT birth FROM s_guest WHERE guest = ?"), {xbase::value(no(6))},
+                           [&](const std::vector<xbase::value>& r) {
+                               kept = r[0].is_date() ? r[0].as_date() : xbase::date();
+                               return false;
+                           });
+    QCOMPARE(kept, xbase::date::from_ymd(1, 1, 1));
 }
 
 QTEST_MAIN(test_guest_form)
