@@ -315,11 +315,17 @@ private slots:
         const QStringList steps = want.split(u' ');
         const auto beds = [&] { return path_value(*f, "beds") + u'/' + path_value(*f, "b1"); };
         QCOMPARE(beds(), steps[0]);
-        QVERIFY(forms::input(control(*f, "i_rtr1"), xbase::value(dec("1"))));
-        QVERIFY(forms::input(control(*f, "i_rtr3"), xbase::value(dec("2"))));
+        // the requests are typed on the room-type view, which its button brings up
+        // a request as its box takes it (the box of a type the house does not use is not shown)
+        const auto request = [&](const char* box, const char* n) {
+            forms::set(control(*f, box), xbase::value(dec(n)));
+            return forms::confirm(control(*f, box));
+        };
+        QVERIFY(request("i_rtr1", "1"));
+        QVERIFY(request("i_rtr3", "2"));
         QCOMPARE(path_value(*f, "rtr3"), QStringLiteral("2"));
         QCOMPARE(beds(), steps[1]);
-        QVERIFY(forms::input(control(*f, "i_rtr1"), xbase::value(dec("0"))));
+        QVERIFY(request("i_rtr1", "0"));
         QCOMPARE(beds(), steps[2]);
         QVERIFY(d.told.isEmpty());
     }
@@ -343,7 +349,7 @@ private slots:
         s_reser_room& g = desk::grid(*f);
         QCOMPARE(g.isColumnHidden(10), hidden);   // fill-up beds
         QCOMPARE(g.isColumnHidden(11), hidden);   // beds
-        QVERIFY(!g.isColumnHidden(12));           // group 1
+        QVERIFY(g.isColumnHidden(12));            // group 1: shown only on a path split by gender
         auto* fill = f->findChild<QRadioButton*>(QStringLiteral("opt_group10"));
         QVERIFY(fill);
         QCOMPARE(fill->isHidden(), hidden);
