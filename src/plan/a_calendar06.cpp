@@ -708,7 +708,7 @@ void a_calendar06::show_prices()
             QStringLiteral("SELECT pricedate, pricea FROM s_pricelist WHERE org = ? AND firm = ? AND article = ? "
                            "AND pricedate <= ? ORDER BY pricedate"),
             {host_.corg, host_.cfirm, article, first.add_days(days - 1)},
-            [&](const std::vector<xbase::value>& v) {
+            [&list = list](const std::vector<xbase::value>& v) {
                 list.emplace_back(v[0].as_date(), price_text(v[1].number()));
                 return true;
             });
