@@ -1,4 +1,4 @@
-#include "inventory/room_matrix.h"
+#include "engines/room_matrix.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace inventory {
+namespace engines {
 
 namespace {
 
@@ -333,4 +333,4 @@ void room_matrix::write(db::cursor& w) const
     w.refill(std::move(out));
 }
 
-}  // namespace inventory
+}  // namespace engines
