@@ -36,62 +36,40 @@ page_item page_item::of(input i, const QString& field)
     return p;
 }
 
-page_item stack(std::vector<page_item> items)
+page_item page_item::holding(shape s, std::vector<page_item> items, const QString& prompt)
 {
-    page_item p(page_item::shape::stack);
+    page_item p(s);
     p.items_ = std::move(items);
+    p.prompt_ = prompt;
     return p;
 }
 
-page_item column(std::vector<page_item> items)
-{
-    page_item p(page_item::shape::column);
-    p.items_ = std::move(items);
-    return p;
-}
-
+page_item stack(std::vector<page_item> items) { return page_item::holding(page_item::shape::stack, std::move(items)); }
+page_item column(std::vector<page_item> items) { return page_item::holding(page_item::shape::column, std::move(items)); }
 page_item columns(page_item left, page_item right)
 {
-    page_item p(page_item::shape::columns);
-    p.items_ = {std::move(left), std::move(right)};
-    return p;
+    return page_item::holding(page_item::shape::columns, {std::move(left), std::move(right)});
 }
-
 page_item group(const QString& caption, std::vector<page_item> items)
 {
-    page_item p(page_item::shape::group);
-    p.prompt_ = caption;
-    p.items_ = std::move(items);
-    return p;
+    return page_item::holding(page_item::shape::group, std::move(items), caption);
 }
-
 page_item row(const QString& prompt, std::vector<page_item> items)
 {
-    page_item p(page_item::shape::row);
-    p.prompt_ = prompt;
-    p.items_ = std::move(items);
-    return p;
+    return page_item::holding(page_item::shape::row, std::move(items), prompt);
 }
-
 page_item row(QWidget* prompt, std::vector<page_item> items)
 {
-    page_item p(page_item::shape::row);
+    page_item p = page_item::holding(page_item::shape::row, std::move(items));
     p.label_ = prompt;
-    p.items_ = std::move(items);
     return p;
 }
+page_item buttons(std::vector<page_item> items) { return page_item::holding(page_item::shape::buttons, std::move(items)); }
 
 page_item grid(std::vector<std::vector<page_item>> cells)
 {
     page_item p(page_item::shape::grid);
     p.cells_ = std::move(cells);
-    return p;
-}
-
-page_item buttons(std::vector<page_item> items)
-{
-    page_item p(page_item::shape::buttons);
-    p.items_ = std::move(items);
     return p;
 }
 

@@ -146,6 +146,7 @@ private:
 
     page_item(shape s) : shape_(s) {}
     static page_item of(input i, const QString& field);
+    static page_item holding(shape s, std::vector<page_item> items, const QString& prompt = {});
 
     shape shape_;
     input input_ = input::text;
