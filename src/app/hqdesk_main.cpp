@@ -11,12 +11,11 @@
 #include <QTextStream>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 #include "config/config_forms.h"
+#include "framework/forms/form_builder.h"
 #include "inventory/inventory_forms.h"
 #include "guests/guests_forms.h"
 #include "plan/plan_forms.h"
@@ -80,15 +79,12 @@ std::optional<QString> ask_in_window()
     }
     auto* problem = new QLabel(&d);
     problem->setStyleSheet(QStringLiteral("color: #b00020;"));
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Supervisor password"), a);
-    form->addRow(QStringLiteral("Repeat the password"), b);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-    auto* layout = new QVBoxLayout(&d);
-    layout->addWidget(intro);
-    layout->addLayout(form);
-    layout->addWidget(problem);
-    layout->addWidget(buttons);
+    using forms::widget;
+    forms::form_builder().place(d, forms::stack({widget(intro),
+                                                 forms::column({forms::row(new QLabel(QStringLiteral("Supervisor password")), {widget(a)}),
+                                                                forms::row(new QLabel(QStringLiteral("Repeat the password")), {widget(b)})}),
+                                                 widget(problem), widget(buttons)}));
     QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &d, [&] {
         QString p = shell::installation_setup::password_problem(a->text());

@@ -32,47 +32,40 @@ c_check::c_check(QWidget* parent)
     build.add_column(QStringLiteral("delete"));
     build.add_stamp_columns();
 
-    QFormLayout* checks = build.add_page(QStringLiteral("Page2"));
-    build.add_picker(checks, QStringLiteral("pool"));
-    build.add_picker(checks, QStringLiteral("form"));
-    build.add_picker(checks, QStringLiteral("field"));
-    build.add_picker(checks, QStringLiteral("checktype"));
-    build.add_picker(checks, QStringLiteral("dis_error"));
-    build.add_picker(checks, QStringLiteral("nulla"));
-    build.add_picker(checks, QStringLiteral("range"));
-    for (const char* f : {"afrom", "ato", "nfrom", "nto"})
-        build.add_text(checks, QString::fromLatin1(f));
+    using namespace forms;
     // the date bounds and default are kept as date-times but meant as days
-    for (const char* f : {"dfrom", "dto"})
-        build.add_text(checks, QString::fromLatin1(f))->date_only = true;
-    build.add_text(checks, QStringLiteral("adefault"));
-    build.add_text(checks, QStringLiteral("ndefault"));
-    build.add_text(checks, QStringLiteral("ddefault"))->date_only = true;
-    build.add_picker(checks, QStringLiteral("delete"));
+    const auto day = [](const char* f) {
+        return text(QString::fromLatin1(f)).then([](QWidget* w) { static_cast<nelvtextbox*>(w)->date_only = true; });
+    };
+    build.page(QStringLiteral("Page2"),
+               column({picker(QStringLiteral("pool")), picker(QStringLiteral("form")), picker(QStringLiteral("field")),
+                       picker(QStringLiteral("checktype")), picker(QStringLiteral("dis_error")), picker(QStringLiteral("nulla")),
+                       picker(QStringLiteral("range")), text(QStringLiteral("afrom")), text(QStringLiteral("ato")),
+                       text(QStringLiteral("nfrom")), text(QStringLiteral("nto")), day("dfrom"), day("dto"),
+                       text(QStringLiteral("adefault")), text(QStringLiteral("ndefault")), day("ddefault"),
+                       picker(QStringLiteral("delete"))}));
 
-    QFormLayout* list = build.add_page(QStringLiteral("Page3"));
-    QWidget* w = list->parentWidget();
-    // the rule's key again, for reading only: it is typed on the checks page
-    for (const char* f : {"pool", "form", "field"}) {
-        auto* shown = new nelvtextbox(QStringLiteral("i_%1_k").arg(QString::fromLatin1(f)), w);
-        build.add_text(list, QString::fromLatin1(f), true, shown);
-        shown->setReadOnly(true);
-        shown->setFocusPolicy(Qt::NoFocus);
-    }
-    build.add_picker(list, QStringLiteral("apool"));
-    build.add_picker(list, QStringLiteral("aform"));
-    build.add_picker(list, QStringLiteral("afield"));
     open_child(QStringLiteral("c_check_d"), QStringLiteral("c_check_d1"), QStringLiteral("lkey"));
     open_child(QStringLiteral("c_check_d"), QStringLiteral("c_check_d"), QStringLiteral("lkey"));
     bar->childalias[0] = QStringLiteral("c_check_d1");
-    messages = new c_check_grid(*this, *bar, edited_alias(), QStringLiteral("c_check_d1"), QStringLiteral("c_check_d"), w);
-    list->addRow(messages);
+    // the rule's key again, for reading only: it is typed on the checks page
+    const auto key_shown = [](const char* f) {
+        return text(QString::fromLatin1(f)).named(QStringLiteral("i_%1_k").arg(QString::fromLatin1(f))).then([](QWidget* w) {
+            static_cast<nelvtextbox*>(w)->setReadOnly(true);
+            w->setFocusPolicy(Qt::NoFocus);
+        });
+    };
+    build.page(QStringLiteral("Page3"),
+               column({key_shown("pool"), key_shown("form"), key_shown("field"), picker(QStringLiteral("apool")),
+                       picker(QStringLiteral("aform")), picker(QStringLiteral("afield")),
+                       widget([this](QWidget* page) -> QWidget* {
+                           return messages = new c_check_grid(*this, *bar, edited_alias(), QStringLiteral("c_check_d1"),
+                                                              QStringLiteral("c_check_d"), page);
+                       }),
+                       text(QStringLiteral("errorf")), text(QStringLiteral("errorp")), stamps()}));
     bar->hooks.addchildbefore = [this](const QString& mode) {
         messages->s_key = mode == QLatin1String("C") ? messages->code_key() : QString();
     };
-    build.add_text(list, QStringLiteral("errorf"));
-    build.add_text(list, QStringLiteral("errorp"));
-    build.add_record_info(list);
     set_designed_size(720, 640);
 }
 

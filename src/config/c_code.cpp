@@ -25,40 +25,37 @@ c_code::c_code(QWidget* parent)
     build.add_column(QStringLiteral("control"));
     build.add_stamp_columns();
 
-    QFormLayout* page = build.add_page(QStringLiteral("Page2"));
-    build.add_picker(page, QStringLiteral("pool"));
-    build.add_picker(page, QStringLiteral("form"));
-    build.add_picker(page, QStringLiteral("field"));
-    build.add_text(page, QStringLiteral("code"));
-    build.add_picker(page, QStringLiteral("disable"));
-    build.add_picker(page, QStringLiteral("delete"));
-    build.add_picker(page, QStringLiteral("public"));
-    // the parameter string with the caret's position beside it: the list layouts count in
-    // positions, and the string runs to 160 and more
-    QWidget* w = page->parentWidget();
-    control = new nelvtextbox(QStringLiteral("i_control"), w, edited_alias() + QStringLiteral(".control"));
-    control_pos = new QLabel(w);
-    control_pos->setObjectName(QStringLiteral("control_pos"));
-    control_pos->setMinimumWidth(control_pos->fontMetrics().horizontalAdvance(QStringLiteral("0000")));
-    control_pos->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* line = new QHBoxLayout;
-    line->addWidget(control, 1);
-    line->addWidget(control_pos);
-    page->addRow(new nelvprompt(QStringLiteral("control"), w), line);
-    control->installEventFilter(this);
-    pos_timer_.setSingleShot(true);
-    pos_timer_.setInterval(1000);
-    connect(&pos_timer_, &QTimer::timeout, this, &c_code::show_control_pos);
     // the descriptions, saved with the code
     open_child(QStringLiteral("c_code_d"), QStringLiteral("c_code_d1"), QStringLiteral("xkey"));
     open_child(QStringLiteral("c_code_d"), QStringLiteral("c_code_d"), QStringLiteral("lkey"));
     bar->childalias[0] = QStringLiteral("c_code_d1");
-    descriptions = new c_code_grid(*this, *bar, edited_alias(), QStringLiteral("c_code_d1"), QStringLiteral("c_code_d"), w);
-    page->addRow(descriptions);
+    using namespace forms;
+    build.page(QStringLiteral("Page2"),
+               column({picker(QStringLiteral("pool")), picker(QStringLiteral("form")), picker(QStringLiteral("field")),
+                       text(QStringLiteral("code")), picker(QStringLiteral("disable")), picker(QStringLiteral("delete")),
+                       picker(QStringLiteral("public")),
+                       // the parameter string with the caret's position beside it: the list
+                       // layouts count in positions, and the string runs to 160 and more
+                       row(QStringLiteral("control"), {text(QStringLiteral("control")).stretch(1).into(control),
+                                                       widget([this](QWidget* page) -> QWidget* {
+                                                           control_pos = new QLabel(page);
+                                                           control_pos->setObjectName(QStringLiteral("control_pos"));
+                                                           control_pos->setMinimumWidth(control_pos->fontMetrics().horizontalAdvance(QStringLiteral("0000")));
+                                                           control_pos->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                                                           return control_pos;
+                                                       })}),
+                       widget([this](QWidget* page) -> QWidget* {
+                           return descriptions = new c_code_grid(*this, *bar, edited_alias(), QStringLiteral("c_code_d1"),
+                                                                 QStringLiteral("c_code_d"), page);
+                       }),
+                       stamps()}));
+    control->installEventFilter(this);
+    pos_timer_.setSingleShot(true);
+    pos_timer_.setInterval(1000);
+    connect(&pos_timer_, &QTimer::timeout, this, &c_code::show_control_pos);
     bar->hooks.addchildbefore = [this](const QString& mode) {
         descriptions->s_key = mode == QLatin1String("C") ? descriptions->code_key() : QString();
     };
-    build.add_record_info(page);
     set_designed_size(700, 620);
 }
 

@@ -1,12 +1,11 @@
 #include "config/c_code_grid.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
+#include "framework/forms/form_builder.h"
 #include "framework/forms/label_row.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
@@ -41,11 +40,6 @@ c_code_grid::c_code_grid(shape s, nelvform& host, nelvbtns& bar, QString code_al
       stored_(std::move(stored))
 {
     setObjectName(QStringLiteral("c_code_grid"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new nelvprompt(shape_.prompt, this));
-    auto* row = new QHBoxLayout;
-    layout->addLayout(row, 1);
     const int ncol = int(shape_.columns.size());
     grid = new QTableWidget(0, ncol, this);
     grid->setObjectName(QStringLiteral("i_Grid1"));
@@ -54,14 +48,14 @@ c_code_grid::c_code_grid(shape s, nelvform& host, nelvbtns& bar, QString code_al
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->installEventFilter(this);
-    row->addWidget(grid, 1);
-    auto* buttons = new QVBoxLayout;
-    row->addLayout(buttons);
     cmd_add = new nelvcmdbutton(QStringLiteral("i_cmdAdd"), this);
     cmd_del = new nelvcmdbutton(QStringLiteral("i_cmdDel"), this);
-    buttons->addWidget(cmd_add);
-    buttons->addWidget(cmd_del);
-    buttons->addStretch(1);
+    // the rows under their prompt, the buttons beside them
+    using namespace forms;
+    form_builder().place(*this, stack({label(shape_.prompt),
+                                       forms::row(QString(), {widget(grid).stretch(1), stack({widget(cmd_add), widget(cmd_del), stretch()})})
+                                           .stretch(1)})
+                                    .margins(0, 0, 0, 0));
     connect(cmd_add, &QPushButton::clicked, this, &c_code_grid::add_row);
     connect(cmd_del, &QPushButton::clicked, this, &c_code_grid::delete_row);
     connect(grid, &QTableWidget::itemChanged, this, &c_code_grid::cell_changed);

@@ -87,24 +87,21 @@ c_genera::c_genera(QWidget* parent) : nelvform(QStringLiteral("c_genera"), paren
     session().create_work(QStringLiteral("w_genera"), db::table_def::parse(row, QStringLiteral("hqfix"))).append();
     session().select(QStringLiteral("s_firm"));
 
-    auto* layout = new QVBoxLayout(this);
+    using namespace forms;
     pages_ = new nelvpageframe(this);
-    layout->addWidget(pages_, 1);
     build_ = std::make_unique<forms::form_builder>(*this, *pages_, QStringLiteral("w_genera"));
-    std::vector<QFormLayout*> pages;
+    std::vector<std::vector<page_item>> pages;
     for (const entry& e : entries) {
         while (int(pages.size()) < e.page)
-            pages.push_back(build_->add_page(QStringLiteral("Page%1").arg(pages.size() + 1)));
-        add(pages[e.page - 1], QString::fromLatin1(e.key), e.k, e.max_length);
+            pages.emplace_back();
+        pages[size_t(e.page - 1)].push_back(input(QString::fromLatin1(e.key), e.k, e.max_length));
     }
+    for (size_t n = 0; n < pages.size(); ++n)
+        build_->page(QStringLiteral("Page%1").arg(n + 1), column(std::move(pages[n])));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    ok_ = new nelvcmdbutton(QStringLiteral("cmdOk"), this);
-    auto* cancel = new nelvcmdbutton(QStringLiteral("cmdCancel"), this);
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    nelvcmdbutton* cancel = nullptr;
+    build_->place(*this, stack({forms::fill(pages_), buttons({make<nelvcmdbutton>(QStringLiteral("cmdOk")).into(ok_),
+                                                       make<nelvcmdbutton>(QStringLiteral("cmdCancel")).into(cancel)})}));
     connect(ok_, &QPushButton::clicked, this, [this] { cmdok_click(); });
     connect(cancel, &QPushButton::clicked, this, [this] { cmdcancel_click(); });
     set_designed_size(620, 560);
@@ -112,109 +109,101 @@ c_genera::c_genera(QWidget* parent) : nelvform(QStringLiteral("c_genera"), paren
 
 c_genera::~c_genera() = default;
 
-QWidget* c_genera::add(QFormLayout* form, const QString& key, kind k, int max_length)
+forms::page_item c_genera::input(const QString& key, kind k, int max_length)
 {
-    QWidget* page = form->parentWidget();
-    QWidget* input = nullptr;
+    using namespace forms;
+    const size_t index = settings_.size();
+    settings_.push_back({key, k, nullptr, {}, {}});
+    const auto taken = [this, index](QWidget* w) { settings_[index].input = w; };
     switch (k) {
-    case kind::picker: {
-        auto* b = new nelvcombobox(QStringLiteral("i_") + key, page);
-        b->alias = QStringLiteral("w_genera");  // the dialog's own row of working values
-        build_->add_picker(form, key, b);
-        auto* d = page->findChild<nelvdescript*>(QStringLiteral("d_") + key);
-        connect(b, &QComboBox::currentTextChanged, d, [b, d] { d->setText(b->description().trimmed()); });
-        // the description box is as wide as the longest description of the list, so none
-        // is cut ("Print on the default printer"); the dialog grows with it
-        const auto fit = [b, d] {
-            QAbstractItemModel* m = b->model();
-            int widest = 0;
-            for (int r = 0; r < m->rowCount(); ++r)
-                widest = std::max(widest, d->fontMetrics().horizontalAdvance(m->index(r, 1).data().toString().trimmed()));
-            d->setMinimumWidth(widest + 12);
-        };
-        connect(b->model(), &QAbstractItemModel::rowsInserted, d, fit);
-        connect(b->model(), &QAbstractItemModel::modelReset, d, fit);
-        input = b;
-        if (key == QLatin1String("org")) {
-            connect(b, &QComboBox::currentTextChanged, this, [this] {
-                // another organisation: its houses, none chosen yet
-                ok_->setEnabled(false);
-                fill_houses();
-                house_->setCurrentIndex(-1);
-                house_descript_->clear();
-            });
-        } else if (QStringList{QStringLiteral("language"), QStringLiteral("nation1"), QStringLiteral("toolsize"),
-                               QStringLiteral("toolbar"), QStringLiteral("max")}.contains(key)) {
-            connect(b, &QComboBox::currentTextChanged, this, [this](const QString& t) {
-                if (!t.trimmed().isEmpty())
-                    ok_->setEnabled(true);
-            });
-        } else if (QStringList{QStringLiteral("reseredit"), QStringLiteral("printer"), QStringLiteral("addins")}.contains(key)) {
-            connect(b, &QComboBox::currentTextChanged, this,
-                    [this](const QString& t) { ok_->setEnabled(!t.trimmed().isEmpty()); });
-        }
-        break;
-    }
+    case kind::picker:
+        return picker(key).then([this, key, taken](QWidget* w) {
+            auto* b = static_cast<nelvcombobox*>(w);
+            b->alias = QStringLiteral("w_genera");  // the dialog's own row of working values
+            auto* d = w->parentWidget()->findChild<nelvdescript*>(QStringLiteral("d_") + key);
+            connect(b, &QComboBox::currentTextChanged, d, [b, d] { d->setText(b->description().trimmed()); });
+            // the description box is as wide as the longest description of the list, so none
+            // is cut ("Print on the default printer"); the dialog grows with it
+            const auto fit = [b, d] {
+                QAbstractItemModel* m = b->model();
+                int widest = 0;
+                for (int r = 0; r < m->rowCount(); ++r)
+                    widest = std::max(widest, d->fontMetrics().horizontalAdvance(m->index(r, 1).data().toString().trimmed()));
+                d->setMinimumWidth(widest + 12);
+            };
+            connect(b->model(), &QAbstractItemModel::rowsInserted, d, fit);
+            connect(b->model(), &QAbstractItemModel::modelReset, d, fit);
+            taken(w);
+            if (key == QLatin1String("org")) {
+                connect(b, &QComboBox::currentTextChanged, this, [this] {
+                    // another organisation: its houses, none chosen yet
+                    ok_->setEnabled(false);
+                    fill_houses();
+                    house_->setCurrentIndex(-1);
+                    house_descript_->clear();
+                });
+            } else if (QStringList{QStringLiteral("language"), QStringLiteral("nation1"), QStringLiteral("toolsize"),
+                                   QStringLiteral("toolbar"), QStringLiteral("max")}.contains(key)) {
+                connect(b, &QComboBox::currentTextChanged, this, [this](const QString& t) {
+                    if (!t.trimmed().isEmpty())
+                        ok_->setEnabled(true);
+                });
+            } else if (QStringList{QStringLiteral("reseredit"), QStringLiteral("printer"), QStringLiteral("addins")}.contains(key)) {
+                connect(b, &QComboBox::currentTextChanged, this,
+                        [this](const QString& t) { ok_->setEnabled(!t.trimmed().isEmpty()); });
+            }
+        });
     case kind::text: {
-        nelvtextbox* b = nullptr;
-        if (key == QLatin1String("pdf")) {
-            // its prompt has a row of its own name
-            b = new nelvtextbox(QStringLiteral("i_") + key, page);
-            build_->add_row(form, QStringLiteral("defpdfp"), b);
-        } else {
-            b = build_->add_text(form, key, false);
-        }
-        if (max_length > 0)
-            b->setMaxLength(max_length);
-        // the settings read as numbers take numbers only; their rules give the ranges
-        if (QStringList{QStringLiteral("warning"), QStringLiteral("cas2"), QStringLiteral("cas3"), QStringLiteral("zoom")}
-                .contains(key))
-            b->value_kind = xbase::kind::number;
-        input = b;
-        break;
+        // the pdf folder's prompt has a row of its own name
+        page_item box = key == QLatin1String("pdf") ? text(key).unbound().prompt(QStringLiteral("defpdfp")) : text(key).unbound();
+        return box.then([key, max_length, taken](QWidget* w) {
+            auto* b = static_cast<nelvtextbox*>(w);
+            if (max_length > 0)
+                b->setMaxLength(max_length);
+            // the settings read as numbers take numbers only; their rules give the ranges
+            if (QStringList{QStringLiteral("warning"), QStringLiteral("cas2"), QStringLiteral("cas3"), QStringLiteral("zoom")}
+                    .contains(key))
+                b->value_kind = xbase::kind::number;
+            taken(w);
+        });
     }
     case kind::check:
-    case kind::check_unless_n:
-        input = build_->add_check(form, key, false);
-        break;
-    case kind::colour: {
-        auto* h = new QHBoxLayout;
-        sample_ = new QLabel(page);
-        sample_->setObjectName(QStringLiteral("d_errorcol"));
-        sample_->setFixedSize(60, 20);
-        sample_->setAutoFillBackground(true);
-        auto* b = new nelvcmdbutton(QStringLiteral("i_button_b"), page);
-        connect(b, &QPushButton::clicked, this, [this] { colour_button(); });
-        h->addWidget(sample_);
-        h->addWidget(b);
-        h->addStretch(1);
-        build_->add_row(form, key, h);
-        input = b;
-        break;
+    case kind::check_unless_n: return check(key).unbound().then(taken);
+    case kind::colour:
+        return row(key, {widget([this](QWidget* page) -> QWidget* {
+                             sample_ = new QLabel(page);
+                             sample_->setObjectName(QStringLiteral("d_errorcol"));
+                             sample_->setFixedSize(60, 20);
+                             sample_->setAutoFillBackground(true);
+                             return sample_;
+                         }),
+                         make<nelvcmdbutton>(QStringLiteral("i_button_b")).then([this, taken](QWidget* b) {
+                             connect(static_cast<nelvcmdbutton*>(b), &QPushButton::clicked, this, [this] { colour_button(); });
+                             taken(b);
+                         }),
+                         stretch()});
+    case kind::house:
+        return row(key, {widget([this, taken](QWidget* page) -> QWidget* {
+                             house_ = new QComboBox(page);
+                             house_->setObjectName(QStringLiteral("i_firm"));
+                             // the houses change with the organisation: the box follows the longest of them
+                             house_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+                             taken(house_);
+                             return house_;
+                         }),
+                         widget([this](QWidget* page) -> QWidget* {
+                             house_descript_ = new QLabel(page);
+                             house_descript_->setObjectName(QStringLiteral("d_firm"));
+                             house_descript_->setTextFormat(Qt::PlainText);
+                             connect(house_, &QComboBox::currentIndexChanged, this, [this](int i) {
+                                 house_descript_->setText(i < 0 ? QString() : house_->itemData(i, Qt::UserRole + 1).toString());
+                                 if (i >= 0 && !house_->itemData(i).toString().trimmed().isEmpty())
+                                     ok_->setEnabled(true);
+                             });
+                             return house_descript_;
+                         }).stretch(1)});
     }
-    case kind::house: {
-        house_ = new QComboBox(page);
-        house_->setObjectName(QStringLiteral("i_firm"));
-        // the houses change with the organisation: the box follows the longest of them
-        house_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        house_descript_ = new QLabel(page);
-        house_descript_->setObjectName(QStringLiteral("d_firm"));
-        house_descript_->setTextFormat(Qt::PlainText);
-        auto* h = new QHBoxLayout;
-        h->addWidget(house_);
-        h->addWidget(house_descript_, 1);
-        connect(house_, &QComboBox::currentIndexChanged, this, [this](int i) {
-            house_descript_->setText(i < 0 ? QString() : house_->itemData(i, Qt::UserRole + 1).toString());
-            if (i >= 0 && !house_->itemData(i).toString().trimmed().isEmpty())
-                ok_->setEnabled(true);
-        });
-        build_->add_row(form, key, h);
-        input = house_;
-        break;
-    }
-    }
-    settings_.push_back({key, k, input, {}, {}});
-    return input;
+    return stretch();
 }
 
 c_genera::setting* c_genera::find(const QString& key)

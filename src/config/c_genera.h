@@ -19,6 +19,7 @@ class nelvpageframe;
 
 namespace forms {
 class form_builder;
+class page_item;
 }
 
 namespace config {
@@ -60,7 +61,8 @@ private:
         QString shown;    // what the input showed when it was filled
         QString stored;   // the row's value as read; empty when the row is missing
     };
-    QWidget* add(QFormLayout* page, const QString& key, kind k, int max_length = 0);
+    // The input of a setting, its place in settings_ taken.
+    forms::page_item input(const QString& key, kind k, int max_length = 0);
     void fill();
     void fill_houses();
     QString threshold();

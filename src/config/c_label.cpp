@@ -23,31 +23,29 @@ c_label::c_label(QWidget* parent)
     build.add_column(QStringLiteral("delete"));
     build.add_stamp_columns();
 
-    QFormLayout* texts = build.add_page(QStringLiteral("Page2"));
-    build.add_picker(texts, QStringLiteral("section"));
-    build.add_picker(texts, QStringLiteral("pool"));
-    build.add_picker(texts, QStringLiteral("form"));
-    build.add_picker(texts, QStringLiteral("field"));
-    build.add_picker(texts, QStringLiteral("language"));
-    build.add_text(texts, QStringLiteral("label"));
-    build.add_text(texts, QStringLiteral("header"));
-    build.add_text(texts, QStringLiteral("width"));
-    build.add_text(texts, QStringLiteral("widthform"));
-    build.add_text(texts, QStringLiteral("height"));
-    build.add_picker(texts, QStringLiteral("cbo"));
-    build.add_picker(texts, QStringLiteral("delete"));
-    build.add_record_info(texts);
-
-    QFormLayout* rules = build.add_page(QStringLiteral("Page3"));
-    build.add_text(rules, QStringLiteral("errorm"));
-    build.add_picker(rules, QStringLiteral("disabled"));
-    build.add_picker(rules, QStringLiteral("invisible"));
-    build.add_picker(rules, QStringLiteral("applyprops"));
-    build.add_text(rules, QStringLiteral("format"));
-    build.add_text(rules, QStringLiteral("mask"));
-    build.add_text(rules, QStringLiteral("alignright"));
-    build.add_picker(rules, QStringLiteral("cbolist"));
-    build.add_record_info(rules);
+    using namespace forms;
+    build.page(QStringLiteral("Page2"), column({picker(QStringLiteral("section")),
+                                               picker(QStringLiteral("pool")),
+                                               picker(QStringLiteral("form")),
+                                               picker(QStringLiteral("field")),
+                                               picker(QStringLiteral("language")),
+                                               text(QStringLiteral("label")),
+                                               text(QStringLiteral("header")),
+                                               text(QStringLiteral("width")),
+                                               text(QStringLiteral("widthform")),
+                                               text(QStringLiteral("height")),
+                                               picker(QStringLiteral("cbo")),
+                                               picker(QStringLiteral("delete")),
+                                               stamps()}));
+    build.page(QStringLiteral("Page3"), column({text(QStringLiteral("errorm")),
+                                               picker(QStringLiteral("disabled")),
+                                               picker(QStringLiteral("invisible")),
+                                               picker(QStringLiteral("applyprops")),
+                                               text(QStringLiteral("format")),
+                                               text(QStringLiteral("mask")),
+                                               text(QStringLiteral("alignright")),
+                                               picker(QStringLiteral("cbolist")),
+                                               stamps()}));
     set_designed_size(760, 600);
 }
 

@@ -14,20 +14,17 @@ c_number::c_number(QWidget* parent)
     build.add_column(QStringLiteral("delete"));
     build.add_stamp_columns();
 
-    QFormLayout* page = build.add_page(QStringLiteral("Page2"));
-    build.add_picker(page, QStringLiteral("pool"));
-    build.add_picker(page, QStringLiteral("form"));
-    build.add_picker(page, QStringLiteral("field"));
-    build.add_text(page, QStringLiteral("nnumber"));
-    build.add_text(page, QStringLiteral("anumber"));
-    build.add_text(page, QStringLiteral("nnumber2"));
+    using namespace forms;
+    std::vector<page_item> rows{picker(QStringLiteral("pool")),    picker(QStringLiteral("form")),   picker(QStringLiteral("field")),
+                                text(QStringLiteral("nnumber")),   text(QStringLiteral("anumber")), text(QStringLiteral("nnumber2"))};
     // tables of older data lack the further counters: their inputs then stay unbound
     for (int i = 3; i <= 6; ++i) {
         const QString f = QStringLiteral("nnumber%1").arg(i);
-        build.add_text(page, f, build.has_number_field(f));
+        rows.push_back(build.has_number_field(f) ? text(f) : text(f).unbound());
     }
-    build.add_picker(page, QStringLiteral("delete"));
-    build.add_record_info(page);
+    rows.push_back(picker(QStringLiteral("delete")));
+    rows.push_back(stamps());
+    build.page(QStringLiteral("Page2"), column(std::move(rows)));
     set_designed_size(640, 520);
 }
 

@@ -1,6 +1,5 @@
 #include "config/c_pool.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 
 #include "config/house_code_picker.h"
@@ -21,25 +20,20 @@ c_pool::c_pool(QWidget* parent)
     build.add_column(QStringLiteral("delete"));
     build.add_stamp_columns();
 
-    QFormLayout* page = build.add_page(QStringLiteral("Page2"));
-    nelvcombobox* org = build.add_picker(page, QStringLiteral("org"));
-    QWidget* w = page->parentWidget();
-    firm_picker = new house_code_picker(QStringLiteral("i_firm"), QStringLiteral("i_org"), w);
-    firm_picker->control_source = edited_alias() + QStringLiteral(".firm");
-    firm_picker->keyfield = true;
-    firm_picker->keylength = build.key_length(QStringLiteral("firm"));
-    firm_picker->setMinimumContentsLength(build.field_width(QStringLiteral("firm")));
-    firm_picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    auto* row = new QHBoxLayout;
-    row->addWidget(firm_picker);
-    row->addWidget(firm_picker->description_box, 1);
-    build.add_row(page, QStringLiteral("firm"), row);
+    using namespace forms;
+    nelvcombobox* org = nullptr;
+    build.page(QStringLiteral("Page2"),
+               column({picker(QStringLiteral("org")).into(org),
+                       // the house code lists the houses of the organisation shown, its name in a box of its own
+                       row(QStringLiteral("firm"),
+                           {picker(QStringLiteral("firm"))
+                                .as([](const QString& name, QWidget* page) { return new house_code_picker(name, QStringLiteral("i_org"), page); })
+                                .no_description()
+                                .into(firm_picker),
+                            widget([this](QWidget*) -> QWidget* { return firm_picker->description_box; }).stretch(1)}),
+                       picker(QStringLiteral("field")), picker(QStringLiteral("pool")), text(QStringLiteral("text")),
+                       picker(QStringLiteral("delete")), stamps()}));
     connect(org, &QComboBox::currentTextChanged, firm_picker, [this] { firm_picker->org_changed(); });
-    build.add_picker(page, QStringLiteral("field"));
-    build.add_picker(page, QStringLiteral("pool"));
-    build.add_text(page, QStringLiteral("text"));
-    build.add_picker(page, QStringLiteral("delete"));
-    build.add_record_info(page);
     set_designed_size(640, 460);
 }
 

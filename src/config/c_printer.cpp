@@ -51,26 +51,22 @@ c_printer::c_printer(QWidget* parent)
     build.add_column(QStringLiteral("printerpos"));
     build.add_column(QStringLiteral("descript"));
 
-    auto* line = new QHBoxLayout;
-    line->addWidget(new nelvprompt(QStringLiteral("sessionrule"), list_page()));
-    session_line_ = new QLabel(list_page());
-    session_line_->setObjectName(QStringLiteral("d_sessionrule"));
-    session_line_->setTextFormat(Qt::PlainText);  // printer names come from the system
-    line->addWidget(session_line_, 1);
-    static_cast<QVBoxLayout*>(list_page()->layout())->addLayout(line);
+    using namespace forms;
+    // below the list: the rule the session prints by
+    build.place(*list_page()->layout(), *list_page(),
+                row(QStringLiteral("sessionrule"), {widget([this](QWidget* page) -> QWidget* {
+                                                        session_line_ = new QLabel(page);
+                                                        session_line_->setObjectName(QStringLiteral("d_sessionrule"));
+                                                        session_line_->setTextFormat(Qt::PlainText);  // printer names come from the system
+                                                        return session_line_;
+                                                    }).stretch(1)}));
 
-    QFormLayout* page = build.add_page(QStringLiteral("Page2"));
-    build.add_text(page, QStringLiteral("pmachine"));
-    build.add_text(page, QStringLiteral("pterminal"));
-    build.add_text(page, QStringLiteral("pwinuser"));
-    build.add_text(page, QStringLiteral("usercode"));
-    build.add_text(page, QStringLiteral("porder"));
     auto* pick = new nelvcmdbutton(QStringLiteral("i_printerb"));
     auto* pick_pos = new nelvcmdbutton(QStringLiteral("i_printerposb"));
-    build.add_text(page, QStringLiteral("printer"), true, nullptr, pick);
-    build.add_text(page, QStringLiteral("printerpos"), true, nullptr, pick_pos);
-    build.add_text(page, QStringLiteral("descript"));
-    build.add_record_info(page);
+    build.page(QStringLiteral("Page2"),
+               column({text(QStringLiteral("pmachine")), text(QStringLiteral("pterminal")), text(QStringLiteral("pwinuser")),
+                       text(QStringLiteral("usercode")), text(QStringLiteral("porder")), text(QStringLiteral("printer")).beside(pick),
+                       text(QStringLiteral("printerpos")).beside(pick_pos), text(QStringLiteral("descript")), stamps()}));
     connect(pick, &QPushButton::clicked, this, [this] { printer_button(QStringLiteral("i_printer")); });
     connect(pick_pos, &QPushButton::clicked, this, [this] { printer_button(QStringLiteral("i_printerpos")); });
 

@@ -76,50 +76,44 @@ c_user::c_user(framework::user_replication* mirror, QWidget* parent)
     build.add_column(QStringLiteral("cdate"));
     build.add_column(QStringLiteral("wdate"));
 
-    QFormLayout* user = build.add_page(QStringLiteral("Page2"));
-    build.add_text(user, QStringLiteral("usercode"));
-    build.add_text(user, QStringLiteral("username"));
-    passwd_ = build.add_text(user, QStringLiteral("passwd"), false);
+    using namespace forms;
+    const auto checks = [](std::vector<page_item>& rows, std::initializer_list<const char*> fields) {
+        for (const char* f : fields)
+            rows.push_back(check(QString::fromLatin1(f)));
+    };
+    std::vector<page_item> user{forms::text(QStringLiteral("usercode")), forms::text(QStringLiteral("username")),
+                                forms::text(QStringLiteral("passwd")).unbound().into(passwd_), picker(QStringLiteral("seclevel")),
+                                picker(QStringLiteral("u_void")), picker(QStringLiteral("u_access")), picker(QStringLiteral("u_possafe")),
+                                check(QStringLiteral("autodates")), make<nelvprompt>(QStringLiteral("rights"))};
+    for (int i = 1; i <= 8; ++i)
+        user.push_back(check(QStringLiteral("rights%1").arg(i, 2, 10, QLatin1Char('0'))));
+    checks(user, {"msgspool", "userown", "userchio", "r_firm"});
+    user.push_back(forms::text(QStringLiteral("number")));
+    build.page(QStringLiteral("Page2"), column(std::move(user)));
     passwd_->setEchoMode(QLineEdit::Password);
     passwd_->setMaxLength(10);
-    build.add_picker(user, QStringLiteral("seclevel"));
-    build.add_picker(user, QStringLiteral("u_void"));
-    build.add_picker(user, QStringLiteral("u_access"));
-    build.add_picker(user, QStringLiteral("u_possafe"));
-    build.add_check(user, QStringLiteral("autodates"));
-    user->addRow(new nelvprompt(QStringLiteral("rights"), user->parentWidget()));
-    for (int i = 1; i <= 8; ++i)
-        build.add_check(user, QStringLiteral("rights%1").arg(i, 2, 10, QLatin1Char('0')));
-    for (const char* f : {"msgspool", "userown", "userchio", "r_firm"})
-        build.add_check(user, QString::fromLatin1(f));
-    build.add_text(user, QStringLiteral("number"));
 
-    QFormLayout* settings = build.add_page(QStringLiteral("Page3"));
-    const auto shown_code = [this](QFormLayout* page, const QString& name) {
-        auto* b = new nelvtextbox(name, page->parentWidget(), edited_alias() + QStringLiteral(".usercode"));
-        b->setEnabled(false);  // not an input: shown on every page, never edited there
-        build.add_row(page, QStringLiteral("usercode"), b);
+    // the user's code shown on every page, never edited there
+    const auto shown_code = [](const QString& name) {
+        return forms::text(QStringLiteral("usercode")).named(name).then([](QWidget* w) { w->setEnabled(false); });
     };
-    shown_code(settings, QStringLiteral("usercode3"));
-    build.add_picker(settings, QStringLiteral("org"));
-    house_ = new QLabel(settings->parentWidget());
+    house_ = new QLabel;
     house_->setObjectName(QStringLiteral("d_firm"));
     house_->setTextFormat(Qt::PlainText);
     house_->setMinimumWidth(220);
-    build.add_text(settings, QStringLiteral("firm"), true, nullptr, house_);
+    std::vector<page_item> settings{shown_code(QStringLiteral("usercode3")), picker(QStringLiteral("org")),
+                                    forms::text(QStringLiteral("firm")).beside(house_)};
     for (const char* f : {"pos", "u_pay", "language"})
-        build.add_picker(settings, QString::fromLatin1(f));
-    for (const char* f : {"aroom", "aoptim", "aroomplan", "resercash", "nodragdrop"})
-        build.add_check(settings, QString::fromLatin1(f));
-    build.add_record_info(settings);
+        settings.push_back(picker(QString::fromLatin1(f)));
+    checks(settings, {"aroom", "aoptim", "aroomplan", "resercash", "nodragdrop"});
+    settings.push_back(stamps());
+    build.page(QStringLiteral("Page3"), column(std::move(settings)));
 
-    QFormLayout* limits = build.add_page(QStringLiteral("Page4"));
-    shown_code(limits, QStringLiteral("usercode4"));
-    nelvtextbox* unit = build.add_text(limits, QStringLiteral("unit"));
+    nelvtextbox* unit = nullptr;
+    build.page(QStringLiteral("Page4"), column({shown_code(QStringLiteral("usercode4")), forms::text(QStringLiteral("unit")).into(unit),
+                                               memo(QStringLiteral("limitfirm")), memo(QStringLiteral("limitpath"))}));
     if (!admin_.unit.isEmpty())
         unit->disabled = true;  // an administrator of a unit cannot move users out of it
-    build.add_memo(limits, QStringLiteral("limitfirm"));
-    build.add_memo(limits, QStringLiteral("limitpath"));
 
     db::cursor& c = *cursor(edited_alias());
     bar->hooks.filldefault = [this, &c] { c.replace(QStringLiteral("unit"), admin_.unit); };

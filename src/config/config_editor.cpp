@@ -1,7 +1,5 @@
 #include "config/config_editor.h"
 
-#include <QVBoxLayout>
-
 #include "config/custom_package.h"
 #include "framework/globals.h"
 #include "framework/forms/nelvbtns.h"
@@ -38,18 +36,14 @@ config_editor::config_editor(const QString& name, const tables& t, QWidget* pare
     KeyCheck = t.keycheck;
     session().select(t.alias);
 
-    auto* layout = new QVBoxLayout(this);
-    auto* list = new QWidget;
-    list->setObjectName(QStringLiteral("Page1"));
-    pages->addTab(list, QStringLiteral("Page1"));
-    auto* list_layout = new QVBoxLayout(list);
-    grid = new nelvgrid(QStringLiteral("NelvGrid1"), t.alias, list);
-    list_layout->addWidget(grid);
+    using namespace forms;
+    build.page(QStringLiteral("Page1"), stack({widget([this, &t](QWidget* list) -> QWidget* {
+                   return grid = new nelvgrid(QStringLiteral("NelvGrid1"), t.alias, list);
+               })}));
     build.set_grid(grid);
-    layout->addWidget(pages, 1);
     bar = new nelvbtns(*this);
     bar->alias = t.alias;
-    layout->addWidget(bar);
+    build.place(*this, stack({fill(pages), widget(bar)}));
 }
 
 db::cursor& config_editor::open_child(const QString& table, const QString& alias, const QString& order)

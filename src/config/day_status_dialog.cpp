@@ -1,16 +1,12 @@
 #include "config/day_status_dialog.h"
 
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QScreen>
-#include <QVBoxLayout>
 
 #include "engines/day_status.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
-#include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
 #include "platform/db/error.h"
@@ -26,32 +22,26 @@ day_status_dialog::day_status_dialog(const QString& name, const xbase::date& day
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
 
-    auto* layout = new QVBoxLayout(this);
-    auto* dates = new QFormLayout;
-    i_date1 = new nelvtextbox(QStringLiteral("i_date1"), this);
-    i_date1->value_kind = xbase::kind::date;
-    i_date1->calendar_enabled = false;
-    i_date1->setReadOnly(true);
-    i_date1->setFocusPolicy(Qt::NoFocus);
-    i_date1->set_value(xbase::value(day_));
-    dates->addRow(new nelvprompt(QStringLiteral("date1"), this), i_date1);
-    i_date2 = new nelvtextbox(QStringLiteral("i_date2"), this);
-    i_date2->value_kind = xbase::kind::date;
-    i_date2->set_value(xbase::value(day_));
-    dates->addRow(new nelvprompt(QStringLiteral("date2"), this), i_date2);
-    i_date2->setMaximumWidth(150);
-    i_date1->setMaximumWidth(150);
-    layout->addLayout(dates);
+    using namespace forms;
+    // the dates, unbound: the dialog reads them; the first is shown only
+    const auto date = [this](const char* name, bool shown_only) {
+        return text(QString::fromLatin1(name)).unbound().width(150).then([this, shown_only](QWidget* w) {
+            auto* b = static_cast<nelvtextbox*>(w);
+            b->value_kind = xbase::kind::date;
+            if (shown_only) {
+                b->calendar_enabled = false;
+                b->setReadOnly(true);
+                b->setFocusPolicy(Qt::NoFocus);
+            }
+            b->set_value(xbase::value(day_));
+        });
+    };
+    build_.place(*this, stack({column({date("date1", true).into(i_date1), date("date2", false).into(i_date2)}),
+                               buttons({make<nelvcmdbutton>(QStringLiteral("cmdSave")).into(cmdSave),
+                                        make<nelvcmdbutton>(QStringLiteral("cmdCancel")).into(cmdCancel)})}));
     // the dialog's own inputs line up under the dates
-    rows = dates;
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cmdSave = new nelvcmdbutton(QStringLiteral("cmdSave"), this);
-    cmdCancel = new nelvcmdbutton(QStringLiteral("cmdCancel"), this);
+    rows = build_.last_column();
     cmdSave->setDefault(true);
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdCancel);
-    layout->addLayout(buttons);
     connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cancel(); });
 }

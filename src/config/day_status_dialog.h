@@ -6,6 +6,7 @@
 // could not be stored (nothing is then written, the dialog stays open).
 #pragma once
 
+#include "framework/forms/form_builder.h"
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/date.h"
 
@@ -38,7 +39,9 @@ public:
     bool saved() const { return saved_; }
 
 protected:
-    // The rows of the dialog's own inputs, between the dates and the buttons.
+    // The dialog's builder (no table: its inputs are read by the dialog) and the rows of its
+    // own inputs, between the dates and the buttons (build.add_rows).
+    forms::form_builder build_{*this, nullptr, QString()};
     QFormLayout* rows = nullptr;
     // Writes the range [first, last] (throws db::error).
     virtual void write(const xbase::date& first, const xbase::date& last) = 0;

@@ -3,15 +3,13 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QVBoxLayout>
 
 #include "framework/forms/combo_list_target.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvgrid.h"
-#include "framework/forms/nelvprompt.h"
+#include "framework/forms/form_builder.h"
 #include "framework/globals.h"
 #include "framework/house_access.h"
 #include "platform/db/cursor.h"
@@ -71,17 +69,19 @@ m_firm::m_firm(const QString& org, const QString& firm, QWidget* parent) : nelvf
     w.set_order(QStringLiteral("firm"));
     session().select(w);
 
-    auto* layout = new QVBoxLayout(this);
-    auto* org_row = new QHBoxLayout;
-    org_row->addWidget(new nelvprompt(QStringLiteral("org"), this));
-    i_org = new QComboBox(this);
-    i_org->setObjectName(QStringLiteral("i_org"));
-    org_row->addWidget(i_org);
-    d_org = new nelvdescript(QStringLiteral("d_org"), this);
-    org_row->addWidget(d_org, 1);
-    layout->addLayout(org_row);
-
-    firmGrid = new nelvgrid(QStringLiteral("firmGrid"), list_alias, this);
+    using namespace forms;
+    form_builder(*this, nullptr, list_alias)
+        .place(*this, stack({row(QStringLiteral("org"), {widget([this](QWidget* host) -> QWidget* {
+                                                              i_org = new QComboBox(host);
+                                                              i_org->setObjectName(QStringLiteral("i_org"));
+                                                              return i_org;
+                                                          }),
+                                                          make<nelvdescript>(QStringLiteral("d_org")).stretch(1).into(d_org)}),
+                             widget([this](QWidget* host) -> QWidget* {
+                                 return firmGrid = new nelvgrid(QStringLiteral("firmGrid"), list_alias, host);
+                             }).stretch(1),
+                             buttons({make<nelvcmdbutton>(QStringLiteral("cmdOk")).into(cmdOk),
+                                      make<nelvcmdbutton>(QStringLiteral("cmdCancel")).into(cmdCancel)})}));
     firmGrid->add(QStringLiteral("Column1"), list_alias + QStringLiteral(".cmdsel"), 24);
     const char* fields[] = {"firm", "descript", "city", "address", "ordr"};
     const int widths[] = {50, 220, 140, 180, 120};
@@ -91,15 +91,6 @@ m_firm::m_firm(const QString& org, const QString& firm, QWidget* parent) : nelvf
         c.cOrderTag = QLatin1String(sort_tags[i]);
         c.upper = true;
     }
-    layout->addWidget(firmGrid, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cmdOk = new nelvcmdbutton(QStringLiteral("cmdOk"), this);
-    cmdCancel = new nelvcmdbutton(QStringLiteral("cmdCancel"), this);
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdCancel);
-    layout->addLayout(buttons);
     cmdOk->setDefault(true);
 
     connect(i_org, &QComboBox::activated, this, [this] { org_changed(code_of(i_org)); });

@@ -1,6 +1,5 @@
 #include "config/m_rstatus1.h"
 
-#include <QFormLayout>
 #include <QKeyEvent>
 
 #include "engines/day_status.h"
@@ -16,10 +15,8 @@ namespace config {
 m_rstatus1::m_rstatus1(const xbase::date& day, const QString& orgfirm, QWidget* parent)
     : day_status_dialog(QStringLiteral("m_rstatus1"), day, orgfirm, parent)
 {
-    i_text = new nelveditbox(QStringLiteral("i_text"), this);
-    i_text->setMinimumHeight(72);
+    build_.add_rows(*rows, *this, {forms::memo(QStringLiteral("text")).unbound().height(72).into(i_text)});
     i_text->installEventFilter(this);
-    rows->addRow(new nelvprompt(QStringLiteral("text"), this), i_text);
     // a typed note is at most 240 characters
     connect(i_text, &QPlainTextEdit::textChanged, this, [this] {
         const QString t = i_text->toPlainText();
@@ -31,7 +28,7 @@ m_rstatus1::m_rstatus1(const xbase::date& day, const QString& orgfirm, QWidget* 
     });
     append = new nelvprompt(QStringLiteral("append"), this);
     i_append = new nelvcheckbox(QStringLiteral("i_append"), this);
-    rows->addRow(append, i_append);
+    build_.add_rows(*rows, *this, {forms::row(append, {forms::widget(i_append)})});
     connect(i_date2, &QLineEdit::textChanged, this, [this] { refreshappend(); });
     set_designed_size(460, 260);
 }

@@ -27,12 +27,10 @@ public:
 m_rstatus2::m_rstatus2(const xbase::date& day, const QString& room_code, const QString& orgfirm, QWidget* parent)
     : day_status_dialog(QStringLiteral("m_rstatus2"), day, orgfirm, parent), room(xbase::padr(room_code, 9))
 {
-    i_sex = new gender_box(QStringLiteral("i_sex"), this);
-    d_sex = new nelvdescript(QStringLiteral("d_sex"), this);
-    auto* line = new QHBoxLayout;
-    line->addWidget(i_sex);
-    line->addWidget(d_sex, 1);
-    rows->addRow(new nelvprompt(QStringLiteral("sex"), this), line);
+    nelvcombobox* sex = nullptr;
+    build_.add_rows(*rows, *this, {forms::picker(QStringLiteral("sex")).unbound().as<gender_box>().into(sex)});
+    i_sex = sex;
+    d_sex = findChild<nelvdescript*>(QStringLiteral("d_sex"));
     connect(i_sex, &QComboBox::currentTextChanged, this, [this] { d_sex->set_value(xbase::value(i_sex->description())); });
     set_designed_size(420, 200);
 }

@@ -1,6 +1,5 @@
 #include "config/s_closed.h"
 
-#include "config/house_keys.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvingrid.h"
 #include "framework/forms/nelvtextbox.h"
@@ -20,17 +19,13 @@ s_closed::s_closed(QWidget* parent)
     build.add_column(QStringLiteral("descript"));
     build.add_stamp_columns();
 
-    QFormLayout* page = build.add_page(QStringLiteral("Page2"));
-    add_house_keys(*this, page->parentWidget());
-    nelvtextbox* from = build.add_text(page, QStringLiteral("dfrom"));
-    from->setMaximumWidth(150);
-    // the first closed night is the key after the house, written as yyyymmdd
-    from->keyfield = true;
-    from->keylength = 999;
-    build.add_text(page, QStringLiteral("dto"))->setMaximumWidth(150);
-    build.add_text(page, QStringLiteral("descript"));
-    build.add_check(page, QStringLiteral("opencroom"));
-    build.add_record_info(page);
+    using namespace forms;
+    // the house's key comes from the form's house; the first closed night is the key after
+    // it, written as yyyymmdd
+    build.page(QStringLiteral("Page2"),
+               column({keys({QStringLiteral("org"), QStringLiteral("firm")}), text(QStringLiteral("dfrom")).width(150),
+                       text(QStringLiteral("dto")).width(150), text(QStringLiteral("descript")), check(QStringLiteral("opencroom")),
+                       stamps()}));
     set_designed_size(560, 380);
 }
 

@@ -7,7 +7,6 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
-#include "config/with_rules.h"
 #include "framework/forms/i_article.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcheckbox.h"
@@ -18,7 +17,6 @@
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvrecordinfo.h"
-#include "framework/forms/nelvspinner.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/messages.h"
 #include "framework/globals.h"
@@ -32,9 +30,6 @@ namespace config {
 namespace {
 
 const QString house = QStringLiteral("s_firm");
-
-using rule_picker = with_rules<nelvcombobox>;
-using rule_box = with_rules<nelvtextbox>;
 
 bool administrator()
 {
@@ -52,6 +47,7 @@ s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house
     build.add_column(QStringLiteral("firm"), QStringLiteral("firm"));
     build.add_column(QStringLiteral("descript"));
 
+    using namespace forms;
     // the house's name above the inputs of a page
     const auto heading = [this] {
         auto* h = new nelvdescript(QStringLiteral("d_house%1").arg(pages->count() + 1));
@@ -61,172 +57,174 @@ s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house
         headers_.push_back(h);
         return h;
     };
-    const auto columns = [this, heading](const QString& caption, bool header) {
-        return build.add_two_column_page(caption, header ? heading() : nullptr);
+    const auto texts = [](std::vector<page_item>& rows, const QStringList& fields) {
+        for (const QString& f : fields)
+            rows.push_back(forms::text(f));
     };
-    const auto picker = [this](QFormLayout* p, const QString& field) {
-        auto* b = new rule_picker(QStringLiteral("i_") + field, p->parentWidget());
-        build.add_picker(p, field, b);
-        return b;
+    const auto pickers = [](std::vector<page_item>& rows, const QStringList& fields) {
+        for (const QString& f : fields)
+            rows.push_back(picker(f));
     };
-    const auto box = [this](QFormLayout* p, const QString& field) {
-        auto* b = new rule_box(QStringLiteral("i_") + field, p->parentWidget());
-        build.add_text(p, field, true, b);
-        return b;
-    };
-    const auto check = [this](QFormLayout* p, const QString& field) { build.add_check(p, field); };
-    const auto spinner = [this](QFormLayout* p, const QString& field) {
-        QWidget* w = p->parentWidget();
-        auto* s = new nelvspinner(QStringLiteral("i_") + field, w, house + u'.' + field);
-        s->setDecimals(0);
-        s->setRange(0, 999);
-        s->setMaximumWidth(90);
-        build.add_row(p, field, s);
+    const auto numbered = [](const QString& pattern, int from, int to) {
+        QStringList out;
+        for (int i = from; i <= to; ++i)
+            out << pattern.arg(i, 2, 10, QLatin1Char('0'));
+        return out;
     };
 
     // 2: key and house mode
-    forms::form_builder::two_columns p = columns(QStringLiteral("Page2"), false);
-    rule_picker* i_org = picker(p.left, QStringLiteral("org"));
-    i_org->after_valid = [this] { org_left(); };
-    rule_box* i_firm = box(p.left, QStringLiteral("firm"));
-    i_firm->after_valid = [this] { firm_left(); };
-    box(p.left, QStringLiteral("descript"));
-    box(p.left, QStringLiteral("quota_no"));
-    rule_picker* i_housetype = picker(p.left, QStringLiteral("housetype"));
-    i_housetype->after_valid = [this] { housetype_left(); };
+    std::vector<page_item> left{picker(QStringLiteral("org")).valid([this] { org_left(); }),
+                                forms::text(QStringLiteral("firm")).valid([this] { firm_left(); }), forms::text(QStringLiteral("descript")),
+                                forms::text(QStringLiteral("quota_no")),
+                                picker(QStringLiteral("housetype")).valid([this] { housetype_left(); }),
+                                check(QStringLiteral("st_allroom"))};
+    std::vector<page_item> right;
+    pickers(right, {QStringLiteral("term_st"), QStringLiteral("bookroom"), QStringLiteral("autorefr"), QStringLiteral("quota_st"),
+                    QStringLiteral("st_spare"), QStringLiteral("hostelbedc"), QStringLiteral("searchg"), QStringLiteral("match2st"),
+                    QStringLiteral("matchdef"), QStringLiteral("showgender")});
+    build.page(QStringLiteral("Page2"), columns(column(std::move(left)), column(std::move(right))));
     // the type's name is what the user reads: room for it beside the ten-character code
     if (auto* d = findChild<QWidget*>(QStringLiteral("d_housetype")))
         d->setMinimumWidth(160);
-    check(p.left, QStringLiteral("st_allroom"));
-    for (const char* f : {"term_st", "bookroom", "autorefr", "quota_st", "st_spare"})
-        picker(p.right, QString::fromLatin1(f));
-    for (const char* f : {"hostelbedc", "searchg", "match2st", "matchdef", "showgender"})
-        picker(p.right, QString::fromLatin1(f));
 
     // 3: address and contact
-    p = columns(QStringLiteral("Page3"), true);
-    for (const char* f : {"addr1", "addr2", "addr3", "addr4", "person1", "person2", "phone"})
-        box(p.left, QString::fromLatin1(f));
-    for (const char* f : {"fax", "email", "bank", "bankcode", "account", "enveloppe"})
-        box(p.right, QString::fromLatin1(f));
+    left.clear();
+    right.clear();
+    texts(left, {QStringLiteral("addr1"), QStringLiteral("addr2"), QStringLiteral("addr3"), QStringLiteral("addr4"),
+                 QStringLiteral("person1"), QStringLiteral("person2"), QStringLiteral("phone")});
+    texts(right, {QStringLiteral("fax"), QStringLiteral("email"), QStringLiteral("bank"), QStringLiteral("bankcode"),
+                  QStringLiteral("account"), QStringLiteral("enveloppe")});
+    build.page(QStringLiteral("Page3"), columns(column(std::move(left)), column(std::move(right))), heading());
 
     // 4: limits, guest file, articles, child categories
-    p = columns(QStringLiteral("Page4"), true);
+    left.clear();
+    right.clear();
     for (const char* f : {"showf_rt", "showf_r", "showf_b"})
-        spinner(p.left, QString::fromLatin1(f));
-    orgc_ = picker(p.left, QStringLiteral("orgc"));
-    static_cast<rule_picker*>(orgc_)->after_valid = [this] { orgc_left(); };
-    auto* firmc = new rule_picker(QStringLiteral("i_firmc"), p.left->parentWidget());
-    firmc_ = firmc;
-    firmc->after_refresh = [this] { fill_guest_file_houses(); };
-    firmc->after_valid = [this] { refresh_names(); };
-    build.add_picker(p.left, QStringLiteral("firmc"), firmc);
+        left.push_back(count(QString::fromLatin1(f)).blank_zero(false).width(90));
+    left.push_back(picker(QStringLiteral("orgc")).valid([this] { orgc_left(); }).into(orgc_));
+    left.push_back(picker(QStringLiteral("firmc"))
+                       .refreshed([this] { fill_guest_file_houses(); })
+                       .valid([this] { refresh_names(); })
+                       .into(firmc_));
     for (int i = 1; i <= 7; ++i)
-        box(p.left, QStringLiteral("childc%1").arg(i));
+        left.push_back(forms::text(QStringLiteral("childc%1").arg(i)));
     // the list order of the article pickers: by number or by match code
-    auto* cmdorderar = new nelvcmdbutton(QStringLiteral("cmdorderar"), p.right->parentWidget());
-    cmdorderar->setFocusPolicy(Qt::NoFocus);
-    cmdorderar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    p.right->addRow(QString(), cmdorderar);
-    connect(cmdorderar, &QPushButton::clicked, this, [this] { toggle_article_order(); });
+    nelvcmdbutton* cmdorderar = nullptr;
+    right.push_back(make<nelvcmdbutton>(QStringLiteral("cmdorderar")).indented().into(cmdorderar).then([](QWidget* b) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }));
     QStringList article_fields{QStringLiteral("article"), QStringLiteral("ltax")};
     for (int i = 1; i <= 7; ++i)
         article_fields << QStringLiteral("ltax%1").arg(i);
-    for (const QString& f : article_fields) {
-        QWidget* w = p.right->parentWidget();
-        auto* b = new rule_box(QStringLiteral("i_") + f, w, house + u'.' + f);
-        b->setMaximumWidth(80);
-        auto* pick = new i_article(f == QLatin1String("article") ? QStringLiteral("i_article1") : QStringLiteral("i_") + f + QStringLiteral("_2"), w);
-        pick->setFixedWidth(110);
-        auto* name = new nelvdescript(QStringLiteral("d_") + f, w);
-        auto* row = new QHBoxLayout;
-        row->addWidget(b);
-        row->addWidget(pick);
-        row->addWidget(name, 1);
-        build.add_row(p.right, f, row);
-        b->after_valid = [this, f, b] { article_left(f, b->text()); };
-        connect(pick, &QComboBox::activated, this, [this, f, pick] { article_left(f, pick->article()); });
-        articles_.push_back({f, b, pick, name});
+    struct made_article {
+        nelvtextbox* box = nullptr;
+        i_article* pick = nullptr;
+        nelvdescript* name = nullptr;
+    };
+    std::vector<made_article> made(size_t(article_fields.size()));
+    for (qsizetype n = 0; n < article_fields.size(); ++n) {
+        const QString& f = article_fields[n];
+        made_article& m = made[size_t(n)];
+        right.push_back(forms::row(f, {forms::text(f).width(80).into(m.box),
+                                make<i_article>(f == QLatin1String("article") ? QStringLiteral("i_article1") : QStringLiteral("i_") + f + QStringLiteral("_2"))
+                                    .fixed_width(110)
+                                    .into(m.pick),
+                                make<nelvdescript>(QStringLiteral("d_") + f).stretch(1).into(m.name)}));
+    }
+    build.page(QStringLiteral("Page4"), columns(column(std::move(left)), column(std::move(right))), heading());
+    connect(cmdorderar, &QPushButton::clicked, this, [this] { toggle_article_order(); });
+    for (qsizetype n = 0; n < article_fields.size(); ++n) {
+        const QString f = article_fields[n];
+        const made_article m = made[size_t(n)];
+        auto* b = static_cast<hooked<nelvtextbox>*>(m.box);
+        b->on_valid = [this, f, b] { article_left(f, b->text()); };
+        connect(m.pick, &QComboBox::activated, this, [this, f, pick = m.pick] { article_left(f, pick->article()); });
+        articles_.push_back({f, m.box, m.pick, m.name});
     }
 
     // 5: free fields
-    p = columns(QStringLiteral("Page5"), true);
-    for (int i = 1; i <= 6; ++i)
-        box(p.left, QStringLiteral("fuser%1").arg(i, 2, 10, QLatin1Char('0')));
-    for (int i = 7; i <= 12; ++i)
-        box(p.right, QStringLiteral("fuser%1").arg(i, 2, 10, QLatin1Char('0')));
-    p.right->addRow(new nelvrecordinfo(p.right->parentWidget(), house));
+    left.clear();
+    right.clear();
+    texts(left, numbered(QStringLiteral("fuser%1"), 1, 6));
+    texts(right, numbered(QStringLiteral("fuser%1"), 7, 12));
+    right.push_back(stamps());
+    build.page(QStringLiteral("Page5"), columns(column(std::move(left)), column(std::move(right))), heading());
 
     // 6: texts
-    QFormLayout* texts = build.add_page(QStringLiteral("Page6"), heading());
+    std::vector<page_item> memos;
     for (int i = 1; i <= 5; ++i)
-        build.add_memo(texts, QStringLiteral("text%1").arg(i))->setMinimumHeight(56);
+        memos.push_back(memo(QStringLiteral("text%1").arg(i)).height(56));
+    build.page(QStringLiteral("Page6"), column(std::move(memos)), heading());
 
     // 7: terms
-    p = columns(QStringLiteral("Page7"), true);
-    box(p.left, QStringLiteral("termd"));
-    const auto count = [&](QFormLayout* column, const char* f, bool empty_zero) {
-        rule_box* b = box(column, QString::fromLatin1(f));
-        b->setMaximumWidth(80);
-        // day and week counts read empty while they are 0
+    left.clear();
+    right.clear();
+    // day and week counts read empty while they are 0
+    const auto count_box = [](const char* f, bool empty_zero) {
+        page_item b = forms::text(QString::fromLatin1(f)).width(80);
         if (empty_zero)
-            b->after_refresh = [b] {
-                if (b->text().trimmed() == QLatin1String("0"))
-                    b->clear();
-            };
+            b.then([](QWidget* w) {
+                auto* box = static_cast<hooked<nelvtextbox>*>(w);
+                box->on_refreshed = [box] {
+                    if (box->text().trimmed() == QLatin1String("0"))
+                        box->clear();
+                };
+            });
+        return b;
     };
+    left.push_back(forms::text(QStringLiteral("termd")));
     for (const char* f : {"termpinad1", "termpinad2", "termpinad3"})
-        count(p.left, f, false);
+        left.push_back(count_box(f, false));
     for (const char* f : {"tpinad1d", "tpinad2d", "tpinad3d", "confd"})
-        count(p.left, f, true);
-    count(p.left, "reminddays", false);
+        left.push_back(count_box(f, true));
+    left.push_back(count_box("reminddays", false));
     for (const char* f : {"cancelw", "canceld", "canceld1", "canceld2", "canceld3"})
-        count(p.right, f, true);
+        right.push_back(count_box(f, true));
     for (const char* f : {"cancelp1", "cancelp2", "cancelp3"})
-        count(p.right, f, false);
+        right.push_back(count_box(f, false));
     for (const char* f : {"expired", "expired2", "original"})
-        count(p.right, f, true);
+        right.push_back(count_box(f, true));
+    build.page(QStringLiteral("Page7"), columns(column(std::move(left)), column(std::move(right))), heading());
 
     // 8: neighbouring houses, times, entry mode
-    p = columns(QStringLiteral("Page8"), true);
+    left.clear();
+    right.clear();
     for (int i = 1; i <= 4; ++i)
         for (const char* f : {"nbname", "nbzip", "nbcity", "nbtel"})
-            box(i <= 2 ? p.left : p.right, QString::fromLatin1(f) + QString::number(i));
+            (i <= 2 ? left : right).push_back(forms::text(QString::fromLatin1(f) + QString::number(i)));
     for (int i = 1; i <= 5; ++i)
-        picker(p.left, QStringLiteral("fuser2%1").arg(i));
-    for (const auto& [hour, minute] : {std::pair{"checkinh", "checkinm"}, std::pair{"checkouth", "checkoutm"}}) {
-        QWidget* w = p.right->parentWidget();
-        auto* h = new rule_box(QStringLiteral("i_") + QLatin1String(hour), w, house + u'.' + QLatin1String(hour));
-        auto* m = new rule_box(QStringLiteral("i_") + QLatin1String(minute), w, house + u'.' + QLatin1String(minute));
-        for (rule_box* b : {h, m}) {
-            b->setMaximumWidth(40);
-            // a time reads 15:00, not 15:0
-            b->after_refresh = [b] {
+        left.push_back(picker(QStringLiteral("fuser2%1").arg(i)));
+    // a time reads 15:00, not 15:0
+    const auto time_part = [](const char* f) {
+        return forms::text(QString::fromLatin1(f)).width(40).then([](QWidget* w) {
+            auto* box = static_cast<hooked<nelvtextbox>*>(w);
+            box->on_refreshed = [box] {
                 bool number = false;
-                const int v = b->text().trimmed().toInt(&number);
+                const int v = box->text().trimmed().toInt(&number);
                 if (number)
-                    b->setText(QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')));
+                    box->setText(QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')));
             };
-        }
-        auto* row = new QHBoxLayout;
-        row->addWidget(h);
-        row->addWidget(new QLabel(QStringLiteral(":"), w));
-        row->addWidget(m);
-        row->addStretch(1);
+        });
+    };
+    for (const auto& [hour, minute] : {std::pair{"checkinh", "checkinm"}, std::pair{"checkouth", "checkoutm"}}) {
         // the hour's prompt governs the minute input too
-        auto* prompt = new nelvprompt(QLatin1String(hour), w);
+        auto* prompt = new nelvprompt(QLatin1String(hour));
         prompt->secondprops = QStringLiteral("i_") + QLatin1String(minute);
-        p.right->addRow(prompt, row);
+        right.push_back(forms::row(prompt, {time_part(hour), widget(new QLabel(QStringLiteral(":"))), time_part(minute), stretch()}));
     }
-    check(p.right, QStringLiteral("st_expert"));
+    right.push_back(check(QStringLiteral("st_expert")));
+    build.page(QStringLiteral("Page8"), columns(column(std::move(left)), column(std::move(right))), heading());
 
     // 9: colours, cash link, accounts, billing
-    p = columns(QStringLiteral("Page9"), true);
-    for (const char* f : {"colr", "colg", "colplan", "nelvpos_st", "hqinfo", "invno_st", "splitper"})
-        picker(p.left, QString::fromLatin1(f));
-    for (const char* f : {"account_p", "account_c", "account_ca", "account_s", "account_d", "splitdisc"})
-        picker(p.right, QString::fromLatin1(f));
-    box(p.right, QStringLiteral("billmark"));
+    left.clear();
+    right.clear();
+    pickers(left, {QStringLiteral("colr"), QStringLiteral("colg"), QStringLiteral("colplan"), QStringLiteral("nelvpos_st"),
+                   QStringLiteral("hqinfo"), QStringLiteral("invno_st"), QStringLiteral("splitper")});
+    pickers(right, {QStringLiteral("account_p"), QStringLiteral("account_c"), QStringLiteral("account_ca"), QStringLiteral("account_s"),
+                    QStringLiteral("account_d"), QStringLiteral("splitdisc")});
+    right.push_back(forms::text(QStringLiteral("billmark")));
+    build.page(QStringLiteral("Page9"), columns(column(std::move(left)), column(std::move(right))), heading());
 
     bar->hooks.addchildbefore = [this](const QString& mode) {
         // a copy takes its guest-file house from the key typed for it

@@ -1,11 +1,11 @@
 #include "config/s_room.h"
 
+#include <array>
+
 #include <QColorDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 
-#include "config/house_keys.h"
-#include "config/with_rules.h"
 #include "engines/room_master_check.h"
 #include "framework/forms/i_article.h"
 #include "framework/forms/messages.h"
@@ -17,7 +17,6 @@
 #include "framework/forms/nelveditbox.h"
 #include "framework/forms/nelvingrid.h"
 #include "framework/forms/nelvrecordinfo.h"
-#include "framework/forms/nelvspinner.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
@@ -30,23 +29,6 @@ namespace config {
 namespace {
 
 const QString rooms = QStringLiteral("s_room");
-
-using rule_picker = with_rules<nelvcombobox>;
-using rule_box = with_rules<nelvtextbox>;
-
-// Beds and spare beds: 0 to 99 whatever the field's width allows.
-class count_spinner : public nelvspinner {
-public:
-    using nelvspinner::nelvspinner;
-
-protected:
-    void on_refresh() override
-    {
-        nelvspinner::on_refresh();
-        setDecimals(0);
-        setRange(0, 99);
-    }
-};
 
 // A tick stored in a one-character text field: "Y" or blank.
 class flag_box : public nelvcheckbox {
@@ -94,90 +76,73 @@ s_room::s_room(QWidget* parent)
         build.add_column(QString::fromLatin1(f));
     build.add_stamp_columns();
 
+    using namespace forms;
     // 2: details
-    QFormLayout* p = build.add_page(QStringLiteral("Page2"));
-    QWidget* w = p->parentWidget();
-    add_house_keys(*this, w);
-    auto* room = new rule_box(QStringLiteral("i_room"), w);
-    build.add_text(p, QStringLiteral("room"), true, room);
-    room->after_valid = [this] { check_room(); };
-    for (const char* f : {"dfrom", "dto"})
-        build.add_text(p, QString::fromLatin1(f))->setMaximumWidth(150);
-    auto* type = new rule_picker(QStringLiteral("i_rtype"), w);
-    build.add_picker(p, QStringLiteral("rtype"), type);
-    type->after_valid = [this] { type_beds(); };
-    auto* beds = new count_spinner(QStringLiteral("i_bed"), w, rooms + QStringLiteral(".bed"));
-    beds->setMaximumWidth(90);
-    build.add_row(p, QStringLiteral("bed"), beds);
-    for (const char* f : {"building", "floor", "corridor", "supply"})
-        build.add_picker(p, QString::fromLatin1(f));
-    build.add_text(p, QStringLiteral("sanitary"));
-    build.add_text(p, QStringLiteral("descript"));
-    build.add_memo(p, QStringLiteral("rotext"))->setMinimumHeight(56);
-    build.add_record_info(p);
+    build.page(QStringLiteral("Page2"),
+               column({keys({QStringLiteral("org"), QStringLiteral("firm")}), forms::text(QStringLiteral("room")).valid([this] { check_room(); }),
+                       forms::text(QStringLiteral("dfrom")).width(150), forms::text(QStringLiteral("dto")).width(150),
+                       picker(QStringLiteral("rtype")).valid([this] { type_beds(); }),
+                       // beds and spare beds: 0 to 99 whatever the field's width allows
+                       count(QStringLiteral("bed")).top(99).blank_zero(false).width(90), picker(QStringLiteral("building")),
+                       picker(QStringLiteral("floor")), picker(QStringLiteral("corridor")), picker(QStringLiteral("supply")),
+                       forms::text(QStringLiteral("sanitary")), forms::text(QStringLiteral("descript")), memo(QStringLiteral("rotext")).height(56),
+                       stamps()}));
 
     // 3: further data and room articles
-    QFormLayout* q = build.add_page(QStringLiteral("Page3"));
-    QWidget* l = q->parentWidget();
-    auto* shown = new nelvtextbox(QStringLiteral("x_room"), l, rooms + QStringLiteral(".room"));
-    shown->setEnabled(false);
-    shown->setMaximumWidth(150);
-    build.add_row(q, QStringLiteral("room"), shown);
-    build.add_text(q, QStringLiteral("card_room"))->setMaximumWidth(150);
-    auto* colour = new nelvcmdbutton(QStringLiteral("i_button_b"), l);
-    swatch_ = new QFrame(l);
-    swatch_->setObjectName(QStringLiteral("d_bgcolor"));
-    swatch_->setEnabled(false);
-    swatch_->setFrameShape(QFrame::Box);
-    swatch_->setMinimumSize(48, 22);
-    swatch_->setAutoFillBackground(true);
-    auto* colour_row = new QHBoxLayout;
-    colour_row->addWidget(colour);
-    colour_row->addWidget(swatch_);
-    colour_row->addStretch(1);
-    build.add_row(q, QStringLiteral("bgcolor"), colour_row);
+    nelvcmdbutton* colour = nullptr;
+    nelvcmdbutton* cmdorderar = nullptr;
+    std::vector<page_item> further{
+        forms::text(QStringLiteral("room")).named(QStringLiteral("x_room")).width(150).then([](QWidget* w) { w->setEnabled(false); }),
+        forms::text(QStringLiteral("card_room")).width(150),
+        forms::row(QStringLiteral("bgcolor"), {make<nelvcmdbutton>(QStringLiteral("i_button_b")).into(colour),
+                                        widget([this](QWidget* page) -> QWidget* {
+                                            swatch_ = new QFrame(page);
+                                            swatch_->setObjectName(QStringLiteral("d_bgcolor"));
+                                            swatch_->setEnabled(false);
+                                            swatch_->setFrameShape(QFrame::Box);
+                                            swatch_->setMinimumSize(48, 22);
+                                            swatch_->setAutoFillBackground(true);
+                                            return swatch_;
+                                        }),
+                                        stretch()}),
+        count(QStringLiteral("sparebed")).top(99).blank_zero(false).width(90),
+        check(QStringLiteral("fill")),
+        check(QStringLiteral("articlert")).as<flag_box>(),
+        forms::text(QStringLiteral("bednames")),
+        forms::text(QStringLiteral("rouser")),
+        make<nelvcmdbutton>(QStringLiteral("cmdorderar")).indented().into(cmdorderar).then([](QWidget* b) {
+            b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        })};
+    struct made_article {
+        nelvtextbox* box = nullptr;
+        i_article* pick = nullptr;
+        nelvdescript* name = nullptr;
+        nelvdescript* price = nullptr;
+    };
+    std::array<made_article, 4> made;
+    const char* article_fields[] = {"article", "articlen", "articlepr", "articler"};
+    for (int n = 0; n < 4; ++n) {
+        const QString field = QString::fromLatin1(article_fields[n]);
+        further.push_back(forms::row(field, {forms::text(field).width(90).valid([this] { refresh_articles(); }).into(made[n].box),
+                                      make<i_article>(QStringLiteral("i_") + field + QStringLiteral("1")).fixed_width(150).into(made[n].pick),
+                                      make<nelvdescript>(QStringLiteral("d_") + field).stretch(1).into(made[n].name),
+                                      make<nelvdescript>(QStringLiteral("d_price%1").arg(n + 1)).fixed_width(90).into(made[n].price)}));
+    }
+    further.push_back(stamps());
+    build.page(QStringLiteral("Page3"), column(std::move(further)));
     connect(colour, &QPushButton::clicked, this, [this] { choose_colour(); });
-    auto* spare = new count_spinner(QStringLiteral("i_sparebed"), l, rooms + QStringLiteral(".sparebed"));
-    spare->setMaximumWidth(90);
-    build.add_row(q, QStringLiteral("sparebed"), spare);
-    build.add_check(q, QStringLiteral("fill"));
-    auto* by_type = new flag_box(QStringLiteral("i_articlert"), l, rooms + QStringLiteral(".articlert"));
-    build.add_row(q, QStringLiteral("articlert"), by_type);
-    build.add_text(q, QStringLiteral("bednames"));
-    build.add_text(q, QStringLiteral("rouser"));
-
-    QWidget* r = l;
-    auto* cmdorderar = new nelvcmdbutton(QStringLiteral("cmdorderar"), r);
-    cmdorderar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    q->addRow(QString(), cmdorderar);
     connect(cmdorderar, &QPushButton::clicked, this, [this] { toggle_article_order(); });
-    int n = 0;
-    for (const char* f : {"article", "articlen", "articlepr", "articler"}) {
-        const QString field = QString::fromLatin1(f);
-        auto* b = new rule_box(QStringLiteral("i_") + field, r, rooms + u'.' + field);
-        b->setMaximumWidth(90);
-        auto* pick = new i_article(QStringLiteral("i_") + field + QStringLiteral("1"), r);
-        pick->setFixedWidth(150);
-        auto* name = new nelvdescript(QStringLiteral("d_") + field, r);
-        auto* price = new nelvdescript(QStringLiteral("d_price%1").arg(++n), r);
-        price->setFixedWidth(90);
+    for (int n = 0; n < 4; ++n) {
+        auto [b, pick, name, price] = made[n];
         price->setAlignment(Qt::AlignRight);
-        auto* line = new QHBoxLayout;
-        line->addWidget(b);
-        line->addWidget(pick);
-        line->addWidget(name, 1);
-        line->addWidget(price);
-        build.add_row(q, field, line);
-        b->after_valid = [this] { refresh_articles(); };
         connect(pick, &QComboBox::activated, this, [this, b, pick] {
             if (!bar->editmode())
                 return;
             forms::input(*b, xbase::value(pick->article()));
             refresh_articles();
         });
-        articles_.push_back({field, b, pick, name, price});
+        articles_.push_back({QString::fromLatin1(article_fields[n]), b, pick, name, price});
     }
-    q->addRow(new nelvrecordinfo(r, rooms));
 
     bar->hooks.checkall = [this] {
         db::cursor& c = row();

@@ -2,9 +2,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 #include "config/c_check.h"
 #include "config/c_code.h"
@@ -13,6 +10,7 @@
 #include "config/c_pool.h"
 #include "framework/error_handler.h"
 #include "framework/globals.h"
+#include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
@@ -37,67 +35,40 @@ const QString& admin_level()
 w_custom::w_custom(QWidget* parent) : nelvform(QStringLiteral("w_custom"), parent)
 {
     lorgfirm = false;
-    auto* layout = new QVBoxLayout(this);
-    auto* ranges = new QGridLayout;
-    layout->addLayout(ranges);
-    const auto picker = [&](const char* name) {
-        auto* b = new nelvcombobox(QString::fromLatin1(name), this);
-        b->alias = QStringLiteral("-");  // the inputs write into no table
-        return b;
+    using namespace forms;
+    // the inputs write into no table
+    const auto range_picker = [](const char* name, nelvcombobox*& out) {
+        return make<nelvcombobox>(QString::fromLatin1(name)).into(out).then([](QWidget* w) { static_cast<nelvcombobox*>(w)->alias = QStringLiteral("-"); });
     };
-    const auto range_row = [&](int row, const char* prompt, QWidget* from, QWidget* to) {
-        ranges->addWidget(new nelvprompt(QString::fromLatin1(prompt), this), row, 0);
-        ranges->addWidget(from, row, 1);
-        ranges->addWidget(to, row, 2);
+    const auto day = [](const char* name, nelvtextbox*& out) {
+        return make<nelvtextbox>(QString::fromLatin1(name)).into(out).then([](QWidget* w) {
+            static_cast<nelvtextbox*>(w)->value_kind = xbase::kind::date;
+        });
     };
-    i_pool = picker("i_pool");
-    i_pool_t = picker("i_pool_t");
-    i_form = picker("i_form");
-    i_form_t = picker("i_form_t");
-    i_field = picker("i_field");
-    i_field_t = picker("i_field_t");
-    i_cdate = new nelvtextbox(QStringLiteral("i_cdate"), this);
-    i_cdate_t = new nelvtextbox(QStringLiteral("i_cdate_t"), this);
-    for (nelvtextbox* d : {i_cdate, i_cdate_t}) {
-        d->value_kind = xbase::kind::date;
-    }
-    range_row(0, "pool", i_pool, i_pool_t);
-    range_row(1, "form", i_form, i_form_t);
-    range_row(2, "field", i_field, i_field_t);
-    range_row(3, "cdate", i_cdate, i_cdate_t);
-    i_dir = picker("i_dir");
-    ranges->addWidget(new nelvprompt(QStringLiteral("dir"), this), 4, 0);
-    ranges->addWidget(i_dir, 4, 1, 1, 2);
-    ranges->setColumnStretch(1, 1);
-    ranges->setColumnStretch(2, 1);
-
-    auto* groups = new QGridLayout;
-    layout->addLayout(groups);
-    for (int g = 1; g <= custom_package::group_count; ++g) {
-        auto* box = new QCheckBox(this);
-        box->setObjectName(QStringLiteral("i_cu%1").arg(g));
-        box->setChecked(true);
-        i_cu[g - 1] = box;
-        auto* edit = new nelvcmdbutton(QStringLiteral("cmd_cu%1").arg(g), this);
-        cmd_cu[g - 1] = edit;
-        connect(edit, &QPushButton::clicked, this, [this, g] { cmd_cu_click(g); });
-        groups->addWidget(box, g - 1, 0);
-        groups->addWidget(new nelvprompt(QStringLiteral("cu%1").arg(g), this), g - 1, 1);
-        groups->addWidget(edit, g - 1, 2);
-    }
-    groups->setColumnStretch(1, 1);
-
-    auto* buttons = new QHBoxLayout;
-    layout->addStretch(1);
-    layout->addLayout(buttons);
-    cmdNew = new nelvcmdbutton(QStringLiteral("cmdNew"), this);
-    cmdAdd = new nelvcmdbutton(QStringLiteral("cmdAdd"), this);
-    cmdImport = new nelvcmdbutton(QStringLiteral("cmdImport"), this);
-    cmdClose = new nelvcmdbutton(QStringLiteral("cmdClose"), this);
-    for (nelvcmdbutton* b : {cmdNew, cmdAdd, cmdImport})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdClose);
+    std::vector<std::vector<page_item>> groups;
+    for (int g = 1; g <= custom_package::group_count; ++g)
+        groups.push_back({widget([this, g](QWidget* host) -> QWidget* {
+                              auto* box = new QCheckBox(host);
+                              box->setObjectName(QStringLiteral("i_cu%1").arg(g));
+                              box->setChecked(true);
+                              return i_cu[g - 1] = box;
+                          }),
+                          forms::label(QStringLiteral("cu%1").arg(g)),
+                          make<nelvcmdbutton>(QStringLiteral("cmd_cu%1").arg(g)).into(cmd_cu[g - 1])});
+    form_builder().place(
+        *this,
+        stack({forms::grid({{forms::label(QStringLiteral("pool")), range_picker("i_pool", i_pool), range_picker("i_pool_t", i_pool_t)},
+                            {forms::label(QStringLiteral("form")), range_picker("i_form", i_form), range_picker("i_form_t", i_form_t)},
+                            {forms::label(QStringLiteral("field")), range_picker("i_field", i_field), range_picker("i_field_t", i_field_t)},
+                            {forms::label(QStringLiteral("cdate")), day("i_cdate", i_cdate), day("i_cdate_t", i_cdate_t)},
+                            {forms::label(QStringLiteral("dir")), range_picker("i_dir", i_dir).span(2)}})
+                   .column_stretch({0, 1, 1}),
+               forms::grid(std::move(groups)).column_stretch({0, 1}), stretch(),
+               buttons({make<nelvcmdbutton>(QStringLiteral("cmdNew")).into(cmdNew), make<nelvcmdbutton>(QStringLiteral("cmdAdd")).into(cmdAdd),
+                        make<nelvcmdbutton>(QStringLiteral("cmdImport")).into(cmdImport), stretch(),
+                        make<nelvcmdbutton>(QStringLiteral("cmdClose")).into(cmdClose)})}));
+    for (int g = 1; g <= custom_package::group_count; ++g)
+        connect(cmd_cu[g - 1], &QPushButton::clicked, this, [this, g] { cmd_cu_click(g); });
     connect(cmdNew, &QPushButton::clicked, this, &w_custom::cmdnew_click);
     connect(cmdAdd, &QPushButton::clicked, this, &w_custom::cmdadd_click);
     connect(cmdImport, &QPushButton::clicked, this, &w_custom::cmdimport_click);

@@ -80,8 +80,8 @@ void list_box::got_focus()
 
 bool list_box::valid()
 {
-    if (left)
-        left();
+    if (on_valid)
+        on_valid();
     return true;
 }
 

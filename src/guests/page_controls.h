@@ -8,33 +8,13 @@
 #include <QComboBox>
 
 #include "framework/forms/form_control.h"
+#include "framework/forms/hooked.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvtextbox.h"
 
 namespace guests {
 
-template <class Base>
-class hooked : public Base {
-public:
-    using Base::Base;
-    std::function<void()> entered;  // after the box's own GotFocus
-    std::function<void()> left;     // after the box's own Valid, the value stored
-
-    void got_focus() override
-    {
-        Base::got_focus();
-        if (entered)
-            entered();
-    }
-    bool valid() override
-    {
-        if (!Base::valid())
-            return false;
-        if (left)
-            left();
-        return true;
-    }
-};
+using forms::hooked;
 
 using page_textbox = hooked<nelvtextbox>;
 using page_picker = hooked<nelvcombobox>;
@@ -62,7 +42,7 @@ public:
     int width_chars = 0;  // characters the field holds (0 = no limit)
 
     std::function<void()> entered;
-    std::function<void()> left;
+    std::function<void()> on_valid;  // after its Valid, the value stored
     void got_focus() override;
     bool valid() override;
 

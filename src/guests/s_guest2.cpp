@@ -194,30 +194,30 @@ QWidget* s_guest2::build_left()
     grid->setRowStretch(row, 1);
 
     // What leaving each box does, beyond storing its value.
-    i_name1->left = [this] { match_rule(k_name1); blacklist_check(); };
-    i_name2->left = [this] { full_name(); match_rule(k_lastname); search_soon(); blacklist_check(); };
-    i_firstname->left = [this] { full_name(); match_rule(k_firstname); search_soon(); blacklist_check(); };
-    i_name3->left = [this] { blacklist_check(); };
-    i_street->left = [this] { street_left(); blacklist_check(); };
-    i_match2->left = [this] { match2_left(); };
-    i_email->left = [this] { blacklist_check(); };
-    i_streetbld->left = [this] { slice_left(i_streetbld, 0, 10); };
-    i_streetfl->left = [this] { slice_left(i_streetfl, 10, 4); };
-    i_streetdo->left = [this] { slice_left(i_streetdo, 14, 4); };
-    i_nation2->left = [this] { nation2_left(); };
-    i_nation1->left = [this] { nation1_left(text("nation1") != nation1_shown_); };
-    i_country->left = [this] { keep_country(); one_line(); };
-    i_state->left = [this] { one_line(); };
-    i_zip_city_c->left = [this] { one_line(); };
-    i_language->left = [this] { language_left(); };
+    i_name1->on_valid = [this] { match_rule(k_name1); blacklist_check(); };
+    i_name2->on_valid = [this] { full_name(); match_rule(k_lastname); search_soon(); blacklist_check(); };
+    i_firstname->on_valid = [this] { full_name(); match_rule(k_firstname); search_soon(); blacklist_check(); };
+    i_name3->on_valid = [this] { blacklist_check(); };
+    i_street->on_valid = [this] { street_left(); blacklist_check(); };
+    i_match2->on_valid = [this] { match2_left(); };
+    i_email->on_valid = [this] { blacklist_check(); };
+    i_streetbld->on_valid = [this] { slice_left(i_streetbld, 0, 10); };
+    i_streetfl->on_valid = [this] { slice_left(i_streetfl, 10, 4); };
+    i_streetdo->on_valid = [this] { slice_left(i_streetdo, 14, 4); };
+    i_nation2->on_valid = [this] { nation2_left(); };
+    i_nation1->on_valid = [this] { nation1_left(text("nation1") != nation1_shown_); };
+    i_country->on_valid = [this] { keep_country(); one_line(); };
+    i_state->on_valid = [this] { one_line(); };
+    i_zip_city_c->on_valid = [this] { one_line(); };
+    i_language->on_valid = [this] { language_left(); };
     i_city->entered = [this] { city_entered(); };
-    i_city->left = [this] { city_left(); };
+    i_city->on_valid = [this] { city_left(); };
     i_zip->entered = [this] { zip_entered(); };
-    i_zip->left = [this] { zip_left(); };
-    i_salutation->left = [this] { salutation_left(); };
-    i_salut2->left = [this] { fill_salutations(); };
+    i_zip->on_valid = [this] { zip_left(); };
+    i_salutation->on_valid = [this] { salutation_left(); };
+    i_salut2->on_valid = [this] { fill_salutations(); };
     i_match1->entered = [this] { match1_entered(); };
-    i_match1->left = [this] { match1_left(); };
+    i_match1->on_valid = [this] { match1_left(); };
     return w;
 }
 

@@ -1,7 +1,7 @@
 #include "inventory/server_window.h"
 
-#include <QVBoxLayout>
 
+#include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/globals.h"
@@ -41,9 +41,9 @@ server_window::server_window(const QString& name, const QString& texts_form, QWi
     // server's.
     setProperty("window_name", name);
     lorgfirm = false;
-    auto* layout = new QVBoxLayout(this);
-    auto* exit = new nelvcmdbutton(QStringLiteral("cmdexit"), this);
-    layout->addWidget(exit, 0, Qt::AlignCenter);
+    nelvcmdbutton* exit = nullptr;
+    forms::form_builder(*this, nullptr, QString())
+        .place(*this, forms::stack({forms::make<nelvcmdbutton>(QStringLiteral("cmdexit")).into(exit).centred()}));
     connect(exit, &QPushButton::clicked, this, [this] { close(); });
     set_designed_size(220, 70);
     setWindowState(Qt::WindowMinimized);

@@ -4,16 +4,15 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
-#include <QVBoxLayout>
 
 #include "engines/f_hq.h"
 #include "engines/f_roomres.h"
 #include "engines/reservation_context.h"
+#include "framework/forms/form_builder.h"
 #include "framework/forms/label_row.h"
 #include "framework/forms/m_warning.h"
 #include "framework/forms/messages.h"
@@ -87,15 +86,15 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
     open_table(QStringLiteral("s_reser_hq"), {}, QStringLiteral("lkey"));
     set_designed_size(1000, 640);
 
-    auto* outer = new QVBoxLayout(this);
+    using forms::widget;
+    // the bar of steps and outputs above the period row, the pages below
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("a_calendar_nelvbtns1"));
-    auto* bl = new QHBoxLayout(bar);
-    bl->setContentsMargins(0, 0, 0, 0);
-    const auto button = [&](const char* n, QWidget* parent, QBoxLayout* into) {
+    std::vector<forms::page_item> bl;
+    const auto button = [&](const char* n, QWidget* parent, std::vector<forms::page_item>& into) {
         auto* b = new nelvcmdbutton(QString::fromLatin1(n), parent);
         buttons_[QString::fromLatin1(n)] = b;
-        into->addWidget(b);
+        into.push_back(widget(b));
         return b;
     };
     for (const char* n : {"cmd_yp", "cmd_mp", "cmd_wp", "cmd_dp", "cmd_dn", "cmd_wn", "cmd_mn", "cmd_yn"}) {
@@ -105,7 +104,7 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
     connect(button("cmdrf", bar, bl), &QPushButton::clicked, this, &a_calendar::refreshdata);
     i_report_ = new QComboBox(bar);
     i_report_->setObjectName(QStringLiteral("i_report"));
-    bl->addWidget(i_report_);
+    bl.push_back(widget(i_report_));
     connect(button("cmdPrice", bar, bl), &QPushButton::clicked, this, &a_calendar::toggle_prices);
     connect(button("cmdquota", bar, bl), &QPushButton::clicked, this, &a_calendar::toggle_quotaedit);
     // The new reservation for the period shown, in a reservation form of the pool; off for
@@ -130,11 +129,11 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
         if (page_grid* g = active_grid())
             g->report(QStringLiteral("V"));
     });
-    bl->addStretch();
+    bl.push_back(forms::stretch());
     connect(button("cmdExit2", bar, bl), &QPushButton::clicked, this, &QWidget::close);
-    outer->addWidget(bar);
+    forms::form_builder().place(*bar, forms::row(QString(), std::move(bl)).margins(0, 0, 0, 0));
 
-    auto* period = new QHBoxLayout;
+    std::vector<forms::page_item> period;
     i_arrival_ = new nelvtextbox(QStringLiteral("i_arrival"), this);
     i_arrival_->value_kind = xbase::kind::date;
     d_weekday1_ = new QLabel(this);
@@ -153,21 +152,15 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
     quota_a->setVisible(name == u"a_dayview");
     if (nelv1.readlabel(QStringLiteral("LA"), QStringLiteral("quota_a")))
         quota_a->setText(nelv1.label());
-    period->addWidget(i_arrival_);
-    period->addWidget(d_weekday1_);
-    period->addWidget(new QLabel(QStringLiteral("-"), this));
-    period->addWidget(i_departure_);
-    period->addWidget(d_weekday2_);
-    period->addWidget(new QLabel(QStringLiteral(" ="), this));
-    period->addWidget(i_nights_);
-    period->addSpacing(20);
-    period->addWidget(quota_a);
-    period->addWidget(i_guest_r_);
+    period = {widget(i_arrival_),   widget(d_weekday1_), widget(new QLabel(QStringLiteral("-"), this)),
+              widget(i_departure_), widget(d_weekday2_), widget(new QLabel(QStringLiteral(" ="), this)),
+              widget(i_nights_),    forms::space(20),    widget(quota_a),
+              widget(i_guest_r_)};
     for (const char* n : {"cmdorder", "cmdtype", "cmdsex"}) {
         auto* b = new nelvcmdbutton(QString::fromLatin1(n), this);
         buttons_[QString::fromLatin1(n)] = b;
         b->hide();
-        period->addWidget(b);
+        period.push_back(widget(b));
     }
     // The automatic allocation, the optimiser and their deferred save; the undo of moves on
     // the day view. Page activations show them where they apply.
@@ -179,17 +172,16 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
         buttons_[n] = b;
         b->hide();
         b->setEnabled(false);
-        period->addWidget(b);
+        period.push_back(widget(b));
     }
-    period->addStretch();
+    period.push_back(forms::stretch());
     // The house button at the end of the period row, where its house name has room.
     firm_ = new nelvcmdfirm(*this, this);
     firm_->setEnabled(!framework::g().user.g_r_firm);
     firm_->may_switch = [this](const QString& house) { return may_switch_house(house); };
     // Room for the house code and about twenty characters of its name.
     firm_->setMinimumWidth(firm_->fontMetrics().horizontalAdvance(QStringLiteral("000/000 ") + QString(20, u'n')) + 24);
-    period->addWidget(firm_);
-    outer->addLayout(period);
+    period.push_back(widget(firm_));
     if (nelvcmdbutton* u = buttons_.count(QStringLiteral("cmdundo")) ? buttons_[QStringLiteral("cmdundo")] : nullptr) {
         u->show();
         u->setFocusPolicy(Qt::NoFocus);
@@ -272,7 +264,7 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
     connect(i_guest_r_, &QLineEdit::editingFinished, this, [this] { set_guest_r(i_guest_r_->text()); });
 
     frame_ = new nelvpageframe(this);
-    outer->addWidget(frame_, 1);
+    forms::form_builder().place(*this, forms::stack({widget(bar), forms::row(QString(), std::move(period)), widget(frame_).stretch(1)}));
     connect(frame_, &QTabWidget::currentChanged, this, [this](int index) {
         if (!showing_page_)
             page_activated(index + 1);
@@ -348,8 +340,8 @@ void a_calendar::build_pages()
     showing_page_ = true;
     for (int p = 1; p <= designed; ++p) {
         auto* page = new QWidget;
-        auto* lay = new QVBoxLayout(page);
-        lay->setContentsMargins(0, 0, 0, 0);
+        // the page is its grid, made when the page is first shown
+        forms::form_builder().place(*page, forms::stack({}).margins(0, 0, 0, 0));
         frame_->add_page(page);
     }
     showing_page_ = false;
@@ -386,7 +378,7 @@ void a_calendar::page_activated(int page)
 {
     QWidget* w = frame_->QTabWidget::widget(page - 1);
     if (!w->layout())
-        new QVBoxLayout(w);
+        forms::form_builder().place(*w, forms::stack({}));
     const QString cls = classes_[page];
     setUpdatesEnabled(false);
     if (!grids_.count(page) && !cls.isEmpty()) {
@@ -394,7 +386,7 @@ void a_calendar::page_activated(int page)
         // the libraries that make them.
         if (cls == u"a_calendar06") {
             auto* g = new a_calendar06(*this, w);
-            w->layout()->addWidget(g);
+            forms::form_builder().place(*w->layout(), *w, forms::stack({forms::fill(g)}));
             grids_[page] = g;
             g->show();
         }

@@ -1,10 +1,10 @@
 #include "plan/m_bfc.h"
 
 #include <QEvent>
-#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 
+#include "framework/forms/form_builder.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/globals.h"
@@ -20,7 +20,15 @@ m_bfc::m_bfc(nelvform& host, const engines::room_filter& current, desk_api::room
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
     lorgfirm = false;
-    auto* lay = new QGridLayout(this);
+    // the groups side by side, each its caption, "not filtered" and its values below
+    std::vector<std::vector<forms::page_item>> cells;
+    const auto place = [&cells](size_t row, size_t column, QWidget* w) {
+        if (cells.size() <= row)
+            cells.resize(row + 1);
+        while (cells[row].size() < column)
+            cells[row].push_back(forms::space(0));
+        cells[row].push_back(forms::widget(w));
+    };
     static const char* prompts[] = {"building", "floor", "corridor", "rtype"};
     static const char* prefix[] = {"chkb", "chkf", "chkc", "chkr"};
     static const int most[] = {8, 12, 16, 8};
@@ -42,11 +50,11 @@ m_bfc::m_bfc(nelvform& host, const engines::room_filter& current, desk_api::room
         values_[3].push_back(QString::number(t, 16).toUpper());
     for (int g = 0; g < 4; ++g) {
         const QString prompt = QString::fromLatin1(prompts[g]);
-        lay->addWidget(new QLabel(n.readlabel(QStringLiteral("LA"), prompt) ? n.label() : QStringLiteral("*** ") + prompt, this), 0, g);
+        place(0, size_t(g), new QLabel(n.readlabel(QStringLiteral("LA"), prompt) ? n.label() : QStringLiteral("*** ") + prompt, this));
         auto* nf = new nelvcheckbox(QString::fromLatin1(prefix[g]) + QStringLiteral("nf"), this);
         nf->setText(nf_caption);
         nf->setChecked(true);
-        lay->addWidget(nf, 1, g);
+        place(1, size_t(g), nf);
         boxes_[size_t(g)].push_back(nf);
         connect(nf, &QCheckBox::clicked, this, [this, g] {
             for (size_t i = 1; i < boxes_[size_t(g)].size(); ++i)
@@ -61,7 +69,7 @@ m_bfc::m_bfc(nelvform& host, const engines::room_filter& current, desk_api::room
             b->setText(g == 3 ? n.code_descript(QStringLiteral("rtype"), v) : v);
             if (g == 3 && !n.code(QStringLiteral("rtype"), v))
                 b->hide();
-            lay->addWidget(b, i + 2, g);
+            place(size_t(i) + 2, size_t(g), b);
             boxes_[size_t(g)].push_back(b);
             connect(b, &QCheckBox::clicked, this, [this, g] { boxes_[size_t(g)][0]->setChecked(false); });
         }
@@ -71,8 +79,9 @@ m_bfc::m_bfc(nelvform& host, const engines::room_filter& current, desk_api::room
     set->init_texts(n);
     exit->init_texts(n);
     set->setDefault(true);
-    lay->addWidget(set, 20, 0);
-    lay->addWidget(exit, 20, 3);
+    place(cells.size(), 0, set);
+    place(cells.size() - 1, 3, exit);
+    forms::form_builder(*this, nullptr, QString()).place(*this, forms::grid(std::move(cells)));
     connect(set, &QPushButton::clicked, this, [this] {
         setfilter();
         close();

@@ -5,13 +5,11 @@
 #include <map>
 
 #include <QFontDatabase>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QVBoxLayout>
 
 #include "engines/reser_nights.h"
+#include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -198,24 +196,20 @@ m_optimize::~m_optimize()
 
 void m_optimize::build()
 {
-    auto* outer = new QVBoxLayout(this);
-    auto* grid = new QGridLayout;
-    int row = 0;
-    const auto prompt = [&](const char* name, int r, int c) { grid->addWidget(new nelvprompt(QString::fromLatin1(name), this), r, c); };
-
+    using forms::label;
+    using forms::space;
+    using forms::widget;
     i_arrival = new nelvtextbox(QStringLiteral("i_arrival"), this);
     i_arrival->value_kind = xbase::kind::date;
     i_departure = new nelvtextbox(QStringLiteral("i_departure"), this);
     i_departure->value_kind = xbase::kind::date;
-    prompt("stat_f", row, 0);
-    grid->addWidget(i_arrival, row, 1);
-    prompt("stat_t", row, 2);
-    grid->addWidget(i_departure, row, 3);
     for (nelvtextbox* b : {i_arrival, i_departure}) {
         connect(b, &QLineEdit::editingFinished, this, [this, b] { force_into_period(b); });
         b->installEventFilter(this);
     }
-    ++row;
+    // the window, the way (codes with their descriptions), the group and the standard
+    std::vector<std::vector<forms::page_item>> way{
+        {label(QStringLiteral("stat_f")), widget(i_arrival), label(QStringLiteral("stat_t")), widget(i_departure)}};
 
     const auto changed = [this] { show_descriptions(); };
     i_guestcode1 = new code_box(QStringLiteral("i_guestcode1"), this, changed);
@@ -235,53 +229,37 @@ void m_optimize::build()
                  {"weekly", i_weekly, d_weekly},
                  {"rule", i_rule, d_rule}};
     for (const auto& c : codes) {
-        prompt(c.prompt, row, 0);
         c.box->setEditable(true);
-        grid->addWidget(c.box, row, 1);
-        grid->addWidget(c.descript, row, 2, 1, 2);
-        ++row;
+        way.push_back({label(QString::fromLatin1(c.prompt)), widget(c.box), widget(c.descript).span(2)});
     }
     i_group = new nelvspinner(QStringLiteral("i_group"), this);
     i_group->setRange(0, 9999);
     i_group->setDecimals(0);
-    prompt("group", row, 0);
-    grid->addWidget(i_group, row, 1);
-    ++row;
+    way.push_back({label(QStringLiteral("group")), widget(i_group)});
     i_standard = new nelvcheckbox(QStringLiteral("i_standard"), this);
-    grid->addWidget(i_standard, row, 1, 1, 3);
-    ++row;
-    outer->addLayout(grid);
+    way.push_back({space(0), widget(i_standard).span(3)});
 
     // The result block: before and after.
-    auto* result = new QGridLayout;
-    result->addWidget(new nelvprompt(QStringLiteral("opt_avail"), this), 1, 0);
-    result->addWidget(new nelvprompt(QStringLiteral("guests"), this), 2, 0);
-    result->addWidget(new nelvprompt(QStringLiteral("bfill"), this), 3, 0);
-    result->addWidget(new nelvprompt(QStringLiteral("est1"), this), 0, 1);
-    result->addWidget(new nelvprompt(QStringLiteral("est2"), this), 0, 2);
     i_est1 = figure_box(QStringLiteral("i_est1"), this);
     i_est2 = figure_box(QStringLiteral("i_est2"), this);
     i_guests1 = figure_box(QStringLiteral("i_guests1"), this);
     i_guests2 = figure_box(QStringLiteral("i_guests2"), this);
     i_bfill1 = figure_box(QStringLiteral("i_bfill1"), this);
     i_bfill2 = figure_box(QStringLiteral("i_bfill2"), this);
-    result->addWidget(i_est1, 1, 1);
-    result->addWidget(i_est2, 1, 2);
-    result->addWidget(i_guests1, 2, 1);
-    result->addWidget(i_guests2, 2, 2);
-    result->addWidget(i_bfill1, 3, 1);
-    result->addWidget(i_bfill2, 3, 2);
-    outer->addLayout(result);
 
-    auto* buttons = new QHBoxLayout;
     cmdstart = new nelvcmdbutton(QStringLiteral("cmdstart"), this);
     cmddel = new nelvcmdbutton(QStringLiteral("cmddel"), this);
     cmdmore = new nelvcmdbutton(QStringLiteral("cmdmore"), this);
     cmdreset = new nelvcmdbutton(QStringLiteral("cmdreset"), this);
     cmdclose = new nelvcmdbutton(QStringLiteral("cmdclose"), this);
-    for (auto* b : {cmdstart, cmddel, cmdmore, cmdreset, cmdclose})
-        buttons->addWidget(b);
-    outer->addLayout(buttons);
+    forms::form_builder().place(
+        *this, forms::stack({forms::grid(std::move(way)),
+                             forms::grid({{space(0), label(QStringLiteral("est1")), label(QStringLiteral("est2"))},
+                                          {label(QStringLiteral("opt_avail")), widget(i_est1), widget(i_est2)},
+                                          {label(QStringLiteral("guests")), widget(i_guests1), widget(i_guests2)},
+                                          {label(QStringLiteral("bfill")), widget(i_bfill1), widget(i_bfill2)}}),
+                             // the buttons share the width
+                             forms::row(QString(), {widget(cmdstart), widget(cmddel), widget(cmdmore), widget(cmdreset), widget(cmdclose)})}));
     connect(cmdstart, &QPushButton::clicked, this, &m_optimize::cmdstart_click);
     connect(cmddel, &QPushButton::clicked, this, &m_optimize::cmddel_click);
     connect(cmdmore, &QPushButton::clicked, this, &m_optimize::cmdmore_click);

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QToolButton>
 
+#include "framework/forms/form_builder.h"
 #include "framework/forms/nelvpageframe.h"
 #include "platform/db/cursor.h"
 #include "platform/xbase/convert.h"
@@ -25,9 +25,7 @@ m_rtype::m_rtype(a_calendar& host) : nelvform(QStringLiteral("m_rtype"), &host),
     lorgfirm = false;
     if (host.nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("m_rtype")))
         setWindowTitle(host.nelv1.label());
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(2, 2, 2, 2);
-    row->setSpacing(1);
+    std::vector<forms::page_item> row;
     auto* group = new QButtonGroup(this);
     for (int i = 1; i <= options; ++i) {
         auto* b = new QToolButton(this);
@@ -35,9 +33,10 @@ m_rtype::m_rtype(a_calendar& host) : nelvform(QStringLiteral("m_rtype"), &host),
         b->setCheckable(true);
         b->setFocusPolicy(Qt::NoFocus);
         group->addButton(b, i);
-        row->addWidget(b);
+        row.push_back(forms::widget(b));
         options_.push_back(b);
     }
+    forms::form_builder(*this, nullptr, QString()).place(*this, forms::row(QString(), std::move(row)).margins(2, 2, 2, 2).spacing(1));
     options_.front()->setChecked(true);
     // It goes where its window goes.
     host.installEventFilter(this);

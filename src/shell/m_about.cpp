@@ -2,8 +2,8 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
+#include "framework/forms/form_builder.h"
 #include "framework/globals.h"
 #include "shell/form_texts.h"
 
@@ -23,8 +23,7 @@ m_about::m_about(std::shared_ptr<const db::installation> inst, QWidget* parent)
     : shell_dialog(QStringLiteral("m_about"), std::move(inst), false, parent)
 {
     form_texts t(nelv1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(32, 24, 32, 16);
+    std::vector<forms::page_item> items;
     const QStringList lines{product_line(framework::g().inst.g_language), release_line(),
                             version_line(framework::g().inst.g_version)};
     const char* names[] = {"product", "release", "version"};
@@ -38,12 +37,13 @@ m_about::m_about(std::shared_ptr<const db::installation> inst, QWidget* parent)
             f.setPointSizeF(f.pointSizeF() * 1.3);
             l->setFont(f);
         }
-        layout->addWidget(l);
+        items.push_back(forms::widget(l));
     }
     auto* close = new QPushButton(t.button(QStringLiteral("cmdexit")), this);
     close->setObjectName(QStringLiteral("cmdexit"));
-    layout->addSpacing(12);
-    layout->addWidget(close, 0, Qt::AlignCenter);
+    items.push_back(forms::space(12));
+    items.push_back(forms::widget(close).centred());
+    forms::form_builder().place(*this, forms::stack(std::move(items)).margins(32, 24, 32, 16));
     connect(close, &QPushButton::clicked, this, [this] { finish(true); });
     setMinimumWidth(320);
 }

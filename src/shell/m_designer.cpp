@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QComboBox>
@@ -15,8 +13,8 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
+#include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvprompt.h"
@@ -52,18 +50,18 @@ m_designer::m_designer(const QString& title, const QString& path, bool create, r
         loaded_queries_ = layout_.queries;
         loaded_source_ = layout_.source;
     }
-    auto* layout = new QHBoxLayout(this);
     bands = new QTreeWidget(this);
     bands->setObjectName(QStringLiteral("bands"));
     bands->setHeaderHidden(true);
-    layout->addWidget(bands, 2);
-    auto* side = new QVBoxLayout;
-    auto* props = new QFormLayout;
-    auto prompt = [this](const char* name) { return new nelvprompt(QString::fromLatin1(name), this); };
-    auto box = [this, props, &prompt](const char* name, void (m_designer::*step)()) {
+    // the properties, each under its prompt
+    std::vector<forms::page_item> props;
+    const auto add = [&props](const char* name, QWidget* input) {
+        props.push_back(forms::widget(QString::fromLatin1(name), input));
+    };
+    auto box = [this, &add](const char* name, void (m_designer::*step)()) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QStringLiteral("i_") + QString::fromLatin1(name));
-        props->addRow(prompt(name), e);
+        add(name, e);
         connect(e, &QLineEdit::editingFinished, this, step);
         return e;
     };
@@ -73,25 +71,26 @@ m_designer::m_designer(const QString& title, const QString& path, bool create, r
             connect(b, &QPushButton::clicked, this, step);
         return b;
     };
+    // buttons side by side from the left
     auto row = [](std::initializer_list<QPushButton*> list) {
-        auto* r = new QHBoxLayout;
+        std::vector<forms::page_item> items;
         for (QPushButton* b : list)
-            r->addWidget(b);
-        r->addStretch(1);
-        return r;
+            items.push_back(forms::widget(b));
+        items.push_back(forms::stretch());
+        return forms::buttons(std::move(items));
     };
-    auto text_box = [this, props, &prompt](const char* name) {
+    auto text_box = [this, &add](const char* name) {
         auto* e = new QPlainTextEdit(this);
         e->setObjectName(QStringLiteral("i_") + QString::fromLatin1(name));
         e->setTabChangesFocus(true);
         e->setMaximumHeight(90);
-        props->addRow(prompt(name), e);
+        add(name, e);
         return e;
     };
-    auto choice = [this, props, &prompt](const char* name) {
+    auto choice = [this, &add](const char* name) {
         auto* c = new QComboBox(this);
         c->setObjectName(QStringLiteral("i_") + QString::fromLatin1(name));
-        props->addRow(prompt(name), c);
+        add(name, c);
         return c;
     };
 
@@ -104,25 +103,25 @@ m_designer::m_designer(const QString& title, const QString& path, bool create, r
     i_fontsize = new QSpinBox(this);
     i_fontsize->setObjectName(QStringLiteral("i_fontsize"));
     i_fontsize->setRange(4, 96);
-    props->addRow(prompt("fontsize"), i_fontsize);
+    add("fontsize", i_fontsize);
     i_bold = new QCheckBox(this);
     i_bold->setObjectName(QStringLiteral("i_bold"));
-    props->addRow(prompt("bold"), i_bold);
+    add("bold", i_bold);
     connect(i_fontsize, &QSpinBox::editingFinished, this, &m_designer::apply);
     connect(i_bold, &QCheckBox::toggled, this, &m_designer::apply);
     i_curpos = new QCheckBox(this);
     i_curpos->setObjectName(QStringLiteral("i_curpos"));
     i_curpos->setChecked(layout_.curpos);
-    props->addRow(prompt("curpos"), i_curpos);
+    add("curpos", i_curpos);
     d_position = new QLabel(this);
     d_position->setObjectName(QStringLiteral("d_position"));
     d_position->setTextFormat(Qt::PlainText);
-    props->addRow(d_position);
+    props.push_back(forms::widget(d_position));
     connect(i_curpos, &QCheckBox::toggled, this, [this](bool on) {
         layout_.curpos = on;
         show_selected();
     });
-    props->addRow(row({button("cmdaddtext", &m_designer::add_text), button("cmdremove", &m_designer::remove_selected)}));
+    props.push_back(row({button("cmdaddtext", &m_designer::add_text), button("cmdremove", &m_designer::remove_selected)}));
 
     // the selected band, or the one to add
     i_bandtype = choice("bandtype");
@@ -130,7 +129,7 @@ m_designer::m_designer(const QString& title, const QString& path, bool create, r
         i_bandtype->addItem(report::band_type_name(report::band_type(t)), t);
     i_bandgroup = box("bandgroup", &m_designer::apply_band);
     i_bandheight = box("bandheight", &m_designer::apply_band);
-    props->addRow(row({button("cmdaddband", &m_designer::add_band), button("cmdremoveband", &m_designer::remove_band)}));
+    props.push_back(row({button("cmdaddband", &m_designer::add_band), button("cmdremoveband", &m_designer::remove_band)}));
 
     // groups
     i_groups = choice("groups");
@@ -138,10 +137,10 @@ m_designer::m_designer(const QString& title, const QString& path, bool create, r
     i_groupexpr = box("groupexpr", &m_designer::apply_group);
     i_newpage = new QCheckBox(this);
     i_newpage->setObjectName(QStringLiteral("i_newpage"));
-    props->addRow(prompt("newpage"), i_newpage);
+    add("newpage", i_newpage);
     connect(i_newpage, &QCheckBox::toggled, this, &m_designer::apply_group);
     connect(i_groups, &QComboBox::currentIndexChanged, this, &m_designer::select_group);
-    props->addRow(row({button("cmdaddgroup", &m_designer::add_group), button("cmdremovegroup", &m_designer::remove_group)}));
+    props.push_back(row({button("cmdaddgroup", &m_designer::add_group), button("cmdremovegroup", &m_designer::remove_group)}));
 
     // the data environment
     i_source = box("source", &m_designer::apply_query);
@@ -150,20 +149,23 @@ m_designer::m_designer(const QString& title, const QString& path, bool create, r
     i_sql = text_box("sql");
     i_parameters = text_box("parameters");
     connect(i_queries, &QComboBox::currentIndexChanged, this, &m_designer::select_query);
-    props->addRow(row({button("cmdaddquery", &m_designer::add_query), button("cmdremovequery", &m_designer::remove_query)}));
+    props.push_back(row({button("cmdaddquery", &m_designer::add_query), button("cmdremovequery", &m_designer::remove_query)}));
 
     auto* scroll = new QScrollArea(this);
     auto* inner = new QWidget(scroll);
-    inner->setLayout(props);
+    forms::form_builder().place(*inner, forms::column(std::move(props)));
     scroll->setWidget(inner);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    side->addWidget(scroll, 1);
     auto* ok = button("cmdsave", nullptr);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] { save(); });
-    side->addLayout(row({button("cmdpreview", &m_designer::preview), ok, button("cmdcancel", &m_designer::cancel)}));
-    layout->addLayout(side, 1);
+    // the bands beside the properties, the buttons below them
+    forms::form_builder().place(
+        *this, forms::row(QString(), {forms::widget(bands).stretch(2),
+                                      forms::stack({forms::widget(scroll).stretch(1),
+                                                    row({button("cmdpreview", &m_designer::preview), ok, button("cmdcancel", &m_designer::cancel)})})
+                                          .stretch(1)}));
     connect(bands, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* it) {
         if (!it) {
             select(QString());

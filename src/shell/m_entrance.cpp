@@ -2,12 +2,11 @@
 
 #include <stdexcept>
 
-#include <QHBoxLayout>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTextBrowser>
-#include <QVBoxLayout>
 
+#include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -54,44 +53,36 @@ m_entrance::m_entrance(std::shared_ptr<const db::installation> inst, QWidget* pa
     setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
     pages_ = entrance_pages(session(), framework::g().inst.g_language);
 
-    auto* layout = new QVBoxLayout(this);
+    using namespace forms;
+    form_builder build;
     frame_ = new QStackedWidget(this);
     frame_->setObjectName(QStringLiteral("Nelvpageframe1"));
     auto* page1 = new QWidget(frame_);
-    auto* p1 = new QVBoxLayout(page1);
     text1_ = new nelvtextbox(QStringLiteral("Text1"), page1);
     text1_->setReadOnly(true);
     edit1_ = new QTextBrowser(page1);
     edit1_->setObjectName(QStringLiteral("Edit1"));
     edit1_->setOpenExternalLinks(true);
-    p1->addWidget(text1_);
-    p1->addWidget(edit1_, 1);
+    build.place(*page1, stack({widget(text1_), widget(edit1_).stretch(1)}));
+    // the choice of the tour's end
     auto* page2 = new QWidget(frame_);
-    auto* p2 = new QVBoxLayout(page2);
-    p2->addWidget(new nelvprompt(QStringLiteral("entchoose"), page2));
+    std::vector<page_item> choices{make<nelvprompt>(QStringLiteral("entchoose"))};
     for (const char* name : {"cmdent2", "cmdent3", "cmdent4"}) {
-        auto* b = new nelvcmdbutton(QString::fromLatin1(name), page2);
-        p2->addWidget(b);
         const QString choice = name[6] == '4' ? QStringLiteral(" ") : QString(QChar(name[6]));
-        connect(b, &QPushButton::clicked, this, [this, choice] { exit(choice); });
+        choices.push_back(make<nelvcmdbutton>(QString::fromLatin1(name)).then([this, choice](QWidget* b) {
+            connect(static_cast<nelvcmdbutton*>(b), &QPushButton::clicked, this, [this, choice] { exit(choice); });
+        }));
     }
-    auto* ask_row = new QHBoxLayout;
-    ask_ = new nelvcheckbox(QStringLiteral("i_entask"), page2);
-    ask_row->addWidget(ask_);
-    ask_row->addWidget(new nelvprompt(QStringLiteral("entask"), page2), 1);
-    p2->addLayout(ask_row);
-    p2->addStretch(1);
+    choices.push_back(row(QString(), {make<nelvcheckbox>(QStringLiteral("i_entask")).into(ask_),
+                                      make<nelvprompt>(QStringLiteral("entask")).stretch(1)}));
+    choices.push_back(stretch());
+    build.place(*page2, stack(std::move(choices)));
     frame_->addWidget(page1);
     frame_->addWidget(page2);
-    layout->addWidget(frame_, 1);
 
-    auto* buttons = new QHBoxLayout;
     back_ = new nelvcmdbutton(QStringLiteral("cmdback"), this);
     forth_ = new nelvcmdbutton(QStringLiteral("cmdforth"), this);
-    buttons->addStretch(1);
-    buttons->addWidget(back_);
-    buttons->addWidget(forth_);
-    layout->addLayout(buttons);
+    build.place(*this, stack({widget(frame_).stretch(1), buttons({back_, forth_})}));
     connect(back_, &QPushButton::clicked, this, [this] { cmdback(); });
     connect(forth_, &QPushButton::clicked, this, [this] { cmdforth(); });
     set_designed_size(560, 380);
@@ -218,16 +209,14 @@ m_new::m_new(std::shared_ptr<const db::installation> inst, QWidget* parent)
     : nelvform(QStringLiteral("m_entrance"), std::move(inst), parent)
 {
     lorgfirm = false;
-    auto* layout = new QVBoxLayout(this);
     auto* text1 = new nelvtextbox(QStringLiteral("Text1"), this);
     text1->setReadOnly(true);
     auto* edit1 = new QTextBrowser(this);
     edit1->setObjectName(QStringLiteral("Edit1"));
     edit1->setOpenExternalLinks(true);
     auto* close = new nelvcmdbutton(QStringLiteral("cmdclose"), this);
-    layout->addWidget(text1);
-    layout->addWidget(edit1, 1);
-    layout->addWidget(close, 0, Qt::AlignRight);
+    forms::form_builder().place(*this, forms::stack({forms::widget(text1), forms::widget(edit1).stretch(1),
+                                                     forms::widget(close).align(Qt::AlignRight)}));
     connect(close, &QPushButton::clicked, this, [this] { this->close(); });
     for (const entrance_page& p : entrance_pages(session(), framework::g().inst.g_language))
         if (p.page.startsWith(u'4')) {

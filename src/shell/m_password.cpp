@@ -1,14 +1,12 @@
 #include "shell/m_password.h"
 
 #include <QApplication>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "framework/error_handler.h"
+#include "framework/forms/form_builder.h"
 #include "framework/forms/m_errormsg.h"
 #include "framework/globals.h"
 #include "platform/xbase/convert.h"
@@ -46,29 +44,19 @@ m_password::m_password(std::shared_ptr<const db::installation> inst, const QStri
         current_->setText(current);
         current_->setReadOnly(true);
     }
-    auto* form = new QFormLayout;
-    const auto row = [&](const char* prompt, QWidget* box) {
+    const auto labelled = [&](const char* prompt, QWidget* box) {
         auto* l = new QLabel(t.prompt(QString::fromLatin1(prompt)), this);
         l->setObjectName(QString::fromLatin1(prompt));
-        form->addRow(l, box);
+        return forms::row(l, {forms::widget(box)});
     };
-    row("user", user_);
-    row("exstpass", current_);
-    row("newpass1", new1_);
-    row("newpass2", new2_);
+    forms::page_item rows = forms::column({labelled("user", user_), labelled("exstpass", current_), labelled("newpass1", new1_),
+                                           labelled("newpass2", new2_)});
     auto* ok = new QPushButton(t.button(QStringLiteral("cmdok")), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
     auto* cancel = new QPushButton(t.button(QStringLiteral("cmdcancel")), this);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    auto* frame = new QVBoxLayout(this);
-    frame->setContentsMargins(20, 16, 20, 16);
-    frame->addLayout(form);
-    frame->addLayout(buttons);
+    forms::form_builder().place(*this, forms::stack({std::move(rows), forms::buttons({ok, cancel})}).margins(20, 16, 20, 16));
     setMinimumWidth(400);
     connect(ok, &QPushButton::clicked, this, &m_password::cmdok);
     connect(current_, &QLineEdit::returnPressed, new1_, qOverload<>(&QWidget::setFocus));

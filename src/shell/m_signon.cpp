@@ -1,15 +1,13 @@
 #include "shell/m_signon.h"
 
 #include <QApplication>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "framework/error_handler.h"
+#include "framework/forms/form_builder.h"
 #include "framework/forms/m_errormsg.h"
 #include "framework/nelv.h"
 #include "shell/form_texts.h"
@@ -46,9 +44,6 @@ m_signon::m_signon(std::shared_ptr<const db::installation> inst, const QString& 
     user_label->setObjectName(QStringLiteral("user"));
     auto* password_label = new QLabel(t.prompt(QStringLiteral("passwd")), this);
     password_label->setObjectName(QStringLiteral("passwd"));
-    auto* form = new QFormLayout;
-    form->addRow(user_label, user_);
-    form->addRow(password_label, password_);
 
 
     ok_ = new QPushButton(t.button(QStringLiteral("cmdcont")), this);
@@ -56,17 +51,12 @@ m_signon::m_signon(std::shared_ptr<const db::installation> inst, const QString& 
     ok_->setDefault(true);
     quit_ = new QPushButton(t.button(QStringLiteral("cmdquit")), this);
     quit_->setObjectName(QStringLiteral("cmdQuit"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(quit_);
-
-    auto* frame = new QVBoxLayout(this);
-    frame->setContentsMargins(24, 20, 24, 16);
-    frame->setSpacing(12);
-    frame->addWidget(title);
-    frame->addLayout(form);
-    frame->addLayout(buttons);
+    using namespace forms;
+    form_builder().place(*this, stack({widget(title),
+                                       column({row(user_label, {widget(user_)}), row(password_label, {widget(password_)})}),
+                                       buttons({ok_, quit_})})
+                                    .margins(24, 20, 24, 16)
+                                    .spacing(12));
     setMinimumWidth(380);
 
     wait_ = new QTimer(this);

@@ -6,14 +6,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
-#include <QVBoxLayout>
 
+#include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -63,70 +61,48 @@ s_msg::s_msg(std::shared_ptr<const db::installation> inst, QWidget* parent)
     open_table(QStringLiteral("c_user"), {}, QStringLiteral("lkey"));
     session().at(QStringLiteral("s_msg")).set_buffering(db::buffering::row);
 
-    auto* layout = new QVBoxLayout(this);
+    using namespace forms;
     pages = new nelvpageframe(this);
-    auto* read = new QWidget;
-    read->setObjectName(QStringLiteral("Page1"));
-    auto* write = new QWidget;
-    write->setObjectName(QStringLiteral("Page2"));
-    pages->addTab(read, QString());
-    pages->addTab(write, QString());
-    layout->addWidget(pages);
+    form_builder build(*this, pages, QString());
+    QWidget* read = build.new_page(QString());
+    QWidget* write = build.new_page(QString());
+    build.place(*this, stack({widget(pages)}));
 
-    auto* r = new QVBoxLayout(read);
+    // reading: the message, its delete and close
     msgtext = new nelveditbox(QStringLiteral("msgtext"), read);
     msgtext->setReadOnly(true);
-    r->addWidget(msgtext, 1);
-    auto* rb = new QHBoxLayout;
     auto* del = new nelvcmdbutton(QStringLiteral("cmddelete"), read);
     auto* close1 = new nelvcmdbutton(QStringLiteral("cmdclose"), read);
-    rb->addStretch(1);
-    rb->addWidget(del);
-    rb->addWidget(close1);
-    r->addLayout(rb);
+    build.place(*read, stack({widget(msgtext).stretch(1), buttons({del, close1})}));
 
-    auto* w = new QGridLayout(write);
-    w->addWidget(new nelvprompt(QStringLiteral("msg"), write), 0, 0);
+    // writing: the text and its marks beside the recipients, the patterns below
     i_msg = new nelveditbox(QStringLiteral("i_msg"), write);
-    w->addWidget(i_msg, 1, 0, 1, 2);
     i_msgurgent = new nelvcheckbox(QStringLiteral("i_msgurgent"), write);
     i_msgactive = new nelvcheckbox(QStringLiteral("i_msgactive"), write);
     i_private = new nelvcheckbox(QStringLiteral("i_private"), write);
     // each box with its prompt beside it
-    auto boxed = [write](QCheckBox* box, const char* prompt) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(box);
-        row->addWidget(new nelvprompt(QString::fromLatin1(prompt), write), 1);
-        return row;
+    const auto boxed = [](QCheckBox* box, const char* prompt) {
+        return row(QString(), {widget(box), make<nelvprompt>(QString::fromLatin1(prompt)).stretch(1)});
     };
-    w->addLayout(boxed(i_msgurgent, "msgurgent"), 2, 0, 1, 2);
-    w->addLayout(boxed(i_msgactive, "msgactive"), 3, 0, 1, 2);
-    w->addWidget(new nelvprompt(QStringLiteral("msgrecip"), write), 0, 2);
     i_recip = new QListWidget(write);
     i_recip->setObjectName(QStringLiteral("i_recip"));
     i_recip->setSelectionMode(QAbstractItemView::MultiSelection);
-    w->addWidget(i_recip, 1, 2, 3, 1);
-    w->addWidget(new nelvprompt(QStringLiteral("pattern"), write), 4, 0);
     i_pattern = new QComboBox(write);
     i_pattern->setObjectName(QStringLiteral("i_pattern"));
     i_pattern->setEditable(true);
     i_pattern->lineEdit()->setMaxLength(session().at(QStringLiteral("s_msgpa")).def().field(
                                              session().at(QStringLiteral("s_msgpa")).index_of(QStringLiteral("descript"))).width + 1);
-    w->addWidget(i_pattern, 4, 1);
-    w->addLayout(boxed(i_private, "private"), 4, 2);
-    auto* wb = new QHBoxLayout;
     auto* send = new nelvcmdbutton(QStringLiteral("cmdsend"), write);
     auto* savep = new nelvcmdbutton(QStringLiteral("cmdsavepat"), write);
     auto* delp = new nelvcmdbutton(QStringLiteral("cmddelpat"), write);
     auto* close2 = new nelvcmdbutton(QStringLiteral("cmdclose2"), write);
-    wb->addWidget(send);
-    wb->addWidget(savep);
-    wb->addWidget(delp);
-    wb->addStretch(1);
-    wb->addWidget(close2);
-    w->addLayout(wb, 5, 0, 1, 3);
-    w->setColumnStretch(1, 1);
-    w->setColumnStretch(2, 1);
+    build.place(*write, forms::grid({{label(QStringLiteral("msg")), space(0), label(QStringLiteral("msgrecip"))},
+                                     {widget(i_msg).span(2), widget(i_recip).tall(3)},
+                                     {boxed(i_msgurgent, "msgurgent").span(2)},
+                                     {boxed(i_msgactive, "msgactive").span(2)},
+                                     {label(QStringLiteral("pattern")), widget(i_pattern), boxed(i_private, "private")},
+                                     {buttons({widget(send), widget(savep), widget(delp), stretch(), widget(close2)}).span(3)}})
+                            .column_stretch({0, 1, 1}));
 
     connect(del, &QPushButton::clicked, this, &s_msg::cmddelete_click);
     connect(send, &QPushButton::clicked, this, &s_msg::cmdsend_click);

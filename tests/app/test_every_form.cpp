@@ -35,20 +35,9 @@
 #include "shell/desk_program.h"
 #include "shell/main_window.h"
 #include "shell/signon.h"
-#include "fixtures/test_store.h"
+#include "new_desk.h"
 
 namespace {
-
-// Nobody answers: every question is declined, messages are kept.
-struct silent : shell::desk_dialogs {
-    QStringList messages;
-    bool sign_on() override { return false; }
-    bool change_password(const QString&) override { return false; }
-    bool confirm_end(int) override { return true; }
-    bool confirm_close_edited(const QStringList&) override { return true; }
-    void message(const QString& caption, const QString& text, shell::message_icon) override { messages << caption + u'|' + text; }
-    void about() override {}
-};
 
 // Whether the field `source` ("alias.field" or "field" of the selected table) names a field of
 // a table open on `f`.
@@ -130,15 +119,8 @@ void test_every_form::every_registered_form_starts_with_its_texts()
         return 1;
     });
     QTemporaryDir dir;
-    framework::g() = {};
-    shell::desk_program::options o;
-    o.args = shell::start_arguments::parse({QStringLiteral("--supervisor-password=Secret1")});
-    o.root = dir.path();
-    test_store::place(o.root);
-    o.show = false;
-    o.terminal = os::terminal_session::from(QProcessEnvironment(), QStringLiteral("DESK1"));
-    o.dialogs = std::make_unique<silent>();
-    shell::desk_program p(std::move(o));
+    const std::unique_ptr<shell::desk_program> desk = fixture::new_desk(dir.path());
+    shell::desk_program& p = *desk;
     QVERIFY(p.start());
     shell::signon s(p.session(), p.root(), p.throttle());
     QVERIFY(s.sign_on(QStringLiteral("SUPERVISOR"), QStringLiteral("Secret1"), {}).signed_on);

@@ -1,12 +1,16 @@
 #include "framework/forms/form_builder.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "framework/forms/count_spinner.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvdescript.h"
@@ -22,12 +26,129 @@
 
 namespace forms {
 
-form_builder::form_builder(nelvform& form, QTabWidget& pages, const QString& alias, const QString& key_tag)
-    : form_(form), pages_(pages), alias_(alias), key_tag_(key_tag)
+// --- the items ---------------------------------------------------------------------
+
+page_item page_item::of(input i, const QString& field)
+{
+    page_item p(shape::input);
+    p.input_ = i;
+    p.field_ = field;
+    return p;
+}
+
+page_item page_item::holding(shape s, std::vector<page_item> items, const QString& prompt)
+{
+    page_item p(s);
+    p.items_ = std::move(items);
+    p.prompt_ = prompt;
+    return p;
+}
+
+page_item stack(std::vector<page_item> items) { return page_item::holding(page_item::shape::stack, std::move(items)); }
+page_item column(std::vector<page_item> items) { return page_item::holding(page_item::shape::column, std::move(items)); }
+page_item columns(page_item left, page_item right)
+{
+    return page_item::holding(page_item::shape::columns, {std::move(left), std::move(right)});
+}
+page_item group(const QString& caption, std::vector<page_item> items)
+{
+    return page_item::holding(page_item::shape::group, std::move(items), caption);
+}
+page_item row(const QString& prompt, std::vector<page_item> items)
+{
+    return page_item::holding(page_item::shape::row, std::move(items), prompt);
+}
+page_item row(QWidget* prompt, std::vector<page_item> items)
+{
+    page_item p = page_item::holding(page_item::shape::row, std::move(items));
+    p.label_ = prompt;
+    return p;
+}
+page_item buttons(std::vector<page_item> items) { return page_item::holding(page_item::shape::buttons, std::move(items)); }
+
+page_item grid(std::vector<std::vector<page_item>> cells)
+{
+    page_item p(page_item::shape::grid);
+    p.cells_ = std::move(cells);
+    return p;
+}
+
+page_item buttons(std::initializer_list<QWidget*> list)
+{
+    std::vector<page_item> items;
+    for (QWidget* b : list)
+        items.push_back(widget(b));
+    return buttons(std::move(items));
+}
+
+page_item text(const QString& field) { return page_item::of(page_item::input::text, field); }
+page_item picker(const QString& field) { return page_item::of(page_item::input::picker, field); }
+page_item check(const QString& field) { return page_item::of(page_item::input::check, field); }
+page_item memo(const QString& field) { return page_item::of(page_item::input::memo, field); }
+page_item count(const QString& field) { return page_item::of(page_item::input::count, field); }
+
+page_item keys(std::vector<QString> fields)
+{
+    page_item p(page_item::shape::keys);
+    p.fields_ = std::move(fields);
+    return p;
+}
+
+page_item widget(QWidget* w)
+{
+    page_item p(page_item::shape::widget);
+    p.widget_ = w;
+    return p;
+}
+
+page_item widget(std::function<QWidget*(QWidget*)> maker)
+{
+    page_item p(page_item::shape::widget);
+    p.maker_ = std::move(maker);
+    return p;
+}
+
+page_item widget(const QString& prompt, QWidget* w)
+{
+    page_item p = widget(w);
+    p.prompt_ = prompt;
+    return p;
+}
+
+page_item fill(QWidget* w)
+{
+    page_item p(page_item::shape::fill);
+    p.widget_ = w;
+    p.stretch_ = 1;
+    return p;
+}
+
+page_item label(const QString& row_name) { return row(row_name, {}); }
+
+page_item stretch()
+{
+    page_item p(page_item::shape::stretch);
+    p.stretch_ = 1;
+    return p;
+}
+
+page_item space(int px)
+{
+    page_item p(page_item::shape::spacing);
+    p.spacing_ = px;
+    return p;
+}
+
+page_item stamps() { return page_item(page_item::shape::stamps); }
+
+// --- the builder -------------------------------------------------------------------
+
+form_builder::form_builder(nelvform& form, QTabWidget* pages, const QString& alias, const QString& key_tag)
+    : form_(&form), pages_(pages), alias_(alias), key_tag_(key_tag)
 {
 }
 
-const db::cursor* form_builder::table() const { return form_.cursor(alias_); }
+const db::cursor* form_builder::table() const { return form_ && !alias_.isEmpty() ? form_->cursor(alias_) : nullptr; }
 
 QString form_builder::source(const QString& field) const { return alias_ + u'.' + field; }
 
@@ -44,10 +165,15 @@ int form_builder::key_length(const QString& field) const
     const db::tag_def* tag = c ? c->def().tag(key_tag_) : nullptr;
     if (!tag)
         return 0;
-    // the key's parts that are whole fields; a part that converts a field (DTOC, STR) is no input's
-    for (const QString& part : tag->key.split(u'+'))
-        if (part.trimmed().compare(field, Qt::CaseInsensitive) == 0)
+    // the key's parts that are whole fields; a date written as yyyymmdd (DTOS, DTOC(,1)) is
+    // typed as a date; any other part that converts a field (STR) is no input's
+    for (const QString& part : tag->key.split(u'+')) {
+        const QString p = part.trimmed().toLower().remove(u' ');
+        if (p == field.toLower())
             return field_width(field);
+        if (p == QStringLiteral("dtos(") + field.toLower() + u')' || p == QStringLiteral("dtoc(") + field.toLower() + QStringLiteral(",1)"))
+            return 999;
+    }
     return 0;
 }
 
@@ -91,103 +217,372 @@ void form_builder::add_stamp_columns()
         add_column(QString::fromLatin1(f));
 }
 
-QFormLayout* form_builder::add_page(const QString& caption, QWidget* heading)
+QWidget* form_builder::new_page(const QString& caption)
 {
     auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("Page%1").arg(pages_.count() + 1));
-    pages_.addTab(page, caption);
-    if (!heading)
-        return new QFormLayout(page);
-    auto* v = new QVBoxLayout(page);
-    v->addWidget(heading);
-    auto* form = new QFormLayout;
-    v->addLayout(form);
-    return form;
+    page->setObjectName(QStringLiteral("Page%1").arg(pages_->count() + 1));
+    pages_->addTab(page, caption);
+    return page;
 }
 
-form_builder::two_columns form_builder::add_two_column_page(const QString& caption, QWidget* heading)
+QWidget* form_builder::page(const QString& caption, page_item root, QWidget* heading)
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("Page%1").arg(pages_.count() + 1));
-    pages_.addTab(page, caption);
+    QWidget* page = new_page(caption);
+    last_column_ = nullptr;
+    if (!heading && root.kind() != page_item::shape::columns) {
+        place(*page, std::move(root));
+        return page;
+    }
     auto* v = new QVBoxLayout(page);
     if (heading)
         v->addWidget(heading);
-    auto* row = new QHBoxLayout;
-    auto* l = new QWidget(page);
-    auto* r = new QWidget(page);
-    row->addWidget(l, 1);
-    row->addSpacing(16);
-    row->addWidget(r, 1);
-    v->addLayout(row);
-    v->addStretch(1);
-    return {new QFormLayout(l), new QFormLayout(r)};
+    v->addLayout(lay(root, *page));
+    // two columns stay at the top of their page
+    if (root.kind() == page_item::shape::columns)
+        v->addStretch(1);
+    return page;
 }
 
-void form_builder::add_row(QFormLayout* page, const QString& prompt, QWidget* input)
+void form_builder::place(QWidget& host, page_item root)
 {
-    page->addRow(new nelvprompt(prompt, page->parentWidget()), input);
+    last_column_ = nullptr;
+    QLayout* l = lay(root, host);
+    host.setLayout(l);
+    set_margins(*l, root);
 }
 
-void form_builder::add_row(QFormLayout* page, const QString& prompt, QLayout* inputs)
+void form_builder::place(QLayout& layout, QWidget& parent, page_item root)
 {
-    page->addRow(new nelvprompt(prompt, page->parentWidget()), inputs);
+    if (auto* box = qobject_cast<QBoxLayout*>(&layout))
+        box->addLayout(lay(root, parent), root.stretch_);
+    else
+        layout.addItem(lay(root, parent));
 }
 
-nelvtextbox* form_builder::add_text(QFormLayout* page, const QString& field, bool bound, nelvtextbox* box, QWidget* beside)
+void form_builder::add_rows(QFormLayout& column, QWidget& parent, std::vector<page_item> items)
 {
-    QWidget* w = page->parentWidget();
-    nelvtextbox* b = box ? box : new nelvtextbox(QStringLiteral("i_") + field, w);
-    b->control_source = bound ? source(field) : QString();
-    if (bound)
-        mark_key(*b, field);
-    if (!beside) {
-        add_row(page, field, b);
-        return b;
+    for (const page_item& i : items)
+        add_row(column, i, parent);
+}
+
+void form_builder::set_margins(QLayout& l, const page_item& item)
+{
+    const auto& m = item.margins_;
+    if (m.left >= 0)
+        l.setContentsMargins(m.left, m.top, m.right, m.bottom);
+    if (item.spacing_ >= 0 && item.kind() != page_item::shape::spacing)
+        l.setSpacing(item.spacing_);
+}
+
+void form_builder::shape_widget(QWidget& w, const page_item& item)
+{
+    if (item.max_width_ > 0)
+        w.setMaximumWidth(item.max_width_);
+    if (item.fixed_width_ > 0)
+        w.setFixedWidth(item.fixed_width_);
+    if (item.min_width_ > 0)
+        w.setMinimumWidth(item.min_width_);
+    if (item.min_height_ > 0)
+        w.setMinimumHeight(item.min_height_);
+}
+
+// A control the page made without a parent joins the page where the tree places it, so the
+// page's children (its focus chain) follow the tree.
+static QWidget* adopted(QWidget* w, QWidget& parent)
+{
+    if (w && !w->parentWidget())
+        w->setParent(&parent);
+    return w;
+}
+
+QWidget* form_builder::widget_of(const page_item& item, QWidget& parent)
+{
+    QWidget* w = item.widget_ ? adopted(item.widget_, parent) : item.maker_(&parent);
+    shape_widget(*w, item);
+    if (item.made_)
+        item.made_(w);
+    return w;
+}
+
+QWidget* form_builder::prompt_for(const QString& row, QWidget& parent) { return new nelvprompt(row, &parent); }
+
+QWidget* form_builder::make_input(const page_item& item, QWidget& parent)
+{
+    if (!form_)
+        throw std::logic_error("an input by its field needs the builder of a form");
+    const QString name = item.name_.isEmpty() ? QStringLiteral("i_") + item.field_ : item.name_;
+    QWidget* w = nullptr;
+    if (item.make_)
+        w = item.make_(name, &parent);
+    else
+        switch (item.input_) {
+        case page_item::input::text: w = new hooked<nelvtextbox>(name, &parent); break;
+        case page_item::input::picker: w = new hooked<nelvcombobox>(name, &parent); break;
+        case page_item::input::check: w = new hooked<nelvcheckbox>(name, &parent); break;
+        case page_item::input::memo: w = new hooked<nelveditbox>(name, &parent); break;
+        case page_item::input::count: w = new hooked<count_spinner>(name, &parent, QString()); break;
+        }
+    form_control* c = control_of(w);
+    if (!c)
+        throw std::logic_error("an input of a page is a form control");
+    c->control_source = item.bound_ ? source(item.field_) : QString();
+    if (!item.rule_.empty()) {
+        auto* own = dynamic_cast<input_rule*>(w);
+        if (!own)
+            throw std::logic_error("an input with a rule of its own is a forms::hooked control");
+        *own = item.rule_;
     }
-    auto* row = new QHBoxLayout;
-    row->addWidget(b, 1);
-    row->addWidget(beside);
-    add_row(page, field, row);
-    return b;
-}
-
-nelvcombobox* form_builder::add_picker(QFormLayout* page, const QString& field, nelvcombobox* box)
-{
-    QWidget* w = page->parentWidget();
-    nelvcombobox* b = box ? box : new nelvcombobox(QStringLiteral("i_") + field, w);
-    b->control_source = source(field);
-    // a code field: as wide as its codes; a wider field (free text) fits its list
-    if (const int width = field_width(field); width <= 16) {
-        b->setMinimumContentsLength(std::max(width, 2));
-        b->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    switch (item.input_) {
+    case page_item::input::picker:
+        // a code field: as wide as its codes; a wider field (free text) fits its list
+        if (const int width = field_width(item.field_); width > 0 && width <= 16) {
+            auto* b = qobject_cast<QComboBox*>(w);
+            b->setMinimumContentsLength(std::max(width, 2));
+            b->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        }
+        [[fallthrough]];
+    case page_item::input::text:
+        if (item.bound_)
+            mark_key(*w, item.field_);
+        break;
+    case page_item::input::count:
+        if (auto* s = dynamic_cast<count_spinner*>(w)) {
+            if (item.top_ >= 0)
+                s->top = item.top_;
+            if (item.blank_zero_ >= 0)
+                s->set_blank_zero(item.blank_zero_ != 0);
+        }
+        break;
+    default: break;
     }
-    mark_key(*b, field);
-    auto* d = new nelvdescript(QStringLiteral("d_") + field, w);
-    auto* row = new QHBoxLayout;
-    row->addWidget(b);
-    row->addWidget(d, 1);
-    add_row(page, field, row);
-    return b;
+    shape_widget(*w, item);
+    return w;
 }
 
-nelvcheckbox* form_builder::add_check(QFormLayout* page, const QString& field, bool bound)
+QLayout* form_builder::lay(const page_item& item, QWidget& parent)
 {
-    auto* b = new nelvcheckbox(QStringLiteral("i_") + field, page->parentWidget(), bound ? source(field) : QString());
-    add_row(page, field, b);
-    return b;
+    using shape = page_item::shape;
+    QLayout* out = nullptr;
+    switch (item.kind()) {
+    case shape::column: {
+        auto* f = new QFormLayout;
+        if (!last_column_)
+            last_column_ = f;
+        for (const page_item& i : item.items_)
+            add_row(*f, i, parent);
+        out = f;
+        break;
+    }
+    case shape::columns: {
+        // each column on a widget of its own, so both take half the page whatever their prompts
+        auto* h = new QHBoxLayout;
+        for (size_t n = 0; n < item.items_.size(); ++n) {
+            auto* side = new QWidget(&parent);
+            side->setLayout(lay(item.items_[n], *side));
+            if (n > 0)
+                h->addSpacing(16);
+            h->addWidget(side, 1);
+        }
+        out = h;
+        break;
+    }
+    case shape::group: {
+        auto* box = new QGroupBox(&parent);
+        box->setObjectName(QStringLiteral("g_") + item.prompt_);
+        auto* f = new QFormLayout(box);
+        f->addRow(prompt_for(item.prompt_, *box));
+        for (const page_item& i : item.items_)
+            add_row(*f, i, *box);
+        auto* v = new QVBoxLayout;
+        v->addWidget(box);
+        out = v;
+        break;
+    }
+    case shape::grid: {
+        auto* g = new QGridLayout;
+        for (size_t r = 0; r < item.cells_.size(); ++r) {
+            int c = 0;
+            for (const page_item& cell : item.cells_[r]) {
+                if (cell.kind() == shape::widget || cell.kind() == shape::fill) {
+                    QWidget* w = widget_of(cell, parent);
+                    g->addWidget(w, int(r), c, cell.rows_, cell.span_, cell.align_);
+                    if (cell.then_)
+                        cell.then_(w);
+                } else if (cell.kind() == shape::input) {
+                    QWidget* w = make_input(cell, parent);
+                    g->addWidget(w, int(r), c, cell.rows_, cell.span_);
+                    if (cell.made_)
+                        cell.made_(w);
+                    if (cell.then_)
+                        cell.then_(w);
+                } else if (cell.kind() == shape::row && cell.items_.empty()) {
+                    g->addWidget(cell.label_ ? adopted(cell.label_, parent) : prompt_for(cell.prompt_, parent), int(r), c, cell.rows_, cell.span_);
+                } else if (cell.kind() != shape::spacing) {
+                    g->addLayout(lay(cell, parent), int(r), c, cell.rows_, cell.span_);
+                }
+                c += cell.span_;
+            }
+        }
+        for (size_t c = 0; c < item.column_stretch_.size(); ++c)
+            if (item.column_stretch_[c] > 0)
+                g->setColumnStretch(int(c), item.column_stretch_[c]);
+        out = g;
+        break;
+    }
+    case shape::row: {
+        auto* h = new QHBoxLayout;
+        // a row outside a column carries its prompt first
+        if (item.label_ || !item.prompt_.isEmpty())
+            h->addWidget(item.label_ ? adopted(item.label_, parent) : prompt_for(item.prompt_, parent));
+        for (const page_item& i : item.items_)
+            add_to_line(*h, i, parent);
+        out = h;
+        break;
+    }
+    case shape::buttons: {
+        auto* h = new QHBoxLayout;
+        const bool gap = std::any_of(item.items_.begin(), item.items_.end(), [](const page_item& i) { return i.kind() == shape::stretch; });
+        if (!gap)
+            h->addStretch(1);
+        for (const page_item& i : item.items_)
+            add_to_line(*h, i, parent);
+        out = h;
+        break;
+    }
+    case shape::stack:
+    default: {
+        auto* v = new QVBoxLayout;
+        const std::vector<page_item> one{item};
+        for (const page_item& i : item.kind() == shape::stack ? item.items_ : one)
+            add_to_line(*v, i, parent);
+        out = v;
+        break;
+    }
+    }
+    set_margins(*out, item);
+    return out;
 }
 
-nelveditbox* form_builder::add_memo(QFormLayout* page, const QString& field)
+void form_builder::add_to_line(QLayout& line, const page_item& item, QWidget& parent)
 {
-    auto* b = new nelveditbox(QStringLiteral("i_") + field, page->parentWidget(), source(field));
-    add_row(page, field, b);
-    return b;
+    using shape = page_item::shape;
+    auto& box = static_cast<QBoxLayout&>(line);
+    const Qt::Alignment align = item.align_;
+    switch (item.kind()) {
+    case shape::input: {
+        QWidget* w = make_input(item, parent);
+        box.addWidget(w, item.stretch_, align);
+        if (item.input_ == page_item::input::picker && item.description_)
+            box.addWidget(new nelvdescript(QStringLiteral("d_") + item.field_, &parent), 1);
+        if (item.made_)
+            item.made_(w);
+        if (item.then_)
+            item.then_(w);
+        break;
+    }
+    case shape::widget:
+    case shape::fill: {
+        QWidget* w = widget_of(item, parent);
+        box.addWidget(w, item.stretch_, align);
+        if (item.then_)
+            item.then_(w);
+        break;
+    }
+    case shape::row:
+        // a prompt by itself
+        if (item.items_.empty()) {
+            box.addWidget(item.label_ ? adopted(item.label_, parent) : prompt_for(item.prompt_, parent), item.stretch_, item.align_);
+            break;
+        }
+        box.addLayout(lay(item, parent), item.stretch_);
+        break;
+    case shape::stretch: box.addStretch(item.stretch_); break;
+    case shape::spacing: box.addSpacing(item.spacing_); break;
+    case shape::stamps: box.addWidget(new nelvrecordinfo(&parent, alias_)); break;
+    case shape::keys: make_keys(item, parent); break;
+    default: box.addLayout(lay(item, parent), item.stretch_); break;
+    }
 }
 
-void form_builder::add_record_info(QFormLayout* page)
+void form_builder::make_keys(const page_item& item, QWidget& parent)
 {
-    page->addRow(new nelvrecordinfo(page->parentWidget(), alias_));
+    // hidden inputs: no row of their own
+    for (const QString& field : item.fields_) {
+        auto* box = new nelvtextbox(QStringLiteral("i_") + field, &parent, source(field));
+        mark_key(*box, field);
+        box->hide();
+    }
+}
+
+void form_builder::add_row(QFormLayout& column, const page_item& item, QWidget& parent)
+{
+    using shape = page_item::shape;
+    switch (item.kind()) {
+    case shape::keys: make_keys(item, parent); return;
+    case shape::input: {
+        QWidget* w = make_input(item, parent);
+        const QString prompt_row = item.prompt_.isEmpty() ? item.field_ : item.prompt_;
+        if (item.input_ == page_item::input::picker && item.description_) {
+            auto* line = new QHBoxLayout;
+            line->addWidget(w);
+            line->addWidget(new nelvdescript(QStringLiteral("d_") + item.field_, &parent), 1);
+            column.addRow(prompt_for(prompt_row, parent), line);
+        } else if (item.beside_) {
+            auto* line = new QHBoxLayout;
+            line->addWidget(w, 1);
+            line->addWidget(adopted(item.beside_, parent));
+            column.addRow(prompt_for(prompt_row, parent), line);
+        } else {
+            column.addRow(prompt_for(prompt_row, parent), w);
+        }
+        if (item.made_)
+            item.made_(w);
+        if (item.then_)
+            item.then_(w);
+        return;
+    }
+    case shape::row: {
+        QWidget* prompt = item.label_ ? adopted(item.label_, parent) : prompt_for(item.prompt_, parent);
+        // one control under a prompt is the row's input itself
+        if (item.items_.size() == 1 && item.items_[0].kind() == shape::widget && item.items_[0].stretch_ == 0) {
+            QWidget* w = widget_of(item.items_[0], parent);
+            column.addRow(prompt, w);
+            if (item.items_[0].then_)
+                item.items_[0].then_(w);
+            return;
+        }
+        auto* line = new QHBoxLayout;
+        for (const page_item& i : item.items_)
+            add_to_line(*line, i, parent);
+        column.addRow(prompt, line);
+        return;
+    }
+    case shape::widget:
+    case shape::fill: {
+        QWidget* w = widget_of(item, parent);
+        if (item.indented_)
+            column.addRow(QString(), w);
+        else if (item.prompt_.isEmpty())
+            column.addRow(w);
+        else
+            column.addRow(prompt_for(item.prompt_, parent), w);
+        if (item.then_)
+            item.then_(w);
+        return;
+    }
+    case shape::stamps: column.addRow(new nelvrecordinfo(&parent, alias_)); return;
+    case shape::stretch:
+    case shape::spacing: {
+        auto* v = new QVBoxLayout;
+        if (item.kind() == shape::stretch)
+            v->addStretch(item.stretch_);
+        else
+            v->addSpacing(item.spacing_);
+        column.addRow(v);
+        return;
+    }
+    default: column.addRow(lay(item, parent)); return;
+    }
 }
 
 }  // namespace forms

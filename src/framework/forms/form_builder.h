@@ -1,15 +1,33 @@
-// form_builder: the one way forms build their pages of inputs. A page is a column of rows,
-// each a prompt (its text row named after the field) and an input: a text box, a code picker
-// with its description box, a check box, a multi-line box; the record stamps close a page.
-// Inputs are bound to fields of one table (its alias); a field that is a part of the table's
-// key tag is a key input whose key length is the field's width, so no width or length is
-// repeated beside the schema; a second input of a key field (a copy on another page) is no
-// key input. List columns take header and width from their text rows; a
-// width is given only for a column that has none.
+// form_builder: the one way a page is written. A page is declared as a tree of items and
+// the builder lays it out:
+//   stack    items one below the other (a dialog's body: its rows, a list it fills, its buttons)
+//   column   rows of prompt and input lined up in two columns (the prompts, the inputs)
+//   columns  two columns side by side
+//   group    a framed column under a caption
+//   row      inputs and controls side by side under one prompt
+//   grid     cells in rows and columns
+//   buttons  a row of buttons (right-aligned unless a stretch() among them says where the gap is)
+//   fill     a list or box the page fills
+// Every input is declared once by its field: text(), picker() (with its description box
+// d_<field> beside it), check(), memo(), count(). The builder names it i_<field>, binds it to
+// alias.field, takes its prompt from the text row of the field, its width from the schema and
+// its key length from the key tag (a field that is a whole part of the tag is a key input, its
+// length the field's width; a date part written as yyyymmdd has the length 999); nothing of it
+// is repeated beside the schema. The input's own rule (before its When, after its Valid, its
+// refusal, after its refresh, a gate on the edit state) is declared with it and set on the
+// control (a forms::hooked one), so no page subclasses a control for a step of its own.
+// A control the page makes itself (a list, a button, a picker of its own kind) is placed by
+// the tree as widget(); list columns take header and width from their text rows.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include <QSet>
+#include <Qt>
 #include <QString>
+
+#include "framework/forms/hooked.h"
 
 class QFormLayout;
 class QLayout;
@@ -29,10 +47,188 @@ class cursor;
 
 namespace forms {
 
+// One item of a declared page. Made by the functions below, shaped by its setters.
+class page_item {
+public:
+    enum class shape { stack, column, columns, group, row, grid, buttons, input, widget, fill, stretch, spacing, stamps, keys };
+    enum class input { text, picker, check, memo, count };
+
+    // --- an input's look
+    page_item& width(int px) { max_width_ = px; return *this; }         // at most px wide
+    page_item& fixed_width(int px) { fixed_width_ = px; return *this; }
+    page_item& min_width(int px) { min_width_ = px; return *this; }
+    page_item& height(int px) { min_height_ = px; return *this; }       // at least px high
+    page_item& prompt(const QString& row) { prompt_ = row; return *this; }  // another text row's prompt
+    page_item& unbound() { bound_ = false; return *this; }               // shows and writes no field
+    page_item& named(const QString& name) { name_ = name; return *this; }  // another object name
+    page_item& beside(QWidget* w) { beside_ = w; return *this; }         // a button to the input's right
+    page_item& top(int n) { top_ = n; return *this; }                    // a count's highest value
+    page_item& blank_zero(bool on) { blank_zero_ = on; return *this; }   // a count's zero shown empty
+    page_item& no_description() { description_ = false; return *this; }  // a picker without its d_ box
+
+    // --- the input's own rule
+    page_item& rule(input_rule r) { rule_ = std::move(r); return *this; }
+    page_item& when(std::function<void()> f) { rule_.on_when = std::move(f); return *this; }
+    page_item& entered(std::function<void()> f) { rule_.entered = std::move(f); return *this; }
+    page_item& valid(std::function<void()> f) { rule_.on_valid = std::move(f); return *this; }
+    page_item& refused(std::function<QString()> f) { rule_.refused = std::move(f); return *this; }
+    page_item& refreshed(std::function<void()> f) { rule_.on_refreshed = std::move(f); return *this; }
+    page_item& gate(std::function<bool()> f) { rule_.gate = std::move(f); return *this; }
+
+    // The input as a class of the page's (a control taking name and parent, usually a
+    // forms::hooked one); the builder still names, binds and keys it.
+    template <class T>
+    page_item& as()
+    {
+        make_ = [](const QString& name, QWidget* parent) -> QWidget* { return new T(name, parent); };
+        return *this;
+    }
+    // The input made by `make` (name, page) for a class whose constructor takes more.
+    page_item& as(std::function<QWidget*(const QString&, QWidget*)> make)
+    {
+        make_ = std::move(make);
+        return *this;
+    }
+    // The control made is handed to `out` (nullptr when it is not a T).
+    template <class T>
+    page_item& into(T*& out)
+    {
+        made_ = [&out](QWidget* w) { out = dynamic_cast<T*>(w); };
+        return *this;
+    }
+    // The control made is handed to `f`, once the page holds it.
+    page_item& then(std::function<void(QWidget*)> f) { then_ = std::move(f); return *this; }
+
+    // --- place in the container
+    page_item& stretch(int s) { stretch_ = s; return *this; }
+    page_item& centred() { return align(Qt::AlignCenter); }
+    page_item& align(Qt::Alignment a) { align_ = a; return *this; }
+    page_item& indented() { indented_ = true; return *this; }            // in a column: under the inputs, no prompt
+    page_item& span(int columns) { span_ = columns; return *this; }      // a grid cell over more columns
+    page_item& tall(int rows) { rows_ = rows; return *this; }            // ... and over more rows
+    page_item& margins(int left, int top, int right, int bottom)
+    {
+        margins_ = {left, top, right, bottom};
+        return *this;
+    }
+    page_item& column_stretch(std::vector<int> s) { column_stretch_ = std::move(s); return *this; }  // a grid's
+    page_item& spacing(int px) { spacing_ = px; return *this; }
+
+    shape kind() const { return shape_; }
+
+private:
+    friend class form_builder;
+    friend page_item stack(std::vector<page_item>);
+    friend page_item column(std::vector<page_item>);
+    friend page_item columns(page_item, page_item);
+    friend page_item group(const QString&, std::vector<page_item>);
+    friend page_item row(const QString&, std::vector<page_item>);
+    friend page_item row(QWidget*, std::vector<page_item>);
+    friend page_item grid(std::vector<std::vector<page_item>>);
+    friend page_item buttons(std::vector<page_item>);
+    friend page_item widget(QWidget*);
+    friend page_item widget(std::function<QWidget*(QWidget*)>);
+    template <class T, class... A>
+    friend page_item make(const QString&, A...);
+    friend page_item widget(const QString&, QWidget*);
+    friend page_item fill(QWidget*);
+    friend page_item stretch();
+    friend page_item label(const QString&);
+    friend page_item space(int);
+    friend page_item stamps();
+    friend page_item keys(std::vector<QString>);
+    friend page_item text(const QString&);
+    friend page_item picker(const QString&);
+    friend page_item check(const QString&);
+    friend page_item memo(const QString&);
+    friend page_item count(const QString&);
+    friend page_item buttons(std::initializer_list<QWidget*>);
+
+    page_item(shape s) : shape_(s) {}
+    static page_item of(input i, const QString& field);
+    static page_item holding(shape s, std::vector<page_item> items, const QString& prompt = {});
+
+    shape shape_;
+    input input_ = input::text;
+    QString field_;
+    QString prompt_;
+    QString name_;
+    QWidget* widget_ = nullptr;
+    QWidget* label_ = nullptr;
+    QWidget* beside_ = nullptr;
+    std::vector<page_item> items_;
+    std::vector<std::vector<page_item>> cells_;
+    std::vector<QString> fields_;
+    std::function<QWidget*(const QString&, QWidget*)> make_;
+    std::function<QWidget*(QWidget*)> maker_;
+    std::function<void(QWidget*)> made_;
+    std::function<void(QWidget*)> then_;
+    input_rule rule_;
+    std::vector<int> column_stretch_;
+    int max_width_ = 0, fixed_width_ = 0, min_width_ = 0, min_height_ = 0;
+    int top_ = -1;
+    int blank_zero_ = -1;
+    int stretch_ = 0;
+    int span_ = 1;
+    int spacing_ = -1;
+    bool bound_ = true;
+    bool description_ = true;
+    Qt::Alignment align_;
+    int rows_ = 1;
+    bool indented_ = false;
+    struct { int left = -1, top = -1, right = -1, bottom = -1; } margins_;
+};
+
+// --- containers
+page_item stack(std::vector<page_item> items);
+page_item column(std::vector<page_item> items);
+page_item columns(page_item left, page_item right);
+page_item group(const QString& caption, std::vector<page_item> items);  // caption: a text row
+page_item row(const QString& prompt, std::vector<page_item> items);     // prompt: a text row
+page_item row(QWidget* prompt, std::vector<page_item> items);           // a prompt the page made
+page_item grid(std::vector<std::vector<page_item>> cells);
+page_item buttons(std::vector<page_item> items);
+page_item buttons(std::initializer_list<QWidget*> buttons);
+
+// --- inputs, each by its field
+page_item text(const QString& field);
+page_item picker(const QString& field);
+page_item check(const QString& field);
+page_item memo(const QString& field);
+page_item count(const QString& field);  // a forms::count_spinner: 0 to 999 unless top(), zero shown
+// The hidden key inputs that put the form's house into a new row's key (org, firm).
+page_item keys(std::vector<QString> fields);
+
+// --- the rest
+page_item widget(QWidget* w);                        // a control of the page's own, spanning its row
+// A control of the page's own, made by `maker` on the page when the tree is laid out (so
+// that the page's controls are made in the order the tree declares them).
+page_item widget(std::function<QWidget*(QWidget*)> maker);
+// widget() of a T made as T(name, page, rest...).
+template <class T, class... A>
+page_item make(const QString& name, A... rest)
+{
+    return widget(std::function<QWidget*(QWidget*)>([name, rest...](QWidget* parent) -> QWidget* { return new T(name, parent, rest...); }));
+}
+page_item widget(const QString& prompt, QWidget* w);  // ... under the prompt of a text row
+page_item fill(QWidget* w);                          // a list or box that takes the page's room
+page_item label(const QString& row);                  // a prompt of its own (a grid's cell)
+page_item stretch();
+page_item space(int px);
+page_item stamps();                                  // the record stamps (user, cdate, wdate)
+
 class form_builder {
 public:
-    // Builds on `form` into `pages`, binding to `alias`, whose tag `key_tag` gives the key.
-    form_builder(nelvform& form, QTabWidget& pages, const QString& alias, const QString& key_tag = QStringLiteral("lkey"));
+    // Builds on `form` into `pages` (a page frame; none for a form of one page), binding to
+    // `alias`, whose tag `key_tag` gives the key.
+    form_builder(nelvform& form, QTabWidget* pages, const QString& alias, const QString& key_tag = QStringLiteral("lkey"));
+    form_builder(nelvform& form, QTabWidget& pages, const QString& alias, const QString& key_tag = QStringLiteral("lkey"))
+        : form_builder(form, &pages, alias, key_tag)
+    {
+    }
+    // A builder of a window that binds no field (a dialog of the shell): its items are
+    // controls the window made and prompts it labelled.
+    form_builder() = default;
 
     const QString& alias() const { return alias_; }
 
@@ -45,39 +241,26 @@ public:
     void add_stamp_columns();
 
     // --- pages -------------------------------------------------------------------
-    // A page (its object name Page<n>) titled by the text row `caption`, below an optional
-    // heading (the page takes it).
-    QFormLayout* add_page(const QString& caption, QWidget* heading = nullptr);
-    // A page of two columns of rows below an optional heading (the page takes it).
-    struct two_columns {
-        QFormLayout* left;
-        QFormLayout* right;
-    };
-    two_columns add_two_column_page(const QString& caption, QWidget* heading = nullptr);
-    // A row of its own: the prompt of text row `prompt` and the input (or a row of them).
-    void add_row(QFormLayout* page, const QString& prompt, QWidget* input);
-    void add_row(QFormLayout* page, const QString& prompt, QLayout* inputs);
-
-    // --- inputs (i_<field>, bound to alias.field unless `bound` is false) ------------
-    // A text box; a form whose input adds a rule of its own passes its box in `box`, made
-    // with the name i_<field>; `beside` (a button) goes to its right.
-    nelvtextbox* add_text(QFormLayout* page, const QString& field, bool bound = true, nelvtextbox* box = nullptr,
-                          QWidget* beside = nullptr);
-    // A code picker with its description box d_<field>, wide enough for the longest code
-    // the field holds (a field wider than 16 characters holds no code: the picker fits its
-    // list); `box` as above.
-    nelvcombobox* add_picker(QFormLayout* page, const QString& field, nelvcombobox* box = nullptr);
-    // A check box (a logical field) captioned by its prompt text.
-    nelvcheckbox* add_check(QFormLayout* page, const QString& field, bool bound = true);
-    // A multi-line input.
-    nelveditbox* add_memo(QFormLayout* page, const QString& field);
-    // The record stamps (user, cdate, wdate).
-    void add_record_info(QFormLayout* page);
+    // A page of the page frame (its object name Page<n>) titled by the text row `caption`,
+    // laid out as `root`, below an optional heading (the page takes it).
+    QWidget* page(const QString& caption, page_item root, QWidget* heading = nullptr);
+    // An empty page of the page frame, for a page whose controls are made before its tree
+    // (laid out with place()).
+    QWidget* new_page(const QString& caption);
+    // `root` laid out on `host` (a dialog, the form itself, a page a form made).
+    void place(QWidget& host, page_item root);
+    // `root` laid out into a layout the host has (the rows below a list).
+    void place(QLayout& layout, QWidget& parent, page_item root);
+    // `items` as rows of a column laid out before (the rows a dialog's subclass adds).
+    void add_rows(QFormLayout& column, QWidget& parent, std::vector<page_item> items);
+    // The column a page or host was laid out with last (its first column).
+    QFormLayout* last_column() const { return last_column_; }
 
     // --- the table's fields ------------------------------------------------------
     // The field's width, 0 when the table lacks it.
     int field_width(const QString& field) const;
-    // The field's width when it is a part of the key tag, else 0.
+    // The field's key length when it is a part of the key tag, else 0 (999 for a date part
+    // written as yyyymmdd).
     int key_length(const QString& field) const;
     // Whether the table carries `field` as a number (older tables lack some).
     bool has_number_field(const QString& field) const;
@@ -89,13 +272,24 @@ private:
     void mark_key(QWidget& input, const QString& field);
     QString source(const QString& field) const;
 
-    nelvform& form_;
-    QTabWidget& pages_;
+    QLayout* lay(const page_item& item, QWidget& parent);
+    void add_row(QFormLayout& column, const page_item& item, QWidget& parent);
+    void add_to_line(QLayout& line, const page_item& item, QWidget& parent);
+    QWidget* make_input(const page_item& item, QWidget& parent);
+    void make_keys(const page_item& item, QWidget& parent);
+    QWidget* prompt_for(const QString& row, QWidget& parent);
+    QWidget* widget_of(const page_item& item, QWidget& parent);
+    static void shape_widget(QWidget& w, const page_item& item);
+    static void set_margins(QLayout& l, const page_item& item);
+
+    nelvform* form_ = nullptr;
+    QTabWidget* pages_ = nullptr;
     QString alias_;
     QString key_tag_;
     nelvgrid* grid_ = nullptr;
     int columns_ = 0;
     QSet<QString> keyed_;  // the key fields that have their input
+    QFormLayout* last_column_ = nullptr;
 };
 
 }  // namespace forms

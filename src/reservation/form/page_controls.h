@@ -3,57 +3,14 @@
 // description box that shows only what the page writes into it.
 #pragma once
 
-#include <functional>
-
+#include "framework/forms/hooked.h"
 #include "framework/forms/nelvdescript.h"
 #include "platform/db/cursor.h"
 
 namespace reservation {
 
-// `on_when` runs before the framework's When, `on_valid` after its Valid; `gate` narrows the edit
-// state the bar gives (false: disabled and read-only, as a closed record's field); `refused`
-// gives why the page does not take a value the control itself takes (empty: taken).
-template <class Base>
-class hooked : public Base {
-public:
-    using Base::Base;
-    std::function<void()> on_when;
-    std::function<void()> on_valid;
-    std::function<void()> on_refreshed;
-    std::function<bool()> gate;
-    std::function<QString()> refused;
-    QString refusal() const override
-    {
-        const QString own = Base::refusal();
-        return own.isEmpty() && refused ? refused() : own;
-    }
-    bool when() override
-    {
-        if (on_when)
-            on_when();
-        return Base::when();
-    }
-    bool valid() override
-    {
-        const bool ok = Base::valid();
-        if (ok && on_valid)
-            on_valid();
-        return ok;
-    }
-    void apply_edit_state(bool enabled, bool read_only) override
-    {
-        const bool open = !gate || gate();
-        Base::apply_edit_state(enabled && open, read_only || !open);
-    }
-
-protected:
-    void on_refresh() override
-    {
-        Base::on_refresh();
-        if (on_refreshed)
-            on_refreshed();
-    }
-};
+// The pages' controls with their own steps: the forms layer's.
+using forms::hooked;
 
 // A display whose text the page computes.
 class shown : public nelvdescript {

@@ -1,8 +1,8 @@
-#include "reservation/rooms/count_spinner.h"
+#include "framework/forms/count_spinner.h"
 
 #include "platform/xbase/value.h"
 
-namespace reservation {
+namespace forms {
 
 count_spinner::count_spinner(const QString& name, QWidget* parent, const QString& source, std::function<bool()> changed)
     : nelvspinner(name, parent, source), changed_(std::move(changed))
@@ -28,13 +28,15 @@ bool count_spinner::valid()
 void count_spinner::stepBy(int steps)
 {
     nelvspinner::stepBy(steps);
-    forms::confirm(*this);
+    confirm(*this);
 }
 
 QString count_spinner::textFromValue(double v) const
 {
     return v == double(qint64(v)) ? QString::number(qint64(v)) : nelvspinner::textFromValue(v);
 }
+
+void count_spinner::set_blank_zero(bool on) { setSpecialValueText(on ? QStringLiteral(" ") : QString()); }
 
 void count_spinner::on_refresh()
 {
@@ -43,4 +45,4 @@ void count_spinner::on_refresh()
     uservalue = value().number();
 }
 
-}  // namespace reservation
+}  // namespace forms

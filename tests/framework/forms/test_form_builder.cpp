@@ -1,0 +1,176 @@
+// The page builder: key inputs and key lengths read from the key tag, picker widths from the
+// schema, an input's own rule run around the framework's steps, the page's focus chain in the
+// order the tree declares its controls, and the count box the builder makes.
+#include <QtTest>
+
+#include "forms_fixture.h"
+#include "framework/forms/count_spinner.h"
+#include "framework/forms/form_builder.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvcombobox.h"
+#include "framework/forms/nelvtextbox.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/db/table_def.h"
+
+namespace {
+
+const QString work = QStringLiteral("w_page");
+
+// A form over one row of a table whose key has whole fields, a date written as yyyymmdd and
+// a converted number.
+struct page_form {
+    fixture::forms_installation fx;
+    nelvform f{QStringLiteral("s_room")};
+    QTabWidget* pages = new QTabWidget(&f);
+    forms::form_builder build{f, pages, work};
+
+    page_form()
+    {
+        f.session()
+            .create_work(work, db::table_def::parse(QStringLiteral("table w_page\n"
+                                                                   "field org C 3\nfield firm C 3\nfield code C 4\nfield day D\n"
+                                                                   "field bed N 2 0\nfield name C 40\nfield note C 40\n"
+                                                                   "tag lkey unique = org+firm+code+DTOC(day,1)+STR(bed,2,0)\n"),
+                                                    QStringLiteral("hqvar")))
+            .append();
+        f.session().select(work);
+    }
+    db::cursor& row() { return *f.cursor(work); }
+    template <class T = forms::form_control>
+    T* control(const QString& name)
+    {
+        return dynamic_cast<T*>(forms::find_control(&f, name));
+    }
+};
+
+}  // namespace
+
+class test_form_builder : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { framework::g() = {}; }
+
+    // Which inputs are key inputs, with which length: all from the tag, none written at the page.
+    void key_inputs_come_from_the_key_tag_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("key");
+        QTest::addColumn<int>("length");
+        QTest::newRow("hidden house key") << "i_org" << true << 3;
+        QTest::newRow("whole field") << "i_code" << true << 4;
+        QTest::newRow("date as yyyymmdd") << "i_day" << true << 999;
+        QTest::newRow("converted number is no input's") << "i_bed" << false << 0;
+        QTest::newRow("field outside the key") << "i_name" << false << 0;
+        QTest::newRow("second input of a key field") << "x_code" << false << 0;
+    }
+    void key_inputs_come_from_the_key_tag()
+    {
+        QFETCH(QString, input);
+        QFETCH(bool, key);
+        QFETCH(int, length);
+        page_form p;
+        using namespace forms;
+        p.build.page(QStringLiteral("Page1"),
+                     column({keys({QStringLiteral("org"), QStringLiteral("firm")}), picker(QStringLiteral("code")), text(QStringLiteral("day")),
+                             text(QStringLiteral("bed")), text(QStringLiteral("name"))}));
+        p.build.page(QStringLiteral("Page2"), column({text(QStringLiteral("code")).named(QStringLiteral("x_code"))}));
+        forms::form_control* c = p.control(input);
+        QVERIFY(c);
+        QCOMPARE(c->keyfield, key);
+        QCOMPARE(c->keylength, length);
+        QCOMPARE(c->control_source, work + u'.' + input.mid(2));
+    }
+
+    // A code field's picker is as wide as its codes; a text field's fits its list.
+    void picker_width_follows_the_field()
+    {
+        page_form p;
+        p.build.page(QStringLiteral("Page1"), forms::column({forms::picker(QStringLiteral("code")), forms::picker(QStringLiteral("name"))}));
+        auto* code = p.control<nelvcombobox>(QStringLiteral("i_code"));
+        auto* name = p.control<nelvcombobox>(QStringLiteral("i_name"));
+        QCOMPARE(code->minimumContentsLength(), 4);
+        QCOMPARE(code->sizeAdjustPolicy(), QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        QCOMPARE(name->sizeAdjustPolicy(), QComboBox().sizeAdjustPolicy());
+        QVERIFY(p.f.findChild<QWidget*>(QStringLiteral("d_code")));
+        QVERIFY(p.f.findChild<QWidget*>(QStringLiteral("d_name")));
+    }
+
+    // The input's own rule: its step before When, its refusal before the value is taken, its
+    // step after Valid with the value in the record, its gate over the bar's edit state.
+    void the_inputs_rule_runs_around_the_framework_steps()
+    {
+        page_form p;
+        QStringList steps;
+        bool open = true;
+        p.build.page(QStringLiteral("Page1"),
+                     forms::column({forms::text(QStringLiteral("name"))
+                                        .when([&] { steps << QStringLiteral("when"); })
+                                        .refused([&]() -> QString {
+                                            return p.control<nelvtextbox>(QStringLiteral("i_name"))->text().trimmed() == u"Nobody"
+                                                       ? QStringLiteral("not a guest")
+                                                       : QString();
+                                        })
+                                        .valid([&] { steps << QStringLiteral("valid:") + p.row().text(QStringLiteral("name")).trimmed(); })
+                                        .gate([&] { return open; })}));
+        forms::form_control* name = p.control(QStringLiteral("i_name"));
+        name->apply_edit_state(true, false);
+        QVERIFY(forms::enter(*name));
+        forms::set(*name, xbase::value(QStringLiteral("Nobody")));
+        QVERIFY(!forms::confirm(*name));
+        QCOMPARE(p.row().text(QStringLiteral("name")).trimmed(), QString());
+        forms::set(*name, xbase::value(QStringLiteral("Ada")));
+        QVERIFY(forms::confirm(*name));
+        QCOMPARE(steps, (QStringList{QStringLiteral("when"), QStringLiteral("valid:Ada")}));
+        open = false;
+        name->apply_edit_state(true, false);
+        QVERIFY(!name->widget()->isEnabled());
+    }
+
+    // The page's children, and so its focus chain, follow the tree: the controls the builder
+    // makes, those made in the tree and one the page made before without a parent.
+    void focus_chain_follows_the_tree()
+    {
+        page_form p;
+        auto* pick = new nelvcmdbutton(QStringLiteral("i_pick"));
+        QWidget* page = p.build.page(QStringLiteral("Page1"),
+                                     forms::column({forms::text(QStringLiteral("code")), forms::text(QStringLiteral("name")).beside(pick),
+                                                    forms::make<nelvcmdbutton>(QStringLiteral("cmdmore")), forms::text(QStringLiteral("note")),
+                                                    forms::buttons({forms::make<nelvcmdbutton>(QStringLiteral("cmdok"))})}));
+        QStringList chain;
+        for (QWidget* w = page->nextInFocusChain(); w && w != page && chain.size() < 40; w = w->nextInFocusChain())
+            if (w->parentWidget() == page && w->focusPolicy() != Qt::NoFocus)
+                chain << w->objectName();
+        QCOMPARE(chain, (QStringList{QStringLiteral("i_code"), QStringLiteral("i_name"), QStringLiteral("i_pick"),
+                                     QStringLiteral("cmdmore"), QStringLiteral("i_note"), QStringLiteral("cmdok")}));
+    }
+
+    // The count box: zero shown empty or as 0, a spin step taken at once, a step the page
+    // refuses set back.
+    void count_box_takes_steps_at_once()
+    {
+        page_form p;
+        bool take = true;
+        p.build.page(QStringLiteral("Page1"),
+                     forms::column({forms::count(QStringLiteral("bed")).top(5), forms::count(QStringLiteral("code")).blank_zero(false).unbound()}));
+        auto* beds = p.control<forms::count_spinner>(QStringLiteral("i_bed"));
+        auto* shown = p.control<forms::count_spinner>(QStringLiteral("i_code"));
+        QVERIFY(beds && shown);
+        p.f.refresh_form();
+        QCOMPARE(beds->text().trimmed(), QString());
+        QCOMPARE(shown->text(), QStringLiteral("0"));
+        QCOMPARE(beds->maximum(), 5.0);
+        beds->stepBy(2);
+        QCOMPARE(p.row().number(QStringLiteral("bed")), xbase::decimal(2));
+        forms::count_spinner refusing(QStringLiteral("i_beds"), &p.f, work + QStringLiteral(".bed"), [&] { return take; });
+        refusing.refresh();
+        take = false;
+        refusing.stepBy(1);
+        QCOMPARE(p.row().number(QStringLiteral("bed")), xbase::decimal(2));
+        QCOMPARE(refusing.value().number(), xbase::decimal(2));
+    }
+};
+
+QTEST_MAIN(test_form_builder)
+#include "test_form_builder.moc"
