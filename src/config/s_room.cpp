@@ -135,7 +135,7 @@ s_room::s_room(QWidget* parent)
     for (int n = 0; n < 4; ++n) {
         auto [b, pick, name, price] = made[n];
         price->setAlignment(Qt::AlignRight);
-        connect(pick, &QComboBox::activated, this, [this, b, pick] {
+        connect(pick, &QComboBox::activated, this, [this, b = b, pick = pick] {
             if (!bar->editmode())
                 return;
             forms::input(*b, xbase::value(pick->article()));
