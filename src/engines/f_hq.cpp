@@ -208,7 +208,45 @@ xbase::value f_hq::evaluate(const QString& text)
     return prog->run(*config_eval_);
 }
 
+f_hq::path_step f_hq::path_step::boardcreate(QString mode)
+{
+    return path_step([mode = std::move(mode)](f_hq& e) { e.boardcreate_run(mode); });
+}
+
+f_hq::path_step f_hq::path_step::inclnights()
+{
+    return path_step([](f_hq& e) { e.inclnights(e.w_incerrorm); });
+}
+
+f_hq::path_step f_hq::path_step::inclboard()
+{
+    return path_step([](f_hq& e) { e.inclboard(e.w_incerrorm); });
+}
+
+f_hq::path_step f_hq::path_step::invoiceincl()
+{
+    return path_step([](f_hq& e) { e.invoiceincl(); });
+}
+
+bool f_hq::allpath(std::initializer_list<path_step> steps)
+{
+    return run_pass([&] {
+        for (const path_step& step : steps)
+            step(*this);
+    });
+}
+
 bool f_hq::allpath(const QString& call1, const QString& call2, const QString& call3)
+{
+    const QString calls[] = {call1, call2, call3};
+    return run_pass([&] {
+        for (const QString& c : calls)
+            if (!c.trimmed().isEmpty())
+                call_text(c);
+    });
+}
+
+bool f_hq::run_pass(const std::function<void()>& each)
 {
     return guarded(QStringLiteral("allpath"), [&] {
         db::cursor& head = ctx_->s_reser();
@@ -219,10 +257,8 @@ bool f_hq::allpath(const QString& call1, const QString& call2, const QString& ca
         QString remembered;
         if (on_row(paths) && path_key(paths).startsWith(hk))
             remembered = path_key(paths);
-        QStringList ran;
-        const QString calls[] = {call1, call2, call3};
         // resdcreate leaves the guests of every row it keeps here: the rows of the head's
-        // paths, which after the pass are all its daily rows.
+        // paths, which after the pass are all its daily rows. A pass without it leaves none.
         std::map<xbase::date, day_guests> per_day;
         pass_days_ = &per_day;
         struct reset {
@@ -240,19 +276,13 @@ bool f_hq::allpath(const QString& call1, const QString& call2, const QString& ca
         } drop{pass_codes_};
         if (paths.seek(hk)) {
             while (on_row(paths) && path_key(paths).startsWith(hk)) {
-                for (const QString& c : calls) {
-                    if (c.trimmed().isEmpty())
-                        continue;
-                    call_text(c);
-                    ran << c;
-                }
+                each();
                 paths.skip();
             }
         }
         if (!remembered.isEmpty())
             paths.seek(remembered);
-        if (head.number(QStringLiteral("count")) != decimal(1)
-            && ran.join(u' ').contains(QLatin1String("resdcreate"), Qt::CaseInsensitive))
+        if (head.number(QStringLiteral("count")) != decimal(1))
             busiest_day(per_day);
     });
 }

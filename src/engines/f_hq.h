@@ -23,6 +23,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <map>
 #include <memory>
@@ -81,10 +82,31 @@ public:
     QString nettax;                 // net-tax definition of the last getjtax
 
     // --- path driver (per-path methods run for every path in key order) ----------------
-    // Each call text ("THIS.resdcreate()", "THISFORM.f_hq.boardcreate('B')") runs for every
-    // path of the current head; an empty text is skipped. Puts the path pointer back and,
-    // after a pass that rebuilt the daily rows of several paths, gives the head the guests
-    // of its busiest day. False when a call failed: the buffers are then as before the call.
+    // One step of a pass: a member of the engine run on the current path. A member without
+    // arguments is a step as it is (&f_hq::resdcreate); the members that take some have a
+    // maker here. A step that fails fails the pass.
+    class path_step {
+    public:
+        path_step(void (f_hq::*member)()) : run_([member](f_hq& e) { (e.*member)(); }) {}
+        static path_step boardcreate(QString mode = QStringLiteral("X"));
+        // the package fittings of the current path, their warnings added to w_incerrorm
+        static path_step inclnights();
+        static path_step inclboard();
+        static path_step invoiceincl();  // the current path's nights, not the whole stay
+        void operator()(f_hq& e) const { run_(e); }
+
+    private:
+        explicit path_step(std::function<void(f_hq&)> run) : run_(std::move(run)) {}
+        std::function<void(f_hq&)> run_;
+    };
+    // Runs the steps in order for every path of the current head. Puts the path pointer back
+    // and, after a pass that rebuilt the daily rows of several paths, gives the head the
+    // guests of its busiest day. False when a step failed: the buffers are then as before
+    // the call.
+    bool allpath(std::initializer_list<path_step> steps);
+    // The same for the call texts configuration gives by name ("THIS.resdcreate()",
+    // "THISFORM.f_hq.boardcreate('B')"), each a name of the engine's table of named calls;
+    // an empty text is skipped.
     bool allpath(const QString& call1, const QString& call2 = {}, const QString& call3 = {});
     // Head dates and nights, arrivals, guest nights and the split flags (per path; guarded).
     void arrdep();
@@ -364,6 +386,8 @@ private:
     // Runs `body` with the buffers guarded: on a failure they are put back, the error is
     // logged and false returned.
     bool guarded(const QString& what, const std::function<void()>& body);
+    // The pass of allpath: `each` runs on every path of the current head.
+    bool run_pass(const std::function<void()>& each);
     void register_methods();
     xbase::value call_text(const QString& text);
     void busiest_day(const std::map<xbase::date, day_guests>& per_day);

@@ -342,23 +342,23 @@ bool f_hq::invoice()
         const QString jauto = reser.text(QStringLiteral("jauto"));
         const bool automatic = jauto == u"A" || jauto == u"C";
         const bool generate = automatic && (mode == u"Y" || mode == u"B" || mode == u"S");
-        auto pass = [&](const QString& c1, const QString& c2 = {}, const QString& c3 = {}) {
-            if (!allpath(c1, c2, c3))
+        auto pass = [&](std::initializer_list<path_step> steps) {
+            if (!allpath(steps))
                 throw derivation_error(QStringLiteral("invoice"), last_error_);
         };
         if (generate) {
             pricelist();
             run_->records.reset();
-            pass(QStringLiteral("THIS.arrdep()"), QStringLiteral("THIS.freeleadersp()"));
+            pass({&f_hq::arrdep, &f_hq::freeleadersp});
             freeleaders();
             if (!pathonlysplit) {
-                pass(QStringLiteral("THIS.invoiceincl()"), QStringLiteral("THIS.invoicertype()"), QStringLiteral("THIS.invoiceboard()"));
+                pass({path_step::invoiceincl(), &f_hq::invoicertype, &f_hq::invoiceboard});
             } else {
                 invoiceincl(true);
-                pass(QStringLiteral("THIS.invoiceinclpath()"), QStringLiteral("THIS.invoicertype()"), QStringLiteral("THIS.invoiceboard()"));
+                pass({&f_hq::invoiceinclpath, &f_hq::invoicertype, &f_hq::invoiceboard});
             }
-            pass(QStringLiteral("THIS.invoiceroom()"), QStringLiteral("THIS.invoicefirm()"), QStringLiteral("THIS.invoicebillit()"));
-            pass(QStringLiteral("THIS.invoiceattract()"));
+            pass({&f_hq::invoiceroom, &f_hq::invoicefirm, &f_hq::invoicebillit});
+            pass({&f_hq::invoiceattract});
             for (decimal& c : children)
                 c = 0;
             invoicecroom();

@@ -1,6 +1,7 @@
 #include "framework/general_procedures.h"
 
 #include "framework/globals.h"
+#include "platform/db/process_rules.h"
 #include "platform/db/session.h"
 
 namespace framework {
@@ -29,23 +30,14 @@ display_settings settings()
     return d;
 }
 
-namespace {
-std::shared_ptr<const db::trigger_set>& rules()
-{
-    static std::shared_ptr<const db::trigger_set> r;
-    return r;
-}
-}  // namespace
+void set_session_rules(std::shared_ptr<const db::trigger_set> r) { db::process_rules::set(std::move(r)); }
 
-void set_session_rules(std::shared_ptr<const db::trigger_set> r) { rules() = std::move(r); }
-
-std::shared_ptr<const db::trigger_set> session_rules() { return rules(); }
+std::shared_ptr<const db::trigger_set> session_rules() { return db::process_rules::get(); }
 
 db::session_options session_options()
 {
     db::session_options o = g().run.g_autostart ? db::session_options::unattended() : db::session_options::interactive();
     o.settings = settings().values;
-    o.triggers = rules();
     return o;
 }
 
@@ -83,7 +75,6 @@ db::session_options report_options()
     o.show_deleted = false;
     o.lock_timeout_ms = 1000;  // a few attempts, not the edit retry
     o.settings = settings().values;
-    o.triggers = rules();
     return o;
 }
 

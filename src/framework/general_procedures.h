@@ -30,14 +30,14 @@ struct display_settings {
 
 // settings(): the display settings in force, for every form's data session.
 display_settings settings();
-// Options of a form's (or engine's) data session: the display settings for its conversions,
-// the lock retry of the program (6 s, 2 s in the unattended program) and the program's
-// session rules.
+// Options of a form's (or engine's) data session: the display settings for its conversions
+// and the lock retry of the program (6 s, 2 s in the unattended program).
 db::session_options session_options();
 // The rules every data session of the program carries (table triggers and before-commit
 // rules such as the room-booking check), so that every writer's save meets them: a form's
-// bar, an engine, an import, SQL of any caller. The programs install theirs at start,
-// before the first session; session_options() and report_options() hand them on.
+// bar, an engine, an import, SQL of any caller, a session opened without options. The
+// programs install theirs at start, before the first session; the process holds them
+// (db::process_rules), so a session's options need not name them.
 void set_session_rules(std::shared_ptr<const db::trigger_set> rules);
 std::shared_ptr<const db::trigger_set> session_rules();
 // Dates and times as the display settings show them: "12/24/24", "24.12.2024",

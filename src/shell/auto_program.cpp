@@ -24,6 +24,8 @@ auto_program::~auto_program() { shutdown(); }
 
 bool auto_program::start()
 {
+    // Every data session of the program meets the engines' rules in its saves.
+    framework::set_session_rules(engines::session_rules());
     // the unattended handler from the first moment: no dialog ever waits for nobody
     framework::g().run.g_appdirectory = folder_ + u'/';
     framework::g().run.g_exe = QStringLiteral("kovauto");
@@ -47,11 +49,7 @@ bool auto_program::start()
         so.program_folder = folder_;
         so.program_name = QStringLiteral("kovauto");
         so.unattended = true;
-        // Every data session of the program meets the engines' rules in its saves.
-        framework::set_session_rules(engines::session_rules());
-        db::session_options opts = db::session_options::unattended();
-        opts.triggers = framework::session_rules();
-        session_ = std::make_unique<db::session>(inst_, opts);
+        session_ = std::make_unique<db::session>(inst_, db::session_options::unattended());
         framework::startup(*session_, so);
         session_->set_lock_timeout(framework::session_options().lock_timeout_ms);
         framework::g().run.g_shared = args_.has_shared();

@@ -152,6 +152,9 @@ void desk_program::install_error_reports()
 
 bool desk_program::start()
 {
+    // Every data session of the program meets the engines' rules in its saves, from the
+    // first one on (the set-up of a new installation too).
+    framework::set_session_rules(engines::session_rules());
     install_error_reports();
     // first of all, so that the starter can answer every window, the first password's too
     if (o_.args.driven && !o_.args.prepare)
@@ -176,11 +179,7 @@ bool desk_program::start()
             };
         so.demo = o_.args.demo;
         inst_ = installation_setup::open(so).inst;
-        // Every data session of the program meets the engines' rules in its saves.
-        framework::set_session_rules(engines::session_rules());
-        db::session_options opts;
-        opts.triggers = framework::session_rules();
-        session_ = std::make_unique<db::session>(inst_, opts);
+        session_ = std::make_unique<db::session>(inst_);
         nelvform::set_installation(inst_);
     } catch (const setup_error& e) {
         tell(QStringLiteral("New installation"), e.message());

@@ -28,20 +28,12 @@
 #include "shell/installation_setup.h"
 #include "shell/main_window.h"
 #include "shell/signon.h"
+#include "fixtures/quiet_dialogs.h"
 #include "fixtures/test_store.h"
 
 namespace {
 
 QString s(const char* t) { return QString::fromLatin1(t); }
-
-struct silent : shell::desk_dialogs {
-    bool sign_on() override { return false; }
-    bool change_password(const QString&) override { return false; }
-    bool confirm_end(int) override { return true; }
-    bool confirm_close_edited(const QStringList&) override { return true; }
-    void message(const QString&, const QString&, shell::message_icon) override {}
-    void about() override {}
-};
 
 const xbase::date jan(int day) { return xbase::date::from_ymd(2027, 1, day); }
 
@@ -62,7 +54,7 @@ struct demo_desk {
         test_store::place(o.root);
         o.show = false;
         o.terminal = os::terminal_session::from(QProcessEnvironment(), s("DESK1"));
-        o.dialogs = std::make_unique<silent>();
+        o.dialogs = std::make_unique<fixtures::quiet_dialogs>();
         program = std::make_unique<shell::desk_program>(std::move(o));
         if (!program->start())
             qFatal("the demo installation did not start");

@@ -50,6 +50,7 @@
 #include "shell/signon.h"
 #include "shell/signon_throttle.h"
 #include "shell/start_arguments.h"
+#include "fixtures/quiet_dialogs.h"
 #include "fixtures/test_store.h"
 
 namespace {
@@ -58,15 +59,6 @@ QString s(const char* t) { return QString::fromLatin1(t); }
 
 // The demo's bookings lie in January 2027; the desk works as on the 2nd of January.
 const QDateTime k_now(QDate(2027, 1, 2), QTime(9, 0));
-
-struct quiet_dialogs : shell::desk_dialogs {
-    bool sign_on() override { return false; }
-    bool change_password(const QString&) override { return false; }
-    bool confirm_end(int) override { return true; }
-    bool confirm_close_edited(const QStringList&) override { return true; }
-    void message(const QString&, const QString&, shell::message_icon) override {}
-    void about() override {}
-};
 
 QString shown(const xbase::value& v)
 {
@@ -126,7 +118,7 @@ struct demo_desk {
         test_store::place(o.root);
         o.show = false;
         o.terminal = os::terminal_session::from(QProcessEnvironment(), s("DESK1"));
-        o.dialogs = std::make_unique<quiet_dialogs>();
+        o.dialogs = std::make_unique<fixtures::quiet_dialogs>();
         p = std::make_unique<shell::desk_program>(std::move(o));
         if (!p->start())
             qFatal("the demo desk did not start");

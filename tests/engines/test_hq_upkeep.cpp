@@ -1,6 +1,7 @@
 // Reservation engine upkeep: board rows and their meal plan, meal-bound attraction events
 // and time slots, term dates with their reminder rows, prepayments, the cancellation-fee
 // and default price records and the fitting of a stay to a package.
+#include <functional>
 #include <random>
 
 #include <QtTest>
@@ -10,6 +11,7 @@
 #include "framework/globals.h"
 #include "engine_desk.h"
 #include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
 
 namespace {
 
@@ -160,6 +162,7 @@ private slots:
     void package_nights();
     void package_board();
     void package_board_of_a_later_path();
+    void typed_steps_run_as_their_names();
 };
 
 // --- board rows --------------------------------------------------------------------------
@@ -1309,6 +1312,71 @@ void test_hq_upkeep::package_board_of_a_later_path()
     QCOMPARE(days.join(u' '), QStringLiteral("12:FB 13:HP 14:VP 15:  "));
     // the first path keeps its board
     QCOMPARE(d.at(10, "boardtype").text(), QStringLiteral("HP"));
+}
+
+// The steps of a pass written as code and the names configuration calls them by do the same
+// work: the makers of the steps that take arguments (board modes, package fittings) run what
+// their names run, on every path.
+void test_hq_upkeep::typed_steps_run_as_their_names()
+{
+    using step = f_hq::path_step;
+    struct pass_case {
+        const char* what;
+        std::function<bool(f_hq&)> typed;
+        QStringList named;
+    };
+    const pass_case cases[] = {
+        {"board rows", [](f_hq& e) { return e.allpath({&f_hq::boardrecords, step::boardcreate()}); },
+         {QStringLiteral("THIS.boardrecords()"), QStringLiteral("THIS.boardcreate()")}},
+        {"package board over the stay",
+         [](f_hq& e) { return e.allpath({&f_hq::arrdep, step::inclboard(), step::boardcreate(QStringLiteral("B"))}); },
+         {QStringLiteral("THIS.arrdep()"), QStringLiteral("THIS.inclboard()"), QStringLiteral("THIS.boardcreate('B')")}},
+        {"package board, mode A", [](f_hq& e) { return e.allpath({step::inclboard(), step::boardcreate(QStringLiteral("A"))}); },
+         {QStringLiteral("THIS.inclboard()"), QStringLiteral("THIS.boardcreate('A')")}},
+        {"package nights",
+         [](f_hq& e) { return e.allpath({step::inclnights(), &f_hq::boardrecords, step::boardcreate()}); },
+         {QStringLiteral("THIS.inclnights()"), QStringLiteral("THIS.boardrecords()"), QStringLiteral("THIS.boardcreate()")}},
+    };
+    for (const pass_case& c : cases) {
+        QString outcome[2];
+        for (int named = 0; named < 2; ++named) {
+            board_desk d(2, 2, {}, {{QStringLiteral("count"), decimal(2)}});
+            d.h.path(R1, 2, arrival1.add_days(2), 3, 2, {{QStringLiteral("boardtype"), QStringLiteral("VP")}});
+            d.h.code(QStringLiteral("boardtype"), QStringLiteral("HP"), board_control(QStringLiteral(" 1   1")));
+            d.h.code(QStringLiteral("boardtype"), QStringLiteral("VP"), board_control(QStringLiteral(" 111 1")));
+            d.h.article(QStringLiteral("PACK"), {{QStringLiteral("st_incl"), QStringLiteral("Y")},
+                                                 {QStringLiteral("boardtype"), QStringLiteral("FBHPVP")},
+                                                 {QStringLiteral("incmin"), decimal(4)}});
+            d.start();
+            // the paths' board rows stand, as in an edit
+            QVERIFY(d.hq->allpath({&f_hq::boardrecords, step::boardcreate()}));
+            QVERIFY(d.c("s_incl").seek(d.h.org() + d.h.firm() + QStringLiteral("PACK")));
+            d.hq->w_incerrorm.clear();
+            const bool ran = named ? d.hq->allpath(c.named.value(0), c.named.value(1), c.named.value(2)) : c.typed(*d.hq);
+            QVERIFY2(ran, qPrintable(QString::fromLatin1(c.what) + u' ' + d.hq->last_error()));
+            QStringList rows;
+            db::cursor& bo = d.bo();
+            bo.set_order(QStringLiteral("lkey"));
+            if (bo.seek(d.key(R1)))
+                for (; !bo.eof() && bo.key_value().text().startsWith(d.key(R1)); bo.skip()) {
+                    QString row = xbase::to_text(bo.get(QStringLiteral("pos"))) + u'/' +
+                                  QString::number(bo.get(QStringLiteral("regdate")).as_date().to_qdate().day()) + u':' +
+                                  bo.get(QStringLiteral("boardtype")).text();
+                    for (int slot = 1; slot <= 6; ++slot)
+                        row += u' ' + bo.get(QStringLiteral("type%1").arg(slot)).text().trimmed() + u'x' +
+                               xbase::to_text(bo.get(QStringLiteral("quantity%1").arg(slot)));
+                    rows << row;
+                }
+            QVERIFY2(!rows.isEmpty(), c.what);
+            for (int path = 1; path <= 2; ++path) {
+                d.on_path(path);
+                rows << QStringLiteral("path %1: %2 nights").arg(path).arg(xbase::to_text(d.c("s_reser_p").get(QStringLiteral("nights"))));
+            }
+            outcome[named] = rows.join(u'\n') + QStringLiteral("\nwarnings: ") + d.hq->w_incerrorm;
+        }
+        QVERIFY2(outcome[0] == outcome[1], qPrintable(QString::fromLatin1(c.what) + QStringLiteral(":\n") + outcome[0] +
+                                                      QStringLiteral("\n--- by name:\n") + outcome[1]));
+    }
 }
 
 QTEST_GUILESS_MAIN(test_hq_upkeep)

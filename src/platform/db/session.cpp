@@ -17,6 +17,7 @@
 #include "platform/db/internal/session_impl.h"
 #include "platform/db/internal/sqlite_store.h"
 #include "platform/db/internal/sql_translator.h"
+#include "platform/db/process_rules.h"
 #include "platform/db/work_folder.h"
 #include "platform/xbase/convert.h"
 
@@ -28,6 +29,8 @@ session::session(std::shared_ptr<const installation> inst, session_options opts)
     if (!inst_)
         throw error(errc::usage, {}, {}, QStringLiteral("session without installation"));
     d_->self = this;
+    if (!opts_.triggers)
+        opts_.triggers = process_rules::get();
     d_->server = store_settings::read(inst_->root());
     if (d_->server.server) {
         // The three databases are the schemas of the server's database; work cursors are

@@ -38,7 +38,7 @@ struct session_options {
     bool show_deleted = false;         // deleted records hidden unless asked for
     buffering default_buffering = buffering::table;  // of cursors opened in the session
     xbase::settings settings = xbase::settings::defaults();
-    std::shared_ptr<const trigger_set> triggers;     // nullptr = no table triggers
+    std::shared_ptr<const trigger_set> triggers;     // nullptr = the process's (process_rules.h)
     wait_hook on_wait;                 // nullptr = wait silently
 
     static session_options interactive() { return {}; }

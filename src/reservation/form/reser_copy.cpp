@@ -271,7 +271,7 @@ bool reser_copy::add_children()
     }
     s.select(head);
     // day rows and head totals from the copied paths, then the invoice snapshot (none yet)
-    form_.hq().allpath(QStringLiteral("THIS.resdcreate()"));
+    form_.hq().allpath({&f_hq::resdcreate});
     s.select(head);
     form_.save().snapshot();
     return true;

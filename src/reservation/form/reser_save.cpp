@@ -358,14 +358,14 @@ bool reser_save::derive()
     // 5. paths and daily rows (the board rows follow the stay page's changes, not the save)
     const bool spare = house.text(QStringLiteral("st_spare")) == u"Y" &&
                        house.text(QStringLiteral("housetype2")).mid(3, 1) != u"Z";
-    if (spare ? !hq_.allpath(QStringLiteral("THIS.sparebeds()"), QStringLiteral("THIS.checkin()"), QStringLiteral("THIS.resdcreate()"))
-              : !hq_.allpath(QStringLiteral("THIS.checkin()"), QStringLiteral("THIS.resdcreate()")))
+    if (spare ? !hq_.allpath({&f_hq::sparebeds, &f_hq::checkin, &f_hq::resdcreate})
+              : !hq_.allpath({&f_hq::checkin, &f_hq::resdcreate}))
         return false;
     // 6.
     if (!hq_.invoice())
         return false;
     // 7.
-    if (!hq_.allpath(QStringLiteral("THIS.pinad()"), QStringLiteral("THIS.history()")))
+    if (!hq_.allpath({&f_hq::pinad, &f_hq::history}))
         return false;
     // 8. a deposit with amount and due date is no longer recomputed
     for (int i = 1; i <= 3; ++i) {
@@ -401,7 +401,7 @@ bool reser_save::derive()
     booking_value();
     // 17. and 26.: the stay history (it reads the booking value) and the meal-bound
     // attraction events, which nothing in between touches, in one pass over the paths
-    if (!hq_.allpath(QStringLiteral("THIS.write_guest_st()"), QStringLiteral("THIS.attrboard()")))
+    if (!hq_.allpath({&f_hq::write_guest_st, &f_hq::attrboard}))
         return false;
     // 18. guest nights of the invoice against those of the paths
     st.path_nights = hq_.overnights;

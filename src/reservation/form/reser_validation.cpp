@@ -105,7 +105,7 @@ void reser_validation::checkall(bool head_fields)
     std::array<xbase::date, 3> typed;
     for (int i = 1; i <= 3; ++i)
         typed[size_t(i - 1)] = head.day(QStringLiteral("pinad%1d").arg(i));
-    save_.engine().allpath(QStringLiteral("THIS.arrdep()"), QStringLiteral("THIS.pinad()"));
+    save_.engine().allpath({&f_hq::arrdep, &f_hq::pinad});
     // 11.
     conference_rooms();
     // 12.
@@ -268,14 +268,14 @@ void reser_validation::paths()
     db::cursor& head = save_.tables().head();
     {
         form_name_for as(ctx, QStringLiteral("s_reser_p"));
-        save_.engine().allpath(QStringLiteral("THIS.checkpath()"));
+        save_.engine().allpath({&f_hq::checkpath});
     }
     const QString regcode = xbase::rtrim(head.text(QStringLiteral("regcode")));
     if (regcode.isEmpty())
         return;
     {
         form_name_for as(ctx, QStringLiteral("s_reserp") + regcode);
-        save_.engine().allpath(QStringLiteral("THIS.checkpath()"));
+        save_.engine().allpath({&f_hq::checkpath});
     }
     const QString form = QStringLiteral("s_reser") + regcode;
     for (int i = 0; i < head.field_count(); ++i) {

@@ -1114,10 +1114,10 @@ void s_reser2::regcode_valid()
     shown_regcode_ = c_->i_regcode->value().text();
     regcode_shown_ = true;
     regcode_user(QStringLiteral("V"));
-    hq().allpath(QStringLiteral("THIS.resdcreate()"));
+    hq().allpath({&f_hq::resdcreate});
     refresh_free();
     refresh_rtypegrid();
-    hq().allpath(QStringLiteral("THIS.boardrecords()"), QStringLiteral("THIS.boardcreate()"));
+    hq().allpath({&f_hq::boardrecords, f_hq::path_step::boardcreate()});
 }
 
 void s_reser2::reduce_q_valid()
@@ -1416,7 +1416,7 @@ void s_reser2::fill_packages()
     if (!incl || !h || !on_row(*h))
         return;
     if (editmode())
-        hq().allpath(QStringLiteral("THIS.arrdep()"));   // the head's arrival is current
+        hq().allpath({&f_hq::arrdep});   // the head's arrival is current
     const QString org = h->text(QStringLiteral("org")), firm = h->text(QStringLiteral("firm"));
     const QString lang = package_language();
     const xbase::date head_arrival = h->day(QStringLiteral("arrival"));
@@ -1542,16 +1542,16 @@ void s_reser2::inclusive_valid()
         h.replace(QStringLiteral("incdes"), xbase::value(e.getartd(package_language(), QStringLiteral("s_incl"))));
         e.w_incerrorm.clear();
         if (breaks_package()) {
-            e.allpath(QStringLiteral("THIS.inclnights()"), QStringLiteral("THIS.boardrecords()"), QStringLiteral("THIS.boardcreate()"));
+            e.allpath({f_hq::path_step::inclnights(), &f_hq::boardrecords, f_hq::path_step::boardcreate()});
             after_package_fit();
         }
         const QString boards = form_.session().at(QStringLiteral("s_incl")).text(QStringLiteral("boardtype")).trimmed();
         if (boards.size() > 2)
-            e.allpath(QStringLiteral("THIS.arrdep()"), QStringLiteral("THIS.inclboard()"), QStringLiteral("THIS.boardcreate('B')"));
+            e.allpath({&f_hq::arrdep, f_hq::path_step::inclboard(), f_hq::path_step::boardcreate(QStringLiteral("B"))});
         else if (!boards.isEmpty())
-            e.allpath(QStringLiteral("THIS.inclboard()"), QStringLiteral("THIS.boardcreate('A')"));
+            e.allpath({f_hq::path_step::inclboard(), f_hq::path_step::boardcreate(QStringLiteral("A"))});
         show_package_warnings(e.w_incerrorm);
-        e.allpath(QStringLiteral("THIS.arrdep()"));
+        e.allpath({&f_hq::arrdep});
     } else {
         h.replace(QStringLiteral("incdes"), xbase::value(QString()));
     }

@@ -799,7 +799,7 @@ void s_reser5::derive()
     f_hq* e = hq();
     if (!e)
         return;
-    e->allpath(QStringLiteral("THIS.pinad()"));
+    e->allpath({&f_hq::pinad});
     e->cancel();
 }
 
