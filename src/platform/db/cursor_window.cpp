@@ -449,19 +449,6 @@ size_t shared_prefix(const impl& d, const std::vector<sql_value>& key, bool befo
     return m;
 }
 
-// Whether the scope's end on the side a read goes to may be left out of a read that keeps
-// to the first `fixed` key columns of `key`: the scope's end lies within those columns and
-// the key is inside it, so every row the read can meet is.
-bool scope_end_kept(const impl& d, const std::vector<sql_value>& key, size_t fixed, bool before)
-{
-    const impl::key_scope* sc = scope_of(d);
-    if (!sc)
-        return false;
-    if (before)
-        return !sc->lo.above_all && sc->lo.values.size() <= fixed && meets(key, sc->lo);
-    return !sc->hi_open && !sc->hi.above_all && !sc->hi.values.empty() && sc->hi.values.size() <= fixed && !meets(key, sc->hi);
-}
-
 void fetch_from_rows(impl& d, const std::vector<sql_value>& key, long long ord, bool before, int limit, bool may_fix);
 }  // namespace
 
@@ -503,9 +490,11 @@ void fetch_from_rows(impl& d, const std::vector<sql_value>& key, long long ord, 
         // record number are dropped here. Only when a run of equal keys fills the whole
         // window does the exact (slower) condition with the record number follow.
         const size_t m = may_fix ? shared_prefix(d, key, before) : 0;
-        const bool kept = m && scope_end_kept(d, key, m, before);
+        const scope_end end = m ? scope_end_for(d, key, m, before) : scope_end::whole;
+        const bool kept = end != scope_end::whole;
         {
-            const int kind = m ? (before ? 96 : 32) + 2 * int(m) + (kept ? 1 : 0) : (before ? 3 : 2);
+            const int kind = m ? (before ? 96 : 32) + 2 * int(m) + (kept ? 1 : 0) + (end == scope_end::rest ? 1000 : 0)
+                               : (before ? 3 : 2);
             statement st(d.st(), cached(d, kind, n, [&] {
                              std::string fast;
                              const auto& kc = d.layout->sql(d.plan).key_columns;
@@ -517,12 +506,15 @@ void fetch_from_rows(impl& d, const std::vector<sql_value>& key, long long ord, 
                                  range += (i > m ? ", " : "") + kc[i];
                              fast += (r == 1 ? range : "(" + range + ")") + (before ? " <= " : " >= ") + row_value(r);
                              return "SELECT " + range_list(d, m) + from_clause(d) + " WHERE " + where_clause(d)
-                                    + scope_terms(d, before && !kept, !before && !kept) + " AND " + fast + " ORDER BY " + order
-                                    + " LIMIT ?";
+                                    + scope_terms(d, before && !kept, !before && !kept)
+                                    + (end == scope_end::rest ? scope_rest_term(d, m, before) : std::string()) + " AND " + fast
+                                    + " ORDER BY " + order + " LIMIT ?";
                          }),
                          d.alias);
             int idx = 1;
             bind_scope(d, st, idx, before && !kept, !before && !kept);
+            if (end == scope_end::rest)
+                bind_scope_rest(d, st, idx, m, before);
             bind_values(d, st, idx, key, n);
             st.bind(idx, limit);
             fill(d, st, before, limit, !d.show_deleted, before ? skip_until{} : skip_until{&key, ord}, &key, m);
