@@ -35,7 +35,7 @@
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
-#include "bench_compare.h"
+#include "bench_timing.h"
 #include "bench_db_pg.h"
 #include "bench_reser_days.h"
 #include "data/schema_loader.h"
@@ -58,9 +58,10 @@ constexpr int nights = 400;
 constexpr int grid_places = 100;
 constexpr int page_rows = 40;
 
-using bench_db::compare;
-using bench_db::median;
-using bench_db::ms_of;
+using bench::compare;
+using bench::median;
+using bench::ms;
+using bench::ms_since;
 
 const date first_night = date::from_ymd(2024, 1, 1);
 
@@ -516,9 +517,7 @@ int main(int argc, char** argv)
                 }
                 c.save();
             }
-            auto t1 = std::chrono::steady_clock::now();
-            std::printf("(building %d rows through the layer: %.0f ms)\n", total_rows,
-                        std::chrono::duration<double, std::milli>(t1 - t0).count());
+            std::printf("(building %d rows through the layer: %.0f ms)\n", total_rows, ms_since(t0));
             s.close("s_day");
         }
         s.close("probe");
@@ -636,12 +635,12 @@ int main(int argc, char** argv)
             sqlite3_finalize(crange);
             sqlite3_finalize(cone);
             const double mb = double(QFileInfo(file).size()) / (1 << 20);
-            const double qc = ms_of([&] { checked.exec("PRAGMA quick_check"); });
+            const double qc = ms([&] { checked.exec("PRAGMA quick_check"); });
             QFile whole(file);
             whole.open(QIODevice::ReadOnly);
             const QByteArray bytes = whole.readAll();
             uint64_t sum1 = 0, sum2 = 0;
-            const double ck = ms_of([&] {
+            const double ck = ms([&] {
                 // Two running sums over 32-bit words, as a page checksum computes them.
                 const auto* w = reinterpret_cast<const uint32_t*>(bytes.constData());
                 for (qsizetype i = 0; i + 1 < bytes.size() / 4; i += 2) {

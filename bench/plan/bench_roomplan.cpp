@@ -34,6 +34,7 @@
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar.h"
 #include "plan/a_calendar06.h"
+#include "bench_timing.h"
 #include "bench_raw.h"
 
 using fixtures::house_fixture;
@@ -44,20 +45,12 @@ using xbase::value;
 
 namespace {
 
+using bench::median;
+using bench::ms_since;
+
 const date data_first = ymd(2030, 1, 1);
 const int data_days = 670;
 const date window = ymd(2030, 6, 1);
-
-double ms_since(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // Rows written through the layer in batches.
 struct writer {
