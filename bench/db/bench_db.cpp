@@ -151,23 +151,27 @@ struct grid_key {
 
 // What a grid reads, by hand: a page of rows from a place with the full row-value bound on
 // the covering index, each row's cells copied as a grid shows them (texts as QString),
-// and the pending rows merged from a sorted list; the count of the live rows of the order.
+// and the pending rows merged from a sorted list; the count of the live rows of the order, as
+// the cheapest plan has it: the table's rows (counted from its smallest b-tree's pages)
+// less the deleted ones (a range of an index led by the deleted mark).
 struct grid_raw {
     sqlite3_stmt* from;
     sqlite3_stmt* key;
     sqlite3_stmt* counter;
+    sqlite3_stmt* deleted;
     explicit grid_raw(raw_db& raw)
         : from(raw.prepare("SELECT _recno, org, firm, regdate, guest_r, quota, ident, position, beds FROM s_day INDEXED BY "
                            "s_day__regdate WHERE _del = 0 AND (org, firm, regdate, guest_r, quota, ident, position, _recno) "
                            ">= (?, ?, ?, ?, ?, ?, ?, ?) ORDER BY org, firm, regdate, guest_r, quota, ident, position, _recno "
                            "LIMIT ?")),
           key(raw.prepare("SELECT org, firm, regdate, guest_r, quota, ident, position, beds FROM s_day WHERE _recno = ?")),
-          counter(raw.prepare("SELECT count(*) FROM s_day INDEXED BY s_day__regdate WHERE _del = 0"))
+          counter(raw.prepare("SELECT count(*) FROM s_day")),
+          deleted(raw.prepare("SELECT count(*) FROM s_day WHERE _del < 0 OR _del > 0"))
     {
     }
     ~grid_raw()
     {
-        for (sqlite3_stmt* st : {from, key, counter})
+        for (sqlite3_stmt* st : {from, key, counter, deleted})
             sqlite3_finalize(st);
     }
     static std::string text(sqlite3_stmt* s, int i)
@@ -223,8 +227,11 @@ struct grid_raw {
     long long count()
     {
         sqlite3_step(counter);
-        const long long n = sqlite3_column_int64(counter, 0);
+        long long n = sqlite3_column_int64(counter, 0);
         sqlite3_reset(counter);
+        sqlite3_step(deleted);
+        n -= sqlite3_column_int64(deleted, 0);
+        sqlite3_reset(deleted);
         return n;
     }
 };
