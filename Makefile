@@ -24,7 +24,10 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The tests, after a build of the programs with clang too (scripts/check-clang, build-clang/):
+# the tree keeps building with both compilers.
 test: build
+	@scripts/check-clang
 	@scripts/install-deps --test
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
 
@@ -67,4 +70,4 @@ fuzz: deps
 	done
 
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) build-clang

@@ -41,7 +41,7 @@
 #include "reservation/reservation_forms.h"
 #include "reservation/rooms/s_reser7.h"
 #include "reservation/rooms/s_reser_room.h"
-#include "shell/reser_pool.h"
+#include "desk_api/reser_pool.h"
 
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -83,7 +83,7 @@ double quick(const QString& room, const xbase::date& arrival)
 // time of its save.
 double typed(const QString& room, const xbase::date& arrival)
 {
-    shell::reser_pool& pool = shell::reser_pool::as_reser();
+    desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
     auto* f = dynamic_cast<reservation::s_reser*>(pool.at(pool.use_reser_hide(QStringLiteral("001"), QStringLiteral("001"))));
     if (!f)
         qFatal("no form");
@@ -184,7 +184,7 @@ int main(int argc, char** argv)
     }
     std::printf("quick create and save: quick %.2f ms, floor %.2f ms, ratio %.2f\n", bench::median(tq), bench::median(tf),
                 bench::median(ratio));
-    shell::reser_pool::as_reser().clear();
+    desk_api::reser_pool::as_reser().clear();
     nelvform::set_installation({});
     framework::set_session_rules({});
     return 0;

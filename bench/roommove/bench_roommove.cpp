@@ -238,14 +238,14 @@ void bench_optimiser()
                 refills, bench::median(t), bench::median(fl), bench::median(ratio));
 
     // The score alone: 2,000 bed rows of 31 days.
-    std::vector<inventory::room_matrix::row> rows(2000);
+    std::vector<engines::room_matrix::row> rows(2000);
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t d = 0; d < 31; ++d)
             if ((r * 7 + d * 3) % 5 == 0 || (r + d) % 11 == 0) {
                 rows[r].days[d].day = s("G");
                 rows[r].days[d].bgcolor = (r + d) % 13 == 0 ? plan::m_optimize::fill_colour : 1000;
             }
-    std::vector<const inventory::room_matrix::row*> view;
+    std::vector<const engines::room_matrix::row*> view;
     for (const auto& r : rows)
         view.push_back(&r);
     volatile long long sink = 0;
@@ -316,18 +316,18 @@ int main(int argc, char** argv)
     db::cursor& k = f->session().at(s("s_reser1"));
     k.seek(s("001001") + house_fixture::ident(s("M1")), db::seek_mode::exact);
     const int record = int(k.recno());
-    shell::reser_operations* ops = f.get();
+    desk_api::reser_operations* ops = f.get();
 
     // Where the booking is now.
     QString at = room_name(1);
     auto other = [&] { return at == room_name(1) ? room_name(2) : room_name(1); };
     auto tool = [&] {
-        shell::move_request r;
+        desk_api::move_request r;
         r.record = record;
         r.position = 1;
         r.oldroom = at;
         r.newroom = other();
-        const shell::move_outcome o = ops->move_room(r);
+        const desk_api::move_outcome o = ops->move_room(r);
         if (!o.saved()) {
             std::fprintf(stderr, "move not saved: %s\n", qPrintable(o.reason));
             std::exit(1);

@@ -20,6 +20,7 @@
 #include "inventory/inventory_forms.h"
 #include "guests/guests_forms.h"
 #include "plan/plan_forms.h"
+#include "reports/reports_forms.h"
 #include "reservation/reservation_forms.h"
 #include "reports/report_services.h"
 #include "shell/desk_program.h"
@@ -131,6 +132,7 @@ int main(int argc, char* argv[])
     };
     config::register_forms();
     inventory::register_forms();
+    reports::register_forms();
     reservation::register_forms();
     plan::register_forms();
     guests::register_forms();

@@ -6,6 +6,7 @@
 #include "inventory/inventory_forms.h"
 #include "guests/guests_forms.h"
 #include "plan/plan_forms.h"
+#include "reports/reports_forms.h"
 #include "reservation/reservation_forms.h"
 #include "reports/report_services.h"
 #include "shell/auto_program.h"
@@ -19,6 +20,7 @@ int main(int argc, char* argv[])
     report_services::install(true);
     config::register_forms();
     inventory::register_forms();
+    reports::register_forms();
     reservation::register_forms();
     plan::register_forms();
     guests::register_forms();

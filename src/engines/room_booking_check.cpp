@@ -197,7 +197,8 @@ void room_booking_check::verify(const db::commit_event& ev)
     // The rooms of the stays whose nights grew, as stored now (inside the transaction).
     for (const auto& [org, firm, ident, position] : paths)
         ev.s.read_rows(QStringLiteral("SELECT room FROM s_reser_hq WHERE org = ? AND firm = ? AND ident = ? AND position = ?"),
-                       {org, firm, ident, xbase::decimal(position)}, [&](const std::vector<xbase::value>& r) {
+                       {org, firm, ident, xbase::decimal(position)},
+                       [&touched, &org = org, &firm = firm, &ident = ident, position = position](const std::vector<xbase::value>& r) {
                            touched.emplace(org, firm, txt(r[0]), ident, position);
                            return true;
                        });
@@ -207,11 +208,11 @@ void room_booking_check::verify(const db::commit_event& ev)
     // all the same.
     std::map<std::tuple<QString, QString, QString>, bool> overbooking;
     const auto overbooking_allowed = [&](const QString& org, const QString& firm, const QString& ident) {
-        auto [it, added] = overbooking.try_emplace({org, firm, ident}, false);
+        const auto [it, added] = overbooking.try_emplace({org, firm, ident}, false);
         if (added)
             ev.s.read_rows(QStringLiteral("SELECT overbook FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
-                           {org, firm, ident}, [&](const std::vector<xbase::value>& r) {
-                               it->second = !txt(r[0]).trimmed().isEmpty();
+                           {org, firm, ident}, [&kept = it->second](const std::vector<xbase::value>& r) {
+                               kept = !txt(r[0]).trimmed().isEmpty();
                                return false;
                            });
         return it->second;

@@ -291,6 +291,9 @@ db::cursor& nelv::impl::cursor(nelv& self, nelv_table t)
     // The listener holds the one reference to `watch`, which forgets the cursor when the
     // cursor drops the listener: at its close, also when the session ends first.
     struct watch {
+        explicit watch(nelv_kept* k) : at(k) {}
+        watch(const watch&) = delete;
+        watch& operator=(const watch&) = delete;
         nelv_kept* at;
         ~watch()
         {

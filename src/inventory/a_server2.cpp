@@ -7,6 +7,8 @@
 
 namespace inventory {
 
+using engines::room_matrix;
+
 a_server2::a_server2(QWidget* parent) : server_window(QStringLiteral("a_server2"), QStringLiteral("a_server"), parent) {}
 
 void a_server2::load()

@@ -13,6 +13,8 @@
 
 namespace inventory {
 
+using engines::room_matrix;
+
 namespace {
 
 // Nothing but blanks (no copy made).

@@ -34,9 +34,9 @@
 #include "plan/a_calendar06.h"
 #include "plan/group_allocation.h"
 #include "plan/m_rtype.h"
-#include "shell/popup_values.h"
-#include "shell/reser_operations.h"
-#include "shell/reser_pool.h"
+#include "desk_api/popup_values.h"
+#include "desk_api/reser_operations.h"
+#include "desk_api/reser_pool.h"
 
 namespace plan {
 
@@ -234,7 +234,7 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
         auto* g = dynamic_cast<a_calendar06*>(active_grid());
         if (!g)
             return;
-        const QString c = shell::popup_values::popup007a(nelv1, g->order.trimmed(), QCursor::pos());
+        const QString c = desk_api::popup_values::popup007a(nelv1, g->order.trimmed(), QCursor::pos());
         if (!c.isEmpty())
             choose_order(c);
     });
@@ -242,12 +242,12 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
         auto* g = dynamic_cast<a_calendar06*>(active_grid());
         if (!g)
             return;
-        const QString c = shell::popup_values::popup008(nelv1, g->split.trimmed(), QCursor::pos());
+        const QString c = desk_api::popup_values::popup008(nelv1, g->split.trimmed(), QCursor::pos());
         if (!c.isEmpty())
             choose_split(c);
     });
     connect(buttons_[QStringLiteral("cmdsex")], &QPushButton::clicked, this, [this] {
-        const QString c = shell::popup_values::popup009(nelv1, sex.trimmed(), QCursor::pos());
+        const QString c = desk_api::popup_values::popup009(nelv1, sex.trimmed(), QCursor::pos());
         if (!c.isEmpty())
             choose_sex(c);
     });
@@ -576,15 +576,15 @@ bool a_calendar::new_reservation()
 {
     if (framework::g().user.g_r01)
         return false;
-    shell::reser_pool& pool = shell::reser_pool::as_reser();
+    desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
     const int slot = pool.use_reser(corg, cfirm);
     nelvform* f = pool.at(slot);
-    shell::reser_operations* o = pool.ops(slot);
+    desk_api::reser_operations* o = pool.ops(slot);
     auto* bar = f ? qobject_cast<nelvbtns*>(f->bar_widget()) : nullptr;
     nelvpageframe* pages = o ? o->reser_pages() : nullptr;
     if (!bar || !pages)
         return false;
-    shell::reser_pool::show(f);
+    desk_api::reser_pool::show(f);
     if (pages->active_page() > 2)
         pages->set_active_page(2);
     bar->cmdadd_click();

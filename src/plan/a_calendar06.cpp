@@ -42,7 +42,7 @@ namespace plan {
 
 namespace {
 
-using inventory::room_matrix;
+using engines::room_matrix;
 
 QColor colour(long long c) { return QColor(int(c & 255), int((c >> 8) & 255), int((c >> 16) & 255)); }
 constexpr long long band_colour = 14286815, white = 16777215, silver = 12632256, grey = 8421504;
@@ -328,7 +328,7 @@ a_calendar06::a_calendar06(a_calendar& host, QWidget* parent)
     }
     for (int c = bed_plan_model::room_columns; c < model_.columnCount(); ++c)
         setColumnWidth(c, 60);
-    matrix_ = std::make_unique<inventory::room_matrix>(host_.session(), &host_.nelv1);
+    matrix_ = std::make_unique<engines::room_matrix>(host_.session(), &host_.nelv1);
     moves_ = std::make_unique<room_moves>(*this, host_);
     history_.changed = [this] { show_history(); };
     fillgrid();
@@ -567,7 +567,7 @@ db::cursor& a_calendar06::work_cursor()
         cursor_stale_ = true;
     }
     if (cursor_stale_) {
-        inventory::room_matrix copy = *matrix_;
+        engines::room_matrix copy = *matrix_;
         // Rows that fail the filter are no rows of the cursor either.
         copy.set_rows(model_.shown_rows());
         copy.write(*w);
@@ -708,7 +708,7 @@ void a_calendar06::show_prices()
             QStringLiteral("SELECT pricedate, pricea FROM s_pricelist WHERE org = ? AND firm = ? AND article = ? "
                            "AND pricedate <= ? ORDER BY pricedate"),
             {host_.corg, host_.cfirm, article, first.add_days(days - 1)},
-            [&](const std::vector<xbase::value>& v) {
+            [&list = list](const std::vector<xbase::value>& v) {
                 list.emplace_back(v[0].as_date(), price_text(v[1].number()));
                 return true;
             });
@@ -826,7 +826,7 @@ void a_calendar06::resizeEvent(QResizeEvent* e)
     calccolwidth();
 }
 
-void open_filter(nelvform& host, const room_filter& current, forms::room_filter_dialog::apply_fn apply)
+void open_filter(nelvform& host, const room_filter& current, desk_api::room_filter_dialog::apply_fn apply)
 {
     auto* d = new m_bfc(host, current, std::move(apply));
     d->move(host.mapToGlobal(QPoint(10, 10)));

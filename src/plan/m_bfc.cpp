@@ -14,7 +14,7 @@
 
 namespace plan {
 
-m_bfc::m_bfc(nelvform& host, const engines::room_filter& current, forms::room_filter_dialog::apply_fn apply)
+m_bfc::m_bfc(nelvform& host, const engines::room_filter& current, desk_api::room_filter_dialog::apply_fn apply)
     : nelvform(QStringLiteral("m_bfc"), &host), current_(current), apply_(std::move(apply))
 {
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);

@@ -36,9 +36,9 @@ QString move_history::tooltip(int max) const
     return lines.join(QStringLiteral("\r\n"));
 }
 
-shell::move_request move_history::backwards(const move_entry& e, int record)
+desk_api::move_request move_history::backwards(const move_entry& e, int record)
 {
-    shell::move_request r;
+    desk_api::move_request r;
     r.record = record;
     r.position = e.position;
     r.oldroom = e.newroom;
@@ -54,7 +54,7 @@ move_history::undo_result move_history::undo_last(const QString& org, const QStr
     if (entries_.empty())
         return u;
     const move_entry e = entries_.back();
-    const reser_change c = change_reservation(org, firm, e.ident, e.position, [&](shell::reser_operations& o, int record) {
+    const reser_change c = change_reservation(org, firm, e.ident, e.position, [&](desk_api::reser_operations& o, int record) {
         u.outcome = o.move_room(backwards(e, record));
     });
     u.ran = c.ran;

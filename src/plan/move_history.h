@@ -10,7 +10,7 @@
 
 #include <QString>
 
-#include "shell/reser_operations.h"
+#include "desk_api/reser_operations.h"
 
 namespace plan {
 
@@ -44,13 +44,13 @@ public:
 
     // The move that takes `e` back on reservation record `record`: from its new room to the
     // room and bed key it came from, its room-type use put back when the move changed it.
-    static shell::move_request backwards(const move_entry& e, int record);
+    static desk_api::move_request backwards(const move_entry& e, int record);
 
     // What became of an undo of the newest entry.
     struct undo_result {
         bool ran = false;        // a form was found and positioned on the reservation
         bool editing = false;    // the form stayed in edit mode (its save did not go through)
-        shell::move_outcome outcome;
+        desk_api::move_outcome outcome;
     };
     // Replays the newest entry backwards in a hidden form of the pool for house org+firm.
     // The entry is dropped and the form closed once the form is out of edit mode (saved,

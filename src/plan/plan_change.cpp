@@ -2,18 +2,18 @@
 
 #include "framework/forms/nelvbtns.h"
 #include "platform/xbase/convert.h"
-#include "shell/reser_operations.h"
-#include "shell/reser_pool.h"
+#include "desk_api/reser_operations.h"
+#include "desk_api/reser_pool.h"
 
 namespace plan {
 
 reser_change change_reservation(const QString& org, const QString& firm, const QString& ident, int position,
-                                const std::function<void(shell::reser_operations&, int record)>& change)
+                                const std::function<void(desk_api::reser_operations&, int record)>& change)
 {
     reser_change result;
-    shell::reser_pool& pool = shell::reser_pool::as_reser();
+    desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
     const int slot = pool.use_reser_hide(org, firm);
-    shell::reser_operations* ops = pool.ops(slot);
+    desk_api::reser_operations* ops = pool.ops(slot);
     nelvform* form = pool.at(slot);
     if (!ops || !form)
         return result;
@@ -32,7 +32,7 @@ reser_change change_reservation(const QString& org, const QString& firm, const Q
     } else {
         // The save did not go through: the form comes forward with its change and its
         // messages, for the user to finish or revert.
-        shell::reser_pool::show(form);
+        desk_api::reser_pool::show(form);
     }
     return result;
 }

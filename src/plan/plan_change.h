@@ -10,7 +10,7 @@
 
 #include <QString>
 
-namespace shell { class reser_operations; }
+namespace desk_api { class reser_operations; }
 
 namespace plan {
 
@@ -20,6 +20,6 @@ struct reser_change {
 };
 
 reser_change change_reservation(const QString& org, const QString& firm, const QString& ident, int position,
-                                const std::function<void(shell::reser_operations&, int record)>& change);
+                                const std::function<void(desk_api::reser_operations&, int record)>& change);
 
 }  // namespace plan

@@ -8,7 +8,7 @@
 
 #include "framework/forms/modal_run.h"
 #include "framework/forms/form_registry.h"
-#include "framework/forms/room_filter_dialog.h"
+#include "desk_api/room_filter_dialog.h"
 #include "framework/globals.h"
 #include "plan/a_calendar.h"
 #include "plan/a_calendar06.h"
@@ -23,7 +23,7 @@ namespace {
 // A free cell clicked (or a free run dragged): the quick reservation on the row's room or
 // bed from that day, as far as the days stay free in the shown period. A drag proposes its
 // days as nights. Nothing opens for a user who may not add reservations.
-void open_quick_reservation(a_calendar06& grid, const inventory::room_matrix::row& r, int day, int days)
+void open_quick_reservation(a_calendar06& grid, const engines::room_matrix::row& r, int day, int days)
 {
     const QString form = QStringLiteral("m_quickres");
     a_calendar* host = nullptr;
@@ -85,7 +85,7 @@ void register_forms()
         forms::run_modal(dialog);
     };
     // the room grid of the reservation form filters its rooms through the plan's dialog
-    forms::room_filter_dialog::set(open_filter);
+    desk_api::room_filter_dialog::set(open_filter);
 }
 
 }  // namespace plan

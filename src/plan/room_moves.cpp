@@ -10,13 +10,13 @@
 #include "plan/a_calendar.h"
 #include "plan/a_calendar06.h"
 #include "plan/plan_change.h"
-#include "shell/reser_operations.h"
+#include "desk_api/reser_operations.h"
 
 namespace plan {
 
 namespace {
 
-using inventory::room_matrix;
+using engines::room_matrix;
 
 QString key17(const QString& ident) { return xbase::padr(ident, 17); }
 
@@ -191,10 +191,10 @@ bool room_moves::ask(const source& s, const room_matrix::row& target, const QStr
 void room_moves::carry_out(const source& s, const room_matrix::row& target, const std::optional<QString>& use,
                            const target_texts& t)
 {
-    shell::move_outcome out;
+    desk_api::move_outcome out;
     const reser_change c = change_reservation(host_.corg, host_.cfirm, s.ident, s.position,
-                                              [&](shell::reser_operations& ops, int record) {
-                                                  shell::move_request r;
+                                              [&](desk_api::reser_operations& ops, int record) {
+                                                  desk_api::move_request r;
                                                   r.record = record;
                                                   r.position = s.position;
                                                   r.oldroom = s.room;

@@ -9,14 +9,14 @@
 #include "plan/a_calendar.h"
 #include "plan/a_calendar06.h"
 #include "plan/plan_change.h"
-#include "shell/reser_menu.h"
-#include "shell/reser_operations.h"
+#include "desk_api/reser_menu.h"
+#include "desk_api/reser_operations.h"
 
 namespace plan {
 
 namespace {
 
-using inventory::room_matrix;
+using engines::room_matrix;
 
 QString key3(int position) { return QStringLiteral("%1").arg(position, 3, 10, QChar(u' ')); }
 
@@ -24,9 +24,9 @@ QString key3(int position) { return QStringLiteral("%1").arg(position, 3, 10, QC
 // buffers are left alone.
 bool closable(const a_calendar& host) { return host.recordstoupdate.trimmed().isEmpty(); }
 
-shell::reser_menu::caller caller_of(a_calendar& host)
+desk_api::reser_menu::caller caller_of(a_calendar& host)
 {
-    shell::reser_menu::caller c;
+    desk_api::reser_menu::caller c;
     c.form = &host;
     c.closable = closable(host);
     c.activate = [&host] { host.reactivated(); };
@@ -63,7 +63,7 @@ void roombedchild::click(a_calendar06& grid, const room_matrix::row& row, int da
     const int position = row.days[size_t(day - 1)].position;
     if (xbase::alltrim(ident).isEmpty())
         return;
-    shell::reser_menu::popup020_0(framework::g().inst.g_reseredit, caller_of(grid.host()), ident, position, true, room);
+    desk_api::reser_menu::popup020_0(framework::g().inst.g_reseredit, caller_of(grid.host()), ident, position, true, room);
 }
 
 roombedchild::path_info roombedchild::read_path(a_calendar& host, const QString& ident, int position)
@@ -138,7 +138,7 @@ void roombedchild::right_click(a_calendar06& grid, const room_matrix::row& row, 
     path_info p = read_path(host, ident, position);
     const bool split = inside(p);
     const bool merge = p.found && testmerge(host, ident, position) != 0;
-    const int code = shell::reser_menu::popup020(caller_of(host), ident, position, true, room, checkin, true, split, merge);
+    const int code = desk_api::reser_menu::popup020(caller_of(host), ident, position, true, room, checkin, true, split, merge);
     if (code != 110 && code != 120)
         return;
     p = read_path(host, ident, position);
@@ -149,13 +149,13 @@ void roombedchild::right_click(a_calendar06& grid, const room_matrix::row& row, 
             return;
         const int nights = int(p.departure - date);
         change_reservation(host.corg, host.cfirm, ident, position,
-                           [&](shell::reser_operations& o, int record) { o.split(record, position, nights); });
+                           [&](desk_api::reser_operations& o, int record) { o.split(record, position, nights); });
     } else {
         const int earlier = testmerge(host, ident, position);
         if (earlier == 0)
             return;
         change_reservation(host.corg, host.cfirm, ident, position,
-                           [&](shell::reser_operations& o, int record) { o.merge(record, position, earlier, p.nights); });
+                           [&](desk_api::reser_operations& o, int record) { o.merge(record, position, earlier, p.nights); });
     }
     grid.leave_for_refresh();
     host.refreshdata();

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "inventory/room_matrix.h"
+#include "engines/room_matrix.h"
 
 namespace plan {
 
@@ -17,9 +17,9 @@ class a_calendar06;
 class roombedchild {
 public:
     // The default action (g_reseredit) on the booking of `row` on `day`.
-    static void click(a_calendar06& grid, const inventory::room_matrix::row& row, int day);
+    static void click(a_calendar06& grid, const engines::room_matrix::row& row, int day);
     // The reservation menu on the booking of `row` on `day`, split and merge carried out.
-    static void right_click(a_calendar06& grid, const inventory::room_matrix::row& row, int day);
+    static void right_click(a_calendar06& grid, const engines::room_matrix::row& row, int day);
 
     // The path stored at `position` of reservation `ident` of the house, as the menu needs it.
     struct path_info {

@@ -40,10 +40,10 @@ void register_forms()
                                  s_reser7* rooms = rooms_page(form);
                                  return rooms && rooms->i_roomgrid->jump_to_room(room);
                              },
-                             [](s_reser& form, const shell::move_request& r) {
+                             [](s_reser& form, const desk_api::move_request& r) {
                                  s_reser7* rooms = rooms_page(form);
                                  if (!rooms)
-                                     return shell::move_outcome{};
+                                     return desk_api::move_outcome{};
                                  return rooms->i_roomgrid->move_room(r.record, r.oldroom,
                                                                      r.newroom, r.bedkey, r.setnewrt, r.move_locked,
                                                                      r.move_checked_in, r.over_others);

@@ -43,7 +43,7 @@
 #include "shell/installation_setup.h"
 #include "shell/layout_designer.h"
 #include "shell/macro_mode.h"
-#include "shell/reser_pool.h"
+#include "desk_api/reser_pool.h"
 #include "shell/s_msg.h"
 #include "shell/main_menu.h"
 #include "shell/main_toolbar.h"
@@ -302,7 +302,7 @@ bool desk_program::watchdog()
 bool desk_program::available(const QString& action) const
 {
     if (action == QLatin1String("#start_reser"))
-        return reser_pool::available();
+        return desk_api::reser_pool::available();
     if (action.startsWith(u'#'))
         return commands().contains(action);
     return form_registry::has(action);
@@ -333,9 +333,9 @@ void desk_program::run_action(const QString& action)
         else if (action == QLatin1String("#shutdown"))
             on_shutdown();
         else if (action == QLatin1String("#start_reser"))
-            reser_pool::as_reser().start_reser();
+            desk_api::reser_pool::as_reser().start_reser();
         else if (action == QLatin1String("#release_reser_hide"))
-            reser_pool::as_reser().release_reser_hide();
+            desk_api::reser_pool::as_reser().release_reser_hide();
         else if (action.startsWith(QLatin1String("#modify_")) || action.startsWith(QLatin1String("#create_")))
             run_designer(action);
         else if (action == QLatin1String("#cascade"))
@@ -413,7 +413,7 @@ void desk_program::after_sign_on()
 
 void desk_program::after_sign_off()
 {
-    reser_pool::as_reser().release_reser_hide();
+    desk_api::reser_pool::as_reser().release_reser_hide();
     // Signed off: absent in the mailbox, and no heartbeat until the next sign-on.
     if (msgtimer1_) {
         msgtimer1_->logout();
@@ -445,7 +445,7 @@ void desk_program::on_signoff()
 
 void desk_program::shutdwn()
 {
-    reser_pool::as_reser().release_reser_hide();
+    desk_api::reser_pool::as_reser().release_reser_hide();
     if (msgtimer1_) {
         msgtimer1_->logout();
         msgtimer1_.reset();

@@ -270,12 +270,12 @@ private slots:
             db::cursor& k = f->session().at(s("s_reser1"));
             k.set_order(s("lkey"));
             QVERIFY(k.seek(s("001002") + s("00100200000001001"), db::seek_mode::exact));
-            shell::move_request r;
+            desk_api::move_request r;
             r.record = int(k.recno());
             r.position = 1;
             r.oldroom = s("D1");
             r.newroom = s("D2");
-            const shell::move_outcome out = f->move_room(r);
+            const desk_api::move_outcome out = f->move_room(r);
             QVERIFY2(out.saved(), qPrintable(d.told.join(u'|')));
             QCOMPARE(d.count(s("SELECT count(*) FROM s_reser_d WHERE ident = '00100200000001001'")), 3LL);
             QCOMPARE(d.beds_on(jan(6), s("D2")), 2LL);
@@ -378,7 +378,7 @@ private slots:
             db::cursor& k = f->session().at(s("s_reser1"));
             k.set_order(s("lkey"));
             QVERIFY(k.seek(s("001002") + s("00100200000002001"), db::seek_mode::exact));
-            shell::move_request r;
+            desk_api::move_request r;
             r.record = int(k.recno());
             r.position = 1;
             r.oldroom = s("D3");

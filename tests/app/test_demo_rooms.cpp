@@ -39,13 +39,14 @@
 #include "plan/a_calendar06.h"
 #include "plan/plan_forms.h"
 #include "reservation/form/s_reser.h"
+#include "reports/reports_forms.h"
 #include "reservation/reservation_forms.h"
 #include "reservation/rooms/s_reser7.h"
 #include "reservation/rooms/s_reser_room.h"
 #include "shell/desk_dialogs.h"
 #include "shell/desk_program.h"
 #include "shell/main_window.h"
-#include "shell/reser_pool.h"
+#include "desk_api/reser_pool.h"
 #include "shell/signon.h"
 #include "shell/signon_throttle.h"
 #include "shell/start_arguments.h"
@@ -138,7 +139,7 @@ struct demo_desk {
     {
         forms::messages::set_responder({});
         forms::shortcut_menu::set_responder({});
-        shell::reser_pool::as_reser().clear();
+        desk_api::reser_pool::as_reser().clear();
         for (QMdiSubWindow* w : p->window().area().subWindowList())
             delete w;
         p.reset();
@@ -271,6 +272,7 @@ private slots:
     {
         config::register_forms();
         inventory::register_forms();
+        reports::register_forms();
         reservation::register_forms();
         plan::register_forms();
         guests::register_forms();
@@ -424,7 +426,7 @@ private slots:
         QTest::mouseClick(g.viewport(), Qt::RightButton, {}, d.day_cell(g, "D1", 1, 5));
         QCOMPARE(menus, 2);
         QVERIFY2(!offered.contains(s("popup02029")), qPrintable(offered.join(u' ')));
-        shell::reser_pool& pool = shell::reser_pool::as_reser();
+        desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
         reservation::s_reser* f = nullptr;
         for (int i = 1; i <= pool.size(); ++i)
             if (pool.ops(i) && pool.ops(i)->reser_editmode())

@@ -2,6 +2,8 @@
 // opens it: each needs a maker, each control's source names a field of an open table, each
 // bound input and each list column has its text row, and no text the form shows is the
 // "***" of a missing row.
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
@@ -23,6 +25,7 @@
 #include "inventory/inventory_forms.h"
 #include "guests/guests_forms.h"
 #include "plan/plan_forms.h"
+#include "reports/reports_forms.h"
 #include "reservation/reservation_forms.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
@@ -116,6 +119,7 @@ void test_every_form::every_registered_form_starts_with_its_texts()
 {
     config::register_forms();
     inventory::register_forms();
+    reports::register_forms();
     reservation::register_forms();
     plan::register_forms();
     guests::register_forms();
@@ -145,6 +149,9 @@ void test_every_form::every_registered_form_starts_with_its_texts()
 
     const std::vector<QString> names = forms::form_registry::names();
     QVERIFY(names.size() > 10);
+    // one form of each library, so that a library whose forms went missing is noticed
+    for (const char* expected : {"c_user", "m_export", "a_server", "s_reser", "a_calendar", "s_guest"})
+        QVERIFY2(std::ranges::find(names, QString::fromLatin1(expected)) != names.end(), expected);
     QStringList wrong;
     for (const QString& name : names) {
         if (!forms::form_registry::can_make(name)) {

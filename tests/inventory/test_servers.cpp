@@ -16,7 +16,7 @@
 #include "inventory/a_server2.h"
 #include "inventory/free_bed_service.h"
 #include "inventory/house_availability_service.h"
-#include "inventory/room_matrix.h"
+#include "engines/room_matrix.h"
 #include "inventory/server_common.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -25,7 +25,7 @@
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
-using inventory::room_matrix;
+using engines::room_matrix;
 using xbase::date;
 
 namespace {

@@ -31,7 +31,7 @@
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
-using inventory::room_matrix;
+using engines::room_matrix;
 using plan::m_optimize;
 using xbase::date;
 using xbase::decimal;

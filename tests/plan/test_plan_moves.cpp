@@ -33,7 +33,7 @@
 #include "reservation/form/s_reser.h"
 #include "reservation/reser_desk.h"
 #include "reservation/reservation_forms.h"
-#include "shell/reser_pool.h"
+#include "desk_api/reser_pool.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;
@@ -70,7 +70,7 @@ struct desk : fixtures::form_desk {
     ~desk()
     {
         host.reset();
-        shell::reser_pool::as_reser().clear();
+        desk_api::reser_pool::as_reser().clear();
     }
 
     // Reservation `tag` (name = tag) with one path of `nights` nights of `guests` in `room`.
@@ -179,9 +179,9 @@ struct desk : fixtures::form_desk {
     int editing_forms()
     {
         int n = 0;
-        shell::reser_pool& pool = shell::reser_pool::as_reser();
+        desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
         for (int i = 1; i <= pool.size(); ++i)
-            if (shell::reser_operations* o = pool.ops(i); o && o->reser_editmode())
+            if (desk_api::reser_operations* o = pool.ops(i); o && o->reser_editmode())
                 ++n;
         return n;
     }
@@ -221,7 +221,7 @@ int workstation(const QString& root, const QString& go)
     {
         const xbase::value args[] = {xbase::value(s("001")), xbase::value(s("001"))};
         std::unique_ptr<reservation::s_reser> f(dynamic_cast<reservation::s_reser*>(forms::form_registry::make(s("s_reser"), args)));
-        shell::reser_operations* ops = f.get();
+        desk_api::reser_operations* ops = f.get();
         f->recno(ops->ident(house_fixture::ident(s("R1"))));
         f->btns->navrefresh();
         reser_test::hold_in_edit(*f, out, go);
@@ -467,10 +467,10 @@ private slots:
         QCOMPARE(d.rooms_of("R1"), s("101/*"));
         QVERIFY(g.history().empty());
         QCOMPARE(d.editing_forms(), 1);
-        shell::reser_pool& pool = shell::reser_pool::as_reser();
+        desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
         for (int i = 1; i <= pool.size(); ++i)
-            if (shell::reser_operations* o = pool.ops(i); o && o->reser_editmode())
-                QVERIFY(shell::reser_pool::is_shown(pool.at(i)));
+            if (desk_api::reser_operations* o = pool.ops(i); o && o->reser_editmode())
+                QVERIFY(desk_api::reser_pool::is_shown(pool.at(i)));
     }
 
     // Another desk holds the reservation: the move is refused, nothing is recorded, and
@@ -507,10 +507,10 @@ private slots:
         QStringList seen;
         auto& hooks = a_calendar06::cell_hooks();
         const auto saved = hooks;
-        hooks.free_click = [&](a_calendar06&, const inventory::room_matrix::row& r, int day, int days) {
+        hooks.free_click = [&](a_calendar06&, const engines::room_matrix::row& r, int day, int days) {
             seen << QStringLiteral("free %1 %2 %3").arg(r.room.trimmed()).arg(day).arg(days);
         };
-        hooks.booking_click = [&](a_calendar06&, const inventory::room_matrix::row& r, int day) {
+        hooks.booking_click = [&](a_calendar06&, const engines::room_matrix::row& r, int day) {
             seen << QStringLiteral("booking %1 %2").arg(r.room.trimmed()).arg(day);
         };
         d.drag(d.day("103", 3), d.day("103", 5));
@@ -568,10 +568,10 @@ private slots:
         d.open();
         framework::g().inst.g_reseredit = s("Y");
         d.click(d.day("102", 2));
-        shell::reser_pool& pool = shell::reser_pool::as_reser();
+        desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
         nelvform* shown = nullptr;
         for (int i = 1; i <= pool.size(); ++i)
-            if (pool.at(i) && shell::reser_pool::is_shown(pool.at(i)))
+            if (pool.at(i) && desk_api::reser_pool::is_shown(pool.at(i)))
                 shown = pool.at(i);
         QVERIFY(shown);
         QCOMPARE(shown->session().at(s("s_reser")).text(s("ident")), house_fixture::ident(s("R2")));

@@ -39,7 +39,7 @@
 #include "reservation/reservation_forms.h"
 #include "reservation/rooms/s_reser7.h"
 #include "reservation/rooms/s_reser_room.h"
-#include "shell/reser_pool.h"
+#include "desk_api/reser_pool.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;
@@ -67,7 +67,7 @@ struct desk : fixtures::form_desk {
         note = [](const forms::question& q) { return q.row.isEmpty() ? q.message : q.row; };
         ready();
     }
-    ~desk() { shell::reser_pool::as_reser().clear(); }
+    ~desk() { desk_api::reser_pool::as_reser().clear(); }
 
     void rule(const QString& field, const fixtures::row& fields)
     {
@@ -382,12 +382,12 @@ private slots:
             s_reser* f = q->last_form();
             QVERIFY(f);
             QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|') + f->btns->last_findings()));
-            QVERIFY(!shell::reser_pool::is_shown(f));
+            QVERIFY(!desk_api::reser_pool::is_shown(f));
             quick = d.tables(ident_of(f));
         }
         {
             desk d(housetype2);
-            shell::reser_pool& pool = shell::reser_pool::as_reser();
+            desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
             auto* f = dynamic_cast<s_reser*>(pool.at(pool.use_reser(QStringLiteral("001"), QStringLiteral("001"))));
             QVERIFY(f);
             f->is_expert = true;
@@ -485,7 +485,7 @@ private slots:
             s_reser* f = q->last_form();
             QVERIFY2(f, qPrintable(q->nelv1.errorm));
             QVERIFY2(f->btns->editmode(), qPrintable(d.told.join(u'|')));
-            QVERIFY(shell::reser_pool::is_shown(f));
+            QVERIFY(desk_api::reser_pool::is_shown(f));
             QCOMPARE(f->reser_pages()->active_page(), 2);
             f->btns->cmdadd_click();
             QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|') + f->btns->last_findings()));
@@ -504,7 +504,7 @@ private slots:
             QVERIFY(q->released());
             s_reser* f = q->last_form();
             QVERIFY(f && f->btns->editmode());
-            QVERIFY(shell::reser_pool::is_shown(f));
+            QVERIFY(desk_api::reser_pool::is_shown(f));
             QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser")), 1LL);
         }
     }
@@ -539,7 +539,7 @@ private slots:
         host.set_nights(10);
         auto* g = dynamic_cast<plan::a_calendar06*>(host.active_grid());
         QVERIFY(g);
-        const inventory::room_matrix::row* room = nullptr;
+        const engines::room_matrix::row* room = nullptr;
         for (int r = 0; r < g->plan_model().rowCount(); ++r)
             if (!room && g->plan_model().row_at(r)->room.trimmed() == u"101")
                 room = g->plan_model().row_at(r);

@@ -34,7 +34,7 @@
 #include "reservation/form/s_reser.h"
 #include "reservation/form/s_reser_list.h"
 #include "reservation/reservation_forms.h"
-#include "shell/reser_pool.h"
+#include "desk_api/reser_pool.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;
@@ -769,17 +769,17 @@ private slots:
     void keep_or_release()
     {
         desk d;
-        shell::reser_pool& pool = shell::reser_pool::as_reser();
+        desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
         pool.clear();
         const int a = pool.use_reser_hide(QStringLiteral("001"), QStringLiteral("001"));
         QVERIFY(a > 0);
-        shell::reser_pool::show(pool.at(a));
+        desk_api::reser_pool::show(pool.at(a));
         const int b = pool.use_reser_hide(QStringLiteral("001"), QStringLiteral("001"));
         QVERIFY(b > 0 && b != a);
         QVERIFY(dynamic_cast<s_reser*>(pool.at(b)));
-        shell::reser_pool::show(pool.at(b));
+        desk_api::reser_pool::show(pool.at(b));
         QVERIFY(!pool.at(a)->close());  // b is shown: a hides and stays
-        QVERIFY(pool.at(a) && !shell::reser_pool::is_shown(pool.at(a)));
+        QVERIFY(pool.at(a) && !desk_api::reser_pool::is_shown(pool.at(a)));
         QPointer<nelvform> second = pool.at(b);
         QVERIFY(second->close());        // a waits hidden and idle: b goes, its slot free at once
         QVERIFY(!pool.at(b));
@@ -807,7 +807,7 @@ private slots:
         const auto book = [](bool typed) -> QStringList {
             desk d;
             d.h.code(QStringLiteral("regcode"), QStringLiteral("01"), QStringLiteral("2Y"));
-            shell::reser_pool& pool = shell::reser_pool::as_reser();
+            desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
             pool.clear();
             const int slot = typed ? pool.use_reser(QStringLiteral("001"), QStringLiteral("001"))
                                    : pool.use_reser_hide(QStringLiteral("001"), QStringLiteral("001"));

@@ -17,7 +17,7 @@
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvpageframe.h"
-#include "framework/forms/room_filter_dialog.h"
+#include "desk_api/room_filter_dialog.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
@@ -157,14 +157,14 @@ private slots:
         QCOMPARE(rooms(*f), (QStringList{"101", "102", "120", "201", "202"}));
         // the dialog, as the room plan's library opens it, chooses building B
         int opened = 0;
-        forms::room_filter_dialog::set([&](nelvform&, const room_filter& current, forms::room_filter_dialog::apply_fn apply) {
+        desk_api::room_filter_dialog::set([&](nelvform&, const room_filter& current, desk_api::room_filter_dialog::apply_fn apply) {
             ++opened;
             QCOMPARE(current.k, room_filter::kind::none);
             apply(room_filter::of(room_filter::kind::user, {{{QStringLiteral("B")}, {}, {}, {}}}));
         });
         QHeaderView* h = g.horizontalHeader();
         emit h->customContextMenuRequested(QPoint(h->sectionViewportPosition(1) + 3, 3));
-        forms::room_filter_dialog::set({});
+        desk_api::room_filter_dialog::set({});
         QCOMPARE(opened, 1);
         QCOMPARE(rooms(*f), (QStringList{"201", "202"}));
         QCOMPARE(place_header(g), QColor(192, 0, 0));

@@ -32,7 +32,7 @@
 #include "reser_desk.h"
 #include "reservation/reservation_forms.h"
 #include "reservation/rooms/w_rmove.h"
-#include "shell/reser_pool.h"
+#include "desk_api/reser_pool.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;
@@ -68,7 +68,7 @@ struct tool_desk : fixtures::form_desk {
         note = [](const forms::question& q) { return q.caption + u':' + q.message; };
         ready();
     }
-    ~tool_desk() { shell::reser_pool::as_reser().clear(); }
+    ~tool_desk() { desk_api::reser_pool::as_reser().clear(); }
 
     void stay(const char* tag, int reg, xbase::date arrival, int number, int beds, bool fix, bool checked_in)
     {
@@ -302,7 +302,7 @@ private slots:
         QVERIFY2(d.told.last().contains(s("3 of 4 bookings were moved")) && d.told.last().contains(s("2 / 1 moved")),
                  qPrintable(d.told.join(u'|')));
         // the hidden forms went back to the pool, none left editing
-        shell::reser_pool& pool = shell::reser_pool::as_reser();
+        desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
         for (int i = 1; i <= pool.size(); ++i)
             QVERIFY(!pool.ops(i) || !pool.ops(i)->reser_editmode());
     }

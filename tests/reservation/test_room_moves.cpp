@@ -26,14 +26,14 @@
 #include "reservation/reservation_forms.h"
 #include "reservation/rooms/s_reser7.h"
 #include "reservation/rooms/s_reser_room.h"
-#include "shell/reser_operations.h"
+#include "desk_api/reser_operations.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
 using reservation::s_reser;
 using reservation::s_reser_room;
-using result = shell::move_outcome::result;
+using result = desk_api::move_outcome::result;
 
 namespace {
 
@@ -111,10 +111,10 @@ struct desk : fixtures::form_desk {
     }
     int record = 0;
 
-    shell::move_outcome move(s_reser& f, const char* from, const char* to, const char* bedkey = "999",
+    desk_api::move_outcome move(s_reser& f, const char* from, const char* to, const char* bedkey = "999",
                              bool locked = false, bool checked_in = false, std::optional<QString> rt = std::nullopt)
     {
-        shell::move_request r;
+        desk_api::move_request r;
         r.record = record;
         r.position = 1;
         r.oldroom = s(from);
@@ -123,7 +123,7 @@ struct desk : fixtures::form_desk {
         r.setnewrt = std::move(rt);
         r.move_locked = locked;
         r.move_checked_in = checked_in;
-        shell::reser_operations* ops = &f;
+        desk_api::reser_operations* ops = &f;
         return ops->move_room(r);
     }
 
@@ -177,7 +177,7 @@ struct desk : fixtures::form_desk {
 
 s_reser_room* grid_of(s_reser& f) { return f.findChild<s_reser_room*>(s("i_roomgrid")); }
 
-QString outcome_text(const shell::move_outcome& o)
+QString outcome_text(const desk_api::move_outcome& o)
 {
     static const char* names[] = {"saved", "refused", "reverted", "save_failed"};
     return s(names[int(o.kind)]) + (o.reason.isEmpty() ? QString() : u' ' + o.reason) + (o.bed_taken ? s(" bed_taken") : QString());
@@ -201,12 +201,12 @@ int workstation(const QString& kind, const QString& root, const QString& go)
         if (kind == u"move") {
             out << "ready" << Qt::endl;
             fixtures::workstations::start_signal(go);
-            shell::move_request r;
+            desk_api::move_request r;
             r.record = f->session().at(s("s_reser")).recno();
             r.position = 1;
             r.oldroom = s("101");
             r.newroom = s("103");
-            shell::reser_operations* ops = f.get();
+            desk_api::reser_operations* ops = f.get();
             out << outcome_text(ops->move_room(r)) << Qt::endl;
         } else {
             reser_test::hold_in_edit(*f, out, go);
@@ -418,7 +418,7 @@ private slots:
         auto f = d.open();
         const QStringList m = move.split(u' ');
         const QString bedkey = move.mid(4, 3).trimmed().size() == 1 ? move.mid(4, 2) : m[1];
-        const shell::move_outcome got = d.move(*f, qPrintable(b[0]), qPrintable(m[0]), qPrintable(bedkey), m.contains(s("L")),
+        const desk_api::move_outcome got = d.move(*f, qPrintable(b[0]), qPrintable(m[0]), qPrintable(bedkey), m.contains(s("L")),
                                                m.contains(s("C")));
         QCOMPARE(outcome_text(got), outcome);
         // a refusal or a take-back leaves the form in browse mode, a failed save in edit mode
@@ -533,7 +533,7 @@ private slots:
         b.guests = 2;
         d.stored("R1", 2, b);
         auto f = d.open();
-        shell::reser_operations* ops = f.get();
+        desk_api::reser_operations* ops = f.get();
         f->recno(d.record);
         QVERIFY(!ops->jump_to_room(s("102")));   // page 7 not made yet
         f->reser_pages()->set_active_page(7);

@@ -1,5 +1,5 @@
 // A stand-in for the reservation form: what the pool and the menus reach through the form
-// registry ("s_reser") and shell::reser_operations, with eleven pages and a log of the
+// registry ("s_reser") and desk_api::reser_operations, with eleven pages and a log of the
 // operations called. Its edit state is set by the test.
 #pragma once
 
@@ -11,11 +11,11 @@
 #include "framework/forms/nelvpageframe.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
-#include "shell/reser_operations.h"
+#include "desk_api/reser_operations.h"
 
 namespace fixture {
 
-class stand_in_reser : public nelvform, public shell::reser_operations {
+class stand_in_reser : public nelvform, public desk_api::reser_operations {
 public:
     stand_in_reser(const QString& org, const QString& firm) : nelvform(QStringLiteral("s_reser"))
     {

@@ -3,10 +3,10 @@
 
 #include "shell_fixture.h"
 #include "stand_in_reser.h"
-#include "shell/reser_pool.h"
+#include "desk_api/reser_pool.h"
 
 using fixture::stand_in_reser;
-using shell::reser_pool;
+using desk_api::reser_pool;
 
 class test_reser_pool : public QObject {
     Q_OBJECT

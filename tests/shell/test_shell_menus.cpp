@@ -14,10 +14,10 @@
 #include "framework/forms/shortcut_menu.h"
 #include "framework/nelv.h"
 #include "platform/db/error.h"
-#include "shell/popup_values.h"
-#include "shell/reser_menu.h"
-#include "shell/reser_pool.h"
-#include "shell/row_menus.h"
+#include "desk_api/popup_values.h"
+#include "desk_api/reser_menu.h"
+#include "desk_api/reser_pool.h"
+#include "desk_api/row_menus.h"
 
 using forms::shortcut_menu;
 using fixture::stand_in_reser;
@@ -116,7 +116,7 @@ private slots:
     }
     void cleanup()
     {
-        shell::reser_pool::as_reser().clear();
+        desk_api::reser_pool::as_reser().clear();
         forms::form_registry::remove(QStringLiteral("s_reser"));
         shortcut_menu::set_screen(nullptr);
         screen.reset();
@@ -186,34 +186,34 @@ void test_shell_menus::value_menus()
     QString out;
     {
         menu_answer a(2);  // the second entry defined
-        out = shell::popup_values::popup008(*screen, QStringLiteral("R"), {});
+        out = desk_api::popup_values::popup008(*screen, QStringLiteral("R"), {});
         QCOMPARE(a.seen.value(0), QStringLiteral("All bookings|Free beds|Rooms*|Beds"));
     }
     QCOMPARE(out, QStringLiteral("F"));
     {
         menu_answer a(0);  // closed without a choice
-        QCOMPARE(shell::popup_values::popup018(*screen, QStringLiteral("xyz"), QStringLiteral("D"), {}), QString());
+        QCOMPARE(desk_api::popup_values::popup018(*screen, QStringLiteral("xyz"), QStringLiteral("D"), {}), QString());
         QVERIFY(!a.seen.value(0).contains(u'*'));
         QVERIFY(!a.seen.value(0).contains(QStringLiteral("Order by arrival")));
         QVERIFY(a.seen.value(0).contains(QStringLiteral("Order by departure")));
-        shell::popup_values::popup018(*screen, QStringLiteral("arrival"), QStringLiteral("A"), {});
+        desk_api::popup_values::popup018(*screen, QStringLiteral("arrival"), QStringLiteral("A"), {});
         QVERIFY(a.seen.value(1).contains(QStringLiteral("Order by arrival*")));
         QVERIFY(!a.seen.value(1).contains(QStringLiteral("Order by departure")));
     }
     framework::g().inst.g_ar_order = QStringLiteral("1");
     {
         menu_answer a(1);  // the marked entry: nothing changes
-        QVERIFY(!shell::popup_values::popup014(*screen, {}));
+        QVERIFY(!desk_api::popup_values::popup014(*screen, {}));
         QCOMPARE(a.seen.value(0), QStringLiteral("Articles by code*|Articles by matchcode"));
     }
     {
         menu_answer a(2);
-        QVERIFY(shell::popup_values::popup014(*screen, {}));
+        QVERIFY(desk_api::popup_values::popup014(*screen, {}));
     }
     QCOMPARE(framework::g().inst.g_ar_order, QStringLiteral("2"));
     // unattended: the starting value
     framework::g().run.g_autostart = true;
-    QCOMPARE(shell::popup_values::popup009(*screen, QStringLiteral("A"), {}), QString());
+    QCOMPARE(desk_api::popup_values::popup009(*screen, QStringLiteral("A"), {}), QString());
     framework::g().run.g_autostart = false;
 }
 
@@ -255,38 +255,38 @@ void test_shell_menus::grid_menus_offer_what_applies()
     {
         // one path: copy and add, no delete; the entry keyed "popup005_1" adds
         menu_answer a(1);
-        QCOMPARE(shell::row_menus::popup005(*screen, s, {}), 2);
+        QCOMPARE(desk_api::row_menus::popup005(*screen, s, {}), 2);
         QCOMPARE(a.seen.value(0), QStringLiteral("Copy the stay segment|Add a stay segment"));
         QCOMPARE(ctx.s_reser_p().number(QStringLiteral("position")).to_int(), 2);
         // two paths now: delete is offered and deletes
         menu_answer b(2);
-        QCOMPARE(shell::row_menus::popup005(*screen, s, {}), 1);
+        QCOMPARE(desk_api::row_menus::popup005(*screen, s, {}), 1);
         QCOMPARE(b.seen.value(0), QStringLiteral("Copy the stay segment|Add a stay segment|Delete the stay segment"));
         QCOMPARE(ctx.s_reser().number(QStringLiteral("count")).to_int(), 1);
     }
     {
         menu_answer a(1);
-        QCOMPARE(shell::row_menus::popup001(*screen, s, {}), 2);  // on no board row: add only
+        QCOMPARE(desk_api::row_menus::popup001(*screen, s, {}), 2);  // on no board row: add only
         QCOMPARE(a.seen.value(0), QStringLiteral("Add a board row"));
-        QCOMPARE(shell::row_menus::popup001(*screen, s, {}), 2);
+        QCOMPARE(desk_api::row_menus::popup001(*screen, s, {}), 2);
         QVERIFY(ctx.at(QStringLiteral("s_reser_bo")).seek(QStringLiteral("001001") + R1 + QStringLiteral("  1")));
-        QCOMPARE(shell::row_menus::popup001(*screen, s, {}), 2);
+        QCOMPARE(desk_api::row_menus::popup001(*screen, s, {}), 2);
         QCOMPARE(a.seen.value(2), QStringLiteral("Add a board row|Delete the board row"));  // a row by hand
-        QCOMPARE(shell::row_menus::popup003(*screen, s, {}), 2);
+        QCOMPARE(desk_api::row_menus::popup003(*screen, s, {}), 2);
         QCOMPARE(a.seen.value(3), QStringLiteral("Add a due date"));
-        QCOMPARE(shell::row_menus::popup003(*screen, s, {}), 2);
+        QCOMPARE(desk_api::row_menus::popup003(*screen, s, {}), 2);
         QCOMPARE(a.seen.value(4), QStringLiteral("Add a due date|Delete the due date"));  // on the manual date just added
     }
     {
         menu_answer a(1);
-        QCOMPARE(shell::row_menus::popup013(*screen, s, 0, {}), 2);
+        QCOMPARE(desk_api::row_menus::popup013(*screen, s, 0, {}), 2);
         QCOMPARE(a.seen.value(0), QStringLiteral("Add an article"));  // nothing selected: no delete
-        QCOMPARE(shell::row_menus::popup013(*screen, s, 3, {}), 2);
+        QCOMPARE(desk_api::row_menus::popup013(*screen, s, 3, {}), 2);
         QCOMPARE(a.seen.value(1), QStringLiteral("Add an article|Delete the article"));
         QCOMPARE(ctx.at(QStringLiteral("s_reser_pr")).number(QStringLiteral("prorder")).to_int(), 3);
     }
     framework::g().run.g_autostart = true;
-    QCOMPARE(shell::row_menus::popup005(*screen, s, {}), 0);
+    QCOMPARE(desk_api::row_menus::popup005(*screen, s, {}), 0);
     framework::g().run.g_autostart = false;
 }
 
@@ -295,13 +295,13 @@ void test_shell_menus::reservation_menu_entries()
     reservation(1);
     stand_in_reser list(QStringLiteral("001"), QStringLiteral("001"));
     list.start();
-    shell::reser_menu::caller c;
+    desk_api::reser_menu::caller c;
     c.form = &list;
     framework::g().inst.g_reseredit = QStringLiteral("3");
     {
         // without a reservation form every entry that opens one is disabled
         menu_answer a(0);
-        QCOMPARE(shell::reser_menu::popup020(c, R1, 1, true, {}, std::nullopt, false, false, false), 0);
+        QCOMPARE(desk_api::reser_menu::popup020(c, R1, 1, true, {}, std::nullopt, false, false, false), 0);
         const QString seen = a.seen.value(0);
         QVERIFY2(seen.startsWith(QStringLiteral("(Reservation)|-|(Stay)|(Customer*)|")), qPrintable(seen));
         QVERIFY(seen.contains(QStringLiteral("(Summary)")));
@@ -311,7 +311,7 @@ void test_shell_menus::reservation_menu_entries()
     stand_in_reser::enlist();
     {
         menu_answer a(0);
-        shell::reser_menu::popup020(c, R1, 1, true, QStringLiteral("101"), QStringLiteral("1"), true, true, false);
+        desk_api::reser_menu::popup020(c, R1, 1, true, QStringLiteral("101"), QStringLiteral("1"), true, true, false);
         const QString seen = a.seen.value(0);
         // the extension's heading is a divider, never a choice that does nothing
         QVERIFY2(seen.startsWith(QStringLiteral("Reservation|-|Extend by nights...|-|Stay|Customer*|")), qPrintable(seen));
@@ -322,36 +322,36 @@ void test_shell_menus::reservation_menu_entries()
         // no check-in entry for a user who may neither edit nor change check-in states
         framework::g().user.g_r02 = true;
         menu_answer a(0, shortcut_menu::main_name);
-        shell::reser_menu::popup020(c, R1, 1, true, {}, QStringLiteral("1"), false, false, false);
+        desk_api::reser_menu::popup020(c, R1, 1, true, {}, QStringLiteral("1"), false, false, false);
         QVERIFY(!a.seen.value(0).contains(QStringLiteral("Check-in")));
         framework::g().user.g_userchio = true;
-        shell::reser_menu::popup020(c, R1, 1, true, {}, QStringLiteral("1"), false, false, false);
+        desk_api::reser_menu::popup020(c, R1, 1, true, {}, QStringLiteral("1"), false, false, false);
         QVERIFY(a.seen.value(1).contains(QStringLiteral("Check-in")));
         framework::g().user.g_r02 = false;
     }
     {
         // the check-in sub-menu of state "0": "1", "8", "0" marked, not " "
         menu_answer a(0, shortcut_menu::main_name, QStringLiteral("shortcut1"));
-        shell::reser_menu::popup020(c, R1, 1, true, {}, QStringLiteral("0"), false, false, false);
+        desk_api::reser_menu::popup020(c, R1, 1, true, {}, QStringLiteral("0"), false, false, false);
         QCOMPARE(a.seen.value(0), QStringLiteral("Checked in|Checked out|Web check-in*"));
     }
     {
         menu_answer a(0);
-        QCOMPARE(shell::reser_menu::popup017(*screen, QStringLiteral("8"), true, {}), QStringLiteral("8"));
+        QCOMPARE(desk_api::reser_menu::popup017(*screen, QStringLiteral("8"), true, {}), QStringLiteral("8"));
         QCOMPARE(a.seen.value(0), QStringLiteral("Checked in|Checked out*|Web check-in|Check out all listed guests"));
     }
     {
         // the default-action sub-menu sets g_reseredit
         menu_answer a(30, QStringLiteral("shortcut2"));
-        QCOMPARE(shell::reser_menu::popup020(c, R1, 1, true, {}, std::nullopt, false, false, true), 0);
+        QCOMPARE(desk_api::reser_menu::popup020(c, R1, 1, true, {}, std::nullopt, false, false, true), 0);
     }
     QCOMPARE(framework::g().inst.g_reseredit, QStringLiteral("E"));
     {
         menu_answer a(120);
-        QCOMPARE(shell::reser_menu::popup020(c, R1, 1, true, {}, std::nullopt, false, false, true), 120);
+        QCOMPARE(desk_api::reser_menu::popup020(c, R1, 1, true, {}, std::nullopt, false, false, true), 120);
     }
-    QCOMPARE(shell::reser_menu::default_code(QStringLiteral("N")) + shell::reser_menu::default_code(QStringLiteral("7")), 27);
-    QCOMPARE(shell::reser_menu::default_code(QStringLiteral("x")), 0);
+    QCOMPARE(desk_api::reser_menu::default_code(QStringLiteral("N")) + desk_api::reser_menu::default_code(QStringLiteral("7")), 27);
+    QCOMPARE(desk_api::reser_menu::default_code(QStringLiteral("x")), 0);
 }
 
 void test_shell_menus::reservation_menu_opens_a_page()
@@ -361,26 +361,26 @@ void test_shell_menus::reservation_menu_opens_a_page()
     stand_in_reser list(QStringLiteral("001"), QStringLiteral("001"));
     list.start();
     int activations = 0;
-    shell::reser_menu::caller c;
+    desk_api::reser_menu::caller c;
     c.form = &list;
     c.activate = [&activations] { ++activations; };
     {
         menu_answer a(4);  // "Conditions and due dates": page 5
-        QCOMPARE(shell::reser_menu::popup020(c, R1, 2, true, {}, std::nullopt, false, false, false), 4 + 1);
+        QCOMPARE(desk_api::reser_menu::popup020(c, R1, 2, true, {}, std::nullopt, false, false, false), 4 + 1);
     }
-    shell::reser_pool& pool = shell::reser_pool::as_reser();
+    desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
     auto* f = dynamic_cast<stand_in_reser*>(pool.at(1));
     QVERIFY(f);
     QCOMPARE(f->pages->active_page(), 5);
     QCOMPARE(f->mode(), 1);
     QVERIFY(f->log.contains(QStringLiteral("path 2")));
-    QVERIFY(shell::reser_pool::is_shown(f));
+    QVERIFY(desk_api::reser_pool::is_shown(f));
     // a reservation deleted meanwhile opens nothing; the caller refreshes
-    shell::reser_menu::popup020_1(19, c, xbase::padr(QStringLiteral("GONE"), 17), 0, true, {});
+    desk_api::reser_menu::popup020_1(19, c, xbase::padr(QStringLiteral("GONE"), 17), 0, true, {});
     QCOMPARE(activations, 1);
     QCOMPARE(pool.size(), 1);
     // a path that is gone: the same
-    shell::reser_menu::popup020_1(2, c, R1, 7, true, {});
+    desk_api::reser_menu::popup020_1(2, c, R1, 7, true, {});
     QCOMPARE(activations, 2);
 }
 
@@ -391,7 +391,7 @@ void test_shell_menus::checkin_write_locks_head_and_path()
     stand_in_reser list(QStringLiteral("001"), QStringLiteral("001"));
     list.start();
     list.session().set_lock_timeout(200);
-    shell::reser_menu::caller c;
+    desk_api::reser_menu::caller c;
     c.form = &list;
     QStringList told;
     auto keep = forms::messages::set_responder([&told](const forms::question& q) {
@@ -413,12 +413,12 @@ void test_shell_menus::checkin_write_locks_head_and_path()
     head.set_order(QStringLiteral("lkey"));
     QVERIFY(head.seek(QStringLiteral("001001") + R1));
     QVERIFY(head.lock());
-    QVERIFY(!shell::reser_menu::set_checkin(c, R1, 1, {}, QStringLiteral("1")));
+    QVERIFY(!desk_api::reser_menu::set_checkin(c, R1, 1, {}, QStringLiteral("1")));
     QCOMPARE(told, QStringList{QStringLiteral("The reservation is in use at another workstation; the check-in state was not changed.")});
     QCOMPARE(stored_state(), QStringLiteral(" "));
     head.unlock();
     // free again: path and head written together, the head stamped with the user
-    QVERIFY(shell::reser_menu::set_checkin(c, R1, 1, {}, QStringLiteral("1")));
+    QVERIFY(desk_api::reser_menu::set_checkin(c, R1, 1, {}, QStringLiteral("1")));
     QCOMPARE(stored_state(), QStringLiteral("1"));
     head.refresh_row();
     QCOMPARE(xbase::rtrim(head.text(QStringLiteral("user"))), QStringLiteral("ANNA"));
@@ -426,8 +426,8 @@ void test_shell_menus::checkin_write_locks_head_and_path()
     // with check-in per room the reservation form does it
     stand_in_reser::enlist();
     framework::g().inst.g_checkinext = QStringLiteral("Y");
-    QVERIFY(shell::reser_menu::set_checkin(c, R1, 1, QStringLiteral("101"), QStringLiteral("8")));
-    auto* f = dynamic_cast<stand_in_reser*>(shell::reser_pool::as_reser().at(1));
+    QVERIFY(desk_api::reser_menu::set_checkin(c, R1, 1, QStringLiteral("101"), QStringLiteral("8")));
+    auto* f = dynamic_cast<stand_in_reser*>(desk_api::reser_pool::as_reser().at(1));
     QVERIFY(f);
     QVERIFY(f->log.last().startsWith(QStringLiteral("checkin ")));
     QVERIFY(f->log.last().endsWith(QStringLiteral(" 1 101 [8]")));
@@ -445,7 +445,7 @@ void test_shell_menus::shown_menu_is_chosen_by_keyboard()
         QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Return);
     });
-    result = shell::popup_values::popup011(*screen, QStringLiteral("B"), QCursor::pos());
+    result = desk_api::popup_values::popup011(*screen, QStringLiteral("B"), QCursor::pos());
     QCOMPARE(result, QStringLiteral("A"));
 }
 

@@ -95,7 +95,7 @@ std::shared_ptr<form_object> form_object::make(nelvform* form, ownership own)
         };
         o->property(QStringLiteral("editmode"), [bar_of] { return value(bar_of().editmode()); });
         for (const auto& [method, action] : bar_actions)
-            o->add_method(QString::fromLatin1(method), [bar_of, action](std::span<const value>) {
+            o->add_method(QString::fromLatin1(method), [bar_of, action = action](std::span<const value>) {
                 (bar_of().*action)();
                 return value(true);
             });

@@ -8,11 +8,8 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
-
 #include "platform/report/page_painter.h"
+#include "platform/report/pdf_pages.h"
 #include "platform/report/report_job.h"
 
 namespace report {
@@ -104,35 +101,15 @@ file_result pdf_output::write(report_job& job, const options& o)
         r.written = save(o.file, data, &r.error);
         return r;
     }
-    try {
-        QPDF fresh;
-        fresh.processMemoryFile("new", data.constData(), size_t(data.size()));
-        QPDF out;
-        QByteArray old_name = QFile::encodeName(o.file);
-        if (existing) {
-            out.processFile(old_name.constData());
-            QPDFPageDocumentHelper target(out);
-            for (QPDFPageObjectHelper& pg : QPDFPageDocumentHelper(fresh).getAllPages())
-                target.addPage(pg, false);
-        }
-        QPDF& result = existing ? out : fresh;
-        QPDFWriter w(result);
-        w.setOutputMemory();
-        w.setStaticID(false);
-        if (o.protect) {
-            const QByteArray owner = random_password().toLatin1();
-            w.setR6EncryptionParameters("", owner.constData(), true /*accessibility*/, false /*extract*/,
-                                        false /*assemble*/, false /*annotate*/, false /*forms*/,
-                                        false /*modify*/, qpdf_r3p_full, true);
-        } else {
-            // the pages added take the protection of the file they join, unless it is removed
-            w.setPreserveEncryption(existing && out.isEncrypted() && !o.remove_protection);
-        }
-        w.write();
-        std::shared_ptr<Buffer> b = w.getBufferSharedPointer();
-        data = QByteArray(reinterpret_cast<const char*>(b->getBuffer()), qsizetype(b->getSize()));
-    } catch (const std::exception& e) {
-        r.error = QStringLiteral("%1: %2").arg(o.file, QString::fromUtf8(e.what()));
+    pdf_pages::rewrite how;
+    if (existing)
+        how.existing = o.file;
+    if (o.protect)
+        how.owner_password = random_password().toLatin1();
+    how.remove_protection = o.remove_protection;
+    QString why;
+    if (!pdf_pages::apply(data, how, &why)) {
+        r.error = QStringLiteral("%1: %2").arg(o.file, why);
         return r;
     }
     r.written = save(o.file, data, &r.error);
@@ -141,13 +118,7 @@ file_result pdf_output::write(report_job& job, const options& o)
 
 int pdf_output::page_count(const QString& file)
 {
-    try {
-        QPDF pdf;
-        pdf.processFile(QFile::encodeName(file).constData());
-        return int(QPDFPageDocumentHelper(pdf).getAllPages().size());
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return pdf_pages::count(file);
 }
 
 }  // namespace report

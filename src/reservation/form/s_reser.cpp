@@ -11,7 +11,7 @@
 #include "reservation/form/reser_save.h"
 #include "reservation/form/reser_tables.h"
 #include "reservation/form/reser_validation.h"
-#include "shell/reser_pool.h"
+#include "desk_api/reser_pool.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -118,7 +118,7 @@ bool s_reser::jump_to_room(const QString& room)
 
 // The callers' road of a move: the reservation and its path, the rooms page active and
 // refreshed while the form is driven, then the grid's move.
-shell::move_outcome s_reser::move_room(const shell::move_request& request)
+desk_api::move_outcome s_reser::move_room(const desk_api::move_request& request)
 {
     if (!room_moves_hook().move_room)
         return {};
@@ -201,7 +201,7 @@ s_reser::s_reser(QWidget* parent) : nelvform(QStringLiteral("s_reser"), parent)
              [this] {
                  releaseforms();
                  // Not kept: a form of the pool is released, its slot free at once.
-                 if (shell::reser_pool::as_reser().leave(this))
+                 if (desk_api::reser_pool::as_reser().leave(this))
                      deleteLater();
              });
     installEventFilter(this);
@@ -578,10 +578,10 @@ bool s_reser::keep_instead_of_close()
 {
     if (property("discard_on_close").toBool() || QApplication::closingDown())
         return false;
-    shell::reser_pool& pool = shell::reser_pool::as_reser();
+    desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
     if (!pool.keep_on_close(this))
         return false;
-    shell::reser_pool::hide(this);
+    desk_api::reser_pool::hide(this);
     return true;
 }
 

@@ -6,7 +6,7 @@
 // tables in one transaction.
 //
 // Other windows and the unattended program drive an instance, shown or never shown, through
-// shell::reser_operations, the bar and the controls of its pages (prepare, set, confirm), so
+// desk_api::reser_operations, the bar and the controls of its pages (prepare, set, confirm), so
 // that a driven change is derived and saved as a typed one. `noroomcheck` marks such a drive:
 // no display refresh and no interactive check of the form, never a capacity test of the
 // session's save.
@@ -26,7 +26,7 @@
 #include "platform/xbase/value.h"
 #include "reservation/form/reser_validation.h"
 #include "reservation/form/s_reser_stay.h"
-#include "shell/reser_operations.h"
+#include "desk_api/reser_operations.h"
 
 class QPushButton;
 class f_freebeds;
@@ -56,7 +56,7 @@ class reser_save;
 class reser_validation;
 class s_reser;
 
-class s_reser : public nelvform, public shell::reser_operations, public stay_host {
+class s_reser : public nelvform, public desk_api::reser_operations, public stay_host {
     Q_OBJECT
 
 public:
@@ -79,11 +79,11 @@ public:
     // move_room and jump_to_room); unset, nothing is moved or found.
     struct room_moves {
         std::function<bool(s_reser& form, const QString& room)> jump_to_room;
-        std::function<shell::move_outcome(s_reser& form, const shell::move_request& request)> move_room;
+        std::function<desk_api::move_outcome(s_reser& form, const desk_api::move_request& request)> move_room;
     };
     static void set_room_moves(room_moves moves);
 
-    // --- shell::reser_operations ---------------------------------------------------
+    // --- desk_api::reser_operations ---------------------------------------------------
     nelvform* reser_form() override { return this; }
     nelvpageframe* reser_pages() override { return pages_; }
     bool reser_editmode() const override;
@@ -98,7 +98,7 @@ public:
     void merge(int record, int position, int other, int nights) override;
     void jumpopenbill() override;
     bool jump_to_room(const QString& room) override;
-    shell::move_outcome move_room(const shell::move_request& request) override;
+    desk_api::move_outcome move_room(const desk_api::move_request& request) override;
 
     // --- stay_host ---------------------------------------------------------------------
     f_hq& hq() override;

@@ -34,7 +34,7 @@
 #include "reservation/form/page_header.h"
 #include "reservation/form/row_mirror.h"
 #include "reservation/form/s_reser_stay.h"
-#include "shell/row_menus.h"
+#include "desk_api/row_menus.h"
 
 namespace reservation {
 
@@ -496,7 +496,7 @@ int s_reser4::row_menu(const QPoint& where)
     db::session& s = form_.session();
     setUpdatesEnabled(false);
     const long long remembered = s.at(QStringLiteral("s_reser_bo")).recno();
-    const int result = shell::row_menus::popup001(form_.nelv1, s, where);
+    const int result = desk_api::row_menus::popup001(form_.nelv1, s, where);
     if (result == 2)
         add_after(remembered);
     if (result != 0)

@@ -33,8 +33,8 @@
 #include "reservation/form/reser_save.h"
 #include "reservation/form/row_mirror.h"
 #include "reservation/form/s_reser_stay.h"
-#include "shell/reser_menu.h"
-#include "shell/row_menus.h"
+#include "desk_api/reser_menu.h"
+#include "desk_api/row_menus.h"
 
 namespace reservation {
 
@@ -300,7 +300,7 @@ int s_reser9::path_menu(const QPoint& where)
     refuse_when_full();   // told once; deleting stays offered
     db::session& s = form_.session();
     setUpdatesEnabled(false);
-    const int result = shell::row_menus::popup005(form_.nelv1, s, where);
+    const int result = desk_api::row_menus::popup005(form_.nelv1, s, where);
     if (result == 2)
         reser_save::path_defaults(&form_.nelv1, s.at(QStringLiteral("s_reser_p")));
     after_rows_changed();
@@ -316,7 +316,7 @@ void s_reser9::checkin_menu(const QPoint& where)
         return;
     db::cursor& p = form_.session().at(QStringLiteral("s_reser_p"));
     const QString state = p.text(QStringLiteral("checkio"));
-    const QString chosen = shell::reser_menu::popup017(form_.nelv1, state, false, where);
+    const QString chosen = desk_api::reser_menu::popup017(form_.nelv1, state, false, where);
     if (chosen != state) {
         p.replace(QStringLiteral("checkio"), xbase::value(chosen));
         grid_->refresh_grid();

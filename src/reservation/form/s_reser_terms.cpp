@@ -40,7 +40,7 @@
 #include "reservation/form/page_header.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/form/s_reser_stay.h"
-#include "shell/row_menus.h"
+#include "desk_api/row_menus.h"
 
 namespace reservation {
 
@@ -753,7 +753,7 @@ void s_reser5::build_dates(QWidget* w)
         if (!editmode() || !d)
             return;
         const long long clicked = d->recno();
-        if (shell::row_menus::popup003(form_.nelv1, form_.session(), where) == 2 && clicked != 0 && d->go_record(clicked))
+        if (desk_api::row_menus::popup003(form_.nelv1, form_.session(), where) == 2 && clicked != 0 && d->go_record(clicked))
             d->skip(1);   // the grid stands on the row after the one clicked
         c_->i_grid1->refresh_grid();
     };

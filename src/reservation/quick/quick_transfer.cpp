@@ -19,7 +19,7 @@
 #include "reservation/quick/m_quickres.h"
 #include "reservation/rooms/s_reser7.h"
 #include "reservation/rooms/s_reser_room.h"
-#include "shell/reser_pool.h"
+#include "desk_api/reser_pool.h"
 
 namespace reservation {
 
@@ -69,7 +69,7 @@ void m_quickres::create_reser(bool save)
 {
     if (!check_all())
         return;
-    shell::reser_pool& pool = shell::reser_pool::as_reser();
+    desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
     const int slot = pool.use_reser_hide(corg, cfirm);
     auto* f = dynamic_cast<s_reser*>(pool.at(slot));
     form_ = f;
@@ -85,7 +85,7 @@ void m_quickres::create_reser(bool save)
     f->is_expert = false;
     if (!f->btns->editmode()) {
         // The form refused the new reservation and said why over itself.
-        shell::reser_pool::show(f);
+        desk_api::reser_pool::show(f);
         release();
         return;
     }
@@ -99,10 +99,10 @@ void m_quickres::create_reser(bool save)
 
     if (save) {
         f->btns->cmdadd_click();
-        if (f->btns->editmode() && !shell::reser_pool::is_shown(f))
-            shell::reser_pool::show(f);
+        if (f->btns->editmode() && !desk_api::reser_pool::is_shown(f))
+            desk_api::reser_pool::show(f);
     } else {
-        shell::reser_pool::show(f);
+        desk_api::reser_pool::show(f);
     }
     release();
 }

@@ -7,7 +7,7 @@
 #include <QHeaderView>
 
 #include "framework/forms/nelvform.h"
-#include "framework/forms/room_filter_dialog.h"
+#include "desk_api/room_filter_dialog.h"
 #include "reservation/rooms/s_reser_room.h"
 
 namespace reservation {
@@ -70,7 +70,7 @@ void attach_header_commands(s_reser_room& grid)
         nelvform* f = grid.form();
         if (!f)
             return;
-        forms::room_filter_dialog::open(*f, grid.filter(), [&grid](const engines::room_filter& chosen) { grid.set_filter(chosen); });
+        desk_api::room_filter_dialog::open(*f, grid.filter(), [&grid](const engines::room_filter& chosen) { grid.set_filter(chosen); });
     });
 }
 

@@ -31,7 +31,7 @@
 #include "reservation/form/page_controls.h"
 #include "reservation/rooms/count_spinner.h"
 #include "reservation/rooms/m_room.h"
-#include "shell/popup_values.h"
+#include "desk_api/popup_values.h"
 #include "reservation/rooms/s_reser_room.h"
 
 using xbase::decimal;
@@ -192,7 +192,7 @@ s_reser_room_page::s_reser_room_page(nelvform& form, f_hq& hq, s_reser_room& gri
     cmdorder->init_texts(form.nelv1);
     g1->addWidget(cmdorder, 0, col + 1);
     connect(cmdorder, &QPushButton::clicked, this, [this] {
-        const QString chosen = shell::popup_values::popup006(form_.nelv1, grid_.order(), cmdorder->mapToGlobal(QPoint(0, cmdorder->height())));
+        const QString chosen = desk_api::popup_values::popup006(form_.nelv1, grid_.order(), cmdorder->mapToGlobal(QPoint(0, cmdorder->height())));
         if (!chosen.isEmpty())
             grid_.setorder(chosen);
     });
@@ -286,7 +286,7 @@ s_reser_room_page::s_reser_room_page(nelvform& form, f_hq& hq, s_reser_room& gri
     for (QPushButton* b : {static_cast<QPushButton*>(both1), static_cast<QPushButton*>(both2)})
         connect(b, &QPushButton::clicked, this, [this] { roombed_click(true); });
     connect(order2, &QPushButton::clicked, this, [this, order2] {
-        const QString chosen = shell::popup_values::popup006(form_.nelv1, grid_.order(), order2->mapToGlobal(QPoint(0, order2->height())));
+        const QString chosen = desk_api::popup_values::popup006(form_.nelv1, grid_.order(), order2->mapToGlobal(QPoint(0, order2->height())));
         if (!chosen.isEmpty())
             grid_.setorder(chosen);
     });

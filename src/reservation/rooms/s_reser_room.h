@@ -17,7 +17,7 @@
 #include "engines/room_filter.h"
 #include "framework/forms/type_ahead.h"
 #include "framework/forms/nelvgridbase.h"
-#include "shell/reser_operations.h"
+#include "desk_api/reser_operations.h"
 
 class f_hq;
 class nelvform;
@@ -93,7 +93,7 @@ public:
     // `over_others` the save waives the rooms' capacity (never a bed number held twice),
     // without it the capacity holds. `locked` / `checked_in` are the move tool's override
     // (the lock and a path's check-in go with the booking).
-    shell::move_outcome move_room(long long p_recno, const QString& p_oldroom, const QString& p_newroom,
+    desk_api::move_outcome move_room(long long p_recno, const QString& p_oldroom, const QString& p_newroom,
                                   const QString& p_newbedkey, const std::optional<QString>& p_setnewrt = std::nullopt,
                                   bool locked = false, bool checked_in = false, bool over_others = true);
     // Books `p_room` for the quick reservation (edit mode): `p_number_guests` guests of

@@ -32,7 +32,7 @@ QString field_n(const char* base, int n) { return QString::fromLatin1(base) + QS
 
 bool on_row(const db::cursor* c) { return c && !c->eof() && !c->bof(); }
 
-using outcome = shell::move_outcome;
+using outcome = desk_api::move_outcome;
 
 outcome refused(const QString& reason) { return {outcome::result::refused, reason, false}; }
 outcome reverted(const QString& reason = {}) { return {outcome::result::reverted, reason, false}; }
@@ -133,7 +133,7 @@ bool s_reser_room::jump_to_bed_and_set(const QString& p_room, const QString& p_i
     return true;
 }
 
-shell::move_outcome s_reser_room::move_room(long long p_recno, const QString& p_oldroom, const QString& p_newroom,
+desk_api::move_outcome s_reser_room::move_room(long long p_recno, const QString& p_oldroom, const QString& p_newroom,
                                             const QString& p_newbedkey, const std::optional<QString>& p_setnewrt,
                                             bool locked, bool checked_in, bool over_others)
 {

@@ -31,7 +31,7 @@
 #include "platform/report/render_request.h"
 #include "platform/xbase/convert.h"
 #include "reservation/form/s_reser.h"
-#include "shell/reser_pool.h"
+#include "desk_api/reser_pool.h"
 
 namespace reservation {
 
@@ -493,9 +493,9 @@ void w_rmove::preview_list()
 
 // --- moves ------------------------------------------------------------------------------
 
-QString w_rmove::outcome_text(const shell::move_outcome& o, nelvform* reser)
+QString w_rmove::outcome_text(const desk_api::move_outcome& o, nelvform* reser)
 {
-    using r = shell::move_outcome::result;
+    using r = desk_api::move_outcome::result;
     const char* row = o.kind == r::saved ? "rm_saved" : o.kind == r::refused ? "rm_refused"
                                                    : o.kind == r::reverted ? "rm_back" : "rm_failed";
     QString text = forms::messages::notice_texts(nelv1, QString::fromLatin1(row)).message;
@@ -509,14 +509,14 @@ QString w_rmove::outcome_text(const shell::move_outcome& o, nelvform* reser)
     return why.isEmpty() || why == u"***" ? text : text + QStringLiteral(": ") + why;
 }
 
-shell::move_outcome w_rmove::move_room(const QString& org, const QString& firm, const QString& ident, int position,
+desk_api::move_outcome w_rmove::move_room(const QString& org, const QString& firm, const QString& ident, int position,
                                        const QString& oldroom, const QString& newroom)
 {
-    shell::reser_pool& pool = shell::reser_pool::as_reser();
+    desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
     const int slot = pool.use_reser_hide(org, firm);
-    shell::reser_operations* ops = pool.ops(slot);
+    desk_api::reser_operations* ops = pool.ops(slot);
     auto* form = dynamic_cast<s_reser*>(ops ? ops->reser_form() : nullptr);
-    shell::move_outcome o;
+    desk_api::move_outcome o;
     if (!form) {
         o.reason = QStringLiteral("rm_noform");
         summary << ident.trimmed() + QStringLiteral(" / ") + QString::number(position) + QStringLiteral(" ") + outcome_text(o, nullptr);
@@ -529,7 +529,7 @@ shell::move_outcome w_rmove::move_room(const QString& org, const QString& firm, 
     } else {
         if (db::cursor* h = form->session().find(QStringLiteral("s_reser")); h && !h->eof())
             reg = xbase::alltrim(h->text(QStringLiteral("reg")));
-        shell::move_request r;
+        desk_api::move_request r;
         r.record = record;
         r.position = position;
         r.oldroom = oldroom;
@@ -556,7 +556,7 @@ void w_rmove::move_all()
         return;
     summary.clear();
     // The right to change reservations once, before the first path.
-    shell::reser_pool& pool = shell::reser_pool::as_reser();
+    desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
     const int slot = pool.use_reser_hide(corg, cfirm);
     auto* first = dynamic_cast<s_reser*>(pool.at(slot));
     if (!first || first->btns->button_disabled(QStringLiteral("cmdEdit"))) {

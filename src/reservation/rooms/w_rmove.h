@@ -1,7 +1,7 @@
 // w_rmove: the room move tool. It moves the bookings of one room of a house to another room
 // for the stays of a date range. It writes no booking itself: each path is moved by the
 // room grid of a hidden reservation form (s_reser_room::move_room through
-// shell::reser_operations), saved there as a move on the room plan would be.
+// desk_api::reser_operations), saved there as a move on the room plan would be.
 //
 // The user chooses house, source and target room and the range, then prints (or previews)
 // the list of the paths to move, `c_rmove`, which the tool builds in code from its tables:
@@ -21,7 +21,7 @@
 
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/value.h"
-#include "shell/reser_operations.h"
+#include "desk_api/reser_operations.h"
 
 class QComboBox;
 class QLabel;
@@ -70,7 +70,7 @@ public:
     // Asks, then moves every path of the printed list; Move is off afterwards.
     void move_all();
     // One path's move through a hidden reservation form.
-    shell::move_outcome move_room(const QString& org, const QString& firm, const QString& ident, int position,
+    desk_api::move_outcome move_room(const QString& org, const QString& firm, const QString& ident, int position,
                                   const QString& oldroom, const QString& newroom);
     // One line per path of the last run: reservation, path and what became of it.
     QStringList summary;
@@ -89,7 +89,7 @@ private:
     void fill_houses(bool first);
     void fill_rooms();
     report::render_request request(const QString& alias);
-    QString outcome_text(const shell::move_outcome& o, nelvform* reser);
+    QString outcome_text(const desk_api::move_outcome& o, nelvform* reser);
     bool creating_ = true;
 };
 

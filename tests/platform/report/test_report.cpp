@@ -11,8 +11,6 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <zip.h>
 
 #include "data/schema_loader.h"
@@ -32,6 +30,7 @@
 #include "platform/report/report_job.h"
 #include "platform/report/stop_flag.h"
 #include "platform/report/xlsx_output.h"
+#include "pdf_facts.h"
 
 using namespace report;
 using fixtures::dec;
@@ -674,15 +673,15 @@ void test_report::pdf_protection_allows_printing_only()
         const QString file = dir.filePath(name);
         report_job job(req, {shared(l)});
         QVERIFY(converter::convert(job, {QStringLiteral("PDF"), file, {}, false, true, false}).file.written);
-        QPDF pdf;
-        pdf.processFile(QFile::encodeName(file).constData(), "");  // opens without a password
-        QVERIFY(pdf.isEncrypted());
-        QVERIFY(pdf.allowPrintHighRes());
-        QVERIFY(!pdf.allowModifyAll());
-        QVERIFY(!pdf.allowModifyAnnotation());
-        QVERIFY(!pdf.allowExtractAll());
-        QCOMPARE(QPDFPageDocumentHelper(pdf).getAllPages().size(), size_t(1));
-        owner_keys << QString::fromStdString(pdf.getTrailer().getKey("/Encrypt").getKey("/O").getStringValue()).toLatin1().toHex();
+        const pdf_facts pdf = read_pdf_facts(file);
+        QVERIFY(pdf.read);  // opens without a password
+        QVERIFY(pdf.encrypted);
+        QVERIFY(pdf.print_high);
+        QVERIFY(!pdf.modify_all);
+        QVERIFY(!pdf.modify_annotation);
+        QVERIFY(!pdf.extract_all);
+        QCOMPARE(pdf.pages, 1);
+        owner_keys << QString::fromLatin1(pdf.owner_key);
     }
     QVERIFY(owner_keys[0] != owner_keys[1]);  // no owner password shared between files
 }
@@ -716,12 +715,7 @@ void test_report::pdf_has_the_report_title()
         const QString file = dir.filePath(QStringLiteral("t%1.pdf").arg(++n));
         report_job job(req, c.layouts);
         QVERIFY(converter::convert(job, {QStringLiteral("PDF"), file, {}, false, c.protect, false}).file.written);
-        QPDF pdf;
-        pdf.processFile(QFile::encodeName(file).constData(), "");
-        QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
-        const QString title = info.isDictionary() && info.hasKey("/Title")
-                                  ? QString::fromStdString(info.getKey("/Title").getUTF8Value())
-                                  : QString();
+        const QString title = read_pdf_facts(file).title;
         QCOMPARE(title, c.title);
     }
 }
@@ -752,12 +746,11 @@ void test_report::pdf_append_keeps_the_protection_the_file_had()
             conv.remove_protection = round == 1 && c.remove;
             QVERIFY2(converter::convert(job, conv).file.written, c.name);
         }
-        QPDF pdf;
-        pdf.processFile(QFile::encodeName(file).constData(), "");
-        QCOMPARE(QPDFPageDocumentHelper(pdf).getAllPages().size(), size_t(2));
-        QVERIFY2(pdf.isEncrypted() == c.encrypted, c.name);
+        const pdf_facts pdf = read_pdf_facts(file);
+        QCOMPARE(pdf.pages, 2);
+        QVERIFY2(pdf.encrypted == c.encrypted, c.name);
         if (c.encrypted)
-            QVERIFY2(pdf.allowPrintHighRes() && !pdf.allowModifyAll() && !pdf.allowExtractAll(), c.name);
+            QVERIFY2(pdf.print_high && !pdf.modify_all && !pdf.extract_all, c.name);
         check_pdf(file, 2, c.encrypted, QStringLiteral("alpha"));
     }
 }

@@ -23,7 +23,7 @@
 class nelv;
 namespace db { class cursor; class session; }
 
-namespace inventory {
+namespace engines {
 
 class room_matrix {
 public:
@@ -149,4 +149,4 @@ private:
     int statements_ = 0;
 };
 
-}  // namespace inventory
+}  // namespace engines

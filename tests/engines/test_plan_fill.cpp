@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "fixtures/house_fixture.h"
-#include "inventory/room_matrix.h"
+#include "engines/room_matrix.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -12,7 +12,7 @@
 
 using fixtures::house_fixture;
 using fixtures::ymd;
-using inventory::room_matrix;
+using engines::room_matrix;
 using xbase::decimal;
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/reser_menu.h"
+#include "desk_api/reser_menu.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -16,10 +16,10 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
-#include "shell/reser_operations.h"
-#include "shell/reser_pool.h"
+#include "desk_api/reser_operations.h"
+#include "desk_api/reser_pool.h"
 
-namespace shell {
+namespace desk_api {
 
 namespace {
 
@@ -454,4 +454,4 @@ bool reser_menu::set_checkin(const caller& c, const QString& ident, int position
     return true;
 }
 
-}  // namespace shell
+}  // namespace desk_api

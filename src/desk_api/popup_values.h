@@ -10,7 +10,7 @@
 
 class nelv;
 
-namespace shell {
+namespace desk_api {
 
 class popup_values {
 public:
@@ -32,4 +32,4 @@ public:
     static bool popup014(nelv& n, const QPoint& where);
 };
 
-}  // namespace shell
+}  // namespace desk_api

@@ -1,9 +1,9 @@
-#include "shell/row_menus.h"
+#include "desk_api/row_menus.h"
 
 #include "engines/reser_rows.h"
 #include "framework/forms/shortcut_menu.h"
 
-namespace shell {
+namespace desk_api {
 
 namespace {
 
@@ -67,4 +67,4 @@ int row_menus::popup013(nelv& n, db::session& s, long long place, const QPoint& 
     return result;
 }
 
-}  // namespace shell
+}  // namespace desk_api

@@ -6,7 +6,7 @@
 // only when no slot is free.
 //
 // The pool knows the reservation form only through the form registry ("s_reser", made with
-// org and firm) and shell::reser_operations; without a registered form every request
+// org and firm) and desk_api::reser_operations; without a registered form every request
 // gives 0 and nothing opens.
 #pragma once
 
@@ -18,7 +18,7 @@
 
 #include "framework/forms/nelvform.h"
 
-namespace shell {
+namespace desk_api {
 
 class reser_operations;
 
@@ -81,4 +81,4 @@ private:
     std::vector<QPointer<nelvform>> slots_;
 };
 
-}  // namespace shell
+}  // namespace desk_api

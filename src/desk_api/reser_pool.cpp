@@ -1,4 +1,4 @@
-#include "shell/reser_pool.h"
+#include "desk_api/reser_pool.h"
 
 #include <algorithm>
 
@@ -7,9 +7,9 @@
 
 #include "framework/forms/form_registry.h"
 #include "framework/globals.h"
-#include "shell/reser_operations.h"
+#include "desk_api/reser_operations.h"
 
-namespace shell {
+namespace desk_api {
 
 namespace {
 
@@ -242,4 +242,4 @@ void reser_pool::clear()
     slots_.assign(1, nullptr);
 }
 
-}  // namespace shell
+}  // namespace desk_api

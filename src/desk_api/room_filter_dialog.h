@@ -10,7 +10,7 @@
 
 class nelvform;
 
-namespace forms {
+namespace desk_api {
 
 class room_filter_dialog {
 public:
@@ -23,4 +23,4 @@ public:
     static bool open(nelvform& host, const engines::room_filter& current, apply_fn apply);
 };
 
-}  // namespace forms
+}  // namespace desk_api

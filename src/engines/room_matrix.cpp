@@ -1,4 +1,4 @@
-#include "inventory/room_matrix.h"
+#include "engines/room_matrix.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace inventory {
+namespace engines {
 
 namespace {
 
@@ -166,8 +166,8 @@ void room_matrix::build(const QString& org, const QString& firm, const date& arr
         auto [it, fresh] = checked_in.try_emplace({ident, position}, false);
         if (fresh)
             s_.read_rows(QStringLiteral("SELECT checkio FROM s_reser_p WHERE org = ? AND firm = ? AND ident = ? AND position = ?"),
-                         {org, firm, ident, value(position)}, [&](const std::vector<value>& r) {
-                             it->second = !xbase::alltrim(text_of(r[0])).isEmpty();
+                         {org, firm, ident, value(position)}, [&kept = it->second](const std::vector<value>& r) {
+                             kept = !xbase::alltrim(text_of(r[0])).isEmpty();
                              return false;
                          });
         return it->second;
@@ -333,4 +333,4 @@ void room_matrix::write(db::cursor& w) const
     w.refill(std::move(out));
 }
 
-}  // namespace inventory
+}  // namespace engines

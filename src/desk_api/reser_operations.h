@@ -16,7 +16,7 @@
 
 class nelvpageframe;
 
-namespace shell {
+namespace desk_api {
 
 // What became of a room move (the room plan records only saved ones in its undo history).
 struct move_outcome {
@@ -110,4 +110,4 @@ inline reser_operations* reser_ops(nelvform* form)
     return dynamic_cast<reser_operations*>(form);
 }
 
-}  // namespace shell
+}  // namespace desk_api

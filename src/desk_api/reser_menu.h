@@ -20,7 +20,7 @@
 class nelv;
 class nelvform;
 
-namespace shell {
+namespace desk_api {
 
 class reser_menu {
 public:
@@ -55,4 +55,4 @@ public:
     static int default_code(const QString& action);
 };
 
-}  // namespace shell
+}  // namespace desk_api

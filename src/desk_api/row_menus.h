@@ -12,7 +12,7 @@ namespace db {
 class session;
 }
 
-namespace shell {
+namespace desk_api {
 
 class row_menus {
 public:
@@ -27,4 +27,4 @@ public:
     static int popup013(nelv& n, db::session& s, long long place, const QPoint& where);
 };
 
-}  // namespace shell
+}  // namespace desk_api

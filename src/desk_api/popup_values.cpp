@@ -1,11 +1,11 @@
-#include "shell/popup_values.h"
+#include "desk_api/popup_values.h"
 
 #include <initializer_list>
 
 #include "framework/forms/shortcut_menu.h"
 #include "framework/globals.h"
 
-namespace shell {
+namespace desk_api {
 
 namespace {
 
@@ -108,4 +108,4 @@ bool popup_values::popup014(nelv& n, const QPoint& where)
     return true;
 }
 
-}  // namespace shell
+}  // namespace desk_api

@@ -1,7 +1,7 @@
 // The bed plan's build of the room matrix: rooms split into beds where a booking needs it,
 // spare beds, rooms booked but not shown, allotments held as reservations and the internet
 // allotments spread over their room lists, day by day in the order of the day rows.
-#include "inventory/room_matrix.h"
+#include "engines/room_matrix.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,7 +19,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace inventory {
+namespace engines {
 
 namespace {
 
@@ -1172,4 +1172,4 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
         }
 }
 
-}  // namespace inventory
+}  // namespace engines

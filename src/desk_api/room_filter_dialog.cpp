@@ -1,6 +1,6 @@
-#include "framework/forms/room_filter_dialog.h"
+#include "desk_api/room_filter_dialog.h"
 
-namespace forms {
+namespace desk_api {
 
 namespace {
 
@@ -22,4 +22,4 @@ bool room_filter_dialog::open(nelvform& host, const engines::room_filter& curren
     return true;
 }
 
-}  // namespace forms
+}  // namespace desk_api
