@@ -9,7 +9,8 @@
 // - week step: seven days on, refilled and painted; same floor;
 // - sweep: twelve week steps over 92 days, each step timed; same floor;
 // - pending: a refill while the host holds 5,000 room bookings not yet written;
-// - frame: one paint of the bed plan against a view of a constant model of the same size.
+// - frame: one paint of the bed plan against the same cells painted by hand (fills, the
+//   booked beds' texts, the grid's lines).
 //
 // Output:  <case>: plan <ms> ms, floor <ms> ms, ratio <r>   and the statements per fill.
 #include <sqlite3.h>
@@ -20,10 +21,12 @@
 #include <functional>
 #include <random>
 
-#include <QAbstractTableModel>
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
 #include <QTableView>
 
 #include "fixtures/house_fixture.h"
@@ -184,19 +187,67 @@ private:
     sqlite3_stmt *rooms_ = nullptr, *days_ = nullptr, *hq_ = nullptr, *heads_ = nullptr, *paths_ = nullptr;
 };
 
-class constant_model : public QAbstractTableModel {
+// The frame's floor: the plan's own cells painted by hand, as the plan's delegate paints them
+// (every cell's fill, the text where a bed is booked, in its colour and font) and the grid's
+// lines, from cells read once out of the plan's model, onto a picture of the viewport's size.
+class frame_floor {
 public:
-    int rows = 0;
-    int rowCount(const QModelIndex& = {}) const override { return rows; }
-    int columnCount(const QModelIndex& = {}) const override { return 36; }
-    QVariant data(const QModelIndex& i, int role) const override
+    explicit frame_floor(QTableView& grid) : size_(grid.viewport()->size()), lines_(grid.showGrid())
     {
-        if (role == Qt::DisplayRole)
-            return QStringLiteral("Guest/1234");
-        if (role == Qt::BackgroundRole)
-            return QColor(255, i.column() * 7 % 255, 0);
-        return {};
+        const QAbstractItemModel& m = *grid.model();
+        const QRect shown(QPoint(0, 0), size_);
+        for (int r = 0; r < m.rowCount(); ++r) {
+            if (grid.rowViewportPosition(r) > size_.height())
+                break;
+            for (int c = 0; c < m.columnCount(); ++c) {
+                const QModelIndex i = m.index(r, c);
+                const QRect rect = grid.visualRect(i);
+                if (!rect.isValid() || !rect.intersects(shown))
+                    continue;
+                cell x{rect, i.data(Qt::BackgroundRole).value<QColor>(), i.data(Qt::ForegroundRole).value<QColor>(),
+                       i.data(Qt::DisplayRole).toString(), i.data(Qt::FontRole)};
+                cells_.push_back(std::move(x));
+            }
+        }
+        grid_colour_ = QColor(static_cast<QRgb>(grid.style()->styleHint(QStyle::SH_Table_GridLineColor, nullptr, &grid)));
     }
+    int cells() const { return int(cells_.size()); }
+    void paint()
+    {
+        QImage img(size_, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        for (const cell& x : cells_) {
+            p.fillRect(x.rect, x.bg);
+            if (x.text.isEmpty())
+                continue;
+            p.save();
+            if (x.font.isValid())
+                p.setFont(x.font.value<QFont>());
+            p.setPen(x.fg.isValid() ? x.fg : QColor(0, 0, 0));
+            p.drawText(x.rect.adjusted(2, 0, -1, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, x.text);
+            p.restore();
+        }
+        if (lines_) {
+            p.setPen(grid_colour_);
+            for (const cell& x : cells_) {
+                p.drawLine(x.rect.topRight(), x.rect.bottomRight());
+                p.drawLine(x.rect.bottomLeft(), x.rect.bottomRight());
+            }
+        }
+    }
+
+private:
+    struct cell {
+        QRect rect;
+        QColor bg, fg;
+        QString text;
+        QVariant font;
+    };
+    std::vector<cell> cells_;
+    QSize size_;
+    bool lines_ = false;
+    QColor grid_colour_;
 };
 
 void report(const char* name, const std::vector<double>& plan, const std::vector<double>& floor)
@@ -350,17 +401,11 @@ int main(int argc, char** argv)
         hq.revert_all();
     }
 
-    // One frame: the bed plan against a constant model of the same size.
+    // One frame: the bed plan against its own cells painted by hand.
     if (wanted("frame")) {
-        constant_model cm;
-        cm.rows = grid->plan_model().rowCount();
-        QTableView view;
-        view.setModel(&cm);
-        view.resize(grid->size());
-        view.verticalHeader()->setDefaultSectionSize(16);
-        for (int c = 0; c < 36; ++c)
-            view.setColumnWidth(c, grid->columnWidth(c));
-        view.show();
+        host.show();
+        paint(host);
+        frame_floor cells(*grid);
         p.clear();
         f.clear();
         for (int r = 0; r < 21; ++r) {
@@ -368,9 +413,10 @@ int main(int argc, char** argv)
             grid->viewport()->grab();
             p.push_back(ms_since(t));
             t = std::chrono::steady_clock::now();
-            view.viewport()->grab();
+            cells.paint();
             f.push_back(ms_since(t));
         }
+        std::printf("cells in the frame: %d\n", cells.cells());
         report("frame", p, f);
     }
     return 0;
