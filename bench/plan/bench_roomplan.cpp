@@ -1,5 +1,5 @@
 // bench_roomplan: the bed plan on a house of 300 rooms and about 2,000 beds with 300,000
-// day rows, offscreen.
+// day rows (or HQ_ROOMPLAN_ROOMS rooms, the rows in proportion), offscreen.
 //
 // Cases, each in interleaved rounds against its floor, median of the per-round ratios:
 // - open A / open B: a host made, started and painted once on the bed plan in mode A, and
@@ -11,6 +11,9 @@
 // - pending: a refill while the host holds 5,000 room bookings not yet written;
 // - frame: one paint of the bed plan against the same cells painted by hand (fills, the
 //   booked beds' texts, the grid's lines).
+//
+// HQ_ROOMPLAN_ROOMS=1000 builds the house with that many rooms (the plan at scale: goal 500 ms
+// to open and to refill, the week step's).
 //
 // Output:  <case>: plan <ms> ms, floor <ms> ms, ratio <r>   and the statements per fill.
 #include <sqlite3.h>
@@ -85,12 +88,12 @@ struct writer {
     }
 };
 
-void build(house_fixture& h)
+void build(house_fixture& h, int rooms)
 {
     h.house({{QStringLiteral("hqinfo"), QStringLiteral("N")}});
     static const int beds_of[] = {4, 6, 8, 9};
     std::vector<int> beds;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < rooms; ++i) {
         beds.push_back(beds_of[i % 4]);
         h.insert(QStringLiteral("s_room"), {{QStringLiteral("room"), QStringLiteral("%1").arg(100 + i)},
                                             {QStringLiteral("bed"), decimal(beds.back())},
@@ -107,7 +110,7 @@ void build(house_fixture& h)
     std::mt19937 rng(2030);
     std::uniform_int_distribution<int> len(2, 7), gap(0, 3), share(1, 3);
     long long n = 0;
-    for (int r = 0; r < 300; ++r) {
+    for (int r = 0; r < rooms; ++r) {
         for (int lane = 0; lane < 2; ++lane) {
             int d = gap(rng);
             while (d < data_days) {
@@ -131,7 +134,7 @@ void build(house_fixture& h)
     }
     for (writer* w : {&heads, &paths, &hq, &days})
         w->flush();
-    std::printf("data: 300 rooms, %d beds, %lld reservations, %lld day rows\n", [&] {
+    std::printf("data: %d rooms, %d beds, %lld reservations, %lld day rows\n", rooms, [&] {
         int s = 0;
         for (int b : beds)
             s += b;
@@ -276,8 +279,9 @@ int main(int argc, char** argv)
     os::clock::set(QDateTime(QDate(2030, 6, 1), QTime(10, 0)));
     house_fixture h;
     auto t0 = std::chrono::steady_clock::now();
-    build(h);
-    std::printf("built in %.1f s\n", ms_since(t0) / 1000);
+    const int rooms = qEnvironmentVariableIntValue("HQ_ROOMPLAN_ROOMS") > 0 ? qEnvironmentVariableIntValue("HQ_ROOMPLAN_ROOMS") : 300;
+    build(h, rooms);
+    std::printf("%d rooms built in %.1f s\n", rooms, ms_since(t0) / 1000);
     // The plan opens on the hotel day for 31 nights.
     h.session().execute(QStringLiteral("UPDATE c_check SET ndefault = 31 WHERE field = ?"), {QStringLiteral("i_nights")});
     nelvform::set_installation(h.session().inst_ptr());
