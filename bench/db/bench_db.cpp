@@ -35,7 +35,7 @@
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
-#include "bench_compare.h"
+#include "bench_timing.h"
 #include "bench_db_pg.h"
 #include "bench_reser_days.h"
 #include "data/schema_loader.h"
@@ -58,9 +58,10 @@ constexpr int nights = 400;
 constexpr int grid_places = 100;
 constexpr int page_rows = 40;
 
-using bench_db::compare;
-using bench_db::median;
-using bench_db::ms_of;
+using bench::compare;
+using bench::median;
+using bench::ms;
+using bench::ms_since;
 
 const date first_night = date::from_ymd(2024, 1, 1);
 
@@ -150,23 +151,27 @@ struct grid_key {
 
 // What a grid reads, by hand: a page of rows from a place with the full row-value bound on
 // the covering index, each row's cells copied as a grid shows them (texts as QString),
-// and the pending rows merged from a sorted list; the count of the live rows of the order.
+// and the pending rows merged from a sorted list; the count of the live rows of the order, as
+// the cheapest plan has it: the table's rows (counted from its smallest b-tree's pages)
+// less the deleted ones (a range of an index led by the deleted mark).
 struct grid_raw {
     sqlite3_stmt* from;
     sqlite3_stmt* key;
     sqlite3_stmt* counter;
+    sqlite3_stmt* deleted;
     explicit grid_raw(raw_db& raw)
         : from(raw.prepare("SELECT _recno, org, firm, regdate, guest_r, quota, ident, position, beds FROM s_day INDEXED BY "
                            "s_day__regdate WHERE _del = 0 AND (org, firm, regdate, guest_r, quota, ident, position, _recno) "
                            ">= (?, ?, ?, ?, ?, ?, ?, ?) ORDER BY org, firm, regdate, guest_r, quota, ident, position, _recno "
                            "LIMIT ?")),
           key(raw.prepare("SELECT org, firm, regdate, guest_r, quota, ident, position, beds FROM s_day WHERE _recno = ?")),
-          counter(raw.prepare("SELECT count(*) FROM s_day INDEXED BY s_day__regdate WHERE _del = 0"))
+          counter(raw.prepare("SELECT count(*) FROM s_day")),
+          deleted(raw.prepare("SELECT count(*) FROM s_day WHERE _del < 0 OR _del > 0"))
     {
     }
     ~grid_raw()
     {
-        for (sqlite3_stmt* st : {from, key, counter})
+        for (sqlite3_stmt* st : {from, key, counter, deleted})
             sqlite3_finalize(st);
     }
     static std::string text(sqlite3_stmt* s, int i)
@@ -222,8 +227,11 @@ struct grid_raw {
     long long count()
     {
         sqlite3_step(counter);
-        const long long n = sqlite3_column_int64(counter, 0);
+        long long n = sqlite3_column_int64(counter, 0);
         sqlite3_reset(counter);
+        sqlite3_step(deleted);
+        n -= sqlite3_column_int64(deleted, 0);
+        sqlite3_reset(deleted);
         return n;
     }
 };
@@ -516,9 +524,7 @@ int main(int argc, char** argv)
                 }
                 c.save();
             }
-            auto t1 = std::chrono::steady_clock::now();
-            std::printf("(building %d rows through the layer: %.0f ms)\n", total_rows,
-                        std::chrono::duration<double, std::milli>(t1 - t0).count());
+            std::printf("(building %d rows through the layer: %.0f ms)\n", total_rows, ms_since(t0));
             s.close("s_day");
         }
         s.close("probe");
@@ -636,12 +642,12 @@ int main(int argc, char** argv)
             sqlite3_finalize(crange);
             sqlite3_finalize(cone);
             const double mb = double(QFileInfo(file).size()) / (1 << 20);
-            const double qc = ms_of([&] { checked.exec("PRAGMA quick_check"); });
+            const double qc = ms([&] { checked.exec("PRAGMA quick_check"); });
             QFile whole(file);
             whole.open(QIODevice::ReadOnly);
             const QByteArray bytes = whole.readAll();
             uint64_t sum1 = 0, sum2 = 0;
-            const double ck = ms_of([&] {
+            const double ck = ms([&] {
                 // Two running sums over 32-bit words, as a page checksum computes them.
                 const auto* w = reinterpret_cast<const uint32_t*>(bytes.constData());
                 for (qsizetype i = 0; i + 1 < bytes.size() / 4; i += 2) {

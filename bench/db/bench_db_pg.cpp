@@ -30,7 +30,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "bench_compare.h"
+#include "bench_timing.h"
 #include "bench_reser_days.h"
 #include "data/schema_loader.h"
 #include "platform/db/cursor.h"
@@ -284,13 +284,13 @@ void compare_pg(const char* name, const layer_side& layer, const std::function<v
                 const std::function<void()>& raw, int rounds = 9)
 {
     if (layer) {
-        compare(name, on_layer, raw, rounds);
+        bench::compare(name, on_layer, raw, rounds);
         return;
     }
     std::vector<double> r;
     for (int i = 0; i < rounds; ++i)
-        r.push_back(ms_of(raw));
-    std::printf("%s: layer -, raw %.2f ms\n", name, median(r));
+        r.push_back(bench::ms(raw));
+    std::printf("%s: layer -, raw %.2f ms\n", name, bench::median(r));
     std::fflush(stdout);
 }
 
@@ -367,8 +367,7 @@ void day_cases(const bench_server& srv)
         // The store reads what the copy wrote.
         if (st.rows("SELECT count(*) FROM " + table + " WHERE _del = 0", {}).at(0, 0).i != total_rows)
             fail("the copied rows are not all there");
-        std::printf("(%d day rows copied to the server: %.0f ms)\n", total_rows,
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        std::printf("(%d day rows copied to the server: %.0f ms)\n", total_rows, bench::ms_since(t0));
     }
     layer_side layer = open_session(inst);
     cursor* cp = nullptr;

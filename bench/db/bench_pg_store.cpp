@@ -1,7 +1,8 @@
 // The PostgreSQL store against raw libpq doing the same work on the same server with
 // prepared statements, over day rows in the shape of the reservation days: 5,000 rows
-// written in one transaction (after the previous round's are deleted), read back whole in
-// tag order, and 2,000 seeks of one row by key. The server is one of its own, started for the run in a
+// written in one transaction (after the previous round's are deleted) by `run`, as a copy
+// into the server writes them, read back whole in tag order, and 2,000 seeks of one row by
+// key. The server is one of its own, started for the run in a
 // temporary folder (Unix socket only) and stopped at the end.
 #include <libpq-fe.h>
 
@@ -10,7 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "bench_compare.h"
+#include "bench_timing.h"
 #include "platform/db/internal/field_codec.h"
 #include "platform/db/internal/pg_store.h"
 #include "platform/db/internal/table_layout.h"
@@ -105,7 +106,7 @@ int main(int argc, char** argv)
                 types.push_back(v.is_text ? 25 : 20);
             raw_prepare("insert", insert_raw, types);
         }
-        bench_db::compare(
+        bench::compare(
             "write 5000 rows in one transaction",
             [&] {
                 st.transaction([&] {
@@ -145,7 +146,7 @@ int main(int argc, char** argv)
         };
         const std::string read_layer = text_for(layer_table), read_raw = text_for(raw_table);
         long long sink = 0;
-        bench_db::compare(
+        bench::compare(
             "read all rows in tag order",
             [&] {
                 store::result r = st.rows(read_layer, {});
@@ -163,7 +164,7 @@ int main(int argc, char** argv)
                 PQclear(r);
             });
         // Seeks of one row by the first three key parts of the unique tag, as a cursor's
-        // seek asks the store.
+        // seek asks the store: its statement prepared once, bound and stepped per seek.
         const auto& ks = layout.sql(layout.plan_index(QStringLiteral("lkey")));
         const std::string parts = ks.key_columns[0] + ", " + ks.key_columns[1] + ", " + ks.key_columns[2];
         const std::string seek = "SELECT " + ks.select_list + " FROM %1 WHERE " + ks.where_live + " AND (" + parts +
@@ -186,11 +187,18 @@ int main(int argc, char** argv)
             }
         }
         long long lfound = 0, rfound = 0;
-        bench_db::compare(
+        bench::compare(
             "2000 seeks of one row",
             [&] {
-                for (const auto& k : seek_keys)
-                    lfound += st.rows(seek_layer, k).rows();
+                prepared& p = *st.prepare(seek_layer);
+                for (const auto& k : seek_keys) {
+                    p.reset();
+                    for (int i = 0; i < 3; ++i)
+                        p.bind(i + 1, k[size_t(i)], {});
+                    while (p.step({}))
+                        ++lfound;
+                }
+                p.reset();
             },
             [&] {
                 for (const auto& k : seek_texts) {

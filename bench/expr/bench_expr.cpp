@@ -1,9 +1,9 @@
 // A price formula of about ten operations and three function calls, compiled once and run
 // a million times over registered variables. Goal: at least a million runs per second.
-#include <chrono>
 #include <cstdio>
 
 #include "platform/expr/expr.h"
+#include "bench_timing.h"
 
 int main()
 {
@@ -22,14 +22,13 @@ int main()
 
     constexpr int runs = 1'000'000;
     decimal total;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i) {
-        n = decimal(i % 7);
-        free = decimal(i % 5);
-        total += p.run(ctx).number();
-    }
-    const auto end = std::chrono::steady_clock::now();
-    const double seconds = std::chrono::duration<double>(end - start).count();
+    const double seconds = bench::ms([&] {
+        for (int i = 0; i < runs; ++i) {
+            n = decimal(i % 7);
+            free = decimal(i % 5);
+            total += p.run(ctx).number();
+        }
+    }) / 1000;
 
     std::printf("formula: %s\n", formula.toUtf8().constData());
     std::printf("runs: %d in %.3f s, checksum %s\n", runs, seconds, total.to_string().c_str());

@@ -1,11 +1,10 @@
 // How long hostile configuration text runs before the default bounds stop it. Goal: every
 // case ends (with its error) within a second. Each case runs three times; the median counts.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include "platform/expr/expr.h"
+#include "bench_timing.h"
 
 namespace {
 
@@ -25,8 +24,7 @@ outcome run_once(const QString& script)
     } catch (const expr::runtime_error& e) {
         message = e.message();
     }
-    const auto end = std::chrono::steady_clock::now();
-    return {std::chrono::duration<double>(end - start).count(), message};
+    return {bench::ms_since(start) / 1000, message};
 }
 
 }  // namespace
@@ -60,9 +58,9 @@ int main()
             t.push_back(o.seconds);
             message = o.message;
         }
-        std::sort(t.begin(), t.end());
-        worst = std::max(worst, t[1]);
-        std::printf("%-28s %7.3f s  %s\n", c.name, t[1], message.toUtf8().constData());
+        const double middle = bench::median(t);
+        worst = std::max(worst, middle);
+        std::printf("%-28s %7.3f s  %s\n", c.name, middle, message.toUtf8().constData());
         std::fflush(stdout);
     }
     std::printf("longest: %.3f s (goal: under 1 s)\n", worst);

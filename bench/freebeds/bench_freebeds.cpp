@@ -58,13 +58,9 @@ double median_ms(int runs, const std::function<void()>& f)
 {
     f();  // warm
     std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        f();
-        t.push_back(ms_since(t0));
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    for (int i = 0; i < runs; ++i)
+        t.push_back(bench::ms(f));
+    return median(t);
 }
 
 struct house_shape {

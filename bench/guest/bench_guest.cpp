@@ -4,7 +4,7 @@
 //   open lkey     the form opened on its list, painted
 //   list match1   the list switched to match-code order, painted
 //   type-ahead    one keystroke of type-ahead in the match-code column, painted
-//   next sound    the next guest with page 2 shown, duplicates by sound
+//   next sound    the next guest with page 2 shown, its duplicates by sound searched
 //   next match    the same, duplicates by match code
 //   save new      a new guest typed and saved (number drawn, row written)
 // Both sides run in turn in every round; each line gives the medians and the median of
@@ -39,23 +39,14 @@
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
 #include "platform/xbase/soundex.h"
+#include "bench_timing.h"
 
 namespace {
 
+using bench::median;
+using bench::ms;
+
 constexpr int rounds = 7;
-
-double ms(const std::function<void()>& f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 void paint(QAbstractItemView& v) { v.viewport()->grab(); }
 
@@ -145,7 +136,7 @@ int main(int argc, char** argv)
     QWidget warm;
     warm.show();
     warm.grab();
-    long long raw_next = 0;
+    long long guest_count = -1;
     const QString mey = QStringLiteral("MEY");
     for (int round = 0; round < rounds; ++round) {
         std::map<QString, double> g, q;
@@ -178,9 +169,16 @@ int main(int argc, char** argv)
             f->bar->navrefresh();
             f->show_page(2);
             f->page2()->set_exact(false);
-            g["next sound"] = ms([&] { f->bar->cmdnext_click(); });
-            f->page2()->set_exact(true);
-            g["next match"] = ms([&] { f->bar->cmdnext_click(); });
+            // The page searches the duplicates once the moves pause (a timer): timed here at
+            // once, as a desk sees the list filled.
+            const auto next_and_search = [&] {
+                f->bar->cmdnext_click();
+                if (f->page2()->search_pending())
+                    f->page2()->search_duplicates();
+            };
+            g["next sound"] = ms(next_and_search);
+            f->page2()->exact = true;
+            g["next match"] = ms(next_and_search);
             g["save new"] = ms([&] {
                 const double a = ms([&] { f->bar->cmdadd_click(); });
                 const double b = ms([&] { forms::input(*f->page2()->i_name2, xbase::value(QStringLiteral("Meyer"))); });
@@ -210,46 +208,68 @@ int main(int argc, char** argv)
             };
             q["open lkey"] = ms([&] { list(QStringLiteral("s_guest__lkey"), QStringLiteral("guest"), {}); });
             q["list match1"] = ms([&] { list(QStringLiteral("s_guest__match1"), QStringLiteral("_k_match1_1"), {}); });
-            q["type-ahead"] = ms([&] {
-                // A list of every guest shows the found row's place in its scroll bar: it
-                // needs the number of rows (the form's count of the whole table).
+            // A list of every guest shows the found row's place in its scroll bar: it needs
+            // the number of rows, which a list counts once and keeps while it is open.
+            if (guest_count < 0) {
                 QSqlQuery all(sql);
                 all.exec(QStringLiteral("SELECT count(*) FROM s_guest"));
                 all.next();
+                guest_count = all.value(0).toLongLong();
+            }
+            q["type-ahead"] = ms([&] {
                 list(QStringLiteral("s_guest__match1"), QStringLiteral("_k_match1_1"), QStringLiteral(" AND _k_match1_1 >= 'MEY'"));
             });
-            const auto next = [&](const QString& dup_index, const QString& key_column, const QString& key) {
+            // The next guest read whole, then its duplicates by the key the form builds from
+            // that guest's names: the index range of the key, the guest itself and other
+            // post codes left out by the statement, the rest sorted as the list shows them.
+            const auto next = [&](const QString& after, bool sound) {
                 QSqlQuery r(sql);
                 r.prepare(QStringLiteral("SELECT * FROM s_guest INDEXED BY s_guest__lkey WHERE _del = 0 AND org = '001' AND firm = '001' "
                                          "AND guest > ? ORDER BY _del, org, firm, guest, _recno LIMIT 1"));
-                r.addBindValue(no(1000 + round * 10 + raw_next++));
+                r.addBindValue(no(after.toLongLong()));
                 r.exec();
                 r.next();
+                const QString own = r.value(QStringLiteral("guest")).toString();
+                const QString last = r.value(QStringLiteral("lastname")).toString(), first = r.value(QStringLiteral("firstname")).toString().trimmed();
+                const QString zip = r.value(QStringLiteral("zip")).toString().trimmed();
+                const QString key = sound ? xbase::soundex(last) + (first.size() > 2 ? xbase::soundex(first) : QString())
+                                          : r.value(QStringLiteral("match1")).toString().trimmed().toUpper();
                 QSqlQuery d(sql);
-                d.prepare(QStringLiteral("SELECT guest, lastname, firstname, name3, street, zip, city, note, phone FROM s_guest INDEXED BY %1 "
-                                         "WHERE _del = 0 AND org = '001' AND firm = '001' AND guestma = '          ' AND %2 >= ? AND %2 < ? "
-                                         "LIMIT 501")
-                              .arg(dup_index, key_column));
+                d.prepare(QStringLiteral("SELECT guest, lastname, firstname, name3, street, zip, city, note, phone%1 FROM s_guest INDEXED BY %2 "
+                                         "WHERE _del = 0 AND org = '001' AND firm = '001' AND guestma = '          ' AND %3 >= ? AND %3 < ? "
+                                         "AND guest <> ? AND substr(zip, 1, ?) = ? LIMIT 501")
+                              .arg(sound ? QString() : QStringLiteral(", match1"), sound ? QStringLiteral("s_guest__sound") : QStringLiteral("s_guest__matchdup"),
+                                   sound ? QStringLiteral("_k_sound_1") : QStringLiteral("_k_matchdup_1")));
                 d.addBindValue(key);
                 d.addBindValue(key + QChar(0xff));
+                d.addBindValue(own);
+                d.addBindValue(int(zip.size()));
+                d.addBindValue(zip);
                 d.exec();
-                int n = 0;
-                while (d.next())
-                    ++n;
-                (void)n;
+                std::vector<std::pair<QString, QString>> found;
+                while (d.next()) {
+                    const QString cl = d.value(1).toString(), cf = d.value(2).toString();
+                    found.emplace_back(sound ? QString(cl.left(8).compare(last.left(8), Qt::CaseInsensitive) == 0 ? u' ' : u'X') + cl + cf
+                                             : d.value(9).toString() + cf,
+                                       d.value(0).toString());
+                }
+                std::stable_sort(found.begin(), found.end());
             };
-            q["next sound"] = ms([&] { next(QStringLiteral("s_guest__sound"), QStringLiteral("_k_sound_1"), xbase::soundex(QStringLiteral("Meyer"))); });
-            q["next match"] = ms([&] { next(QStringLiteral("s_guest__matchdup"), QStringLiteral("_k_matchdup_1"), QStringLiteral("MEYER, JAN")); });
+            q["next sound"] = ms([&] { next(QString::number(1000 + round * 10), true); });
+            q["next match"] = ms([&] { next(QString::number(1000 + round * 10 + 1), false); });
             q["save new"] = ms([&] {
                 sql.transaction();
                 QSqlQuery u(sql);
-                u.exec(QStringLiteral("UPDATE hqvar.c_number SET nnumber = nnumber + 1, _ver = _ver + 1 WHERE field = 'guest     '"));
+                u.exec(QStringLiteral("UPDATE hqvar.c_number SET nnumber = nnumber + 1, _ver = _ver + 1 WHERE field = 'guest     ' "
+                                      "RETURNING nnumber"));
+                const long long drawn = u.next() ? u.value(0).toLongLong() : 0;
+                u.finish();
                 sql.commit();
                 sql.transaction();
                 QSqlQuery i(sql);
                 i.prepare(QStringLiteral("INSERT INTO s_guest (org, firm, guest, lastname, firstname, name2, match1, _k_match1_1, _k_sound_1, "
                                          "_k_matchdup_1) VALUES ('001', '001', ?, 'Meyer', 'Jan', 'Jan Meyer', 'MEYER', 'MEYER', 'M600', 'MEYER')"));
-                i.addBindValue(no(9'000'000 + round));
+                i.addBindValue(no(9'000'000 + drawn));
                 if (!i.exec())
                     std::printf("raw insert: %s\n", qPrintable(i.lastError().text()));
                 sql.commit();

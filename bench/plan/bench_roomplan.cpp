@@ -1,5 +1,5 @@
 // bench_roomplan: the bed plan on a house of 300 rooms and about 2,000 beds with 300,000
-// day rows, offscreen.
+// day rows (or HQ_ROOMPLAN_ROOMS rooms, the rows in proportion), offscreen.
 //
 // Cases, each in interleaved rounds against its floor, median of the per-round ratios:
 // - open A / open B: a host made, started and painted once on the bed plan in mode A, and
@@ -9,7 +9,11 @@
 // - week step: seven days on, refilled and painted; same floor;
 // - sweep: twelve week steps over 92 days, each step timed; same floor;
 // - pending: a refill while the host holds 5,000 room bookings not yet written;
-// - frame: one paint of the bed plan against a view of a constant model of the same size.
+// - frame: one paint of the bed plan against the same cells painted by hand (fills, the
+//   booked beds' texts, the grid's lines).
+//
+// HQ_ROOMPLAN_ROOMS=1000 builds the house with that many rooms (the plan at scale: goal 500 ms
+// to open and to refill, the week step's).
 //
 // Output:  <case>: plan <ms> ms, floor <ms> ms, ratio <r>   and the statements per fill.
 #include <sqlite3.h>
@@ -20,10 +24,12 @@
 #include <functional>
 #include <random>
 
-#include <QAbstractTableModel>
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
 #include <QTableView>
 
 #include "fixtures/house_fixture.h"
@@ -34,6 +40,7 @@
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar.h"
 #include "plan/a_calendar06.h"
+#include "bench_timing.h"
 #include "bench_raw.h"
 
 using fixtures::house_fixture;
@@ -44,20 +51,12 @@ using xbase::value;
 
 namespace {
 
+using bench::median;
+using bench::ms_since;
+
 const date data_first = ymd(2030, 1, 1);
 const int data_days = 670;
 const date window = ymd(2030, 6, 1);
-
-double ms_since(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // Rows written through the layer in batches.
 struct writer {
@@ -89,12 +88,12 @@ struct writer {
     }
 };
 
-void build(house_fixture& h)
+void build(house_fixture& h, int rooms)
 {
     h.house({{QStringLiteral("hqinfo"), QStringLiteral("N")}});
     static const int beds_of[] = {4, 6, 8, 9};
     std::vector<int> beds;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < rooms; ++i) {
         beds.push_back(beds_of[i % 4]);
         h.insert(QStringLiteral("s_room"), {{QStringLiteral("room"), QStringLiteral("%1").arg(100 + i)},
                                             {QStringLiteral("bed"), decimal(beds.back())},
@@ -111,7 +110,7 @@ void build(house_fixture& h)
     std::mt19937 rng(2030);
     std::uniform_int_distribution<int> len(2, 7), gap(0, 3), share(1, 3);
     long long n = 0;
-    for (int r = 0; r < 300; ++r) {
+    for (int r = 0; r < rooms; ++r) {
         for (int lane = 0; lane < 2; ++lane) {
             int d = gap(rng);
             while (d < data_days) {
@@ -135,7 +134,7 @@ void build(house_fixture& h)
     }
     for (writer* w : {&heads, &paths, &hq, &days})
         w->flush();
-    std::printf("data: 300 rooms, %d beds, %lld reservations, %lld day rows\n", [&] {
+    std::printf("data: %d rooms, %d beds, %lld reservations, %lld day rows\n", rooms, [&] {
         int s = 0;
         for (int b : beds)
             s += b;
@@ -191,19 +190,67 @@ private:
     sqlite3_stmt *rooms_ = nullptr, *days_ = nullptr, *hq_ = nullptr, *heads_ = nullptr, *paths_ = nullptr;
 };
 
-class constant_model : public QAbstractTableModel {
+// The frame's floor: the plan's own cells painted by hand, as the plan's delegate paints them
+// (every cell's fill, the text where a bed is booked, in its colour and font) and the grid's
+// lines, from cells read once out of the plan's model, onto a picture of the viewport's size.
+class frame_floor {
 public:
-    int rows = 0;
-    int rowCount(const QModelIndex& = {}) const override { return rows; }
-    int columnCount(const QModelIndex& = {}) const override { return 36; }
-    QVariant data(const QModelIndex& i, int role) const override
+    explicit frame_floor(QTableView& grid) : size_(grid.viewport()->size()), lines_(grid.showGrid())
     {
-        if (role == Qt::DisplayRole)
-            return QStringLiteral("Guest/1234");
-        if (role == Qt::BackgroundRole)
-            return QColor(255, i.column() * 7 % 255, 0);
-        return {};
+        const QAbstractItemModel& m = *grid.model();
+        const QRect shown(QPoint(0, 0), size_);
+        for (int r = 0; r < m.rowCount(); ++r) {
+            if (grid.rowViewportPosition(r) > size_.height())
+                break;
+            for (int c = 0; c < m.columnCount(); ++c) {
+                const QModelIndex i = m.index(r, c);
+                const QRect rect = grid.visualRect(i);
+                if (!rect.isValid() || !rect.intersects(shown))
+                    continue;
+                cell x{rect, i.data(Qt::BackgroundRole).value<QColor>(), i.data(Qt::ForegroundRole).value<QColor>(),
+                       i.data(Qt::DisplayRole).toString(), i.data(Qt::FontRole)};
+                cells_.push_back(std::move(x));
+            }
+        }
+        grid_colour_ = QColor(static_cast<QRgb>(grid.style()->styleHint(QStyle::SH_Table_GridLineColor, nullptr, &grid)));
     }
+    int cells() const { return int(cells_.size()); }
+    void paint()
+    {
+        QImage img(size_, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        for (const cell& x : cells_) {
+            p.fillRect(x.rect, x.bg);
+            if (x.text.isEmpty())
+                continue;
+            p.save();
+            if (x.font.isValid())
+                p.setFont(x.font.value<QFont>());
+            p.setPen(x.fg.isValid() ? x.fg : QColor(0, 0, 0));
+            p.drawText(x.rect.adjusted(2, 0, -1, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, x.text);
+            p.restore();
+        }
+        if (lines_) {
+            p.setPen(grid_colour_);
+            for (const cell& x : cells_) {
+                p.drawLine(x.rect.topRight(), x.rect.bottomRight());
+                p.drawLine(x.rect.bottomLeft(), x.rect.bottomRight());
+            }
+        }
+    }
+
+private:
+    struct cell {
+        QRect rect;
+        QColor bg, fg;
+        QString text;
+        QVariant font;
+    };
+    std::vector<cell> cells_;
+    QSize size_;
+    bool lines_ = false;
+    QColor grid_colour_;
 };
 
 void report(const char* name, const std::vector<double>& plan, const std::vector<double>& floor)
@@ -232,8 +279,9 @@ int main(int argc, char** argv)
     os::clock::set(QDateTime(QDate(2030, 6, 1), QTime(10, 0)));
     house_fixture h;
     auto t0 = std::chrono::steady_clock::now();
-    build(h);
-    std::printf("built in %.1f s\n", ms_since(t0) / 1000);
+    const int rooms = qEnvironmentVariableIntValue("HQ_ROOMPLAN_ROOMS") > 0 ? qEnvironmentVariableIntValue("HQ_ROOMPLAN_ROOMS") : 300;
+    build(h, rooms);
+    std::printf("%d rooms built in %.1f s\n", rooms, ms_since(t0) / 1000);
     // The plan opens on the hotel day for 31 nights.
     h.session().execute(QStringLiteral("UPDATE c_check SET ndefault = 31 WHERE field = ?"), {QStringLiteral("i_nights")});
     nelvform::set_installation(h.session().inst_ptr());
@@ -357,17 +405,11 @@ int main(int argc, char** argv)
         hq.revert_all();
     }
 
-    // One frame: the bed plan against a constant model of the same size.
+    // One frame: the bed plan against its own cells painted by hand.
     if (wanted("frame")) {
-        constant_model cm;
-        cm.rows = grid->plan_model().rowCount();
-        QTableView view;
-        view.setModel(&cm);
-        view.resize(grid->size());
-        view.verticalHeader()->setDefaultSectionSize(16);
-        for (int c = 0; c < 36; ++c)
-            view.setColumnWidth(c, grid->columnWidth(c));
-        view.show();
+        host.show();
+        paint(host);
+        frame_floor cells(*grid);
         p.clear();
         f.clear();
         for (int r = 0; r < 21; ++r) {
@@ -375,9 +417,10 @@ int main(int argc, char** argv)
             grid->viewport()->grab();
             p.push_back(ms_since(t));
             t = std::chrono::steady_clock::now();
-            view.viewport()->grab();
+            cells.paint();
             f.push_back(ms_since(t));
         }
+        std::printf("cells in the frame: %d\n", cells.cells());
         report("frame", p, f);
     }
     return 0;

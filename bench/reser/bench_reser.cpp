@@ -37,8 +37,12 @@
 #include "platform/xbase/convert.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/reservation_forms.h"
+#include "bench_timing.h"
 
 namespace {
+
+using bench::median;
+using bench::ms;
 
 constexpr int reservations = 100'000;
 constexpr int guests = 50'000;
@@ -47,19 +51,6 @@ constexpr int nights = 3;
 constexpr int rounds = 7;
 constexpr int reuses = 50;
 constexpr int bill_lines = 400;
-
-double ms(const std::function<void()>& f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 QString ident_of(int n) { return QStringLiteral("B%1").arg(n, 16, 10, QChar(u'0')); }
 

@@ -42,6 +42,7 @@
 #include "platform/xbase/convert.h"
 #include "reservation/form/reser_save.h"
 #include "reservation/form/reser_tables.h"
+#include "bench_timing.h"
 
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -50,22 +51,12 @@ using xbase::decimal;
 
 namespace {
 
+using bench::median;
+using bench::ms;
+
 const date first_night = ymd(2030, 1, 1);
 const date stay_arrival = ymd(2030, 6, 10);
 const int rounds = 31;
-
-double ms(const std::function<void()>& f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 class raw {
 public:
@@ -234,7 +225,7 @@ int main(int argc, char** argv)
     raw r(*h.session().inst_ptr());
     build(r);
     std::printf("data: 300 rooms, 50,000 guests, 100,000 reservations, 300,000 day rows in %.1f s\n",
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+                bench::ms_since(t0) / 1000);
 
     // The reservation saved: 14 nights, 4 beds in two rooms, board kept.
     const QString ident = house_fixture::ident(QStringLiteral("BENCH"));

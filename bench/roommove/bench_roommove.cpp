@@ -12,15 +12,17 @@
 // window from a Monday, with 200 group reservations of 4 to 16 persons, each staying 1 to 4
 // nights inside one calendar week and split over two rooms. The tool is the dialog's run in
 // calendar weeks (mode 2), rule "nights": candidates, locks, take apart, rebuild, the score
-// before and after with its plan refills. The floor makes the same cmd_del and cmd_new
-// calls on the same paths in the same order directly, and refills the plan as many times
-// as the run did. Each round's changes are reverted outside the timing.
+// before and after with its plan refills. The floor replays the engine's calls the run
+// made, as the dialog records them (keep and take apart, rebuild, room status, on the same
+// paths in the same order), and refills the plan as many times as the run did. Each round's
+// changes are reverted outside the timing.
 //
 // The score: m_optimize::score over 2,000 bed rows of 31 days against a plain loop over
 // the same cells.
 //
 // Output:  <case>: tool <ms> ms, floor <ms> ms, ratio <r>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include <QApplication>
@@ -139,7 +141,7 @@ std::vector<opt_group> build_groups(house_fixture& h)
 void bench_optimiser()
 {
     house_fixture h;
-    const std::vector<opt_group> groups = build_groups(h);
+    build_groups(h);
     framework::g().user.g_aoptim = true;
     nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
     plan::register_forms();
@@ -157,36 +159,13 @@ void bench_optimiser()
     dlg.findChild<nelvcombobox*>(s("i_rule"))->setCurrentText(s("1"));
     db::session& ses = host.session();
 
-    // The direct calls: per week, the paths in the rule's order taken apart, then rebuilt.
-    engines::reservation_context ctx(ses, &host.nelv1, s("m_optimize"));
-    ctx.open_tables();
-    f_hq hq(ctx);
-    f_roomres rr(ctx, hq);
-    rr.rules.pending_reservations = true;
-    struct target {
-        long long head = 0, path = 0;
-        std::array<decimal, 7> numbers{};
-        std::array<decimal, 3> pairs{};
-    };
-    std::vector<std::vector<target>> weeks(5);
-    {
-        db::cursor& heads = ctx.s_reser();
-        db::cursor& paths = ctx.s_reser_p();
-        std::vector<opt_group> sorted = groups;
-        std::stable_sort(sorted.begin(), sorted.end(), [](const opt_group& a, const opt_group& b) {
-            return a.nights != b.nights ? a.nights > b.nights : a.persons > b.persons;
-        });
-        for (const opt_group& g : sorted) {
-            const QString key = s("001001") + house_fixture::ident(g.ident);
-            heads.seek(key, db::seek_mode::exact);
-            paths.seek(key + s("  1"), db::seek_mode::exact);
-            target t{heads.recno(), paths.recno(), {}, {}};
-            for (int k = 0; k < 6; ++k)
-                t.numbers[size_t(k)] = paths.number(QStringLiteral("n%1").arg(k + 1));
-            t.numbers[6] = paths.number(s("number"));
-            weeks[size_t(g.week)].push_back(t);
-        }
-    }
+    // The floor replays the engine's calls the run made (recorded by the dialog), on the
+    // same engine and cursors: the run without its search for candidates, its locks and
+    // its progress.
+    f_roomres& rr = dlg.engine();
+    db::cursor& heads = ses.at(s("s_reser"));
+    db::cursor& paths = ses.at(s("s_reser_p"));
+    std::vector<plan::m_optimize::engine_call> calls;
     const auto revert = [&] {
         for (const char* a : {"s_reser", "s_reser_p", "s_reser_hq", "s_reser_d", "s_reser_bo"})
             if (db::cursor* c = ses.find(s(a)))
@@ -205,22 +184,27 @@ void bench_optimiser()
         }
     };
     auto floor = [&] {
-        for (const auto& week : weeks) {
-            for (const target& t : week) {
-                ctx.s_reser().go_record(t.head);
-                ctx.s_reser_p().go_record(t.path);
-                rr.cmd_del(true);
+        using call = plan::m_optimize::engine_call;
+        std::map<std::pair<long long, long long>, f_roomres::auto_kept> kept;
+        for (const call& c : calls) {
+            heads.go_record(c.head);
+            if (c.what == call::status) {
+                rr.roomstatus();
+                continue;
             }
-            for (const target& t : week) {
-                ctx.s_reser().go_record(t.head);
-                ctx.s_reser_p().go_record(t.path);
-                rr.cmd_new(t.numbers, t.pairs, s("#SYSTEM#_EMPTY"));
+            paths.go_record(c.path);
+            if (c.what == call::take_apart) {
+                kept[{c.head, c.path}] = rr.auto_keep();
+                rr.cmd_del(c.flag);
+            } else {
+                rr.auto_rebuild(kept[{c.head, c.path}], c.flag);
             }
         }
         for (int i = 0; i < refills; ++i)
             host.refreshdata();
     };
     tool();
+    calls = dlg.last_calls;
     revert();
     floor();
     revert();

@@ -20,16 +20,13 @@
 #include "platform/db/installation.h"
 #include "platform/os/clock.h"
 #include "roomres_house.h"
+#include "bench_timing.h"
 
 using namespace roomres_bench;
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
 
 struct rounds {
     std::vector<double> grid, floor, ratio;

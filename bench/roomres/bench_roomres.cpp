@@ -112,10 +112,6 @@ int main(int argc, char** argv)
         base.push_back(ms_since(t0));
         ratio.push_back(engine.back() / base.back());
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
     std::printf("book_init 14 nights, 300 rooms: engine %.1f ms, floor %.1f ms, ratio %.2f\n", median(engine), median(base),
                 median(ratio));
 

@@ -29,6 +29,7 @@ inline const date stay_arrival = ymd(2030, 12, 1);
 constexpr int rooms = 300, stay_nights = 14, path_nights = 7, total_days = 730;
 constexpr long long day_rows = 300000;
 
+using bench::median;
 using bench::ms_since;
 
 inline void build(house_fixture& h)

@@ -30,7 +30,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -60,7 +59,8 @@ using bench::median;
 const date first_day = ymd(2026, 12, 1);
 const date last_day = ymd(2028, 12, 31);
 
-double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+using bench::ms_since;
+using clock_type = std::chrono::steady_clock;
 
 void build_hotel(house_fixture& h)
 {
@@ -160,15 +160,14 @@ private:
 double round_trip(QTcpSocket& c, const QByteArray& request, const std::function<bool(const QByteArray&)>& done)
 {
     QByteArray got;
-    QElapsedTimer t;
-    t.start();
+    auto t = clock_type::now();
     c.write(request);
     c.flush();
     while (!done(got)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         got += c.readAll();
     }
-    return ms(t);
+    return ms_since(t);
 }
 
 std::function<bool(const QByteArray&)> records(int n)
@@ -220,8 +219,7 @@ double kernel_round_trip(const QByteArray& request, const QByteArray& reply, int
     std::vector<char> buf(size_t(reply.size()) + 1024);
     std::vector<double> t;
     for (int r = 0; r < rounds; ++r) {
-        QElapsedTimer e;
-        e.start();
+        auto e = clock_type::now();
         ::send(c, request.constData(), size_t(request.size()), 0);
         ::recv(s, buf.data(), buf.size(), 0);
         ::send(s, reply.constData(), size_t(reply.size()), 0);
@@ -231,7 +229,7 @@ double kernel_round_trip(const QByteArray& request, const QByteArray& reply, int
                 break;
             got += n;
         }
-        t.push_back(ms(e));
+        t.push_back(ms_since(e));
     }
     ::close(s);
     ::close(c);
@@ -247,10 +245,9 @@ int main(int argc, char** argv)
     framework::g() = {};
     os::clock::set(QDateTime(QDate(2026, 12, 21), QTime(9, 0)));
     house_fixture h;
-    QElapsedTimer build;
-    build.start();
+    auto build = clock_type::now();
     build_hotel(h);
-    std::printf("house: 400 rooms, two years of bookings, built in %.0f ms\n", ms(build));
+    std::printf("house: 400 rooms, two years of bookings, built in %.0f ms\n", ms_since(build));
 
     db::session& s = h.session();
     inventory::open_server_tables(s, h.org(), h.firm(), true);
@@ -328,10 +325,9 @@ int main(int argc, char** argv)
         round_trip(c3, bc.request, reply_done);
         for (int r = 0; r < bc.rounds; ++r) {
             const double a = round_trip(*bc.client, bc.request, bc.done);
-            QElapsedTimer t;
-            t.start();
+            auto t = clock_type::now();
             bc.alone();
-            const double b = ms(t);
+            const double b = ms_since(t);
             const double e = round_trip(c3, bc.request, reply_done);
             server.push_back(a);
             alone.push_back(b);
@@ -353,19 +349,18 @@ int main(int argc, char** argv)
             std::vector<double> built, raw, ratio;
             builds(days);
             for (int r = 0; r < rounds; ++r) {
-                QElapsedTimer t;
-                t.start();
+                auto t = clock_type::now();
                 if (r % 2)
                     floor.read(h.org(), h.firm(), os::clock::today(), days);
                 else
                     builds(days);
-                const double first = ms(t);
-                t.restart();
+                const double first = ms_since(t);
+                t = clock_type::now();
                 if (r % 2)
                     builds(days);
                 else
                     floor.read(h.org(), h.firm(), os::clock::today(), days);
-                const double second = ms(t);
+                const double second = ms_since(t);
                 built.push_back(r % 2 ? second : first);
                 raw.push_back(r % 2 ? first : second);
                 ratio.push_back(built.back() / raw.back());
@@ -378,8 +373,7 @@ int main(int argc, char** argv)
 
     // A free-bed READ while the house server writes a 999-day ROOM.
     QByteArray long_reply, short_reply;
-    QElapsedTimer t;
-    t.start();
+    auto t = clock_type::now();
     c2.write("ROOM        999");
     c2.flush();
     double read_done = -1, room_done = -1;
@@ -394,9 +388,9 @@ int main(int argc, char** argv)
             read_sent = true;
         }
         if (read_done < 0 && short_reply.size() >= 4 + 7 * 13)
-            read_done = ms(t);
+            read_done = ms_since(t);
         if (room_done < 0 && long_reply.count(';') >= 999)
-            room_done = ms(t);
+            room_done = ms_since(t);
     }
     std::printf("READ during ROOM 999: answered after %.1f ms, ROOM finished after %.1f ms\n", read_done, room_done);
     std::fflush(stdout);
@@ -418,15 +412,15 @@ int main(int argc, char** argv)
         if (!l.listen(o))
             return 1;
         double longest = 0;
-        QElapsedTimer turn, all;
+        clock_type::time_point turn, all;
         QTimer gap;
         gap.setInterval(0);
         QObject::connect(&gap, &QTimer::timeout, &gap, [&] {
-            longest = std::max(longest, ms(turn));
-            turn.restart();
+            longest = std::max(longest, ms_since(turn));
+            turn = clock_type::now();
         });
         fixtures::turn_probe probe(steps);
-        all.start();
+        all = clock_type::now();
         if (!fixtures::crowd_that_resets(l.port(), 200, c.ask))
             return 1;
         QTcpSocket after;
@@ -436,7 +430,7 @@ int main(int argc, char** argv)
         QByteArray got;
         after.write(c.last);
         after.flush();
-        turn.start();
+        turn = clock_type::now();
         gap.start();
         const auto answered = [&] { return c.last_records ? got.count(';') >= c.last_records : got.size() >= 4 + 7 * 13; };
         while (!answered()) {
@@ -444,7 +438,7 @@ int main(int argc, char** argv)
             got += after.readAll();
         }
         std::printf("crowd that resets, %s: longest turn %.1f ms, at most %d steps a turn, %.0f ms in all\n", c.name,
-                    longest, probe.most(), ms(all));
+                    longest, probe.most(), ms_since(all));
         std::fflush(stdout);
     }
     return 0;

@@ -36,6 +36,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "shell/user_messages.h"
+#include "bench_timing.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;
@@ -45,33 +46,12 @@ namespace {
 
 const int rounds = 21;
 
-double ms(const std::function<void()>& f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
+// The shell's call against its floor, `between` (untimed) after each side.
 void compare(const char* name, const std::function<void()>& shell, const std::function<void()>& between,
              const std::function<void()>& floor)
 {
     shell(), between(), floor(), between();  // warm
-    std::vector<double> e, f, r;
-    for (int i = 0; i < rounds; ++i) {
-        const double te = ms(shell);
-        between();
-        const double tf = ms(floor);
-        between();
-        e.push_back(te), f.push_back(tf), r.push_back(te / tf);
-    }
-    std::printf("%s: shell %.3f ms, floor %.3f ms, ratio %.2f\n", name, median(e), median(f), median(r));
-    std::fflush(stdout);
+    bench::compare(name, shell, floor, rounds, {"shell", "floor", 3}, between);
 }
 
 class raw {

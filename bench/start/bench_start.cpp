@@ -44,11 +44,7 @@ using bench::median;
 
 const QString password = QStringLiteral("bench1");
 
-// The monotonic clock, the same in every process of the machine.
-double now_ms()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using bench::clock_ms;
 
 void wait_exposed(QWidget& w)
 {
@@ -71,7 +67,7 @@ int child_hqdesk(const QString& root)
     dlg.start();
     dlg.show();
     wait_exposed(dlg);
-    std::printf("%.3f\n", now_ms());
+    std::printf("%.3f\n", clock_ms());
     dlg.user_box()->setText(QStringLiteral("DEMO"));
     dlg.password_box()->setText(password);
     QElapsedTimer t;
@@ -94,7 +90,7 @@ int child_empty()
     w.resize(1280, 800);
     w.show();
     wait_exposed(w);
-    std::printf("%.3f\n", now_ms());
+    std::printf("%.3f\n", clock_ms());
     QElapsedTimer t;
     t.start();
     QMenu* list = nullptr;
@@ -124,7 +120,7 @@ run spawn(const QString& self, const QStringList& args, const QString& dir)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
-    const double t0 = now_ms();
+    const double t0 = clock_ms();
     p.start(self, args);
     p.waitForFinished(60000);
     run r;

@@ -75,11 +75,31 @@ QString house_access::folder_of_house(const std::shared_ptr<const db::installati
     if (!own || orgfirm.trimmed().isEmpty())
         return {};
     db::session s(own);
-    db::cursor& f = s.open(QStringLiteral("s_firm"), QStringLiteral("s_firm_own"));
+    return folder_of_house(s, orgfirm);
+}
+
+QString house_access::folder_of_house(db::session& s, const QString& orgfirm)
+{
+    if (orgfirm.trimmed().isEmpty())
+        return {};
+    const QString alias = QStringLiteral("s_firm_own");
+    const bool was_open = s.find(alias) != nullptr;
+    db::cursor& f = s.open(QStringLiteral("s_firm"), alias);
+    struct closing {
+        db::session& s;
+        const QString& alias;
+        bool keep;
+        ~closing()
+        {
+            if (!keep)
+                s.close(alias);
+        }
+    } after{s, alias, was_open};
+    db::order_guard order(f);
     f.set_order(QStringLiteral("lkey"));
     if (!f.seek(xbase::padr(orgfirm, 6).left(6), db::seek_mode::exact))
         return {};
-    return installation_folder(f.text(QStringLiteral("fuser12")), own->root());
+    return installation_folder(f.text(QStringLiteral("fuser12")), s.inst_ptr()->root());
 }
 
 }  // namespace framework

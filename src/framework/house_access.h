@@ -17,6 +17,7 @@
 
 namespace db {
 class installation;
+class session;
 }
 
 namespace framework {
@@ -33,6 +34,9 @@ public:
     // The house's folder read from the house table of the installation at `own` (never
     // from one a form has switched to); empty when the house has none there.
     static QString folder_of_house(const std::shared_ptr<const db::installation>& own, const QString& orgfirm);
+    // The same read through `s`, a session of that installation (a form's own, which then
+    // needs no session of its own for it); its other cursors are left as they are.
+    static QString folder_of_house(db::session& s, const QString& orgfirm);
 };
 
 }  // namespace framework

@@ -267,6 +267,7 @@ void check_stamp(db::session& s, nelv_kept& k, const db::cursor& c, unsigned lon
     }
     if (!k.stamped || stamp != k.stamp || k.found.size() > kept_most) {
         k.found.clear();
+        k.ranges.clear();
         k.stamp = stamp;
         k.stamped = true;
     }
@@ -298,6 +299,7 @@ db::cursor& nelv::impl::cursor(nelv& self, nelv_table t)
         {
             at->c = nullptr;
             at->found.clear();
+            at->ranges.clear();
             at->stamped = false;
         }
     };
@@ -306,8 +308,10 @@ db::cursor& nelv::impl::cursor(nelv& self, nelv_table t)
         nelv_kept* at = w->at;
         if (at->placing)
             return;
-        if (e.kind == db::event_kind::order_changed || e.kind == db::event_kind::closed)
+        if (e.kind == db::event_kind::order_changed || e.kind == db::event_kind::closed) {
             at->found.clear();  // a scope may keep rows out of the seeks
+            at->ranges.clear();
+        }
         at->row.reset();
         at->missed = false;
     });
@@ -317,6 +321,7 @@ db::cursor& nelv::impl::cursor(nelv& self, nelv_table t)
 void nelv::impl::forget(nelv_kept& k)
 {
     k.found.clear();
+    k.ranges.clear();
     k.stamped = false;
     k.row.reset();
     k.missed = false;
@@ -327,6 +332,40 @@ void nelv::impl::release()
     for (nelv_kept& k : kept)
         if (k.c)
             k.c->unlisten(k.listener);
+}
+
+// The rules of one form are asked for field by field (every field's default for a new
+// record, every field's check at a save), most of them for fields that have none: the first
+// question of a form's (pool and form) reads all of its rules in one walk and keeps them,
+// which answers the others, found or not, without a seek. False when the walk cannot stand
+// for the seeks (a key of another width, more rows than are kept).
+bool nelv::impl::key_range(nelv_kept& k, db::cursor& c, const QString& key)
+{
+    constexpr qsizetype rule_key = 6 + 10 + 10, form_part = 6 + 10;
+    constexpr int most = 512;
+    if (key.size() != rule_key)
+        return false;
+    const QString range = key.left(form_part);
+    if (k.ranges.contains(range))
+        return true;
+    if (k.found.size() + most > kept_most)
+        return false;
+    QHash<QString, std::shared_ptr<const nelv_row>> rows;
+    int n = 0;
+    for (c.seek(range); !c.eof(); c.skip(1)) {
+        const xbase::value v = c.key_value();
+        if (!v.is_text() || !v.text().startsWith(range))
+            break;
+        if (v.text().size() != rule_key || ++n > most)
+            return false;
+        // the first live row of a key, as seek_live finds it
+        if (!nelv_keys::marked(c) && !rows.contains(v.text()))
+            rows.insert(v.text(), nelv_row::read(c, v.text()));
+    }
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        k.found.insert(it.key(), it.value());
+    k.ranges.insert(range);
+    return true;
 }
 
 bool nelv::impl::find(nelv& self, nelv_table t, const QString& key, bool live)
@@ -341,6 +380,12 @@ bool nelv::impl::find(nelv& self, nelv_table t, const QString& key, bool live)
             k.row = *it;
             k.missed = !*it;
             return bool(*it);
+        }
+        if (t == nelv_table::check && live && key_range(k, c, key)) {
+            const auto it = k.found.constFind(key);
+            k.row = it == k.found.constEnd() ? nullptr : *it;
+            k.missed = !k.row;
+            return bool(k.row);
         }
     }
     const bool hit = live ? seek_live(c, key) : seek_row(c, key);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QHash>
+#include <QSet>
 #include <QLoggingCategory>
 
 #include "framework/nelv.h"
@@ -64,6 +65,7 @@ struct nelv_kept {
     int listener = 0;
     bool placing = false;      // the object moves the cursor itself
     QHash<QString, std::shared_ptr<const nelv_row>> found;  // nullptr: no such row
+    QSet<QString> ranges;      // leading parts of keys whose every row is in `found`
     bool stamped = false;
     unsigned long long stamp = 0;       // the file's, when the kept lookups were last checked
     unsigned long long own = 0;         // this session's part of it
@@ -84,6 +86,8 @@ struct nelv::impl {
     // Seeks `key` (the first live row of it, or with `live` false the row), from what is
     // kept or from the table; the answer becomes the table's current row.
     bool find(nelv& self, nelv_table t, const QString& key, bool live = true);
+    // Reads the rules of the form `key` belongs to into `k` (see nelv.cpp).
+    bool key_range(nelv_kept& k, db::cursor& c, const QString& key);
     // A column of the table's current row: the last lookup's row, or the cursor's.
     QString text(nelv& self, nelv_table t, const char* field);
     // Puts the cursor on the row the last lookup found (the public cursor accessors).

@@ -721,12 +721,16 @@ void s_guest2::search_duplicates()
             ~scoped() { c.set_scope(QString(), QString(), tag); }
         } range{*look, look->order()};
         look->set_scope(prefix, prefix);
+        // the fields by their places, found once for the walk
+        const auto at = [&](const char* name) { return look->index_of(QString::fromLatin1(name)); };
+        const int f_guest = at("guest"), f_first = at("firstname"), f_last = at("lastname"), f_zip = at("zip"),
+                  f_name3 = at("name3"), f_street = at("street"), f_city = at("city"), f_note = at("note"),
+                  f_phone = at("phone"), f_match1 = at("match1");
+        const QString own_first8 = text("firstname").left(8), last8 = last.left(8);
         look->go_top();
         while (!look->eof()) {
-            const QString guest = look->text(QStringLiteral("guest"));
-            const QString cf = look->text(QStringLiteral("firstname"));
-            const QString cz = look->text(QStringLiteral("zip"));
-            bool ok = guest != own && (zip.isEmpty() || cz.startsWith(zip));
+            const QString& cf = look->get_text(f_first);
+            bool ok = !look->text_equals(f_guest, own) && (zip.isEmpty() || look->get_text(f_zip).startsWith(zip));
             if (ok && sound && !first.isEmpty() && !first_by_sound)
                 ok = cf.trimmed().startsWith(first, Qt::CaseInsensitive);
             if (ok) {
@@ -734,19 +738,18 @@ void s_guest2::search_duplicates()
                     more_ = true;
                     break;
                 }
-                const QString cl = look->text(QStringLiteral("lastname"));
-                const QString sort = sound ? QString(cl.left(8).compare(last.left(8), Qt::CaseInsensitive) == 0 ? u' ' : u'X') +
-                                                 QString(cf.left(8) == text("firstname").left(8) ? u' ' : u'X')
+                const QString first_text = cf;
+                const QString cl = look->get_text(f_last);
+                const QString sort = sound ? QString(cl.left(8).compare(last8, Qt::CaseInsensitive) == 0 ? u' ' : u'X') +
+                                                 QString(first_text.left(8) == own_first8 ? u' ' : u'X')
                                            : QString();
                 cand c;
-                c.row = {look->get(QStringLiteral("firstname")), look->get(QStringLiteral("lastname")),
-                         look->get(QStringLiteral("name3")), look->get(QStringLiteral("guest")),
-                         look->get(QStringLiteral("street")), look->get(QStringLiteral("zip")),
-                         look->get(QStringLiteral("city")), look->get(QStringLiteral("note")),
-                         look->get(QStringLiteral("phone")), xbase::value(sort),
+                c.row = {look->get(f_first), look->get(f_last), look->get(f_name3), look->get(f_guest),
+                         look->get(f_street), look->get(f_zip), look->get(f_city), look->get(f_note),
+                         look->get(f_phone), xbase::value(sort),
                          // the sound order's index does not carry the match code
-                         sound ? xbase::value(QString()) : look->get(QStringLiteral("match1"))};
-                c.order = sound ? sort + cl + cf : look->text(QStringLiteral("match1")) + cf;
+                         sound ? xbase::value(QString()) : look->get(f_match1)};
+                c.order = sound ? sort + cl + first_text : look->get_text(f_match1) + first_text;
                 found.push_back(std::move(c));
             }
             look->skip(1);

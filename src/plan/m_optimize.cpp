@@ -444,10 +444,12 @@ void m_optimize::optimize(const xbase::date& start, const xbase::date& end, cons
             bool took = false;
             each_eligible_path(head, [&](long long position) {
                 buffer[{head, position}] = f_roomres_->auto_keep();
+                last_calls.push_back({engine_call::take_apart, head, paths.recno(), !take_apart_only});
                 f_roomres_->cmd_del(!take_apart_only);
                 took = true;
             });
             if (took) {
+                last_calls.push_back({engine_call::status, head, 0, false});
                 f_roomres_->roomstatus();
                 changed.push_back(head);
             } else if (std::find(pending.begin(), pending.end(), head) == pending.end()) {
@@ -464,9 +466,13 @@ void m_optimize::optimize(const xbase::date& start, const xbase::date& end, cons
             bool failed = false;
             each_eligible_path(head, [&](long long position) {
                 const auto it = buffer.find({head, position});
-                if (it != buffer.end() && !f_roomres_->auto_rebuild(it->second, default_templates))
+                if (it == buffer.end())
+                    return;
+                last_calls.push_back({engine_call::rebuild, head, paths.recno(), default_templates});
+                if (!f_roomres_->auto_rebuild(it->second, default_templates))
                     failed = true;
             });
+            last_calls.push_back({engine_call::status, head, 0, false});
             f_roomres_->roomstatus();
             if (failed)
                 failed_heads.push_back(head);
@@ -520,6 +526,7 @@ void m_optimize::calloptimize(int mode, const xbase::date& start, const xbase::d
     if (list.empty())
         return;
     failed_heads.clear();
+    last_calls.clear();
     for (const auto& [first, last] : list)
         optimize(first, last, guestcode1, guestcode2, group, take_apart_only, default_templates);
     update_statistics();

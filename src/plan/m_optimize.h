@@ -92,6 +92,16 @@ public:
     QString last_order, last_rule_error;
     // Heads whose rebuild of a path failed in the last run (their record numbers).
     std::vector<long long> failed_heads;
+    // The engine's calls of the last run, in their order: a path taken apart (`flag`: its
+    // numbers too) or rebuilt (`flag`: from the default templates), by the record numbers of
+    // its head and path, and a head's room status (path 0). Replayed, they are the run's
+    // work without its search for candidates.
+    struct engine_call {
+        enum kind { take_apart, rebuild, status } what = status;
+        long long head = 0, path = 0;
+        bool flag = false;
+    };
+    std::vector<engine_call> last_calls;
 
     f_roomres& engine() { return *f_roomres_; }
     // The window boxes forced into the plan's period.

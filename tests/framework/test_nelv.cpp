@@ -122,6 +122,7 @@ private slots:
     void codes_and_descriptions();
     void code_list_and_combobox();
     void kept_lookups_follow_every_change();
+    void rules_of_a_form_asked_field_by_field();
     void kept_lookup_stands_the_cursor_on_its_row();
     void counter_rows();
     void counter_draws();
@@ -727,6 +728,38 @@ void test_nelv::kept_lookups_follow_every_change()
         desk.code(QStringLiteral("rtype"), QStringLiteral("D"), QStringLiteral("dee"));
     }
     QCOMPARE(control(QStringLiteral("D")), QStringLiteral("dee"));
+}
+
+// The rules of a form asked for one field after another, as a new record's defaults are:
+// each answer is the seek's (the first live row of the field, the form's before the blank
+// form's, none for a field without one), also once a rule is written or marked.
+void test_nelv::rules_of_a_form_asked_field_by_field()
+{
+    installation fx;
+    fx.rule(no_pool, QStringLiteral("s_reser"), QStringLiteral("arrival"), {{"errorf", QStringLiteral("A")}});
+    fx.rule(no_pool, QStringLiteral("s_reser"), QStringLiteral("nights"), {{"errorf", QStringLiteral("N1")}, {"delete", QStringLiteral("Y")}});
+    fx.rule(no_pool, QStringLiteral("s_reser"), QStringLiteral("nights"), {{"errorf", QStringLiteral("N2")}});
+    fx.rule(no_pool, QStringLiteral("s_reser"), QStringLiteral("rooms"), {{"errorf", QStringLiteral("R1")}, {"delete", QStringLiteral("Y")}});
+    fx.rule(no_pool, QString(), QStringLiteral("rooms"), {{"errorf", QStringLiteral("R")}});
+    fx.rule(no_pool, QStringLiteral("s_guest"), QStringLiteral("beds"), {{"errorf", QStringLiteral("other form")}});
+    nelv n(*fx.s, form(QStringLiteral("s_reser"), false));
+    auto rule = [&](const char* field) {
+        return n.readcheck(QString::fromLatin1(field)) ? xbase::rtrim(n.c_check().text(QStringLiteral("errorf"))) : QStringLiteral("-");
+    };
+    auto all = [&] { return QStringList{rule("arrival"), rule("nights"), rule("rooms"), rule("beds"), rule("guest")}; };
+    const QStringList first{QStringLiteral("A"), QStringLiteral("N2"), QStringLiteral("R"), QStringLiteral("-"), QStringLiteral("-")};
+    QCOMPARE(all(), first);
+    QCOMPARE(all(), first);
+    {
+        const nelv::call lookups(n);
+        QCOMPARE(all(), first);
+    }
+    fx.rule(no_pool, QStringLiteral("s_reser"), QStringLiteral("guest"), {{"errorf", QStringLiteral("G")}});
+    QVERIFY(n.readcheck(QStringLiteral("nights")));
+    db::cursor& c = n.c_check();
+    c.replace(QStringLiteral("delete"), value(QStringLiteral("Y")));
+    c.save();
+    QCOMPARE(all(), (QStringList{QStringLiteral("A"), QStringLiteral("-"), QStringLiteral("R"), QStringLiteral("-"), QStringLiteral("G")}));
 }
 
 // A lookup answered from what was kept puts the cursor on its row when the caller asks for

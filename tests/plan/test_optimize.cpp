@@ -313,6 +313,23 @@ private slots:
         dlg.findChild<nelvcombobox*>(s("i_weekly"))->setCurrentText(s("2"));
         dlg.cmdstart_click();
         QVERIFY(dlg.failed_heads.empty());
+        // The run's record of its engine calls: each group's path taken apart with its
+        // numbers, then rebuilt, each head's room status after either; the others not there.
+        {
+            using call = m_optimize::engine_call;
+            std::map<long long, QString> by_path;
+            int statuses = 0;
+            for (const call& c : dlg.last_calls) {
+                if (c.what == call::status)
+                    ++statuses;
+                else
+                    by_path[c.path] += c.what == call::take_apart ? (c.flag ? u'T' : u't') : u'R';
+            }
+            QCOMPARE(by_path.size(), size_t(2));
+            for (const auto& [path, calls] : by_path)
+                QCOMPARE(calls, s("TR"));
+            QCOMPARE(statuses, 4);
+        }
         for (const char* g : {"G1", "G2"}) {
             QVERIFY(d.seek_path(g));
             QCOMPARE(d.c("s_reser_p").number(s("bedsbooked")), d.c("s_reser_p").number(s("number")));

@@ -241,6 +241,7 @@ void nelvbtns::filldefault()
 {
     db::cursor& c = *nworkarea_;
     nelv& n = form_.nelv1;
+    const nelv::call lookups(n);  // the defaults of every field, looked up as one call
     for_each_record_field([&](int i, const QString& name) {
         const xbase::value v = n.default_value(name, c.get(i));
         if (n.default_st)

@@ -364,7 +364,10 @@ void nelvform::init()
         // form there, with the same checks as any switch.
         if (lorgfirm)
             if (auto* firm = findChild<nelvcmdfirm*>(QStringLiteral("cmdFirm")))
-                if (!framework::house_access::folder_of_house(installation(), xbase::padr(corg, 3) + xbase::padr(cfirm, 3)).isEmpty())
+                if (!(session().inst_ptr() == installation()
+                          ? framework::house_access::folder_of_house(session(), xbase::padr(corg, 3) + xbase::padr(cfirm, 3))
+                          : framework::house_access::folder_of_house(installation(), xbase::padr(corg, 3) + xbase::padr(cfirm, 3)))
+                         .isEmpty())
                     firm->switch_to(xbase::padr(corg, 3) + xbase::padr(cfirm, 3), true);
     }
 }

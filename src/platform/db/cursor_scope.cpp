@@ -181,6 +181,49 @@ std::string scope_terms(const impl& d, bool low, bool high)
     return t;
 }
 
+scope_end scope_end_for(const impl& d, const std::vector<sql_value>& key, size_t fixed, bool before)
+{
+    const impl::key_scope* sc = scope_of(d);
+    if (!sc || fixed == 0 || key.size() < fixed)
+        return scope_end::whole;
+    const key_plan::bound& b = before ? sc->lo : sc->hi;
+    if (before ? open_bound(b) : sc->hi_open)
+        return scope_end::none;
+    if (b.above_all)
+        return scope_end::whole;
+    if (b.values.size() <= fixed)
+        return (before ? meets(key, b) : !meets(key, b)) ? scope_end::none : scope_end::whole;
+    for (size_t i = 0; i < fixed; ++i)
+        if (int c = cmp_value(key[i], b.values[i]))
+            // every row of the key's leading columns lies past the end (below the high end,
+            // above the low one), or none does: that needs the whole term
+            return (before ? c > 0 : c < 0) ? scope_end::none : scope_end::whole;
+    return scope_end::rest;
+}
+
+std::string scope_rest_term(const impl& d, size_t fixed, bool before)
+{
+    const impl::key_scope* sc = scope_of(d);
+    const key_plan::bound& b = before ? sc->lo : sc->hi;
+    const auto& kc = d.layout->sql(d.plan).key_columns;
+    const size_t n = b.values.size() - fixed;
+    std::string cols;
+    for (size_t i = fixed; i < b.values.size(); ++i)
+        cols += (i > fixed ? ", " : "") + kc[i];
+    if (n > 1)
+        cols = "(" + cols + ")";
+    const char* op = before ? (b.strict ? " > " : " >= ") : (b.strict ? " <= " : " < ");
+    return " AND " + cols + op + marks(n);
+}
+
+void bind_scope_rest(const impl& d, statement& st, int& idx, size_t fixed, bool before)
+{
+    const impl::key_scope* sc = scope_of(d);
+    const key_plan::bound& b = before ? sc->lo : sc->hi;
+    for (size_t i = fixed; i < b.values.size(); ++i)
+        st.bind(idx++, b.values[i]);
+}
+
 void bind_scope(const impl& d, statement& st, int& idx, bool low, bool high)
 {
     const impl::key_scope* s = scope_of(d);

@@ -449,17 +449,26 @@ size_t shared_prefix(const impl& d, const std::vector<sql_value>& key, bool befo
     return m;
 }
 
-// Whether the scope's end on the side a read goes to may be left out of a read that keeps
-// to the first `fixed` key columns of `key`: the scope's end lies within those columns and
-// the key is inside it, so every row the read can meet is.
-bool scope_end_kept(const impl& d, const std::vector<sql_value>& key, size_t fixed, bool before)
+// Whether the window's first and last rows both hold `key` in every key column, where a read
+// may keep to all of them (as shared_prefix's); ended when a read that kept to them met the
+// run's end in the same direction.
+enum class key_run { none, open, ended };
+key_run run_of_key(const impl& d, const std::vector<sql_value>& key, bool before)
 {
-    const impl::key_scope* sc = scope_of(d);
-    if (!sc)
-        return false;
-    if (before)
-        return !sc->lo.above_all && sc->lo.values.size() <= fixed && meets(key, sc->lo);
-    return !sc->hi_open && !sc->hi.above_all && !sc->hi.values.empty() && sc->hi.values.size() <= fixed && !meets(key, sc->hi);
+    const row_window& w = d.win;
+    if (d.plan < 0 || d.show_deleted || d.nullable || w.rows < 2 || key.size() > size_t(max_fixed))
+        return key_run::none;
+    const auto& kinds = d.layout->cell_text(d.plan);
+    const size_t nc = d.layout->select_columns(d.plan).size();
+    const auto& kcs = d.layout->key_cells(d.plan);
+    if (kinds.size() != nc || nc > 256 + 3 || size_t(w.ncols) != nc || key.size() != kcs.size())
+        return key_run::none;
+    for (size_t i = 0; i < key.size(); ++i)
+        if ((kinds[size_t(kcs[i])] != 0) != key[i].is_text)
+            return key_run::none;
+    if (cmp_db_key(d, 0, key) != 0 || cmp_db_key(d, w.rows - 1, key) != 0)
+        return key_run::none;
+    return w.fixed_ran_out && w.fixed_backward == before ? key_run::ended : key_run::open;
 }
 
 void fetch_from_rows(impl& d, const std::vector<sql_value>& key, long long ord, bool before, int limit, bool may_fix);
@@ -502,55 +511,90 @@ void fetch_from_rows(impl& d, const std::vector<sql_value>& key, long long ord, 
         // The index seeks on the key columns alone; the rows of an equal key up to the
         // record number are dropped here. Only when a run of equal keys fills the whole
         // window does the exact (slower) condition with the record number follow.
-        const size_t m = may_fix ? shared_prefix(d, key, before) : 0;
-        const bool kept = m && scope_end_kept(d, key, m, before);
-        {
-            const int kind = m ? (before ? 96 : 32) + 2 * int(m) + (kept ? 1 : 0) : (before ? 3 : 2);
-            statement st(d.st(), cached(d, kind, n, [&] {
-                             std::string fast;
+        //
+        // A window that is one run of the key from its first row to its last (a walk
+        // through many rows of one key) goes on with the rest of the run: every key column
+        // equal and the record number past the key's, a range of the index alone (a read
+        // from the key would pass over the whole run again, and the read over all after it
+        // as well, before it met a new row); the exact condition follows at the run's end,
+        // at once when the window holds the run's last rows.
+        const key_run run = may_fix ? run_of_key(d, key, before) : key_run::none;
+        if (run == key_run::open) {
+            const bool kept = scope_end_for(d, key, n, before) == scope_end::none;
+            statement st(d.st(), cached(d, (before ? 2001 : 2000) + (kept ? 2 : 0), n, [&] {
+                             std::string same;
                              const auto& kc = d.layout->sql(d.plan).key_columns;
-                             for (size_t i = 0; i < m; ++i)
-                                 fast += kc[i] + " = ? AND ";
-                             const size_t r = n - m;
-                             std::string range;
-                             for (size_t i = m; i < n; ++i)
-                                 range += (i > m ? ", " : "") + kc[i];
-                             fast += (r == 1 ? range : "(" + range + ")") + (before ? " <= " : " >= ") + row_value(r);
-                             return "SELECT " + range_list(d, m) + from_clause(d) + " WHERE " + where_clause(d)
-                                    + scope_terms(d, before && !kept, !before && !kept) + " AND " + fast + " ORDER BY " + order
-                                    + " LIMIT ?";
+                             for (size_t i = 0; i < n; ++i)
+                                 same += kc[i] + " = ? AND ";
+                             return "SELECT " + range_list(d, n) + from_clause(d) + " WHERE " + where_clause(d)
+                                    + scope_terms(d, before && !kept, !before && !kept) + " AND " + same
+                                    + (before ? "_recno < ?" : "_recno > ?") + " ORDER BY " + order + " LIMIT ?";
                          }),
                          d.alias);
             int idx = 1;
             bind_scope(d, st, idx, before && !kept, !before && !kept);
             bind_values(d, st, idx, key, n);
+            st.bind(idx++, ord);
             st.bind(idx, limit);
-            fill(d, st, before, limit, !d.show_deleted, before ? skip_until{} : skip_until{&key, ord}, &key, m);
-        }
-        const size_t nc = size_t(d.win.ncols);
-        if (!before) {
-            int drop = 0;
-            while (drop < d.win.rows && cmp_db_key(d, drop, key) == 0 && db_recno(d, drop) <= ord)
-                ++drop;
-            if (drop) {
-                d.win.cells.erase(d.win.cells.begin(), d.win.cells.begin() + std::ptrdiff_t(size_t(drop) * nc));
-                d.win.rows -= drop;
+            fill(d, st, before, limit, !d.show_deleted, {}, &key, n);
+            if (d.win.rows > 0)
+                return;
+        } else if (run == key_run::none) {
+            const size_t m = may_fix ? shared_prefix(d, key, before) : 0;
+            const scope_end end = m ? scope_end_for(d, key, m, before) : scope_end::whole;
+            const bool kept = end != scope_end::whole;
+            {
+                const int kind = m ? (before ? 96 : 32) + 2 * int(m) + (kept ? 1 : 0) + (end == scope_end::rest ? 1000 : 0)
+                                   : (before ? 3 : 2);
+                statement st(d.st(), cached(d, kind, n, [&] {
+                                 std::string fast;
+                                 const auto& kc = d.layout->sql(d.plan).key_columns;
+                                 for (size_t i = 0; i < m; ++i)
+                                     fast += kc[i] + " = ? AND ";
+                                 const size_t r = n - m;
+                                 std::string range;
+                                 for (size_t i = m; i < n; ++i)
+                                     range += (i > m ? ", " : "") + kc[i];
+                                 fast += (r == 1 ? range : "(" + range + ")") + (before ? " <= " : " >= ") + row_value(r);
+                                 return "SELECT " + range_list(d, m) + from_clause(d) + " WHERE " + where_clause(d)
+                                        + scope_terms(d, before && !kept, !before && !kept)
+                                        + (end == scope_end::rest ? scope_rest_term(d, m, before) : std::string()) + " AND " + fast
+                                        + " ORDER BY " + order + " LIMIT ?";
+                             }),
+                             d.alias);
+                int idx = 1;
+                bind_scope(d, st, idx, before && !kept, !before && !kept);
+                if (end == scope_end::rest)
+                    bind_scope_rest(d, st, idx, m, before);
+                bind_values(d, st, idx, key, n);
+                st.bind(idx, limit);
+                fill(d, st, before, limit, !d.show_deleted, before ? skip_until{} : skip_until{&key, ord}, &key, m);
             }
-        } else {
-            int keep = d.win.rows;
-            while (keep > 0 && cmp_db_key(d, keep - 1, key) == 0 && db_recno(d, keep - 1) >= ord)
-                --keep;
-            if (keep < d.win.rows) {
-                d.win.cells.resize(size_t(keep) * nc);
-                d.win.rows = keep;
+            const size_t nc = size_t(d.win.ncols);
+            if (!before) {
+                int drop = 0;
+                while (drop < d.win.rows && cmp_db_key(d, drop, key) == 0 && db_recno(d, drop) <= ord)
+                    ++drop;
+                if (drop) {
+                    d.win.cells.erase(d.win.cells.begin(), d.win.cells.begin() + std::ptrdiff_t(size_t(drop) * nc));
+                    d.win.rows -= drop;
+                }
+            } else {
+                int keep = d.win.rows;
+                while (keep > 0 && cmp_db_key(d, keep - 1, key) == 0 && db_recno(d, keep - 1) >= ord)
+                    --keep;
+                if (keep < d.win.rows) {
+                    d.win.cells.resize(size_t(keep) * nc);
+                    d.win.rows = keep;
+                }
             }
-        }
-        if (d.win.rows > 0 || (before ? d.win.at_start : d.win.at_end))
-            return;
-        if (m) {
-            // Nothing past the key among the rows of its leading columns: the read over all.
-            fetch_from_rows(d, key, ord, before, limit, false);
-            return;
+            if (d.win.rows > 0 || (before ? d.win.at_start : d.win.at_end))
+                return;
+            if (m) {
+                // Nothing past the key among the rows of its leading columns: the read over all.
+                fetch_from_rows(d, key, ord, before, limit, false);
+                return;
+            }
         }
         cond = "(" + key_list(d, n, true) + ") " + (before ? "<" : ">") + " " + row_value(n + 1);
     }

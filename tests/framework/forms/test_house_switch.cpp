@@ -117,6 +117,33 @@ private slots:
         QCOMPARE(rooms(f), QStringLiteral("101,102"));
     }
 
+    // A form started in a house whose data lie in another installation starts there; one
+    // started in a house of its own installation stays. The house table is read through
+    // the form's own session, which keeps no cursor of it.
+    void form_starts_in_the_house_installation_data()
+    {
+        QTest::addColumn<QString>("firm");
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<QString>("rooms");
+        QTest::newRow("remote house") << "003" << false << "301";
+        QTest::newRow("own house") << "002" << true << "201";
+    }
+    void form_starts_in_the_house_installation()
+    {
+        QFETCH(QString, firm);
+        QFETCH(bool, local);
+        QFETCH(QString, rooms);
+        two_installations h;
+        framework::g().user.g_userfirm = firm;
+        fixture::sample_form f;
+        f.start();
+        QCOMPARE(f.cfirm, firm);
+        QCOMPARE(f.localdb(), local);
+        QCOMPARE(root_of(f), local ? QFileInfo(h.own.inst->root()).canonicalFilePath() : h.other_root());
+        QCOMPARE(::rooms(f), rooms);
+        QVERIFY(!f.session().find(QStringLiteral("s_firm_own")));
+    }
+
     // A house whose folder names no installation (missing, relative, the program's own) is
     // worked on in the program's own installation.
     void folder_without_installation_stays_local_data()

@@ -605,6 +605,19 @@ void test_db::runs_of_equal_keys()
     QCOMPARE(backward, 1500);
     QVERIFY(c.seek(value(ymd(2024, 1, 2))));
     QCOMPARE(c.count([](const cursor& x) { return x.get_date(x.field_index("regdate")) == ymd(2024, 1, 2); }), 501LL);
+    // Within a scope of each key the walks keep to its run, both ways.
+    for (const auto& [day, rows] : {std::pair{ymd(2024, 1, 1), 999}, std::pair{ymd(2024, 1, 2), 501}}) {
+        c.set_scope(value(day), value(day));
+        int n = 0;
+        for (c.go_top(); !c.eof(); c.skip(), ++n)
+            QCOMPARE(c.get_date(c.field_index("regdate")), day);
+        QCOMPARE(n, rows);
+        n = 0;
+        for (c.go_bottom(); !c.bof(); c.skip(-1), ++n)
+            QCOMPARE(c.get_date(c.field_index("regdate")), day);
+        QCOMPARE(n, rows);
+    }
+    c.clear_scopes();
     c.go_record(moved);
     QCOMPARE(c.state(), row_state::changed);
 }

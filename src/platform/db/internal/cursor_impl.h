@@ -523,6 +523,17 @@ bool row_in_scope(const impl& d, const std::vector<xbase::value>& row);
 // their values (before any other value of the statement: they follow its base condition).
 std::string scope_terms(const impl& d, bool low, bool high);
 void bind_scope(const impl& d, statement& st, int& idx, bool low, bool high);
+// How the scope's end on the side a read goes to (the high end forward, the low end
+// backward) enters a read that keeps to the first `fixed` key columns of `key`: left out
+// when every row such a read meets lies within it; on the columns after the fixed ones when
+// its leading values are the key's (SQLite bounds an index range by a row value only from
+// the index's first column: after equal leading columns the whole row value would be tested
+// row by row to the index's end); else whole.
+enum class scope_end { whole, none, rest };
+scope_end scope_end_for(const impl& d, const std::vector<sql_value>& key, size_t fixed, bool before);
+// The term of scope_end::rest, and its values.
+std::string scope_rest_term(const impl& d, size_t fixed, bool before);
+void bind_scope_rest(const impl& d, statement& st, int& idx, size_t fixed, bool before);
 // The higher of a seek bound and the scope's low end (the one a range read starts from).
 const key_plan::bound& scope_start(const impl& d, const key_plan::bound& b);
 // Stored rows of the order (the scope aside) below a bound.

@@ -218,13 +218,6 @@ void pg_store::exec(const std::string& sql, const QString& table)
     PQclear(send(sql, {}, table));
 }
 
-long long pg_store::run(const std::string& sql, const std::vector<sql_value>& params, const QString& table)
-{
-    result_ptr r(send(sql, params, table));
-    const char* n = PQcmdTuples(r.get());
-    return n && *n ? std::atoll(n) : 0;
-}
-
 // --- prepared statements -----------------------------------------------------------------
 
 class pg_store::statement_impl final : public prepared {
@@ -304,6 +297,12 @@ public:
     int column_bytes(int c) override { return PQgetlength(res_, row_, c); }
 
     const std::string& text() const { return text_; }
+    // The rows the statement run changed.
+    long long affected() const
+    {
+        const char* n = res_ ? PQcmdTuples(res_) : nullptr;
+        return n && *n ? std::atoll(n) : 0;
+    }
 
 private:
     struct param {
@@ -388,6 +387,25 @@ prepared* pg_store::prepare(const std::string& sql, const QString&)
 std::unique_ptr<prepared> pg_store::prepare_once(const std::string& sql, const QString&)
 {
     return std::make_unique<statement_impl>(*this, sql, true);
+}
+
+long long pg_store::run(const std::string& sql, const std::vector<sql_value>& params, const QString& table)
+{
+    if (params.empty()) {
+        result_ptr r(send(sql, params, table));
+        const char* n = PQcmdTuples(r.get());
+        return n && *n ? std::atoll(n) : 0;
+    }
+    // A statement with values runs once per row (a copy's inserts): parsed and planned once
+    // per connection, as prepare's.
+    statement_impl& st = *cache_.get(sql, [&] { return std::make_unique<statement_impl>(*this, sql, false); });
+    st.reset();
+    for (size_t i = 0; i < params.size(); ++i)
+        st.bind(int(i) + 1, params[i], table);
+    st.execute(table);
+    const long long n = st.affected();
+    st.reset();
+    return n;
 }
 
 void pg_store::forget_naming(const std::string& fragment)
