@@ -33,6 +33,12 @@ void m_guest::choose(int n)
     close();
 }
 
+void m_guest::showEvent(QShowEvent* e)
+{
+    nelvform::showEvent(e);
+    cmdguest1->setFocus();
+}
+
 void m_guest::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape) {
@@ -66,7 +72,6 @@ int m_guest::ask()
     m_guest dialog;
     dialog.start();
     dialog.show_form();
-    dialog.cmdguest1->setFocus();
     if (driver())
         driver()(dialog);
     QEventLoop loop;

@@ -130,26 +130,20 @@ private slots:
         done();
     }
 
-    // Add: the form is in add mode on the stay page.
+    // Add asks at once whether the booking's guest is to be found, made new or left for later.
     void add_a_booking()
     {
         NEEDS("reservation_form_from_the_menu");
         DO(*desk1, click(QStringLiteral("cmdAdd")));
-        SEES(*desk1, "text cmdAdd", "Save");
-        SEES(*desk1, "text Nelvpageframe1", "Stay");
+        SEES(*desk1, "focus", "cmdguest1");
         done();
     }
 
-    // Add asks whether the guest is to be found, made new or left for later; New opens the
-    // guest form on a new guest's address, the clerk types the name, saves and hands the
-    // guest over to the booking.
+    // New opens the guest form on a new guest's address; the clerk types the name, saves and
+    // hands the guest over to the booking, which is in add mode on its stay page.
     void guest_created_from_the_booking()
     {
         NEEDS("add_a_booking");
-        if (!run_awaited() && desk1->wait_for(QStringLiteral("focus"), QStringLiteral("cmdguest1"), 1000))
-            desk1->key(QStringLiteral("Escape"));  // asked while this step still waits: for later
-        AWAITS("the find-or-new question after Add and the guest picker");
-        SEES(*desk1, "focus", "cmdguest1");
         DO(*desk1, click(QStringLiteral("cmdguest2")));  // New
         SEES(*desk1, "form", "Guests");
         SEES(*desk1, "focus", "i_name2");
@@ -161,6 +155,8 @@ private slots:
         DO(*desk1, click(QStringLiteral("cmd1")));  // the take-over button
         SEES(*desk1, "form", "Reservations");
         SEES(*desk1, "text d_name2", "Brandt");
+        SEES(*desk1, "text cmdAdd", "Save");
+        SEES(*desk1, "text Nelvpageframe1", "Stay");
         done();
     }
 
@@ -507,11 +503,10 @@ private slots:
 
 bool test_desk_scenario::add_without_guest(driven_desk& d)
 {
-    if (!d.click(QStringLiteral("cmdAdd")) || !d.wait_for(QStringLiteral("text cmdAdd"), QStringLiteral("Save"), 5000))
+    // the guest question: for later
+    if (!d.click(QStringLiteral("cmdAdd")) || !d.wait_for(QStringLiteral("focus"), QStringLiteral("cmdguest1"), 5000) ||
+        !d.key(QStringLiteral("Escape")))
         return false;
-    // the guest question, where it is asked: for later
-    if (d.wait_for(QStringLiteral("focus"), QStringLiteral("cmdguest1"), 1000))
-        d.key(QStringLiteral("Escape"));
     return bool(d.wait_for(QStringLiteral("text cmdAdd"), QStringLiteral("Save"), 5000));
 }
 

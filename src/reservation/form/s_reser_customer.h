@@ -55,6 +55,7 @@ private:
     void show_recipient();
     void show_header();
     void fill_contacts();
+    void contact_button(bool right_click);
     void customer_valid();
     void recipient_valid();
     void match1_valid();
