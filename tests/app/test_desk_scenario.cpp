@@ -253,23 +253,23 @@ private slots:
         AWAITS("the house's times and the guest's names apart");
         STORED(QStringLiteral("SELECT arrival, departure FROM s_reser WHERE %1").arg(where_booking()),
                "01/05/2027 14:00:00 01/08/2027 11:00:00");
-        STORED(QStringLiteral("SELECT g.name2, g.firstname FROM s_reser r JOIN s_guest g ON g.guest = r.guest_r WHERE r.%1")
+        STORED(QStringLiteral("SELECT g.lastname, g.firstname FROM s_reser r JOIN s_guest g ON g.guest = r.guest_r WHERE r.%1")
                    .arg(where_booking()),
                "Brandt Lena");
         done();
     }
 
     // The booking counts in the occupancy: a day row a night, and the night totals hold
-    // MILLER's beds and its own.
+    // MILLER's beds, OKAFOR's from the 6th and its own.
     void stored_nights_and_totals()
     {
         NEEDS("saved_by_key");
         AWAITS("night rows written by a save");
         STORED(QStringLiteral("SELECT store FROM s_reser WHERE %1").arg(where_booking()), "Y");
         STORED(QStringLiteral("SELECT regdate, beds, number FROM s_reser_d WHERE %1 ORDER BY regdate").arg(where_booking()),
-               "01/05/2027 2 2|01/06/2027 2 2|01/07/2027 2 2");
+               "01/05/2027 2.0 2|01/06/2027 2.0 2|01/07/2027 2.0 2");
         QCOMPARE(demo->night_totals(QStringLiteral("001"), QStringLiteral("002"), day(2027, 1, 4), 6).join(u'|'),
-                 QStringLiteral("20270105 4 4|20270106 4 4|20270107 4 4"));
+                 QStringLiteral("20270105 4 4|20270106 5 5|20270107 5 5|20270108 1 1|20270109 1 1"));
         done();
     }
 
@@ -412,7 +412,7 @@ private slots:
         SEES(*desk1, "message", "");
         DO(*desk1, key(QStringLiteral("Return")));  // Move
         SEES(*desk1, QStringLiteral("cell grid %1 %2").arg(to).arg(arrival), "BRANDT");
-        STORED(QStringLiteral("SELECT room, beds FROM s_reser_hq WHERE %1").arg(where_booking()), "D2 2");
+        STORED(QStringLiteral("SELECT room, beds FROM s_reser_hq WHERE %1").arg(where_booking()), "D2 2.0");
         STORED(QStringLiteral("SELECT count(*) FROM s_reser_d WHERE %1").arg(where_booking()), "3");
         STORED(QStringLiteral("SELECT nights FROM s_reser_p WHERE %1").arg(where_booking()), "3");
         done();

@@ -3,12 +3,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_object.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvform.h"
+#include "platform/db/cursor.h"
+#include "platform/xbase/convert.h"
 #include "platform/xbase/date.h"
 
 namespace reservation::guest_picker {
@@ -58,6 +61,38 @@ void wire(QPushButton& button, std::function<void()> click, std::function<void()
 }
 
 nelvform* kept(const QPushButton& button) { return qobject_cast<nelvform*>(button.property("prop1").value<QObject*>()); }
+
+bool take_by_name(db::cursor& guests, const QString& house, db::cursor& row, const QString& field, forms::form_control& box,
+                  QPushButton& button, nelvform& caller)
+{
+    const QString name = box.value().is_text() ? box.value().text().trimmed().toUpper() : QString();
+    static const QRegularExpression number(QStringLiteral("^\\d*$"));
+    if (number.match(name).hasMatch())
+        return false;
+    QString found;
+    int matches = 0;
+    {
+        db::order_guard keep(guests);
+        guests.set_order(QStringLiteral("match1"));
+        for (guests.seek(house + name); !guests.eof() && matches < 2; guests.skip()) {
+            if (guests.text(QStringLiteral("org")) + guests.text(QStringLiteral("firm")) != house ||
+                !guests.text(QStringLiteral("match1")).toUpper().startsWith(name))
+                break;
+            found = guests.text(QStringLiteral("guest"));
+            ++matches;
+        }
+    }
+    if (matches != 1)
+        found.clear();
+    row.replace(field, xbase::value(xbase::padl(found.trimmed(), 10)));
+    box.set_value(xbase::value(found.trimmed()));
+    if (found.isEmpty()) {
+        const QString target = box.name();
+        QMetaObject::invokeMethod(
+            &button, [&button, &caller, target] { open(button, caller, target); }, Qt::QueuedConnection);
+    }
+    return true;
+}
 
 bool editing(const nelvform& f)
 {

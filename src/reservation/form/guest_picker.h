@@ -11,6 +11,12 @@
 #include <QString>
 
 class QPushButton;
+namespace db {
+class cursor;
+}
+namespace forms {
+class form_control;
+}
 class nelvform;
 
 namespace reservation::guest_picker {
@@ -29,6 +35,14 @@ nelvform* open_new(QPushButton& button, nelvform& caller, const QString& box);
 // copied into a new guest with the master as its master guest and the personal fields
 // emptied, on the address page.
 nelvform* open_new_contact(QPushButton& button, nelvform& caller, const QString& box, const QString& master);
+
+// A name typed where a guest number belongs (text that is no number), in the box `box` of
+// `caller` bound to `field` of the cursor `row`: the number of the one guest of the guest file
+// `house` whose match code begins with it (upper-cased) goes into box and field; when none or
+// several do, both are emptied and the picker of `button` opens for the clerk to choose in.
+// False (nothing done) when the box holds a number or nothing.
+bool take_by_name(db::cursor& guests, const QString& house, db::cursor& row, const QString& field, forms::form_control& box,
+                  QPushButton& button, nelvform& caller);
 
 // The form's record button bar is in edit mode.
 bool editing(const nelvform& f);

@@ -543,6 +543,7 @@ void s_reser3::customer_valid()
 {
     controls& c = *c_;
     db::cursor& h = head();
+    by_name(QStringLiteral("guest_g"), *c.i_guest_g, *c.f_button_g1);
     const QString number = c.i_guest_g->value().text().trimmed();
     const bool changed = number != c.last_customer;
     if (changed) {
@@ -587,9 +588,21 @@ void s_reser3::customer_valid()
     show_header();
 }
 
+// A name typed in place of a guest number: the one guest it names, else the guest form to
+// choose in.
+void s_reser3::by_name(const QString& field, forms::form_control& box, QPushButton& button)
+{
+    db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
+    db::cursor* all = form_.session().find(QStringLiteral("s_guest1"));
+    if (firm && all && on_row(*firm))
+        guest_picker::take_by_name(*all, firm->text(QStringLiteral("orgc")) + firm->text(QStringLiteral("firmc")), head(), field, box,
+                                   button, form_);
+}
+
 void s_reser3::recipient_valid()
 {
     db::cursor& h = head();
+    by_name(QStringLiteral("guest_i"), *c_->i_guest_i, *c_->f_button_g2);
     show_recipient();
     const guest_data g = guest(h.text(QStringLiteral("guest_i")));
     if (!g.found)

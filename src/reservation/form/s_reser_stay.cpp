@@ -1316,6 +1316,11 @@ void s_reser2::guest_valid()
     controls& c = *c_;
     db::cursor& h = head();
     db::cursor& p = paths();
+    // A name typed in place of the number: the one guest it names, else the guest form to
+    // choose in.
+    if (db::cursor* firm = form_.session().find(QStringLiteral("s_firm")); firm && on_row(*firm))
+        if (db::cursor* all = form_.session().find(QStringLiteral("s_guest1")))
+            guest_picker::take_by_name(*all, guest_house(*firm), h, QStringLiteral("guest_r"), *c.i_guest_r, *c.f_button_g1, form_);
     const QString number = c.i_guest_r->value().text().trimmed();
     const QString before = c.guest_comment;
     const bool changed = number != before;

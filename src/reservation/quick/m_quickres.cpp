@@ -755,6 +755,9 @@ void m_quickres::guest_confirmed(bool derive)
 {
     db::cursor& w = row();
     db::cursor& g = session().at(QStringLiteral("s_guest"));
+    // a name typed in place of the number: the one guest it names, else the guest form
+    if (derive)
+        guest_picker::take_by_name(g, guest_house(), w, QStringLiteral("guest"), *i_guest, *i_button_g2, *this);
     const QString number = w.text(QStringLiteral("guest")).trimmed();
     const bool found = !number.isEmpty() && g.seek(guest_house() + number.rightJustified(10, u' '), db::seek_mode::exact);
     const auto t = [&](const char* f) { return found ? g.text(QString::fromLatin1(f)) : QString(); };
