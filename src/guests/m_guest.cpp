@@ -37,6 +37,12 @@ void m_guest::showEvent(QShowEvent* e)
 {
     nelvform::showEvent(e);
     cmdguest1->setFocus();
+    // whoever answers in the user's place does so once the dialog waits for its answer
+    if (driver())
+        QMetaObject::invokeMethod(this, [this] {
+            if (driver() && isVisible())
+                driver()(*this);
+        }, Qt::QueuedConnection);
 }
 
 void m_guest::keyPressEvent(QKeyEvent* e)
@@ -72,8 +78,6 @@ int m_guest::ask()
     m_guest dialog;
     dialog.start();
     dialog.show_form();
-    if (driver())
-        driver()(dialog);
     QEventLoop loop;
     while (!dialog.done() && dialog.isVisible())
         loop.processEvents(QEventLoop::WaitForMoreEvents);

@@ -13,6 +13,7 @@
 #include "framework/forms/nelvpageframe.h"
 #include "framework/globals.h"
 #include "guests/guests_forms.h"
+#include "guests/m_guest.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -222,6 +223,8 @@ private slots:
         reservation::register_forms();
         plan::register_forms();
         guests::register_forms();
+        // the guest question of a new reservation: for later, as its Esc answers it
+        guests::m_guest::driver() = [](guests::m_guest& q) { q.choose(3); };
     }
 
     // A new booking gets the default type's flags and so its night rows, which a second

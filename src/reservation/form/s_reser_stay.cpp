@@ -43,6 +43,7 @@
 #include "reservation/form/guest_contacts.h"
 #include "reservation/form/guest_picker.h"
 #include "reservation/form/page_controls.h"
+#include "reservation/form/reser_save.h"
 #include "reservation/form/s_reser_rtype1.h"
 
 using xbase::decimal;
@@ -983,9 +984,19 @@ void s_reser2::split_changed()
 
 // --- dates ----------------------------------------------------------------------------------
 
+// A stay typed as dates begins and ends at the house's times, shown as soon as typed.
+void s_reser2::stay_times()
+{
+    if (!editmode() || !take_house_times(house(), paths()))
+        return;
+    c_->i_arrival->refresh();
+    c_->i_departure->refresh();
+}
+
 void s_reser2::dates_changed()
 {
     controls& c = *c_;
+    stay_times();
     if (i_nights::date_of(c.i_arrival->value()).empty()) {
         // No arrival: no departure and no nights.
         c.i_departure->set_value(xbase::value(xbase::datetime()));

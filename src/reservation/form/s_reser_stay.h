@@ -129,6 +129,7 @@ private:
     void group_valid(int group);
     void split_changed();
     void dates_changed();
+    void stay_times();
     void regcode_valid();
     void reduce_q_valid();
     void dowlock_changed(int bit, bool on);
