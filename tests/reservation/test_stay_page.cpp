@@ -460,6 +460,36 @@ private slots:
         QCOMPARE(d.f.path_number(QStringLiteral("rti2")), decimal(7));
     }
 
+    // Booked counts: a house that books beds counts the beds of the path's rooms of each type,
+    // as the rooms page shows them (2 beds of a 4-bed room, not half a room); one that books
+    // whole rooms counts rooms.
+    void rtype_booked_as_the_rooms_page_counts_data()
+    {
+        QTest::addColumn<QString>("housetype2");
+        QTest::addColumn<QString>("booked");
+        QTest::newRow("beds") << "" << "2";
+        QTest::newRow("whole rooms") << "   Z" << "0.5";
+    }
+    void rtype_booked_as_the_rooms_page_counts()
+    {
+        QFETCH(QString, housetype2);
+        QFETCH(QString, booked);
+        house h(housetype2);
+        h.code(QStringLiteral("rtype"), QStringLiteral("1"), QStringLiteral("          04"), QStringLiteral("Four-bed room"));
+        h.code(QStringLiteral("rtype"), QStringLiteral("2"), QStringLiteral("          02"), QStringLiteral("Twin"));
+        h.room(QStringLiteral("101"), 4, 1);
+        h.room(QStringLiteral("201"), 2, 2);
+        h.booking_r1(2, {{QStringLiteral("rtb1"), value(decimal::parse(QStringLiteral("0.5")).value())}});
+        h.booking(QStringLiteral("R1"), 1, QStringLiteral("101"), {{QStringLiteral("beds"), num(2)}});
+        desk d(h);
+        QVERIFY(d.f.stand_on(QStringLiteral("R1")));
+        db::cursor& w = d.f.session().at(QStringLiteral("w_rtyperes"));
+        QVERIFY(w.seek(QStringLiteral("1"), db::seek_mode::exact));
+        QCOMPARE(w.number(QStringLiteral("booked_r")), decimal::parse(booked).value());
+        QVERIFY(w.seek(QStringLiteral("2"), db::seek_mode::exact));
+        QVERIFY(w.number(QStringLiteral("booked_r")).is_zero());
+    }
+
     void rtype_requests_by_house_mode_data()
     {
         QTest::addColumn<QString>("housetype2");
