@@ -120,7 +120,7 @@ void replace_settings(const std::shared_ptr<db::installation>& inst, const QStri
 
 }  // namespace
 
-void schema_loader::add_rows(const std::shared_ptr<db::installation>& inst, const QString& folder)
+void schema_loader::add_rows(const std::shared_ptr<db::installation>& inst, const QString& folder, int shift_days)
 {
     for (const QString& dbname : {QStringLiteral("hqfix"), QStringLiteral("hqvar"), QStringLiteral("hqshared")}) {
         const QDir d(folder + u'/' + dbname);
@@ -135,7 +135,7 @@ void schema_loader::add_rows(const std::shared_ptr<db::installation>& inst, cons
                 if (table == u"c_genera")
                     replace_settings(inst, tsv);
                 else
-                    inst->seed(table, tsv, true);
+                    inst->seed(table, tsv, true, shift_days);
             }
     }
 }

@@ -29,8 +29,9 @@ public:
     static db::update_report prepare(db::installation& inst, const QString& dir = data_dir());
     // Appends the rows of every <folder>/<database>/<table>.tsv to its table (the demo
     // installation's house, rooms and reservations on top of the seed); rows of the general
-    // settings (c_genera) replace the installation's rows of their keys. Throws db::error.
-    static void add_rows(const std::shared_ptr<db::installation>& inst, const QString& folder);
+    // settings (c_genera) replace the installation's rows of their keys; every date and
+    // date-time of the rows moved by `shift_days`. Throws db::error.
+    static void add_rows(const std::shared_ptr<db::installation>& inst, const QString& folder, int shift_days = 0);
     // The seed files of one table in a database's seed folder, in the order they are read.
     static QStringList seed_files(const QString& db_folder, const QString& table);
     // The installation at `root` (with the guest database in `shared_folder` when given),

@@ -2,6 +2,10 @@
 
 #include <QMdiArea>
 
+#include "guests/guest_target.h"
+
+#include "framework/forms/form_control.h"
+#include "framework/forms/form_object.h"
 #include "framework/forms/form_registry.h"
 #include "guests/m_guest.h"
 #include "guests/m_pca.h"
@@ -20,19 +24,27 @@ QString text_arg(std::span<const xbase::value> args, size_t i)
 
 void register_forms()
 {
-    // s_guest with (organisation, house): the guest file of that house; a form that picks a
-    // guest opens it through s_guest::open_picker with its target.
+    // s_guest with (organisation, house): the guest file of that house; with (organisation,
+    // house, target box, calling form) the picker that takes a guest into the box named on the
+    // calling form (a form object), closing itself when done.
     forms::form_registry::add_form(QStringLiteral("s_guest"), [](std::span<const xbase::value> args) -> nelvform* {
         s_guest::options o;
         o.org = text_arg(args, 0);
         o.firm = text_arg(args, 1);
+        if (args.size() > 3 && args[3].is_object())
+            if (const auto caller = std::dynamic_pointer_cast<const forms::form_object>(args[3].as_object()); caller && caller->form())
+                if (forms::form_control* box = forms::find_control(caller->form(), text_arg(args, 2)))
+                    o.target = std::make_shared<control_target>(*caller->form(), *box);
         auto* f = new s_guest(o);
+        if (o.target)
+            f->setAttribute(Qt::WA_DeleteOnClose);
         f->start();
         return f;
     });
     forms::form_registry::add_form(
         QStringLiteral("m_guest"),
         [](std::span<const xbase::value>) -> nelvform* {
+            // its answer is the property "status" once it closed
             auto* f = new m_guest;
             f->start();
             return f;

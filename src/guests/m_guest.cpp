@@ -33,6 +33,18 @@ void m_guest::choose(int n)
     close();
 }
 
+void m_guest::showEvent(QShowEvent* e)
+{
+    nelvform::showEvent(e);
+    cmdguest1->setFocus();
+    // whoever answers in the user's place does so once the dialog waits for its answer
+    if (driver())
+        QMetaObject::invokeMethod(this, [this] {
+            if (driver() && isVisible())
+                driver()(*this);
+        }, Qt::QueuedConnection);
+}
+
 void m_guest::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape) {
@@ -66,9 +78,6 @@ int m_guest::ask()
     m_guest dialog;
     dialog.start();
     dialog.show_form();
-    dialog.cmdguest1->setFocus();
-    if (driver())
-        driver()(dialog);
     QEventLoop loop;
     while (!dialog.done() && dialog.isVisible())
         loop.processEvents(QEventLoop::WaitForMoreEvents);

@@ -13,6 +13,7 @@ namespace guests {
 
 class m_guest : public nelvform {
     Q_OBJECT
+    Q_PROPERTY(int status MEMBER status)
 public:
     explicit m_guest(QWidget* parent = nullptr);
 
@@ -30,6 +31,7 @@ public:
     static std::function<void(m_guest&)>& driver();
 
 protected:
+    void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 

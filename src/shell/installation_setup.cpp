@@ -19,6 +19,14 @@
 
 namespace shell {
 
+int installation_setup::demo_shift(const xbase::date& made)
+{
+    const xbase::date latest = xbase::date::from_ymd(2027, 1, 8);
+    if (made.empty() || !(latest < made))
+        return 0;
+    return int((made - latest + 6) / 7 * 7);
+}
+
 QString installation_setup::password_problem(const QString& password)
 {
     if (password.trimmed().isEmpty())
@@ -118,7 +126,7 @@ setup_result installation_setup::open(const setup_options& o)
     if (!r.created)
         return r;
     if (o.demo && QFileInfo(dir + QStringLiteral("/demo")).isDir())
-        data::schema_loader::add_rows(r.inst, dir + QStringLiteral("/demo"));
+        data::schema_loader::add_rows(r.inst, dir + QStringLiteral("/demo"), demo_shift(os::clock::today()));
     db::session s(r.inst);
     if (o.demo)
         counters_past_rows(s);

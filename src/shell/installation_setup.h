@@ -13,6 +13,8 @@
 
 #include <QString>
 
+#include "platform/xbase/date.h"
+
 namespace db {
 class installation;
 class session;
@@ -47,6 +49,12 @@ struct setup_result {
 
 class installation_setup {
 public:
+    // The days the demo's rows move by when the demo is made on `made`: its bookings are
+    // drawn as seen in the first days of January 2027 (its first guests arriving on the
+    // 5th); made after 8 January 2027 they move on by whole weeks, so that the house shows
+    // the same weekdays and the same stays ahead of the day, never in the past.
+    static int demo_shift(const xbase::date& made);
+
     static constexpr const char* supervisor_code = "SUPERVISOR";
     static constexpr const char* supervisor_level = "30";
     static constexpr const char* demo_code = "DEMO";

@@ -13,6 +13,7 @@
 #include "framework/forms/nelvpageframe.h"
 #include "framework/globals.h"
 #include "guests/guests_forms.h"
+#include "guests/m_guest.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -45,9 +46,11 @@ struct demo_desk {
     QStringList told;
     forms::messages::responder before;
 
-    demo_desk()
+    // made before its bookings, unless told (a demo made later moves its dates along)
+    explicit demo_desk(const QDate& made = QDate(2026, 12, 1))
     {
         framework::g() = {};
+        os::clock::set(QDateTime(made, QTime(9, 0)));
         shell::desk_program::options o;
         o.args = shell::start_arguments::parse({s("--demo"), s("--supervisor-password=Secret1")});
         o.root = dir.path();
@@ -58,6 +61,7 @@ struct demo_desk {
         program = std::make_unique<shell::desk_program>(std::move(o));
         if (!program->start())
             qFatal("the demo installation did not start");
+        os::clock::reset();
         shell::signon so(program->session(), program->root(), program->throttle());
         if (!so.sign_on(s("DEMO"), s("Secret1"), {}).signed_on)
             qFatal("DEMO was not signed on");
@@ -214,6 +218,8 @@ private slots:
         reservation::register_forms();
         plan::register_forms();
         guests::register_forms();
+        // the guest question of a new reservation: for later, as its Esc answers it
+        guests::m_guest::driver() = [](guests::m_guest& q) { q.choose(3); };
     }
 
     // A new booking gets the default type's flags and so its night rows, which a second
@@ -384,6 +390,31 @@ private slots:
 
     // New reservations draw numbers the house does not have: the demo's counter stands past
     // its bookings, and a counter set back passes over the numbers in use.
+    // The demo's dates follow the day it is made: up to 8 January 2027 as drawn, later on by
+    // whole weeks, so its stays lie ahead of that day on the same weekdays.
+    void the_demo_moves_with_its_day_data()
+    {
+        QTest::addColumn<QDate>("made");
+        QTest::addColumn<int>("days");
+        QTest::newRow("as drawn") << QDate(2026, 12, 28) << 0;
+        QTest::newRow("its last day as drawn") << QDate(2027, 1, 8) << 0;
+        QTest::newRow("a day later") << QDate(2027, 1, 9) << 7;
+        QTest::newRow("a week later") << QDate(2027, 1, 15) << 7;
+        QTest::newRow("years later") << QDate(2031, 3, 2) << 1519;
+    }
+    void the_demo_moves_with_its_day()
+    {
+        QFETCH(QDate, made);
+        QFETCH(int, days);
+        QCOMPARE(shell::installation_setup::demo_shift(xbase::date::from_qdate(made)), days);
+        if (days == 1519)
+            return;  // one installation a row is enough: the first two are made alike
+        demo_desk d(made);
+        QCOMPARE(d.text(s("SELECT arrival FROM s_reser WHERE reg = ?"), {xbase::value(xbase::padl(s("1"), 10))}),
+                 QDateTime(QDate(2027, 1, 5).addDays(days), QTime(14, 0)).toString(s("yyyy-MM-dd HH:mm")));
+        QCOMPARE(d.count(s("SELECT count(*) FROM s_reser_d WHERE regdate = ?"), {xbase::value(jan(6).add_days(days))}), 2LL);
+    }
+
     void new_numbers_are_new()
     {
         demo_desk d;

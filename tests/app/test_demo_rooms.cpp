@@ -28,6 +28,7 @@
 #include "framework/forms/shortcut_menu.h"
 #include "framework/globals.h"
 #include "guests/guests_forms.h"
+#include "guests/m_guest.h"
 #include "inventory/inventory_forms.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
@@ -268,6 +269,8 @@ private slots:
         reservation::register_forms();
         plan::register_forms();
         guests::register_forms();
+        // the guest question of a new reservation: for later, as its Esc answers it
+        guests::m_guest::driver() = [](guests::m_guest& q) { q.choose(3); };
     }
 
     // A double-click on a room, or on its count cell, books the beds the stay needs, once;
@@ -378,7 +381,14 @@ private slots:
         host->set_nights(3);
         auto* rs = host->findChild<QPushButton*>(s("cmdrs"));
         QVERIFY(rs && rs->isEnabled());
+        int asked = 0;
+        guests::m_guest::driver() = [&asked](guests::m_guest& q) {
+            ++asked;
+            q.choose(3);
+        };
         rs->click();
+        guests::m_guest::driver() = [](guests::m_guest& q) { q.choose(3); };
+        QCOMPARE(asked, 1);  // the new reservation asks for its guest, then takes the plan's dates
         reservation::s_reser* f = nullptr;
         for (QMdiSubWindow* w : d.p->window().area().subWindowList())
             if (auto* r = dynamic_cast<reservation::s_reser*>(w->widget()))

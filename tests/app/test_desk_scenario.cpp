@@ -26,10 +26,14 @@ const QString hqdesk = QStringLiteral(HQ_DESK_PROGRAM);
 
 bool run_awaited() { return qEnvironmentVariable("HQ_SCENARIO_ALL") == QLatin1String("1"); }
 
-xbase::date day(int y, int m, int d) { return xbase::date::from_ymd(y, m, d); }
-
-// The demo's dorm D1 (8 beds) holds MILLER's 2 beds on the nights of 5 to 7 January 2027.
-const QString arrival = QStringLiteral("01/05/2027");
+// The demo's days, which follow the day it is made: its dorm D1 (8 beds) holds MILLER's 2
+// beds on the nights of the demo's first arrival (5 January 2027 as drawn) and the two after.
+// A day as `d` days after that arrival, the date as the desk shows and takes it, and as the
+// night totals name it.
+xbase::date first_arrival;
+xbase::date on(int d) { return first_arrival.add_days(d); }
+QString shown(int d) { return on(d).to_qdate().toString(QStringLiteral("MM/dd/yyyy")); }
+QString night(int d) { return xbase::dtos(on(d)); }
 
 }  // namespace
 
@@ -91,6 +95,10 @@ private slots:
     {
         demo = std::make_unique<demo_installation>(hqdesk);
         QVERIFY2(demo->made(), qPrintable(demo->error()));
+        const QStringList first = demo->rows(QStringLiteral("SELECT arrival FROM s_reser WHERE reg = ?"), {xbase::value(xbase::padl(QStringLiteral("1"), 10))});
+        QVERIFY(!first.isEmpty());
+        first_arrival = xbase::date::from_qdate(QDate::fromString(first[0].left(10), QStringLiteral("MM/dd/yyyy")));
+        QVERIFY(!first_arrival.empty());
         desk1 = std::make_unique<driven_desk>(hqdesk, demo->root(), QStringLiteral("desk 1"));
         QVERIFY(desk1->running());
     }
@@ -119,7 +127,6 @@ private slots:
     void list_keeps_its_order_and_counts()
     {
         NEEDS("reservation_form_from_the_menu");
-        AWAITS("the reservation list's order and counts");
         SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Match code", "MILLER");
         DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), 1, QStringLiteral("Match code")));
         SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Match code", "MILLER");
@@ -130,26 +137,20 @@ private slots:
         done();
     }
 
-    // Add: the form is in add mode on the stay page.
+    // Add asks at once whether the booking's guest is to be found, made new or left for later.
     void add_a_booking()
     {
         NEEDS("reservation_form_from_the_menu");
         DO(*desk1, click(QStringLiteral("cmdAdd")));
-        SEES(*desk1, "text cmdAdd", "Save");
-        SEES(*desk1, "text Nelvpageframe1", "Stay");
+        SEES(*desk1, "focus", "cmdguest1");
         done();
     }
 
-    // Add asks whether the guest is to be found, made new or left for later; New opens the
-    // guest form on a new guest's address, the clerk types the name, saves and hands the
-    // guest over to the booking.
+    // New opens the guest form on a new guest's address; the clerk types the name, saves and
+    // hands the guest over to the booking, which is in add mode on its stay page.
     void guest_created_from_the_booking()
     {
         NEEDS("add_a_booking");
-        if (!run_awaited() && desk1->wait_for(QStringLiteral("focus"), QStringLiteral("cmdguest1"), 1000))
-            desk1->key(QStringLiteral("Escape"));  // asked while this step still waits: for later
-        AWAITS("the find-or-new question after Add and the guest picker");
-        SEES(*desk1, "focus", "cmdguest1");
         DO(*desk1, click(QStringLiteral("cmdguest2")));  // New
         SEES(*desk1, "form", "Guests");
         SEES(*desk1, "focus", "i_name2");
@@ -161,6 +162,8 @@ private slots:
         DO(*desk1, click(QStringLiteral("cmd1")));  // the take-over button
         SEES(*desk1, "form", "Reservations");
         SEES(*desk1, "text d_name2", "Brandt");
+        SEES(*desk1, "text cmdAdd", "Save");
+        SEES(*desk1, "text Nelvpageframe1", "Stay");
         done();
     }
 
@@ -169,14 +172,14 @@ private slots:
     {
         NEEDS("add_a_booking");
         DO(*desk1, click(QStringLiteral("i_arrival")));
-        DO(*desk1, type(arrival));
+        DO(*desk1, type(shown(0)));
         DO(*desk1, click(QStringLiteral("i_nights")));
         DO(*desk1, type_over(QStringLiteral("3")));
         DO(*desk1, click(QStringLiteral("i_number")));
         DO(*desk1, type_over(QStringLiteral("2")));
         DO(*desk1, key(QStringLiteral("Tab")));
         SEES_EXACTLY(*desk1, "text i_beds", "2");
-        SEES(*desk1, "text i_departure", "01/08/2027");
+        SEES(*desk1, "text i_departure", shown(3));
         done();
     }
 
@@ -184,8 +187,7 @@ private slots:
     void stay_at_the_house_times()
     {
         NEEDS("stay_dates_and_persons");
-        AWAITS("the house's arrival and departure times on a new stay");
-        SEES_EXACTLY(*desk1, "text i_departure", "01/08/2027 11:00");
+        SEES_EXACTLY(*desk1, "text i_departure", shown(3) + QStringLiteral(" 11:00"));
         done();
     }
 
@@ -196,7 +198,6 @@ private slots:
         DO(*desk1, send(QStringLiteral("tab Rooms and beds")));
         SEES(*desk1, "text Nelvpageframe1", "Rooms and beds");
         SEES(*desk1, "cell i_roomgrid 0 Room", "D1");
-        AWAITS("the demo's night rows in the free counts");
         SEES_EXACTLY(*desk1, "cell i_roomgrid 0 Free", "6");
         done();
     }
@@ -207,7 +208,6 @@ private slots:
         NEEDS("stay_dates_and_persons");
         DO(*desk1, send(QStringLiteral("tab Rooms and beds")));
         SEES(*desk1, "cell i_roomgrid 0 Room", "D1");
-        AWAITS("a room taking the beds the stay needs");
         DO(*desk1, click_cell(QStringLiteral("i_roomgrid"), 0, QStringLiteral("Room"), true));
         SEES_EXACTLY(*desk1, "text d_bedsbooked", "2");
         SEES_EXACTLY(*desk1, "cell i_roomgrid 0 Beds", "2");
@@ -242,7 +242,6 @@ private slots:
     void stored_number_is_new()
     {
         NEEDS("saved_by_key");
-        AWAITS("reservation numbers past the demo's");
         const QStringList reg = demo->rows(QStringLiteral("SELECT reg FROM s_reser WHERE %1").arg(where_booking()));
         QCOMPARE(reg.size(), 1);
         STORED(QStringLiteral("SELECT count(*) FROM s_reser WHERE org = '001' AND firm = '002' AND reg = ?"), "1",
@@ -254,26 +253,24 @@ private slots:
     void stored_times_and_guest_name()
     {
         NEEDS("saved_by_key");
-        AWAITS("the house's times and the guest's names apart");
         STORED(QStringLiteral("SELECT arrival, departure FROM s_reser WHERE %1").arg(where_booking()),
-               "01/05/2027 14:00:00 01/08/2027 11:00:00");
-        STORED(QStringLiteral("SELECT g.name2, g.firstname FROM s_reser r JOIN s_guest g ON g.guest = r.guest_r WHERE r.%1")
+               shown(0) + QStringLiteral(" 14:00:00 ") + shown(3) + QStringLiteral(" 11:00:00"));
+        STORED(QStringLiteral("SELECT g.lastname, g.firstname FROM s_reser r JOIN s_guest g ON g.guest = r.guest_r WHERE r.%1")
                    .arg(where_booking()),
                "Brandt Lena");
         done();
     }
 
     // The booking counts in the occupancy: a day row a night, and the night totals hold
-    // MILLER's beds and its own.
+    // MILLER's beds, OKAFOR's from the 6th and its own.
     void stored_nights_and_totals()
     {
         NEEDS("saved_by_key");
-        AWAITS("night rows written by a save");
         STORED(QStringLiteral("SELECT store FROM s_reser WHERE %1").arg(where_booking()), "Y");
         STORED(QStringLiteral("SELECT regdate, beds, number FROM s_reser_d WHERE %1 ORDER BY regdate").arg(where_booking()),
-               "01/05/2027 2 2|01/06/2027 2 2|01/07/2027 2 2");
-        QCOMPARE(demo->night_totals(QStringLiteral("001"), QStringLiteral("002"), day(2027, 1, 4), 6).join(u'|'),
-                 QStringLiteral("20270105 4 4|20270106 4 4|20270107 4 4"));
+               QStringLiteral("%1 2.0 2|%2 2.0 2|%3 2.0 2").arg(shown(0), shown(1), shown(2)));
+        QCOMPARE(demo->night_totals(QStringLiteral("001"), QStringLiteral("002"), on(-1), 6).join(u'|'),
+                 QStringLiteral("%1 4 4|%2 5 5|%3 5 5|%4 1 1|%5 1 1").arg(night(0), night(1), night(2), night(3), night(4)));
         done();
     }
 
@@ -282,21 +279,20 @@ private slots:
     void booking_on_the_plan()
     {
         NEEDS("saved_by_key");
-        AWAITS("night rows written by a save");
         DO(*desk1, key(QStringLiteral("F5")));
         SEES(*desk1, "form", "Room plan @Harbour Hostel");
         // the period from the night before, whatever the day is
         DO(*desk1, click(QStringLiteral("i_arrival")));
-        DO(*desk1, type_over(QStringLiteral("01/04/2027")));
+        DO(*desk1, type_over(shown(-1)));
         DO(*desk1, key(QStringLiteral("Tab")));
-        SEES(*desk1, "columns grid", "01/04/2027");
-        const drive_answer row = desk1->row_showing(QStringLiteral("grid"), arrival, QStringLiteral("BRANDT"));
+        SEES(*desk1, "columns grid", shown(-1));
+        const drive_answer row = desk1->row_showing(QStringLiteral("grid"), shown(0), QStringLiteral("BRANDT"));
         QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
         const QString bed = QStringLiteral("cell grid %1 ").arg(row.text), next = QStringLiteral("cell grid %1 ").arg(row.text.toInt() + 1);
         SEES(*desk1, bed + QStringLiteral("Room"), "D1");
-        SEES(*desk1, bed + QStringLiteral("01/07/2027"), "BRANDT");
-        SEES_EXACTLY(*desk1, bed + QStringLiteral("01/08/2027"), "");
-        SEES(*desk1, next + arrival, "BRANDT");
+        SEES(*desk1, bed + shown(2), "BRANDT");
+        SEES_EXACTLY(*desk1, bed + shown(3), "");
+        SEES(*desk1, next + shown(0), "BRANDT");
         done();
     }
 
@@ -304,7 +300,6 @@ private slots:
     void plan_offers_a_new_booking()
     {
         NEEDS("booking_on_the_plan");
-        AWAITS("the plan's new-reservation button");
         SEES(*desk1, "state cmdrs", "enabled");
         done();
     }
@@ -332,7 +327,6 @@ private slots:
     void second_desk_finds_the_guest_by_number()
     {
         NEEDS("second_desk_adds_a_booking");
-        AWAITS("the guest found by its typed number");
         DO(*desk2, click(QStringLiteral("i_guest_r")));
         DO(*desk2, type(QStringLiteral("4")));
         DO(*desk2, key(QStringLiteral("Tab")));
@@ -348,7 +342,7 @@ private slots:
         NEEDS("stored_nights_and_totals");
         AWAITS("the free counts, a room taking the beds the stay needs, the room-booking rule");
         DO(*desk2, click(QStringLiteral("i_arrival")));
-        DO(*desk2, type(arrival));
+        DO(*desk2, type(shown(0)));
         DO(*desk2, click(QStringLiteral("i_nights")));
         DO(*desk2, type_over(QStringLiteral("1")));
         DO(*desk2, click(QStringLiteral("i_number")));
@@ -363,8 +357,8 @@ private slots:
         DO(*desk2, key(QStringLiteral("Escape")));
         QVERIFY2(!desk2->wait_for(QStringLiteral("message"), QString(), 300), qPrintable(desk2->report()));
         SEES(*desk2, "text cmdAdd", "Save");
-        QCOMPARE(demo->night_totals(QStringLiteral("001"), QStringLiteral("002"), day(2027, 1, 5), 1).join(u'|'),
-                 QStringLiteral("20270105 4 4"));
+        QCOMPARE(demo->night_totals(QStringLiteral("001"), QStringLiteral("002"), on(0), 1).join(u'|'),
+                 night(0) + QStringLiteral(" 4 4"));
         done();
     }
 
@@ -376,14 +370,14 @@ private slots:
         AWAITS("the room-booking rule on every road");
         DO(*desk2, send(QStringLiteral("tab Stay")));
         DO(*desk2, click(QStringLiteral("i_arrival")));
-        DO(*desk2, type_over(QStringLiteral("01/04/2027")));
+        DO(*desk2, type_over(shown(-1)));
         DO(*desk2, click(QStringLiteral("i_nights")));
         DO(*desk2, type_over(QStringLiteral("1")));
         DO(*desk2, key(QStringLiteral("Tab")));
         DO(*desk2, click(QStringLiteral("cmdAdd")));
         SEES(*desk2, "text cmdAdd", "Add");
-        QCOMPARE(demo->night_totals(QStringLiteral("001"), QStringLiteral("002"), day(2027, 1, 4), 2).join(u'|'),
-                 QStringLiteral("20270104 5 5|20270105 4 4"));
+        QCOMPARE(demo->night_totals(QStringLiteral("001"), QStringLiteral("002"), on(-1), 2).join(u'|'),
+                 QStringLiteral("%1 5 5|%2 4 4").arg(night(-1), night(0)));
         DO(*desk2, click(QStringLiteral("cmdEdit")));
         SEES(*desk2, "text cmdAdd", "Save");
         DO(*desk2, click(QStringLiteral("i_nights")));
@@ -397,8 +391,8 @@ private slots:
         if (desk2->wait_for(QStringLiteral("message"), QString(), 1000))
             DO(*desk2, click(QStringLiteral("command1")));  // the changes go
         SEES(*desk2, "text cmdAdd", "Add");
-        QCOMPARE(demo->night_totals(QStringLiteral("001"), QStringLiteral("002"), day(2027, 1, 4), 2).join(u'|'),
-                 QStringLiteral("20270104 5 5|20270105 4 4"));
+        QCOMPARE(demo->night_totals(QStringLiteral("001"), QStringLiteral("002"), on(-1), 2).join(u'|'),
+                 QStringLiteral("%1 5 5|%2 4 4").arg(night(-1), night(0)));
         done();
     }
 
@@ -408,15 +402,15 @@ private slots:
     {
         NEEDS("booking_on_the_plan");
         DO(*desk1, click(QStringLiteral("cmdrf")));
-        const drive_answer from = desk1->row_showing(QStringLiteral("grid"), arrival, QStringLiteral("BRANDT"));
+        const drive_answer from = desk1->row_showing(QStringLiteral("grid"), shown(0), QStringLiteral("BRANDT"));
         const drive_answer d2 = desk1->row_showing(QStringLiteral("grid"), QStringLiteral("Room"), QStringLiteral("D2"));
         QVERIFY2(from && d2 && d2.text.toInt() > 0, qPrintable(desk1->report()));
         const int to = d2.text.toInt();
-        DO(*desk1, drag(QStringLiteral("grid"), from.text.toInt(), arrival, to, arrival));
+        DO(*desk1, drag(QStringLiteral("grid"), from.text.toInt(), shown(0), to, shown(0)));
         SEES(*desk1, "message", "");
         DO(*desk1, key(QStringLiteral("Return")));  // Move
-        SEES(*desk1, QStringLiteral("cell grid %1 %2").arg(to).arg(arrival), "BRANDT");
-        STORED(QStringLiteral("SELECT room, beds FROM s_reser_hq WHERE %1").arg(where_booking()), "D2 2");
+        SEES(*desk1, QStringLiteral("cell grid %1 %2").arg(to).arg(shown(0)), "BRANDT");
+        STORED(QStringLiteral("SELECT room, beds FROM s_reser_hq WHERE %1").arg(where_booking()), "D2 2.0");
         STORED(QStringLiteral("SELECT count(*) FROM s_reser_d WHERE %1").arg(where_booking()), "3");
         STORED(QStringLiteral("SELECT nights FROM s_reser_p WHERE %1").arg(where_booking()), "3");
         done();
@@ -428,11 +422,11 @@ private slots:
     {
         NEEDS("move_on_the_plan_keeps_the_nights");
         AWAITS("the plan's extension of a stay");
-        const drive_answer row = desk1->row_showing(QStringLiteral("grid"), arrival, QStringLiteral("BRANDT"));
+        const drive_answer row = desk1->row_showing(QStringLiteral("grid"), shown(0), QStringLiteral("BRANDT"));
         QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
-        DO(*desk1, send(QStringLiteral("rclickcell grid %1 %2").arg(row.text, arrival)));
+        DO(*desk1, send(QStringLiteral("rclickcell grid %1 %2").arg(row.text, shown(0))));
         DO(*desk1, choose(QStringLiteral("Extend the stay")));
-        SEES(*desk1, QStringLiteral("cell grid %1 01/08/2027").arg(row.text), "BRANDT");
+        SEES(*desk1, QStringLiteral("cell grid %1 %2").arg(row.text, shown(3)), "BRANDT");
         STORED(QStringLiteral("SELECT nights FROM s_reser WHERE %1").arg(where_booking()), "4");
         STORED(QStringLiteral("SELECT nights FROM s_reser_p WHERE %1").arg(where_booking()), "4");
         STORED(QStringLiteral("SELECT count(*) FROM s_reser_d WHERE %1").arg(where_booking()), "4");
@@ -507,11 +501,10 @@ private slots:
 
 bool test_desk_scenario::add_without_guest(driven_desk& d)
 {
-    if (!d.click(QStringLiteral("cmdAdd")) || !d.wait_for(QStringLiteral("text cmdAdd"), QStringLiteral("Save"), 5000))
+    // the guest question: for later
+    if (!d.click(QStringLiteral("cmdAdd")) || !d.wait_for(QStringLiteral("focus"), QStringLiteral("cmdguest1"), 5000) ||
+        !d.key(QStringLiteral("Escape")))
         return false;
-    // the guest question, where it is asked: for later
-    if (d.wait_for(QStringLiteral("focus"), QStringLiteral("cmdguest1"), 1000))
-        d.key(QStringLiteral("Escape"));
     return bool(d.wait_for(QStringLiteral("text cmdAdd"), QStringLiteral("Save"), 5000));
 }
 

@@ -3,6 +3,11 @@
 // room-type request grid, the guest with what it fills in, and the packages.
 #include <QtTest>
 
+#include <QPointer>
+#include <QPushButton>
+
+#include "framework/forms/form_object.h"
+#include "framework/forms/form_registry.h"
 #include "framework/forms/guest_drag.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvspinner.h"
@@ -455,6 +460,36 @@ private slots:
         QCOMPARE(d.f.path_number(QStringLiteral("rti2")), decimal(7));
     }
 
+    // Booked counts: a house that books beds counts the beds of the path's rooms of each type,
+    // as the rooms page shows them (2 beds of a 4-bed room, not half a room); one that books
+    // whole rooms counts rooms.
+    void rtype_booked_as_the_rooms_page_counts_data()
+    {
+        QTest::addColumn<QString>("housetype2");
+        QTest::addColumn<QString>("booked");
+        QTest::newRow("beds") << "" << "2";
+        QTest::newRow("whole rooms") << "   Z" << "0.5";
+    }
+    void rtype_booked_as_the_rooms_page_counts()
+    {
+        QFETCH(QString, housetype2);
+        QFETCH(QString, booked);
+        house h(housetype2);
+        h.code(QStringLiteral("rtype"), QStringLiteral("1"), QStringLiteral("          04"), QStringLiteral("Four-bed room"));
+        h.code(QStringLiteral("rtype"), QStringLiteral("2"), QStringLiteral("          02"), QStringLiteral("Twin"));
+        h.room(QStringLiteral("101"), 4, 1);
+        h.room(QStringLiteral("201"), 2, 2);
+        h.booking_r1(2, {{QStringLiteral("rtb1"), value(decimal::parse(QStringLiteral("0.5")).value())}});
+        h.booking(QStringLiteral("R1"), 1, QStringLiteral("101"), {{QStringLiteral("beds"), num(2)}});
+        desk d(h);
+        QVERIFY(d.f.stand_on(QStringLiteral("R1")));
+        db::cursor& w = d.f.session().at(QStringLiteral("w_rtyperes"));
+        QVERIFY(w.seek(QStringLiteral("1"), db::seek_mode::exact));
+        QCOMPARE(w.number(QStringLiteral("booked_r")), decimal::parse(booked).value());
+        QVERIFY(w.seek(QStringLiteral("2"), db::seek_mode::exact));
+        QVERIFY(w.number(QStringLiteral("booked_r")).is_zero());
+    }
+
     void rtype_requests_by_house_mode_data()
     {
         QTest::addColumn<QString>("housetype2");
@@ -812,6 +847,107 @@ private slots:
         QCOMPARE(d.f.control(QStringLiteral("d_name2")).value().text().trimmed(), QStringLiteral("Lind"));
         for (const char* b : {"f_button_g1", "f_button_c"})
             QVERIFY(!d.f.page().findChild<QWidget*>(QString::fromLatin1(b))->isEnabled());
+    }
+
+    // A guest number is typed as the clerk knows it (no leading blanks): the box keeps it
+    // right-aligned, as the guest file numbers its guests, and so finds the guest.
+    void typed_guest_number_found()
+    {
+        house h;
+        h.guest(house_fixture::guest_no(4), {}, {{QStringLiteral("name1"), QStringLiteral("Rossi")}});
+        h.booking_r1(2, {}, {{QStringLiteral("guest_r"), QString(10, u' ')}});
+        desk d(h);
+        QVERIFY(d.f.edit(QStringLiteral("R1")));
+        auto& box = d.f.control<nelvtextbox>(QStringLiteral("i_guest_r"));
+        QVERIFY(forms::enter(box));
+        QTest::keyClicks(&box, QStringLiteral("4"));  // into a box of no guest, as typed
+        QCOMPARE(box.text(), QStringLiteral("4"));
+        QVERIFY(forms::confirm(box));
+        QCOMPARE(d.f.head().text(QStringLiteral("guest_r")), house_fixture::guest_no(4));
+        QCOMPARE(d.f.control(QStringLiteral("d_name2")).value().text().trimmed(), QStringLiteral("Rossi"));
+    }
+
+    // A name typed in place of the number finds the one guest whose match code begins with
+    // it; a name of none or of several guests leaves the box empty and opens the guest form
+    // to choose in.
+    void typed_guest_name_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("guest");
+        QTest::addColumn<bool>("picker");
+        QTest::newRow("one guest") << "ros" << house_fixture::guest_no(4) << false;
+        QTest::newRow("several") << "LI" << QString(10, u' ') << true;
+        QTest::newRow("none") << "Zorn" << QString(10, u' ') << true;
+        QTest::newRow("a number") << "5" << house_fixture::guest_no(5) << false;
+    }
+    void typed_guest_name()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, guest);
+        QFETCH(bool, picker);
+        house h;
+        h.guest(house_fixture::guest_no(4), {}, {{QStringLiteral("name1"), QStringLiteral("Rossi")}, {QStringLiteral("match1"), QStringLiteral("ROSSI MARCO")}});
+        h.guest(house_fixture::guest_no(6), {}, {{QStringLiteral("match1"), QStringLiteral("LIND ANNA")}});
+        h.guest(house_fixture::guest_no(7), {}, {{QStringLiteral("match1"), QStringLiteral("LINDQVIST SARA")}});
+        h.booking_r1(2);
+        int opened = 0;
+        forms::form_registry::add_form(QStringLiteral("s_guest"), [&](std::span<const value>) -> nelvform* {
+            ++opened;
+            auto* f = new nelvform(QStringLiteral("s_guest"));
+            f->setAttribute(Qt::WA_DeleteOnClose);
+            f->start();
+            return f;
+        });
+        {
+            desk d(h);
+            QVERIFY(d.f.edit(QStringLiteral("R1")));
+            type_in(d.f.control(QStringLiteral("i_guest_r")), value(typed));
+            QCoreApplication::processEvents();
+            QCOMPARE(d.f.head().text(QStringLiteral("guest_r")), guest);
+            QCOMPARE(d.f.control(QStringLiteral("i_guest_r")).value().text(), guest.trimmed());
+            QCOMPARE(opened, picker ? 1 : 0);
+            if (auto* kept = d.f.page().findChild<QPushButton*>(QStringLiteral("f_button_g1"))->property("prop1").value<QObject*>())
+                delete kept;
+        }
+        forms::form_registry::remove(QStringLiteral("s_guest"));
+    }
+
+    // With the guest form registered the guest button opens it as the picker of i_guest_r on
+    // this form, in the house's guest file, and a second click brings the same window back.
+    void guest_button_opens_the_picker()
+    {
+        house h;
+        h.booking_r1(2);
+        std::vector<std::vector<value>> opened;
+        QPointer<nelvform> picker;
+        forms::form_registry::add_form(QStringLiteral("s_guest"), [&](std::span<const value> args) -> nelvform* {
+            opened.emplace_back(args.begin(), args.end());
+            picker = new nelvform(QStringLiteral("s_guest"));
+            picker->start();
+            return picker;
+        });
+        {
+            desk d(h);
+            QVERIFY(d.f.stand_on(QStringLiteral("R1")));
+            auto* button = d.f.page().findChild<QPushButton*>(QStringLiteral("f_button_g1"));
+            QVERIFY(button->isEnabled());
+            button->click();
+            QCOMPARE(opened.size(), size_t(1));
+            const std::vector<value>& a = opened[0];
+            QCOMPARE(a.size(), size_t(4));
+            QCOMPARE(a[0].text() + a[1].text(), d.f.corgc() + d.f.cfirmc());
+            QCOMPARE(a[2].text(), QStringLiteral("i_guest_r"));
+            QVERIFY(a[3].is_object());
+            const auto caller = std::dynamic_pointer_cast<const forms::form_object>(a[3].as_object());
+            QVERIFY(caller && caller->form() == &d.f);
+            button->click();
+            QCOMPARE(opened.size(), size_t(1));
+            delete picker.data();  // a picker closes itself after its take-over
+            button->click();
+            QCOMPARE(opened.size(), size_t(2));
+            delete picker.data();
+        }
+        forms::form_registry::remove(QStringLiteral("s_guest"));
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/user_steps.h"
 
 namespace {
 
@@ -91,7 +92,11 @@ bool bar_keys::eventFilter(QObject* watched, QEvent* e)
             if (e->type() == QEvent::KeyPress) {
                 // as a click would: the field being typed in is left first, so its value
                 // is taken (or refused) before the button acts
+                QWidget* left = QApplication::focusWidget();
                 b->setFocus(Qt::ShortcutFocusReason);
+                // a value the field refused keeps the user there: nothing is pressed
+                if (left && left != b && forms::user_steps::taking_focus_back() == left)
+                    return true;
                 static_cast<QPushButton*>(b)->click();
             }
             return true;

@@ -260,7 +260,9 @@ void nelvbtns::focus_first_input()
 {
     if (!form_.isVisible())
         return;
-    QWidget* focus = QApplication::focusWidget();
+    // the focus of the form's window, also while another window is still active (a question
+    // that has just closed): the input the bar's refresh gave it counts
+    QWidget* focus = form_.window()->focusWidget();
     QWidget* page = form_.pageframe() ? form_.pageframe()->currentWidget() : nullptr;
     QWidget* first = nullptr;
     bool on_input = false;

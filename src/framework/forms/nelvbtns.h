@@ -85,6 +85,7 @@ public:
         std::function<void()> navrefreshadd;                    // last step of navrefresh
         std::function<void()> checkall;                         // further checks of the save
         std::function<void()> filldefault;                      // further defaults of an add
+        std::function<void()> added;                            // add (not copy): in add mode
         std::function<bool()> userown;                          // further rule of an edit
         // Whether the signed-on user may act on the current record: "E" edit, "C" copy,
         // "D" delete; false refuses the action (the hook tells why).

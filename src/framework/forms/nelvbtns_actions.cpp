@@ -352,6 +352,8 @@ void nelvbtns::add_new(bool copy)
         return;
     }
     enter_edit_mode(true);
+    if (!copy && hooks.added)
+        hooks.added();
 }
 
 void nelvbtns::cmdedit_click(bool no_question)

@@ -602,9 +602,38 @@ void nelvform::show_form(QMdiArea* area)
         QMdiSubWindow* sub = area->addSubWindow(this);
         sub->installEventFilter(this);  // to tell the frame's close box from the form's own close
         sub->show();
-        return;
+    } else {
+        show();
     }
-    show();
+    fit_window();
+    if (QTabWidget* pages = pageframe(); pages && !pages->property("fits_window").toBool()) {
+        pages->setProperty("fits_window", true);
+        // a page made on first showing has its size only once laid out
+        connect(pages, &QTabWidget::currentChanged, this, [this] { QMetaObject::invokeMethod(this, [this] { fit_window(); }, Qt::QueuedConnection); });
+    }
+}
+
+void nelvform::fit_window()
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QWidget* w = sub ? static_cast<QWidget*>(sub) : this;
+    if (!w->isVisible() || w->isMaximized() || w->isMinimized() || (!sub && !w->isWindow()))
+        return;
+    QRect room;
+    if (sub && sub->mdiArea())
+        room = sub->mdiArea()->viewport()->rect();
+    else if (QScreen* screen = w->screen())
+        room = screen->availableGeometry();
+    if (room.isEmpty())
+        return;
+    const QSize size = w->size().expandedTo(w->sizeHint()).boundedTo(room.size());
+    if (size != w->size())
+        w->resize(size);
+    QRect frame = sub ? w->geometry() : w->frameGeometry();
+    const QPoint at(std::clamp(frame.x(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())),
+                    std::clamp(frame.y(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height())));
+    if (at != frame.topLeft())
+        w->move(w->pos() + (at - frame.topLeft()));
 }
 
 void nelvform::closeEvent(QCloseEvent* e)

@@ -1,6 +1,7 @@
 #include "framework/forms/nelvgrid.h"
 
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -13,6 +14,22 @@ nelvgrid::nelvgrid(const QString& name, const QString& record_source, QWidget* p
     : grid_view(name, record_source, parent)
 {
     setTabKeyNavigation(false);
+    // Only the header sorts: a click in a cell selects its row and leaves the order alone.
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) { header_clicked(column); });
+}
+
+void nelvgrid::header_clicked(int column)
+{
+    nelvingrid* c = cell(column);
+    if (!c || !c->lInGridActive)
+        return;
+    // the column becomes the one typed into, on the row that is current
+    const QModelIndex at = currentIndex();
+    if (at.isValid() && at.column() != column)
+        setCurrentIndex(model()->index(at.row(), column));
+    else
+        c->enter();
+    c->setorder();
 }
 
 nelvingrid& nelvgrid::add(const QString& name, const QString& control_source, int width)
@@ -65,7 +82,7 @@ void nelvgrid::focusInEvent(QFocusEvent* e)
 {
     grid_view::focusInEvent(e);
     if (nelvingrid* c = active_cell())
-        c->setorder();
+        c->enter();
 }
 
 void nelvgrid::focusOutEvent(QFocusEvent* e)
@@ -104,7 +121,7 @@ void nelvgrid::column_entered(int column, int previous)
     if (nelvingrid* p = cell(previous))
         p->leave();
     if (nelvingrid* c = cell(column))
-        c->setorder();
+        c->enter();
 }
 
 // The list's right click offers the record bar's buttons.

@@ -36,4 +36,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void row_changed() override;
     void column_entered(int column, int previous) override;
+    // A click on a column's header: a search column becomes the current one and the list
+    // takes its order (the only click that sorts the list).
+    virtual void header_clicked(int column);
 };

@@ -29,7 +29,7 @@ void nelvingrid::init_labels()
         grid().model_().set_header_colors(column(), QColor(0, 0, 192));
 }
 
-void nelvingrid::setorder()
+void nelvingrid::enter()
 {
     if (!lInGridActive)
         return;
@@ -40,6 +40,12 @@ void nelvingrid::setorder()
     }
     if (lSearchPreview)
         cHoldCaption = caption;
+}
+
+void nelvingrid::setorder()
+{
+    if (!lInGridActive)
+        return;
     db::cursor* c = grid().source();
     nelvform* f = grid().form();
     if (!c || !f || !cLocateExpression.isEmpty() || cOrderTag.trimmed().isEmpty() ||
@@ -64,6 +70,8 @@ bool nelvingrid::keypress(int key, const QString& text)
     db::cursor* c = grid().source();
     nHoldRecord = c && !c->eof() ? c->recno() : 0;
     if (printable) {
+        if (cSearchString.isEmpty())
+            setorder();
         cSearchString += upper ? QString(ch).toUpper() : QString(ch);
         keyseek();
         return true;

@@ -1,8 +1,10 @@
 // nelvingrid: the cell of a list-grid column. Read-only; it labels and sizes its column
 // from the text table, and in a searchable column (lInGridActive) it turns typing into a
-// type-ahead search: entering the column puts the list in the column's order (cOrderTag),
-// each typed character seeks the first record whose key begins with the house and the
-// typed text (or the next greater key), and the typed text shows in the header meanwhile.
+// type-ahead search: the first typed character puts the list in the column's order
+// (cOrderTag), as a click on the column's header does, each typed character seeks the first
+// record whose key begins with the house and the typed text (or the next greater key), and
+// the typed text shows in the header meanwhile. Entering the column (a click in a cell) only
+// marks it: the list keeps its order, so the row clicked stays where it was.
 #pragma once
 
 #include "framework/forms/grid_column.h"
@@ -31,7 +33,9 @@ public:
     bool lSeekMode = false;
 
     void init_labels() override;
-    // Entering the column (setorder), a key (true when the cell swallowed it), leaving.
+    // Entering the column (enter), its order applied (setorder: the header's click, the first
+    // typed character), a key (true when the cell swallowed it), leaving.
+    void enter();
     void setorder();
     bool keypress(int key, const QString& text);
     void leave();

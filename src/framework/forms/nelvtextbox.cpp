@@ -125,7 +125,10 @@ void nelvtextbox::set_value(const xbase::value& v)
         if (point != u'.')
             t.replace(u'.', point);
     } else if (v.is_text()) {
-        t = without_controls(alignright != 0 ? v.text() : xbase::rtrim(v.text()));
+        // A right-aligned code shows without its leading blanks (the box aligns it), so that a
+        // box holding a full-width blank number still takes what is typed; leaving it pads
+        // the code again.
+        t = without_controls(alignright != 0 ? xbase::alltrim(v.text()) : xbase::rtrim(v.text()));
     }
     if (v.is_date() || v.is_datetime()) {
         shown_value_ = v;
@@ -225,8 +228,10 @@ bool nelvtextbox::valid()
 {
     if (alignright != 0 && value_kind == xbase::kind::text) {
         alignr();
-        // The aligned text is what the field keeps.
-        return write_source();
+        // The aligned text is what the field keeps; the box shows it as a refresh does.
+        const bool ok = write_source();
+        setText(xbase::alltrim(text()));
+        return ok;
     }
     return true;
 }

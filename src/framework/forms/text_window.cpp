@@ -1,6 +1,8 @@
 #include "framework/forms/text_window.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -59,7 +61,22 @@ void text_window::bring_to_front()
     QWidget* w = outer(this);
     w->show();
     w->raise();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
     w->activateWindow();
+    // the keys reach the window, not the form whose input it lists (whose Esc would undo)
+    cmdclose->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void text_window::keyPressEvent(QKeyEvent* e)
+{
+    // Esc and Enter close it, as any message
+    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        release();
+        return;
+    }
+    nelvform::keyPressEvent(e);
 }
 
 void text_window::release()

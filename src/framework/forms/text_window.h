@@ -26,4 +26,7 @@ public:
     QPushButton* cmdclose = nullptr;
 
     void init() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 };

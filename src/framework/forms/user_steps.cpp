@@ -26,7 +26,16 @@ QWidget*& returning()
     return w;
 }
 
+// A refused control until it has the focus back.
+QPointer<QWidget>& refused()
+{
+    static QPointer<QWidget> w;
+    return w;
+}
+
 }  // namespace
+
+QWidget* user_steps::taking_focus_back() { return refused().data(); }
 
 bool user_steps::focus_in(form_control& c, QFocusEvent* e)
 {
@@ -66,7 +75,10 @@ bool user_steps::focus_out(form_control& c, QFocusEvent* e)
     confirming() = nullptr;
     if (!ok) {
         QPointer<QWidget> guard(w);
+        refused() = w;
         QTimer::singleShot(0, w, [guard] {
+            if (refused() == guard)
+                refused() = nullptr;
             if (!guard)
                 return;
             returning() = guard.data();

@@ -18,6 +18,10 @@ public:
     static bool focus_in(form_control& c, QFocusEvent* e);
     // From focusOutEvent: false when Valid refused and the focus returns.
     static bool focus_out(form_control& c, QFocusEvent* e);
+    // The control whose Valid has just refused its value and which takes the focus back as
+    // soon as the event loop turns (nullptr when none): a button pressed by key right after
+    // leaving it does not act, as a click on it would not.
+    static QWidget* taking_focus_back();
 };
 
 }  // namespace forms

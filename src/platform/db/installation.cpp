@@ -665,7 +665,7 @@ QString unescape(const QString& s)
     return out;
 }
 
-xbase::value seed_value(const field_def& f, const QString& text, const QString& where)
+xbase::value seed_value(const field_def& f, const QString& text, const QString& where, int shift_days)
 {
     auto bad = [&] {
         return error(errc::value, where, {}, QStringLiteral("field %1: \"%2\" is not a value of type %3")
@@ -698,7 +698,7 @@ xbase::value seed_value(const field_def& f, const QString& text, const QString& 
         xbase::date d = xbase::date::from_dtos(text.trimmed());
         if (d.empty())
             throw bad();
-        return xbase::value(d);
+        return xbase::value(d.add_days(shift_days));
     }
     case kind::datetime: {
         QString t = text.trimmed();
@@ -709,6 +709,7 @@ xbase::value seed_value(const field_def& f, const QString& text, const QString& 
         xbase::date d = xbase::date::from_dtos(m.hasMatch() ? m.captured(1) : t);
         if (d.empty())
             throw bad();
+        d = d.add_days(shift_days);
         if (!m.hasMatch())
             return xbase::value(xbase::datetime::from_parts(d));
         return xbase::value(xbase::datetime::from_parts(d, m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()));
@@ -720,7 +721,7 @@ xbase::value seed_value(const field_def& f, const QString& text, const QString& 
 }
 }  // namespace
 
-long long installation::seed(const QString& table, const QString& tsv_file, bool append)
+long long installation::seed(const QString& table, const QString& tsv_file, bool append, int shift_days)
 {
     const table_def& def = schema_->at(table);
     QFile file(tsv_file);
@@ -772,7 +773,7 @@ long long installation::seed(const QString& table, const QString& tsv_file, bool
                 for (const field_def& f : def.fields())
                     row.push_back(f.blank());
                 for (size_t i = 0; i < fields.size(); ++i)
-                    row[size_t(fields[i])] = seed_value(def.field(fields[i]), unescape(vals[int(i)]), where);
+                    row[size_t(fields[i])] = seed_value(def.field(fields[i]), unescape(vals[int(i)]), where, shift_days);
                 ++recno;
                 for (int i = 0; i < def.field_count(); ++i)
                     if (def.field(i).autoinc)

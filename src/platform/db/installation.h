@@ -75,9 +75,10 @@ public:
     // Fills a table with rows from a TAB-separated seed file (first line field names,
     // values as text: dates yyyymmdd, logicals T/F, numbers with a point; the escapes
     // backslash-t, -n and a doubled backslash), only when the table holds no row yet, or
-    // after the rows it holds when `append` is set. Returns the rows written. On the
-    // server when the installation keeps its data there.
-    long long seed(const QString& table, const QString& tsv_file, bool append = false);
+    // after the rows it holds when `append` is set, every date and date-time moved by
+    // `shift_days`. Returns the rows written. On the server when the installation keeps its
+    // data there.
+    long long seed(const QString& table, const QString& tsv_file, bool append = false, int shift_days = 0);
 
 private:
     void run_scripts(connection& c, const QString& database, update_report& report) const;

@@ -295,11 +295,10 @@ bool reser_save::children()
     return ok;
 }
 
-void reser_save::house_times()
+bool take_house_times(const db::cursor& house, db::cursor& path)
 {
-    db::cursor& house = ctx_.s_firm();
-    if (!on_row(house))
-        return;
+    if (!on_row(house) || !on_row(path))
+        return false;
     struct house_time {
         int hour = 0, minute = 0;
         bool set() const { return hour > 0 || minute > 0; }
@@ -309,22 +308,29 @@ void reser_save::house_times()
         return t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute <= 59 ? t : house_time{};
     };
     const house_time in = time_of("checkinh", "checkinm"), out = time_of("checkouth", "checkoutm");
-    if (!in.set() && !out.set())
+    bool changed = false;
+    for (const auto& [field, t] : {std::pair{"arrival", in}, std::pair{"departure", out}}) {
+        const QString name = QString::fromLatin1(field);
+        const xbase::datetime at = path.stamp(name);
+        if (t.set() && !at.empty() && at.seconds_of_day() == 0) {
+            row_fields::put(path, name, xbase::value(xbase::datetime::from_parts(at.to_date(), t.hour, t.minute)));
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void reser_save::house_times()
+{
+    db::cursor& house = ctx_.s_firm();
+    if (!on_row(house))
         return;
     db::cursor& p = tables_.paths();
     db::order_guard keep(p);
     p.set_order(QStringLiteral("lkey"));
-    for (long long r : rows_of(p, reser_key())) {
-        if (!p.go_record(r))
-            continue;
-        for (const auto& [field, t] : {std::pair{"arrival", in}, std::pair{"departure", out}}) {
-            const QString name = QString::fromLatin1(field);
-            const xbase::datetime at = p.stamp(name);
-            // Midnight is what a date box gives: the stay has no time of its own.
-            if (t.set() && !at.empty() && at.seconds_of_day() == 0)
-                row_fields::put(p, name, xbase::value(xbase::datetime::from_parts(at.to_date(), t.hour, t.minute)));
-        }
-    }
+    for (long long r : rows_of(p, reser_key()))
+        if (p.go_record(r))
+            take_house_times(house, p);
 }
 
 bool reser_save::derive()

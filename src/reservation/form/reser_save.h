@@ -49,6 +49,11 @@ namespace reservation {
 
 class reser_validation;
 
+// A stay of the path row `path` whose arrival or departure lies at midnight (what a date box
+// gives: no time of its own) takes the house's check-in or check-out time; false when nothing
+// changed.
+bool take_house_times(const db::cursor& house, db::cursor& path);
+
 class reser_save {
 public:
     // What the form gives the save beyond its tables. Every hook may stay empty: the step

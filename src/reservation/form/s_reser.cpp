@@ -268,6 +268,9 @@ void s_reser::open_tables()
         });
         open_table(QStringLiteral("s_guest"), QStringLiteral("s_guestl"), QStringLiteral("lkey"));
     }
+    // The list's beds and room types are those of each reservation's stored paths.
+    if (s.find(QStringLiteral("s_reser_p")))
+        open_table(QStringLiteral("s_reser_p"), QStringLiteral("s_reser_pl"), QStringLiteral("lkey"));
     // The house row's selection goes into the list by hand (apply_selection): a relation from
     // it would move the list whenever the house row is placed again.
 }

@@ -28,6 +28,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "reservation/form/guest_contacts.h"
+#include "reservation/form/guest_picker.h"
 #include "reservation/form/page_combo.h"
 #include "reservation/form/page_controls.h"
 #include "reservation/form/page_header.h"
@@ -394,10 +395,26 @@ void s_reser3::build()
     connect(c.i_button_f, &QPushButton::clicked, this, [this] { pick_colour(false); });
     children_->on_count = [this](int) { children_valid(); };
 
-    // The guest windows open as pickers of the guest form, whose road through the registry
-    // is still to come: until then the buttons stay disabled.
-    for (QPushButton* b : {c.f_button_g1, c.f_button_g2, c.f_button_c})
-        b->setEnabled(false);
+    // The guest windows: the guest form as the picker of the customer, the invoice recipient
+    // and the customer's contact (a right click starts a new guest, or a new contact of the
+    // customer, there).
+    for (auto [button, box] : {std::pair{c.f_button_g1, "i_guest_g"}, std::pair{c.f_button_g2, "i_guest_i"}}) {
+        const QString target = QString::fromLatin1(box);
+        guest_picker::wire(
+            *button, [this, button, target] { guest_picker::open(*button, form_, target); },
+            [this, button, target] { guest_picker::open_new(*button, form_, target); });
+    }
+    guest_picker::wire(*c.f_button_c, [this] { contact_button(false); }, [this] { contact_button(true); });
+}
+
+void s_reser3::contact_button(bool right_click)
+{
+    QPushButton& b = *c_->f_button_c;
+    const QString box = QStringLiteral("i_guest_gco");
+    if (guest_picker::kept(b) || (!right_click && !c_->i_guest_gco->value().text().trimmed().isEmpty()))
+        guest_picker::open(b, form_, box);
+    else
+        guest_picker::open_new_contact(b, form_, box, head().text(QStringLiteral("guest_g")));
 }
 
 // --- display ----------------------------------------------------------------------------------
@@ -526,6 +543,7 @@ void s_reser3::customer_valid()
 {
     controls& c = *c_;
     db::cursor& h = head();
+    by_name(QStringLiteral("guest_g"), *c.i_guest_g, *c.f_button_g1);
     const QString number = c.i_guest_g->value().text().trimmed();
     const bool changed = number != c.last_customer;
     if (changed) {
@@ -570,9 +588,21 @@ void s_reser3::customer_valid()
     show_header();
 }
 
+// A name typed in place of a guest number: the one guest it names, else the guest form to
+// choose in.
+void s_reser3::by_name(const QString& field, forms::form_control& box, QPushButton& button)
+{
+    db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
+    db::cursor* all = form_.session().find(QStringLiteral("s_guest1"));
+    if (firm && all && on_row(*firm))
+        guest_picker::take_by_name(*all, firm->text(QStringLiteral("orgc")) + firm->text(QStringLiteral("firmc")), head(), field, box,
+                                   button, form_);
+}
+
 void s_reser3::recipient_valid()
 {
     db::cursor& h = head();
+    by_name(QStringLiteral("guest_i"), *c_->i_guest_i, *c_->f_button_g2);
     show_recipient();
     const guest_data g = guest(h.text(QStringLiteral("guest_i")));
     if (!g.found)

@@ -16,7 +16,11 @@
 #include <QString>
 #include <QWidget>
 
+class QPushButton;
 class nelvform;
+namespace forms {
+class form_control;
+}
 
 namespace db {
 class cursor;
@@ -55,6 +59,8 @@ private:
     void show_recipient();
     void show_header();
     void fill_contacts();
+    void contact_button(bool right_click);
+    void by_name(const QString& field, forms::form_control& box, QPushButton& button);
     void customer_valid();
     void recipient_valid();
     void match1_valid();

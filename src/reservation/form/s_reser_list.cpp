@@ -1,5 +1,8 @@
 // The reservation form's list page (the list grid with its row colours and the selections of
 // the option group) and its search bar (order choice, search input, guest button).
+#include <algorithm>
+#include <array>
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
@@ -26,6 +29,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "reservation/form/guest_picker.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/form/s_reser_list.h"
 
@@ -77,6 +81,9 @@ constexpr list_column list_columns[] = {
 };
 constexpr int guest_columns_from = 13;  // 0-based: columns 14-17 show the reservation guest
 constexpr int jauto_column = 20;        // a column of no width carrying `jauto`
+constexpr int ident_column = 21;        // one carrying `ident`
+constexpr int beds_column = 10;         // the beds assigned, from the paths
+constexpr int types_column = 11;        // the room types booked, from the paths
 
 // The list grid: a search cell that takes the focus tells the search bar its code.
 class reser_grid : public nelvgrid {
@@ -101,6 +108,11 @@ public:
     bool stale = false;
 
 protected:
+    void header_clicked(int column) override
+    {
+        if (!std::exchange(moved, false))
+            form_.header_click(column);
+    }
     void column_entered(int column, int previous) override
     {
         nelvgrid::column_entered(column, previous);
@@ -133,6 +145,13 @@ protected:
         } else if (col == 1) {
             const QString jauto = model_.value_at(row, jauto_column).is_text() ? model_.value_at(row, jauto_column).text() : QString();
             o->text = reser_list::billed_text(o->text, jauto);
+        } else if (col == beds_column || col == types_column) {
+            const xbase::value ident = model_.value_at(row, ident_column);
+            const path_figures f = figures(ident.is_text() ? ident.text() : QString());
+            if (col == types_column)
+                o->text = f.types ? QString::number(f.types) : QString();
+            else
+                o->text = f.beds.is_zero() ? QString() : xbase::str(f.beds, 8, f.beds.round(0) == f.beds ? 0 : 1).trimmed();
         } else if (col >= guest_columns_from && col < guest_columns_from + 4) {
             const xbase::value g = model_.value_at(row, 6);
             o->text = guest_text(g.is_text() ? g.text() : QString(), col - guest_columns_from);
@@ -146,6 +165,31 @@ protected:
     }
 
 private:
+    struct path_figures {
+        xbase::decimal beds;  // assigned (bedsbooked)
+        int types = 0;        // room types with rooms booked (rtb + rtex)
+    };
+    // The figures of the reservation's stored paths.
+    path_figures figures(const QString& ident) const
+    {
+        path_figures f;
+        db::cursor* p = form_.session().find(QStringLiteral("s_reser_pl"));
+        if (!p || ident.trimmed().isEmpty())
+            return f;
+        const QString key = xbase::padr(form_.corg, 3) + xbase::padr(form_.cfirm, 3) + ident;
+        std::array<bool, 15> booked{};
+        for (p->seek(key); !p->eof() && p->text(QStringLiteral("ident")) == ident; p->skip()) {
+            f.beds += p->number(QStringLiteral("bedsbooked"));
+            for (int t = 1; t <= 15; ++t) {
+                const QString n = QString::number(t);
+                if ((p->number(QStringLiteral("rtb") + n) + p->number(QStringLiteral("rtex") + n)).sign() > 0)
+                    booked[size_t(t - 1)] = true;
+            }
+        }
+        f.types = int(std::count(booked.begin(), booked.end(), true));
+        return f;
+    }
+
     // name1 (else name2), name3, zip_city, guestcode of the reservation guest; empty when the
     // guest file has none.
     QString guest_text(const QString& guest, int which) const
@@ -364,6 +408,8 @@ void s_reser::build_list(QWidget* page)
     }
     nelvingrid& jauto = grid->add(QStringLiteral("Column%1").arg(++n), QStringLiteral("s_reser.jauto"), 0);
     jauto.header = QStringLiteral("*no");
+    nelvingrid& ident = grid->add(QStringLiteral("Column%1").arg(++n), QStringLiteral("s_reser.ident"), 0);
+    ident.header = QStringLiteral("*no");
     grid->setItemDelegate(new list_delegate(*this, grid->model_()));
     l->addWidget(grid, 1);
     options = new selection_group(*this, page);
@@ -375,11 +421,6 @@ void s_reser::build_list(QWidget* page)
     connect(h, &QHeaderView::sectionResized, this, [g] {
         if (QApplication::mouseButtons() != Qt::NoButton)
             g->moved = true;
-    });
-    connect(h, &QHeaderView::sectionClicked, this, [this, g](int section) {
-        if (std::exchange(g->moved, false))
-            return;
-        header_click(section);
     });
 }
 
@@ -401,6 +442,8 @@ void s_reser::header_click(int column)
         col.tag && r.order().compare(reser_list::order_for(QString::fromLatin1(col.tag), options_value() > 1), Qt::CaseInsensitive) != 0;
     grid->setFocus();
     grid->setCurrentIndex(grid->model_().index(std::max(0, grid->currentIndex().row()), column));
+    if (nelvingrid* cell = grid->cell(column))
+        cell->setorder();
     if (new_order && btns)
         btns->cmdtop_click();
 }
@@ -422,8 +465,7 @@ void s_reser::build_search_bar(QWidget* host)
     f_button_g->setObjectName(QStringLiteral("f_button_g"));
     f_button_g->setIcon(QIcon(QStringLiteral("iconsnew/family_1.bmp")));
     f_button_g->setText(QStringLiteral("..."));
-    f_button_g->setEnabled(forms::form_registry::has(QStringLiteral("s_guest")));
-    connect(f_button_g, &QPushButton::clicked, this, [this] { guest_button(); });
+    guest_picker::wire(*f_button_g, [this] { guest_button(); }, [this] { guest_button(); });
     l->addWidget(pos_sort);
     l->addWidget(f_pos_sort);
     l->addWidget(d_pos_sort, 1);
@@ -566,22 +608,8 @@ QString s_reser::guest_file_house() const { return cfirmc().isEmpty() && corgc()
 
 void s_reser::guest_button()
 {
-    if (guest_form) {
-        guest_form->show();
-        guest_form->showNormal();
-        guest_form->raise();
-        return;
-    }
     // The guest form of the house's guest file, picking into the search input.
-    const xbase::value args[] = {xbase::value(corgc()), xbase::value(cfirmc()), xbase::value(QStringLiteral("f_pos_input")),
-                                 xbase::value(form_name())};
-    nelvform* g = forms::form_registry::make(QStringLiteral("s_guest"), args);
-    if (!g)
-        return;
-    g->setProperty("target_form", QVariant::fromValue<QObject*>(this));
-    guest_form = g;
-    f_button_g->setProperty("prop1", QVariant::fromValue<QObject*>(g));
-    g->show_form();
+    guest_form = guest_picker::open(*f_button_g, *this, QStringLiteral("f_pos_input"));
 }
 
 // --- the selections of the list ---------------------------------------------------------------

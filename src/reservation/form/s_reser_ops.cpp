@@ -8,6 +8,7 @@
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
+#include "framework/forms/modal_run.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdfirm.h"
 #include "framework/forms/nelvgrid.h"
@@ -31,6 +32,7 @@
 #include "reservation/form/reser_save.h"
 #include "reservation/form/reser_validation.h"
 #include "reservation/form/s_reser_list.h"
+#include "reservation/form/s_reser_stay.h"
 #include "reservation/form/s_reser_text.h"
 
 namespace reservation {
@@ -68,6 +70,23 @@ void s_reser::install_hooks()
         if (corg == QLatin1String("OXB") && xbase::text_compare(user, QStringLiteral("CC")) >= 0 &&
             xbase::text_compare(user, QStringLiteral("CCzzzz")) <= 0)
             r.replace(QStringLiteral("ruser05"), user);
+    };
+    // A new reservation asks for its guest: found in the guest file, made new or left for
+    // later; an expert house or caller is not asked.
+    h.added = [this] {
+        db::cursor* house = session().find(QStringLiteral("s_firm"));
+        if (is_expert || !isVisible() || forms::messages::unattended() || (house && !house->eof() && !house->bof() && house->logical(QStringLiteral("st_expert"))))
+            return;
+        std::unique_ptr<nelvform> question(forms::form_registry::make(QStringLiteral("m_guest"), {}));
+        s_reser2* stay = stay_page(*this);
+        if (!question || !stay)
+            return;
+        forms::run_modal(*question);
+        const int answer = question->property("status").toInt();
+        if (answer == 1)
+            stay->guest_button_click();
+        else if (answer == 2)
+            stay->guest_button_right_click();
     };
     h.uniquekeybefore = [this] {
         db::cursor& r = c(QStringLiteral("s_reser"));

@@ -14,6 +14,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
 #include "reservation/form/s_reser_stay.h"
 
 using xbase::decimal;
@@ -221,6 +222,30 @@ void s_reser_rtype1::fillgrid()
         const size_t i = size_t(t - 1);
         return std::max(std::max(rtr[i] - rtex[i], decimal(0)), rtb[i]);
     };
+    // A house that books beds counts the booked beds, as the rooms page shows them: the beds
+    // of the path's room bookings in rooms of each type (a share of a room says nothing).
+    const bool in_beds = !page_.whole_rooms();
+    std::vector<decimal> booked_beds(count);
+    if (in_beds)
+        if (db::cursor *hq = s.find(QStringLiteral("s_reser_hq")), *rooms = s.find(QStringLiteral("s_room")); hq && rooms) {
+            db::order_guard keep_hq(hq), keep_rooms(rooms);
+            hq->set_order(QStringLiteral("lkey"));
+            rooms->set_order(QStringLiteral("lkey"));
+            const QString house = p->text(QStringLiteral("org")) + p->text(QStringLiteral("firm"));
+            const QString key = house + p->text(QStringLiteral("ident")) + xbase::str(p->number(QStringLiteral("position")), 3, 0);
+            const auto key_of = [&](const db::cursor& c) {
+                return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident")) +
+                       xbase::str(c.number(QStringLiteral("position")), 3, 0);
+            };
+            for (hq->seek(key); !hq->eof() && key_of(*hq) == key; hq->skip()) {
+                if (!rooms->seek(house + hq->text(QStringLiteral("room")), db::seek_mode::exact))
+                    continue;
+                bool ok = false;
+                const int t = rooms->text(QStringLiteral("rtype")).trimmed().toInt(&ok, 16);
+                if (ok && t >= 1 && t <= n)
+                    booked_beds[size_t(t - 1)] += hq->number(QStringLiteral("beds"));
+            }
+        }
     f_freebeds& fb = page_.freebeds();
     forms::form_control* nights = forms::find_control(&page_, QStringLiteral("i_nights"));
     page_.stay_request(fb, nights ? int(nights->value().number().to_int()) : int(p->number(QStringLiteral("nights")).to_int()));
@@ -254,7 +279,7 @@ void s_reser_rtype1::fillgrid()
             }
             const size_t i = size_t(t - 1);
             put(w, QStringLiteral("number_r"), xbase::value(rtr[i]));
-            put(w, QStringLiteral("booked_r"), xbase::value(rtb[i] + rtex[i]));
+            put(w, QStringLiteral("booked_r"), xbase::value(in_beds ? booked_beds[i] : rtb[i] + rtex[i]));
             put(w, QStringLiteral("info"), xbase::value(rti[i]));
             put(w, QStringLiteral("nbrt"), xbase::value(nbrt[i]));
             // One lookup of the code gives its beds per room and its description.

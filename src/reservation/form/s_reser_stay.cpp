@@ -41,7 +41,9 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "reservation/form/guest_contacts.h"
+#include "reservation/form/guest_picker.h"
 #include "reservation/form/page_controls.h"
+#include "reservation/form/reser_save.h"
 #include "reservation/form/s_reser_rtype1.h"
 
 using xbase::decimal;
@@ -794,11 +796,8 @@ void s_reser2::build()
         c_->d_incl->set_value(xbase::value(text));
     };
 
-    // The guest windows open the guest form as a picker for this page, which no form library
-    // offers through the registry yet: until it does, the buttons stay off rather than do
-    // nothing when pressed.
-    c.f_button_g1->setEnabled(false);
-    c.f_button_c->setEnabled(false);
+    guest_picker::wire(*c.f_button_g1, [this] { guest_button_click(); }, [this] { guest_button_right_click(); });
+    guest_picker::wire(*c.f_button_c, [this] { contact_button_click(); }, [this] { contact_button_right_click(); });
 
     fill_packages();
     apply_house_mode();
@@ -985,9 +984,19 @@ void s_reser2::split_changed()
 
 // --- dates ----------------------------------------------------------------------------------
 
+// A stay typed as dates begins and ends at the house's times, shown as soon as typed.
+void s_reser2::stay_times()
+{
+    if (!editmode() || !take_house_times(house(), paths()))
+        return;
+    c_->i_arrival->refresh();
+    c_->i_departure->refresh();
+}
+
 void s_reser2::dates_changed()
 {
     controls& c = *c_;
+    stay_times();
     if (i_nights::date_of(c.i_arrival->value()).empty()) {
         // No arrival: no departure and no nights.
         c.i_departure->set_value(xbase::value(xbase::datetime()));
@@ -1289,11 +1298,40 @@ void s_reser2::fill_contacts()
     c.i_guest_rco->set_value(xbase::value(stored));
 }
 
+void s_reser2::guest_button_click() { guest_picker::open(*c_->f_button_g1, form_, QStringLiteral("i_guest_r")); }
+
+void s_reser2::guest_button_right_click() { guest_picker::open_new(*c_->f_button_g1, form_, QStringLiteral("i_guest_r")); }
+
+void s_reser2::contact_button_click()
+{
+    if (c_->i_guest_rco->value().text().trimmed().isEmpty())
+        contact_button_right_click();
+    else
+        guest_picker::open(*c_->f_button_c, form_, QStringLiteral("i_guest_rco"));
+}
+
+// A new contact of the reservation guest: made from the guest in the guest form, handed back
+// by its take-over, which takes only a guest whose master is the reservation guest.
+void s_reser2::contact_button_right_click()
+{
+    if (guest_picker::kept(*c_->f_button_c)) {
+        guest_picker::open(*c_->f_button_c, form_, QStringLiteral("i_guest_rco"));
+        return;
+    }
+    const QString guest = head().text(QStringLiteral("guest_r"));
+    guest_picker::open_new_contact(*c_->f_button_c, form_, QStringLiteral("i_guest_rco"), guest);
+}
+
 void s_reser2::guest_valid()
 {
     controls& c = *c_;
     db::cursor& h = head();
     db::cursor& p = paths();
+    // A name typed in place of the number: the one guest it names, else the guest form to
+    // choose in.
+    if (db::cursor* firm = form_.session().find(QStringLiteral("s_firm")); firm && on_row(*firm))
+        if (db::cursor* all = form_.session().find(QStringLiteral("s_guest1")))
+            guest_picker::take_by_name(*all, guest_house(*firm), h, QStringLiteral("guest_r"), *c.i_guest_r, *c.f_button_g1, form_);
     const QString number = c.i_guest_r->value().text().trimmed();
     const QString before = c.guest_comment;
     const bool changed = number != before;

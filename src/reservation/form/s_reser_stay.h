@@ -84,6 +84,11 @@ public:
     // false when the package has no price row then.
     bool inclusive_user(xbase::decimal* price = nullptr, QString* currency = nullptr);
     bool incl_user(xbase::decimal* price = nullptr, QString* currency = nullptr);
+    // The guest button f_button_g1: the guest form as the picker of i_guest_r; its right
+    // click also starts a new guest there. The form's add runs one of them by the answer to
+    // its guest question.
+    void guest_button_click();
+    void guest_button_right_click();
 
     // --- refreshes -------------------------------------------------------------------
     void refresh_page();                // every control again, the free count, the grid
@@ -124,6 +129,7 @@ private:
     void group_valid(int group);
     void split_changed();
     void dates_changed();
+    void stay_times();
     void regcode_valid();
     void reduce_q_valid();
     void dowlock_changed(int bit, bool on);
@@ -131,6 +137,8 @@ private:
     void alt_take_back();
     void guest_valid();
     void guest_rco_valid();
+    void contact_button_click();
+    void contact_button_right_click();
     void inclusive_valid();
     void incl_valid();
     void fill_packages();

@@ -26,6 +26,7 @@
 #include "framework/forms/m_warning.h"
 #include "framework/forms/nelv_set_defaults.h"
 #include "framework/forms/nelvcheckbox.h"
+#include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvdescript.h"
@@ -42,6 +43,7 @@
 #include "platform/db/table_def.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "reservation/form/guest_picker.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/form/page_controls.h"
 #include "reservation/form/s_reser_children.h"
@@ -353,7 +355,7 @@ void m_quickres::build()
         guest->on_valid = [this] { guest_confirmed(true); };
         i_guest = guest;
         i_button_g2 = new nelvcmdbutton(QStringLiteral("i_button_g2"), this);
-        connect(i_button_g2, &QPushButton::clicked, this, [this] { guest_button(); });
+        guest_picker::wire(*i_button_g2, [this] { guest_button(false); }, [this] { guest_button(true); });
         d_name2 = new nelvdescript(QStringLiteral("d_name2"), this);
         i_guest->setMaximumWidth(100);
         i_button_g2->setMaximumWidth(32);
@@ -612,10 +614,8 @@ void m_quickres::apply_visibility()
             p->hide();
     }
     d_name3->setVisible(i_match2->isHidden());
-    // The guest form as a picker for this dialog and the text library are not offered
-    // through the registry yet: until they are, their buttons stay off rather than do
-    // nothing when pressed.
-    i_button_g2->setEnabled(false);
+    // The text library is not offered through the registry yet: until it is, its button stays
+    // off rather than do nothing when pressed.
     i_button_m->setEnabled(false);
     setdefault->setVisible(framework::g().user.g_seclevel.trimmed().toInt() >= 20);
     // The check-in time is typed only where the house switches it on.
@@ -755,6 +755,9 @@ void m_quickres::guest_confirmed(bool derive)
 {
     db::cursor& w = row();
     db::cursor& g = session().at(QStringLiteral("s_guest"));
+    // a name typed in place of the number: the one guest it names, else the guest form
+    if (derive)
+        guest_picker::take_by_name(g, guest_house(), w, QStringLiteral("guest"), *i_guest, *i_button_g2, *this);
     const QString number = w.text(QStringLiteral("guest")).trimmed();
     const bool found = !number.isEmpty() && g.seek(guest_house() + number.rightJustified(10, u' '), db::seek_mode::exact);
     const auto t = [&](const char* f) { return found ? g.text(QString::fromLatin1(f)) : QString(); };
@@ -946,9 +949,29 @@ bool m_quickres::check_all()
 
 // --- linked forms, keys, closing ------------------------------------------------------------
 
-// Both buttons are off until the guest picker and the text library can be reached
-// (apply_visibility); then they open them for i_guest and i_memo.
-void m_quickres::guest_button() {}
+// The guest form as the picker of i_guest; a new guest is started there while no guest is
+// chosen or the chosen one is locked against edits. The right click shows the guest list.
+void m_quickres::guest_button(bool right_click)
+{
+    nelvform* f = guest_picker::open(*i_button_g2, *this, QStringLiteral("i_guest"));
+    guest_form_ = f;
+    if (!f || guest_picker::editing(*f))
+        return;
+    if (right_click) {
+        f->set_active_page(1);
+        f->refresh_form();
+        return;
+    }
+    const QString number = row().text(QStringLiteral("guest")).trimmed();
+    db::cursor& g = session().at(QStringLiteral("s_guest"));
+    const bool locked = !number.isEmpty() && g.seek(guest_house() + number.rightJustified(10, u' '), db::seek_mode::exact) &&
+                        g.logical(QStringLiteral("editlock"));
+    if (number.isEmpty() || locked)
+        if (auto* bar = qobject_cast<nelvbtns*>(f->bar_widget())) {
+            f->set_active_page(2);
+            bar->cmdadd_click();
+        }
+}
 
 void m_quickres::memo_button() {}
 
@@ -957,7 +980,7 @@ void m_quickres::releaseforms()
     for (QPointer<nelvform>* f : {&guest_form_, &text_form_}) {
         if (!*f)
             continue;
-        if (!(*f)->property("editmode").toBool())
+        if (!guest_picker::editing(**f))
             (*f)->deleteLater();
         else
             (*f)->pastemode = false;

@@ -175,7 +175,7 @@ private:
     void fill_packages();
     void blacklist(const QString& key);
     void paint_departure(const QColor& c);
-    void guest_button();
+    void guest_button(bool right_click);
     void memo_button();
     QString house_text(const QString& field) const;
     forms::form_control* package() const;

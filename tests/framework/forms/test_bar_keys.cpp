@@ -9,6 +9,7 @@
 
 #include "framework/forms/bar_keys.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvtextbox.h"
 #include "platform/db/cursor.h"
 #include "sample_form.h"
 
@@ -32,6 +33,13 @@ QKeySequence key_of(const QString& name)
         return QKeySequence(QKeySequence::Close);
     return QKeySequence(name);
 }
+
+// A box whose Valid refuses a text holding "?".
+class refusing_box : public nelvtextbox {
+public:
+    using nelvtextbox::nelvtextbox;
+    bool valid() override { return !text().contains(u'?'); }
+};
 
 }  // namespace
 
@@ -114,6 +122,35 @@ private slots:
             QVERIFY(!f->bar->addmode());
         }
         delete alive.data();
+    }
+
+    // A value its box refuses keeps the user there: Save by key presses nothing then, as a
+    // click would not; once the value is mended the key saves.
+    void refused_value_not_saved_by_key()
+    {
+        rooms r;
+        fixture::sample_form f;
+        auto* note = new refusing_box(QStringLiteral("i_note"), f.record, QStringLiteral("t_room.descript"));
+        f.start();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.bar->cmdedit_click();
+        QVERIFY(f.bar->editmode());
+        note->setFocus();
+        QTRY_VERIFY(note->hasFocus());
+        note->clear();
+        QTest::keyClicks(note, QStringLiteral("Room?"));
+        QTest::keySequence(note, QKeySequence(QKeySequence::Save));
+        QApplication::processEvents();
+        QVERIFY(f.bar->editmode());
+        QTRY_VERIFY(note->hasFocus());
+        QCOMPARE(f.cursor(QStringLiteral("t_room"))->has_pending(), true);
+        note->clear();
+        QTest::keyClicks(note, QStringLiteral("Room 101 at the back"));
+        QTest::keySequence(note, QKeySequence(QKeySequence::Save));
+        QApplication::processEvents();
+        QVERIFY(!f.bar->editmode());
+        QCOMPARE(f.cursor(QStringLiteral("t_room"))->text("descript").trimmed(), QStringLiteral("Room 101 at the back"));
     }
 
     void tooltips_name_the_keys()

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <random>
 
+#include <QHeaderView>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -260,9 +261,10 @@ private slots:
         f.start();
         nelvgrid& g = *f.grid;
         nelvingrid& d = *g.cell(1);
-        g.setCurrentIndex(g.model_().index(0, 1));  // entering the column puts the list in its order
+        g.setCurrentIndex(g.model_().index(0, 1));  // entering the column keeps the list's order
+        QCOMPARE(f.bar->nworkarea()->order(), QStringLiteral("lkey"));
+        QVERIFY(g.type_key(Qt::Key_A, "a"));  // the first key puts it in the column's order
         QCOMPARE(f.bar->nworkarea()->order(), QStringLiteral("descript"));
-        QVERIFY(g.type_key(Qt::Key_A, "a"));
         QVERIFY(g.type_key(Qt::Key_B, "b"));
         QCOMPARE(d.cSearchString, QStringLiteral("AB"));
         QCOMPARE(d.caption, QStringLiteral("AB"));
@@ -377,6 +379,33 @@ private slots:
         QCOMPARE(form.windowTitle(), QStringLiteral("Export 7 (Report # 1/3)"));
         p.updateprogress(2, 1, 45);
         QCOMPARE(form.windowTitle(), QStringLiteral("Export 45% (Report # 2/3)"));
+    }
+
+    // A click in a cell selects its row, whatever the column; a click on a header sorts by
+    // that column and keeps the record current, so the bar's Edit takes the row shown.
+    void cell_click_selects_header_click_sorts()
+    {
+        rooms h(3);
+        h.row("t_room", {{"org", "001"}, {"firm", "001"}, {"room", "200"}, {"descript", "ABBEY SUITE"}});
+        h.row("t_room", {{"org", "001"}, {"firm", "001"}, {"room", "201"}, {"descript", "ACORN"}});
+        fixture::sample_form f;
+        f.start();
+        nelvgrid& g = *f.grid;
+        db::cursor& c = *f.bar->nworkarea();
+        g.setCurrentIndex(g.model_().index(1, 1));
+        QCOMPARE(c.order(), QStringLiteral("lkey"));
+        QCOMPARE(c.text("room").trimmed(), QStringLiteral("102"));
+        emit g.horizontalHeader()->sectionClicked(1);
+        QCOMPARE(c.order(), QStringLiteral("descript"));
+        QCOMPARE(c.text("room").trimmed(), QStringLiteral("102"));
+        QCOMPARE(g.currentIndex().row(), 3);  // after ABBEY SUITE, ACORN and Room 101
+        QCOMPARE(g.record(), c.recno());
+        g.setCurrentIndex(g.model_().index(0, 0));
+        QCOMPARE(c.order(), QStringLiteral("descript"));
+        QCOMPARE(c.text("room").trimmed(), QStringLiteral("200"));
+        emit g.horizontalHeader()->sectionClicked(0);
+        QCOMPARE(c.order(), QStringLiteral("lkey"));
+        QCOMPARE(c.text("room").trimmed(), QStringLiteral("200"));
     }
 
     void row_change_moves_the_bar()

@@ -249,6 +249,26 @@ private slots:
         QVERIFY(!m_errormsg::find());
     }
 
+    // The list takes the keys while it is in front: Esc and Enter close it, as any message,
+    // and never reach the form behind it (whose Esc would undo its edits).
+    void error_list_closes_by_key_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Esc") << int(Qt::Key_Escape);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+    }
+    void error_list_closes_by_key()
+    {
+        QFETCH(int, key);
+        fixture::forms_installation fx;
+        m_errormsg* w = m_errormsg::show_messages(QStringLiteral("Room missing\r\n"));
+        QVERIFY(w);
+        QCOMPARE(w->focusWidget(), w->cmdclose);
+        QTest::keyClick(w->cmdclose, Qt::Key(key));
+        QVERIFY(!m_errormsg::find());
+    }
+
     // No delay, no warning; a warning counts down the delay unless the user clicks it.
     void self_closing_warning()
     {

@@ -137,8 +137,11 @@ private slots:
         room_form r;
         r.room->alignright = width;
         QVERIFY(forms::input(*r.room, xbase::value(typed)));
-        QCOMPARE(r.room->text(), stored);
         QCOMPARE(r.rooms().text("room"), stored.leftJustified(9));
+        // shown without the blanks, so that the box takes a new number typed over it
+        QCOMPARE(r.room->text(), stored.trimmed());
+        r.f.refresh_form();
+        QCOMPARE(r.room->text(), stored.trimmed());
     }
 
     // The error colour follows nelv1.errorf, by substring as the rules write it.
