@@ -401,8 +401,8 @@ void s_reser3::build()
     for (auto [button, box] : {std::pair{c.f_button_g1, "i_guest_g"}, std::pair{c.f_button_g2, "i_guest_i"}}) {
         const QString target = QString::fromLatin1(box);
         guest_picker::wire(
-            *button, [this, button, target] { guest_picker::open(*button, form_, target); },
-            [this, button, target] { guest_picker::open_new(*button, form_, target); });
+            *button, [this, button = button, target] { guest_picker::open(*button, form_, target); },
+            [this, button = button, target] { guest_picker::open_new(*button, form_, target); });
     }
     guest_picker::wire(*c.f_button_c, [this] { contact_button(false); }, [this] { contact_button(true); });
 }
