@@ -296,10 +296,23 @@ bool step(impl& d, bool backward)
     }
     const long long here = d.where == impl::at::db ? db_recno(d, d.w) : 0;
     int r;
-    if (d.where == impl::at::db)
+    impl::stored_end& end = d.none_after;
+    if (d.where == impl::at::db) {
         r = backward ? db_backward_from(d, d.w - 1) : db_forward_from(d, d.w + 1);
-    else
+    } else if (!backward && end.ok && end.plan == d.plan && end.gen == d.gen && end.show_deleted == d.show_deleted
+               && cmp_keys(end.key, end.ordinal, key, ord) <= 0) {
+        r = -1;  // no stored row after an earlier key: none after this one
+    } else {
         r = db_after(d, key, ord, backward);
+        if (!backward && r < 0) {
+            end.ok = true;
+            end.plan = d.plan;
+            end.gen = d.gen;
+            end.show_deleted = d.show_deleted;
+            end.key = key;
+            end.ordinal = ord;
+        }
+    }
     if (backward && r < 0 && !p) {
         // Stays on the first row (bof); the window may have been read anew.
         if (here && fetch_recno(d, here))

@@ -47,6 +47,7 @@ private slots:
     void deleted_records_hidden();
     void own_changes_seen_in_every_order();
     void navigation_over_many_rows();
+    void walk_over_changed_rows();
     void runs_of_equal_keys();
     void texts_of_a_walk_kept();
     void texts_compared_in_place();
@@ -480,6 +481,61 @@ void test_db::navigation_over_many_rows()
     QCOMPARE(int(c.pending_rows().size()), n);
     c.save();
     QCOMPARE(c.count(), (long long)n);
+}
+
+// Once every row of a range is changed, a walk goes from changed row to changed row and the
+// stored rows run out behind the first of them; a row saved meanwhile by another cursor, or
+// a change taken back, is still met where it belongs.
+void test_db::walk_over_changed_rows()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    for (int i = 0; i < 60; ++i)
+        add_day(c, "001", "001", ymd(2024, 1, 1).add_days(i), "G", "1", QStringLiteral("R%1").arg(i, 3, 10, QChar(u'0')), 1);
+    c.save();
+    c.set_order("regdate");
+    for (c.go_top(); !c.eof(); c.skip())
+        c.replace("beds", value(decimal(2)));
+    auto ident = [&] { return c.get("ident").text().trimmed(); };
+    auto walk = [&] {
+        QStringList ids;
+        for (c.go_top(); !c.eof(); c.skip())
+            ids << ident();
+        return ids;
+    };
+    QStringList all = walk();
+    QCOMPARE(all.size(), 60);
+    QCOMPARE(all.first(), QStringLiteral("R000"));
+    QCOMPARE(all.last(), QStringLiteral("R059"));
+    // Half-way, on a changed row, another cursor saves a row that sorts last.
+    cursor& other = s->open("t_day", "other");
+    c.go_top();
+    c.skip(30);
+    QCOMPARE(c.state(), row_state::changed);
+    add_day(other, "001", "001", ymd(2024, 12, 31), "G", "1", "LAST", 1);
+    other.save();
+    QStringList rest;
+    for (; !c.eof(); c.skip())
+        rest << ident();
+    QCOMPARE(rest.size(), 31);
+    QCOMPARE(rest.first(), QStringLiteral("R030"));
+    QCOMPARE(rest.last(), QStringLiteral("LAST"));
+    // A change taken back: its row is a stored one between changed ones again.
+    QVERIFY(c.seek(QStringLiteral("00100120240111")));
+    QCOMPARE(ident(), QStringLiteral("R010"));
+    c.revert_row();
+    QCOMPARE(c.state(), row_state::stored);
+    all = walk();
+    QCOMPARE(all.size(), 61);
+    QCOMPARE(all.at(10), QStringLiteral("R010"));
+    QCOMPARE(all.at(11), QStringLiteral("R011"));
+    QCOMPARE(int(c.pending_rows().size()), 59);
+    // Backwards the same rows.
+    int back = 0;
+    for (c.go_bottom(); !c.bof(); c.skip(-1))
+        ++back;
+    QCOMPARE(back, 61);
 }
 
 void test_db::projection_follows_reads()

@@ -133,6 +133,18 @@ struct cursor::impl {
     // While walking forward over stored rows: the index in `sorted` of the next pending row.
     int hint = 0;
     bool hint_ok = false;
+    // A forward step from a pending row found no stored row after this key: a walk over
+    // rows that are all pending (a loop that changed every row of a range) reads the store
+    // once, not at every step. Kept for the order, the pending rows' generation and the
+    // deleted rows' visibility it was found under; dropped when the rows are read anew.
+    struct stored_end {
+        bool ok = false;
+        int plan = -2;
+        unsigned gen = 0;
+        bool show_deleted = false;
+        std::vector<sql_value> key;
+        long long ordinal = 0;
+    } none_after;
 
     // Memos of the current stored row, read on demand.
     long long memo_recno = 0;
