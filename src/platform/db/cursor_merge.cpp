@@ -296,21 +296,32 @@ bool step(impl& d, bool backward)
     }
     const long long here = d.where == impl::at::db ? db_recno(d, d.w) : 0;
     int r;
-    impl::stored_end& end = d.none_after;
+    impl::step_memo& memo = d.after_pending;
     if (d.where == impl::at::db) {
         r = backward ? db_backward_from(d, d.w - 1) : db_forward_from(d, d.w + 1);
-    } else if (!backward && end.ok && end.plan == d.plan && end.gen == d.gen && end.show_deleted == d.show_deleted
-               && cmp_keys(end.key, end.ordinal, key, ord) <= 0) {
-        r = -1;  // no stored row after an earlier key: none after this one
+    } else if (backward) {
+        r = db_after(d, key, ord, true);
     } else {
-        r = db_after(d, key, ord, backward);
-        if (!backward && r < 0) {
-            end.ok = true;
-            end.plan = d.plan;
-            end.gen = d.gen;
-            end.show_deleted = d.show_deleted;
-            end.key = key;
-            end.ordinal = ord;
+        const bool known = memo.ok && memo.plan == d.plan && memo.gen == d.gen && memo.show_deleted == d.show_deleted
+                           && cmp_keys(memo.key, memo.ordinal, key, ord) <= 0
+                           && (memo.next_recno == 0 || cmp_keys(key, ord, memo.next_key, memo.next_ordinal) < 0);
+        if (known && memo.next_recno == 0)
+            r = -1;  // no stored row after an earlier key: none after this one
+        else if (known && memo.next_row >= 0 && memo.next_row < d.win.rows && db_recno(d, memo.next_row) == memo.next_recno)
+            r = db_forward_from(d, memo.next_row);  // the rows before it are stood in for
+        else
+            r = db_after(d, key, ord, false);
+        memo.ok = true;
+        memo.plan = d.plan;
+        memo.gen = d.gen;
+        memo.show_deleted = d.show_deleted;
+        memo.key = key;
+        memo.ordinal = ord;
+        memo.next_recno = r < 0 ? 0 : db_recno(d, r);
+        memo.next_row = r;
+        if (r >= 0) {
+            db_key(d, r, memo.next_key);
+            memo.next_ordinal = memo.next_recno;
         }
     }
     if (backward && r < 0 && !p) {
