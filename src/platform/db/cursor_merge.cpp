@@ -80,7 +80,26 @@ void place_pending(impl& d, pending_row* p)
     }
     auto& v = d.sorted;
     auto before = [](const pending_row* a, const pending_row* b) { return cmp_keys(a->key, a->ordinal, b->key, b->ordinal) < 0; };
-    if (p->visible && p->key_gen == d.gen && p->key_order == d.plan) {
+    const bool listed = p->visible && p->key_gen == d.gen && p->key_order == d.plan;
+    if (listed && (!p->deleted || d.show_deleted)) {
+        // A change outside the key (most of them: a new row's fields one after the other)
+        // leaves the row where it is listed.
+        bool same = true;
+        if (d.plan >= 0) {
+            static thread_local std::vector<sql_value> key;
+            d.layout->key_values(d.plan, p->cur, key);
+            same = key.size() == p->key.size()
+                   && std::equal(key.begin(), key.end(), p->key.begin(), [](const sql_value& a, const sql_value& b) {
+                          return a.is_text == b.is_text && a.is_null == b.is_null && a.i == b.i && a.t == b.t;
+                      })
+                   && d.layout->passes(d.plan, p->cur);
+        }
+        if (same) {
+            d.hint_ok = false;
+            return;
+        }
+    }
+    if (listed) {
         auto it = std::lower_bound(v.begin(), v.end(), p, before);  // by its key as listed
         while (it != v.end() && *it != p)
             ++it;
