@@ -21,8 +21,6 @@
 // Output, one line per case:  <case>: engine <ms> ms, floor <ms> ms, ratio <r>, rows written <n>
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -40,6 +38,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "bench_timing.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;
@@ -52,18 +51,8 @@ namespace {
 const date arrival = ymd(2030, 6, 10);
 const int rounds = 15;
 
-double ms(const std::function<void()>& f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
+using bench::ms;
 
 void compare(const char* name, const std::function<long long()>& engine, const std::function<void()>& between,
              const std::function<void()>& floor)

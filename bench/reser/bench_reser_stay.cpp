@@ -7,8 +7,11 @@
 // f_freebeds::calculate alone with the same request on the same session. Interleaved,
 // round by round; the figures are medians, the ratio the median of the rounds' ratios.
 //
-// Output:  stay page free count 14 nights: page <ms> ms, calculate <ms> ms, ratio <r>
-//          stay page refresh 14 nights: page <ms> ms, calculate <ms> ms, ratio <r>
+// Output:  stay page free count 14 nights: page <ms> ms, floor <ms> ms, ratio <r>
+//          stay page refresh 14 nights: page <ms> ms, floor <ms> ms, ratio <r>
+//          stay page refresh 14 nights against both counts: page <ms> ms, floor <ms> ms, ratio <r>
+// (the last against the free count and the room-type grid's per-type count, both of which
+// the page shows)
 // HQ_BENCH_PARTS=1 also prints the parts of a refresh, HQ_BENCH_LOOPS=n only refreshes n
 // times (for a profiler).
 #include <chrono>
@@ -18,7 +21,7 @@
 
 #include <QApplication>
 
-#include "../db/bench_compare.h"
+#include "bench_timing.h"
 #include "engines/f_freebeds.h"
 #include "reservation/stay_host.h"
 
@@ -164,6 +167,14 @@ int main(int argc, char** argv)
         alone.i_guest_r = head.text(QStringLiteral("guest_r"));
         alone.calculate();
     };
+    // Both counts the page shows: the free count and the per-type count of the room-type
+    // grid (a second walk of the stay), with the grid's request.
+    auto counts = [&] {
+        floor();
+        alone.i_rt.assign(8, decimal(0));
+        alone.i_showf_rt = 60;
+        alone.calcrtype();
+    };
     floor();
     page.refresh_page();
     if (const int loops = qEnvironmentVariableIntValue("HQ_BENCH_LOOPS")) {
@@ -175,18 +186,13 @@ int main(int argc, char** argv)
         auto part = [&](const char* name, const std::function<void()>& f) {
             std::vector<double> v;
             for (int i = 0; i < 9; ++i)
-                v.push_back(bench_db::ms_of(f));
-            std::printf("  %s %.2f ms\n", name, bench_db::median(v));
+                v.push_back(bench::ms(f));
+            std::printf("  %s %.2f ms\n", name, bench::median(v));
         };
         part("free", [&] { page.refresh_free(); });
         part("grid", [&] { page.refresh_rtypegrid(); });
         part("guest", [&] { page.refresh_guest(); });
-        part("calcrtype", [&] {
-            floor();
-            alone.i_rt.assign(8, decimal(0));
-            alone.i_showf_rt = 60;
-            alone.calcrtype();
-        });
+        part("calcrtype", counts);
         part("controls", [&] {
             forms::walk_controls(&page, [](forms::form_control& c) {
                 c.refresh();
@@ -196,34 +202,34 @@ int main(int argc, char** argv)
         forms::walk_controls(&page, [&](forms::form_control& c) {
             std::vector<double> v;
             for (int i = 0; i < 5; ++i)
-                v.push_back(bench_db::ms_of([&] { c.refresh(); }));
-            if (bench_db::median(v) > 0.05)
-                std::printf("  %s %.2f ms\n", qPrintable(c.name()), bench_db::median(v));
+                v.push_back(bench::ms([&] { c.refresh(); }));
+            if (bench::median(v) > 0.05)
+                std::printf("  %s %.2f ms\n", qPrintable(c.name()), bench::median(v));
             return true;
         });
     }
-    auto compare = [&](const char* name, const std::function<void()>& work) {
+    auto compare = [&](const char* name, const std::function<void()>& work, const std::function<void()>& base) {
         std::vector<double> a, b, q;
         for (int i = 0; i < 15; ++i) {
             double x, y;
             if (i % 2) {
-                y = bench_db::ms_of(floor);
-                x = bench_db::ms_of(work);
+                y = bench::ms(base);
+                x = bench::ms(work);
             } else {
-                x = bench_db::ms_of(work);
-                y = bench_db::ms_of(floor);
+                x = bench::ms(work);
+                y = bench::ms(base);
             }
             a.push_back(x);
             b.push_back(y);
             q.push_back(x / y);
         }
-        std::printf("%s: page %.2f ms, calculate %.2f ms, ratio %.2f\n", name, bench_db::median(a), bench_db::median(b),
-                    bench_db::median(q));
+        std::printf("%s: page %.2f ms, floor %.2f ms, ratio %.2f\n", name, bench::median(a), bench::median(b), bench::median(q));
         std::fflush(stdout);
     };
     // The free count as the page refreshes it (request, count, display), then the whole
     // page with the room-type grid, whose per-type count is a second walk of the stay.
-    compare("stay page free count 14 nights", [&] { page.refresh_free(); });
-    compare("stay page refresh 14 nights", [&] { page.refresh_page(); });
+    compare("stay page free count 14 nights", [&] { page.refresh_free(); }, floor);
+    compare("stay page refresh 14 nights", [&] { page.refresh_page(); }, floor);
+    compare("stay page refresh 14 nights against both counts", [&] { page.refresh_page(); }, counts);
     return 0;
 }

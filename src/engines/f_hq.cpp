@@ -253,6 +253,9 @@ bool f_hq::run_pass(const std::function<void()>& each)
         db::cursor& paths = ctx_->s_reser_p();
         if (!on_row(head))
             return;
+        // The pass reads each path's rows and the configuration many times over: under one
+        // read transaction the files are locked and checked once, not at every statement.
+        const db::read_transaction reading(s_);
         const QString hk = head_key(head);
         QString remembered;
         if (on_row(paths) && path_key(paths).startsWith(hk))

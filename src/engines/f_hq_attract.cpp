@@ -1,6 +1,7 @@
 // f_hq: time slots of the conference-room day and the attraction events that follow the
 // meals of a path's board rows.
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "engines/row_fields.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
+#include "platform/db/key_range.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -116,7 +118,7 @@ void f_hq::attrboard()
     auto of_path = [&](const db::cursor& c, int f_ident, int f_pos) {
         return on_row(c) && c.get_number(f_pos) == pos && c.get_text(f_ident) == ident;
     };
-    if (bo.seek(prefix))
+    if (db::seek_range(bo, prefix))
         for (; of_path(bo, f_bident, f_bpos); bo.skip()) {
             const QString position = bo.get_text(f_position);
             auto& day = meals[bo.get_date(f_regdate)];
@@ -135,6 +137,13 @@ void f_hq::attrboard()
     // day whose meals went to 0 the first event goes.
     events.set_order(QStringLiteral("lkey"));
     const QString user = framework::g().user.g_user;
+    // The clock is read once, when the first row is stamped.
+    std::optional<xbase::datetime> stamp;
+    auto now = [&] {
+        if (!stamp)
+            stamp = os::clock::now_value();
+        return *stamp;
+    };
     const int f_attract = events.index_of(QStringLiteral("attract")), f_when = events.index_of(QStringLiteral("regdate"));
     const int f_pack = events.index_of(QStringLiteral("pack")), f_attrpos = events.index_of(QStringLiteral("attrpos"));
     const int f_number = events.index_of(QStringLiteral("numberat"));
@@ -144,7 +153,7 @@ void f_hq::attrboard()
     std::vector<long long> dropped;       // events of this edit to leave the buffer
     long long attrpos = 0;
     const QString own = org + firm + u'R' + ident + pos3;
-    if (events.seek(own))
+    if (db::seek_range(events, own))
         for (; of_path(events, f_eident, f_epos) && events.get_text(f_type) == u"R"; events.skip()) {
             if (events.get_text(f_pack).trimmed().isEmpty())
                 attrpos = std::max(attrpos, events.get_number(f_attrpos).to_int());
@@ -164,7 +173,7 @@ void f_hq::attrboard()
                     events.mark_deleted();
             } else if (row_fields::put(events, f_number, n)) {
                 row_fields::put(events, QStringLiteral("user"), user);
-                row_fields::put(events, QStringLiteral("cdate"), os::clock::now_value());
+                row_fields::put(events, QStringLiteral("cdate"), now());
             }
         }
     for (long long r : dropped)
@@ -192,7 +201,7 @@ void f_hq::attrboard()
                 events.replace(QString::fromLatin1(f), attractions.get(QString::fromLatin1(f)));
             events.replace(QStringLiteral("numberat"), n);
             events.replace(QStringLiteral("user"), user);
-            events.replace(QStringLiteral("wdate"), os::clock::now_value());
+            events.replace(QStringLiteral("wdate"), now());
         }
     }
     if (selected)

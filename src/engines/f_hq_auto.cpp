@@ -14,6 +14,7 @@
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
+#include "platform/db/key_range.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -245,7 +246,7 @@ std::vector<f_hq::balance_position> f_hq::balance_positions()
     };
     std::map<QString, sums> by_article;
     const long long article_at = on_row(articles) ? articles.recno() : 0;
-    if (journal.seek(hk)) {
+    if (db::seek_range(journal, hk)) {
         while (on_row(journal) && reservation_key(journal) == hk) {
             const QString type = journal.text(QStringLiteral("jtype"));
             const QString art = journal.text(QStringLiteral("article"));
@@ -373,7 +374,7 @@ bool f_hq::invoice()
         if (automatic) {
             std::vector<long long> open_heads;
             const std::vector<f_hq_price_record>* records = nullptr;
-            if (journal.seek(hk)) {
+            if (db::seek_range(journal, hk)) {
                 while (on_row(journal) && reservation_key(journal) == hk) {
                     if (journal.text(QStringLiteral("jtype")) == u" " && journal.text(QStringLiteral("jbuilder")) == u"1") {
                         const bool open = blank(journal.text(QStringLiteral("jstate")));
@@ -521,7 +522,7 @@ void f_hq::write_invoice()
     // The open head's lines: the engine's own ("1") and the fixed-amount ones ("6").
     std::map<QString, long long> own, fixed;
     std::vector<std::pair<QString, long long>> fixed_by_day;  // date + article, in key order
-    if (journal.seek(head_prefix + u' ')) {
+    if (db::seek_range(journal, head_prefix + u' ')) {
         while (on_row(journal) && reservation_key(journal) + row_fields::str(journal.number(QStringLiteral("jnumber")), 4) == head_prefix
                && journal.text(QStringLiteral("jtype")) == u" ") {
             const QString b = journal.text(QStringLiteral("jbuilder"));

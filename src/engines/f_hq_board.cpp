@@ -8,6 +8,7 @@
 #include "engines/row_fields.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
+#include "platform/db/key_range.h"
 #include "platform/xbase/convert.h"
 
 using engines::code_control;
@@ -49,7 +50,8 @@ struct path_rows {
           prefix(org + firm + ident + row_fields::str(pos, 3))
     {
     }
-    bool first() { return bo.seek(prefix) || on(); }
+    // The walk goes on through the path's rows: read as one range.
+    bool first() { return db::seek_range(bo, prefix) || on(); }
     bool on() const
     {
         return !bo.eof() && !bo.bof() && bo.get_number(f.pos) == pos && bo.get_text(f.ident) == ident

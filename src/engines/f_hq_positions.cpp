@@ -9,6 +9,7 @@
 #include "engines/row_fields.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
+#include "platform/db/key_range.h"
 #include "platform/xbase/convert.h"
 
 using engines::fb_config;
@@ -120,7 +121,7 @@ void f_hq::invoiceboard()
     bool first = true;
     date previous;
     db::order_guard keep(&bo, QStringLiteral("lkey"));
-    for (bool ok = bo.seek(path); ok && on_row(bo) && bo.text(QStringLiteral("org")) + bo.text(QStringLiteral("firm"))
+    for (bool ok = db::seek_range(bo, path); ok && on_row(bo) && bo.text(QStringLiteral("org")) + bo.text(QStringLiteral("firm"))
                                                             + bo.text(QStringLiteral("ident"))
                                                             + row_fields::str(bo.number(QStringLiteral("pos")), 3)
                                                         == path;

@@ -317,6 +317,8 @@ void f_hq::split_lines()
     std::multimap<QString, long long> reusable;
     const QString house_key = house.text(QStringLiteral("org")) + house.text(QStringLiteral("firm"));
     const bool split_discount = house.text(QStringLiteral("splitdisc")) == u"Y";
+    QString package_code;
+    long long package_recno = 0;
     for (long long recno : lines) {
         journal.go_record(recno);
         if (!blank(journal.text(QStringLiteral("journal"))))
@@ -331,7 +333,14 @@ void f_hq::split_lines()
         if (type != u" ")
             continue;
         const QString art = journal.text(QStringLiteral("article"));
-        if (!articles.seek(house_key + art, db::seek_mode::exact) || blank(articles.text(QStringLiteral("ar01")))) {
+        // Lines come in runs of one package: while the article cursor still stands on the
+        // row the last seek of this code found, that row is the answer again.
+        const bool again = art == package_code && package_recno != 0 && on_row(articles) && articles.recno() == package_recno;
+        if (!again) {
+            package_code = art;
+            package_recno = articles.seek(house_key + art, db::seek_mode::exact) ? articles.recno() : 0;
+        }
+        if (package_recno == 0 || blank(articles.text(QStringLiteral("ar01")))) {
             row_fields::put(journal, QStringLiteral("mainrow"), decimal());
             continue;
         }

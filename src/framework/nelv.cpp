@@ -774,3 +774,8 @@ QString nelv::control() const
 {
     return d_->text(const_cast<nelv&>(*this), nelv_table::code, "control");
 }
+
+QString nelv::descript() const
+{
+    return d_->text(const_cast<nelv&>(*this), nelv_table::code_d, "descript");
+}

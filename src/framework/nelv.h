@@ -169,6 +169,7 @@ public:
     // Convenience readers of the rows the last lookups left current (empty when none).
     QString label() const;    // c_label.label without trailing blanks
     QString control() const;  // c_code.control as stored
+    QString descript() const; // c_code_d.descript as stored (the row readcode_d found)
 
     // --- validation and defaults ----------------------------------------------------
     bool check(const QString& field, const xbase::value& value);  // sets error_st; true = passed

@@ -1,5 +1,7 @@
 #include "framework/forms/nelvdescript.h"
 
+#include <QEvent>
+
 #include "framework/forms/label_row.h"
 #include "framework/forms/nelvform.h"
 #include "framework/nelv.h"
@@ -23,8 +25,25 @@ void nelvdescript::set_value(const xbase::value& v)
 void nelvdescript::show_text()
 {
     const int available = width() - 2 * 2 - textMargins().left() - textMargins().right();
-    setText(noautowidth ? xbase::rtrim(full_) : forms::fit_text(full_, available, fontMetrics(), false));
-    setCursorPosition(0);
+    if (noautowidth) {
+        cut_width_ = -1;
+        cut_ = xbase::rtrim(full_);
+    } else if (available != cut_width_ || full_ != cut_of_) {
+        cut_ = forms::fit_text(full_, available, fontMetrics(), false);
+        cut_of_ = full_;
+        cut_width_ = available;
+    }
+    if (text() != cut_)
+        setText(cut_);
+    if (cursorPosition() != 0)
+        setCursorPosition(0);
+}
+
+void nelvdescript::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+        cut_width_ = -1;
+    QLineEdit::changeEvent(e);
 }
 
 void nelvdescript::resizeEvent(QResizeEvent* e)

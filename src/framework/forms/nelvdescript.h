@@ -24,8 +24,13 @@ public:
 protected:
     void on_refresh() override;
     void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     void show_text();
     QString full_;
+    // The text last cut to the box (measuring it is most of a refresh that changes nothing):
+    // kept for the full text and the width it was cut for, until the font changes.
+    QString cut_of_, cut_;
+    int cut_width_ = -1;
 };

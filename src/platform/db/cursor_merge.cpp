@@ -80,7 +80,26 @@ void place_pending(impl& d, pending_row* p)
     }
     auto& v = d.sorted;
     auto before = [](const pending_row* a, const pending_row* b) { return cmp_keys(a->key, a->ordinal, b->key, b->ordinal) < 0; };
-    if (p->visible && p->key_gen == d.gen && p->key_order == d.plan) {
+    const bool listed = p->visible && p->key_gen == d.gen && p->key_order == d.plan;
+    if (listed && (!p->deleted || d.show_deleted)) {
+        // A change outside the key (most of them: a new row's fields one after the other)
+        // leaves the row where it is listed.
+        bool same = true;
+        if (d.plan >= 0) {
+            static thread_local std::vector<sql_value> key;
+            d.layout->key_values(d.plan, p->cur, key);
+            same = key.size() == p->key.size()
+                   && std::equal(key.begin(), key.end(), p->key.begin(), [](const sql_value& a, const sql_value& b) {
+                          return a.is_text == b.is_text && a.is_null == b.is_null && a.i == b.i && a.t == b.t;
+                      })
+                   && d.layout->passes(d.plan, p->cur);
+        }
+        if (same) {
+            d.hint_ok = false;
+            return;
+        }
+    }
+    if (listed) {
         auto it = std::lower_bound(v.begin(), v.end(), p, before);  // by its key as listed
         while (it != v.end() && *it != p)
             ++it;
@@ -296,10 +315,34 @@ bool step(impl& d, bool backward)
     }
     const long long here = d.where == impl::at::db ? db_recno(d, d.w) : 0;
     int r;
-    if (d.where == impl::at::db)
+    impl::step_memo& memo = d.after_pending;
+    if (d.where == impl::at::db) {
         r = backward ? db_backward_from(d, d.w - 1) : db_forward_from(d, d.w + 1);
-    else
-        r = db_after(d, key, ord, backward);
+    } else if (backward) {
+        r = db_after(d, key, ord, true);
+    } else {
+        const bool known = memo.ok && memo.plan == d.plan && memo.gen == d.gen && memo.show_deleted == d.show_deleted
+                           && cmp_keys(memo.key, memo.ordinal, key, ord) <= 0
+                           && (memo.next_recno == 0 || cmp_keys(key, ord, memo.next_key, memo.next_ordinal) < 0);
+        if (known && memo.next_recno == 0)
+            r = -1;  // no stored row after an earlier key: none after this one
+        else if (known && memo.next_row >= 0 && memo.next_row < d.win.rows && db_recno(d, memo.next_row) == memo.next_recno)
+            r = db_forward_from(d, memo.next_row);  // the rows before it are stood in for
+        else
+            r = db_after(d, key, ord, false);
+        memo.ok = true;
+        memo.plan = d.plan;
+        memo.gen = d.gen;
+        memo.show_deleted = d.show_deleted;
+        memo.key = key;
+        memo.ordinal = ord;
+        memo.next_recno = r < 0 ? 0 : db_recno(d, r);
+        memo.next_row = r;
+        if (r >= 0) {
+            db_key(d, r, memo.next_key);
+            memo.next_ordinal = memo.next_recno;
+        }
+    }
     if (backward && r < 0 && !p) {
         // Stays on the first row (bof); the window may have been read anew.
         if (here && fetch_recno(d, here))

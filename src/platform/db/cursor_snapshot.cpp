@@ -45,6 +45,7 @@ using namespace detail;
 void cursor::impl::reload()
 {
     memo_recno = 0;
+    after_pending.ok = false;
     if (where == at::db) {
         long long rn = db_recno(*this, w);
         if (fetch_recno(*this, rn))

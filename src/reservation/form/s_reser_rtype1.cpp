@@ -33,10 +33,13 @@ bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 QString hex_code(int n) { return QString::number(n, 16).toUpper(); }
 
 // A work field written only when it changes: an unchanged refill moves no row of the grid.
-void put(db::cursor& w, const QString& field, const xbase::value& v)
+// True when it changed.
+bool put(db::cursor& w, const QString& field, const xbase::value& v)
 {
-    if (!(w.get(field) == v))
-        w.replace(field, v);
+    if (w.get(field) == v)
+        return false;
+    w.replace(field, v);
+    return true;
 }
 
 // Cells of the grid: blank zeros, the digits of each column, its colours, and an editor for
@@ -267,37 +270,44 @@ void s_reser_rtype1::fillgrid()
             m = night == 0 ? g.at(night, t - 1) : std::min(m, g.at(night, t - 1));
         return m;
     };
+    bool changed = false;  // a row of the grid added, changed or gone
     for (int t = 1; t <= n; ++t) {
         const QString code = hex_code(t);
         const bool exists = w.seek(code, db::seek_mode::exact);
         const bool has_rooms = size_t(t - 1) < fb.o_rtype.size() && fb.o_rtype[size_t(t - 1)];
         if (has_rooms || (exists && insiderefresh) || units(t) > decimal(0)) {
             if (!exists) {
+                changed = true;
                 w.append();
                 w.replace(QStringLiteral("rtype"), xbase::value(code));
                 w.replace(QStringLiteral("rt"), xbase::value(decimal(t)));
             }
             const size_t i = size_t(t - 1);
-            put(w, QStringLiteral("number_r"), xbase::value(rtr[i]));
-            put(w, QStringLiteral("booked_r"), xbase::value(in_beds ? booked_beds[i] : rtb[i] + rtex[i]));
-            put(w, QStringLiteral("info"), xbase::value(rti[i]));
-            put(w, QStringLiteral("nbrt"), xbase::value(nbrt[i]));
+            changed |= put(w, QStringLiteral("number_r"), xbase::value(rtr[i]));
+            changed |= put(w, QStringLiteral("booked_r"), xbase::value(in_beds ? booked_beds[i] : rtb[i] + rtex[i]));
+            changed |= put(w, QStringLiteral("info"), xbase::value(rti[i]));
+            changed |= put(w, QStringLiteral("nbrt"), xbase::value(nbrt[i]));
             // One lookup of the code gives its beds per room and its description.
             const bool described = cfg.code(QStringLiteral("rtype"), xbase::value(code));
             if (described)
                 beds[i] = decimal(cfg.control().mid(10, 2).trimmed().toInt());
-            const QString des = described && cfg.readcode_d() ? cfg.c_code_d().text(QStringLiteral("descript")) : QStringLiteral(" ");
-            put(w, QStringLiteral("des_rtype"), xbase::value(des));
+            const QString des = described && cfg.readcode_d() ? cfg.descript() : QStringLiteral(" ");
+            changed |= put(w, QStringLiteral("des_rtype"), xbase::value(des));
             const bool figures = fb.o_rtypefree.rows() > 0 && fb.o_rtypefree.columns() >= t;
-            put(w, QStringLiteral("free_r"), xbase::value(figures ? least(fb.o_rtypefree, t) : decimal(0)));
+            changed |= put(w, QStringLiteral("free_r"), xbase::value(figures ? least(fb.o_rtypefree, t) : decimal(0)));
             const bool quotas = own_quota && fb.o_rtypequota.rows() > 0 && fb.o_rtypequota.columns() >= t;
-            put(w, QStringLiteral("quota_r"), xbase::value(quotas ? least(fb.o_rtypequota, t) : decimal(0)));
+            changed |= put(w, QStringLiteral("quota_r"), xbase::value(quotas ? least(fb.o_rtypequota, t) : decimal(0)));
         } else if (exists) {
+            changed = true;
             w.mark_deleted();
         }
     }
     w.go_top();
-    model_().reload();
+    // Rows as they were: the grid keeps what it shows and only follows the first row.
+    if (changed)
+        model_().reload();
+    else
+        model_().follow_current();
     if (before)
         s.select(*before);
     setUpdatesEnabled(true);

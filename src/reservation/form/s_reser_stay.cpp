@@ -96,11 +96,13 @@ protected:
     void on_refresh() override
     {
         nelvspinner::on_refresh();
-        setRange(0, top_);   // after the field's own width
+        if (minimum() != 0 || maximum() != top_)
+            setRange(0, top_);   // after the field's own width
         if (tenths) {
             const xbase::value v = source_value();
             const decimal d = v.is_numeric() ? v.number() : decimal(0);
-            setDecimals(tenths() || d.round(0) != d ? 1 : 0);
+            if (const int places = tenths() || d.round(0) != d ? 1 : 0; decimals() != places)
+                setDecimals(places);
             set_value(xbase::value(d));
         }
         kept_ = value().number();

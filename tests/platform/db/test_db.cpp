@@ -47,6 +47,7 @@ private slots:
     void deleted_records_hidden();
     void own_changes_seen_in_every_order();
     void navigation_over_many_rows();
+    void walk_over_changed_rows();
     void runs_of_equal_keys();
     void texts_of_a_walk_kept();
     void texts_compared_in_place();
@@ -480,6 +481,77 @@ void test_db::navigation_over_many_rows()
     QCOMPARE(int(c.pending_rows().size()), n);
     c.save();
     QCOMPARE(c.count(), (long long)n);
+}
+
+// A walk over a run of changed rows goes from changed row to changed row, the stored rows
+// behind them read once: the stored row after the run, a row saved meanwhile by another
+// cursor, a change taken back, are still met where they belong.
+void test_db::walk_over_changed_rows()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    for (int i = 0; i < 60; ++i)
+        add_day(c, "001", "001", ymd(2024, 1, 1).add_days(i), "G", "1", QStringLiteral("R%1").arg(i, 3, 10, QChar(u'0')), 1);
+    c.save();
+    c.set_order("regdate");
+    auto ident = [&] { return c.get("ident").text().trimmed(); };
+    auto walk = [&] {
+        QStringList ids;
+        for (c.go_top(); !c.eof(); c.skip())
+            ids << ident();
+        return ids;
+    };
+    // The first 40 changed: the stored rows after them follow.
+    c.go_top();
+    for (int i = 0; i < 40; ++i, c.skip())
+        c.replace("beds", value(decimal(2)));
+    QStringList all = walk();
+    QCOMPARE(all.size(), 60);
+    QCOMPARE(all.at(39), QStringLiteral("R039"));
+    QCOMPARE(all.at(40), QStringLiteral("R040"));
+    QCOMPARE(all.last(), QStringLiteral("R059"));
+    // Half-way, on a changed row, another cursor saves a row amid the changed ones.
+    cursor& other = s->open("t_day", "other");
+    c.go_top();
+    c.skip(20);
+    QCOMPARE(c.state(), row_state::changed);
+    add_day(other, "001", "001", ymd(2024, 1, 31), "G", "1", "MID", 1);
+    other.save();
+    QStringList rest;
+    for (; !c.eof(); c.skip())
+        rest << ident();
+    QCOMPARE(rest.size(), 41);
+    QCOMPARE(rest.first(), QStringLiteral("R020"));
+    QVERIFY(rest.contains(QStringLiteral("MID")));
+    // All changed: after the first step no stored row is left; one saved meanwhile is met.
+    for (c.go_top(); !c.eof(); c.skip())
+        c.replace("beds", value(decimal(3)));
+    QCOMPARE(walk().size(), 61);
+    c.go_top();
+    c.skip(30);
+    add_day(other, "001", "001", ymd(2024, 12, 31), "G", "1", "LAST", 1);
+    other.save();
+    rest.clear();
+    for (; !c.eof(); c.skip())
+        rest << ident();
+    QCOMPARE(rest.size(), 32);
+    QCOMPARE(rest.last(), QStringLiteral("LAST"));
+    // A change taken back: its row is a stored one between changed ones again.
+    QVERIFY(c.seek(QStringLiteral("00100120240111")));
+    QCOMPARE(ident(), QStringLiteral("R010"));
+    c.revert_row();
+    QCOMPARE(c.state(), row_state::stored);
+    all = walk();
+    QCOMPARE(all.size(), 62);
+    QCOMPARE(all.at(10), QStringLiteral("R010"));
+    QCOMPARE(all.at(11), QStringLiteral("R011"));
+    QCOMPARE(int(c.pending_rows().size()), 60);
+    // Backwards the same rows.
+    int back = 0;
+    for (c.go_bottom(); !c.bof(); c.skip(-1))
+        ++back;
+    QCOMPARE(back, 62);
 }
 
 void test_db::projection_follows_reads()

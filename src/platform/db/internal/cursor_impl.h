@@ -133,6 +133,25 @@ struct cursor::impl {
     // While walking forward over stored rows: the index in `sorted` of the next pending row.
     int hint = 0;
     bool hint_ok = false;
+    // What the last forward step from a pending row found: every stored row after `key`
+    // and before the stored row `next_recno` (0: none is left) is stood in for by a pending
+    // row. A walk over a run of changed rows (a loop that changed every row of a range)
+    // then reads the run's stored rows once, not again at every step. Kept for the order,
+    // the pending rows' generation and the deleted rows' visibility it was found under
+    // (pending rows only ever shadow more without a new generation); dropped when the rows
+    // are read anew.
+    struct step_memo {
+        bool ok = false;
+        int plan = -2;
+        unsigned gen = 0;
+        bool show_deleted = false;
+        std::vector<sql_value> key;
+        long long ordinal = 0;
+        long long next_recno = 0;
+        std::vector<sql_value> next_key;
+        long long next_ordinal = 0;
+        int next_row = -1;  // its window row when found
+    } after_pending;
 
     // Memos of the current stored row, read on demand.
     long long memo_recno = 0;
