@@ -365,6 +365,7 @@ private:
     void release_in();
     void shared_rooms_grow(const QString& tag, const room_condition& cond);
     void shared_rooms_shrink(rows_order order, const QString& tag, const room_condition& cond);
+    void single_beds_grow(const room_condition& cond);
     void grow_in_preferred_rooms();
     void shrink_in_preferred_rooms();
 
@@ -492,6 +493,16 @@ void f_roomres::nosplit_change::shared_rooms_grow(const QString& tag, const room
              });
 }
 
+// A bed of its own for each guest, room by room, for a path whose guests stay alone.
+void f_roomres::nosplit_change::single_beds_grow(const room_condition& cond)
+{
+    each(e_.rows(size_, cond), grows(), [&] {
+        take_beds(1);
+        e_.block_rest();
+        --rest_;
+    });
+}
+
 void f_roomres::nosplit_change::shared_rooms_shrink(rows_order order, const QString& tag, const room_condition& cond)
 {
     for (int k = 2; k <= 4; ++k)
@@ -531,11 +542,7 @@ void f_roomres::nosplit_change::grow_in_preferred_rooms()
 {
     shared_rooms_grow(size_, [&](const db::cursor& c) { return preferred(c) && room_empty(c); });
     if (alone_) {
-        each(e_.rows(size_, [&](const db::cursor& c) { return preferred(c) && room_empty(c); }), grows(), [&] {
-            take_beds(1);
-            e_.block_rest();
-            --rest_;
-        });
+        single_beds_grow([&](const db::cursor& c) { return preferred(c) && room_empty(c); });
     } else {
         for (const QString& line : lines_) {
             if (rest_ <= 0)
@@ -623,11 +630,7 @@ void f_roomres::nosplit_change::in_template_area()
     if (rest_ > 0) {
         shared_rooms_grow(size_, [&](const db::cursor& c) { return area(c) && room_empty(c); });
         if (alone_) {
-            each(e_.rows(size_, [&](const db::cursor& c) { return area(c) && room_empty(c); }), grows(), [&] {
-                take_beds(1);
-                e_.block_rest();
-                --rest_;
-            });
+            single_beds_grow([&](const db::cursor& c) { return area(c) && room_empty(c); });
         } else {
             each(e_.rows(position_, [&](const db::cursor& c) { return area(c) && taken(c) && free_or_fill(c); }), grows(),
                  [&] { top_up(true, true); });
