@@ -162,21 +162,138 @@ bool f_roomres::set_special()
     return true;
 }
 
+// The room lines of one rebuild of the work cursor: the house's rooms valid for the stay,
+// what other bookings leave free of them night by night, the path's own bookings, then
+// one fill of the cursor.
+class f_roomres::room_lines {
+public:
+    explicit room_lines(f_roomres& e);
+    void read_rooms();
+    void count_other_bookings();
+    void add_own_bookings();
+    void fill(db::cursor& w) const;
+
+private:
+    friend class f_roomres::night_count;
+    bool house_closed() const;
+    const QString& descript(const QString& field, const QString& code);
+    void describe(room_line& l, const std::vector<value>& r);
+    room_line& own_line(const QString& room);
+    void take_own_booking(room_line& l, const db::cursor& c);
+
+    f_roomres& e_;
+    db::session& s_;
+    db::cursor& firm_;
+    db::cursor& head_;
+    db::cursor& path_;
+    const QString org_, hfirm_;
+    date today_;
+    int hour_ = 0;
+    const date arrival_, departure_;
+    const long long nights_;
+    const QString ident_;
+    const decimal position_;
+    const QString guest_r_;
+    const bool keeps_numbers_;
+    std::vector<room_line> lines_;
+    QHash<QString, size_t> at_;  // room (padded) -> line
+    // Descriptions are looked up once per code, not once per room.
+    std::map<std::pair<QString, QString>, QString> descriptions_;
+    // The rooms not valid for the whole stay, for an own booking found in one of them.
+    std::map<QString, std::vector<value>> room_rows_;
+};
+
+// Other bookings, night by night: a room's free beds are its capacity less the most that
+// other bookings hold on any one night of the stay. A path books a room at most once, so
+// the order of its rooms is left to the index (no sort of the joined rows). Within a night
+// the day's preset gender comes first, then the stored bookings, then (with pending_paths)
+// the reservation's other paths as the buffers hold them.
+class f_roomres::night_count {
+public:
+    explicit night_count(room_lines& r);
+    void read_preset_genders();
+    void add_pending_paths();
+    void add_pending_reservations();
+    void read_day_rows();
+    void read_path_bookings();
+    void walk_nights();
+    void settle_free_beds();
+
+private:
+    using room_booking = std::tuple<size_t, decimal, decimal, QString, int, bool>;
+    // The reservation's other paths, their nights and rooms as they stand in the buffers.
+    struct pending_path {
+        long long from, to;  // night indexes, to exclusive
+        std::vector<room_booking> rooms;
+        QString who;         // the entry of the booked list
+        bool allotment = false;
+    };
+    // A day row of the window: its night, its path and its entry of the booked list.
+    struct day_rec {
+        long long k;
+        int path;
+        int who;          // the entry of the booked list (bookings)
+        bool allotment;
+        bool other_guest; // allotment of another guest number than the reservation's
+    };
+    struct path_bookings {
+        long long position;
+        std::vector<room_booking> rooms;
+    };
+
+    long long night_of(const date& d) const { return static_cast<long long>(d - r_.arrival_); }
+    void take(long long k, size_t i, const decimal& beds, const decimal& bfill, const QString& who, const QString& info,
+              int sex, bool mix);
+    void add_buffered(const QString& rid, long long skip, const QString& who, bool allotment);
+    bool counts_day_row(const std::vector<value>& row) const;
+    int path_of(const QString& rid, long long pos);
+    void finish_night(long long k);
+    void advance_to(long long k);
+
+    room_lines& r_;
+    const f_roomres::policy& rules_;
+    const date last_;
+    const size_t nrooms_;
+    std::vector<long long> used_;
+    // Preset genders per night.
+    std::vector<std::vector<std::pair<size_t, int>>> status_;
+    std::vector<pending_path> pending_;
+    // Other reservations whose bookings wait in this session's buffers.
+    std::set<QString> others_;
+    long long cur_ = -1;
+    // The window's day rows first, then the room bookings of their paths, each path's
+    // once: a path's booking serves every night it spends in the window, where a join
+    // would look it up again for each of its day rows.
+    std::vector<day_rec> recs_;
+    std::vector<path_bookings> paths_;
+    QHash<QString, std::vector<int>> paths_of_;  // ident -> paths
+    std::vector<QString> idents_;                // in the order met
+    booked_entries entries_;
+};
+
 bool f_roomres::book_init()
 {
-    db::session& s = ctx_.session();
-    db::cursor& firm = ctx_.s_firm();
-    db::cursor& head = ctx_.s_reser();
-    db::cursor& path = ctx_.s_reser_p();
     const nelv::call lookups(ctx_.config());
     wrongquota = wrongsex = overbooked = false;
-    const QString org = firm.text(QStringLiteral("org"));
-    const QString hfirm = firm.text(QStringLiteral("firm"));
-    const QDateTime now = os::clock::now();
-    const date today = date::from_qdate(now.date());
-    const int hour = now.time().hour();
+    db::cursor& w = open_room_cursor();
+    keep_position_key(w);
+    read_group_genders();
 
-    // The cursor, made once per session and reused with whatever layout it has.
+    room_lines lines(*this);
+    lines.read_rooms();
+    if (!noroomcheck)
+        lines.count_other_bookings();
+    lines.add_own_bookings();
+    lines.fill(w);
+    w.set_order(order);
+    w.go_top();
+    return true;
+}
+
+// The cursor, made once per session and reused with whatever layout it has.
+db::cursor& f_roomres::open_room_cursor()
+{
+    db::session& s = ctx_.session();
     db::cursor* w = s.find(alias_w);
     if (!w) {
         if (nelv* n = ctx_.config()) {
@@ -197,29 +314,35 @@ bool f_roomres::book_init()
         key = QStringLiteral("N");
     }
     w_ = w;
+    return *w;
+}
 
-    // The position key of the current row, for a host that wants to stand there again.
+// The position key of the current row, for a host that wants to stand there again.
+void f_roomres::keep_position_key(const db::cursor& w)
+{
     if (key.startsWith(QLatin1String("X#X"))) {
         key = QStringLiteral("N");
-    } else if (!w->eof() && !w->bof()) {
+    } else if (!w.eof() && !w.bof()) {
         const QString o = order;
-        auto f = [&](const char* n) { return w->text(QString::fromLatin1(n)); };
+        auto f = [&](const char* n) { return w.text(QString::fromLatin1(n)); };
         if (o == u"room")
             key = f("room");
         else if (o == u"building")
             key = f("building") + f("floor") + f("corridor") + f("room");
         else if (o == u"bed")
-            key = row_fields::str(w->number(QStringLiteral("bed")), 2) + f("rtype") + f("room");
+            key = row_fields::str(w.number(QStringLiteral("bed")), 2) + f("rtype") + f("room");
         else if (o == u"free")
-            key = (w->number(QStringLiteral("free")) > 0 ? QStringLiteral("   0") : QStringLiteral("  -1")) + f("room");
+            key = (w.number(QStringLiteral("free")) > 0 ? QStringLiteral("   0") : QStringLiteral("  -1")) + f("room");
         else
             key = QStringLiteral("N");
     } else {
         key = QStringLiteral("N");
     }
+}
 
-
-    // Genders of the guest groups.
+// Genders of the guest groups.
+void f_roomres::read_group_genders()
+{
     w_sex.fill(u'3');
     if (nelv* n = ctx_.config(); n && n->code(QStringLiteral("sex"), value(QString(15, u' ')))) {
         const QString c = n->control();
@@ -229,403 +352,469 @@ bool f_roomres::book_init()
     for (int k : {1, 2, 3, 5, 6})
         w_des_sex[size_t(k - 1)] = gridchild_descript(QStringLiteral("sex"), QString::number(k));
     w_des_sex[3].clear();
+}
 
-    const date arrival = path.day(QStringLiteral("arrival"));
-    const date departure = path.day(QStringLiteral("departure"));
-    const long long nights = path.number(QStringLiteral("nights")).to_int();
-    const QString ident = head.text(QStringLiteral("ident"));
-    const decimal position = path.number(QStringLiteral("position"));
-    const QString guest_r = head.text(QStringLiteral("guest_r"));
-    const bool keeps_numbers = firm.text(QStringLiteral("hqinfo")).startsWith(u'Y');
+f_roomres::room_lines::room_lines(f_roomres& e)
+    : e_(e),
+      s_(e.ctx_.session()),
+      firm_(e.ctx_.s_firm()),
+      head_(e.ctx_.s_reser()),
+      path_(e.ctx_.s_reser_p()),
+      org_(firm_.text(QStringLiteral("org"))),
+      hfirm_(firm_.text(QStringLiteral("firm"))),
+      arrival_(path_.day(QStringLiteral("arrival"))),
+      departure_(path_.day(QStringLiteral("departure"))),
+      nights_(path_.number(QStringLiteral("nights")).to_int()),
+      ident_(head_.text(QStringLiteral("ident"))),
+      position_(path_.number(QStringLiteral("position"))),
+      guest_r_(head_.text(QStringLiteral("guest_r"))),
+      keeps_numbers_(firm_.text(QStringLiteral("hqinfo")).startsWith(u'Y'))
+{
+    const QDateTime now = os::clock::now();
+    today_ = date::from_qdate(now.date());
+    hour_ = now.time().hour();
+}
 
+bool f_roomres::room_lines::house_closed() const
+{
     bool closed = false;
-    s.read_rows(QStringLiteral("SELECT dfrom, dto FROM s_closed WHERE org = ? AND firm = ?"), {org, hfirm},
-                [&](const std::vector<value>& r) {
-                    const date from = r[0].as_date(), to = r[1].as_date();
-                    if ((to.empty() || !(to < arrival)) && !(departure < from.add_days(1))) {
-                        closed = true;
-                        return false;
-                    }
-                    return true;
-                });
+    s_.read_rows(QStringLiteral("SELECT dfrom, dto FROM s_closed WHERE org = ? AND firm = ?"), {org_, hfirm_},
+                 [&](const std::vector<value>& r) {
+                     const date from = r[0].as_date(), to = r[1].as_date();
+                     if ((to.empty() || !(to < arrival_)) && !(departure_ < from.add_days(1))) {
+                         closed = true;
+                         return false;
+                     }
+                     return true;
+                 });
+    return closed;
+}
 
-    std::vector<room_line> lines;
-    QHash<QString, size_t> at;  // room (padded) -> line
-    // Descriptions are looked up once per code, not once per room.
-    std::map<std::pair<QString, QString>, QString> descriptions;
-    auto descript = [&](const QString& field, const QString& code) {
-        auto it = descriptions.find({field, code});
-        if (it == descriptions.end())
-            it = descriptions.emplace(std::make_pair(field, code), gridchild_descript(field, code)).first;
-        return it->second;
-    };
-    auto describe = [&](room_line& l, const std::vector<value>& r) {
-        l.building = txt(r[0]);
-        l.floor = txt(r[1]);
-        l.corridor = txt(r[2]);
-        l.room = txt(r[3]);
-        l.bed = whole(r[4]);
-        l.rtype = txt(r[6]);
-        l.supply = txt(r[7]);
-        l.sanitary = txt(r[8]);
-        l.descript = txt(r[9]);
-        l.des_rtype = descript(QStringLiteral("rtype"), l.rtype);
-        l.des_supply = descript(QStringLiteral("supply"), l.supply);
-    };
-    // The rooms not valid for the whole stay, for an own booking found in one of them.
-    std::map<QString, std::vector<value>> room_rows;
-    s.read_rows(QStringLiteral("SELECT building, floor, corridor, room, bed, sparebed, rtype, supply, sanitary, descript, "
-                               "bgcolor, dfrom, dto FROM s_room WHERE org = ? AND firm = ? ORDER BY room"),
-                {org, hfirm}, [&](const std::vector<value>& r) {
-                    const date from = r[11].as_date(), to = r[12].as_date();
-                    if (!(from.empty() || !(arrival < from)) || !(to.empty() || !(to.add_days(1) < departure))) {
-                        room_rows.emplace(txt(r[3]), r);
-                        return true;
-                    }
-                    room_line l;
-                    describe(l, r);
-                    l.sparebed = whole(r[5]);
-                    l.bgcolor = whole(r[10]);
-                    l.freemax = l.compare = l.free = closed ? 0 : l.bed;
-                    if (!at.contains(l.room))  // a room listed twice: its first row holds the count
-                        at.insert(l.room, lines.size());
-                    lines.push_back(std::move(l));
-                    return true;
-                });
+const QString& f_roomres::room_lines::descript(const QString& field, const QString& code)
+{
+    auto it = descriptions_.find({field, code});
+    if (it == descriptions_.end())
+        it = descriptions_.emplace(std::make_pair(field, code), e_.gridchild_descript(field, code)).first;
+    return it->second;
+}
 
-    // Other bookings, night by night: a room's free beds are its capacity less the most
-    // that other bookings hold on any one night of the stay. A path books a room at most
-    // once, so the order of its rooms is left to the index (no sort of the joined rows).
-    // Within a night the day's preset gender comes first, then the stored bookings, then
-    // (with pending_paths) the reservation's other paths as the buffers hold them.
-    if (nights <= firm.number(QStringLiteral("showf_r")).to_int() && !noroomcheck && nights > 0) {
-        const date last = arrival.add_days(nights - 1);
-        const size_t nrooms = lines.size();
-        std::vector<long long> used(static_cast<size_t>(nights) * nrooms, 0);
-        auto night_of = [&](const date& d) { return static_cast<long long>(d - arrival); };
+void f_roomres::room_lines::describe(room_line& l, const std::vector<value>& r)
+{
+    l.building = txt(r[0]);
+    l.floor = txt(r[1]);
+    l.corridor = txt(r[2]);
+    l.room = txt(r[3]);
+    l.bed = whole(r[4]);
+    l.rtype = txt(r[6]);
+    l.supply = txt(r[7]);
+    l.sanitary = txt(r[8]);
+    l.descript = txt(r[9]);
+    l.des_rtype = descript(QStringLiteral("rtype"), l.rtype);
+    l.des_supply = descript(QStringLiteral("supply"), l.supply);
+}
 
-        // Preset genders per night.
-        std::vector<std::vector<std::pair<size_t, int>>> status(static_cast<size_t>(nights));
-        s.read_rows(QStringLiteral("SELECT regdate, room, sex FROM s_rstatus WHERE org = ? AND firm = ? AND rstype = 'G' "
+// The rooms valid for the whole stay, each with all of its beds free (none while the house
+// is closed on a day of the stay).
+void f_roomres::room_lines::read_rooms()
+{
+    const bool closed = house_closed();
+    s_.read_rows(QStringLiteral("SELECT building, floor, corridor, room, bed, sparebed, rtype, supply, sanitary, descript, "
+                                "bgcolor, dfrom, dto FROM s_room WHERE org = ? AND firm = ? ORDER BY room"),
+                 {org_, hfirm_}, [&](const std::vector<value>& r) {
+                     const date from = r[11].as_date(), to = r[12].as_date();
+                     if (!(from.empty() || !(arrival_ < from)) || !(to.empty() || !(to.add_days(1) < departure_))) {
+                         room_rows_.emplace(txt(r[3]), r);
+                         return true;
+                     }
+                     room_line l;
+                     describe(l, r);
+                     l.sparebed = whole(r[5]);
+                     l.bgcolor = whole(r[10]);
+                     l.freemax = l.compare = l.free = closed ? 0 : l.bed;
+                     if (!at_.contains(l.room))  // a room listed twice: its first row holds the count
+                         at_.insert(l.room, lines_.size());
+                     lines_.push_back(std::move(l));
+                     return true;
+                 });
+}
+
+// Counted only for a stay within the house's limit of nights.
+void f_roomres::room_lines::count_other_bookings()
+{
+    if (!(nights_ <= firm_.number(QStringLiteral("showf_r")).to_int() && nights_ > 0))
+        return;
+    night_count count(*this);
+    count.read_preset_genders();
+    count.add_pending_paths();
+    count.add_pending_reservations();
+    count.read_day_rows();
+    count.read_path_bookings();
+    count.walk_nights();
+    count.settle_free_beds();
+}
+
+f_roomres::night_count::night_count(room_lines& r)
+    : r_(r),
+      rules_(r.e_.rules),
+      last_(r.arrival_.add_days(r.nights_ - 1)),
+      nrooms_(r.lines_.size()),
+      used_(static_cast<size_t>(r.nights_) * nrooms_, 0),
+      status_(static_cast<size_t>(r.nights_))
+{
+}
+
+void f_roomres::night_count::read_preset_genders()
+{
+    r_.s_.read_rows(QStringLiteral("SELECT regdate, room, sex FROM s_rstatus WHERE org = ? AND firm = ? AND rstype = 'G' "
                                    "AND regdate >= ? AND regdate <= ?"),
-                    {org, hfirm, arrival, last}, [&](const std::vector<value>& r) {
-                        const long long k = night_of(r[0].as_date());
-                        auto it = at.constFind(text_of(r[1]));
-                        const int sx = int(whole(r[2]));
-                        if (k < 0 || k >= nights || it == at.cend())
+                    {r_.org_, r_.hfirm_, r_.arrival_, last_}, [&](const std::vector<value>& row) {
+                        const long long k = night_of(row[0].as_date());
+                        auto it = r_.at_.constFind(text_of(row[1]));
+                        const int sx = int(whole(row[2]));
+                        if (k < 0 || k >= r_.nights_ || it == r_.at_.cend())
                             return true;
-                        if (sx == 1 || sx == 2 || sx == 5 || sx == 6 || (sx == 3 && rules.status_mixed))
-                            status[size_t(k)].emplace_back(it.value(), sx);
+                        if (sx == 1 || sx == 2 || sx == 5 || sx == 6 || (sx == 3 && rules_.status_mixed))
+                            status_[size_t(k)].emplace_back(it.value(), sx);
                         return true;
                     });
+}
 
-        // `who` is the entry of the booked list (a blank, the name, "/", the number); null
-        // when the caller has weighed it already.
-        auto take = [&](long long k, size_t i, const decimal& beds, const decimal& bfill, const QString& who,
-                        const QString& info, int sex, bool mix) {
-            room_line& l = lines[i];
-            used[size_t(k) * nrooms + i] += beds_taken(beds, bfill);
-            if (!who.isNull() && !l.booked.contains(QStringView(who).mid(1)))
-                l.booked += who;
-            if (keeps_numbers) {
-                const QString nums = u'#' + xbase::rtrim(info);
-                if (!l.infoothers.contains(nums))
-                    l.infoothers += nums;
-            }
-            const int merged = combine_sex(l.sex, sex, mix);
-            l.sex = (rules.bedless_no_gender && l.bed == 0 && sex != 3) ? 4 : merged;
-        };
+// `who` is the entry of the booked list (a blank, the name, "/", the number); null when the
+// caller has weighed it already.
+void f_roomres::night_count::take(long long k, size_t i, const decimal& beds, const decimal& bfill, const QString& who,
+                                  const QString& info, int sex, bool mix)
+{
+    room_line& l = r_.lines_[i];
+    used_[size_t(k) * nrooms_ + i] += beds_taken(beds, bfill);
+    if (!who.isNull() && !l.booked.contains(QStringView(who).mid(1)))
+        l.booked += who;
+    if (r_.keeps_numbers_) {
+        const QString nums = u'#' + xbase::rtrim(info);
+        if (!l.infoothers.contains(nums))
+            l.infoothers += nums;
+    }
+    const int merged = combine_sex(l.sex, sex, mix);
+    l.sex = (rules_.bedless_no_gender && l.bed == 0 && sex != 3) ? 4 : merged;
+}
 
-        // The reservation's other paths, their nights and rooms as they stand in the buffers.
-        struct pending_path {
-            long long from, to;  // night indexes, to exclusive
-            std::vector<std::tuple<size_t, decimal, decimal, QString, int, bool>> rooms;
-            QString who;         // the entry of the booked list
-            bool allotment = false;
-        };
-        std::vector<pending_path> pending;
-        const bool own_allotment = head.text(QStringLiteral("quota")) == u"0";
-        const bool own_reduced = head.text(QStringLiteral("reduce_q")) == u"U";
-        const QString own_entry = u' ' + xbase::rtrim(head.text(QStringLiteral("match1"))) + u'/'
-                                  + head.text(QStringLiteral("reg")).remove(u' ');
-        // The paths of reservation `rid` other than `skip` (0: none) with their rooms as the
-        // buffers hold them, counted for the nights they share with this path.
-        const auto buffered = [&](const QString& rid, long long skip, const QString& who, bool allotment) {
-            const QString prefix = org + hfirm + rid;
-            std::map<long long, size_t> by_position;
-            db::cursor& paths = ctx_.s_reser_p();
-            {
-                db::order_guard keep(paths);
-                paths.set_order(QStringLiteral("lkey"));
-                if (paths.seek(prefix))
-                    paths.scan_while([&](const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm"))
-                                                                        + c.text(QStringLiteral("ident")) == prefix; },
-                                     [&](db::cursor& c) {
-                                         const decimal pos = c.number(QStringLiteral("position"));
-                                         if (pos.to_int() == skip)
-                                             return true;
-                                         const date pa = c.day(QStringLiteral("arrival"));
-                                         const long long pn = c.number(QStringLiteral("nights")).to_int();
-                                         const long long from = std::max(0LL, night_of(pa));
-                                         const long long to = std::min(nights, night_of(pa) + pn);
-                                         if (from < to) {
-                                             by_position.emplace(pos.to_int(), pending.size());
-                                             pending.push_back({from, to, {}, who, allotment});
-                                         }
-                                         return true;
-                                     });
-            }
-            if (!by_position.empty()) {
-                db::cursor& hq = room_bookings();
-                db::order_guard keep(hq);
-                hq.set_order(QStringLiteral("lkey"));
-                if (hq.seek(prefix))
-                    hq.scan_while([&](const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm"))
-                                                                     + c.text(QStringLiteral("ident")) == prefix; },
-                                  [&](db::cursor& c) {
-                                      auto pp = by_position.find(c.number(QStringLiteral("position")).to_int());
-                                      auto it = at.constFind(c.text(QStringLiteral("room")));
-                                      if (pp != by_position.end() && it != at.cend())
-                                          pending[pp->second].rooms.emplace_back(
-                                              it.value(), c.number(QStringLiteral("beds")), c.number(QStringLiteral("bfill")),
-                                              c.text(QStringLiteral("info")), code_number(c.text(QStringLiteral("sex"))),
-                                              c.logical(QStringLiteral("mix")));
-                                      return true;
-                                  });
-            }
-        };
-        if (rules.pending_paths && !own_reduced)
-            buffered(ident, position.to_int(), own_entry, own_allotment);
-        // Other reservations whose bookings wait in this session's buffers count as the
-        // buffers hold them, their stored rows not at all.
-        std::set<QString> others;
-        if (rules.pending_reservations) {
-            db::cursor& hq = room_bookings();
-            const int f_ident = hq.index_of(QStringLiteral("ident"));
-            const int f_org = hq.index_of(QStringLiteral("org"));
-            const int f_firm = hq.index_of(QStringLiteral("firm"));
-            for (const db::pending_image& im : hq.pending_images())
-                for (const auto* row : {&im.stored, &im.current})
-                    if (!row->empty() && (*row)[size_t(f_org)].text() == org && (*row)[size_t(f_firm)].text() == hfirm
-                        && (*row)[size_t(f_ident)].text() != ident)
-                        others.insert((*row)[size_t(f_ident)].text());
-            for (const QString& rid : others) {
-                QString who = u' ' + xbase::rtrim(rid);
-                bool allotment = false, reduced = false;
-                {
-                    db::order_guard keep(head);
-                    head.set_order(QStringLiteral("lkey"));
-                    if (head.seek(org + hfirm + rid, db::seek_mode::exact)) {
-                        who = u' ' + xbase::rtrim(head.text(QStringLiteral("match1"))) + u'/'
+// The paths of reservation `rid` other than `skip` (0: none) with their rooms as the buffers
+// hold them, counted for the nights they share with this path.
+void f_roomres::night_count::add_buffered(const QString& rid, long long skip, const QString& who, bool allotment)
+{
+    const QString prefix = r_.org_ + r_.hfirm_ + rid;
+    std::map<long long, size_t> by_position;
+    db::cursor& paths = r_.e_.ctx_.s_reser_p();
+    {
+        db::order_guard keep(paths);
+        paths.set_order(QStringLiteral("lkey"));
+        if (paths.seek(prefix))
+            paths.scan_while([&](const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm"))
+                                                                + c.text(QStringLiteral("ident")) == prefix; },
+                             [&](db::cursor& c) {
+                                 const decimal pos = c.number(QStringLiteral("position"));
+                                 if (pos.to_int() == skip)
+                                     return true;
+                                 const date pa = c.day(QStringLiteral("arrival"));
+                                 const long long pn = c.number(QStringLiteral("nights")).to_int();
+                                 const long long from = std::max(0LL, night_of(pa));
+                                 const long long to = std::min(r_.nights_, night_of(pa) + pn);
+                                 if (from < to) {
+                                     by_position.emplace(pos.to_int(), pending_.size());
+                                     pending_.push_back({from, to, {}, who, allotment});
+                                 }
+                                 return true;
+                             });
+    }
+    if (by_position.empty())
+        return;
+    db::cursor& hq = r_.e_.room_bookings();
+    db::order_guard keep(hq);
+    hq.set_order(QStringLiteral("lkey"));
+    if (hq.seek(prefix))
+        hq.scan_while([&](const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm"))
+                                                         + c.text(QStringLiteral("ident")) == prefix; },
+                      [&](db::cursor& c) {
+                          auto pp = by_position.find(c.number(QStringLiteral("position")).to_int());
+                          auto it = r_.at_.constFind(c.text(QStringLiteral("room")));
+                          if (pp != by_position.end() && it != r_.at_.cend())
+                              pending_[pp->second].rooms.emplace_back(
+                                  it.value(), c.number(QStringLiteral("beds")), c.number(QStringLiteral("bfill")),
+                                  c.text(QStringLiteral("info")), code_number(c.text(QStringLiteral("sex"))),
+                                  c.logical(QStringLiteral("mix")));
+                          return true;
+                      });
+}
+
+// The reservation's other paths, as the buffers hold them, when the policy asks.
+void f_roomres::night_count::add_pending_paths()
+{
+    const db::cursor& head = r_.head_;
+    const bool own_allotment = head.text(QStringLiteral("quota")) == u"0";
+    const bool own_reduced = head.text(QStringLiteral("reduce_q")) == u"U";
+    const QString own_entry = u' ' + xbase::rtrim(head.text(QStringLiteral("match1"))) + u'/'
                               + head.text(QStringLiteral("reg")).remove(u' ');
-                        allotment = head.text(QStringLiteral("quota")) == u"0";
-                        reduced = head.text(QStringLiteral("reduce_q")) == u"U";
-                    }
-                }
-                if (!reduced && !allotment)
-                    buffered(rid, 0, who, false);
+    if (rules_.pending_paths && !own_reduced)
+        add_buffered(r_.ident_, r_.position_.to_int(), own_entry, own_allotment);
+}
+
+// Other reservations whose bookings wait in this session's buffers count as the buffers
+// hold them, their stored rows not at all.
+void f_roomres::night_count::add_pending_reservations()
+{
+    if (!rules_.pending_reservations)
+        return;
+    db::cursor& hq = r_.e_.room_bookings();
+    const int f_ident = hq.index_of(QStringLiteral("ident"));
+    const int f_org = hq.index_of(QStringLiteral("org"));
+    const int f_firm = hq.index_of(QStringLiteral("firm"));
+    for (const db::pending_image& im : hq.pending_images())
+        for (const auto* row : {&im.stored, &im.current})
+            if (!row->empty() && (*row)[size_t(f_org)].text() == r_.org_ && (*row)[size_t(f_firm)].text() == r_.hfirm_
+                && (*row)[size_t(f_ident)].text() != r_.ident_)
+                others_.insert((*row)[size_t(f_ident)].text());
+    db::cursor& head = r_.head_;
+    for (const QString& rid : others_) {
+        QString who = u' ' + xbase::rtrim(rid);
+        bool allotment = false, reduced = false;
+        {
+            db::order_guard keep(head);
+            head.set_order(QStringLiteral("lkey"));
+            if (head.seek(r_.org_ + r_.hfirm_ + rid, db::seek_mode::exact)) {
+                who = u' ' + xbase::rtrim(head.text(QStringLiteral("match1"))) + u'/'
+                      + head.text(QStringLiteral("reg")).remove(u' ');
+                allotment = head.text(QStringLiteral("quota")) == u"0";
+                reduced = head.text(QStringLiteral("reduce_q")) == u"U";
             }
         }
+        if (!reduced && !allotment)
+            add_buffered(rid, 0, who, false);
+    }
+}
 
-        long long cur = -1;
-        auto finish = [&](long long k) {
-            if (k < 0)
-                return;
-            for (const pending_path& pp : pending)
-                if (k >= pp.from && k < pp.to)
-                    for (const auto& [i, beds, bfill, info, sex, mix] : pp.rooms) {
-                        if (pp.allotment)
-                            lines[i].q_own = true;
-                        else
-                            take(k, i, beds, bfill, pp.who, info, sex, mix);
-                    }
-        };
-        auto advance = [&](long long k) {
-            while (cur < k) {
-                finish(cur);
-                ++cur;
-                for (const auto& [i, sx] : status[size_t(cur)])
-                    lines[i].sex = sx;
-            }
-        };
-        // The window's day rows first, then the room bookings of their paths, each path's
-        // once: a path's booking serves every night it spends in the window, where a join
-        // would look it up again for each of its day rows.
-        struct day_rec {
-            long long k;
-            int path;
-            int who;          // the entry of the booked list (bookings)
-            bool allotment;
-            bool other_guest; // allotment of another guest number than the reservation's
-        };
-        std::vector<day_rec> recs;
-        struct path_bookings {
-            long long position;
-            std::vector<std::tuple<size_t, decimal, decimal, QString, int, bool>> rooms;
-        };
-        std::vector<path_bookings> paths;
-        QHash<QString, std::vector<int>> paths_of;  // ident -> paths
-        std::vector<QString> idents;                // in the order met
-        booked_entries entries;
-        s.read_rows(QStringLiteral("SELECT regdate, guest_r, quota, qdays, qhours, reduce_q, ident, position, match1, reg "
+// Whether a day row of the window holds beds against this path: not an allotment released
+// by now, not a reduced one, not this path (nor the reservation's other paths when the
+// buffers count them), not a reservation the buffers count.
+bool f_roomres::night_count::counts_day_row(const std::vector<value>& row) const
+{
+    const date day = row[0].as_date();
+    const bool allotment = text_of(row[2]) == u"0";
+    if (allotment) {
+        const long long qdays = whole(row[3]), qhours = whole(row[4]);
+        if (qdays != 0 || qhours != 0) {
+            const date release = day.add_days(-qdays);
+            if (release < r_.today_ || (release == r_.today_ && qhours <= r_.hour_))
+                return false;
+        }
+    }
+    if (text_of(row[5]) == u"U")
+        return false;
+    const QString& rid = text_of(row[6]);
+    if (rid == r_.ident_ && (rules_.pending_paths || row[7].number() == r_.position_))
+        return false;
+    if (!others_.empty() && others_.count(rid))
+        return false;
+    return true;
+}
+
+// The path (ident, position) of the window, added when first met.
+int f_roomres::night_count::path_of(const QString& rid, long long pos)
+{
+    auto found = paths_of_.find(rid);
+    if (found == paths_of_.end()) {
+        idents_.emplace_back(rid.constData(), rid.size());  // a copy of its own: the cell is refilled in place
+        found = paths_of_.insert(idents_.back(), {});
+    }
+    for (int p : found.value())
+        if (paths_[size_t(p)].position == pos)
+            return p;
+    const int path = int(paths_.size());
+    paths_.push_back({pos, {}});
+    found.value().push_back(path);
+    return path;
+}
+
+void f_roomres::night_count::read_day_rows()
+{
+    r_.s_.read_rows(QStringLiteral("SELECT regdate, guest_r, quota, qdays, qhours, reduce_q, ident, position, match1, reg "
                                    "FROM s_reser_d WHERE org = ? AND firm = ? AND regdate >= ? AND regdate <= ? "
                                    "ORDER BY regdate, guest_r, quota, ident, position"),
-                    {org, hfirm, arrival, last}, [&](const std::vector<value>& r) {
-                        const date day = r[0].as_date();
-                        const long long k = night_of(day);
-                        if (k < 0 || k >= nights)
+                    {r_.org_, r_.hfirm_, r_.arrival_, last_}, [&](const std::vector<value>& row) {
+                        const long long k = night_of(row[0].as_date());
+                        if (k < 0 || k >= r_.nights_ || !counts_day_row(row))
                             return true;
-                        const bool allotment = text_of(r[2]) == u"0";
-                        if (allotment) {
-                            const long long qdays = whole(r[3]), qhours = whole(r[4]);
-                            if (qdays != 0 || qhours != 0) {
-                                const date release = day.add_days(-qdays);
-                                if (release < today || (release == today && qhours <= hour))
-                                    return true;
-                            }
-                        }
-                        if (text_of(r[5]) == u"U")
-                            return true;
-                        // The reservation's other paths count from the buffers when asked.
-                        const QString& rid = text_of(r[6]);
-                        if (rid == ident && (rules.pending_paths || r[7].number() == position))
-                            return true;
-                        if (!others.empty() && others.count(rid))
-                            return true;
-                        const long long pos = whole(r[7]);
-                        auto found = paths_of.find(rid);
-                        if (found == paths_of.end()) {
-                            idents.emplace_back(rid.constData(), rid.size());  // a copy of its own: the cell is refilled in place
-                            found = paths_of.insert(idents.back(), {});
-                        }
-                        int path = -1;
-                        for (int p : found.value())
-                            if (paths[size_t(p)].position == pos)
-                                path = p;
-                        if (path < 0) {
-                            path = int(paths.size());
-                            paths.push_back({pos, {}});
-                            found.value().push_back(path);
-                        }
-                        recs.push_back({k, path, allotment ? -1 : entries.of(text_of(r[8]), text_of(r[9])), allotment,
-                                        allotment && text_of(r[1]) != guest_r});
+                        const bool allotment = text_of(row[2]) == u"0";
+                        const int path = path_of(text_of(row[6]), whole(row[7]));
+                        recs_.push_back({k, path, allotment ? -1 : entries_.of(text_of(row[8]), text_of(row[9])), allotment,
+                                         allotment && text_of(row[1]) != r_.guest_r_});
                         return true;
                     });
-        // The paths' room bookings, a fixed number of guest idents per statement (the last
-        // list filled up with its own last ident) so that one translation serves.
-        constexpr size_t per_read = 500;
-        static const QString bookings_sql = [] {
-            QStringList marks;
-            for (size_t i = 0; i < per_read; ++i)
-                marks << QStringLiteral("?");
-            return QStringLiteral("SELECT ident, position, room, beds, bfill, info, sex, mix FROM s_reser_hq "
-                                  "WHERE org = ? AND firm = ? AND ident IN (%1) ORDER BY ident, position, room")
-                .arg(marks.join(QStringLiteral(", ")));
-        }();
-        std::vector<value> params;
-        for (size_t from = 0; from < idents.size(); from += per_read) {
-            params.assign({value(org), value(hfirm)});
-            for (size_t i = 0; i < per_read; ++i)
-                params.emplace_back(idents[std::min(from + i, idents.size() - 1)]);
-            s.read_rows(bookings_sql, params, [&](const std::vector<value>& r) {
-                auto found = paths_of.constFind(text_of(r[0]));
-                auto room = at.constFind(text_of(r[2]));
-                if (found == paths_of.cend() || room == at.cend())
-                    return true;
-                const long long pos = whole(r[1]);
-                for (int p : found.value())
-                    if (paths[size_t(p)].position == pos) {
-                        const QString& info = text_of(r[5]);
-                        paths[size_t(p)].rooms.emplace_back(room.value(), r[3].number(), r[4].number(),
-                                                            QString(info.constData(), info.size()), code_number(text_of(r[6])),
-                                                            r[7].logical());
-                    }
+}
+
+// The paths' room bookings, a fixed number of guest idents per statement (the last list
+// filled up with its own last ident) so that one translation serves.
+void f_roomres::night_count::read_path_bookings()
+{
+    constexpr size_t per_read = 500;
+    static const QString bookings_sql = [] {
+        QStringList marks;
+        for (size_t i = 0; i < per_read; ++i)
+            marks << QStringLiteral("?");
+        return QStringLiteral("SELECT ident, position, room, beds, bfill, info, sex, mix FROM s_reser_hq "
+                              "WHERE org = ? AND firm = ? AND ident IN (%1) ORDER BY ident, position, room")
+            .arg(marks.join(QStringLiteral(", ")));
+    }();
+    std::vector<value> params;
+    for (size_t from = 0; from < idents_.size(); from += per_read) {
+        params.assign({value(r_.org_), value(r_.hfirm_)});
+        for (size_t i = 0; i < per_read; ++i)
+            params.emplace_back(idents_[std::min(from + i, idents_.size() - 1)]);
+        r_.s_.read_rows(bookings_sql, params, [&](const std::vector<value>& row) {
+            auto found = paths_of_.constFind(text_of(row[0]));
+            auto room = r_.at_.constFind(text_of(row[2]));
+            if (found == paths_of_.cend() || room == r_.at_.cend())
                 return true;
-            });
-        }
-        for (const day_rec& d : recs) {
-            advance(d.k);
-            for (const auto& [i, beds, bfill, info, sex, mix] : paths[size_t(d.path)].rooms) {
-                room_line& l = lines[i];
-                if (d.allotment) {
-                    (d.other_guest ? l.q_other : l.q_own) = true;
-                    continue;
+            const long long pos = whole(row[1]);
+            for (int p : found.value())
+                if (paths_[size_t(p)].position == pos) {
+                    const QString& info = text_of(row[5]);
+                    paths_[size_t(p)].rooms.emplace_back(room.value(), row[3].number(), row[4].number(),
+                                                         QString(info.constData(), info.size()), code_number(text_of(row[6])),
+                                                         row[7].logical());
                 }
-                // A guest's rows repeat night after night in the same room: its entry is
-                // weighed once per room.
-                QString who;
-                if (std::find(l.named.begin(), l.named.end(), d.who) == l.named.end()) {
-                    l.named.push_back(d.who);
-                    who = entries.entry(d.who);
-                }
-                take(d.k, i, beds, bfill, who, info, sex, mix);
+            return true;
+        });
+    }
+}
+
+// The buffered paths' bookings of night `k`, after its stored ones.
+void f_roomres::night_count::finish_night(long long k)
+{
+    if (k < 0)
+        return;
+    for (const pending_path& pp : pending_)
+        if (k >= pp.from && k < pp.to)
+            for (const auto& [i, beds, bfill, info, sex, mix] : pp.rooms) {
+                if (pp.allotment)
+                    r_.lines_[i].q_own = true;
+                else
+                    take(k, i, beds, bfill, pp.who, info, sex, mix);
             }
-        }
-        advance(nights - 1);
-        finish(nights - 1);
-        for (size_t i = 0; i < nrooms; ++i) {
-            long long most = 0;
-            for (long long k = 0; k < nights; ++k)
-                most = std::max(most, used[size_t(k) * nrooms + i]);
-            room_line& l = lines[i];
-            l.free = std::min(l.free, l.freemax - most);
+}
+
+// Closes the nights before `k` and opens each next one with its preset genders.
+void f_roomres::night_count::advance_to(long long k)
+{
+    while (cur_ < k) {
+        finish_night(cur_);
+        ++cur_;
+        for (const auto& [i, sx] : status_[size_t(cur_)])
+            r_.lines_[i].sex = sx;
+    }
+}
+
+void f_roomres::night_count::walk_nights()
+{
+    for (const day_rec& d : recs_) {
+        advance_to(d.k);
+        for (const auto& [i, beds, bfill, info, sex, mix] : paths_[size_t(d.path)].rooms) {
+            room_line& l = r_.lines_[i];
+            if (d.allotment) {
+                (d.other_guest ? l.q_other : l.q_own) = true;
+                continue;
+            }
+            // A guest's rows repeat night after night in the same room: its entry is
+            // weighed once per room.
+            QString who;
+            if (std::find(l.named.begin(), l.named.end(), d.who) == l.named.end()) {
+                l.named.push_back(d.who);
+                who = entries_.entry(d.who);
+            }
+            take(d.k, i, beds, bfill, who, info, sex, mix);
         }
     }
+    advance_to(r_.nights_ - 1);
+    finish_night(r_.nights_ - 1);
+}
 
-    // The path's own bookings, as the host's buffer holds them.
-    db::cursor& hq = room_bookings();
-    {
-        db::order_guard keep(hq);
-        hq.set_order(QStringLiteral("lkey"));
-        const QString prefix = org + hfirm + ident + row_fields::str(position, 3);
-        if (hq.seek(prefix)) {
-            hq.scan_while([&](const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm"))
-                                                                + c.text(QStringLiteral("ident"))
-                                                                + row_fields::str(c.number(QStringLiteral("position")), 3) == prefix; },
-                          [&](db::cursor& c) {
-                              const QString room = c.text(QStringLiteral("room"));
-                              auto it = at.constFind(room);
-                              if (it == at.cend()) {
-                                  room_line l;
-                                  l.room = room;
-                                  if (auto rr = room_rows.find(room); rr != room_rows.end()) {
-                                      describe(l, rr->second);
-                                      l.freemax = l.compare = l.free = l.bed;
-                                  }
-                                  it = at.insert(room, lines.size());
-                                  lines.push_back(std::move(l));
-                              }
-                              room_line& l = lines[it.value()];
-                              l.own = true;
-                              l.beds = c.number(QStringLiteral("beds"));
-                              l.bfill = c.number(QStringLiteral("bfill"));
-                              for (int k = 0; k < 6; ++k)
-                                  l.b[size_t(k)] = c.number(QStringLiteral("b%1").arg(k + 1));
-                              l.rtypeused = c.text(QStringLiteral("rtypeused"));
-                              l.info = c.text(QStringLiteral("info"));
-                              l.fix = c.logical(QStringLiteral("fix"));
-                              l.checkio = c.text(QStringLiteral("checkio"));
-                              l.mix = c.logical(QStringLiteral("mix"));
-                              const QString name = c.text(QStringLiteral("match1r"));
-                              l.match1r = name.left(57);
-                              l.vip = name.mid(57, 3);
-                              l.sex_own = int(c.text(QStringLiteral("sex")).trimmed().toInt());
-                              l.des_rtypeu = descript(QStringLiteral("rtype"), l.rtypeused);
-                              l.free -= beds_taken(l.beds, l.bfill);
-                              if (l.beds > 0 && l.q_other && !l.q_own)
-                                  wrongquota = true;
-                              if (l.free + l.sparebed < 0
-                                  || (l.bed == 0 && l.sparebed == 0 && (l.beds + l.bfill).is_zero() && l.fix && !l.booked.isEmpty()))
-                                  overbooked = true;
-                              if (l.sex != 4 && !sex_fits(l.sex, l.sex_own, l.mix))
-                                  wrongsex = true;
-                              return true;
-                          });
-        }
+// A room keeps free what its fullest night leaves.
+void f_roomres::night_count::settle_free_beds()
+{
+    for (size_t i = 0; i < nrooms_; ++i) {
+        long long most = 0;
+        for (long long k = 0; k < r_.nights_; ++k)
+            most = std::max(most, used_[size_t(k) * nrooms_ + i]);
+        room_line& l = r_.lines_[i];
+        l.free = std::min(l.free, l.freemax - most);
     }
+}
 
-    // Into the cursor, in one fill.
-    const db::table_def& def = w->def();
+// The line of `room`; a room not valid for the whole stay gets one for the own booking.
+room_line& f_roomres::room_lines::own_line(const QString& room)
+{
+    auto it = at_.constFind(room);
+    if (it == at_.cend()) {
+        room_line l;
+        l.room = room;
+        if (auto rr = room_rows_.find(room); rr != room_rows_.end()) {
+            describe(l, rr->second);
+            l.freemax = l.compare = l.free = l.bed;
+        }
+        it = at_.insert(room, lines_.size());
+        lines_.push_back(std::move(l));
+    }
+    return lines_[it.value()];
+}
+
+// One own booking into its line, with what it finds against the room.
+void f_roomres::room_lines::take_own_booking(room_line& l, const db::cursor& c)
+{
+    l.own = true;
+    l.beds = c.number(QStringLiteral("beds"));
+    l.bfill = c.number(QStringLiteral("bfill"));
+    for (int k = 0; k < 6; ++k)
+        l.b[size_t(k)] = c.number(QStringLiteral("b%1").arg(k + 1));
+    l.rtypeused = c.text(QStringLiteral("rtypeused"));
+    l.info = c.text(QStringLiteral("info"));
+    l.fix = c.logical(QStringLiteral("fix"));
+    l.checkio = c.text(QStringLiteral("checkio"));
+    l.mix = c.logical(QStringLiteral("mix"));
+    const QString name = c.text(QStringLiteral("match1r"));
+    l.match1r = name.left(57);
+    l.vip = name.mid(57, 3);
+    l.sex_own = int(c.text(QStringLiteral("sex")).trimmed().toInt());
+    l.des_rtypeu = descript(QStringLiteral("rtype"), l.rtypeused);
+    l.free -= beds_taken(l.beds, l.bfill);
+    if (l.beds > 0 && l.q_other && !l.q_own)
+        e_.wrongquota = true;
+    if (l.free + l.sparebed < 0
+        || (l.bed == 0 && l.sparebed == 0 && (l.beds + l.bfill).is_zero() && l.fix && !l.booked.isEmpty()))
+        e_.overbooked = true;
+    if (l.sex != 4 && !sex_fits(l.sex, l.sex_own, l.mix))
+        e_.wrongsex = true;
+}
+
+// The path's own bookings, as the host's buffer holds them.
+void f_roomres::room_lines::add_own_bookings()
+{
+    db::cursor& hq = e_.room_bookings();
+    db::order_guard keep(hq);
+    hq.set_order(QStringLiteral("lkey"));
+    const QString prefix = org_ + hfirm_ + ident_ + row_fields::str(position_, 3);
+    if (!hq.seek(prefix))
+        return;
+    hq.scan_while([&](const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm"))
+                                                     + c.text(QStringLiteral("ident"))
+                                                     + row_fields::str(c.number(QStringLiteral("position")), 3) == prefix; },
+                  [&](db::cursor& c) {
+                      take_own_booking(own_line(c.text(QStringLiteral("room"))), c);
+                      return true;
+                  });
+}
+
+// Into the cursor, in one fill.
+void f_roomres::room_lines::fill(db::cursor& w) const
+{
+    const db::table_def& def = w.def();
     auto at_field = [&](const char* f) { return size_t(def.field_index(QString::fromLatin1(f))); };
     const size_t f_building = at_field("building"), f_floor = at_field("floor"), f_corridor = at_field("corridor"),
                  f_room = at_field("room"), f_bed = at_field("bed"), f_sparebed = at_field("sparebed"), f_rtype = at_field("rtype"),
@@ -644,8 +833,8 @@ bool f_roomres::book_init()
     for (const db::field_def& f : def.fields())
         blank.push_back(f.blank());
     std::vector<std::vector<value>> rows;
-    rows.reserve(lines.size());
-    for (const room_line& l : lines) {
+    rows.reserve(lines_.size());
+    for (const room_line& l : lines_) {
         std::vector<value>& r = rows.emplace_back(blank);
         r[f_building] = l.building;
         r[f_floor] = l.floor;
@@ -684,8 +873,5 @@ bool f_roomres::book_init()
                 r[size_t(f_vip)] = l.vip;
         }
     }
-    w->refill(std::move(rows));
-    w->set_order(order);
-    w->go_top();
-    return true;
+    w.refill(std::move(rows));
 }

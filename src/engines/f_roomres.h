@@ -288,6 +288,17 @@ private:
     bool adjust_split(const template_values& tv, const std::array<long long, 7>& wanted,
                       const std::array<long long, 3>& pairs);
     bool adjust_nosplit(const template_values& tv, long long wanted, const std::array<long long, 3>& pairs);
+    class nosplit_change;   // the steps of adjust_nosplit
+    // The steps of book_init: the cursor made once, the key of its current row kept, the
+    // groups' genders read, then the room lines built and filled in.
+    class room_lines;
+    class night_count;
+    db::cursor& open_room_cursor();
+    void keep_position_key(const db::cursor& w);
+    void read_group_genders();
+    // The steps of writetable: the row's type used, then the row written.
+    class row_write;
+    void put_type_used();
     // book_init and set_special, then the caller's room-type limit.
     void rebuild();
     // Rows of w_roomres meeting `cond` in `tag` order, as they stand now.

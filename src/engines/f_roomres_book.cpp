@@ -278,22 +278,81 @@ void f_roomres::checknum(bool split, const std::array<decimal, 7>& numbers, cons
 
 // --- writetable ------------------------------------------------------------------------
 
+// The writing of the current w_roomres row: the path's counters move by the difference to
+// the stored booking, the booking row is written, appended or removed, then the path's
+// needed beds follow.
+class f_roomres::row_write {
+public:
+    explicit row_write(f_roomres& e);
+    void move_type_counters();
+    void move_bed_counters();
+    // True when the row keeps a booking (written or appended), false when there is none
+    // or it was removed.
+    bool write_booking();
+    void hand_out_bed_numbers();
+    void set_booking_gender();
+    void set_needed_beds();
+
+private:
+    decimal share(const decimal& total) const;
+    static decimal beyond(const decimal& total, const decimal& bedcount);
+    decimal beyond(const decimal& total) const { return beyond(total, bedcount_); }
+    void exchange(const QString& used, int dir);
+    int nbrt_of(const QString& used) const;
+    void complete_type();
+    void write_fields();
+    void keep_booking();
+    void append_booking();
+
+    f_roomres& e_;
+    const f_roomres::policy& rules_;
+    db::cursor& w_;
+    db::cursor& p_;
+    db::cursor& head_;
+    db::cursor& firm_;
+    db::cursor& bookings_;
+    const bool hotel_, khouse_, spare_, keeps_numbers_, numbers_;
+    const QString room_, rtype_;
+    const decimal bedcount_;
+    const int n_;
+    const bool bedtype_;
+    const decimal nbeds_, nfill_, new_total_;
+    std::array<decimal, 6> nb_{};
+    bool any_group_ = false;
+    const QString ident_;
+    const decimal position_;
+    // The path's stored booking in this room, which the counters move from.
+    bool exists_ = false;
+    decimal obeds_, ofill_, old_total_;
+    std::array<decimal, 6> ob_{};
+    QString oused_;
+};
+
 void f_roomres::writetable()
 {
     if (rules.editing && !rules.editing())
         return;
-    db::cursor& w = w_roomres();
-    db::cursor& p = ctx_.s_reser_p();
-    db::cursor& head = ctx_.s_reser();
-    db::cursor& firm = ctx_.s_firm();
-    db::cursor& hq = room_bookings();
-    const bool hotel = whole_room_house();
-    const bool khouse = k_house();
-    const bool spare = firm.text(QStringLiteral("st_spare")).startsWith(u'Y');
-    const bool keeps_numbers = firm.text(QStringLiteral("hqinfo")).startsWith(u'Y');
-    const bool numbers = specialnumber && rules.numbers_follow_beds;
+    put_type_used();
+    row_write r(*this);
+    r.move_type_counters();
+    r.move_bed_counters();
+    if (r.write_booking()) {
+        r.hand_out_bed_numbers();
+        r.set_booking_gender();
+    }
+    r.set_needed_beds();
 
-    // The type used: the caller's, else the template's (one type, or one per room size).
+    // The path's allocation states.
+    if (rules.path_states)
+        hq_.roomstatus();
+    if (rules.written)
+        rules.written();
+}
+
+// The type used: the caller's, else the template's (one type, or one per room size).
+void f_roomres::put_type_used()
+{
+    db::cursor& w = w_roomres();
     if (!rtypeused.trimmed().isEmpty()) {
         put(w, "rtypeused", rtypeused);
     } else if (!template_rtype.trimmed().isEmpty()) {
@@ -309,242 +368,297 @@ void f_roomres::writetable()
             }
         }
     }
+}
 
-    const QString room = w.text(QStringLiteral("room"));
-    const QString rtype = w.text(QStringLiteral("rtype"));
-    const decimal bedcount = num(w, "bed");
-    const int n = type_number(rtype);
-    const bool bedtype = bed_counted(rtype);
-    auto share = [&](const decimal& total) {
-        if (bedcount <= 0)
-            return total > 0 && !rules.bedless_share_zero ? decimal(1) : decimal(0);
-        const decimal s = total / bedcount;
-        return s > 1 ? decimal(1) : s;
-    };
-    auto beyond = [&](const decimal& total) {
-        const decimal b = total - bedcount;
-        return b > 0 ? b : decimal(0);
-    };
-    // The type exchange of a booking with type used `used` (+1 applies it, -1 undoes it).
-    auto exchange = [&](const QString& used, int dir) {
-        if (used == u"*" || used == rtype || bedtype)
-            return;
-        if (n)
-            add(p, field_n("rtex", n), decimal(-dir));
-        if (const int u = type_number(used))
-            add(p, field_n("rtex", u), decimal(dir));
-    };
-    auto nbrt_of = [&](const QString& used) { return type_number(used) ? type_number(used) : n; };
-
-    const decimal nbeds = num(w, "beds"), nfill = num(w, "bfill");
-    const decimal new_total = nbeds + nfill;
-    std::array<decimal, 6> nb{};
-    bool any_group = false;
+f_roomres::row_write::row_write(f_roomres& e)
+    : e_(e),
+      rules_(e.rules),
+      w_(e.w_roomres()),
+      p_(e.ctx_.s_reser_p()),
+      head_(e.ctx_.s_reser()),
+      firm_(e.ctx_.s_firm()),
+      bookings_(e.room_bookings()),
+      hotel_(e.whole_room_house()),
+      khouse_(e.k_house()),
+      spare_(firm_.text(QStringLiteral("st_spare")).startsWith(u'Y')),
+      keeps_numbers_(firm_.text(QStringLiteral("hqinfo")).startsWith(u'Y')),
+      numbers_(e.specialnumber && e.rules.numbers_follow_beds),
+      room_(w_.text(QStringLiteral("room"))),
+      rtype_(w_.text(QStringLiteral("rtype"))),
+      bedcount_(num(w_, "bed")),
+      n_(e.type_number(rtype_)),
+      bedtype_(e.bed_counted(rtype_)),
+      nbeds_(num(w_, "beds")),
+      nfill_(num(w_, "bfill")),
+      new_total_(nbeds_ + nfill_),
+      ident_(head_.text(QStringLiteral("ident"))),
+      position_(num(p_, "position"))
+{
     for (int k = 0; k < 6; ++k) {
-        nb[size_t(k)] = w.number(field_n("b", k + 1));
-        any_group = any_group || !nb[size_t(k)].is_zero();
+        nb_[size_t(k)] = w_.number(field_n("b", k + 1));
+        any_group_ = any_group_ || !nb_[size_t(k)].is_zero();
     }
-
-    // The path's stored booking in this room, which the counters below move from.
-    const QString ident = head.text(QStringLiteral("ident"));
-    const decimal position = num(p, "position");
-    hq.set_order(QStringLiteral("lkey"));
-    const bool exists = hq.seek(firm.text(QStringLiteral("org")) + firm.text(QStringLiteral("firm")) + ident + row_fields::str(position, 3)
-                                    + xbase::padr(room, 9),
-                                db::seek_mode::exact);
-    decimal obeds, ofill;
-    std::array<decimal, 6> ob{};
-    QString oused;
-    if (exists) {
-        obeds = num(hq, "beds");
-        ofill = num(hq, "bfill");
+    bookings_.set_order(QStringLiteral("lkey"));
+    exists_ = bookings_.seek(firm_.text(QStringLiteral("org")) + firm_.text(QStringLiteral("firm")) + ident_
+                                 + row_fields::str(position_, 3) + xbase::padr(room_, 9),
+                             db::seek_mode::exact);
+    if (exists_) {
+        obeds_ = num(bookings_, "beds");
+        ofill_ = num(bookings_, "bfill");
         for (int k = 0; k < 6; ++k)
-            ob[size_t(k)] = hq.number(field_n("b", k + 1));
-        oused = hq.text(QStringLiteral("rtypeused"));
+            ob_[size_t(k)] = bookings_.number(field_n("b", k + 1));
+        oused_ = bookings_.text(QStringLiteral("rtypeused"));
     }
-    const decimal old_total = obeds + ofill;
+    old_total_ = obeds_ + ofill_;
+}
 
-    // The path's counters of the room's type, by the difference to the stored booking.
-    if (n) {
-        const QString rtb = field_n("rtb", n);
-        if (!bedtype) {
-            const decimal v = num(p, rtb.toLatin1().constData()) + share(new_total) - share(old_total);
-            put(p, rtb, exists ? snap(v) : v);
+// The share of the room that `total` beds take (a bedless room: all of it or nothing).
+decimal f_roomres::row_write::share(const decimal& total) const
+{
+    if (bedcount_ <= 0)
+        return total > 0 && !rules_.bedless_share_zero ? decimal(1) : decimal(0);
+    const decimal s = total / bedcount_;
+    return s > 1 ? decimal(1) : s;
+}
+
+// The beds of `total` beyond the room's own.
+decimal f_roomres::row_write::beyond(const decimal& total, const decimal& bedcount)
+{
+    const decimal b = total - bedcount;
+    return b > 0 ? b : decimal(0);
+}
+
+// The type exchange of a booking with type used `used` (+1 applies it, -1 undoes it).
+void f_roomres::row_write::exchange(const QString& used, int dir)
+{
+    if (used == u"*" || used == rtype_ || bedtype_)
+        return;
+    if (n_)
+        add(p_, field_n("rtex", n_), decimal(-dir));
+    if (const int u = e_.type_number(used))
+        add(p_, field_n("rtex", u), decimal(dir));
+}
+
+int f_roomres::row_write::nbrt_of(const QString& used) const
+{
+    return e_.type_number(used) ? e_.type_number(used) : n_;
+}
+
+// The path's counters of the room's type, by the difference to the stored booking.
+void f_roomres::row_write::move_type_counters()
+{
+    if (n_) {
+        const QString rtb = field_n("rtb", n_);
+        if (!bedtype_) {
+            const decimal v = num(p_, rtb.toLatin1().constData()) + share(new_total_) - share(old_total_);
+            put(p_, rtb, exists_ ? snap(v) : v);
         } else {
-            add(p, rtb, new_total - old_total);
-            if (spare)
-                add(p, field_n("sprt", n), beyond(new_total) - beyond(old_total), true);
+            add(p_, rtb, new_total_ - old_total_);
+            if (spare_)
+                add(p_, field_n("sprt", n_), beyond(new_total_) - beyond(old_total_), true);
         }
-        if (khouse && numbers) {
-            if (exists)
-                add(p, field_n("nbrt", nbrt_of(oused)), -obeds, true);
-            add(p, field_n("nbrt", nbrt_of(w.text(QStringLiteral("rtypeused")))), nbeds, true);
+        if (khouse_ && numbers_) {
+            if (exists_)
+                add(p_, field_n("nbrt", nbrt_of(oused_)), -obeds_, true);
+            add(p_, field_n("nbrt", nbrt_of(w_.text(QStringLiteral("rtypeused")))), nbeds_, true);
         }
     }
-    if (exists)
-        exchange(oused, -1);
+    if (exists_)
+        exchange(oused_, -1);
+}
 
-    // The path's bed counters, by the same difference.
-    if (!hotel) {
-        add(p, QStringLiteral("bedsbooked"), new_total - old_total);
+// The path's bed counters, by the same difference.
+void f_roomres::row_write::move_bed_counters()
+{
+    if (!hotel_) {
+        add(p_, QStringLiteral("bedsbooked"), new_total_ - old_total_);
         for (int k = 0; k < 6; ++k)
-            add(p, field_n("r", k + 1), nb[size_t(k)] - ob[size_t(k)]);
-        add(p, QStringLiteral("bfill"), nfill - ofill);
-        if (spare)
-            add(p, QStringLiteral("sparebeds"), beyond(new_total) - beyond(old_total), true);
-        if (numbers) {
-            add(p, QStringLiteral("number"), nbeds - obeds, true);
+            add(p_, field_n("r", k + 1), nb_[size_t(k)] - ob_[size_t(k)]);
+        add(p_, QStringLiteral("bfill"), nfill_ - ofill_);
+        if (spare_)
+            add(p_, QStringLiteral("sparebeds"), beyond(new_total_) - beyond(old_total_), true);
+        if (numbers_) {
+            add(p_, QStringLiteral("number"), nbeds_ - obeds_, true);
             for (int k = 0; k < 6; ++k)
-                add(p, field_n("n", k + 1), nb[size_t(k)] - ob[size_t(k)], true);
+                add(p_, field_n("n", k + 1), nb_[size_t(k)] - ob_[size_t(k)], true);
         }
     } else {
-        const decimal v = num(p, "bedsbooked") + share(new_total) - share(old_total);
-        put(p, "bedsbooked", exists ? snap(v) : v);
+        const decimal v = num(p_, "bedsbooked") + share(new_total_) - share(old_total_);
+        put(p_, "bedsbooked", exists_ ? snap(v) : v);
         for (int k = 0; k < 6; ++k)
-            add(p, field_n("r", k + 1), decimal(nb[size_t(k)].sign() - ob[size_t(k)].sign()));
+            add(p_, field_n("r", k + 1), decimal(nb_[size_t(k)].sign() - ob_[size_t(k)].sign()));
     }
+}
 
-    // The booking row itself: written, appended or removed.
-    const bool something = !new_total.is_zero() || any_group
-                            || (rules.keep_locked_bedless && bedcount <= 0 && w.logical(QStringLiteral("fix")));
-    auto complete_type = [&] {
-        if (w.text(QStringLiteral("rtypeused")).trimmed().isEmpty() && w.text(QStringLiteral("des_rtypeu")).trimmed().isEmpty()) {
-            put(w, "rtypeused", QStringLiteral("*"));
-            put(w, "des_rtypeu", gridchild_descript(QStringLiteral("rtype"), QStringLiteral("*")));
-        }
-    };
-    auto write_fields = [&] {
-        put(hq, "beds", nbeds);
-        put(hq, "bfill", nfill);
-        for (int k = 0; k < 6; ++k)
-            put(hq, field_n("b", k + 1), nb[size_t(k)]);
-        put(hq, "info", w.text(QStringLiteral("info")));
-        put(hq, "fix", value(w.logical(QStringLiteral("fix"))));
-        put(hq, "rtypeused", w.text(QStringLiteral("rtypeused")));
-        if (rules.name_and_vip)
-            put(hq, "match1r", xbase::padr(w.text(QStringLiteral("match1r")), 57) + xbase::padr(w.text(QStringLiteral("vip")), 3));
-        put(hq, "user", framework::g().user.g_user);
-    };
-    bool booking = false;
-    if (exists) {
+void f_roomres::row_write::complete_type()
+{
+    if (w_.text(QStringLiteral("rtypeused")).trimmed().isEmpty() && w_.text(QStringLiteral("des_rtypeu")).trimmed().isEmpty()) {
+        put(w_, "rtypeused", QStringLiteral("*"));
+        put(w_, "des_rtypeu", e_.gridchild_descript(QStringLiteral("rtype"), QStringLiteral("*")));
+    }
+}
+
+void f_roomres::row_write::write_fields()
+{
+    put(bookings_, "beds", nbeds_);
+    put(bookings_, "bfill", nfill_);
+    for (int k = 0; k < 6; ++k)
+        put(bookings_, field_n("b", k + 1), nb_[size_t(k)]);
+    put(bookings_, "info", w_.text(QStringLiteral("info")));
+    put(bookings_, "fix", value(w_.logical(QStringLiteral("fix"))));
+    put(bookings_, "rtypeused", w_.text(QStringLiteral("rtypeused")));
+    if (rules_.name_and_vip)
+        put(bookings_, "match1r", xbase::padr(w_.text(QStringLiteral("match1r")), 57) + xbase::padr(w_.text(QStringLiteral("vip")), 3));
+    put(bookings_, "user", framework::g().user.g_user);
+}
+
+// The stored booking kept with the row's values.
+void f_roomres::row_write::keep_booking()
+{
+    complete_type();
+    if (keeps_numbers_ && !w_.text(QStringLiteral("info")).trimmed().isEmpty() && w_.text(QStringLiteral("booked")).trimmed().isEmpty()
+        && num(w_, "free") <= 0) {
+        const QString first = w_.text(QStringLiteral("info")).left(1);
+        if (!rules_.clear_digit_info_only || (first >= u"1" && first <= u"9"))
+            put(w_, "info", QString());
+    }
+    write_fields();
+    put(bookings_, "mix", value(w_.logical(QStringLiteral("mix"))));
+    // A kept booking takes the time of its every change; one left as stored stays.
+    if (bookings_.state() != db::row_state::stored)
+        put(bookings_, "cdate", os::clock::now_value());
+    exchange(w_.text(QStringLiteral("rtypeused")), 1);
+}
+
+// A new booking of the path in the row's room.
+void f_roomres::row_write::append_booking()
+{
+    complete_type();
+    bookings_.append();
+    put(bookings_, "org", firm_.text(QStringLiteral("org")));
+    put(bookings_, "firm", firm_.text(QStringLiteral("firm")));
+    put(bookings_, "ident", ident_);
+    put(bookings_, "position", position_);
+    put(bookings_, "room", room_);
+    write_fields();
+    const bool mix = w_.logical(QStringLiteral("mix")) || p_.logical(QStringLiteral("mix"));
+    put(bookings_, "mix", value(mix));
+    put(w_, "mix", value(mix));
+    put(bookings_, "wdate", os::clock::now_value());
+    exchange(w_.text(QStringLiteral("rtypeused")), 1);
+}
+
+// The booking row itself: written, appended or removed.
+bool f_roomres::row_write::write_booking()
+{
+    const bool something = !new_total_.is_zero() || any_group_
+                           || (rules_.keep_locked_bedless && bedcount_ <= 0 && w_.logical(QStringLiteral("fix")));
+    if (exists_) {
         if (!something) {
-            row_fields::remove(hq);
-            put(w, "rtypeused", QString());
-            put(w, "des_rtypeu", QString());
-        } else {
-            complete_type();
-            if (keeps_numbers && !w.text(QStringLiteral("info")).trimmed().isEmpty() && w.text(QStringLiteral("booked")).trimmed().isEmpty()
-                && num(w, "free") <= 0) {
-                const QString first = w.text(QStringLiteral("info")).left(1);
-                if (!rules.clear_digit_info_only || (first >= u"1" && first <= u"9"))
-                    put(w, "info", QString());
-            }
-            write_fields();
-            put(hq, "mix", value(w.logical(QStringLiteral("mix"))));
-            // A kept booking takes the time of its every change; one left as stored stays.
-            if (hq.state() != db::row_state::stored)
-                put(hq, "cdate", os::clock::now_value());
-            exchange(w.text(QStringLiteral("rtypeused")), 1);
-            booking = true;
+            row_fields::remove(bookings_);
+            put(w_, "rtypeused", QString());
+            put(w_, "des_rtypeu", QString());
+            return false;
         }
-    } else if (something) {
-        complete_type();
-        hq.append();
-        put(hq, "org", firm.text(QStringLiteral("org")));
-        put(hq, "firm", firm.text(QStringLiteral("firm")));
-        put(hq, "ident", ident);
-        put(hq, "position", position);
-        put(hq, "room", room);
-        write_fields();
-        const bool mix = w.logical(QStringLiteral("mix")) || p.logical(QStringLiteral("mix"));
-        put(hq, "mix", value(mix));
-        put(w, "mix", value(mix));
-        put(hq, "wdate", os::clock::now_value());
-        exchange(w.text(QStringLiteral("rtypeused")), 1);
-        booking = true;
+        keep_booking();
+        return true;
     }
+    if (!something)
+        return false;
+    append_booking();
+    return true;
+}
 
-    if (booking) {
-        // Bed numbers: free numbers of the room handed out in ascending order. A number the
-        // row still gives that another booking holds (stored by another desk since it was
-        // given) is no longer the path's to keep.
-        std::vector<bool> taken(100, false);
-        for (int v : engines::room_booking_check::bed_numbers(w.text(QStringLiteral("infoothers"))))
-            taken[size_t(v)] = true;
-        std::vector<int> held;
-        for (int v : engines::room_booking_check::bed_numbers(w.text(QStringLiteral("info"))))
-            if (!taken[size_t(v)])
-                held.push_back(v);
-        const long long total = new_total.ceiling(0).to_int();
-        long long needed = total - static_cast<long long>(held.size());
-        if (head.text(QStringLiteral("quota")) != u"0" && keeps_numbers && bedcount > new_total && static_cast<long long>(held.size()) != total) {
-            std::vector<bool> mine(100, false);
-            for (int v : held)
-                mine[size_t(v)] = true;
-            std::vector<int> added;
-            for (int b = 1; b <= bedcount.to_int() && b <= 99 && needed > 0; ++b)
-                if (!taken[size_t(b)] && !mine[size_t(b)]) {
-                    added.push_back(b);
-                    --needed;
-                }
-            std::vector<int> seq;
-            for (int v : held)
-                if (v < 10)
-                    seq.push_back(v);
-            for (int v : added)
-                if (v < 10)
-                    seq.push_back(v);
-            for (int v : held)
-                if (v >= 10)
-                    seq.push_back(v);
-            for (int v : added)
-                if (v >= 10)
-                    seq.push_back(v);
-            QString out;
-            for (size_t i = 0; i < seq.size() && static_cast<long long>(i) < total; ++i)
-                out += bed_text(seq[i]);
-            put(w, "info", out);
-            put(hq, "info", out);
+// Bed numbers: free numbers of the room handed out in ascending order. A number the row
+// still gives that another booking holds (stored by another desk since it was given) is no
+// longer the path's to keep.
+void f_roomres::row_write::hand_out_bed_numbers()
+{
+    std::vector<bool> taken(100, false);
+    for (int v : engines::room_booking_check::bed_numbers(w_.text(QStringLiteral("infoothers"))))
+        taken[size_t(v)] = true;
+    std::vector<int> held;
+    for (int v : engines::room_booking_check::bed_numbers(w_.text(QStringLiteral("info"))))
+        if (!taken[size_t(v)])
+            held.push_back(v);
+    const long long total = new_total_.ceiling(0).to_int();
+    long long needed = total - static_cast<long long>(held.size());
+    if (!(head_.text(QStringLiteral("quota")) != u"0" && keeps_numbers_ && bedcount_ > new_total_
+          && static_cast<long long>(held.size()) != total))
+        return;
+    std::vector<bool> mine(100, false);
+    for (int v : held)
+        mine[size_t(v)] = true;
+    std::vector<int> added;
+    for (int b = 1; b <= bedcount_.to_int() && b <= 99 && needed > 0; ++b)
+        if (!taken[size_t(b)] && !mine[size_t(b)]) {
+            added.push_back(b);
+            --needed;
         }
-        // The booking's gender.
-        decimal m, f;
-        for (int k = 0; k < 6; ++k) {
-            if (w_sex[size_t(k)] == u'1')
-                m += nb[size_t(k)];
-            if (w_sex[size_t(k)] == u'2')
-                f += nb[size_t(k)];
-        }
-        put(hq, "sex", m == nbeds ? QStringLiteral("1") : (f == nbeds ? QStringLiteral("2") : QStringLiteral("3")));
+    std::vector<int> seq;
+    for (int v : held)
+        if (v < 10)
+            seq.push_back(v);
+    for (int v : added)
+        if (v < 10)
+            seq.push_back(v);
+    for (int v : held)
+        if (v >= 10)
+            seq.push_back(v);
+    for (int v : added)
+        if (v >= 10)
+            seq.push_back(v);
+    QString out;
+    for (size_t i = 0; i < seq.size() && static_cast<long long>(i) < total; ++i)
+        out += bed_text(seq[i]);
+    put(w_, "info", out);
+    put(bookings_, "info", out);
+}
+
+// The booking's gender.
+void f_roomres::row_write::set_booking_gender()
+{
+    decimal m, f;
+    for (int k = 0; k < 6; ++k) {
+        if (e_.w_sex[size_t(k)] == u'1')
+            m += nb_[size_t(k)];
+        if (e_.w_sex[size_t(k)] == u'2')
+            f += nb_[size_t(k)];
     }
+    put(bookings_, "sex", m == nbeds_ ? QStringLiteral("1") : (f == nbeds_ ? QStringLiteral("2") : QStringLiteral("3")));
+}
 
-    // The beds the path needs.
+// The beds the path needs.
+void f_roomres::row_write::set_needed_beds()
+{
+    db::cursor& p = p_;
     const bool split = p.logical(QStringLiteral("split"));
-    if (!hotel && !khouse) {
+    if (!hotel_ && !khouse_) {
         if (!split) {
             const decimal booked = num(p, "bedsbooked");
             if (num(p, "beds") < booked) {
                 put(p, "beds", booked);
             } else {
-                put(p, "beds", std::max(bedsfocus, booked));
-                if (noroomcheck && ofill > nfill) {
-                    const decimal d = ofill - nfill;
+                put(p, "beds", std::max(e_.bedsfocus, booked));
+                if (e_.noroomcheck && ofill_ > nfill_) {
+                    const decimal d = ofill_ - nfill_;
                     put(p, "beds", std::max(num(p, "beds") - d, decimal(0)));
-                    bedsfocus = std::max(bedsfocus - d, decimal(0));
+                    e_.bedsfocus = std::max(e_.bedsfocus - d, decimal(0));
                 }
             }
         } else {
             decimal sum;
             for (int k = 1; k <= 6; ++k) {
                 const decimal b = p.number(field_n("b", k)), r = p.number(field_n("r", k));
-                const decimal v = b < r ? r : std::max(bfocus[size_t(k - 1)], r);
+                const decimal v = b < r ? r : std::max(e_.bfocus[size_t(k - 1)], r);
                 put(p, field_n("b", k), v);
                 sum += v;
             }
             put(p, "beds", sum + num(p, "bfill"));
         }
-    } else if (khouse) {
-        if (!specialbed) {
-            const decimal rooms = hq_.bedsarerooms();
+    } else if (khouse_) {
+        if (!e_.specialbed) {
+            const decimal rooms = e_.hq_.bedsarerooms();
             if (!(rooms == num(p, "beds"))) {
                 put(p, "beds", rooms);
                 if (split) {
@@ -561,14 +675,8 @@ void f_roomres::writetable()
                     put(p, field_n("b", k), p.number(field_n("r", k)));
         }
     } else {
-        put(p, "beds", hq_.bedsarerooms());
+        put(p, "beds", e_.hq_.bedsarerooms());
     }
-
-    // The path's allocation states.
-    if (rules.path_states)
-        hq_.roomstatus();
-    if (rules.written)
-        rules.written();
 }
 
 void f_roomres::roomstatus()

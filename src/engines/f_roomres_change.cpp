@@ -334,239 +334,325 @@ bool f_roomres::adjust_split(const template_values& tv, const std::array<long lo
     return ok;
 }
 
+// The whole path as one group brought to the wanted number of guests: first in the
+// template's preferred rooms (a line may name a room or a kind of room), then in the room
+// types within its places. `rest` is what is still to book (below zero: to release).
+class f_roomres::nosplit_change {
+public:
+    nosplit_change(f_roomres& e, const template_values& tv, long long wanted_in, const std::array<long long, 3>& pairs_in);
+    bool has_preferred_rooms() const { return !pr_.isEmpty(); }
+    // The result when the preferred rooms decide it, else nothing.
+    std::optional<bool> in_preferred_rooms();
+    void in_template_area();
+    bool done() const { return rest_ == 0; }
+
+private:
+    using rows_order = std::vector<long long> (*)(std::vector<long long>);
+    static std::vector<long long> as_is(std::vector<long long> v) { return v; }
+    static std::vector<long long> reversed(std::vector<long long> v)
+    {
+        std::reverse(v.begin(), v.end());
+        return v;
+    }
+    void each(const std::vector<long long>& list, const std::function<bool()>& go_on, const std::function<void()>& step);
+    std::function<bool()> grows() { return [this] { return rest_ > 0; }; }
+    std::function<bool()> shrinks() { return [this] { return rest_ < 0; }; }
+    bool preferred(const db::cursor& c) const { return available(c) && names_room(pr_, c.text(QStringLiteral("room"))); }
+    void take_room();
+    void take_beds(long long k);
+    void release_beds(long long k);
+    void top_up(bool first_free_fill, bool fill_only_with_free);
+    void release_in();
+    void shared_rooms_grow(const QString& tag, const room_condition& cond);
+    void shared_rooms_shrink(rows_order order, const QString& tag, const room_condition& cond);
+    void single_beds_grow(const room_condition& cond);
+    void grow_in_preferred_rooms();
+    void shrink_in_preferred_rooms();
+
+    f_roomres& e_;
+    db::cursor& w_;
+    long long rest_ = 0;
+    std::array<long long, 3> change_{};
+    const bool fill_, alone_;
+    QStringList pr_, pt_;
+    const QStringList lines_;
+    const std::array<QStringList, 3> places_;   // buildings, floors, corridors
+    room_condition area_all_;
+    const QString size_ = QStringLiteral("bed"), position_ = QStringLiteral("building");
+};
+
 bool f_roomres::adjust_nosplit(const template_values& tv, long long wanted_in, const std::array<long long, 3>& pairs_in)
 {
-    db::cursor& p = ctx_.s_reser_p();
-    db::cursor& w = w_roomres();
-    const bool khouse = k_house();
+    nosplit_change c(*this, tv, wanted_in, pairs_in);
+    if (c.has_preferred_rooms())
+        if (const std::optional<bool> decided = c.in_preferred_rooms())
+            return *decided;
+    c.in_template_area();
+    return c.done();
+}
+
+f_roomres::nosplit_change::nosplit_change(f_roomres& e, const template_values& tv, long long wanted_in,
+                                          const std::array<long long, 3>& pairs_in)
+    : e_(e),
+      w_(e.w_roomres()),
+      fill_(tv.fill),
+      alone_(tv.pr[6]),
+      pr_(line_list(tv.prefroom[6])),
+      pt_(line_list(tv.prefrtype[6])),
+      lines_(pr_),
+      places_(tv.places())
+{
+    db::cursor& p = e.ctx_.s_reser_p();
+    const bool khouse = e.k_house();
     auto pn = [&](const char* f) { return p.number(QString::fromLatin1(f)).to_int(); };
     const long long wanted = khouse ? wanted_in : pn("number");
     const long long before = khouse ? pn("number") : pn("bedsbooked") - pn("bfill");
-    long long rest = wanted - before;
-    std::array<long long, 3> change{};
+    rest_ = wanted - before;
     static const char* pair_fields[3] = {"d12", "d34", "d56"};
     for (size_t i = 0; i < 3; ++i) {
         const QString f = QString::fromLatin1(pair_fields[i]);
-        change[i] = khouse ? pairs_in[i] - p.number(f).to_int() : p.number(f).to_int() - p.number(f + u'r').to_int();
+        change_[i] = khouse ? pairs_in[i] - p.number(f).to_int() : p.number(f).to_int() - p.number(f + u'r').to_int();
     }
-    const bool fill = tv.fill, alone = tv.pr[6];
-    QStringList pr = line_list(tv.prefroom[6]);
-    QStringList pt = line_list(tv.prefrtype[6]);
-    const QStringList lines = pr;
-    const auto [bl, fl, cl] = tv.places();
-    const room_condition area_all = get_filter(0, bl, fl, cl, pt);
+    area_all_ = e.get_filter(0, places_[0], places_[1], places_[2], pt_);
+}
 
-    auto each = [&](const std::vector<long long>& list, const std::function<bool()>& go_on, const std::function<void()>& step) {
-        for (long long r : list) {
-            if (!go_on())
-                break;
-            on_row(r);
-            step();
-        }
-    };
-    auto grows = [&] { return rest > 0; };
-    auto shrinks = [&] { return rest < 0; };
-    auto take = [&] {
-        group = 0;
-        book();
-    };
-    auto take_beds = [&](long long k) {
-        group = 0;
-        for (long long i = 0; i < k; ++i)
-            bookbed();
-    };
-    auto release_beds = [&](long long k) {
-        group = 0;
-        for (long long i = 0; i < k; ++i)
-            releasebed();
-    };
-    // Guests into a room's free beds; the last room of a growth gets what is left.
-    auto top_up = [&](bool first_free_fill, bool fill_only_with_free) {
-        if (first_free_fill)
-            free_fill();
-        const long long f = n(w, "free");
-        if (rest >= f) {
-            rest -= f;
-            take();
-        } else {
-            take_beds(rest);
-            rest = 0;
-            if (fill && (!fill_only_with_free || n(w, "free") > 0))
-                block_rest();
-        }
-    };
-    // Guest beds out of a room; the last room of a shrink keeps the rest.
-    auto release_in = [&] {
-        const long long has = n(w, "beds");
-        if (-rest >= has) {
-            rest += has;
-            group = 0;
-            releaseroom();
-        } else {
-            release_beds(-rest);
-            rest = 0;
-        }
-    };
-    auto shared_rooms_grow = [&](const QString& tag, const room_condition& cond) {
-        for (int k = 2; k <= 4; ++k)
-            each(rows(tag, [&](const db::cursor& c) { return cond(c) && n(c, "bed") >= k; }),
-                 [&] { return rest > 0 && change[size_t(k - 2)] > 0; },
-                 [&] {
-                     take_beds(k);
-                     block_rest();
-                     rest -= k;
-                     --change[size_t(k - 2)];
-                     add_pairs(k - 2, 1);
-                 });
-    };
-    auto shared_rooms_shrink = [&](std::vector<long long> (*order)(std::vector<long long>), const QString& tag,
-                                   const room_condition& cond) {
-        for (int k = 2; k <= 4; ++k)
-            each(order(rows(tag, [&](const db::cursor& c) { return cond(c) && n(c, "beds") == k; })),
-                 [&] { return rest < 0 && change[size_t(k - 2)] < 0; },
-                 [&] {
-                     give_back();
-                     rest += k;
-                     ++change[size_t(k - 2)];
-                     add_pairs(k - 2, -1);
-                 });
-    };
-    auto as_is = [](std::vector<long long> v) { return v; };
-    auto reversed = [](std::vector<long long> v) {
-        std::reverse(v.begin(), v.end());
-        return v;
-    };
-    const QString size = QStringLiteral("bed"), position = QStringLiteral("building");
+void f_roomres::nosplit_change::each(const std::vector<long long>& list, const std::function<bool()>& go_on,
+                                     const std::function<void()>& step)
+{
+    for (long long r : list) {
+        if (!go_on())
+            break;
+        e_.on_row(r);
+        step();
+    }
+}
 
-    if (!pr.isEmpty()) {
-        const bool stop = ends_stop(pr);
-        pr = without_stop(pr);
-        auto preferred = [&](const db::cursor& c) { return available(c) && names_room(pr, c.text(QStringLiteral("room"))); };
-        if (rest > 0) {
-            shared_rooms_grow(size, [&](const db::cursor& c) { return preferred(c) && room_empty(c); });
-            if (alone) {
-                each(rows(size, [&](const db::cursor& c) { return preferred(c) && room_empty(c); }), grows, [&] {
-                    take_beds(1);
-                    block_rest();
-                    --rest;
-                });
-            } else {
-                for (const QString& line : lines) {
-                    if (rest <= 0)
-                        break;
-                    const std::vector<long long> kind = room_kind(line);
-                    if (!kind.empty())
-                        each(rows(position, [&](const db::cursor& c) { return area_all(c) && taken(c) && free_or_fill(c) && sex_in(c, kind); }),
-                             grows, [&] { top_up(true, false); });
-                    else
-                        each(rows(QStringLiteral("room"), [&](const db::cursor& c) {
-                                 return same_room(c, line) && preferred(c) && taken(c) && free_or_fill(c);
-                             }),
-                             grows, [&] { top_up(true, true); });
-                }
-            }
-            if (rest <= 0)
-                return true;
-            for (const QString& line : lines) {
-                if (rest <= 0)
-                    break;
-                const std::vector<long long> kind = room_kind(line);
-                if (!kind.empty()) {
-                    each(rows(position, [&](const db::cursor& c) { return area_all(c) && taken(c) && n(c, "free") > 0 && sex_in(c, kind); }),
-                         grows, [&] { top_up(false, false); });
-                } else {
-                    each(rows(QStringLiteral("room"), [&](const db::cursor& c) { return same_room(c, line) && preferred(c) && room_empty(c); }),
-                         grows, [&] {
-                             const long long beds = n(w, "bed");
-                             if (rest >= beds) {
-                                 take();
-                                 rest -= beds;
-                             } else {
-                                 take_beds(rest);
-                                 rest = 0;
-                                 if (fill)
-                                     block_rest();
-                             }
-                         });
-                }
-            }
-            if (rest <= 0)
-                return true;
-            if (stop)
-                return false;
-        } else if (rest < 0) {
-            shared_rooms_shrink(as_is, size, [&](const db::cursor& c) { return preferred(c) && n(c, "bed") >= 2 && held(c); });
-            if (alone) {
-                each(reversed(rows(size, [&](const db::cursor& c) { return preferred(c) && held(c) && n(c, "beds") == 1; })), shrinks,
-                     [&] {
-                         give_back();
-                         ++rest;
-                     });
-            } else {
-                for (const QString& line : lines) {
-                    if (rest >= 0)
-                        break;
-                    const std::vector<long long> kind = room_kind(line);
-                    if (!kind.empty())
-                        each(rows(QStringLiteral("bfill"), [&](const db::cursor& c) { return area_all(c) && taken(c) && sex_in(c, kind); }),
-                             shrinks, [&] {
-                                 release_in();
-                                 if (n(w, "beds") > 0 && fill)
-                                     block_rest();
-                                 else if (n(w, "beds") == 0)
-                                     free_fill();
-                             });
-                    else
-                        each(rows(QStringLiteral("room"), [&](const db::cursor& c) { return same_room(c, line) && preferred(c) && taken(c); }),
-                             shrinks, [&] {
-                                 free_fill();
-                                 release_in();
-                                 if (fill && n(w, "beds") > 0)
-                                     block_rest();
-                             });
-                }
-            }
-            if (stop)
-                return rest == 0;
-        } else if (stop) {
+void f_roomres::nosplit_change::take_room()
+{
+    e_.group = 0;
+    e_.book();
+}
+
+void f_roomres::nosplit_change::take_beds(long long k)
+{
+    e_.group = 0;
+    for (long long i = 0; i < k; ++i)
+        e_.bookbed();
+}
+
+void f_roomres::nosplit_change::release_beds(long long k)
+{
+    e_.group = 0;
+    for (long long i = 0; i < k; ++i)
+        e_.releasebed();
+}
+
+// Guests into a room's free beds; the last room of a growth gets what is left.
+void f_roomres::nosplit_change::top_up(bool first_free_fill, bool fill_only_with_free)
+{
+    if (first_free_fill)
+        e_.free_fill();
+    const long long f = n(w_, "free");
+    if (rest_ >= f) {
+        rest_ -= f;
+        take_room();
+    } else {
+        take_beds(rest_);
+        rest_ = 0;
+        if (fill_ && (!fill_only_with_free || n(w_, "free") > 0))
+            e_.block_rest();
+    }
+}
+
+// Guest beds out of a room; the last room of a shrink keeps the rest.
+void f_roomres::nosplit_change::release_in()
+{
+    const long long has = n(w_, "beds");
+    if (-rest_ >= has) {
+        rest_ += has;
+        e_.group = 0;
+        e_.releaseroom();
+    } else {
+        release_beds(-rest_);
+        rest_ = 0;
+    }
+}
+
+// Rooms for two, three and four, as many as the pairs still ask for.
+void f_roomres::nosplit_change::shared_rooms_grow(const QString& tag, const room_condition& cond)
+{
+    for (int k = 2; k <= 4; ++k)
+        each(e_.rows(tag, [&](const db::cursor& c) { return cond(c) && n(c, "bed") >= k; }),
+             [&] { return rest_ > 0 && change_[size_t(k - 2)] > 0; },
+             [&] {
+                 take_beds(k);
+                 e_.block_rest();
+                 rest_ -= k;
+                 --change_[size_t(k - 2)];
+                 e_.add_pairs(k - 2, 1);
+             });
+}
+
+// A bed of its own for each guest, room by room, for a path whose guests stay alone.
+void f_roomres::nosplit_change::single_beds_grow(const room_condition& cond)
+{
+    each(e_.rows(size_, cond), grows(), [&] {
+        take_beds(1);
+        e_.block_rest();
+        --rest_;
+    });
+}
+
+void f_roomres::nosplit_change::shared_rooms_shrink(rows_order order, const QString& tag, const room_condition& cond)
+{
+    for (int k = 2; k <= 4; ++k)
+        each(order(e_.rows(tag, [&](const db::cursor& c) { return cond(c) && n(c, "beds") == k; })),
+             [&] { return rest_ < 0 && change_[size_t(k - 2)] < 0; },
+             [&] {
+                 e_.give_back();
+                 rest_ += k;
+                 ++change_[size_t(k - 2)];
+                 e_.add_pairs(k - 2, -1);
+             });
+}
+
+std::optional<bool> f_roomres::nosplit_change::in_preferred_rooms()
+{
+    const bool stop = ends_stop(pr_);
+    pr_ = without_stop(pr_);
+    if (rest_ > 0) {
+        grow_in_preferred_rooms();
+        if (rest_ <= 0)
             return true;
+        if (stop)
+            return false;
+    } else if (rest_ < 0) {
+        shrink_in_preferred_rooms();
+        if (stop)
+            return rest_ == 0;
+    } else if (stop) {
+        return true;
+    }
+    return std::nullopt;
+}
+
+// Growth in the preferred rooms: shared rooms, then booked rooms with beds left (or single
+// beds for a guest alone), then empty rooms line by line.
+void f_roomres::nosplit_change::grow_in_preferred_rooms()
+{
+    shared_rooms_grow(size_, [&](const db::cursor& c) { return preferred(c) && room_empty(c); });
+    if (alone_) {
+        single_beds_grow([&](const db::cursor& c) { return preferred(c) && room_empty(c); });
+    } else {
+        for (const QString& line : lines_) {
+            if (rest_ <= 0)
+                break;
+            const std::vector<long long> kind = room_kind(line);
+            if (!kind.empty())
+                each(e_.rows(position_, [&](const db::cursor& c) { return area_all_(c) && taken(c) && free_or_fill(c) && sex_in(c, kind); }),
+                     grows(), [&] { top_up(true, false); });
+            else
+                each(e_.rows(QStringLiteral("room"), [&](const db::cursor& c) {
+                         return same_room(c, line) && preferred(c) && taken(c) && free_or_fill(c);
+                     }),
+                     grows(), [&] { top_up(true, true); });
         }
     }
-
-    // Room types within the template's places.
-    pt = without_stop(pt);
-    const room_condition area = get_filter(0, bl, fl, cl, pt);
-    if (rest > 0) {
-        shared_rooms_grow(size, [&](const db::cursor& c) { return area(c) && room_empty(c); });
-        if (alone) {
-            each(rows(size, [&](const db::cursor& c) { return area(c) && room_empty(c); }), grows, [&] {
-                take_beds(1);
-                block_rest();
-                --rest;
-            });
+    if (rest_ <= 0)
+        return;
+    for (const QString& line : lines_) {
+        if (rest_ <= 0)
+            break;
+        const std::vector<long long> kind = room_kind(line);
+        if (!kind.empty()) {
+            each(e_.rows(position_, [&](const db::cursor& c) { return area_all_(c) && taken(c) && n(c, "free") > 0 && sex_in(c, kind); }),
+                 grows(), [&] { top_up(false, false); });
         } else {
-            each(rows(position, [&](const db::cursor& c) { return area(c) && taken(c) && free_or_fill(c); }), grows,
+            each(e_.rows(QStringLiteral("room"), [&](const db::cursor& c) { return same_room(c, line) && preferred(c) && room_empty(c); }),
+                 grows(), [&] {
+                     const long long beds = n(w_, "bed");
+                     if (rest_ >= beds) {
+                         take_room();
+                         rest_ -= beds;
+                     } else {
+                         take_beds(rest_);
+                         rest_ = 0;
+                         if (fill_)
+                             e_.block_rest();
+                     }
+                 });
+        }
+    }
+}
+
+// Shrinking in the preferred rooms: shared rooms, then single beds for a guest alone, else
+// the rooms line by line.
+void f_roomres::nosplit_change::shrink_in_preferred_rooms()
+{
+    shared_rooms_shrink(as_is, size_, [&](const db::cursor& c) { return preferred(c) && n(c, "bed") >= 2 && held(c); });
+    if (alone_) {
+        each(reversed(e_.rows(size_, [&](const db::cursor& c) { return preferred(c) && held(c) && n(c, "beds") == 1; })), shrinks(),
+             [&] {
+                 e_.give_back();
+                 ++rest_;
+             });
+        return;
+    }
+    for (const QString& line : lines_) {
+        if (rest_ >= 0)
+            break;
+        const std::vector<long long> kind = room_kind(line);
+        if (!kind.empty())
+            each(e_.rows(QStringLiteral("bfill"), [&](const db::cursor& c) { return area_all_(c) && taken(c) && sex_in(c, kind); }),
+                 shrinks(), [&] {
+                     release_in();
+                     if (n(w_, "beds") > 0 && fill_)
+                         e_.block_rest();
+                     else if (n(w_, "beds") == 0)
+                         e_.free_fill();
+                 });
+        else
+            each(e_.rows(QStringLiteral("room"), [&](const db::cursor& c) { return same_room(c, line) && preferred(c) && taken(c); }),
+                 shrinks(), [&] {
+                     e_.free_fill();
+                     release_in();
+                     if (fill_ && n(w_, "beds") > 0)
+                         e_.block_rest();
+                 });
+    }
+}
+
+// Room types within the template's places.
+void f_roomres::nosplit_change::in_template_area()
+{
+    pt_ = without_stop(pt_);
+    const room_condition area = e_.get_filter(0, places_[0], places_[1], places_[2], pt_);
+    if (rest_ > 0) {
+        shared_rooms_grow(size_, [&](const db::cursor& c) { return area(c) && room_empty(c); });
+        if (alone_) {
+            single_beds_grow([&](const db::cursor& c) { return area(c) && room_empty(c); });
+        } else {
+            each(e_.rows(position_, [&](const db::cursor& c) { return area(c) && taken(c) && free_or_fill(c); }), grows(),
                  [&] { top_up(true, true); });
-            each(rows(position, [&](const db::cursor& c) { return area(c) && n(c, "beds") == 0 && n(c, "bfill") == 0; }), grows,
+            each(e_.rows(position_, [&](const db::cursor& c) { return area(c) && n(c, "beds") == 0 && n(c, "bfill") == 0; }), grows(),
                  [&] { top_up(false, true); });
         }
-    } else if (rest < 0) {
-        shared_rooms_shrink(as_is, position, [&](const db::cursor& c) { return area(c) && n(c, "bed") > 1 && held(c); });
-        if (alone) {
-            each(rows(position, [&](const db::cursor& c) { return area(c) && held(c) && n(c, "beds") == 1; }), shrinks, [&] {
-                give_back();
-                ++rest;
+    } else if (rest_ < 0) {
+        shared_rooms_shrink(as_is, position_, [&](const db::cursor& c) { return area(c) && n(c, "bed") > 1 && held(c); });
+        if (alone_) {
+            each(e_.rows(position_, [&](const db::cursor& c) { return area(c) && held(c) && n(c, "beds") == 1; }), shrinks(), [&] {
+                e_.give_back();
+                ++rest_;
             });
         } else {
-            each(rows(position, [&](const db::cursor& c) { return area(c) && taken(c); }), shrinks, [&] {
-                free_fill();
+            each(e_.rows(position_, [&](const db::cursor& c) { return area(c) && taken(c); }), shrinks(), [&] {
+                e_.free_fill();
                 release_in();
-                if (fill && n(w, "beds") > 0)
-                    block_rest();
+                if (fill_ && n(w_, "beds") > 0)
+                    e_.block_rest();
             });
         }
     }
-    return rest == 0;
 }
 
 bool f_roomres::cmd_change(const std::array<decimal, 7>& numbers, const std::array<decimal, 3>& pairs, QString name)

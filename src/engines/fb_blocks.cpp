@@ -161,14 +161,13 @@ QString fb_blocks::gc2block(const QString& guestcode, const std::optional<QStrin
     return no_block();
 }
 
-bool fb_blocks::getblocks(const QString& rtype, const QString& chosen, const xbase::date& arrival,
-                          const xbase::date& departure)
+namespace {
+
+// The member map of the blocks that count: every block but the sub-blocks, or only the
+// chosen one (member, 11 characters -> block, 10 characters).
+std::map<QString, QString> block_members(const std::vector<fb_config::code_row>& entries, const QString& chosen)
 {
-    // The member map lives for this call only; an older map of the session goes.
-    if (s_.is_open(QStringLiteral("w_gctoblock")))
-        s_.close(QStringLiteral("w_gctoblock"));
-    members_.clear();
-    const std::vector<fb_config::code_row> entries = cfg_.code_list(QStringLiteral("guestcodeb"));
+    std::map<QString, QString> members;
     for (const auto& e : entries) {
         const QString code = xbase::alltrim(e.code);
         const bool taken = !is_sub_block(e.control) || code == chosen;
@@ -178,153 +177,196 @@ bool fb_blocks::getblocks(const QString& rtype, const QString& chosen, const xba
             const QString member = xbase::alltrim(item);
             if (member.isEmpty())
                 continue;
-            members_.try_emplace(xbase::padr(member.left(11), 11), block10(code));
+            members.try_emplace(xbase::padr(member.left(11), 11), block10(code));
         }
     }
+    return members;
+}
 
-    int column = 0;  // 0 = all room types
-    if (!rtype.isEmpty()) {
-        const QChar c = rtype.front();
-        if (c >= u'1' && c <= u'9')
-            column = c.unicode() - u'0';
-        else if (c >= u'A' && c <= u'F')
-            column = c.unicode() - u'A' + 10;
-    }
+// The room-type column of `rtype` (1..15), 0 for all room types.
+int room_type_column(const QString& rtype)
+{
+    if (rtype.isEmpty())
+        return 0;
+    const QChar c = rtype.front();
+    if (c >= u'1' && c <= u'9')
+        return c.unicode() - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c.unicode() - u'A' + 10;
+    return 0;
+}
 
-    const fb_house house = fb_house::read_flags(s_);
-    const QString org = xbase::padr(house.org(), 3), firm = xbase::padr(house.firm(), 3);
+// The block codes whose allotments count and the members of the blocks shown.
+struct block_lists {
+    QStringList blocks, members;
+};
 
-    struct tmp_row {
-        sums avail{}, book{}, opt{};
-    };
-    std::map<std::pair<QString, int>, tmp_row> tmp;  // (block, day) -> sums of whole numbers
-
-    QStringList block_list, member_controls;
+block_lists lists_of(const std::vector<fb_config::code_row>& entries, const QString& chosen)
+{
+    block_lists out;
+    QStringList member_controls;
     for (const auto& e : entries) {
         const QString code = xbase::alltrim(e.code);
         const bool sub = is_sub_block(e.control);
         if ((!sub || code == chosen) && !code.isEmpty())
-            block_list << code;
+            out.blocks << code;
         if (chosen.isEmpty() ? !sub : code == chosen)
             member_controls << e.control;
     }
-    QStringList member_list;
     for (const QString& m : member_controls.join(u',').split(u','))
-        member_list << xbase::alltrim(m);
+        out.members << xbase::alltrim(m);
+    return out;
+}
 
+}  // namespace
+
+bool fb_blocks::getblocks(const QString& rtype, const QString& chosen, const xbase::date& arrival,
+                          const xbase::date& departure)
+{
+    // The member map lives for this call only; an older map of the session goes.
+    if (s_.is_open(QStringLiteral("w_gctoblock")))
+        s_.close(QStringLiteral("w_gctoblock"));
+    const std::vector<fb_config::code_row> entries = cfg_.code_list(QStringLiteral("guestcodeb"));
+    members_ = block_members(entries, chosen);
+    const int column = room_type_column(rtype);
+
+    const fb_house house = fb_house::read_flags(s_);
+    const QString org = xbase::padr(house.org(), 3), firm = xbase::padr(house.firm(), 3);
+    const block_lists lists = lists_of(entries, chosen);
+
+    // Every member's block has a row for every day, counted or not.
+    block_days tmp;
     const int days = departure > arrival ? int(departure - arrival) : 0;
     for (int k = 0; k < days; ++k)
-        for (const QString& m : member_list)
+        for (const QString& m : lists.members)
             tmp[{gc2block(m, std::nullopt), k}];
 
-    const bool beds_mode = feature(cfg_, QStringLiteral("fill"), QStringLiteral("B")) == QStringLiteral("B");
-    const bool bookings_mode = feature(cfg_, QStringLiteral("quota"), QStringLiteral("1")).startsWith(u'1');
-    const QString options = feature(cfg_, QStringLiteral("regcode"), QStringLiteral("21"));
+    const day_features features{feature(cfg_, QStringLiteral("fill"), QStringLiteral("B")) == QStringLiteral("B"),
+                                feature(cfg_, QStringLiteral("quota"), QStringLiteral("1")).startsWith(u'1'),
+                                feature(cfg_, QStringLiteral("regcode"), QStringLiteral("21"))};
+    add_block_allotments(tmp, lists.blocks, org, firm, arrival, departure);
+    if (days > 0)
+        add_guest_days(tmp, features, house, org, firm, arrival, departure);
+    write_block_data(per_day_totals(tmp, chosen, column, days), org, firm, arrival);
+    members_.clear();
+    return true;
+}
 
-    // Allotments of the blocks.
+// Allotments of the blocks.
+void fb_blocks::add_block_allotments(block_days& tmp, const QStringList& blocks, const QString& org, const QString& firm,
+                                     const xbase::date& arrival, const xbase::date& departure)
+{
     QSet<QString> upper_blocks;
-    for (const QString& b : block_list)
+    for (const QString& b : blocks)
         upper_blocks.insert(b.toUpper());
     allotment_days(
         s_, org, firm, arrival, departure,
         [&](const QString& reg) { return upper_blocks.contains(xbase::rtrim(reg).toUpper()); },
         [&](const QString& reg, const xbase::date& day, const sums& slot_counts) {
-            tmp_row& t = tmp[{block10(reg), int(day - arrival)}];
+            day_sums& t = tmp[{block10(reg), int(day - arrival)}];
             for (int c = 0; c < columns; ++c)
                 t.avail[size_t(c)] += slot_counts[size_t(c)];
         });
+}
 
-    // Bookings and options of the blocks' guests.
-    if (days > 0) {
-        const QDateTime now = os::clock::now();
-        const xbase::date today = xbase::date::from_qdate(now.date());
-        const int hour = now.time().hour();
-        guest_codes guests(s_, house.orgc(), house.firmc());
-        const QString quota_no = xbase::padr(house.quota_no(), 10);
+// Bookings and options of the blocks' guests. In bookings mode they add up; in allotment
+// mode a guest's allotment and its bookings set each other off (the larger counts).
+void fb_blocks::add_guest_days(block_days& tmp, const day_features& features, const fb_house& house, const QString& org,
+                               const QString& firm, const xbase::date& arrival, const xbase::date& departure)
+{
+    const QDateTime now = os::clock::now();
+    const xbase::date today = xbase::date::from_qdate(now.date());
+    const int hour = now.time().hour();
+    guest_codes guests(s_, house.orgc(), house.firmc());
+    const QString quota_no = xbase::padr(house.quota_no(), 10);
 
-        struct setoff {
-            sums book1{}, opt1{}, book0{}, opt0{};  // units
-        };
-        std::map<std::pair<QString, int>, std::pair<sums, sums>> booked;  // bookings mode: (book, opt) units
-        std::map<std::tuple<QString, int, QString>, setoff> w_tmp;        // allotment mode
+    struct setoff {
+        sums book1{}, opt1{}, book0{}, opt0{};  // units
+    };
+    std::map<std::pair<QString, int>, std::pair<sums, sums>> booked;  // bookings mode: (book, opt) units
+    std::map<std::tuple<QString, int, QString>, setoff> w_tmp;        // allotment mode
 
-        QString sql = QStringLiteral("SELECT regdate, guest_r, quota, reduce_q, regcode, qdays, qhours, number, %1 "
-                                     "FROM s_reser_d WHERE org = ? AND firm = ? AND regdate >= ? AND regdate < ?")
-                          .arg(column_list("rt", 1, columns));
-        std::vector<xbase::value> params{xbase::value(org), xbase::value(firm), xbase::value(arrival),
-                                         xbase::value(departure)};
-        if (bookings_mode) {
-            sql += QStringLiteral(" AND quota = ?");
-            params.emplace_back(QStringLiteral("1"));
+    QString sql = QStringLiteral("SELECT regdate, guest_r, quota, reduce_q, regcode, qdays, qhours, number, %1 "
+                                 "FROM s_reser_d WHERE org = ? AND firm = ? AND regdate >= ? AND regdate < ?")
+                      .arg(column_list("rt", 1, columns));
+    std::vector<xbase::value> params{xbase::value(org), xbase::value(firm), xbase::value(arrival),
+                                     xbase::value(departure)};
+    if (features.bookings_mode) {
+        sql += QStringLiteral(" AND quota = ?");
+        params.emplace_back(QStringLiteral("1"));
+    }
+    static const QString alias = QStringLiteral("fb_days_q");
+    db::cursor& q = s_.query(alias, sql, params);
+    for (bool on = q.go_top(); on; on = q.skip()) {
+        const QString quota = as_text(q.get(2));
+        const bool allot = quota.startsWith(u'0');
+        if (!allot && !quota.startsWith(u'1'))
+            continue;
+        const QString guest_r = as_text(q.get(1));
+        if (allot && (features.bookings_mode || guest_r == quota_no))
+            continue;
+        const std::optional<QString> code = guests.code_of(guest_r);
+        if (!code)
+            continue;
+        const QString block = gc2block(*code, QStringLiteral("#") + xbase::ltrim(guest_r));
+        if (block == no_block())
+            continue;
+        const xbase::date night = as_date(q.get(0));
+        const int k = int(night - arrival);
+        const bool option = is_option(features.options, as_text(q.get(4)));
+        bool released = false;
+        if (allot) {
+            const xbase::value qd = q.get(5), qh = q.get(6);
+            released = fb_day_walk::released(night, qd.is_numeric() ? qd.number().to_int() : 0,
+                                             qh.is_numeric() ? qh.number().to_int() : 0, today, hour);
         }
-        static const QString alias = QStringLiteral("fb_days_q");
-        db::cursor& q = s_.query(alias, sql, params);
-        for (bool on = q.go_top(); on; on = q.skip()) {
-            const QString quota = as_text(q.get(2));
-            const bool allot = quota.startsWith(u'0');
-            if (!allot && !quota.startsWith(u'1'))
-                continue;
-            const QString guest_r = as_text(q.get(1));
-            if (allot && (bookings_mode || guest_r == quota_no))
-                continue;
-            const std::optional<QString> code = guests.code_of(guest_r);
-            if (!code)
-                continue;
-            const QString block = gc2block(*code, QStringLiteral("#") + xbase::ltrim(guest_r));
-            if (block == no_block())
-                continue;
-            const xbase::date night = as_date(q.get(0));
-            const int k = int(night - arrival);
-            const bool option = is_option(options, as_text(q.get(4)));
-            bool released = false;
-            if (allot) {
-                const xbase::value qd = q.get(5), qh = q.get(6);
-                released = fb_day_walk::released(night, qd.is_numeric() ? qd.number().to_int() : 0,
-                                                 qh.is_numeric() ? qh.number().to_int() : 0, today, hour);
-            }
-            sums count{};
-            if (beds_mode) {
-                for (int c = 0; c < columns; ++c)
-                    count[size_t(c)] = as_units(q.get(8 + c));
-            } else {
-                count[0] = as_units(q.get(7));
-            }
-            if (bookings_mode) {
-                auto& [book, opt] = booked[{block, k}];
-                sums& target = option ? opt : book;
-                for (int c = 0; c < columns; ++c)
-                    target[size_t(c)] += count[size_t(c)];
-            } else {
-                const QString setoff_guest = as_text(q.get(3)).startsWith(u'N') ? pseudo_guest() : guest_r;
-                setoff& s = w_tmp[{block, k, setoff_guest}];
-                if (allot && released)
-                    continue;  // counts 0
-                sums& target = allot ? (option ? s.opt0 : s.book0) : (option ? s.opt1 : s.book1);
-                for (int c = 0; c < columns; ++c)
-                    target[size_t(c)] += count[size_t(c)];
-            }
+        sums count{};
+        if (features.beds_mode) {
+            for (int c = 0; c < columns; ++c)
+                count[size_t(c)] = as_units(q.get(8 + c));
+        } else {
+            count[0] = as_units(q.get(7));
         }
-        s_.close(alias);
-
-        for (const auto& [key, v] : booked) {
-            tmp_row& t = tmp[key];
-            for (int c = 0; c < columns; ++c) {
-                t.book[size_t(c)] += whole(v.first[size_t(c)]);
-                t.opt[size_t(c)] += whole(v.second[size_t(c)]);
-            }
-        }
-        for (const auto& [key, v] : w_tmp) {
-            tmp_row& t = tmp[{std::get<0>(key), std::get<1>(key)}];
-            for (int c = 0; c < columns; ++c) {
-                t.book[size_t(c)] += std::max(whole(v.book1[size_t(c)]), whole(v.book0[size_t(c)]));
-                t.opt[size_t(c)] += std::max(whole(v.opt1[size_t(c)]), whole(v.opt0[size_t(c)]));
-            }
+        if (features.bookings_mode) {
+            auto& [book, opt] = booked[{block, k}];
+            sums& target = option ? opt : book;
+            for (int c = 0; c < columns; ++c)
+                target[size_t(c)] += count[size_t(c)];
+        } else {
+            const QString setoff_guest = as_text(q.get(3)).startsWith(u'N') ? pseudo_guest() : guest_r;
+            setoff& s = w_tmp[{block, k, setoff_guest}];
+            if (allot && released)
+                continue;  // counts 0
+            sums& target = allot ? (option ? s.opt0 : s.book0) : (option ? s.opt1 : s.book1);
+            for (int c = 0; c < columns; ++c)
+                target[size_t(c)] += count[size_t(c)];
         }
     }
+    s_.close(alias);
 
-    // Result: per day over the rows that count.
+    for (const auto& [key, v] : booked) {
+        day_sums& t = tmp[key];
+        for (int c = 0; c < columns; ++c) {
+            t.book[size_t(c)] += whole(v.first[size_t(c)]);
+            t.opt[size_t(c)] += whole(v.second[size_t(c)]);
+        }
+    }
+    for (const auto& [key, v] : w_tmp) {
+        day_sums& t = tmp[{std::get<0>(key), std::get<1>(key)}];
+        for (int c = 0; c < columns; ++c) {
+            t.book[size_t(c)] += std::max(whole(v.book1[size_t(c)]), whole(v.book0[size_t(c)]));
+            t.opt[size_t(c)] += std::max(whole(v.opt1[size_t(c)]), whole(v.opt0[size_t(c)]));
+        }
+    }
+}
+
+// Per day over the rows that count (the chosen block's, or all): book, avail, opt in the
+// room-type column (0: all columns).
+std::map<int, std::array<long long, 3>> fb_blocks::per_day_totals(const block_days& tmp, const QString& chosen, int column,
+                                                                  int days)
+{
     const QString chosen10 = block10(chosen);
-    std::map<int, std::array<long long, 3>> per_day;  // book, avail, opt
+    std::map<int, std::array<long long, 3>> per_day;
     auto pick = [&](const sums& s) {
         if (column > 0)
             return s[size_t(column - 1)];
@@ -343,7 +385,13 @@ bool fb_blocks::getblocks(const QString& rtype, const QString& chosen, const xba
         d[1] += pick(t.avail);
         d[2] += pick(t.opt);
     }
+    return per_day;
+}
 
+// The result into the work cursor w_blockdata, made anew.
+void fb_blocks::write_block_data(const std::map<int, std::array<long long, 3>>& per_day, const QString& org,
+                                 const QString& firm, const xbase::date& arrival)
+{
     static const QString result = QStringLiteral("w_blockdata");
     if (s_.is_open(result))
         s_.close(result);
@@ -363,8 +411,6 @@ bool fb_blocks::getblocks(const QString& rtype, const QString& chosen, const xba
     }
     w.save();
     w.go_top();
-    members_.clear();
-    return true;
 }
 
 }  // namespace engines

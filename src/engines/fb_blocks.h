@@ -25,6 +25,7 @@ namespace db { class session; }
 namespace engines {
 
 class fb_config;
+class fb_house;
 
 class fb_blocks {
 public:
@@ -72,6 +73,26 @@ public:
     static long long whole(long long units);
 
 private:
+    // The steps of getblocks: per (block, day) the whole numbers of the blocks' allotments
+    // and of their guests' bookings and options, then per day into w_blockdata.
+    struct day_sums {
+        sums avail{}, book{}, opt{};
+    };
+    using block_days = std::map<std::pair<QString, int>, day_sums>;
+    struct day_features {
+        bool beds_mode;       // beds counted by room-type column, else persons
+        bool bookings_mode;   // bookings only, no allotments set off
+        QString options;      // the regcodes that make an option
+    };
+    void add_block_allotments(block_days& tmp, const QStringList& blocks, const QString& org, const QString& firm,
+                              const xbase::date& arrival, const xbase::date& departure);
+    void add_guest_days(block_days& tmp, const day_features& features, const fb_house& house, const QString& org,
+                        const QString& firm, const xbase::date& arrival, const xbase::date& departure);
+    static std::map<int, std::array<long long, 3>> per_day_totals(const block_days& tmp, const QString& chosen, int column,
+                                                                  int days);
+    void write_block_data(const std::map<int, std::array<long long, 3>>& per_day, const QString& org, const QString& firm,
+                          const xbase::date& arrival);
+
     db::session& s_;
     fb_config& cfg_;
     std::map<QString, QString> members_;  // member (11 characters) -> block

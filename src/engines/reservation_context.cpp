@@ -23,14 +23,6 @@ db::cursor& reservation_context::s_reser_d() const { return s_.at(QStringLiteral
 db::cursor& reservation_context::s_reser_hq() const { return s_.at(QStringLiteral("s_reser_hq")); }
 db::cursor& reservation_context::s_firm() const { return s_.at(QStringLiteral("s_firm")); }
 
-const QStringList& reservation_context::globals_read()
-{
-    static const QStringList names{QStringLiteral("g_rtex"),       QStringLiteral("g_rtexweb"), QStringLiteral("g_roundd"),
-                                   QStringLiteral("g_currency"),   QStringLiteral("g_checkinext"), QStringLiteral("g_user"),
-                                   QStringLiteral("g_exe")};
-    return names;
-}
-
 void reservation_context::open_tables()
 {
     struct want {

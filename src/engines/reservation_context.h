@@ -60,7 +60,6 @@ public:
     // The record button bar. Without one (outside cash interface, takeover, booking import)
     // the guarded methods always run.
     void set_button_bar(std::function<bool()> edit_mode) { edit_mode_ = std::move(edit_mode); }
-    bool has_button_bar() const { return bool(edit_mode_); }
     // True when guarded methods may derive: no button bar, or the bar is in edit mode.
     bool may_derive() const { return !edit_mode_ || edit_mode_(); }
 
@@ -81,9 +80,6 @@ public:
     // Opens the tables above that the session does not have open yet, in their orders.
     void open_tables();
 
-    // The names of the globals listed above ("g_rtex", ...), for a host that checks or
-    // logs what it set.
-    static const QStringList& globals_read();
 
 private:
     db::session& s_;

@@ -49,16 +49,6 @@ private:
     std::function<void(const xbase::value&)> set_;
 };
 
-class value_binding final : public binding {
-public:
-    explicit value_binding(xbase::value* t) : t_(t) {}
-    xbase::value get() override { return *t_; }
-    void set(const xbase::value& v) override { *t_ = v; }
-
-private:
-    xbase::value* t_;
-};
-
 class array_binding final : public binding {
 public:
     explicit array_binding(array* a) : a_(a) {}
@@ -81,11 +71,6 @@ private:
 binding_ptr make_binding(std::function<xbase::value()> get, std::function<void(const xbase::value&)> set)
 {
     return std::make_shared<function_binding>(std::move(get), std::move(set));
-}
-
-binding_ptr make_value_binding(xbase::value* target)
-{
-    return std::make_shared<value_binding>(target);
 }
 
 binding_ptr make_array_binding(array* target)

@@ -48,7 +48,6 @@ using resolver = std::function<binding_ptr(const name_ref& name)>;
 // Ready-made bindings.
 binding_ptr make_binding(std::function<xbase::value()> get,
                          std::function<void(const xbase::value&)> set = {});
-binding_ptr make_value_binding(xbase::value* target);  // reads and writes *target
 class array;
 binding_ptr make_array_binding(array* target);          // element access to *target
 

@@ -14,7 +14,6 @@ public:
     explicit nelv_pdf_progress(QString caption = {}, show_fn show = {})
         : caption_(std::move(caption)), show_(std::move(show)) {}
 
-    void set_caption(const QString& c) { caption_ = c; }
     // For report_job::set_progress.
     void update(int page, int layout, int layouts);
     const QString& text() const { return text_; }

@@ -40,7 +40,6 @@ public:
     // Renders the next page; false when the layout has no more. Throws render_error.
     bool next_page(page& out);
     bool finished() const { return finished_; }
-    int pages_done() const { return page_no_; }
     // Gives the driving cursor its record back and closes the layout's queries (also done by
     // the destructor and when the last page is made).
     void finish();

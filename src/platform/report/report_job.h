@@ -50,7 +50,6 @@ public:
     std::vector<page> collect(const page_range& range);
     std::vector<page> collect(const page_range& range, file_result& r);
     bool stopped() const { return stopped_; }
-    int pages_done() const { return pages_; }
     // Ends the run early: the driving cursor gets its record back.
     void finish();
 
