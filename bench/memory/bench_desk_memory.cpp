@@ -24,11 +24,7 @@
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 
-#include "config/config_forms.h"
-#include "guests/guests_forms.h"
-#include "inventory/inventory_forms.h"
-#include "plan/plan_forms.h"
-#include "reservation/reservation_forms.h"
+#include "app/every_form.h"
 #include "shell/desk_program.h"
 #include "shell/installation_setup.h"
 #include "shell/m_signon.h"
@@ -80,11 +76,7 @@ int main(int argc, char** argv)
         o.demo = true;
         shell::installation_setup::open(o);
     }
-    config::register_forms();
-    inventory::register_forms();
-    reservation::register_forms();
-    plan::register_forms();
-    guests::register_forms();
+    app::register_every_form();
     shell::desk_program::options o;
     o.root = dir.path();
     shell::desk_program p(std::move(o));

@@ -14,13 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "config/config_forms.h"
+#include "app/every_form.h"
 #include "framework/forms/form_builder.h"
-#include "inventory/inventory_forms.h"
-#include "guests/guests_forms.h"
-#include "plan/plan_forms.h"
-#include "reports/reports_forms.h"
-#include "reservation/reservation_forms.h"
 #include "reports/report_services.h"
 #include "shell/desk_program.h"
 #include "shell/installation_setup.h"
@@ -126,12 +121,7 @@ int main(int argc, char* argv[])
             return ask_on_terminal();
         return prepare ? std::nullopt : ask_in_window();
     };
-    config::register_forms();
-    inventory::register_forms();
-    reports::register_forms();
-    reservation::register_forms();
-    plan::register_forms();
-    guests::register_forms();
+    app::register_every_form();
     shell::desk_program program(std::move(o));
     return program.run();
 }

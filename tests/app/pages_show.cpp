@@ -9,16 +9,11 @@
 #include <QTabWidget>
 #include <QTextStream>
 
-#include "config/config_forms.h"
+#include "app/every_form.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
-#include "guests/guests_forms.h"
-#include "inventory/inventory_forms.h"
-#include "plan/plan_forms.h"
-#include "reports/reports_forms.h"
-#include "reservation/reservation_forms.h"
 #include "shell/desk_dialogs.h"
 #include "shell/desk_program.h"
 #include "shell/main_window.h"
@@ -60,12 +55,7 @@ int main(int argc, char** argv)
     QStringList wanted;
     for (int i = 2; i < argc; ++i)
         wanted << QString::fromLocal8Bit(argv[i]);
-    config::register_forms();
-    inventory::register_forms();
-    reports::register_forms();
-    reservation::register_forms();
-    plan::register_forms();
-    guests::register_forms();
+    app::register_every_form();
     forms::messages::set_responder([](const forms::question&) { return 1; });
     QTemporaryDir dir;
     const std::unique_ptr<shell::desk_program> desk = fixture::new_desk(dir.path());

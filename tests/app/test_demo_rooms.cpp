@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 
+#include "app/every_form.h"
 #include "config/config_forms.h"
 #include "config/m_firm.h"
 #include "framework/forms/nelvgrid.h"
@@ -29,7 +30,6 @@
 #include "framework/globals.h"
 #include "guests/guests_forms.h"
 #include "guests/m_guest.h"
-#include "inventory/inventory_forms.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
@@ -40,7 +40,6 @@
 #include "plan/a_calendar06.h"
 #include "plan/plan_forms.h"
 #include "reservation/form/s_reser.h"
-#include "reports/reports_forms.h"
 #include "reservation/reservation_forms.h"
 #include "reservation/rooms/s_reser7.h"
 #include "reservation/rooms/s_reser_room.h"
@@ -263,12 +262,7 @@ class test_demo_rooms : public QObject {
 private slots:
     void initTestCase()
     {
-        config::register_forms();
-        inventory::register_forms();
-        reports::register_forms();
-        reservation::register_forms();
-        plan::register_forms();
-        guests::register_forms();
+        app::register_every_form();
         // the guest question of a new reservation: for later, as its Esc answers it
         guests::m_guest::driver() = [](guests::m_guest& q) { q.choose(3); };
     }

@@ -12,7 +12,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include "config/config_forms.h"
+#include "app/every_form.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/grid_column.h"
@@ -22,11 +22,6 @@
 #include "framework/forms/nelvprompt.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
-#include "inventory/inventory_forms.h"
-#include "guests/guests_forms.h"
-#include "plan/plan_forms.h"
-#include "reports/reports_forms.h"
-#include "reservation/reservation_forms.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/store_settings.h"
@@ -106,12 +101,7 @@ private slots:
 
 void test_every_form::every_registered_form_starts_with_its_texts()
 {
-    config::register_forms();
-    inventory::register_forms();
-    reports::register_forms();
-    reservation::register_forms();
-    plan::register_forms();
-    guests::register_forms();
+    app::register_every_form();
     // what a form tells at its start (a server without its port) is answered, and must be worded
     QStringList told;
     const forms::messages::responder before = forms::messages::set_responder([&told](const forms::question& q) {

@@ -1,0 +1,22 @@
+#include "app/every_form.h"
+
+#include "config/config_forms.h"
+#include "guests/guests_forms.h"
+#include "inventory/inventory_forms.h"
+#include "plan/plan_forms.h"
+#include "reports/reports_forms.h"
+#include "reservation/reservation_forms.h"
+
+namespace app {
+
+void register_every_form()
+{
+    config::register_forms();
+    inventory::register_forms();
+    reports::register_forms();
+    reservation::register_forms();
+    plan::register_forms();
+    guests::register_forms();
+}
+
+}  // namespace app
