@@ -334,13 +334,14 @@ private slots:
         done();
     }
 
-    // For ROSSI, five beds in D1 on the 5th, where the two bookings hold four: the ninth bed
-    // is refused in words, the message closes with Escape, and nothing is stored.
+    // For ROSSI, five beds in D1 on the 5th, where the two bookings hold four: a double-click
+    // books the four free beds, five typed into the Beds cell are refused with the reason, and
+    // the ninth bed taken with "+" is refused by the save in words; the messages close with
+    // Escape, and nothing is stored.
     void second_desk_refused_the_ninth_bed()
     {
         NEEDS("second_desk_finds_the_guest_by_number");
         NEEDS("stored_nights_and_totals");
-        AWAITS("the free counts, a room taking the beds the stay needs, the room-booking rule");
         DO(*desk2, click(QStringLiteral("i_arrival")));
         DO(*desk2, type(shown(0)));
         DO(*desk2, click(QStringLiteral("i_nights")));
@@ -351,11 +352,22 @@ private slots:
         DO(*desk2, send(QStringLiteral("tab Rooms and beds")));
         SEES_EXACTLY(*desk2, "cell i_roomgrid 0 Free", "4");
         DO(*desk2, click_cell(QStringLiteral("i_roomgrid"), 0, QStringLiteral("Room"), true));
-        SEES_EXACTLY(*desk2, "text d_bedsbooked", "5");
-        DO(*desk2, click(QStringLiteral("cmdAdd")));
-        SEES(*desk2, "message", "");
+        SEES_EXACTLY(*desk2, "text d_bedsbooked", "4");
+        SEES_EXACTLY(*desk2, "cell i_roomgrid 0 Beds", "4");
+        DO(*desk2, click_cell(QStringLiteral("i_roomgrid"), 0, QStringLiteral("Beds")));
+        DO(*desk2, type(QStringLiteral("5")));
+        DO(*desk2, key(QStringLiteral("Return")));
+        SEES(*desk2, "message", "D1");
         DO(*desk2, key(QStringLiteral("Escape")));
         QVERIFY2(!desk2->wait_for(QStringLiteral("message"), QString(), 300), qPrintable(desk2->report()));
+        SEES_EXACTLY(*desk2, "cell i_roomgrid 0 Beds", "4");
+        DO(*desk2, click_cell(QStringLiteral("i_roomgrid"), 0, QStringLiteral("+")));
+        SEES_EXACTLY(*desk2, "cell i_roomgrid 0 Beds", "5");
+        DO(*desk2, click(QStringLiteral("cmdAdd")));
+        SEES(*desk2, "form", "Please check");
+        SEES(*desk2, "text errorm", "overbooked");
+        DO(*desk2, key(QStringLiteral("Escape")));
+        SEES(*desk2, "form", "Reservations");
         SEES(*desk2, "text cmdAdd", "Save");
         QCOMPARE(demo->night_totals(QStringLiteral("001"), QStringLiteral("002"), on(0), 1).join(u'|'),
                  night(0) + QStringLiteral(" 4 4"));
@@ -363,11 +375,11 @@ private slots:
     }
 
     // The clerk moves the arrival to the 4th, a night D1 has free: saved. An extension of
-    // that stay into the 5th would be the ninth bed again: refused, nothing stored.
+    // that stay into the 5th would be the ninth bed again: the save refuses it with the error
+    // list, although the rooms page was counted before the new night, and nothing is stored.
     void second_desk_refused_an_extension_into_a_full_night()
     {
         NEEDS("second_desk_refused_the_ninth_bed");
-        AWAITS("the room-booking rule on every road");
         DO(*desk2, send(QStringLiteral("tab Stay")));
         DO(*desk2, click(QStringLiteral("i_arrival")));
         DO(*desk2, type_over(shown(-1)));
@@ -384,9 +396,10 @@ private slots:
         DO(*desk2, type_over(QStringLiteral("2")));
         DO(*desk2, key(QStringLiteral("Tab")));
         DO(*desk2, click(QStringLiteral("cmdAdd")));
-        SEES(*desk2, "message", "");
+        SEES(*desk2, "form", "Please check");
+        SEES(*desk2, "text errorm", "overbooked");
         DO(*desk2, key(QStringLiteral("Return")));
-        QVERIFY2(!desk2->wait_for(QStringLiteral("message"), QString(), 300), qPrintable(desk2->report()));
+        SEES(*desk2, "form", "Reservations");
         DO(*desk2, click(QStringLiteral("cmdEdit")));  // Undo
         if (desk2->wait_for(QStringLiteral("message"), QString(), 1000))
             DO(*desk2, click(QStringLiteral("command1")));  // the changes go
