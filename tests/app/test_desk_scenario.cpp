@@ -429,16 +429,24 @@ private slots:
         done();
     }
 
-    // "Extend the stay" in the booking's menu on the plan: head, path and day rows agree on
-    // four nights.
+    // "Extend by nights..." in the booking's menu on the plan, one night: the booking opens
+    // in edit mode on its bill with the night added, the clerk saves it, and head, path and
+    // day rows agree on four nights, which the plan shows.
     void extension_on_the_plan_keeps_the_nights()
     {
         NEEDS("move_on_the_plan_keeps_the_nights");
-        AWAITS("the plan's extension of a stay");
         const drive_answer row = desk1->row_showing(QStringLiteral("grid"), shown(0), QStringLiteral("BRANDT"));
         QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
         DO(*desk1, send(QStringLiteral("rclickcell grid %1 %2").arg(row.text, shown(0))));
-        DO(*desk1, choose(QStringLiteral("Extend the stay")));
+        DO(*desk1, choose(QStringLiteral("Extend by nights...")));
+        DO(*desk1, choose(QStringLiteral("1 night")));
+        SEES(*desk1, "form", "Reservations");
+        SEES(*desk1, "text cmdAdd", "Save");
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        DO(*desk1, key(QStringLiteral("F5")));
+        SEES(*desk1, "form", "Room plan");
+        DO(*desk1, click(QStringLiteral("cmdrf")));
         SEES(*desk1, QStringLiteral("cell grid %1 %2").arg(row.text, shown(3)), "BRANDT");
         STORED(QStringLiteral("SELECT nights FROM s_reser WHERE %1").arg(where_booking()), "4");
         STORED(QStringLiteral("SELECT nights FROM s_reser_p WHERE %1").arg(where_booking()), "4");
