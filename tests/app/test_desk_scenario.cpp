@@ -3,9 +3,6 @@
 // hqdesk on the same installation as a second desk, and the stored rows read by this test's
 // own process. Each test function is one step of the clerk's road, run in order; a step that
 // needs an earlier one is skipped when that one did not pass.
-//
-// A step whose road the desk does not hold yet says so with AWAITS(...): it is skipped with
-// what it waits for, until the line is removed. HQ_SCENARIO_ALL=1 runs those steps as well.
 #include <QtTest>
 
 #include <QProcess>
@@ -24,8 +21,6 @@ namespace {
 
 const QString hqdesk = QStringLiteral(HQ_DESK_PROGRAM);
 
-bool run_awaited() { return qEnvironmentVariable("HQ_SCENARIO_ALL") == QLatin1String("1"); }
-
 // The demo's days, which follow the day it is made: its dorm D1 (8 beds) holds MILLER's 2
 // beds on the nights of the demo's first arrival (5 January 2027 as drawn) and the two after.
 // A day as `d` days after that arrival, the date as the desk shows and takes it, and as the
@@ -36,12 +31,6 @@ QString shown(int d) { return on(d).to_qdate().toString(QStringLiteral("MM/dd/yy
 QString night(int d) { return xbase::dtos(on(d)); }
 
 }  // namespace
-
-#define AWAITS(what)                                       \
-    do {                                                   \
-        if (!run_awaited())                                \
-            QSKIP("waits for " what);                      \
-    } while (0)
 
 #define NEEDS(step)                                        \
     do {                                                   \
@@ -454,12 +443,16 @@ private slots:
         done();
     }
 
-    // The booking's billing page: a new bill gets the nights and board of the stay, its
-    // total and the house's desk.
+    // The booking's billing page in edit mode: the open bill gets the stay's nights and
+    // breakfasts, two beds at 25.50 and two breakfasts at 6.95 a night (the breakfast on the
+    // morning after), to the cent, at the house's desk and in its currency, and is saved
+    // with the booking.
     void bill_lines_and_totals()
     {
         NEEDS("saved_by_key");
-        AWAITS("the demo's articles, prices, desk and bill layout");
+        const QStringList stay = demo->rows(QStringLiteral("SELECT nights FROM s_reser WHERE %1").arg(where_booking()));
+        QCOMPARE(stay.size(), 1);
+        const int nights = stay[0].toInt();
         DO(*desk1, key(QStringLiteral("Alt+R N")));
         SEES(*desk1, "form", "Reservations @Harbour Hostel");
         DO(*desk1, send(QStringLiteral("tab List")));
@@ -468,14 +461,14 @@ private slots:
         DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), row.text.toInt(), QStringLiteral("Match code")));
         DO(*desk1, send(QStringLiteral("tab Billing")));
         DO(*desk1, click(QStringLiteral("cmdEdit")));
-        DO(*desk1, click(QStringLiteral("i_jcmdhadd")));  // New bill
-        const drive_answer lines = desk1->rows(QStringLiteral("i_grid1"));
-        QVERIFY2(lines && lines.text.toInt() >= 1, qPrintable(desk1->report()));
-        QVERIFY2(desk1->text(QStringLiteral("d_amount")).text.trimmed() != QLatin1String("0.00"), qPrintable(desk1->report()));
-        QVERIFY2(!desk1->text(QStringLiteral("d_pos")).text.contains(QLatin1String("***")), qPrintable(desk1->report()));
+        SEES_EXACTLY(*desk1, "rows i_grid1", QString::number(2 * nights));
+        SEES_EXACTLY(*desk1, "text d_amount", QString::number(nights * 64.90, 'f', 2));
+        SEES_EXACTLY(*desk1, "text d_currency", "GBP");
+        SEES_EXACTLY(*desk1, "text d_pos", "001");
         DO(*desk1, click(QStringLiteral("cmdAdd")));  // Save
         SEES(*desk1, "text cmdAdd", "Add");
-        STORED(QStringLiteral("SELECT count(*) FROM s_jhead WHERE %1").arg(where_booking()), "1");
+        STORED(QStringLiteral("SELECT count(*), sum(amount) FROM s_jhead WHERE %1").arg(where_booking()),
+               QStringLiteral("1 %1").arg(QString::number(nights * 64.90, 'f', 2)));
         done();
     }
 
