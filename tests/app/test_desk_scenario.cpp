@@ -472,6 +472,19 @@ private slots:
         done();
     }
 
+    // Preview shows the bill in a window of its own, on its first page; Escape closes it.
+    void bill_preview()
+    {
+        NEEDS("bill_lines_and_totals");
+        DO(*desk1, click(QStringLiteral("cmdpv")));
+        SEES(*desk1, "windows", "(output) *");
+        SEES(*desk1, "text page", "1");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Reservations");
+        QVERIFY2(!desk1->send(QStringLiteral("windows")).text.contains(QLatin1String("(output)")), qPrintable(desk1->report()));
+        done();
+    }
+
     // The bill exported as PDF with the export dialog (the output menu of Print's right
     // click) reads back with the guest's name and the total.
     void bill_pdf_reads_back()
