@@ -330,6 +330,7 @@ void reser_menu::popup020_1(int code, const caller& c, const QString& ident, int
     if (code == 7 && !found)
         o->jump_to_room(room);
     f->setUpdatesEnabled(true);
+    f->setFocus();
 }
 
 void reser_menu::popup021(const caller& c, const QString& ident, int position)
