@@ -169,6 +169,7 @@ int reser_menu::popup020(const caller& c, const QString& ident, int position, bo
     const QString def = g.inst.g_reseredit.trimmed().toUpper();
     int code = 0;
     std::optional<QString> chosen_state;
+    bool extend_chosen = false;  // the nights' menu opens once this one has closed
     const bool form = forms_there();
     auto open_entry = [&](int bar, const char* key, const char* mark, int open, bool enabled, const QString& menu) {
         if (!m.definebar(bar, QString::fromLatin1(key), menu))
@@ -197,7 +198,7 @@ int reser_menu::popup020(const caller& c, const QString& ident, int position, bo
         if (m.definebar(30, QStringLiteral("popup02030"))) {
             m.mark(30, def == QLatin1String("E"));
             m.set_enabled(30, form);
-            m.on_choose(30, [&] { popup021(c, ident, position); });
+            m.on_choose(30, [&extend_chosen] { extend_chosen = true; });
         }
     }
     m.definebar(97, QStringLiteral("popup02099"));
@@ -234,6 +235,10 @@ int reser_menu::popup020(const caller& c, const QString& ident, int position, bo
         open_entry(120, "popup02120", nullptr, 120, true, main);
 
     m.show(c.where);
+    if (extend_chosen) {
+        popup021(c, ident, position);
+        return 0;
+    }
     if (code != 0 && code != 110 && code != 120)
         popup020_1(code, c, ident, position, activate_flag, room);
     if (chosen_state) {
@@ -325,6 +330,7 @@ void reser_menu::popup020_1(int code, const caller& c, const QString& ident, int
     if (code == 7 && !found)
         o->jump_to_room(room);
     f->setUpdatesEnabled(true);
+    f->setFocus();
 }
 
 void reser_menu::popup021(const caller& c, const QString& ident, int position)
@@ -384,6 +390,8 @@ void reser_menu::popup021_1(int nights, const caller& c, const QString& ident, i
     f->setUpdatesEnabled(false);
     reser_pool::show(f);
     f->setUpdatesEnabled(true);
+    // the clerk works on in the form: its bar's keys (Ctrl+S saves the extension) reach it
+    f->setFocus();
 }
 
 bool reser_menu::set_checkin(const caller& c, const QString& ident, int position, const QString& room, const QString& state)

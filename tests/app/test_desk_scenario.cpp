@@ -3,9 +3,6 @@
 // hqdesk on the same installation as a second desk, and the stored rows read by this test's
 // own process. Each test function is one step of the clerk's road, run in order; a step that
 // needs an earlier one is skipped when that one did not pass.
-//
-// A step whose road the desk does not hold yet says so with AWAITS(...): it is skipped with
-// what it waits for, until the line is removed. HQ_SCENARIO_ALL=1 runs those steps as well.
 #include <QtTest>
 
 #include <QProcess>
@@ -24,8 +21,6 @@ namespace {
 
 const QString hqdesk = QStringLiteral(HQ_DESK_PROGRAM);
 
-bool run_awaited() { return qEnvironmentVariable("HQ_SCENARIO_ALL") == QLatin1String("1"); }
-
 // The demo's days, which follow the day it is made: its dorm D1 (8 beds) holds MILLER's 2
 // beds on the nights of the demo's first arrival (5 January 2027 as drawn) and the two after.
 // A day as `d` days after that arrival, the date as the desk shows and takes it, and as the
@@ -36,12 +31,6 @@ QString shown(int d) { return on(d).to_qdate().toString(QStringLiteral("MM/dd/yy
 QString night(int d) { return xbase::dtos(on(d)); }
 
 }  // namespace
-
-#define AWAITS(what)                                       \
-    do {                                                   \
-        if (!run_awaited())                                \
-            QSKIP("waits for " what);                      \
-    } while (0)
 
 #define NEEDS(step)                                        \
     do {                                                   \
@@ -334,13 +323,14 @@ private slots:
         done();
     }
 
-    // For ROSSI, five beds in D1 on the 5th, where the two bookings hold four: the ninth bed
-    // is refused in words, the message closes with Escape, and nothing is stored.
+    // For ROSSI, five beds in D1 on the 5th, where the two bookings hold four: a double-click
+    // books the four free beds, five typed into the Beds cell are refused with the reason, and
+    // the ninth bed taken with "+" is refused by the save in words; the messages close with
+    // Escape, and nothing is stored.
     void second_desk_refused_the_ninth_bed()
     {
         NEEDS("second_desk_finds_the_guest_by_number");
         NEEDS("stored_nights_and_totals");
-        AWAITS("the free counts, a room taking the beds the stay needs, the room-booking rule");
         DO(*desk2, click(QStringLiteral("i_arrival")));
         DO(*desk2, type(shown(0)));
         DO(*desk2, click(QStringLiteral("i_nights")));
@@ -351,11 +341,22 @@ private slots:
         DO(*desk2, send(QStringLiteral("tab Rooms and beds")));
         SEES_EXACTLY(*desk2, "cell i_roomgrid 0 Free", "4");
         DO(*desk2, click_cell(QStringLiteral("i_roomgrid"), 0, QStringLiteral("Room"), true));
-        SEES_EXACTLY(*desk2, "text d_bedsbooked", "5");
-        DO(*desk2, click(QStringLiteral("cmdAdd")));
-        SEES(*desk2, "message", "");
+        SEES_EXACTLY(*desk2, "text d_bedsbooked", "4");
+        SEES_EXACTLY(*desk2, "cell i_roomgrid 0 Beds", "4");
+        DO(*desk2, click_cell(QStringLiteral("i_roomgrid"), 0, QStringLiteral("Beds")));
+        DO(*desk2, type(QStringLiteral("5")));
+        DO(*desk2, key(QStringLiteral("Return")));
+        SEES(*desk2, "message", "D1");
         DO(*desk2, key(QStringLiteral("Escape")));
         QVERIFY2(!desk2->wait_for(QStringLiteral("message"), QString(), 300), qPrintable(desk2->report()));
+        SEES_EXACTLY(*desk2, "cell i_roomgrid 0 Beds", "4");
+        DO(*desk2, click_cell(QStringLiteral("i_roomgrid"), 0, QStringLiteral("+")));
+        SEES_EXACTLY(*desk2, "cell i_roomgrid 0 Beds", "5");
+        DO(*desk2, click(QStringLiteral("cmdAdd")));
+        SEES(*desk2, "form", "Please check");
+        SEES(*desk2, "text errorm", "overbooked");
+        DO(*desk2, key(QStringLiteral("Escape")));
+        SEES(*desk2, "form", "Reservations");
         SEES(*desk2, "text cmdAdd", "Save");
         QCOMPARE(demo->night_totals(QStringLiteral("001"), QStringLiteral("002"), on(0), 1).join(u'|'),
                  night(0) + QStringLiteral(" 4 4"));
@@ -363,11 +364,11 @@ private slots:
     }
 
     // The clerk moves the arrival to the 4th, a night D1 has free: saved. An extension of
-    // that stay into the 5th would be the ninth bed again: refused, nothing stored.
+    // that stay into the 5th would be the ninth bed again: the save refuses it with the error
+    // list, although the rooms page was counted before the new night, and nothing is stored.
     void second_desk_refused_an_extension_into_a_full_night()
     {
         NEEDS("second_desk_refused_the_ninth_bed");
-        AWAITS("the room-booking rule on every road");
         DO(*desk2, send(QStringLiteral("tab Stay")));
         DO(*desk2, click(QStringLiteral("i_arrival")));
         DO(*desk2, type_over(shown(-1)));
@@ -384,9 +385,10 @@ private slots:
         DO(*desk2, type_over(QStringLiteral("2")));
         DO(*desk2, key(QStringLiteral("Tab")));
         DO(*desk2, click(QStringLiteral("cmdAdd")));
-        SEES(*desk2, "message", "");
+        SEES(*desk2, "form", "Please check");
+        SEES(*desk2, "text errorm", "overbooked");
         DO(*desk2, key(QStringLiteral("Return")));
-        QVERIFY2(!desk2->wait_for(QStringLiteral("message"), QString(), 300), qPrintable(desk2->report()));
+        SEES(*desk2, "form", "Reservations");
         DO(*desk2, click(QStringLiteral("cmdEdit")));  // Undo
         if (desk2->wait_for(QStringLiteral("message"), QString(), 1000))
             DO(*desk2, click(QStringLiteral("command1")));  // the changes go
@@ -416,16 +418,24 @@ private slots:
         done();
     }
 
-    // "Extend the stay" in the booking's menu on the plan: head, path and day rows agree on
-    // four nights.
+    // "Extend by nights..." in the booking's menu on the plan, one night: the booking opens
+    // in edit mode on its bill with the night added, the clerk saves it, and head, path and
+    // day rows agree on four nights, which the plan shows.
     void extension_on_the_plan_keeps_the_nights()
     {
         NEEDS("move_on_the_plan_keeps_the_nights");
-        AWAITS("the plan's extension of a stay");
         const drive_answer row = desk1->row_showing(QStringLiteral("grid"), shown(0), QStringLiteral("BRANDT"));
         QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
         DO(*desk1, send(QStringLiteral("rclickcell grid %1 %2").arg(row.text, shown(0))));
-        DO(*desk1, choose(QStringLiteral("Extend the stay")));
+        DO(*desk1, choose(QStringLiteral("Extend by nights...")));
+        DO(*desk1, choose(QStringLiteral("1 night")));
+        SEES(*desk1, "form", "Reservations");
+        SEES(*desk1, "text cmdAdd", "Save");
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        DO(*desk1, key(QStringLiteral("F5")));
+        SEES(*desk1, "form", "Room plan");
+        DO(*desk1, click(QStringLiteral("cmdrf")));
         SEES(*desk1, QStringLiteral("cell grid %1 %2").arg(row.text, shown(3)), "BRANDT");
         STORED(QStringLiteral("SELECT nights FROM s_reser WHERE %1").arg(where_booking()), "4");
         STORED(QStringLiteral("SELECT nights FROM s_reser_p WHERE %1").arg(where_booking()), "4");
@@ -433,12 +443,16 @@ private slots:
         done();
     }
 
-    // The booking's billing page: a new bill gets the nights and board of the stay, its
-    // total and the house's desk.
+    // The booking's billing page in edit mode: the open bill gets the stay's nights and
+    // breakfasts, two beds at 25.50 and two breakfasts at 6.95 a night (the breakfast on the
+    // morning after), to the cent, at the house's desk and in its currency, and is saved
+    // with the booking.
     void bill_lines_and_totals()
     {
         NEEDS("saved_by_key");
-        AWAITS("the demo's articles, prices, desk and bill layout");
+        const QStringList stay = demo->rows(QStringLiteral("SELECT nights FROM s_reser WHERE %1").arg(where_booking()));
+        QCOMPARE(stay.size(), 1);
+        const int nights = stay[0].toInt();
         DO(*desk1, key(QStringLiteral("Alt+R N")));
         SEES(*desk1, "form", "Reservations @Harbour Hostel");
         DO(*desk1, send(QStringLiteral("tab List")));
@@ -447,14 +461,27 @@ private slots:
         DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), row.text.toInt(), QStringLiteral("Match code")));
         DO(*desk1, send(QStringLiteral("tab Billing")));
         DO(*desk1, click(QStringLiteral("cmdEdit")));
-        DO(*desk1, click(QStringLiteral("i_jcmdhadd")));  // New bill
-        const drive_answer lines = desk1->rows(QStringLiteral("i_grid1"));
-        QVERIFY2(lines && lines.text.toInt() >= 1, qPrintable(desk1->report()));
-        QVERIFY2(desk1->text(QStringLiteral("d_amount")).text.trimmed() != QLatin1String("0.00"), qPrintable(desk1->report()));
-        QVERIFY2(!desk1->text(QStringLiteral("d_pos")).text.contains(QLatin1String("***")), qPrintable(desk1->report()));
+        SEES_EXACTLY(*desk1, "rows i_grid1", QString::number(2 * nights));
+        SEES_EXACTLY(*desk1, "text d_amount", QString::number(nights * 64.90, 'f', 2));
+        SEES_EXACTLY(*desk1, "text d_currency", "GBP");
+        SEES_EXACTLY(*desk1, "text d_pos", "001");
         DO(*desk1, click(QStringLiteral("cmdAdd")));  // Save
         SEES(*desk1, "text cmdAdd", "Add");
-        STORED(QStringLiteral("SELECT count(*) FROM s_jhead WHERE %1").arg(where_booking()), "1");
+        STORED(QStringLiteral("SELECT count(*), sum(amount) FROM s_jhead WHERE %1").arg(where_booking()),
+               QStringLiteral("1 %1").arg(QString::number(nights * 64.90, 'f', 2)));
+        done();
+    }
+
+    // Preview shows the bill in a window of its own, on its first page; Escape closes it.
+    void bill_preview()
+    {
+        NEEDS("bill_lines_and_totals");
+        DO(*desk1, click(QStringLiteral("cmdpv")));
+        SEES(*desk1, "windows", "(output) *");
+        SEES(*desk1, "text page", "1");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Reservations");
+        QVERIFY2(!desk1->send(QStringLiteral("windows")).text.contains(QLatin1String("(output)")), qPrintable(desk1->report()));
         done();
     }
 

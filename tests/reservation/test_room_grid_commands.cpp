@@ -382,6 +382,43 @@ private slots:
                                 });
         QCOMPARE(stored, QStringLiteral("Smith|GOL|2"));
     }
+
+    // A count typed into the Beds cell books up to the room's free beds (101: two); more is
+    // refused with the room and its free beds named and the booking stays as it was, unless
+    // the reservation is marked to be overbooked. A smaller count is always taken.
+    void typed_count_within_the_free_beds()
+    {
+        struct c { bool overbook; int before; int wanted; long long beds; const char* told; };
+        const c cases[] = {
+            {false, 0, 2, 2, ""}, {false, 0, 3, 0, "101: 2"}, {false, 1, 3, 1, "101: 1"},
+            {false, 2, 1, 1, ""}, {true, 0, 4, 4, ""},        {true, 2, 3, 3, ""},
+        };
+        for (const c& k : cases) {
+            house d;
+            QStringList told;
+            const auto keep = forms::messages::set_responder([&told](const forms::question& q) {
+                told << q.message;
+                return 1;
+            });
+            auto f = d.open("R1");
+            s_reser_room& g = grid_of(*f);
+            f->btns->cmdedit_click();
+            g.when();
+            f->session().at(QStringLiteral("s_reser")).replace(QStringLiteral("overbook"), xbase::value(QString::fromLatin1(k.overbook ? "Y" : " ")));
+            g.setorder(QStringLiteral("room"));
+            QVERIFY(g.go_room(QStringLiteral("101")));
+            g.set_count(xbase::decimal(k.before));
+            told.clear();
+            QVERIFY(g.go_room(QStringLiteral("101")));
+            g.set_count(xbase::decimal(k.wanted));
+            QVERIFY(g.go_room(QStringLiteral("101")));
+            const QString where = QStringLiteral("%1 to %2").arg(k.before).arg(k.wanted);
+            QVERIFY2(f->session().at(QStringLiteral("w_roomres")).number(QStringLiteral("beds")).to_int() == k.beds, qPrintable(where));
+            QVERIFY2(QString::fromLatin1(k.told).isEmpty() ? told.isEmpty() : told.join(u'|').endsWith(QString::fromLatin1(k.told)),
+                     qPrintable(where + u' ' + told.join(u'|')));
+            forms::messages::set_responder(keep);
+        }
+    }
 };
 
 QTEST_MAIN(test_room_grid_commands)

@@ -600,6 +600,10 @@ void nelvform::show_form(QMdiArea* area)
     }
     if (area) {
         QMdiSubWindow* sub = area->addSubWindow(this);
+        // a form hidden before it had its frame (a pooled form kept out of sight) shows
+        // with it, not as an empty frame
+        if (isHidden())
+            show();
         sub->installEventFilter(this);  // to tell the frame's close box from the form's own close
         sub->show();
     } else {

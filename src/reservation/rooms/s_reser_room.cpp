@@ -7,6 +7,7 @@
 
 #include "engines/f_hq.h"
 #include "engines/reservation_context.h"
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvform.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -167,7 +168,11 @@ s_reser_room::s_reser_room(nelvform& form, f_hq& hq, std::function<bool()> editi
     engine_ = std::make_unique<f_roomres>(hq.context(), hq);
     engine_->rules = f_roomres::policy::room_grid(editing_);
     engine_->rules.written = [this] {
+        // the cell the clerk works in stays current, so a count typed next goes to it
+        const QModelIndex at = currentIndex();
         model_().reload();
+        if (at.isValid() && at.row() < model()->rowCount())
+            selectionModel()->setCurrentIndex(model()->index(at.row(), at.column()), QItemSelectionModel::NoUpdate);
         viewport()->update();
         if (on_written)
             on_written();
@@ -235,6 +240,21 @@ void s_reser_room::set_count(const decimal& wanted)
         return;
     const int g = engine_->group;
     const QString field = g == 10 ? QStringLiteral("bfill") : g == 0 ? QStringLiteral("beds") : QStringLiteral("b%1").arg(g);
+    // A typed count takes no more beds than the room has free on the stay's nights (its spare
+    // beds counted, as the Free column shows them), unless the reservation is marked to be
+    // overbooked: then the clerk's count stands and the save rules do not ask.
+    const decimal more = wanted - w->number(field);
+    const decimal room_for = w->number(QStringLiteral("free")) + w->number(QStringLiteral("sparebed"));
+    db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
+    const bool overbook = h && !h->eof() && !h->bof() && !h->text(QStringLiteral("overbook")).trimmed().isEmpty();
+    if (more > 0 && more > room_for && !overbook) {
+        forms::question q = forms::messages::notice_texts(form_.nelv1, QStringLiteral("msgbox0701"));
+        q.message = q.message.trimmed() + u' '
+                    + QStringLiteral("%1: %2").arg(w->text(QStringLiteral("room")).trimmed(),
+                                                   xbase::alltrim(xbase::str(std::max(room_for, decimal()), 10, 0)));
+        forms::messages::tell(q.caption, q.message, forms::notice_icon::warning, &form_, QStringLiteral("s_reser"));
+        return;
+    }
     // bed by bed through the rules of one bed more or less, until the count is reached or
     // the rules take no further step
     while (w->number(field) != wanted) {
