@@ -326,6 +326,7 @@ public:
 
 private:
     struct invoice_run;
+    class invoice_totals;
     struct gp_row;
     // Walks from `start` through variants and split articles; `step` runs for every article
     // reached, with s_article on it.
