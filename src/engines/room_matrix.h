@@ -129,6 +129,11 @@ public:
 private:
     struct plan_run;
     friend struct plan_run;
+    struct plan_period;
+    // The steps of build_plan around the period's reservations.
+    void start_plan(plan_run& run, const xbase::date& arrival, const plan_options& o);
+    void read_house(plan_run& run, const QString& org, const QString& firm);
+    void keep_rows_in_room_order(plan_run& run);
 
     db::session& s_;
     nelv* nelv1_;
