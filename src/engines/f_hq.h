@@ -345,7 +345,9 @@ private:
         xbase::decimal jquantity, pricea, amount;
     };
     std::vector<balance_position> balance_positions();
+    class invoice_writer;
     void write_invoice();
+    void total_invoice(const QString& head_prefix);
     // The price of a price-record position in a head's currency.
     xbase::decimal record_price(const f_hq_wanted& w, const QString& currency);
     void split_lines();
