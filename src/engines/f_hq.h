@@ -429,6 +429,7 @@ private:
     std::unique_ptr<expr::context> config_eval_;
     std::map<QString, std::unique_ptr<expr::program>> config_programs_;
     // prepayment state carried from the first path of a pinad pass to the last
+    class pinad_run;
     struct pinad_pass {
         bool guest_terms = false;
         std::array<xbase::decimal, 3> guest_days, guest_pct;
