@@ -38,6 +38,61 @@ bool administrator()
 
 }  // namespace
 
+namespace {
+
+using namespace forms;
+
+void texts(std::vector<page_item>& rows, const QStringList& fields)
+{
+    for (const QString& f : fields)
+        rows.push_back(forms::text(f));
+}
+
+void pickers(std::vector<page_item>& rows, const QStringList& fields)
+{
+    for (const QString& f : fields)
+        rows.push_back(picker(f));
+}
+
+QStringList numbered(const QString& pattern, int from, int to)
+{
+    QStringList out;
+    for (int i = from; i <= to; ++i)
+        out << pattern.arg(i, 2, 10, QLatin1Char('0'));
+    return out;
+}
+
+// A day or week count; those that read empty while they are 0.
+page_item count_box(const char* f, bool empty_zero)
+{
+    page_item b = forms::text(QString::fromLatin1(f)).width(80);
+    if (empty_zero)
+        b.then([](QWidget* w) {
+            auto* box = static_cast<hooked<nelvtextbox>*>(w);
+            box->on_refreshed = [box] {
+                if (box->text().trimmed() == QLatin1String("0"))
+                    box->clear();
+            };
+        });
+    return b;
+}
+
+// a time reads 15:00, not 15:0
+page_item time_part(const char* f)
+{
+    return forms::text(QString::fromLatin1(f)).width(40).then([](QWidget* w) {
+        auto* box = static_cast<hooked<nelvtextbox>*>(w);
+        box->on_refreshed = [box] {
+            bool number = false;
+            const int v = box->text().trimmed().toInt(&number);
+            if (number)
+                box->setText(QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')));
+        };
+    });
+}
+
+}  // namespace
+
 s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house, house, QStringLiteral("s_firm1")}, parent)
 {
     open_table(QStringLiteral("s_article"), QStringLiteral("s_article"), QStringLiteral("lkey"));
@@ -47,32 +102,32 @@ s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house
     build.add_column(QStringLiteral("firm"), QStringLiteral("firm"));
     build.add_column(QStringLiteral("descript"));
 
-    using namespace forms;
-    // the house's name above the inputs of a page
-    const auto heading = [this] {
-        auto* h = new nelvdescript(QStringLiteral("d_house%1").arg(pages->count() + 1));
-        QFont f = h->font();
-        f.setBold(true);
-        h->setFont(f);
-        headers_.push_back(h);
-        return h;
-    };
-    const auto texts = [](std::vector<page_item>& rows, const QStringList& fields) {
-        for (const QString& f : fields)
-            rows.push_back(forms::text(f));
-    };
-    const auto pickers = [](std::vector<page_item>& rows, const QStringList& fields) {
-        for (const QString& f : fields)
-            rows.push_back(picker(f));
-    };
-    const auto numbered = [](const QString& pattern, int from, int to) {
-        QStringList out;
-        for (int i = from; i <= to; ++i)
-            out << pattern.arg(i, 2, 10, QLatin1Char('0'));
-        return out;
-    };
+    build_key_page();
+    build_address_page();
+    build_articles_page();
+    build_free_fields_page();
+    build_texts_page();
+    build_terms_page();
+    build_neighbours_page();
+    build_accounts_page();
+    install_bar_hooks();
+    set_designed_size(860, 560);
+}
 
-    // 2: key and house mode
+// the house's name above the inputs of a page
+nelvdescript* s_firm::page_heading()
+{
+    auto* h = new nelvdescript(QStringLiteral("d_house%1").arg(pages->count() + 1));
+    QFont f = h->font();
+    f.setBold(true);
+    h->setFont(f);
+    headers_.push_back(h);
+    return h;
+}
+
+// key and house mode
+void s_firm::build_key_page()
+{
     std::vector<page_item> left{picker(QStringLiteral("org")).valid([this] { org_left(); }),
                                 forms::text(QStringLiteral("firm")).valid([this] { firm_left(); }), forms::text(QStringLiteral("descript")),
                                 forms::text(QStringLiteral("quota_no")),
@@ -86,19 +141,23 @@ s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house
     // the type's name is what the user reads: room for it beside the ten-character code
     if (auto* d = findChild<QWidget*>(QStringLiteral("d_housetype")))
         d->setMinimumWidth(160);
+}
 
-    // 3: address and contact
-    left.clear();
-    right.clear();
+// address and contact
+void s_firm::build_address_page()
+{
+    std::vector<page_item> left, right;
     texts(left, {QStringLiteral("addr1"), QStringLiteral("addr2"), QStringLiteral("addr3"), QStringLiteral("addr4"),
                  QStringLiteral("person1"), QStringLiteral("person2"), QStringLiteral("phone")});
     texts(right, {QStringLiteral("fax"), QStringLiteral("email"), QStringLiteral("bank"), QStringLiteral("bankcode"),
                   QStringLiteral("account"), QStringLiteral("enveloppe")});
-    build.page(QStringLiteral("Page3"), columns(column(std::move(left)), column(std::move(right))), heading());
+    build.page(QStringLiteral("Page3"), columns(column(std::move(left)), column(std::move(right))), page_heading());
+}
 
-    // 4: limits, guest file, articles, child categories
-    left.clear();
-    right.clear();
+// limits, guest file, articles, child categories
+void s_firm::build_articles_page()
+{
+    std::vector<page_item> left, right;
     for (const char* f : {"showf_rt", "showf_r", "showf_b"})
         left.push_back(count(QString::fromLatin1(f)).blank_zero(false).width(90));
     left.push_back(picker(QStringLiteral("orgc")).valid([this] { orgc_left(); }).into(orgc_));
@@ -132,7 +191,7 @@ s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house
                                     .into(m.pick),
                                 make<nelvdescript>(QStringLiteral("d_") + f).stretch(1).into(m.name)}));
     }
-    build.page(QStringLiteral("Page4"), columns(column(std::move(left)), column(std::move(right))), heading());
+    build.page(QStringLiteral("Page4"), columns(column(std::move(left)), column(std::move(right))), page_heading());
     connect(cmdorderar, &QPushButton::clicked, this, [this] { toggle_article_order(); });
     for (qsizetype n = 0; n < article_fields.size(); ++n) {
         const QString f = article_fields[n];
@@ -142,37 +201,31 @@ s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house
         connect(m.pick, &QComboBox::activated, this, [this, f, pick = m.pick] { article_left(f, pick->article()); });
         articles_.push_back({f, m.box, m.pick, m.name});
     }
+}
 
-    // 5: free fields
-    left.clear();
-    right.clear();
+// free fields
+void s_firm::build_free_fields_page()
+{
+    std::vector<page_item> left, right;
     texts(left, numbered(QStringLiteral("fuser%1"), 1, 6));
     texts(right, numbered(QStringLiteral("fuser%1"), 7, 12));
     right.push_back(stamps());
-    build.page(QStringLiteral("Page5"), columns(column(std::move(left)), column(std::move(right))), heading());
+    build.page(QStringLiteral("Page5"), columns(column(std::move(left)), column(std::move(right))), page_heading());
+}
 
-    // 6: texts
+// texts
+void s_firm::build_texts_page()
+{
     std::vector<page_item> memos;
     for (int i = 1; i <= 5; ++i)
         memos.push_back(memo(QStringLiteral("text%1").arg(i)).height(56));
-    build.page(QStringLiteral("Page6"), column(std::move(memos)), heading());
+    build.page(QStringLiteral("Page6"), column(std::move(memos)), page_heading());
+}
 
-    // 7: terms
-    left.clear();
-    right.clear();
-    // day and week counts read empty while they are 0
-    const auto count_box = [](const char* f, bool empty_zero) {
-        page_item b = forms::text(QString::fromLatin1(f)).width(80);
-        if (empty_zero)
-            b.then([](QWidget* w) {
-                auto* box = static_cast<hooked<nelvtextbox>*>(w);
-                box->on_refreshed = [box] {
-                    if (box->text().trimmed() == QLatin1String("0"))
-                        box->clear();
-                };
-            });
-        return b;
-    };
+// terms
+void s_firm::build_terms_page()
+{
+    std::vector<page_item> left, right;
     left.push_back(forms::text(QStringLiteral("termd")));
     for (const char* f : {"termpinad1", "termpinad2", "termpinad3"})
         left.push_back(count_box(f, false));
@@ -185,28 +238,18 @@ s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house
         right.push_back(count_box(f, false));
     for (const char* f : {"expired", "expired2", "original"})
         right.push_back(count_box(f, true));
-    build.page(QStringLiteral("Page7"), columns(column(std::move(left)), column(std::move(right))), heading());
+    build.page(QStringLiteral("Page7"), columns(column(std::move(left)), column(std::move(right))), page_heading());
+}
 
-    // 8: neighbouring houses, times, entry mode
-    left.clear();
-    right.clear();
+// neighbouring houses, times, entry mode
+void s_firm::build_neighbours_page()
+{
+    std::vector<page_item> left, right;
     for (int i = 1; i <= 4; ++i)
         for (const char* f : {"nbname", "nbzip", "nbcity", "nbtel"})
             (i <= 2 ? left : right).push_back(forms::text(QString::fromLatin1(f) + QString::number(i)));
     for (int i = 1; i <= 5; ++i)
         left.push_back(picker(QStringLiteral("fuser2%1").arg(i)));
-    // a time reads 15:00, not 15:0
-    const auto time_part = [](const char* f) {
-        return forms::text(QString::fromLatin1(f)).width(40).then([](QWidget* w) {
-            auto* box = static_cast<hooked<nelvtextbox>*>(w);
-            box->on_refreshed = [box] {
-                bool number = false;
-                const int v = box->text().trimmed().toInt(&number);
-                if (number)
-                    box->setText(QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')));
-            };
-        });
-    };
     for (const auto& [hour, minute] : {std::pair{"checkinh", "checkinm"}, std::pair{"checkouth", "checkoutm"}}) {
         // the hour's prompt governs the minute input too
         auto* prompt = new nelvprompt(QLatin1String(hour));
@@ -214,18 +257,23 @@ s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house
         right.push_back(forms::row(prompt, {time_part(hour), widget(new QLabel(QStringLiteral(":"))), time_part(minute), stretch()}));
     }
     right.push_back(check(QStringLiteral("st_expert")));
-    build.page(QStringLiteral("Page8"), columns(column(std::move(left)), column(std::move(right))), heading());
+    build.page(QStringLiteral("Page8"), columns(column(std::move(left)), column(std::move(right))), page_heading());
+}
 
-    // 9: colours, cash link, accounts, billing
-    left.clear();
-    right.clear();
+// colours, cash link, accounts, billing
+void s_firm::build_accounts_page()
+{
+    std::vector<page_item> left, right;
     pickers(left, {QStringLiteral("colr"), QStringLiteral("colg"), QStringLiteral("colplan"), QStringLiteral("nelvpos_st"),
                    QStringLiteral("hqinfo"), QStringLiteral("invno_st"), QStringLiteral("splitper")});
     pickers(right, {QStringLiteral("account_p"), QStringLiteral("account_c"), QStringLiteral("account_ca"), QStringLiteral("account_s"),
                     QStringLiteral("account_d"), QStringLiteral("splitdisc")});
     right.push_back(forms::text(QStringLiteral("billmark")));
-    build.page(QStringLiteral("Page9"), columns(column(std::move(left)), column(std::move(right))), heading());
+    build.page(QStringLiteral("Page9"), columns(column(std::move(left)), column(std::move(right))), page_heading());
+}
 
+void s_firm::install_bar_hooks()
+{
     bar->hooks.addchildbefore = [this](const QString& mode) {
         // a copy takes its guest-file house from the key typed for it
         if (mode == QLatin1String("C")) {
@@ -255,7 +303,6 @@ s_firm::s_firm(QWidget* parent) : config_editor(QStringLiteral("s_firm"), {house
             a.picker->setEnabled(bar->editmode());
         refresh_locks();
     };
-    set_designed_size(860, 560);
 }
 
 db::cursor& s_firm::row() const

@@ -43,6 +43,17 @@ public:
     void toggle_article_order();
 
 private:
+    // The pages, in their order, and the bar's rules.
+    nelvdescript* page_heading();
+    void build_key_page();
+    void build_address_page();
+    void build_articles_page();
+    void build_free_fields_page();
+    void build_texts_page();
+    void build_terms_page();
+    void build_neighbours_page();
+    void build_accounts_page();
+    void install_bar_hooks();
     db::cursor& row() const;
     QString text(const QString& field) const;
     void set_text(const QString& field, const QString& value);

@@ -326,6 +326,7 @@ public:
 
 private:
     struct invoice_run;
+    class invoice_totals;
     struct gp_row;
     // Walks from `start` through variants and split articles; `step` runs for every article
     // reached, with s_article on it.
@@ -344,7 +345,9 @@ private:
         xbase::decimal jquantity, pricea, amount;
     };
     std::vector<balance_position> balance_positions();
+    class invoice_writer;
     void write_invoice();
+    void total_invoice(const QString& head_prefix);
     // The price of a price-record position in a head's currency.
     xbase::decimal record_price(const f_hq_wanted& w, const QString& currency);
     void split_lines();
@@ -426,6 +429,7 @@ private:
     std::unique_ptr<expr::context> config_eval_;
     std::map<QString, std::unique_ptr<expr::program>> config_programs_;
     // prepayment state carried from the first path of a pinad pass to the last
+    class pinad_run;
     struct pinad_pass {
         bool guest_terms = false;
         std::array<xbase::decimal, 3> guest_days, guest_pct;

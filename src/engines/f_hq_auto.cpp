@@ -453,240 +453,353 @@ decimal f_hq::record_price(const f_hq_wanted& w, const QString& currency)
     return nelv1_ ? nelv1_->exchangedouble(w.pricea2, w.pricec, framework::g().inst.g_currency, currency) : w.pricea2;
 }
 
-void f_hq::write_invoice()
-{
-    db::cursor& reser = ctx_->s_reser();
-    db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
-    db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
-    db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-    db::cursor& guests = ctx_->at(QStringLiteral("s_guest1"));
-    const QString hk = reservation_key(reser);
-    const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
-    const QString user = framework::g().user.g_user;
-    const xbase::datetime now = os::clock::now_value();
+// The wanted positions of a run written into the reservation's open head: the head found
+// or added, its lines read, each position added to its line or written as a new one, then
+// the line's prices, texts and booking fields.
+class f_hq::invoice_writer {
+public:
+    explicit invoice_writer(f_hq& hq);
+    bool open_head();
+    void read_head_lines();
+    std::vector<size_t> key_order();
+    void write_position(size_t idx);
+    const QString& head_prefix() const { return head_prefix_; }
 
-    // The open head: the reservation's head with the lowest number that is not booked.
-    QString guestcode = QStringLiteral("   "), nation2 = QStringLiteral("   ");
-    if (on_row(head) && reservation_key(head) == hk) {
-        guestcode = head.text(QStringLiteral("guestcode"));
-        nation2 = head.text(QStringLiteral("nation2"));
-    }
-    bool found = false;
-    if (head.seek(hk)) {
-        while (on_row(head) && reservation_key(head) == hk) {
-            if (blank(head.text(QStringLiteral("jstate")))) {
-                found = true;
-                break;
-            }
-            head.skip();
-        }
-    }
-    if (!found) {
-        const decimal counter = reser.number(QStringLiteral("jnumber"));
-        if (counter > decimal(9980)) {
-            last_notice_ = QStringLiteral("Reservation %1 has %2 invoices, the most it can have: its new positions are not billed.")
-                               .arg(xbase::alltrim(reser.text(QStringLiteral("reg"))))
-                               .arg(counter.to_int());
-            engines::derivation_error::log(s_.inst(), ctx_->unattended, QStringLiteral("invoice"), last_notice_);
-            return;
-        }
-        if (std::all_of(run_->rows.begin(), run_->rows.end(),
-                        [](const f_hq_wanted& w) { return w.jquantity.is_zero() && w.amount.is_zero(); }))
-            return;
-        const decimal number = counter + decimal(1);
-        row_fields::put(reser, QStringLiteral("jnumber"), number);
-        if ((blank(guestcode) || blank(nation2)) && run_->customer_found) {
-            guests.seek(ctx_->s_firm().text(QStringLiteral("orgc")) + ctx_->s_firm().text(QStringLiteral("firmc"))
-                            + reser.text(QStringLiteral("guest_g")),
-                        db::seek_mode::exact);
-            guestcode = guests.text(QStringLiteral("guestcode")).left(3);
-            nation2 = guests.text(QStringLiteral("nation2"));
-        }
-        head.append();
-        head.replace(QStringLiteral("org"), reser.text(QStringLiteral("org")));
-        head.replace(QStringLiteral("firm"), reser.text(QStringLiteral("firm")));
-        head.replace(QStringLiteral("ident"), reser.text(QStringLiteral("ident")));
-        head.replace(QStringLiteral("jnumber"), number);
-        head.replace(QStringLiteral("currency"), framework::g().inst.g_currency);
-        head.replace(QStringLiteral("jmatch"), QStringLiteral("*") + QString::number(number.to_int()));
-        head.replace(QStringLiteral("guestcode"), guestcode);
-        head.replace(QStringLiteral("nation2"), nation2);
-        head.replace(QStringLiteral("user"), user);
-        head.replace(QStringLiteral("wdate"), now);
-        invoiceptype();
-    }
-    const decimal jnumber = head.number(QStringLiteral("jnumber"));
-    const QString head_prefix = hk + row_fields::str(jnumber, 4);
-    const QString head_currency = head.text(QStringLiteral("currency"));
+private:
+    bool find_article(const f_hq_wanted& w);
+    QString art(const char* f) const { return have_article_ ? articles_.text(QString::fromLatin1(f)) : QString(); }
+    decimal art_num(const char* f) const { return have_article_ ? articles_.number(QString::fromLatin1(f)) : decimal(); }
+    std::map<QString, long long>& index_of(const f_hq_wanted& w) { return w.amount.is_zero() ? own_ : fixed_; }
+    bool add_to_line(const f_hq_wanted& w, long long line);
+    long long cancel_typed_line(const f_hq_wanted& w);
+    long long append_line(const f_hq_wanted& w, const QString& k);
+    bool put_prices(const f_hq_wanted& w, bool open);
+    bool describe_line(const f_hq_wanted& w, bool open);
+    decimal rate_on(const date& day, const QString& vat);
 
+    static inline const QString f_jquantity = QStringLiteral("jquantity"), f_amount = QStringLiteral("amount"),
+                                f_arrivals = QStringLiteral("arrivals"), f_paxinroom = QStringLiteral("paxinroom"),
+                                f_overnights = QStringLiteral("overnights"), f_pricea = QStringLiteral("pricea");
+
+    f_hq& hq_;
+    db::cursor& reser_;
+    db::cursor& head_;
+    db::cursor& journal_;
+    db::cursor& articles_;
+    db::cursor& guests_;
+    const QString hk_;
+    const QString house_;
+    const QString user_;
+    const xbase::datetime now_;
+    decimal jnumber_;
+    QString head_prefix_;
+    QString head_currency_;
     // The open head's lines: the engine's own ("1") and the fixed-amount ones ("6").
-    std::map<QString, long long> own, fixed;
-    std::vector<std::pair<QString, long long>> fixed_by_day;  // date + article, in key order
-    if (db::seek_range(journal, head_prefix + u' ')) {
-        while (on_row(journal) && reservation_key(journal) + row_fields::str(journal.number(QStringLiteral("jnumber")), 4) == head_prefix
-               && journal.text(QStringLiteral("jtype")) == u" ") {
-            const QString b = journal.text(QStringLiteral("jbuilder"));
-            const QString k = invoice_run::key(journal.day(QStringLiteral("jben_date")), journal.text(QStringLiteral("article")),
-                                               journal.text(QStringLiteral("room")),
-                                               int(journal.number(QStringLiteral("position")).to_int()));
-            if (b == u"1")
-                own.emplace(k, journal.recno());
-            else if (b == u"6") {
-                fixed.emplace(k, journal.recno());
-                fixed_by_day.emplace_back(row_fields::dtos(journal.day(QStringLiteral("jben_date")))
-                                              + journal.text(QStringLiteral("article")),
-                                          journal.recno());
-            }
-            journal.skip();
+    std::map<QString, long long> own_, fixed_;
+    std::vector<std::pair<QString, long long>> fixed_by_day_;  // date + article, in key order
+    std::vector<QString> keys_;                                // of the wanted positions
+    std::map<std::pair<QString, QString>, decimal> rates_;
+    bool have_article_ = false;
+};
+
+f_hq::invoice_writer::invoice_writer(f_hq& hq)
+    : hq_(hq),
+      reser_(hq.ctx_->s_reser()),
+      head_(hq.ctx_->at(QStringLiteral("s_jhead"))),
+      journal_(hq.ctx_->at(QStringLiteral("s_journal"))),
+      articles_(hq.ctx_->at(QStringLiteral("s_article"))),
+      guests_(hq.ctx_->at(QStringLiteral("s_guest1"))),
+      hk_(reservation_key(reser_)),
+      house_(reser_.text(QStringLiteral("org")) + reser_.text(QStringLiteral("firm"))),
+      user_(framework::g().user.g_user),
+      now_(os::clock::now_value())
+{
+}
+
+// The open head: the reservation's head with the lowest number that is not booked; a new
+// one when there is none and something is to be billed. False: nothing is written.
+bool f_hq::invoice_writer::open_head()
+{
+    QString guestcode = QStringLiteral("   "), nation2 = QStringLiteral("   ");
+    if (on_row(head_) && reservation_key(head_) == hk_) {
+        guestcode = head_.text(QStringLiteral("guestcode"));
+        nation2 = head_.text(QStringLiteral("nation2"));
+    }
+    if (head_.seek(hk_)) {
+        while (on_row(head_) && reservation_key(head_) == hk_) {
+            if (blank(head_.text(QStringLiteral("jstate"))))
+                return true;
+            head_.skip();
         }
     }
+    const decimal counter = reser_.number(QStringLiteral("jnumber"));
+    if (counter > decimal(9980)) {
+        hq_.last_notice_ = QStringLiteral("Reservation %1 has %2 invoices, the most it can have: its new positions are not billed.")
+                               .arg(xbase::alltrim(reser_.text(QStringLiteral("reg"))))
+                               .arg(counter.to_int());
+        engines::derivation_error::log(hq_.s_.inst(), hq_.ctx_->unattended, QStringLiteral("invoice"), hq_.last_notice_);
+        return false;
+    }
+    if (std::all_of(hq_.run_->rows.begin(), hq_.run_->rows.end(),
+                    [](const f_hq_wanted& w) { return w.jquantity.is_zero() && w.amount.is_zero(); }))
+        return false;
+    const decimal number = counter + decimal(1);
+    row_fields::put(reser_, QStringLiteral("jnumber"), number);
+    if ((blank(guestcode) || blank(nation2)) && hq_.run_->customer_found) {
+        guests_.seek(hq_.ctx_->s_firm().text(QStringLiteral("orgc")) + hq_.ctx_->s_firm().text(QStringLiteral("firmc"))
+                         + reser_.text(QStringLiteral("guest_g")),
+                     db::seek_mode::exact);
+        guestcode = guests_.text(QStringLiteral("guestcode")).left(3);
+        nation2 = guests_.text(QStringLiteral("nation2"));
+    }
+    head_.append();
+    head_.replace(QStringLiteral("org"), reser_.text(QStringLiteral("org")));
+    head_.replace(QStringLiteral("firm"), reser_.text(QStringLiteral("firm")));
+    head_.replace(QStringLiteral("ident"), reser_.text(QStringLiteral("ident")));
+    head_.replace(QStringLiteral("jnumber"), number);
+    head_.replace(QStringLiteral("currency"), framework::g().inst.g_currency);
+    head_.replace(QStringLiteral("jmatch"), QStringLiteral("*") + QString::number(number.to_int()));
+    head_.replace(QStringLiteral("guestcode"), guestcode);
+    head_.replace(QStringLiteral("nation2"), nation2);
+    head_.replace(QStringLiteral("user"), user_);
+    head_.replace(QStringLiteral("wdate"), now_);
+    hq_.invoiceptype();
+    return true;
+}
 
-    std::vector<size_t> order(run_->rows.size());
+void f_hq::invoice_writer::read_head_lines()
+{
+    jnumber_ = head_.number(QStringLiteral("jnumber"));
+    head_prefix_ = hk_ + row_fields::str(jnumber_, 4);
+    head_currency_ = head_.text(QStringLiteral("currency"));
+    if (!db::seek_range(journal_, head_prefix_ + u' '))
+        return;
+    while (on_row(journal_) && reservation_key(journal_) + row_fields::str(journal_.number(QStringLiteral("jnumber")), 4) == head_prefix_
+           && journal_.text(QStringLiteral("jtype")) == u" ") {
+        const QString b = journal_.text(QStringLiteral("jbuilder"));
+        const QString k = invoice_run::key(journal_.day(QStringLiteral("jben_date")), journal_.text(QStringLiteral("article")),
+                                           journal_.text(QStringLiteral("room")),
+                                           int(journal_.number(QStringLiteral("position")).to_int()));
+        if (b == u"1")
+            own_.emplace(k, journal_.recno());
+        else if (b == u"6") {
+            fixed_.emplace(k, journal_.recno());
+            fixed_by_day_.emplace_back(row_fields::dtos(journal_.day(QStringLiteral("jben_date")))
+                                           + journal_.text(QStringLiteral("article")),
+                                       journal_.recno());
+        }
+        journal_.skip();
+    }
+}
+
+// The wanted positions in the order of their line keys.
+std::vector<size_t> f_hq::invoice_writer::key_order()
+{
+    const std::vector<f_hq_wanted>& rows = hq_.run_->rows;
+    std::vector<size_t> order(rows.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::vector<QString> keys(run_->rows.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const f_hq_wanted& w = run_->rows[i];
-        keys[i] = invoice_run::key(w.jben_date, w.article, w.room, w.position);
+    keys_.resize(rows.size());
+    for (size_t i = 0; i < keys_.size(); ++i) {
+        const f_hq_wanted& w = rows[i];
+        keys_[i] = invoice_run::key(w.jben_date, w.article, w.room, w.position);
     }
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys_[a] < keys_[b]; });
+    return order;
+}
 
-    static const QString f_jquantity = QStringLiteral("jquantity"), f_amount = QStringLiteral("amount"),
-                         f_arrivals = QStringLiteral("arrivals"), f_paxinroom = QStringLiteral("paxinroom"),
-                         f_overnights = QStringLiteral("overnights"), f_pricea = QStringLiteral("pricea");
-    std::map<std::pair<QString, QString>, decimal> rates;
-    for (size_t idx : order) {
-        const f_hq_wanted& w = run_->rows[idx];
-        const QString& k = keys[idx];
-        const bool have_article = (on_row(articles) && articles.text(QStringLiteral("article")) == w.article
-                                   && articles.text(QStringLiteral("org")) + articles.text(QStringLiteral("firm")) == house)
-                                  || articles.seek(house + w.article, db::seek_mode::exact);
-        auto art = [&](const char* f) { return have_article ? articles.text(QString::fromLatin1(f)) : QString(); };
-        auto art_num = [&](const char* f) { return have_article ? articles.number(QString::fromLatin1(f)) : decimal(); };
-        bool changed = false;
-        long long line = 0;
-        auto& index = w.amount.is_zero() ? own : fixed;
-        if (auto it = index.find(k); it != index.end())
-            line = it->second;
-        if (line != 0) {
-            journal.go_record(line);
-            changed |= row_fields::put(journal, f_arrivals, journal.number(f_arrivals) + w.arrivals);
-            changed |= row_fields::put(journal, f_jquantity, journal.number(f_jquantity) + w.jquantity);
-            changed |= row_fields::put(journal, f_amount, journal.number(f_amount) + w.amount);
-            if (w.paxinroom != no_persons) {
-                changed |= row_fields::put(journal, f_paxinroom, w.paxinroom);
-                changed |= row_fields::put(journal, f_overnights, w.paxinroom);
-            } else {
-                changed |= row_fields::put(journal, f_paxinroom, no_persons);
-            }
-        } else {
-            if (!w.amount.is_zero()) {
-                // A fixed amount that cancels a typed line of the same day and article.
-                const QString day_article = row_fields::dtos(w.jben_date) + w.article;
-                for (const auto& [da, recno] : fixed_by_day) {
-                    if (da != day_article)
-                        continue;
-                    journal.go_record(recno);
-                    if (journal.number(f_amount) == -w.amount && journal.number(f_jquantity) == -w.jquantity) {
-                        row_fields::put(journal, f_jquantity, decimal());
-                        row_fields::put(journal, f_amount, decimal());
-                        changed = true;
-                        line = recno;
-                    }
-                    break;
-                }
-            }
-            if (line == 0) {
-                if (w.jquantity.is_zero() && w.amount.is_zero())
-                    continue;  // a line that would be removed again at once
-                journal.append();
-                journal.replace(QStringLiteral("org"), reser.text(QStringLiteral("org")));
-                journal.replace(QStringLiteral("firm"), reser.text(QStringLiteral("firm")));
-                journal.replace(QStringLiteral("ident"), reser.text(QStringLiteral("ident")));
-                journal.replace(QStringLiteral("reg"), reser.text(QStringLiteral("reg")));
-                journal.replace(QStringLiteral("jnumber"), jnumber);
-                journal.replace(QStringLiteral("jtype"), QStringLiteral(" "));
-                journal.replace(QStringLiteral("jben_date"), w.jben_date);
-                journal.replace(QStringLiteral("article"), w.article);
-                journal.replace(QStringLiteral("room"), w.room);
-                journal.replace(QStringLiteral("position"), decimal(w.position));
-                journal.replace(QStringLiteral("jselect"), w.position != 0 ? QStringLiteral("#") + QString::number(w.position) : QString());
-                journal.replace(f_jquantity, w.jquantity);
-                journal.replace(f_pricea, w.pricea);
-                journal.replace(f_amount, w.amount);
-                journal.replace(f_arrivals, w.arrivals);
-                journal.replace(f_paxinroom, w.paxinroom);
-                journal.replace(f_overnights, w.paxinroom != no_persons ? w.paxinroom : decimal());
-                journal.replace(QStringLiteral("jbuilder"), w.amount.is_zero() ? QStringLiteral("1") : QStringLiteral("6"));
-                journal.replace(QStringLiteral("user"), user);
-                journal.replace(QStringLiteral("wdate"), now);
-                line = journal.recno();
-                (w.amount.is_zero() ? own : fixed).emplace(k, line);
-                changed = true;
-            }
+bool f_hq::invoice_writer::find_article(const f_hq_wanted& w)
+{
+    return (on_row(articles_) && articles_.text(QStringLiteral("article")) == w.article
+            && articles_.text(QStringLiteral("org")) + articles_.text(QStringLiteral("firm")) == house_)
+           || articles_.seek(house_ + w.article, db::seek_mode::exact);
+}
+
+void f_hq::invoice_writer::write_position(size_t idx)
+{
+    const f_hq_wanted& w = hq_.run_->rows[idx];
+    const QString& k = keys_[idx];
+    have_article_ = find_article(w);
+    bool changed = false;
+    long long line = 0;
+    auto& index = index_of(w);
+    if (auto it = index.find(k); it != index.end())
+        line = it->second;
+    if (line != 0) {
+        changed |= add_to_line(w, line);
+    } else {
+        if (!w.amount.is_zero()) {
+            line = cancel_typed_line(w);
+            changed |= line != 0;
         }
-        const bool open = blank(journal.text(QStringLiteral("jstate")));
-        changed |= put_discount_text(journal, w.discount);
-        if (!w.pricea2.is_zero() && open && w.room.startsWith(u'#'))
-            changed |= row_fields::put(journal, f_pricea, record_price(w, head_currency));
-        if (!w.pricea.is_zero()) {
-            const decimal amount = journal.number(f_amount);
-            if (!amount.is_zero() && journal.number(f_jquantity) * w.pricea != amount) {
-                changed |= row_fields::put(journal, f_pricea, amount.abs());
-                changed |= row_fields::put(journal, f_jquantity, (amount / amount.abs()).round(2));
-            }
+        if (line == 0) {
+            if (w.jquantity.is_zero() && w.amount.is_zero())
+                return;  // a line that would be removed again at once
+            line = append_line(w, k);
+            changed = true;
         }
-        // Text and booking fields.
-        const QString own_text = journal.text(QStringLiteral("artd1"));
-        if (!(art("inp_de") == u"Y" && !blank(own_text)))
-            changed |= row_fields::put(journal, QStringLiteral("artd1"), have_article ? getartd(language, QStringLiteral("s_article")) : QString());
-        const bool generated = journal.text(QStringLiteral("jbuilder")) == u"1";
-        decimal nights = art_num("overnights");
-        if (generated && w.room.startsWith(QLatin1String("pax")))
-            nights = pax_of(w.room);
-        else if (generated && framework::g().inst.g_roomjourna.startsWith(u'Y') && w.paxinroom != no_persons)
-            nights = w.paxinroom;
-        changed |= row_fields::put(journal, f_overnights, nights);
-        date tax_day = journal.day(QStringLiteral("jreal_date"));
-        if (tax_day.empty())
-            tax_day = journal.day(QStringLiteral("jben_date"));
-        if (tax_day.empty())
-            tax_day = os::clock::today();
-        const QString vat = art("vat");
-        auto rate = rates.find({vat, row_fields::dtos(tax_day)});
-        if (rate == rates.end())
-            rate = rates.emplace(std::make_pair(vat, row_fields::dtos(tax_day)), getjtax(tax_day, vat)).first;
-        changed |= row_fields::put(journal, QStringLiteral("jtax"), rate->second);
-        changed |= row_fields::put(journal, QStringLiteral("account_j"), art("account_j"));
-        changed |= row_fields::put(journal, QStringLiteral("jrefno"), art("argr2"));
-        changed |= row_fields::put(journal, QStringLiteral("vat"), vat);
-        const QString sub = !blank(art("st_incl")) && !blank(art("ar01")) ? QStringLiteral("3")
-                            : art_num("overnights").is_zero()               ? QStringLiteral("2")
-                                                                            : QStringLiteral("1");
-        changed |= row_fields::put(journal, QStringLiteral("jsubtype"), sub);
-        if (!w.info.trimmed().isEmpty() && open && w.room.startsWith(u'#'))
-            changed |= row_fields::put(journal, QStringLiteral("artd1"),
-                                   journal.text(QStringLiteral("artd1")).replace(QStringLiteral("#info"), w.info.trimmed()));
-        if (!(art("inp_pr") == u"Y" && !journal.number(f_pricea).is_zero())) {
-            const decimal before = journal.number(f_pricea);
-            const decimal disc = journal.number(QStringLiteral("jdiscount"));
-            invoicegetprice(QStringLiteral("s_journal"));
-            changed |= journal.number(f_pricea) != before || journal.number(QStringLiteral("jdiscount")) != disc;
-        }
-        if (journal.number(f_jquantity).is_zero()) {
-            (w.amount.is_zero() ? own : fixed).erase(k);
-            row_fields::remove(journal);
+    }
+    const bool open = blank(journal_.text(QStringLiteral("jstate")));
+    changed |= put_prices(w, open);
+    changed |= describe_line(w, open);
+    if (journal_.number(f_jquantity).is_zero()) {
+        index_of(w).erase(k);
+        row_fields::remove(journal_);
+        return;
+    }
+    // Stamps move only with a real change, so that a run without one leaves nothing.
+    if (changed && !journal_.is_added()) {
+        row_fields::put(journal_, QStringLiteral("cdate"), now_);
+        row_fields::put(journal_, QStringLiteral("user"), user_);
+    }
+}
+
+// The position added to the line it shares a key with.
+bool f_hq::invoice_writer::add_to_line(const f_hq_wanted& w, long long line)
+{
+    bool changed = false;
+    journal_.go_record(line);
+    changed |= row_fields::put(journal_, f_arrivals, journal_.number(f_arrivals) + w.arrivals);
+    changed |= row_fields::put(journal_, f_jquantity, journal_.number(f_jquantity) + w.jquantity);
+    changed |= row_fields::put(journal_, f_amount, journal_.number(f_amount) + w.amount);
+    if (w.paxinroom != no_persons) {
+        changed |= row_fields::put(journal_, f_paxinroom, w.paxinroom);
+        changed |= row_fields::put(journal_, f_overnights, w.paxinroom);
+    } else {
+        changed |= row_fields::put(journal_, f_paxinroom, no_persons);
+    }
+    return changed;
+}
+
+// A fixed amount that cancels a typed line of the same day and article: the line is
+// emptied. Its record, or 0.
+long long f_hq::invoice_writer::cancel_typed_line(const f_hq_wanted& w)
+{
+    const QString day_article = row_fields::dtos(w.jben_date) + w.article;
+    for (const auto& [da, recno] : fixed_by_day_) {
+        if (da != day_article)
             continue;
+        journal_.go_record(recno);
+        if (journal_.number(f_amount) == -w.amount && journal_.number(f_jquantity) == -w.jquantity) {
+            row_fields::put(journal_, f_jquantity, decimal());
+            row_fields::put(journal_, f_amount, decimal());
+            return recno;
         }
-        // Stamps move only with a real change, so that a run without one leaves nothing.
-        if (changed && !journal.is_added()) {
-            row_fields::put(journal, QStringLiteral("cdate"), now);
-            row_fields::put(journal, QStringLiteral("user"), user);
+        break;
+    }
+    return 0;
+}
+
+long long f_hq::invoice_writer::append_line(const f_hq_wanted& w, const QString& k)
+{
+    journal_.append();
+    journal_.replace(QStringLiteral("org"), reser_.text(QStringLiteral("org")));
+    journal_.replace(QStringLiteral("firm"), reser_.text(QStringLiteral("firm")));
+    journal_.replace(QStringLiteral("ident"), reser_.text(QStringLiteral("ident")));
+    journal_.replace(QStringLiteral("reg"), reser_.text(QStringLiteral("reg")));
+    journal_.replace(QStringLiteral("jnumber"), jnumber_);
+    journal_.replace(QStringLiteral("jtype"), QStringLiteral(" "));
+    journal_.replace(QStringLiteral("jben_date"), w.jben_date);
+    journal_.replace(QStringLiteral("article"), w.article);
+    journal_.replace(QStringLiteral("room"), w.room);
+    journal_.replace(QStringLiteral("position"), decimal(w.position));
+    journal_.replace(QStringLiteral("jselect"), w.position != 0 ? QStringLiteral("#") + QString::number(w.position) : QString());
+    journal_.replace(f_jquantity, w.jquantity);
+    journal_.replace(f_pricea, w.pricea);
+    journal_.replace(f_amount, w.amount);
+    journal_.replace(f_arrivals, w.arrivals);
+    journal_.replace(f_paxinroom, w.paxinroom);
+    journal_.replace(f_overnights, w.paxinroom != no_persons ? w.paxinroom : decimal());
+    journal_.replace(QStringLiteral("jbuilder"), w.amount.is_zero() ? QStringLiteral("1") : QStringLiteral("6"));
+    journal_.replace(QStringLiteral("user"), user_);
+    journal_.replace(QStringLiteral("wdate"), now_);
+    const long long line = journal_.recno();
+    index_of(w).emplace(k, line);
+    return line;
+}
+
+// The discount text, a price record's price, and a fixed amount's price and sign.
+bool f_hq::invoice_writer::put_prices(const f_hq_wanted& w, bool open)
+{
+    bool changed = put_discount_text(journal_, w.discount);
+    if (!w.pricea2.is_zero() && open && w.room.startsWith(u'#'))
+        changed |= row_fields::put(journal_, f_pricea, hq_.record_price(w, head_currency_));
+    if (!w.pricea.is_zero()) {
+        const decimal amount = journal_.number(f_amount);
+        if (!amount.is_zero() && journal_.number(f_jquantity) * w.pricea != amount) {
+            changed |= row_fields::put(journal_, f_pricea, amount.abs());
+            changed |= row_fields::put(journal_, f_jquantity, (amount / amount.abs()).round(2));
         }
     }
+    return changed;
+}
 
-    // The head's totals, once; then the component rows when the house has a tourist tax.
-    journal.seek(head_prefix);
+// The VAT rate of a code on a day, looked up once per run.
+decimal f_hq::invoice_writer::rate_on(const date& day, const QString& vat)
+{
+    auto rate = rates_.find({vat, row_fields::dtos(day)});
+    if (rate == rates_.end())
+        rate = rates_.emplace(std::make_pair(vat, row_fields::dtos(day)), hq_.getjtax(day, vat)).first;
+    return rate->second;
+}
+
+// Text and booking fields: the article's text, overnights, VAT, accounts and subtype, the
+// price where the article does not keep a typed one.
+bool f_hq::invoice_writer::describe_line(const f_hq_wanted& w, bool open)
+{
+    bool changed = false;
+    const QString own_text = journal_.text(QStringLiteral("artd1"));
+    if (!(art("inp_de") == u"Y" && !blank(own_text)))
+        changed |= row_fields::put(journal_, QStringLiteral("artd1"),
+                                   have_article_ ? hq_.getartd(hq_.language, QStringLiteral("s_article")) : QString());
+    const bool generated = journal_.text(QStringLiteral("jbuilder")) == u"1";
+    decimal nights = art_num("overnights");
+    if (generated && w.room.startsWith(QLatin1String("pax")))
+        nights = pax_of(w.room);
+    else if (generated && framework::g().inst.g_roomjourna.startsWith(u'Y') && w.paxinroom != no_persons)
+        nights = w.paxinroom;
+    changed |= row_fields::put(journal_, f_overnights, nights);
+    date tax_day = journal_.day(QStringLiteral("jreal_date"));
+    if (tax_day.empty())
+        tax_day = journal_.day(QStringLiteral("jben_date"));
+    if (tax_day.empty())
+        tax_day = os::clock::today();
+    const QString vat = art("vat");
+    changed |= row_fields::put(journal_, QStringLiteral("jtax"), rate_on(tax_day, vat));
+    changed |= row_fields::put(journal_, QStringLiteral("account_j"), art("account_j"));
+    changed |= row_fields::put(journal_, QStringLiteral("jrefno"), art("argr2"));
+    changed |= row_fields::put(journal_, QStringLiteral("vat"), vat);
+    const QString sub = !blank(art("st_incl")) && !blank(art("ar01")) ? QStringLiteral("3")
+                        : art_num("overnights").is_zero()               ? QStringLiteral("2")
+                                                                        : QStringLiteral("1");
+    changed |= row_fields::put(journal_, QStringLiteral("jsubtype"), sub);
+    if (!w.info.trimmed().isEmpty() && open && w.room.startsWith(u'#'))
+        changed |= row_fields::put(journal_, QStringLiteral("artd1"),
+                                   journal_.text(QStringLiteral("artd1")).replace(QStringLiteral("#info"), w.info.trimmed()));
+    if (!(art("inp_pr") == u"Y" && !journal_.number(f_pricea).is_zero())) {
+        const decimal before = journal_.number(f_pricea);
+        const decimal disc = journal_.number(QStringLiteral("jdiscount"));
+        hq_.invoicegetprice(QStringLiteral("s_journal"));
+        changed |= journal_.number(f_pricea) != before || journal_.number(QStringLiteral("jdiscount")) != disc;
+    }
+    return changed;
+}
+
+void f_hq::write_invoice()
+{
+    invoice_writer writer(*this);
+    if (!writer.open_head())
+        return;
+    writer.read_head_lines();
+    for (size_t idx : writer.key_order())
+        writer.write_position(idx);
+    total_invoice(writer.head_prefix());
+}
+
+// The head's totals, once; then the component rows when the house has a tourist tax.
+void f_hq::total_invoice(const QString& head_prefix)
+{
+    ctx_->at(QStringLiteral("s_journal")).seek(head_prefix);
     invoicetotal(QStringLiteral("s_journal"));
     if (!last_error_.isEmpty())
         throw derivation_error(QStringLiteral("invoicetotal"), last_error_);

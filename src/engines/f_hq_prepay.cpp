@@ -1,6 +1,8 @@
 // f_hq: the three prepayments of a reservation (due dates, amounts, currencies), run per
 // path through allpath in count order: the first path starts the amounts, every path adds
 // its share, the last one sets the due dates and writes what was summed.
+#include <optional>
+
 #include "engines/f_hq.h"
 #include "engines/code_control.h"
 #include "engines/house_rules.h"
@@ -43,239 +45,354 @@ int range_days(const QString& s) { return s.size() == 1 && s.at(0) >= u'1' && s.
 
 }  // namespace
 
-void f_hq::pinad()
-{
-    db::cursor& head = ctx_->s_reser();
-    db::cursor& p = ctx_->s_reser_p();
-    db::cursor& firm = ctx_->s_firm();
-    auto htext = [&](const char* f) { return head.text(QString::fromLatin1(f)); };
-    const bool first = p.number(QStringLiteral("count")) == decimal(1);
-    const bool last = p.number(QStringLiteral("count")) == head.number(QStringLiteral("count"));
-    static const char* const due_field[] = {"pinad1d", "pinad2d", "pinad3d"};
-    static const char* const amount_field[] = {"pinad1", "pinad2", "pinad3"};
-    static const char* const currency_field[] = {"pinad1c", "pinad2c", "pinad3c"};
-    static const char* const lock_field[] = {"pinad1l", "pinad2l", "pinad3l"};
-    static const char* const reminder[] = {"10", "15", "17"};
-    auto field = [](const char* f) { return QString::fromLatin1(f); };
+// One path's pass of the three prepayments. The type's and the guarantee's control texts
+// are read on the first path of a pass and serve its other paths; the amounts are summed
+// over the paths and written, with the due dates, on the last.
+class f_hq::pinad_run {
+public:
+    explicit pinad_run(f_hq& hq);
+    void read_switches();
+    void clear_unused_dates();
+    bool any_to_run();
+    void take_arrival();
+    void read_terms();
+    void prepayment(int k);
 
-    // 1. Switches, guarantee, clearing, the reservation's arrival.
-    // The type's and the guarantee's control texts are read on the first path of a pass
-    // and serve its other paths.
-    if (first || !pinad_.read) {
-        pinad_.read = true;
-        pinad_.s3 = QStringLiteral(" ");
-        if (const auto control = code_control(QStringLiteral("regcode"), htext("regcode")))
-            pinad_.s3 = code_control::mid(*control, 46, 46);
-        pinad_.guarantee.reset();
+private:
+    QString htext(const char* f) const { return head_.text(QString::fromLatin1(f)); }
+    static QString field(const char* f) { return QString::fromLatin1(f); }
+    void keep_reminder(int k, bool changed);
+    date due_date(int k, bool runs) const;
+    void sum_on_price_road(int k, bool fixed);
+    void sum_on_invoice_road(int k);
+    std::optional<std::pair<decimal, QString>> first_bill();
+    std::optional<std::pair<decimal, QString>> price_of(const QString& article, const date& day);
+    bool out_of_range(int k, const date& due) const;
+
+    static constexpr const char* due_field[] = {"pinad1d", "pinad2d", "pinad3d"};
+    static constexpr const char* amount_field[] = {"pinad1", "pinad2", "pinad3"};
+    static constexpr const char* currency_field[] = {"pinad1c", "pinad2c", "pinad3c"};
+    static constexpr const char* lock_field[] = {"pinad1l", "pinad2l", "pinad3l"};
+    static constexpr const char* reminder[] = {"10", "15", "17"};
+
+    f_hq& hq_;
+    pinad_pass& pass_;
+    db::cursor& head_;
+    db::cursor& p_;
+    db::cursor& firm_;
+    const bool first_;
+    const bool last_;
+    QString sw_[3];
+    bool guarantee_terms_ = false;
+    terms guarantee_;
+    bool active_[3] = {};
+    bool locked_[3] = {};
+    xbase::datetime path_arrival_;
+    date arrival_, inquiry_;
+    terms house_, guest_;
+    // guest terms, else the house (the price-list road); guest, else guarantee, else the
+    // house (due dates and the invoice road)
+    const terms* own_ = nullptr;
+    const terms* dated_ = nullptr;
+    bool from_guarantee_ = false;
+    std::optional<house_rules> rules_;
+    bool own_desk_ = false;
+    decimal persons_, nights_;
+    const decimal hundred_{100};
+    int roundp_ = 0;
+};
+
+f_hq::pinad_run::pinad_run(f_hq& hq)
+    : hq_(hq),
+      pass_(hq.pinad_),
+      head_(hq.ctx_->s_reser()),
+      p_(hq.ctx_->s_reser_p()),
+      firm_(hq.ctx_->s_firm()),
+      first_(p_.number(QStringLiteral("count")) == decimal(1)),
+      last_(p_.number(QStringLiteral("count")) == head_.number(QStringLiteral("count")))
+{
+}
+
+// Switches, guarantee, clearing.
+void f_hq::pinad_run::read_switches()
+{
+    if (first_ || !pass_.read) {
+        pass_.read = true;
+        pass_.s3 = QStringLiteral(" ");
+        if (const auto control = hq_.code_control(QStringLiteral("regcode"), htext("regcode")))
+            pass_.s3 = code_control::mid(*control, 46, 46);
+        pass_.guarantee.reset();
         if (!htext("guarantee").trimmed().isEmpty())
-            pinad_.guarantee = code_control(QStringLiteral("guarantee"), htext("guarantee"));
+            pass_.guarantee = hq_.code_control(QStringLiteral("guarantee"), htext("guarantee"));
     }
-    QString sw[3] = {htext("st_pinad1"), htext("st_pinad2"), pinad_.s3};
-    const bool guarantee_terms = pinad_.guarantee.has_value();
-    terms guarantee;
-    if (guarantee_terms) {
+    sw_[0] = htext("st_pinad1");
+    sw_[1] = htext("st_pinad2");
+    sw_[2] = pass_.s3;
+    guarantee_terms_ = pass_.guarantee.has_value();
+    if (guarantee_terms_) {
         // each percentage is four characters wide and may carry a "%" behind the number
         const int at[3] = {1, 8, 15};
         for (int k = 0; k < 3; ++k) {
-            guarantee.days[size_t(k)] = number_at(*pinad_.guarantee, at[k], at[k] + 2);
-            guarantee.pct[size_t(k)] = number_at(*pinad_.guarantee, at[k] + 3, at[k] + 6);
+            guarantee_.days[size_t(k)] = number_at(*pass_.guarantee, at[k], at[k] + 2);
+            guarantee_.pct[size_t(k)] = number_at(*pass_.guarantee, at[k] + 3, at[k] + 6);
         }
     }
-    // reminder rows follow a due date that changed, and every date on the last path
-    auto keep_reminder = [&](int k, bool changed) {
-        if (changed || last)
-            dates(field(reminder[k]));
-    };
-    for (int k = 0; k < 3; ++k)
-        if (sw[k].trimmed().isEmpty())
-            keep_reminder(k, row_fields::put(head, field(due_field[k]), date()));
-    const bool active[3] = {switch_on(sw[0]), switch_on(sw[1]), switch_on(sw[2])};
-    const bool locked[3] = {head.logical(field(lock_field[0])), head.logical(field(lock_field[1])),
-                            head.logical(field(lock_field[2]))};
-    if (!active[0] && !active[1] && sw[2].trimmed().isEmpty())
-        return;
-    if (locked[0] && locked[1] && sw[2].trimmed().isEmpty())
-        return;
-    const xbase::datetime path_arrival = p.stamp(QStringLiteral("arrival"));
-    if (first)
-        pinad_.arrival = {};
-    if ((!path_arrival.empty() && path_arrival < pinad_.arrival) || pinad_.arrival.empty())
-        pinad_.arrival = path_arrival;
-    if (last)
-        row_fields::put(head, QStringLiteral("arrival"), pinad_.arrival);
-    const date arrival = pinad_.arrival.to_date();
-    const date inquiry = head.day(QStringLiteral("inquiry"));
+}
 
-    terms house;
+// reminder rows follow a due date that changed, and every date on the last path
+void f_hq::pinad_run::keep_reminder(int k, bool changed)
+{
+    if (changed || last_)
+        hq_.dates(field(reminder[k]));
+}
+
+void f_hq::pinad_run::clear_unused_dates()
+{
+    for (int k = 0; k < 3; ++k)
+        if (sw_[k].trimmed().isEmpty())
+            keep_reminder(k, row_fields::put(head_, field(due_field[k]), date()));
+}
+
+// False: no prepayment is switched on, or those that are are locked.
+bool f_hq::pinad_run::any_to_run()
+{
+    for (int k = 0; k < 3; ++k)
+        active_[k] = switch_on(sw_[k]);
+    for (int k = 0; k < 3; ++k)
+        locked_[k] = head_.logical(field(lock_field[k]));
+    if (!active_[0] && !active_[1] && sw_[2].trimmed().isEmpty())
+        return false;
+    if (locked_[0] && locked_[1] && sw_[2].trimmed().isEmpty())
+        return false;
+    return true;
+}
+
+// The reservation's arrival: the earliest of its paths'.
+void f_hq::pinad_run::take_arrival()
+{
+    path_arrival_ = p_.stamp(QStringLiteral("arrival"));
+    if (first_)
+        pass_.arrival = {};
+    if ((!path_arrival_.empty() && path_arrival_ < pass_.arrival) || pass_.arrival.empty())
+        pass_.arrival = path_arrival_;
+    if (last_)
+        row_fields::put(head_, QStringLiteral("arrival"), pass_.arrival);
+    arrival_ = pass_.arrival.to_date();
+    inquiry_ = head_.day(QStringLiteral("inquiry"));
+}
+
+// The house's, the guest's and the guarantee's terms; on the first path the guest's are
+// read and the amounts start.
+void f_hq::pinad_run::read_terms()
+{
     for (int k = 0; k < 3; ++k) {
-        house.days[size_t(k)] = firm.number(QStringLiteral("tpinad%1d").arg(k + 1));
-        house.pct[size_t(k)] = firm.number(QStringLiteral("termpinad%1").arg(k + 1));
+        house_.days[size_t(k)] = firm_.number(QStringLiteral("tpinad%1d").arg(k + 1));
+        house_.pct[size_t(k)] = firm_.number(QStringLiteral("termpinad%1").arg(k + 1));
     }
-    if (first) {
-        pinad_.guest_terms = false;
-        if (db::cursor* guests = ctx_->find(QStringLiteral("s_guest1"))) {
-            const QString key = firm.text(QStringLiteral("orgc")) + firm.text(QStringLiteral("firmc")) + htext("guest_i");
+    if (first_) {
+        pass_.guest_terms = false;
+        if (db::cursor* guests = hq_.ctx_->find(QStringLiteral("s_guest1"))) {
+            const QString key = firm_.text(QStringLiteral("orgc")) + firm_.text(QStringLiteral("firmc")) + htext("guest_i");
             if (guests->seek(key, db::seek_mode::exact) && guests->logical(QStringLiteral("termch"))) {
-                pinad_.guest_terms = true;
+                pass_.guest_terms = true;
                 for (int k = 0; k < 3; ++k) {
-                    pinad_.guest_days[size_t(k)] = guests->number(QStringLiteral("tpinad%1d").arg(k + 1));
-                    pinad_.guest_pct[size_t(k)] = guests->number(QStringLiteral("termpinad%1").arg(k + 1));
+                    pass_.guest_days[size_t(k)] = guests->number(QStringLiteral("tpinad%1d").arg(k + 1));
+                    pass_.guest_pct[size_t(k)] = guests->number(QStringLiteral("termpinad%1").arg(k + 1));
                 }
             }
         }
         for (int k = 0; k < 3; ++k) {
-            pinad_.amount[size_t(k)] = decimal();
-            pinad_.currency[size_t(k)] = head.text(field(currency_field[k]));
+            pass_.amount[size_t(k)] = decimal();
+            pass_.currency[size_t(k)] = head_.text(field(currency_field[k]));
         }
     }
-    terms guest;
-    guest.days = pinad_.guest_days;
-    guest.pct = pinad_.guest_pct;
-    // guest terms, else the house (the price-list road); guest, else guarantee, else the
-    // house (due dates and the invoice road)
-    const terms& own = pinad_.guest_terms ? guest : house;
-    const terms& dated = pinad_.guest_terms ? guest : guarantee_terms ? guarantee : house;
-    const bool from_guarantee = !pinad_.guest_terms && guarantee_terms;
+    guest_.days = pass_.guest_days;
+    guest_.pct = pass_.guest_pct;
+    own_ = pass_.guest_terms ? &guest_ : &house_;
+    dated_ = pass_.guest_terms ? &guest_ : guarantee_terms_ ? &guarantee_ : &house_;
+    from_guarantee_ = !pass_.guest_terms && guarantee_terms_;
 
-    const house_rules rules = house_rules::of(firm);
-    const bool own_desk = firm.text(QStringLiteral("nelvpos_st")) == u"0";
-    const decimal persons = p.number(QStringLiteral("number"));
-    const decimal nights = p.number(QStringLiteral("nights"));
-    const decimal hundred(100);
-    const int roundp = int(framework::g().inst.g_roundp.to_int());
+    rules_.emplace(house_rules::of(firm_));
+    own_desk_ = firm_.text(QStringLiteral("nelvpos_st")) == u"0";
+    persons_ = p_.number(QStringLiteral("number"));
+    nights_ = p_.number(QStringLiteral("nights"));
+    roundp_ = int(framework::g().inst.g_roundp.to_int());
+}
 
-    // The first bill of the reservation (total, currency); the current head stays current.
-    auto first_bill = [&]() -> std::optional<std::pair<decimal, QString>> {
-        db::cursor* bills = ctx_->find(QStringLiteral("s_jhead"));
-        if (!bills)
-            return std::nullopt;
-        const long long before = on_row(*bills) ? bills->recno() : 0;
-        std::optional<std::pair<decimal, QString>> bill;
-        const QString key = htext("org") + htext("firm") + htext("ident");
-        if (bills->seek(key) && on_row(*bills))
-            bill.emplace(bills->number(QStringLiteral("amount")), bills->text(QStringLiteral("currency")));
-        if (before != 0)
-            bills->go_record(before);
-        return bill;
-    };
-    // The price of `article` valid on `day`: the latest dated row not after it.
-    auto price_of = [&](const QString& article, const date& day) -> std::optional<std::pair<decimal, QString>> {
-        db::cursor* prices = ctx_->find(QStringLiteral("s_pricelist"));
-        if (!prices || article.trimmed().isEmpty())
-            return std::nullopt;
-        const QString key = htext("org") + htext("firm") + xbase::padr(article, 8);
-        prices->seek(key + row_fields::dtos(day) + u'~');
-        if (prices->eof())
-            prices->go_bottom();
-        else
-            prices->skip(-1);
-        for (; on_row(*prices) && prices->key_value().text().startsWith(key); prices->skip(-1)) {
-            if (prices->text(QStringLiteral("delete")) == u"Y" || day < prices->day(QStringLiteral("pricedate")))
-                continue;
-            return std::make_pair(prices->number(QStringLiteral("pricea")), prices->text(QStringLiteral("pricec")));
-        }
+// The first bill of the reservation (total, currency); the current head stays current.
+std::optional<std::pair<decimal, QString>> f_hq::pinad_run::first_bill()
+{
+    db::cursor* bills = hq_.ctx_->find(QStringLiteral("s_jhead"));
+    if (!bills)
         return std::nullopt;
-    };
-    // Range rule: a due date too close to the arrival or to a later due date goes.
-    auto out_of_range = [&](int k, const date& due) {
-        const int n = range_days(sw[k]);
-        if (n == 0 || due.empty())
-            return false;
-        if (!arrival.empty() && arrival < due.add_days(n))
-            return true;
-        for (int j = k + 1; j < 3; ++j) {
-            const date later = head.day(field(due_field[j]));
-            if (!later.empty() && later < due.add_days(n + 14))
-                return true;
-        }
-        return false;
-    };
+    const long long before = on_row(*bills) ? bills->recno() : 0;
+    std::optional<std::pair<decimal, QString>> bill;
+    const QString key = htext("org") + htext("firm") + htext("ident");
+    if (bills->seek(key) && on_row(*bills))
+        bill.emplace(bills->number(QStringLiteral("amount")), bills->text(QStringLiteral("currency")));
+    if (before != 0)
+        bills->go_record(before);
+    return bill;
+}
 
-    for (int k = 0; k < 3; ++k) {
-        const size_t s = size_t(k);
-        if (!active[k]) {
+// The price of `article` valid on `day`: the latest dated row not after it.
+std::optional<std::pair<decimal, QString>> f_hq::pinad_run::price_of(const QString& article, const date& day)
+{
+    db::cursor* prices = hq_.ctx_->find(QStringLiteral("s_pricelist"));
+    if (!prices || article.trimmed().isEmpty())
+        return std::nullopt;
+    const QString key = htext("org") + htext("firm") + xbase::padr(article, 8);
+    prices->seek(key + row_fields::dtos(day) + u'~');
+    if (prices->eof())
+        prices->go_bottom();
+    else
+        prices->skip(-1);
+    for (; on_row(*prices) && prices->key_value().text().startsWith(key); prices->skip(-1)) {
+        if (prices->text(QStringLiteral("delete")) == u"Y" || day < prices->day(QStringLiteral("pricedate")))
             continue;
-        }
-        const bool runs = !locked[k];
-        date due = head.day(field(due_field[k]));
-        if (runs && last) {
-            const decimal days = dated.days[s];
-            due = days < decimal(0) ? os::clock::today().add_days(-days.to_int())
-                                    : arrival.empty() ? date() : arrival.add_days(-days.to_int());
-            if (from_guarantee && guarantee.pct[s].is_zero())
-                due = date();
-            if (!due.empty() && due < inquiry)
-                due = inquiry;
-        }
-        // amounts: prepayment 3 only on the invoice road of a house with its own desk
-        const bool fixed = k < 2 && own.pct[s].is_zero() && !(guarantee_terms && !guarantee.pct[s].is_zero());
-        const bool price_road = k < 2 && (!own_desk || fixed);
-        if (runs || k == 2) {
-            decimal& sum = pinad_.amount[s];
-            QString& currency = pinad_.currency[s];
-            if (price_road) {
-                const QString inclusive = htext("inclusive");
-                const decimal incprice = head.number(QStringLiteral("incprice"));
-                if (!inclusive.trimmed().isEmpty() && !incprice.is_zero() && !fixed) {
-                    if (first)
-                        currency = htext("incpricec");
-                    sum += incprice * persons * own.pct[s] / hundred;
+        return std::make_pair(prices->number(QStringLiteral("pricea")), prices->text(QStringLiteral("pricec")));
+    }
+    return std::nullopt;
+}
+
+// Range rule: a due date too close to the arrival or to a later due date goes.
+bool f_hq::pinad_run::out_of_range(int k, const date& due) const
+{
+    const int n = range_days(sw_[k]);
+    if (n == 0 || due.empty())
+        return false;
+    if (!arrival_.empty() && arrival_ < due.add_days(n))
+        return true;
+    for (int j = k + 1; j < 3; ++j) {
+        const date later = head_.day(field(due_field[j]));
+        if (!later.empty() && later < due.add_days(n + 14))
+            return true;
+    }
+    return false;
+}
+
+// The due date as it stands; set from the terms on the last path of a prepayment that runs.
+date f_hq::pinad_run::due_date(int k, bool runs) const
+{
+    const size_t s = size_t(k);
+    date due = head_.day(field(due_field[k]));
+    if (!runs || !last_)
+        return due;
+    const decimal days = dated_->days[s];
+    due = days < decimal(0) ? os::clock::today().add_days(-days.to_int())
+                            : arrival_.empty() ? date() : arrival_.add_days(-days.to_int());
+    if (from_guarantee_ && guarantee_.pct[s].is_zero())
+        due = date();
+    if (!due.empty() && due < inquiry_)
+        due = inquiry_;
+    return due;
+}
+
+// The price-list road: the inclusive price, or the board type's article price, for the
+// path's persons and nights; rounded on the last path.
+void f_hq::pinad_run::sum_on_price_road(int k, bool fixed)
+{
+    const size_t s = size_t(k);
+    decimal& sum = pass_.amount[s];
+    QString& currency = pass_.currency[s];
+    const QString inclusive = htext("inclusive");
+    const decimal incprice = head_.number(QStringLiteral("incprice"));
+    if (!inclusive.trimmed().isEmpty() && !incprice.is_zero() && !fixed) {
+        if (first_)
+            currency = htext("incpricec");
+        sum += incprice * persons_ * own_->pct[s] / hundred_;
+    } else {
+        if (first_)
+            currency = placeholder;
+        if (const auto control = hq_.code_control(QStringLiteral("boardtype"), p_.text(QStringLiteral("boardtype")))) {
+            const QString article = fixed ? code_control::mid(*control, 111, 118) : code_control::mid(*control, 97, 104);
+            if (const auto price = price_of(article, path_arrival_.to_date())) {
+                if (xbase::rtrim(currency) == placeholder)
+                    currency = price->second;
+                const decimal converted =
+                    hq_.nelv1_ ? hq_.nelv1_->exchange(price->first, price->second, currency) : price->first;
+                if (fixed) {
+                    decimal counted = persons_;
+                    if (k == 0 && rules_->prepay_without_child4)
+                        counted -= p_.number(QStringLiteral("children4"));
+                    sum += converted * (code_control::mid(*control, 119, 119) == u"Y" ? decimal(1) : nights_) * counted;
                 } else {
-                    if (first)
-                        currency = placeholder;
-                    if (const auto control = code_control(QStringLiteral("boardtype"), p.text(QStringLiteral("boardtype")))) {
-                        const QString article = fixed ? code_control::mid(*control, 111, 118) : code_control::mid(*control, 97, 104);
-                        if (const auto price = price_of(article, path_arrival.to_date())) {
-                            if (xbase::rtrim(currency) == placeholder)
-                                currency = price->second;
-                            const decimal converted =
-                                nelv1_ ? nelv1_->exchange(price->first, price->second, currency) : price->first;
-                            if (fixed) {
-                                decimal counted = persons;
-                                if (k == 0 && rules.prepay_without_child4)
-                                    counted -= p.number(QStringLiteral("children4"));
-                                sum += converted * (code_control::mid(*control, 119, 119) == u"Y" ? decimal(1) : nights) * counted;
-                            } else {
-                                sum += converted * nights * persons * own.pct[s] / hundred;
-                            }
-                        }
-                    }
-                }
-                if (last) {
-                    sum = sum.round(roundp);
-                    if (xbase::rtrim(currency) == placeholder)
-                        currency = QString();
-                }
-            } else if (last && (k < 2 || own_desk)) {
-                if (const auto bill = first_bill()) {
-                    const decimal total = bill->first;
-                    currency = bill->second;
-                    decimal before;  // the prepayments ahead of this one
-                    decimal pct_before;
-                    for (int j = 0; j < k; ++j) {
-                        before += head.number(field(amount_field[j]));
-                        pct_before += dated.pct[size_t(j)];
-                    }
-                    sum = total * dated.pct[s] / hundred;
-                    if (k == 1 && rules.prepay2_less_prepay1)
-                        sum -= before;
-                    if (k > 0 && pct_before + dated.pct[s] >= hundred)
-                        sum = total - before > decimal(0) ? total - before : decimal();
-                    if (sum != total && before + sum != total)
-                        sum = sum.round(roundp);
+                    sum += converted * nights_ * persons_ * own_->pct[s] / hundred_;
                 }
             }
         }
-        if (out_of_range(k, due)) {
-            due = date();
-            pinad_.amount[s] = decimal();
-            row_fields::put(head, field(amount_field[k]), decimal());
-        }
-        const bool moved = row_fields::put(head, field(due_field[k]), due);
-        if (last && (runs || k == 2)) {
-            row_fields::put(head, field(amount_field[k]), pinad_.amount[s]);
-            row_fields::put(head, field(currency_field[k]), pinad_.currency[s]);
-        }
-        keep_reminder(k, moved);
     }
+    if (last_) {
+        sum = sum.round(roundp_);
+        if (xbase::rtrim(currency) == placeholder)
+            currency = QString();
+    }
+}
+
+// The invoice road: a share of the first bill, less the prepayments ahead where the house
+// asks it, the rest of the bill once the shares reach all of it.
+void f_hq::pinad_run::sum_on_invoice_road(int k)
+{
+    const auto bill = first_bill();
+    if (!bill)
+        return;
+    const size_t s = size_t(k);
+    decimal& sum = pass_.amount[s];
+    const decimal total = bill->first;
+    pass_.currency[s] = bill->second;
+    decimal before;  // the prepayments ahead of this one
+    decimal pct_before;
+    for (int j = 0; j < k; ++j) {
+        before += head_.number(field(amount_field[j]));
+        pct_before += dated_->pct[size_t(j)];
+    }
+    sum = total * dated_->pct[s] / hundred_;
+    if (k == 1 && rules_->prepay2_less_prepay1)
+        sum -= before;
+    if (k > 0 && pct_before + dated_->pct[s] >= hundred_)
+        sum = total - before > decimal(0) ? total - before : decimal();
+    if (sum != total && before + sum != total)
+        sum = sum.round(roundp_);
+}
+
+void f_hq::pinad_run::prepayment(int k)
+{
+    const size_t s = size_t(k);
+    if (!active_[k])
+        return;
+    const bool runs = !locked_[k];
+    date due = due_date(k, runs);
+    // amounts: prepayment 3 only on the invoice road of a house with its own desk
+    const bool fixed = k < 2 && own_->pct[s].is_zero() && !(guarantee_terms_ && !guarantee_.pct[s].is_zero());
+    const bool price_road = k < 2 && (!own_desk_ || fixed);
+    if (runs || k == 2) {
+        if (price_road)
+            sum_on_price_road(k, fixed);
+        else if (last_ && (k < 2 || own_desk_))
+            sum_on_invoice_road(k);
+    }
+    if (out_of_range(k, due)) {
+        due = date();
+        pass_.amount[s] = decimal();
+        row_fields::put(head_, field(amount_field[k]), decimal());
+    }
+    const bool moved = row_fields::put(head_, field(due_field[k]), due);
+    if (last_ && (runs || k == 2)) {
+        row_fields::put(head_, field(amount_field[k]), pass_.amount[s]);
+        row_fields::put(head_, field(currency_field[k]), pass_.currency[s]);
+    }
+    keep_reminder(k, moved);
+}
+
+void f_hq::pinad()
+{
+    pinad_run run(*this);
+    run.read_switches();
+    run.clear_unused_dates();
+    if (!run.any_to_run())
+        return;
+    run.take_arrival();
+    run.read_terms();
+    for (int k = 0; k < 3; ++k)
+        run.prepayment(k);
 }

@@ -54,144 +54,187 @@ int room_matrix::merge_sex(int before, int sex)
     return 3;
 }
 
-void room_matrix::build(const QString& org, const QString& firm, const date& arrival, int days)
+// One room-level build: the house's closings and rooms laid out for the period, then the
+// occupancy of the period's day rows.
+struct room_matrix::room_run {
+    room_run(room_matrix& m, const QString& org, const QString& firm, const date& arrival, int days);
+    void read_closings();
+    void read_rooms();
+    void lay_out_rooms();
+    void read_occupancy();
+
+private:
+    bool has_checkio(const QString& ident, long long position);
+    row& room_of(const QString& room);
+    void take_day_row(const std::vector<value>& r);
+
+    room_matrix& m;
+    const QString& org;
+    const QString& firm;
+    const date arrival, last;
+    const int days;
+    date today;
+    int hour = 0;
+    const std::vector<value> house;
+    std::array<bool, max_days> closed{};
+    bool house_closed = false;
+    QHash<QString, size_t> by_room;
+    // Check-in states of the paths met, read once per build.
+    std::map<std::pair<QString, long long>, bool> checked_in;
+    // The columns of the occupancy read: without the texts every column read is in the day
+    // rows' index and the bookings' key.
+    bool texts = false;
+    QString definitive;
+    int c_match1 = 9, c_reg = 10, c_room = 9, c_sex = 12;
+};
+
+room_matrix::room_run::room_run(room_matrix& mm, const QString& org_in, const QString& firm_in, const date& arrival_in,
+                                int days_in)
+    : m(mm),
+      org(org_in),
+      firm(firm_in),
+      arrival(arrival_in),
+      last(arrival_in.add_days(std::max(days_in, 1) - 1)),
+      days(days_in),
+      house{org_in, firm_in}
 {
     // The clock is read once: every night of the build tests the release against it.
     const QDateTime now = os::clock::now();
-    const date today = date::from_qdate(now.date());
-    const int hour = now.time().hour();
+    today = date::from_qdate(now.date());
+    hour = now.time().hour();
+}
 
-    days = std::clamp(days, 0, max_days);
-    arrival_ = arrival;
-    days_ = days;
-    rows_.clear();
-    by_room_.clear();
-    const date last = arrival.add_days(std::max(days, 1) - 1);
-    const std::vector<value> house{org, firm};
+// Closing periods: an empty dto leaves the period open-ended.
+void room_matrix::room_run::read_closings()
+{
+    m.s_.read_rows(QStringLiteral("SELECT dfrom, dto FROM s_closed WHERE org = ? AND firm = ?"), house,
+                   [&](const std::vector<value>& r) {
+                       const date from = date_of(r[0]), to = date_of(r[1]);
+                       if (from > last || (!to.empty() && to < arrival) || days == 0)
+                           return true;
+                       house_closed = true;
+                       for (int n = 0; n < days; ++n) {
+                           const date d = arrival.add_days(n);
+                           if (d >= from && (to.empty() || d <= to))
+                               closed[size_t(n)] = true;
+                       }
+                       return true;
+                   });
+}
 
-    // Closing periods: an empty dto leaves the period open-ended.
-    std::array<bool, max_days> closed{};
-    bool house_closed = false;
-    s_.read_rows(QStringLiteral("SELECT dfrom, dto FROM s_closed WHERE org = ? AND firm = ?"), house,
-                 [&](const std::vector<value>& r) {
-                     const date from = date_of(r[0]), to = date_of(r[1]);
-                     if (from > last || (!to.empty() && to < arrival) || days == 0)
-                         return true;
-                     house_closed = true;
-                     for (int n = 0; n < days; ++n) {
-                         const date d = arrival.add_days(n);
-                         if (d >= from && (to.empty() || d <= to))
-                             closed[size_t(n)] = true;
-                     }
-                     return true;
-                 });
+// Rooms valid on at least one day of the period, in room order, with their descriptions:
+// read once while nothing was written (a long period is built in chunks of 31 days, each
+// of which would read them again).
+void room_matrix::room_run::read_rooms()
+{
+    const unsigned long long stamp = m.s_.data_stamp();
+    if (m.rooms_ && m.rooms_->stamp == stamp && m.rooms_->org == org && m.rooms_->firm == firm
+        && m.rooms_->described == bool(m.nelv1_))
+        return;
+    auto k = std::make_shared<rooms_cache>();
+    k->stamp = stamp;
+    k->org = org;
+    k->firm = firm;
+    k->described = m.nelv1_ != nullptr;
+    // Each description looked up once (a house has a few types and supplies for its
+    // hundreds of rooms).
+    std::map<std::pair<QString, QString>, QString> descriptions;
+    const auto descript = [&](const QString& pool, const QString& code) -> const QString& {
+        auto [it, fresh] = descriptions.try_emplace({pool, code});
+        if (fresh)
+            it->second = m.nelv1_->code_descript(pool, code);
+        return it->second;
+    };
+    m.s_.read_rows(QStringLiteral("SELECT room, building, floor, corridor, bed, sparebed, rtype, supply, sanitary, "
+                                  "descript, bgcolor, dfrom, dto FROM s_room WHERE org = ? AND firm = ? ORDER BY room"),
+                   house, [&](const std::vector<value>& r) {
+                       rooms_cache::room x;
+                       row& w = x.r;
+                       w.room = text_of(r[0]);
+                       w.building = text_of(r[1]);
+                       w.floor = text_of(r[2]);
+                       w.corridor = text_of(r[3]);
+                       w.bed = int(int_of(r[4]));
+                       w.sparebed = int(int_of(r[5]));
+                       w.rtype = text_of(r[6]);
+                       w.supply = text_of(r[7]);
+                       w.sanitary = text_of(r[8]);
+                       w.descript = text_of(r[9]);
+                       w.bgcolorr = int_of(r[10]);
+                       if (m.nelv1_) {
+                           if (!xbase::alltrim(w.rtype).isEmpty())
+                               w.des_rtype = descript(QStringLiteral("rtype"), w.rtype);
+                           w.des_supply = descript(QStringLiteral("supply"), w.supply);
+                       }
+                       x.from = date_of(r[11]);
+                       x.to = date_of(r[12]);
+                       k->rooms.push_back(std::move(x));
+                       return true;
+                   });
+    m.rooms_ = std::move(k);
+}
 
-    // Rooms valid on at least one day of the period, in room order, with their
-    // descriptions: read once while nothing was written (a long period is built in chunks
-    // of 31 days, each of which would read them again).
-    const unsigned long long stamp = s_.data_stamp();
-    if (!rooms_ || rooms_->stamp != stamp || rooms_->org != org || rooms_->firm != firm || rooms_->described != bool(nelv1_)) {
-        auto k = std::make_shared<rooms_cache>();
-        k->stamp = stamp;
-        k->org = org;
-        k->firm = firm;
-        k->described = nelv1_ != nullptr;
-        // Each description looked up once (a house has a few types and supplies for its
-        // hundreds of rooms).
-        std::map<std::pair<QString, QString>, QString> descriptions;
-        const auto descript = [&](const QString& pool, const QString& code) -> const QString& {
-            auto [it, fresh] = descriptions.try_emplace({pool, code});
-            if (fresh)
-                it->second = nelv1_->code_descript(pool, code);
-            return it->second;
-        };
-        s_.read_rows(QStringLiteral("SELECT room, building, floor, corridor, bed, sparebed, rtype, supply, sanitary, "
-                                    "descript, bgcolor, dfrom, dto FROM s_room WHERE org = ? AND firm = ? ORDER BY room"),
-                     house, [&](const std::vector<value>& r) {
-                         rooms_cache::room x;
-                         row& m = x.r;
-                         m.room = text_of(r[0]);
-                         m.building = text_of(r[1]);
-                         m.floor = text_of(r[2]);
-                         m.corridor = text_of(r[3]);
-                         m.bed = int(int_of(r[4]));
-                         m.sparebed = int(int_of(r[5]));
-                         m.rtype = text_of(r[6]);
-                         m.supply = text_of(r[7]);
-                         m.sanitary = text_of(r[8]);
-                         m.descript = text_of(r[9]);
-                         m.bgcolorr = int_of(r[10]);
-                         if (nelv1_) {
-                             if (!xbase::alltrim(m.rtype).isEmpty())
-                                 m.des_rtype = descript(QStringLiteral("rtype"), m.rtype);
-                             m.des_supply = descript(QStringLiteral("supply"), m.supply);
-                         }
-                         x.from = date_of(r[11]);
-                         x.to = date_of(r[12]);
-                         k->rooms.push_back(std::move(x));
-                         return true;
-                     });
-        rooms_ = std::move(k);
-    }
-    QHash<QString, size_t> by_room;
-    by_room.reserve(qsizetype(rooms_->rooms.size()));
-    rows_.reserve(rooms_->rooms.size());
-    for (const rooms_cache::room& x : rooms_->rooms) {
+// A row for each room valid in the period; its days outside the room's validity or in a
+// closing are shut.
+void room_matrix::room_run::lay_out_rooms()
+{
+    by_room.reserve(qsizetype(m.rooms_->rooms.size()));
+    m.rows_.reserve(m.rooms_->rooms.size());
+    for (const rooms_cache::room& x : m.rooms_->rooms) {
         const date &from = x.from, &to = x.to;
         if (from > last || (!to.empty() && to < arrival))
             continue;
-        row m = x.r;
+        row w = x.r;
         for (int n = 0; n < days; ++n) {
             const date d = arrival.add_days(n);
             const bool outside = (!from.empty() && d < from) || (!to.empty() && d > to);
             if (closed[size_t(n)] || outside) {
-                m.free = QStringLiteral("X");
-                m.days[size_t(n)].bgcolor = grey;
+                w.free = QStringLiteral("X");
+                w.days[size_t(n)].bgcolor = grey;
             }
         }
         if (house_closed)
-            m.free = QStringLiteral("X");
-        by_room.insert(m.room, rows_.size());
-        rows_.push_back(std::move(m));
+            w.free = QStringLiteral("X");
+        by_room.insert(w.room, m.rows_.size());
+        m.rows_.push_back(std::move(w));
     }
-    if (days == 0) {
-        for (size_t i = 0; i < rows_.size(); ++i)
-            by_room_[rows_[i].room] = i;
-        return;
-    }
+}
 
-    // Check-in states of the paths met, read once per build.
-    std::map<std::pair<QString, long long>, bool> checked_in;
-    const auto has_checkio = [&](const QString& ident, long long position) {
-        auto [it, fresh] = checked_in.try_emplace({ident, position}, false);
-        if (fresh)
-            s_.read_rows(QStringLiteral("SELECT checkio FROM s_reser_p WHERE org = ? AND firm = ? AND ident = ? AND position = ?"),
-                         {org, firm, ident, value(position)}, [&kept = it->second](const std::vector<value>& r) {
-                             kept = !xbase::alltrim(text_of(r[0])).isEmpty();
-                             return false;
-                         });
-        return it->second;
-    };
-    const auto room_of = [&](const QString& room) -> row& {
-        const auto it = by_room.constFind(room);
-        if (it != by_room.cend())
-            return rows_[*it];
-        row r;
-        r.room = room;
-        r.bare = true;
-        by_room.insert(room, rows_.size());
-        rows_.push_back(std::move(r));
-        return rows_.back();
-    };
+bool room_matrix::room_run::has_checkio(const QString& ident, long long position)
+{
+    auto [it, fresh] = checked_in.try_emplace({ident, position}, false);
+    if (fresh)
+        m.s_.read_rows(QStringLiteral("SELECT checkio FROM s_reser_p WHERE org = ? AND firm = ? AND ident = ? AND position = ?"),
+                       {org, firm, ident, value(position)}, [&kept = it->second](const std::vector<value>& r) {
+                           kept = !xbase::alltrim(text_of(r[0])).isEmpty();
+                           return false;
+                       });
+    return it->second;
+}
 
-    // Occupancy: the period's day rows in day order, each with the rooms its path books, in
-    // one read: a read of the bookings per path met cost more than the rows. (The rooms of
-    // one row are cells of their own, so their order does not matter.) Without the texts
-    // every column read is in the day rows' index and the bookings' key.
-    const bool texts = cell_texts;
-    const QString definitive = QStringLiteral("#*") + defquota;
-    const int c_match1 = 9, c_reg = 10, c_room = texts ? 11 : 9, c_sex = 12;
-    s_.read_rows(
+// The room's row; a room booked without a room row gets a bare one.
+room_matrix::row& room_matrix::room_run::room_of(const QString& room)
+{
+    const auto it = by_room.constFind(room);
+    if (it != by_room.cend())
+        return m.rows_[*it];
+    row r;
+    r.room = room;
+    r.bare = true;
+    by_room.insert(room, m.rows_.size());
+    m.rows_.push_back(std::move(r));
+    return m.rows_.back();
+}
+
+// Occupancy: the period's day rows in day order, each with the rooms its path books, in
+// one read: a read of the bookings per path met cost more than the rows. (The rooms of one
+// row are cells of their own, so their order does not matter.)
+void room_matrix::room_run::read_occupancy()
+{
+    texts = m.cell_texts;
+    definitive = QStringLiteral("#*") + m.defquota;
+    c_room = texts ? 11 : 9;
+    m.s_.read_rows(
         texts ? QStringLiteral("SELECT d.regdate, d.guest_r, d.quota, d.ident, d.position, d.qdays, d.qhours, d.reduce_q, "
                                "d.regcode, d.match1, d.reg, h.room, h.sex "
                                "FROM s_reser_d d JOIN s_reser_hq h "
@@ -205,53 +248,80 @@ void room_matrix::build(const QString& org, const QString& firm, const date& arr
                                "WHERE d.org = ? AND d.firm = ? AND d.regdate BETWEEN ? AND ? "
                                "ORDER BY d.regdate, d.guest_r, d.quota, d.ident, d.position"),
         {org, firm, arrival, last}, [&](const std::vector<value>& r) {
-            const date d = date_of(r[0]);
-            const int n = int(d - arrival);
-            if (n < 0 || n >= days)
-                return true;
-            static const QString none;
-            const QString& quota = r[2].is_text() ? r[2].text() : none;
-            const long long position = int_of(r[4]), qdays = int_of(r[5]), qhours = int_of(r[6]);
-            const bool allotment = quota == u"0";
-            if (allotment && (qdays != 0 || qhours != 0)) {
-                const date release = d.add_days(-qdays);
-                if (release < today || (release == today && qhours <= hour))
-                    return true;
-            }
-            const QString& ident = r[3].is_text() ? r[3].text() : none;
-            if (r[7].is_text() && r[7].text() == u"U" && !has_checkio(ident, position))
-                return true;
-            row& m = room_of(text_of(r[size_t(c_room)]));
-            cell& c = m.days[size_t(n)];
-            if (allotment) {
-                if (!blank(c.ident))
-                    return true;
-                const bool definite = r[8].is_text() && r[8].text() == defquota;
-                if (definite)
-                    c.day = definitive;
-                else if (texts)
-                    c.day = squeeze(text_of(r[1])) + u'/' + xbase::rtrim(text_of(r[size_t(c_match1)]));
-                c.bgcolor = navy;
-                c.fgcolor = yellow;
-            } else {
-                if (blank(c.ident)) {
-                    if (texts)
-                        c.day = xbase::rtrim(text_of(r[size_t(c_match1)])) + u'/' + squeeze(text_of(r[size_t(c_reg)]));
-                    c.ident = ident;
-                    c.position = int(position);
-                    c.status = QStringLiteral("1X");
-                    c.bgcolor = red;
-                    c.fgcolor = green;
-                    m.free = QStringLiteral("X");
-                }
-                if (texts)
-                    c.sex = merge_sex(c.sex, text_of(r[size_t(c_sex)]).trimmed().toInt());
-            }
+            take_day_row(r);
             return true;
         });
-    // Rows in room order: the rooms came in it; rooms booked without a room row went last.
+}
+
+// A day row in its room's cell: an allotment where no booking is, a booking over an
+// allotment; released allotments and unchecked reduced nights are passed over.
+void room_matrix::room_run::take_day_row(const std::vector<value>& r)
+{
+    const date d = date_of(r[0]);
+    const int n = int(d - arrival);
+    if (n < 0 || n >= days)
+        return;
+    static const QString none;
+    const QString& quota = r[2].is_text() ? r[2].text() : none;
+    const long long position = int_of(r[4]), qdays = int_of(r[5]), qhours = int_of(r[6]);
+    const bool allotment = quota == u"0";
+    if (allotment && (qdays != 0 || qhours != 0)) {
+        const date release = d.add_days(-qdays);
+        if (release < today || (release == today && qhours <= hour))
+            return;
+    }
+    const QString& ident = r[3].is_text() ? r[3].text() : none;
+    if (r[7].is_text() && r[7].text() == u"U" && !has_checkio(ident, position))
+        return;
+    row& w = room_of(text_of(r[size_t(c_room)]));
+    cell& c = w.days[size_t(n)];
+    if (allotment) {
+        if (!blank(c.ident))
+            return;
+        const bool definite = r[8].is_text() && r[8].text() == m.defquota;
+        if (definite)
+            c.day = definitive;
+        else if (texts)
+            c.day = squeeze(text_of(r[1])) + u'/' + xbase::rtrim(text_of(r[size_t(c_match1)]));
+        c.bgcolor = navy;
+        c.fgcolor = yellow;
+        return;
+    }
+    if (blank(c.ident)) {
+        if (texts)
+            c.day = xbase::rtrim(text_of(r[size_t(c_match1)])) + u'/' + squeeze(text_of(r[size_t(c_reg)]));
+        c.ident = ident;
+        c.position = int(position);
+        c.status = QStringLiteral("1X");
+        c.bgcolor = red;
+        c.fgcolor = green;
+        w.free = QStringLiteral("X");
+    }
+    if (texts)
+        c.sex = merge_sex(c.sex, text_of(r[size_t(c_sex)]).trimmed().toInt());
+}
+
+void room_matrix::build(const QString& org, const QString& firm, const date& arrival, int days)
+{
+    days = std::clamp(days, 0, max_days);
+    arrival_ = arrival;
+    days_ = days;
+    rows_.clear();
+    by_room_.clear();
+    room_run run(*this, org, firm, arrival, days);
+    run.read_closings();
+    run.read_rooms();
+    run.lay_out_rooms();
+    if (days > 0)
+        run.read_occupancy();
+    index_rows_by_room(days > 0);
+}
+
+// Rows in room order: the rooms came in it; rooms booked without a room row went last.
+void room_matrix::index_rows_by_room(bool sort)
+{
     const auto by_name = [](const row& a, const row& b) { return a.room < b.room; };
-    if (!std::is_sorted(rows_.begin(), rows_.end(), by_name))
+    if (sort && !std::is_sorted(rows_.begin(), rows_.end(), by_name))
         std::sort(rows_.begin(), rows_.end(), by_name);
     for (size_t i = 0; i < rows_.size(); ++i)
         by_room_[rows_[i].room] = i;

@@ -129,6 +129,14 @@ public:
 private:
     struct plan_run;
     friend struct plan_run;
+    struct plan_period;
+    struct room_run;
+    // The rows indexed by room, put in room order first when `sort`.
+    void index_rows_by_room(bool sort);
+    // The steps of build_plan around the period's reservations.
+    void start_plan(plan_run& run, const xbase::date& arrival, const plan_options& o);
+    void read_house(plan_run& run, const QString& org, const QString& firm);
+    void keep_rows_in_room_order(plan_run& run);
 
     db::session& s_;
     nelv* nelv1_;

@@ -722,6 +722,516 @@ struct room_matrix::plan_run {
     }
 };
 
+namespace {
+
+// A day row of the period as the build keeps it: its night, its path's number, its cell text.
+struct day_t {
+    int n = 0, path = 0, text = 0;
+    long long qdays = 0, qhours = 0;
+    bool allotment = false, reduce_u = false, own = false;
+};
+// A path's last cell texts and the text they made.
+struct text_memo {
+    QString a, b;
+    int text = -1;
+};
+// A path met, resolved once: its pending rows first, then the kept ones.
+struct resolved_t {
+    path_t path;
+    const head_t* head = nullptr;
+    const std::map<QString, booking_t>* bookings = nullptr;
+};
+
+booking_t booking_of(const QString& room, const value& beds, const value& bfill, const value& fix, const value& info,
+                     const value& sex, const value& mix, const value& rtypeused, const value& checkio,
+                     const value& match1r)
+{
+    booking_t b;
+    b.room = room;
+    b.beds = (units_of(beds) + unit / 2) / unit;
+    b.bfill = (units_of(bfill) + unit / 2) / unit;
+    b.fix = logical_of(fix);
+    b.info = text_of(info);
+    b.mix = logical_of(mix);
+    b.rtypeused = flag_of(rtypeused);
+    b.checkio = flag_of(checkio);
+    b.sex_number = xbase::alltrim(text_of(sex)).toInt();
+    if (b.sex_number <= 0)
+        b.sex_number = 4;
+    const QString names = text_of(match1r).left(57);
+    if (!blank(names))
+        b.names = names.split(u',');
+    return b;
+}
+
+}  // namespace
+
+// The reservations of a period drawn into the plan. The period's day rows once, in day
+// order; then the heads, paths and room bookings they name, a few hundred reservations to
+// a statement. Each row is taken apart as it is read: its path gets a number (the head, the
+// path and the room bookings are then looked up once per path, not once per night), and
+// its cell text is made then, again only where a path's night has other texts than the
+// night before; the row keeps no texts, so the reader reuses its buffers.
+struct room_matrix::plan_period {
+    plan_period(plan_run& run, const QString& org, const QString& firm, const date& arrival, const date& today, int hour);
+    void read_day_rows();
+    void read_reservations();
+    void lay_over_pending();
+    void resolve_paths();
+    void read_quotas();
+    void draw_rows();
+
+private:
+    void take_day_row(const std::vector<value>& r);
+    void keep_in_cache();
+    void by_ident(const QString& select, const std::function<void(const std::vector<value>&)>& take);
+    std::map<QString, booking_t>& bookings_for(const path_key& k);
+    void overlay(const char* alias, const std::function<void(const std::vector<value>&, int)>& take);
+    void lay_over_bookings();
+    void lay_over_paths();
+    void lay_over_heads();
+    void finish_days(int upto);
+    void draw_row(const day_t& r);
+    void hold_quota_placeholder(const QString& ident, long long position, int n);
+
+    room_matrix& m;
+    plan_run& run;
+    const plan_options& o;
+    const QString& org;
+    const QString& firm;
+    const date arrival, last, today;
+    const int hour;
+    std::vector<day_t> day_rows;
+    std::vector<path_key> path_keys;
+    std::vector<text_memo> memos;
+    std::vector<QString> cell_texts;
+    QHash<path_key, int> path_no;
+    std::vector<QString> idents;
+    QSet<QString> seen;
+    std::vector<QString> fresh;
+    bool whole = false;
+    // What this session holds and has not written yet counts as written: laid over the
+    // kept rows, which stay as stored; only the keys the pending rows touch are copied,
+    // and only those of the paths the period's day rows name (no other is drawn).
+    QHash<QString, std::optional<head_t>> heads_over;
+    QHash<path_key, std::optional<path_t>> paths_over;
+    QHash<path_key, std::map<QString, booking_t>> bookings_over;
+    std::vector<resolved_t> resolved;
+    QHash<QString, quota_t> quotas;
+    // The quantities of the internet allotments' placeholder rows (idents "Q..."), read
+    // apart: no other day row needs them.
+    QHash<QString, std::array<long long, 16>> placed;
+    std::vector<allot_t> work;
+    int day_done = -1;
+    QString status;  // a handful of states, shared between the cells
+};
+
+room_matrix::plan_period::plan_period(plan_run& r, const QString& org_in, const QString& firm_in, const date& arrival_in,
+                                      const date& today_in, int hour_in)
+    : m(r.m),
+      run(r),
+      o(r.o),
+      org(org_in),
+      firm(firm_in),
+      arrival(arrival_in),
+      last(arrival_in.add_days(r.days - 1)),
+      today(today_in),
+      hour(hour_in)
+{
+    if (m.cache_) {
+        // the period before had about as many: sized once, not grown row by row
+        day_rows.reserve(m.cache_->day_rows);
+        path_keys.reserve(size_t(m.cache_->paths.size()));
+        memos.reserve(size_t(m.cache_->paths.size()));
+        path_no.reserve(m.cache_->paths.size());
+        idents.reserve(size_t(m.cache_->heads.size()));
+        seen.reserve(m.cache_->heads.size());
+    }
+}
+
+void room_matrix::plan_period::read_day_rows()
+{
+    ++m.statements_;
+    m.s_.read_rows(
+        QStringLiteral("SELECT regdate, guest_r, quota, ident, position, qdays, qhours, reduce_q, match1, reg "
+                       "FROM s_reser_d WHERE org = ? AND firm = ? AND regdate BETWEEN ? AND ? "
+                       "ORDER BY regdate, guest_r, quota, ident, position"),
+        {org, firm, arrival, last}, [&](const std::vector<value>& r) {
+            take_day_row(r);
+            return true;
+        });
+}
+
+void room_matrix::plan_period::take_day_row(const std::vector<value>& r)
+{
+    static const QString none;
+    day_t d;
+    d.n = int(date_of(r[0]) - arrival);
+    if (d.n < 0 || d.n >= run.days)
+        return;
+    {
+        path_key k{text_of(r[3]), int_of(r[4])};
+        auto it = path_no.constFind(k);
+        if (it == path_no.cend()) {
+            if (!seen.contains(k.first)) {
+                seen.insert(k.first);
+                idents.push_back(k.first);
+            }
+            it = path_no.insert(k, int(path_keys.size()));
+            path_keys.push_back(std::move(k));
+            memos.emplace_back();
+        }
+        d.path = *it;
+    }
+    d.allotment = r[2].is_text() && r[2].text() == u"0";
+    d.qdays = int_of(r[5]);
+    d.qhours = int_of(r[6]);
+    d.reduce_u = r[7].is_text() && r[7].text() == u"U";
+    const QString& guest_r = r[1].is_text() ? r[1].text() : none;
+    const QString& match1 = r[8].is_text() ? r[8].text() : none;
+    const QString& second = d.allotment ? guest_r : r[9].is_text() ? r[9].text() : none;
+    d.own = same_text(guest_r, o.own_holder);
+    text_memo& t = memos[size_t(d.path)];
+    if (t.text < 0 || !same_text(t.a, match1) || !same_text(t.b, second)) {
+        const QString m1 = xbase::rtrim(match1);
+        if (d.allotment)
+            cell_texts.push_back((o.quotaedit ? QStringLiteral("#") : QString()) + squeeze(guest_r) + u'/' + m1);
+        else
+            cell_texts.push_back(m1 + u'/' + squeeze(second));
+        t.a = match1;
+        t.b = second;
+        t.text = int(cell_texts.size() - 1);
+    }
+    d.text = t.text;
+    day_rows.push_back(d);
+}
+
+// Reservations read before stay known while nothing was written since; those new to the
+// cache are the ones to read.
+void room_matrix::plan_period::keep_in_cache()
+{
+    const unsigned long long stamp = m.s_.data_stamp();
+    if (!m.cache_ || m.cache_->stamp != stamp || m.cache_->org != org || m.cache_->firm != firm) {
+        m.cache_ = std::make_shared<plan_cache>();
+        // sized for the period at once, not grown row by row
+        m.cache_->known.reserve(qsizetype(idents.size()));
+        m.cache_->heads.reserve(qsizetype(idents.size()));
+        m.cache_->paths.reserve(qsizetype(path_keys.size()));
+        m.cache_->bookings.reserve(qsizetype(path_keys.size()));
+    }
+    m.cache_->stamp = stamp;
+    m.cache_->day_rows = day_rows.size();
+    m.cache_->org = org;
+    m.cache_->firm = firm;
+    for (const QString& i : idents)
+        if (!m.cache_->known.contains(i)) {
+            m.cache_->known.insert(i);
+            fresh.push_back(i);
+        }
+    whole = !fresh.empty() && fresh.size() == idents.size();
+}
+
+// Every reservation of the period new (the first build, or one after a write): each table
+// read once, joined with the period's day rows by the store; otherwise those not read yet,
+// a few hundred to a statement. The ident comes first in each read.
+void room_matrix::plan_period::by_ident(const QString& select, const std::function<void(const std::vector<value>&)>& take)
+{
+    if (whole) {
+        ++m.statements_;
+        m.s_.read_rows(select + QStringLiteral(" WHERE org = ? AND firm = ? AND ident IN (SELECT ident FROM s_reser_d "
+                                               "WHERE org = ? AND firm = ? AND regdate BETWEEN ? AND ?)"),
+                       {org, firm, org, firm, arrival, last}, [&](const std::vector<value>& r) {
+                           // a reservation whose day rows came in after this build read them waits for the next
+                           if (r[0].is_text() && seen.contains(r[0].text()))
+                               take(r);
+                           return true;
+                       });
+        return;
+    }
+    constexpr size_t chunk = 400;
+    for (size_t i = 0; i < fresh.size(); i += chunk) {
+        const size_t n = std::min(chunk, fresh.size() - i);
+        QString marks;
+        std::vector<value> params{org, firm};
+        for (size_t k = 0; k < n; ++k) {
+            marks += k ? QStringLiteral(", ?") : QStringLiteral("?");
+            params.emplace_back(fresh[i + k]);
+        }
+        ++m.statements_;
+        m.s_.read_rows(select + QStringLiteral(" WHERE org = ? AND firm = ? AND ident IN (") + marks + u')', params,
+                       [&](const std::vector<value>& r) {
+                           take(r);
+                           return true;
+                       });
+    }
+}
+
+void room_matrix::plan_period::read_reservations()
+{
+    keep_in_cache();
+    QHash<QString, head_t>& heads_read = m.cache_->heads;
+    by_ident(QStringLiteral("SELECT ident, reg, match1, billed, st_hqbed, st_hqrtype, overbook, bgcolor, fgcolor FROM s_reser"),
+             [&](const std::vector<value>& r) {
+                 heads_read[text_of(r[0])] = head_t{text_of(r[1]), text_of(r[2]), flag_of(r[3]), flag_of(r[4]),
+                                                    flag_of(r[5]), flag_of(r[6]), int_of(r[7]), int_of(r[8])};
+             });
+    by_ident(QStringLiteral("SELECT ident, position, checkio, number FROM s_reser_p"), [&](const std::vector<value>& r) {
+        m.cache_->paths[{text_of(r[0]), int_of(r[1])}] = path_t{flag_of(r[2]), int_of(r[3])};
+    });
+    by_ident(QStringLiteral("SELECT ident, position, room, beds, bfill, fix, info, sex, mix, rtypeused, checkio, match1r "
+                            "FROM s_reser_hq"),
+             [&](const std::vector<value>& r) {
+                 const QString room = text_of(r[2]);
+                 m.cache_->bookings[{text_of(r[0]), int_of(r[1])}][room] =
+                     booking_of(room, r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11]);
+             });
+}
+
+std::map<QString, booking_t>& room_matrix::plan_period::bookings_for(const path_key& k)
+{
+    auto it = bookings_over.find(k);
+    if (it == bookings_over.end())
+        it = bookings_over.insert(k, m.cache_->bookings.value(k));
+    return *it;
+}
+
+// The pending rows of the house in a cursor of the session: the row as stored (sign -1)
+// and, unless deleted, as it stands (sign 1).
+void room_matrix::plan_period::overlay(const char* alias, const std::function<void(const std::vector<value>&, int)>& take)
+{
+    db::cursor* c = m.s_.find(QString::fromLatin1(alias));
+    if (!c || !c->has_pending())
+        return;
+    const int fo = c->field_index(QStringLiteral("org")), ff = c->field_index(QStringLiteral("firm"));
+    const auto ours = [&](const std::vector<value>& v) {
+        return !v.empty() && text_of(v[size_t(fo)]) == org && text_of(v[size_t(ff)]) == firm;
+    };
+    c->visit_pending([&](const db::pending_view& p) {
+        if (ours(p.stored))
+            take(p.stored, -1);
+        if (!p.deleted && ours(p.current))
+            take(p.current, 1);
+    });
+}
+
+void room_matrix::plan_period::lay_over_pending()
+{
+    lay_over_bookings();
+    lay_over_paths();
+    lay_over_heads();
+}
+
+void room_matrix::plan_period::lay_over_bookings()
+{
+    db::cursor* hq = m.s_.find(QStringLiteral("s_reser_hq"));
+    if (!hq)
+        return;
+    const auto f = [&](const char* n) { return size_t(hq->field_index(QString::fromLatin1(n))); };
+    const size_t f_ident = f("ident"), f_position = f("position"), f_room = f("room"), f_beds = f("beds"),
+                 f_bfill = f("bfill"), f_fix = f("fix"), f_info = f("info"), f_sex = f("sex"), f_mix = f("mix"),
+                 f_rtypeused = f("rtypeused"), f_checkio = f("checkio"), f_match1r = f("match1r");
+    overlay("s_reser_hq", [&](const std::vector<value>& v, int sign) {
+        const path_key k{text_of(v[f_ident]), int_of(v[f_position])};
+        if (!path_no.contains(k))
+            return;
+        const QString room = text_of(v[f_room]);
+        if (sign < 0) {
+            if (bookings_over.contains(k) || m.cache_->bookings.contains(k))
+                bookings_for(k).erase(room);
+            return;
+        }
+        bookings_for(k)[room] = booking_of(room, v[f_beds], v[f_bfill], v[f_fix], v[f_info], v[f_sex], v[f_mix],
+                                           v[f_rtypeused], v[f_checkio], v[f_match1r]);
+    });
+}
+
+void room_matrix::plan_period::lay_over_paths()
+{
+    db::cursor* pc = m.s_.find(QStringLiteral("s_reser_p"));
+    if (!pc)
+        return;
+    const auto f = [&](const char* n) { return size_t(pc->field_index(QString::fromLatin1(n))); };
+    const size_t f_ident = f("ident"), f_position = f("position"), f_checkio = f("checkio"), f_number = f("number");
+    overlay("s_reser_p", [&](const std::vector<value>& v, int sign) {
+        const path_key k{text_of(v[f_ident]), int_of(v[f_position])};
+        if (!path_no.contains(k))
+            return;
+        if (sign < 0)
+            paths_over[k] = std::nullopt;
+        else
+            paths_over[k] = path_t{flag_of(v[f_checkio]), int_of(v[f_number])};
+    });
+}
+
+void room_matrix::plan_period::lay_over_heads()
+{
+    db::cursor* rc = m.s_.find(QStringLiteral("s_reser"));
+    if (!rc)
+        return;
+    const auto f = [&](const char* n) { return size_t(rc->field_index(QString::fromLatin1(n))); };
+    overlay("s_reser", [&](const std::vector<value>& v, int sign) {
+        const QString ident = text_of(v[f("ident")]);
+        if (!seen.contains(ident))
+            return;
+        if (sign < 0)
+            heads_over[ident] = std::nullopt;
+        else
+            heads_over[ident] = head_t{text_of(v[f("reg")]), text_of(v[f("match1")]), flag_of(v[f("billed")]),
+                                       flag_of(v[f("st_hqbed")]), flag_of(v[f("st_hqrtype")]),
+                                       flag_of(v[f("overbook")]), int_of(v[f("bgcolor")]), int_of(v[f("fgcolor")])};
+    });
+}
+
+void room_matrix::plan_period::resolve_paths()
+{
+    resolved.resize(path_keys.size());
+    for (size_t i = 0; i < path_keys.size(); ++i) {
+        const path_key& k = path_keys[i];
+        resolved_t& x = resolved[i];
+        if (const auto it = paths_over.constFind(k); it != paths_over.cend()) {
+            if (*it)
+                x.path = **it;
+        } else if (const auto jt = m.cache_->paths.constFind(k); jt != m.cache_->paths.cend()) {
+            x.path = *jt;
+        }
+        if (const auto it = heads_over.constFind(k.first); it != heads_over.cend())
+            x.head = *it ? &**it : nullptr;
+        else if (const auto jt = m.cache_->heads.constFind(k.first); jt != m.cache_->heads.cend())
+            x.head = &*jt;
+        if (const auto it = bookings_over.constFind(k); it != bookings_over.cend())
+            x.bookings = &*it;
+        else if (const auto jt = m.cache_->bookings.constFind(k); jt != m.cache_->bookings.cend())
+            x.bookings = &*jt;
+    }
+}
+
+// The house's allotments and, where it has any, the quantities their placeholder rows hold.
+void room_matrix::plan_period::read_quotas()
+{
+    ++m.statements_;
+    m.s_.read_rows(QStringLiteral("SELECT ident, guest_r, match1, bgcolor, fgcolor, qrooms0 FROM s_quota WHERE org = ? AND firm = ?"),
+                   {org, firm}, [&](const std::vector<value>& r) {
+                       quotas[text_of(r[0])] =
+                           quota_t{text_of(r[1]), text_of(r[2]), text_of(r[5]), int_of(r[3]), int_of(r[4])};
+                       return true;
+                   });
+    if (quotas.isEmpty())
+        return;
+    ++m.statements_;
+    m.s_.read_rows(QStringLiteral("SELECT regdate, ident, position, beds, rt1, rt2, rt3, rt4, rt5, rt6, rt7, rt8, rt9, "
+                                  "rt10, rt11, rt12, rt13, rt14, rt15 FROM s_reser_d WHERE org = ? AND firm = ? "
+                                  "AND regdate BETWEEN ? AND ? AND ident LIKE ?"),
+                   {org, firm, arrival, last, QStringLiteral("Q%")}, [&](const std::vector<value>& r) {
+                       std::array<long long, 16> q{};
+                       for (int k = 0; k < 16; ++k)
+                           q[size_t(k)] = units_of(r[size_t(3 + k)]);
+                       placed.insert(xbase::dtoc1(date_of(r[0])) + text_of(r[1]) + QString::number(int_of(r[2])), q);
+                       return true;
+                   });
+}
+
+// The internet allotments held on the days before `upto` are spread over their rooms.
+void room_matrix::plan_period::finish_days(int upto)
+{
+    for (; day_done < upto; ++day_done)
+        if (day_done >= 0)
+            run.spread(day_done, work);
+}
+
+void room_matrix::plan_period::draw_rows()
+{
+    for (const auto& r : day_rows)
+        draw_row(r);
+    finish_days(run.days);
+}
+
+// An internet allotment's placeholder row: its quantities wait for the day's spread.
+void room_matrix::plan_period::hold_quota_placeholder(const QString& ident, long long position, int n)
+{
+    const auto qit = quotas.constFind(ident);
+    if (qit == quotas.cend())
+        return;
+    allot_t a;
+    const std::array<long long, 16> q = placed.value(xbase::dtoc1(arrival.add_days(n)) + ident + QString::number(position));
+    a.t = q[0];
+    for (int k = 0; k < 15; ++k)
+        a.q[size_t(k)] = q[size_t(k + 1)];
+    a.quota = &*qit;
+    work.push_back(a);
+}
+
+// A day row drawn in the rooms its path books: released allotments and unchecked reduced
+// nights are passed over, a head not fully placed warned about.
+void room_matrix::plan_period::draw_row(const day_t& r)
+{
+    const int n = r.n;
+    finish_days(n);
+    const path_key& key = path_keys[size_t(r.path)];
+    const QString& ident = key.first;
+    const long long position = key.second;
+    const bool allotment = r.allotment;
+    if (allotment && (r.qdays != 0 || r.qhours != 0)) {
+        const date release = arrival.add_days(n).add_days(-int(r.qdays));
+        if (release < today || (release == today && r.qhours <= hour))
+            return;
+    }
+    const resolved_t& x = resolved[size_t(r.path)];
+    const path_t& path = x.path;
+    if (r.reduce_u && path.checkio == u' ')
+        return;
+    const head_t* head = x.head;
+    if (!allotment && head && (head->st_hqrtype != u'2' || head->st_hqbed != u'2') &&
+        !(path.number == 0 && head->overbook == u'Y'))
+        run.warn(2, head->reg, squeeze(head->reg) + u'/' + squeeze(head->match1));
+    if (!x.bookings || x.bookings->empty()) {
+        if (ident.startsWith(u'Q'))
+            hold_quota_placeholder(ident, position, n);
+        return;
+    }
+    plan_run::draw d;
+    d.allotment = allotment && !o.quotaedit;
+    d.ident = ident;
+    d.position = int(position);
+    d.fg = head ? head->fgcolor : 0;
+    d.text = cell_texts[size_t(r.text)];
+    for (const auto& [room, b] : *x.bookings) {
+        long long bg = head ? head->bgcolor : 0;
+        if (b.rtypeused != u'*' && o.rtcolor_milli != 0) {
+            long long out = 0;
+            for (int ch = 0; ch < 3; ++ch) {
+                const long long v = (bg >> (8 * ch)) & 255;
+                out |= std::min<long long>(255, v * o.rtcolor_milli / 1000) << (8 * ch);
+            }
+            bg = out;
+        }
+        if (d.allotment) {
+            d.bg = o.aloc ? bg : (r.own ? dark_red : navy);
+            d.fg = o.aloc && head ? head->fgcolor : yellow;
+        } else {
+            d.bg = bg;
+            d.fg = head ? head->fgcolor : 0;
+        }
+        const QChar in = o.checkinext && b.checkio != u' ' ? b.checkio : path.checkio;
+        const QChar billed = head ? head->billed : QChar(u' ');
+        if (status.size() != 2 || status.at(0) != in || status.at(1) != billed)
+            status = QString(in) + billed;
+        d.status = status;
+        d.b = &b;
+        d.sex = b.sex_number;
+        d.names = b.names;
+        long long beds = b.beds + b.bfill;
+        if (beds == 0 && b.fix) {
+            if (run.split_b)
+                continue;
+            beds = 1;
+        }
+        plan_run::group* g = run.find(room);
+        if (!g)
+            g = &run.unlisted(room);
+        run.place(*g, n, d, beds);
+    }
+}
+
 void room_matrix::build_plan(const QString& org, const QString& firm, const date& arrival, const plan_options& o)
 {
     const QDateTime now = os::clock::now();
@@ -731,6 +1241,27 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
     // One read of the files for the whole build: every statement sees the same state.
     const db::read_transaction reading(s_);
     plan_run run(*this, o);
+    start_plan(run, arrival, o);
+    read_house(run, org, firm);
+    run.frame(org, firm);
+    if (run.days > 0) {
+        plan_period period(run, org, firm, arrival, today, hour);
+        period.read_day_rows();
+        period.read_reservations();
+        period.lay_over_pending();
+        period.resolve_paths();
+        period.read_quotas();
+        period.draw_rows();
+        if (o.croom)
+            run.meeting_rooms(org, firm, run.closed_croom);
+        if (blank(run.heading[2]))
+            warnings_.lists[2].clear();
+    }
+    keep_rows_in_room_order(run);
+}
+
+void room_matrix::start_plan(plan_run& run, const date& arrival, const plan_options& o)
+{
     statements_ = 0;
     warnings_ = {};
     run.first = arrival;
@@ -739,12 +1270,15 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
     run.days = std::clamp(std::max(o.nights, std::min(o.minnights, max_days)), 0, max_days);
     arrival_ = arrival;
     days_ = run.days;
-    const std::vector<value> house{org, firm};
+}
 
-    // The house: bed positions and the kind that gives the allotment counters their units.
+// The house: bed positions and the kind that gives the allotment counters their units;
+// the warnings' headings.
+void room_matrix::read_house(plan_run& run, const QString& org, const QString& firm)
+{
     QString housetype2;
     ++statements_;
-    s_.read_rows(QStringLiteral("SELECT hqinfo, housetype2 FROM s_firm WHERE org = ? AND firm = ?"), house,
+    s_.read_rows(QStringLiteral("SELECT hqinfo, housetype2 FROM s_firm WHERE org = ? AND firm = ?"), {org, firm},
                  [&](const std::vector<value>& r) {
                      run.hqinfo = text_of(r[0]) == u"Y";
                      housetype2 = text_of(r[1]);
@@ -758,402 +1292,12 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
             run.heading[size_t(i)] = xbase::rtrim(nelv1_->code_descript(QStringLiteral("warning"), QString::number(i + 1)));
         run.wanted[1] = !blank(run.heading[1]);
     }
+}
 
-    run.frame(org, firm);
-    if (run.days > 0) {
-        const date last = arrival.add_days(run.days - 1);
-        // The period's day rows once, in day order; then the heads, paths and room
-        // bookings they name, a few hundred reservations to a statement. Each row is taken
-        // apart as it is read: its path gets a number (the head, the path and the room
-        // bookings are then looked up once per path, not once per night), and its cell text
-        // is made then, again only where a path's night has other texts than the night
-        // before; the row keeps no texts, so the reader reuses its buffers.
-        struct day_t {
-            int n = 0, path = 0, text = 0;
-            long long qdays = 0, qhours = 0;
-            bool allotment = false, reduce_u = false, own = false;
-        };
-        struct text_memo {
-            QString a, b;
-            int text = -1;
-        };
-        std::vector<day_t> day_rows;
-        std::vector<path_key> path_keys;
-        std::vector<text_memo> memos;
-        std::vector<QString> cell_texts;
-        QHash<path_key, int> path_no;
-        std::vector<QString> idents;
-        QSet<QString> seen;
-        if (cache_) {
-            // the period before had about as many: sized once, not grown row by row
-            day_rows.reserve(cache_->day_rows);
-            path_keys.reserve(size_t(cache_->paths.size()));
-            memos.reserve(size_t(cache_->paths.size()));
-            path_no.reserve(cache_->paths.size());
-            idents.reserve(size_t(cache_->heads.size()));
-            seen.reserve(cache_->heads.size());
-        }
-        static const QString none;
-        ++statements_;
-        s_.read_rows(
-            QStringLiteral("SELECT regdate, guest_r, quota, ident, position, qdays, qhours, reduce_q, match1, reg "
-                           "FROM s_reser_d WHERE org = ? AND firm = ? AND regdate BETWEEN ? AND ? "
-                           "ORDER BY regdate, guest_r, quota, ident, position"),
-            {org, firm, arrival, last}, [&](const std::vector<value>& r) {
-                day_t d;
-                d.n = int(date_of(r[0]) - arrival);
-                if (d.n < 0 || d.n >= run.days)
-                    return true;
-                {
-                    path_key k{text_of(r[3]), int_of(r[4])};
-                    auto it = path_no.constFind(k);
-                    if (it == path_no.cend()) {
-                        if (!seen.contains(k.first)) {
-                            seen.insert(k.first);
-                            idents.push_back(k.first);
-                        }
-                        it = path_no.insert(k, int(path_keys.size()));
-                        path_keys.push_back(std::move(k));
-                        memos.emplace_back();
-                    }
-                    d.path = *it;
-                }
-                d.allotment = r[2].is_text() && r[2].text() == u"0";
-                d.qdays = int_of(r[5]);
-                d.qhours = int_of(r[6]);
-                d.reduce_u = r[7].is_text() && r[7].text() == u"U";
-                const QString& guest_r = r[1].is_text() ? r[1].text() : none;
-                const QString& match1 = r[8].is_text() ? r[8].text() : none;
-                const QString& second = d.allotment ? guest_r : r[9].is_text() ? r[9].text() : none;
-                d.own = same_text(guest_r, o.own_holder);
-                text_memo& t = memos[size_t(d.path)];
-                if (t.text < 0 || !same_text(t.a, match1) || !same_text(t.b, second)) {
-                    const QString m1 = xbase::rtrim(match1);
-                    if (d.allotment)
-                        cell_texts.push_back((o.quotaedit ? QStringLiteral("#") : QString()) + squeeze(guest_r) + u'/' + m1);
-                    else
-                        cell_texts.push_back(m1 + u'/' + squeeze(second));
-                    t.a = match1;
-                    t.b = second;
-                    t.text = int(cell_texts.size() - 1);
-                }
-                d.text = t.text;
-                day_rows.push_back(d);
-                return true;
-            });
-        // Reservations read before stay known while nothing was written since.
-        const unsigned long long stamp = s_.data_stamp();
-        if (!cache_ || cache_->stamp != stamp || cache_->org != org || cache_->firm != firm) {
-            cache_ = std::make_shared<plan_cache>();
-            // sized for the period at once, not grown row by row
-            cache_->known.reserve(qsizetype(idents.size()));
-            cache_->heads.reserve(qsizetype(idents.size()));
-            cache_->paths.reserve(qsizetype(path_keys.size()));
-            cache_->bookings.reserve(qsizetype(path_keys.size()));
-        }
-        cache_->stamp = stamp;
-        cache_->day_rows = day_rows.size();
-        cache_->org = org;
-        cache_->firm = firm;
-        std::vector<QString> fresh;
-        for (const QString& i : idents)
-            if (!cache_->known.contains(i)) {
-                cache_->known.insert(i);
-                fresh.push_back(i);
-            }
-        // Every reservation of the period new (the first build, or one after a write): each
-        // table read once, joined with the period's day rows by the store; otherwise those
-        // not read yet, a few hundred to a statement. The ident comes first in each read.
-        const bool whole = !fresh.empty() && fresh.size() == idents.size();
-        const auto by_ident = [&](const QString& select, const std::function<void(const std::vector<value>&)>& take) {
-            if (whole) {
-                ++statements_;
-                s_.read_rows(select + QStringLiteral(" WHERE org = ? AND firm = ? AND ident IN (SELECT ident FROM s_reser_d "
-                                                     "WHERE org = ? AND firm = ? AND regdate BETWEEN ? AND ?)"),
-                             {org, firm, org, firm, arrival, last}, [&](const std::vector<value>& r) {
-                                 // a reservation whose day rows came in after this build read them waits for the next
-                                 if (r[0].is_text() && seen.contains(r[0].text()))
-                                     take(r);
-                                 return true;
-                             });
-                return;
-            }
-            constexpr size_t chunk = 400;
-            for (size_t i = 0; i < fresh.size(); i += chunk) {
-                const size_t n = std::min(chunk, fresh.size() - i);
-                QString marks;
-                std::vector<value> params{org, firm};
-                for (size_t k = 0; k < n; ++k) {
-                    marks += k ? QStringLiteral(", ?") : QStringLiteral("?");
-                    params.emplace_back(fresh[i + k]);
-                }
-                ++statements_;
-                s_.read_rows(select + QStringLiteral(" WHERE org = ? AND firm = ? AND ident IN (") + marks + u')', params,
-                             [&](const std::vector<value>& r) {
-                                 take(r);
-                                 return true;
-                             });
-            }
-        };
-
-        QHash<QString, head_t>& heads_read = cache_->heads;
-        by_ident(QStringLiteral("SELECT ident, reg, match1, billed, st_hqbed, st_hqrtype, overbook, bgcolor, fgcolor FROM s_reser"),
-                 [&](const std::vector<value>& r) {
-                     heads_read[text_of(r[0])] = head_t{text_of(r[1]), text_of(r[2]), flag_of(r[3]), flag_of(r[4]),
-                                                        flag_of(r[5]), flag_of(r[6]), int_of(r[7]), int_of(r[8])};
-                 });
-        by_ident(QStringLiteral("SELECT ident, position, checkio, number FROM s_reser_p"), [&](const std::vector<value>& r) {
-            cache_->paths[{text_of(r[0]), int_of(r[1])}] = path_t{flag_of(r[2]), int_of(r[3])};
-        });
-        const auto booking_of = [](const QString& room, const value& beds, const value& bfill, const value& fix,
-                                   const value& info, const value& sex, const value& mix, const value& rtypeused,
-                                   const value& checkio, const value& match1r) {
-            booking_t b;
-            b.room = room;
-            b.beds = (units_of(beds) + unit / 2) / unit;
-            b.bfill = (units_of(bfill) + unit / 2) / unit;
-            b.fix = logical_of(fix);
-            b.info = text_of(info);
-            b.mix = logical_of(mix);
-            b.rtypeused = flag_of(rtypeused);
-            b.checkio = flag_of(checkio);
-            b.sex_number = xbase::alltrim(text_of(sex)).toInt();
-            if (b.sex_number <= 0)
-                b.sex_number = 4;
-            const QString names = text_of(match1r).left(57);
-            if (!blank(names))
-                b.names = names.split(u',');
-            return b;
-        };
-        by_ident(QStringLiteral("SELECT ident, position, room, beds, bfill, fix, info, sex, mix, rtypeused, checkio, match1r "
-                                "FROM s_reser_hq"),
-                 [&](const std::vector<value>& r) {
-                     const QString room = text_of(r[2]);
-                     cache_->bookings[{text_of(r[0]), int_of(r[1])}][room] =
-                         booking_of(room, r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11]);
-                 });
-        // What this session holds and has not written yet counts as written: laid over the
-        // kept rows, which stay as stored; only the keys the pending rows touch are copied,
-        // and only those of the paths the period's day rows name (no other is drawn).
-        QHash<QString, std::optional<head_t>> heads_over;
-        QHash<path_key, std::optional<path_t>> paths_over;
-        QHash<path_key, std::map<QString, booking_t>> bookings_over;
-        const auto bookings_for = [&](const path_key& k) -> std::map<QString, booking_t>& {
-            auto it = bookings_over.find(k);
-            if (it == bookings_over.end())
-                it = bookings_over.insert(k, cache_->bookings.value(k));
-            return *it;
-        };
-        const auto overlay = [&](const char* alias, const std::function<void(const std::vector<value>&, int)>& take) {
-            db::cursor* c = s_.find(QString::fromLatin1(alias));
-            if (!c || !c->has_pending())
-                return;
-            const int fo = c->field_index(QStringLiteral("org")), ff = c->field_index(QStringLiteral("firm"));
-            const auto ours = [&](const std::vector<value>& v) {
-                return !v.empty() && text_of(v[size_t(fo)]) == org && text_of(v[size_t(ff)]) == firm;
-            };
-            c->visit_pending([&](const db::pending_view& p) {
-                if (ours(p.stored))
-                    take(p.stored, -1);
-                if (!p.deleted && ours(p.current))
-                    take(p.current, 1);
-            });
-        };
-        if (db::cursor* hq = s_.find(QStringLiteral("s_reser_hq"))) {
-            const auto f = [&](const char* n) { return size_t(hq->field_index(QString::fromLatin1(n))); };
-            const size_t f_ident = f("ident"), f_position = f("position"), f_room = f("room"), f_beds = f("beds"),
-                         f_bfill = f("bfill"), f_fix = f("fix"), f_info = f("info"), f_sex = f("sex"), f_mix = f("mix"),
-                         f_rtypeused = f("rtypeused"), f_checkio = f("checkio"), f_match1r = f("match1r");
-            overlay("s_reser_hq", [&](const std::vector<value>& v, int sign) {
-                const path_key k{text_of(v[f_ident]), int_of(v[f_position])};
-                if (!path_no.contains(k))
-                    return;
-                const QString room = text_of(v[f_room]);
-                if (sign < 0) {
-                    if (bookings_over.contains(k) || cache_->bookings.contains(k))
-                        bookings_for(k).erase(room);
-                    return;
-                }
-                bookings_for(k)[room] = booking_of(room, v[f_beds], v[f_bfill], v[f_fix], v[f_info], v[f_sex], v[f_mix],
-                                                   v[f_rtypeused], v[f_checkio], v[f_match1r]);
-            });
-        }
-        if (db::cursor* pc = s_.find(QStringLiteral("s_reser_p"))) {
-            const auto f = [&](const char* n) { return size_t(pc->field_index(QString::fromLatin1(n))); };
-            const size_t f_ident = f("ident"), f_position = f("position"), f_checkio = f("checkio"), f_number = f("number");
-            overlay("s_reser_p", [&](const std::vector<value>& v, int sign) {
-                const path_key k{text_of(v[f_ident]), int_of(v[f_position])};
-                if (!path_no.contains(k))
-                    return;
-                if (sign < 0)
-                    paths_over[k] = std::nullopt;
-                else
-                    paths_over[k] = path_t{flag_of(v[f_checkio]), int_of(v[f_number])};
-            });
-        }
-        if (db::cursor* rc = s_.find(QStringLiteral("s_reser"))) {
-            const auto f = [&](const char* n) { return size_t(rc->field_index(QString::fromLatin1(n))); };
-            overlay("s_reser", [&](const std::vector<value>& v, int sign) {
-                const QString ident = text_of(v[f("ident")]);
-                if (!seen.contains(ident))
-                    return;
-                if (sign < 0)
-                    heads_over[ident] = std::nullopt;
-                else
-                    heads_over[ident] = head_t{text_of(v[f("reg")]), text_of(v[f("match1")]), flag_of(v[f("billed")]),
-                                               flag_of(v[f("st_hqbed")]), flag_of(v[f("st_hqrtype")]),
-                                               flag_of(v[f("overbook")]), int_of(v[f("bgcolor")]), int_of(v[f("fgcolor")])};
-            });
-        }
-        // Each path met, resolved once: its pending rows first, then the kept ones.
-        struct resolved_t {
-            path_t path;
-            const head_t* head = nullptr;
-            const std::map<QString, booking_t>* bookings = nullptr;
-        };
-        std::vector<resolved_t> resolved(path_keys.size());
-        for (size_t i = 0; i < path_keys.size(); ++i) {
-            const path_key& k = path_keys[i];
-            resolved_t& x = resolved[i];
-            if (const auto it = paths_over.constFind(k); it != paths_over.cend()) {
-                if (*it)
-                    x.path = **it;
-            } else if (const auto jt = cache_->paths.constFind(k); jt != cache_->paths.cend()) {
-                x.path = *jt;
-            }
-            if (const auto it = heads_over.constFind(k.first); it != heads_over.cend())
-                x.head = *it ? &**it : nullptr;
-            else if (const auto jt = cache_->heads.constFind(k.first); jt != cache_->heads.cend())
-                x.head = &*jt;
-            if (const auto it = bookings_over.constFind(k); it != bookings_over.cend())
-                x.bookings = &*it;
-            else if (const auto jt = cache_->bookings.constFind(k); jt != cache_->bookings.cend())
-                x.bookings = &*jt;
-        }
-        QHash<QString, quota_t> quotas;
-        ++statements_;
-        s_.read_rows(QStringLiteral("SELECT ident, guest_r, match1, bgcolor, fgcolor, qrooms0 FROM s_quota WHERE org = ? AND firm = ?"),
-                     house, [&](const std::vector<value>& r) {
-                         quotas[text_of(r[0])] =
-                             quota_t{text_of(r[1]), text_of(r[2]), text_of(r[5]), int_of(r[3]), int_of(r[4])};
-                         return true;
-                     });
-
-        // The quantities of the internet allotments' placeholder rows (idents "Q..."), read
-        // apart: no other day row needs them.
-        QHash<QString, std::array<long long, 16>> placed;
-        if (!quotas.isEmpty()) {
-            ++statements_;
-            s_.read_rows(QStringLiteral("SELECT regdate, ident, position, beds, rt1, rt2, rt3, rt4, rt5, rt6, rt7, rt8, rt9, "
-                                        "rt10, rt11, rt12, rt13, rt14, rt15 FROM s_reser_d WHERE org = ? AND firm = ? "
-                                        "AND regdate BETWEEN ? AND ? AND ident LIKE ?"),
-                         {org, firm, arrival, last, QStringLiteral("Q%")}, [&](const std::vector<value>& r) {
-                             std::array<long long, 16> q{};
-                             for (int k = 0; k < 16; ++k)
-                                 q[size_t(k)] = units_of(r[size_t(3 + k)]);
-                             placed.insert(xbase::dtoc1(date_of(r[0])) + text_of(r[1]) + QString::number(int_of(r[2])), q);
-                             return true;
-                         });
-        }
-        std::vector<allot_t> work;
-        int day_done = -1;
-        const auto finish_days = [&](int upto) {
-            for (; day_done < upto; ++day_done)
-                if (day_done >= 0)
-                    run.spread(day_done, work);
-        };
-        QString status;     // a handful of states, shared between the cells
-        const auto draw_row = [&](const day_t& r) {
-                const int n = r.n;
-                finish_days(n);
-                const path_key& key = path_keys[size_t(r.path)];
-                const QString& ident = key.first;
-                const long long position = key.second;
-                const bool allotment = r.allotment;
-                if (allotment && (r.qdays != 0 || r.qhours != 0)) {
-                    const date release = arrival.add_days(n).add_days(-int(r.qdays));
-                    if (release < today || (release == today && r.qhours <= hour))
-                        return true;
-                }
-                const resolved_t& x = resolved[size_t(r.path)];
-                const path_t& path = x.path;
-                if (r.reduce_u && path.checkio == u' ')
-                    return true;
-                const head_t* head = x.head;
-                if (!allotment && head && (head->st_hqrtype != u'2' || head->st_hqbed != u'2') &&
-                    !(path.number == 0 && head->overbook == u'Y'))
-                    run.warn(2, head->reg, squeeze(head->reg) + u'/' + squeeze(head->match1));
-                if (!x.bookings || x.bookings->empty()) {
-                    if (ident.startsWith(u'Q')) {
-                        const auto qit = quotas.constFind(ident);
-                        if (qit != quotas.cend()) {
-                            allot_t a;
-                            const std::array<long long, 16> q =
-                                placed.value(xbase::dtoc1(arrival.add_days(n)) + ident + QString::number(position));
-                            a.t = q[0];
-                            for (int k = 0; k < 15; ++k)
-                                a.q[size_t(k)] = q[size_t(k + 1)];
-                            a.quota = &*qit;
-                            work.push_back(a);
-                        }
-                    }
-                    return true;
-                }
-                plan_run::draw d;
-                d.allotment = allotment && !o.quotaedit;
-                d.ident = ident;
-                d.position = int(position);
-                d.fg = head ? head->fgcolor : 0;
-                d.text = cell_texts[size_t(r.text)];
-                for (const auto& [room, b] : *x.bookings) {
-                    long long bg = head ? head->bgcolor : 0;
-                    if (b.rtypeused != u'*' && o.rtcolor_milli != 0) {
-                        long long out = 0;
-                        for (int ch = 0; ch < 3; ++ch) {
-                            const long long v = (bg >> (8 * ch)) & 255;
-                            out |= std::min<long long>(255, v * o.rtcolor_milli / 1000) << (8 * ch);
-                        }
-                        bg = out;
-                    }
-                    if (d.allotment) {
-                        d.bg = o.aloc ? bg : (r.own ? dark_red : navy);
-                        d.fg = o.aloc && head ? head->fgcolor : yellow;
-                    } else {
-                        d.bg = bg;
-                        d.fg = head ? head->fgcolor : 0;
-                    }
-                    const QChar in = o.checkinext && b.checkio != u' ' ? b.checkio : path.checkio;
-                    const QChar billed = head ? head->billed : QChar(u' ');
-                    if (status.size() != 2 || status.at(0) != in || status.at(1) != billed)
-                        status = QString(in) + billed;
-                    d.status = status;
-                    d.b = &b;
-                    d.sex = b.sex_number;
-                    d.names = b.names;
-                    long long beds = b.beds + b.bfill;
-                    if (beds == 0 && b.fix) {
-                        if (run.split_b)
-                            continue;
-                        beds = 1;
-                    }
-                    plan_run::group* g = run.find(room);
-                    if (!g)
-                        g = &run.unlisted(room);
-                    run.place(*g, n, d, beds);
-                }
-                return true;
-            };
-        for (const auto& r : day_rows)
-            draw_row(r);
-        finish_days(run.days);
-        if (o.croom)
-            run.meeting_rooms(org, firm, run.closed_croom);
-        if (blank(run.heading[2]))
-            warnings_.lists[2].clear();
-    }
-
-    // The rows in room order, each room's rows in bed order.
-    // (The groups' numbers are sorted, not the groups: a group's rows are large to move.)
+// The rows in room order, each room's rows in bed order.
+// (The groups' numbers are sorted, not the groups: a group's rows are large to move.)
+void room_matrix::keep_rows_in_room_order(plan_run& run)
+{
     std::vector<size_t> order(run.groups.size());
     size_t total = 0;
     for (size_t i = 0; i < order.size(); ++i) {

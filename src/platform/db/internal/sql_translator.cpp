@@ -1,5 +1,6 @@
 #include "platform/db/internal/sql_translator.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/db/error.h"
@@ -19,360 +20,500 @@ sql_translator::sql_translator(resolver r, const code_page_map& map, store_diale
 {
 }
 
-sql_translator::result sql_translator::translate(const QString& text, const std::vector<xbase::value>& params)
+namespace {
+
+// An item of a select list as read, emitted once the sources are known.
+struct raw_item {
+    node_ptr e;
+    QString as;
+    bool star = false;
+    QString star_of;
+};
+
+// What follows the sources of a SELECT.
+struct select_tail {
+    node_ptr where, having;
+    std::vector<node_ptr> group;
+    std::vector<order_item> order;
+    QString limit;
+};
+
+// One translation: the parser over the text, the result and the emitter that writes into it.
+class translation {
+public:
+    translation(const QString& text, const std::vector<xbase::value>& params, const code_page_map& map,
+                store_dialect d, const sql_translator::resolver& resolve)
+        : p_(text), em_(params, map, r_), params_(params), map_(map)
+    {
+        em_.dialect = d;
+        em_.resolve = resolve;
+    }
+
+    sql_translator::result run()
+    {
+        if (p_.accept_kw("SELECT"))
+            select();
+        else if (p_.accept_kw("INSERT"))
+            insert();
+        else if (p_.accept_kw("UPDATE"))
+            update_or_delete(true);
+        else if (p_.accept_kw("DELETE"))
+            update_or_delete(false);
+        else
+            p_.fail(QStringLiteral("SELECT, INSERT, UPDATE or DELETE"));
+        check_end();
+        return std::move(r_);
+    }
+
+private:
+    using result = sql_translator::result;
+
+    void bind_source(const QString& name, const QString& alias, int pos) { em_.add_source(name, alias, pos); }
+    void check_end();
+
+    void select();
+    std::vector<raw_item> read_select_list();
+    std::vector<from_item> read_from();
+    void read_source(std::vector<from_item>& from, int join);
+    select_tail read_tail();
+    std::string emit_select_list(std::vector<raw_item>& items);
+    void emit_star(const raw_item& it, std::string& sel);
+    void add_column(const QString& name0, const emitted& e, std::string& sel);
+    std::string emit_from(const std::vector<from_item>& from, const node_ptr& where);
+    std::string by_name_or_expr(const node& n);
+    std::string emit_tail(const select_tail& t);
+
+    void insert();
+    std::vector<int> insert_fields(const table_def& def, const QString& table);
+    xbase::value insert_value(const node& v, const QString& table);
+
+    void update_or_delete(bool is_update);
+    std::string read_set(const table_def& def, const QString& table);
+    std::string set_value(const field_def& fd, const QString& f, const QString& table);
+
+    parser p_;
+    result r_;
+    emitter em_;
+    const std::vector<xbase::value>& params_;
+    const code_page_map& map_;
+    std::vector<QString> names_;  // the select's result columns
+};
+
+void translation::check_end()
 {
-    parser p(text);
-    result r;
-    emitter em(params, *map_, r);
-    em.dialect = dialect_;
+    if (!p_.at_end())
+        p_.fail(QStringLiteral("the end of the statement"));
+    if (p_.params() != int(params_.size()))
+        throw error(errc::sql, {}, {},
+                    QStringLiteral("the statement has %1 parameters, %2 values were given").arg(p_.params()).arg(params_.size()));
+}
 
-    em.resolve = resolve_;
-    auto bind_source = [&](const QString& name, const QString& alias, int pos) { em.add_source(name, alias, pos); };
+// --- SELECT
 
-    auto check_end = [&] {
-        if (!p.at_end())
-            p.fail(QStringLiteral("the end of the statement"));
-        if (p.params() != int(params.size()))
-            throw error(errc::sql, {}, {},
-                        QStringLiteral("the statement has %1 parameters, %2 values were given").arg(p.params()).arg(params.size()));
-    };
+void translation::select()
+{
+    r_.k = result::kind::select;
+    const bool distinct = p_.accept_kw("DISTINCT");
+    // The select list is read first and emitted once the sources are known.
+    std::vector<raw_item> items = read_select_list();
+    p_.expect_kw("FROM");
+    const std::vector<from_item> from = read_from();
+    const select_tail tail = read_tail();
+    const std::string sel = emit_select_list(items);
+    std::string sql = std::string("SELECT ") + (distinct ? "DISTINCT " : "") + sel + " FROM ";
+    sql += emit_from(from, tail.where);
+    sql += emit_tail(tail);
+    r_.sql = sql;
+}
 
-    if (p.accept_kw("SELECT")) {
-        r.k = result::kind::select;
-        bool distinct = p.accept_kw("DISTINCT");
-        // The select list is read first and emitted once the sources are known.
-        struct raw_item {
-            node_ptr e;
-            QString as;
-            bool star = false;
-            QString star_of;
-        };
-        std::vector<raw_item> items;
-        do {
-            raw_item it;
-            if (p.accept_op("*")) {
+std::vector<raw_item> translation::read_select_list()
+{
+    std::vector<raw_item> items;
+    do {
+        raw_item it;
+        if (p_.accept_op("*")) {
+            it.star = true;
+        } else {
+            it.e = p_.expr();
+            if (it.e->kind == node::k::star) {
                 it.star = true;
-            } else {
-                it.e = p.expr();
-                if (it.e->kind == node::k::star) {
-                    it.star = true;
-                    it.star_of = it.e->qualifier;
-                } else if (p.accept_kw("AS")) {
-                    it.as = p.ident().toLower();
-                } else if (p.peek().k == token::t::ident && !p.at_kw("FROM")) {
-                    it.as = p.ident().toLower();
-                }
+                it.star_of = it.e->qualifier;
+            } else if (p_.accept_kw("AS")) {
+                it.as = p_.ident().toLower();
+            } else if (p_.peek().k == token::t::ident && !p_.at_kw("FROM")) {
+                it.as = p_.ident().toLower();
             }
-            items.push_back(std::move(it));
-        } while (p.accept_op(","));
-        p.expect_kw("FROM");
-        std::vector<from_item> from;
-        auto read_source = [&](int join) {
-            from_item f;
-            int pos = p.peek().pos;
-            f.name = p.ident();
-            f.join = join;
-            if (p.accept_kw("AS"))
-                f.alias = p.ident();
-            else if (p.peek().k == token::t::ident && !p.at_kw("WHERE") && !p.at_kw("GROUP") && !p.at_kw("ORDER")
-                     && !p.at_kw("JOIN") && !p.at_kw("INNER") && !p.at_kw("LEFT") && !p.at_kw("ON") && !p.at_kw("HAVING")
-                     && !p.at_kw("LIMIT"))
-                f.alias = p.ident();
-            bind_source(f.name, f.alias, pos);
-            from.push_back(std::move(f));
-        };
-        read_source(0);
-        for (;;) {
-            if (p.accept_op(",")) {
-                read_source(0);
-                continue;
-            }
-            int join = 0;
-            if (p.accept_kw("INNER")) {
-                join = 1;
-                p.expect_kw("JOIN");
-            } else if (p.accept_kw("LEFT")) {
-                join = 2;
-                p.accept_kw("OUTER");
-                p.expect_kw("JOIN");
-            } else if (p.accept_kw("JOIN")) {
-                join = 1;
-            } else {
-                break;
-            }
-            read_source(join);
-            p.expect_kw("ON");
-            from.back().on = p.expr();
         }
-        node_ptr where, having;
-        std::vector<node_ptr> group;
-        std::vector<order_item> order;
-        QString limit;
-        if (p.accept_kw("WHERE"))
-            where = p.expr();
-        if (p.accept_kw("GROUP")) {
-            p.expect_kw("BY");
-            do
-                group.push_back(p.expr());
-            while (p.accept_op(","));
+        items.push_back(std::move(it));
+    } while (p_.accept_op(","));
+    return items;
+}
+
+// The sources: a list, and joins with their conditions.
+std::vector<from_item> translation::read_from()
+{
+    std::vector<from_item> from;
+    read_source(from, 0);
+    for (;;) {
+        if (p_.accept_op(",")) {
+            read_source(from, 0);
+            continue;
         }
-        if (p.accept_kw("HAVING"))
-            having = p.expr();
-        if (p.accept_kw("ORDER")) {
-            p.expect_kw("BY");
-            do {
-                order_item o;
-                o.e = p.expr();
-                if (p.accept_kw("DESC"))
-                    o.desc = true;
-                else
-                    p.accept_kw("ASC");
-                order.push_back(std::move(o));
-            } while (p.accept_op(","));
+        int join = 0;
+        if (p_.accept_kw("INNER")) {
+            join = 1;
+            p_.expect_kw("JOIN");
+        } else if (p_.accept_kw("LEFT")) {
+            join = 2;
+            p_.accept_kw("OUTER");
+            p_.expect_kw("JOIN");
+        } else if (p_.accept_kw("JOIN")) {
+            join = 1;
+        } else {
+            break;
         }
-        if (p.accept_kw("LIMIT")) {
-            if (p.peek().k != token::t::number)
-                p.fail(QStringLiteral("a number"));
-            limit = p.take().text;
-            bool ok = false;
-            limit.toLongLong(&ok);
-            if (!ok)
-                p.fail(QStringLiteral("a whole number"));
-        }
-        std::string sel;
-        std::vector<QString> names;
-        auto add_column = [&](const QString& name0, emitted e) {
-            QString name = name0;
-            int n = 2;
-            auto taken = [&](const QString& x) { return std::find(names.begin(), names.end(), x) != names.end(); };
-            while (taken(name))
-                name = QStringLiteral("%1_%2").arg(name0).arg(n++);
-            names.push_back(name);
-            std::string sql = e.sql;
-            r.columns.push_back(result_field(name, e, sql, em));
-            sel += (sel.empty() ? "" : ", ") + sql;
-        };
-        int exp_no = 0;
-        for (raw_item& it : items) {
-            if (it.star) {
-                bool any = false;
-                for (const bound_source& s : em.sources) {
-                    if (!it.star_of.isEmpty() && s.alias != it.star_of)
-                        continue;
-                    any = true;
-                    for (const field_def& f : s.src.layout->def().fields()) {
-                        emitted e;
-                        e.sql = s.sqlalias + "." + connection::quote(f.name);
-                        e.t = emitter::type_of_field(f);
-                        if (f.type == kind::memo) {
-                            // Memos keep their own kind in the result.
-                            names.push_back(f.name);
-                            r.columns.push_back(f);
-                            sel += (sel.empty() ? "" : ", ") + e.sql;
-                            continue;
-                        }
-                        add_column(f.name, e);
-                    }
-                }
-                if (!any)
-                    throw error(errc::sql, it.star_of, {}, QStringLiteral("no table %1 in FROM").arg(it.star_of));
-                continue;
-            }
-            emitted e = em.gen(*it.e);
-            QString name = it.as;
-            if (name.isEmpty())
-                name = e.field ? e.field->name : QStringLiteral("exp_%1").arg(++exp_no);
-            if (e.field && e.field->type == kind::memo && it.as.isEmpty()) {
-                names.push_back(name);
-                r.columns.push_back(*e.field);
+        read_source(from, join);
+        p_.expect_kw("ON");
+        from.back().on = p_.expr();
+    }
+    return from;
+}
+
+void translation::read_source(std::vector<from_item>& from, int join)
+{
+    from_item f;
+    int pos = p_.peek().pos;
+    f.name = p_.ident();
+    f.join = join;
+    if (p_.accept_kw("AS"))
+        f.alias = p_.ident();
+    else if (p_.peek().k == token::t::ident && !p_.at_kw("WHERE") && !p_.at_kw("GROUP") && !p_.at_kw("ORDER")
+             && !p_.at_kw("JOIN") && !p_.at_kw("INNER") && !p_.at_kw("LEFT") && !p_.at_kw("ON") && !p_.at_kw("HAVING")
+             && !p_.at_kw("LIMIT"))
+        f.alias = p_.ident();
+    bind_source(f.name, f.alias, pos);
+    from.push_back(std::move(f));
+}
+
+select_tail translation::read_tail()
+{
+    select_tail t;
+    if (p_.accept_kw("WHERE"))
+        t.where = p_.expr();
+    if (p_.accept_kw("GROUP")) {
+        p_.expect_kw("BY");
+        do
+            t.group.push_back(p_.expr());
+        while (p_.accept_op(","));
+    }
+    if (p_.accept_kw("HAVING"))
+        t.having = p_.expr();
+    if (p_.accept_kw("ORDER")) {
+        p_.expect_kw("BY");
+        do {
+            order_item o;
+            o.e = p_.expr();
+            if (p_.accept_kw("DESC"))
+                o.desc = true;
+            else
+                p_.accept_kw("ASC");
+            t.order.push_back(std::move(o));
+        } while (p_.accept_op(","));
+    }
+    if (p_.accept_kw("LIMIT")) {
+        if (p_.peek().k != token::t::number)
+            p_.fail(QStringLiteral("a number"));
+        t.limit = p_.take().text;
+        bool ok = false;
+        t.limit.toLongLong(&ok);
+        if (!ok)
+            p_.fail(QStringLiteral("a whole number"));
+    }
+    return t;
+}
+
+// A result column under a name not taken yet (the name, then name_2, name_3 ...).
+void translation::add_column(const QString& name0, const emitted& e, std::string& sel)
+{
+    QString name = name0;
+    int n = 2;
+    auto taken = [&](const QString& x) { return std::find(names_.begin(), names_.end(), x) != names_.end(); };
+    while (taken(name))
+        name = QStringLiteral("%1_%2").arg(name0).arg(n++);
+    names_.push_back(name);
+    std::string sql = e.sql;
+    r_.columns.push_back(result_field(name, e, sql, em_));
+    sel += (sel.empty() ? "" : ", ") + sql;
+}
+
+// The fields of every source, or of the one named.
+void translation::emit_star(const raw_item& it, std::string& sel)
+{
+    bool any = false;
+    for (const bound_source& s : em_.sources) {
+        if (!it.star_of.isEmpty() && s.alias != it.star_of)
+            continue;
+        any = true;
+        for (const field_def& f : s.src.layout->def().fields()) {
+            emitted e;
+            e.sql = s.sqlalias + "." + connection::quote(f.name);
+            e.t = emitter::type_of_field(f);
+            if (f.type == kind::memo) {
+                // Memos keep their own kind in the result.
+                names_.push_back(f.name);
+                r_.columns.push_back(f);
                 sel += (sel.empty() ? "" : ", ") + e.sql;
                 continue;
             }
-            add_column(name, e);
+            add_column(f.name, e, sel);
         }
-        std::string sql = std::string("SELECT ") + (distinct ? "DISTINCT " : "") + sel + " FROM ";
-        std::string live;
-        for (size_t i = 0; i < from.size(); ++i) {
-            const bound_source& s = em.sources[i];
-            std::string src = s.src.qualified + " AS " + s.sqlalias;
-            if (i == 0) {
-                sql += src;
-                live = s.sqlalias + "._del = 0";
-            } else if (from[i].join == 0) {
-                sql += ", " + src;
-                live += " AND " + s.sqlalias + "._del = 0";
-            } else {
-                em.aggregates_allowed = false;
-                std::string on = em.cond(em.gen(*from[i].on));
-                em.aggregates_allowed = true;
-                sql += (from[i].join == 2 ? " LEFT JOIN " : " JOIN ") + src + " ON (" + on + " AND " + s.sqlalias + "._del = 0)";
-            }
-        }
-        if (where) {
-            em.aggregates_allowed = false;
-            sql += " WHERE " + live + " AND " + em.cond(em.gen(*where));
-            em.aggregates_allowed = true;
-        } else {
-            sql += " WHERE " + live;
-        }
-        auto by_name_or_expr = [&](const node& n) -> std::string {
-            // A result column named in GROUP BY / ORDER BY stands for its position.
-            if (n.kind == node::k::column && n.qualifier.isEmpty()) {
-                bool is_field = false;
-                for (const bound_source& s : em.sources)
-                    is_field |= s.src.layout->def().field_index(n.text) >= 0;
-                auto it = std::find(names.begin(), names.end(), n.text);
-                if (!is_field && it != names.end())
-                    return std::to_string(it - names.begin() + 1);
-            }
-            if (n.kind == node::k::literal && n.value.is_numeric())
-                return std::to_string(n.value.number().to_int());
-            return em.gen(n).sql;
-        };
-        if (!group.empty()) {
-            std::string g;
-            for (auto& x : group)
-                g += (g.empty() ? "" : ", ") + by_name_or_expr(*x);
-            sql += " GROUP BY " + g;
-        }
-        if (having)
-            sql += " HAVING " + em.cond(em.gen(*having));
-        if (!order.empty()) {
-            std::string o;
-            for (auto& x : order)
-                o += (o.empty() ? "" : ", ") + by_name_or_expr(*x.e) + (x.desc ? " DESC" : "");
-            sql += " ORDER BY " + o;
-        }
-        if (!limit.isEmpty())
-            sql += " LIMIT " + std::to_string(limit.toLongLong());
-        r.sql = sql;
-        check_end();
-        return r;
     }
+    if (!any)
+        throw error(errc::sql, it.star_of, {}, QStringLiteral("no table %1 in FROM").arg(it.star_of));
+}
 
-    if (p.accept_kw("INSERT")) {
-        r.k = result::kind::insert;
-        p.expect_kw("INTO");
-        int pos = p.peek().pos;
-        QString table = p.ident();
-        bind_source(table, {}, pos);
-        r.target = em.sources[0].src;
-        const table_def& def = r.target.layout->def();
-        std::vector<int> fields;
-        if (p.accept_op("(")) {
-            do {
-                QString f = p.ident();
-                int i = def.field_index(f);
-                if (i < 0)
-                    throw error(errc::sql, table, {}, QStringLiteral("no field %1").arg(f));
-                fields.push_back(i);
-            } while (p.accept_op(","));
-            p.expect_op(")");
-        } else {
-            for (int i = 0; i < def.field_count(); ++i)
-                if (!def.field(i).autoinc)
-                    fields.push_back(i);
+std::string translation::emit_select_list(std::vector<raw_item>& items)
+{
+    std::string sel;
+    int exp_no = 0;
+    for (raw_item& it : items) {
+        if (it.star) {
+            emit_star(it, sel);
+            continue;
         }
-        p.expect_kw("VALUES");
-        p.expect_op("(");
-        size_t k = 0;
+        emitted e = em_.gen(*it.e);
+        QString name = it.as;
+        if (name.isEmpty())
+            name = e.field ? e.field->name : QStringLiteral("exp_%1").arg(++exp_no);
+        if (e.field && e.field->type == kind::memo && it.as.isEmpty()) {
+            names_.push_back(name);
+            r_.columns.push_back(*e.field);
+            sel += (sel.empty() ? "" : ", ") + e.sql;
+            continue;
+        }
+        add_column(name, e, sel);
+    }
+    return sel;
+}
+
+// The sources with their joins, and the condition: every source's deleted rows left out.
+std::string translation::emit_from(const std::vector<from_item>& from, const node_ptr& where)
+{
+    std::string sql;
+    std::string live;
+    for (size_t i = 0; i < from.size(); ++i) {
+        const bound_source& s = em_.sources[i];
+        std::string src = s.src.qualified + " AS " + s.sqlalias;
+        if (i == 0) {
+            sql += src;
+            live = s.sqlalias + "._del = 0";
+        } else if (from[i].join == 0) {
+            sql += ", " + src;
+            live += " AND " + s.sqlalias + "._del = 0";
+        } else {
+            em_.aggregates_allowed = false;
+            std::string on = em_.cond(em_.gen(*from[i].on));
+            em_.aggregates_allowed = true;
+            sql += (from[i].join == 2 ? " LEFT JOIN " : " JOIN ") + src + " ON (" + on + " AND " + s.sqlalias + "._del = 0)";
+        }
+    }
+    if (where) {
+        em_.aggregates_allowed = false;
+        sql += " WHERE " + live + " AND " + em_.cond(em_.gen(*where));
+        em_.aggregates_allowed = true;
+    } else {
+        sql += " WHERE " + live;
+    }
+    return sql;
+}
+
+std::string translation::by_name_or_expr(const node& n)
+{
+    // A result column named in GROUP BY / ORDER BY stands for its position.
+    if (n.kind == node::k::column && n.qualifier.isEmpty()) {
+        bool is_field = false;
+        for (const bound_source& s : em_.sources)
+            is_field |= s.src.layout->def().field_index(n.text) >= 0;
+        auto it = std::find(names_.begin(), names_.end(), n.text);
+        if (!is_field && it != names_.end())
+            return std::to_string(it - names_.begin() + 1);
+    }
+    if (n.kind == node::k::literal && n.value.is_numeric())
+        return std::to_string(n.value.number().to_int());
+    return em_.gen(n).sql;
+}
+
+std::string translation::emit_tail(const select_tail& t)
+{
+    std::string sql;
+    if (!t.group.empty()) {
+        std::string g;
+        for (auto& x : t.group)
+            g += (g.empty() ? "" : ", ") + by_name_or_expr(*x);
+        sql += " GROUP BY " + g;
+    }
+    if (t.having)
+        sql += " HAVING " + em_.cond(em_.gen(*t.having));
+    if (!t.order.empty()) {
+        std::string o;
+        for (auto& x : t.order)
+            o += (o.empty() ? "" : ", ") + by_name_or_expr(*x.e) + (x.desc ? " DESC" : "");
+        sql += " ORDER BY " + o;
+    }
+    if (!t.limit.isEmpty())
+        sql += " LIMIT " + std::to_string(t.limit.toLongLong());
+    return sql;
+}
+
+// --- INSERT
+
+void translation::insert()
+{
+    r_.k = result::kind::insert;
+    p_.expect_kw("INTO");
+    int pos = p_.peek().pos;
+    QString table = p_.ident();
+    bind_source(table, {}, pos);
+    r_.target = em_.sources[0].src;
+    const table_def& def = r_.target.layout->def();
+    const std::vector<int> fields = insert_fields(def, table);
+    p_.expect_kw("VALUES");
+    p_.expect_op("(");
+    size_t k = 0;
+    do {
+        node_ptr v = p_.expr();
+        const xbase::value val = insert_value(*v, table);
+        if (k >= fields.size())
+            throw error(errc::sql, table, {}, QStringLiteral("more values than fields"));
+        const field_def& f = def.field(fields[k]);
+        if (val.is_numeric() && f.type == kind::text)
+            throw error(errc::sql, table, {}, QStringLiteral("field %1 is text").arg(f.name));
+        r_.insert_fields.push_back(fields[k]);
+        r_.insert_values.push_back(val.is_null() ? f.blank() : f.conform(val, table));
+        ++k;
+    } while (p_.accept_op(","));
+    p_.expect_op(")");
+    if (k != fields.size())
+        throw error(errc::sql, table, {}, QStringLiteral("%1 fields, %2 values").arg(fields.size()).arg(k));
+}
+
+// The fields named, or every field the store does not number.
+std::vector<int> translation::insert_fields(const table_def& def, const QString& table)
+{
+    std::vector<int> fields;
+    if (p_.accept_op("(")) {
         do {
-            node_ptr v = p.expr();
-            xbase::value val;
-            if (v->kind == node::k::param) {
-                if (v->param >= int(params.size()))
-                    throw error(errc::sql, table, {}, QStringLiteral("more parameters than values"));
-                val = params[size_t(v->param)];
-            } else if (v->kind == node::k::literal) {
-                val = v->value;
-            } else if (v->kind == node::k::unary && v->text == u"-" && v->args[0]->kind == node::k::literal
-                       && v->args[0]->value.is_numeric()) {
-                val = xbase::value(-v->args[0]->value.number());
-            } else {
-                throw error(errc::sql, table, {}, QStringLiteral("VALUES takes parameters and literals"));
-            }
-            if (k >= fields.size())
-                throw error(errc::sql, table, {}, QStringLiteral("more values than fields"));
-            const field_def& f = def.field(fields[k]);
-            if (val.is_numeric() && f.type == kind::text)
-                throw error(errc::sql, table, {}, QStringLiteral("field %1 is text").arg(f.name));
-            r.insert_fields.push_back(fields[k]);
-            r.insert_values.push_back(val.is_null() ? f.blank() : f.conform(val, table));
-            ++k;
-        } while (p.accept_op(","));
-        p.expect_op(")");
-        if (k != fields.size())
-            throw error(errc::sql, table, {}, QStringLiteral("%1 fields, %2 values").arg(fields.size()).arg(k));
-        check_end();
-        return r;
+            QString f = p_.ident();
+            int i = def.field_index(f);
+            if (i < 0)
+                throw error(errc::sql, table, {}, QStringLiteral("no field %1").arg(f));
+            fields.push_back(i);
+        } while (p_.accept_op(","));
+        p_.expect_op(")");
+    } else {
+        for (int i = 0; i < def.field_count(); ++i)
+            if (!def.field(i).autoinc)
+                fields.push_back(i);
     }
+    return fields;
+}
 
-    const bool is_update = p.accept_kw("UPDATE");
-    if (is_update || p.accept_kw("DELETE")) {
-        r.k = is_update ? result::kind::update : result::kind::remove;
-        if (!is_update)
-            p.expect_kw("FROM");
-        int pos = p.peek().pos;
-        QString table = p.ident();
-        bind_source(table, {}, pos);
-        r.target = em.sources[0].src;
-        // The target is named plainly in UPDATE/DELETE.
-        em.sources[0].sqlalias = r.target.qualified;
-        em.aggregates_allowed = false;
-        const table_def& def = r.target.layout->def();
-        if (is_update) {
-            p.expect_kw("SET");
-            std::string set;
-            do {
-                QString f = p.ident();
-                int fi = def.field_index(f);
-                if (fi < 0)
-                    throw error(errc::sql, table, {}, QStringLiteral("no field %1").arg(f));
-                const field_def& fd = def.field(fi);
-                if (fd.autoinc)
-                    throw error(errc::sql, table, {}, QStringLiteral("field %1 is numbered by the store").arg(f));
-                p.expect_op("=");
-                node_ptr v = p.expr();
-                emitted e = em.gen(*v);
-                sql_type want = emitter::type_of_field(fd);
-                std::string value_sql;
-                using B = sql_type::b;
-                if (em.is_bound(e) && !em.bound_value(e).is_null()) {
-                    // A value given: conformed here like a REPLACE.
-                    xbase::value c = fd.conform(em.bound_value(e), table);
-                    r.binds[size_t(em.bound_index(e))] = field_codec::encode(fd, c, *map_);
-                    value_sql = e.sql;
-                } else if (e.t.base == B::null) {
-                    throw error(errc::sql, table, {}, QStringLiteral("field %1 cannot be NULL").arg(f));
-                } else if (want.base == B::text) {
-                    if (e.t.base != B::text)
-                        throw error(errc::sql, table, {}, QStringLiteral("field %1 is text").arg(f));
-                    value_sql = fd.type == kind::memo ? e.sql
-                                                      : "substr(" + e.sql + " || '" + std::string(size_t(fd.width), ' ') + "', 1, "
-                                                            + std::to_string(fd.width) + ")";
-                } else if (want.base == B::num) {
-                    if (e.t.base == B::real)
-                        value_sql = em.rounded(e.sql + " * " + pow10s(want.scale));
-                    else if (e.t.base == B::num)
-                        value_sql = emitter::rescale(e.sql, e.t.scale, want.scale);
-                    else
-                        throw error(errc::sql, table, {}, QStringLiteral("field %1 is a number").arg(f));
-                } else {
-                    if (e.t.base != want.base)
-                        throw error(errc::sql, table, {}, QStringLiteral("field %1 takes another type").arg(f));
-                    value_sql = e.sql;
-                }
-                set += (set.empty() ? "" : ", ") + connection::quote(fd.name) + " = " + value_sql;
-            } while (p.accept_op(","));
-            r.set = set;
-        }
-        r.where = "TRUE";
-        if (p.accept_kw("WHERE"))
-            r.where = em.cond(em.gen(*p.expr()));
-        check_end();
-        return r;
+// A value of VALUES: a parameter, a literal or a negative number.
+xbase::value translation::insert_value(const node& v, const QString& table)
+{
+    if (v.kind == node::k::param) {
+        if (v.param >= int(params_.size()))
+            throw error(errc::sql, table, {}, QStringLiteral("more parameters than values"));
+        return params_[size_t(v.param)];
     }
-    p.fail(QStringLiteral("SELECT, INSERT, UPDATE or DELETE"));
+    if (v.kind == node::k::literal)
+        return v.value;
+    if (v.kind == node::k::unary && v.text == u"-" && v.args[0]->kind == node::k::literal
+        && v.args[0]->value.is_numeric())
+        return xbase::value(-v.args[0]->value.number());
+    throw error(errc::sql, table, {}, QStringLiteral("VALUES takes parameters and literals"));
+}
+
+// --- UPDATE and DELETE
+
+void translation::update_or_delete(bool is_update)
+{
+    r_.k = is_update ? result::kind::update : result::kind::remove;
+    if (!is_update)
+        p_.expect_kw("FROM");
+    int pos = p_.peek().pos;
+    QString table = p_.ident();
+    bind_source(table, {}, pos);
+    r_.target = em_.sources[0].src;
+    // The target is named plainly in UPDATE/DELETE.
+    em_.sources[0].sqlalias = r_.target.qualified;
+    em_.aggregates_allowed = false;
+    const table_def& def = r_.target.layout->def();
+    if (is_update) {
+        p_.expect_kw("SET");
+        r_.set = read_set(def, table);
+    }
+    r_.where = "TRUE";
+    if (p_.accept_kw("WHERE"))
+        r_.where = em_.cond(em_.gen(*p_.expr()));
+}
+
+std::string translation::read_set(const table_def& def, const QString& table)
+{
+    std::string set;
+    do {
+        QString f = p_.ident();
+        int fi = def.field_index(f);
+        if (fi < 0)
+            throw error(errc::sql, table, {}, QStringLiteral("no field %1").arg(f));
+        const field_def& fd = def.field(fi);
+        if (fd.autoinc)
+            throw error(errc::sql, table, {}, QStringLiteral("field %1 is numbered by the store").arg(f));
+        p_.expect_op("=");
+        set += (set.empty() ? "" : ", ") + connection::quote(fd.name) + " = " + set_value(fd, f, table);
+    } while (p_.accept_op(","));
+    return set;
+}
+
+// The value of an assignment in the field's stored form: a value given is conformed like
+// a REPLACE, an expression padded or scaled to the field.
+std::string translation::set_value(const field_def& fd, const QString& f, const QString& table)
+{
+    node_ptr v = p_.expr();
+    emitted e = em_.gen(*v);
+    sql_type want = emitter::type_of_field(fd);
+    using B = sql_type::b;
+    if (em_.is_bound(e) && !em_.bound_value(e).is_null()) {
+        xbase::value c = fd.conform(em_.bound_value(e), table);
+        r_.binds[size_t(em_.bound_index(e))] = field_codec::encode(fd, c, map_);
+        return e.sql;
+    }
+    if (e.t.base == B::null)
+        throw error(errc::sql, table, {}, QStringLiteral("field %1 cannot be NULL").arg(f));
+    if (want.base == B::text) {
+        if (e.t.base != B::text)
+            throw error(errc::sql, table, {}, QStringLiteral("field %1 is text").arg(f));
+        return fd.type == kind::memo ? e.sql
+                                     : "substr(" + e.sql + " || '" + std::string(size_t(fd.width), ' ') + "', 1, "
+                                           + std::to_string(fd.width) + ")";
+    }
+    if (want.base == B::num) {
+        if (e.t.base == B::real)
+            return em_.rounded(e.sql + " * " + pow10s(want.scale));
+        if (e.t.base == B::num)
+            return emitter::rescale(e.sql, e.t.scale, want.scale);
+        throw error(errc::sql, table, {}, QStringLiteral("field %1 is a number").arg(f));
+    }
+    if (e.t.base != want.base)
+        throw error(errc::sql, table, {}, QStringLiteral("field %1 takes another type").arg(f));
+    return e.sql;
+}
+
+}  // namespace
+
+sql_translator::result sql_translator::translate(const QString& text, const std::vector<xbase::value>& params)
+{
+    return translation(text, params, *map_, dialect_, resolve_).run();
 }
 
 }  // namespace db
