@@ -496,7 +496,6 @@ struct room_matrix::plan_run {
     {
         const booking_t& b = *d.b;
         const bed_list list = list_of(b);
-        const bool booking = !d.allotment;
         if (!is_split(g)) {
             row& r = g.rows.front();
             cell& c = r.days[size_t(n)];
@@ -520,35 +519,17 @@ struct room_matrix::plan_run {
                 return;
             }
             split(g);
-            long long chosen = 0;
-            for (row& x : g.rows) {
-                if (chosen >= beds_to_place)
-                    break;
-                if (x.room_row())
-                    continue;
-                if (!list.allows(x))
-                    continue;
-                cell& xc = x.days[size_t(n)];
-                if (booking) {
-                    if (!blank(xc.ident))
-                        continue;
-                    put_booking(x, n, d, int(chosen), false);
-                } else if (blank(xc.ident)) {
-                    put_allotment(xc, d);
-                }
-                ++chosen;
-            }
-            int number = g.bed;
-            while (chosen < beds_to_place) {
-                row& s = add_spare(g, ++number, booking, n);
-                if (booking)
-                    put_booking(s, n, d, int(chosen), false);
-                else
-                    put_allotment(s.days[size_t(n)], d);
-                ++chosen;
-            }
+            place_in_beds(g, n, d, list, beds_to_place, g.bed);
             return;
         }
+        place_in_beds(g, n, d, list, beds_to_place, g.rows.empty() ? g.bed : bed_number(g.rows.back()));
+    }
+
+    // The booking or allotment in the free beds of the room's rows that the list allows, and
+    // in spare beds numbered on from `number` for what they do not hold.
+    void place_in_beds(group& g, int n, const draw& d, const bed_list& list, long long beds_to_place, int number)
+    {
+        const bool booking = !d.allotment;
         long long chosen = 0;
         for (row& x : g.rows) {
             if (chosen >= beds_to_place)
@@ -565,7 +546,6 @@ struct room_matrix::plan_run {
             }
             ++chosen;
         }
-        int number = g.rows.empty() ? g.bed : bed_number(g.rows.back());
         while (chosen < beds_to_place) {
             row& s = add_spare(g, ++number, booking, n);
             if (booking)
