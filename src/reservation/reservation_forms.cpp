@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "framework/forms/form_page.h"
 #include "framework/forms/form_registry.h"
 #include "reservation/billing/s_reser11.h"
 #include "reservation/form/s_reser.h"
@@ -19,19 +20,30 @@
 
 namespace reservation {
 
+namespace {
+
+// A page of the reservation form installed by its class's name, made by the one page maker.
+template <class P>
+void install()
+{
+    s_reser::set_page_content(QString::fromLatin1(P::page_class), [](s_reser& form, QWidget* host) { forms::make_page<P>(form, host); });
+}
+
+}  // namespace
+
 void register_forms()
 {
-    s_reser::set_page_content(2, [](s_reser& form, QWidget* page) { make_stay_page(form, page); });
-    s_reser::set_page_content(3, [](s_reser& form, QWidget* page) { make_customer_page(form, page); });
-    s_reser::set_page_content(4, [](s_reser& form, QWidget* page) { make_board_page(form, page); });
-    s_reser::set_page_content(5, [](s_reser& form, QWidget* page) { make_terms_page(form, page); });
-    s_reser::set_page_content(6, [](s_reser& form, QWidget* page) { make_text_page(form, page); });
-    s_reser::set_page_content(9, [](s_reser& form, QWidget* page) { make_paths_page(form, page); });
-    s_reser::set_page_content(7, [](s_reser& form, QWidget* page) {
+    s_reser::set_page_content(QStringLiteral("s_reser2"), [](s_reser& form, QWidget* page) { make_stay_page(form, page); });
+    s_reser::set_page_content(QStringLiteral("s_reser3"), [](s_reser& form, QWidget* page) { make_customer_page(form, page); });
+    s_reser::set_page_content(QStringLiteral("s_reser4"), [](s_reser& form, QWidget* page) { make_board_page(form, page); });
+    s_reser::set_page_content(QStringLiteral("s_reser5"), [](s_reser& form, QWidget* page) { make_terms_page(form, page); });
+    install<text_page>();
+    s_reser::set_page_content(QStringLiteral("s_reser9"), [](s_reser& form, QWidget* page) { make_paths_page(form, page); });
+    s_reser::set_page_content(QStringLiteral("s_reser7"), [](s_reser& form, QWidget* page) {
         make_rooms_page(form, form.hq(), [&form] { return form.reser_editmode(); }, [&form] { return form.noroomcheck(); },
                         page);
     });
-    s_reser::set_page_content(11, [](s_reser& form, QWidget* page) { make_billing_page(form, page); });
+    s_reser::set_page_content(QStringLiteral("s_reser11"), [](s_reser& form, QWidget* page) { make_billing_page(form, page); });
     s_reser::set_room_check([](s_reser& form) {
         s_reser7* rooms = rooms_page(form);
         return rooms ? rooms->findings() : reser_validation::host::room_findings{};

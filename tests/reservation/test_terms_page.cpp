@@ -212,7 +212,7 @@ private slots:
     void initTestCase()
     {
         reservation::register_forms();
-        s_reser::set_page_content(11, [](s_reser& form, QWidget* page) {
+        s_reser::set_page_content(QStringLiteral("s_reser11"), [](s_reser& form, QWidget* page) {
             auto* lay = page->layout() ? page->layout() : new QVBoxLayout(page);
             lay->addWidget(new fake_billing(form, page));
         });

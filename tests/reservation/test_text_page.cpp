@@ -62,7 +62,7 @@ private slots:
     {
         text_desk d;
         auto f = d.edit(6);
-        QWidget* page = reservation::text_page(*f);
+        QWidget* page = forms::find_page<reservation::text_page>(*f);
         QVERIFY(page);
         QVERIFY(reser_test::type_in(page, QStringLiteral("i_text"), value::memo(QStringLiteral("Two rooms side by side"))));
         QVERIFY(reser_test::type_in(page, QStringLiteral("i_email"), value(QStringLiteral("desk@example.org"))));
@@ -80,7 +80,7 @@ private slots:
     {
         text_desk d(false, QStringLiteral("Old note"));
         auto f = d.edit(6);
-        reservation::s_reser6* page = reservation::text_page(*f);
+        auto* page = forms::find_page<reservation::text_page>(*f);
         nelveditbox& memo = box(page, "i_memo");
         QTextCursor at = memo.textCursor();
         at.setPosition(3);
@@ -111,7 +111,7 @@ private slots:
         os::fixed_clock at_desk(QDateTime(QDate(2030, 6, 1), QTime(9, 30)));
         text_desk d(true, QStringLiteral("ANNA 01.05.2030 10:00:\r\nfirst call\r\n"));
         auto f = d.edit(6);
-        reservation::s_reser6* page = reservation::text_page(*f);
+        auto* page = forms::find_page<reservation::text_page>(*f);
         nelveditbox& memo = box(page, "i_memo");
         QVERIFY(memo.isReadOnly());
         QVERIFY(!page->put_text(QStringLiteral("i_memo"), QStringLiteral("typed over")));
@@ -143,7 +143,7 @@ private slots:
     {
         text_desk d(true);
         auto f = d.edit(6);
-        reservation::s_reser6* page = reservation::text_page(*f);
+        auto* page = forms::find_page<reservation::text_page>(*f);
         page->open_entry();
         nelveditbox& entry = box(page, "i_memo2");
         forms::set(entry, value::memo(QStringLiteral("not saved")));
@@ -169,7 +169,7 @@ private slots:
     {
         text_desk d(false);
         auto f = d.edit(6);
-        reservation::s_reser6* page = reservation::text_page(*f);
+        auto* page = forms::find_page<reservation::text_page>(*f);
         page->open_entry();
         QVERIFY(!box(page, "i_memo2").isVisibleTo(page));
     }

@@ -325,7 +325,16 @@ QWidget* form_builder::make_input(const page_item& item, QWidget& parent)
     form_control* c = control_of(w);
     if (!c)
         throw std::logic_error("an input of a page is a form control");
-    c->control_source = item.bound_ ? source(item.field_) : QString();
+    // A code picker writes its field itself, in its Valid, where it sees the change it
+    // confirms (the description beside it, the pickers chained to it): it is bound by its
+    // name to the table it lists and writes, whichever the form selects. A control source
+    // would have the confirmation write the field first and the picker see no change.
+    if (auto* b = dynamic_cast<nelvcombobox*>(w)) {
+        if (item.bound_ && b->alias.isEmpty())
+            b->alias = alias_;
+    } else {
+        c->control_source = item.bound_ ? source(item.field_) : QString();
+    }
     if (!item.rule_.empty()) {
         auto* own = dynamic_cast<input_rule*>(w);
         if (!own)
@@ -416,7 +425,8 @@ QLayout* form_builder::lay(const page_item& item, QWidget& parent)
                     if (cell.then_)
                         cell.then_(w);
                 } else if (cell.kind() == shape::row && cell.items_.empty()) {
-                    g->addWidget(cell.label_ ? adopted(cell.label_, parent) : prompt_for(cell.prompt_, parent), int(r), c, cell.rows_, cell.span_);
+                    g->addWidget(cell.label_ ? adopted(cell.label_, parent) : prompt_for(cell.prompt_, parent), int(r), c, cell.rows_, cell.span_,
+                                 cell.align_);
                 } else if (cell.kind() != shape::spacing) {
                     g->addLayout(lay(cell, parent), int(r), c, cell.rows_, cell.span_);
                 }
@@ -426,6 +436,9 @@ QLayout* form_builder::lay(const page_item& item, QWidget& parent)
         for (size_t c = 0; c < item.column_stretch_.size(); ++c)
             if (item.column_stretch_[c] > 0)
                 g->setColumnStretch(int(c), item.column_stretch_[c]);
+        for (size_t r = 0; r < item.row_stretch_.size(); ++r)
+            if (item.row_stretch_[r] > 0)
+                g->setRowStretch(int(r), item.row_stretch_[r]);
         out = g;
         break;
     }

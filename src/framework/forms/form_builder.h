@@ -112,6 +112,7 @@ public:
         return *this;
     }
     page_item& column_stretch(std::vector<int> s) { column_stretch_ = std::move(s); return *this; }  // a grid's
+    page_item& row_stretch(std::vector<int> s) { row_stretch_ = std::move(s); return *this; }        // a grid's
     page_item& spacing(int px) { spacing_ = px; return *this; }
 
     shape kind() const { return shape_; }
@@ -165,6 +166,7 @@ private:
     std::function<void(QWidget*)> then_;
     input_rule rule_;
     std::vector<int> column_stretch_;
+    std::vector<int> row_stretch_;
     int max_width_ = 0, fixed_width_ = 0, min_width_ = 0, min_height_ = 0;
     int top_ = -1;
     int blank_zero_ = -1;

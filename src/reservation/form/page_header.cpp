@@ -1,6 +1,8 @@
 #include "reservation/form/page_header.h"
 
+
 #include <QBoxLayout>
+#include <QVBoxLayout>
 
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvform.h"
@@ -62,26 +64,23 @@ void place_page(QWidget* content, QWidget* page)
     }
 }
 
-page_header::page_header(nelvform& form, QWidget* parent, QBoxLayout* into, bool navigator) : form_(form)
+forms::form_builder page_builder(nelvform& form) { return forms::form_builder(form, nullptr, QStringLiteral("s_reser"), QStringLiteral("reg")); }
+
+page_header::page_header(nelvform& form, bool navigator) : form_(form), navigator_(navigator) {}
+
+forms::page_item page_header::line()
 {
-    into->addWidget(new nelvprompt(QStringLiteral("reg"), parent));
-    i_reg = new nelvtextbox(QStringLiteral("i_reg"), parent, QStringLiteral("s_reser.reg"));
-    i_reg->keyfield = true;   // opened only while a key may be typed: never on these pages
-    i_reg->keylength = 10;
-    i_reg->setFocusPolicy(Qt::NoFocus);
-    i_reg->setMaximumWidth(110);
-    into->addWidget(i_reg);
-    auto* name2 = new shown(QStringLiteral("d_name2"), parent);
-    auto* name3 = new shown(QStringLiteral("d_name3"), parent);
-    d_name2 = name2;
-    d_name3 = name3;
-    into->addWidget(name2, 2);
-    into->addWidget(name3, 2);
-    if (navigator) {
-        into->addWidget(new nelvprompt(QStringLiteral("path"), parent));
-        d_count = new path(QStringLiteral("d_count"), parent);
-        into->addWidget(d_count);
+    using namespace forms;
+    std::vector<page_item> items{
+        // opened only while a key may be typed: never on these pages
+        text(QStringLiteral("reg")).width(110).into(i_reg).then([](QWidget* w) { w->setFocusPolicy(Qt::NoFocus); }),
+        make<shown>(QStringLiteral("d_name2")).stretch(2).then([this](QWidget* w) { d_name2 = forms::control_of(w); }),
+        make<shown>(QStringLiteral("d_name3")).stretch(2).then([this](QWidget* w) { d_name3 = forms::control_of(w); })};
+    if (navigator_) {
+        items.push_back(label(QStringLiteral("path")));
+        items.push_back(make<path>(QStringLiteral("d_count")).into(d_count));
     }
+    return row(QStringLiteral("reg"), std::move(items));
 }
 
 void page_header::refresh()

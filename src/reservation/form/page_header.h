@@ -12,9 +12,9 @@
 
 #include <QString>
 
+#include "framework/forms/form_builder.h"
 #include "reservation/form/page_controls.h"
 
-class QBoxLayout;
 class QWidget;
 class nelvform;
 class nelvtextbox;
@@ -42,13 +42,21 @@ reser_guest_names guest_names(nelvform& form);
 // back afterwards) to `read`; false when the house row or the guest is not there.
 bool read_house_guest(db::session& s, const QString& number, const std::function<void(const db::cursor&)>& read);
 
-// Puts a page's content (its container "page") on page `page` of the form's page frame.
+// Puts a page's content (its container "page") on page `page` of the form's page frame
+// (for the pages not yet a forms::form_page).
 void place_page(QWidget* content, QWidget* page);
+
+// The builder of a reservation page: bound to the head s_reser, keyed by its tag `reg`, so
+// the reservation number is the key input and its length the field's.
+forms::form_builder page_builder(nelvform& form);
 
 class page_header {
 public:
-    // Builds the controls as children of `parent` into `into`; `navigator` adds d_count.
-    page_header(nelvform& form, QWidget* parent, QBoxLayout* into, bool navigator);
+    // `navigator` adds d_count.
+    page_header(nelvform& form, bool navigator);
+
+    // The strip as a line of the page's tree: its controls are made when the page lays it out.
+    forms::page_item line();
 
     // The guest names of the current reservation (the controls follow their fields).
     void refresh();
@@ -60,6 +68,7 @@ public:
 
 private:
     nelvform& form_;
+    bool navigator_;
 };
 
 }  // namespace reservation

@@ -85,11 +85,25 @@ QMap<int, s_reser::page_content>& contents()
     return m;
 }
 
+QString page_class_of(int page) { return QStringLiteral("s_reser%1").arg(page); }
+
 QString house_key(const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")); }
 
 }  // namespace
 
-void s_reser::set_page_content(int page, page_content make) { contents()[page] = std::move(make); }
+int s_reser::page_number(const QString& page_class)
+{
+    for (int page = 2; page <= 13; ++page)
+        if (page_class_of(page) == page_class)
+            return page;
+    return 0;
+}
+
+void s_reser::set_page_content(const QString& page_class, page_content make)
+{
+    if (const int page = page_number(page_class))
+        contents()[page] = std::move(make);
+}
 
 namespace {
 s_reser::room_check& room_check_hook()
@@ -390,7 +404,7 @@ void s_reser::make_page(int page, QWidget* host)
     }
     QWidget* container = host->findChild<QWidget*>(QStringLiteral("page"), Qt::FindDirectChildrenOnly);
     if (container) {
-        container->setProperty("page_class", QStringLiteral("s_reser%1").arg(page));
+        container->setProperty("page_class", page_class_of(page));
         container->setVisible(true);
     }
     if (keep && btns && btns->hooks.childrenadjust)

@@ -67,11 +67,14 @@ public:
     // Made and started as the registry makes it: hidden, on the house org + firm when given.
     static s_reser* make(std::span<const xbase::value> args);
 
-    // The content of page `page` (2-13) once the page is entered: puts the container `page`
-    // of its class on the page frame's page `host`. Pages without one get an empty container
-    // until their content exists.
-    using page_content = std::function<void(s_reser& form, QWidget* container)>;
-    static void set_page_content(int page, page_content make);
+    // The content of a page once the page is entered, installed by the page's class name
+    // as configuration knows it ("s_reser2" to "s_reser13", the page frame's pages 2 to 13):
+    // puts the page (a forms::form_page named "page") on the page frame's page `host`.
+    // Pages without one get an empty container until their content exists.
+    using page_content = std::function<void(s_reser& form, QWidget* host)>;
+    static void set_page_content(const QString& page_class, page_content make);
+    // The page frame's number of the page of class `page_class` (0 for no page of the form).
+    static int page_number(const QString& page_class);
     // The rooms page's findings for the save checks (page 7 made: fresh fill of its grid).
     using room_check = std::function<reser_validation::host::room_findings(s_reser& form)>;
     static void set_room_check(room_check check);

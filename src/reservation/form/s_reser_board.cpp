@@ -299,9 +299,8 @@ void s_reser4::build()
     nelv& n = form_.nelv1;
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(6, 6, 6, 6);
-    auto* top = new QHBoxLayout;
-    header_ = std::make_unique<page_header>(form_, this, top, true);
-    lay->addLayout(top);
+    header_ = std::make_unique<page_header>(form_, true);
+    page_builder(form_).place(*lay, *this, header_->line());
 
     auto* settings = new QGridLayout;
     settings->setHorizontalSpacing(6);

@@ -138,11 +138,11 @@ void s_reser::install_hooks()
     save_host.newspool = [](const QString&, const QString&, const QString&, const QString&, const QString&) {};
     // The text page's entry box for a locked memo, once the page is made.
     save_host.note = [this] {
-        s_reser6* text = text_page(*this);
+        text_page* text = forms::find_page<text_page>(*this);
         return text ? text->note() : QString();
     };
     save_host.clear_note = [this] {
-        if (s_reser6* text = text_page(*this))
+        if (text_page* text = forms::find_page<text_page>(*this))
             text->clear_note();
     };
     save_ = std::make_unique<reser_save>(*ctx_, *hq_, save_host);

@@ -153,9 +153,8 @@ void s_reser9::build()
     db::session& s = form_.session();
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(6, 6, 6, 6);
-    auto* top = new QHBoxLayout;
-    header_ = std::make_unique<page_header>(form_, this, top, true);
-    lay->addLayout(top);
+    header_ = std::make_unique<page_header>(form_, true);
+    page_builder(form_).place(*lay, *this, header_->line());
 
     QStringList fields{QStringLiteral("position")};
     for (const page_grid::column& c : k_columns)

@@ -3,20 +3,15 @@
 #include <functional>
 
 #include <QDragEnterEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QPointer>
-#include <QVBoxLayout>
 
+#include "framework/forms/form_builder.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/house_drag.h"
 #include "framework/forms/nelvcmdbutton.h"
-#include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelveditbox.h"
 #include "framework/forms/nelvform.h"
-#include "framework/forms/nelvprompt.h"
-#include "framework/forms/nelvtextbox.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "reservation/form/page_grid.h"
@@ -26,35 +21,21 @@ namespace reservation {
 
 namespace {
 
-const char* const k_page_name = "page";
 const QString k_library = QStringLiteral("s_text");
 
 bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 // A text box of the page: takes text modules dragged from the house's library, and tells
-// the page of its refreshes and double-clicks.
-class text_box : public nelveditbox {
+// the page of its double-clicks.
+class text_box : public forms::hooked<nelveditbox> {
 public:
-    text_box(const QString& name, QWidget* parent, const QString& source, s_reser6& page)
-        : nelveditbox(name, parent, source), page_(page)
+    text_box(const QString& name, QWidget* parent, text_page& page) : forms::hooked<nelveditbox>(name, parent), page_(page)
     {
         setAcceptDrops(true);
     }
-    std::function<void()> on_refreshed, on_double_click, on_when;
-    bool when() override
-    {
-        if (on_when)
-            on_when();
-        return true;
-    }
+    std::function<void()> on_double_click;
 
 protected:
-    void on_refresh() override
-    {
-        nelveditbox::on_refresh();
-        if (on_refreshed)
-            on_refreshed();
-    }
     void mouseDoubleClickEvent(QMouseEvent* e) override
     {
         nelveditbox::mouseDoubleClickEvent(e);
@@ -82,89 +63,75 @@ private:
         else
             e->ignore();
     }
-    s_reser6& page_;
+    text_page& page_;
 };
 
 }  // namespace
 
-s_reser6::s_reser6(nelvform& form, QWidget* parent) : QWidget(parent), form_(form)
+text_page::text_page(nelvform& form, QWidget* host) : forms::form_page(form, host, QString::fromLatin1(page_class))
 {
-    setObjectName(QString::fromLatin1(k_page_name));
     build();
 }
 
-s_reser6::~s_reser6() = default;
+text_page::~text_page() = default;
 
-void s_reser6::build()
+void text_page::build()
 {
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(6, 6, 6, 6);
-    auto* top = new QHBoxLayout;
-    header_ = std::make_unique<page_header>(form_, this, top, false);
-    lay->addLayout(top);
-
-    const QString H = QStringLiteral("s_reser.");
+    using namespace forms;
+    header_ = std::make_unique<page_header>(form_, false);
     auto button = [this](const char* name, const QString& box) {
-        auto* b = new nelvcmdbutton(QString::fromLatin1(name), this);
-        b->init_texts(form_.nelv1);
-        b->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-        connect(b, &QPushButton::clicked, this, [this, box] { text_library(box); });
-        return b;
+        return make<nelvcmdbutton>(QString::fromLatin1(name)).align(Qt::AlignTop).then([this, box](QWidget* w) {
+            auto* b = static_cast<nelvcmdbutton*>(w);
+            b->init_texts(form_.nelv1);
+            b->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+            connect(b, &QPushButton::clicked, this, [this, box] { text_library(box); });
+        });
+    };
+    auto box = [this](QString field) {
+        return memo(std::move(field)).as([this](const QString& name, QWidget* parent) -> QWidget* { return new text_box(name, parent, *this); });
     };
     // Left: memo (with the entry box of a locked memo) and text, each with its module button.
-    auto* texts = new QGridLayout;
-    texts->setHorizontalSpacing(6);
-    auto* memo = new text_box(QStringLiteral("i_memo"), this, H + QStringLiteral("memo"), *this);
-    memo->on_refreshed = [this] { refresh_page(); };
-    memo->on_double_click = [this] { open_entry(); };
-    memo_ = memo;
-    texts->addWidget(new nelvprompt(QStringLiteral("memo"), this), 0, 0, Qt::AlignTop);
-    texts->addWidget(memo, 0, 1);
-    texts->addWidget(button("i_button_m", QStringLiteral("i_memo")), 0, 2, Qt::AlignTop);
-    auto* entry = new text_box(QStringLiteral("i_memo2"), this, QString(), *this);
-    entry->on_when = [this] {
-        db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
-        entry_ident_ = on_row(h) ? h.text(QStringLiteral("ident")) : QString();
-    };
-    entry_ = entry;
-    entry->setMaximumHeight(90);
-    texts->addWidget(entry, 1, 1);
-    QWidget* entry_button = button("i_button_n", QStringLiteral("i_memo2"));
-    entry_button_ = entry_button;
-    texts->addWidget(entry_button, 1, 2, Qt::AlignTop);
-    entry->hide();
-    entry_button->hide();
-    texts->addWidget(new nelvprompt(QStringLiteral("text"), this), 2, 0, Qt::AlignTop);
-    texts->addWidget(new text_box(QStringLiteral("i_text"), this, H + QStringLiteral("text"), *this), 2, 1);
-    texts->addWidget(button("i_button_t", QStringLiteral("i_text")), 2, 2, Qt::AlignTop);
-    texts->setRowStretch(0, 3);
-    texts->setRowStretch(2, 2);
-
+    page_item texts = grid({{label(QStringLiteral("memo")).align(Qt::AlignTop),
+                             box(QStringLiteral("memo")).into(memo_).then([this](QWidget* w) {
+                                 auto* t = static_cast<text_box*>(w);
+                                 t->on_refreshed = [this] { refresh_page(); };
+                                 t->on_double_click = [this] { open_entry(); };
+                             }),
+                             button("i_button_m", QStringLiteral("i_memo"))},
+                            {space(0),
+                             box(QStringLiteral("memo2"))
+                                 .unbound()
+                                 .when([this] {
+                                     db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
+                                     entry_ident_ = on_row(h) ? h.text(QStringLiteral("ident")) : QString();
+                                 })
+                                 .into(entry_)
+                                 .then([](QWidget* w) {
+                                     w->setMaximumHeight(90);
+                                     w->hide();
+                                 }),
+                             button("i_button_n", QStringLiteral("i_memo2")).then([this](QWidget* w) {
+                                 entry_button_ = w;
+                                 w->hide();
+                             })},
+                            {label(QStringLiteral("text")).align(Qt::AlignTop), box(QStringLiteral("text")),
+                             button("i_button_t", QStringLiteral("i_text"))}})
+                           .row_stretch({3, 0, 2})
+                           .spacing(6);
     // Right: the code switches and the address.
-    auto* codes = new QGridLayout;
-    codes->setHorizontalSpacing(6);
-    int row = 0;
-    for (const char* f : {"st_text", "st_lett_cr", "st_lett_cu", "st_agreem"}) {
-        const QString field = QString::fromLatin1(f);
-        codes->addWidget(new nelvprompt(field, this), row, 0);
-        auto* pick = new nelvcombobox(QStringLiteral("i_") + field, this);
-        pick->alias = QStringLiteral("s_reser");
-        codes->addWidget(pick, row, 1);
-        codes->addWidget(new nelvdescript(QStringLiteral("d_") + field, this), row, 2);
-        ++row;
-    }
-    codes->addWidget(new nelvprompt(QStringLiteral("email"), this), row, 0);
-    codes->addWidget(new nelvtextbox(QStringLiteral("i_email"), this, H + QStringLiteral("email")), row, 1, 1, 2);
-    codes->setRowStretch(row + 1, 1);
-    codes->setColumnStretch(2, 1);
+    std::vector<std::vector<page_item>> code_rows;
+    for (const char* f : {"st_text", "st_lett_cr", "st_lett_cu", "st_agreem"})
+        code_rows.push_back({label(QString::fromLatin1(f)), picker(QString::fromLatin1(f)).no_description(),
+                             make<nelvdescript>(QStringLiteral("d_") + QString::fromLatin1(f))});
+    code_rows.push_back({label(QStringLiteral("email")), forms::text(QStringLiteral("email")).span(2)});
+    code_rows.push_back({stretch()});
+    page_item codes = grid(std::move(code_rows)).column_stretch({0, 0, 1}).row_stretch({0, 0, 0, 0, 0, 1}).spacing(6);
 
-    auto* body = new QHBoxLayout;
-    body->addLayout(texts, 3);
-    body->addLayout(codes, 2);
-    lay->addLayout(body, 1);
+    page_builder(form_).place(*this, stack({header_->line(), row(QString(), {texts.stretch(3), codes.stretch(2)}).stretch(1)})
+                                           .margins(6, 6, 6, 6));
 }
 
-void s_reser6::refresh_page()
+void text_page::refresh_page()
 {
     header_->refresh();
     db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
@@ -181,7 +148,7 @@ void s_reser6::refresh_page()
             w->setEnabled(false);
 }
 
-bool s_reser6::put_text(const QString& box, const QString& text)
+bool text_page::put_text(const QString& box, const QString& text)
 {
     auto* target = findChild<nelveditbox*>(box);
     if (!target || target->isReadOnly() || !target->isEnabled() || !target->isVisibleTo(this))
@@ -192,7 +159,7 @@ bool s_reser6::put_text(const QString& box, const QString& text)
     return forms::confirm(*target);
 }
 
-bool s_reser6::drop_text(const QString& box, const QString& house, const QString& text)
+bool text_page::drop_text(const QString& box, const QString& house, const QString& text)
 {
     if (house != xbase::padr(form_.corg, 3) + xbase::padr(form_.cfirm, 3))
         return false;
@@ -203,7 +170,7 @@ bool s_reser6::drop_text(const QString& box, const QString& house, const QString
     return true;
 }
 
-void s_reser6::open_entry()
+void text_page::open_entry()
 {
     if (!form_editmode(form_) || !memo_->isReadOnly())
         return;
@@ -215,14 +182,14 @@ void s_reser6::open_entry()
     entry_->setFocus();
 }
 
-QString s_reser6::note() const { return entry_->isVisibleTo(const_cast<s_reser6*>(this)) ? entry_->toPlainText() : QString(); }
+QString text_page::note() const { return entry_->isVisibleTo(const_cast<text_page*>(this)) ? entry_->toPlainText() : QString(); }
 
-void s_reser6::clear_note()
+void text_page::clear_note()
 {
     entry_->clear();
 }
 
-void s_reser6::text_library(const QString& box)
+void text_page::text_library(const QString& box)
 {
     // One library window per button while it is open.
     auto* b = qobject_cast<QWidget*>(sender());
@@ -239,14 +206,5 @@ void s_reser6::text_library(const QString& box)
         library->show_form();
     }
 }
-
-void make_text_page(nelvform& form, QWidget* page)
-{
-    auto* text = new s_reser6(form, page);
-    place_page(text, page);
-    text->refresh_page();
-}
-
-s_reser6* text_page(nelvform& form) { return form.findChild<s_reser6*>(QString::fromLatin1(k_page_name)); }
 
 }  // namespace reservation

@@ -1,4 +1,4 @@
-// s_reser6: the text page (page 6) of the reservation form. The reservation's free texts:
+// text_page: the text page (page 6, "s_reser6" to configuration) of the reservation form. The reservation's free texts:
 // the internal memo, a second text, the code switches st_text, st_lett_cr (letters queued
 // by the save), st_lett_cu (letters to the customer) and st_agreem, and the reservation's
 // e-mail address. Text modules come from the house's text library by its buttons or by
@@ -13,7 +13,8 @@
 #include <memory>
 
 #include <QString>
-#include <QWidget>
+
+#include "framework/forms/form_page.h"
 
 class nelvform;
 class nelveditbox;
@@ -22,13 +23,14 @@ namespace reservation {
 
 class page_header;
 
-class s_reser6 : public QWidget {
+class text_page : public forms::form_page {
     Q_OBJECT
 public:
-    s_reser6(nelvform& form, QWidget* parent);
-    ~s_reser6() override;
+    static constexpr const char* page_class = "s_reser6";
+    text_page(nelvform& form, QWidget* host);
+    ~text_page() override;
 
-    void refresh_page();
+    void refresh_page() override;
 
     // Puts `text` into the edit box `box` as a paste or a drop does: the whole content when
     // the insertion point is at the start, else after the last character; then the box's
@@ -47,17 +49,11 @@ private:
     void build();
     void text_library(const QString& box);
 
-    nelvform& form_;
     std::unique_ptr<page_header> header_;
     nelveditbox* memo_ = nullptr;
     nelveditbox* entry_ = nullptr;
     QWidget* entry_button_ = nullptr;
     QString entry_ident_;   // the reservation the entry was opened on
 };
-
-// The page maker of page 6: builds s_reser6 as the container "page" of `page`.
-void make_text_page(nelvform& form, QWidget* page);
-// The text page of `form`, nullptr while page 6 was never made.
-s_reser6* text_page(nelvform& form);
 
 }  // namespace reservation

@@ -1,0 +1,65 @@
+// form_page: a page of a form's page frame that is a class of its own (the reservation
+// form's stay, customer, terms, text, rooms, paths and billing pages; the guest form's
+// address page). The page stands on the frame's page it is made on, named "page" (what
+// findChild and configuration look for) and carrying `page_class`, the name configuration
+// sees ("s_reser2", "s_guest2"): classes are named for what they edit, object names stay.
+//
+// A page class derives from form_page, lays itself out with forms::form_builder in its
+// constructor, and refreshes in refresh_page(); start_page() runs once it stands on its
+// host (start its grids, the first refresh). make_page<P>() is the page maker every form
+// installs its pages with; find_page<P>() finds a made page.
+#pragma once
+
+#include <utility>
+
+#include <QString>
+#include <QWidget>
+
+class nelvform;
+
+namespace forms {
+
+class form_page : public QWidget {
+    Q_OBJECT
+public:
+    form_page(nelvform& form, QWidget* host, const QString& page_class);
+
+    nelvform& form() const { return form_; }
+    const QString& page_class() const { return page_class_; }
+    // The edit-state gate of every page: whether the form's record bar edits (false for a
+    // form without one).
+    bool editing() const;
+
+    // Once the page stands on its host: its grids started, its first refresh.
+    virtual void start_page() { refresh_page(); }
+    // The page's work after every refresh of the form (navigation, mode, house).
+    virtual void refresh_page() {}
+
+protected:
+    nelvform& form_;
+
+private:
+    QString page_class_;
+};
+
+// The page `page` placed on the host it was made on (the host's column, no margins).
+void stand_on_host(form_page& page);
+
+// The page maker: a P made on `host` (P(form, host, rest...)), placed and started.
+template <class P, class Form, class... A>
+P* make_page(Form& form, QWidget* host, A&&... rest)
+{
+    auto* page = new P(form, host, std::forward<A>(rest)...);
+    stand_on_host(*page);
+    page->start_page();
+    return page;
+}
+
+// The made page of class P on `form`, nullptr before it is made.
+template <class P>
+P* find_page(const QObject& form)
+{
+    return form.findChild<P*>(QStringLiteral("page"));
+}
+
+}  // namespace forms
