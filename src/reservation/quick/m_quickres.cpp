@@ -369,6 +369,15 @@ std::vector<forms::page_item> code_cells(const QString& field)
     return {forms::label(field), forms::row(QString(), {forms::picker(field)})};
 }
 
+// The rows of a column of the dialog, held at its top.
+forms::page_item column_rows(std::vector<std::vector<forms::page_item>> cells)
+{
+    cells.emplace_back();
+    std::vector<int> stretch(cells.size(), 0);
+    stretch.back() = 1;
+    return forms::grid(std::move(cells)).row_stretch(std::move(stretch)).spacing(6, 3);
+}
+
 }  // namespace
 
 // The dialog: the guest and the stay on the left, the room and its extras on the right, the
@@ -390,46 +399,49 @@ void m_quickres::build()
 forms::page_item m_quickres::guest_column(forms::form_builder& b)
 {
     using namespace forms;
-    auto guest = forms::row(QString(), {forms::text(QStringLiteral("guest")).width(100).valid([this] { guest_confirmed(true); }).into(i_guest),
-                                              forms::make<nelvcmdbutton>(QStringLiteral("i_button_g2")).width(32).into(i_button_g2),
-                                              forms::make<nelvdescript>(QStringLiteral("d_name2")).stretch(1).into(d_name2)});
+    auto guest =
+        forms::row(QString(), {forms::text(QStringLiteral("guest")).width(100).valid([this] { guest_confirmed(true); }).into(i_guest),
+                               forms::make<nelvcmdbutton>(QStringLiteral("i_button_g2")).width(32).into(i_button_g2),
+                               forms::make<nelvdescript>(QStringLiteral("d_name2")).stretch(1).into(d_name2)});
     auto match = forms::text(QStringLiteral("match1"))
-                           .valid([this] { blacklist(row().text(QStringLiteral("match1")).trimmed().toUpper()); })
-                           .into(i_match1)
-                           .then([](QWidget* w) { static_cast<nelvtextbox*>(w)->select = true; });
-    auto match2 = forms::row(QString(), {forms::text(QStringLiteral("match2")).stretch(1).into(i_match2).then([](QWidget* w) {
-                                                   w->setFocusPolicy(Qt::ClickFocus);
-                                               }),
-                                               forms::make<nelvdescript>(QStringLiteral("d_name3")).stretch(1).into(d_name3)});
+                     .valid([this] { blacklist(row().text(QStringLiteral("match1")).trimmed().toUpper()); })
+                     .into(i_match1)
+                     .then([](QWidget* w) { static_cast<nelvtextbox*>(w)->select = true; });
+    auto match2 = forms::row(
+        QString(),
+        {forms::text(QStringLiteral("match2")).stretch(1).into(i_match2).then([](QWidget* w) { w->setFocusPolicy(Qt::ClickFocus); }),
+         forms::make<nelvdescript>(QStringLiteral("d_name3")).stretch(1).into(d_name3)});
     // the board's start day is kept with the board, never shown
-    auto board = forms::row(QString(), {picker(QStringLiteral("boardtype")).into(i_boardtype),
-                                              picker(QStringLiteral("boardstart")).no_description().into(i_boardstart).then([](QWidget* w) {
-                                                  w->hide();
-                                              })});
-    auto guests = forms::row(QString(), {count(QStringLiteral("number")).as(guests_box).width(70).refused([this] {
-                                                   return guests_refusal(i_number->value());
-                                               }).into(i_number),
-                                               count(QStringLiteral("number2")).as(guests_box).width(70).refused([this] {
-                                                   return guests_refusal(i_number2->value());
-                                               }).into(i_number2),
-                                               forms::text(QStringLiteral("gender"))
-                                                   .as([](const QString& name, QWidget* parent) -> QWidget* {
-                                                       return new nelvoptiongroup(name, 3, parent, QString(), Qt::Horizontal);
-                                                   })
-                                                   .stretch(1)
-                                                   .into(i_gender),
-                                               // where the house books whole rooms (no group buttons) the
-                                               // room's guests stay at the left
-                                               stretch().stretch(0)});
+    auto board = forms::row(QString(),
+                            {picker(QStringLiteral("boardtype")).into(i_boardtype),
+                             picker(QStringLiteral("boardstart")).no_description().into(i_boardstart).then([](QWidget* w) { w->hide(); })});
+    auto guests = forms::row(QString(), {count(QStringLiteral("number"))
+                                             .as(guests_box)
+                                             .width(70)
+                                             .refused([this] { return guests_refusal(i_number->value()); })
+                                             .into(i_number),
+                                         count(QStringLiteral("number2"))
+                                             .as(guests_box)
+                                             .width(70)
+                                             .refused([this] { return guests_refusal(i_number2->value()); })
+                                             .into(i_number2),
+                                         forms::text(QStringLiteral("gender"))
+                                             .as([](const QString& name, QWidget* parent) -> QWidget* {
+                                                 return new nelvoptiongroup(name, 3, parent, QString(), Qt::Horizontal);
+                                             })
+                                             .stretch(1)
+                                             .into(i_gender),
+                                         // where the house books whole rooms (no group buttons) the
+                                         // room's guests stay at the left
+                                         stretch().stretch(0)});
     std::vector<std::vector<page_item>> cells{{label(QStringLiteral("guest")), guest},
                                               {label(QStringLiteral("match1")), match},
                                               {space(0), match2},
                                               code_cells(QStringLiteral("regcode"), i_regcode),
                                               {label(QStringLiteral("boardtype")), board},
                                               {stay_panel(b).span(2)},
-                                              {label(QStringLiteral("number")), guests},
-                                              {}};
-    return grid(std::move(cells)).row_stretch({0, 0, 0, 0, 0, 0, 0, 1}).spacing(6, 3);
+                                              {label(QStringLiteral("number")), guests}};
+    return column_rows(std::move(cells));
 }
 
 // Arrival with its weekday and check-in time, departure, nights: one container of their
@@ -438,33 +450,37 @@ forms::page_item m_quickres::stay_panel(forms::form_builder& b)
 {
     using namespace forms;
     auto arrival = forms::text(QStringLiteral("arrival"))
-                             .min_width(100)
-                             .refused([this] { return arrival_refusal(i_arrival->value()); })
-                             .valid([this] {
-                                 checkin_confirmed();  // the day taken keeps the check-in time
-                                 test_latest_departure();
-                             })
-                             .into(i_arrival)
-                             .then([](QWidget* w) {
-                                 auto* t = static_cast<nelvtextbox*>(read_only(w));
-                                 t->date_only = true;
-                                 t->calendar_enabled = false;
-                             });
-    auto checkin = forms::row(QString(), {count(QStringLiteral("checkinh")).unbound().as(time_box).valid([this] { checkin_confirmed(); }).into(i_checkinh),
-                                                shown_text(QString(), nullptr, QStringLiteral(":")),
-                                                count(QStringLiteral("checkinm")).unbound().as(time_box).valid([this] { checkin_confirmed(); }).into(i_checkinm)});
-    auto departure = forms::text(QStringLiteral("departure")).min_width(110).valid([this] { departure_confirmed(); }).into(i_departure).then([](QWidget* w) {
-        static_cast<nelvtextbox*>(w)->date_only = true;
-    });
+                       .min_width(100)
+                       .refused([this] { return arrival_refusal(i_arrival->value()); })
+                       .valid([this] {
+                           checkin_confirmed();  // the day taken keeps the check-in time
+                           test_latest_departure();
+                       })
+                       .into(i_arrival)
+                       .then([](QWidget* w) {
+                           auto* t = static_cast<nelvtextbox*>(read_only(w));
+                           t->date_only = true;
+                           t->calendar_enabled = false;
+                       });
+    auto checkin = forms::row(
+        QString(), {count(QStringLiteral("checkinh")).unbound().as(time_box).valid([this] { checkin_confirmed(); }).into(i_checkinh),
+                    shown_text(QString(), nullptr, QStringLiteral(":")),
+                    count(QStringLiteral("checkinm")).unbound().as(time_box).valid([this] { checkin_confirmed(); }).into(i_checkinm)});
+    auto departure = forms::text(QStringLiteral("departure"))
+                         .min_width(110)
+                         .valid([this] { departure_confirmed(); })
+                         .into(i_departure)
+                         .then([](QWidget* w) { static_cast<nelvtextbox*>(w)->date_only = true; });
     auto nights = count(QStringLiteral("nights"))
-                            .as([](const QString&, QWidget* parent) -> QWidget* { return new hooked<::i_nights>(parent); })
-                            .valid([this] { nights_confirmed(); })
-                            .into(i_nights);
-    auto panel = grid({{label(QStringLiteral("arrival")), arrival, widget([](QWidget* p) -> QWidget* { return new d_weekday1(p); }), checkin},
-                       {label(QStringLiteral("departure")), departure, widget([](QWidget* p) -> QWidget* { return new d_weekday2(p); })},
-                       {label(QStringLiteral("nights")), nights}})
-                     .margins(0, 0, 0, 0)
-                     .spacing(6, -1);
+                      .as([](const QString&, QWidget* parent) -> QWidget* { return new hooked<::i_nights>(parent); })
+                      .valid([this] { nights_confirmed(); })
+                      .into(i_nights);
+    auto panel =
+        grid({{label(QStringLiteral("arrival")), arrival, widget([](QWidget* p) -> QWidget* { return new d_weekday1(p); }), checkin},
+              {label(QStringLiteral("departure")), departure, widget([](QWidget* p) -> QWidget* { return new d_weekday2(p); })},
+              {label(QStringLiteral("nights")), nights}})
+            .margins(0, 0, 0, 0)
+            .spacing(6, -1);
     return widget([&b, panel = std::move(panel)](QWidget* parent) -> QWidget* {
         auto* stay = new QWidget(parent);
         stay->setObjectName(QStringLiteral("stay"));
@@ -478,34 +494,35 @@ forms::page_item m_quickres::stay_panel(forms::form_builder& b)
 forms::page_item m_quickres::booking_column()
 {
     using namespace forms;
-    auto room = forms::row(QString(), {shown_text(QStringLiteral("i_room"), &i_room), shown_text(QStringLiteral("rtype_display"), &rtype_display).stretch(1)})
-                          .spacing(12);
+    auto room = forms::row(QString(), {shown_text(QStringLiteral("i_room"), &i_room),
+                                       shown_text(QStringLiteral("rtype_display"), &rtype_display).stretch(1)})
+                    .spacing(12);
     auto rtype = forms::row(QString(), {picker(QStringLiteral("rtype")).valid([this] { rtype_confirmed(); }).into(i_rtype)});
-    auto flags = forms::row(QString(), {label(QStringLiteral("fill")), check(QStringLiteral("fill")).into(i_fill), space(18), label(QStringLiteral("mix")),
-                                              check(QStringLiteral("mix")).into(i_mix).then([](QWidget* w) { w->setFocusPolicy(Qt::ClickFocus); }),
-                                              stretch()});
+    auto flags = forms::row(
+        QString(), {label(QStringLiteral("fill")), check(QStringLiteral("fill")).into(i_fill), space(18), label(QStringLiteral("mix")),
+                    check(QStringLiteral("mix")).into(i_mix).then([](QWidget* w) { w->setFocusPolicy(Qt::ClickFocus); }), stretch()});
     // one block per kind of house, the other one hidden
     auto children = stack({widget([this](QWidget* parent) -> QWidget* { return s_reser_children1 = children_block(parent); }),
-                                 widget([this](QWidget* parent) -> QWidget* {
-                                     s_reser_children2 = children_block(parent);
-                                     s_reser_children2->setObjectName(QStringLiteral("s_reser_children2"));
-                                     return s_reser_children2;
-                                 })});
+                           widget([this](QWidget* parent) -> QWidget* {
+                               s_reser_children2 = children_block(parent);
+                               s_reser_children2->setObjectName(QStringLiteral("s_reser_children2"));
+                               return s_reser_children2;
+                           })});
     auto package = forms::row(QString(), {picker(QStringLiteral("inclusive"))
-                                                    .no_description()
-                                                    .as<package_list>()
-                                                    .when([this] { fill_packages(); })
-                                                    .valid([this] { inclusive_confirmed(); })
-                                                    .stretch(1)
-                                                    .into(i_inclusive)
-                                                    .then([](QWidget* w) {
-                                                        // as wide as its rows (article, description, price), not as the code
-                                                        auto* list = static_cast<QComboBox*>(w);
-                                                        list->setMinimumContentsLength(0);
-                                                        list->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
-                                                    }),
-                                                forms::text(QStringLiteral("incprice")).min_width(90).then(read_only).into(i_incprice),
-                                                forms::text(QStringLiteral("incpricec")).min_width(44).then(read_only).into(i_incpricec)});
+                                              .no_description()
+                                              .as<package_list>()
+                                              .when([this] { fill_packages(); })
+                                              .valid([this] { inclusive_confirmed(); })
+                                              .stretch(1)
+                                              .into(i_inclusive)
+                                              .then([](QWidget* w) {
+                                                  // as wide as its rows (article, description, price), not as the code
+                                                  auto* list = static_cast<QComboBox*>(w);
+                                                  list->setMinimumContentsLength(0);
+                                                  list->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+                                              }),
+                                          forms::text(QStringLiteral("incprice")).min_width(90).then(read_only).into(i_incprice),
+                                          forms::text(QStringLiteral("incpricec")).min_width(44).then(read_only).into(i_incpricec)});
     std::vector<std::vector<page_item>> cells{{label(QStringLiteral("room")), room},
                                               {label(QStringLiteral("rtype")), rtype},
                                               {flags.span(2)},
@@ -515,18 +532,16 @@ forms::page_item m_quickres::booking_column()
                                               code_cells(QStringLiteral("nation2"), i_nation2)};
     for (const char* f : {"ruser01", "ruser04", "ruser05", "ruser06"})
         cells.push_back(code_cells(QString::fromLatin1(f)));
-    cells.emplace_back();
-    std::vector<int> stretch_rows(cells.size(), 0);
-    stretch_rows.back() = 1;
-    return grid(std::move(cells)).row_stretch(std::move(stretch_rows)).spacing(6, 3);
+    return column_rows(std::move(cells));
 }
 
 // The path info and the memo across the dialog.
 forms::page_item m_quickres::notes_rows()
 {
     using namespace forms;
-    auto memo_line = forms::row(QString(), {memo(QStringLiteral("memo")).height(60).stretch(1).into(i_memo),
-                                                  forms::make<nelvcmdbutton>(QStringLiteral("i_button_m")).width(32).align(Qt::AlignTop).into(i_button_m)});
+    auto memo_line =
+        forms::row(QString(), {memo(QStringLiteral("memo")).height(60).stretch(1).into(i_memo),
+                               forms::make<nelvcmdbutton>(QStringLiteral("i_button_m")).width(32).align(Qt::AlignTop).into(i_button_m)});
     return grid({{label(QStringLiteral("pathinfo")), forms::text(QStringLiteral("pathinfo")).into(i_pathinfo)},
                  {label(QStringLiteral("memo")), memo_line}})
         .spacing(6, 3);
@@ -536,8 +551,10 @@ forms::page_item m_quickres::notes_rows()
 forms::page_item m_quickres::button_row()
 {
     using namespace forms;
-    return buttons({forms::make<nelvcmdbutton>(QStringLiteral("cmdcreasav")).into(cmdcreasav), forms::make<nelvcmdbutton>(QStringLiteral("cmdcrea")).into(cmdcrea), stretch(),
-                    forms::make<nelvcmdbutton>(QStringLiteral("setdefault")).into(setdefault), forms::make<nelvcmdbutton>(QStringLiteral("cmdcancel")).into(cmdcancel)});
+    return buttons({forms::make<nelvcmdbutton>(QStringLiteral("cmdcreasav")).into(cmdcreasav),
+                    forms::make<nelvcmdbutton>(QStringLiteral("cmdcrea")).into(cmdcrea), stretch(),
+                    forms::make<nelvcmdbutton>(QStringLiteral("setdefault")).into(setdefault),
+                    forms::make<nelvcmdbutton>(QStringLiteral("cmdcancel")).into(cmdcancel)});
 }
 
 forms::form_control* m_quickres::package() const { return dynamic_cast<forms::form_control*>(i_inclusive); }
