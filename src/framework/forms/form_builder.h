@@ -60,6 +60,8 @@ public:
     page_item& height(int px) { min_height_ = px; return *this; }       // at least px high
     page_item& prompt(const QString& row) { prompt_ = row; return *this; }  // another text row's prompt
     page_item& unbound() { bound_ = false; return *this; }               // shows and writes no field
+    // Bound to another table of the form (a path's field on a page of its head), never a key input.
+    page_item& in(const QString& alias) { alias_ = alias; return *this; }
     page_item& named(const QString& name) { name_ = name; return *this; }  // another object name
     page_item& beside(QWidget* w) { beside_ = w; return *this; }         // a button to the input's right
     page_item& top(int n) { top_ = n; return *this; }                    // a count's highest value
@@ -114,6 +116,16 @@ public:
     page_item& column_stretch(std::vector<int> s) { column_stretch_ = std::move(s); return *this; }  // a grid's
     page_item& row_stretch(std::vector<int> s) { row_stretch_ = std::move(s); return *this; }        // a grid's
     page_item& spacing(int px) { spacing_ = px; return *this; }
+    // A grid's spacing across and down.
+    page_item& spacing(int across, int down)
+    {
+        spacing_ = across;
+        down_spacing_ = down;
+        return *this;
+    }
+    // A grid's cells given column by column (each inner list a column, `tall` its cell's
+    // rows): made in that order, so the focus goes down a column before the next one.
+    page_item& by_columns() { by_columns_ = true; return *this; }
 
     shape kind() const { return shape_; }
 
@@ -154,6 +166,7 @@ private:
     QString field_;
     QString prompt_;
     QString name_;
+    QString alias_;
     QWidget* widget_ = nullptr;
     QWidget* label_ = nullptr;
     QWidget* beside_ = nullptr;
@@ -173,6 +186,8 @@ private:
     int stretch_ = 0;
     int span_ = 1;
     int spacing_ = -1;
+    int down_spacing_ = -1;
+    bool by_columns_ = false;
     bool bound_ = true;
     bool description_ = true;
     Qt::Alignment align_;
