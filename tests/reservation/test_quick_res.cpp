@@ -451,7 +451,7 @@ private slots:
             f->reser_pages()->set_active_page(3);
             input(reservation::customer_page(*f), "i_match1", xbase::value(QStringLiteral("MILLER")));
             f->reser_pages()->set_active_page(7);
-            reservation::s_reser_room* grid = reservation::rooms_page(*f)->i_roomgrid;
+            reservation::s_reser_room* grid = forms::find_page<reservation::rooms_page>(*f)->i_roomgrid;
             grid->fillgrid();
             QVERIFY(forms::enter(*grid));
             QVERIFY(grid->go_room(QStringLiteral("101")));

@@ -337,9 +337,9 @@ QWidget* form_builder::make_input(const page_item& item, QWidget& parent)
     // would have the confirmation write the field first and the picker see no change.
     if (auto* b = dynamic_cast<nelvcombobox*>(w)) {
         if (item.bound_ && b->alias.isEmpty())
-            b->alias = alias_;
+            b->alias = item.alias_.isEmpty() ? alias_ : item.alias_;
     } else {
-        c->control_source = item.bound_ ? source(item.field_) : QString();
+        c->control_source = !item.bound_ ? QString() : item.alias_.isEmpty() ? source(item.field_) : item.alias_ + u'.' + item.field_;
     }
     if (!item.rule_.empty()) {
         auto* own = dynamic_cast<input_rule*>(w);
@@ -357,7 +357,7 @@ QWidget* form_builder::make_input(const page_item& item, QWidget& parent)
         }
         [[fallthrough]];
     case page_item::input::text:
-        if (item.bound_)
+        if (item.bound_ && item.alias_.isEmpty())
             mark_key(*w, item.field_);
         break;
     case page_item::input::count:
@@ -415,28 +415,29 @@ QLayout* form_builder::lay(const page_item& item, QWidget& parent)
     }
     case shape::grid: {
         auto* g = new QGridLayout;
-        for (size_t r = 0; r < item.cells_.size(); ++r) {
-            int c = 0;
-            for (const page_item& cell : item.cells_[r]) {
+        for (size_t line = 0; line < item.cells_.size(); ++line) {
+            int at = 0;   // along the line: a row's column, a column's row
+            for (const page_item& cell : item.cells_[line]) {
+                const int r = item.by_columns_ ? at : int(line), c = item.by_columns_ ? int(line) : at;
                 if (cell.kind() == shape::widget || cell.kind() == shape::fill) {
                     QWidget* w = widget_of(cell, parent);
-                    g->addWidget(w, int(r), c, cell.rows_, cell.span_, cell.align_);
+                    g->addWidget(w, r, c, cell.rows_, cell.span_, cell.align_);
                     if (cell.then_)
                         cell.then_(w);
                 } else if (cell.kind() == shape::input) {
                     QWidget* w = make_input(cell, parent);
-                    g->addWidget(w, int(r), c, cell.rows_, cell.span_);
+                    g->addWidget(w, r, c, cell.rows_, cell.span_);
                     if (cell.made_)
                         cell.made_(w);
                     if (cell.then_)
                         cell.then_(w);
                 } else if (cell.kind() == shape::row && cell.items_.empty()) {
-                    g->addWidget(cell.label_ ? adopted(cell.label_, parent) : prompt_for(cell.prompt_, parent), int(r), c, cell.rows_, cell.span_,
+                    g->addWidget(cell.label_ ? adopted(cell.label_, parent) : prompt_for(cell.prompt_, parent), r, c, cell.rows_, cell.span_,
                                  cell.align_);
                 } else if (cell.kind() != shape::spacing) {
-                    g->addLayout(lay(cell, parent), int(r), c, cell.rows_, cell.span_);
+                    g->addLayout(lay(cell, parent), r, c, cell.rows_, cell.span_);
                 }
-                c += cell.span_;
+                at += item.by_columns_ ? cell.rows_ : cell.span_;
             }
         }
         for (size_t c = 0; c < item.column_stretch_.size(); ++c)

@@ -60,6 +60,8 @@ public:
     page_item& height(int px) { min_height_ = px; return *this; }       // at least px high
     page_item& prompt(const QString& row) { prompt_ = row; return *this; }  // another text row's prompt
     page_item& unbound() { bound_ = false; return *this; }               // shows and writes no field
+    // Bound to another table of the form (a path's field on a page of its head), never a key input.
+    page_item& in(const QString& alias) { alias_ = alias; return *this; }
     page_item& named(const QString& name) { name_ = name; return *this; }  // another object name
     page_item& beside(QWidget* w) { beside_ = w; return *this; }         // a button to the input's right
     page_item& top(int n) { top_ = n; return *this; }                    // a count's highest value
@@ -97,7 +99,18 @@ public:
         return *this;
     }
     // The control made is handed to `f`, once the page holds it.
-    page_item& then(std::function<void(QWidget*)> f) { then_ = std::move(f); return *this; }
+    // A second then() runs after the first.
+    page_item& then(std::function<void(QWidget*)> f)
+    {
+        if (then_)
+            then_ = [first = std::move(then_), next = std::move(f)](QWidget* w) {
+                first(w);
+                next(w);
+            };
+        else
+            then_ = std::move(f);
+        return *this;
+    }
 
     // --- place in the container
     page_item& stretch(int s) { stretch_ = s; return *this; }
@@ -121,6 +134,9 @@ public:
         down_ = down;
         return *this;
     }
+    // A grid's cells given column by column (each inner list a column, `tall` its cell's
+    // rows): made in that order, so the focus goes down a column before the next one.
+    page_item& by_columns() { by_columns_ = true; return *this; }
 
     shape kind() const { return shape_; }
 
@@ -161,6 +177,7 @@ private:
     QString field_;
     QString prompt_;
     QString name_;
+    QString alias_;
     QWidget* widget_ = nullptr;
     QWidget* label_ = nullptr;
     QWidget* beside_ = nullptr;
@@ -181,6 +198,7 @@ private:
     int span_ = 1;
     int spacing_ = -1;
     int across_ = -1, down_ = -1;
+    bool by_columns_ = false;
     bool bound_ = true;
     bool description_ = true;
     Qt::Alignment align_;

@@ -3,6 +3,8 @@
 // order the tree declares its controls, and the count box the builder makes.
 #include <QtTest>
 
+#include <QGridLayout>
+
 #include "forms_fixture.h"
 #include "framework/forms/count_spinner.h"
 #include "framework/forms/form_builder.h"
@@ -150,6 +152,53 @@ private slots:
                 chain << w->objectName();
         QCOMPARE(chain, (QStringList{QStringLiteral("i_code"), QStringLiteral("i_name"), QStringLiteral("i_pick"),
                                      QStringLiteral("cmdmore"), QStringLiteral("i_note"), QStringLiteral("cmdok")}));
+    }
+
+    // A grid given column by column: each column's cells one below the other (a tall cell
+    // over its rows), the focus down a column before the next, its spacing across and down;
+    // an input of another table of the form is bound there and is never a key input; a
+    // second then() runs after the first.
+    void grid_by_columns()
+    {
+        QStringList steps;
+        page_form p;
+        p.f.session().create_work(QStringLiteral("w_other"),
+                                  db::table_def::parse(QStringLiteral("table w_other\nfield code C 4\n"), QStringLiteral("hqvar")));
+        using namespace forms;
+        QWidget* page = p.build.page(QStringLiteral("Page1"),
+                                     grid({{forms::text(QStringLiteral("code")), forms::text(QStringLiteral("name"))},
+                                           {make<nelvcmdbutton>(QStringLiteral("cmdtall"))
+                                                .tall(2)
+                                                .then([&](QWidget*) { steps << QStringLiteral("texts"); })
+                                                .then([&](QWidget*) { steps << QStringLiteral("click"); })},
+                                           {forms::text(QStringLiteral("note")), forms::text(QStringLiteral("code")).in(QStringLiteral("w_other")).named(QStringLiteral("o_code"))}})
+                                         .by_columns()
+                                         .spacing(4, 2));
+        auto* g = qobject_cast<QGridLayout*>(page->layout());
+        QVERIFY(g);
+        QCOMPARE(g->horizontalSpacing(), 4);
+        QCOMPARE(g->verticalSpacing(), 2);
+        const auto at = [&](const char* name) {
+            int r = -1, c = -1, rows = 0, cols = 0;
+            g->getItemPosition(g->indexOf(page->findChild<QWidget*>(QString::fromLatin1(name))), &r, &c, &rows, &cols);
+            return QStringLiteral("%1,%2 %3x%4").arg(r).arg(c).arg(rows).arg(cols);
+        };
+        QCOMPARE(at("i_code"), QStringLiteral("0,0 1x1"));
+        QCOMPARE(at("i_name"), QStringLiteral("1,0 1x1"));
+        QCOMPARE(at("cmdtall"), QStringLiteral("0,1 2x1"));
+        QCOMPARE(at("i_note"), QStringLiteral("0,2 1x1"));
+        QCOMPARE(at("o_code"), QStringLiteral("1,2 1x1"));
+        QStringList chain;
+        for (QWidget* w = page->nextInFocusChain(); w && w != page && chain.size() < 40; w = w->nextInFocusChain())
+            if (w->parentWidget() == page && w->focusPolicy() != Qt::NoFocus)
+                chain << w->objectName();
+        QCOMPARE(chain, (QStringList{QStringLiteral("i_code"), QStringLiteral("i_name"), QStringLiteral("cmdtall"), QStringLiteral("i_note"),
+                                     QStringLiteral("o_code")}));
+        forms::form_control* other = p.control(QStringLiteral("o_code"));
+        QCOMPARE(other->control_source, QStringLiteral("w_other.code"));
+        QVERIFY(!other->keyfield);
+        QVERIFY(p.control(QStringLiteral("i_code"))->keyfield);
+        QCOMPARE(steps, (QStringList{QStringLiteral("texts"), QStringLiteral("click")}));
     }
 
     // The count box: zero shown empty or as 0, a spin step taken at once, a step the page
