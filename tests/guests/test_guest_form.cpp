@@ -188,7 +188,7 @@ void test_guest_form::typed_guest_is_saved_with_its_derived_fields()
     f->bar->cmdadd_click();
     QVERIFY(f->bar->editmode());
     QCOMPARE(f->active_page(), 2);
-    guests::s_guest2& p = *f->page2();
+    guests::address_page& p = *f->page2();
     QVERIFY(forms::input(*p.i_name2, xbase::value(QStringLiteral("Smith"))));
     QVERIFY(forms::input(*p.i_firstname, xbase::value(QStringLiteral("Jan"))));
     f->cursor(QStringLiteral("s_guest"))->replace(QStringLiteral("nation1"), xbase::value(QStringLiteral("GB ")));
@@ -386,7 +386,7 @@ void test_guest_form::duplicates_by_sound_and_match_code()
     db::cursor& c = *f->cursor(QStringLiteral("s_guest"));
     QVERIFY(c.seek(QStringLiteral("001001") + no(1)));
     f->show_page(2);
-    guests::s_guest2& p = *f->page2();
+    guests::address_page& p = *f->page2();
     p.set_exact(false);
     db::cursor& w = *f->session().find(QStringLiteral("w_guest"));
     const auto listed = [&] {
@@ -424,7 +424,7 @@ void test_guest_form::duplicate_search_waits_for_a_pause()
     auto f = open_form();
     f->show();
     f->bar->cmdadd_click();
-    guests::s_guest2& p = *f->page2();
+    guests::address_page& p = *f->page2();
     p.set_exact(false);
     QVERIFY(forms::input(*p.i_name2, xbase::value(QStringLiteral("Meier"))));
     QVERIFY(forms::input(*p.i_firstname, xbase::value(QStringLiteral("Jon"))));
@@ -674,7 +674,7 @@ void test_guest_form::birth_dates_set_and_typed()
     f->bar->cmdedit_click();
     QVERIFY(f->bar->editmode());
     f->set_active_page(2);
-    guests::s_guest2& p = *f->page2();
+    guests::address_page& p = *f->page2();
     for (const xbase::date d : {xbase::date::from_ymd(1, 1, 1), xbase::date::from_ymd(9999, 12, 31), xbase::date::from_ymd(1950, 3, 1)}) {
         QVERIFY(forms::input(*p.i_birth, xbase::value(d)));
         QCOMPARE(c.day(QStringLiteral("birth")), d);
