@@ -74,12 +74,18 @@ address_page::address_page(s_guest& form, QWidget* host)
     mode_from_house();
 }
 
+void address_page::start_page()
+{
+    show();
+    refresh_page();
+}
+
 void address_page::build()
 {
     using namespace forms;
     // the hidden house keys, the address left, the possible duplicates right
-    form_builder(guests_, nullptr, QStringLiteral("s_guest")).place(*this, row(QString(), {keys({QStringLiteral("org"), QStringLiteral("firm")}),
-                                                                                            address().stretch(3), duplicates().stretch(2)}));
+    form_builder(guests_, nullptr, QStringLiteral("s_guest"))
+        .place(*this, row(QString(), {keys({QStringLiteral("org"), QStringLiteral("firm")}), address().stretch(3), duplicates().stretch(2)}));
     i_guest->alignright = 10;  // right-aligned in its 10 characters
     i_name2->focus = true;
     // reached by the mouse only: they follow from the region and the address format

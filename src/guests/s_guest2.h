@@ -49,6 +49,9 @@ public:
     // The page's work after every refresh of the form (navigation, mode, house); the page
     // made on its first showing starts with it, so that it shows the record it stands on.
     void refresh_page() override;
+    // Shown at once on a shown form (the bar's Add puts the focus into it right after it is
+    // made), then its first refresh.
+    void start_page() override;
     // The duplicate list's search mode from the house's searchg.
     void mode_from_house();
     void set_exact(bool on);
