@@ -173,7 +173,6 @@ void s_guest::build_list(forms::form_builder& build)
                    list_columns(*guests);
                    return guests;
                })}));
-    build.set_grid(grid);
 }
 
 void s_guest::list_columns(guest_list& guests)
