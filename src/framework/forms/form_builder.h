@@ -65,6 +65,9 @@ public:
     page_item& top(int n) { top_ = n; return *this; }                    // a count's highest value
     page_item& blank_zero(bool on) { blank_zero_ = on; return *this; }   // a count's zero shown empty
     page_item& no_description() { description_ = false; return *this; }  // a picker without its d_ box
+    // Bound to `field` of another table of the form (a path's field on a page of the head); it
+    // is no key input of the builder's table.
+    page_item& from(const QString& alias) { alias_ = alias; return *this; }
 
     // --- the input's own rule
     page_item& rule(input_rule r) { rule_ = std::move(r); return *this; }
@@ -106,6 +109,14 @@ public:
     page_item& indented() { indented_ = true; return *this; }            // in a column: under the inputs, no prompt
     page_item& span(int columns) { span_ = columns; return *this; }      // a grid cell over more columns
     page_item& tall(int rows) { rows_ = rows; return *this; }            // ... and over more rows
+    // A grid cell at its own row and column, so that a grid declares its cells in the order
+    // the focus takes them; the cells after it in its row follow it.
+    page_item& at(int row, int column)
+    {
+        at_row_ = row;
+        at_column_ = column;
+        return *this;
+    }
     page_item& margins(int left, int top, int right, int bottom)
     {
         margins_ = {left, top, right, bottom};
@@ -159,6 +170,7 @@ private:
     shape shape_;
     input input_ = input::text;
     QString field_;
+    QString alias_;
     QString prompt_;
     QString name_;
     QWidget* widget_ = nullptr;
@@ -181,6 +193,7 @@ private:
     int span_ = 1;
     int spacing_ = -1;
     int across_ = -1, down_ = -1;
+    int at_row_ = -1, at_column_ = -1;
     bool bound_ = true;
     bool description_ = true;
     Qt::Alignment align_;
@@ -279,6 +292,7 @@ public:
 
 private:
     const db::cursor* table() const;
+    int field_width(const QString& field, const QString& alias) const;
     void mark_key(QWidget& input, const QString& field);
     QString source(const QString& field) const;
 
