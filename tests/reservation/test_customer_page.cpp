@@ -75,9 +75,9 @@ struct desk {
     }
 };
 
-forms::form_control& control(s_reser& f, const QString& name) { return reser_test::control(reservation::customer_page(f), name); }
+forms::form_control& control(s_reser& f, const QString& name) { return reser_test::control(forms::find_page<reservation::customer_page>(f), name); }
 
-bool type_in(s_reser& f, const QString& name, const value& v) { return reser_test::type_in(reservation::customer_page(f), name, v); }
+bool type_in(s_reser& f, const QString& name, const value& v) { return reser_test::type_in(forms::find_page<reservation::customer_page>(f), name, v); }
 
 QString field(s_reser& f, const QString& name) { return f.session().at(QStringLiteral("s_reser")).text(name); }
 long long number(s_reser& f, const QString& name) { return f.session().at(QStringLiteral("s_reser")).number(name).to_int(); }
@@ -102,12 +102,12 @@ private slots:
         auto f = d.edit();
         QVERIFY(f->btns->editmode());
         QCOMPARE(control(*f, QStringLiteral("d_name2_g")).value().text().trimmed(), QStringLiteral("Red Ltd"));
-        QVERIFY(!control(*f, QStringLiteral("i_guest_gco")).widget()->isVisibleTo(reservation::customer_page(*f)));
+        QVERIFY(!control(*f, QStringLiteral("i_guest_gco")).widget()->isVisibleTo(forms::find_page<reservation::customer_page>(*f)));
 
         QVERIFY(type_in(*f, QStringLiteral("i_guest_g"), value(g(2))));
         QCOMPARE(field(*f, QStringLiteral("guest_g")), g(2));
         QCOMPARE(field(*f, QStringLiteral("match1")).trimmed(), QStringLiteral("BLUE"));
-        QVERIFY(control(*f, QStringLiteral("i_guest_gco")).widget()->isVisibleTo(reservation::customer_page(*f)));
+        QVERIFY(control(*f, QStringLiteral("i_guest_gco")).widget()->isVisibleTo(forms::find_page<reservation::customer_page>(*f)));
         QVERIFY(type_in(*f, QStringLiteral("i_guest_gco"), value(QStringLiteral("4"))));
         QCOMPARE(field(*f, QStringLiteral("guest_gco")).trimmed(), QStringLiteral("4"));
 
@@ -133,7 +133,7 @@ private slots:
         desk d({}, {{QStringLiteral("guest_g"), g(3)}, {QStringLiteral("guest_gco"), g(4)}});
         auto f = d.edit();
         auto* list = qobject_cast<QComboBox*>(control(*f, QStringLiteral("i_guest_gco")).widget());
-        QVERIFY(list->isVisibleTo(reservation::customer_page(*f)));
+        QVERIFY(list->isVisibleTo(forms::find_page<reservation::customer_page>(*f)));
         QStringList texts;
         for (int i = 0; i < list->count(); ++i)
             texts << list->itemText(i);
@@ -200,7 +200,7 @@ private slots:
     {
         desk d;
         auto f = d.edit();
-        reservation::customer_page(*f)->take_colour(true, 0x123456);
+        forms::find_page<reservation::customer_page>(*f)->take_colour(true, 0x123456);
         QCOMPARE(field(*f, QStringLiteral("color")), QStringLiteral("00"));
         QCOMPARE(number(*f, QStringLiteral("bgcolor")), 0x123456LL);
     }
@@ -210,7 +210,7 @@ private slots:
     {
         desk d({}, {{QStringLiteral("guest_g"), g(1)}, {QStringLiteral("guest_i"), g(2)}});
         auto f = d.edit();
-        QCOMPARE(reservation::customer_page(*f)->match_words(),
+        QCOMPARE(forms::find_page<reservation::customer_page>(*f)->match_words(),
                  (QStringList{QStringLiteral("NORTH"), QStringLiteral("STAR"), QStringLiteral("TRAVEL"), QStringLiteral("SPRINGFIELD"),
                               QStringLiteral("BLUE"), QStringLiteral("TOURS"), QStringLiteral("LAKESIDE")}));
     }
@@ -220,7 +220,7 @@ private slots:
     {
         desk d({{QStringLiteral("childc1"), QStringLiteral("Baby")}, {QStringLiteral("childc2"), QStringLiteral("Child")}});
         auto f = d.edit();
-        QWidget* page = reservation::customer_page(*f);
+        QWidget* page = forms::find_page<reservation::customer_page>(*f);
         QCOMPARE(page->findChild<QLabel*>(QStringLiteral("ch1"))->text(), QStringLiteral("Baby"));
         QVERIFY(control(*f, QStringLiteral("i_children2")).widget()->isVisibleTo(page));
         QVERIFY(!control(*f, QStringLiteral("i_children3")).widget()->isVisibleTo(page));
