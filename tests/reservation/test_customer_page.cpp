@@ -17,6 +17,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "reser_desk.h"
+#include "reservation/form/guest_contacts.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/form/s_reser_customer.h"
 #include "reservation/reservation_forms.h"
@@ -139,6 +140,40 @@ private slots:
             texts << list->itemText(i);
         QVERIFY2(texts.contains(QStringLiteral(" - 4")), qPrintable(texts.join(u'|')));
         QCOMPARE(list->currentText(), QStringLiteral(" - 4"));
+    }
+
+    // The customer page's list of the customer's contacts and the stay page's of the
+    // reservation guest's are one list: sorted by their text, a stored contact that is none of
+    // the guest's by its number, and the entry for no contact with the reservation guest's
+    // name3, here blank so the reservation's match code, and a blank guest number.
+    void contact_lists_data()
+    {
+        QTest::addColumn<QString>("guest_field");
+        QTest::addColumn<QString>("contact_field");
+        QTest::addColumn<QStringList>("entries");
+        const QString none = QStringLiteral(" - OWN|") + QString(10, u' ');
+        QTest::newRow("customer's") << "guest_g" << "guest_gco" << QStringList{QStringLiteral(" - 9|9"), none, QStringLiteral("Ann Blue|4")};
+        QTest::newRow("reservation guest's") << "guest_r" << "guest_rco" << QStringList{QStringLiteral(" - 9|9"), none, QStringLiteral("Zoe North|5")};
+    }
+    void contact_lists()
+    {
+        QFETCH(QString, guest_field);
+        QFETCH(QString, contact_field);
+        QFETCH(QStringList, entries);
+        desk d({}, {{QStringLiteral("guest_g"), g(2)}, {QStringLiteral("guest_gco"), g(9)}, {QStringLiteral("guest_rco"), g(9)},
+                    {QStringLiteral("match1"), QStringLiteral("OWN")}});
+        d.h.guest(g(5), QStringLiteral("ST"), {{QStringLiteral("name2"), QStringLiteral("Zoe North")}, {QStringLiteral("guestma"), g(1)}});
+        auto f = d.edit();
+        QStringList listed;
+        for (const auto& [text, number] : reservation::contact_entries(f->session(), {guest_field, contact_field}))
+            listed << text + u'|' + number;
+        QCOMPARE(listed, entries);
+        if (guest_field == u"guest_g") {
+            auto* list = qobject_cast<QComboBox*>(control(*f, QStringLiteral("i_guest_gco")).widget());
+            QCOMPARE(list->count(), 3);
+            QCOMPARE(list->itemText(1), QStringLiteral(" - OWN"));
+            QCOMPARE(list->currentText(), QStringLiteral(" - 9"));
+        }
     }
 
     // The invoice recipient sets a blank match code only.
