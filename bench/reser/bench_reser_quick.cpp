@@ -98,7 +98,7 @@ double typed(const QString& room, const xbase::date& arrival)
     input(stay, "i_split", xbase::value(false));
     input(stay, "i_number", xbase::value(xbase::decimal(2)));
     f->reser_pages()->set_active_page(3);
-    input(reservation::customer_page(*f), "i_match1", xbase::value(QStringLiteral("GUEST 7")));
+    input(forms::find_page<reservation::customer_page>(*f), "i_match1", xbase::value(QStringLiteral("GUEST 7")));
     f->reser_pages()->set_active_page(7);
     reservation::s_reser_room* grid = forms::find_page<reservation::rooms_page>(*f)->i_roomgrid;
     grid->fillgrid();

@@ -34,11 +34,11 @@ void install()
 void register_forms()
 {
     s_reser::set_page_content(QStringLiteral("s_reser2"), [](s_reser& form, QWidget* page) { make_stay_page(form, page); });
-    s_reser::set_page_content(QStringLiteral("s_reser3"), [](s_reser& form, QWidget* page) { make_customer_page(form, page); });
-    s_reser::set_page_content(QStringLiteral("s_reser4"), [](s_reser& form, QWidget* page) { make_board_page(form, page); });
+    install<customer_page>();
+    install<board_page>();
     s_reser::set_page_content(QStringLiteral("s_reser5"), [](s_reser& form, QWidget* page) { make_terms_page(form, page); });
     install<text_page>();
-    s_reser::set_page_content(QStringLiteral("s_reser9"), [](s_reser& form, QWidget* page) { make_paths_page(form, page); });
+    install<paths_page>();
     s_reser::set_page_content(QString::fromLatin1(rooms_page::page_class), [](s_reser& form, QWidget* host) {
         forms::make_page<rooms_page>(form, host, form.hq(), [&form] { return form.reser_editmode(); }, [&form] { return form.noroomcheck(); });
     });

@@ -152,9 +152,11 @@ const db::cursor* form_builder::table() const { return form_ && !alias_.isEmpty(
 
 QString form_builder::source(const QString& field) const { return alias_ + u'.' + field; }
 
-int form_builder::field_width(const QString& field) const
+int form_builder::field_width(const QString& field) const { return field_width(field, alias_); }
+
+int form_builder::field_width(const QString& field, const QString& alias) const
 {
-    const db::cursor* c = table();
+    const db::cursor* c = form_ && !alias.isEmpty() ? form_->cursor(alias) : nullptr;
     const int i = c ? c->def().field_index(field) : -1;
     return i < 0 ? 0 : c->def().field(i).width;
 }
@@ -335,11 +337,12 @@ QWidget* form_builder::make_input(const page_item& item, QWidget& parent)
     // confirms (the description beside it, the pickers chained to it): it is bound by its
     // name to the table it lists and writes, whichever the form selects. A control source
     // would have the confirmation write the field first and the picker see no change.
+    const QString alias = item.alias_.isEmpty() ? alias_ : item.alias_;
     if (auto* b = dynamic_cast<nelvcombobox*>(w)) {
         if (item.bound_ && b->alias.isEmpty())
-            b->alias = item.alias_.isEmpty() ? alias_ : item.alias_;
+            b->alias = alias;
     } else {
-        c->control_source = !item.bound_ ? QString() : item.alias_.isEmpty() ? source(item.field_) : item.alias_ + u'.' + item.field_;
+        c->control_source = item.bound_ ? alias + u'.' + item.field_ : QString();
     }
     if (!item.rule_.empty()) {
         auto* own = dynamic_cast<input_rule*>(w);
@@ -350,7 +353,7 @@ QWidget* form_builder::make_input(const page_item& item, QWidget& parent)
     switch (item.input_) {
     case page_item::input::picker:
         // a code field: as wide as its codes; a wider field (free text) fits its list
-        if (const int width = field_width(item.field_); width > 0 && width <= 16) {
+        if (const int width = field_width(item.field_, alias); width > 0 && width <= 16) {
             auto* b = qobject_cast<QComboBox*>(w);
             b->setMinimumContentsLength(std::max(width, 2));
             b->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -415,10 +418,16 @@ QLayout* form_builder::lay(const page_item& item, QWidget& parent)
     }
     case shape::grid: {
         auto* g = new QGridLayout;
-        for (size_t line = 0; line < item.cells_.size(); ++line) {
-            int at = 0;   // along the line: a row's column, a column's row
-            for (const page_item& cell : item.cells_[line]) {
-                const int r = item.by_columns_ ? at : int(line), c = item.by_columns_ ? int(line) : at;
+        for (size_t n = 0; n < item.cells_.size(); ++n) {
+            int line = int(n);  // a row, or a column of a grid given by columns
+            int at = 0;         // along the line: a row's column, a column's row
+            for (const page_item& cell : item.cells_[n]) {
+                // a cell at its own place; the cells after it in its line follow it
+                if (cell.at_row_ >= 0) {
+                    line = item.by_columns_ ? cell.at_column_ : cell.at_row_;
+                    at = item.by_columns_ ? cell.at_row_ : cell.at_column_;
+                }
+                const int r = item.by_columns_ ? at : line, c = item.by_columns_ ? line : at;
                 if (cell.kind() == shape::widget || cell.kind() == shape::fill) {
                     QWidget* w = widget_of(cell, parent);
                     g->addWidget(w, r, c, cell.rows_, cell.span_, cell.align_);

@@ -119,6 +119,14 @@ public:
     page_item& indented() { indented_ = true; return *this; }            // in a column: under the inputs, no prompt
     page_item& span(int columns) { span_ = columns; return *this; }      // a grid cell over more columns
     page_item& tall(int rows) { rows_ = rows; return *this; }            // ... and over more rows
+    // A grid cell at its own row and column, so that a grid declares its cells in the order
+    // the focus takes them; the cells after it in its row follow it.
+    page_item& at(int row, int column)
+    {
+        at_row_ = row;
+        at_column_ = column;
+        return *this;
+    }
     page_item& margins(int left, int top, int right, int bottom)
     {
         margins_ = {left, top, right, bottom};
@@ -175,6 +183,7 @@ private:
     shape shape_;
     input input_ = input::text;
     QString field_;
+    QString alias_;
     QString prompt_;
     QString name_;
     QString alias_;
@@ -199,6 +208,7 @@ private:
     int spacing_ = -1;
     int across_ = -1, down_ = -1;
     bool by_columns_ = false;
+    int at_row_ = -1, at_column_ = -1;
     bool bound_ = true;
     bool description_ = true;
     Qt::Alignment align_;
@@ -297,6 +307,7 @@ public:
 
 private:
     const db::cursor* table() const;
+    int field_width(const QString& field, const QString& alias) const;
     void mark_key(QWidget& input, const QString& field);
     QString source(const QString& field) const;
 

@@ -1,6 +1,7 @@
 // The page builder: key inputs and key lengths read from the key tag, picker widths from the
 // schema, an input's own rule run around the framework's steps, the page's focus chain in the
-// order the tree declares its controls, and the count box the builder makes.
+// order the tree declares its controls (a grid's too, whose cells say their places), inputs
+// bound to another table of the form, and the count box the builder makes.
 #include <QtTest>
 
 #include <QGridLayout>
@@ -199,6 +200,50 @@ private slots:
         QVERIFY(!other->keyfield);
         QVERIFY(p.control(QStringLiteral("i_code"))->keyfield);
         QCOMPARE(steps, (QStringList{QStringLiteral("texts"), QStringLiteral("click")}));
+    }
+
+    // A grid's cells at their own places: laid out where they say and made, so focused, in the
+    // order declared. An input of another table of the form is bound there, takes its width
+    // from that table and is no key input of the builder's table.
+    void grid_cells_at_their_places()
+    {
+        page_form p;
+        p.f.session()
+            .create_work(QStringLiteral("w_other"),
+                         db::table_def::parse(QStringLiteral("table w_other\nfield code C 6\nfield note C 40\n"), QStringLiteral("hqvar")))
+            .append();
+        using namespace forms;
+        QWidget* page = p.build.page(
+            QStringLiteral("Page1"),
+            grid({{label(QStringLiteral("code")).at(0, 0), text(QStringLiteral("code")), text(QStringLiteral("note")).at(0, 3),
+                   picker(QStringLiteral("code")).in(QStringLiteral("w_other")).no_description().named(QStringLiteral("o_code")).at(1, 1),
+                   text(QStringLiteral("note")).in(QStringLiteral("w_other")).named(QStringLiteral("o_note"))}})
+                .spacing(7, 3));
+        auto* g = qobject_cast<QGridLayout*>(page->layout());
+        QVERIFY(g);
+        QCOMPARE(g->horizontalSpacing(), 7);
+        QCOMPARE(g->verticalSpacing(), 3);
+        auto place = [&](const char* name) {
+            int r = -1, c = -1, rows = 0, columns = 0;
+            g->getItemPosition(g->indexOf(page->findChild<QWidget*>(QString::fromLatin1(name))), &r, &c, &rows, &columns);
+            return QPoint(c, r);
+        };
+        QCOMPARE(place("i_code"), QPoint(1, 0));
+        QCOMPARE(place("i_note"), QPoint(3, 0));
+        QCOMPARE(place("o_code"), QPoint(1, 1));
+        QCOMPARE(place("o_note"), QPoint(2, 1));
+        QStringList chain;
+        for (QWidget* w = page->nextInFocusChain(); w && w != page && chain.size() < 40; w = w->nextInFocusChain())
+            if (w->parentWidget() == page && w->focusPolicy() != Qt::NoFocus)
+                chain << w->objectName();
+        QCOMPARE(chain, (QStringList{QStringLiteral("i_code"), QStringLiteral("i_note"), QStringLiteral("o_code"), QStringLiteral("o_note")}));
+
+        QVERIFY(p.control(QStringLiteral("i_code"))->keyfield);
+        auto* other_code = p.control<nelvcombobox>(QStringLiteral("o_code"));
+        QCOMPARE(other_code->alias, QStringLiteral("w_other"));
+        QVERIFY(!other_code->keyfield);
+        QCOMPARE(other_code->minimumContentsLength(), 6);
+        QCOMPARE(p.control(QStringLiteral("o_note"))->control_source, QStringLiteral("w_other.note"));
     }
 
     // The count box: zero shown empty or as 0, a spin step taken at once, a step the page
