@@ -186,7 +186,6 @@ private:
     QString alias_;
     QString prompt_;
     QString name_;
-    QString alias_;
     QWidget* widget_ = nullptr;
     QWidget* label_ = nullptr;
     QWidget* beside_ = nullptr;
