@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "engines/f_hq.h"
+#include "engines/article_price.h"
 #include "engines/f_hq_run.h"
 #include "engines/derivation_error.h"
 #include "engines/row_fields.h"
@@ -162,14 +163,13 @@ void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epric
                 continue;
             decimal overnights = info->overnights;
             const decimal per = decimal(days);
-            if (p >= decimal(999999) && p < decimal(1000000)) {
+            if (engines::article_price::is_remainder(p)) {
                 if (d == 0)
                     day_eprice = down_to_cent(rest_eprice / q), day_price = down_to_cent(rest_price / q);
-            } else if (p > decimal(999000) && p <= decimal(999100)) {
-                if (d == 0) {
-                    const decimal share = (p - decimal(999000)) / hundred;
-                    day_eprice = down_to_cent(epricea * share), day_price = down_to_cent(pricea * share);
-                }
+            } else if (engines::article_price::is_share(p)) {
+                if (d == 0)
+                    day_eprice = engines::article_price::specialprice(p, epricea),
+                    day_price = engines::article_price::specialprice(p, pricea);
             } else if (!p.is_zero()) {
                 day_eprice = nelv1_ ? nelv1_->exchange(p, pricec, g_currency) : p;
                 day_price = nelv1_ ? nelv1_->exchangedouble(p, pricec, g_currency, head_currency) : p;
@@ -564,10 +564,10 @@ void f_hq::invoicesplittaxr(int level, const decimal& quantity, const QString& p
         // The remainder and percentage markers share the package's price as the stored
         // component rows do; any other price is fixed, 0 the component's dated price.
         decimal price;
-        if (sl.price >= decimal(999999) && sl.price < decimal(1000000))
+        if (engines::article_price::is_remainder(sl.price))
             price = sl.q.is_zero() ? decimal() : down_to_cent(rest_price / sl.q);
-        else if (sl.price > decimal(999000) && sl.price <= decimal(999100))
-            price = down_to_cent(pricea * (sl.price - decimal(999000)) / hundred);
+        else if (engines::article_price::is_share(sl.price))
+            price = engines::article_price::specialprice(sl.price, pricea);
         else if (!sl.price.is_zero())
             price = nelv1_ ? nelv1_->exchangedouble(sl.price, pricec, g_currency, head_currency) : sl.price;
         else

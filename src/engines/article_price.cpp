@@ -1,0 +1,102 @@
+#include "engines/article_price.h"
+
+#include "engines/dated_values.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+using xbase::decimal;
+
+namespace engines {
+
+namespace {
+
+const decimal half_cent = decimal::parse(std::string_view("0.005")).value();
+
+QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+}  // namespace
+
+article_price::exchange article_price::through(nelv* n)
+{
+    if (!n)
+        return {};
+    return [n](const decimal& amount, const QString& from, const QString& to) {
+        return n->exchangedouble(amount, from, framework::g().inst.g_currency, to);
+    };
+}
+
+decimal article_price::getprice(db::session& s, const QString& org, const QString& firm, const QString& article,
+                                const xbase::date& day, const QString& into, const exchange& convert)
+{
+    const auto row = dated_values::price_on(s, xbase::padr(org, 3), xbase::padr(firm, 3), xbase::padr(article, 8), day);
+    if (!row)
+        return decimal();
+    if (!convert || row->pricec.trimmed() == into.trimmed())
+        return row->pricea;
+    return convert(row->pricea, row->pricec, into);
+}
+
+decimal article_price::getprice(db::cursor& prices, const QString& org, const QString& firm, const QString& article,
+                                const xbase::date& day, const QString& into, const exchange& convert)
+{
+    const QString house_article = xbase::padr(org, 3) + xbase::padr(firm, 3) + xbase::padr(article, 8).left(8);
+    if (prices.order() != u"lkey")
+        prices.set_order(QStringLiteral("lkey"));
+    const bool exact = prices.seek(house_article + xbase::dtos(day), db::seek_mode::exact);
+    if (!exact && !prices.bof()) {
+        if (prices.eof())
+            prices.go_bottom();
+        else
+            prices.skip(-1);
+    }
+    if (prices.eof() || prices.bof())
+        return decimal();
+    if (prices.text(QStringLiteral("org")) + prices.text(QStringLiteral("firm")) + prices.text(QStringLiteral("article")) != house_article
+        || prices.day(QStringLiteral("pricedate")) > day)
+        return decimal();
+    const decimal amount = prices.number(QStringLiteral("pricea"));
+    const QString from = prices.text(QStringLiteral("pricec"));
+    if (!convert || from.trimmed() == into.trimmed())
+        return amount;
+    return convert(amount, from, into);
+}
+
+bool article_price::is_remainder(const decimal& price) { return price >= decimal(999999) && price < decimal(1000000); }
+
+bool article_price::is_share(const decimal& price) { return price > decimal(999000) && price <= decimal(999100); }
+
+decimal article_price::specialprice(const decimal& price, const decimal& total)
+{
+    if (is_remainder(price))
+        return decimal();
+    if (is_share(price))
+        return (total * (price - decimal(999000)) / decimal(100) - half_cent).round(2);
+    return price;
+}
+
+article_price::breakdown article_price::break_down(db::session& s, const db::cursor& article, const xbase::date& day,
+                                                   const exchange& convert)
+{
+    breakdown out;
+    const QString org = article.text(QStringLiteral("org"));
+    const QString firm = article.text(QStringLiteral("firm"));
+    const QString currency = article.text(QStringLiteral("pricec"));
+    out.package = getprice(s, org, firm, article.text(QStringLiteral("article")), day, currency, convert);
+    out.remainder = out.package;
+    for (int n = 1; n <= 10; ++n) {
+        const QString component = article.text(QStringLiteral("ar") + two(n));
+        if (component.trimmed().isEmpty())
+            continue;
+        const decimal price = article.number(QStringLiteral("pr") + two(n));
+        const decimal unit = price.is_zero() ? getprice(s, org, firm, component, day, currency, convert)
+                                             : specialprice(price, out.package);
+        out.rows[size_t(n - 1)] = unit * article.number(QStringLiteral("q") + two(n));
+        out.remainder -= out.rows[size_t(n - 1)];
+    }
+    return out;
+}
+
+}  // namespace engines
