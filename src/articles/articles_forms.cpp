@@ -1,11 +1,48 @@
 #include "articles/articles_forms.h"
 
+#include "framework/forms/form_control.h"
+#include "framework/forms/form_object.h"
 #include "framework/forms/form_registry.h"
+
+// --- article form
+#include "articles/s_article.h"
+// --- end article form
 
 namespace articles {
 
+namespace {
+
+QString text_arg(std::span<const xbase::value> args, size_t i)
+{
+    return args.size() > i && args[i].is_text() ? args[i].text() : QString();
+}
+
+}  // namespace
+
 void register_forms()
 {
+    // --- article form
+    // s_article: the editor on the user's house; with (organisation, house) on that house;
+    // with (organisation, house, target box, calling form) the picker that pastes an article
+    // number into the box named on the calling form (a form object). Opened while g_custom
+    // names a parameter package folder it is the package editor (s_article::open_package_editor).
+    forms::form_registry::add_form(QStringLiteral("s_article"), [](std::span<const xbase::value> args) -> nelvform* {
+        s_article::options o;
+        o.org = text_arg(args, 0);
+        o.firm = text_arg(args, 1);
+        if (args.size() > 3 && args[3].is_object())
+            if (const auto caller = std::dynamic_pointer_cast<const forms::form_object>(args[3].as_object()); caller && caller->form())
+                if (forms::form_control* box = forms::find_control(caller->form(), text_arg(args, 2))) {
+                    o.caller = caller->form();
+                    o.target = box;
+                }
+        auto* f = new s_article(o);
+        if (o.target)
+            f->setAttribute(Qt::WA_DeleteOnClose);
+        f->start();
+        return f;
+    });
+    // --- end article form
 }
 
 }  // namespace articles

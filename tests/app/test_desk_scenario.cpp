@@ -517,6 +517,30 @@ private slots:
         done();
     }
 
+    // --- article form
+    // Data > Articles: the clerk adds an article by the keyboard (the number takes the
+    // focus, the name fills the match code) and saves; the stored row is read back.
+    void article_typed_and_saved()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+D A")));
+        SEES(*desk1, "form", "Articles");
+        DO(*desk1, click(QStringLiteral("cmdAdd")));
+        SEES(*desk1, "focus", "i_article");
+        DO(*desk1, type(QStringLiteral("LOCKER")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "focus", "i_artd1");
+        DO(*desk1, type(QStringLiteral("Locker per night")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "text i_match", "LOCKER PER");
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT match FROM s_article WHERE article = ?"), "LOCKER PER", xbase::value(xbase::padr(QStringLiteral("LOCKER"), 8)));
+        DO(*desk1, key(QStringLiteral("Escape")));  // browsing: Esc closes the form
+        done();
+    }
+    // --- end article form
+
     // Both desks end through their menus, with exit code 0.
     void desks_end()
     {

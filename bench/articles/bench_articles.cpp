@@ -1,0 +1,138 @@
+// bench_articles: what reads and writes articles, against the sqlite3 C API doing the same
+// work in its best plan. Each case runs interleaved rounds of the code and its floor; the
+// figure is the median of the per-round ratios (goal: at most 1.5 unless a case says
+// otherwise).
+//
+// The house: 10,000 articles with 10 dated prices each (100,000 rows of s_pricelist, one
+// every 30 days from 2030-01-01).
+//
+// Cases:
+//   (a) getprice       100,000 lookups of the price valid on a day (article and day drawn
+//                      from a fixed sequence, a tenth of them before the first price), through
+//                      engines::article_price::getprice. Floor: one prepared, indexed seek
+//                      per lookup (the latest pricedate not after the day).
+//   (b)-(d)            further cases of the article record's readers and writers are added
+//                      below, each as a function of its own called from main.
+//
+// Output, one line per case:  <case>: engine <ms> ms, floor <ms> ms, ratio <r>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include <QCoreApplication>
+
+#include "bench_raw.h"
+#include "bench_timing.h"
+#include "engines/article_price.h"
+#include "fixtures/house_fixture.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+using fixtures::dec;
+using fixtures::house_fixture;
+using fixtures::ymd;
+using xbase::decimal;
+
+namespace {
+
+constexpr int k_articles = 10000;
+constexpr int k_prices_each = 10;
+constexpr int k_lookups = 100000;
+constexpr int k_rounds = 7;
+
+QString t(const char* s) { return QString::fromLatin1(s); }
+QString code_of(int n) { return QStringLiteral("A%1").arg(n, 7, 10, QLatin1Char('0')); }
+
+void fill_house(house_fixture& h)
+{
+    h.house();
+    h.hold_rows();
+    const xbase::date first = ymd(2030, 1, 1);
+    for (int a = 0; a < k_articles; ++a) {
+        const QString code = code_of(a);
+        h.article(code, {{t("pricec"), t("EUR ")}});
+        for (int p = 0; p < k_prices_each; ++p)
+            h.insert(t("s_pricelist"), {{t("article"), code}, {t("pricedate"), first.add_days(30 * p)},
+                                        {t("pricea"), decimal(10 + p)}, {t("pricec"), t("EUR ")}});
+    }
+    h.release_rows();
+}
+
+struct lookup {
+    QString article;
+    xbase::date day;
+};
+
+// A fixed sequence of (article, day): days from 30 days before the first price to past the last.
+std::vector<lookup> lookups()
+{
+    std::vector<lookup> out;
+    out.reserve(k_lookups);
+    unsigned x = 12345;
+    const xbase::date start = ymd(2029, 12, 2);
+    for (int i = 0; i < k_lookups; ++i) {
+        x = x * 1103515245u + 12345u;
+        const int a = int((x >> 8) % k_articles);
+        x = x * 1103515245u + 12345u;
+        const int d = int((x >> 8) % (30 * (k_prices_each + 1)));
+        out.push_back({code_of(a), start.add_days(d)});
+    }
+    return out;
+}
+
+// (a) the price valid on a day
+void case_getprice(house_fixture& h, bench::raw_db& raw)
+{
+    const std::vector<lookup> seq = lookups();
+    db::session& s = h.session();
+    const QString org = h.org(), firm = h.firm(), eur = t("EUR ");
+    decimal sum_engine, sum_floor;
+    sqlite3_stmt* seek = raw.prepare(
+        "SELECT pricea, pricec FROM s_pricelist WHERE _del = 0 AND org = ?1 AND firm = ?2 AND article = ?3 AND pricedate <= ?4 "
+        "ORDER BY pricedate DESC LIMIT 1");
+    const QByteArray o = org.toUtf8(), f = firm.toUtf8();
+    std::vector<QByteArray> codes;
+    codes.reserve(seq.size());
+    for (const lookup& l : seq)
+        codes.push_back(xbase::padr(l.article, 8).toUtf8());
+    double floor_sum = 0;
+    auto engine = [&] {
+        sum_engine = decimal();
+        for (const lookup& l : seq)
+            sum_engine += engines::article_price::getprice(s, org, firm, l.article, l.day, eur);
+    };
+    auto floor = [&] {
+        floor_sum = 0;
+        for (size_t i = 0; i < seq.size(); ++i) {
+            sqlite3_reset(seek);
+            sqlite3_bind_text(seek, 1, o.constData(), int(o.size()), SQLITE_STATIC);
+            sqlite3_bind_text(seek, 2, f.constData(), int(f.size()), SQLITE_STATIC);
+            sqlite3_bind_text(seek, 3, codes[i].constData(), int(codes[i].size()), SQLITE_STATIC);
+            sqlite3_bind_int64(seek, 4, seq[i].day.jdn());
+            if (sqlite3_step(seek) == SQLITE_ROW)
+                floor_sum += double(sqlite3_column_int64(seek, 0));
+        }
+    };
+    engine(), floor();  // warm, and the two agree
+    // the store keeps amounts in hundredths
+    if (std::abs(sum_engine.to_double() * 100 - floor_sum) > 0.5)
+        qFatal("getprice and its floor disagree: %s against %.2f", sum_engine.to_string().c_str(), floor_sum);
+    bench::compare("(a) getprice x 100,000 on 10,000 articles, 100,000 prices", engine, floor, k_rounds,
+                   {"engine", "floor", 1});
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    house_fixture h;
+    fill_house(h);
+    bench::raw_db raw(h.installation()->database_file(t("hqvar")));
+    case_getprice(h, raw);
+    // (b)-(d): further cases here
+    return 0;
+}

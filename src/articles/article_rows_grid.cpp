@@ -1,0 +1,207 @@
+#include "articles/article_rows_grid.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QTableWidget>
+
+#include "framework/forms/form_builder.h"
+#include "framework/forms/label_row.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvform.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+namespace articles {
+
+namespace {
+
+// A cell as the grid shows it: texts trimmed, dates in the session's format, numbers with
+// their decimals.
+QString shown(const db::cursor& c, const QString& field, const xbase::settings& set)
+{
+    const xbase::value v = c.get(c.field_index(field));
+    if (v.is_date())
+        return xbase::dtoc(v.as_date(), set);
+    if (v.is_numeric())
+        return QString::fromStdString(v.number().to_string());
+    return v.is_text() ? xbase::rtrim(v.text()) : QString();
+}
+
+}  // namespace
+
+article_rows_grid::article_rows_grid(shape s, nelvform& host, nelvbtns& bar, QWidget* parent)
+    : QWidget(parent), shape_(std::move(s)), host_(host), bar_(bar)
+{
+    setObjectName(shape_.name);
+    grid = new QTableWidget(0, int(shape_.columns.size()), this);
+    grid->setObjectName(QStringLiteral("i_Grid1"));
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->installEventFilter(this);
+    cmd_add = new nelvcmdbutton(QStringLiteral("i_cmdAdd"), this);
+    cmd_del = new nelvcmdbutton(QStringLiteral("i_cmdDel"), this);
+    using namespace forms;
+    std::vector<page_item> items;
+    if (!shape_.prompt.isEmpty())
+        items.push_back(label(shape_.prompt));
+    items.push_back(forms::row(QString(), {widget(grid).stretch(1), stack({widget(cmd_add), widget(cmd_del), stretch()})}).stretch(1));
+    form_builder().place(*this, stack(std::move(items)).margins(0, 0, 0, 0));
+    connect(cmd_add, &QPushButton::clicked, this, &article_rows_grid::add_row);
+    connect(cmd_del, &QPushButton::clicked, this, &article_rows_grid::delete_row);
+    connect(grid, &QTableWidget::itemChanged, this, &article_rows_grid::cell_changed);
+    host_.on_start([this] {
+        for (int i = 0; i < int(shape_.columns.size()); ++i) {
+            const column& c = shape_.columns[size_t(i)];
+            QString caption = c.field;
+            int width = c.width;
+            if (host_.nelv1.readlabel(QStringLiteral("LA"), c.field)) {
+                caption = xbase::alltrim(forms::label_column(host_.nelv1, "header"));
+                const int w = int(xbase::val(forms::label_column(host_.nelv1, "width")).to_int());
+                if (w > 1)
+                    width = w;
+            }
+            grid->setHorizontalHeaderItem(i, new QTableWidgetItem(caption));
+            grid->setColumnWidth(i, width);
+        }
+        refill();
+    });
+}
+
+db::cursor& article_rows_grid::rows_cursor() const { return host_.session().at(shape_.alias); }
+
+int article_rows_grid::rows() const { return grid->rowCount(); }
+
+void article_rows_grid::refill()
+{
+    filling_ = true;
+    recnos_.clear();
+    grid->setRowCount(0);
+    const QString key = current_key ? current_key() : QString();
+    db::cursor& d = rows_cursor();
+    if (!key.trimmed().isEmpty()) {
+        const long long here = !d.eof() && !d.bof() ? d.recno() : 0;
+        for (bool on = d.seek(key); on && !d.eof(); on = d.skip()) {
+            QString k;
+            for (const QString& f : shape_.key)
+                k += d.text(f);
+            if (k != key)
+                break;
+            const int r = grid->rowCount();
+            grid->insertRow(r);
+            for (int i = 0; i < int(shape_.columns.size()); ++i)
+                grid->setItem(r, i, new QTableWidgetItem(shown(d, shape_.columns[size_t(i)].field, host_.session().settings())));
+            recnos_.push_back(d.recno());
+        }
+        if (here != 0)
+            d.go_record(here);
+    }
+    grid->setEditTriggers(bar_.editmode() ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+    filling_ = false;
+}
+
+void article_rows_grid::cell_changed(QTableWidgetItem* item)
+{
+    if (filling_ || !bar_.editmode() || item->row() >= int(recnos_.size()))
+        return;
+    db::cursor& d = rows_cursor();
+    d.go_record(recnos_[size_t(item->row())]);
+    const QString& field = shape_.columns[size_t(item->column())].field;
+    const xbase::value before = d.get(d.field_index(field));
+    const QString typed = item->text().trimmed();
+    try {
+        if (before.is_date())
+            d.replace(field, xbase::value(xbase::ctod(typed, host_.session().settings())));
+        else if (before.is_numeric())
+            d.replace(field, xbase::value(xbase::val(typed)));
+        else
+            d.replace(field, xbase::value(typed));
+    } catch (const std::exception&) {
+        // a value the field does not take: the cell shows the stored one again
+    }
+    filling_ = true;
+    item->setText(shown(d, field, host_.session().settings()));
+    filling_ = false;
+}
+
+bool article_rows_grid::enter()
+{
+    if (!bar_.editmode() || !bar_.addmode() || !bar_.keymode())
+        return true;
+    bar_.setallprop();
+    db::cursor* check = host_.cursor(host_.KeyCheck);
+    if (check && !bar_.primarykey().isEmpty() && check->seek(bar_.primarykey(), db::seek_mode::exact)) {
+        bar_.refuse_duplicate_key();
+        if (QWidget* input = host_.findChild<QWidget*>(shape_.key_input))
+            input->setFocus();
+        return false;
+    }
+    bar_.close_key();
+    bar_.setallprop();
+    refill();
+    return true;
+}
+
+void article_rows_grid::add_row()
+{
+    if (!bar_.editmode() || bar_.keymode())
+        return;  // the number is still open: first enter the grid
+    const QString key = current_key ? current_key() : QString();
+    if (key.trimmed().isEmpty())
+        return;
+    host_.refresh_form();
+    db::cursor* before = host_.session().selected();
+    db::cursor& d = rows_cursor();
+    d.append();
+    int at = 0;
+    for (const QString& f : shape_.key) {
+        const int w = d.def().field(d.field_index(f)).width;
+        d.replace(f, xbase::value(key.mid(at, w)));
+        at += w;
+    }
+    d.replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
+    d.replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
+    d.replace(QStringLiteral("cdate"), xbase::value(xbase::datetime()));
+    if (fill_new)
+        fill_new(d);
+    const long long rec = d.recno();
+    refill();
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (recnos_[size_t(r)] == rec) {
+            grid->setCurrentCell(r, 0);
+            grid->setFocus();
+        }
+    if (before)
+        host_.session().select(*before);
+}
+
+void article_rows_grid::delete_row()
+{
+    if (!bar_.editmode() || bar_.keymode())
+        return;
+    const int r = grid->currentRow();
+    if (r < 0 || r >= int(recnos_.size()))
+        return;
+    db::cursor& d = rows_cursor();
+    d.go_record(recnos_[size_t(r)]);
+    if (d.is_added())
+        d.revert_row();    // never saved: gone without trace
+    else
+        d.mark_deleted();  // removed at the article's save
+    refill();
+}
+
+bool article_rows_grid::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == grid && e->type() == QEvent::FocusIn)
+        enter();
+    return QWidget::eventFilter(watched, e);
+}
+
+}  // namespace articles

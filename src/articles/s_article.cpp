@@ -1,0 +1,752 @@
+#include "articles/s_article.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDrag>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "articles/article_drag.h"
+#include "articles/article_rows_grid.h"
+#include "engines/article_price.h"
+#include "engines/article_rules.h"
+#include "engines/article_store.h"
+#include "framework/forms/cell_column.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/i_article.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvcmdfirm.h"
+#include "framework/forms/nelvdescript.h"
+#include "framework/forms/nelvgrid.h"
+#include "framework/forms/nelvingrid.h"
+#include "framework/forms/nelvpageframe.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/general_settings.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/schema.h"
+#include "platform/db/session.h"
+#include "platform/db/table_def.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+using xbase::decimal;
+
+namespace articles {
+
+namespace {
+
+const QString k_articles = QStringLiteral("s_article");
+const QString k_lookup = QStringLiteral("s_article1");
+const QString k_prices = QStringLiteral("s_pricelist");
+const QString k_price_lookup = QStringLiteral("s_pricelist1");
+const QString k_aliases = QStringLiteral("s_article_p");
+
+QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+// The form's name: opened while a package folder waits, it is the package editor.
+QString name_for_mode() { return framework::g().run.g_custom.trimmed().isEmpty() ? k_articles : QStringLiteral("s_article_c"); }
+
+// The package database of a parameter package folder, holding the article tables as the
+// live installation declares them.
+std::shared_ptr<db::installation> package_store(const QString& folder, const db::schema& live)
+{
+    auto tables = std::make_shared<db::schema>();
+    for (const QString& t : {k_articles, k_aliases, k_prices})
+        if (const db::table_def* def = live.find(t)) {
+            db::table_def copy = *def;
+            copy.set_database(QStringLiteral("hqfix"));
+            tables->add(std::move(copy));
+        }
+    auto store = db::installation::single_file(QDir(folder).filePath(QStringLiteral("hqpar.db")), tables);
+    store->create_or_update();
+    return store;
+}
+
+bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
+
+// A read-only box whose text the form sets (a component's name, an amount of the
+// breakdown): no code description of its own at the refresh.
+class held_text : public nelvdescript {
+public:
+    using nelvdescript::nelvdescript;
+
+protected:
+    void on_refresh() override {}
+};
+
+// The control text "AR" within the first 33 characters marks a revenue account.
+bool revenue_mark(const QString& control) { return control.left(33).contains(QLatin1String("AR")); }
+
+}  // namespace
+
+s_article::s_article(QWidget* parent) : s_article(options{}, parent) {}
+
+s_article::s_article(options o, QWidget* parent)
+    : nelvform(name_for_mode(), parent), opts_(std::move(o)), build(*this, *(pages = new nelvpageframe(this)), k_articles)
+{
+    std::shared_ptr<db::installation> package;
+    if (package_mode()) {
+        // the package editor: g_custom is taken and cleared while the form loads
+        auto& custom = framework::g().run.g_custom;
+        package = package_store(custom.trimmed(), installation()->tables());
+        custom.clear();
+    }
+    open_tables(package);
+    KeyCheck = k_lookup;
+    pastemode = opts_.target != nullptr;
+    ac_order = framework::general_settings::text(session(), s("ac_order")).left(1);
+    if (ac_order.isEmpty())
+        ac_order = s("1");
+
+    bar = new nelvbtns(*this);
+    bar->alias = k_articles;
+    bar->childalias[0] = k_prices;
+    bar->childalias[1] = k_aliases;
+
+    build_list();
+    build_main_page();
+    build_rules_page();
+    build_components_page();
+    build_package_page();
+    build_further_page();
+    build.place(*this, forms::stack({forms::fill(pages), forms::widget(bar)}));
+    install_hooks();
+    calc_date = os::clock::today();
+    set_designed_size(900, 640);
+}
+
+s_article::~s_article() { qApp->removeEventFilter(this); }
+
+s_article* s_article::open_package_editor(const QString& folder)
+{
+    framework::g().run.g_custom = folder;
+    auto* f = new s_article;
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->start();
+    return f;
+}
+
+void s_article::open_tables(const std::shared_ptr<db::installation>& package)
+{
+    db::session& ss = session();
+    open_table(s("s_firm"), s("s_firm"), s("lkey"));
+    // the picker lists in the key order, the editor every article
+    const QString order = pastemode || opts_.target ? s("lkey") : s("all");
+    const struct {
+        const QString& table;
+        const QString& alias;
+        QString order;
+        db::buffering b;
+    } tables[] = {{k_articles, k_articles, order, db::buffering::table},
+                  {k_articles, k_lookup, s("all"), db::buffering::none},
+                  {k_prices, k_prices, s("lkey"), db::buffering::table},
+                  {k_prices, k_price_lookup, s("lkey"), db::buffering::none},
+                  {k_aliases, k_aliases, s("lkey"), db::buffering::table}};
+    for (const auto& t : tables) {
+        db::cursor& c = package ? ss.open(t.table, t.alias, package) : ss.open(t.table, t.alias, t.b);
+        c.set_order(t.order);
+        if (c.eof())
+            c.go_top();
+    }
+    ss.select(k_articles);
+}
+
+// --- pages ------------------------------------------------------------------------------
+
+void s_article::build_list()
+{
+    build.page(s("Page1"), forms::stack({forms::widget([this](QWidget* list) -> QWidget* {
+                   return grid = new nelvgrid(s("NelvGrid1"), k_articles, list);
+               })}));
+    build.set_grid(grid);
+    // the select button of every row presses the paste button while that is enabled
+    auto& select = grid->add_column<forms::cell_column>(s("Column1"), QString(), 24);
+    select.header = s("cmdsel");
+    auto& cmdsel = select.add_cell<nelvcmdbutton>(s("cmdsel"));
+    cmdsel.setFocusPolicy(Qt::NoFocus);
+    connect(&cmdsel, &QPushButton::clicked, this, [this] {
+        if (QPushButton* b = bar ? bar->button(s("cmd1")) : nullptr; b && b->isEnabled())
+            b->click();
+    });
+    on_start([this, &cmdsel] { cmdsel.init_texts(nelv1); });
+    const bool picker = opts_.target != nullptr;
+    nelvingrid& number = build.add_column(s("article"), picker ? s("lkey") : s("all"));
+    number.setProperty("tag", s("articledrag"));
+    build.add_column(s("match"), picker ? s("match") : s("allmatch")).upper = true;
+    for (const char* f : {"dfrom", "dto", "artd1", "disable", "delete"})
+        build.add_column(s(f));
+    build.add_stamp_columns();
+    grid->viewport()->installEventFilter(this);
+}
+
+forms::page_item s_article::heading(int page)
+{
+    // the article number and name at the top of pages 3 to 6, read-only
+    auto off = [](QWidget* w) { w->setEnabled(false); };
+    return forms::row(s("article"), {forms::text(s("article")).named(QStringLiteral("x_article%1").arg(page)).width(110).then(off),
+                                     forms::text(s("artd1")).named(QStringLiteral("x_artd1_%1").arg(page)).then(off).stretch(1)});
+}
+
+void s_article::build_main_page()
+{
+    using namespace forms;
+    // the two parts of page 2 beside the main inputs; which one shows follows st_payment
+    form_builder parts(*this, nullptr, k_articles);
+    build.page(
+        s("Page2"),
+        columns(column({keys({s("org"), s("firm")}),
+                        forms::text(s("article")).width(110).valid([this] {
+                            if (price_grid)
+                                price_grid->refill();
+                            refresh_form();
+                        }),
+                        forms::text(s("artd1")).valid([this] { name_defaults(); }),
+                        forms::row(s("artd2"), {forms::text(s("artd2")).stretch(1), picker(s("lang2")).no_description().fixed_width(60)}),
+                        forms::row(s("artd3"), {forms::text(s("artd3")).stretch(1), picker(s("lang3")).no_description().fixed_width(60)}),
+                        forms::row(s("artd4"), {forms::text(s("artd4")).stretch(1), picker(s("lang4")).no_description().fixed_width(60)}),
+                        forms::text(s("artds")).valid([this] { name_defaults(); }),
+                        forms::text(s("match")).width(130).valid([this] { name_defaults(); }),
+                        forms::text(s("ean")).width(200),
+                        picker(s("account_j")),
+                        picker(s("st_payment")).valid([this] { refresh_parts(); })}),
+                stack({widget([this, &parts](QWidget* page) -> QWidget* {
+                           price_part_ = new QWidget(page);
+                           price_part_->setObjectName(s("s_article1"));
+                           price_grid = new article_rows_grid({s("s_price_grid"), k_prices, {s("org"), s("firm"), s("article")},
+                                                               {{s("pricedate"), 90}, {s("pricea"), 90}, {s("pricec"), 50}},
+                                                               s("pricelist"), s("i_article")},
+                                                              *this, *bar, price_part_);
+                           price_grid->grid->setTabKeyNavigation(false);
+                           parts.place(*price_part_,
+                                       stack({widget(price_grid).stretch(1),
+                                              column({picker(s("disable")), picker(s("ar_void")), picker(s("ar_access"))}),
+                                              group(s("inp"), {picker(s("inp_de")).no_description(), picker(s("inp_pr")).no_description(),
+                                                               picker(s("inp_prt")).no_description(),
+                                                               picker(s("inp_di")).no_description()})})
+                                           .margins(0, 0, 0, 0));
+                           return price_part_;
+                       }).stretch(1),
+                       widget([this, &parts](QWidget* page) -> QWidget* {
+                           payment_part_ = new QWidget(page);
+                           payment_part_->setObjectName(s("s_article2"));
+                           parts.place(*payment_part_, column({picker(s("ptype")), picker(s("u_pay"))}).margins(0, 0, 0, 0));
+                           return payment_part_;
+                       }),
+                       stretch()})));
+}
+
+void s_article::build_rules_page()
+{
+    using namespace forms;
+    std::vector<page_item> categories;
+    for (int n = 1; n <= 9; ++n) {
+        const QString r = QStringLiteral("artch%1r").arg(n), d = QStringLiteral("artch%1d").arg(n);
+        std::vector<page_item> inputs{forms::text(r).into(category_inputs_[size_t(n - 1)][0]).width(140),
+                                      forms::text(d).into(category_inputs_[size_t(n - 1)][1]).width(110)};
+        if (n <= 7) {
+            auto* label = new QLabel(this);
+            label->setObjectName(QStringLiteral("l_childc%1").arg(n));
+            category_labels_[size_t(n - 1)] = label;
+            categories.push_back(forms::row(label, std::move(inputs)));
+        } else {
+            categories.push_back(forms::row(QStringLiteral("artch%1").arg(n), std::move(inputs)));
+        }
+    }
+    build.page(s("Page3"),
+               stack({heading(3),
+                      columns(column({forms::row(s("newcode"), {picker(s("newcode")).valid([this] {
+                                                                   if (alias_grid)
+                                                                       alias_grid->refill();
+                                                                   refresh_form();
+                                                               })}),
+                                      forms::row(s("newcode2"), {picker(s("newcode2")), forms::text(s("newdate")).width(110)}),
+                                      widget([this](QWidget* page) -> QWidget* {
+                                          alias_grid = new article_rows_grid(
+                                              {s("s_article_grid"), k_aliases, {s("org"), s("firm"), s("article"), s("newcode")},
+                                               {{s("code"), 70}, {s("article_n"), 100}}, s("article_p"), s("i_newcode")},
+                                              *this, *bar, page);
+                                          return alias_grid;
+                                      }).stretch(1),
+                                      forms::text(s("article_sp")).width(110), forms::text(s("firstday")).width(110),
+                                      check(s("incl_add"))}),
+                              column({count(s("overnights")).top(999).width(80), picker(s("vat")), picker(s("stock")), picker(s("argr1")),
+                                      picker(s("argr2")),
+                                      group(s("artchr"), std::move(categories))}))}));
+}
+
+void s_article::build_components_page()
+{
+    using namespace forms;
+    std::vector<std::vector<page_item>> cells;
+    cells.push_back({label(s("ar01")), label(s("q01")), label(s("pr01")), label(s("da01")), label(s("amount"))});
+    for (int n = 1; n <= 10; ++n) {
+        component_row& r = rows_[size_t(n - 1)];
+        const QString k = two(n);
+        cells.push_back(
+            {forms::row(QString(), {make<i_article>(QStringLiteral("i_ar%11").arg(k)).fixed_width(150).into(r.picker),
+                                    forms::text(s("ar") + k).width(90).into(r.box).valid([this, n] {
+                                        component_typed(n, text(qPrintable(s("ar") + two(n))));
+                                    }),
+                                    make<held_text>(QStringLiteral("x_arname%1").arg(k)).stretch(1).into(r.name)}),
+             count(s("q") + k).top(9999).width(70).valid([this] { recompute(); }),
+             forms::text(s("pr") + k).width(100).valid([this] { recompute(); }), forms::text(s("da") + k).width(90),
+             make<held_text>(QStringLiteral("x_amount%1").arg(k)).fixed_width(100).into(r.amount)});
+    }
+    nelvcmdbutton* order = nullptr;
+    build.page(s("Page4"),
+               stack({heading(4),
+                      column({forms::row(s("pricec"), {picker(s("pricec")).valid([this] { recompute(); })}),
+                              forms::row(s("calcdate"),
+                                         {forms::text(s("calcdate")).unbound().named(s("x_calcdate")).width(110).into(date_box_).valid([this] {
+                                              const xbase::value v = forms::control_of(date_box_)->value();
+                                              calc_date = v.is_date() ? v.as_date() : xbase::date();
+                                              recompute();
+                                          }),
+                                          make<held_text>(s("x_package")).fixed_width(100).into(package_box_),
+                                          make<nelvcmdbutton>(s("cmdorderar")).into(order), stretch()})}),
+                      forms::grid(std::move(cells)).column_stretch({3, 1, 1, 1, 1}),
+                      forms::row(s("remainder"), {make<held_text>(s("x_remainder")).fixed_width(100).into(remainder_box_), stretch()}),
+                      stretch()}));
+    date_box_->value_kind = xbase::kind::date;
+    order->setFocusPolicy(Qt::NoFocus);
+    connect(order, &QPushButton::clicked, this, [this] { toggle_order(false); });
+    for (int n = 1; n <= 10; ++n) {
+        component_row& r = rows_[size_t(n - 1)];
+        r.amount->setAlignment(Qt::AlignRight);
+        connect(r.picker, &QComboBox::activated, this, [this, n, picker = r.picker] {
+            if (bar->editmode())
+                component_typed(n, picker->article());
+        });
+    }
+}
+
+void s_article::build_package_page()
+{
+    using namespace forms;
+    nelvcmdbutton* order = nullptr;
+    build.page(s("Page5"),
+               stack({heading(5),
+                      columns(column({picker(s("st_incl")), picker(s("boardtype")), picker(s("boardstart")), picker(s("weekday")),
+                                      picker(s("pricetype")).valid([this] { refresh_length(); })}),
+                              column({count(s("incmin")).top(99).width(70), count(s("incmax")).top(99).width(70),
+                                      count(s("incfix")).top(99).width(70), check(s("inclquick")),
+                                      count(s("length")).top(99).width(70).valid([this] { refresh_length(); }),
+                                      forms::row(s("addday"),
+                                                 {make<i_article>(s("i_addday1")).fixed_width(150).into(addday_.picker),
+                                                  forms::text(s("addday")).width(90).into(addday_.box).valid([this] {
+                                                      component_typed(0, text("addday"));
+                                                  }),
+                                                  make<held_text>(s("x_adddayname")).stretch(1).into(addday_.name),
+                                                  make<nelvcmdbutton>(s("cmdorderad")).into(order)})})),
+                      stretch()}));
+    order->setFocusPolicy(Qt::NoFocus);
+    connect(order, &QPushButton::clicked, this, [this] { toggle_order(true); });
+    connect(addday_.picker, &QComboBox::activated, this, [this] {
+        if (bar->editmode())
+            component_typed(0, addday_.picker->article());
+    });
+}
+
+void s_article::build_further_page()
+{
+    using namespace forms;
+    build.page(s("Page6"),
+               stack({heading(6),
+                      columns(column({forms::text(s("dfrom")).width(110), forms::text(s("dto")).width(110), picker(s("delete")),
+                                      picker(s("balance")), picker(s("staff")), picker(s("activity")), picker(s("actdow")),
+                                      picker(s("argr3"))}),
+                              column({picker(s("guestp")), picker(s("pflex")), count(s("actmin")).top(999).width(80),
+                                      count(s("actmax")).top(999).width(80), count(s("actstaff")).top(999).width(80),
+                                      forms::text(s("internal")),
+                                      forms::text(s("weeks")).then([](QWidget* w) { w->hide(); }), stamps()})),
+                      stretch()}));
+}
+
+// --- the record button bar's hooks ----------------------------------------------------------
+
+void s_article::install_hooks()
+{
+    bar->hooks.checkall = [this] { checkall(); };
+    bar->hooks.delete_rows = [this] {
+        db::session& ss = session();
+        db::cursor& a = ss.at(k_articles);
+        engines::article_store::mark_children(ss.at(k_prices), ss.at(k_aliases), a.text(s("org")), a.text(s("firm")),
+                                              a.text(s("article")));
+    };
+    bar->hooks.added = [this] { pages->set_active_page(2); };
+    bar->hooks.buttonrefresh = [this] {
+        const bool on = paste_enabled();
+        if (auto* b1 = qobject_cast<nelvcmdbutton*>(bar->button(s("cmd1")))) {
+            b1->setEnabled(on);
+            const QString row = on ? s("cmdpaste") : s("cmd1");
+            if (nelv1.readlabel(s("BC"), row)) {
+                b1->setText(xbase::rtrim(nelv1.c_label().text(s("label"))));
+                b1->setToolTip(xbase::rtrim(nelv1.c_label().text(s("header"))));
+            }
+        }
+        if (!opts_.caller)
+            opts_.target = nullptr;
+        if (package_mode() && bar->cmdFirm)
+            bar->cmdFirm->setEnabled(false);
+        for (i_article* p : {addday_.picker, rows_[0].picker, rows_[1].picker, rows_[2].picker, rows_[3].picker, rows_[4].picker,
+                             rows_[5].picker, rows_[6].picker, rows_[7].picker, rows_[8].picker, rows_[9].picker})
+            if (p)
+                p->setEnabled(bar->editmode());
+    };
+    connect(bar->button(s("cmd1")), &QPushButton::clicked, this, [this] { paste(); });
+}
+
+void s_article::checkall()
+{
+    db::cursor& a = *cursor(k_articles);
+    db::cursor* house = cursor(s("s_firm"));
+    auto house_text = [&](const char* f) { return house && on_row(*house) ? house->text(s(f)) : QString(); };
+    engines::article_rules::options o;
+    o.house = {house_text("account_s"), house_text("account_d"), house_text("account_c"), house_text("account_ca")};
+    o.ac_check = ac_check;
+    o.account_marked = [this](const QString& account) {
+        return nelv1.code(s("account_j"), xbase::value(account)) && revenue_mark(nelv1.control());
+    };
+    o.artdc = artdc;
+    // the components as saved in the form's house (the package's tables in the package editor)
+    db::cursor& look = *cursor(k_lookup);
+    const QString house_key_ = this->house_key();
+    auto find = [&look, house_key_](const QString& code) -> std::optional<engines::article_rules::component> {
+        db::order_guard keep(look);
+        look.set_order(s("all"));
+        if (!look.seek(house_key_ + xbase::padr(code, 8).left(8), db::seek_mode::exact))
+            return std::nullopt;
+        return engines::article_rules::component{look.number(s("overnights")), look.text(s("vat")), look.text(s("disable"))};
+    };
+    engines::article_rules::run(a, o, find, [this](const QString& rule, const QString& value) { nelv1.check(rule, xbase::value(value)); });
+}
+
+// --- prices -----------------------------------------------------------------------------------
+
+decimal s_article::getprice(const QString& article, const xbase::date& day)
+{
+    db::cursor& a = *cursor(k_articles);
+    const QString into = on_row(a) ? a.text(s("pricec")) : QString();
+    return engines::article_price::getprice(*cursor(k_price_lookup), on_row(a) ? a.text(s("org")) : corg,
+                                            on_row(a) ? a.text(s("firm")) : cfirm, article, day, into,
+                                            engines::article_price::through(&nelv1));
+}
+
+decimal s_article::specialprice(const decimal& price, const decimal& total) { return engines::article_price::specialprice(price, total); }
+
+void s_article::recompute()
+{
+    db::cursor& a = *cursor(k_articles);
+    package_price = remainder = decimal();
+    amounts = {};
+    if (on_row(a)) {
+        package_price = getprice(a.text(s("article")), calc_date);
+        remainder = package_price;
+        for (int n = 1; n <= 10; ++n) {
+            const QString component = a.text(s("ar") + two(n));
+            if (component.trimmed().isEmpty())
+                continue;
+            const decimal price = a.number(s("pr") + two(n));
+            const decimal unit = price.is_zero() ? getprice(component, calc_date) : specialprice(price, package_price);
+            amounts[size_t(n - 1)] = unit * a.number(s("q") + two(n));
+            remainder -= amounts[size_t(n - 1)];
+        }
+    }
+    auto money = [](const decimal& d) { return d.is_zero() ? QString() : xbase::str(d, 12, 2).trimmed(); };
+    if (package_box_)
+        package_box_->set_value(xbase::value(xbase::str(package_price, 12, 2).trimmed()));
+    if (remainder_box_)
+        remainder_box_->set_value(xbase::value(xbase::str(remainder, 12, 2).trimmed()));
+    for (int n = 0; n < 10; ++n)
+        if (rows_[size_t(n)].amount)
+            rows_[size_t(n)].amount->set_value(xbase::value(money(amounts[size_t(n)])));
+}
+
+// --- refresh ----------------------------------------------------------------------------------
+
+QString s_article::text(const char* field) const
+{
+    db::cursor* a = cursor(k_articles);
+    return a && on_row(*a) ? a->text(s(field)) : QString();
+}
+
+QString s_article::house_key() const { return xbase::padr(corg, 3) + xbase::padr(cfirm, 3); }
+
+void s_article::name_defaults()
+{
+    db::cursor& a = *cursor(k_articles);
+    if (!bar->editmode() || !on_row(a))
+        return;
+    const QString name = xbase::rtrim(a.text(s("artd1")));
+    bool changed = false;
+    if (a.text(s("match")).trimmed().isEmpty() && !name.isEmpty()) {
+        a.replace(s("match"), xbase::value(xbase::upper(name)));
+        changed = true;
+    }
+    if (a.text(s("artds")).trimmed().isEmpty() && !name.isEmpty()) {
+        a.replace(s("artds"), xbase::value(name));
+        changed = true;
+    }
+    if (changed)
+        for (const char* f : {"i_match", "i_artds"})
+            if (forms::form_control* c = forms::find_control(this, s(f)))
+                c->refresh();
+}
+
+void s_article::component_typed(int n, const QString& value)
+{
+    db::cursor& a = *cursor(k_articles);
+    if (!bar->editmode() || !on_row(a))
+        return;
+    const QString field = n == 0 ? s("addday") : s("ar") + two(n);
+    const QString code = xbase::padr(value, 8).left(8);
+    if (a.text(field) != code)
+        a.replace(field, xbase::value(code));
+    component_row& r = n == 0 ? addday_ : rows_[size_t(n - 1)];
+    if (r.box)
+        r.box->refresh();
+    refresh_components();
+    recompute();
+}
+
+void s_article::refresh_parts()
+{
+    const bool payment = text("st_payment").trimmed() == u"Y";
+    if (price_part_)
+        price_part_->setVisible(!payment);
+    if (payment_part_)
+        payment_part_->setVisible(payment);
+}
+
+void s_article::refresh_components()
+{
+    db::cursor& look = *cursor(k_lookup);
+    auto name_of = [&](const QString& code) {
+        if (code.trimmed().isEmpty())
+            return QString();
+        db::order_guard keep(look);
+        look.set_order(s("all"));
+        return look.seek(house_key() + xbase::padr(code, 8).left(8), db::seek_mode::exact) ? xbase::rtrim(look.text(s("artd1")))
+                                                                                            : QString();
+    };
+    auto show = [&](component_row& r, const QString& code) {
+        if (r.name)
+            r.name->set_value(xbase::value(name_of(code)));
+        if (r.picker) {
+            r.picker->init_picker();
+            r.picker->set_article(xbase::padr(code, 8).left(8));
+            // a component that failed its rule at the last save wears the error colour
+            QPalette pal = r.picker->palette();
+            pal.setColor(QPalette::Base, nelv1.field_in_error(r.picker->objectName()) ? QColor(255, 128, 128) : QColor(Qt::white));
+            r.picker->setPalette(pal);
+        }
+    };
+    // the components may be deactivated articles, except in a package under the rule artdc
+    const bool with_disabled = !(artdc && text("st_incl").trimmed() == u"Y");
+    for (int n = 1; n <= 10; ++n) {
+        if (rows_[size_t(n - 1)].picker)
+            rows_[size_t(n - 1)].picker->usedisabled = with_disabled;
+        show(rows_[size_t(n - 1)], text(qPrintable(s("ar") + two(n))));
+    }
+    show(addday_, text("addday"));
+}
+
+void s_article::refresh_categories()
+{
+    db::cursor* house = cursor(s("s_firm"));
+    const bool blank_house = house_key().trimmed().isEmpty();
+    for (int n = 1; n <= 7; ++n) {
+        const QString name = house && on_row(*house) && house->field_index(QStringLiteral("childc%1").arg(n)) >= 0
+                                 ? xbase::rtrim(house->text(QStringLiteral("childc%1").arg(n)))
+                                 : QString();
+        const bool shown = blank_house || !name.isEmpty();
+        if (QLabel* l = category_labels_[size_t(n - 1)]) {
+            l->setText(name);
+            l->setVisible(shown);
+        }
+        for (QWidget* w : category_inputs_[size_t(n - 1)])
+            if (w)
+                w->setVisible(shown);
+    }
+}
+
+void s_article::refresh_length()
+{
+    db::cursor& a = *cursor(k_articles);
+    forms::form_control* length = forms::find_control(this, s("i_length"));
+    if (!length || !on_row(a))
+        return;
+    const QString type = a.text(s("pricetype")).trimmed();
+    QWidget* box = length->widget();
+    if (type.isEmpty() || type == u"10" || type == u"80") {
+        box->setVisible(true);
+    } else if (type == u"08" || type == u"25") {
+        box->setVisible(true);
+        box->setEnabled(false);
+        if (bar->editmode() && a.number(s("length")) != decimal(7))
+            a.replace(s("length"), xbase::value(decimal(7)));
+    } else {
+        box->setVisible(false);
+        if (bar->editmode() && !a.number(s("length")).is_zero())
+            a.replace(s("length"), xbase::value(decimal()));
+    }
+    length->refresh();
+    const bool addday = !a.number(s("length")).is_zero();
+    for (QWidget* w : {static_cast<QWidget*>(addday_.picker), static_cast<QWidget*>(addday_.box), static_cast<QWidget*>(addday_.name),
+                       findChild<QWidget*>(s("cmdorderad")), findChild<QWidget*>(s("addday"))})
+        if (w)
+            w->setVisible(addday);
+}
+
+void s_article::toggle_order(bool addday_only)
+{
+    QString& order = framework::g().inst.g_ar_order;
+    order = order.startsWith(u'2') ? s("1") : s("2");
+    for (int n = 0; n <= 10; ++n) {
+        component_row& r = n == 0 ? addday_ : rows_[size_t(n - 1)];
+        if (!r.picker || (addday_only && n != 0) || (!addday_only && n == 0))
+            continue;
+        r.picker->order(order);
+        r.picker->set_article(xbase::padr(text(n == 0 ? "addday" : qPrintable(s("ar") + two(n))), 8).left(8));
+    }
+}
+
+void s_article::refresh_form()
+{
+    if (filling_)
+        return;
+    filling_ = true;
+    nelvform::refresh_form();
+    if (bar) {
+        refresh_parts();
+        refresh_components();
+        refresh_categories();
+        refresh_length();
+        if (price_grid)
+            price_grid->refill();
+        if (alias_grid)
+            alias_grid->refill();
+        // the calculation date starts with today and comes back whenever it is found empty
+        if (calc_date.empty())
+            calc_date = os::clock::today();
+        if (date_box_)
+            date_box_->set_value(xbase::value(calc_date));
+        recompute();
+    }
+    filling_ = false;
+}
+
+// --- load, init, picker -----------------------------------------------------------------------
+
+void s_article::load()
+{
+    nelvform::load();
+    if (package_mode()) {
+        // the package's rows carry a blank house
+        corg = s("   ");
+        cfirm = s("   ");
+    } else if (!opts_.org.trimmed().isEmpty()) {
+        corg = xbase::padr(opts_.org, 3);
+        cfirm = xbase::padr(opts_.firm, 3);
+    }
+}
+
+void s_article::init()
+{
+    // the rule against deactivated components is on when the rule "artdc" defaults to non-zero
+    const xbase::value d = nelv1.default_value(s("artdc"), xbase::value(decimal()));
+    artdc = d.is_numeric() ? !d.number().is_zero() : false;
+    // the revenue account list offers the accounts marked "AR" when there are any
+    if (nelv1.code_list(s("SR"), s("account_j")))
+        do
+            if (revenue_mark(nelv1.c_code().text(s("control"))) && nelv1.c_code().text(s("delete")).trimmed() != u"Y")
+                ac_check = true;
+        while (!ac_check && nelv1.code_list(s("NR"), s("account_j")));
+    price_grid->fill_new = [this](db::cursor& row) {
+        row.replace(s("pricedate"), xbase::value(os::clock::today()));
+        row.replace(s("pricec"), xbase::value(text("pricec")));
+    };
+    price_grid->current_key = [this] { return text("org") + text("firm") + text("article"); };
+    alias_grid->current_key = [this] { return text("org") + text("firm") + text("article") + text("newcode"); };
+    position_on_target();
+    nelvform::init();
+    if (package_mode() && bar->cmdFirm)
+        bar->cmdFirm->setEnabled(false);
+}
+
+void s_article::position_on_target()
+{
+    if (!opts_.target)
+        return;
+    const xbase::value v = opts_.target->value();
+    const QString value = v.is_text() ? v.text().trimmed() : QString();
+    db::cursor& c = *cursor(k_articles);
+    if (value.isEmpty() || c.order() != u"lkey")
+        return;
+    // on the article, else on the next one in number order
+    c.seek(house_key() + xbase::padr(value, 8).left(8));
+    if (!c.eof())
+        bar->navrefresh();
+}
+
+bool s_article::paste_enabled() const
+{
+    if (!opts_.target || !opts_.caller || bar->editmode())
+        return false;
+    if (xbase::padr(opts_.caller->corg, 3) + xbase::padr(opts_.caller->cfirm, 3) != house_key())
+        return false;
+    auto* caller_bar = qobject_cast<nelvbtns*>(opts_.caller->bar_widget());
+    return caller_bar && caller_bar->editmode();
+}
+
+bool s_article::paste()
+{
+    if (!paste_enabled() || !opts_.target->widget()->isEnabled())
+        return false;
+    const QString article = text("article");
+    if (article.trimmed().isEmpty())
+        return false;
+    forms::set(*opts_.target, xbase::value(article));
+    forms::confirm(*opts_.target);
+    close();
+    return true;
+}
+
+// --- drag of the article column -------------------------------------------------------------
+
+void s_article::mousePressEvent(QMouseEvent* e) { nelvform::mousePressEvent(e); }
+
+bool s_article::eventFilter(QObject* watched, QEvent* e)
+{
+    if (grid && watched == grid->viewport()) {
+        if (e->type() == QEvent::MouseButtonPress) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            drag_armed_ = m->button() != Qt::RightButton && grid->indexAt(m->position().toPoint()).column() == 1;
+            drag_start_ = m->position().toPoint();
+        } else if (e->type() == QEvent::MouseButtonRelease) {
+            drag_armed_ = false;
+        } else if (e->type() == QEvent::MouseMove && drag_armed_) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if ((m->position().toPoint() - drag_start_).manhattanLength() >= QApplication::startDragDistance()) {
+                drag_armed_ = false;
+                const QString article = text("article");
+                if (!article.trimmed().isEmpty() && !bar->editmode()) {
+                    auto* drag = new QDrag(grid);
+                    drag->setMimeData(make_article_drag(house_key(), article));
+                    drag->exec(Qt::CopyAction);
+                }
+                return true;
+            }
+        }
+    }
+    return nelvform::eventFilter(watched, e);
+}
+
+}  // namespace articles

@@ -1,0 +1,143 @@
+// s_article: the article form. It keeps the articles of one house (goods, services,
+// packages, split articles and payment types) on six pages: 1 the list, 2 number, names,
+// barcode, revenue account and either the price part (dated prices, deactivation, void and
+// access rules, entry rights) or the payment part, 3 the substitution rules with their alias
+// rows and the per-category articles, 4 the package components with the price breakdown at a
+// date, 5 the package settings, 6 validity, activity data and further switches.
+//
+// It runs in three modes: the editor of the main menu; the picker another form opens with a
+// target box (paste button, a row's select button, drag of the article column); the package
+// editor, opened while g_custom names a parameter package folder, which works on the
+// package's article tables in the blank house under the form key "s_article_" (name
+// "s_article_c"). A save runs the article's named rules (engines::article_rules) and writes
+// the article, its prices and its alias rows in one transaction; a deletion takes the
+// prices and alias rows along in the same transaction.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include <QPointer>
+
+#include "framework/forms/form_builder.h"
+#include "framework/forms/nelvform.h"
+#include "platform/xbase/date.h"
+#include "platform/xbase/decimal.h"
+
+class QLabel;
+class i_article;
+class nelvbtns;
+class nelvdescript;
+class nelvgrid;
+class nelvpageframe;
+class nelvtextbox;
+
+namespace db {
+class installation;
+}
+namespace forms {
+class form_control;
+}
+
+namespace articles {
+
+class article_rows_grid;
+
+class s_article : public nelvform {
+    Q_OBJECT
+public:
+    struct options {
+        QString org, firm;                        // the house to show (the caller's)
+        QPointer<nelvform> caller;                // picker mode with a target
+        forms::form_control* target = nullptr;    // the caller's article box
+    };
+    explicit s_article(QWidget* parent = nullptr);
+    explicit s_article(options o, QWidget* parent = nullptr);
+    ~s_article() override;
+
+    // The package editor: the article form on the parameter package in `folder`, started.
+    // What the package form calls (it may as well set g_custom and make "s_article").
+    static s_article* open_package_editor(const QString& folder);
+
+    nelvpageframe* pages = nullptr;
+    nelvgrid* grid = nullptr;
+    nelvbtns* bar = nullptr;
+    article_rows_grid* price_grid = nullptr;   // page 2, price part
+    article_rows_grid* alias_grid = nullptr;   // page 3
+
+    // Form properties.
+    QString ac_order = QStringLiteral("1");
+    bool artdc = false;
+    bool ac_check = false;
+    bool package_mode() const { return form_name() == u"s_article_c"; }
+
+    // The price of `article` on `day` in the current article's currency, from the saved
+    // prices of the form's tables; 0 when none is valid.
+    xbase::decimal getprice(const QString& article, const xbase::date& day);
+    // The amount a coded component price stands for at package price `total`.
+    static xbase::decimal specialprice(const xbase::decimal& price, const xbase::decimal& total);
+
+    // The calculation date of the breakdown (page 4) and the breakdown shown.
+    xbase::date calc_date;
+    xbase::decimal package_price, remainder;
+    std::array<xbase::decimal, 10> amounts{};
+    void recompute();
+
+    // --- picker -------------------------------------------------------------------------
+    bool paste_enabled() const;
+    // The paste button: the article into the caller's box, whose Valid runs; the form closes.
+    bool paste();
+
+    void load() override;
+    void init() override;
+    void refresh_form() override;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void open_tables(const std::shared_ptr<db::installation>& package);
+    void build_list();
+    void build_main_page();
+    void build_rules_page();
+    void build_components_page();
+    void build_package_page();
+    void build_further_page();
+    void install_hooks();
+    void checkall();
+    void refresh_parts();
+    void refresh_components();
+    void refresh_categories();
+    void refresh_length();
+    void name_defaults();
+    void component_typed(int n, const QString& value);
+    void toggle_order(bool addday_only);
+    void position_on_target();
+    QString text(const char* field) const;
+    QString house_key() const;
+    forms::page_item heading(int page);
+
+    options opts_;
+    forms::form_builder build;
+    QWidget* price_part_ = nullptr;     // s_article1
+    QWidget* payment_part_ = nullptr;   // s_article2
+    struct component_row {
+        i_article* picker = nullptr;
+        nelvtextbox* box = nullptr;
+        nelvdescript* name = nullptr;
+        nelvdescript* amount = nullptr;
+    };
+    std::array<component_row, 10> rows_{};
+    component_row addday_{};
+    nelvdescript* package_box_ = nullptr;
+    nelvdescript* remainder_box_ = nullptr;
+    nelvtextbox* date_box_ = nullptr;
+    std::array<QLabel*, 7> category_labels_{};
+    std::array<std::array<QWidget*, 2>, 9> category_inputs_{};
+    QPoint drag_start_;
+    bool drag_armed_ = false;
+    bool filling_ = false;
+};
+
+}  // namespace articles

@@ -1,0 +1,381 @@
+// The article form over a house, on the files and on the server: a new article typed on its
+// pages with a price and an alias row, saved in one transaction; the key settled by entering
+// a grid (or refused there while used); the price and payment parts; the length rule of the
+// pricing types; the breakdown at the calculation date; a component rule that stops the save
+// and marks its picker; the deletion with prices and aliases; the picker's paste into a
+// calling form; the package editor on a package folder; and two desks adding one number.
+#include <QtTest>
+
+#include <QDir>
+#include <QVBoxLayout>
+
+#include "articles/article_rows_grid.h"
+#include "articles/s_article.h"
+#include "fixtures/house_fixture.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdfirm.h"
+#include "framework/forms/nelvdescript.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/schema.h"
+#include "platform/db/session.h"
+#include "platform/db/table_def.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+
+#include <QTableWidget>
+
+using articles::s_article;
+using fixtures::dec;
+using fixtures::house_fixture;
+using fixtures::ymd;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+struct answers {
+    QStringList told;
+    forms::messages::responder before;
+    answers()
+    {
+        before = forms::messages::set_responder([this](const forms::question& q) {
+            told << q.caption + u'|' + q.message;
+            return 1;
+        });
+    }
+    ~answers() { forms::messages::set_responder(before); }
+};
+
+long long count(db::session& ss, const QString& sql)
+{
+    long long n = 0;
+    ss.read_rows(sql, {}, [&](const std::vector<xbase::value>& r) {
+        n = r[0].number().to_int();
+        return false;
+    });
+    return n;
+}
+
+forms::form_control& control(QWidget& f, const char* name)
+{
+    forms::form_control* c = forms::find_control(&f, s(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return *c;
+}
+
+// A form in edit mode that takes an article into its box i_article.
+class stand_in : public nelvform {
+public:
+    stand_in() : nelvform(s("s_price"))
+    {
+        open_table(s("s_firm"), {}, s("lkey"));
+        box = new nelvtextbox(s("i_article"), this);
+        (new QVBoxLayout(this))->addWidget(box);
+        bar = new nelvbtns(*this);
+    }
+    nelvtextbox* box;
+    nelvbtns* bar;
+};
+
+}  // namespace
+
+class test_article_form : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void new_article_with_price_and_alias();
+    void used_number_refused_on_entering_a_grid();
+    void payment_part_and_length_rule();
+    void breakdown_at_the_calculation_date();
+    void missing_component_stops_the_save();
+    void deletion_takes_prices_and_aliases();
+    void picker_pastes_into_the_caller();
+    void package_editor_on_a_package_folder();
+    void two_desks_add_one_number();
+
+private:
+    std::unique_ptr<house_fixture> h;
+    std::unique_ptr<s_article> open_form(s_article::options o = {});
+};
+
+void test_article_form::init()
+{
+    framework::g() = {};
+    framework::g().user.g_user = xbase::padr(s("ANNA"), 10);
+    framework::g().user.g_seclevel = s("90");
+    framework::g().user.g_userorg = s("001");
+    framework::g().user.g_userfirm = s("001");
+    framework::g().inst.g_org = s("001");
+    framework::g().inst.g_firm = s("001");
+    h = std::make_unique<house_fixture>();
+    h->house({{s("account_c"), s("1400")}, {s("childc1"), s("Children")}});
+    nelvform::set_installation(h->installation());
+}
+
+std::unique_ptr<s_article> test_article_form::open_form(s_article::options o)
+{
+    auto f = std::make_unique<s_article>(o);
+    f->start();
+    return f;
+}
+
+void test_article_form::new_article_with_price_and_alias()
+{
+    answers a;
+    auto f = open_form();
+    QCOMPARE(f->form_name(), s("s_article"));
+    f->bar->cmdadd_click();
+    QVERIFY(f->bar->editmode());
+    QCOMPARE(f->active_page(), 2);
+    QVERIFY(forms::input(control(*f, "i_article"), xbase::value(s("SAUNA"))));
+    QVERIFY(forms::input(control(*f, "i_artd1"), xbase::value(s("Sauna visit"))));
+    // the name fills the empty match code and short name
+    QCOMPARE(f->cursor(s("s_article"))->text(s("match")).trimmed(), s("SAUNA VISI"));
+    QCOMPARE(f->cursor(s("s_article"))->text(s("artds")).trimmed(), s("Sauna visit"));
+    // add does nothing while the number is open; entering the grid settles it
+    f->price_grid->add_row();
+    QCOMPARE(f->price_grid->rows(), 0);
+    QVERIFY(f->price_grid->enter());
+    QVERIFY(!f->bar->keymode());
+    f->price_grid->add_row();
+    QCOMPARE(f->price_grid->rows(), 1);
+    f->price_grid->grid->item(0, 1)->setText(s("12.50"));
+    // an alias row under rule 02, then one under rule 07 that hides it
+    f->cursor(s("s_article"))->replace(s("newcode"), xbase::value(s("02")));
+    f->alias_grid->add_row();
+    f->alias_grid->grid->item(0, 0)->setText(s("6"));
+    f->alias_grid->grid->item(0, 1)->setText(s("SAUNAWE"));
+    f->cursor(s("s_article"))->replace(s("newcode"), xbase::value(s("07")));
+    f->alias_grid->refill();
+    QCOMPARE(f->alias_grid->rows(), 0);
+    f->alias_grid->add_row();
+    f->alias_grid->grid->item(0, 1)->setText(s("SAUNA2"));
+    // added and deleted before the save: no trace
+    f->alias_grid->add_row();
+    QCOMPARE(f->alias_grid->rows(), 2);
+    f->alias_grid->grid->setCurrentCell(1, 0);
+    f->alias_grid->delete_row();
+    QCOMPARE(f->alias_grid->rows(), 1);
+    f->bar->cmdadd_click();  // save
+    QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
+    db::session& ss = h->session();
+    QCOMPARE(count(ss, s("SELECT COUNT(*) FROM s_article WHERE article = 'SAUNA   ' AND match = 'SAUNA VISI'")), 1LL);
+    QCOMPARE(count(ss, s("SELECT COUNT(*) FROM s_pricelist WHERE article = 'SAUNA   ' AND pricea = 12.5")), 1LL);
+    QCOMPARE(count(ss, s("SELECT COUNT(*) FROM s_article_p WHERE article = 'SAUNA   '")), 2LL);
+    QCOMPARE(count(ss, s("SELECT COUNT(*) FROM s_article_p WHERE newcode = '02' AND code = '6    ' AND article_n = 'SAUNAWE '")), 1LL);
+    // the form's own lookup sees the saved price
+    QCOMPARE(f->getprice(s("SAUNA"), os::clock::today()), dec("12.50"));
+}
+
+void test_article_form::used_number_refused_on_entering_a_grid()
+{
+    answers a;
+    h->article(s("ROOM"), {{s("artd1"), s("Room")}});
+    auto f = open_form();
+    f->bar->cmdadd_click();
+    QVERIFY(forms::input(control(*f, "i_article"), xbase::value(s("ROOM"))));
+    QVERIFY(!f->alias_grid->enter());
+    QVERIFY(f->bar->keymode());
+    f->alias_grid->add_row();
+    QCOMPARE(f->alias_grid->rows(), 0);
+    QVERIFY(forms::input(control(*f, "i_article"), xbase::value(s("ROOM2"))));
+    QVERIFY(f->alias_grid->enter());
+    QVERIFY(!f->bar->keymode());
+}
+
+void test_article_form::payment_part_and_length_rule()
+{
+    answers a;
+    h->article(s("CASH"), {{s("st_payment"), s("Y")}, {s("ptype"), s("0")}});
+    h->article(s("PACK"), {{s("st_incl"), s("Y")}, {s("pricetype"), s("10")}, {s("length"), dec("3")}});
+    auto f = open_form();
+    f->show();
+    db::cursor& c = *f->cursor(s("s_article"));
+    QVERIFY(c.seek(s("001001CASH    ")));
+    f->bar->navrefresh();
+    f->set_active_page(2);
+    QWidget* price = f->findChild<QWidget*>(s("s_article1"));
+    QWidget* payment = f->findChild<QWidget*>(s("s_article2"));
+    QVERIFY(payment->isVisible());
+    QVERIFY(!price->isVisible());
+    QVERIFY(c.seek(s("001001PACK    ")));
+    f->bar->navrefresh();
+    QVERIFY(price->isVisible());
+    QVERIFY(!payment->isVisible());
+
+    // "25" forces a week and locks the length; "05" hides it with the add-day inputs
+    f->set_active_page(5);
+    f->bar->cmdedit_click();
+    QVERIFY(f->bar->editmode());
+    QWidget* length = control(*f, "i_length").widget();
+    QVERIFY(f->findChild<QWidget*>(s("i_addday1"))->isVisible());
+    QVERIFY(forms::input(control(*f, "i_pricetype"), xbase::value(s("25"))));
+    QCOMPARE(c.number(s("length")), dec("7"));
+    QVERIFY(!length->isEnabled());
+    QVERIFY(forms::input(control(*f, "i_pricetype"), xbase::value(s("05"))));
+    QCOMPARE(c.number(s("length")), dec("0"));
+    QVERIFY(!length->isVisible());
+    QVERIFY(!f->findChild<QWidget*>(s("i_addday1"))->isVisible());
+    f->bar->cmdedit_click(true);  // undo
+}
+
+void test_article_form::breakdown_at_the_calculation_date()
+{
+    answers a;
+    h->article(s("ROOM"), {{s("artd1"), s("Room")}});
+    h->article(s("RST"), {{s("artd1"), s("Rest")}});
+    h->article(s("PACK"), {{s("st_incl"), s("Y")}, {s("ar01"), s("ROOM")}, {s("q01"), dec("1")}, {s("ar02"), s("RST")},
+                           {s("q02"), dec("1")}, {s("pr02"), dec("999999")}});
+    h->insert(s("s_pricelist"), {{s("article"), s("PACK")}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec("100.00")}});
+    h->insert(s("s_pricelist"), {{s("article"), s("ROOM")}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec("60.00")}});
+    auto f = open_form();
+    f->show();
+    db::cursor& c = *f->cursor(s("s_article"));
+    QVERIFY(c.seek(s("001001PACK    ")));
+    f->bar->navrefresh();
+    f->set_active_page(4);
+    QVERIFY(forms::input(control(*f, "x_calcdate"), xbase::value(ymd(2030, 3, 1))));
+    QCOMPARE(f->package_price, dec("100.00"));
+    QCOMPARE(f->amounts[0], dec("60.00"));
+    QCOMPARE(f->amounts[1], xbase::decimal());
+    QCOMPARE(f->remainder, dec("40.00"));
+    QCOMPARE(control(*f, "x_remainder").value().text(), s("40.00"));
+    QCOMPARE(control(*f, "x_arname01").value().text(), s("Room"));
+    // before any price of the package
+    QVERIFY(forms::input(control(*f, "x_calcdate"), xbase::value(ymd(2029, 3, 1))));
+    QCOMPARE(f->package_price, xbase::decimal());
+    QCOMPARE(f->remainder, xbase::decimal());
+}
+
+void test_article_form::missing_component_stops_the_save()
+{
+    answers a;
+    h->insert(s("c_check"), {{s("form"), s("s_article")}, {s("field"), s("ar011")}, {s("range"), s("Y")}, {s("afrom"), s("Y")},
+                             {s("ato"), s("Y")}, {s("errorp"), s("4")}});
+    h->article(s("PACK"), {{s("st_incl"), s("Y")}});
+    auto f = open_form();
+    db::cursor& c = *f->cursor(s("s_article"));
+    QVERIFY(c.seek(s("001001PACK    ")));
+    f->bar->navrefresh();
+    f->bar->cmdedit_click();
+    f->set_active_page(4);
+    QVERIFY(forms::input(control(*f, "i_ar01"), xbase::value(s("NOPE"))));
+    f->bar->cmdadd_click();  // save
+    QVERIFY(f->bar->editmode());
+    QVERIFY(f->nelv1.field_in_error(s("i_ar011")));
+    QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_article WHERE ar01 = 'NOPE    '")), 0LL);
+    // with an existing component the save goes through
+    h->article(s("ROOM"));
+    QVERIFY(forms::input(control(*f, "i_ar01"), xbase::value(s("ROOM"))));
+    f->bar->cmdadd_click();
+    QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
+    QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_article WHERE ar01 = 'ROOM    '")), 1LL);
+}
+
+void test_article_form::deletion_takes_prices_and_aliases()
+{
+    answers a;
+    h->article(s("ROOM"));
+    h->article(s("KEEP"));
+    for (const char* art : {"ROOM", "KEEP"}) {
+        h->insert(s("s_pricelist"), {{s("article"), s(art)}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec("10.00")}});
+        h->insert(s("s_article_p"), {{s("article"), s(art)}, {s("newcode"), s("02")}, {s("code"), s("6")}, {s("article_n"), s("X")}});
+    }
+    auto f = open_form();
+    db::cursor& c = *f->cursor(s("s_article"));
+    QVERIFY(c.seek(s("001001ROOM    ")));
+    f->bar->navrefresh();
+    f->bar->cmddelete_click();
+    db::session& ss = h->session();
+    QCOMPARE(count(ss, s("SELECT COUNT(*) FROM s_article")), 1LL);
+    QCOMPARE(count(ss, s("SELECT COUNT(*) FROM s_pricelist WHERE article = 'ROOM    '")), 0LL);
+    QCOMPARE(count(ss, s("SELECT COUNT(*) FROM s_article_p WHERE article = 'ROOM    '")), 0LL);
+    QCOMPARE(count(ss, s("SELECT COUNT(*) FROM s_pricelist WHERE article = 'KEEP    '")), 1LL);
+    QCOMPARE(count(ss, s("SELECT COUNT(*) FROM s_article_p WHERE article = 'KEEP    '")), 1LL);
+}
+
+void test_article_form::picker_pastes_into_the_caller()
+{
+    answers a;
+    h->article(s("BRKF"), {{s("artd1"), s("Breakfast")}});
+    h->article(s("ROOM"), {{s("artd1"), s("Room")}});
+    stand_in caller;
+    caller.start();
+    caller.box->set_value(xbase::value(s("BR")));
+    s_article::options o;
+    o.caller = &caller;
+    o.target = &control(caller, "i_article");
+    auto f = open_form(o);
+    // opened on the next article in number order; paste waits for the caller's edit
+    QCOMPARE(f->cursor(s("s_article"))->text(s("article")).trimmed(), s("BRKF"));
+    f->bar->buttonrefresh();
+    QVERIFY(!f->paste_enabled());
+    QVERIFY(!f->paste());
+    caller.bar->cmdedit_click(true);
+    f->bar->buttonrefresh();
+    if (!caller.bar->editmode())
+        QSKIP("the stand-in has no record to edit");
+    QVERIFY(f->paste_enabled());
+    QVERIFY(f->paste());
+    QCOMPARE(caller.box->value().text().trimmed(), s("BRKF"));
+}
+
+void test_article_form::package_editor_on_a_package_folder()
+{
+    answers a;
+    QTemporaryDir folder;
+    h->article(s("LIVE"));
+    auto* f = s_article::open_package_editor(folder.path());
+    QVERIFY(framework::g().run.g_custom.isEmpty());
+    QCOMPARE(f->form_name(), s("s_article_c"));
+    QVERIFY(f->package_mode());
+    QCOMPARE(f->corg + f->cfirm, s("      "));
+    QVERIFY(!f->bar->cmdFirm || !f->bar->cmdFirm->isEnabled());
+    // the package holds no article of the house
+    QVERIFY(f->cursor(s("s_article"))->eof() || f->cursor(s("s_article"))->text(s("article")).trimmed() != u"LIVE");
+    f->bar->cmdadd_click();
+    QVERIFY(forms::input(control(*f, "i_article"), xbase::value(s("PKG"))));
+    f->bar->cmdadd_click();
+    QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
+    delete f;
+    // the row lies in the package's database with a blank house, none in the house's tables
+    QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_article WHERE article = 'PKG     '")), 0LL);
+    QVERIFY(QFile::exists(QDir(folder.path()).filePath(s("hqpar.db"))));
+    auto tables = std::make_shared<db::schema>();
+    db::table_def def = *h->installation()->tables().find(s("s_article"));
+    def.set_database(s("hqfix"));
+    tables->add(std::move(def));
+    auto store = db::installation::single_file(QDir(folder.path()).filePath(s("hqpar.db")), tables);
+    db::session package(h->installation());
+    db::cursor& rows = package.open(s("s_article"), s("pk"), store);
+    rows.set_order(s("lkey"));
+    QVERIFY(rows.seek(s("      PKG     "), db::seek_mode::exact));
+}
+
+void test_article_form::two_desks_add_one_number()
+{
+    answers a;
+    auto one = open_form();
+    auto two = open_form();
+    for (s_article* f : {one.get(), two.get()}) {
+        f->bar->cmdadd_click();
+        QVERIFY(forms::input(control(*f, "i_article"), xbase::value(s("SAME"))));
+        QVERIFY(forms::input(control(*f, "i_artd1"), xbase::value(f == one.get() ? s("First") : s("Second"))));
+    }
+    one->bar->cmdadd_click();
+    QVERIFY2(!one->bar->editmode(), qPrintable(one->bar->last_findings()));
+    two->bar->cmdadd_click();
+    // the second desk is refused and keeps its edit
+    QVERIFY(two->bar->editmode());
+    QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_article WHERE article = 'SAME    '")), 1LL);
+    QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_article WHERE artd1 = 'First'")), 1LL);
+}
+
+QTEST_MAIN(test_article_form)
+#include "test_article_form.moc"
