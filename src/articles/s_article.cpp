@@ -17,6 +17,7 @@
 #include "framework/forms/cell_column.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/i_article.h"
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcmdfirm.h"
@@ -31,6 +32,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
+#include "platform/db/store_settings.h"
 #include "platform/db/table_def.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -95,8 +97,15 @@ s_article::s_article(options o, QWidget* parent)
     if (package_mode()) {
         // the package editor: g_custom is taken and cleared while the form loads
         auto& custom = framework::g().run.g_custom;
-        package = package_store(custom.trimmed(), installation()->tables());
+        const QString folder = custom.trimmed();
         custom.clear();
+        if (db::store_settings::read(installation()->root()).server)
+            // a package is a file, which a session on a database server does not open
+            package_refused_ = QStringLiteral("The parameter package in %1 is a file and cannot be edited while this "
+                                              "installation keeps its data on a database server.")
+                                   .arg(folder);
+        else
+            package = package_store(folder, installation()->tables());
     }
     open_tables(package);
     KeyCheck = k_lookup;
@@ -660,6 +669,12 @@ void s_article::load()
 
 void s_article::init()
 {
+    if (!package_refused_.isEmpty()) {
+        nelvform::init();
+        forms::messages::tell(QStringLiteral("Nelv - Data Environment"), package_refused_, forms::notice_icon::warning, this);
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
     // the rule against deactivated components is on when the rule "artdc" defaults to non-zero
     const xbase::value d = nelv1.default_value(s("artdc"), xbase::value(decimal()));
     artdc = d.is_numeric() ? !d.number().is_zero() : false;

@@ -70,6 +70,8 @@ public:
     bool artdc = false;
     bool ac_check = false;
     bool package_mode() const { return form_name() == u"s_article_c"; }
+    // The package editor could not open its package (an installation on a database server).
+    bool package_refused() const { return !package_refused_.isEmpty(); }
 
     // The price of `article` on `day` in the current article's currency, from the saved
     // prices of the form's tables; 0 when none is valid.
@@ -138,6 +140,7 @@ private:
     QPoint drag_start_;
     bool drag_armed_ = false;
     bool filling_ = false;
+    QString package_refused_;   // why the package editor cannot open its package
 };
 
 }  // namespace articles

@@ -12,6 +12,7 @@
 #include "articles/article_rows_grid.h"
 #include "articles/s_article.h"
 #include "fixtures/house_fixture.h"
+#include "fixtures/test_store.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
@@ -335,6 +336,13 @@ void test_article_form::package_editor_on_a_package_folder()
     QVERIFY(framework::g().run.g_custom.isEmpty());
     QCOMPARE(f->form_name(), s("s_article_c"));
     QVERIFY(f->package_mode());
+    if (test_store::on_server()) {
+        // a package is a file: on a database server the editor refuses and closes
+        QVERIFY(f->package_refused());
+        QVERIFY(a.told.join(u'\n').contains(QLatin1String("Nelv - Data Environment")));
+        delete f;
+        return;
+    }
     QCOMPARE(f->corg + f->cfirm, s("      "));
     QVERIFY(!f->bar->cmdFirm || !f->bar->cmdFirm->isEnabled());
     // the package holds no article of the house
