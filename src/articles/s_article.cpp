@@ -7,6 +7,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QTableWidget>
 
 #include "articles/article_drag.h"
@@ -223,7 +225,7 @@ void s_article::build_main_page()
                         forms::text(s("artds")).valid([this] { name_defaults(); }),
                         forms::text(s("match")).width(130).valid([this] { name_defaults(); }),
                         forms::text(s("ean")).width(200),
-                        picker(s("account_j")),
+                        picker(s("account_j")).refreshed([this] { revenue_accounts(); }),
                         picker(s("st_payment")).valid([this] { refresh_parts(); })}),
                 stack({widget([this, &parts](QWidget* page) -> QWidget* {
                            price_part_ = new QWidget(page);
@@ -376,6 +378,9 @@ void s_article::build_further_page()
                                       forms::text(s("internal")),
                                       forms::text(s("weeks")).then([](QWidget* w) { w->hide(); }), stamps()})),
                       stretch()}));
+    // the stored field weeks has an input of no use: it and its prompt stay hidden
+    for (QWidget* w : findChildren<QWidget*>(s("weeks")))
+        w->hide();
 }
 
 // --- the record button bar's hooks ----------------------------------------------------------
@@ -449,6 +454,33 @@ decimal s_article::getprice(const QString& article, const xbase::date& day)
 }
 
 decimal s_article::specialprice(const decimal& price, const decimal& total) { return engines::article_price::specialprice(price, total); }
+
+void s_article::revenue_accounts()
+{
+    // with accounts marked "AR" in the list, the box offers those alone (by description
+    // when ac_order is "2")
+    auto* box = qobject_cast<QComboBox*>(findChild<QWidget*>(s("i_account_j")));
+    auto* model = box ? qobject_cast<QStandardItemModel*>(box->model()) : nullptr;
+    if (!model || model->columnCount() < 2 || !ac_check)
+        return;
+    const QString shown = box->currentText();
+    const QSignalBlocker hold(box);
+    for (int r = model->rowCount() - 1; r >= 0; --r) {
+        const QString code = model->item(r, 0) ? model->item(r, 0)->text() : QString();
+        if (!nelv1.code(s("account_j"), xbase::value(code)) || !revenue_mark(nelv1.control()))
+            model->removeRow(r);
+    }
+    if (ac_order == u"2") {
+        model->setSortRole(Qt::DisplayRole);
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (QStandardItem* d = model->item(r, 1))
+                d->setData(d->text().toLower(), Qt::UserRole + 7);
+        model->setSortRole(Qt::UserRole + 7);
+        model->sort(1);
+    }
+    box->setCurrentIndex(box->findText(shown));
+    box->setEditText(shown);
+}
 
 void s_article::recompute()
 {
@@ -736,7 +768,12 @@ bool s_article::paste()
 
 // --- drag of the article column -------------------------------------------------------------
 
-void s_article::mousePressEvent(QMouseEvent* e) { nelvform::mousePressEvent(e); }
+void s_article::changeEvent(QEvent* e)
+{
+    nelvform::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && bar)
+        bar->buttonrefresh();
+}
 
 bool s_article::eventFilter(QObject* watched, QEvent* e)
 {

@@ -84,6 +84,8 @@ public:
     xbase::decimal package_price, remainder;
     std::array<xbase::decimal, 10> amounts{};
     void recompute();
+    // The revenue account box narrowed to the accounts marked "AR" (ac_check).
+    void revenue_accounts();
 
     // --- picker -------------------------------------------------------------------------
     bool paste_enabled() const;
@@ -95,7 +97,7 @@ public:
     void refresh_form() override;
 
 protected:
-    void mousePressEvent(QMouseEvent* e) override;
+    void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

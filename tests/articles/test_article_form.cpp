@@ -28,6 +28,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
+#include <QComboBox>
 #include <QTableWidget>
 
 using articles::s_article;
@@ -93,6 +94,7 @@ private slots:
     void new_article_with_price_and_alias();
     void used_number_refused_on_entering_a_grid();
     void payment_part_and_length_rule();
+    void revenue_accounts_marked_for_articles();
     void breakdown_at_the_calculation_date();
     void missing_component_stops_the_save();
     void deletion_takes_prices_and_aliases();
@@ -224,6 +226,41 @@ void test_article_form::payment_part_and_length_rule()
     QVERIFY(!length->isVisible());
     QVERIFY(!f->findChild<QWidget*>(s("i_addday1"))->isVisible());
     f->bar->cmdedit_click(true);  // undo
+}
+
+void test_article_form::revenue_accounts_marked_for_articles()
+{
+    answers a;
+    h->code(s("account_j"), s("8000"), s("AR"), s("Accommodation"));
+    h->code(s("account_j"), s("8100"), QString(), s("Bar"));
+    h->code(s("account_j"), s("4000"), s("   AR"), s("spa"));
+    h->insert(s("c_check"), {{s("form"), s("s_article")}, {s("field"), s("account_j3")}, {s("range"), s("Y")}, {s("afrom"), s("Y")},
+                             {s("ato"), s("Y")}, {s("errorp"), s("2")}});
+    QCOMPARE(h->session().execute(s("UPDATE c_genera SET code = '2' WHERE field = 'ac_order  '")), 1LL);
+    h->article(s("BAR"), {{s("account_j"), s("8100")}});
+    auto f = open_form();
+    QVERIFY(f->ac_check);
+    QCOMPARE(f->ac_order, s("2"));
+    db::cursor& c = *f->cursor(s("s_article"));
+    QVERIFY(c.seek(s("001001BAR     ")));
+    f->bar->navrefresh();
+    f->bar->cmdedit_click();
+    f->refresh_form();
+    // only the marked accounts, by description
+    auto* box = qobject_cast<QComboBox*>(f->findChild<QWidget*>(s("i_account_j")));
+    QVERIFY(box);
+    QStringList listed;
+    for (int i = 0; i < box->count(); ++i)
+        if (!box->itemText(i).trimmed().isEmpty())
+            listed << box->itemText(i).trimmed();
+    QCOMPARE(listed, (QStringList{s("8000"), s("4000")}));
+    // the unmarked account stored before fails the mark rule
+    f->bar->cmdadd_click();
+    QVERIFY(f->bar->editmode());
+    QVERIFY(f->nelv1.field_in_error(s("i_account_j3")));
+    c.replace(s("account_j"), xbase::value(s("8000")));
+    f->bar->cmdadd_click();
+    QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
 }
 
 void test_article_form::breakdown_at_the_calculation_date()
