@@ -42,6 +42,12 @@ void register_forms()
         f->start();
         return f;
     });
+    // s_article2: the second article form, an editor on the user's house only.
+    forms::form_registry::add_form(QStringLiteral("s_article2"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = s_article::second_form();
+        f->start();
+        return f;
+    });
     // --- end article form
 }
 

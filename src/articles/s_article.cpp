@@ -55,7 +55,12 @@ QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'))
 QString s(const char* t) { return QString::fromLatin1(t); }
 
 // The form's name: opened while a package folder waits, it is the package editor.
-QString name_for_mode() { return framework::g().run.g_custom.trimmed().isEmpty() ? k_articles : QStringLiteral("s_article_c"); }
+QString name_for_mode(bool second)
+{
+    if (second)
+        return QStringLiteral("s_article2");  // never a package editor
+    return framework::g().run.g_custom.trimmed().isEmpty() ? k_articles : QStringLiteral("s_article_c");
+}
 
 // The package database of a parameter package folder, holding the article tables as the
 // live installation declares them.
@@ -86,15 +91,24 @@ protected:
 };
 
 // The control text "AR" within the first 33 characters marks a revenue account.
-bool revenue_mark(const QString& control) { return control.left(33).contains(QLatin1String("AR")); }
+// (the second article form: "HO").
+bool revenue_mark(const QString& control, bool second)
+{
+    return control.left(33).contains(second ? QLatin1String("HO") : QLatin1String("AR"));
+}
 
 }  // namespace
 
 s_article::s_article(QWidget* parent) : s_article(options{}, parent) {}
 
-s_article::s_article(options o, QWidget* parent)
-    : nelvform(name_for_mode(), parent), opts_(std::move(o)), build(*this, *(pages = new nelvpageframe(this)), k_articles)
+s_article::s_article(options o, QWidget* parent) : s_article(false, std::move(o), parent) {}
+
+s_article::s_article(bool second, options o, QWidget* parent)
+    : nelvform(name_for_mode(second), parent), opts_(std::move(o)), build(*this, *(pages = new nelvpageframe(this)), k_articles),
+      second_(second)
 {
+    if (second_)
+        opts_ = {};  // the second form is an editor only
     std::shared_ptr<db::installation> package;
     if (package_mode()) {
         // the package editor: g_custom is taken and cleared while the form loads
@@ -149,7 +163,7 @@ void s_article::open_tables(const std::shared_ptr<db::installation>& package)
     db::session& ss = session();
     open_table(s("s_firm"), s("s_firm"), s("lkey"));
     // the picker lists in the key order, the editor every article
-    const QString order = pastemode || opts_.target ? s("lkey") : s("all");
+    const QString order = second_ ? s("staff") : opts_.target ? s("lkey") : s("all");
     const struct {
         const QString& table;
         const QString& alias;
@@ -177,24 +191,30 @@ void s_article::build_list()
                    return grid = new nelvgrid(s("NelvGrid1"), k_articles, list);
                })}));
     build.set_grid(grid);
-    // the select button of every row presses the paste button while that is enabled
-    auto& select = grid->add_column<forms::cell_column>(s("Column1"), QString(), 24);
-    select.header = s("cmdsel");
-    auto& cmdsel = select.add_cell<nelvcmdbutton>(s("cmdsel"));
-    cmdsel.setFocusPolicy(Qt::NoFocus);
-    connect(&cmdsel, &QPushButton::clicked, this, [this] {
-        if (QPushButton* b = bar ? bar->button(s("cmd1")) : nullptr; b && b->isEnabled())
-            b->click();
-    });
-    on_start([this, &cmdsel] { cmdsel.init_texts(nelv1); });
-    const bool picker = opts_.target != nullptr;
-    nelvingrid& number = build.add_column(s("article"), picker ? s("lkey") : s("all"));
-    number.setProperty("tag", s("articledrag"));
-    build.add_column(s("match"), picker ? s("match") : s("allmatch")).upper = true;
+    if (second_) {
+        // the second form: the number its only search column, in the order staff
+        build.add_column(s("article"), s("staff"));
+        build.add_column(s("match"));
+    } else {
+        // the select button of every row presses the paste button while that is enabled
+        auto& select = grid->add_column<forms::cell_column>(s("Column1"), QString(), 24);
+        select.header = s("cmdsel");
+        auto& cmdsel = select.add_cell<nelvcmdbutton>(s("cmdsel"));
+        cmdsel.setFocusPolicy(Qt::NoFocus);
+        connect(&cmdsel, &QPushButton::clicked, this, [this] {
+            if (QPushButton* b = bar ? bar->button(s("cmd1")) : nullptr; b && b->isEnabled())
+                b->click();
+        });
+        on_start([this, &cmdsel] { cmdsel.init_texts(nelv1); });
+        const bool picker = opts_.target != nullptr;
+        nelvingrid& number = build.add_column(s("article"), picker ? s("lkey") : s("all"));
+        number.setProperty("tag", s("articledrag"));
+        build.add_column(s("match"), picker ? s("match") : s("allmatch")).upper = true;
+        grid->viewport()->installEventFilter(this);
+    }
     for (const char* f : {"dfrom", "dto", "artd1", "disable", "delete"})
         build.add_column(s(f));
     build.add_stamp_columns();
-    grid->viewport()->installEventFilter(this);
 }
 
 forms::page_item s_article::heading(int page)
@@ -226,7 +246,8 @@ void s_article::build_main_page()
                         forms::text(s("match")).width(130).valid([this] { name_defaults(); }),
                         forms::text(s("ean")).width(200),
                         picker(s("account_j")).refreshed([this] { revenue_accounts(); }),
-                        picker(s("st_payment")).valid([this] { refresh_parts(); })}),
+                        // the second form shows the part the stored flag names and cannot switch it
+                        second_ ? space(0) : picker(s("st_payment")).valid([this] { refresh_parts(); })}),
                 stack({widget([this, &parts](QWidget* page) -> QWidget* {
                            price_part_ = new QWidget(page);
                            price_part_->setObjectName(s("s_article1"));
@@ -368,16 +389,28 @@ void s_article::build_package_page()
 void s_article::build_further_page()
 {
     using namespace forms;
-    build.page(s("Page6"),
-               stack({heading(6),
-                      columns(column({forms::text(s("dfrom")).width(110), forms::text(s("dto")).width(110), picker(s("delete")),
-                                      picker(s("balance")), picker(s("staff")), picker(s("activity")), picker(s("actdow")),
-                                      picker(s("argr3"))}),
-                              column({picker(s("guestp")), picker(s("pflex")), count(s("actmin")).top(999).width(80),
-                                      count(s("actmax")).top(999).width(80), count(s("actstaff")).top(999).width(80),
-                                      forms::text(s("internal")),
-                                      forms::text(s("weeks")).then([](QWidget* w) { w->hide(); }), stamps()})),
-                      stretch()}));
+    // the second form has no inputs of the deletion mark, staff, third group, guest price
+    // and flexible price
+    std::vector<page_item> left{forms::text(s("dfrom")).width(110), forms::text(s("dto")).width(110)};
+    if (!second_)
+        left.push_back(picker(s("delete")));
+    left.push_back(picker(s("balance")));
+    if (!second_)
+        left.push_back(picker(s("staff")));
+    left.push_back(picker(s("activity")));
+    left.push_back(picker(s("actdow")));
+    if (!second_)
+        left.push_back(picker(s("argr3")));
+    std::vector<page_item> right;
+    if (!second_) {
+        right.push_back(picker(s("guestp")));
+        right.push_back(picker(s("pflex")));
+    }
+    for (page_item i : {count(s("actmin")).top(999).width(80), count(s("actmax")).top(999).width(80),
+                        count(s("actstaff")).top(999).width(80), forms::text(s("internal")),
+                        forms::text(s("weeks")).then([](QWidget* w) { w->hide(); }), stamps()})
+        right.push_back(std::move(i));
+    build.page(s("Page6"), stack({heading(6), columns(column(std::move(left)), column(std::move(right))), stretch()}));
     // the stored field weeks has an input of no use: it and its prompt stay hidden
     for (QWidget* w : findChildren<QWidget*>(s("weeks")))
         w->hide();
@@ -426,7 +459,7 @@ void s_article::checkall()
     o.house = {house_text("account_s"), house_text("account_d"), house_text("account_c"), house_text("account_ca")};
     o.ac_check = ac_check;
     o.account_marked = [this](const QString& account) {
-        return nelv1.code(s("account_j"), xbase::value(account)) && revenue_mark(nelv1.control());
+        return nelv1.code(s("account_j"), xbase::value(account)) && revenue_mark(nelv1.control(), second_);
     };
     o.artdc = artdc;
     // the components as saved in the form's house (the package's tables in the package editor)
@@ -467,7 +500,7 @@ void s_article::revenue_accounts()
     const QSignalBlocker hold(box);
     for (int r = model->rowCount() - 1; r >= 0; --r) {
         const QString code = model->item(r, 0) ? model->item(r, 0)->text() : QString();
-        if (!nelv1.code(s("account_j"), xbase::value(code)) || !revenue_mark(nelv1.control()))
+        if (!nelv1.code(s("account_j"), xbase::value(code)) || !revenue_mark(nelv1.control(), second_))
             model->removeRow(r);
     }
     if (ac_order == u"2") {
@@ -713,7 +746,7 @@ void s_article::init()
     // the revenue account list offers the accounts marked "AR" when there are any
     if (nelv1.code_list(s("SR"), s("account_j")))
         do
-            if (revenue_mark(nelv1.c_code().text(s("control"))) && nelv1.c_code().text(s("delete")).trimmed() != u"Y")
+            if (revenue_mark(nelv1.c_code().text(s("control")), second_) && nelv1.c_code().text(s("delete")).trimmed() != u"Y")
                 ac_check = true;
         while (!ac_check && nelv1.code_list(s("NR"), s("account_j")));
     price_grid->fill_new = [this](db::cursor& row) {

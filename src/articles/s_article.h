@@ -55,6 +55,12 @@ public:
     explicit s_article(options o, QWidget* parent = nullptr);
     ~s_article() override;
 
+    // The second article form (s_article2): the same record on the same pages, listed in
+    // the order staff, accounts marked "HO", without the payment-type flag and the page-6
+    // switches of deletion, staff, group 3, guest and flexible price; an editor only.
+    static s_article* second_form(QWidget* parent = nullptr) { return new s_article(true, {}, parent); }
+    bool second() const { return second_; }
+
     // The package editor: the article form on the parameter package in `folder`, started.
     // What the package form calls (it may as well set g_custom and make "s_article").
     static s_article* open_package_editor(const QString& folder);
@@ -101,6 +107,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    s_article(bool second, options o, QWidget* parent);
     void open_tables(const std::shared_ptr<db::installation>& package);
     void build_list();
     void build_main_page();
@@ -124,6 +131,7 @@ private:
 
     options opts_;
     forms::form_builder build;
+    bool second_ = false;
     QWidget* price_part_ = nullptr;     // s_article1
     QWidget* payment_part_ = nullptr;   // s_article2
     struct component_row {

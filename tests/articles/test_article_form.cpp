@@ -101,6 +101,7 @@ private slots:
     void picker_pastes_into_the_caller();
     void package_editor_on_a_package_folder();
     void two_desks_add_one_number();
+    void second_form_differs_where_it_should();
 
 private:
     std::unique_ptr<house_fixture> h;
@@ -420,6 +421,47 @@ void test_article_form::two_desks_add_one_number()
     QVERIFY(two->bar->editmode());
     QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_article WHERE article = 'SAME    '")), 1LL);
     QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_article WHERE artd1 = 'First'")), 1LL);
+}
+
+void test_article_form::second_form_differs_where_it_should()
+{
+    answers a;
+    h->code(s("account_j"), s("8000"), s("AR"), s("Rooms"));
+    h->code(s("account_j"), s("7000"), s("HO"), s("House"));
+    h->insert(s("c_check"), {{s("form"), s("s_article2")}, {s("field"), s("account_j3")}, {s("range"), s("Y")}, {s("afrom"), s("Y")},
+                             {s("ato"), s("Y")}, {s("errorp"), s("2")}});
+    h->article(s("CASH"), {{s("st_payment"), s("Y")}, {s("account_j"), s("8000")}});
+    std::unique_ptr<s_article> f(s_article::second_form());
+    f->start();
+    f->show();
+    QCOMPARE(f->form_name(), s("s_article2"));
+    QVERIFY(f->second());
+    QCOMPARE(f->cursor(s("s_article"))->order(), s("staff"));
+    QVERIFY(f->ac_check);
+    // no payment-type flag, no page-6 switches, no select column; the payment part shows
+    for (const char* gone : {"i_st_payment", "i_delete", "i_staff", "i_argr3", "i_guestp", "i_pflex", "cmdsel"})
+        QVERIFY2(!forms::find_control(f.get(), s(gone)), gone);
+    f->bar->navrefresh();
+    f->set_active_page(2);
+    QVERIFY(f->findChild<QWidget*>(s("s_article2"))->isVisible());
+    // the accounts marked "HO" only; an "AR" account fails the mark rule of this form
+    f->bar->cmdedit_click();
+    f->refresh_form();
+    auto* box = qobject_cast<QComboBox*>(f->findChild<QWidget*>(s("i_account_j")));
+    QStringList listed;
+    for (int i = 0; i < box->count(); ++i)
+        if (!box->itemText(i).trimmed().isEmpty())
+            listed << box->itemText(i).trimmed();
+    QCOMPARE(listed, QStringList{s("7000")});
+    f->bar->cmdadd_click();
+    QVERIFY(f->bar->editmode());
+    QVERIFY(f->nelv1.field_in_error(s("i_account_j3")));
+    f->cursor(s("s_article"))->replace(s("account_j"), xbase::value(s("7000")));
+    f->bar->cmdadd_click();
+    QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
+    // never a picker: the paste button stays off
+    f->bar->buttonrefresh();
+    QVERIFY(!f->bar->button(s("cmd1"))->isEnabled());
 }
 
 QTEST_MAIN(test_article_form)
