@@ -255,7 +255,9 @@ void s_article::build_main_page()
                                                                {{s("pricedate"), 90}, {s("pricea"), 90}, {s("pricec"), 50}},
                                                                s("pricelist"), s("i_article")},
                                                               *this, *bar, price_part_);
+                           // the tab key passes the price grid by; a click enters it
                            price_grid->grid->setTabKeyNavigation(false);
+                           price_grid->grid->setFocusPolicy(Qt::ClickFocus);
                            parts.place(*price_part_,
                                        stack({widget(price_grid).stretch(1),
                                               column({picker(s("disable")), picker(s("ar_void")), picker(s("ar_access"))}),
@@ -464,11 +466,11 @@ void s_article::checkall()
     o.artdc = artdc;
     // the components as saved in the form's house (the package's tables in the package editor)
     db::cursor& look = *cursor(k_lookup);
-    const QString house_key_ = this->house_key();
-    auto find = [&look, house_key_](const QString& code) -> std::optional<engines::article_rules::component> {
+    const QString house_code = house_key();
+    auto find = [&look, house_code](const QString& code) -> std::optional<engines::article_rules::component> {
         db::order_guard keep(look);
         look.set_order(s("all"));
-        if (!look.seek(house_key_ + xbase::padr(code, 8).left(8), db::seek_mode::exact))
+        if (!look.seek(house_code + xbase::padr(code, 8).left(8), db::seek_mode::exact))
             return std::nullopt;
         return engines::article_rules::component{look.number(s("overnights")), look.text(s("vat")), look.text(s("disable"))};
     };
