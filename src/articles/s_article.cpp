@@ -11,7 +11,7 @@
 #include <QStandardItemModel>
 #include <QTableWidget>
 
-#include "articles/article_drag.h"
+#include "framework/forms/article_drag.h"
 #include "articles/article_rows_grid.h"
 #include "engines/article_price.h"
 #include "engines/article_rules.h"
@@ -826,7 +826,7 @@ bool s_article::eventFilter(QObject* watched, QEvent* e)
                 const QString article = text("article");
                 if (!article.trimmed().isEmpty() && !bar->editmode()) {
                     auto* drag = new QDrag(grid);
-                    drag->setMimeData(make_article_drag(house_key(), article));
+                    drag->setMimeData(forms::make_article_drag(house_key(), article));
                     drag->exec(Qt::CopyAction);
                 }
                 return true;

@@ -7,12 +7,14 @@
 #include <QtTest>
 
 #include <QDir>
+#include <QMimeData>
 #include <QVBoxLayout>
 
 #include "articles/article_rows_grid.h"
 #include "articles/s_article.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/test_store.h"
+#include "framework/forms/article_drag.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
@@ -363,6 +365,16 @@ void test_article_form::picker_pastes_into_the_caller()
     QVERIFY(f->paste_enabled());
     QVERIFY(f->paste());
     QCOMPARE(caller.box->value().text().trimmed(), s("BRKF"));
+
+    // what the article column hands a drop target: the house and the number, and only ours
+    std::unique_ptr<QMimeData> dragged(forms::make_article_drag(s("001001"), s("BRKF    ")));
+    QString house, article;
+    QVERIFY(forms::read_article_drag(dragged.get(), house, article));
+    QCOMPARE(house, s("001001"));
+    QCOMPARE(article, s("BRKF    "));
+    QMimeData foreign;
+    foreign.setText(s("BRKF"));
+    QVERIFY(!forms::read_article_drag(&foreign, house, article));
 }
 
 void test_article_form::package_editor_on_a_package_folder()

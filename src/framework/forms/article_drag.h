@@ -7,11 +7,11 @@
 
 class QMimeData;
 
-namespace articles {
+namespace forms {
 
 const QString& article_drag_mime();
 QMimeData* make_article_drag(const QString& house, const QString& article);
 // False when `data` carries no article of ours.
 bool read_article_drag(const QMimeData* data, QString& house, QString& article);
 
-}  // namespace articles
+}  // namespace forms

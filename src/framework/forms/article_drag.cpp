@@ -1,8 +1,8 @@
-#include "articles/article_drag.h"
+#include "framework/forms/article_drag.h"
 
 #include <QMimeData>
 
-namespace articles {
+namespace forms {
 
 const QString& article_drag_mime()
 {
@@ -30,4 +30,4 @@ bool read_article_drag(const QMimeData* data, QString& house, QString& article)
     return true;
 }
 
-}  // namespace articles
+}  // namespace forms
