@@ -442,7 +442,8 @@ void s_article::install_hooks()
         }
         if (!opts_.caller)
             opts_.target = nullptr;
-        if (package_mode() && bar->cmdFirm)
+        // the package editor works in the package's blank house, a picker in its caller's
+        if ((package_mode() || opts_.target) && bar->cmdFirm)
             bar->cmdFirm->setEnabled(false);
         for (i_article* p : {addday_.picker, rows_[0].picker, rows_[1].picker, rows_[2].picker, rows_[3].picker, rows_[4].picker,
                              rows_[5].picker, rows_[6].picker, rows_[7].picker, rows_[8].picker, rows_[9].picker})

@@ -100,6 +100,7 @@ private slots:
     void breakdown_at_the_calculation_date();
     void missing_component_stops_the_save();
     void deletion_takes_prices_and_aliases();
+    void alias_deletion_undone_and_copy_without_rows();
     void picker_pastes_into_the_caller();
     void package_editor_on_a_package_folder();
     void two_desks_add_one_number();
@@ -341,6 +342,39 @@ void test_article_form::deletion_takes_prices_and_aliases()
     QCOMPARE(count(ss, s("SELECT COUNT(*) FROM s_article_p WHERE article = 'KEEP    '")), 1LL);
 }
 
+void test_article_form::alias_deletion_undone_and_copy_without_rows()
+{
+    answers a;
+    h->article(s("ROOM"), {{s("newcode"), s("02")}});
+    h->insert(s("s_pricelist"), {{s("article"), s("ROOM")}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec("10.00")}});
+    h->insert(s("s_article_p"), {{s("article"), s("ROOM")}, {s("newcode"), s("02")}, {s("code"), s("6")}, {s("article_n"), s("X")}});
+    auto f = open_form();
+    db::cursor& c = *f->cursor(s("s_article"));
+    QVERIFY(c.seek(s("001001ROOM    ")));
+    f->bar->navrefresh();
+    f->bar->cmdedit_click();
+    f->alias_grid->refill();
+    QCOMPARE(f->alias_grid->rows(), 1);
+    f->alias_grid->grid->setCurrentCell(0, 0);
+    f->alias_grid->delete_row();
+    QCOMPARE(f->alias_grid->rows(), 0);
+    f->bar->cmdedit_click(true);  // undo: the row is back, nothing was written
+    QVERIFY(!f->bar->editmode());
+    f->alias_grid->refill();
+    QCOMPARE(f->alias_grid->rows(), 1);
+    QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_article_p")), 1LL);
+
+    // a copy takes the fields, not the prices and aliases
+    f->bar->cmdcopy_click();
+    QVERIFY(f->bar->editmode());
+    QVERIFY(forms::input(control(*f, "i_article"), xbase::value(s("ROOM2"))));
+    f->bar->cmdadd_click();
+    QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
+    QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_article WHERE article = 'ROOM2   ' AND newcode = '02'")), 1LL);
+    QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_pricelist WHERE article = 'ROOM2   '")), 0LL);
+    QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_article_p WHERE article = 'ROOM2   '")), 0LL);
+}
+
 void test_article_form::picker_pastes_into_the_caller()
 {
     answers a;
@@ -363,6 +397,8 @@ void test_article_form::picker_pastes_into_the_caller()
     if (!caller.bar->editmode())
         QSKIP("the stand-in has no record to edit");
     QVERIFY(f->paste_enabled());
+    // the picker stays in its caller's house
+    QVERIFY(!f->bar->cmdFirm || !f->bar->cmdFirm->isEnabled());
     QVERIFY(f->paste());
     QCOMPARE(caller.box->value().text().trimmed(), s("BRKF"));
 
