@@ -430,6 +430,8 @@ void test_article_form::package_editor_on_a_package_folder()
         return;
     }
     QCOMPARE(f->corg + f->cfirm, s("      "));
+    // its texts are those of the package editor's form key
+    QVERIFY2(f->caption().contains(QLatin1String("parameter package")), qPrintable(f->caption()));
     QVERIFY(!f->bar->cmdFirm || !f->bar->cmdFirm->isEnabled());
     // the package holds no article of the house
     QVERIFY(f->cursor(s("s_article"))->eof() || f->cursor(s("s_article"))->text(s("article")).trimmed() != u"LIVE");
