@@ -539,6 +539,26 @@ private slots:
         DO(*desk1, key(QStringLiteral("Escape")));  // browsing: Esc closes the form
         done();
     }
+
+    // The demo's weekend package on the components page: two beds at their own price, two
+    // breakfasts at 10 % of the package price (9.99 each, cut down to the cent) and what
+    // remains of 99.99.
+    void package_breakdown()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+D A")));
+        SEES(*desk1, "form", "Articles");
+        DO(*desk1, click(QStringLiteral("cmdEnd")));
+        DO(*desk1, send(QStringLiteral("tab Components")));
+        SEES(*desk1, "text Nelvpageframe1", "Components");
+        SEES(*desk1, "text x_article4", "WEEKEND");
+        SEES_EXACTLY(*desk1, "text x_package", "99.99");
+        SEES_EXACTLY(*desk1, "text x_amount01", "51.00");
+        SEES_EXACTLY(*desk1, "text x_amount02", "19.98");
+        SEES_EXACTLY(*desk1, "text x_remainder", "29.01");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
     // --- end article form
 
     // Both desks end through their menus, with exit code 0.
