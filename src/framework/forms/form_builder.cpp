@@ -73,6 +73,13 @@ page_item grid(std::vector<std::vector<page_item>> cells)
     return p;
 }
 
+page_item blocks(std::vector<page_item> grids)
+{
+    page_item p(page_item::shape::grid);
+    p.items_ = std::move(grids);
+    return p;
+}
+
 page_item buttons(std::initializer_list<QWidget*> list)
 {
     std::vector<page_item> items;
@@ -272,6 +279,8 @@ void form_builder::set_margins(QLayout& l, const page_item& item)
         l.setContentsMargins(m.left, m.top, m.right, m.bottom);
     if (item.spacing_ >= 0 && item.kind() != page_item::shape::spacing)
         l.setSpacing(item.spacing_);
+    if (auto* g = qobject_cast<QGridLayout*>(&l); g && item.row_spacing_ >= 0)
+        g->setVerticalSpacing(item.row_spacing_);
 }
 
 void form_builder::shape_widget(QWidget& w, const page_item& item)
@@ -409,29 +418,13 @@ QLayout* form_builder::lay(const page_item& item, QWidget& parent)
     }
     case shape::grid: {
         auto* g = new QGridLayout;
-        for (size_t r = 0; r < item.cells_.size(); ++r) {
-            int c = 0;
-            for (const page_item& cell : item.cells_[r]) {
-                if (cell.kind() == shape::widget || cell.kind() == shape::fill) {
-                    QWidget* w = widget_of(cell, parent);
-                    g->addWidget(w, int(r), c, cell.rows_, cell.span_, cell.align_);
-                    if (cell.then_)
-                        cell.then_(w);
-                } else if (cell.kind() == shape::input) {
-                    QWidget* w = make_input(cell, parent);
-                    g->addWidget(w, int(r), c, cell.rows_, cell.span_);
-                    if (cell.made_)
-                        cell.made_(w);
-                    if (cell.then_)
-                        cell.then_(w);
-                } else if (cell.kind() == shape::row && cell.items_.empty()) {
-                    g->addWidget(cell.label_ ? adopted(cell.label_, parent) : prompt_for(cell.prompt_, parent), int(r), c, cell.rows_, cell.span_,
-                                 cell.align_);
-                } else if (cell.kind() != shape::spacing) {
-                    g->addLayout(lay(cell, parent), int(r), c, cell.rows_, cell.span_);
-                }
-                c += cell.span_;
-            }
+        if (item.items_.empty()) {
+            lay_cells(*g, item, 0, parent);
+        } else {
+            // blocks: each in the columns after the one before it
+            int first = 0;
+            for (const page_item& block : item.items_)
+                first += lay_cells(*g, block, first, parent);
         }
         for (size_t c = 0; c < item.column_stretch_.size(); ++c)
             if (item.column_stretch_[c] > 0)
@@ -474,6 +467,38 @@ QLayout* form_builder::lay(const page_item& item, QWidget& parent)
     }
     set_margins(*out, item);
     return out;
+}
+
+int form_builder::lay_cells(QGridLayout& g, const page_item& item, int first, QWidget& parent)
+{
+    using shape = page_item::shape;
+    int width = 0;
+    for (size_t r = 0; r < item.cells_.size(); ++r) {
+        int c = first;
+        for (const page_item& cell : item.cells_[r]) {
+            if (cell.kind() == shape::widget || cell.kind() == shape::fill) {
+                QWidget* w = widget_of(cell, parent);
+                g.addWidget(w, int(r), c, cell.rows_, cell.span_, cell.align_);
+                if (cell.then_)
+                    cell.then_(w);
+            } else if (cell.kind() == shape::input) {
+                QWidget* w = make_input(cell, parent);
+                g.addWidget(w, int(r), c, cell.rows_, cell.span_);
+                if (cell.made_)
+                    cell.made_(w);
+                if (cell.then_)
+                    cell.then_(w);
+            } else if (cell.kind() == shape::row && cell.items_.empty()) {
+                g.addWidget(cell.label_ ? adopted(cell.label_, parent) : prompt_for(cell.prompt_, parent), int(r), c, cell.rows_, cell.span_,
+                            cell.align_);
+            } else if (cell.kind() != shape::spacing) {
+                g.addLayout(lay(cell, parent), int(r), c, cell.rows_, cell.span_);
+            }
+            c += cell.span_;
+        }
+        width = std::max(width, c - first);
+    }
+    return width;
 }
 
 void form_builder::add_to_line(QLayout& line, const page_item& item, QWidget& parent)

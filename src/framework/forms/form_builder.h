@@ -6,6 +6,7 @@
 //   group    a framed column under a caption
 //   row      inputs and controls side by side under one prompt
 //   grid     cells in rows and columns
+//   blocks   grids side by side in one grid: their rows line up, each made whole before the next
 //   buttons  a row of buttons (right-aligned unless a stretch() among them says where the gap is)
 //   fill     a list or box the page fills
 // Every input is declared once by its field: text(), picker() (with its description box
@@ -30,6 +31,7 @@
 #include "framework/forms/hooked.h"
 
 class QFormLayout;
+class QGridLayout;
 class QLayout;
 class QTabWidget;
 class QWidget;
@@ -114,6 +116,13 @@ public:
     page_item& column_stretch(std::vector<int> s) { column_stretch_ = std::move(s); return *this; }  // a grid's
     page_item& row_stretch(std::vector<int> s) { row_stretch_ = std::move(s); return *this; }        // a grid's
     page_item& spacing(int px) { spacing_ = px; return *this; }
+    // a grid's spacing between its columns and between its rows
+    page_item& spacing(int horizontal, int vertical)
+    {
+        spacing_ = horizontal;
+        row_spacing_ = vertical;
+        return *this;
+    }
 
     shape kind() const { return shape_; }
 
@@ -126,6 +135,7 @@ private:
     friend page_item row(const QString&, std::vector<page_item>);
     friend page_item row(QWidget*, std::vector<page_item>);
     friend page_item grid(std::vector<std::vector<page_item>>);
+    friend page_item blocks(std::vector<page_item>);
     friend page_item buttons(std::vector<page_item>);
     friend page_item widget(QWidget*);
     friend page_item widget(std::function<QWidget*(QWidget*)>);
@@ -173,6 +183,7 @@ private:
     int stretch_ = 0;
     int span_ = 1;
     int spacing_ = -1;
+    int row_spacing_ = -1;
     bool bound_ = true;
     bool description_ = true;
     Qt::Alignment align_;
@@ -189,6 +200,11 @@ page_item group(const QString& caption, std::vector<page_item> items);  // capti
 page_item row(const QString& prompt, std::vector<page_item> items);     // prompt: a text row
 page_item row(QWidget* prompt, std::vector<page_item> items);           // a prompt the page made
 page_item grid(std::vector<std::vector<page_item>> cells);
+// Grids side by side as one grid: row n of every block shares its height (a block's rows
+// line up with its neighbour's), each block takes the columns after the one before it, and
+// each is made whole before the next, so the focus goes down a block before it goes on.
+// Stretches and spacing are the whole grid's, given on the blocks item.
+page_item blocks(std::vector<page_item> grids);
 page_item buttons(std::vector<page_item> items);
 page_item buttons(std::initializer_list<QWidget*> buttons);
 
@@ -275,6 +291,8 @@ private:
     QString source(const QString& field) const;
 
     QLayout* lay(const page_item& item, QWidget& parent);
+    // The cells of grid `item` from column `first` on; the columns they took.
+    int lay_cells(QGridLayout& grid, const page_item& item, int first, QWidget& parent);
     void add_row(QFormLayout& column, const page_item& item, QWidget& parent);
     void add_to_line(QLayout& line, const page_item& item, QWidget& parent);
     QWidget* make_input(const page_item& item, QWidget& parent);

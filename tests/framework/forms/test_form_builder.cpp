@@ -1,7 +1,10 @@
 // The page builder: key inputs and key lengths read from the key tag, picker widths from the
 // schema, an input's own rule run around the framework's steps, the page's focus chain in the
-// order the tree declares its controls, and the count box the builder makes.
+// order the tree declares its controls (blocks side by side one after the other), and the
+// count box the builder makes.
 #include <QtTest>
+
+#include <QGridLayout>
 
 #include "forms_fixture.h"
 #include "framework/forms/count_spinner.h"
@@ -144,6 +147,33 @@ private slots:
                 chain << w->objectName();
         QCOMPARE(chain, (QStringList{QStringLiteral("i_code"), QStringLiteral("i_name"), QStringLiteral("i_pick"),
                                      QStringLiteral("cmdmore"), QStringLiteral("i_note"), QStringLiteral("cmdok")}));
+    }
+
+    // Blocks side by side share the grid's rows, each in the columns after the one before,
+    // and the focus goes down the first block before it goes to the next.
+    void blocks_share_rows_and_keep_their_order()
+    {
+        page_form p;
+        using namespace forms;
+        QWidget* page = p.build.page(QStringLiteral("Page1"),
+                                     blocks({grid({{label(QStringLiteral("code")), forms::text(QStringLiteral("code"))},
+                                                   {label(QStringLiteral("name")), forms::text(QStringLiteral("name"))}}),
+                                             grid({{label(QStringLiteral("note")), forms::text(QStringLiteral("note"))}})})
+                                         .column_stretch({0, 1, 0, 1})
+                                         .spacing(6, 3));
+        QStringList chain;
+        for (QWidget* w = page->nextInFocusChain(); w && w != page && chain.size() < 40; w = w->nextInFocusChain())
+            if (w->parentWidget() == page && w->focusPolicy() != Qt::NoFocus)
+                chain << w->objectName();
+        QCOMPARE(chain, (QStringList{QStringLiteral("i_code"), QStringLiteral("i_name"), QStringLiteral("i_note")}));
+        auto* g = qobject_cast<QGridLayout*>(page->layout());
+        QVERIFY(g);
+        int row = -1, col = -1, rows = 0, cols = 0;
+        g->getItemPosition(g->indexOf(p.control(QStringLiteral("i_note"))->widget()), &row, &col, &rows, &cols);
+        QCOMPARE(QPoint(col, row), QPoint(3, 0));
+        QCOMPARE(g->columnStretch(3), 1);
+        QCOMPARE(g->horizontalSpacing(), 6);
+        QCOMPARE(g->verticalSpacing(), 3);
     }
 
     // The count box: zero shown empty or as 0, a spin step taken at once, a step the page
