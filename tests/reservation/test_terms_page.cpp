@@ -168,14 +168,14 @@ struct desk : fixtures::form_desk {
     }
 };
 
-reservation::s_reser5& page(s_reser& f) { return *reservation::terms_page(f); }
+reservation::terms_page& page(s_reser& f) { return *forms::find_page<reservation::terms_page>(f); }
 
-forms::form_control& control(s_reser& f, const QString& name) { return reser_test::control(reservation::terms_page(f), name); }
+forms::form_control& control(s_reser& f, const QString& name) { return reser_test::control(&page(f), name); }
 
-bool type_in(s_reser& f, const QString& name, const value& v) { return reser_test::type_in(reservation::terms_page(f), name, v); }
+bool type_in(s_reser& f, const QString& name, const value& v) { return reser_test::type_in(&page(f), name, v); }
 
 db::cursor& head(s_reser& f) { return f.session().at(QStringLiteral("s_reser")); }
-bool shown_on_page(s_reser& f, const QString& name) { return control(f, name).widget()->isVisibleTo(reservation::terms_page(f)); }
+bool shown_on_page(s_reser& f, const QString& name) { return control(f, name).widget()->isVisibleTo(&page(f)); }
 
 // The card flow's configuration: desk D01 for workstation "D1", its shift, the journal.
 void card_desk(house_fixture& h, bool desk_counter = true, bool journal = true)
@@ -503,7 +503,7 @@ private slots:
         desk d({}, {{QStringLiteral("st_conf"), QStringLiteral("N")}, {QStringLiteral("st_confd"), ymd(2030, 5, 15)},
                     {QStringLiteral("pinad1"), dec("100")}, {QStringLiteral("pinad1d"), ymd(2030, 5, 1)}});
         auto f = d.edit();
-        reservation::s_reser5& p = page(*f);
+        reservation::terms_page& p = page(*f);
         db::cursor& dates = f->session().at(QStringLiteral("s_dates"));
         // the page's refresh derived the rows
         QVERIFY(type_in(*f, QStringLiteral("i_pinad1d"), value(ymd(2030, 5, 2))));
@@ -574,7 +574,7 @@ private slots:
                 {QStringLiteral("reg"), QStringLiteral("     12345")}});
         // no library in the installation's folder of the cash program
         auto f = d.open();
-        QCOMPARE(control(*f, QStringLiteral("i_pinad")).display_text(), reservation::s_reser5::interface_missing());
+        QCOMPARE(control(*f, QStringLiteral("i_pinad")).display_text(), reservation::terms_page::interface_missing());
 
         auto cash = std::make_shared<fake_cash>();
         engines::set_cash_program(cash);
@@ -589,7 +589,7 @@ private slots:
         QCOMPARE(cash->sent[1].mid(18, 7), QStringLiteral("12345ZB"));
         cash->answer = 3;
         f->refresh_form();
-        QCOMPARE(control(*f, QStringLiteral("i_pinad")).display_text(), reservation::s_reser5::interface_missing());
+        QCOMPARE(control(*f, QStringLiteral("i_pinad")).display_text(), reservation::terms_page::interface_missing());
 
         // confirming the field while it shows the marker leaves the deposit received alone
         f->btns->cmdedit_click();
