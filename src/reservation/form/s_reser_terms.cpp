@@ -316,17 +316,23 @@ namespace {
 
 using forms::page_item;
 
-// A prompt whose row also rules the input `second` (its lock or its currency).
-page_item prompt_for(const QString& row, const QString& second)
-{
-    return forms::make<nelvprompt>(row).then([second](QWidget* w) { static_cast<nelvprompt*>(w)->secondprops = second; });
-}
-
-// A prompt or description made for configuration only: it names its row, never shows.
+// A control made hidden: a prompt or description that configuration finds by its name, or a
+// display the page shows once it has something to show.
 template <class T>
-page_item unseen(const QString& name)
+page_item hidden(const QString& name)
 {
     return forms::make<T>(name).then([](QWidget* w) { w->hide(); });
+}
+
+// A prompt whose row also rules the input `second` (its lock or its currency); hidden where
+// the input stands beside another's prompt.
+page_item prompt_ruling(const QString& row, const QString& second, bool shown = true)
+{
+    return forms::make<nelvprompt>(row).then([second, shown](QWidget* w) {
+        static_cast<nelvprompt*>(w)->secondprops = second;
+        if (!shown)
+            w->hide();
+    });
 }
 
 page_item date(const QString& field) { return forms::text(field).min_width(130).width(140); }
@@ -431,13 +437,10 @@ page_item terms_page::deposit(int k)
                     .refreshed([this, k] { blank_when_zero(*c_->pinad[k]); })
                     .into(c.pinad[k]),
                 lock(QStringLiteral("pinad%1l").arg(n)).into(c.pinadl[k]),
-                unseen<nelvprompt>(QStringLiteral("pinad%1d").arg(n)).then([n](QWidget* w) {
-                    static_cast<nelvprompt*>(w)->secondprops = QStringLiteral("i_pinad%1c").arg(n);
-                    w->hide();
-                }),
+                prompt_ruling(QStringLiteral("pinad%1d").arg(n), QStringLiteral("i_pinad%1c").arg(n), false),
                 date(QStringLiteral("pinad%1d").arg(n)).valid([this, k] { deposit_date_valid(k + 1); }).into(c.pinadd[k]),
                 picker(QStringLiteral("pinad%1c").arg(n)).no_description().width(80).valid(std::move(currency_valid)).into(c.pinadc[k]),
-                unseen<nelvdescript>(QStringLiteral("d_pinad%1c").arg(n)),
+                hidden<nelvdescript>(QStringLiteral("d_pinad%1c").arg(n)),
                 button(QStringLiteral("i_cmdtax") + n,
                        [this, k] {
                            if (k < 2)
@@ -462,9 +465,9 @@ page_item terms_page::balance(const QString& field, const QString& currency, con
                                     .width(80)
                                     .refreshed([this, prepayment] { show_balance(prepayment); })
                                     .into(prepayment ? c.i_pinadc : c.i_creditc),
-                                unseen<nelvdescript>(QStringLiteral("d_") + currency)};
+                                hidden<nelvdescript>(QStringLiteral("d_") + currency)};
     if (prepayment)
-        line.push_back(unseen<nelvprompt>(info));
+        line.push_back(hidden<nelvprompt>(info));
     line.push_back(forms::text(info).stretch(1));
     return row(QString(), std::move(line));
 }
@@ -477,7 +480,7 @@ std::vector<std::vector<page_item>> terms_page::payment_rows()
     std::vector<std::vector<page_item>> rows;
     for (int k = 0; k < 3; ++k) {
         const QString n = QString::number(k + 1);
-        rows.push_back({prompt_for(QStringLiteral("pinad") + n, QStringLiteral("i_pinad%1l").arg(n)), deposit(k)});
+        rows.push_back({prompt_ruling(QStringLiteral("pinad") + n, QStringLiteral("i_pinad%1l").arg(n)), deposit(k)});
     }
     rows.push_back({label(QStringLiteral("st_conf")),
                     row(QString(), {picker(QStringLiteral("st_conf")).valid([this] { st_conf_valid(); }).into(c.i_st_conf),
@@ -491,7 +494,7 @@ std::vector<std::vector<page_item>> terms_page::payment_rows()
     rows.push_back({label(QStringLiteral("creditopen")),
                     balance(QStringLiteral("creditopen"), QStringLiteral("creditc"), QStringLiteral("crediti"), false)});
     rows.push_back({label(QStringLiteral("pinad")), balance(QStringLiteral("pinad"), QStringLiteral("pinadc"), QStringLiteral("pinadi"), true)});
-    rows.push_back({prompt_for(QStringLiteral("match21"), QStringLiteral("i_match2")), forms::text(QStringLiteral("match2"))});
+    rows.push_back({prompt_ruling(QStringLiteral("match21"), QStringLiteral("i_match2")), forms::text(QStringLiteral("match2"))});
     return rows;
 }
 
@@ -502,14 +505,15 @@ std::vector<std::vector<page_item>> terms_page::cancellation_rows()
     using namespace forms;
     controls& c = *c_;
     std::vector<std::vector<page_item>> rows;
-    rows.push_back({label(QStringLiteral("guarantee")), row(QString(), {picker(QStringLiteral("guarantee"))
-                                                                            .valid([this] {
-                                                                                c_->d_guarantee->refresh();
-                                                                                show_guarantee();
-                                                                            })
-                                                                            .refreshed([this] { show_guarantee(); })
-                                                                            .into(c.i_guarantee)})});
-    rows.push_back({prompt_for(QStringLiteral("canceld"), QStringLiteral("i_cancell")),
+    page_item guarantee = picker(QStringLiteral("guarantee"))
+                              .valid([this] {
+                                  c_->d_guarantee->refresh();
+                                  show_guarantee();
+                              })
+                              .refreshed([this] { show_guarantee(); })
+                              .into(c.i_guarantee);
+    rows.push_back({label(QStringLiteral("guarantee")), row(QString(), {std::move(guarantee)})});
+    rows.push_back({prompt_ruling(QStringLiteral("canceld"), QStringLiteral("i_cancell")),
                     row(QString(), {date(QStringLiteral("canceld")).valid([this] { canceld_valid(); }).into(c.i_canceld),
                                     lock(QStringLiteral("cancell")).into(c.i_cancell), stretch()})});
     for (int k = 0; k < 3; ++k) {
@@ -518,7 +522,7 @@ std::vector<std::vector<page_item>> terms_page::cancellation_rows()
                         row(QString(), {date(QStringLiteral("canceld") + n)
                                             .valid([this, n] { lock_when_modified(QStringLiteral("canceld") + n, QStringLiteral("cancell")); })
                                             .into(c.canceld[k]),
-                                        unseen<nelvprompt>(QStringLiteral("cancelp") + n),
+                                        hidden<nelvprompt>(QStringLiteral("cancelp") + n),
                                         forms::text(QStringLiteral("cancelp") + n)
                                             .as<percent_box>()
                                             .width(60)
@@ -528,8 +532,8 @@ std::vector<std::vector<page_item>> terms_page::cancellation_rows()
     }
     // the four terms of a guarantee, shown in place of the stages
     for (int k = 0; k < 4; ++k)
-        rows.push_back({space(0), unseen<shown>(QStringLiteral("d_canceld%1").arg(k + 1)).into(c.d_canceld[k])});
-    rows.push_back({unseen<nelvprompt>(QStringLiteral("cxl")),
+        rows.push_back({space(0), hidden<shown>(QStringLiteral("d_canceld%1").arg(k + 1)).into(c.d_canceld[k])});
+    rows.push_back({hidden<nelvprompt>(QStringLiteral("cxl")),
                     row(QString(), {picker(QStringLiteral("cxl"))
                                         .unbound()
                                         .as<free_picker>()
