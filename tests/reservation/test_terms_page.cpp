@@ -315,6 +315,30 @@ private slots:
         QVERIFY(std::find(after.begin(), after.end(), QStringLiteral("05")) == after.end());
     }
 
+    // The keyboard's road in edit mode: down the payments, then down the cancellation and the
+    // card, then the button to the due dates; lock boxes and the reservation number are off it.
+    void keyboard_road()
+    {
+        desk d;
+        auto f = d.edit();
+        QWidget* p = &page(*f);
+        QStringList road;
+        for (QWidget* w = p->nextInFocusChain(); w && w != p && road.size() < 80; w = w->nextInFocusChain())
+            if (forms::control_of(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(p) && w->isEnabled())
+                road << w->objectName();
+        QStringList expected;
+        for (const char* n : {"1", "2", "3"})
+            expected << QStringLiteral("i_pinad%1").arg(n) << QStringLiteral("i_pinad%1d").arg(n) << QStringLiteral("i_pinad%1c").arg(n);
+        expected << QStringLiteral("i_st_conf") << QStringLiteral("i_st_confd") << QStringLiteral("i_expire") << QStringLiteral("i_creditdue")
+                 << QStringLiteral("i_crediti") << QStringLiteral("i_pinadi") << QStringLiteral("i_match2") << QStringLiteral("i_guarantee")
+                 << QStringLiteral("i_canceld");
+        for (const char* n : {"1", "2", "3"})
+            expected << QStringLiteral("i_canceld%1").arg(n) << QStringLiteral("i_cancelp%1").arg(n);
+        expected << QStringLiteral("i_cxl") << QStringLiteral("i_authamount") << QStringLiteral("i_authid") << QStringLiteral("i_authtoken")
+                 << QStringLiteral("cmdref") << QStringLiteral("cmddate1");
+        QCOMPARE(road, expected);
+    }
+
     // The posting buttons show only for a deposit with amount and due date.
     void posting_buttons_shown()
     {
