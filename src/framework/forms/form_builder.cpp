@@ -279,8 +279,12 @@ void form_builder::set_margins(QLayout& l, const page_item& item)
         l.setContentsMargins(m.left, m.top, m.right, m.bottom);
     if (item.spacing_ >= 0 && item.kind() != page_item::shape::spacing)
         l.setSpacing(item.spacing_);
-    if (auto* g = qobject_cast<QGridLayout*>(&l); g && item.row_spacing_ >= 0)
-        g->setVerticalSpacing(item.row_spacing_);
+    if (auto* g = qobject_cast<QGridLayout*>(&l)) {
+        if (item.across_ >= 0)
+            g->setHorizontalSpacing(item.across_);
+        if (item.down_ >= 0)
+            g->setVerticalSpacing(item.down_);
+    }
 }
 
 void form_builder::shape_widget(QWidget& w, const page_item& item)

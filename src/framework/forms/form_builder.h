@@ -116,11 +116,11 @@ public:
     page_item& column_stretch(std::vector<int> s) { column_stretch_ = std::move(s); return *this; }  // a grid's
     page_item& row_stretch(std::vector<int> s) { row_stretch_ = std::move(s); return *this; }        // a grid's
     page_item& spacing(int px) { spacing_ = px; return *this; }
-    // a grid's spacing between its columns and between its rows
-    page_item& spacing(int horizontal, int vertical)
+    // A grid's spacing across its columns and down its rows apart (-1 keeps the style's).
+    page_item& spacing(int across, int down)
     {
-        spacing_ = horizontal;
-        row_spacing_ = vertical;
+        across_ = across;
+        down_ = down;
         return *this;
     }
 
@@ -183,7 +183,7 @@ private:
     int stretch_ = 0;
     int span_ = 1;
     int spacing_ = -1;
-    int row_spacing_ = -1;
+    int across_ = -1, down_ = -1;
     bool bound_ = true;
     bool description_ = true;
     Qt::Alignment align_;

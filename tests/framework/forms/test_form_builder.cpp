@@ -83,7 +83,13 @@ private slots:
         QVERIFY(c);
         QCOMPARE(c->keyfield, key);
         QCOMPARE(c->keylength, length);
-        QCOMPARE(c->control_source, work + u'.' + input.mid(2));
+        // a picker is bound by its name to the table it writes in its own Valid
+        if (auto* picker = dynamic_cast<nelvcombobox*>(c)) {
+            QCOMPARE(picker->alias, work);
+            QVERIFY(c->control_source.isEmpty());
+        } else {
+            QCOMPARE(c->control_source, work + u'.' + input.mid(2));
+        }
     }
 
     // A code field's picker is as wide as its codes; a text field's fits its list.
