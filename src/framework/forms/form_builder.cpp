@@ -152,6 +152,11 @@ const db::cursor* form_builder::table() const { return form_ && !alias_.isEmpty(
 
 QString form_builder::source(const QString& field) const { return alias_ + u'.' + field; }
 
+QString form_builder::source(const page_item& item) const
+{
+    return item.alias_.isEmpty() ? source(item.field_) : item.alias_ + u'.' + item.field_;
+}
+
 int form_builder::field_width(const QString& field) const
 {
     const db::cursor* c = table();
@@ -272,6 +277,12 @@ void form_builder::set_margins(QLayout& l, const page_item& item)
         l.setContentsMargins(m.left, m.top, m.right, m.bottom);
     if (item.spacing_ >= 0 && item.kind() != page_item::shape::spacing)
         l.setSpacing(item.spacing_);
+    if (auto* g = qobject_cast<QGridLayout*>(&l)) {
+        if (item.spacing_across_ >= 0)
+            g->setHorizontalSpacing(item.spacing_across_);
+        if (item.spacing_down_ >= 0)
+            g->setVerticalSpacing(item.spacing_down_);
+    }
 }
 
 void form_builder::shape_widget(QWidget& w, const page_item& item)
@@ -331,9 +342,9 @@ QWidget* form_builder::make_input(const page_item& item, QWidget& parent)
     // would have the confirmation write the field first and the picker see no change.
     if (auto* b = dynamic_cast<nelvcombobox*>(w)) {
         if (item.bound_ && b->alias.isEmpty())
-            b->alias = alias_;
+            b->alias = item.alias_.isEmpty() ? alias_ : item.alias_;
     } else {
-        c->control_source = item.bound_ ? source(item.field_) : QString();
+        c->control_source = item.bound_ ? source(item) : QString();
     }
     if (!item.rule_.empty()) {
         auto* own = dynamic_cast<input_rule*>(w);
@@ -351,7 +362,7 @@ QWidget* form_builder::make_input(const page_item& item, QWidget& parent)
         }
         [[fallthrough]];
     case page_item::input::text:
-        if (item.bound_)
+        if (item.bound_ && item.alias_.isEmpty())
             mark_key(*w, item.field_);
         break;
     case page_item::input::count:
@@ -419,7 +430,7 @@ QLayout* form_builder::lay(const page_item& item, QWidget& parent)
                         cell.then_(w);
                 } else if (cell.kind() == shape::input) {
                     QWidget* w = make_input(cell, parent);
-                    g->addWidget(w, int(r), c, cell.rows_, cell.span_);
+                    g->addWidget(w, int(r), c, cell.rows_, cell.span_, cell.align_);
                     if (cell.made_)
                         cell.made_(w);
                     if (cell.then_)

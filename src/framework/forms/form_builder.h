@@ -60,6 +60,9 @@ public:
     page_item& height(int px) { min_height_ = px; return *this; }       // at least px high
     page_item& prompt(const QString& row) { prompt_ = row; return *this; }  // another text row's prompt
     page_item& unbound() { bound_ = false; return *this; }               // shows and writes no field
+    // bound to the field of another open table (a dialog over a work row that also shows a
+    // field of its form's row); no key input
+    page_item& from(const QString& alias) { alias_ = alias; return *this; }
     page_item& named(const QString& name) { name_ = name; return *this; }  // another object name
     page_item& beside(QWidget* w) { beside_ = w; return *this; }         // a button to the input's right
     page_item& top(int n) { top_ = n; return *this; }                    // a count's highest value
@@ -114,6 +117,13 @@ public:
     page_item& column_stretch(std::vector<int> s) { column_stretch_ = std::move(s); return *this; }  // a grid's
     page_item& row_stretch(std::vector<int> s) { row_stretch_ = std::move(s); return *this; }        // a grid's
     page_item& spacing(int px) { spacing_ = px; return *this; }
+    // a grid's spacing between its columns and between its rows
+    page_item& spacing(int across, int down)
+    {
+        spacing_across_ = across;
+        spacing_down_ = down;
+        return *this;
+    }
 
     shape kind() const { return shape_; }
 
@@ -154,6 +164,7 @@ private:
     QString field_;
     QString prompt_;
     QString name_;
+    QString alias_;
     QWidget* widget_ = nullptr;
     QWidget* label_ = nullptr;
     QWidget* beside_ = nullptr;
@@ -173,6 +184,7 @@ private:
     int stretch_ = 0;
     int span_ = 1;
     int spacing_ = -1;
+    int spacing_across_ = -1, spacing_down_ = -1;
     bool bound_ = true;
     bool description_ = true;
     Qt::Alignment align_;
@@ -273,6 +285,7 @@ private:
     const db::cursor* table() const;
     void mark_key(QWidget& input, const QString& field);
     QString source(const QString& field) const;
+    QString source(const page_item& item) const;
 
     QLayout* lay(const page_item& item, QWidget& parent);
     void add_row(QFormLayout& column, const page_item& item, QWidget& parent);
