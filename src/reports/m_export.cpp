@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -459,6 +460,22 @@ bool m_export::add_s_auto(const QString& file_name, const QString& folder)
 void m_export::cmdclose_click()
 {
     finish();
+}
+
+void m_export::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        cmdclose_click();
+        return;
+    }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled())
+            b->click();
+        else
+            cmdexport_click();
+        return;
+    }
+    nelvform::keyPressEvent(e);
 }
 
 void m_export::finish()
