@@ -1,7 +1,10 @@
 // The page builder: key inputs and key lengths read from the key tag, picker widths from the
 // schema, an input's own rule run around the framework's steps, the page's focus chain in the
-// order the tree declares its controls, and the count box the builder makes.
+// order the tree declares its controls, the count box the builder makes, an input over
+// another table's field and a grid's own spacing and alignment.
 #include <QtTest>
+
+#include <QGridLayout>
 
 #include "forms_fixture.h"
 #include "framework/forms/count_spinner.h"
@@ -150,6 +153,39 @@ private slots:
                 chain << w->objectName();
         QCOMPARE(chain, (QStringList{QStringLiteral("i_code"), QStringLiteral("i_name"), QStringLiteral("i_pick"),
                                      QStringLiteral("cmdmore"), QStringLiteral("i_note"), QStringLiteral("cmdok")}));
+    }
+
+    // An input over another open table's field writes that field and is no key input, also
+    // where the builder's table keys a field of its name; a grid spaces its columns and rows
+    // as declared and keeps an input where the cell's alignment puts it.
+    void another_tables_field_and_a_grids_own_layout()
+    {
+        page_form p;
+        const QString other = QStringLiteral("w_other");
+        p.f.session().create_work(other, db::table_def::parse(QStringLiteral("table w_other\nfield code C 4\n"), QStringLiteral("hqvar"))).append();
+        p.f.session().select(work);
+        QWidget* page = p.build.page(QStringLiteral("Page1"),
+                                     forms::grid({{forms::label(QStringLiteral("code")),
+                                                   forms::text(QStringLiteral("code")).from(other).named(QStringLiteral("o_code")),
+                                                   forms::check(QStringLiteral("note")).unbound().align(Qt::AlignHCenter)}})
+                                         .spacing(6, 3));
+        forms::form_control* code = p.control(QStringLiteral("o_code"));
+        QVERIFY(code);
+        QCOMPARE(code->control_source, other + QStringLiteral(".code"));
+        QVERIFY(!code->keyfield);
+        QCOMPARE(code->keylength, 0);
+        code->apply_edit_state(true, false);
+        QVERIFY(forms::enter(*code));
+        forms::set(*code, xbase::value(QStringLiteral("A1")));
+        QVERIFY(forms::confirm(*code));
+        QCOMPARE(p.f.cursor(other)->text(QStringLiteral("code")).trimmed(), QStringLiteral("A1"));
+        QCOMPARE(p.row().text(QStringLiteral("code")).trimmed(), QString());
+
+        auto* g = qobject_cast<QGridLayout*>(page->layout());
+        QVERIFY(g);
+        QCOMPARE(g->horizontalSpacing(), 6);
+        QCOMPARE(g->verticalSpacing(), 3);
+        QCOMPARE(g->itemAtPosition(0, 2)->alignment(), Qt::Alignment(Qt::AlignHCenter));
     }
 
     // The count box: zero shown empty or as 0, a spin step taken at once, a step the page
