@@ -342,8 +342,12 @@ forms::page_item m_room::commands()
             connect(static_cast<nelvcmdbutton*>(w), &QPushButton::clicked, this, click);
         });
     };
-    return forms::buttons({button("cmdnew", [this] { cmdnew_click(); }).into(cmdnew), button("cmdchg", [this] { cmdchg_click(); }), button("cmddelete", [this] { cmddelete_click(); }),
-                           forms::stretch(), button("cmdback", [this] { cmdback_click(); }), button("cmdclose", [this] { cmdclose_click(); })});
+    return forms::buttons({button("cmdnew", [this] { cmdnew_click(); }).into(cmdnew),
+                           button("cmdchg", [this] { cmdchg_click(); }),
+                           button("cmddelete", [this] { cmddelete_click(); }),
+                           forms::stretch(),
+                           button("cmdback", [this] { cmdback_click(); }),
+                           button("cmdclose", [this] { cmdclose_click(); })});
 }
 
 void m_room::keyboard_road()
