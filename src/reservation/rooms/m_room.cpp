@@ -173,7 +173,7 @@ s_reser_room* m_room::grid() const
 {
     // The grid of the rooms page the wizard button sits on.
     for (QWidget* w = pasteobject_; w; w = w->parentWidget())
-        if (auto* page = qobject_cast<s_reser7*>(w))
+        if (auto* page = qobject_cast<rooms_page*>(w))
             return page->i_roomgrid;
     return pasteform_ ? pasteform_->findChild<s_reser_room*>(QStringLiteral("i_roomgrid")) : nullptr;
 }
@@ -250,7 +250,7 @@ forms::page_item m_room::persons_grid()
 
     // Persons and settings for the whole path (column 1) and per group (columns 2..7).
     std::vector<page_item> heads{check(QStringLiteral("split"))
-                                     .from(QStringLiteral("s_reser_p"))
+                                     .in(QStringLiteral("s_reser_p"))
                                      .into(i_split)
                                      .valid([this] { split_changed(); })
                                      .then([this](QWidget* w) {
@@ -314,7 +314,7 @@ forms::page_item m_room::places_grid()
     floor.insert(floor.end(), {label(QStringLiteral("rtype")), picker(QStringLiteral("rtype")).no_description().into(i_rtype)});
     std::vector<page_item> corridor = place("corridor", "fillc");
     corridor.insert(corridor.end(), {label(QStringLiteral("pr_room")),
-                                     check(QStringLiteral("private")).from(QStringLiteral("s_reser_p")).named(QStringLiteral("i_pr_room"))});
+                                     check(QStringLiteral("private")).in(QStringLiteral("s_reser_p")).named(QStringLiteral("i_pr_room"))});
     return forms::grid({std::move(building), std::move(floor), std::move(corridor),
                         {label(QStringLiteral("fill")), check(QStringLiteral("fill"))}})
         .spacing(6, -1)

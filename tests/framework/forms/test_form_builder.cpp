@@ -1,7 +1,8 @@
 // The page builder: key inputs and key lengths read from the key tag, picker widths from the
 // schema, an input's own rule run around the framework's steps, the page's focus chain in the
-// order the tree declares its controls, the count box the builder makes, an input over
-// another table's field and a grid's own spacing and alignment.
+// order the tree declares its controls (a grid's too, whose cells say their places), inputs
+// bound to another table of the form, a grid cell's alignment of its input, and the count box
+// the builder makes.
 #include <QtTest>
 
 #include <QGridLayout>
@@ -155,10 +156,101 @@ private slots:
                                      QStringLiteral("cmdmore"), QStringLiteral("i_note"), QStringLiteral("cmdok")}));
     }
 
-    // An input over another open table's field writes that field and is no key input, also
-    // where the builder's table keys a field of its name; a grid spaces its columns and rows
-    // as declared and keeps an input where the cell's alignment puts it.
-    void another_tables_field_and_a_grids_own_layout()
+    // A grid given column by column: each column's cells one below the other (a tall cell
+    // over its rows), the focus down a column before the next, its spacing across and down;
+    // an input of another table of the form is bound there and is never a key input; a
+    // second then() runs after the first.
+    void grid_by_columns()
+    {
+        QStringList steps;
+        page_form p;
+        p.f.session().create_work(QStringLiteral("w_other"),
+                                  db::table_def::parse(QStringLiteral("table w_other\nfield code C 4\n"), QStringLiteral("hqvar")));
+        using namespace forms;
+        QWidget* page = p.build.page(QStringLiteral("Page1"),
+                                     grid({{forms::text(QStringLiteral("code")), forms::text(QStringLiteral("name"))},
+                                           {make<nelvcmdbutton>(QStringLiteral("cmdtall"))
+                                                .tall(2)
+                                                .then([&](QWidget*) { steps << QStringLiteral("texts"); })
+                                                .then([&](QWidget*) { steps << QStringLiteral("click"); })},
+                                           {forms::text(QStringLiteral("note")), forms::text(QStringLiteral("code")).in(QStringLiteral("w_other")).named(QStringLiteral("o_code"))}})
+                                         .by_columns()
+                                         .spacing(4, 2));
+        auto* g = qobject_cast<QGridLayout*>(page->layout());
+        QVERIFY(g);
+        QCOMPARE(g->horizontalSpacing(), 4);
+        QCOMPARE(g->verticalSpacing(), 2);
+        const auto at = [&](const char* name) {
+            int r = -1, c = -1, rows = 0, cols = 0;
+            g->getItemPosition(g->indexOf(page->findChild<QWidget*>(QString::fromLatin1(name))), &r, &c, &rows, &cols);
+            return QStringLiteral("%1,%2 %3x%4").arg(r).arg(c).arg(rows).arg(cols);
+        };
+        QCOMPARE(at("i_code"), QStringLiteral("0,0 1x1"));
+        QCOMPARE(at("i_name"), QStringLiteral("1,0 1x1"));
+        QCOMPARE(at("cmdtall"), QStringLiteral("0,1 2x1"));
+        QCOMPARE(at("i_note"), QStringLiteral("0,2 1x1"));
+        QCOMPARE(at("o_code"), QStringLiteral("1,2 1x1"));
+        QStringList chain;
+        for (QWidget* w = page->nextInFocusChain(); w && w != page && chain.size() < 40; w = w->nextInFocusChain())
+            if (w->parentWidget() == page && w->focusPolicy() != Qt::NoFocus)
+                chain << w->objectName();
+        QCOMPARE(chain, (QStringList{QStringLiteral("i_code"), QStringLiteral("i_name"), QStringLiteral("cmdtall"), QStringLiteral("i_note"),
+                                     QStringLiteral("o_code")}));
+        forms::form_control* other = p.control(QStringLiteral("o_code"));
+        QCOMPARE(other->control_source, QStringLiteral("w_other.code"));
+        QVERIFY(!other->keyfield);
+        QVERIFY(p.control(QStringLiteral("i_code"))->keyfield);
+        QCOMPARE(steps, (QStringList{QStringLiteral("texts"), QStringLiteral("click")}));
+    }
+
+    // A grid's cells at their own places: laid out where they say and made, so focused, in the
+    // order declared. An input of another table of the form is bound there, takes its width
+    // from that table and is no key input of the builder's table.
+    void grid_cells_at_their_places()
+    {
+        page_form p;
+        p.f.session()
+            .create_work(QStringLiteral("w_other"),
+                         db::table_def::parse(QStringLiteral("table w_other\nfield code C 6\nfield note C 40\n"), QStringLiteral("hqvar")))
+            .append();
+        using namespace forms;
+        QWidget* page = p.build.page(
+            QStringLiteral("Page1"),
+            grid({{label(QStringLiteral("code")).at(0, 0), text(QStringLiteral("code")), text(QStringLiteral("note")).at(0, 3),
+                   picker(QStringLiteral("code")).in(QStringLiteral("w_other")).no_description().named(QStringLiteral("o_code")).at(1, 1),
+                   text(QStringLiteral("note")).in(QStringLiteral("w_other")).named(QStringLiteral("o_note"))}})
+                .spacing(7, 3));
+        auto* g = qobject_cast<QGridLayout*>(page->layout());
+        QVERIFY(g);
+        QCOMPARE(g->horizontalSpacing(), 7);
+        QCOMPARE(g->verticalSpacing(), 3);
+        auto place = [&](const char* name) {
+            int r = -1, c = -1, rows = 0, columns = 0;
+            g->getItemPosition(g->indexOf(page->findChild<QWidget*>(QString::fromLatin1(name))), &r, &c, &rows, &columns);
+            return QPoint(c, r);
+        };
+        QCOMPARE(place("i_code"), QPoint(1, 0));
+        QCOMPARE(place("i_note"), QPoint(3, 0));
+        QCOMPARE(place("o_code"), QPoint(1, 1));
+        QCOMPARE(place("o_note"), QPoint(2, 1));
+        QStringList chain;
+        for (QWidget* w = page->nextInFocusChain(); w && w != page && chain.size() < 40; w = w->nextInFocusChain())
+            if (w->parentWidget() == page && w->focusPolicy() != Qt::NoFocus)
+                chain << w->objectName();
+        QCOMPARE(chain, (QStringList{QStringLiteral("i_code"), QStringLiteral("i_note"), QStringLiteral("o_code"), QStringLiteral("o_note")}));
+
+        QVERIFY(p.control(QStringLiteral("i_code"))->keyfield);
+        auto* other_code = p.control<nelvcombobox>(QStringLiteral("o_code"));
+        QCOMPARE(other_code->alias, QStringLiteral("w_other"));
+        QVERIFY(!other_code->keyfield);
+        QCOMPARE(other_code->minimumContentsLength(), 6);
+        QCOMPARE(p.control(QStringLiteral("o_note"))->control_source, QStringLiteral("w_other.note"));
+    }
+
+    // An input of another table writes that table's field, never the builder's row, although
+    // that row has a key field of its name; a grid cell's alignment places an input as it
+    // places a made control.
+    void another_tables_input_writes_there_and_a_cell_aligns_it()
     {
         page_form p;
         const QString other = QStringLiteral("w_other");
@@ -166,14 +258,10 @@ private slots:
         p.f.session().select(work);
         QWidget* page = p.build.page(QStringLiteral("Page1"),
                                      forms::grid({{forms::label(QStringLiteral("code")),
-                                                   forms::text(QStringLiteral("code")).from(other).named(QStringLiteral("o_code")),
-                                                   forms::check(QStringLiteral("note")).unbound().align(Qt::AlignHCenter)}})
-                                         .spacing(6, 3));
+                                                   forms::text(QStringLiteral("code")).in(other).named(QStringLiteral("o_code")),
+                                                   forms::check(QStringLiteral("note")).unbound().align(Qt::AlignHCenter)}}));
         forms::form_control* code = p.control(QStringLiteral("o_code"));
         QVERIFY(code);
-        QCOMPARE(code->control_source, other + QStringLiteral(".code"));
-        QVERIFY(!code->keyfield);
-        QCOMPARE(code->keylength, 0);
         code->apply_edit_state(true, false);
         QVERIFY(forms::enter(*code));
         forms::set(*code, xbase::value(QStringLiteral("A1")));
@@ -183,8 +271,6 @@ private slots:
 
         auto* g = qobject_cast<QGridLayout*>(page->layout());
         QVERIFY(g);
-        QCOMPARE(g->horizontalSpacing(), 6);
-        QCOMPARE(g->verticalSpacing(), 3);
         QCOMPARE(g->itemAtPosition(0, 2)->alignment(), Qt::Alignment(Qt::AlignHCenter));
     }
 
