@@ -498,7 +498,7 @@ int form_builder::lay_cells(QGridLayout& g, const page_item& item, int first, QW
                     cell.then_(w);
             } else if (cell.kind() == shape::input) {
                 QWidget* w = make_input(cell, parent);
-                g.addWidget(w, r, c, cell.rows_, cell.span_);
+                g.addWidget(w, r, c, cell.rows_, cell.span_, cell.align_);
                 if (cell.made_)
                     cell.made_(w);
                 if (cell.then_)

@@ -62,7 +62,8 @@ public:
     page_item& height(int px) { min_height_ = px; return *this; }       // at least px high
     page_item& prompt(const QString& row) { prompt_ = row; return *this; }  // another text row's prompt
     page_item& unbound() { bound_ = false; return *this; }               // shows and writes no field
-    // Bound to another table of the form (a path's field on a page of its head), never a key input.
+    // Bound to another table of the form (a path's field on a page of its head, a field of the
+    // form's row in a dialog over a work row), never a key input.
     page_item& in(const QString& alias) { alias_ = alias; return *this; }
     page_item& named(const QString& name) { name_ = name; return *this; }  // another object name
     page_item& beside(QWidget* w) { beside_ = w; return *this; }         // a button to the input's right

@@ -1,8 +1,8 @@
 // The page builder: key inputs and key lengths read from the key tag, picker widths from the
 // schema, an input's own rule run around the framework's steps, the page's focus chain in the
 // order the tree declares its controls (a grid's too, whose cells say their places, and
-// blocks side by side one after the other), inputs bound to another table of the form, and
-// the count box the builder makes.
+// blocks side by side one after the other), inputs bound to another table of the form, a
+// grid cell's alignment of its input, and the count box the builder makes.
 #include <QtTest>
 
 #include <QGridLayout>
@@ -279,6 +279,33 @@ private slots:
         QCOMPARE(g->columnStretch(3), 1);
         QCOMPARE(g->horizontalSpacing(), 6);
         QCOMPARE(g->verticalSpacing(), 3);
+    }
+
+    // An input of another table writes that table's field, never the builder's row, although
+    // that row has a key field of its name; a grid cell's alignment places an input as it
+    // places a made control.
+    void another_tables_input_writes_there_and_a_cell_aligns_it()
+    {
+        page_form p;
+        const QString other = QStringLiteral("w_other");
+        p.f.session().create_work(other, db::table_def::parse(QStringLiteral("table w_other\nfield code C 4\n"), QStringLiteral("hqvar"))).append();
+        p.f.session().select(work);
+        QWidget* page = p.build.page(QStringLiteral("Page1"),
+                                     forms::grid({{forms::label(QStringLiteral("code")),
+                                                   forms::text(QStringLiteral("code")).in(other).named(QStringLiteral("o_code")),
+                                                   forms::check(QStringLiteral("note")).unbound().align(Qt::AlignHCenter)}}));
+        forms::form_control* code = p.control(QStringLiteral("o_code"));
+        QVERIFY(code);
+        code->apply_edit_state(true, false);
+        QVERIFY(forms::enter(*code));
+        forms::set(*code, xbase::value(QStringLiteral("A1")));
+        QVERIFY(forms::confirm(*code));
+        QCOMPARE(p.f.cursor(other)->text(QStringLiteral("code")).trimmed(), QStringLiteral("A1"));
+        QCOMPARE(p.row().text(QStringLiteral("code")).trimmed(), QString());
+
+        auto* g = qobject_cast<QGridLayout*>(page->layout());
+        QVERIFY(g);
+        QCOMPARE(g->itemAtPosition(0, 2)->alignment(), Qt::Alignment(Qt::AlignHCenter));
     }
 
     // The count box: zero shown empty or as 0, a spin step taken at once, a step the page
