@@ -148,21 +148,29 @@ form_builder::form_builder(nelvform& form, QTabWidget* pages, const QString& ali
 {
 }
 
-const db::cursor* form_builder::table() const { return form_ && !alias_.isEmpty() ? form_->cursor(alias_) : nullptr; }
+const db::cursor* form_builder::table(const QString& alias) const
+{
+    const QString& a = alias.isEmpty() ? alias_ : alias;
+    return form_ && !a.isEmpty() ? form_->cursor(a) : nullptr;
+}
 
 QString form_builder::source(const QString& field) const { return alias_ + u'.' + field; }
 
-int form_builder::field_width(const QString& field) const
+int form_builder::field_width(const QString& field) const { return width_in(alias_, field); }
+
+int form_builder::width_in(const QString& alias, const QString& field) const
 {
-    const db::cursor* c = table();
+    const db::cursor* c = table(alias);
     const int i = c ? c->def().field_index(field) : -1;
     return i < 0 ? 0 : c->def().field(i).width;
 }
 
-int form_builder::key_length(const QString& field) const
+int form_builder::key_length(const QString& field) const { return part_length(field, key_tag_); }
+
+int form_builder::part_length(const QString& field, const QString& tag_name) const
 {
     const db::cursor* c = table();
-    const db::tag_def* tag = c ? c->def().tag(key_tag_) : nullptr;
+    const db::tag_def* tag = c ? c->def().tag(tag_name.isEmpty() ? key_tag_ : tag_name) : nullptr;
     if (!tag)
         return 0;
     // the key's parts that are whole fields; a date written as yyyymmdd (DTOS, DTOC(,1)) is
@@ -189,9 +197,9 @@ int form_builder::width_for(const QWidget& box, int chars)
     return box.fontMetrics().horizontalAdvance(QString(chars, u'0')) + 12;
 }
 
-void form_builder::mark_key(QWidget& input, const QString& field)
+void form_builder::mark_key(QWidget& input, const QString& field, const QString& tag)
 {
-    const int length = key_length(field);
+    const int length = part_length(field, tag);
     form_control* c = control_of(&input);
     // the key is typed once: a second input of a key field (a copy shown on another page) is none
     if (length <= 0 || !c || keyed_.contains(field.toLower()))
@@ -272,6 +280,8 @@ void form_builder::set_margins(QLayout& l, const page_item& item)
         l.setContentsMargins(m.left, m.top, m.right, m.bottom);
     if (item.spacing_ >= 0 && item.kind() != page_item::shape::spacing)
         l.setSpacing(item.spacing_);
+    if (auto* g = qobject_cast<QGridLayout*>(&l); g && item.row_spacing_ >= 0)
+        g->setVerticalSpacing(item.row_spacing_);
 }
 
 void form_builder::shape_widget(QWidget& w, const page_item& item)
@@ -329,11 +339,12 @@ QWidget* form_builder::make_input(const page_item& item, QWidget& parent)
     // confirms (the description beside it, the pickers chained to it): it is bound by its
     // name to the table it lists and writes, whichever the form selects. A control source
     // would have the confirmation write the field first and the picker see no change.
+    const QString alias = item.alias_.isEmpty() ? alias_ : item.alias_;
     if (auto* b = dynamic_cast<nelvcombobox*>(w)) {
         if (item.bound_ && b->alias.isEmpty())
-            b->alias = alias_;
+            b->alias = alias;
     } else {
-        c->control_source = item.bound_ ? source(item.field_) : QString();
+        c->control_source = item.bound_ ? alias + u'.' + item.field_ : QString();
     }
     if (!item.rule_.empty()) {
         auto* own = dynamic_cast<input_rule*>(w);
@@ -344,14 +355,14 @@ QWidget* form_builder::make_input(const page_item& item, QWidget& parent)
     switch (item.input_) {
     case page_item::input::picker:
         // a code field: as wide as its codes; a wider field (free text) fits its list
-        if (const int width = field_width(item.field_); width > 0 && width <= 16) {
+        if (const int width = width_in(alias, item.field_); width > 0 && width <= 16) {
             auto* b = qobject_cast<QComboBox*>(w);
             b->setMinimumContentsLength(std::max(width, 2));
             b->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         }
         [[fallthrough]];
     case page_item::input::text:
-        if (item.bound_)
+        if (item.bound_ && item.alias_.isEmpty())
             mark_key(*w, item.field_);
         break;
     case page_item::input::count:
@@ -409,9 +420,14 @@ QLayout* form_builder::lay(const page_item& item, QWidget& parent)
     }
     case shape::grid: {
         auto* g = new QGridLayout;
-        for (size_t r = 0; r < item.cells_.size(); ++r) {
+        for (size_t line = 0; line < item.cells_.size(); ++line) {
+            size_t r = line;
             int c = 0;
-            for (const page_item& cell : item.cells_[r]) {
+            for (const page_item& cell : item.cells_[line]) {
+                if (cell.at_row_ >= 0) {
+                    r = size_t(cell.at_row_);
+                    c = cell.at_column_;
+                }
                 if (cell.kind() == shape::widget || cell.kind() == shape::fill) {
                     QWidget* w = widget_of(cell, parent);
                     g->addWidget(w, int(r), c, cell.rows_, cell.span_, cell.align_);
@@ -522,7 +538,7 @@ void form_builder::make_keys(const page_item& item, QWidget& parent)
     // hidden inputs: no row of their own
     for (const QString& field : item.fields_) {
         auto* box = new nelvtextbox(QStringLiteral("i_") + field, &parent, source(field));
-        mark_key(*box, field);
+        mark_key(*box, field, item.key_tag_);
         box->hide();
     }
 }

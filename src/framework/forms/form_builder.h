@@ -65,6 +65,9 @@ public:
     page_item& top(int n) { top_ = n; return *this; }                    // a count's highest value
     page_item& blank_zero(bool on) { blank_zero_ = on; return *this; }   // a count's zero shown empty
     page_item& no_description() { description_ = false; return *this; }  // a picker without its d_ box
+    // Bound to the field of another table the form has open (a page over a head and its
+    // current row of a child table); such an input is no key input of the builder's tag.
+    page_item& from(const QString& alias) { alias_ = alias; return *this; }
 
     // --- the input's own rule
     page_item& rule(input_rule r) { rule_ = std::move(r); return *this; }
@@ -105,6 +108,14 @@ public:
     page_item& align(Qt::Alignment a) { align_ = a; return *this; }
     page_item& indented() { indented_ = true; return *this; }            // in a column: under the inputs, no prompt
     page_item& span(int columns) { span_ = columns; return *this; }      // a grid cell over more columns
+    // A grid cell at this row and column; the cells after it in its row follow it. Two
+    // blocks of one grid share its rows yet are made (and take the focus) one after the other.
+    page_item& at(int row, int column)
+    {
+        at_row_ = row;
+        at_column_ = column;
+        return *this;
+    }
     page_item& tall(int rows) { rows_ = rows; return *this; }            // ... and over more rows
     page_item& margins(int left, int top, int right, int bottom)
     {
@@ -114,6 +125,10 @@ public:
     page_item& column_stretch(std::vector<int> s) { column_stretch_ = std::move(s); return *this; }  // a grid's
     page_item& row_stretch(std::vector<int> s) { row_stretch_ = std::move(s); return *this; }        // a grid's
     page_item& spacing(int px) { spacing_ = px; return *this; }
+    page_item& row_spacing(int px) { row_spacing_ = px; return *this; }  // a grid's rows, apart from its columns'
+    // keys() of the parts of another tag (the record's unique key where the page types the
+    // key of another).
+    page_item& key_tag(const QString& tag) { key_tag_ = tag; return *this; }
 
     shape kind() const { return shape_; }
 
@@ -154,6 +169,8 @@ private:
     QString field_;
     QString prompt_;
     QString name_;
+    QString alias_;
+    QString key_tag_;
     QWidget* widget_ = nullptr;
     QWidget* label_ = nullptr;
     QWidget* beside_ = nullptr;
@@ -173,6 +190,8 @@ private:
     int stretch_ = 0;
     int span_ = 1;
     int spacing_ = -1;
+    int row_spacing_ = -1;
+    int at_row_ = -1, at_column_ = -1;
     bool bound_ = true;
     bool description_ = true;
     Qt::Alignment align_;
@@ -270,8 +289,10 @@ public:
     static int width_for(const QWidget& box, int chars);
 
 private:
-    const db::cursor* table() const;
-    void mark_key(QWidget& input, const QString& field);
+    const db::cursor* table(const QString& alias = {}) const;
+    int width_in(const QString& alias, const QString& field) const;
+    int part_length(const QString& field, const QString& tag) const;
+    void mark_key(QWidget& input, const QString& field, const QString& tag = {});
     QString source(const QString& field) const;
 
     QLayout* lay(const page_item& item, QWidget& parent);
