@@ -33,7 +33,7 @@ void install()
 
 void register_forms()
 {
-    s_reser::set_page_content(QStringLiteral("s_reser2"), [](s_reser& form, QWidget* page) { make_stay_page(form, page); });
+    install<stay_page>();
     s_reser::set_page_content(QStringLiteral("s_reser3"), [](s_reser& form, QWidget* page) { make_customer_page(form, page); });
     s_reser::set_page_content(QStringLiteral("s_reser4"), [](s_reser& form, QWidget* page) { make_board_page(form, page); });
     s_reser::set_page_content(QStringLiteral("s_reser5"), [](s_reser& form, QWidget* page) { make_terms_page(form, page); });
