@@ -339,6 +339,9 @@ std::vector<std::vector<page_item>> stay_page::stay_block()
     // Before a path input takes the focus the form repairs a path pointer that left the
     // reservation.
     const auto when_path = [this] { pathcorrect(); };
+    // The type pickers fill their cells and are as high as the row's text boxes (the
+    // builder's code-picker sizing makes room for an icon beside the code).
+    const auto text_high = [](QWidget* w) { static_cast<QComboBox*>(w)->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow); };
     const auto alt_button = [this, f](const char* name, QStyle::StandardPixmap icon, void (stay_page::*click)()) {
         return make<stay_button>(f(name)).then([this, icon, click](QWidget* w) {
             auto* b = static_cast<stay_button*>(w);
@@ -363,7 +366,8 @@ std::vector<std::vector<page_item>> stay_page::stay_block()
                      shown_regcode_ = shown;
                      regcode_user(QStringLiteral("R"));
                  }
-             }),
+             })
+             .then(text_high),
          make<nelvdescript>(f("d_regcode")).span(2),
          picker(f("reduce_q"))
              .into(c.i_reduce_q)
@@ -371,7 +375,10 @@ std::vector<std::vector<page_item>> stay_page::stay_block()
                  if (c_->i_reduce_q->newvalue)
                      reduce_q_valid();
              })
-             .then([](QWidget* w) { w->setFocusPolicy(Qt::ClickFocus); })},
+             .then([text_high](QWidget* w) {
+                 text_high(w);
+                 w->setFocusPolicy(Qt::ClickFocus);
+             })},
         {label(f("arrival")), path_input<i_arrival>(f("arrival")).when(when_path).into(c.i_arrival),
          widget([](QWidget* parent) -> QWidget* { return new d_weekday1(parent); }).into(c.d_weekday1_), label(f("nights")),
          path_input<i_nights>(f("nights")).when(when_path).valid([this] { dates_changed(); }).into(c.i_nights)},
