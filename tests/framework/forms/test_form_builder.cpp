@@ -1,11 +1,15 @@
 // The page builder: key inputs and key lengths read from the key tag, picker widths from the
 // schema, an input's own rule run around the framework's steps, the page's focus chain in the
-// order the tree declares its controls, and the count box the builder makes.
+// order the tree declares its controls, inputs of a second table in a second block of one
+// grid, and the count box the builder makes.
 #include <QtTest>
+
+#include <QGridLayout>
 
 #include "forms_fixture.h"
 #include "framework/forms/count_spinner.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/hooked.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvtextbox.h"
@@ -31,7 +35,8 @@ struct page_form {
             .create_work(work, db::table_def::parse(QStringLiteral("table w_page\n"
                                                                    "field org C 3\nfield firm C 3\nfield code C 4\nfield day D\n"
                                                                    "field bed N 2 0\nfield name C 40\nfield note C 40\n"
-                                                                   "tag lkey unique = org+firm+code+DTOC(day,1)+STR(bed,2,0)\n"),
+                                                                   "tag lkey unique = org+firm+code+DTOC(day,1)+STR(bed,2,0)\n"
+                                                                   "tag byname = org+firm+name\n"),
                                                     QStringLiteral("hqvar")))
             .append();
         f.session().select(work);
@@ -150,6 +155,74 @@ private slots:
                 chain << w->objectName();
         QCOMPARE(chain, (QStringList{QStringLiteral("i_code"), QStringLiteral("i_name"), QStringLiteral("i_pick"),
                                      QStringLiteral("cmdmore"), QStringLiteral("i_note"), QStringLiteral("cmdok")}));
+    }
+
+    // A page over a head and the current row of a child table, laid out as two blocks of one
+    // grid: the child's inputs are bound there and are no keys of the head's tag, hidden keys
+    // take the lengths of another tag, the blocks share the grid's rows and the left one's
+    // inputs come first in the focus chain; the count's step tells a spin step from a typed value.
+    void two_tables_in_two_blocks_of_one_grid()
+    {
+        page_form p;
+        const QString child = QStringLiteral("w_child");
+        p.f.session()
+            .create_work(child, db::table_def::parse(QStringLiteral("table w_child\nfield code C 4\nfield bed N 2 0\n"), QStringLiteral("hqvar")))
+            .append();
+        p.f.session().select(work);
+        forms::count_spinner* beds = nullptr;
+        std::vector<int> steps;
+        using namespace forms;
+        QWidget* page = p.build.page(
+            QStringLiteral("Page1"),
+            stack({keys({QStringLiteral("org"), QStringLiteral("firm"), QStringLiteral("name")}).key_tag(QStringLiteral("byname")),
+                   grid({{text(QStringLiteral("code")), text(QStringLiteral("day"))},
+                         {text(QStringLiteral("note"))},
+                         {text(QStringLiteral("code")).from(child).named(QStringLiteral("i_child")).at(0, 2)},
+                         {count(QStringLiteral("bed"))
+                              .from(child)
+                              .as([&](const QString& name, QWidget* parent) -> QWidget* {
+                                  return new hooked<count_spinner>(name, parent, QString(), [&] {
+                                      steps.push_back(beds->stepping());
+                                      return true;
+                                  });
+                              })
+                              .into(beds)
+                              .at(1, 2)}})
+                       .spacing(6)
+                       .row_spacing(4)}));
+        auto* g = page->findChild<QGridLayout*>();
+        QVERIFY(g && beds);
+        QCOMPARE(g->horizontalSpacing(), 6);
+        QCOMPARE(g->verticalSpacing(), 4);
+        auto at = [&](const char* name) {
+            int r = -1, c = -1, rows = 0, columns = 0;
+            g->getItemPosition(g->indexOf(p.f.findChild<QWidget*>(QString::fromLatin1(name))), &r, &c, &rows, &columns);
+            return QPoint(c, r);
+        };
+        QCOMPARE(at("i_day"), QPoint(1, 0));
+        QCOMPARE(at("i_note"), QPoint(0, 1));
+        QCOMPARE(at("i_child"), QPoint(2, 0));
+        QCOMPARE(at("i_bed"), QPoint(2, 1));
+        QStringList chain;
+        for (QWidget* w = page->nextInFocusChain(); w && w != page && chain.size() < 40; w = w->nextInFocusChain())
+            if (w->parentWidget() == page && w->isVisibleTo(page))
+                chain << w->objectName();
+        QCOMPARE(chain, (QStringList{QStringLiteral("i_code"), QStringLiteral("i_day"), QStringLiteral("i_note"), QStringLiteral("i_child"),
+                                     QStringLiteral("i_bed")}));
+        forms::form_control* name = p.control(QStringLiteral("i_name"));
+        QVERIFY(name->keyfield);
+        QCOMPARE(name->keylength, 40);
+        forms::form_control* of_child = p.control(QStringLiteral("i_child"));
+        QCOMPARE(of_child->control_source, child + QStringLiteral(".code"));
+        QVERIFY(!of_child->keyfield);
+        QVERIFY(p.control(QStringLiteral("i_code"))->keyfield);
+        p.f.refresh_form();
+        beds->stepBy(2);
+        forms::set(*beds, xbase::value(xbase::decimal(5)));
+        QVERIFY(forms::confirm(*beds));
+        QCOMPARE(steps, (std::vector<int>{2, 0}));
+        QCOMPARE(p.f.cursor(child)->number(QStringLiteral("bed")), xbase::decimal(5));
+        QVERIFY(p.row().number(QStringLiteral("bed")).is_zero());
     }
 
     // The count box: zero shown empty or as 0, a spin step taken at once, a step the page
