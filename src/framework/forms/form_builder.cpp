@@ -148,19 +148,15 @@ form_builder::form_builder(nelvform& form, QTabWidget* pages, const QString& ali
 {
 }
 
-const db::cursor* form_builder::table(const QString& alias) const
-{
-    const QString& a = alias.isEmpty() ? alias_ : alias;
-    return form_ && !a.isEmpty() ? form_->cursor(a) : nullptr;
-}
+const db::cursor* form_builder::table() const { return form_ && !alias_.isEmpty() ? form_->cursor(alias_) : nullptr; }
 
 QString form_builder::source(const QString& field) const { return alias_ + u'.' + field; }
 
-int form_builder::field_width(const QString& field) const { return width_in(alias_, field); }
+int form_builder::field_width(const QString& field) const { return field_width(field, alias_); }
 
-int form_builder::width_in(const QString& alias, const QString& field) const
+int form_builder::field_width(const QString& field, const QString& alias) const
 {
-    const db::cursor* c = table(alias);
+    const db::cursor* c = form_ && !alias.isEmpty() ? form_->cursor(alias) : nullptr;
     const int i = c ? c->def().field_index(field) : -1;
     return i < 0 ? 0 : c->def().field(i).width;
 }
@@ -280,8 +276,12 @@ void form_builder::set_margins(QLayout& l, const page_item& item)
         l.setContentsMargins(m.left, m.top, m.right, m.bottom);
     if (item.spacing_ >= 0 && item.kind() != page_item::shape::spacing)
         l.setSpacing(item.spacing_);
-    if (auto* g = qobject_cast<QGridLayout*>(&l); g && item.row_spacing_ >= 0)
-        g->setVerticalSpacing(item.row_spacing_);
+    if (auto* g = qobject_cast<QGridLayout*>(&l)) {
+        if (item.across_ >= 0)
+            g->setHorizontalSpacing(item.across_);
+        if (item.down_ >= 0)
+            g->setVerticalSpacing(item.down_);
+    }
 }
 
 void form_builder::shape_widget(QWidget& w, const page_item& item)
@@ -355,7 +355,7 @@ QWidget* form_builder::make_input(const page_item& item, QWidget& parent)
     switch (item.input_) {
     case page_item::input::picker:
         // a code field: as wide as its codes; a wider field (free text) fits its list
-        if (const int width = width_in(alias, item.field_); width > 0 && width <= 16) {
+        if (const int width = field_width(item.field_, alias); width > 0 && width <= 16) {
             auto* b = qobject_cast<QComboBox*>(w);
             b->setMinimumContentsLength(std::max(width, 2));
             b->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -420,33 +420,35 @@ QLayout* form_builder::lay(const page_item& item, QWidget& parent)
     }
     case shape::grid: {
         auto* g = new QGridLayout;
-        for (size_t line = 0; line < item.cells_.size(); ++line) {
-            size_t r = line;
-            int c = 0;
-            for (const page_item& cell : item.cells_[line]) {
+        for (size_t n = 0; n < item.cells_.size(); ++n) {
+            int line = int(n);  // a row, or a column of a grid given by columns
+            int at = 0;         // along the line: a row's column, a column's row
+            for (const page_item& cell : item.cells_[n]) {
+                // a cell at its own place; the cells after it in its line follow it
                 if (cell.at_row_ >= 0) {
-                    r = size_t(cell.at_row_);
-                    c = cell.at_column_;
+                    line = item.by_columns_ ? cell.at_column_ : cell.at_row_;
+                    at = item.by_columns_ ? cell.at_row_ : cell.at_column_;
                 }
+                const int r = item.by_columns_ ? at : line, c = item.by_columns_ ? line : at;
                 if (cell.kind() == shape::widget || cell.kind() == shape::fill) {
                     QWidget* w = widget_of(cell, parent);
-                    g->addWidget(w, int(r), c, cell.rows_, cell.span_, cell.align_);
+                    g->addWidget(w, r, c, cell.rows_, cell.span_, cell.align_);
                     if (cell.then_)
                         cell.then_(w);
                 } else if (cell.kind() == shape::input) {
                     QWidget* w = make_input(cell, parent);
-                    g->addWidget(w, int(r), c, cell.rows_, cell.span_);
+                    g->addWidget(w, r, c, cell.rows_, cell.span_);
                     if (cell.made_)
                         cell.made_(w);
                     if (cell.then_)
                         cell.then_(w);
                 } else if (cell.kind() == shape::row && cell.items_.empty()) {
-                    g->addWidget(cell.label_ ? adopted(cell.label_, parent) : prompt_for(cell.prompt_, parent), int(r), c, cell.rows_, cell.span_,
+                    g->addWidget(cell.label_ ? adopted(cell.label_, parent) : prompt_for(cell.prompt_, parent), r, c, cell.rows_, cell.span_,
                                  cell.align_);
                 } else if (cell.kind() != shape::spacing) {
-                    g->addLayout(lay(cell, parent), int(r), c, cell.rows_, cell.span_);
+                    g->addLayout(lay(cell, parent), r, c, cell.rows_, cell.span_);
                 }
-                c += cell.span_;
+                at += item.by_columns_ ? cell.rows_ : cell.span_;
             }
         }
         for (size_t c = 0; c < item.column_stretch_.size(); ++c)

@@ -60,14 +60,13 @@ public:
     page_item& height(int px) { min_height_ = px; return *this; }       // at least px high
     page_item& prompt(const QString& row) { prompt_ = row; return *this; }  // another text row's prompt
     page_item& unbound() { bound_ = false; return *this; }               // shows and writes no field
+    // Bound to another table of the form (a path's field on a page of its head), never a key input.
+    page_item& in(const QString& alias) { alias_ = alias; return *this; }
     page_item& named(const QString& name) { name_ = name; return *this; }  // another object name
     page_item& beside(QWidget* w) { beside_ = w; return *this; }         // a button to the input's right
     page_item& top(int n) { top_ = n; return *this; }                    // a count's highest value
     page_item& blank_zero(bool on) { blank_zero_ = on; return *this; }   // a count's zero shown empty
     page_item& no_description() { description_ = false; return *this; }  // a picker without its d_ box
-    // Bound to the field of another table the form has open (a page over a head and its
-    // current row of a child table); such an input is no key input of the builder's tag.
-    page_item& from(const QString& alias) { alias_ = alias; return *this; }
 
     // --- the input's own rule
     page_item& rule(input_rule r) { rule_ = std::move(r); return *this; }
@@ -100,7 +99,18 @@ public:
         return *this;
     }
     // The control made is handed to `f`, once the page holds it.
-    page_item& then(std::function<void(QWidget*)> f) { then_ = std::move(f); return *this; }
+    // A second then() runs after the first.
+    page_item& then(std::function<void(QWidget*)> f)
+    {
+        if (then_)
+            then_ = [first = std::move(then_), next = std::move(f)](QWidget* w) {
+                first(w);
+                next(w);
+            };
+        else
+            then_ = std::move(f);
+        return *this;
+    }
 
     // --- place in the container
     page_item& stretch(int s) { stretch_ = s; return *this; }
@@ -108,15 +118,15 @@ public:
     page_item& align(Qt::Alignment a) { align_ = a; return *this; }
     page_item& indented() { indented_ = true; return *this; }            // in a column: under the inputs, no prompt
     page_item& span(int columns) { span_ = columns; return *this; }      // a grid cell over more columns
-    // A grid cell at this row and column; the cells after it in its row follow it. Two
-    // blocks of one grid share its rows yet are made (and take the focus) one after the other.
+    page_item& tall(int rows) { rows_ = rows; return *this; }            // ... and over more rows
+    // A grid cell at its own row and column, so that a grid declares its cells in the order
+    // the focus takes them; the cells after it in its row follow it.
     page_item& at(int row, int column)
     {
         at_row_ = row;
         at_column_ = column;
         return *this;
     }
-    page_item& tall(int rows) { rows_ = rows; return *this; }            // ... and over more rows
     page_item& margins(int left, int top, int right, int bottom)
     {
         margins_ = {left, top, right, bottom};
@@ -125,9 +135,18 @@ public:
     page_item& column_stretch(std::vector<int> s) { column_stretch_ = std::move(s); return *this; }  // a grid's
     page_item& row_stretch(std::vector<int> s) { row_stretch_ = std::move(s); return *this; }        // a grid's
     page_item& spacing(int px) { spacing_ = px; return *this; }
-    page_item& row_spacing(int px) { row_spacing_ = px; return *this; }  // a grid's rows, apart from its columns'
-    // keys() of the parts of another tag (the record's unique key where the page types the
-    // key of another).
+    // A grid's spacing across its columns and down its rows apart (-1 keeps the style's).
+    page_item& spacing(int across, int down)
+    {
+        across_ = across;
+        down_ = down;
+        return *this;
+    }
+    // A grid's cells given column by column (each inner list a column, `tall` its cell's
+    // rows): made in that order, so the focus goes down a column before the next one.
+    page_item& by_columns() { by_columns_ = true; return *this; }
+    // keys() of the parts of another tag than the builder's (the record's unique key where
+    // the page types the key of another).
     page_item& key_tag(const QString& tag) { key_tag_ = tag; return *this; }
 
     shape kind() const { return shape_; }
@@ -167,9 +186,9 @@ private:
     shape shape_;
     input input_ = input::text;
     QString field_;
+    QString alias_;
     QString prompt_;
     QString name_;
-    QString alias_;
     QString key_tag_;
     QWidget* widget_ = nullptr;
     QWidget* label_ = nullptr;
@@ -190,7 +209,8 @@ private:
     int stretch_ = 0;
     int span_ = 1;
     int spacing_ = -1;
-    int row_spacing_ = -1;
+    int across_ = -1, down_ = -1;
+    bool by_columns_ = false;
     int at_row_ = -1, at_column_ = -1;
     bool bound_ = true;
     bool description_ = true;
@@ -289,8 +309,8 @@ public:
     static int width_for(const QWidget& box, int chars);
 
 private:
-    const db::cursor* table(const QString& alias = {}) const;
-    int width_in(const QString& alias, const QString& field) const;
+    const db::cursor* table() const;
+    int field_width(const QString& field, const QString& alias) const;
     int part_length(const QString& field, const QString& tag) const;
     void mark_key(QWidget& input, const QString& field, const QString& tag = {});
     QString source(const QString& field) const;

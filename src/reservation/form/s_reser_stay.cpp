@@ -31,7 +31,6 @@
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/path.h"
-#include "framework/forms/user_steps.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -39,6 +38,7 @@
 #include "platform/xbase/convert.h"
 #include "reservation/form/guest_contacts.h"
 #include "reservation/form/guest_picker.h"
+#include "reservation/form/page_combo.h"
 #include "reservation/form/page_controls.h"
 #include "reservation/form/page_header.h"
 #include "reservation/form/reser_save.h"
@@ -90,51 +90,6 @@ private:
     stay_page& page_;
 };
 
-// A drop-down list of (text, code) entries of the page's own making (the guest's contacts,
-// the house's packages); its value is the chosen entry's code.
-class stay_list : public QComboBox, public forms::form_control {
-public:
-    stay_list(const QString& name, QWidget* parent) : QComboBox(parent)
-    {
-        setObjectName(name);
-        connect(this, &QComboBox::activated, this, [this](int) {
-            // A pick is the user's confirmation of the entry.
-            forms::confirm(*this);
-        });
-    }
-    QWidget* widget() override { return this; }
-    forms::control_kind kind() const override { return forms::control_kind::combo_box; }
-    xbase::value value() const override { return xbase::value(currentData().toString()); }
-    void set_value(const xbase::value& v) override
-    {
-        const QString code = v.is_null() ? QString() : v.text().trimmed();
-        int at = -1;
-        for (int i = 0; i < count(); ++i)
-            if (itemData(i).toString().trimmed() == code)
-                at = i;
-        if (at < 0 && !code.isEmpty()) {
-            addItem(code, code);
-            at = count() - 1;
-        }
-        setCurrentIndex(at);
-    }
-    QString display_text() const override { return currentData().toString(); }
-    void add_entry(const QString& text, const QString& code) { addItem(text, code); }
-
-protected:
-    void focusInEvent(QFocusEvent* e) override
-    {
-        QComboBox::focusInEvent(e);
-        forms::user_steps::focus_in(*this, e);
-    }
-    void focusOutEvent(QFocusEvent* e) override
-    {
-        QComboBox::focusOutEvent(e);
-        if (!view()->isVisible())
-            forms::user_steps::focus_out(*this, e);
-    }
-};
-
 // A button of the page whose click is a hook (the alternative-date buttons): a form control,
 // so that the bar opens it in edit mode as it opens an input.
 class stay_button : public QPushButton, public forms::form_control {
@@ -164,7 +119,7 @@ bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 // sees the value before in uservalue and may refuse the new one (false).
 page_item path_count(const QString& field, std::function<bool()> changed = {})
 {
-    page_item item = forms::count(field).from(k_path);
+    page_item item = forms::count(field).in(k_path);
     if (changed)
         item.as([changed](const QString& name, QWidget* parent) -> QWidget* {
             return new hooked<count_spinner>(name, parent, QString(), changed);
@@ -177,7 +132,7 @@ page_item path_count(const QString& field, std::function<bool()> changed = {})
 template <class T>
 page_item path_input(const QString& field)
 {
-    return forms::text(field).from(k_path).as([](const QString&, QWidget* parent) -> QWidget* { return new hooked<T>(parent, QString()); });
+    return forms::text(field).in(k_path).as([](const QString&, QWidget* parent) -> QWidget* { return new hooked<T>(parent, QString()); });
 }
 
 // A button of the guest's line: an icon, clicks wired by the page.
@@ -232,12 +187,12 @@ struct stay_page::controls {
     nelvdescript* d_street = nullptr;
     nelvdescript* d_zip_city = nullptr;
     nelvdescript* d_guestcode = nullptr;
-    stay_list* i_guest_rco = nullptr;
-    stay_list* i_inclusive = nullptr;
+    pick_list* i_guest_rco = nullptr;
+    pick_list* i_inclusive = nullptr;
     nelvtextbox* i_incdes = nullptr;
     nelvtextbox* i_incprice = nullptr;
     nelvtextbox* i_incpricec = nullptr;
-    stay_list* i_incl = nullptr;
+    pick_list* i_incl = nullptr;
     nelvdescript* d_incl = nullptr;
     QString free_text;
     QColor free_color;
@@ -316,8 +271,7 @@ void stay_page::build()
     page_builder(form_).place(*this, stack({std::move(house_keys), grid(std::move(cells))
                                                                        .column_stretch({0, 0, 1, 0, 0, 0, 2})
                                                                        .row_stretch({0, 0, 0, 0, 0, 0, 0, 0, 0, 1})
-                                                                       .spacing(6)
-                                                                       .row_spacing(4)})
+                                                                       .spacing(6, 4)})
                                          .margins(6, 6, 6, 6));
     find_prompts();
     // The parked dates are typed before their buttons are reached.
@@ -405,7 +359,7 @@ std::vector<std::vector<page_item>> stay_page::stay_block()
              })
              .into(c.i_number),
          space(0), label(f("beds")), path_count(f("beds")).valid([this] { refresh_free(); }).into(c.i_beds)},
-        {label(f("split")), check(f("split")).from(k_path).valid([this] { split_changed(); }).refreshed([this] { split_user(); }).into(c.i_split),
+        {label(f("split")), check(f("split")).in(k_path).valid([this] { split_changed(); }).refreshed([this] { split_user(); }).into(c.i_split),
          space(0), label(f("free")), make<hooked<shown>>(f("d_free")).into(c.d_free).then([this](QWidget* w) {
              auto* d = static_cast<hooked<shown>*>(w);
              d->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -478,7 +432,9 @@ std::vector<std::vector<page_item>> stay_page::guest_block()
     controls& c = *c_;
     const auto f = [](const char* name) { return QString::fromLatin1(name); };
     // a list of the page's own entries, bound as a plain input
-    const auto list = [](const QString& field) { return forms::text(field).as<hooked<stay_list>>(); };
+    const auto list = [](const QString& field) {
+        return forms::text(field).as([](const QString& name, QWidget* parent) -> QWidget* { return new pick_list(name, parent, QString()); });
+    };
     const auto display = [](const QString& name, nelvdescript*& out) { return make<shown>(name).into(out); };
     return {
         {label(f("guest_r")).at(0, 5),
@@ -503,7 +459,7 @@ std::vector<std::vector<page_item>> stay_page::guest_block()
                          text(f("incprice")).into(c.i_incprice), text(f("incpricec")).into(c.i_incpricec)})},
         {label(f("incdes")).at(7, 5), text(f("incdes")).into(c.i_incdes)},
         {label(f("incl")).at(8, 5),
-         row(QString(), {list(f("incl")).from(k_path).when([this] { fill_packages(); }).valid([this] { incl_valid(); }).into(c.i_incl),
+         row(QString(), {list(f("incl")).in(k_path).when([this] { fill_packages(); }).valid([this] { incl_valid(); }).into(c.i_incl),
                          make<hooked<shown>>(f("d_incl")).into(c.d_incl).stretch(1).then([this](QWidget* w) {
                              static_cast<hooked<shown>*>(w)->on_refreshed = [this] { show_path_package(); };
                          })})},
@@ -1019,29 +975,9 @@ void stay_page::fill_contacts()
 {
     controls& c = *c_;
     db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
-    db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
-    db::cursor* guests = form_.session().find(QStringLiteral("s_guest1"));
-    c.i_guest_rco->clear();
     c.contact_before = h && on_row(*h) ? h->text(QStringLiteral("guest_rco")) : QString();
-    const QString guest_r = h && on_row(*h) ? h->text(QStringLiteral("guest_r")) : QString();
-    const bool has_guest = !guest_r.trimmed().isEmpty();
-    c.f_button_c->setVisible(has_guest);
-    if (!has_guest || !firm || !on_row(*firm)) {
-        c.i_guest_rco->hide();
-        c.d_name3->QWidget::show();  // the widget, not the refresh hook of the same name
-        return;
-    }
-    const QString stored = h->text(QStringLiteral("guest_rco")).trimmed();
-    auto entries = guest_contacts(guests, guest_house(*firm), guest_r, stored);
-    if (!entries.empty()) {
-        const QString self = c.d_name3->value().text().trimmed();
-        entries.emplace_back(QStringLiteral(" - ") + self, QString());
-    }
-    for (const auto& [text, no] : entries)
-        c.i_guest_rco->add_entry(text, no);
-    c.i_guest_rco->setVisible(!entries.empty());
-    c.d_name3->setVisible(entries.empty());
-    c.i_guest_rco->set_value(xbase::value(stored));
+    reservation::fill_contacts(form_.session(), {QStringLiteral("guest_r"), QStringLiteral("guest_rco")}, *c.i_guest_rco, *c.d_name3,
+                               *c.f_button_c);
 }
 
 void stay_page::guest_button_click() { guest_picker::open(*c_->f_button_g1, form_, QStringLiteral("i_guest_r")); }
@@ -1268,8 +1204,8 @@ void stay_page::fill_packages()
     const QString of_path = p && on_row(*p) ? p->text(QStringLiteral("incl")) : QString();
     c.i_inclusive->clear();
     c.i_incl->clear();
-    c.i_inclusive->add_entry(QString(), QString());
-    c.i_incl->add_entry(QString(), QString());
+    c.i_inclusive->addItem(QString(), QString());
+    c.i_incl->addItem(QString(), QString());
     auto priced = [&](const QString& code, const xbase::date& day) {
         const auto price = engines::dated_values::price_on(form_.session(), org, firm, code, day);
         if (!price)
@@ -1286,11 +1222,11 @@ void stay_page::fill_packages()
                              const bool split = code == u"*SPLIT";
                              const bool disabled = a.text(QStringLiteral("disable")) == u"Y";
                              if (!disabled || split)
-                                 c.i_inclusive->add_entry(code + QStringLiteral("  ") + hq().getartd(lang, a.alias()).trimmed() + QStringLiteral("  ")
+                                 c.i_inclusive->addItem(code + QStringLiteral("  ") + hq().getartd(lang, a.alias()).trimmed() + QStringLiteral("  ")
                                                               + priced(code, head_arrival),
                                                           code);
                              if (!disabled && !split)
-                                 c.i_incl->add_entry(code + QStringLiteral("  ") + hq().getartd(framework::g().inst.g_language, a.alias()).trimmed()
+                                 c.i_incl->addItem(code + QStringLiteral("  ") + hq().getartd(framework::g().inst.g_language, a.alias()).trimmed()
                                                          + QStringLiteral("  ") + priced(code, path_arrival),
                                                      code);
                              return true;

@@ -1,7 +1,8 @@
 // The page builder: key inputs and key lengths read from the key tag, picker widths from the
 // schema, an input's own rule run around the framework's steps, the page's focus chain in the
-// order the tree declares its controls, inputs of a second table in a second block of one
-// grid, and the count box the builder makes.
+// order the tree declares its controls (a grid's too, whose cells say their places, two
+// blocks of one grid sharing its rows), inputs bound to another table of the form, hidden keys
+// of another tag, and the count box the builder makes.
 #include <QtTest>
 
 #include <QGridLayout>
@@ -9,7 +10,6 @@
 #include "forms_fixture.h"
 #include "framework/forms/count_spinner.h"
 #include "framework/forms/form_builder.h"
-#include "framework/forms/hooked.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvtextbox.h"
@@ -157,11 +157,102 @@ private slots:
                                      QStringLiteral("cmdmore"), QStringLiteral("i_note"), QStringLiteral("cmdok")}));
     }
 
+    // A grid given column by column: each column's cells one below the other (a tall cell
+    // over its rows), the focus down a column before the next, its spacing across and down;
+    // an input of another table of the form is bound there and is never a key input; a
+    // second then() runs after the first.
+    void grid_by_columns()
+    {
+        QStringList steps;
+        page_form p;
+        p.f.session().create_work(QStringLiteral("w_other"),
+                                  db::table_def::parse(QStringLiteral("table w_other\nfield code C 4\n"), QStringLiteral("hqvar")));
+        using namespace forms;
+        QWidget* page = p.build.page(QStringLiteral("Page1"),
+                                     grid({{forms::text(QStringLiteral("code")), forms::text(QStringLiteral("name"))},
+                                           {make<nelvcmdbutton>(QStringLiteral("cmdtall"))
+                                                .tall(2)
+                                                .then([&](QWidget*) { steps << QStringLiteral("texts"); })
+                                                .then([&](QWidget*) { steps << QStringLiteral("click"); })},
+                                           {forms::text(QStringLiteral("note")), forms::text(QStringLiteral("code")).in(QStringLiteral("w_other")).named(QStringLiteral("o_code"))}})
+                                         .by_columns()
+                                         .spacing(4, 2));
+        auto* g = qobject_cast<QGridLayout*>(page->layout());
+        QVERIFY(g);
+        QCOMPARE(g->horizontalSpacing(), 4);
+        QCOMPARE(g->verticalSpacing(), 2);
+        const auto at = [&](const char* name) {
+            int r = -1, c = -1, rows = 0, cols = 0;
+            g->getItemPosition(g->indexOf(page->findChild<QWidget*>(QString::fromLatin1(name))), &r, &c, &rows, &cols);
+            return QStringLiteral("%1,%2 %3x%4").arg(r).arg(c).arg(rows).arg(cols);
+        };
+        QCOMPARE(at("i_code"), QStringLiteral("0,0 1x1"));
+        QCOMPARE(at("i_name"), QStringLiteral("1,0 1x1"));
+        QCOMPARE(at("cmdtall"), QStringLiteral("0,1 2x1"));
+        QCOMPARE(at("i_note"), QStringLiteral("0,2 1x1"));
+        QCOMPARE(at("o_code"), QStringLiteral("1,2 1x1"));
+        QStringList chain;
+        for (QWidget* w = page->nextInFocusChain(); w && w != page && chain.size() < 40; w = w->nextInFocusChain())
+            if (w->parentWidget() == page && w->focusPolicy() != Qt::NoFocus)
+                chain << w->objectName();
+        QCOMPARE(chain, (QStringList{QStringLiteral("i_code"), QStringLiteral("i_name"), QStringLiteral("cmdtall"), QStringLiteral("i_note"),
+                                     QStringLiteral("o_code")}));
+        forms::form_control* other = p.control(QStringLiteral("o_code"));
+        QCOMPARE(other->control_source, QStringLiteral("w_other.code"));
+        QVERIFY(!other->keyfield);
+        QVERIFY(p.control(QStringLiteral("i_code"))->keyfield);
+        QCOMPARE(steps, (QStringList{QStringLiteral("texts"), QStringLiteral("click")}));
+    }
+
+    // A grid's cells at their own places: laid out where they say and made, so focused, in the
+    // order declared. An input of another table of the form is bound there, takes its width
+    // from that table and is no key input of the builder's table.
+    void grid_cells_at_their_places()
+    {
+        page_form p;
+        p.f.session()
+            .create_work(QStringLiteral("w_other"),
+                         db::table_def::parse(QStringLiteral("table w_other\nfield code C 6\nfield note C 40\n"), QStringLiteral("hqvar")))
+            .append();
+        using namespace forms;
+        QWidget* page = p.build.page(
+            QStringLiteral("Page1"),
+            grid({{label(QStringLiteral("code")).at(0, 0), text(QStringLiteral("code")), text(QStringLiteral("note")).at(0, 3),
+                   picker(QStringLiteral("code")).in(QStringLiteral("w_other")).no_description().named(QStringLiteral("o_code")).at(1, 1),
+                   text(QStringLiteral("note")).in(QStringLiteral("w_other")).named(QStringLiteral("o_note"))}})
+                .spacing(7, 3));
+        auto* g = qobject_cast<QGridLayout*>(page->layout());
+        QVERIFY(g);
+        QCOMPARE(g->horizontalSpacing(), 7);
+        QCOMPARE(g->verticalSpacing(), 3);
+        auto place = [&](const char* name) {
+            int r = -1, c = -1, rows = 0, columns = 0;
+            g->getItemPosition(g->indexOf(page->findChild<QWidget*>(QString::fromLatin1(name))), &r, &c, &rows, &columns);
+            return QPoint(c, r);
+        };
+        QCOMPARE(place("i_code"), QPoint(1, 0));
+        QCOMPARE(place("i_note"), QPoint(3, 0));
+        QCOMPARE(place("o_code"), QPoint(1, 1));
+        QCOMPARE(place("o_note"), QPoint(2, 1));
+        QStringList chain;
+        for (QWidget* w = page->nextInFocusChain(); w && w != page && chain.size() < 40; w = w->nextInFocusChain())
+            if (w->parentWidget() == page && w->focusPolicy() != Qt::NoFocus)
+                chain << w->objectName();
+        QCOMPARE(chain, (QStringList{QStringLiteral("i_code"), QStringLiteral("i_note"), QStringLiteral("o_code"), QStringLiteral("o_note")}));
+
+        QVERIFY(p.control(QStringLiteral("i_code"))->keyfield);
+        auto* other_code = p.control<nelvcombobox>(QStringLiteral("o_code"));
+        QCOMPARE(other_code->alias, QStringLiteral("w_other"));
+        QVERIFY(!other_code->keyfield);
+        QCOMPARE(other_code->minimumContentsLength(), 6);
+        QCOMPARE(p.control(QStringLiteral("o_note"))->control_source, QStringLiteral("w_other.note"));
+    }
+
     // A page over a head and the current row of a child table, laid out as two blocks of one
-    // grid: the child's inputs are bound there and are no keys of the head's tag, hidden keys
-    // take the lengths of another tag, the blocks share the grid's rows and the left one's
-    // inputs come first in the focus chain; the count's step tells a spin step from a typed value.
-    void two_tables_in_two_blocks_of_one_grid()
+    // grid: the second block goes back to the first row, so the blocks share the grid's rows
+    // while the left one's inputs come first in the focus chain; a count of the child is
+    // bound there; hidden keys take the lengths of another tag than the builder's.
+    void two_blocks_of_one_grid()
     {
         page_form p;
         const QString child = QStringLiteral("w_child");
@@ -169,31 +260,16 @@ private slots:
             .create_work(child, db::table_def::parse(QStringLiteral("table w_child\nfield code C 4\nfield bed N 2 0\n"), QStringLiteral("hqvar")))
             .append();
         p.f.session().select(work);
-        forms::count_spinner* beds = nullptr;
-        std::vector<int> steps;
         using namespace forms;
         QWidget* page = p.build.page(
             QStringLiteral("Page1"),
             stack({keys({QStringLiteral("org"), QStringLiteral("firm"), QStringLiteral("name")}).key_tag(QStringLiteral("byname")),
                    grid({{text(QStringLiteral("code")), text(QStringLiteral("day"))},
                          {text(QStringLiteral("note"))},
-                         {text(QStringLiteral("code")).from(child).named(QStringLiteral("i_child")).at(0, 2)},
-                         {count(QStringLiteral("bed"))
-                              .from(child)
-                              .as([&](const QString& name, QWidget* parent) -> QWidget* {
-                                  return new hooked<count_spinner>(name, parent, QString(), [&] {
-                                      steps.push_back(beds->stepping());
-                                      return true;
-                                  });
-                              })
-                              .into(beds)
-                              .at(1, 2)}})
-                       .spacing(6)
-                       .row_spacing(4)}));
+                         {text(QStringLiteral("code")).in(child).named(QStringLiteral("i_child")).at(0, 2)},
+                         {count(QStringLiteral("bed")).in(child).at(1, 2)}})}));
         auto* g = page->findChild<QGridLayout*>();
-        QVERIFY(g && beds);
-        QCOMPARE(g->horizontalSpacing(), 6);
-        QCOMPARE(g->verticalSpacing(), 4);
+        QVERIFY(g);
         auto at = [&](const char* name) {
             int r = -1, c = -1, rows = 0, columns = 0;
             g->getItemPosition(g->indexOf(p.f.findChild<QWidget*>(QString::fromLatin1(name))), &r, &c, &rows, &columns);
@@ -209,24 +285,21 @@ private slots:
                 chain << w->objectName();
         QCOMPARE(chain, (QStringList{QStringLiteral("i_code"), QStringLiteral("i_day"), QStringLiteral("i_note"), QStringLiteral("i_child"),
                                      QStringLiteral("i_bed")}));
+        // the hidden keys are the parts of tag byname: name is one, as long as its field
         forms::form_control* name = p.control(QStringLiteral("i_name"));
-        QVERIFY(name->keyfield);
+        QVERIFY(name && name->keyfield);
         QCOMPARE(name->keylength, 40);
-        forms::form_control* of_child = p.control(QStringLiteral("i_child"));
-        QCOMPARE(of_child->control_source, child + QStringLiteral(".code"));
-        QVERIFY(!of_child->keyfield);
-        QVERIFY(p.control(QStringLiteral("i_code"))->keyfield);
+        QVERIFY(!name->widget()->isVisibleTo(page));
+        auto* beds = p.control<forms::count_spinner>(QStringLiteral("i_bed"));
+        QVERIFY(beds);
         p.f.refresh_form();
         beds->stepBy(2);
-        forms::set(*beds, xbase::value(xbase::decimal(5)));
-        QVERIFY(forms::confirm(*beds));
-        QCOMPARE(steps, (std::vector<int>{2, 0}));
-        QCOMPARE(p.f.cursor(child)->number(QStringLiteral("bed")), xbase::decimal(5));
+        QCOMPARE(p.f.cursor(child)->number(QStringLiteral("bed")), xbase::decimal(2));
         QVERIFY(p.row().number(QStringLiteral("bed")).is_zero());
     }
 
     // The count box: zero shown empty or as 0, a spin step taken at once, a step the page
-    // refuses set back.
+    // refuses set back; while a step is confirmed the page sees its steps, for a typed value 0.
     void count_box_takes_steps_at_once()
     {
         page_form p;
@@ -242,12 +315,25 @@ private slots:
         QCOMPARE(beds->maximum(), 5.0);
         beds->stepBy(2);
         QCOMPARE(p.row().number(QStringLiteral("bed")), xbase::decimal(2));
-        forms::count_spinner refusing(QStringLiteral("i_beds"), &p.f, work + QStringLiteral(".bed"), [&] { return take; });
+        std::vector<int> steps;
+        forms::count_spinner* spun = nullptr;
+        forms::count_spinner refusing(QStringLiteral("i_beds"), &p.f, work + QStringLiteral(".bed"), [&] {
+            steps.push_back(spun->stepping());
+            return take;
+        });
+        spun = &refusing;
         refusing.refresh();
         take = false;
         refusing.stepBy(1);
         QCOMPARE(p.row().number(QStringLiteral("bed")), xbase::decimal(2));
         QCOMPARE(refusing.value().number(), xbase::decimal(2));
+        take = true;
+        refusing.stepBy(-1);
+        forms::set(refusing, xbase::value(xbase::decimal(4)));
+        QVERIFY(forms::confirm(refusing));
+        QCOMPARE(p.row().number(QStringLiteral("bed")), xbase::decimal(4));
+        QCOMPARE(steps, (std::vector<int>{1, -1, 0}));
+        QCOMPARE(refusing.stepping(), 0);
     }
 };
 
