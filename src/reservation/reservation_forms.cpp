@@ -33,7 +33,7 @@ void install()
 
 void register_forms()
 {
-    s_reser::set_page_content(QStringLiteral("s_reser2"), [](s_reser& form, QWidget* page) { make_stay_page(form, page); });
+    install<stay_page>();
     install<customer_page>();
     install<board_page>();
     install<terms_page>();

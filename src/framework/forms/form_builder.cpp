@@ -168,10 +168,12 @@ int form_builder::field_width(const QString& field, const QString& alias) const
     return i < 0 ? 0 : c->def().field(i).width;
 }
 
-int form_builder::key_length(const QString& field) const
+int form_builder::key_length(const QString& field) const { return part_length(field, key_tag_); }
+
+int form_builder::part_length(const QString& field, const QString& tag_name) const
 {
     const db::cursor* c = table();
-    const db::tag_def* tag = c ? c->def().tag(key_tag_) : nullptr;
+    const db::tag_def* tag = c ? c->def().tag(tag_name.isEmpty() ? key_tag_ : tag_name) : nullptr;
     if (!tag)
         return 0;
     // the key's parts that are whole fields; a date written as yyyymmdd (DTOS, DTOC(,1)) is
@@ -198,9 +200,9 @@ int form_builder::width_for(const QWidget& box, int chars)
     return box.fontMetrics().horizontalAdvance(QString(chars, u'0')) + 12;
 }
 
-void form_builder::mark_key(QWidget& input, const QString& field)
+void form_builder::mark_key(QWidget& input, const QString& field, const QString& tag)
 {
-    const int length = key_length(field);
+    const int length = part_length(field, tag);
     form_control* c = control_of(&input);
     // the key is typed once: a second input of a key field (a copy shown on another page) is none
     if (length <= 0 || !c || keyed_.contains(field.toLower()))
@@ -562,7 +564,7 @@ void form_builder::make_keys(const page_item& item, QWidget& parent)
     // hidden inputs: no row of their own
     for (const QString& field : item.fields_) {
         auto* box = new nelvtextbox(QStringLiteral("i_") + field, &parent, source(field));
-        mark_key(*box, field);
+        mark_key(*box, field, item.key_tag_);
         box->hide();
     }
 }

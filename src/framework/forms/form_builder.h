@@ -148,6 +148,9 @@ public:
     // A grid's cells given column by column (each inner list a column, `tall` its cell's
     // rows): made in that order, so the focus goes down a column before the next one.
     page_item& by_columns() { by_columns_ = true; return *this; }
+    // keys() of the parts of another tag than the builder's (the record's unique key where
+    // the page types the key of another).
+    page_item& key_tag(const QString& tag) { key_tag_ = tag; return *this; }
 
     shape kind() const { return shape_; }
 
@@ -190,6 +193,7 @@ private:
     QString alias_;
     QString prompt_;
     QString name_;
+    QString key_tag_;
     QWidget* widget_ = nullptr;
     QWidget* label_ = nullptr;
     QWidget* beside_ = nullptr;
@@ -316,7 +320,8 @@ public:
 private:
     const db::cursor* table() const;
     int field_width(const QString& field, const QString& alias) const;
-    void mark_key(QWidget& input, const QString& field);
+    int part_length(const QString& field, const QString& tag) const;
+    void mark_key(QWidget& input, const QString& field, const QString& tag = {});
     QString source(const QString& field) const;
 
     QLayout* lay(const page_item& item, QWidget& parent);

@@ -2,7 +2,8 @@
 // schema, an input's own rule run around the framework's steps, the page's focus chain in the
 // order the tree declares its controls (a grid's too, whose cells say their places, and
 // blocks side by side one after the other), inputs bound to another table of the form, a
-// grid cell's alignment of its input, and the count box the builder makes.
+// grid cell's alignment of its input, hidden keys of another tag, and the count box the
+// builder makes.
 #include <QtTest>
 
 #include <QGridLayout>
@@ -35,7 +36,8 @@ struct page_form {
             .create_work(work, db::table_def::parse(QStringLiteral("table w_page\n"
                                                                    "field org C 3\nfield firm C 3\nfield code C 4\nfield day D\n"
                                                                    "field bed N 2 0\nfield name C 40\nfield note C 40\n"
-                                                                   "tag lkey unique = org+firm+code+DTOC(day,1)+STR(bed,2,0)\n"),
+                                                                   "tag lkey unique = org+firm+code+DTOC(day,1)+STR(bed,2,0)\n"
+                                                                   "tag byname = org+firm+name\n"),
                                                     QStringLiteral("hqvar")))
             .append();
         f.session().select(work);
@@ -308,8 +310,58 @@ private slots:
         QCOMPARE(g->itemAtPosition(0, 2)->alignment(), Qt::Alignment(Qt::AlignHCenter));
     }
 
+    // A page over a head and the current row of a child table, laid out as two blocks of one
+    // grid: the second block goes back to the first row, so the blocks share the grid's rows
+    // while the left one's inputs come first in the focus chain; a count of the child is
+    // bound there; hidden keys take the lengths of another tag than the builder's.
+    void two_blocks_of_one_grid()
+    {
+        page_form p;
+        const QString child = QStringLiteral("w_child");
+        p.f.session()
+            .create_work(child, db::table_def::parse(QStringLiteral("table w_child\nfield code C 4\nfield bed N 2 0\n"), QStringLiteral("hqvar")))
+            .append();
+        p.f.session().select(work);
+        using namespace forms;
+        QWidget* page = p.build.page(
+            QStringLiteral("Page1"),
+            stack({keys({QStringLiteral("org"), QStringLiteral("firm"), QStringLiteral("name")}).key_tag(QStringLiteral("byname")),
+                   grid({{text(QStringLiteral("code")), text(QStringLiteral("day"))},
+                         {text(QStringLiteral("note"))},
+                         {text(QStringLiteral("code")).in(child).named(QStringLiteral("i_child")).at(0, 2)},
+                         {count(QStringLiteral("bed")).in(child).at(1, 2)}})}));
+        auto* g = page->findChild<QGridLayout*>();
+        QVERIFY(g);
+        auto at = [&](const char* name) {
+            int r = -1, c = -1, rows = 0, columns = 0;
+            g->getItemPosition(g->indexOf(p.f.findChild<QWidget*>(QString::fromLatin1(name))), &r, &c, &rows, &columns);
+            return QPoint(c, r);
+        };
+        QCOMPARE(at("i_day"), QPoint(1, 0));
+        QCOMPARE(at("i_note"), QPoint(0, 1));
+        QCOMPARE(at("i_child"), QPoint(2, 0));
+        QCOMPARE(at("i_bed"), QPoint(2, 1));
+        QStringList chain;
+        for (QWidget* w = page->nextInFocusChain(); w && w != page && chain.size() < 40; w = w->nextInFocusChain())
+            if (w->parentWidget() == page && w->isVisibleTo(page))
+                chain << w->objectName();
+        QCOMPARE(chain, (QStringList{QStringLiteral("i_code"), QStringLiteral("i_day"), QStringLiteral("i_note"), QStringLiteral("i_child"),
+                                     QStringLiteral("i_bed")}));
+        // the hidden keys are the parts of tag byname: name is one, as long as its field
+        forms::form_control* name = p.control(QStringLiteral("i_name"));
+        QVERIFY(name && name->keyfield);
+        QCOMPARE(name->keylength, 40);
+        QVERIFY(!name->widget()->isVisibleTo(page));
+        auto* beds = p.control<forms::count_spinner>(QStringLiteral("i_bed"));
+        QVERIFY(beds);
+        p.f.refresh_form();
+        beds->stepBy(2);
+        QCOMPARE(p.f.cursor(child)->number(QStringLiteral("bed")), xbase::decimal(2));
+        QVERIFY(p.row().number(QStringLiteral("bed")).is_zero());
+    }
+
     // The count box: zero shown empty or as 0, a spin step taken at once, a step the page
-    // refuses set back.
+    // refuses set back; while a step is confirmed the page sees its steps, for a typed value 0.
     void count_box_takes_steps_at_once()
     {
         page_form p;
@@ -325,12 +377,25 @@ private slots:
         QCOMPARE(beds->maximum(), 5.0);
         beds->stepBy(2);
         QCOMPARE(p.row().number(QStringLiteral("bed")), xbase::decimal(2));
-        forms::count_spinner refusing(QStringLiteral("i_beds"), &p.f, work + QStringLiteral(".bed"), [&] { return take; });
+        std::vector<int> steps;
+        forms::count_spinner* spun = nullptr;
+        forms::count_spinner refusing(QStringLiteral("i_beds"), &p.f, work + QStringLiteral(".bed"), [&] {
+            steps.push_back(spun->stepping());
+            return take;
+        });
+        spun = &refusing;
         refusing.refresh();
         take = false;
         refusing.stepBy(1);
         QCOMPARE(p.row().number(QStringLiteral("bed")), xbase::decimal(2));
         QCOMPARE(refusing.value().number(), xbase::decimal(2));
+        take = true;
+        refusing.stepBy(-1);
+        forms::set(refusing, xbase::value(xbase::decimal(4)));
+        QVERIFY(forms::confirm(refusing));
+        QCOMPARE(p.row().number(QStringLiteral("bed")), xbase::decimal(4));
+        QCOMPARE(steps, (std::vector<int>{1, -1, 0}));
+        QCOMPARE(refusing.stepping(), 0);
     }
 };
 
