@@ -439,6 +439,10 @@ QLayout* form_builder::lay(const page_item& item, QWidget& parent)
         for (size_t r = 0; r < item.row_stretch_.size(); ++r)
             if (item.row_stretch_[r] > 0)
                 g->setRowStretch(int(r), item.row_stretch_[r]);
+        if (item.across_ >= 0)
+            g->setHorizontalSpacing(item.across_);
+        if (item.down_ >= 0)
+            g->setVerticalSpacing(item.down_);
         out = g;
         break;
     }

@@ -114,6 +114,13 @@ public:
     page_item& column_stretch(std::vector<int> s) { column_stretch_ = std::move(s); return *this; }  // a grid's
     page_item& row_stretch(std::vector<int> s) { row_stretch_ = std::move(s); return *this; }        // a grid's
     page_item& spacing(int px) { spacing_ = px; return *this; }
+    // A grid's spacing between its columns and between its rows apart (-1: the style's).
+    page_item& spacing(int across, int down)
+    {
+        across_ = across;
+        down_ = down;
+        return *this;
+    }
 
     shape kind() const { return shape_; }
 
@@ -173,6 +180,7 @@ private:
     int stretch_ = 0;
     int span_ = 1;
     int spacing_ = -1;
+    int across_ = -1, down_ = -1;
     bool bound_ = true;
     bool description_ = true;
     Qt::Alignment align_;
