@@ -80,7 +80,13 @@ private slots:
         QVERIFY(c);
         QCOMPARE(c->keyfield, key);
         QCOMPARE(c->keylength, length);
-        QCOMPARE(c->control_source, work + u'.' + input.mid(2));
+        // a code picker writes its field itself, bound by its alias
+        if (auto* b = dynamic_cast<nelvcombobox*>(c)) {
+            QCOMPARE(b->alias, work);
+            QVERIFY(c->control_source.isEmpty());
+        } else {
+            QCOMPARE(c->control_source, work + u'.' + input.mid(2));
+        }
     }
 
     // A code field's picker is as wide as its codes; a text field's fits its list.
