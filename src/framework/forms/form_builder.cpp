@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -122,6 +123,8 @@ page_item fill(QWidget* w)
     p.stretch_ = 1;
     return p;
 }
+
+page_item deck(std::vector<page_item> pages) { return page_item::holding(page_item::shape::deck, std::move(pages)); }
 
 page_item label(const QString& row_name) { return row(row_name, {}); }
 
@@ -297,11 +300,27 @@ static QWidget* adopted(QWidget* w, QWidget& parent)
 
 QWidget* form_builder::widget_of(const page_item& item, QWidget& parent)
 {
-    QWidget* w = item.widget_ ? adopted(item.widget_, parent) : item.maker_(&parent);
+    QWidget* w = item.kind() == page_item::shape::deck ? make_deck(item, parent)
+                 : item.widget_                        ? adopted(item.widget_, parent)
+                                                       : item.maker_(&parent);
     shape_widget(*w, item);
     if (item.made_)
         item.made_(w);
     return w;
+}
+
+QWidget* form_builder::make_deck(const page_item& item, QWidget& parent)
+{
+    auto* deck = new QStackedWidget(&parent);
+    deck->setObjectName(item.name_);
+    for (const page_item& p : item.items_) {
+        auto* page = new QWidget(deck);
+        QLayout* l = lay(p, *page);
+        page->setLayout(l);
+        set_margins(*l, p);
+        deck->addWidget(page);
+    }
+    return deck;
 }
 
 QWidget* form_builder::prompt_for(const QString& row, QWidget& parent) { return new nelvprompt(row, &parent); }
@@ -412,7 +431,7 @@ QLayout* form_builder::lay(const page_item& item, QWidget& parent)
         for (size_t r = 0; r < item.cells_.size(); ++r) {
             int c = 0;
             for (const page_item& cell : item.cells_[r]) {
-                if (cell.kind() == shape::widget || cell.kind() == shape::fill) {
+                if (cell.kind() == shape::widget || cell.kind() == shape::fill || cell.kind() == shape::deck) {
                     QWidget* w = widget_of(cell, parent);
                     g->addWidget(w, int(r), c, cell.rows_, cell.span_, cell.align_);
                     if (cell.then_)
@@ -498,7 +517,8 @@ void form_builder::add_to_line(QLayout& line, const page_item& item, QWidget& pa
         break;
     }
     case shape::widget:
-    case shape::fill: {
+    case shape::fill:
+    case shape::deck: {
         QWidget* w = widget_of(item, parent);
         box.addWidget(w, item.stretch_, align);
         if (item.then_)
@@ -575,7 +595,8 @@ void form_builder::add_row(QFormLayout& column, const page_item& item, QWidget& 
         return;
     }
     case shape::widget:
-    case shape::fill: {
+    case shape::fill:
+    case shape::deck: {
         QWidget* w = widget_of(item, parent);
         if (item.indented_)
             column.addRow(QString(), w);

@@ -1,6 +1,8 @@
 // The page builder: key inputs and key lengths read from the key tag, picker widths from the
 // schema, an input's own rule run around the framework's steps, the page's focus chain in the
-// order the tree declares its controls, and the count box the builder makes.
+// order the tree declares its controls, pages of a deck, and the count box the builder makes.
+#include <QGridLayout>
+#include <QStackedWidget>
 #include <QtTest>
 
 #include "forms_fixture.h"
@@ -150,6 +152,36 @@ private slots:
                 chain << w->objectName();
         QCOMPARE(chain, (QStringList{QStringLiteral("i_code"), QStringLiteral("i_name"), QStringLiteral("i_pick"),
                                      QStringLiteral("cmdmore"), QStringLiteral("i_note"), QStringLiteral("cmdok")}));
+    }
+
+    // A deck: its pages on one stacked widget of the given name, each laid out as its tree and
+    // its inputs bound, the first page shown; a grid's spacing across and down apart.
+    void deck_holds_its_pages_one_shown()
+    {
+        page_form p;
+        auto* host = new QWidget(&p.f);
+        QStackedWidget* deck = nullptr;
+        p.build.place(*host, forms::stack({forms::deck({forms::column({forms::text(QStringLiteral("code"))}),
+                                                        forms::grid({{forms::text(QStringLiteral("name")), forms::text(QStringLiteral("note"))}})
+                                                            .spacing(4, 1)})
+                                               .named(QStringLiteral("steps"))
+                                               .into(deck)}));
+        QVERIFY(deck);
+        QCOMPARE(deck->objectName(), QStringLiteral("steps"));
+        QCOMPARE(deck->count(), 2);
+        QCOMPARE(deck->currentIndex(), 0);
+        QWidget* code = p.control<nelvtextbox>(QStringLiteral("i_code"));
+        QWidget* name = p.control<nelvtextbox>(QStringLiteral("i_name"));
+        QVERIFY(code && name);
+        QCOMPARE(code->parentWidget(), deck->widget(0));
+        QCOMPARE(name->parentWidget(), deck->widget(1));
+        auto* cells = qobject_cast<QGridLayout*>(deck->widget(1)->layout());
+        QVERIFY(cells);
+        QCOMPARE(cells->horizontalSpacing(), 4);
+        QCOMPARE(cells->verticalSpacing(), 1);
+        p.row().replace(QStringLiteral("name"), QStringLiteral("Anna"));
+        p.f.refresh_form();
+        QCOMPARE(static_cast<nelvtextbox*>(name)->text().trimmed(), QStringLiteral("Anna"));
     }
 
     // The count box: zero shown empty or as 0, a spin step taken at once, a step the page
