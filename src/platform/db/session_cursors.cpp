@@ -62,6 +62,22 @@ void session::impl::open_stored(cursor& c, const installation& inst, const QStri
     }
 }
 
+void session::impl::reread_from_top(cursor& c, const QString& order)
+{
+    cursor::impl& ci = detail::access::of(c);
+    ++ci.muted;
+    try {
+        if (!order.isEmpty() && ci.layout->plan_index(order) >= 0)
+            c.set_order(order);
+        c.go_top();
+    } catch (...) {
+        --ci.muted;
+        throw;
+    }
+    --ci.muted;
+    ci.notify(event_kind::reread, c.eof() ? 0 : c.recno());
+}
+
 // --- cursors -----------------------------------------------------------------------------
 
 void session::set_show_deleted(bool on)

@@ -280,15 +280,7 @@ cursor& session::query(const QString& alias0, const QString& sql, const std::vec
         close(alias);
         throw;
     }
-    ++ci.muted;
-    try {
-        c.go_top();
-    } catch (...) {
-        --ci.muted;
-        throw;
-    }
-    --ci.muted;
-    ci.notify(event_kind::reread, c.eof() ? 0 : c.recno());
+    impl::reread_from_top(c);
     return c;
 }
 

@@ -113,21 +113,10 @@ void session::swap_db(std::shared_ptr<const installation> other, const QStringLi
         cursor::impl& ci = detail::access::of(c);
         if (!moves(ci))
             continue;
-        const QString& order = orders[i];
         d_->open_stored(c, *other, ci.table);
         ci.plan = -1;
         ci.order_name.clear();
-        ++ci.muted;
-        try {
-            if (!order.isEmpty() && ci.layout->plan_index(order) >= 0)
-                c.set_order(order);
-            c.go_top();
-        } catch (...) {
-            --ci.muted;
-            throw;
-        }
-        --ci.muted;
-        ci.notify(event_kind::reread, c.eof() ? 0 : c.recno());
+        impl::reread_from_top(c, orders[i]);
     }
     inst_ = std::move(other);
     ++d_->swaps;
