@@ -98,9 +98,9 @@ double typed(const QString& room, const xbase::date& arrival)
     input(stay, "i_split", xbase::value(false));
     input(stay, "i_number", xbase::value(xbase::decimal(2)));
     f->reser_pages()->set_active_page(3);
-    input(reservation::customer_page(*f), "i_match1", xbase::value(QStringLiteral("GUEST 7")));
+    input(forms::find_page<reservation::customer_page>(*f), "i_match1", xbase::value(QStringLiteral("GUEST 7")));
     f->reser_pages()->set_active_page(7);
-    reservation::s_reser_room* grid = reservation::rooms_page(*f)->i_roomgrid;
+    reservation::s_reser_room* grid = forms::find_page<reservation::rooms_page>(*f)->i_roomgrid;
     grid->fillgrid();
     forms::enter(*grid);
     if (!grid->go_room(room))

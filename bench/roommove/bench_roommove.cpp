@@ -321,7 +321,7 @@ int main(int argc, char** argv)
     auto floor = [&] {
         f->recno(record);
         f->path(1);
-        reservation::s_reser7* page = reservation::rooms_page(*f);
+        reservation::rooms_page* page = forms::find_page<reservation::rooms_page>(*f);
         page->i_roomgrid->fillgrid();
         f->btns->cmdedit_click();
         db::cursor& hq = f->session().at(s("s_reser_hq"));

@@ -1,9 +1,9 @@
 #include "guests/m_guest.h"
 
 #include <QEventLoop>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 
+#include "framework/forms/form_builder.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/globals.h"
 
@@ -14,15 +14,18 @@ m_guest::m_guest(QWidget* parent) : nelvform(QStringLiteral("m_guest"), parent)
     lorgfirm = false;
     modal = true;
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    auto* layout = new QHBoxLayout(this);
-    nelvcmdbutton** buttons[] = {&cmdguest1, &cmdguest2, &cmdguest3};
-    for (int i = 0; i < 3; ++i) {
-        auto* b = new nelvcmdbutton(QStringLiteral("cmdguest%1").arg(i + 1), this);
-        b->setMinimumSize(110, 60);
-        layout->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, i] { choose(i + 1); });
-        *buttons[i] = b;
-    }
+    // find, new, later: side by side, each its answer
+    nelvcmdbutton** kept[] = {&cmdguest1, &cmdguest2, &cmdguest3};
+    std::vector<forms::page_item> answers;
+    for (int i = 0; i < 3; ++i)
+        answers.push_back(forms::make<nelvcmdbutton>(QStringLiteral("cmdguest%1").arg(i + 1))
+                              .min_width(110)
+                              .height(60)
+                              .into(*kept[i])
+                              .then([this, i](QWidget* b) {
+                                  connect(static_cast<QPushButton*>(b), &QPushButton::clicked, this, [this, i] { choose(i + 1); });
+                              }));
+    forms::form_builder().place(*this, forms::row(QString(), std::move(answers)));
     set_designed_size(380, 100);
 }
 

@@ -2,9 +2,8 @@
 
 #include <QEventLoop>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QVBoxLayout>
 
+#include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvgridbase.h"
@@ -24,20 +23,17 @@ m_pca::m_pca(const QString& term, QWidget* parent)
     session().create_work(QStringLiteral("w_allres"),
                           db::table_def::parse(QStringLiteral("table w_allres\nfield postid C 11\nfield street C 60\nfield place C 80\n"),
                                                QStringLiteral("hqvar")));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Postcode Interactive Find:"), this));
-    grid = new nelvgridbase(QStringLiteral("grid1"), QStringLiteral("w_allres"), this);
-    grid->add(QStringLiteral("street"), QStringLiteral("w_allres.street"), 260);
-    grid->add(QStringLiteral("place"), QStringLiteral("w_allres.place"), 260);
-    grid->add(QStringLiteral("postid"), QStringLiteral("w_allres.postid"), 0);
-    layout->addWidget(grid, 1);
-    auto* buttons = new QHBoxLayout;
-    cmdsel = new nelvcmdbutton(QStringLiteral("cmdsel"), this);
-    cmdclose = new nelvcmdbutton(QStringLiteral("cmdclose"), this);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdsel);
-    buttons->addWidget(cmdclose);
-    layout->addLayout(buttons);
+    // the addresses found, the buttons below them
+    using namespace forms;
+    form_builder().place(*this, stack({label(QStringLiteral("find")), widget([this](QWidget* parent) -> QWidget* {
+                                           grid = new nelvgridbase(QStringLiteral("grid1"), QStringLiteral("w_allres"), parent);
+                                           grid->add(QStringLiteral("street"), QStringLiteral("w_allres.street"), 260);
+                                           grid->add(QStringLiteral("place"), QStringLiteral("w_allres.place"), 260);
+                                           grid->add(QStringLiteral("postid"), QStringLiteral("w_allres.postid"), 0);
+                                           return grid;
+                                       }).stretch(1),
+                                       buttons({make<nelvcmdbutton>(QStringLiteral("cmdsel")).into(cmdsel),
+                                                make<nelvcmdbutton>(QStringLiteral("cmdclose")).into(cmdclose)})}));
     connect(cmdsel, &QPushButton::clicked, this, [this] { select_current(); });
     connect(cmdclose, &QPushButton::clicked, this, [this] { close_dialog(); });
     connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { select(i.row()); });

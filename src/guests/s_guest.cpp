@@ -3,9 +3,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QVBoxLayout>
 
+#include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
+#include "framework/forms/form_page.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/list_print.h"
 #include "framework/forms/cell_column.h"
@@ -104,22 +105,13 @@ s_guest::s_guest(options o, QWidget* parent) : nelvform(opening_name(), parent),
     KeyCheck = QStringLiteral("s_guest1");
     pastemode = target_ != nullptr;
 
-    auto* layout = new QVBoxLayout(this);
     pages = new nelvpageframe(this);
-    layout->addWidget(pages, 1);
-    build_list();
-    for (int p = 2; p <= 8; ++p) {
-        auto* page = new QWidget;
-        page->setObjectName(QStringLiteral("Page%1").arg(p));
-        pages->addTab(page, QStringLiteral("Page%1").arg(p));
-    }
-    pages->set_page_maker(2, [this](QWidget* page) {
-        auto* l = new QVBoxLayout(page);
-        l->setContentsMargins(0, 0, 0, 0);
-        page2_ = new s_guest2(*this, page);
-        l->addWidget(page2_);
-        page2_->show();
-    });
+    forms::form_builder build(*this, pages, guests_alias);
+    build_list(build);
+    // the address page is made when it is first shown; pages 3 to 8 are the configuration's
+    for (int p = 2; p <= 8; ++p)
+        build.new_page(QStringLiteral("Page%1").arg(p));
+    pages->set_page_maker(2, [this](QWidget* page) { page2_ = forms::make_page<address_page>(*this, page); });
     bar = new nelvbtns(*this);
     bar->alias = guests_alias;
     if (form_name() != u"s_guest_c") {
@@ -127,7 +119,7 @@ s_guest::s_guest(options o, QWidget* parent) : nelvform(opening_name(), parent),
         bar->childalias[0] = QStringLiteral("s_auto");
         bar->childalias[1] = QStringLiteral("s_guest_st");
     }
-    layout->addWidget(bar);
+    build.place(*this, forms::stack({forms::fill(pages), forms::widget(bar)}));
     // the guest's documents and mail, where those forms are registered
     const auto open_with = [this](const QString& form, bool documents) {
         db::cursor& c = *cursor(guests_alias);
@@ -173,16 +165,20 @@ s_guest::~s_guest()
     // the package database closes with the form's data session
 }
 
-void s_guest::build_list()
+void s_guest::build_list(forms::form_builder& build)
 {
-    auto* list = new QWidget;
-    list->setObjectName(QStringLiteral("Page1"));
-    pages->addTab(list, QStringLiteral("Page1"));
-    auto* l = new QVBoxLayout(list);
-    auto* guests = new guest_list(QStringLiteral("NelvGrid1"), guests_alias, list);
-    grid = guests;
+    build.page(QStringLiteral("Page1"), forms::stack({forms::widget([this](QWidget* list) -> QWidget* {
+                   auto* guests = new guest_list(QStringLiteral("NelvGrid1"), guests_alias, list);
+                   grid = guests;
+                   list_columns(*guests);
+                   return guests;
+               })}));
+}
+
+void s_guest::list_columns(guest_list& guests)
+{
     // the select button of every row presses the paste button while that is enabled
-    auto& select = grid->add_column<forms::cell_column>(QStringLiteral("Column1"), QString(), 24);
+    auto& select = guests.add_column<forms::cell_column>(QStringLiteral("Column1"), QString(), 24);
     select.header = QStringLiteral("cmdsel");
     auto& cmdsel = select.add_cell<nelvcmdbutton>(QStringLiteral("cmdsel"));
     cmdsel.setFocusPolicy(Qt::NoFocus);
@@ -208,7 +204,7 @@ void s_guest::build_list()
     int n = 1;
     for (const column& c : columns) {
         const QString field = QString::fromLatin1(c.field);
-        nelvingrid& cell = grid->add(QStringLiteral("Column%1").arg(++n), guests_alias + u'.' + field, c.width);
+        nelvingrid& cell = guests.add(QStringLiteral("Column%1").arg(++n), guests_alias + u'.' + field, c.width);
         if (c.tag) {
             cell.lInGridActive = true;
             cell.cOrderTag = QString::fromLatin1(c.tag);
@@ -216,10 +212,9 @@ void s_guest::build_list()
         }
         if (field == u"note") {
             cell.dynamic_fore_color = [] { return QColor(Qt::red); };
-            guests->show_in_red(n - 1);
+            guests.show_in_red(n - 1);
         }
     }
-    l->addWidget(grid);
 }
 
 void s_guest::show_page(int n) { pages->set_active_page(n); }
@@ -446,7 +441,7 @@ void s_guest::install_hooks()
     h.buttonrefresh = [this] { buttons(); };
     h.navrefreshadd = [this] {
         if (page2_)
-            page2_->page_refresh();
+            page2_->refresh_page();
     };
     h.addchildbefore = [this](const QString& mode) {
         was_adding_ = mode != u"E";
@@ -789,7 +784,7 @@ void s_guest::guestma(const QString& master, const QString& guestcode, const QSt
     c.replace(QStringLiteral("nation1"), xbase::value(nation1));
     c.replace(QStringLiteral("nation2"), xbase::value(nation2));
     if (page2_)
-        page2_->page_refresh();
+        page2_->refresh_page();
     refresh_form();
 }
 
@@ -921,7 +916,7 @@ void s_guest::cardprocess()
     }
     if (!bar->editmode() || active_page() != 2 || !page2_)
         return;
-    s_guest2& p = *page2_;
+    address_page& p = *page2_;
     const auto put = [](forms::form_control& box, const QString& v) {
         forms::enter(box);
         forms::set(box, xbase::value(v));

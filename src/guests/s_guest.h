@@ -26,6 +26,7 @@ namespace db {
 class installation;
 }
 namespace forms {
+class form_builder;
 class form_control;
 }
 class nelvgrid;
@@ -35,7 +36,7 @@ namespace guests {
 
 class guest_list;
 class guest_target;
-class s_guest2;
+class address_page;
 
 class s_guest : public nelvform {
     Q_OBJECT
@@ -54,8 +55,8 @@ public:
     nelvpageframe* pages = nullptr;
     nelvgrid* grid = nullptr;
     nelvbtns* bar = nullptr;
-    // Page 2 (nullptr until it was first shown).
-    s_guest2* page2() const { return page2_; }
+    // The address page, page 2 (nullptr until it was first shown).
+    address_page* page2() const { return page2_; }
     // Shows page n and returns with it made.
     void show_page(int n);
 
@@ -112,7 +113,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void build_list();
+    void build_list(forms::form_builder& build);
+    void list_columns(guest_list& guests);
     void install_hooks();
     void checkall();
     void uniquekey();
@@ -129,7 +131,7 @@ private:
 
     std::shared_ptr<guest_target> target_;
     options opts_;
-    s_guest2* page2_ = nullptr;
+    address_page* page2_ = nullptr;
     bool was_adding_ = false;
     bool auto_paste_ = false;
     QString drawn_;            // the number this save drew

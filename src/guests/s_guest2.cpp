@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -16,7 +14,7 @@
 #include "framework/forms/nelvgridbase.h"
 #include "framework/forms/nelvingridchild.h"
 #include "framework/forms/nelvoptiongroup.h"
-#include "framework/forms/nelvprompt.h"
+#include "framework/forms/form_builder.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "guests/guest_rules.h"
@@ -34,8 +32,6 @@ namespace guests {
 
 namespace {
 
-const QString src = QStringLiteral("s_guest.");
-
 enum box_kind { k_name1, k_lastname, k_firstname, k_city };
 
 constexpr int max_duplicates = 500;
@@ -46,7 +42,7 @@ QString rtrim(const QString& s) { return xbase::rtrim(s); }
 
 xbase::value birth_box::value() const
 {
-    xbase::value v = page_textbox::value();
+    xbase::value v = forms::hooked<nelvtextbox>::value();
     if (!v.is_date() || v.as_date().empty())
         return v;
     // a typed year of two digits: no run of four digits in the text
@@ -61,182 +57,146 @@ xbase::value birth_box::value() const
     return xbase::value(xbase::date::from_ymd(year, d.month(), d.day()));
 }
 
-s_guest2::s_guest2(s_guest& form, QWidget* parent) : QWidget(parent), Zip1(form.session()), form_(form)
+address_page::address_page(s_guest& form, QWidget* host)
+    : forms::form_page(form, host, QString::fromLatin1(page_class)), Zip1(form.session()), guests_(form)
 {
-    setObjectName(QStringLiteral("page"));
     search_timer_ = new QTimer(this);
     search_timer_->setSingleShot(true);
     search_timer_->setInterval(search_pause_ms);
     connect(search_timer_, &QTimer::timeout, this, [this] {
         // never within a save (a question it asks runs the event loop)
-        if (form_.session().transaction_level() > 0)
+        if (guests_.session().transaction_level() > 0)
             search_timer_->start();
         else
             search_duplicates();
     });
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(build_left(), 3);
-    layout->addWidget(build_right(), 2);
+    build();
     mode_from_house();
 }
 
-QWidget* s_guest2::build_left()
+void address_page::start_page()
 {
-    auto* w = new QWidget(this);
-    auto* grid = new QGridLayout(w);
-    int row = 0;
-    const auto text_box = [&](const char* name, const char* field) {
-        auto* b = new page_textbox(QString::fromLatin1(name), w, field ? src + QString::fromLatin1(field) : QString());
-        return b;
-    };
-    const auto add = [&](const char* prompt, QWidget* input, QWidget* beside = nullptr) {
-        grid->addWidget(new nelvprompt(QString::fromLatin1(prompt), w), row, 0);
-        if (beside) {
-            auto* h = new QHBoxLayout;
-            h->addWidget(input, 1);
-            h->addWidget(beside, 1);
-            grid->addLayout(h, row, 1);
-        } else {
-            grid->addWidget(input, row, 1);
-        }
-        ++row;
-    };
-    const auto picker = [&](const char* name) {
-        auto* p = new page_picker(QString::fromLatin1(name), w);
-        p->alias = QStringLiteral("s_guest");
-        return p;
-    };
-
-    i_org = text_box("i_org", "org");
-    i_firm = text_box("i_firm", "firm");
-    i_org->hide();
-    i_firm->hide();
-    for (page_textbox* k : {i_org, i_firm}) {
-        k->keyfield = true;
-        k->keylength = 3;
-    }
-    i_guest = text_box("i_guest", "guest");
-    i_guest->keyfield = true;
-    i_guest->keylength = 10;
-    i_guest->alignright = 10;  // right-aligned in its 10 characters
-    add("guest", i_guest);
-    i_name1 = text_box("i_name1", "name1");
-    add("name1", i_name1);
-    i_name2 = text_box("i_name2", "lastname");
-    i_name2->focus = true;
-    add("name2", i_name2);
-    i_firstname = text_box("i_firstname", "firstname");
-    add("firstname", i_firstname);
-    i_name3 = text_box("i_name3", "name3");
-    add("name3", i_name3);
-    i_street = text_box("i_street", "street");
-    add("street", i_street);
-    i_streetnum = text_box("i_streetnum", "ccexpire");
-    i_streetbld = text_box("i_streetbld", nullptr);
-    i_streetfl = text_box("i_streetfl", nullptr);
-    i_streetdo = text_box("i_streetdo", nullptr);
-    {
-        auto* h = new QHBoxLayout;
-        for (QWidget* b : {static_cast<QWidget*>(i_streetnum), static_cast<QWidget*>(i_streetbld),
-                           static_cast<QWidget*>(i_streetfl), static_cast<QWidget*>(i_streetdo)})
-            h->addWidget(b);
-        grid->addLayout(h, row++, 1);
-    }
-    i_nation2 = picker("i_nation2");
-    i_nation1 = picker("i_nation1");
-    i_nation1->setFocusPolicy(Qt::ClickFocus);
-    add("nation2", i_nation2, i_nation1);
-    i_country = text_box("i_country", "country");
-    i_country->setFocusPolicy(Qt::ClickFocus);
-    add("country", i_country);
-    i_zip = new list_box(QStringLiteral("i_zip"), w, src + QStringLiteral("zip"));
-    i_zip->width_chars = 8;
-    i_city = new list_box(QStringLiteral("i_city"), w, src + QStringLiteral("city"));
-    i_city->width_chars = 25;
-    add("city", i_zip, i_city);
-    i_state = picker("i_state");
-    i_state->setFocusPolicy(Qt::ClickFocus);
-    i_zip_city_c = picker("i_zip_city_c");
-    i_zip_city_c->setFocusPolicy(Qt::ClickFocus);
-    add("state", i_state, i_zip_city_c);
-    i_zip_city = text_box("i_zip_city", "zip_city");
-    add("zip_city", i_zip_city);
-    i_language = picker("i_language");
-    add("language", i_language);
-    i_salutation = new list_box(QStringLiteral("i_salutation"), w);
-    i_salutation->setEditable(false);
-    i_salut2 = text_box("i_salut2", "salutation");
-    add("salutation", i_salutation, i_salut2);
-    i_salut1 = text_box("i_salut1", "salut1");
-    add("salut1", i_salut1);
-    i_match1 = new list_box(QStringLiteral("i_match1"), w, src + QStringLiteral("match1"));
-    i_match1->width_chars = 30;
-    add("match1", i_match1);
-    i_match2 = text_box("i_match2", "match2");
-    i_match2->installEventFilter(this);
-    add("match2", i_match2);
-    i_guestcode = picker("i_guestcode");
-    add("guestcode", i_guestcode);
-    i_phone = text_box("i_phone", "phone");
-    add("phone", i_phone);
-    i_phone2 = text_box("i_phone2", "phone2");
-    add("phone2", i_phone2);
-    i_fax = text_box("i_fax", "fax");
-    add("fax", i_fax);
-    i_email = text_box("i_email", "email");
-    add("email", i_email);
-    i_user01 = picker("i_user01");
-    add("user01", i_user01);
-    i_user02 = picker("i_user02");
-    add("user02", i_user02);
-    i_birth = new birth_box(QStringLiteral("i_birth"), w, src + QStringLiteral("birth"));
-    add("birth", i_birth);
-    grid->setRowStretch(row, 1);
-
-    // What leaving each box does, beyond storing its value.
-    i_name1->on_valid = [this] { match_rule(k_name1); blacklist_check(); };
-    i_name2->on_valid = [this] { full_name(); match_rule(k_lastname); search_soon(); blacklist_check(); };
-    i_firstname->on_valid = [this] { full_name(); match_rule(k_firstname); search_soon(); blacklist_check(); };
-    i_name3->on_valid = [this] { blacklist_check(); };
-    i_street->on_valid = [this] { street_left(); blacklist_check(); };
-    i_match2->on_valid = [this] { match2_left(); };
-    i_email->on_valid = [this] { blacklist_check(); };
-    i_streetbld->on_valid = [this] { slice_left(i_streetbld, 0, 10); };
-    i_streetfl->on_valid = [this] { slice_left(i_streetfl, 10, 4); };
-    i_streetdo->on_valid = [this] { slice_left(i_streetdo, 14, 4); };
-    i_nation2->on_valid = [this] { nation2_left(); };
-    i_nation1->on_valid = [this] { nation1_left(text("nation1") != nation1_shown_); };
-    i_country->on_valid = [this] { keep_country(); one_line(); };
-    i_state->on_valid = [this] { one_line(); };
-    i_zip_city_c->on_valid = [this] { one_line(); };
-    i_language->on_valid = [this] { language_left(); };
-    i_city->entered = [this] { city_entered(); };
-    i_city->on_valid = [this] { city_left(); };
-    i_zip->entered = [this] { zip_entered(); };
-    i_zip->on_valid = [this] { zip_left(); };
-    i_salutation->on_valid = [this] { salutation_left(); };
-    i_salut2->on_valid = [this] { fill_salutations(); };
-    i_match1->entered = [this] { match1_entered(); };
-    i_match1->on_valid = [this] { match1_left(); };
-    return w;
+    show();
+    refresh_page();
 }
 
-QWidget* s_guest2::build_right()
+void address_page::build()
 {
-    auto* w = new QWidget(this);
-    auto* v = new QVBoxLayout(w);
-    Nelvoptiongroup1 = new nelvoptiongroup(QStringLiteral("Nelvoptiongroup1"), 2, w, {}, Qt::Horizontal);
-    v->addWidget(Nelvoptiongroup1);
-    for (int k = 1; k <= 2; ++k)
-        if (QRadioButton* b = Nelvoptiongroup1->button(k))
-            connect(b, &QRadioButton::clicked, this, [this, k] { set_exact(k == 2); });
+    using namespace forms;
+    // the hidden house keys, the address left, the possible duplicates right
+    form_builder(guests_, nullptr, QStringLiteral("s_guest"))
+        .place(*this, row(QString(), {keys({QStringLiteral("org"), QStringLiteral("firm")}), address().stretch(3), duplicates().stretch(2)}));
+    i_guest->alignright = 10;  // right-aligned in its 10 characters
+    i_name2->focus = true;
+    // reached by the mouse only: they follow from the region and the address format
+    for (QWidget* w : {static_cast<QWidget*>(i_nation1), static_cast<QWidget*>(i_country), static_cast<QWidget*>(i_state),
+                       static_cast<QWidget*>(i_zip_city_c)})
+        w->setFocusPolicy(Qt::ClickFocus);
+    i_match2->installEventFilter(this);
+}
 
+// The address: a prompt and its input (or two side by side) per row, what leaving each box
+// does beyond storing its value with it.
+forms::page_item address_page::address()
+{
+    using namespace forms;
+    const auto line = [](page_item a, page_item b) { return row(QString(), {std::move(a).stretch(1), std::move(b).stretch(1)}); };
+    // an editable list the page fills, bound like a text box
+    const auto list = [](const char* field) { return forms::text(QString::fromLatin1(field)).as<list_box>(); };
+    const auto t = [](const char* field) { return forms::text(QString::fromLatin1(field)); };
+    const auto p = [](const char* field) { return picker(QString::fromLatin1(field)).no_description(); };
+    std::vector<std::vector<page_item>> rows{
+        {label(QStringLiteral("guest")), t("guest").into(i_guest)},
+        {label(QStringLiteral("name1")), t("name1").into(i_name1).valid([this] {
+             match_rule(k_name1);
+             blacklist_check();
+         })},
+        {label(QStringLiteral("name2")), t("lastname").named(QStringLiteral("i_name2")).into(i_name2).valid([this] {
+             full_name();
+             match_rule(k_lastname);
+             search_soon();
+             blacklist_check();
+         })},
+        {label(QStringLiteral("firstname")), t("firstname").into(i_firstname).valid([this] {
+             full_name();
+             match_rule(k_firstname);
+             search_soon();
+             blacklist_check();
+         })},
+        {label(QStringLiteral("name3")), t("name3").into(i_name3).valid([this] { blacklist_check(); })},
+        {label(QStringLiteral("street")), t("street").into(i_street).valid([this] {
+             street_left();
+             blacklist_check();
+         })},
+        // number, building, floor and door: the building, floor and door are parts of ccname
+        {space(0), row(QString(), {t("ccexpire").named(QStringLiteral("i_streetnum")).into(i_streetnum),
+                                   t("streetbld").unbound().into(i_streetbld).valid([this] { slice_left(i_streetbld, 0, 10); }),
+                                   t("streetfl").unbound().into(i_streetfl).valid([this] { slice_left(i_streetfl, 10, 4); }),
+                                   t("streetdo").unbound().into(i_streetdo).valid([this] { slice_left(i_streetdo, 14, 4); })})},
+        {label(QStringLiteral("nation2")), line(p("nation2").into(i_nation2).valid([this] { nation2_left(); }),
+                                                p("nation1").into(i_nation1).valid([this] { nation1_left(text("nation1") != nation1_shown_); }))},
+        {label(QStringLiteral("country")), t("country").into(i_country).valid([this] {
+             keep_country();
+             one_line();
+         })},
+        {label(QStringLiteral("city")), line(list("zip").into(i_zip).entered([this] { zip_entered(); }).valid([this] { zip_left(); }),
+                                             list("city").into(i_city).entered([this] { city_entered(); }).valid([this] { city_left(); }))},
+        {label(QStringLiteral("state")), line(p("state").into(i_state).valid([this] { one_line(); }),
+                                              p("zip_city_c").into(i_zip_city_c).valid([this] { one_line(); }))},
+        {label(QStringLiteral("zip_city")), t("zip_city").into(i_zip_city)},
+        {label(QStringLiteral("language")), p("language").into(i_language).valid([this] { language_left(); })},
+        // the salutation's code picks the salutation line i_salut2 writes
+        {label(QStringLiteral("salutation")),
+         line(forms::text(QStringLiteral("salutation"))
+                  .unbound()
+                  .as([](const QString& name, QWidget* parent) -> QWidget* {
+                      return new list_box(name, parent, QString(), bound_combo::pick::on_leaving, bound_combo::entry::picked);
+                  })
+                  .into(i_salutation)
+                  .valid([this] { salutation_left(); }),
+              t("salutation").named(QStringLiteral("i_salut2")).into(i_salut2).valid([this] { fill_salutations(); }))},
+        {label(QStringLiteral("salut1")), t("salut1").into(i_salut1)},
+        {label(QStringLiteral("match1")), list("match1").into(i_match1).entered([this] { match1_entered(); }).valid([this] { match1_left(); })},
+        {label(QStringLiteral("match2")), t("match2").into(i_match2).valid([this] { match2_left(); })},
+        {label(QStringLiteral("guestcode")), p("guestcode").into(i_guestcode)},
+        {label(QStringLiteral("phone")), t("phone").into(i_phone)},
+        {label(QStringLiteral("phone2")), t("phone2").into(i_phone2)},
+        {label(QStringLiteral("fax")), t("fax").into(i_fax)},
+        {label(QStringLiteral("email")), t("email").into(i_email).valid([this] { blacklist_check(); })},
+        {label(QStringLiteral("user01")), p("user01").into(i_user01)},
+        {label(QStringLiteral("user02")), p("user02").into(i_user02)},
+        {label(QStringLiteral("birth")), t("birth").as<birth_box>().into(i_birth)},
+    };
+    // the rows at the top, the room below them
+    std::vector<int> stretch(rows.size() + 1, 0);
+    stretch.back() = 1;
+    return grid(std::move(rows)).row_stretch(std::move(stretch)).margins(9, 9, 9, 9);
+}
+
+// The possible duplicates: by sound or by match code, a double click takes one, a right
+// click pastes it.
+forms::page_item address_page::duplicates()
+{
+    using namespace forms;
+    return stack({widget([this](QWidget* parent) -> QWidget* {
+                      Nelvoptiongroup1 = new nelvoptiongroup(QStringLiteral("Nelvoptiongroup1"), 2, parent, {}, Qt::Horizontal);
+                      for (int k = 1; k <= 2; ++k)
+                          if (QRadioButton* b = Nelvoptiongroup1->button(k))
+                              connect(b, &QRadioButton::clicked, this, [this, k] { set_exact(k == 2); });
+                      return Nelvoptiongroup1;
+                  }),
+                  widget([this](QWidget* parent) -> QWidget* { return duplicate_list(*parent); }).stretch(1)})
+        .margins(9, 9, 9, 9);
+}
+
+nelvgridbase* address_page::duplicate_list(QWidget& parent)
+{
     const QString layout = QStringLiteral(
         "table w_guest\n"
         "field firstname C 40\nfield lastname C 40\nfield name3 C 40\nfield guest C 10\nfield street C 40\n"
         "field zip C 8\nfield city C 25\nfield note C 40\nfield phone C 25\nfield sortkey C 2\nfield match1 C 30\n");
-    form_.session().create_work(QStringLiteral("w_guest"), db::table_def::parse(layout, QStringLiteral("hqvar")));
-    grid1 = new nelvgridbase(QStringLiteral("grid1"), QStringLiteral("w_guest"), w);
+    guests_.session().create_work(QStringLiteral("w_guest"), db::table_def::parse(layout, QStringLiteral("hqvar")));
+    grid1 = new nelvgridbase(QStringLiteral("grid1"), QStringLiteral("w_guest"), &parent);
     grid1->add(QStringLiteral("guest"), QStringLiteral("w_guest.guest"), 70);
     grid1->add(QStringLiteral("lastname"), QStringLiteral("w_guest.lastname"), 110);
     grid1->add(QStringLiteral("firstname"), QStringLiteral("w_guest.firstname"), 90);
@@ -253,23 +213,20 @@ QWidget* s_guest2::build_right()
         if (i.isValid())
             choose_duplicate(i.row(), true);
     });
-    v->addWidget(grid1, 1);
-    return w;
+    return grid1;
 }
 
 // --- the record -------------------------------------------------------------------------
 
-db::cursor& s_guest2::g() const { return form_.session().at(QStringLiteral("s_guest")); }
+db::cursor& address_page::g() const { return guests_.session().at(QStringLiteral("s_guest")); }
 
-QString s_guest2::text(const char* field) const
+QString address_page::text(const char* field) const
 {
     db::cursor& c = g();
     return c.eof() ? QString() : c.text(QString::fromLatin1(field));
 }
 
-bool s_guest2::editing() const { return form_.bar && form_.bar->editmode(); }
-
-bool s_guest2::put(const char* field, const QString& value)
+bool address_page::put(const char* field, const QString& value)
 {
     db::cursor& c = g();
     if (c.eof() || !editing())
@@ -285,7 +242,7 @@ bool s_guest2::put(const char* field, const QString& value)
 
 // --- refresh ----------------------------------------------------------------------------
 
-void s_guest2::page_refresh()
+void address_page::refresh_page()
 {
     i_streetbld->set_value(xbase::value(text("ccname").mid(0, 10).trimmed()));
     i_streetfl->set_value(xbase::value(text("ccname").mid(10, 4).trimmed()));
@@ -310,12 +267,12 @@ void s_guest2::page_refresh()
     apply_edit_lock();
 }
 
-void s_guest2::apply_edit_lock()
+void address_page::apply_edit_lock()
 {
     const bool code = editing() && i_zip_city_c->value().text().trimmed() == QLatin1String("99");
     if (editing())
         i_zip_city->setEnabled(code || !QStringList{"01", "02", "03", "04", "05"}.contains(text("zip_city_c").trimmed()));
-    if (!form_.edit_locked())
+    if (!guests_.edit_locked())
         return;
     forms::walk_controls(this, [&](forms::form_control& c) {
         if (forms::is_input_control(c) && !c.keyfield)
@@ -326,22 +283,22 @@ void s_guest2::apply_edit_lock()
 
 // --- names and match codes ----------------------------------------------------------------
 
-void s_guest2::full_name()
+void address_page::full_name()
 {
     put("name2", guests::full_name(text("firstname"), text("lastname"), 40));
 }
 
-void s_guest2::match_rule(int box)
+void address_page::match_rule(int box)
 {
     if (!text("match1").trimmed().isEmpty())
         return;
-    const auto m = match_from_box(static_cast<name_box>(box), form_.house_field("matchdef"), framework::g().inst.g_org,
+    const auto m = match_from_box(static_cast<name_box>(box), guests_.house_field("matchdef"), framework::g().inst.g_org,
                                   text("name1"), text("lastname"), text("firstname"), i_city->currentText());
     if (m && put("match1", *m))
         i_match1->refresh();
 }
 
-void s_guest2::match1_entered()
+void address_page::match1_entered()
 {
     const QString shown = i_match1->currentText();
     i_match1->clear_list();
@@ -350,7 +307,7 @@ void s_guest2::match1_entered()
     i_match1->setEditText(shown);
 }
 
-void s_guest2::match1_left()
+void address_page::match1_left()
 {
     put("match1", i_match1->currentText().toUpper());
     i_match1->refresh();
@@ -358,17 +315,17 @@ void s_guest2::match1_left()
         search_soon();
 }
 
-void s_guest2::street_left()
+void address_page::street_left()
 {
-    if (form_.house_field("match2st") != QLatin1String("S"))
+    if (guests_.house_field("match2st") != QLatin1String("S"))
         return;
     if (put("match2", text("street").toUpper()))
         i_match2->refresh();
 }
 
-void s_guest2::match2_left()
+void address_page::match2_left()
 {
-    if (form_.house_field("match2st") == QLatin1String("S")) {
+    if (guests_.house_field("match2st") == QLatin1String("S")) {
         put("match2", text("street").toUpper());
         i_match2->refresh();
         return;  // the street's own check covers it
@@ -376,7 +333,7 @@ void s_guest2::match2_left()
     blacklist_check();
 }
 
-void s_guest2::slice_left(page_textbox* box, int from, int width)
+void address_page::slice_left(nelvtextbox* box, int from, int width)
 {
     QString cc = xbase::padr(text("ccname"), 18);
     const QString part = xbase::padr(box->value().text().trimmed().left(width), width);
@@ -384,20 +341,20 @@ void s_guest2::slice_left(page_textbox* box, int from, int width)
     put("ccname", cc);
 }
 
-void s_guest2::blacklist_check()
+void address_page::blacklist_check()
 {
     const QString key = blacklist_key(text("name1"), text("name2"), text("name3"), text("city"), text("email"),
                                       text("street"), text("zip"), text("match2"));
     if (key.isEmpty() || key == lastkey)
         return;
     if (const blacklist_hook& f = blacklist(); f)
-        f(form_, key);
+        f(guests_, key);
     lastkey = key;
 }
 
 // --- salutation ---------------------------------------------------------------------------
 
-void s_guest2::fill_salutations()
+void address_page::fill_salutations()
 {
     QString lang = text("language");
     if (lang.trimmed().isEmpty())
@@ -406,7 +363,7 @@ void s_guest2::fill_salutations()
     const bool was = i_salutation->blockSignals(true);
     i_salutation->clear();
     i_salutation->addItem(QString(), QStringList{});
-    nelv& n = form_.nelv1;
+    nelv& n = guests_.nelv1;
     for (bool more = n.code_list(QStringLiteral("SR"), QStringLiteral("salutation")); more;
          more = n.code_list(QStringLiteral("NR"), QStringLiteral("salutation"))) {
         const QString code = rtrim(n.c_code().text(QStringLiteral("code")));
@@ -417,12 +374,12 @@ void s_guest2::fill_salutations()
     i_salutation->blockSignals(was);
 }
 
-void s_guest2::language_left()
+void address_page::language_left()
 {
     fill_salutations();
 }
 
-void s_guest2::salutation_left()
+void address_page::salutation_left()
 {
     const QStringList row = i_salutation->itemData(i_salutation->currentIndex()).toStringList();
     if (row.isEmpty())
@@ -430,7 +387,7 @@ void s_guest2::salutation_left()
     const QString code = row.value(0);
     QString built = code;
     if (!row.value(1).trimmed().isEmpty()) {
-        nelv& n = form_.nelv1;
+        nelv& n = guests_.nelv1;
         n.code(QStringLiteral("salutation"), xbase::value(code));
         n.readcode_d(salutation_language_);
         const QString abbr = n.read_code_d ? n.c_code_d().text(QStringLiteral("abbr")) : QString();
@@ -451,13 +408,13 @@ void s_guest2::salutation_left()
 
 // --- nation and country --------------------------------------------------------------------
 
-void s_guest2::nation2_left()
+void address_page::nation2_left()
 {
     if (text("nation2") == nation2_shown_)
         return;
     nation2_shown_ = text("nation2");
     if (editing()) {
-        nelv& n = form_.nelv1;
+        nelv& n = guests_.nelv1;
         QString code = QStringLiteral("   ");
         if (n.code(QStringLiteral("nation2"), xbase::value(text("nation2"))))
             code = n.control().left(3);
@@ -469,14 +426,14 @@ void s_guest2::nation2_left()
     one_line();
 }
 
-void s_guest2::nation1_left(bool changed)
+void address_page::nation1_left(bool changed)
 {
     nation1_shown_ = text("nation1");
     if (changed) {
         const QString nation = text("nation1");
         QString country;
         if (nation != xbase::padr(framework::g().inst.g_home, 3))
-            country = form_.nelv1.code_descript(QStringLiteral("nation1"), xbase::value(nation), framework::g().inst.g_language)
+            country = guests_.nelv1.code_descript(QStringLiteral("nation1"), xbase::value(nation), framework::g().inst.g_language)
                           .trimmed()
                           .toUpper();
         put("country", country);
@@ -485,26 +442,26 @@ void s_guest2::nation1_left(bool changed)
     one_line();
 }
 
-void s_guest2::keep_country()
+void address_page::keep_country()
 {
     const QString nation = text("nation1");
     if (nation.trimmed().isEmpty() || nation == xbase::padr(framework::g().inst.g_home, 3))
         return;
-    const QString d = form_.nelv1.code_descript(QStringLiteral("nation1"), xbase::value(nation), framework::g().inst.g_language).trimmed();
+    const QString d = guests_.nelv1.code_descript(QStringLiteral("nation1"), xbase::value(nation), framework::g().inst.g_language).trimmed();
     if (d.isEmpty())
         return;
     if (put("country", d.toUpper()))
         i_country->refresh();
 }
 
-void s_guest2::one_line()
+void address_page::one_line()
 {
     if (!editing())
         return;
     const QString code = text("zip_city_c").trimmed();
-    if (code.isEmpty() || !form_.nelv1.code(QStringLiteral("zip_city_c"), xbase::value(code)))
+    if (code.isEmpty() || !guests_.nelv1.code(QStringLiteral("zip_city_c"), xbase::value(code)))
         return;
-    i_zip_city->setEnabled(code == QLatin1String("99") && !form_.edit_locked());
+    i_zip_city->setEnabled(code == QLatin1String("99") && !guests_.edit_locked());
     const auto line = one_line_address(code, i_nation1->value().text(), framework::g().inst.g_home, i_zip->currentText(),
                                        i_city->currentText(), i_state->value().text());
     if (line && put("zip_city", *line))
@@ -513,7 +470,7 @@ void s_guest2::one_line()
 
 // --- post code and city --------------------------------------------------------------------
 
-void s_guest2::city_entered()
+void address_page::city_entered()
 {
     if (i_city->count() == 0 && !i_zip->currentText().trimmed().isEmpty()) {
         const QString shown = i_city->currentText();
@@ -523,7 +480,7 @@ void s_guest2::city_entered()
     }
 }
 
-void s_guest2::zip_entered()
+void address_page::zip_entered()
 {
     zip_row_at_entry_ = i_zip->chosen_row();
     if (i_zip->count() == 0 && !i_city->currentText().trimmed().isEmpty()) {
@@ -534,7 +491,7 @@ void s_guest2::zip_entered()
     }
 }
 
-void s_guest2::city_left()
+void address_page::city_left()
 {
     const QString now = rtrim(i_city->currentText());
     const QStringList row = i_city->chosen_row();
@@ -575,7 +532,7 @@ void s_guest2::city_left()
     blacklist_check();
 }
 
-void s_guest2::zip_left()
+void address_page::zip_left()
 {
     const QString now = rtrim(i_zip->currentText());
     const QStringList row = i_zip->chosen_row();
@@ -617,9 +574,9 @@ void s_guest2::zip_left()
     blacklist_check();
 }
 
-bool s_guest2::post_code_service()
+bool address_page::post_code_service()
 {
-    nelv& n = form_.nelv1;
+    nelv& n = guests_.nelv1;
     const QString nation = n.code(QStringLiteral("pca"), xbase::value(QStringLiteral("pcanation1"))) ? n.control().left(3) : QString();
     const bool on = n.code(QStringLiteral("pca"), xbase::value(QStringLiteral("pcaon"))) && n.control().trimmed().startsWith(u'Y');
     if (nation.trimmed().isEmpty() || i_nation1->value().text().trimmed().isEmpty() ||
@@ -628,10 +585,10 @@ bool s_guest2::post_code_service()
     const QString code = i_zip->currentText().trimmed();
     if (code.isEmpty()) {
         forms::messages::tell(QStringLiteral("ATTENTION!"), QStringLiteral("Please enter Post Code for searching in Post Service!"),
-                              forms::notice_icon::critical, &form_);
+                              forms::notice_icon::critical, &guests_);
         return false;
     }
-    const std::optional<pca_address> a = m_pca::lookup(form_, code);
+    const std::optional<pca_address> a = m_pca::lookup(guests_, code);
     if (!a)
         return false;
     // Filling runs the boxes' own rules; the guard keeps them from asking the service again.
@@ -655,46 +612,46 @@ bool s_guest2::post_code_service()
 
 // --- duplicate list -------------------------------------------------------------------------
 
-void s_guest2::mode_from_house()
+void address_page::mode_from_house()
 {
-    const bool by_match = !form_.house_field("searchg").trimmed().isEmpty();
+    const bool by_match = !guests_.house_field("searchg").trimmed().isEmpty();
     exact = by_match;
     Nelvoptiongroup1->set_value(xbase::value(by_match ? 2 : 1));
 }
 
-void s_guest2::set_exact(bool on)
+void address_page::set_exact(bool on)
 {
     exact = on;
     search_duplicates();
 }
 
-void s_guest2::search_soon()
+void address_page::search_soon()
 {
     search_timer_->start();
 }
 
-bool s_guest2::search_pending() const
+bool address_page::search_pending() const
 {
     return search_timer_->isActive();
 }
 
-int s_guest2::duplicate_count() const
+int address_page::duplicate_count() const
 {
     if (search_timer_->isActive())
-        const_cast<s_guest2*>(this)->search_duplicates();
-    db::cursor* w = form_.session().find(QStringLiteral("w_guest"));
+        const_cast<address_page*>(this)->search_duplicates();
+    db::cursor* w = guests_.session().find(QStringLiteral("w_guest"));
     return w ? int(w->reccount()) : 0;
 }
 
-void s_guest2::search_duplicates()
+void address_page::search_duplicates()
 {
     search_timer_->stop();
     setUpdatesEnabled(false);
     std::vector<std::vector<xbase::value>> rows;
     more_ = false;
     db::cursor& cur = g();
-    db::cursor* look = form_.session().find(QStringLiteral("s_guest1"));
-    if (look && !cur.eof() && form_.house_field("searchg") != QLatin1String("N")) {
+    db::cursor* look = guests_.session().find(QStringLiteral("s_guest1"));
+    if (look && !cur.eof() && guests_.house_field("searchg") != QLatin1String("N")) {
         const QString org = cur.text(QStringLiteral("org")), firm = cur.text(QStringLiteral("firm"));
         const QString own = cur.text(QStringLiteral("guest"));
         const QString last = text("lastname"), first = text("firstname").trimmed(), zip = rtrim(text("zip"));
@@ -763,38 +720,38 @@ void s_guest2::search_duplicates()
             rows.push_back(std::move(c.row));
         }
     }
-    form_.session().at(QStringLiteral("w_guest")).refill(rows);
-    grid1->setToolTip(more_ ? form_.nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("msgmore"))
-                                  ? rtrim(form_.nelv1.c_label().text(QStringLiteral("errorm")))
+    guests_.session().at(QStringLiteral("w_guest")).refill(rows);
+    grid1->setToolTip(more_ ? guests_.nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("msgmore"))
+                                  ? rtrim(guests_.nelv1.c_label().text(QStringLiteral("errorm")))
                                   : QString()
                             : QString());
     grid1->refresh_grid();
     setUpdatesEnabled(true);
 }
 
-void s_guest2::choose_duplicate(int row, bool right_click)
+void address_page::choose_duplicate(int row, bool right_click)
 {
     if (search_timer_->isActive())
         search_duplicates();
-    db::cursor& w = form_.session().at(QStringLiteral("w_guest"));
+    db::cursor& w = guests_.session().at(QStringLiteral("w_guest"));
     if (row < 0 || !w.go_top() || (row > 0 && !w.skip(row)) || w.eof())
         return;
     const QString guest = w.text(QStringLiteral("guest"));
-    nelvbtns& bar = *form_.bar;
+    nelvbtns& bar = *guests_.bar;
     if (bar.editmode()) {
         bar.cmdedit_click(!right_click || !bar.addmode());
         if (bar.editmode())
             return;  // the user kept the new guest
     }
     db::cursor& c = g();
-    c.seek(form_.corg + form_.cfirm + guest, db::seek_mode::exact);
+    c.seek(guests_.corg + guests_.cfirm + guest, db::seek_mode::exact);
     bar.leave_ends();
     bar.navrefresh();
-    if (right_click && form_.paste_enabled())
-        form_.paste();
+    if (right_click && guests_.paste_enabled())
+        guests_.paste();
 }
 
-bool s_guest2::eventFilter(QObject* o, QEvent* e)
+bool address_page::eventFilter(QObject* o, QEvent* e)
 {
     if (o == i_match2 && e->type() == QEvent::MouseButtonDblClick && framework::g().inst.g_org.trimmed() == QLatin1String("XEP")) {
         if (crm_form* f = crm())

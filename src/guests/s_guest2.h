@@ -1,49 +1,57 @@
-// s_guest2: page 2 of the guest form, the guest's name, address and contact data. Around
-// plain boxes it keeps the derived fields in step with what is typed: the full name and the
-// match codes, the salutation, nation and country, post code, city and state from the
-// post-code table (or the post-code service for its country), the one-line address, the
-// blacklist check, and the list of possible duplicates beside the entry.
+// address_page: the address page of the guest form (page 2, "s_guest2" to configuration),
+// the guest's name, address and contact data. Around plain boxes it keeps the derived
+// fields in step with what is typed: the full name and the match codes, the salutation,
+// nation and country, post code, city and state from the post-code table (or the
+// post-code service for its country), the one-line address, the blacklist check, and the
+// list of possible duplicates beside the entry.
 #pragma once
-
-#include <QWidget>
 
 class QTimer;
 
+#include "framework/forms/bound_combo.h"
+#include "framework/forms/form_page.h"
+#include "framework/forms/hooked.h"
+#include "framework/forms/nelvcombobox.h"
+#include "framework/forms/nelvtextbox.h"
 #include "framework/forms/zip.h"
-#include "guests/page_controls.h"
 
 class nelvgridbase;
 class nelvoptiongroup;
-class nelvtextbox;
 
 namespace db {
 class cursor;
+}
+namespace forms {
+class page_item;
 }
 
 namespace guests {
 
 class s_guest;
 
-// The birth box reads two-digit years by the birth window: up to this year's last two
-// digits in the 2000s, later ones in the 1900s.
-class birth_box : public page_textbox {
+class birth_box : public forms::hooked<nelvtextbox> {
 public:
-    using page_textbox::page_textbox;
+    using forms::hooked<nelvtextbox>::hooked;
     xbase::value value() const override;
 };
 
-class s_guest2 : public QWidget {
+class address_page : public forms::form_page {
     Q_OBJECT
 public:
-    explicit s_guest2(s_guest& form, QWidget* parent = nullptr);
+    static constexpr const char* page_class = "s_guest2";
+    address_page(s_guest& form, QWidget* host);
 
     bool exact = false;                     // duplicate list by match code (true) or sound
     bool No_Zip_City_Computation = false;   // a post-code lookup is running
     zip Zip1;
     QString lastkey;                        // blacklist key last searched
 
-    // The page's work after every refresh of the form (navigation, mode, house).
-    void page_refresh();
+    // The page's work after every refresh of the form (navigation, mode, house); the page
+    // made on its first showing starts with it, so that it shows the record it stands on.
+    void refresh_page() override;
+    // Shown at once on a shown form (the bar's Add puts the focus into it right after it is
+    // made), then its first refresh.
+    void start_page() override;
     // The duplicate list's search mode from the house's searchg.
     void mode_from_house();
     void set_exact(bool on);
@@ -63,14 +71,21 @@ public:
     void apply_edit_lock();
 
     // The boxes, by their names.
-    page_textbox *i_org, *i_firm, *i_guest, *i_name1, *i_name2, *i_firstname, *i_name3, *i_street;
-    page_textbox *i_streetnum, *i_streetbld, *i_streetfl, *i_streetdo, *i_country, *i_zip_city;
-    page_textbox *i_salut2, *i_salut1, *i_match2, *i_phone, *i_fax, *i_phone2, *i_email;
-    birth_box* i_birth;
-    page_picker *i_nation2, *i_nation1, *i_state, *i_zip_city_c, *i_language, *i_guestcode, *i_user01, *i_user02;
-    list_box *i_zip, *i_city, *i_match1, *i_salutation;
-    nelvgridbase* grid1;
-    nelvoptiongroup* Nelvoptiongroup1;
+    using text_box = forms::hooked<nelvtextbox>;
+    using code_picker = forms::hooked<nelvcombobox>;
+    using list_box = forms::hooked<forms::bound_combo>;
+    text_box *i_guest = nullptr, *i_name1 = nullptr, *i_name2 = nullptr, *i_firstname = nullptr, *i_name3 = nullptr,
+             *i_street = nullptr;
+    text_box *i_streetnum = nullptr, *i_streetbld = nullptr, *i_streetfl = nullptr, *i_streetdo = nullptr, *i_country = nullptr,
+             *i_zip_city = nullptr;
+    text_box *i_salut2 = nullptr, *i_salut1 = nullptr, *i_match2 = nullptr, *i_phone = nullptr, *i_fax = nullptr,
+             *i_phone2 = nullptr, *i_email = nullptr;
+    birth_box* i_birth = nullptr;
+    code_picker *i_nation2 = nullptr, *i_nation1 = nullptr, *i_state = nullptr, *i_zip_city_c = nullptr, *i_language = nullptr,
+                *i_guestcode = nullptr, *i_user01 = nullptr, *i_user02 = nullptr;
+    list_box *i_zip = nullptr, *i_city = nullptr, *i_match1 = nullptr, *i_salutation = nullptr;
+    nelvgridbase* grid1 = nullptr;
+    nelvoptiongroup* Nelvoptiongroup1 = nullptr;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -78,7 +93,6 @@ protected:
 private:
     db::cursor& g() const;
     QString text(const char* field) const;
-    bool editing() const;
     // Stores a value into the guest record when it differs; true when it changed.
     bool put(const char* field, const QString& value);
     void blacklist_check();
@@ -86,7 +100,7 @@ private:
     void full_name();
     void street_left();
     void match2_left();
-    void slice_left(page_textbox* box, int from, int width);
+    void slice_left(nelvtextbox* box, int from, int width);
     void nation2_left();
     void nation1_left(bool changed);
     void keep_country();
@@ -101,10 +115,12 @@ private:
     void salutation_left();
     void match1_entered();
     void match1_left();
-    QWidget* build_left();
-    QWidget* build_right();
+    void build();
+    forms::page_item address();
+    forms::page_item duplicates();
+    nelvgridbase* duplicate_list(QWidget& parent);
 
-    s_guest& form_;
+    s_guest& guests_;
     QString city_shown_, zip_shown_, nation1_shown_, nation2_shown_;
     QString salutation_language_;
     QStringList zip_row_at_entry_;

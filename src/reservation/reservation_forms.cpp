@@ -34,26 +34,25 @@ void install()
 void register_forms()
 {
     s_reser::set_page_content(QStringLiteral("s_reser2"), [](s_reser& form, QWidget* page) { make_stay_page(form, page); });
-    s_reser::set_page_content(QStringLiteral("s_reser3"), [](s_reser& form, QWidget* page) { make_customer_page(form, page); });
-    s_reser::set_page_content(QStringLiteral("s_reser4"), [](s_reser& form, QWidget* page) { make_board_page(form, page); });
+    install<customer_page>();
+    install<board_page>();
     s_reser::set_page_content(QStringLiteral("s_reser5"), [](s_reser& form, QWidget* page) { make_terms_page(form, page); });
     install<text_page>();
-    s_reser::set_page_content(QStringLiteral("s_reser9"), [](s_reser& form, QWidget* page) { make_paths_page(form, page); });
-    s_reser::set_page_content(QStringLiteral("s_reser7"), [](s_reser& form, QWidget* page) {
-        make_rooms_page(form, form.hq(), [&form] { return form.reser_editmode(); }, [&form] { return form.noroomcheck(); },
-                        page);
+    install<paths_page>();
+    s_reser::set_page_content(QString::fromLatin1(rooms_page::page_class), [](s_reser& form, QWidget* host) {
+        forms::make_page<rooms_page>(form, host, form.hq(), [&form] { return form.reser_editmode(); }, [&form] { return form.noroomcheck(); });
     });
-    s_reser::set_page_content(QStringLiteral("s_reser11"), [](s_reser& form, QWidget* page) { make_billing_page(form, page); });
+    install<billing_page>();
     s_reser::set_room_check([](s_reser& form) {
-        s_reser7* rooms = rooms_page(form);
+        rooms_page* rooms = forms::find_page<rooms_page>(form);
         return rooms ? rooms->findings() : reser_validation::host::room_findings{};
     });
     s_reser::set_room_moves({[](s_reser& form, const QString& room) {
-                                 s_reser7* rooms = rooms_page(form);
+                                 rooms_page* rooms = forms::find_page<rooms_page>(form);
                                  return rooms && rooms->i_roomgrid->jump_to_room(room);
                              },
                              [](s_reser& form, const desk_api::move_request& r) {
-                                 s_reser7* rooms = rooms_page(form);
+                                 rooms_page* rooms = forms::find_page<rooms_page>(form);
                                  if (!rooms)
                                      return desk_api::move_outcome{};
                                  return rooms->i_roomgrid->move_room(r.record, r.oldroom,

@@ -1,7 +1,7 @@
 // A look at every registered form (not a test): pages_show OUT_DIR [FORM...] opens each form
 // (all registered ones without names) on a new installation as the menu opens it and saves
-// each page of its page frames as OUT_DIR/<form>-<n>.png, so that two builds can be compared
-// page by page.
+// each page of its page frames as OUT_DIR/<form>-<n>.png and its focus chain, once every
+// page was shown, as OUT_DIR/<form>.txt, so that two builds can be compared page by page.
 #include <QApplication>
 #include <QDir>
 #include <QMdiSubWindow>
@@ -82,7 +82,6 @@ int main(int argc, char** argv)
         f->show_form(&p.window().area());
         settle();
         QWidget* shown = f->parentWidget() ? f->parentWidget() : f;
-        write_tree(*f, out.filePath(name + QStringLiteral(".txt")));
         int n = 0;
         shown->grab().save(out.filePath(QStringLiteral("%1-%2.png").arg(name).arg(++n)));
         for (QTabWidget* t : f->findChildren<QTabWidget*>())
@@ -91,6 +90,8 @@ int main(int argc, char** argv)
                 settle();
                 shown->grab().save(out.filePath(QStringLiteral("%1-%2.png").arg(name).arg(++n)));
             }
+        // pages made on their first entry are in the chain now
+        write_tree(*f, out.filePath(name + QStringLiteral(".txt")));
         if (auto* sub = qobject_cast<QMdiSubWindow*>(f->parentWidget()))
             delete sub;
         else

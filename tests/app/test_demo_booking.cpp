@@ -177,7 +177,7 @@ void stay(reservation::s_reser& f, int guest, const xbase::date& arrival, int ni
 void book(reservation::s_reser& f, const QString& room, int beds)
 {
     f.reser_pages()->set_active_page(7);
-    reservation::s_reser_room* grid = reservation::rooms_page(f)->i_roomgrid;
+    reservation::s_reser_room* grid = forms::find_page<reservation::rooms_page>(f)->i_roomgrid;
     grid->fillgrid();
     QVERIFY(forms::enter(*grid));
     QVERIFY(grid->go_room(room));

@@ -319,7 +319,7 @@ private slots:
             QVERIFY2(!g.isColumnHidden(c), field);
             QVERIFY2(g.columnViewportPosition(c) + g.columnWidth(c) <= g.viewport()->width(), field);
         }
-        auto* page = reservation::rooms_page(*f)->Pageframe1;
+        auto* page = forms::find_page<reservation::rooms_page>(*f)->Pageframe1;
         QCOMPARE(page->cmdroom->text(), s("Room types"));
         page->cmdroom->click();
         QCOMPARE(page->activepage(), 2);
@@ -349,7 +349,7 @@ private slots:
         reservation::s_reser_room& g = d.grid(*f);
         QTest::mouseClick(g.viewport(), Qt::RightButton, {}, d.cell(*f, "D3", "beds"));
         QCOMPARE(d.held(*f, "D3"), s("0+0"));
-        auto* page = reservation::rooms_page(*f)->Pageframe1;
+        auto* page = forms::find_page<reservation::rooms_page>(*f)->Pageframe1;
         page->cmdroom->click();
         QVERIFY(page->cmddelrt->isVisibleTo(page) && page->cmddelrt->isEnabled());
         auto* wanted = page->page2->findChild<QDoubleSpinBox*>(s("i_rtr2"));

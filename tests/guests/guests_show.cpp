@@ -77,7 +77,7 @@ int main(int argc, char** argv)
             // a guest typed without its post code yet: the duplicates of the whole file
             f->cursor(QStringLiteral("s_guest"))->replace(QStringLiteral("zip"), xbase::value(QString()));
             f->refresh_form();
-            f->page2()->page_refresh();
+            f->page2()->refresh_page();
         }
     }
     QTimer::singleShot(6000, &app, &QApplication::quit);

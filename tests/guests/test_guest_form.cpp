@@ -13,6 +13,7 @@
 #include "fixtures/house_fixture.h"
 #include "guest_test_support.h"
 #include "framework/forms/form_control.h"
+#include "framework/forms/form_page.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvgrid.h"
@@ -109,6 +110,7 @@ private slots:
     void membership_service_hooks();
     void card_reader_fills_a_new_guest();
     void birth_dates_set_and_typed();
+    void address_page_made_on_first_showing();
 
 private:
     std::unique_ptr<house_fixture> h;
@@ -188,7 +190,7 @@ void test_guest_form::typed_guest_is_saved_with_its_derived_fields()
     f->bar->cmdadd_click();
     QVERIFY(f->bar->editmode());
     QCOMPARE(f->active_page(), 2);
-    guests::s_guest2& p = *f->page2();
+    guests::address_page& p = *f->page2();
     QVERIFY(forms::input(*p.i_name2, xbase::value(QStringLiteral("Smith"))));
     QVERIFY(forms::input(*p.i_firstname, xbase::value(QStringLiteral("Jan"))));
     f->cursor(QStringLiteral("s_guest"))->replace(QStringLiteral("nation1"), xbase::value(QStringLiteral("GB ")));
@@ -386,7 +388,7 @@ void test_guest_form::duplicates_by_sound_and_match_code()
     db::cursor& c = *f->cursor(QStringLiteral("s_guest"));
     QVERIFY(c.seek(QStringLiteral("001001") + no(1)));
     f->show_page(2);
-    guests::s_guest2& p = *f->page2();
+    guests::address_page& p = *f->page2();
     p.set_exact(false);
     db::cursor& w = *f->session().find(QStringLiteral("w_guest"));
     const auto listed = [&] {
@@ -424,7 +426,7 @@ void test_guest_form::duplicate_search_waits_for_a_pause()
     auto f = open_form();
     f->show();
     f->bar->cmdadd_click();
-    guests::s_guest2& p = *f->page2();
+    guests::address_page& p = *f->page2();
     p.set_exact(false);
     QVERIFY(forms::input(*p.i_name2, xbase::value(QStringLiteral("Meier"))));
     QVERIFY(forms::input(*p.i_firstname, xbase::value(QStringLiteral("Jon"))));
@@ -674,7 +676,7 @@ void test_guest_form::birth_dates_set_and_typed()
     f->bar->cmdedit_click();
     QVERIFY(f->bar->editmode());
     f->set_active_page(2);
-    guests::s_guest2& p = *f->page2();
+    guests::address_page& p = *f->page2();
     for (const xbase::date d : {xbase::date::from_ymd(1, 1, 1), xbase::date::from_ymd(9999, 12, 31), xbase::date::from_ymd(1950, 3, 1)}) {
         QVERIFY(forms::input(*p.i_birth, xbase::value(d)));
         QCOMPARE(c.day(QStringLiteral("birth")), d);
@@ -697,6 +699,43 @@ void test_guest_form::birth_dates_set_and_typed()
                                return false;
                            });
     QCOMPARE(kept, xbase::date::from_ymd(1, 1, 1));
+}
+
+// The address page is made when first shown and shows the guest the form stands on (the
+// street parts are no fields of their own); its keys come from the tag lkey, and Tab walks
+// its boxes in the order of the address, past the ones that follow from others.
+void test_guest_form::address_page_made_on_first_showing()
+{
+    h->guest(no(8), QStringLiteral("01"), {{QStringLiteral("lastname"), QStringLiteral("Okafor")},
+                                            {QStringLiteral("ccname"), QStringLiteral("B         2   7   ")}});
+    auto f = open_form();
+    QVERIFY(!f->page2());
+    QVERIFY(f->cursor(QStringLiteral("s_guest"))->seek(QStringLiteral("001001") + no(8)));
+    f->bar->navrefresh();
+    f->show_page(2);
+    guests::address_page* p = forms::find_page<guests::address_page>(*f);
+    QVERIFY(p && p == f->page2());
+    QCOMPARE(p->property("page_class").toString(), QStringLiteral("s_guest2"));
+    QCOMPARE(p->i_name2->text().trimmed(), QStringLiteral("Okafor"));
+    QCOMPARE(p->i_streetbld->text(), QStringLiteral("B"));
+    QCOMPARE(p->i_streetfl->text(), QStringLiteral("2"));
+    QCOMPARE(p->i_streetdo->text(), QStringLiteral("7"));
+    for (const auto& [name, length] : {std::pair{"i_org", 3}, std::pair{"i_firm", 3}, std::pair{"i_guest", 10}}) {
+        forms::form_control* key = forms::find_control(p, QString::fromLatin1(name));
+        QVERIFY2(key && key->keyfield && key->keylength == length, name);
+    }
+    QStringList road;
+    QWidget* w = p->i_guest;
+    do {
+        if (p->isAncestorOf(w) && !w->isHidden() && (w->focusPolicy() & Qt::TabFocus) && forms::control_of(w))
+            road << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w && w != p->i_guest);
+    QCOMPARE(road, QStringList({"i_guest", "i_name1", "i_name2", "i_firstname", "i_name3", "i_street", "i_streetnum",
+                                "i_streetbld", "i_streetfl", "i_streetdo", "i_nation2", "i_zip", "i_city", "i_zip_city",
+                                "i_language", "i_salutation", "i_salut2", "i_salut1", "i_match1", "i_match2", "i_guestcode",
+                                "i_phone", "i_phone2", "i_fax", "i_email", "i_user01", "i_user02", "i_birth",
+                                "grid1"}));
 }
 
 QTEST_MAIN(test_guest_form)

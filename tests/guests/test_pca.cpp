@@ -279,7 +279,7 @@ void test_pca::address_page_takes_the_address()
     f.bar->cmdedit_click();
     QVERIFY(f.bar->editmode());
     f.show_page(2);
-    guests::s_guest2& p = *f.page2();
+    guests::address_page& p = *f.page2();
     // the dialog closed with its close button: nothing taken
     fake->answers = {{200, find_answer}};
     guests::m_pca::driver() = [](guests::m_pca& d) { d.cmdclose->click(); };

@@ -28,7 +28,7 @@ using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
 using reservation::s_reser;
-using reservation::s_reser11;
+using reservation::billing_page;
 using xbase::value;
 
 namespace {
@@ -74,7 +74,7 @@ void open_bill(house_fixture& h, const QString& tag, const xbase::value& paid = 
 // One desk: the form on a reservation, page 11 made.
 struct desk {
     std::unique_ptr<s_reser> form;
-    s_reser11* page = nullptr;
+    billing_page* page = nullptr;
 
     explicit desk(const QString& tag)
     {
@@ -85,7 +85,7 @@ struct desk {
         form->recno(int(k.recno()));
         form->btns->navrefresh();
         form->jumpopenbill();
-        page = reservation::billing_page(*form);
+        page = forms::find_page<billing_page>(*form);
         if (page)
             page->refresh_page();
     }

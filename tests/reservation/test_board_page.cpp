@@ -80,7 +80,7 @@ private slots:
     {
         board_desk d;
         auto f = d.edit(4);
-        QWidget* page = reservation::board_page(*f);
+        QWidget* page = forms::find_page<reservation::board_page>(*f);
         QVERIFY(page);
         QVERIFY(reser_test::type_in(page, QStringLiteral("i_board1"), value(dec("5"))));
         db::cursor& p = f->session().at(QStringLiteral("s_reser_p"));
@@ -90,10 +90,10 @@ private slots:
                                         QStringLiteral("11 1 HP 4 BRK/DIN 0/0"), QStringLiteral("11 2  0 V2/V6 4/4"),
                                         QStringLiteral("12 1 HP 4 BRK/DIN 0/0"), QStringLiteral("12 2  0 V2/V6 4/4"),
                                         QStringLiteral("13 1  0 BRK/ 0/0"), QStringLiteral("13 2  0 V2/ 4/0")}));
-        QCOMPARE(reservation::board_page(*f)->grid()->model_().rowCount(), 8);
+        QCOMPARE(forms::find_page<reservation::board_page>(*f)->grid()->model_().rowCount(), 8);
 
         // lock Tuesday's main row by the space key on its lock cell, then full board for the path
-        nelvgridbase* grid = reservation::board_page(*f)->grid();
+        nelvgridbase* grid = forms::find_page<reservation::board_page>(*f)->grid();
         grid->setCurrentIndex(grid->model_().index(2, 13));
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_Space);
@@ -131,7 +131,7 @@ private slots:
     {
         board_desk d;
         auto f = d.edit(4);
-        reservation::s_reser4* page = reservation::board_page(*f);
+        reservation::board_page* page = forms::find_page<reservation::board_page>(*f);
         QVERIFY(reser_test::type_in(page, QStringLiteral("i_board1"), value(dec("0"))));   // the rows
         QCOMPARE(rows(*f).size(), 4);
         QVERIFY(row_of(*f, 11, QStringLiteral("0001")));
@@ -185,14 +185,14 @@ private slots:
         board_desk d;
         {
             auto f = d.open(4);
-            reservation::s_reser4* page = reservation::board_page(*f);
+            reservation::board_page* page = forms::find_page<reservation::board_page>(*f);
             QVERIFY(!reser_test::type_in(page, QStringLiteral("i_board1"), value(dec("2"))));
             reser_test::control<QPushButton>(page, QStringLiteral("i_cmdAdd")).click();
             QCOMPARE(rows(*f).size(), 0);
             QVERIFY(d.told.isEmpty());
         }
         auto f = d.edit(4);
-        reservation::s_reser4* page = reservation::board_page(*f);
+        reservation::board_page* page = forms::find_page<reservation::board_page>(*f);
         reser_test::control<QPushButton>(page, QStringLiteral("i_cmdAdd")).click();
         QCOMPARE(rows(*f).size(), 0);
         QCOMPARE(d.told.filter(QStringLiteral("no board rows")).size(), 1);

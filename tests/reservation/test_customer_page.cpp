@@ -17,6 +17,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "reser_desk.h"
+#include "reservation/form/guest_contacts.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/form/s_reser_customer.h"
 #include "reservation/reservation_forms.h"
@@ -75,9 +76,9 @@ struct desk {
     }
 };
 
-forms::form_control& control(s_reser& f, const QString& name) { return reser_test::control(reservation::customer_page(f), name); }
+forms::form_control& control(s_reser& f, const QString& name) { return reser_test::control(forms::find_page<reservation::customer_page>(f), name); }
 
-bool type_in(s_reser& f, const QString& name, const value& v) { return reser_test::type_in(reservation::customer_page(f), name, v); }
+bool type_in(s_reser& f, const QString& name, const value& v) { return reser_test::type_in(forms::find_page<reservation::customer_page>(f), name, v); }
 
 QString field(s_reser& f, const QString& name) { return f.session().at(QStringLiteral("s_reser")).text(name); }
 long long number(s_reser& f, const QString& name) { return f.session().at(QStringLiteral("s_reser")).number(name).to_int(); }
@@ -102,12 +103,12 @@ private slots:
         auto f = d.edit();
         QVERIFY(f->btns->editmode());
         QCOMPARE(control(*f, QStringLiteral("d_name2_g")).value().text().trimmed(), QStringLiteral("Red Ltd"));
-        QVERIFY(!control(*f, QStringLiteral("i_guest_gco")).widget()->isVisibleTo(reservation::customer_page(*f)));
+        QVERIFY(!control(*f, QStringLiteral("i_guest_gco")).widget()->isVisibleTo(forms::find_page<reservation::customer_page>(*f)));
 
         QVERIFY(type_in(*f, QStringLiteral("i_guest_g"), value(g(2))));
         QCOMPARE(field(*f, QStringLiteral("guest_g")), g(2));
         QCOMPARE(field(*f, QStringLiteral("match1")).trimmed(), QStringLiteral("BLUE"));
-        QVERIFY(control(*f, QStringLiteral("i_guest_gco")).widget()->isVisibleTo(reservation::customer_page(*f)));
+        QVERIFY(control(*f, QStringLiteral("i_guest_gco")).widget()->isVisibleTo(forms::find_page<reservation::customer_page>(*f)));
         QVERIFY(type_in(*f, QStringLiteral("i_guest_gco"), value(QStringLiteral("4"))));
         QCOMPARE(field(*f, QStringLiteral("guest_gco")).trimmed(), QStringLiteral("4"));
 
@@ -133,12 +134,46 @@ private slots:
         desk d({}, {{QStringLiteral("guest_g"), g(3)}, {QStringLiteral("guest_gco"), g(4)}});
         auto f = d.edit();
         auto* list = qobject_cast<QComboBox*>(control(*f, QStringLiteral("i_guest_gco")).widget());
-        QVERIFY(list->isVisibleTo(reservation::customer_page(*f)));
+        QVERIFY(list->isVisibleTo(forms::find_page<reservation::customer_page>(*f)));
         QStringList texts;
         for (int i = 0; i < list->count(); ++i)
             texts << list->itemText(i);
         QVERIFY2(texts.contains(QStringLiteral(" - 4")), qPrintable(texts.join(u'|')));
         QCOMPARE(list->currentText(), QStringLiteral(" - 4"));
+    }
+
+    // The customer page's list of the customer's contacts and the stay page's of the
+    // reservation guest's are one list: sorted by their text, a stored contact that is none of
+    // the guest's by its number, and the entry for no contact with the reservation guest's
+    // name3, here blank so the reservation's match code, and a blank guest number.
+    void contact_lists_data()
+    {
+        QTest::addColumn<QString>("guest_field");
+        QTest::addColumn<QString>("contact_field");
+        QTest::addColumn<QStringList>("entries");
+        const QString none = QStringLiteral(" - OWN|") + QString(10, u' ');
+        QTest::newRow("customer's") << "guest_g" << "guest_gco" << QStringList{QStringLiteral(" - 9|9"), none, QStringLiteral("Ann Blue|4")};
+        QTest::newRow("reservation guest's") << "guest_r" << "guest_rco" << QStringList{QStringLiteral(" - 9|9"), none, QStringLiteral("Zoe North|5")};
+    }
+    void contact_lists()
+    {
+        QFETCH(QString, guest_field);
+        QFETCH(QString, contact_field);
+        QFETCH(QStringList, entries);
+        desk d({}, {{QStringLiteral("guest_g"), g(2)}, {QStringLiteral("guest_gco"), g(9)}, {QStringLiteral("guest_rco"), g(9)},
+                    {QStringLiteral("match1"), QStringLiteral("OWN")}});
+        d.h.guest(g(5), QStringLiteral("ST"), {{QStringLiteral("name2"), QStringLiteral("Zoe North")}, {QStringLiteral("guestma"), g(1)}});
+        auto f = d.edit();
+        QStringList listed;
+        for (const auto& [text, number] : reservation::contact_entries(f->session(), {guest_field, contact_field}))
+            listed << text + u'|' + number;
+        QCOMPARE(listed, entries);
+        if (guest_field == u"guest_g") {
+            auto* list = qobject_cast<QComboBox*>(control(*f, QStringLiteral("i_guest_gco")).widget());
+            QCOMPARE(list->count(), 3);
+            QCOMPARE(list->itemText(1), QStringLiteral(" - OWN"));
+            QCOMPARE(list->currentText(), QStringLiteral(" - 9"));
+        }
     }
 
     // The invoice recipient sets a blank match code only.
@@ -200,7 +235,7 @@ private slots:
     {
         desk d;
         auto f = d.edit();
-        reservation::customer_page(*f)->take_colour(true, 0x123456);
+        forms::find_page<reservation::customer_page>(*f)->take_colour(true, 0x123456);
         QCOMPARE(field(*f, QStringLiteral("color")), QStringLiteral("00"));
         QCOMPARE(number(*f, QStringLiteral("bgcolor")), 0x123456LL);
     }
@@ -210,7 +245,7 @@ private slots:
     {
         desk d({}, {{QStringLiteral("guest_g"), g(1)}, {QStringLiteral("guest_i"), g(2)}});
         auto f = d.edit();
-        QCOMPARE(reservation::customer_page(*f)->match_words(),
+        QCOMPARE(forms::find_page<reservation::customer_page>(*f)->match_words(),
                  (QStringList{QStringLiteral("NORTH"), QStringLiteral("STAR"), QStringLiteral("TRAVEL"), QStringLiteral("SPRINGFIELD"),
                               QStringLiteral("BLUE"), QStringLiteral("TOURS"), QStringLiteral("LAKESIDE")}));
     }
@@ -220,7 +255,7 @@ private slots:
     {
         desk d({{QStringLiteral("childc1"), QStringLiteral("Baby")}, {QStringLiteral("childc2"), QStringLiteral("Child")}});
         auto f = d.edit();
-        QWidget* page = reservation::customer_page(*f);
+        QWidget* page = forms::find_page<reservation::customer_page>(*f);
         QCOMPARE(page->findChild<QLabel*>(QStringLiteral("ch1"))->text(), QStringLiteral("Baby"));
         QVERIFY(control(*f, QStringLiteral("i_children2")).widget()->isVisibleTo(page));
         QVERIFY(!control(*f, QStringLiteral("i_children3")).widget()->isVisibleTo(page));

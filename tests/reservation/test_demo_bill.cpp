@@ -29,7 +29,7 @@
 #include "shell/installation_setup.h"
 
 using reservation::s_reser;
-using reservation::s_reser11;
+using reservation::billing_page;
 using xbase::decimal;
 using xbase::value;
 
@@ -74,7 +74,7 @@ struct demo {
 // and breakfast), in edit mode on its billing page.
 struct miller_bill {
     std::unique_ptr<s_reser> form;
-    s_reser11* page = nullptr;
+    billing_page* page = nullptr;
 
     miller_bill()
     {
@@ -87,7 +87,7 @@ struct miller_bill {
         form->btns->navrefresh();
         form->btns->cmdedit_click();
         form->reser_pages()->set_active_page(11);
-        page = reservation::billing_page(*form);
+        page = forms::find_page<billing_page>(*form);
         if (page)
             page->refresh_page();
     }

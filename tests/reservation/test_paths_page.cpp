@@ -33,7 +33,7 @@ QString paths(reservation::s_reser& f)
 
 int current_position(reservation::s_reser& f) { return int(f.session().at(QStringLiteral("s_reser_p")).number(QStringLiteral("position")).to_int()); }
 
-void click(reservation::s_reser9& page, const char* button)
+void click(reservation::paths_page& page, const char* button)
 {
     reser_test::control<QPushButton>(&page, QString::fromLatin1(button)).click();
 }
@@ -63,7 +63,7 @@ private slots:
         d.h.booking(R1, 1, QStringLiteral("102"));
         d.ready();
         auto f = d.edit(9);
-        reservation::s_reser9* page = reservation::paths_page(*f);
+        reservation::paths_page* page = forms::find_page<reservation::paths_page>(*f);
         QVERIFY(page);
         QCOMPARE(page->grid()->model_().rowCount(), 2);
 
@@ -107,7 +107,7 @@ private slots:
         d.h.path(R1, 1, ymd(2030, 6, 10), 2, 2);
         d.ready();
         auto f = d.open(9);
-        reservation::s_reser9* page = reservation::paths_page(*f);
+        reservation::paths_page* page = forms::find_page<reservation::paths_page>(*f);
         page->add_path();
         QCOMPARE(paths(*f), QStringLiteral("1:1"));
         f->btns->cmdedit_click();
@@ -143,7 +143,7 @@ private slots:
         d.h.path(R1, 2, ymd(2030, 6, 13), 2, 2);
         d.ready();
         auto f = d.open(9);
-        reservation::s_reser9* page = reservation::paths_page(*f);
+        reservation::paths_page* page = forms::find_page<reservation::paths_page>(*f);
         nelvgridbase* grid = page->grid();
         db::cursor& days = f->session().at(QStringLiteral("s_reser_d"));
         const auto day_rows = [&](int position) {
@@ -183,7 +183,7 @@ private slots:
         d.h.path(R1, 1, ymd(2030, 6, 10), 2, 2, {{QStringLiteral("checkio"), QStringLiteral("8")}});
         d.ready();
         auto f = d.open(9);
-        reservation::s_reser9* page = reservation::paths_page(*f);
+        reservation::paths_page* page = forms::find_page<reservation::paths_page>(*f);
         QString offered;
         reser_test::menu_answer(3, &offered);
         page->checkin_menu(QPoint());
@@ -216,7 +216,7 @@ private slots:
         d.h.path(R1, 999, ymd(2030, 6, 10), 2, 2, {{QStringLiteral("count"), dec("1")}});
         d.ready();
         auto f = d.edit(9);
-        reservation::s_reser9* page = reservation::paths_page(*f);
+        reservation::paths_page* page = forms::find_page<reservation::paths_page>(*f);
         click(*page, "i_cmdAdd");
         click(*page, "i_cmdcopy");
         QCOMPARE(paths(*f), QStringLiteral("999:1"));

@@ -17,6 +17,7 @@
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvoptiongroup.h"
 #include "framework/forms/nelvspinner.h"
@@ -351,6 +352,52 @@ private slots:
         QVERIFY(d.open(QStringLiteral("101"), 4, QStringLiteral("++"), 5)->setdefault->isHidden());
     }
 
+    // The dialog by key alone: Tab walks its inputs row by row, left column before right,
+    // then the notes and the buttons; Enter confirms and moves on, Escape cancels, Ctrl+Enter
+    // creates and saves.
+    void keyboard_road()
+    {
+        os::fixed_clock at(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
+        desk d;
+        auto q = d.open(QStringLiteral("101"), 4, QStringLiteral("++"), 5, 2);
+        q->show();
+        q->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(q.get()));
+        QCOMPARE(q->focusWidget(), q->i_guest);
+        QStringList chain;
+        for (QWidget* w = q->nextInFocusChain(); w && w != q.get(); w = w->nextInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(q.get()) && w->isEnabled() && !w->objectName().isEmpty()
+                && !w->objectName().startsWith(QLatin1String("qt_")))
+                chain << w->objectName();
+        QCOMPARE(chain.join(u' '), QStringLiteral("i_guest i_match1 i_regcode i_boardtype i_departure i_nights "
+                                                  "i_number Option1 Option2 Option3 i_rtype i_fill i_children1 i_inclusive "
+                                                  "i_ruser01 i_ruser04 i_ruser05 i_ruser06 i_pathinfo i_memo "
+                                                  "cmdcreasav cmdcrea setdefault cmdcancel"));
+
+        q->i_match1->setFocus();
+        QTest::keyClicks(q->i_match1, QStringLiteral("SMITH"));
+        QTest::keyClick(q->i_match1, Qt::Key_Return);
+        QCOMPARE(q->focusWidget(), q->i_regcode);
+        QCOMPARE(q->row().text(QStringLiteral("match1")).trimmed(), QStringLiteral("SMITH"));
+        QTest::keyClick(q->focusWidget(), Qt::Key_Escape);
+        QVERIFY(q->released());
+        QVERIFY(!q->isVisible());
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser")), 0LL);
+
+        auto s = d.open(QStringLiteral("101"), 4, QStringLiteral("++"), 5, 2);
+        s->show();
+        s->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s.get()));
+        input(s.get(), "i_regcode", xbase::value(QStringLiteral("01")));
+        input(s.get(), "i_number", xbase::value(xbase::decimal(2)));
+        input(s.get(), "i_gender", xbase::value(xbase::decimal(1)));
+        s->i_pathinfo->setFocus();
+        QTest::keyClick(s->i_pathinfo, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(s->released());
+        QVERIFY2(s->last_form() && !s->last_form()->btns->editmode(), qPrintable(d.told.join(u'|')));
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser")), 1LL);
+    }
+
     // The transfer against the same reservation typed into the form: the same rows in every
     // table, in a house that books beds (the room row for two guests, with bed numbers)
     // and in one that books whole rooms.
@@ -402,9 +449,9 @@ private slots:
                 input(stay, "i_split", xbase::value(false));
             input(stay, "i_number", xbase::value(xbase::decimal(2)));
             f->reser_pages()->set_active_page(3);
-            input(reservation::customer_page(*f), "i_match1", xbase::value(QStringLiteral("MILLER")));
+            input(forms::find_page<reservation::customer_page>(*f), "i_match1", xbase::value(QStringLiteral("MILLER")));
             f->reser_pages()->set_active_page(7);
-            reservation::s_reser_room* grid = reservation::rooms_page(*f)->i_roomgrid;
+            reservation::s_reser_room* grid = forms::find_page<reservation::rooms_page>(*f)->i_roomgrid;
             grid->fillgrid();
             QVERIFY(forms::enter(*grid));
             QVERIFY(grid->go_room(QStringLiteral("101")));

@@ -75,7 +75,7 @@ struct desk : fixtures::form_desk {
         grid(*f).when();
         return f;
     }
-    static s_reser_room& grid(s_reser& f) { return *reservation::rooms_page(f)->i_roomgrid; }
+    static s_reser_room& grid(s_reser& f) { return *forms::find_page<reservation::rooms_page>(f)->i_roomgrid; }
     static db::cursor& w(s_reser& f) { return f.session().at(QStringLiteral("w_roomres")); }
     // The row of `room`: "beds+bfill".
     static QString row(s_reser& f, const char* room)
@@ -89,7 +89,7 @@ struct desk : fixtures::form_desk {
 
 forms::form_control& control(s_reser& f, const char* name)
 {
-    forms::form_control* c = forms::find_control(reservation::rooms_page(f), QString::fromLatin1(name));
+    forms::form_control* c = forms::find_control(forms::find_page<reservation::rooms_page>(f), QString::fromLatin1(name));
     if (!c)
         qFatal("no control %s", name);
     return *c;
@@ -382,7 +382,7 @@ private slots:
             QVERIFY2(!control(*f, name).widget()->isEnabled(), name);
         // a path not split shows no gender groups
         for (const char* name : {"i_b2", "i_n2", "d_r2", "o2", "opt_group2"})
-            QVERIFY2(reservation::rooms_page(*f)->findChild<QWidget*>(QString::fromLatin1(name))->isHidden(), name);
+            QVERIFY2(forms::find_page<reservation::rooms_page>(*f)->findChild<QWidget*>(QString::fromLatin1(name))->isHidden(), name);
         s_reser_room& g = desk::grid(*f);
         // the beds the path needs first; then the persons follow the beds: the room given
         // back takes them, and the book button brings them back up to the target
@@ -417,7 +417,7 @@ private slots:
         desk d;
         auto f = d.edit();
         s_reser_room& g = desk::grid(*f);
-        auto* page = reservation::rooms_page(*f)->Pageframe1;
+        auto* page = forms::find_page<reservation::rooms_page>(*f)->Pageframe1;
         const auto back = [&](int column) { return g.model()->headerData(column, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(); };
         int answer = 4;  // "own"
         QString ticked;
@@ -472,7 +472,7 @@ private slots:
             path.push_back({QStringLiteral("st_hqbed"), QStringLiteral("1")});
         desk d({{QStringLiteral("housetype2"), QStringLiteral("    K")}, {QStringLiteral("hostelbedc"), hostelbedc}}, path);
         auto f = d.edit();
-        auto* page = reservation::rooms_page(*f)->Pageframe1;
+        auto* page = forms::find_page<reservation::rooms_page>(*f)->Pageframe1;
         auto* o0 = f->findChild<nelvdescript*>(QStringLiteral("o0"));
         QVERIFY(!page->cmddelgu->isVisibleTo(f.get()) || hostelbedc == u"N");
         if (hostelbedc == u"N") {
@@ -496,7 +496,7 @@ private slots:
                                                {QStringLiteral("field"), QStringLiteral("bedsbookeh")}, {QStringLiteral("language"), QStringLiteral("E ")},
                                                {QStringLiteral("label"), QStringLiteral("Bunks taken")}});
         auto f = d.edit();
-        auto* page = reservation::rooms_page(*f)->Pageframe1->page1;
+        auto* page = forms::find_page<reservation::rooms_page>(*f)->Pageframe1->page1;
         QCOMPARE(page->findChild<nelvprompt*>(QStringLiteral("bedsbooked"))->text(), QStringLiteral("Bunks taken"));
         QVERIFY(page->findChild<nelvprompt*>(QStringLiteral("beds"))->text().startsWith(QStringLiteral("Beds")));
     }

@@ -32,7 +32,7 @@ using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
 using reservation::s_reser;
-using reservation::s_reser7;
+using reservation::rooms_page;
 using reservation::s_reser_room;
 
 namespace {
@@ -86,7 +86,7 @@ private slots:
     {
         desk d;
         auto f = d.open();
-        s_reser7* page = reservation::rooms_page(*f);
+        rooms_page* page = forms::find_page<rooms_page>(*f);
         QVERIFY(page);
         auto* grid = f->findChild<s_reser_room*>(QStringLiteral("i_roomgrid"));
         QVERIFY(grid && grid == page->i_roomgrid);
@@ -97,6 +97,42 @@ private slots:
         QVERIFY(grid->go_room(QStringLiteral("102")));
         QCOMPARE(w.number(QStringLiteral("free")).to_int(), 2LL);
         QVERIFY(f->findChild<QWidget*>(QStringLiteral("Pageframe1")));
+    }
+
+    // The keyboard road of the sub-pages goes down each group's column (its button, persons,
+    // beds), then the views, the order and the overbooking; the room types' view the same
+    // across its types. The number in the strip is a key input: never open on this page.
+    void keyboard_road_and_the_strip()
+    {
+        desk d;
+        auto f = d.open();
+        rooms_page* page = forms::find_page<rooms_page>(*f);
+        QVERIFY(page);
+        const auto road = [](QWidget* sub) {
+            QStringList names;
+            for (QWidget* w = sub->nextInFocusChain(); w && w != sub && names.size() < 100; w = w->nextInFocusChain())
+                if (sub->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->objectName().isEmpty()
+                    && !w->objectName().startsWith(QLatin1String("qt_")))
+                    names << w->objectName();
+            return names;
+        };
+        QStringList persons{QStringLiteral("opt_group0"), QStringLiteral("d_number"), QStringLiteral("i_beds")};
+        for (int g = 1; g <= 6; ++g)
+            persons << QStringLiteral("opt_group%1").arg(g) << QStringLiteral("i_n%1").arg(g) << QStringLiteral("i_b%1").arg(g);
+        persons << QStringLiteral("opt_group10") << QStringLiteral("cmdroom") << QStringLiteral("cmdorder") << QStringLiteral("i_overbook");
+        QCOMPARE(road(page->Pageframe1->page1), persons);
+        QStringList types;
+        for (int t = 1; t <= 8; ++t)
+            types << QStringLiteral("i_rtr%1").arg(t);
+        types << QStringLiteral("cmdbed") << QStringLiteral("cmdorder") << QStringLiteral("i_overbook");
+        QCOMPARE(road(page->Pageframe1->page2), types);
+        // the grid comes before the sub-pages, after the strip
+        QVERIFY(road(page).indexOf(QStringLiteral("i_roomgrid")) < road(page).indexOf(QStringLiteral("opt_group0")));
+        f->btns->cmdedit_click();
+        QVERIFY(f->btns->editmode());
+        auto* number = page->findChild<QWidget*>(QStringLiteral("i_reg"));
+        QVERIFY(number && !number->isEnabled());
+        QVERIFY(page->findChild<QWidget*>(QStringLiteral("i_beds"))->isEnabled());
     }
 
     // Browse mode: clicks change nothing. Edit mode: a whole room booked, a bed given back

@@ -598,8 +598,10 @@ private slots:
         QCOMPARE(d.f.control(QStringLiteral("d_count")).value().text(), QStringLiteral("1/1"));
         auto& list = static_cast<QComboBox&>(*d.f.control(QStringLiteral("i_guest_rco")).widget());
         QCOMPARE(list.count(), 5);
-        QCOMPARE(list.itemText(4), QStringLiteral(" - Firm Berg"));
-        QCOMPARE(list.itemText(3), QStringLiteral(" - 999"));
+        // sorted by their text, as the customer's contacts are
+        QCOMPARE(list.itemText(0), QStringLiteral(" - 999"));
+        QCOMPARE(list.itemText(1), QStringLiteral(" - Firm Berg"));
+        QCOMPARE(list.itemText(2), QStringLiteral("Contact 1"));
         QCOMPARE(d.f.control(QStringLiteral("i_guest_rco")).value().text(), QStringLiteral("999"));
         QVERIFY(list.isVisibleTo(&d.f.page()));
         QVERIFY(!d.f.control(QStringLiteral("d_name3")).widget()->isVisibleTo(&d.f.page()));

@@ -155,9 +155,11 @@ const db::cursor* form_builder::table() const { return form_ && !alias_.isEmpty(
 
 QString form_builder::source(const QString& field) const { return alias_ + u'.' + field; }
 
-int form_builder::field_width(const QString& field) const
+int form_builder::field_width(const QString& field) const { return field_width(field, alias_); }
+
+int form_builder::field_width(const QString& field, const QString& alias) const
 {
-    const db::cursor* c = table();
+    const db::cursor* c = form_ && !alias.isEmpty() ? form_->cursor(alias) : nullptr;
     const int i = c ? c->def().field_index(field) : -1;
     return i < 0 ? 0 : c->def().field(i).width;
 }
@@ -275,6 +277,12 @@ void form_builder::set_margins(QLayout& l, const page_item& item)
         l.setContentsMargins(m.left, m.top, m.right, m.bottom);
     if (item.spacing_ >= 0 && item.kind() != page_item::shape::spacing)
         l.setSpacing(item.spacing_);
+    if (auto* g = qobject_cast<QGridLayout*>(&l)) {
+        if (item.across_ >= 0)
+            g->setHorizontalSpacing(item.across_);
+        if (item.down_ >= 0)
+            g->setVerticalSpacing(item.down_);
+    }
 }
 
 void form_builder::shape_widget(QWidget& w, const page_item& item)
@@ -348,11 +356,12 @@ QWidget* form_builder::make_input(const page_item& item, QWidget& parent)
     // confirms (the description beside it, the pickers chained to it): it is bound by its
     // name to the table it lists and writes, whichever the form selects. A control source
     // would have the confirmation write the field first and the picker see no change.
+    const QString alias = item.alias_.isEmpty() ? alias_ : item.alias_;
     if (auto* b = dynamic_cast<nelvcombobox*>(w)) {
         if (item.bound_ && b->alias.isEmpty())
-            b->alias = alias_;
+            b->alias = alias;
     } else {
-        c->control_source = item.bound_ ? source(item.field_) : QString();
+        c->control_source = item.bound_ ? alias + u'.' + item.field_ : QString();
     }
     if (!item.rule_.empty()) {
         auto* own = dynamic_cast<input_rule*>(w);
@@ -363,14 +372,14 @@ QWidget* form_builder::make_input(const page_item& item, QWidget& parent)
     switch (item.input_) {
     case page_item::input::picker:
         // a code field: as wide as its codes; a wider field (free text) fits its list
-        if (const int width = field_width(item.field_); width > 0 && width <= 16) {
+        if (const int width = field_width(item.field_, alias); width > 0 && width <= 16) {
             auto* b = qobject_cast<QComboBox*>(w);
             b->setMinimumContentsLength(std::max(width, 2));
             b->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         }
         [[fallthrough]];
     case page_item::input::text:
-        if (item.bound_)
+        if (item.bound_ && item.alias_.isEmpty())
             mark_key(*w, item.field_);
         break;
     case page_item::input::count:
@@ -428,28 +437,35 @@ QLayout* form_builder::lay(const page_item& item, QWidget& parent)
     }
     case shape::grid: {
         auto* g = new QGridLayout;
-        for (size_t r = 0; r < item.cells_.size(); ++r) {
-            int c = 0;
-            for (const page_item& cell : item.cells_[r]) {
+        for (size_t n = 0; n < item.cells_.size(); ++n) {
+            int line = int(n);  // a row, or a column of a grid given by columns
+            int at = 0;         // along the line: a row's column, a column's row
+            for (const page_item& cell : item.cells_[n]) {
+                // a cell at its own place; the cells after it in its line follow it
+                if (cell.at_row_ >= 0) {
+                    line = item.by_columns_ ? cell.at_column_ : cell.at_row_;
+                    at = item.by_columns_ ? cell.at_row_ : cell.at_column_;
+                }
+                const int r = item.by_columns_ ? at : line, c = item.by_columns_ ? line : at;
                 if (cell.kind() == shape::widget || cell.kind() == shape::fill || cell.kind() == shape::deck) {
                     QWidget* w = widget_of(cell, parent);
-                    g->addWidget(w, int(r), c, cell.rows_, cell.span_, cell.align_);
+                    g->addWidget(w, r, c, cell.rows_, cell.span_, cell.align_);
                     if (cell.then_)
                         cell.then_(w);
                 } else if (cell.kind() == shape::input) {
                     QWidget* w = make_input(cell, parent);
-                    g->addWidget(w, int(r), c, cell.rows_, cell.span_);
+                    g->addWidget(w, r, c, cell.rows_, cell.span_);
                     if (cell.made_)
                         cell.made_(w);
                     if (cell.then_)
                         cell.then_(w);
                 } else if (cell.kind() == shape::row && cell.items_.empty()) {
-                    g->addWidget(cell.label_ ? adopted(cell.label_, parent) : prompt_for(cell.prompt_, parent), int(r), c, cell.rows_, cell.span_,
+                    g->addWidget(cell.label_ ? adopted(cell.label_, parent) : prompt_for(cell.prompt_, parent), r, c, cell.rows_, cell.span_,
                                  cell.align_);
                 } else if (cell.kind() != shape::spacing) {
-                    g->addLayout(lay(cell, parent), int(r), c, cell.rows_, cell.span_);
+                    g->addLayout(lay(cell, parent), r, c, cell.rows_, cell.span_);
                 }
-                c += cell.span_;
+                at += item.by_columns_ ? cell.rows_ : cell.span_;
             }
         }
         for (size_t c = 0; c < item.column_stretch_.size(); ++c)
@@ -458,10 +474,6 @@ QLayout* form_builder::lay(const page_item& item, QWidget& parent)
         for (size_t r = 0; r < item.row_stretch_.size(); ++r)
             if (item.row_stretch_[r] > 0)
                 g->setRowStretch(int(r), item.row_stretch_[r]);
-        if (item.across_ >= 0)
-            g->setHorizontalSpacing(item.across_);
-        if (item.down_ >= 0)
-            g->setVerticalSpacing(item.down_);
         out = g;
         break;
     }

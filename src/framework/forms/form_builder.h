@@ -61,6 +61,8 @@ public:
     page_item& height(int px) { min_height_ = px; return *this; }       // at least px high
     page_item& prompt(const QString& row) { prompt_ = row; return *this; }  // another text row's prompt
     page_item& unbound() { bound_ = false; return *this; }               // shows and writes no field
+    // Bound to another table of the form (a path's field on a page of its head), never a key input.
+    page_item& in(const QString& alias) { alias_ = alias; return *this; }
     page_item& named(const QString& name) { name_ = name; return *this; }  // another object name (a deck's name)
     page_item& beside(QWidget* w) { beside_ = w; return *this; }         // a button to the input's right
     page_item& top(int n) { top_ = n; return *this; }                    // a count's highest value
@@ -98,7 +100,18 @@ public:
         return *this;
     }
     // The control made is handed to `f`, once the page holds it.
-    page_item& then(std::function<void(QWidget*)> f) { then_ = std::move(f); return *this; }
+    // A second then() runs after the first.
+    page_item& then(std::function<void(QWidget*)> f)
+    {
+        if (then_)
+            then_ = [first = std::move(then_), next = std::move(f)](QWidget* w) {
+                first(w);
+                next(w);
+            };
+        else
+            then_ = std::move(f);
+        return *this;
+    }
 
     // --- place in the container
     page_item& stretch(int s) { stretch_ = s; return *this; }
@@ -107,6 +120,14 @@ public:
     page_item& indented() { indented_ = true; return *this; }            // in a column: under the inputs, no prompt
     page_item& span(int columns) { span_ = columns; return *this; }      // a grid cell over more columns
     page_item& tall(int rows) { rows_ = rows; return *this; }            // ... and over more rows
+    // A grid cell at its own row and column, so that a grid declares its cells in the order
+    // the focus takes them; the cells after it in its row follow it.
+    page_item& at(int row, int column)
+    {
+        at_row_ = row;
+        at_column_ = column;
+        return *this;
+    }
     page_item& margins(int left, int top, int right, int bottom)
     {
         margins_ = {left, top, right, bottom};
@@ -115,13 +136,16 @@ public:
     page_item& column_stretch(std::vector<int> s) { column_stretch_ = std::move(s); return *this; }  // a grid's
     page_item& row_stretch(std::vector<int> s) { row_stretch_ = std::move(s); return *this; }        // a grid's
     page_item& spacing(int px) { spacing_ = px; return *this; }
-    // A grid's spacing between its columns and between its rows apart (-1: the style's).
+    // A grid's spacing across its columns and down its rows apart (-1 keeps the style's).
     page_item& spacing(int across, int down)
     {
         across_ = across;
         down_ = down;
         return *this;
     }
+    // A grid's cells given column by column (each inner list a column, `tall` its cell's
+    // rows): made in that order, so the focus goes down a column before the next one.
+    page_item& by_columns() { by_columns_ = true; return *this; }
 
     shape kind() const { return shape_; }
 
@@ -161,6 +185,7 @@ private:
     shape shape_;
     input input_ = input::text;
     QString field_;
+    QString alias_;
     QString prompt_;
     QString name_;
     QWidget* widget_ = nullptr;
@@ -183,6 +208,8 @@ private:
     int span_ = 1;
     int spacing_ = -1;
     int across_ = -1, down_ = -1;
+    bool by_columns_ = false;
+    int at_row_ = -1, at_column_ = -1;
     bool bound_ = true;
     bool description_ = true;
     Qt::Alignment align_;
@@ -284,6 +311,7 @@ public:
 
 private:
     const db::cursor* table() const;
+    int field_width(const QString& field, const QString& alias) const;
     void mark_key(QWidget& input, const QString& field);
     QString source(const QString& field) const;
 

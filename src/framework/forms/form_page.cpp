@@ -31,6 +31,8 @@ void stand_on_host(form_page& page)
         return;
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(&page);
+    // at once, not when the event loop next turns: the bar's Add puts the focus into it
+    page.show();
 }
 
 }  // namespace forms

@@ -1,17 +1,16 @@
 #include "reservation/billing/s_reser11.h"
 
+#include <type_traits>
 #include <vector>
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
-#include <QVBoxLayout>
 
 #include "engines/buffer_guard.h"
 #include "engines/f_hq.h"
 #include "engines/row_fields.h"
 #include "framework/forms/d_pos.h"
+#include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/i_article.h"
@@ -49,7 +48,6 @@ using xbase::decimal;
 
 namespace {
 
-const char* const k_page_name = "page";
 QString s(const char* t) { return QString::fromLatin1(t); }
 bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
@@ -163,7 +161,7 @@ bool grid_only(const QString& f)
 
 }  // namespace
 
-struct s_reser11::controls {
+struct billing_page::controls {
     heads_grid* i_grid2 = nullptr;
     lines_grid* i_grid1 = nullptr;
     nelvcmdbutton* i_jcmdhadd = nullptr;
@@ -189,43 +187,45 @@ struct s_reser11::controls {
     std::unique_ptr<bill_booking> booking;
 };
 
-s_reser11::s_reser11(s_reser& form, QWidget* parent) : QWidget(parent), form_(form), c_(std::make_unique<controls>())
+billing_page::billing_page(s_reser& form, QWidget* host)
+    : forms::form_page(form, host, QString::fromLatin1(page_class)), c_(std::make_unique<controls>())
 {
-    setObjectName(QString::fromLatin1(k_page_name));
-    db::session& ss = form_.session();
+    db::session& ss = form.session();
     if (!ss.find(s("w_journal")))
         ss.create_work(s("w_journal"), s("w_journal")).set_order(s("jtype"));
     if (!ss.find(s("w_jhead")))
         ss.create_work(s("w_jhead"), db::table_def::parse(QString::fromLatin1(heads_layout), s("hqfix")));
-    c_->booking = std::make_unique<bill_booking>(ss, form_.nelv1, form_.hq());
+    c_->booking = std::make_unique<bill_booking>(ss, form.nelv1, form.hq());
     build();
 }
 
-s_reser11::~s_reser11() = default;
+billing_page::~billing_page() = default;
 
-db::cursor& s_reser11::c(const QString& alias) const { return form_.session().at(alias); }
+db::cursor& billing_page::c(const QString& alias) const { return reser().session().at(alias); }
 
-bool s_reser11::editmode() const { return form_.reser_editmode(); }
+s_reser& billing_page::reser() const { return static_cast<s_reser&>(form_); }
 
-QString s_reser11::reservation_key() const
+bool billing_page::editmode() const { return reser().reser_editmode(); }
+
+QString billing_page::reservation_key() const
 {
     db::cursor& r = c(s("s_reser"));
     return on_row(r) ? r.text(s("org")) + r.text(s("firm")) + r.text(s("ident")) : QString();
 }
 
-bool s_reser11::head_of_reservation() const
+bool billing_page::head_of_reservation() const
 {
     db::cursor& h = c(s("s_jhead"));
     const QString key = reservation_key();
     return !key.isEmpty() && on_row(h) && h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) == key;
 }
 
-bool s_reser11::head_open() const
+bool billing_page::head_open() const
 {
     return head_of_reservation() && c(s("s_jhead")).text(s("jstate")).trimmed().isEmpty();
 }
 
-decimal s_reser11::remaining() const
+decimal billing_page::remaining() const
 {
     db::cursor& h = c(s("s_jhead"));
     if (!head_of_reservation())
@@ -233,139 +233,101 @@ decimal s_reser11::remaining() const
     return h.number(s("amount")) - h.number(s("jpamount1")) - h.number(s("jpamount2")) - h.number(s("jpamount3"));
 }
 
-QString s_reser11::desk() const
+QString billing_page::desk() const
 {
-    const QString shown_desk = form_.property("formpos").toString().trimmed();
+    const QString shown_desk = reser().property("formpos").toString().trimmed();
     return shown_desk == u"***" ? QString() : shown_desk;
 }
 
-void s_reser11::build()
+void billing_page::build()
 {
+    using namespace forms;
     controls& k = *c_;
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(6, 6, 6, 6);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
-    const QString H = s("s_jhead.");
-    auto button = [this](const char* name, const QString& second = {}) {
-        auto* b = new nelvcmdbutton(QString::fromLatin1(name), this, second);
-        b->setAutoDefault(false);
-        return b;
+    auto button = [](const char* name, auto*& out, const QString& second = {}) {
+        using made = std::remove_reference_t<decltype(*out)>;
+        return make<made>(QString::fromLatin1(name), second).into(out).then([](QWidget* w) {
+            static_cast<nelvcmdbutton*>(w)->setAutoDefault(false);
+        });
     };
-    auto box = [this](const char* name, const QString& source) {
-        auto* b = new hooked<nelvtextbox>(QString::fromLatin1(name), this, source);
-        b->gate = [this] { return head_open(); };
-        return b;
+    auto box = [this](const char* field, hooked<nelvtextbox>*& out) {
+        return forms::text(QString::fromLatin1(field)).gate([this] { return head_open(); }).into(out);
     };
-    auto display = [this](const char* name) {
-        auto* d = new shown(QString::fromLatin1(name), this);
-        d->setMinimumWidth(80);
-        return d;
-    };
-
-    // Left: the bills of the reservation and the new-bill button.
-    auto* left = new QVBoxLayout;
-    left->addWidget(new nelvprompt(s("b_heads"), this));
-    k.i_grid2 = new heads_grid(s("i_grid2"), s("w_jhead"), this, s("s_billing_head"));
+    auto display = [](const char* name, shown*& out) { return make<shown>(QString::fromLatin1(name)).min_width(80).into(out); };
     // Amounts and numbers line up on the right, header and cells.
     const auto right_aligned = [](forms::grid_column& c, const QString& header) {
         c.header = header;
         c.alignright = 1;
     };
-    right_aligned(k.i_grid2->add(s("Column1"), s("w_jhead.jnumber"), 40), s("b_jnumber"));
-    k.i_grid2->add(s("Column2"), s("w_jhead.jstate"), 30).header = s("b_jstate");
-    right_aligned(k.i_grid2->add(s("Column3"), s("w_jhead.jinvno"), 70), s("b_jinvno"));
-    right_aligned(k.i_grid2->add(s("Column4"), s("w_jhead.amount"), 80), s("b_amount"));
-    k.i_grid2->setMinimumWidth(240);
-    k.i_grid2->on_row = [this] {
-        if (db::cursor* w = form_.session().find(s("w_jhead")); w && on_row(*w) && !filling_)
-            choose_head(w->number(s("hrecno")).to_int());
-    };
-    left->addWidget(k.i_grid2, 1);
-    k.i_jcmdhadd = button("i_jcmdhadd");
-    k.i_jcmdhdel = button("i_jcmdhdel");
-    left->addWidget(k.i_jcmdhadd);
-    left->addWidget(k.i_jcmdhdel);
-    grid->addLayout(left, 0, 0, 3, 1);
 
-    // Right top: guest code, nationality, state and receipt number of the bill.
-    auto* top = new QHBoxLayout;
-    top->addWidget(new nelvprompt(s("guestcode"), this));
-    k.i_guestcode = box("i_guestcode", H + s("guestcode"));
-    k.i_guestcode->setMaximumWidth(60);
-    top->addWidget(k.i_guestcode);
-    top->addWidget(new nelvprompt(s("nation2"), this));
-    k.i_nation2 = box("i_nation2", H + s("nation2"));
-    k.i_nation2->setMaximumWidth(60);
-    top->addWidget(k.i_nation2);
-    top->addWidget(new nelvprompt(s("b_jstate"), this));
-    k.d_jstate = display("d_jstate");
-    top->addWidget(k.d_jstate);
-    top->addWidget(new nelvprompt(s("b_jinvno"), this));
-    k.d_jinvno = display("d_jinvno");
-    top->addWidget(k.d_jinvno);
-    top->addStretch(1);
-    top->addWidget(new nelvprompt(s("b_pos"), this));
-    k.d_pos1 = new d_pos(this);
-    top->addWidget(k.d_pos1);
-    grid->addLayout(top, 0, 1);
-
+    // Left: the bills of the reservation, new and delete bill.
+    page_item heads = widget([this, &k, right_aligned](QWidget* page) -> QWidget* {
+        k.i_grid2 = new heads_grid(s("i_grid2"), s("w_jhead"), page, s("s_billing_head"));
+        right_aligned(k.i_grid2->add(s("Column1"), s("w_jhead.jnumber"), 40), s("b_jnumber"));
+        k.i_grid2->add(s("Column2"), s("w_jhead.jstate"), 30).header = s("b_jstate");
+        right_aligned(k.i_grid2->add(s("Column3"), s("w_jhead.jinvno"), 70), s("b_jinvno"));
+        right_aligned(k.i_grid2->add(s("Column4"), s("w_jhead.amount"), 80), s("b_amount"));
+        k.i_grid2->setMinimumWidth(240);
+        k.i_grid2->on_row = [this] {
+            if (db::cursor* w = reser().session().find(s("w_jhead")); w && on_row(*w) && !filling_)
+                choose_head(w->number(s("hrecno")).to_int());
+        };
+        return k.i_grid2;
+    });
+    page_item bills = stack({label(s("b_heads")), heads.stretch(1), button("i_jcmdhadd", k.i_jcmdhadd), button("i_jcmdhdel", k.i_jcmdhdel)});
+    // Right top: guest code, nationality, state and receipt number of the bill, the desk.
+    page_item top = row(QString(), {label(s("guestcode")), box("guestcode", k.i_guestcode).width(60), label(s("nation2")),
+                                    box("nation2", k.i_nation2).width(60), label(s("b_jstate")), display("d_jstate", k.d_jstate),
+                                    label(s("b_jinvno")), display("d_jinvno", k.d_jinvno), stretch(), label(s("b_pos")),
+                                    widget([&k](QWidget* page) -> QWidget* { return k.d_pos1 = new d_pos(page); })});
     // The lines of the bill.
-    k.i_grid1 = new lines_grid(s("i_grid1"), s("w_journal"), this, s("s_billing_journal"));
-    k.i_grid1->add(s("Column1"), s("w_journal.jben_date"), 80).header = s("b_date");
-    right_aligned(k.i_grid1->add(s("Column2"), s("w_journal.jquantity"), 50), s("b_qty"));
-    k.i_grid1->add(s("Column3"), s("w_journal.article"), 80).header = s("b_article");
-    k.i_grid1->add(s("Column4"), s("w_journal.artd1"), 240).header = s("b_text");
-    right_aligned(k.i_grid1->add(s("Column5"), s("w_journal.pricea"), 80), s("b_price"));
-    right_aligned(k.i_grid1->add(s("Column6"), s("w_journal.jdiscount"), 50), s("b_disc"));
-    right_aligned(k.i_grid1->add(s("Column7"), s("w_journal.amount"), 90), s("b_amount"));
-    k.i_grid1->setItemDelegateForColumn(2, new article_cell(k.i_grid1));
-    k.i_grid1->gate = [this] { return head_open(); };
-    k.i_grid1->on_cell = [this](const QString& field) { cell_confirmed(field); };
-    k.i_grid1->on_insert = [this] { jcmdadd(); };
-    k.i_grid1->on_delete = [this] { jcmddel(); };
-    grid->addWidget(k.i_grid1, 1, 1);
-    grid->setRowStretch(1, 1);
-    grid->setColumnStretch(1, 1);
-
+    page_item lines = widget([this, &k, right_aligned](QWidget* page) -> QWidget* {
+        k.i_grid1 = new lines_grid(s("i_grid1"), s("w_journal"), page, s("s_billing_journal"));
+        k.i_grid1->add(s("Column1"), s("w_journal.jben_date"), 80).header = s("b_date");
+        right_aligned(k.i_grid1->add(s("Column2"), s("w_journal.jquantity"), 50), s("b_qty"));
+        k.i_grid1->add(s("Column3"), s("w_journal.article"), 80).header = s("b_article");
+        k.i_grid1->add(s("Column4"), s("w_journal.artd1"), 240).header = s("b_text");
+        right_aligned(k.i_grid1->add(s("Column5"), s("w_journal.pricea"), 80), s("b_price"));
+        right_aligned(k.i_grid1->add(s("Column6"), s("w_journal.jdiscount"), 50), s("b_disc"));
+        right_aligned(k.i_grid1->add(s("Column7"), s("w_journal.amount"), 90), s("b_amount"));
+        k.i_grid1->setItemDelegateForColumn(2, new article_cell(k.i_grid1));
+        k.i_grid1->gate = [this] { return head_open(); };
+        k.i_grid1->on_cell = [this](const QString& field) { cell_confirmed(field); };
+        k.i_grid1->on_insert = [this] { jcmdadd(); };
+        k.i_grid1->on_delete = [this] { jcmddel(); };
+        return k.i_grid1;
+    });
     // Below: line buttons, payments, totals, issue and print.
-    auto* below = new QGridLayout;
-    k.i_jcmdadd = button("i_jcmdadd");
-    k.i_jcmddel = button("i_jcmddel");
-    below->addWidget(k.i_jcmdadd, 0, 0);
-    below->addWidget(k.i_jcmddel, 1, 0);
-    below->addWidget(new nelvprompt(s("jpamount1"), this), 0, 1);
-    k.i_jptype1 = box("i_jptype1", H + s("jptype1"));
-    k.i_jpamount1 = box("i_jpamount1", H + s("jpamount1"));
-    below->addWidget(k.i_jptype1, 0, 2);
-    below->addWidget(k.i_jpamount1, 0, 3);
-    below->addWidget(new nelvprompt(s("jpamount2"), this), 1, 1);
-    k.i_jptype2 = box("i_jptype2", H + s("jptype2"));
-    k.i_jpamount2 = box("i_jpamount2", H + s("jpamount2"));
-    below->addWidget(k.i_jptype2, 1, 2);
-    below->addWidget(k.i_jpamount2, 1, 3);
-    below->addWidget(new nelvprompt(s("b_total"), this), 0, 4);
-    k.d_amount = display("d_amount");
-    k.d_currency = display("d_currency");
-    below->addWidget(k.d_amount, 0, 5);
-    below->addWidget(k.d_currency, 0, 6);
-    below->addWidget(new nelvprompt(s("jpamount4"), this), 1, 4);
-    k.d_jpamount4 = display("d_jpamount4");
-    below->addWidget(k.d_jpamount4, 1, 5);
-    k.cmdbill = button("cmdbill", s("cmdbill2"));
-    k.cmdpv = button("cmdpv");
-    k.cmdpr = button("cmdpr");
-    k.i_button_t = new hooked<nelvcmdbutton>(s("i_button_t"), this);
-    k.i_button_t->setAutoDefault(false);
-    below->addWidget(k.cmdbill, 0, 7);
-    below->addWidget(k.cmdpv, 0, 8);
-    below->addWidget(k.cmdpr, 1, 8);
-    below->addWidget(k.i_button_t, 1, 7);
-    below->setColumnStretch(9, 1);
-    grid->addLayout(below, 2, 1);
+    page_item below = grid({{button("i_jcmdadd", k.i_jcmdadd), label(s("jpamount1")), box("jptype1", k.i_jptype1), box("jpamount1", k.i_jpamount1),
+                             label(s("b_total")), display("d_amount", k.d_amount), display("d_currency", k.d_currency),
+                             button("cmdbill", k.cmdbill, s("cmdbill2")), button("cmdpv", k.cmdpv)},
+                            {button("i_jcmddel", k.i_jcmddel), label(s("jpamount2")), box("jptype2", k.i_jptype2), box("jpamount2", k.i_jpamount2),
+                             label(s("jpamount4")), display("d_jpamount4", k.d_jpamount4), space(0), button("i_button_t", k.i_button_t),
+                             button("cmdpr", k.cmdpr)}})
+                          .column_stretch({0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+    forms::form_builder(reser(), nullptr, s("s_jhead"))
+        .place(*this, grid({{bills.tall(3), top}, {space(0), lines}, {space(0), below}})
+                          .row_stretch({0, 1})
+                          .column_stretch({0, 1})
+                          .margins(6, 6, 6, 6)
+                          .spacing(6, 4));
+    connect_steps();
+    // The form's refresh walks every page made; the bill is rebuilt only while it is shown.
+    new page_refresh(this, [this] {
+        if (!busy_)
+            read_bills(reser().active_page() == 11);
+    });
+    // The keyboard road: bills, bill fields, lines, line buttons, payments, issue, print.
+    QWidget* const road[] = {k.i_grid2, k.i_guestcode, k.i_nation2, k.i_grid1, k.i_jcmdadd, k.i_jcmddel, k.i_jptype1,
+                             k.i_jpamount1, k.i_jptype2, k.i_jpamount2, k.cmdbill, k.cmdpv, k.cmdpr};
+    for (size_t i = 1; i < std::size(road); ++i)
+        setTabOrder(road[i - 1], road[i]);
+}
 
+void billing_page::connect_steps()
+{
+    controls& k = *c_;
     for (nelvcmdbutton* b : {k.i_jcmdhadd, k.i_jcmdhdel, k.i_jcmdadd, k.i_jcmddel, k.cmdbill, k.cmdpr, k.cmdpv, static_cast<nelvcmdbutton*>(k.i_button_t)})
-        b->init_texts(form_.nelv1);
+        b->init_texts(reser().nelv1);
     connect(k.i_jcmdhadd, &QPushButton::clicked, this, [this] { jcmdhadd(); });
     connect(k.i_jcmdhdel, &QPushButton::clicked, this, [this] { jcmdhdel(); });
     connect(k.i_jcmdadd, &QPushButton::clicked, this, [this] { jcmdadd(); });
@@ -377,7 +339,7 @@ void s_reser11::build()
     k.cmdpr->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(k.cmdpr, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (c_->cmdpr->isEnabled())
-            print(output_menu::mode_of(output_menu::popup004_export(form_.nelv1, c_->cmdpr->mapToGlobal(at))));
+            print(output_menu::mode_of(output_menu::popup004_export(reser().nelv1, c_->cmdpr->mapToGlobal(at))));
     });
     // The child form of i_button_t (the bill's text library) opens through the registry
     // once it exists; until then the button stays off.
@@ -396,34 +358,27 @@ void s_reser11::build()
                 b->set_value(xbase::value(customer_field(field)));
         };
     }
+}
 
-    // The form's refresh walks every page made; the bill is rebuilt only while it is shown.
-    new page_refresh(this, [this] {
-        if (!busy_)
-            refresh_page(form_.active_page() == 11);
-    });
-    k.i_grid2->start();
-    k.i_grid1->start();
-    // The keyboard road: bills, bill fields, lines, line buttons, payments, issue, print.
-    QWidget* const road[] = {k.i_grid2, k.i_guestcode, k.i_nation2, k.i_grid1, k.i_jcmdadd, k.i_jcmddel, k.i_jptype1,
-                             k.i_jpamount1, k.i_jptype2, k.i_jpamount2, k.cmdbill, k.cmdpv, k.cmdpr};
-    for (size_t i = 1; i < std::size(road); ++i)
-        setTabOrder(road[i - 1], road[i]);
+void billing_page::start_page()
+{
+    c_->i_grid2->start();
+    c_->i_grid1->start();
 }
 
 // --- filling -------------------------------------------------------------------------------
 
-QString s_reser11::state_text(const QString& state) const
+QString billing_page::state_text(const QString& state) const
 {
     // The state's name from the code list "jstate", else the code itself.
     const QString code = state.trimmed().isEmpty() ? s(" ") : state.trimmed();
-    const QString text = form_.nelv1.code_descript(s("jstate"), xbase::value(code)).trimmed();
+    const QString text = reser().nelv1.code_descript(s("jstate"), xbase::value(code)).trimmed();
     return text.isEmpty() ? code.trimmed() : text;
 }
 
-void s_reser11::fill_heads()
+void billing_page::fill_heads()
 {
-    db::session& ss = form_.session();
+    db::session& ss = reser().session();
     db::cursor& w = ss.at(s("w_jhead"));
     db::cursor& h = ss.at(s("s_jhead"));
     const QString key = reservation_key();
@@ -453,9 +408,9 @@ void s_reser11::fill_heads()
     filling_ = false;
 }
 
-void s_reser11::fill_lines()
+void billing_page::fill_lines()
 {
-    db::session& ss = form_.session();
+    db::session& ss = reser().session();
     db::cursor& w = ss.at(s("w_journal"));
     db::cursor& j = ss.at(s("s_journal"));
     db::cursor& h = ss.at(s("s_jhead"));
@@ -491,7 +446,7 @@ void s_reser11::fill_lines()
     w.go_top();
 }
 
-void s_reser11::refresh_grid(const QString& mode)
+void billing_page::refresh_grid(const QString& mode)
 {
     if (mode.isEmpty())
         fill_lines();
@@ -500,7 +455,7 @@ void s_reser11::refresh_grid(const QString& mode)
         refresh_jstate(s("NOPINAD"));
 }
 
-void s_reser11::refresh_jstate(const QString& arg)
+void billing_page::refresh_jstate(const QString& arg)
 {
     (void)arg;
     controls& k = *c_;
@@ -541,7 +496,7 @@ void s_reser11::refresh_jstate(const QString& arg)
     k.d_pos1->refresh();
 }
 
-void s_reser11::refresh_page(bool with_invoice)
+void billing_page::read_bills(bool with_invoice)
 {
     // The bills are read again when the reservation, the bill or the mode changed; the
     // page's own steps refresh what they change.
@@ -550,7 +505,7 @@ void s_reser11::refresh_page(bool with_invoice)
     // open bill up to the reservation as it stands (a new open bill when there is none),
     // and the page shows what it wrote.
     if (with_invoice && editmode() && !reservation_key().isEmpty()) {
-        form_.hq().invoicecall();
+        reser().hq().invoicecall();
         shown_key_.clear();
     }
     const QString key = reservation_key() + u'|' + QString::number(on_row(h) ? h.recno() : 0) + u'|' + (editmode() ? u'E' : u'B');
@@ -575,12 +530,12 @@ void s_reser11::refresh_page(bool with_invoice)
     shown_key_ = reservation_key() + u'|' + QString::number(on_row(h) ? h.recno() : 0) + u'|' + (editmode() ? u'E' : u'B');
 }
 
-void s_reser11::choose_head(long long recno)
+void billing_page::choose_head(long long recno)
 {
     db::cursor& h = c(s("s_jhead"));
     if (recno != 0 && (!on_row(h) || h.recno() != recno))
         h.go_record(recno);
-    form_.rec_jhead = on_row(h) ? h.recno() : 0;
+    reser().rec_jhead = on_row(h) ? h.recno() : 0;
     fill_lines();
     c_->i_grid1->refresh_grid();
     refresh_jstate();
@@ -588,10 +543,10 @@ void s_reser11::choose_head(long long recno)
 
 // --- heads and lines -----------------------------------------------------------------------
 
-QString s_reser11::customer_field(const QString& field) const
+QString billing_page::customer_field(const QString& field) const
 {
-    db::cursor* firm = form_.session().find(s("s_firm"));
-    db::cursor* guests = form_.session().find(s("s_guest1"));
+    db::cursor* firm = reser().session().find(s("s_firm"));
+    db::cursor* guests = reser().session().find(s("s_guest1"));
     db::cursor& r = c(s("s_reser"));
     if (!firm || !guests || !on_row(*firm) || !on_row(r) || r.text(s("guest_g")).trimmed().isEmpty())
         return {};
@@ -602,7 +557,7 @@ QString s_reser11::customer_field(const QString& field) const
                : QString();
 }
 
-bool s_reser11::jcmdhadd()
+bool billing_page::jcmdhadd()
 {
     if (!editmode() || reservation_key().isEmpty())
         return false;
@@ -635,17 +590,17 @@ bool s_reser11::jcmdhadd()
     h.replace(s("jmatch"), QStringLiteral("*%1").arg(next.to_int()));
     h.replace(s("guestcode"), guestcode);
     h.replace(s("nation2"), nation);
-    h.replace(s("transact"), form_.transact.isEmpty() ? s("05") : form_.transact);
+    h.replace(s("transact"), reser().transact.isEmpty() ? s("05") : reser().transact);
     h.replace(s("user"), framework::g().user.g_user);
     h.replace(s("wdate"), os::clock::now_value());
-    form_.hq().invoiceptype();
-    form_.rec_jhead = h.recno();
+    reser().hq().invoiceptype();
+    reser().rec_jhead = h.recno();
     fill_heads();
     choose_head(h.recno());
     return true;
 }
 
-bool s_reser11::jcmdhdel()
+bool billing_page::jcmdhdel()
 {
     if (!editmode() || !head_open())
         return false;
@@ -655,7 +610,7 @@ bool s_reser11::jcmdhdel()
         return refused(s("msgbox12"));
     db::cursor& h = c(s("s_jhead"));
     const QString key = head_key();
-    form_.hq().splitrecords();
+    reser().hq().splitrecords();
     h.seek(key, db::seek_mode::exact);
     if (!c_->booking->lines().empty())
         return refused(s("msgbox12"));
@@ -666,7 +621,7 @@ bool s_reser11::jcmdhdel()
     return true;
 }
 
-void s_reser11::addrecord()
+void billing_page::addrecord()
 {
     db::cursor& w = c(s("w_journal"));
     if (!on_row(w))
@@ -707,7 +662,7 @@ void s_reser11::addrecord()
     writetable();
 }
 
-void s_reser11::write_row(db::cursor& w, db::cursor& j)
+void billing_page::write_row(db::cursor& w, db::cursor& j)
 {
     bool changed = false;
     const bool real = !j.day(s("jreal_date")).empty();
@@ -725,7 +680,7 @@ void s_reser11::write_row(db::cursor& w, db::cursor& j)
     }
 }
 
-void s_reser11::writetable()
+void billing_page::writetable()
 {
     db::cursor& w = c(s("w_journal"));
     db::cursor& j = c(s("s_journal"));
@@ -742,7 +697,7 @@ void s_reser11::writetable()
         write_row(w, j);
 }
 
-bool s_reser11::jcmdadd()
+bool billing_page::jcmdadd()
 {
     if (!editmode() || !head_open())
         return false;
@@ -757,7 +712,7 @@ bool s_reser11::jcmdadd()
     return true;
 }
 
-void s_reser11::add_line(const QString& article, const xbase::decimal& price)
+void billing_page::add_line(const QString& article, const xbase::decimal& price)
 {
     if (!editmode() || !head_open())
         return;
@@ -773,12 +728,12 @@ void s_reser11::add_line(const QString& article, const xbase::decimal& price)
     w.replace(s("jben_date"), xbase::date());
     w.replace(s("pricea"), price);
     writetable();
-    form_.hq().invoicetotal(s("w_journal"));
+    reser().hq().invoicetotal(s("w_journal"));
     writetable();
     refresh_grid(s("N"));
 }
 
-void s_reser11::set_payment(int which, const xbase::decimal& amount)
+void billing_page::set_payment(int which, const xbase::decimal& amount)
 {
     forms::form_control* box = which == 2 ? static_cast<forms::form_control*>(c_->i_jpamount2)
                                           : static_cast<forms::form_control*>(c_->i_jpamount1);
@@ -788,9 +743,9 @@ void s_reser11::set_payment(int which, const xbase::decimal& amount)
     forms::confirm(*box);
 }
 
-void s_reser11::focus_issue() { c_->cmdbill->setFocus(); }
+void billing_page::focus_issue() { c_->cmdbill->setFocus(); }
 
-bool s_reser11::jcmddel()
+bool billing_page::jcmddel()
 {
     db::cursor& w = c(s("w_journal"));
     if (!editmode() || !head_open() || !on_row(w))
@@ -805,13 +760,13 @@ bool s_reser11::jcmddel()
     }
     w.mark_deleted();
     w.go_top();
-    form_.hq().invoicetotal(s("w_journal"));
+    reser().hq().invoicetotal(s("w_journal"));
     c_->i_grid1->refresh_grid();
     refresh_jstate(s("NOPINAD"));
     return true;
 }
 
-bool s_reser11::set_cell(const QString& field, const xbase::value& v)
+bool billing_page::set_cell(const QString& field, const xbase::value& v)
 {
     db::cursor& w = c(s("w_journal"));
     if (!editmode() || !head_open() || !on_row(w))
@@ -820,14 +775,14 @@ bool s_reser11::set_cell(const QString& field, const xbase::value& v)
     return cell_confirmed(field);
 }
 
-bool s_reser11::cell_confirmed(const QString& field_in)
+bool billing_page::cell_confirmed(const QString& field_in)
 {
     const QString field = field_in.toLower();
     db::cursor& w = c(s("w_journal"));
     if (!editmode() || !head_open() || !on_row(w))
         return false;
     db::cursor& j = c(s("s_journal"));
-    f_hq& hq = form_.hq();
+    f_hq& hq = reser().hq();
     const long long rec = w.number(s("jrecno")).to_int();
     if (rec == 0 || !j.go_record(rec) || !j.text(s("jstate")).trimmed().isEmpty())
         return false;
@@ -874,9 +829,9 @@ bool s_reser11::cell_confirmed(const QString& field_in)
 
 // --- payments and guest code ---------------------------------------------------------------
 
-void s_reser11::payment2_before() { payment2_before_ = c(s("s_jhead")).number(s("jpamount2")); }
+void billing_page::payment2_before() { payment2_before_ = c(s("s_jhead")).number(s("jpamount2")); }
 
-void s_reser11::payment_valid()
+void billing_page::payment_valid()
 {
     db::cursor& h = c(s("s_jhead"));
     const decimal limit = decimal(999999999999LL);
@@ -886,7 +841,7 @@ void s_reser11::payment_valid()
     refresh_jstate(s("NOPINAD"));
 }
 
-void s_reser11::payment2_valid()
+void billing_page::payment2_valid()
 {
     db::cursor& h = c(s("s_jhead"));
     payment_valid();
@@ -899,44 +854,44 @@ void s_reser11::payment2_valid()
     refresh_jstate(s("NOPINAD"));
 }
 
-void s_reser11::guestcode_valid()
+void billing_page::guestcode_valid()
 {
     db::cursor& h = c(s("s_jhead"));
     db::cursor& r = c(s("s_reser"));
     const QString code = h.text(s("guestcode"));
     if (code.trimmed().isEmpty() || code == r.text(s("guestcodep")))
         return;
-    if (!form_.isVisible() || forms::messages::ask(form_.nelv1, s("msgbox45"), &form_))
+    if (!reser().isVisible() || forms::messages::ask(reser().nelv1, s("msgbox45"), &reser()))
         r.replace(s("guestcodep"), code);
 }
 
 // --- issue and void ------------------------------------------------------------------------
 
-bool s_reser11::refused(const QString& row, const QString& detail)
+bool billing_page::refused(const QString& row, const QString& detail)
 {
-    forms::question q = forms::messages::notice_texts(form_.nelv1, row);
+    forms::question q = forms::messages::notice_texts(reser().nelv1, row);
     if (!detail.isEmpty())
         q.message = q.message.trimmed() + u' ' + detail;
-    forms::messages::tell(q.caption, q.message, forms::notice_icon::warning, &form_, s("s_reser"));
+    forms::messages::tell(q.caption, q.message, forms::notice_icon::warning, &reser(), s("s_reser"));
     return false;
 }
 
-bool s_reser11::enter_edit()
+bool billing_page::enter_edit()
 {
     if (editmode())
         return true;
-    form_.btns->cmdedit_click(true);
+    reser().btns->cmdedit_click(true);
     return editmode();
 }
 
-void s_reser11::end_edit()
+void billing_page::end_edit()
 {
     // Nothing is pending after the bill's own write: undo only leaves edit mode.
     if (editmode())
-        form_.btns->cmdedit_click(true);
+        reser().btns->cmdedit_click(true);
 }
 
-bool s_reser11::cmdbill_click(const QString& quiet)
+bool billing_page::cmdbill_click(const QString& quiet)
 {
     if (framework::g().user.g_r07 || !head_of_reservation())
         return false;
@@ -949,11 +904,11 @@ bool s_reser11::cmdbill_click(const QString& quiet)
     } catch (const db::error& e) {
         // A table the steps before the write could not read (another desk's long write):
         // nothing was written; the form is undone as after a failed write.
-        form_.voidactive = false;
+        reser().voidactive = false;
         if (editmode())
-            form_.btns->cmdedit_click(true);
+            reser().btns->cmdedit_click(true);
         forms::messages::tell(s("Nelv - Database"), s("Problem (please undo and retry): ") + e.cause(),
-                              forms::notice_icon::warning, &form_, s("s_reser"));
+                              forms::notice_icon::warning, &reser(), s("s_reser"));
         refresh_grid();
     }
     return false;
@@ -967,10 +922,10 @@ struct busy_scope {
 };
 }  // namespace
 
-bool s_reser11::issue(bool quiet)
+bool billing_page::issue(bool quiet)
 {
     const busy_scope busy(busy_);
-    db::session& ss = form_.session();
+    db::session& ss = reser().session();
     db::cursor& h = c(s("s_jhead"));
     // Fiscal signing of receipts belongs to the cash desk, which this page does not run.
     if (signs_fiscally())
@@ -1000,16 +955,16 @@ bool s_reser11::issue(bool quiet)
         return give_up({});
 
     // What the reservation's own save derives comes first: the bill is issued as stored.
-    nelv& n = form_.nelv1;
+    nelv& n = reser().nelv1;
     n.clear_errors();
-    if (form_.btns->hooks.checkall)
-        form_.btns->hooks.checkall();
+    if (reser().btns->hooks.checkall)
+        reser().btns->hooks.checkall();
     if (!n.errorm.trimmed().isEmpty()) {
         m_errormsg::show_messages(n.errorm);
         return give_up({});
     }
-    if (!form_.save().children()) {
-        forms::messages::tell(s("Nelv"), form_.hq().last_error(), forms::notice_icon::warning, &form_, s("s_reser"));
+    if (!reser().save().children()) {
+        forms::messages::tell(s("Nelv"), reser().hq().last_error(), forms::notice_icon::warning, &reser(), s("s_reser"));
         return give_up({});
     }
     go_head();
@@ -1042,11 +997,11 @@ bool s_reser11::issue(bool quiet)
                 return give_up(s("msgbox1106"), type.trimmed());
         }
     }
-    if (!quiet && !forms::messages::ask(n, s("msgbox1107"), &form_))
+    if (!quiet && !forms::messages::ask(n, s("msgbox1107"), &reser()))
         return give_up({});
 
     const long long receipt = write_bill(head_key, [&](const bill_booking::receipt& r) {
-        c_->booking->book(r, desk(), form_.transact.isEmpty() ? s("05") : form_.transact, day);
+        c_->booking->book(r, desk(), reser().transact.isEmpty() ? s("05") : reser().transact, day);
         return head_key;
     }, [&](const QString& why) { return give_up(why); });
     if (receipt == 0)
@@ -1057,14 +1012,14 @@ bool s_reser11::issue(bool quiet)
     return true;
 }
 
-long long s_reser11::write_bill(const QString& head_key, const std::function<QString(const bill_booking::receipt&)>& step,
+long long billing_page::write_bill(const QString& head_key, const std::function<QString(const bill_booking::receipt&)>& step,
                                 const std::function<bool(const QString&)>& refusal)
 {
     // The bill's own transaction: the receipt number is drawn inside it, so a write that
     // fails gives its number back, and two desks never draw the same one.
-    db::session& ss = form_.session();
+    db::session& ss = reser().session();
     db::cursor& h = c(s("s_jhead"));
-    nelv& n = form_.nelv1;
+    nelv& n = reser().nelv1;
     const QString on_desk = desk();
     db::cursor& counter = n.c_number();
     // The counter's row is locked before the transaction: waiting for it inside would hold
@@ -1091,8 +1046,8 @@ long long s_reser11::write_bill(const QString& head_key, const std::function<QSt
             }
             h.seek(head_key, db::seek_mode::exact);
             stand_on = step(r);
-            c(s("s_reser")).replace(s("billed"), form_.save().billing_state(false));
-            ss.save(form_.btns->hooks.saved_tables ? form_.btns->hooks.saved_tables() : std::vector<db::cursor*>{});
+            c(s("s_reser")).replace(s("billed"), reser().save().billing_state(false));
+            ss.save(reser().btns->hooks.saved_tables ? reser().btns->hooks.saved_tables() : std::vector<db::cursor*>{});
             tx.commit();
             break;
         } catch (const db::error& e) {
@@ -1102,9 +1057,9 @@ long long s_reser11::write_bill(const QString& head_key, const std::function<QSt
             }
             unlock();
             // A failed write undoes the form's changes, as the bar's undo does.
-            form_.btns->cmdedit_click(true);
+            reser().btns->cmdedit_click(true);
             forms::messages::tell(s("Nelv - Database"), s("Problem (please undo and retry): ") + e.cause(),
-                                  forms::notice_icon::warning, &form_, s("s_reser"));
+                                  forms::notice_icon::warning, &reser(), s("s_reser"));
             refresh_grid();
             return 0;
         }
@@ -1115,8 +1070,8 @@ long long s_reser11::write_bill(const QString& head_key, const std::function<QSt
     // it (another desk holding the files past the wait) is not a failed write; told as one,
     // the desk would issue again, and a second issue of a booked bill voids it.
     try {
-        if (form_.btns->hooks.afterupdaterows)
-            form_.btns->hooks.afterupdaterows(s("P"));
+        if (reser().btns->hooks.afterupdaterows)
+            reser().btns->hooks.afterupdaterows(s("P"));
         end_edit();
         // By key: a head appended in this edit has another record number since the save.
         h.seek(stand_on, db::seek_mode::exact);
@@ -1133,20 +1088,20 @@ long long s_reser11::write_bill(const QString& head_key, const std::function<QSt
     return r.number;
 }
 
-bool s_reser11::signs_fiscally() const
+bool billing_page::signs_fiscally() const
 {
-    db::cursor* house = form_.session().find(s("s_firm"));
+    db::cursor* house = reser().session().find(s("s_firm"));
     const QString mode = house && on_row(*house) ? house->text(s("sigcreate")).trimmed() : QString();
     return !mode.isEmpty() && mode != u"0";
 }
 
-QString s_reser11::head_key() const
+QString billing_page::head_key() const
 {
     db::cursor& h = c(s("s_jhead"));
     return h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) + row_fields::str(h.number(s("jnumber")), 4);
 }
 
-bool s_reser11::void_bill(bool quiet)
+bool billing_page::void_bill(bool quiet)
 {
     const busy_scope busy(busy_);
     db::cursor& h = c(s("s_jhead"));
@@ -1157,7 +1112,7 @@ bool s_reser11::void_bill(bool quiet)
         return false;
     if (desk().isEmpty())
         return refused(s("msgbox1105"));
-    if (!quiet && !forms::messages::ask(form_.nelv1, s("msgbox1108"), &form_))
+    if (!quiet && !forms::messages::ask(reser().nelv1, s("msgbox1108"), &reser()))
         return false;
     const QString key = head_key();
     const bool was_editing = editmode();
@@ -1176,19 +1131,19 @@ bool s_reser11::void_bill(bool quiet)
     if (number > decimal(9981))
         return give_up(s("msgbox1101"));
     const xbase::date day = os::clock::hotel_day(framework::g().inst.g_hotelday);
-    form_.voidactive = true;
+    reser().voidactive = true;
     const long long receipt = write_bill(key, [&](const bill_booking::receipt& rc) {
         r.replace(s("jnumber"), number);
         c_->booking->storno(rc, desk(), int(number.to_int()), day);
         return head_key();   // the storno receipt
     }, give_up);
-    form_.voidactive = false;
+    reser().voidactive = false;
     return receipt != 0;
 }
 
 // --- print ---------------------------------------------------------------------------------
 
-QString s_reser11::invoice_layout(QString* last) const
+QString billing_page::invoice_layout(QString* last) const
 {
     // reports\r_invoice in the user's language first, then without a language
     const QString base = QStringLiteral("reports\\r_invoice");
@@ -1202,11 +1157,11 @@ QString s_reser11::invoice_layout(QString* last) const
     return report::layout_finder(framework::program_folder()).first_existing(names);
 }
 
-void s_reser11::fill_print_lines()
+void billing_page::fill_print_lines()
 {
     // The bill's own lines in the order the page shows them: article, net-tax and component
     // lines; the payments are the head's and print below the totals.
-    db::session& ss = form_.session();
+    db::session& ss = reser().session();
     if (!ss.find(s("w_jprint")))
         ss.create_work(s("w_jprint"), s("w_journal"));
     db::cursor& out = ss.at(s("w_jprint"));
@@ -1228,13 +1183,13 @@ void s_reser11::fill_print_lines()
     out.go_top();
 }
 
-QStringList s_reser11::recipient_lines() const
+QStringList billing_page::recipient_lines() const
 {
     // The invoice recipient, else the customer, else the reservation guest, as the address
     // block prints it: name, addition, street, post code and city, country.
     db::cursor& r = c(s("s_reser"));
-    db::cursor* firm = form_.session().find(s("s_firm"));
-    db::cursor* guests = form_.session().find(s("s_guest1"));
+    db::cursor* firm = reser().session().find(s("s_firm"));
+    db::cursor* guests = reser().session().find(s("s_guest1"));
     if (!firm || !guests || !on_row(*firm) || !on_row(r))
         return {};
     for (const char* role : {"guest_i", "guest_g", "guest_r"}) {
@@ -1253,14 +1208,14 @@ QStringList s_reser11::recipient_lines() const
     return {};
 }
 
-bool s_reser11::print(const QString& mode)
+bool billing_page::print(const QString& mode)
 {
     if (!head_of_reservation() || mode.isEmpty())
         return false;
     const busy_scope busy(busy_);
-    db::session& ss = form_.session();
+    db::session& ss = reser().session();
     db::cursor& h = c(s("s_jhead"));
-    f_hq& hq = form_.hq();
+    f_hq& hq = reser().hq();
     QString last;
     const QString file = invoice_layout(&last);
     if (file.isEmpty())
@@ -1285,10 +1240,10 @@ bool s_reser11::print(const QString& mode)
     const QStringList address = recipient_lines();
 
     auto self = std::make_shared<report::exposed_object>(s("s_reser11"));
-    self->property_value(s("caption"), xbase::value(form_.caption()));
+    self->property_value(s("caption"), xbase::value(reser().caption()));
     self->property_value(s("name"), xbase::value(s("s_reser11")));
-    self->property_value(s("corg"), xbase::value(form_.corg));
-    self->property_value(s("cfirm"), xbase::value(form_.cfirm));
+    self->property_value(s("corg"), xbase::value(reser().corg));
+    self->property_value(s("cfirm"), xbase::value(reser().cfirm));
     for (int n = 1; n <= 5; ++n)
         self->property_value(QStringLiteral("recipient%1").arg(n), xbase::value(n <= address.size() ? address.at(n - 1) : QString()));
     for (int n = 1; n <= 4; ++n) {
@@ -1299,7 +1254,7 @@ bool s_reser11::print(const QString& mode)
     self->property_value(s("remaining"), xbase::value(remaining()));
 
     forms::report_output out;
-    out.form = &form_;
+    out.form = &reser();
     out.request.session = &ss;
     out.request.cursor = s("w_jprint");
     out.request.folder = framework::program_folder();
@@ -1323,23 +1278,8 @@ bool s_reser11::print(const QString& mode)
     return ran;
 }
 
-bool s_reser11::cmdpv_click() { return print(s("V")); }
+bool billing_page::cmdpv_click() { return print(s("V")); }
 
-bool s_reser11::cmdpr_click() { return print(output_menu::click_mode()); }
-
-// --- the page maker --------------------------------------------------------------------------
-
-void make_billing_page(s_reser& form, QWidget* page)
-{
-    auto* billing = new s_reser11(form, page);
-    auto* lay = page->layout() ? qobject_cast<QVBoxLayout*>(page->layout()) : new QVBoxLayout(page);
-    if (lay) {
-        lay->setContentsMargins(0, 0, 0, 0);
-        lay->addWidget(billing);
-    }
-    // The bills are read at the first refresh, once the form has put its cursors back.
-}
-
-s_reser11* billing_page(s_reser& form) { return form.findChild<s_reser11*>(QString::fromLatin1(k_page_name)); }
+bool billing_page::cmdpr_click() { return print(output_menu::click_mode()); }
 
 }  // namespace reservation

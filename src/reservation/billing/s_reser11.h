@@ -1,9 +1,10 @@
-// s_reser11: the billing page (page 11) of the reservation form. The reservation's bill heads
-// in i_grid2, the lines of the current head in i_grid1 over the work cursor w_journal (each
-// row mirrors one s_journal line by its record number jrecno, negative while the line is
-// only buffered), the guest code and nationality of the bill, its payments and the
-// remaining amount, the cash desk; new bill (i_jcmdhadd), new line (i_jcmdadd), delete line
-// (i_jcmddel), issue or void (cmdbill), print and preview (cmdpr, cmdpv).
+// billing_page: the billing page (page 11, "s_reser11" to configuration) of the reservation
+// form. The reservation's bill heads in i_grid2, the lines of the current head in i_grid1
+// over the work cursor w_journal (each row mirrors one s_journal line by its record number
+// jrecno, negative while the line is only buffered), the guest code and nationality of the
+// bill, its payments and the remaining amount, the cash desk; new bill (i_jcmdhadd), new
+// line (i_jcmdadd), delete line (i_jcmddel), issue or void (cmdbill), print and preview
+// (cmdpr, cmdpv).
 //
 // Lines and heads change in the form's buffers and are saved with the reservation, except
 // the issue and the void, which write the bill in a transaction of their own with the
@@ -18,8 +19,8 @@
 #include <memory>
 
 #include <QString>
-#include <QWidget>
 
+#include "framework/forms/form_page.h"
 #include "platform/xbase/value.h"
 #include "reservation/billing/bill_booking.h"
 #include "reservation/form/s_reser_terms.h"
@@ -33,11 +34,18 @@ namespace reservation {
 
 class s_reser;
 
-class s_reser11 : public QWidget, public terms_billing {
+class billing_page : public forms::form_page, public terms_billing {
     Q_OBJECT
 public:
-    s_reser11(s_reser& form, QWidget* parent);
-    ~s_reser11() override;
+    static constexpr const char* page_class = "s_reser11";
+    billing_page(s_reser& form, QWidget* host);
+    ~billing_page() override;
+
+    // Its grids started; the bills are read at the first refresh, once the form has put its
+    // cursors back.
+    void start_page() override;
+    // The bills read again as a caller's refresh asks: with the automatic invoice.
+    void refresh_page() override { read_bills(); }
 
     // --- the page's steps, as a user's click runs them --------------------------------
     // New open bill of the reservation (its bill counter raised; refused above 9980).
@@ -83,7 +91,7 @@ public:
     // The bills of the reservation read again when it or the current bill changed; in edit
     // mode, with `with_invoice`, the automatic invoice first brings the open bill up to the
     // reservation (as the page's own refresh does while it is shown).
-    void refresh_page(bool with_invoice = true);
+    void read_bills(bool with_invoice = true);
     // The head of i_grid2 chosen (its s_jhead record number).
     void choose_head(long long recno);
 
@@ -106,6 +114,7 @@ public:
 private:
     struct controls;
     void build();
+    void connect_steps();
     void fill_heads();
     void fill_lines();
     void write_row(db::cursor& w, db::cursor& j);
@@ -119,6 +128,7 @@ private:
     // number, or 0 after a refusal (`refusal` told) or a failed write (the form undone).
     long long write_bill(const QString& head_key, const std::function<QString(const bill_booking::receipt&)>& step,
                          const std::function<bool(const QString&)>& refusal);
+    s_reser& reser() const;
     bool editmode() const;
     bool enter_edit();
     void end_edit();
@@ -138,7 +148,6 @@ private:
     // A field of the reservation's customer in the guest file (empty when none).
     QString customer_field(const QString& field) const;
 
-    s_reser& form_;
     std::unique_ptr<controls> c_;
     xbase::decimal payment2_before_;
     bool filling_ = false;
@@ -146,10 +155,5 @@ private:
     QString shown_key_;        // reservation, bill and mode the page was filled for
     QString shown_reservation_;
 };
-
-// The page maker of page 11: builds s_reser11 as the container "page" of `page`.
-void make_billing_page(s_reser& form, QWidget* page);
-// The billing page of `form`, nullptr while page 11 was never made.
-s_reser11* billing_page(s_reser& form);
 
 }  // namespace reservation

@@ -7,8 +7,12 @@
 
 #include <QString>
 
+class QComboBox;
+class QWidget;
+
 namespace db {
 class cursor;
+class session;
 }
 
 namespace reservation {
@@ -24,5 +28,24 @@ std::vector<std::pair<QString, QString>> guest_contacts(db::cursor* guests, cons
 // The contact chosen in such a list (or typed, or pasted) as a guest number is stored: right-
 // aligned in the `width` of the field that takes it; blank stays blank.
 QString contact_number(const QString& chosen, int width);
+
+// Which guest's contacts a page of the reservation lists: the guest in `guest_field` of the
+// head s_reser (guest_r on the stay page, guest_g on the customer page) and its contact in
+// `contact_field` (guest_rco, guest_gco).
+struct contact_fields {
+    QString guest_field;
+    QString contact_field;
+};
+
+// The entries of such a list, sorted by their text: the guest's contacts in the guest file of
+// the house's guest-file house, a stored contact that is none of them (" - " + its number),
+// and, when there is any, the entry for no contact: " - " + the reservation guest's name3 (the
+// reservation's match1 while that is blank) with a blank guest number. None without a guest.
+std::vector<std::pair<QString, QString>> contact_entries(db::session& s, const contact_fields& fields);
+
+// The page's contact list (a form control) filled with those entries and set to the stored
+// contact. It stands in the place of `name_box` while it has entries; `button` (the contact
+// button) shows while the reservation names the guest.
+void fill_contacts(db::session& s, const contact_fields& fields, QComboBox& list, QWidget& name_box, QWidget& button);
 
 }  // namespace reservation

@@ -1,45 +1,19 @@
-// page_combo: a combo box of a reservation page's own making (lists the page fills, parts
-// of a field) that runs the control steps as a user's focus does; a pick from the list is
-// the user's confirmation, and `on_valid` the page's step after it.
+// page_combo: the bound combo box of the reservation pages (forms::bound_combo): a list
+// the page fills, or a part of a field; a pick from the list is the user's confirmation,
+// and `on_valid` the page's step after it. It takes no typed text unless the page makes
+// it editable.
 #pragma once
 
-#include <functional>
-
-#include <QComboBox>
-
-#include "framework/forms/form_control.h"
-#include "framework/forms/user_steps.h"
+#include "framework/forms/bound_combo.h"
+#include "framework/forms/hooked.h"
 
 namespace reservation {
 
-class page_combo : public QComboBox, public forms::form_control {
+class page_combo : public forms::hooked<forms::bound_combo> {
 public:
-    page_combo(const QString& name, QWidget* parent, const QString& source) : QComboBox(parent)
+    page_combo(const QString& name, QWidget* parent, const QString& source)
+        : forms::hooked<forms::bound_combo>(name, parent, source, pick::confirms, entry::picked)
     {
-        setObjectName(name);
-        control_source = source;
-        connect(this, &QComboBox::activated, this, [this](int) { forms::confirm(*this); });
-    }
-    std::function<void()> on_valid;
-    QWidget* widget() override { return this; }
-    forms::control_kind kind() const override { return forms::control_kind::combo_box; }
-    bool valid() override
-    {
-        if (on_valid)
-            on_valid();
-        return true;
-    }
-
-protected:
-    void focusInEvent(QFocusEvent* e) override
-    {
-        if (forms::user_steps::focus_in(*this, e))
-            QComboBox::focusInEvent(e);
-    }
-    void focusOutEvent(QFocusEvent* e) override
-    {
-        QComboBox::focusOutEvent(e);
-        forms::user_steps::focus_out(*this, e);
     }
 };
 

@@ -1,9 +1,5 @@
 #include "reservation/form/page_header.h"
 
-
-#include <QBoxLayout>
-#include <QVBoxLayout>
-
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvform.h"
 #include "framework/forms/nelvprompt.h"
@@ -53,15 +49,6 @@ bool read_house_guest(db::session& s, const QString& number, const std::function
         return false;
     read(*guests);
     return true;
-}
-
-void place_page(QWidget* content, QWidget* page)
-{
-    auto* lay = page->layout() ? qobject_cast<QBoxLayout*>(page->layout()) : new QVBoxLayout(page);
-    if (lay) {
-        lay->setContentsMargins(0, 0, 0, 0);
-        lay->addWidget(content);
-    }
 }
 
 forms::form_builder page_builder(nelvform& form) { return forms::form_builder(form, nullptr, QStringLiteral("s_reser"), QStringLiteral("reg")); }

@@ -42,10 +42,6 @@ reser_guest_names guest_names(nelvform& form);
 // back afterwards) to `read`; false when the house row or the guest is not there.
 bool read_house_guest(db::session& s, const QString& number, const std::function<void(const db::cursor&)>& read);
 
-// Puts a page's content (its container "page") on page `page` of the form's page frame
-// (for the pages not yet a forms::form_page).
-void place_page(QWidget* content, QWidget* page);
-
 // The builder of a reservation page: bound to the head s_reser, keyed by its tag `reg`, so
 // the reservation number is the key input and its length the field's.
 forms::form_builder page_builder(nelvform& form);

@@ -4,28 +4,22 @@
 
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
-#include <QVBoxLayout>
 
 #include "engines/f_hq.h"
 #include "engines/reser_rows.h"
+#include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
-#include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvform.h"
 #include "framework/forms/nelvgridbase.h"
-#include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvspinner.h"
-#include "framework/forms/path.h"
-#include "framework/forms/user_steps.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -40,7 +34,6 @@ namespace reservation {
 
 namespace {
 
-const char* const k_page_name = "page";
 const QString k_work = QStringLiteral("w_boardres");
 
 bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
@@ -96,52 +89,11 @@ protected:
     }
 };
 
-// A code picker that re-derives the board when its code changed.
-class board_picker : public nelvcombobox {
-public:
-    using nelvcombobox::nelvcombobox;
-    std::function<void()> on_change;
-    bool valid() override
-    {
-        const bool ok = nelvcombobox::valid();
-        if (ok && newvalue && on_change)
-            on_change();
-        return ok;
-    }
-};
-
-// The special-meal spinners: every confirm and every arrow click re-derives.
-class meal_spinner : public nelvspinner {
-public:
-    using nelvspinner::nelvspinner;
-    std::function<void()> on_valid;
-    bool valid() override
-    {
-        if (on_valid)
-            on_valid();
-        return true;
-    }
-    void stepBy(int steps) override
-    {
-        nelvspinner::stepBy(steps);
-        write_source();
-        forms::confirm(*this);
-    }
-
-protected:
-    void on_refresh() override
-    {
-        nelvspinner::on_refresh();
-        setRange(0, 999);
-        setSpecialValueText(QStringLiteral(" "));   // blank when 0
-    }
-};
-
 // Cells of the grid: the date with its weekday, blank zeros, the colours of the page and
 // the editors of the typed cells, whose entry goes to the board row.
 class board_delegate : public QStyledItemDelegate {
 public:
-    board_delegate(page_grid& grid, s_reser4& page);
+    board_delegate(page_grid& grid, board_page& page);
     void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o, const QModelIndex& i) const override;
     void setEditorData(QWidget* e, const QModelIndex& i) const override;
@@ -153,10 +105,10 @@ public:
 private:
     long long rec_of(int row) const;
     page_grid& grid_;
-    s_reser4& page_;
+    board_page& page_;
 };
 
-board_delegate::board_delegate(page_grid& grid, s_reser4& page) : QStyledItemDelegate(&grid), grid_(grid), page_(page) {}
+board_delegate::board_delegate(page_grid& grid, board_page& page) : QStyledItemDelegate(&grid), grid_(grid), page_(page) {}
 
 long long board_delegate::rec_of(int row) const
 {
@@ -175,7 +127,7 @@ bool board_delegate::counts_typed(int row) const
 void board_delegate::initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const
 {
     QStyledItemDelegate::initStyleOption(o, i);
-    const bool edit = page_.editmode();
+    const bool edit = page_.editing();
     const int c = i.column();
     const xbase::value day = grid_.model_().value_at(i.row(), k_date);
     const xbase::date d = day.is_date() ? day.as_date() : xbase::date();
@@ -211,7 +163,7 @@ void board_delegate::initStyleOption(QStyleOptionViewItem* o, const QModelIndex&
 
 QWidget* board_delegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& i) const
 {
-    if (!page_.editmode())
+    if (!page_.editing())
         return nullptr;
     const int c = i.column();
     if (c == k_quantity || (is_meal_count(c) && counts_typed(i.row()))) {
@@ -264,7 +216,7 @@ bool board_delegate::editorEvent(QEvent* e, QAbstractItemModel* m, const QStyleO
     // The lock tick changes with a click or the space key, in edit mode.
     const bool space = e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space;
     if (i.column() == k_lock && (e->type() == QEvent::MouseButtonRelease || space)) {
-        if (page_.editmode()) {
+        if (page_.editing()) {
             const xbase::value lock = grid_.model_().value_at(i.row(), k_lock);
             page_.write_cell(rec_of(i.row()), QStringLiteral("lock1"), !(lock.is_logical() && lock.logical()));
         }
@@ -275,112 +227,139 @@ bool board_delegate::editorEvent(QEvent* e, QAbstractItemModel* m, const QStyleO
 
 }  // namespace
 
-s_reser4::s_reser4(nelvform& form, QWidget* parent) : QWidget(parent), form_(form)
+board_page::board_page(nelvform& form, QWidget* host) : forms::form_page(form, host, QString::fromLatin1(page_class))
 {
-    setObjectName(QString::fromLatin1(k_page_name));
     host_ = dynamic_cast<stay_host*>(&form);
     build();
 }
 
-s_reser4::~s_reser4() = default;
+board_page::~board_page() = default;
 
-bool s_reser4::editmode() const { return form_editmode(form_); }
 
-QString s_reser4::board_text(const QString& code) const { return board_texts_.of(form_.nelv1, code); }
+QString board_page::board_text(const QString& code) const { return board_texts_.of(form_.nelv1, code); }
 
-QString s_reser4::weekday_text(int day) const
+QString board_page::weekday_text(int day) const
 {
     return weekdays_.of(form_.nelv1, QString::number(day));
 }
 
-void s_reser4::build()
+void board_page::build()
 {
-    db::session& s = form_.session();
-    nelv& n = form_.nelv1;
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(6, 6, 6, 6);
+    using namespace forms;
     header_ = std::make_unique<page_header>(form_, true);
-    page_builder(form_).place(*lay, *this, header_->line());
-
-    auto* settings = new QGridLayout;
-    settings->setHorizontalSpacing(6);
-    const QString P = QStringLiteral("s_reser_p");
-    auto picker = [&](const char* field, int row, const QString& mode) {
-        const QString f = QString::fromLatin1(field);
-        settings->addWidget(new nelvprompt(f, this), row, 0);
-        auto* pick = new board_picker(QStringLiteral("i_") + f, this);
-        pick->alias = P;
-        pick->on_change = [this, mode] { derive(mode, false); };
-        settings->addWidget(pick, row, 1);
-        settings->addWidget(new nelvdescript(QStringLiteral("d_") + f, this), row, 2);
+    auto row_button = [this](const char* name, void (board_page::*step)()) {
+        return make<nelvcmdbutton>(QString::fromLatin1(name)).then([this, step](QWidget* w) {
+            auto* b = static_cast<nelvcmdbutton*>(w);
+            b->init_texts(form_.nelv1);
+            connect(b, &QPushButton::clicked, this, [this, step] { (this->*step)(); });
+        });
     };
-    picker("boardtype", 0, QStringLiteral("A"));
-    picker("boardstart", 1, QString());
-
-    settings->addWidget(new nelvprompt(QStringLiteral("board"), this), 0, 3);
-    for (int k = 1; k <= 4; ++k) {
-        auto* spin = new meal_spinner(QStringLiteral("i_board%1").arg(k), this, P + QStringLiteral(".board%1").arg(k));
-        spin->on_valid = [this, k, spin] {
-            // more persons with a special meal than the path has are capped
-            db::cursor& p = form_.session().at(QStringLiteral("s_reser_p"));
-            if (!on_row(p))
-                return;
-            const QString field = QStringLiteral("board%1").arg(k);
-            if (p.number(field) > p.number(QStringLiteral("number"))) {
-                p.replace(field, p.get(QStringLiteral("number")));
-                spin->refresh();
-            }
-            derive(QString(), true);
-        };
-        settings->addWidget(spin, 0, 3 + k);
-        // the reservation's meal type of special meal k (boardinfo 29-31, 32-34, ...)
-        auto* type = new part_box(QStringLiteral("i_type4%1").arg(k + 1), this);
-        type->addItems(codes_of(n, QStringLiteral("type4%1").arg(k + 1)));
-        const int at = 28 + (k - 1) * 3;
-        type->shown = [this, at] {
-            db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
-            return on_row(h) ? h.text(QStringLiteral("boardinfo")).mid(at, 3) : QString();
-        };
-        type->on_valid = [this, at, type] {
-            db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
-            const QString stored = h.text(QStringLiteral("boardinfo"));
-            const QString chosen = type->currentText().trimmed();
-            if (!on_row(h) || chosen == stored.mid(at, 3).trimmed())
-                return;
-            h.replace(QStringLiteral("boardinfo"), xbase::value(xbase::padr(stored, 40).left(at) + xbase::padr(chosen, 3).left(3)
-                                                                + xbase::padr(stored, 40).mid(at + 3)));
-            derive(QStringLiteral("9"), false);
-        };
-        settings->addWidget(type, 1, 3 + k);
-    }
-    settings->addWidget(new nelvprompt(QStringLiteral("boardinfo"), this), 2, 0);
-    auto* note = new part_box(QStringLiteral("i_boardinfo"), this);
-    note->addItems(codes_of(n, QStringLiteral("boardinfo")));
-    note->lineEdit()->setMaxLength(40);
-    note->shown = [this] {
-        db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
-        return on_row(h) ? h.text(QStringLiteral("boardinfo")).left(28) : QString();
-    };
-    note->on_valid = [this, note] {
-        db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
-        if (!on_row(h))
-            return;
-        const QString stored = xbase::padr(h.text(QStringLiteral("boardinfo")), 40);
-        h.replace(QStringLiteral("boardinfo"), xbase::value(xbase::padr(note->currentText(), 28).left(28) + stored.mid(28)));
-    };
-    settings->addWidget(note, 2, 1, 1, 2);
-    settings->setColumnStretch(2, 1);
-    lay->addLayout(settings);
+    page_item rows = widget(std::function<QWidget*(QWidget*)>([this](QWidget* parent) -> QWidget* { return make_grid(*parent); }));
+    page_builder(form_).place(*this, stack({header_->line(), settings(), rows.stretch(1),
+                                            buttons({row_button("i_cmdAdd", &board_page::add_row), row_button("i_cmdDel", &board_page::delete_row),
+                                                     stretch()})})
+                                         .margins(6, 6, 6, 6));
+    nelv& n = form_.nelv1;
     setProperty("board_codes", codes_of(n, QStringLiteral("boardtype")));
     for (int k = 2; k <= 6; ++k)
         setProperty(qPrintable(QStringLiteral("codes_type%1").arg(k)), codes_of(n, QStringLiteral("type%1").arg(k)));
+}
 
+forms::page_item board_page::settings()
+{
+    using namespace forms;
+    const QString P = QStringLiteral("s_reser_p");
+    // The path's board type and start: a changed code re-derives the board as its mode says.
+    auto board_setting = [this, &P](const char* field, const QString& mode, nelvcombobox** box) {
+        return picker(QString::fromLatin1(field))
+            .in(P)
+            .no_description()
+            .valid([this, mode, box] {
+                if ((*box)->newvalue)
+                    derive(mode, false);
+            })
+            .into(*box);
+    };
+    std::vector<page_item> cells{label(QStringLiteral("boardtype")).at(0, 0),
+                                 board_setting("boardtype", QStringLiteral("A"), &boardtype_),
+                                 make<nelvdescript>(QStringLiteral("d_boardtype")),
+                                 label(QStringLiteral("boardstart")).at(1, 0),
+                                 board_setting("boardstart", QString(), &boardstart_),
+                                 make<nelvdescript>(QStringLiteral("d_boardstart")),
+                                 label(QStringLiteral("board")).at(0, 3)};
+    // The persons with special meal k, above the reservation's meal type of that meal
+    // (boardinfo 29-31, 32-34, ...).
+    for (int k = 1; k <= 4; ++k) {
+        cells.push_back(count(QStringLiteral("board%1").arg(k))
+                            .in(P)
+                            .blank_zero(true)
+                            .valid([this, k] { meal_count_valid(k); })
+                            .into(meals_[size_t(k - 1)])
+                            .at(0, 3 + k));
+        cells.push_back(make<part_box>(QStringLiteral("i_type4%1").arg(k + 1)).at(1, 3 + k).then([this, k](QWidget* w) {
+            auto* type = static_cast<part_box*>(w);
+            type->addItems(codes_of(form_.nelv1, QStringLiteral("type4%1").arg(k + 1)));
+            const int at = 28 + (k - 1) * 3;
+            type->shown = [this, at] {
+                db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
+                return on_row(h) ? h.text(QStringLiteral("boardinfo")).mid(at, 3) : QString();
+            };
+            type->on_valid = [this, at, type] {
+                db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
+                const QString stored = h.text(QStringLiteral("boardinfo"));
+                const QString chosen = type->currentText().trimmed();
+                if (!on_row(h) || chosen == stored.mid(at, 3).trimmed())
+                    return;
+                h.replace(QStringLiteral("boardinfo"), xbase::value(xbase::padr(stored, 40).left(at) + xbase::padr(chosen, 3).left(3)
+                                                                    + xbase::padr(stored, 40).mid(at + 3)));
+                derive(QStringLiteral("9"), false);
+            };
+        }));
+    }
+    // The board note: the first 28 characters of boardinfo.
+    cells.push_back(label(QStringLiteral("boardinfo")).at(2, 0));
+    cells.push_back(make<part_box>(QStringLiteral("i_boardinfo")).span(2).then([this](QWidget* w) {
+        auto* note = static_cast<part_box*>(w);
+        note->addItems(codes_of(form_.nelv1, QStringLiteral("boardinfo")));
+        note->lineEdit()->setMaxLength(40);
+        note->shown = [this] {
+            db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
+            return on_row(h) ? h.text(QStringLiteral("boardinfo")).left(28) : QString();
+        };
+        note->on_valid = [this, note] {
+            db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
+            if (!on_row(h))
+                return;
+            const QString stored = xbase::padr(h.text(QStringLiteral("boardinfo")), 40);
+            h.replace(QStringLiteral("boardinfo"), xbase::value(xbase::padr(note->currentText(), 28).left(28) + stored.mid(28)));
+        };
+    }));
+    return forms::grid({std::move(cells)}).column_stretch({0, 0, 1}).spacing(6, -1);
+}
+
+void board_page::meal_count_valid(int k)
+{
+    // more persons with a special meal than the path has are capped
+    db::cursor& p = form_.session().at(QStringLiteral("s_reser_p"));
+    if (!on_row(p))
+        return;
+    const QString field = QStringLiteral("board%1").arg(k);
+    if (p.number(field) > p.number(QStringLiteral("number"))) {
+        p.replace(field, p.get(QStringLiteral("number")));
+        meals_[size_t(k - 1)]->refresh();
+    }
+    derive(QString(), true);
+}
+
+QWidget* board_page::make_grid(QWidget& parent)
+{
+    db::session& s = form_.session();
     QStringList fields;
     for (const page_grid::column& c : k_columns)
         if (!fields.contains(QString::fromLatin1(c.field)))
             fields << QString::fromLatin1(c.field);
     mirror_ = std::make_unique<row_mirror>(s, k_work, s.at(QStringLiteral("s_reser_bo")), fields);
-    auto* grid = new page_grid(QStringLiteral("s_reser4"), *mirror_, this);
+    auto* grid = new page_grid(QStringLiteral("s_reser4"), *mirror_, &parent);
     grid_ = grid;
     grid->setItemDelegate(new board_delegate(*grid, *this));
     grid->before_refresh = [this] { refresh_page(); };
@@ -390,27 +369,16 @@ void s_reser4::build()
             row_menu(at);
     };
     grid->add_columns(k_columns);
-    lay->addWidget(grid, 1);
-
-    auto* buttons = new QHBoxLayout;
-    for (const char* name : {"i_cmdAdd", "i_cmdDel"}) {
-        auto* b = new nelvcmdbutton(QString::fromLatin1(name), this);
-        b->init_texts(n);
-        buttons->addWidget(b);
-        const bool add = name[5] == 'A';
-        connect(b, &QPushButton::clicked, this, [this, add] { add ? add_row() : delete_row(); });
-    }
-    buttons->addStretch(1);
-    lay->addLayout(buttons);
+    return grid;
 }
 
-void s_reser4::refresh_page()
+void board_page::refresh_page()
 {
     header_->refresh();
     fill();
 }
 
-void s_reser4::fill()
+void board_page::fill()
 {
     db::session& s = form_.session();
     db::cursor& p = s.at(QStringLiteral("s_reser_p"));
@@ -424,7 +392,7 @@ void s_reser4::fill()
     grid_->show_current();
 }
 
-void s_reser4::derive(const QString& mode, bool rows_too)
+void board_page::derive(const QString& mode, bool rows_too)
 {
     if (!host_)
         return;
@@ -435,14 +403,14 @@ void s_reser4::derive(const QString& mode, bool rows_too)
     grid_->refresh_grid();
 }
 
-void s_reser4::choose_row(long long rec)
+void board_page::choose_row(long long rec)
 {
     db::cursor& bo = form_.session().at(QStringLiteral("s_reser_bo"));
     if (rec != 0 && !(on_row(bo) && bo.recno() == rec))
         bo.go_record(rec);
 }
 
-void s_reser4::add_after(long long remembered)
+void board_page::add_after(long long remembered)
 {
     // back to the row added from, then one on: the new row (its key follows that day's)
     db::cursor& bo = form_.session().at(QStringLiteral("s_reser_bo"));
@@ -452,9 +420,9 @@ void s_reser4::add_after(long long remembered)
     }
 }
 
-void s_reser4::add_row()
+void board_page::add_row()
 {
-    if (!editmode())
+    if (!editing())
         return;
     db::session& s = form_.session();
     engines::reser_rows rows(s);
@@ -471,9 +439,9 @@ void s_reser4::add_row()
     setUpdatesEnabled(true);
 }
 
-void s_reser4::delete_row()
+void board_page::delete_row()
 {
-    if (!editmode())
+    if (!editing())
         return;
     db::session& s = form_.session();
     engines::reser_rows rows(s);
@@ -488,9 +456,9 @@ void s_reser4::delete_row()
     setUpdatesEnabled(true);
 }
 
-int s_reser4::row_menu(const QPoint& where)
+int board_page::row_menu(const QPoint& where)
 {
-    if (!editmode())
+    if (!editing())
         return 0;
     db::session& s = form_.session();
     setUpdatesEnabled(false);
@@ -504,9 +472,9 @@ int s_reser4::row_menu(const QPoint& where)
     return result;
 }
 
-void s_reser4::write_cell(long long rec, const QString& field, const QVariant& value)
+void board_page::write_cell(long long rec, const QString& field, const QVariant& value)
 {
-    if (!editmode() || rec == 0)
+    if (!editing() || rec == 0)
         return;
     db::cursor& bo = form_.session().at(QStringLiteral("s_reser_bo"));
     choose_row(rec);
@@ -544,14 +512,10 @@ void s_reser4::write_cell(long long rec, const QString& field, const QVariant& v
     QMetaObject::invokeMethod(this, [this] { grid_->refresh_grid(); }, Qt::QueuedConnection);
 }
 
-void make_board_page(nelvform& form, QWidget* page)
+void board_page::start_page()
 {
-    auto* board = new s_reser4(form, page);
-    place_page(board, page);
-    board->grid()->start();
-    board->refresh_page();
+    grid_->start();
+    refresh_page();
 }
-
-s_reser4* board_page(nelvform& form) { return form.findChild<s_reser4*>(QString::fromLatin1(k_page_name)); }
 
 }  // namespace reservation

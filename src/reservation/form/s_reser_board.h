@@ -1,4 +1,4 @@
-// s_reser4: the board page (page 4) of the reservation form. The meal plan of the current
+// board_page: the board page (page 4, "s_reser4" to configuration) of the reservation form. The meal plan of the current
 // path: per day a main row with the day's board type and persons on board, a row per
 // special meal some persons take instead, and rows added by hand ("0006"), in the grid
 // i_grid1; above it the path's board type and start, the persons with special meals 1-4,
@@ -11,16 +11,20 @@
 // (w_boardres). Nothing is written but the form's buffers.
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include <QPoint>
 #include <QVariant>
-#include <QWidget>
 
+#include "framework/forms/form_builder.h"
+#include "framework/forms/form_page.h"
 #include "reservation/form/page_grid.h"
 
+class nelvcombobox;
 class nelvform;
 class nelvgridbase;
+class nelvspinner;
 
 namespace reservation {
 
@@ -28,13 +32,15 @@ class page_header;
 class row_mirror;
 class stay_host;
 
-class s_reser4 : public QWidget {
+class board_page : public forms::form_page {
     Q_OBJECT
 public:
-    s_reser4(nelvform& form, QWidget* parent);
-    ~s_reser4() override;
+    static constexpr const char* page_class = "s_reser4";
+    board_page(nelvform& form, QWidget* host);
+    ~board_page() override;
 
-    void refresh_page();
+    void start_page() override;
+    void refresh_page() override;
 
     // i_cmdAdd: a hand row on the day of the current row (refused with a message while
     // the path has no board row to take the day from).
@@ -49,29 +55,30 @@ public:
     void choose_row(long long rec);
 
     nelvgridbase* grid() const { return grid_; }
-    bool editmode() const;
     // Texts the grid shows for codes: the board types' and the weekdays' (1 Monday).
     QString board_text(const QString& code) const;
     QString weekday_text(int day) const;
 
 private:
     void build();
+    // The board settings above the rows: the path's board type and start, the special meals,
+    // the board note.
+    forms::page_item settings();
+    void meal_count_valid(int meal);
+    QWidget* make_grid(QWidget& parent);
     void fill();
     void derive(const QString& mode, bool rows_too);
     void add_after(long long remembered);
 
-    nelvform& form_;
     stay_host* host_ = nullptr;
     std::unique_ptr<page_header> header_;
     std::unique_ptr<row_mirror> mirror_;
     nelvgridbase* grid_ = nullptr;
+    nelvcombobox* boardtype_ = nullptr;
+    nelvcombobox* boardstart_ = nullptr;
+    std::array<nelvspinner*, 4> meals_{};
     mutable code_texts board_texts_{QStringLiteral("boardtype")};
     mutable code_texts weekdays_{QStringLiteral("weekday")};
 };
-
-// The page maker of page 4: builds s_reser4 as the container "page" of `page`.
-void make_board_page(nelvform& form, QWidget* page);
-// The board page of `form`, nullptr while page 4 was never made.
-s_reser4* board_page(nelvform& form);
 
 }  // namespace reservation

@@ -7,23 +7,17 @@
 
 #include <QColorDialog>
 #include <QDragEnterEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "engines/f_hq.h"
+#include "framework/forms/form_builder.h"
 #include "framework/forms/guest_drag.h"
-#include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvform.h"
-#include "framework/forms/nelvprompt.h"
-#include "framework/forms/nelvspinner.h"
 #include "framework/forms/nelvtextbox.h"
-#include "framework/forms/path.h"
 #include "framework/forms/user_steps.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -39,15 +33,13 @@ namespace reservation {
 
 namespace {
 
-const char* const k_page_name = "page";
-
 bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
 // A guest number box that also takes a guest dragged from a guest cell of the same guest
 // file, as if typed and confirmed.
 class guest_number : public hooked<nelvtextbox> {
 public:
-    guest_number(const QString& name, QWidget* parent, const QString& source) : hooked<nelvtextbox>(name, parent, source)
+    guest_number(const QString& name, QWidget* parent) : hooked<nelvtextbox>(name, parent)
     {
         setAcceptDrops(true);
     }
@@ -89,7 +81,8 @@ private:
         if (guest)
             *guest = number;
         return true;
-    }};
+    }
+};
 
 // A drop-down list of (text, value) entries the page makes; takes no typed text.
 class pick_list : public page_combo {
@@ -150,7 +143,7 @@ void add_words(QStringList& to, const QString& text)
 
 }  // namespace
 
-struct s_reser3::guest_data {
+struct customer_page::guest_data {
     bool found = false;
     QString name1, name2, name3, city, email, street, zip, match1, match2, guestcode, nation2;
     QString shown_name() const { return name1.trimmed().isEmpty() ? name2.trimmed() : name1.trimmed(); }
@@ -162,11 +155,7 @@ struct s_reser3::guest_data {
     }
 };
 
-struct s_reser3::controls {
-    nelvtextbox* i_reg = nullptr;
-    shown* d_name2 = nullptr;
-    shown* d_name3 = nullptr;
-    path* d_count = nullptr;
+struct customer_page::controls {
     hooked<nelvcombobox>* i_color = nullptr;
     nelvdescript* d_color = nullptr;
     QLabel* d_color2 = nullptr;
@@ -187,25 +176,19 @@ struct s_reser3::controls {
     QString last_customer;   // the customer shown at the last refresh or confirmation
 };
 
-s_reser3::s_reser3(nelvform& form, QWidget* parent) : QWidget(parent), form_(form), c_(std::make_unique<controls>())
+customer_page::customer_page(nelvform& form, QWidget* host)
+    : forms::form_page(form, host, QString::fromLatin1(page_class)), c_(std::make_unique<controls>())
 {
-    setObjectName(QString::fromLatin1(k_page_name));
     host_ = dynamic_cast<stay_host*>(&form);
     build();
+    wire_steps();
 }
 
-s_reser3::~s_reser3() = default;
+customer_page::~customer_page() = default;
 
-db::cursor& s_reser3::head() const { return form_.session().at(QStringLiteral("s_reser")); }
+db::cursor& customer_page::head() const { return form_.session().at(QStringLiteral("s_reser")); }
 
-bool s_reser3::editmode() const
-{
-    if (auto* b = dynamic_cast<nelvbtns*>(form_.bar_widget()))
-        return b->editmode();
-    return false;
-}
-
-s_reser3::guest_data s_reser3::guest(const QString& number) const
+customer_page::guest_data customer_page::guest(const QString& number) const
 {
     guest_data g;
     g.found = read_house_guest(form_.session(), number, [&](const db::cursor& c) {
@@ -225,152 +208,114 @@ s_reser3::guest_data s_reser3::guest(const QString& number) const
     return g;
 }
 
-void s_reser3::blacklist(const QString& key)
+void customer_page::blacklist(const QString& key)
 {
     if (!key.trimmed().isEmpty() && host_ && !host_->noroomcheck())
         host_->blacklist_search(key);
 }
 
-void s_reser3::build()
+void customer_page::build()
 {
+    using namespace forms;
     controls& c = *c_;
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(6, 6, 6, 6);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
-    const QString H = QStringLiteral("s_reser.");
-    const QString P = QStringLiteral("s_reser_p.");
-    auto prompt = [this](const QString& name) { return new nelvprompt(name, this); };
-    auto button = [this](const QString& name, QStyle::StandardPixmap icon) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(name);
-        b->setIcon(style()->standardIcon(icon));
-        return b;
+    header_ = std::make_unique<page_header>(form_, true);
+    auto button = [](const char* name, QStyle::StandardPixmap icon) {
+        return widget(std::function<QWidget*(QWidget*)>([name, icon](QWidget* parent) -> QWidget* {
+            auto* b = new QPushButton(parent);
+            b->setObjectName(QString::fromLatin1(name));
+            b->setIcon(parent->style()->standardIcon(icon));
+            return b;
+        }));
     };
-    int row = 0;
+    auto guest_box = [](const char* field) {
+        return text(QString::fromLatin1(field)).as([](const QString& name, QWidget* parent) -> QWidget* { return new guest_number(name, parent); });
+    };
+    auto shown_box = [](const char* name) { return make<shown>(QString::fromLatin1(name)); };
 
-    // Header: number, reservation guest, path navigator.
-    grid->addWidget(prompt(QStringLiteral("reg")), row, 0);
-    c.i_reg = new nelvtextbox(QStringLiteral("i_reg"), this, H + QStringLiteral("reg"));
-    c.i_reg->keyfield = true;   // opened only while a key may be typed: never on this page
-    c.i_reg->keylength = 10;
-    c.i_reg->setFocusPolicy(Qt::NoFocus);
-    grid->addWidget(c.i_reg, row, 1);
-    c.d_name2 = new shown(QStringLiteral("d_name2"), this);
-    c.d_name3 = new shown(QStringLiteral("d_name3"), this);
-    grid->addWidget(c.d_name2, row, 2);
-    grid->addWidget(c.d_name3, row, 3);
-    c.d_count = new path(QStringLiteral("d_count"), this);
-    grid->addWidget(c.d_count, row, 4);
-    ++row;
+    // Left: the customer with its contact, the invoice recipient, the match codes and the
+    // colour; each guest with its guest button, its names below it.
+    std::vector<page_item> cells{
+        header_->line().at(0, 0).span(5),
+        label(QStringLiteral("guest_g")).at(1, 0),
+        guest_box("guest_g")
+            .valid([this] { customer_valid(); })
+            .refreshed([this] {
+                show_customer();
+                header_->refresh();
+                fill_contacts();
+            })
+            .into(c.i_guest_g),
+        button("f_button_g1", QStyle::SP_FileDialogContentsView).align(Qt::AlignLeft).into(c.f_button_g1),
+        shown_box("d_name2_g").into(c.d_name2_g).at(2, 1).span(2),
+        row(QString(), {shown_box("d_name3_g").stretch(1).into(c.d_name3_g),
+                        text(QStringLiteral("guest_gco"))
+                            .as([](const QString& name, QWidget* parent) -> QWidget* { return new pick_list(name, parent, QString()); })
+                            .stretch(1)
+                            .into(c.i_guest_gco),
+                        button("f_button_c", QStyle::SP_FileDialogContentsView).into(c.f_button_c)})
+            .at(3, 1)
+            .span(2),
+        label(QStringLiteral("guest_i")).at(4, 0),
+        guest_box("guest_i").valid([this] { recipient_valid(); }).refreshed([this] { show_recipient(); }).into(c.i_guest_i),
+        button("f_button_g2", QStyle::SP_FileDialogContentsView).align(Qt::AlignLeft).into(c.f_button_g2),
+        shown_box("d_name2_i").into(c.d_name2_i).at(5, 1).span(2),
+        shown_box("d_name3_i").into(c.d_name3_i).at(6, 1).span(2),
+        label(QStringLiteral("match1")).at(7, 0),
+        text(QStringLiteral("match1"))
+            .as([](const QString& name, QWidget* parent) -> QWidget* { return new word_combo(name, parent, QString()); })
+            .into(c.i_match1)
+            .span(2),
+        text(QStringLiteral("match2")).into(c.i_match2).at(8, 1).span(2),   // its prompt is never shown
+        label(QStringLiteral("color")).at(9, 0),
+        row(QString(), {picker(QStringLiteral("color"))
+                            .no_description()
+                            .valid([this] { color_valid(); })
+                            .refreshed([this] { show_colour(); })
+                            .into(c.i_color),
+                        make<nelvdescript>(QStringLiteral("d_color")).stretch(1).into(c.d_color),
+                        widget(std::function<QWidget*(QWidget*)>([](QWidget* parent) -> QWidget* {
+                            auto* sample = new QLabel(QStringLiteral("AB"), parent);
+                            sample->setObjectName(QStringLiteral("d_color2"));
+                            sample->setAutoFillBackground(true);
+                            sample->setAlignment(Qt::AlignCenter);
+                            sample->setMinimumWidth(32);
+                            return sample;
+                        })).into(c.d_color2),
+                        button("i_button_b", QStyle::SP_DialogApplyButton).into(c.i_button_b),
+                        button("i_button_f", QStyle::SP_DialogApplyButton).into(c.i_button_f)})
+            .span(2)};
 
-    // Customer and its contact.
-    grid->addWidget(prompt(QStringLiteral("guest_g")), row, 0);
-    c.i_guest_g = new guest_number(QStringLiteral("i_guest_g"), this, H + QStringLiteral("guest_g"));
-    grid->addWidget(c.i_guest_g, row, 1);
-    c.f_button_g1 = button(QStringLiteral("f_button_g1"), QStyle::SP_FileDialogContentsView);
-    grid->addWidget(c.f_button_g1, row, 2, Qt::AlignLeft);
-    ++row;
-    c.d_name2_g = new shown(QStringLiteral("d_name2_g"), this);
-    grid->addWidget(c.d_name2_g, row, 1, 1, 2);
-    ++row;
-    {
-        auto* g = new QHBoxLayout;
-        c.d_name3_g = new shown(QStringLiteral("d_name3_g"), this);
-        c.i_guest_gco = new pick_list(QStringLiteral("i_guest_gco"), this, H + QStringLiteral("guest_gco"));
-        c.f_button_c = button(QStringLiteral("f_button_c"), QStyle::SP_FileDialogContentsView);
-        g->addWidget(c.d_name3_g, 1);
-        g->addWidget(c.i_guest_gco, 1);
-        g->addWidget(c.f_button_c);
-        grid->addLayout(g, row, 1, 1, 2);
-    }
-    ++row;
-
-    // Invoice recipient.
-    grid->addWidget(prompt(QStringLiteral("guest_i")), row, 0);
-    c.i_guest_i = new guest_number(QStringLiteral("i_guest_i"), this, H + QStringLiteral("guest_i"));
-    grid->addWidget(c.i_guest_i, row, 1);
-    c.f_button_g2 = button(QStringLiteral("f_button_g2"), QStyle::SP_FileDialogContentsView);
-    grid->addWidget(c.f_button_g2, row, 2, Qt::AlignLeft);
-    ++row;
-    c.d_name2_i = new shown(QStringLiteral("d_name2_i"), this);
-    grid->addWidget(c.d_name2_i, row, 1, 1, 2);
-    ++row;
-    c.d_name3_i = new shown(QStringLiteral("d_name3_i"), this);
-    grid->addWidget(c.d_name3_i, row, 1, 1, 2);
-    ++row;
-
-    // Match codes.
-    grid->addWidget(prompt(QStringLiteral("match1")), row, 0);
-    c.i_match1 = new word_combo(QStringLiteral("i_match1"), this, H + QStringLiteral("match1"));
-    grid->addWidget(c.i_match1, row, 1, 1, 2);
-    ++row;
-    c.i_match2 = new nelvtextbox(QStringLiteral("i_match2"), this, H + QStringLiteral("match2"));
-    grid->addWidget(c.i_match2, row, 1, 1, 2);   // its prompt is never shown
-    ++row;
-
-    // Colour.
-    grid->addWidget(prompt(QStringLiteral("color")), row, 0);
-    {
-        auto* g = new QHBoxLayout;
-        c.i_color = new hooked<nelvcombobox>(QStringLiteral("i_color"), this);
-        c.i_color->alias = QStringLiteral("s_reser");
-        c.d_color = new nelvdescript(QStringLiteral("d_color"), this);
-        c.d_color2 = new QLabel(QStringLiteral("AB"), this);
-        c.d_color2->setObjectName(QStringLiteral("d_color2"));
-        c.d_color2->setAutoFillBackground(true);
-        c.d_color2->setAlignment(Qt::AlignCenter);
-        c.d_color2->setMinimumWidth(32);
-        c.i_button_b = button(QStringLiteral("i_button_b"), QStyle::SP_DialogApplyButton);
-        c.i_button_f = button(QStringLiteral("i_button_f"), QStyle::SP_DialogApplyButton);
-        g->addWidget(c.i_color);
-        g->addWidget(c.d_color, 1);
-        g->addWidget(c.d_color2);
-        g->addWidget(c.i_button_b);
-        g->addWidget(c.i_button_f);
-        grid->addLayout(g, row, 1, 1, 2);
-    }
-    ++row;
-
-    // Right block: user codes, invoiced period, children.
-    int r = 1;
-    const int rc = 3;
+    // Right: the user codes, the period a channel already invoiced, the children.
     for (int k = 1; k <= 7; ++k) {
         const QString field = QStringLiteral("ruser%1").arg(k, 2, 10, QChar(u'0'));
-        grid->addWidget(prompt(field), r, rc);
-        auto* g = new QHBoxLayout;
-        auto* pick = new nelvcombobox(QStringLiteral("i_") + field, this);
-        pick->alias = QStringLiteral("s_reser");
-        g->addWidget(pick);
-        g->addWidget(new nelvdescript(QStringLiteral("d_") + field, this), 1);
-        grid->addLayout(g, r++, rc + 1);
+        cells.push_back(label(field).at(k, 3));
+        cells.push_back(row(QString(), {picker(field)}));
     }
-    {
-        auto* g = new QHBoxLayout;
-        for (const char* f : {"int_arr", "int_dep"}) {
-            auto* box = new nelvtextbox(QStringLiteral("i_") + QString::fromLatin1(f), this, P + QString::fromLatin1(f));
+    std::vector<page_item> invoiced;
+    for (const char* f : {"int_arr", "int_dep"})
+        invoiced.push_back(text(QString::fromLatin1(f)).in(QStringLiteral("s_reser_p")).then([](QWidget* w) {
+            auto* box = static_cast<nelvtextbox*>(w);
             box->date_only = true;
             box->calendar_enabled = false;
-            g->addWidget(box);
-        }
-        grid->addLayout(g, r++, rc + 1);
-    }
-    children_ = new s_reser_children(this, QStringLiteral("s_reser_p"));
-    grid->addWidget(children_, r, rc, 3, 2);
-    r += 3;
-    grid->setRowStretch(std::max(row, r), 1);
-    grid->setColumnStretch(2, 1);
-    grid->setColumnStretch(4, 1);
+        }));
+    cells.push_back(row(QString(), std::move(invoiced)).at(8, 4));
+    cells.push_back(widget(std::function<QWidget*(QWidget*)>([](QWidget* parent) -> QWidget* {
+                        return new s_reser_children(parent, QStringLiteral("s_reser_p"));
+                    }))
+                        .into(children_)
+                        .at(9, 3)
+                        .span(2)
+                        .tall(3));
 
-    // --- steps --------------------------------------------------------------------------
-    c.i_guest_g->on_valid = [this] { customer_valid(); };
-    c.i_guest_g->on_refreshed = [this] {
-        show_customer();
-        show_header();
-        fill_contacts();
-    };
-    c.i_guest_i->on_valid = [this] { recipient_valid(); };
-    c.i_guest_i->on_refreshed = [this] { show_recipient(); };
+    std::vector<int> rows(13, 0);
+    rows.back() = 1;   // the blocks stay at the top
+    page_builder(form_).place(
+        *this, grid({std::move(cells)}).column_stretch({0, 0, 1, 0, 1}).row_stretch(std::move(rows)).spacing(6, 4).margins(6, 6, 6, 6));
+}
+
+void customer_page::wire_steps()
+{
+    controls& c = *c_;
     auto house = [this] {
         db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
         return firm && on_row(*firm) ? firm->text(QStringLiteral("orgc")) + firm->text(QStringLiteral("firmc")) : QString();
@@ -389,8 +334,6 @@ void s_reser3::build()
     };
     c.i_match1->words = [this] { return match_words(); };
     c.i_match1->on_valid = [this] { match1_valid(); };
-    c.i_color->on_valid = [this] { color_valid(); };
-    c.i_color->on_refreshed = [this] { show_colour(); };
     connect(c.i_button_b, &QPushButton::clicked, this, [this] { pick_colour(true); });
     connect(c.i_button_f, &QPushButton::clicked, this, [this] { pick_colour(false); });
     children_->on_count = [this](int) { children_valid(); };
@@ -407,7 +350,7 @@ void s_reser3::build()
     guest_picker::wire(*c.f_button_c, [this] { contact_button(false); }, [this] { contact_button(true); });
 }
 
-void s_reser3::contact_button(bool right_click)
+void customer_page::contact_button(bool right_click)
 {
     QPushButton& b = *c_->f_button_c;
     const QString box = QStringLiteral("i_guest_gco");
@@ -419,31 +362,18 @@ void s_reser3::contact_button(bool right_click)
 
 // --- display ----------------------------------------------------------------------------------
 
-void s_reser3::refresh_page()
+void customer_page::refresh_page()
 {
     forms::walk_controls(this, [](forms::form_control& c) {
         c.refresh();
         return true;
     });
-    show_header();
+    header_->refresh();
     children_->refresh_names();
     fill_contacts();
 }
 
-void s_reser3::show_header()
-{
-    controls& c = *c_;
-    db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
-    const bool has_head = h && on_row(*h);
-    const guest_data g = has_head ? guest(h->text(QStringLiteral("guest_r"))) : guest_data{};
-    c.d_name2->set_value(xbase::value(g.shown_name()));
-    QString name3 = g.name3.trimmed();
-    if (name3.isEmpty() || (has_head && !h->text(QStringLiteral("guest_rco")).trimmed().isEmpty()))
-        name3 = has_head ? h->text(QStringLiteral("match1")).trimmed() : QString();
-    c.d_name3->set_value(xbase::value(name3));
-}
-
-void s_reser3::show_customer()
+void customer_page::show_customer()
 {
     controls& c = *c_;
     db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
@@ -454,7 +384,7 @@ void s_reser3::show_customer()
     c.last_customer = c.i_guest_g->value().text().trimmed();
 }
 
-void s_reser3::show_recipient()
+void customer_page::show_recipient()
 {
     controls& c = *c_;
     db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
@@ -466,39 +396,13 @@ void s_reser3::show_recipient()
     c.d_name3_i->set_value(xbase::value(has_contact ? QString() : g.name3.trimmed()));
 }
 
-void s_reser3::fill_contacts()
+void customer_page::fill_contacts()
 {
-    controls& c = *c_;
-    db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
-    db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
-    db::cursor* guests = form_.session().find(QStringLiteral("s_guest1"));
-    c.i_guest_gco->clear();
-    const QString customer = h && on_row(*h) ? h->text(QStringLiteral("guest_g")) : QString();
-    const bool has_customer = !customer.trimmed().isEmpty();
-    c.f_button_c->setVisible(has_customer);
-    if (!has_customer || !firm || !on_row(*firm)) {
-        c.i_guest_gco->hide();
-        c.d_name3_g->setVisible(true);
-        return;
-    }
-    const QString stored = h->text(QStringLiteral("guest_gco")).trimmed();
-    auto entries = guest_contacts(guests, firm->text(QStringLiteral("orgc")) + firm->text(QStringLiteral("firmc")), customer, stored);
-    if (!entries.empty()) {
-        // The entry for no contact: the reservation guest's own name.
-        QString self = guest(h->text(QStringLiteral("guest_r"))).name3.trimmed();
-        if (self.isEmpty())
-            self = h->text(QStringLiteral("match1")).trimmed();
-        entries.emplace_back(QStringLiteral(" - ") + self, QString(10, u' '));
-    }
-    std::sort(entries.begin(), entries.end());
-    for (const auto& [text, no] : entries)
-        c.i_guest_gco->addItem(text, no);
-    c.i_guest_gco->setVisible(!entries.empty());
-    c.d_name3_g->setVisible(entries.empty());
-    c.i_guest_gco->set_value(xbase::value(stored));
+    reservation::fill_contacts(form_.session(), {QStringLiteral("guest_g"), QStringLiteral("guest_gco")}, *c_->i_guest_gco, *c_->d_name3_g,
+                               *c_->f_button_c);
 }
 
-void s_reser3::show_colour()
+void customer_page::show_colour()
 {
     db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
     const long long bg = h && on_row(*h) ? h->number(QStringLiteral("bgcolor")).to_int() : 0;
@@ -510,13 +414,13 @@ void s_reser3::show_colour()
     c_->d_color2->setPalette(pal);
 }
 
-QStringList s_reser3::match_words() const
+QStringList customer_page::match_words() const
 {
     const controls& c = *c_;
     db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
     const bool has_head = h && on_row(*h);
     const QString own_city = has_head ? guest(h->text(QStringLiteral("guest_r"))).city.left(30).trimmed() : QString();
-    const QString name_r = c.d_name2->value().text().trimmed();
+    const QString name_r = header_->d_name2->value().text().trimmed();
     const QString name_g = c.d_name2_g->value().text().trimmed();
     const QString name_i = c.d_name2_i->value().text().trimmed();
     const QString city_g = c.d_name2_g->toolTip().left(30).trimmed();
@@ -539,7 +443,7 @@ QStringList s_reser3::match_words() const
 
 // --- steps ------------------------------------------------------------------------------------
 
-void s_reser3::customer_valid()
+void customer_page::customer_valid()
 {
     controls& c = *c_;
     db::cursor& h = head();
@@ -585,12 +489,12 @@ void s_reser3::customer_valid()
     c.last_customer = number;
     if (changed)
         fill_contacts();
-    show_header();
+    header_->refresh();
 }
 
 // A name typed in place of a guest number: the one guest it names, else the guest form to
 // choose in.
-void s_reser3::by_name(const QString& field, forms::form_control& box, QPushButton& button)
+void customer_page::by_name(const QString& field, forms::form_control& box, QPushButton& button)
 {
     db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
     db::cursor* all = form_.session().find(QStringLiteral("s_guest1"));
@@ -599,7 +503,7 @@ void s_reser3::by_name(const QString& field, forms::form_control& box, QPushButt
                                    button, form_);
 }
 
-void s_reser3::recipient_valid()
+void customer_page::recipient_valid()
 {
     db::cursor& h = head();
     by_name(QStringLiteral("guest_i"), *c_->i_guest_i, *c_->f_button_g2);
@@ -610,18 +514,18 @@ void s_reser3::recipient_valid()
     if (h.text(QStringLiteral("match1")).trimmed().isEmpty()) {
         h.replace(QStringLiteral("match1"), xbase::value(g.match1));
         c_->i_match1->refresh();
-        show_header();
+        header_->refresh();
     }
     blacklist(g.blacklist_key());
 }
 
-void s_reser3::match1_valid()
+void customer_page::match1_valid()
 {
     blacklist(c_->i_match1->value().text().trimmed().toUpper());
-    show_header();
+    header_->refresh();
 }
 
-void s_reser3::color_valid()
+void customer_page::color_valid()
 {
     db::cursor& h = head();
     const QString code = c_->i_color->value().text().trimmed();
@@ -630,7 +534,7 @@ void s_reser3::color_valid()
             const guest_data g = guest(h.text(QStringLiteral("guest_g")));
             host_->hq().color(g.found ? g.guestcode : QStringLiteral("  "));
         }
-    } else if (editmode() && form_.nelv1.code(QStringLiteral("color"), xbase::value(code))) {
+    } else if (editing() && form_.nelv1.code(QStringLiteral("color"), xbase::value(code))) {
         const QString ctl = form_.nelv1.control();
         if (!ctl.left(15).trimmed().isEmpty()) {
             h.replace(QStringLiteral("bgcolor"), xbase::value(xbase::decimal(static_cast<long long>(rgb_of(ctl, 1, 5, 9)))));
@@ -640,7 +544,7 @@ void s_reser3::color_valid()
     show_colour();
 }
 
-void s_reser3::pick_colour(bool background)
+void customer_page::pick_colour(bool background)
 {
     const long long now = head().number(background ? QStringLiteral("bgcolor") : QStringLiteral("fgcolor")).to_int();
     const QColor picked = QColorDialog::getColor(colour_of(now), this);
@@ -648,7 +552,7 @@ void s_reser3::pick_colour(bool background)
         take_colour(background, unsigned(picked.red()) + 256u * unsigned(picked.green()) + 65536u * unsigned(picked.blue()));
 }
 
-void s_reser3::take_colour(bool background, unsigned rgb)
+void customer_page::take_colour(bool background, unsigned rgb)
 {
     db::cursor& h = head();
     h.replace(background ? QStringLiteral("bgcolor") : QStringLiteral("fgcolor"), xbase::value(xbase::decimal(static_cast<long long>(rgb))));
@@ -658,7 +562,7 @@ void s_reser3::take_colour(bool background, unsigned rgb)
     show_colour();
 }
 
-void s_reser3::children_valid()
+void customer_page::children_valid()
 {
     // Special-meal counts may follow the children (code list "children"): rows for the new
     // counts, then their contents.
@@ -669,20 +573,6 @@ void s_reser3::children_valid()
     hq.boardcreate();
     hq.boardrecords();
     hq.boardcreate();
-}
-
-// --- maker ------------------------------------------------------------------------------------
-
-void make_customer_page(nelvform& form, QWidget* page)
-{
-    auto* customer = new s_reser3(form, page);
-    place_page(customer, page);
-    customer->refresh_page();
-}
-
-s_reser3* customer_page(nelvform& form)
-{
-    return form.findChild<s_reser3*>(QString::fromLatin1(k_page_name));
 }
 
 }  // namespace reservation

@@ -1,4 +1,4 @@
-// s_reser3: the customer page (page 3) of the reservation form. Who orders and who pays:
+// customer_page: the customer page (page 3, "s_reser3" to configuration) of the reservation form. Who orders and who pays:
 // the customer guest_g with the customer's contact guest_gco, the invoice recipient
 // guest_i, the match codes, the reservation's colour, the user codes ruser01..ruser07 and,
 // of the current path, the period a channel already invoiced (int_arr, int_dep) and the
@@ -14,7 +14,8 @@
 #include <memory>
 
 #include <QString>
-#include <QWidget>
+
+#include "framework/forms/form_page.h"
 
 class QPushButton;
 class nelvform;
@@ -28,16 +29,18 @@ class cursor;
 
 namespace reservation {
 
+class page_header;
 class s_reser_children;
 class stay_host;
 
-class s_reser3 : public QWidget {
+class customer_page : public forms::form_page {
     Q_OBJECT
 public:
-    s_reser3(nelvform& form, QWidget* parent);
-    ~s_reser3() override;
+    static constexpr const char* page_class = "s_reser3";
+    customer_page(nelvform& form, QWidget* host);
+    ~customer_page() override;
 
-    void refresh_page();
+    void refresh_page() override;
     // The words offered by i_match1 (built before it takes the focus).
     QStringList match_words() const;
     // The colour picked by the dialog of i_button_b (background) or i_button_f (text).
@@ -48,16 +51,15 @@ public:
 private:
     struct controls;
     void build();
+    void wire_steps();
     db::cursor& head() const;
     struct guest_data;
     // The guest of the house's guest file (s_guest1 left where it stood); found false
     // when the number is blank or unknown.
     guest_data guest(const QString& number) const;
-    bool editmode() const;
     void blacklist(const QString& key);
     void show_customer();
     void show_recipient();
-    void show_header();
     void fill_contacts();
     void contact_button(bool right_click);
     void by_name(const QString& field, forms::form_control& box, QPushButton& button);
@@ -69,15 +71,10 @@ private:
     void children_valid();
     void pick_colour(bool background);
 
-    nelvform& form_;
     stay_host* host_ = nullptr;
+    std::unique_ptr<page_header> header_;
     std::unique_ptr<controls> c_;
     s_reser_children* children_ = nullptr;
 };
-
-// The page maker of page 3: builds s_reser3 as the container "page" of `page`.
-void make_customer_page(nelvform& form, QWidget* page);
-// The customer page of `form`, nullptr while page 3 was never made.
-s_reser3* customer_page(nelvform& form);
 
 }  // namespace reservation

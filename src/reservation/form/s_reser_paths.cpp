@@ -4,26 +4,22 @@
 
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
-#include <QVBoxLayout>
 
 #include "engines/f_hq.h"
 #include "engines/reser_rows.h"
 #include "framework/forms/cell_column.h"
+#include "framework/forms/form_builder.h"
 #include "framework/forms/checkio_cells.h"
 #include "framework/forms/i_checkin_d.h"
 #include "framework/forms/i_checkout_d.h"
 #include "framework/forms/i_checkweb_d.h"
 #include "framework/forms/messages.h"
-#include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
-#include "framework/forms/nelveditbox.h"
 #include "framework/forms/nelvform.h"
 #include "framework/forms/nelvgridbase.h"
-#include "framework/forms/nelvprompt.h"
 #include "framework/forms/path.h"
 #include "framework/forms/state_cell.h"
 #include "platform/db/cursor.h"
@@ -40,7 +36,6 @@ namespace reservation {
 
 namespace {
 
-const char* const k_page_name = "page";
 const QString k_work = QStringLiteral("w_pathres");
 
 bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
@@ -62,7 +57,7 @@ QString field_of(int column) { return page_grid::field_of(k_columns, column); }
 // typed columns, and their editors, whose entry goes to the path.
 class path_delegate : public QStyledItemDelegate {
 public:
-    path_delegate(page_grid& grid, s_reser9& page);
+    path_delegate(page_grid& grid, paths_page& page);
     void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o, const QModelIndex& i) const override;
     void setEditorData(QWidget* e, const QModelIndex& i) const override;
@@ -70,15 +65,15 @@ public:
 
 private:
     page_grid& grid_;
-    s_reser9& page_;
+    paths_page& page_;
 };
 
-path_delegate::path_delegate(page_grid& grid, s_reser9& page) : QStyledItemDelegate(&grid), grid_(grid), page_(page) {}
+path_delegate::path_delegate(page_grid& grid, paths_page& page) : QStyledItemDelegate(&grid), grid_(grid), page_(page) {}
 
 void path_delegate::initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const
 {
     QStyledItemDelegate::initStyleOption(o, i);
-    const bool edit = page_.editmode();
+    const bool edit = page_.editing();
     if (i.column() == k_boardtype) {
         o->text = page_.board_text(o->text.trimmed());
     }
@@ -94,7 +89,7 @@ void path_delegate::initStyleOption(QStyleOptionViewItem* o, const QModelIndex& 
 
 QWidget* path_delegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& i) const
 {
-    if (!page_.editmode())
+    if (!page_.editing())
         return nullptr;
     if (i.column() == k_numberbook) {
         auto* spin = new QSpinBox(parent);
@@ -135,33 +130,45 @@ void path_delegate::setModelData(QWidget* e, QAbstractItemModel*, const QModelIn
 
 }  // namespace
 
-s_reser9::s_reser9(nelvform& form, QWidget* parent) : QWidget(parent), form_(form)
+paths_page::paths_page(nelvform& form, QWidget* host) : forms::form_page(form, host, QString::fromLatin1(page_class))
 {
-    setObjectName(QString::fromLatin1(k_page_name));
     host_ = dynamic_cast<stay_host*>(&form);
     build();
 }
 
-s_reser9::~s_reser9() = default;
+paths_page::~paths_page() = default;
 
-bool s_reser9::editmode() const { return form_editmode(form_); }
 
-QString s_reser9::board_text(const QString& code) const { return board_texts_.of(form_.nelv1, code); }
+QString paths_page::board_text(const QString& code) const { return board_texts_.of(form_.nelv1, code); }
 
-void s_reser9::build()
+void paths_page::build()
+{
+    using namespace forms;
+    header_ = std::make_unique<page_header>(form_, true);
+    auto path_button = [this](const char* name, void (paths_page::*step)()) {
+        return make<nelvcmdbutton>(QString::fromLatin1(name)).then([this, step](QWidget* w) {
+            auto* b = static_cast<nelvcmdbutton*>(w);
+            connect(b, &QPushButton::clicked, this, [this, step] { (this->*step)(); });
+            b->init_texts(form_.nelv1);
+        });
+    };
+    page_item paths = widget(std::function<QWidget*(QWidget*)>([this](QWidget* parent) -> QWidget* { return make_grid(*parent); }));
+    page_builder(form_).place(*this, stack({header_->line(), paths.stretch(3),
+                                            buttons({path_button("i_cmdAdd", &paths_page::add_path), path_button("i_cmdcopy", &paths_page::copy_path),
+                                                     path_button("i_cmdDel", &paths_page::delete_path), stretch()}),
+                                            label(QStringLiteral("history")), memo(QStringLiteral("history")).stretch(2)})
+                                         .margins(6, 6, 6, 6));
+}
+
+QWidget* paths_page::make_grid(QWidget& parent)
 {
     db::session& s = form_.session();
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(6, 6, 6, 6);
-    header_ = std::make_unique<page_header>(form_, true);
-    page_builder(form_).place(*lay, *this, header_->line());
-
     QStringList fields{QStringLiteral("position")};
     for (const page_grid::column& c : k_columns)
         fields << QString::fromLatin1(c.field);
     // The board rows follow the path: a fill leaves the board page's row where it stood.
     mirror_ = std::make_unique<row_mirror>(s, k_work, s.at(QStringLiteral("s_reser_p")), fields, QStringList{QStringLiteral("s_reser_bo")});
-    auto* grid = new page_grid(QStringLiteral("s_reser9"), *mirror_, this);
+    auto* grid = new page_grid(QStringLiteral("s_reser9"), *mirror_, &parent);
     grid_ = grid;
     grid->setItemDelegate(new path_delegate(*grid, *this));
     grid->before_refresh = [this] { refresh_page(); };
@@ -185,7 +192,7 @@ void s_reser9::build()
             cells.add_cell<i_checkweb_d>();
             // Read-only pictures outside edit mode; a click on an editable one opens the menu.
             cells.dynamic_current_control = [this](const xbase::value& v) {
-                return forms::checkio_cell(editmode() ? forms::checkio_grid::path : forms::checkio_grid::path_read_only,
+                return forms::checkio_cell(editing() ? forms::checkio_grid::path : forms::checkio_grid::path_read_only,
                                            v.is_text() ? v.text() : QString());
             };
             for (forms::form_control* cell : cells.cells())
@@ -196,32 +203,16 @@ void s_reser9::build()
         }
     }
     grid->model_().set_cursor(&mirror_->work());
-    lay->addWidget(grid, 3);
-
-    auto* buttons = new QHBoxLayout;
-    auto button = [&](const char* name, void (s_reser9::*step)()) {
-        auto* b = new nelvcmdbutton(QString::fromLatin1(name), this);
-        connect(b, &QPushButton::clicked, this, [this, step] { (this->*step)(); });
-        buttons->addWidget(b);
-        b->init_texts(form_.nelv1);
-    };
-    button("i_cmdAdd", &s_reser9::add_path);
-    button("i_cmdcopy", &s_reser9::copy_path);
-    button("i_cmdDel", &s_reser9::delete_path);
-    buttons->addStretch(1);
-    lay->addLayout(buttons);
-
-    lay->addWidget(new nelvprompt(QStringLiteral("history"), this));
-    lay->addWidget(new nelveditbox(QStringLiteral("i_history"), this, QStringLiteral("s_reser.history")), 2);
+    return grid;
 }
 
-void s_reser9::refresh_page()
+void paths_page::refresh_page()
 {
     header_->refresh();
     fill();
 }
 
-void s_reser9::fill()
+void paths_page::fill()
 {
     db::session& s = form_.session();
     db::cursor& head = s.at(QStringLiteral("s_reser"));
@@ -233,14 +224,14 @@ void s_reser9::fill()
         header_->d_count->refresh();
 }
 
-void s_reser9::after_rows_changed()
+void paths_page::after_rows_changed()
 {
     grid_->refresh_grid();
     grid_->setFocus();
     setUpdatesEnabled(true);
 }
 
-bool s_reser9::refuse_when_full()
+bool paths_page::refuse_when_full()
 {
     engines::reser_rows rows(form_.session());
     if (rows.path_room())
@@ -249,9 +240,9 @@ bool s_reser9::refuse_when_full()
     return true;
 }
 
-void s_reser9::add_path()
+void paths_page::add_path()
 {
-    if (!editmode() || refuse_when_full())
+    if (!editing() || refuse_when_full())
         return;
     db::session& s = form_.session();
     engines::reser_rows rows(s);
@@ -271,18 +262,18 @@ void s_reser9::add_path()
     after_rows_changed();
 }
 
-void s_reser9::copy_path()
+void paths_page::copy_path()
 {
-    if (!editmode() || refuse_when_full())
+    if (!editing() || refuse_when_full())
         return;
     setUpdatesEnabled(false);
     engines::reser_rows(form_.session()).popup005_3();
     after_rows_changed();
 }
 
-void s_reser9::delete_path()
+void paths_page::delete_path()
 {
-    if (!editmode())
+    if (!editing())
         return;
     engines::reser_rows rows(form_.session());
     if (!rows.path_of_head() || !rows.may_delete_path())
@@ -292,9 +283,9 @@ void s_reser9::delete_path()
     after_rows_changed();
 }
 
-int s_reser9::path_menu(const QPoint& where)
+int paths_page::path_menu(const QPoint& where)
 {
-    if (!editmode())
+    if (!editing())
         return 0;
     refuse_when_full();   // told once; deleting stays offered
     db::session& s = form_.session();
@@ -306,9 +297,9 @@ int s_reser9::path_menu(const QPoint& where)
     return result;
 }
 
-void s_reser9::checkin_menu(const QPoint& where)
+void paths_page::checkin_menu(const QPoint& where)
 {
-    if (!editmode())
+    if (!editing())
         return;
     engines::reser_rows rows(form_.session());
     if (!rows.path_of_head())
@@ -322,13 +313,13 @@ void s_reser9::checkin_menu(const QPoint& where)
     }
 }
 
-void s_reser9::choose_path(long long rec)
+void paths_page::choose_path(long long rec)
 {
     db::cursor& p = form_.session().at(QStringLiteral("s_reser_p"));
     if (rec == 0 || (on_row(p) && p.recno() == rec))
         return;
     // The path left has its day rows and the head's totals brought up to date first.
-    const bool rebuild = editmode() && host_ && engines::reser_rows(form_.session()).path_of_head();
+    const bool rebuild = editing() && host_ && engines::reser_rows(form_.session()).path_of_head();
     if (rebuild)
         host_->hq().resdcreate();
     p.go_record(rec);
@@ -338,9 +329,9 @@ void s_reser9::choose_path(long long rec)
         QMetaObject::invokeMethod(this, [this] { fill(); }, Qt::QueuedConnection);
 }
 
-void s_reser9::write_cell(long long rec, const QString& field, const QVariant& value)
+void paths_page::write_cell(long long rec, const QString& field, const QVariant& value)
 {
-    if (!editmode() || rec == 0)
+    if (!editing() || rec == 0)
         return;
     choose_path(rec);
     db::cursor& p = form_.session().at(QStringLiteral("s_reser_p"));
@@ -355,14 +346,10 @@ void s_reser9::write_cell(long long rec, const QString& field, const QVariant& v
     QMetaObject::invokeMethod(this, [this] { fill(); }, Qt::QueuedConnection);
 }
 
-void make_paths_page(nelvform& form, QWidget* page)
+void paths_page::start_page()
 {
-    auto* paths = new s_reser9(form, page);
-    place_page(paths, page);
-    paths->grid()->start();
-    paths->refresh_page();
+    grid_->start();
+    refresh_page();
 }
-
-s_reser9* paths_page(nelvform& form) { return form.findChild<s_reser9*>(QString::fromLatin1(k_page_name)); }
 
 }  // namespace reservation

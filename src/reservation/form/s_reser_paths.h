@@ -1,4 +1,4 @@
-// s_reser9: the paths page (page 9) of the reservation form. Every path (stay segment) of
+// paths_page: the paths page (page 9, "s_reser9" to configuration) of the reservation form. Every path (stay segment) of
 // the reservation in one grid i_grid1 with its check-in state, dates, persons, persons as
 // booked (numberbook), board, note (pathinfo) and allocation states, the buttons to add,
 // copy and delete a path, and the reservation's change history.
@@ -17,8 +17,8 @@
 #include <memory>
 
 #include <QPoint>
-#include <QWidget>
 
+#include "framework/forms/form_page.h"
 #include "reservation/form/page_grid.h"
 
 class nelvform;
@@ -30,13 +30,15 @@ class page_header;
 class row_mirror;
 class stay_host;
 
-class s_reser9 : public QWidget {
+class paths_page : public forms::form_page {
     Q_OBJECT
 public:
-    s_reser9(nelvform& form, QWidget* parent);
-    ~s_reser9() override;
+    static constexpr const char* page_class = "s_reser9";
+    paths_page(nelvform& form, QWidget* host);
+    ~paths_page() override;
 
-    void refresh_page();
+    void start_page() override;
+    void refresh_page() override;
 
     // i_cmdAdd: a new last path with its defaults and the guest code's board type.
     void add_path();
@@ -55,27 +57,21 @@ public:
     void write_cell(long long rec, const QString& field, const QVariant& value);
 
     nelvgridbase* grid() const { return grid_; }
-    bool editmode() const;
     // The description of a board type as the grid shows it.
     QString board_text(const QString& code) const;
 
 private:
     void build();
+    QWidget* make_grid(QWidget& parent);
     void fill();
     void after_rows_changed();
     bool refuse_when_full();
 
-    nelvform& form_;
     stay_host* host_ = nullptr;
     std::unique_ptr<page_header> header_;
     std::unique_ptr<row_mirror> mirror_;
     nelvgridbase* grid_ = nullptr;
     mutable code_texts board_texts_{QStringLiteral("boardtype")};
 };
-
-// The page maker of page 9: builds s_reser9 as the container "page" of `page`.
-void make_paths_page(nelvform& form, QWidget* page);
-// The paths page of `form`, nullptr while page 9 was never made.
-s_reser9* paths_page(nelvform& form);
 
 }  // namespace reservation

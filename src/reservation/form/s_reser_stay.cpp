@@ -1275,29 +1275,9 @@ void s_reser2::fill_contacts()
 {
     controls& c = *c_;
     db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
-    db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
-    db::cursor* guests = form_.session().find(QStringLiteral("s_guest1"));
-    c.i_guest_rco->clear();
     c.contact_before = h && on_row(*h) ? h->text(QStringLiteral("guest_rco")) : QString();
-    const QString guest_r = h && on_row(*h) ? h->text(QStringLiteral("guest_r")) : QString();
-    const bool has_guest = !guest_r.trimmed().isEmpty();
-    c.f_button_c->setVisible(has_guest);
-    if (!has_guest || !firm || !on_row(*firm)) {
-        c.i_guest_rco->hide();
-        c.d_name3->QWidget::show();  // the widget, not the refresh hook of the same name
-        return;
-    }
-    const QString stored = h->text(QStringLiteral("guest_rco")).trimmed();
-    auto entries = guest_contacts(guests, guest_house(*firm), guest_r, stored);
-    if (!entries.empty()) {
-        const QString self = c.d_name3->value().text().trimmed();
-        entries.emplace_back(QStringLiteral(" - ") + self, QString());
-    }
-    for (const auto& [text, no] : entries)
-        c.i_guest_rco->add_entry(text, no);
-    c.i_guest_rco->setVisible(!entries.empty());
-    c.d_name3->setVisible(entries.empty());
-    c.i_guest_rco->set_value(xbase::value(stored));
+    reservation::fill_contacts(form_.session(), {QStringLiteral("guest_r"), QStringLiteral("guest_rco")}, *c.i_guest_rco, *c.d_name3,
+                               *c.f_button_c);
 }
 
 void s_reser2::guest_button_click() { guest_picker::open(*c_->f_button_g1, form_, QStringLiteral("i_guest_r")); }

@@ -116,8 +116,7 @@ void text_page::build()
                              })},
                             {label(QStringLiteral("text")).align(Qt::AlignTop), box(QStringLiteral("text")),
                              button("i_button_t", QStringLiteral("i_text"))}})
-                           .row_stretch({3, 0, 2})
-                           .spacing(6);
+                           .row_stretch({3, 0, 2});
     // Right: the code switches and the address.
     std::vector<std::vector<page_item>> code_rows;
     for (const char* f : {"st_text", "st_lett_cr", "st_lett_cu", "st_agreem"})
@@ -125,7 +124,7 @@ void text_page::build()
                              make<nelvdescript>(QStringLiteral("d_") + QString::fromLatin1(f))});
     code_rows.push_back({label(QStringLiteral("email")), forms::text(QStringLiteral("email")).span(2)});
     code_rows.push_back({stretch()});
-    page_item codes = grid(std::move(code_rows)).column_stretch({0, 0, 1}).row_stretch({0, 0, 0, 0, 0, 1}).spacing(6);
+    page_item codes = grid(std::move(code_rows)).column_stretch({0, 0, 1}).row_stretch({0, 0, 0, 0, 0, 1});
 
     page_builder(form_).place(*this, stack({header_->line(), row(QString(), {texts.stretch(3), codes.stretch(2)}).stretch(1)})
                                            .margins(6, 6, 6, 6));

@@ -6,19 +6,17 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 #include "engines/dated_values.h"
 #include "engines/f_hq.h"
 #include "framework/forms/combo_list_target.h"
 #include "framework/forms/d_weekday1.h"
 #include "framework/forms/d_weekday2.h"
+#include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/i_nights.h"
@@ -78,15 +76,14 @@ QChar at_pos(const QString& s, int position)
 }
 
 // The package list: article, description and price per row; the value is the article.
-class package_list : public QComboBox, public forms::form_control {
+// The dialog fills it before its When and takes the package after its Valid.
+class package_list : public QComboBox, public forms::form_control, public forms::input_rule {
 public:
-    package_list(const QString& name, QWidget* parent, const QString& source) : QComboBox(parent)
+    package_list(const QString& name, QWidget* parent) : QComboBox(parent)
     {
         setObjectName(name);
-        control_source = source;
         connect(this, &QComboBox::activated, this, [this](int) { forms::confirm(*this); });
     }
-    std::function<void()> on_when, on_valid;
     QWidget* widget() override { return this; }
     forms::control_kind kind() const override { return forms::control_kind::combo_box; }
     xbase::value value() const override { return xbase::value(currentIndex() < 0 ? QString() : currentData().toString()); }
@@ -128,6 +125,19 @@ protected:
             forms::user_steps::focus_out(*this, e);
     }
 };
+
+// A children block of the dialog: its row has no categories 8 and 9.
+s_reser_children* children_block(QWidget* parent)
+{
+    auto* c = new s_reser_children(parent, k_row);
+    for (int k : {8, 9}) {
+        c->count(k)->control_source.clear();
+        c->count(k)->hide();
+        if (QWidget* p = c->findChild<nelvprompt*>(QStringLiteral("children%1").arg(k)))
+            p->hide();
+    }
+    return c;
+}
 
 }  // namespace
 
@@ -309,279 +319,242 @@ void m_quickres::apply_defaults()
 
 // --- building -----------------------------------------------------------------------------
 
+namespace {
+
+// A count of guests: 0 to 999 in whole numbers, zero shown empty.
+QWidget* guests_box(const QString& name, QWidget* parent)
+{
+    auto* s = new forms::hooked<nelvspinner>(name, parent);
+    s->setRange(0, 999);
+    s->setDecimals(0);
+    s->setSpecialValueText(QStringLiteral(" "));
+    return s;
+}
+
+// A part of the check-in time: hours or minutes, put right when confirmed.
+QWidget* time_box(const QString& name, QWidget* parent)
+{
+    auto* s = new forms::hooked<nelvspinner>(name, parent);
+    s->setRange(0, 99);
+    s->setDecimals(0);
+    return s;
+}
+
+QWidget* read_only(QWidget* w)
+{
+    static_cast<nelvtextbox*>(w)->setReadOnly(true);
+    w->setFocusPolicy(Qt::NoFocus);
+    return w;
+}
+
+// A display the dialog writes itself (the room, its type, the time's colon).
+forms::page_item shown_text(const QString& name, QLabel** into = nullptr, const QString& text = {})
+{
+    return forms::widget([name, into, text](QWidget* parent) -> QWidget* {
+        auto* l = new QLabel(text, parent);
+        l->setObjectName(name);
+        if (into)
+            *into = l;
+        return l;
+    });
+}
+
+// A code under its prompt with its description beside it: the two cells of a grid row.
+std::vector<forms::page_item> code_cells(const QString& field, nelvcombobox*& into)
+{
+    return {forms::label(field), forms::row(QString(), {forms::picker(field).into(into)})};
+}
+std::vector<forms::page_item> code_cells(const QString& field)
+{
+    return {forms::label(field), forms::row(QString(), {forms::picker(field)})};
+}
+
+// The rows of a column of the dialog, held at its top.
+forms::page_item column_rows(std::vector<std::vector<forms::page_item>> cells)
+{
+    cells.emplace_back();
+    std::vector<int> stretch(cells.size(), 0);
+    stretch.back() = 1;
+    return forms::grid(std::move(cells)).row_stretch(std::move(stretch)).spacing(6, 3);
+}
+
+}  // namespace
+
+// The dialog: the guest and the stay on the left, the room and its extras on the right, the
+// notes across and the buttons below.
 void m_quickres::build()
 {
-    const QString W = k_row + u'.';
-    auto* outer = new QVBoxLayout(this);
-    auto* columns = new QHBoxLayout;
-    auto* left = new QGridLayout;
-    auto* right = new QGridLayout;
-    auto* bottom = new QGridLayout;
-    for (QGridLayout* g : {left, right, bottom}) {
-        g->setHorizontalSpacing(6);
-        g->setVerticalSpacing(3);
-    }
-    columns->addLayout(left, 1);
-    columns->addSpacing(12);
-    columns->addLayout(right, 1);
-    outer->addLayout(columns);
-    outer->addLayout(bottom);
-    QGridLayout* grid = left;
-    auto prompt = [this](const QString& field) { return new nelvprompt(field, this); };
-    auto code = [this](const QString& field) {
-        auto* c = new hooked<nelvcombobox>(QStringLiteral("i_") + field, this);
-        c->alias = k_row;
-        return c;
-    };
-    auto descript = [this](const QString& field) { return new nelvdescript(QStringLiteral("d_") + field, this); };
-    int ln = 0;
-    auto code_row = [&](const QString& field, int col, nelvcombobox** into) {
-        auto* c = code(field);
-        grid->addWidget(prompt(field), ln, col);
-        auto* g = new QHBoxLayout;
-        g->addWidget(c);
-        g->addWidget(descript(field), 1);
-        grid->addLayout(g, ln, col + 1);
-        if (into)
-            *into = c;
-        return c;
-    };
-
-    // Left column: guest, match codes, type, board, dates, guests.
-    grid->addWidget(prompt(QStringLiteral("guest")), ln, 0);
-    {
-        auto* g = new QHBoxLayout;
-        auto* guest = new hooked<nelvtextbox>(QStringLiteral("i_guest"), this, W + QStringLiteral("guest"));
-        guest->on_valid = [this] { guest_confirmed(true); };
-        i_guest = guest;
-        i_button_g2 = new nelvcmdbutton(QStringLiteral("i_button_g2"), this);
-        guest_picker::wire(*i_button_g2, [this] { guest_button(false); }, [this] { guest_button(true); });
-        d_name2 = new nelvdescript(QStringLiteral("d_name2"), this);
-        i_guest->setMaximumWidth(100);
-        i_button_g2->setMaximumWidth(32);
-        g->addWidget(i_guest);
-        g->addWidget(i_button_g2);
-        g->addWidget(d_name2, 1);
-        grid->addLayout(g, ln, 1);
-    }
-    ++ln;
-    grid->addWidget(prompt(QStringLiteral("match1")), ln, 0);
-    {
-        auto* m = new hooked<nelvtextbox>(QStringLiteral("i_match1"), this, W + QStringLiteral("match1"));
-        m->select = true;
-        m->on_valid = [this] { blacklist(row().text(QStringLiteral("match1")).trimmed().toUpper()); };
-        i_match1 = m;
-        grid->addWidget(i_match1, ln, 1);
-    }
-    ++ln;
-    {
-        i_match2 = new nelvtextbox(QStringLiteral("i_match2"), this, W + QStringLiteral("match2"));
-        i_match2->setFocusPolicy(Qt::ClickFocus);
-        d_name3 = new nelvdescript(QStringLiteral("d_name3"), this);
-        auto* g = new QHBoxLayout;
-        g->addWidget(i_match2, 1);
-        g->addWidget(d_name3, 1);
-        grid->addLayout(g, ln, 1);
-    }
-    ++ln;
-    code_row(QStringLiteral("regcode"), 0, &i_regcode);
-    ++ln;
-    code_row(QStringLiteral("boardtype"), 0, &i_boardtype);
-    ++ln;
-    i_boardstart = code(QStringLiteral("boardstart"));
-    i_boardstart->hide();
-
-    // The stay inputs share one container, where the framework's nights and departure steps
-    // find each other.
-    auto* stay = new QWidget(this);
-    stay->setObjectName(QStringLiteral("stay"));
-    {
-        auto* g = new QGridLayout(stay);
-        g->setContentsMargins(0, 0, 0, 0);
-        g->setHorizontalSpacing(6);
-        g->addWidget(new nelvprompt(QStringLiteral("arrival"), stay), 0, 0);
-        auto* arrival = new hooked<nelvtextbox>(QStringLiteral("i_arrival"), stay, W + QStringLiteral("arrival"));
-        arrival->refused = [this, arrival] { return arrival_refusal(arrival->value()); };
-        arrival->on_valid = [this] {
-            checkin_confirmed();  // the day taken keeps the check-in time
-            test_latest_departure();
-        };
-        i_arrival = arrival;
-        i_arrival->date_only = true;
-        i_arrival->calendar_enabled = false;
-        i_arrival->setReadOnly(true);
-        i_arrival->setFocusPolicy(Qt::NoFocus);
-        i_arrival->setMinimumWidth(100);
-        g->addWidget(i_arrival, 0, 1);
-        g->addWidget(new d_weekday1(stay), 0, 2);
-        auto* h = new hooked<nelvspinner>(QStringLiteral("i_checkinh"), stay);
-        auto* m = new hooked<nelvspinner>(QStringLiteral("i_checkinm"), stay);
-        h->setRange(0, 99);
-        m->setRange(0, 99);
-        h->setDecimals(0);
-        m->setDecimals(0);
-        h->on_valid = [this] { checkin_confirmed(); };
-        m->on_valid = [this] { checkin_confirmed(); };
-        i_checkinh = h;
-        i_checkinm = m;
-        auto* t = new QHBoxLayout;
-        t->addWidget(i_checkinh);
-        t->addWidget(new QLabel(QStringLiteral(":"), stay));
-        t->addWidget(i_checkinm);
-        g->addLayout(t, 0, 3);
-        auto* dep = new hooked<nelvtextbox>(QStringLiteral("i_departure"), stay, W + QStringLiteral("departure"));
-        dep->date_only = true;
-        dep->setMinimumWidth(110);
-        dep->on_valid = [this] { departure_confirmed(); };
-        i_departure = dep;
-        g->addWidget(new nelvprompt(QStringLiteral("departure"), stay), 1, 0);
-        g->addWidget(i_departure, 1, 1);
-        g->addWidget(new d_weekday2(stay), 1, 2);
-        auto* n = new hooked<::i_nights>(stay, W + QStringLiteral("nights"));
-        n->on_valid = [this] { nights_confirmed(); };
-        i_nights = n;
-        g->addWidget(new nelvprompt(QStringLiteral("nights"), stay), 2, 0);
-        g->addWidget(i_nights, 2, 1);
-    }
-    grid->addWidget(stay, ln, 0, 1, 2);
-    ++ln;
-
-    grid->addWidget(prompt(QStringLiteral("number")), ln, 0);
-    {
-        auto* g = new QHBoxLayout;
-        for (const char* field : {"number", "number2"}) {
-            auto* s = new hooked<nelvspinner>(QStringLiteral("i_") + QLatin1String(field), this, W + QLatin1String(field));
-            s->refused = [this, s] { return guests_refusal(s->value()); };
-            (QLatin1String(field) == QLatin1String("number") ? i_number : i_number2) = s;
-        }
-        for (nelvspinner* s : {i_number, i_number2}) {
-            s->setRange(0, 999);
-            s->setDecimals(0);
-            s->setSpecialValueText(QStringLiteral(" "));
-            s->setMaximumWidth(70);
-            g->addWidget(s);
-        }
-        i_gender = new nelvoptiongroup(QStringLiteral("i_gender"), 3, this, W + QStringLiteral("gender"), Qt::Horizontal);
-        g->addWidget(i_gender, 1);
-        grid->addLayout(g, ln, 1);
-    }
-    ++ln;
-
-    // Right column: room, room type, flags, children, package, bill, user codes.
-    left->setRowStretch(ln, 1);
-    grid = right;
-    const int rc = 0;
-    ln = 0;
-    grid->addWidget(prompt(QStringLiteral("room")), ln, rc);
-    {
-        auto* g = new QHBoxLayout;
-        i_room = new QLabel(this);
-        i_room->setObjectName(QStringLiteral("i_room"));
-        rtype_display = new QLabel(this);
-        rtype_display->setObjectName(QStringLiteral("rtype_display"));
-        g->setSpacing(12);
-        g->addWidget(i_room);
-        g->addWidget(rtype_display, 1);
-        grid->addLayout(g, ln, rc + 1);
-    }
-    ++ln;
-    {
-        auto* rt = static_cast<hooked<nelvcombobox>*>(code_row(QStringLiteral("rtype"), rc, &i_rtype));
-        rt->on_valid = [this] { rtype_confirmed(); };
-    }
-    ++ln;
-    {
-        auto* g = new QHBoxLayout;
-        i_fill = new nelvcheckbox(QStringLiteral("i_fill"), this, W + QStringLiteral("fill"));
-        i_mix = new nelvcheckbox(QStringLiteral("i_mix"), this, W + QStringLiteral("mix"));
-        i_mix->setFocusPolicy(Qt::ClickFocus);
-        g->addWidget(prompt(QStringLiteral("fill")));
-        g->addWidget(i_fill);
-        g->addSpacing(18);
-        g->addWidget(prompt(QStringLiteral("mix")));
-        g->addWidget(i_mix);
-        g->addStretch(1);
-        grid->addLayout(g, ln, rc, 1, 2);
-    }
-    ++ln;
-    s_reser_children1 = new s_reser_children(this, k_row);
-    s_reser_children2 = new s_reser_children(this, k_row);
-    s_reser_children2->setObjectName(QStringLiteral("s_reser_children2"));
-    for (s_reser_children* c : {s_reser_children1, s_reser_children2})
-        for (int k : {8, 9}) {
-            // The dialog's row has no categories 8 and 9.
-            c->count(k)->control_source.clear();
-            c->count(k)->hide();
-            if (QWidget* p = c->findChild<nelvprompt*>(QStringLiteral("children%1").arg(k)))
-                p->hide();
-        }
-    grid->addWidget(s_reser_children1, ln, rc, 1, 2);
-    grid->addWidget(s_reser_children2, ln, rc, 1, 2);
-    ++ln;
-    grid->addWidget(prompt(QStringLiteral("inclusive")), ln, rc);
-    {
-        auto* g = new QHBoxLayout;
-        auto* p = new package_list(QStringLiteral("i_inclusive"), this, W + QStringLiteral("inclusive"));
-        p->on_when = [this] { fill_packages(); };
-        p->on_valid = [this] { inclusive_confirmed(); };
-        i_inclusive = p;
-        g->addWidget(p, 1);
-        i_incprice = new nelvtextbox(QStringLiteral("i_incprice"), this, W + QStringLiteral("incprice"));
-        i_incpricec = new nelvtextbox(QStringLiteral("i_incpricec"), this, W + QStringLiteral("incpricec"));
-        for (nelvtextbox* t : {i_incprice, i_incpricec}) {
-            t->setReadOnly(true);
-            t->setFocusPolicy(Qt::NoFocus);
-            t->setMinimumWidth(t == i_incprice ? 90 : 44);
-            g->addWidget(t);
-        }
-        grid->addLayout(g, ln, rc + 1);
-    }
-    ++ln;
-    code_row(QStringLiteral("guestcode"), rc, &i_guestcode);
-    ++ln;
-    code_row(QStringLiteral("nation2"), rc, &i_nation2);
-    ++ln;
-    for (const char* f : {"ruser01", "ruser04", "ruser05", "ruser06"}) {
-        code_row(QString::fromLatin1(f), rc, nullptr);
-        ++ln;
-    }
-    right->setRowStretch(ln, 1);
-    grid = bottom;
-    ln = 0;
-
-    grid->addWidget(prompt(QStringLiteral("pathinfo")), ln, 0);
-    i_pathinfo = new nelvtextbox(QStringLiteral("i_pathinfo"), this, W + QStringLiteral("pathinfo"));
-    grid->addWidget(i_pathinfo, ln, 1);
-    ++ln;
-    grid->addWidget(prompt(QStringLiteral("memo")), ln, 0);
-    {
-        auto* g = new QHBoxLayout;
-        i_memo = new nelveditbox(QStringLiteral("i_memo"), this, W + QStringLiteral("memo"));
-        i_memo->setMinimumHeight(60);
-        i_button_m = new nelvcmdbutton(QStringLiteral("i_button_m"), this);
-        i_button_m->setMaximumWidth(32);
-        connect(i_button_m, &QPushButton::clicked, this, [this] { memo_button(); });
-        g->addWidget(i_memo, 1);
-        g->addWidget(i_button_m, 0, Qt::AlignTop);
-        grid->addLayout(g, ln, 1);
-    }
-    ++ln;
-
-    auto* buttons = new QHBoxLayout;
-    cmdcreasav = new nelvcmdbutton(QStringLiteral("cmdcreasav"), this);
-    cmdcrea = new nelvcmdbutton(QStringLiteral("cmdcrea"), this);
-    setdefault = new nelvcmdbutton(QStringLiteral("setdefault"), this);
-    cmdcancel = new nelvcmdbutton(QStringLiteral("cmdcancel"), this);
+    forms::form_builder b(*this, nullptr, k_row);
+    b.place(*this, forms::stack({forms::row(QString(), {guest_column(b).stretch(1), forms::space(12), booking_column().stretch(1)}),
+                                 notes_rows(), button_row()}));
+    guest_picker::wire(*i_button_g2, [this] { guest_button(false); }, [this] { guest_button(true); });
+    connect(i_button_m, &QPushButton::clicked, this, [this] { memo_button(); });
     connect(cmdcreasav, &QPushButton::clicked, this, [this] { create_reser(true); });
     connect(cmdcrea, &QPushButton::clicked, this, [this] { create_reser(false); });
     connect(cmdcancel, &QPushButton::clicked, this, [this] { release(); });
     connect(setdefault, &QPushButton::clicked, this, [this] { recorder_->set_defaults(); });
-    buttons->addWidget(cmdcreasav);
-    buttons->addWidget(cmdcrea);
-    buttons->addStretch(1);
-    buttons->addWidget(setdefault);
-    buttons->addWidget(cmdcancel);
-    outer->addLayout(buttons);
+}
+
+// Guest, match codes, type, board, the stay and the guests.
+forms::page_item m_quickres::guest_column(forms::form_builder& b)
+{
+    using namespace forms;
+    auto guest =
+        forms::row(QString(), {forms::text(QStringLiteral("guest")).width(100).valid([this] { guest_confirmed(true); }).into(i_guest),
+                               forms::make<nelvcmdbutton>(QStringLiteral("i_button_g2")).width(32).into(i_button_g2),
+                               forms::make<nelvdescript>(QStringLiteral("d_name2")).stretch(1).into(d_name2)});
+    auto match = forms::text(QStringLiteral("match1"))
+                     .valid([this] { blacklist(row().text(QStringLiteral("match1")).trimmed().toUpper()); })
+                     .into(i_match1)
+                     .then([](QWidget* w) { static_cast<nelvtextbox*>(w)->select = true; });
+    auto match2 = forms::row(
+        QString(),
+        {forms::text(QStringLiteral("match2")).stretch(1).into(i_match2).then([](QWidget* w) { w->setFocusPolicy(Qt::ClickFocus); }),
+         forms::make<nelvdescript>(QStringLiteral("d_name3")).stretch(1).into(d_name3)});
+    // the board's start day is kept with the board, never shown
+    auto board = forms::row(QString(),
+                            {picker(QStringLiteral("boardtype")).into(i_boardtype),
+                             picker(QStringLiteral("boardstart")).no_description().into(i_boardstart).then([](QWidget* w) { w->hide(); })});
+    auto guests = forms::row(QString(), {count(QStringLiteral("number"))
+                                             .as(guests_box)
+                                             .width(70)
+                                             .refused([this] { return guests_refusal(i_number->value()); })
+                                             .into(i_number),
+                                         count(QStringLiteral("number2"))
+                                             .as(guests_box)
+                                             .width(70)
+                                             .refused([this] { return guests_refusal(i_number2->value()); })
+                                             .into(i_number2),
+                                         forms::text(QStringLiteral("gender"))
+                                             .as([](const QString& name, QWidget* parent) -> QWidget* {
+                                                 return new nelvoptiongroup(name, 3, parent, QString(), Qt::Horizontal);
+                                             })
+                                             .stretch(1)
+                                             .into(i_gender),
+                                         // where the house books whole rooms (no group buttons) the
+                                         // room's guests stay at the left
+                                         stretch().stretch(0)});
+    std::vector<std::vector<page_item>> cells{{label(QStringLiteral("guest")), guest},
+                                              {label(QStringLiteral("match1")), match},
+                                              {space(0), match2},
+                                              code_cells(QStringLiteral("regcode"), i_regcode),
+                                              {label(QStringLiteral("boardtype")), board},
+                                              {stay_panel(b).span(2)},
+                                              {label(QStringLiteral("number")), guests}};
+    return column_rows(std::move(cells));
+}
+
+// Arrival with its weekday and check-in time, departure, nights: one container of their
+// own, where the framework's nights and departure steps find each other.
+forms::page_item m_quickres::stay_panel(forms::form_builder& b)
+{
+    using namespace forms;
+    auto arrival = forms::text(QStringLiteral("arrival"))
+                       .min_width(100)
+                       .refused([this] { return arrival_refusal(i_arrival->value()); })
+                       .valid([this] {
+                           checkin_confirmed();  // the day taken keeps the check-in time
+                           test_latest_departure();
+                       })
+                       .into(i_arrival)
+                       .then([](QWidget* w) {
+                           auto* t = static_cast<nelvtextbox*>(read_only(w));
+                           t->date_only = true;
+                           t->calendar_enabled = false;
+                       });
+    auto checkin = forms::row(
+        QString(), {count(QStringLiteral("checkinh")).unbound().as(time_box).valid([this] { checkin_confirmed(); }).into(i_checkinh),
+                    shown_text(QString(), nullptr, QStringLiteral(":")),
+                    count(QStringLiteral("checkinm")).unbound().as(time_box).valid([this] { checkin_confirmed(); }).into(i_checkinm)});
+    auto departure = forms::text(QStringLiteral("departure"))
+                         .min_width(110)
+                         .valid([this] { departure_confirmed(); })
+                         .into(i_departure)
+                         .then([](QWidget* w) { static_cast<nelvtextbox*>(w)->date_only = true; });
+    auto nights = count(QStringLiteral("nights"))
+                      .as([](const QString&, QWidget* parent) -> QWidget* { return new hooked<::i_nights>(parent); })
+                      .valid([this] { nights_confirmed(); })
+                      .into(i_nights);
+    auto panel =
+        grid({{label(QStringLiteral("arrival")), arrival, widget([](QWidget* p) -> QWidget* { return new d_weekday1(p); }), checkin},
+              {label(QStringLiteral("departure")), departure, widget([](QWidget* p) -> QWidget* { return new d_weekday2(p); })},
+              {label(QStringLiteral("nights")), nights}})
+            .margins(0, 0, 0, 0)
+            .spacing(6, -1);
+    return widget([&b, panel = std::move(panel)](QWidget* parent) -> QWidget* {
+        auto* stay = new QWidget(parent);
+        stay->setObjectName(QStringLiteral("stay"));
+        b.place(*stay, panel);
+        return stay;
+    });
+}
+
+// Room, room type, fill and mix, the children, the package, the bill's codes and the user
+// codes.
+forms::page_item m_quickres::booking_column()
+{
+    using namespace forms;
+    auto room = forms::row(QString(), {shown_text(QStringLiteral("i_room"), &i_room),
+                                       shown_text(QStringLiteral("rtype_display"), &rtype_display).stretch(1)})
+                    .spacing(12);
+    auto rtype = forms::row(QString(), {picker(QStringLiteral("rtype")).valid([this] { rtype_confirmed(); }).into(i_rtype)});
+    auto flags = forms::row(
+        QString(), {label(QStringLiteral("fill")), check(QStringLiteral("fill")).into(i_fill), space(18), label(QStringLiteral("mix")),
+                    check(QStringLiteral("mix")).into(i_mix).then([](QWidget* w) { w->setFocusPolicy(Qt::ClickFocus); }), stretch()});
+    // one block per kind of house, the other one hidden
+    auto children = stack({widget([this](QWidget* parent) -> QWidget* { return s_reser_children1 = children_block(parent); }),
+                           widget([this](QWidget* parent) -> QWidget* {
+                               s_reser_children2 = children_block(parent);
+                               s_reser_children2->setObjectName(QStringLiteral("s_reser_children2"));
+                               return s_reser_children2;
+                           })});
+    auto package = forms::row(QString(), {picker(QStringLiteral("inclusive"))
+                                              .no_description()
+                                              .as<package_list>()
+                                              .when([this] { fill_packages(); })
+                                              .valid([this] { inclusive_confirmed(); })
+                                              .stretch(1)
+                                              .into(i_inclusive)
+                                              .then([](QWidget* w) {
+                                                  // as wide as its rows (article, description, price), not as the code
+                                                  auto* list = static_cast<QComboBox*>(w);
+                                                  list->setMinimumContentsLength(0);
+                                                  list->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+                                              }),
+                                          forms::text(QStringLiteral("incprice")).min_width(90).then(read_only).into(i_incprice),
+                                          forms::text(QStringLiteral("incpricec")).min_width(44).then(read_only).into(i_incpricec)});
+    std::vector<std::vector<page_item>> cells{{label(QStringLiteral("room")), room},
+                                              {label(QStringLiteral("rtype")), rtype},
+                                              {flags.span(2)},
+                                              {children.span(2)},
+                                              {label(QStringLiteral("inclusive")), package},
+                                              code_cells(QStringLiteral("guestcode"), i_guestcode),
+                                              code_cells(QStringLiteral("nation2"), i_nation2)};
+    for (const char* f : {"ruser01", "ruser04", "ruser05", "ruser06"})
+        cells.push_back(code_cells(QString::fromLatin1(f)));
+    return column_rows(std::move(cells));
+}
+
+// The path info and the memo across the dialog.
+forms::page_item m_quickres::notes_rows()
+{
+    using namespace forms;
+    auto memo_line =
+        forms::row(QString(), {memo(QStringLiteral("memo")).height(60).stretch(1).into(i_memo),
+                               forms::make<nelvcmdbutton>(QStringLiteral("i_button_m")).width(32).align(Qt::AlignTop).into(i_button_m)});
+    return grid({{label(QStringLiteral("pathinfo")), forms::text(QStringLiteral("pathinfo")).into(i_pathinfo)},
+                 {label(QStringLiteral("memo")), memo_line}})
+        .spacing(6, 3);
+}
+
+// Create and save, create; the defaults and cancel at the right.
+forms::page_item m_quickres::button_row()
+{
+    using namespace forms;
+    return buttons({forms::make<nelvcmdbutton>(QStringLiteral("cmdcreasav")).into(cmdcreasav),
+                    forms::make<nelvcmdbutton>(QStringLiteral("cmdcrea")).into(cmdcrea), stretch(),
+                    forms::make<nelvcmdbutton>(QStringLiteral("setdefault")).into(setdefault),
+                    forms::make<nelvcmdbutton>(QStringLiteral("cmdcancel")).into(cmdcancel)});
 }
 
 forms::form_control* m_quickres::package() const { return dynamic_cast<forms::form_control*>(i_inclusive); }

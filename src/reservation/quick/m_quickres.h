@@ -40,7 +40,9 @@ namespace db {
 class cursor;
 }
 namespace forms {
+class form_builder;
 class form_control;
+class page_item;
 }
 
 namespace reservation {
@@ -161,7 +163,13 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The dialog's parts, each laid out by the builder.
     void build();
+    forms::page_item guest_column(forms::form_builder& b);
+    forms::page_item stay_panel(forms::form_builder& b);
+    forms::page_item booking_column();
+    forms::page_item notes_rows();
+    forms::page_item button_row();
     void apply_defaults();
     void apply_visibility();
     void refresh_all();

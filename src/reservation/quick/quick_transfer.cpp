@@ -159,7 +159,7 @@ void m_quickres::fill_stay(s_reser& f, int guests)
 void m_quickres::fill_customer(s_reser& f)
 {
     f.reser_pages()->set_active_page(3);
-    QWidget* page = customer_page(f);
+    QWidget* page = forms::find_page<customer_page>(f);
     db::cursor& w = row();
     set_confirm(control(page, "i_match1"), w.get(QStringLiteral("match1")));
     set(control(page, "i_match2"), w.get(QStringLiteral("match2")));
@@ -180,7 +180,7 @@ void m_quickres::fill_rooms(s_reser& f, int guests)
     // at once); its activation then fills the room grid for the path as it stands, once.
     nelvpageframe* pages = f.reser_pages();
     pages->make_page(7);
-    s_reser7* page = rooms_page(f);
+    rooms_page* page = forms::find_page<rooms_page>(f);
     if (!page) {
         pages->set_active_page(7);
         return;

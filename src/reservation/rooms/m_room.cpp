@@ -197,7 +197,7 @@ s_reser_room* m_room::grid() const
 {
     // The grid of the rooms page the wizard button sits on.
     for (QWidget* w = pasteobject_; w; w = w->parentWidget())
-        if (auto* page = qobject_cast<s_reser7*>(w))
+        if (auto* page = qobject_cast<rooms_page*>(w))
             return page->i_roomgrid;
     return pasteform_ ? pasteform_->findChild<s_reser_room*>(QStringLiteral("i_roomgrid")) : nullptr;
 }

@@ -1,16 +1,14 @@
 #include "reservation/rooms/s_reser7.h"
 
 #include <QButtonGroup>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStyle>
-#include <QVBoxLayout>
 
 #include "engines/f_hq.h"
+#include "framework/forms/form_builder.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -29,6 +27,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "reservation/form/page_controls.h"
+#include "reservation/form/page_header.h"
 #include "reservation/rooms/count_spinner.h"
 #include "reservation/rooms/m_room.h"
 #include "desk_api/popup_values.h"
@@ -39,8 +38,6 @@ using xbase::decimal;
 namespace reservation {
 
 namespace {
-
-const char* const k_page_name = "page";
 
 bool on_row(const db::cursor* c) { return c && !c->eof() && !c->bof(); }
 
@@ -120,158 +117,149 @@ s_reser_room_page::s_reser_room_page(nelvform& form, f_hq& hq, s_reser_room& gri
     : QWidget(parent), form_(form), hq_(hq), grid_(grid)
 {
     setObjectName(QStringLiteral("Pageframe1"));
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    const QString P = QStringLiteral("s_reser_p.");
+    forms::form_builder build(form, nullptr, QStringLiteral("s_reser_p"));
+    build_persons(build);
+    build_types(build);
+    build.place(*this, forms::stack({forms::widget(page1), forms::widget(page2)}).margins(0, 0, 0, 0));
+    page2->hide();
+    connect_views();
+    if (auto* bar = qobject_cast<nelvbtns*>(form.bar_widget()))
+        connect(bar, &nelvbtns::buttons_refreshed, this, [this] { wizard_button_refresh(); });
+    wizard_button_refresh();
+}
 
-    // Page1: persons and beds per group, the group the grid books for, the booked counts.
+namespace {
+
+// The sub-pages' button of `name` with its texts, its click `step`.
+forms::page_item page_button(nelvform& form, const char* name, std::function<void(nelvcmdbutton&)> step, Qt::FocusPolicy focus = Qt::StrongFocus)
+{
+    return forms::make<nelvcmdbutton>(QString::fromLatin1(name)).then([&form, step = std::move(step), focus](QWidget* w) {
+        auto* b = static_cast<nelvcmdbutton*>(w);
+        if (focus != Qt::StrongFocus)
+            b->setFocusPolicy(focus);
+        b->init_texts(form.nelv1);
+        QObject::connect(b, &QPushButton::clicked, b, [b, step] { step(*b); });
+    });
+}
+
+// A count the page only shows (read-only, kept over a refresh).
+forms::page_item shown_count(const QString& name)
+{
+    return forms::make<shown_value>(name).then([](QWidget* w) { static_cast<shown_value*>(w)->setReadOnly(true); });
+}
+
+}  // namespace
+
+void s_reser_room_page::build_persons(forms::form_builder& build)
+{
+    using namespace forms;
+    // Page1: persons and beds per group, the group the grid books for, the booked counts;
+    // a column per group, the focus going down each before the next.
     page1 = new QWidget(this);
     page1->setObjectName(QStringLiteral("Page1"));
-    auto* g1 = new QGridLayout(page1);
-    g1->setContentsMargins(2, 2, 2, 2);
-    g1->setHorizontalSpacing(4);
-    g1->setVerticalSpacing(2);
     auto* groups = new QButtonGroup(page1);
     const struct {
         const char* name;
         int group;
     } rows[] = {{"All", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}, {"5", 5}, {"6", 6}, {"Fill-up", 10}};
-    g1->addWidget(new nelvprompt(QStringLiteral("number"), page1), 1, 0);
-    g1->addWidget(new variant_prompt(QStringLiteral("beds"), page1), 2, 0);
-    g1->addWidget(new variant_prompt(QStringLiteral("bedsbooked"), page1), 3, 0);
-    int col = 1;
+    std::vector<std::vector<page_item>> table{
+        {space(0), label(QStringLiteral("number")), make<variant_prompt>(QStringLiteral("beds")), make<variant_prompt>(QStringLiteral("bedsbooked"))}};
     for (const auto& r : rows) {
-        auto* b = new QRadioButton(page1);
-        b->setObjectName(QStringLiteral("opt_group%1").arg(r.group));
-        b->setText(QString::fromLatin1(r.name));
-        groups->addButton(b, r.group);
-        g1->addWidget(b, 0, col);
-        const QString k = r.group == 0 ? QString() : r.group == 10 ? QStringLiteral("fill") : QString::number(r.group);
-        if (r.group != 10) {
-            auto* n = new nelvtextbox(r.group == 0 ? QStringLiteral("d_number") : QStringLiteral("i_n%1").arg(r.group), page1,
-                                      P + (r.group == 0 ? QStringLiteral("number") : QStringLiteral("n%1").arg(r.group)));
-            n->setEnabled(r.group != 0);
-            g1->addWidget(n, 1, col);
-            std::function<bool()> rule;
-            if (r.group != 0)
-                rule = [this] { return beds_user(); };
-            g1->addWidget(new count_spinner(r.group == 0 ? QStringLiteral("i_beds") : QStringLiteral("i_b%1").arg(r.group), page1,
-                                          P + (r.group == 0 ? QStringLiteral("beds") : QStringLiteral("b%1").arg(r.group)),
-                                          std::move(rule)),
-                          2, col);
-            auto* o = new shown_value(QStringLiteral("o%1").arg(r.group), page1);
-            o->setReadOnly(true);
-            g1->addWidget(o, 4, col);
+        const int group = r.group;
+        const QString text = QString::fromLatin1(r.name);
+        std::vector<page_item> column{widget([groups, group, text](QWidget* parent) -> QWidget* {
+            auto* b = new QRadioButton(parent);
+            b->setObjectName(QStringLiteral("opt_group%1").arg(group));
+            b->setText(text);
+            groups->addButton(b, group);
+            return b;
+        })};
+        if (group == 10) {
+            column.insert(column.end(), {space(0), space(0), shown_count(QStringLiteral("d_bfill"))});
+        } else if (group == 0) {
+            column.push_back(forms::text(QStringLiteral("number")).named(QStringLiteral("d_number")).then([](QWidget* w) { w->setEnabled(false); }));
+            column.push_back(count(QStringLiteral("beds")).as([](const QString& name, QWidget* parent) -> QWidget* {
+                return new count_spinner(name, parent, QString());
+            }));
+            column.push_back(shown_count(QStringLiteral("d_bedsbooked")));
+            column.push_back(shown_count(QStringLiteral("o0")));
+        } else {
+            column.push_back(forms::text(QStringLiteral("n%1").arg(group)));
+            column.push_back(count(QStringLiteral("b%1").arg(group)).as([this](const QString& name, QWidget* parent) -> QWidget* {
+                return new count_spinner(name, parent, QString(), [this] { return beds_user(); });
+            }));
+            column.push_back(shown_count(QStringLiteral("d_r%1").arg(group)));
+            column.push_back(shown_count(QStringLiteral("o%1").arg(group)));
         }
-        auto* d = new shown_value(r.group == 0 ? QStringLiteral("d_bedsbooked")
-                                   : r.group == 10 ? QStringLiteral("d_bfill")
-                                                   : QStringLiteral("d_r%1").arg(r.group),
-                                   page1);
-        d->setReadOnly(true);
-        g1->addWidget(d, 3, col);
-        ++col;
+        table.push_back(std::move(column));
     }
+    // The room-type view and both views, named by their text rows (with the house's variant
+    // letter for the first); the allocation wizard of the path, one per form, open while the
+    // form edits.
+    table.push_back({make<variant_button>(QStringLiteral("cmdroom")).into(cmdroom).then([this](QWidget*) { cmdroom->init_texts(form_.nelv1); }),
+                     page_button(form_, "cmdroombed", [this](nelvcmdbutton&) { roombed_click(true); }, Qt::NoFocus),
+                     page_button(form_, "cmdaroom", [this](nelvcmdbutton&) { open_wizard(); }, Qt::ClickFocus).into(cmdaroom).tall(2)});
+    // The order, the persons taken away, the overbooking allowed.
+    table.push_back({page_button(form_, "cmdorder", [this](nelvcmdbutton& b) { choose_order(b); }).into(cmdorder),
+                     page_button(form_, "cmddelgu", [this](nelvcmdbutton&) { delete_persons(); }, Qt::ClickFocus).into(cmddelgu),
+                     row(QString(), {make<nelvcheckbox>(QStringLiteral("i_overbook")).into(i_overbook), label(QStringLiteral("overbook")).stretch(1)})});
+    // the space the hidden groups of a path not split leave stays at the end
+    std::vector<int> room_at_end(table.size() + 1, 0);
+    room_at_end.back() = 1;
+    build.place(*page1, grid(std::move(table)).by_columns().column_stretch(std::move(room_at_end)).margins(2, 2, 2, 2).spacing(4, 2));
     groups->button(0)->setChecked(true);
     connect(groups, &QButtonGroup::idClicked, this, [this](int id) { grid_.set_group(id); });
-    // The room-type view and both views, named by their text rows (with the house's variant
-    // letter for the first).
-    cmdroom = new variant_button(QStringLiteral("cmdroom"), page1);
-    cmdroom->init_texts(form.nelv1);
-    auto* both1 = new nelvcmdbutton(QStringLiteral("cmdroombed"), page1);
-    both1->setFocusPolicy(Qt::NoFocus);
-    both1->init_texts(form.nelv1);
-    g1->addWidget(cmdroom, 0, col);
-    g1->addWidget(both1, 1, col);
-    // The allocation wizard of the path, one per form, open while the form edits.
-    cmdaroom = new nelvcmdbutton(QStringLiteral("cmdaroom"), page1);
-    cmdaroom->setFocusPolicy(Qt::ClickFocus);
-    cmdaroom->init_texts(form.nelv1);
-    g1->addWidget(cmdaroom, 2, col, 2, 1);
-    connect(cmdaroom, &QPushButton::clicked, this, [this] { open_wizard(); });
-    cmdorder = new nelvcmdbutton(QStringLiteral("cmdorder"), page1);
-    cmdorder->init_texts(form.nelv1);
-    g1->addWidget(cmdorder, 0, col + 1);
-    connect(cmdorder, &QPushButton::clicked, this, [this] {
-        const QString chosen = desk_api::popup_values::popup006(form_.nelv1, grid_.order(), cmdorder->mapToGlobal(QPoint(0, cmdorder->height())));
-        if (!chosen.isEmpty())
-            grid_.setorder(chosen);
-    });
-    cmddelgu = new nelvcmdbutton(QStringLiteral("cmddelgu"), page1);
-    cmddelgu->setFocusPolicy(Qt::ClickFocus);
-    cmddelgu->init_texts(form.nelv1);
-    g1->addWidget(cmddelgu, 1, col + 1);
-    connect(cmddelgu, &QPushButton::clicked, this, [this] { delete_persons(); });
-    auto* overbook_prompt = new nelvprompt(QStringLiteral("overbook"), page1);
-    i_overbook = new nelvcheckbox(QStringLiteral("i_overbook"), page1);
-    if (form.nelv1.readlabel(QStringLiteral("LA"), QStringLiteral("overbook")))
-        i_overbook->setToolTip(xbase::rtrim(form.nelv1.c_label().text(QStringLiteral("header"))));
-    auto* overbook_line = new QHBoxLayout;
-    overbook_line->addWidget(i_overbook);
-    overbook_line->addWidget(overbook_prompt, 1);
-    g1->addLayout(overbook_line, 2, col + 1);
-    // the space the hidden groups of a path not split leave stays at the end
-    g1->setColumnStretch(col + 2, 1);
-    connect(i_overbook, &QCheckBox::clicked, this, [this](bool on) {
-        db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
-        if (grid_.editing() && on_row(h))
-            h->replace(QStringLiteral("overbook"), xbase::value(on ? QStringLiteral("Y") : QStringLiteral(" ")));
-    });
-    if (auto* bar = qobject_cast<nelvbtns*>(form.bar_widget()))
-        connect(bar, &nelvbtns::buttons_refreshed, this, [this] { wizard_button_refresh(); });
-    wizard_button_refresh();
-    lay->addWidget(page1);
+    if (form_.nelv1.readlabel(QStringLiteral("LA"), QStringLiteral("overbook")))
+        i_overbook->setToolTip(xbase::rtrim(form_.nelv1.c_label().text(QStringLiteral("header"))));
+}
 
+void s_reser_room_page::build_types(forms::form_builder& build)
+{
+    using namespace forms;
     // Page2: requested and booked rooms (beds, for a type counted in beds) per room type,
     // each type's column captioned by its name while the type is in use.
     page2 = new QWidget(this);
     page2->setObjectName(QStringLiteral("Page2"));
-    auto* g2 = new QGridLayout(page2);
-    g2->setContentsMargins(2, 2, 2, 2);
-    g2->setHorizontalSpacing(4);
-    g2->setVerticalSpacing(2);
     const int types = framework::g().inst.g_rtex ? 15 : 8;
-    g2->addWidget(new nelvprompt(QStringLiteral("number_r"), page2), 1, 0);
-    g2->addWidget(new nelvprompt(QStringLiteral("booked_r"), page2), 2, 0);
-    for (int t = 1; t <= types; ++t) {
-        auto* head = new QLabel(page2);
-        head->setObjectName(QStringLiteral("rtr%1").arg(t));
-        head->setAlignment(Qt::AlignCenter);
-        g2->addWidget(head, 0, t);
-        auto* wanted = new count_spinner(QStringLiteral("i_rtr%1").arg(t), page2, P + QStringLiteral("rtr%1").arg(t),
-                                         [this] { return requests_changed(); });
-        wanted->top = 5000;
-        wanted->setRange(0, 5000);
-        g2->addWidget(wanted, 1, t);
-        auto* d = new shown_value(QStringLiteral("d_rtb%1").arg(t), page2);
-        d->setReadOnly(true);
-        g2->addWidget(d, 2, t);
-    }
-    cmdbed = new variant_button(QStringLiteral("cmdbed"), page2);
-    cmdbed->init_texts(form.nelv1);
-    auto* order2 = new nelvcmdbutton(QStringLiteral("cmdorder"), page2);
-    order2->init_texts(form.nelv1);
-    cmddelrt = new nelvcmdbutton(QStringLiteral("cmddelrt"), page2);
-    cmddelrt->setFocusPolicy(Qt::NoFocus);
+    std::vector<std::vector<page_item>> table{{space(0), label(QStringLiteral("number_r")), label(QStringLiteral("booked_r"))}};
+    for (int t = 1; t <= types; ++t)
+        table.push_back({widget([t](QWidget* parent) -> QWidget* {
+                             auto* head = new QLabel(parent);
+                             head->setObjectName(QStringLiteral("rtr%1").arg(t));
+                             head->setAlignment(Qt::AlignCenter);
+                             return head;
+                         }),
+                         count(QStringLiteral("rtr%1").arg(t))
+                             .as([this](const QString& name, QWidget* parent) -> QWidget* {
+                                 return new count_spinner(name, parent, QString(), [this] { return requests_changed(); });
+                             })
+                             .top(5000)
+                             .then([](QWidget* w) { static_cast<count_spinner*>(w)->setRange(0, 5000); }),
+                         shown_count(QStringLiteral("d_rtb%1").arg(t))});
+    nelvcmdbutton* order2 = nullptr;
+    table.push_back({make<variant_button>(QStringLiteral("cmdbed")).into(cmdbed).then([this](QWidget*) { cmdbed->init_texts(form_.nelv1); }),
+                     page_button(form_, "cmddelrt", [this](nelvcmdbutton&) { clear_requests(); }, Qt::NoFocus).into(cmddelrt),
+                     row(QString(), {make<nelvcheckbox>(QStringLiteral("i_overbook")).into(i_overbook2), label(QStringLiteral("overbook")).stretch(1)}).span(2)});
+    table.push_back({page_button(form_, "cmdorder", [this](nelvcmdbutton& b) { choose_order(b); }).into(order2),
+                     page_button(form_, "cmdroombed", [this](nelvcmdbutton&) { roombed_click(true); }, Qt::NoFocus)});
+    std::vector<int> room_at_end(table.size() + 1, 0);
+    room_at_end.back() = 1;
+    build.place(*page2, grid(std::move(table)).by_columns().column_stretch(std::move(room_at_end)).margins(2, 2, 2, 2).spacing(4, 2));
     cmddelrt->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
-    cmddelrt->init_texts(form.nelv1);
-    auto* both2 = new nelvcmdbutton(QStringLiteral("cmdroombed"), page2);
-    both2->setFocusPolicy(Qt::NoFocus);
-    both2->init_texts(form.nelv1);
-    auto* overbook2 = new nelvcheckbox(QStringLiteral("i_overbook"), page2);
-    overbook2->setToolTip(i_overbook->toolTip());
-    auto* overbook2_line = new QHBoxLayout;
-    overbook2_line->addWidget(overbook2);
-    overbook2_line->addWidget(new nelvprompt(QStringLiteral("overbook"), page2), 1);
-    g2->addWidget(cmdbed, 0, types + 1);
-    g2->addWidget(order2, 0, types + 2);
-    g2->addWidget(cmddelrt, 1, types + 1);
-    g2->addWidget(both2, 1, types + 2);
-    g2->addLayout(overbook2_line, 2, types + 1, 1, 2);
-    g2->setColumnStretch(types + 3, 1);
-    i_overbook2 = overbook2;
-    lay->addWidget(page2);
-    page2->hide();
+    // the order before the overbooking, as on Page1
+    setTabOrder(order2, i_overbook2);
+    i_overbook2->setToolTip(i_overbook->toolTip());
+}
 
+void s_reser_room_page::choose_order(nelvcmdbutton& button)
+{
+    const QString chosen = desk_api::popup_values::popup006(form_.nelv1, grid_.order(), button.mapToGlobal(QPoint(0, button.height())));
+    if (!chosen.isEmpty())
+        grid_.setorder(chosen);
+}
+
+void s_reser_room_page::connect_views()
+{
     connect(cmdroom, &QPushButton::clicked, this, [this] {
         refresh_values();
         set_activepage(2);
@@ -283,15 +271,13 @@ s_reser_room_page::s_reser_room_page(nelvform& form, f_hq& hq, s_reser_room& gri
         set_activepage(1);
         cmdroom->setFocus();
     });
-    for (QPushButton* b : {static_cast<QPushButton*>(both1), static_cast<QPushButton*>(both2)})
-        connect(b, &QPushButton::clicked, this, [this] { roombed_click(true); });
-    connect(order2, &QPushButton::clicked, this, [this, order2] {
-        const QString chosen = desk_api::popup_values::popup006(form_.nelv1, grid_.order(), order2->mapToGlobal(QPoint(0, order2->height())));
-        if (!chosen.isEmpty())
-            grid_.setorder(chosen);
+    // Both boxes write the stay's overbooking and show the same.
+    connect(i_overbook, &QCheckBox::clicked, this, [this](bool on) {
+        db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
+        if (grid_.editing() && on_row(h))
+            h->replace(QStringLiteral("overbook"), xbase::value(on ? QStringLiteral("Y") : QStringLiteral(" ")));
     });
-    connect(cmddelrt, &QPushButton::clicked, this, [this] { clear_requests(); });
-    connect(overbook2, &QCheckBox::clicked, this, [this](bool on) {
+    connect(i_overbook2, &QCheckBox::clicked, this, [this](bool on) {
         db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
         if (grid_.editing() && on_row(h))
             h->replace(QStringLiteral("overbook"), xbase::value(on ? QStringLiteral("Y") : QStringLiteral(" ")));
@@ -414,7 +400,7 @@ void s_reser_room_page::switch_view()
     bool requests = false;
     for (int t = 1; t <= 15 && !requests; ++t)
         requests = !p->number(QStringLiteral("rtr%1").arg(t)).is_zero();
-    auto* page = qobject_cast<s_reser7*>(parentWidget());
+    auto* page = qobject_cast<rooms_page*>(parentWidget());
     const bool without = !requests && !(page && page->activepagedefault == 3);
     if ((activepage_ == 3) != without)
         return;
@@ -587,63 +573,68 @@ void s_reser_room_page::refresh_values()
 
 // --- the page ----------------------------------------------------------------------------
 
-s_reser7::s_reser7(nelvform& form, f_hq& hq, std::function<bool()> editing, std::function<bool()> noroomcheck,
-                   QWidget* parent)
-    : QWidget(parent), form_(form)
+rooms_page::rooms_page(nelvform& form, QWidget* host, f_hq& hq, std::function<bool()> editing, std::function<bool()> noroomcheck)
+    : forms::form_page(form, host, QString::fromLatin1(page_class)), noroomcheck_(noroomcheck)
 {
-    setObjectName(QString::fromLatin1(k_page_name));
-    setProperty("page_class", QStringLiteral("s_reser7"));
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(2, 4, 2, 2);
-    lay->setSpacing(4);
-
-    auto* head = new QHBoxLayout;
-    head->addWidget(new nelvprompt(QStringLiteral("reg"), this));
-    i_reg = new nelvtextbox(QStringLiteral("i_reg"), this, QStringLiteral("s_reser.reg"));
-    i_reg->setEnabled(false);
-    head->addWidget(i_reg);
-    d_name2 = new nelvdescript(QStringLiteral("d_name2"), this);
-    d_name2->setReadOnly(true);
-    head->addWidget(d_name2, 2);
-    head->addWidget(new path(QStringLiteral("d_count"), this));
-    d_arrival = new nelvdescript(QStringLiteral("d_arrival"), this);
-    d_arrival->setReadOnly(true);
-    head->addWidget(d_arrival, 1);
-    i_private = new nelvcheckbox(QStringLiteral("i_private"), this, QStringLiteral("s_reser_p.private"));
-    i_private->setFocusPolicy(Qt::ClickFocus);
-    i_mix = new nelvcheckbox(QStringLiteral("i_mix"), this, QStringLiteral("s_reser_p.mix"));
-    i_mix->setFocusPolicy(Qt::ClickFocus);
-    head->addWidget(i_private);
-    head->addWidget(i_mix);
-    lay->addLayout(head);
-
-    noroomcheck_ = noroomcheck;
-    i_roomgrid = new s_reser_room(form, hq, std::move(editing), std::move(noroomcheck), this);
-    Pageframe1 = new s_reser_room_page(form, hq, *i_roomgrid, this);
+    using namespace forms;
+    auto shown_text = [](const char* name) {
+        return make<nelvdescript>(QString::fromLatin1(name)).then([](QWidget* w) { static_cast<nelvdescript*>(w)->setReadOnly(true); });
+    };
+    auto flag = [](const char* field) {
+        return check(QString::fromLatin1(field)).in(QStringLiteral("s_reser_p")).then([](QWidget* w) { w->setFocusPolicy(Qt::ClickFocus); });
+    };
+    // The strip: the reservation number (a key input, so never open on this page), guest,
+    // path, dates, the path's flags.
+    page_item strip = row(QStringLiteral("reg"), {forms::text(QStringLiteral("reg")).into(i_reg).then([](QWidget* w) {
+                                                      w->setEnabled(false);
+                                                      w->setFocusPolicy(Qt::NoFocus);
+                                                  }),
+                                                  shown_text("d_name2").into(d_name2).stretch(2), make<path>(QStringLiteral("d_count")),
+                                                  shown_text("d_arrival").into(d_arrival).stretch(1), flag("private").into(i_private),
+                                                  flag("mix").into(i_mix)});
+    // The grid is made with the sub-pages it books for, before them in the keyboard road.
+    page_item views = widget([this, &hq, editing = std::move(editing), noroomcheck = std::move(noroomcheck)](QWidget* page) mutable -> QWidget* {
+        i_roomgrid = new s_reser_room(form_, hq, std::move(editing), std::move(noroomcheck), page);
+        Pageframe1 = new s_reser_room_page(form_, hq, *i_roomgrid, page);
+        return Pageframe1;
+    });
+    page_builder(form_).place(*this, stack({std::move(strip), std::move(views), widget([this](QWidget*) -> QWidget* { return i_roomgrid; }).stretch(1)})
+                                         .margins(2, 4, 2, 2)
+                                         .spacing(4));
     i_roomgrid->engine().rules.targets = [this] { return Pageframe1->targets; };
-    if (auto* bar = qobject_cast<nelvbtns*>(form.bar_widget())) {
-        bar->hooks.afterupdaterows = [this, before = bar->hooks.afterupdaterows](const QString& mode) {
-            if (before)
-                before(mode);
-            if (mode == u"U")
-                after_save();
-        };
-        // (the last step of leaving edit mode, so that edit mode is entered after it)
-        bar->hooks.navrefreshadd = [this, before = bar->hooks.navrefreshadd] {
-            if (before)
-                before();
-            reenter_after_save();
-        };
-    }
-    lay->addWidget(Pageframe1);
-    lay->addWidget(i_roomgrid, 1);
+    follow_saves();
     i_roomgrid->on_written = [this] { Pageframe1->refresh_values(); };
     i_roomgrid->on_refreshed = [this] { refresh_page(); };
     i_roomgrid->fillgrid();
     default_view();
 }
 
-void s_reser7::default_view()
+void rooms_page::follow_saves()
+{
+    auto* bar = qobject_cast<nelvbtns*>(form_.bar_widget());
+    if (!bar)
+        return;
+    bar->hooks.afterupdaterows = [this, before = bar->hooks.afterupdaterows](const QString& mode) {
+        if (before)
+            before(mode);
+        if (mode == u"U")
+            after_save();
+    };
+    // (the last step of leaving edit mode, so that edit mode is entered after it)
+    bar->hooks.navrefreshadd = [this, before = bar->hooks.navrefreshadd] {
+        if (before)
+            before();
+        reenter_after_save();
+    };
+}
+
+void rooms_page::start_page()
+{
+    i_roomgrid->start();
+    refresh_page();
+}
+
+void rooms_page::default_view()
 {
     nelv* n = &form_.nelv1;
     db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
@@ -662,7 +653,7 @@ void s_reser7::default_view()
         rule(QStringLiteral("page7K"));
 }
 
-void s_reser7::refresh_page()
+void rooms_page::refresh_page()
 {
     db::session& s = form_.session();
     db::cursor* h = s.find(QStringLiteral("s_reser"));
@@ -697,7 +688,7 @@ void s_reser7::refresh_page()
     Pageframe1->switch_view();
 }
 
-void s_reser7::after_save()
+void rooms_page::after_save()
 {
     after_save_findings_.clear();
     db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
@@ -712,7 +703,7 @@ void s_reser7::after_save()
     n.errorm = before;
 }
 
-void s_reser7::reenter_after_save()
+void rooms_page::reenter_after_save()
 {
     auto* bar = qobject_cast<nelvbtns*>(form_.bar_widget());
     if (after_save_findings_.isEmpty() || !bar || bar->editmode())
@@ -724,7 +715,7 @@ void s_reser7::reenter_after_save()
     m_errormsg::show_messages(text, true, form_.form_name(), &form_);
 }
 
-reser_validation::host::room_findings s_reser7::findings()
+reser_validation::host::room_findings rooms_page::findings()
 {
     reser_validation::host::room_findings f;
     f.overbooked = i_roomgrid->fillgrid();
@@ -732,19 +723,5 @@ reser_validation::host::room_findings s_reser7::findings()
     f.gender = i_roomgrid->wrongsex();
     return f;
 }
-
-void make_rooms_page(nelvform& form, f_hq& hq, std::function<bool()> editing, std::function<bool()> noroomcheck,
-                     QWidget* page)
-{
-    auto* rooms = new s_reser7(form, hq, std::move(editing), std::move(noroomcheck), page);
-    if (!page->layout())
-        new QVBoxLayout(page);
-    page->layout()->setContentsMargins(0, 0, 0, 0);
-    page->layout()->addWidget(rooms);
-    rooms->i_roomgrid->start();
-    rooms->refresh_page();
-}
-
-s_reser7* rooms_page(nelvform& form) { return form.findChild<s_reser7*>(QString::fromLatin1(k_page_name)); }
 
 }  // namespace reservation

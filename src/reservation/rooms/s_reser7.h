@@ -1,7 +1,8 @@
-// s_reser7: the rooms page (page 7) of the reservation form. A header strip (number, guest,
-// path navigator, dates, the path's private-room and gender-mixing flags), the sub-page
-// container Pageframe1 (persons and beds per group, room-type quantities, or both) and the
-// room grid i_roomgrid, which takes the rest of the page.
+// rooms_page: the rooms page (page 7, "s_reser7" to configuration) of the reservation form.
+// A header strip (number, guest, path navigator, dates, the path's private-room and
+// gender-mixing flags), the sub-page container Pageframe1 (persons and beds per group,
+// room-type quantities, or both) and the room grid i_roomgrid, which takes the rest of the
+// page.
 #pragma once
 
 #include <array>
@@ -9,6 +10,7 @@
 
 #include <QWidget>
 
+#include "framework/forms/form_page.h"
 #include "platform/xbase/decimal.h"
 
 #include "reservation/form/reser_validation.h"
@@ -21,6 +23,10 @@ class nelvcmdbutton;
 class nelvdescript;
 class nelvform;
 class nelvtextbox;
+
+namespace forms {
+class form_builder;
+}
 
 namespace reservation {
 
@@ -92,6 +98,14 @@ public:
     m_room* wizard() const;
 
 private:
+    // Page1 and Page2, each a table of columns (one per group, one per room type) built
+    // with the path's builder; the steps of their buttons.
+    void build_persons(forms::form_builder& build);
+    void build_types(forms::form_builder& build);
+    void connect_views();
+    // The order button's menu under `button`: the grid's order chosen.
+    void choose_order(nelvcmdbutton& button);
+
     nelvform& form_;
     f_hq& hq_;
     s_reser_room& grid_;
@@ -100,30 +114,34 @@ private:
     bool switching_ = false;
 };
 
-class s_reser7 : public QWidget {
+// The grid takes the form's edit state and whether the save skips the room check; made on
+// the form's page 7 by forms::make_page<rooms_page>(form, host, hq, editing, noroomcheck).
+class rooms_page : public forms::form_page {
     Q_OBJECT
 public:
-    s_reser7(nelvform& form, f_hq& hq, std::function<bool()> editing, std::function<bool()> noroomcheck,
-             QWidget* parent);
+    static constexpr const char* page_class = "s_reser7";
+    rooms_page(nelvform& form, QWidget* host, f_hq& hq, std::function<bool()> editing, std::function<bool()> noroomcheck);
 
     int activepagedefault = 1;
     s_reser_room* i_roomgrid = nullptr;
     s_reser_room_page* Pageframe1 = nullptr;
 
+    // The grid started, the first refresh.
+    void start_page() override;
     // The header's texts and the sub-pages from the current path.
-    void refresh_page();
+    void refresh_page() override;
     // The save checks' findings from a fresh fill of the grid.
     reser_validation::host::room_findings findings();
     // The house's default view (check-table rules "page7" + housetype, "page7K").
     void default_view();
 
 private:
+    void follow_saves();
     // After a save the grid counts again; an overbooked stay meets the rule "overbook2",
     // whose message shows over this page with the form back in edit mode.
     void after_save();
     void reenter_after_save();
 
-    nelvform& form_;
     std::function<bool()> noroomcheck_;
     QString after_save_findings_;
     nelvtextbox* i_reg = nullptr;
@@ -132,11 +150,5 @@ private:
     nelvcheckbox* i_private = nullptr;
     nelvcheckbox* i_mix = nullptr;
 };
-
-// Page 7's maker for the form's page frame.
-void make_rooms_page(nelvform& form, f_hq& hq, std::function<bool()> editing, std::function<bool()> noroomcheck,
-                     QWidget* page);
-// The rooms page of a form, when it has been made.
-s_reser7* rooms_page(nelvform& form);
 
 }  // namespace reservation

@@ -1,9 +1,11 @@
 // The page builder: key inputs and key lengths read from the key tag, picker widths from the
 // schema, an input's own rule run around the framework's steps, the page's focus chain in the
-// order the tree declares its controls, pages of a deck, and the count box the builder makes.
+// order the tree declares its controls (a grid's too, whose cells say their places), inputs
+// bound to another table of the form, pages of a deck, and the count box the builder makes.
+#include <QtTest>
+
 #include <QGridLayout>
 #include <QStackedWidget>
-#include <QtTest>
 
 #include "forms_fixture.h"
 #include "framework/forms/count_spinner.h"
@@ -82,9 +84,9 @@ private slots:
         QVERIFY(c);
         QCOMPARE(c->keyfield, key);
         QCOMPARE(c->keylength, length);
-        // a code picker writes its field itself, bound by its alias
-        if (auto* b = dynamic_cast<nelvcombobox*>(c)) {
-            QCOMPARE(b->alias, work);
+        // a picker is bound by its name to the table it writes in its own Valid
+        if (auto* picker = dynamic_cast<nelvcombobox*>(c)) {
+            QCOMPARE(picker->alias, work);
             QVERIFY(c->control_source.isEmpty());
         } else {
             QCOMPARE(c->control_source, work + u'.' + input.mid(2));
@@ -155,15 +157,14 @@ private slots:
     }
 
     // A deck: its pages on one stacked widget of the given name, each laid out as its tree and
-    // its inputs bound, the first page shown; a grid's spacing across and down apart.
+    // its inputs bound, the first page shown.
     void deck_holds_its_pages_one_shown()
     {
         page_form p;
         auto* host = new QWidget(&p.f);
         QStackedWidget* deck = nullptr;
         p.build.place(*host, forms::stack({forms::deck({forms::column({forms::text(QStringLiteral("code"))}),
-                                                        forms::grid({{forms::text(QStringLiteral("name")), forms::text(QStringLiteral("note"))}})
-                                                            .spacing(4, 1)})
+                                                        forms::grid({{forms::text(QStringLiteral("name")), forms::text(QStringLiteral("note"))}})})
                                                .named(QStringLiteral("steps"))
                                                .into(deck)}));
         QVERIFY(deck);
@@ -175,13 +176,101 @@ private slots:
         QVERIFY(code && name);
         QCOMPARE(code->parentWidget(), deck->widget(0));
         QCOMPARE(name->parentWidget(), deck->widget(1));
-        auto* cells = qobject_cast<QGridLayout*>(deck->widget(1)->layout());
-        QVERIFY(cells);
-        QCOMPARE(cells->horizontalSpacing(), 4);
-        QCOMPARE(cells->verticalSpacing(), 1);
+        QVERIFY(qobject_cast<QGridLayout*>(deck->widget(1)->layout()));
         p.row().replace(QStringLiteral("name"), QStringLiteral("Anna"));
         p.f.refresh_form();
         QCOMPARE(static_cast<nelvtextbox*>(name)->text().trimmed(), QStringLiteral("Anna"));
+    }
+
+    // A grid given column by column: each column's cells one below the other (a tall cell
+    // over its rows), the focus down a column before the next, its spacing across and down;
+    // an input of another table of the form is bound there and is never a key input; a
+    // second then() runs after the first.
+    void grid_by_columns()
+    {
+        QStringList steps;
+        page_form p;
+        p.f.session().create_work(QStringLiteral("w_other"),
+                                  db::table_def::parse(QStringLiteral("table w_other\nfield code C 4\n"), QStringLiteral("hqvar")));
+        using namespace forms;
+        QWidget* page = p.build.page(QStringLiteral("Page1"),
+                                     grid({{forms::text(QStringLiteral("code")), forms::text(QStringLiteral("name"))},
+                                           {make<nelvcmdbutton>(QStringLiteral("cmdtall"))
+                                                .tall(2)
+                                                .then([&](QWidget*) { steps << QStringLiteral("texts"); })
+                                                .then([&](QWidget*) { steps << QStringLiteral("click"); })},
+                                           {forms::text(QStringLiteral("note")), forms::text(QStringLiteral("code")).in(QStringLiteral("w_other")).named(QStringLiteral("o_code"))}})
+                                         .by_columns()
+                                         .spacing(4, 2));
+        auto* g = qobject_cast<QGridLayout*>(page->layout());
+        QVERIFY(g);
+        QCOMPARE(g->horizontalSpacing(), 4);
+        QCOMPARE(g->verticalSpacing(), 2);
+        const auto at = [&](const char* name) {
+            int r = -1, c = -1, rows = 0, cols = 0;
+            g->getItemPosition(g->indexOf(page->findChild<QWidget*>(QString::fromLatin1(name))), &r, &c, &rows, &cols);
+            return QStringLiteral("%1,%2 %3x%4").arg(r).arg(c).arg(rows).arg(cols);
+        };
+        QCOMPARE(at("i_code"), QStringLiteral("0,0 1x1"));
+        QCOMPARE(at("i_name"), QStringLiteral("1,0 1x1"));
+        QCOMPARE(at("cmdtall"), QStringLiteral("0,1 2x1"));
+        QCOMPARE(at("i_note"), QStringLiteral("0,2 1x1"));
+        QCOMPARE(at("o_code"), QStringLiteral("1,2 1x1"));
+        QStringList chain;
+        for (QWidget* w = page->nextInFocusChain(); w && w != page && chain.size() < 40; w = w->nextInFocusChain())
+            if (w->parentWidget() == page && w->focusPolicy() != Qt::NoFocus)
+                chain << w->objectName();
+        QCOMPARE(chain, (QStringList{QStringLiteral("i_code"), QStringLiteral("i_name"), QStringLiteral("cmdtall"), QStringLiteral("i_note"),
+                                     QStringLiteral("o_code")}));
+        forms::form_control* other = p.control(QStringLiteral("o_code"));
+        QCOMPARE(other->control_source, QStringLiteral("w_other.code"));
+        QVERIFY(!other->keyfield);
+        QVERIFY(p.control(QStringLiteral("i_code"))->keyfield);
+        QCOMPARE(steps, (QStringList{QStringLiteral("texts"), QStringLiteral("click")}));
+    }
+
+    // A grid's cells at their own places: laid out where they say and made, so focused, in the
+    // order declared. An input of another table of the form is bound there, takes its width
+    // from that table and is no key input of the builder's table.
+    void grid_cells_at_their_places()
+    {
+        page_form p;
+        p.f.session()
+            .create_work(QStringLiteral("w_other"),
+                         db::table_def::parse(QStringLiteral("table w_other\nfield code C 6\nfield note C 40\n"), QStringLiteral("hqvar")))
+            .append();
+        using namespace forms;
+        QWidget* page = p.build.page(
+            QStringLiteral("Page1"),
+            grid({{label(QStringLiteral("code")).at(0, 0), text(QStringLiteral("code")), text(QStringLiteral("note")).at(0, 3),
+                   picker(QStringLiteral("code")).in(QStringLiteral("w_other")).no_description().named(QStringLiteral("o_code")).at(1, 1),
+                   text(QStringLiteral("note")).in(QStringLiteral("w_other")).named(QStringLiteral("o_note"))}})
+                .spacing(7, 3));
+        auto* g = qobject_cast<QGridLayout*>(page->layout());
+        QVERIFY(g);
+        QCOMPARE(g->horizontalSpacing(), 7);
+        QCOMPARE(g->verticalSpacing(), 3);
+        auto place = [&](const char* name) {
+            int r = -1, c = -1, rows = 0, columns = 0;
+            g->getItemPosition(g->indexOf(page->findChild<QWidget*>(QString::fromLatin1(name))), &r, &c, &rows, &columns);
+            return QPoint(c, r);
+        };
+        QCOMPARE(place("i_code"), QPoint(1, 0));
+        QCOMPARE(place("i_note"), QPoint(3, 0));
+        QCOMPARE(place("o_code"), QPoint(1, 1));
+        QCOMPARE(place("o_note"), QPoint(2, 1));
+        QStringList chain;
+        for (QWidget* w = page->nextInFocusChain(); w && w != page && chain.size() < 40; w = w->nextInFocusChain())
+            if (w->parentWidget() == page && w->focusPolicy() != Qt::NoFocus)
+                chain << w->objectName();
+        QCOMPARE(chain, (QStringList{QStringLiteral("i_code"), QStringLiteral("i_note"), QStringLiteral("o_code"), QStringLiteral("o_note")}));
+
+        QVERIFY(p.control(QStringLiteral("i_code"))->keyfield);
+        auto* other_code = p.control<nelvcombobox>(QStringLiteral("o_code"));
+        QCOMPARE(other_code->alias, QStringLiteral("w_other"));
+        QVERIFY(!other_code->keyfield);
+        QCOMPARE(other_code->minimumContentsLength(), 6);
+        QCOMPARE(p.control(QStringLiteral("o_note"))->control_source, QStringLiteral("w_other.note"));
     }
 
     // The count box: zero shown empty or as 0, a spin step taken at once, a step the page
