@@ -1,5 +1,6 @@
 #include "app/every_form.h"
 
+#include "articles/articles_forms.h"
 #include "config/config_forms.h"
 #include "guests/guests_forms.h"
 #include "inventory/inventory_forms.h"
@@ -13,6 +14,7 @@ void register_every_form()
 {
     config::register_forms();
     inventory::register_forms();
+    articles::register_forms();
     reports::register_forms();
     reservation::register_forms();
     plan::register_forms();
