@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -129,6 +130,8 @@ page_item fill(QWidget* w)
     p.stretch_ = 1;
     return p;
 }
+
+page_item deck(std::vector<page_item> pages) { return page_item::holding(page_item::shape::deck, std::move(pages)); }
 
 page_item label(const QString& row_name) { return row(row_name, {}); }
 
@@ -314,11 +317,27 @@ static QWidget* adopted(QWidget* w, QWidget& parent)
 
 QWidget* form_builder::widget_of(const page_item& item, QWidget& parent)
 {
-    QWidget* w = item.widget_ ? adopted(item.widget_, parent) : item.maker_(&parent);
+    QWidget* w = item.kind() == page_item::shape::deck ? make_deck(item, parent)
+                 : item.widget_                        ? adopted(item.widget_, parent)
+                                                       : item.maker_(&parent);
     shape_widget(*w, item);
     if (item.made_)
         item.made_(w);
     return w;
+}
+
+QWidget* form_builder::make_deck(const page_item& item, QWidget& parent)
+{
+    auto* deck = new QStackedWidget(&parent);
+    deck->setObjectName(item.name_);
+    for (const page_item& p : item.items_) {
+        auto* page = new QWidget(deck);
+        QLayout* l = lay(p, *page);
+        page->setLayout(l);
+        set_margins(*l, p);
+        deck->addWidget(page);
+    }
+    return deck;
 }
 
 QWidget* form_builder::prompt_for(const QString& row, QWidget& parent) { return new nelvprompt(row, &parent); }
@@ -493,7 +512,7 @@ int form_builder::lay_cells(QGridLayout& g, const page_item& item, int first, QW
             }
             const int r = item.by_columns_ ? at : line, column = item.by_columns_ ? line : at;
             const int c = first + column;
-            if (cell.kind() == shape::widget || cell.kind() == shape::fill) {
+            if (cell.kind() == shape::widget || cell.kind() == shape::fill || cell.kind() == shape::deck) {
                 QWidget* w = widget_of(cell, parent);
                 g.addWidget(w, r, c, cell.rows_, cell.span_, cell.align_);
                 if (cell.then_)
@@ -536,7 +555,8 @@ void form_builder::add_to_line(QLayout& line, const page_item& item, QWidget& pa
         break;
     }
     case shape::widget:
-    case shape::fill: {
+    case shape::fill:
+    case shape::deck: {
         QWidget* w = widget_of(item, parent);
         box.addWidget(w, item.stretch_, align);
         if (item.then_)
@@ -613,7 +633,8 @@ void form_builder::add_row(QFormLayout& column, const page_item& item, QWidget& 
         return;
     }
     case shape::widget:
-    case shape::fill: {
+    case shape::fill:
+    case shape::deck: {
         QWidget* w = widget_of(item, parent);
         if (item.indented_)
             column.addRow(QString(), w);

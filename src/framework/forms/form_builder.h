@@ -9,6 +9,7 @@
 //   blocks   grids side by side in one grid: their rows line up, each made whole before the next
 //   buttons  a row of buttons (right-aligned unless a stretch() among them says where the gap is)
 //   fill     a list or box the page fills
+//   deck     pages of which one shows at a time (a wizard's steps), without tabs
 // Every input is declared once by its field: text(), picker() (with its description box
 // d_<field> beside it), check(), memo(), count(). The builder names it i_<field>, binds it to
 // alias.field, takes its prompt from the text row of the field, its width from the schema and
@@ -52,7 +53,7 @@ namespace forms {
 // One item of a declared page. Made by the functions below, shaped by its setters.
 class page_item {
 public:
-    enum class shape { stack, column, columns, group, row, grid, buttons, input, widget, fill, stretch, spacing, stamps, keys };
+    enum class shape { stack, column, columns, group, row, grid, buttons, input, widget, fill, deck, stretch, spacing, stamps, keys };
     enum class input { text, picker, check, memo, count };
 
     // --- an input's look
@@ -65,7 +66,7 @@ public:
     // Bound to another table of the form (a path's field on a page of its head, a field of the
     // form's row in a dialog over a work row), never a key input.
     page_item& in(const QString& alias) { alias_ = alias; return *this; }
-    page_item& named(const QString& name) { name_ = name; return *this; }  // another object name
+    page_item& named(const QString& name) { name_ = name; return *this; }  // another object name (a deck's name)
     page_item& beside(QWidget* w) { beside_ = w; return *this; }         // a button to the input's right
     page_item& top(int n) { top_ = n; return *this; }                    // a count's highest value
     page_item& blank_zero(bool on) { blank_zero_ = on; return *this; }   // a count's zero shown empty
@@ -171,6 +172,7 @@ private:
     friend page_item make(const QString&, A...);
     friend page_item widget(const QString&, QWidget*);
     friend page_item fill(QWidget*);
+    friend page_item deck(std::vector<page_item>);
     friend page_item stretch();
     friend page_item label(const QString&);
     friend page_item space(int);
@@ -262,6 +264,9 @@ page_item make(const QString& name, A... rest)
 }
 page_item widget(const QString& prompt, QWidget* w);  // ... under the prompt of a text row
 page_item fill(QWidget* w);                          // a list or box that takes the page's room
+// Pages laid out each on a widget of its own, in a QStackedWidget that shows one at a time
+// (the first until the window turns to another; into() hands the deck back).
+page_item deck(std::vector<page_item> pages);
 page_item label(const QString& row);                  // a prompt of its own (a grid's cell)
 page_item stretch();
 page_item space(int px);
@@ -333,6 +338,7 @@ private:
     void make_keys(const page_item& item, QWidget& parent);
     QWidget* prompt_for(const QString& row, QWidget& parent);
     QWidget* widget_of(const page_item& item, QWidget& parent);
+    QWidget* make_deck(const page_item& item, QWidget& parent);
     static void shape_widget(QWidget& w, const page_item& item);
     static void set_margins(QLayout& l, const page_item& item);
 

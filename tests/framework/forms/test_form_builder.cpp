@@ -2,11 +2,12 @@
 // schema, an input's own rule run around the framework's steps, the page's focus chain in the
 // order the tree declares its controls (a grid's too, whose cells say their places, and
 // blocks side by side one after the other), inputs bound to another table of the form, a
-// grid cell's alignment of its input, hidden keys of another tag, and the count box the
-// builder makes.
+// grid cell's alignment of its input, hidden keys of another tag, pages of a deck, and the
+// count box the builder makes.
 #include <QtTest>
 
 #include <QGridLayout>
+#include <QStackedWidget>
 
 #include "forms_fixture.h"
 #include "framework/forms/count_spinner.h"
@@ -156,6 +157,32 @@ private slots:
                 chain << w->objectName();
         QCOMPARE(chain, (QStringList{QStringLiteral("i_code"), QStringLiteral("i_name"), QStringLiteral("i_pick"),
                                      QStringLiteral("cmdmore"), QStringLiteral("i_note"), QStringLiteral("cmdok")}));
+    }
+
+    // A deck: its pages on one stacked widget of the given name, each laid out as its tree and
+    // its inputs bound, the first page shown.
+    void deck_holds_its_pages_one_shown()
+    {
+        page_form p;
+        auto* host = new QWidget(&p.f);
+        QStackedWidget* deck = nullptr;
+        p.build.place(*host, forms::stack({forms::deck({forms::column({forms::text(QStringLiteral("code"))}),
+                                                        forms::grid({{forms::text(QStringLiteral("name")), forms::text(QStringLiteral("note"))}})})
+                                               .named(QStringLiteral("steps"))
+                                               .into(deck)}));
+        QVERIFY(deck);
+        QCOMPARE(deck->objectName(), QStringLiteral("steps"));
+        QCOMPARE(deck->count(), 2);
+        QCOMPARE(deck->currentIndex(), 0);
+        QWidget* code = p.control<nelvtextbox>(QStringLiteral("i_code"));
+        QWidget* name = p.control<nelvtextbox>(QStringLiteral("i_name"));
+        QVERIFY(code && name);
+        QCOMPARE(code->parentWidget(), deck->widget(0));
+        QCOMPARE(name->parentWidget(), deck->widget(1));
+        QVERIFY(qobject_cast<QGridLayout*>(deck->widget(1)->layout()));
+        p.row().replace(QStringLiteral("name"), QStringLiteral("Anna"));
+        p.f.refresh_form();
+        QCOMPARE(static_cast<nelvtextbox*>(name)->text().trimmed(), QStringLiteral("Anna"));
     }
 
     // A grid given column by column: each column's cells one below the other (a tall cell
