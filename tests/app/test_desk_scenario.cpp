@@ -517,6 +517,27 @@ private slots:
         done();
     }
 
+    // --- parameter package exchange
+    // Data > Parameter packages: DEMO, a front-desk user below level "30", sees the package
+    // form on the house with the folder in focus, but may neither export, import nor choose
+    // the sections; Escape closes the form.
+    void parameter_packages_closed_below_level_30()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+D")));
+        DO(*desk1, choose(QStringLiteral("Parameter packages")));
+        SEES(*desk1, "form", "Parameter packages");
+        SEES_EXACTLY(*desk1, "focus", "i_dir");
+        SEES(*desk1, "text d_firm", "Harbour Hostel");
+        for (const char* control : {"cmdNew", "cmdAdd", "cmdImport", "i_cua", "cmd_cua"})
+            SEES(*desk1, QStringLiteral("state %1").arg(QLatin1String(control)), "disabled");
+        SEES(*desk1, "state cmdClose", "enabled");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        QTRY_VERIFY2_WITH_TIMEOUT(!desk1->send(QStringLiteral("form")).text.contains(QLatin1String("Parameter packages")), qPrintable(desk1->report()), 5000);
+        done();
+    }
+    // --- end parameter package exchange
+
     // Both desks end through their menus, with exit code 0.
     void desks_end()
     {
