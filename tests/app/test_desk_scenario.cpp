@@ -518,22 +518,19 @@ private slots:
     }
 
     // --- parameter package exchange
-    // Data > Parameter packages: DEMO, a front-desk user below level "30", sees the package
-    // form on the house with the folder in focus, but may neither export, import nor choose
-    // the sections; Escape closes the form.
-    void parameter_packages_closed_below_level_30()
+    // Data for DEMO, a front-desk user below level "30": the menu offers no parameter
+    // packages (the form's own refusals for such a user are tested with the form); Escape
+    // leaves the menu.
+    void parameter_packages_not_offered_below_level_30()
     {
         NEEDS("sign_on");
         DO(*desk1, key(QStringLiteral("Alt+D")));
-        DO(*desk1, choose(QStringLiteral("Parameter packages")));
-        SEES(*desk1, "form", "Parameter packages");
-        SEES_EXACTLY(*desk1, "focus", "i_dir");
-        SEES(*desk1, "text d_firm", "Harbour Hostel");
-        for (const char* control : {"cmdNew", "cmdAdd", "cmdImport", "i_cua", "cmd_cua"})
-            SEES(*desk1, QStringLiteral("state %1").arg(QLatin1String(control)), "disabled");
-        SEES(*desk1, "state cmdClose", "enabled");
+        SEES(*desk1, "menu", "Rooms");
+        const drive_answer entries = desk1->send(QStringLiteral("menu"));
+        QVERIFY2(entries && !entries.text.contains(QLatin1String("Parameter packages")), qPrintable(entries.text));
+        QVERIFY2(!desk1->choose(QStringLiteral("Parameter packages")), qPrintable(desk1->report()));
         DO(*desk1, key(QStringLiteral("Escape")));
-        QTRY_VERIFY2_WITH_TIMEOUT(!desk1->send(QStringLiteral("form")).text.contains(QLatin1String("Parameter packages")), qPrintable(desk1->report()), 5000);
+        DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
     // --- end parameter package exchange
