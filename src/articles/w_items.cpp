@@ -62,7 +62,7 @@ w_items::w_items(QWidget* parent) : nelvform(QStringLiteral("w_items"), parent)
             static_cast<nelvtextbox*>(w)->value_kind = xbase::kind::date;
         });
     };
-    const auto section = [this](const char* key, QCheckBox*& box, nelvcmdbutton*& edit) {
+    const auto section = [](const char* key, QCheckBox*& box, nelvcmdbutton*& edit) {
         const QString name = QString::fromLatin1(key);
         return std::vector<page_item>{widget([&box, name](QWidget* host) -> QWidget* {
                                           box = new QCheckBox(host);
