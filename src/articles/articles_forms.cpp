@@ -7,6 +7,9 @@
 // --- article form
 #include "articles/s_article.h"
 // --- end article form
+// --- parameter package exchange
+#include "articles/w_items.h"
+// --- end parameter package exchange
 
 namespace articles {
 
@@ -49,6 +52,14 @@ void register_forms()
         return f;
     });
     // --- end article form
+    // --- parameter package exchange
+    // w_items: the parameter package form, opened without arguments.
+    forms::form_registry::add_form(QStringLiteral("w_items"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new w_items();
+        f->start();
+        return f;
+    });
+    // --- end parameter package exchange
 }
 
 }  // namespace articles
