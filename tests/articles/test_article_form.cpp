@@ -11,7 +11,9 @@
 #include <QVBoxLayout>
 
 #include "articles/article_rows_grid.h"
+#include "articles/articles_forms.h"
 #include "articles/s_article.h"
+#include "framework/forms/form_registry.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/test_store.h"
 #include "framework/forms/article_drag.h"
@@ -418,6 +420,14 @@ void test_article_form::package_editor_on_a_package_folder()
     answers a;
     QTemporaryDir folder;
     h->article(s("LIVE"));
+    // as the parameter package form opens it: by name, while g_custom names the folder
+    articles::register_forms();
+    framework::g().run.g_custom = folder.path();
+    std::unique_ptr<nelvform> by_name(forms::form_registry::make(s("s_article"), {}));
+    QVERIFY(by_name);
+    QCOMPARE(by_name->form_name(), s("s_article_c"));
+    QVERIFY(framework::g().run.g_custom.isEmpty());
+    by_name.reset();
     auto* f = s_article::open_package_editor(folder.path());
     QVERIFY(framework::g().run.g_custom.isEmpty());
     QCOMPARE(f->form_name(), s("s_article_c"));
