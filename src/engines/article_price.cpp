@@ -15,6 +15,14 @@ namespace {
 
 const decimal half_cent = decimal::parse(std::string_view("0.005")).value();
 
+// A share cut down to the cent; a share that is whole cents already (0 among them) stays as
+// it is, where x - 0.005 rounded would take a cent off it.
+decimal cut_to_cent(const decimal& x)
+{
+    const decimal whole = x.round(2);
+    return whole == x ? whole : (x - half_cent).round(2);
+}
+
 QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 }  // namespace
@@ -73,7 +81,7 @@ decimal article_price::specialprice(const decimal& price, const decimal& total)
     if (is_remainder(price))
         return decimal();
     if (is_share(price))
-        return (total * (price - decimal(999000)) / decimal(100) - half_cent).round(2);
+        return cut_to_cent(total * (price - decimal(999000)) / decimal(100));
     return price;
 }
 

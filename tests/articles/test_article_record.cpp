@@ -96,7 +96,10 @@ void test_article_record::specialprice_data()
     QTest::newRow("share cut to the cent") << "999025.00" << "99.99" << "24.99";
     // a whole-cent share stays whole in decimal arithmetic
     QTest::newRow("whole-cent share") << "999025.00" << "100.00" << "25.00";
-    QTest::newRow("share of a negative price") << "999050.00" << "-10.00" << "-5.01";
+    QTest::newRow("share of a negative price") << "999050.00" << "-10.00" << "-5.00";
+    QTest::newRow("share of a negative price cut") << "999025.00" << "-9.99" << "-2.50";
+    // a share of no price (a day before the package's first price) is no price, not -0.01
+    QTest::newRow("share of a zero price") << "999025.00" << "0.00" << "0.00";
     QTest::newRow("hundred per cent") << "999100.00" << "80.00" << "80.00";
     QTest::newRow("remainder") << "999999.00" << "80.00" << "0.00";
     QTest::newRow("remainder and a half") << "999999.50" << "80.00" << "0.00";
