@@ -178,18 +178,38 @@ bool f_blacklist::open_alert(const QString& text)
 
 std::optional<QString> f_blacklist::search(db::session& s, const QString& key)
 {
-    std::vector<QString> hits;
-    blacklist_entry e;
-    s.read_rows(QStringLiteral("SELECT search1, search2, search3, blackinfo FROM s_blacklist "
-                               "WHERE delete <> 'Y' ORDER BY pkey"),
+    // the terms of every active entry in pkey order; the warning texts of the hits only
+    std::vector<long long> hit_keys;
+    s.read_rows(QStringLiteral("SELECT search1, search2, search3, pkey FROM s_blacklist WHERE delete <> 'Y' "
+                               "ORDER BY pkey"),
                 {}, [&](const std::vector<xbase::value>& r) {
-                    e.search1 = r[0].text();
-                    e.search2 = r[1].text();
-                    e.search3 = r[2].text();
-                    if (blacklist_hits(e, key))
-                        hits.push_back(r[3].text());
+                    if (blacklist_term_matches(key, r[0].text()) && blacklist_term_matches(key, r[1].text()) &&
+                        blacklist_term_matches(key, r[2].text()))
+                        hit_keys.push_back(r[3].number().to_int());
                     return true;
                 });
+    std::vector<QString> hits;
+    hits.reserve(hit_keys.size());
+    if (hit_keys.size() <= 16) {
+        // a few hits (the usual case): each text by its key
+        for (long long k : hit_keys)
+            s.read_rows(QStringLiteral("SELECT blackinfo FROM s_blacklist WHERE pkey = ?"), {xbase::value::integer(k)},
+                        [&](const std::vector<xbase::value>& r) {
+                            hits.push_back(r[0].text());
+                            return false;
+                        });
+    } else {
+        // many: one more pass, the hits met in pkey order as the rows come
+        size_t next = 0;
+        s.read_rows(QStringLiteral("SELECT pkey, blackinfo FROM s_blacklist WHERE delete <> 'Y' ORDER BY pkey"), {},
+                    [&](const std::vector<xbase::value>& r) {
+                        if (r[0].number().to_int() == hit_keys[next]) {
+                            hits.push_back(r[1].text());
+                            ++next;
+                        }
+                        return next < hit_keys.size();
+                    });
+    }
     std::optional<QString> text = blacklist_alert_text(hits);
     if (text)
         open_alert(*text);
