@@ -146,7 +146,12 @@ QString blacklist_identity(const xbase::date& day, int ms_since_midnight, const 
 void blacklist_fill_texts(QString& descript, QString& blackinfo)
 {
     if (descript.trimmed().isEmpty())
-        descript = QString(blackinfo).replace(QStringLiteral("\r\n"), QStringLiteral(" ")).left(40);
+        // a line break as the box keeps it (LF alone) counts like CR LF
+        descript = QString(blackinfo)
+                       .replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+                       .replace(u'\n', u' ')
+                       .replace(u'\r', u' ')
+                       .left(40);
     if (blackinfo.trimmed().isEmpty() && !descript.trimmed().isEmpty())
         blackinfo = descript;
 }

@@ -50,7 +50,8 @@ QString blacklist_visible_part(const QString& text);
 QString blacklist_identity(const xbase::date& day, int ms_since_midnight, const QString& org, const QString& firm);
 
 // Description and warning text fill each other when the user leaves either box: an empty
-// description becomes the text's first 40 characters with its line breaks as blanks; then
+// description becomes the text's first 40 characters with each line break (CR LF, or the
+// LF of a box) as one blank; then
 // an empty text becomes the description.
 void blacklist_fill_texts(QString& descript, QString& blackinfo);
 
