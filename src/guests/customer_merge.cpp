@@ -191,6 +191,7 @@ int customer_merge::updatereser(const merge_request& r, const merge_house& h, me
     struct found {
         QString ident, reg;
         bool locked = false;
+        long long recno = 0;
     };
     std::vector<found> list;
     s.read_rows(QStringLiteral("SELECT ident, reg FROM s_reser WHERE org = ? AND firm = ? AND "
@@ -201,12 +202,31 @@ int customer_merge::updatereser(const merge_request& r, const merge_house& h, me
                     return true;
                 });
     for (found& f : list)
-        if (res.seek(h.org + h.firm + f.ident))
+        if (res.seek(h.org + h.firm + f.ident)) {
+            f.recno = res.recno();
             f.locked = res.lock();
+        }
 
     const xbase::datetime now = os::clock::now_value();
     const bool contact = r.mode == merge_mode::make_contact;
     db::transaction_guard tx(s, QStringLiteral("s_reser"));
+    // which reservations have bill heads and documents of MC: only theirs are updated one
+    // by one (most have none)
+    const auto per_ident = [&](const QString& sql) {
+        std::map<QString, long long> n;
+        s.read_rows(sql, {xbase::value(h.org), xbase::value(h.firm), xbase::value(r.mc)},
+                    [&](const std::vector<xbase::value>& row) {
+                        n[row[0].text()] = row[1].number().to_int();
+                        return true;
+                    });
+        return n;
+    };
+    const std::map<QString, long long> heads_of =
+        r.procinv == 2 ? per_ident(QStringLiteral("SELECT ident, COUNT(*) FROM s_jhead WHERE org = ? AND firm = ? AND "
+                                                  "guest = ? GROUP BY ident"))
+                       : std::map<QString, long long>{};
+    const std::map<QString, long long> docs_of = per_ident(
+        QStringLiteral("SELECT ident1, COUNT(*) FROM s_auto WHERE org = ? AND firm = ? AND ident2 = ? GROUP BY ident1"));
     for (const found& f : list) {
         log_.line();
         const QString reg = f.reg.trimmed();
@@ -215,7 +235,7 @@ int customer_merge::updatereser(const merge_request& r, const merge_house& h, me
             ++out.skipped;
             continue;
         }
-        res.seek(h.org + h.firm + f.ident);
+        res.go_record(f.recno);
         log_.line(QStringLiteral("   Processing reservation ") + reg);
         const auto role = [&](const char* field, const char* co, const char* label, const char* co_label) {
             if (res.text(QString::fromLatin1(field)) != r.mc)
@@ -233,13 +253,13 @@ int customer_merge::updatereser(const merge_request& r, const merge_house& h, me
         role("guest_g", "guest_gco", "Guest_g", "Guest_gco");
         role("guest_i", nullptr, "Guest_i", nullptr);
         if (r.procinv == 2) {
-            const long long n = s.execute(
+            const long long n = !heads_of.contains(f.ident) ? 0 : s.execute(
                 QStringLiteral("UPDATE s_jhead SET guest = ? WHERE org = ? AND firm = ? AND ident = ? AND guest = ?"),
                 {xbase::value(r.tc), xbase::value(h.org), xbase::value(h.firm), xbase::value(f.ident),
                  xbase::value(r.mc)});
             log_.line(QStringLiteral("   ") + QString::number(n) + QStringLiteral(" records updated in s_jhead"));
         }
-        const long long docs = s.execute(
+        const long long docs = !docs_of.contains(f.ident) ? 0 : s.execute(
             QStringLiteral("UPDATE s_auto SET ident2 = ?, cdate = ?, user = ? WHERE org = ? AND firm = ? AND ident1 = ? "
                            "AND ident2 = ?"),
             {xbase::value(r.tc), xbase::value(now), xbase::value(merge_user), xbase::value(h.org), xbase::value(h.firm),
