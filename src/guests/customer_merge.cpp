@@ -91,6 +91,11 @@ std::vector<merge_house> merge_houses(db::session& s, const QString& org, const 
     return out;
 }
 
+void customer_merge::remove_link(long long pkey)
+{
+    s_.execute(QStringLiteral("DELETE FROM s_guest_a WHERE pkey = ?"), {xbase::value::integer(pkey)});
+}
+
 merge_result customer_merge::process(const merge_request& r, const std::vector<merge_house>& houses)
 {
     merge_result out;
@@ -460,6 +465,49 @@ std::vector<bulk_row> bulk_work(db::session& s, const QString& org, const QStrin
     for (ranked& x : rows)
         out.push_back(std::move(x.row));
     return out;
+}
+
+int bulk_run(customer_merge& m, db::cursor& guests, const std::vector<bulk_row>& work, const merge_request& base,
+             const QString& bulkguestd, int limit, const std::vector<merge_house>& houses)
+{
+    int merged = 0;
+    int counter = 1;
+    QString group;
+    bool target_ok = false;
+    merge_request r = base;
+    const QString house = base.guest_org + base.guest_firm;
+    guests.set_order(QStringLiteral("lkey"));
+    const auto select = [&](const QString& number, guest_snapshot& snap) {
+        if (!guests.seek(house + number, db::seek_mode::exact) || !guests.lock())
+            return false;
+        snap = take_snapshot(guests);
+        return true;
+    };
+    for (const bulk_row& row : work) {
+        if (row.guest != group) {
+            if (counter > limit)
+                break;
+            group = row.guest;
+            guests.unlock_all();
+            r.tc = row.subguest;
+            target_ok = select(r.tc, r.TC);
+            r.mode = target_ok && bulk_replaces(row.guestcode, bulkguestd) ? merge_mode::replace : merge_mode::make_contact;
+        } else if (target_ok) {
+            r.mc = row.subguest;
+            if (select(r.mc, r.MC)) {
+                const merge_result res = m.process(r, houses);
+                if (res.refused.isEmpty() && res.merged) {
+                    m.remove_link(row.link_pkey);
+                    ++merged;
+                }
+                if (guests.seek(house + r.mc, db::seek_mode::exact))
+                    guests.unlock();
+            }
+        }
+        ++counter;
+    }
+    guests.unlock_all();
+    return merged;
 }
 
 bool bulk_replaces(const QString& guestcode, const QString& bulkguestd)

@@ -93,6 +93,8 @@ public:
     merge_result process(const merge_request& r, const std::vector<merge_house>& houses);
     int updatereser(const merge_request& r, const merge_house& h, merge_result& out);
     void mergecust(const merge_request& r);
+    // Removes a reference link (s_guest_a) by its key.
+    void remove_link(long long pkey);
 
 private:
     db::session& s_;
@@ -107,6 +109,16 @@ struct bulk_row {
     QString guest, subguest, guestcode;
 };
 std::vector<bulk_row> bulk_work(db::session& s, const QString& org, const QString& firm);
+// A bulk run over the work list: the first row of each local guest is the target, each
+// further row of it merged into it (replacing when the target's code is one of
+// `bulkguestd`, else as a contact), the rows counted from 1 and a group started only while
+// the count is within `limit`. A link is removed once its merge completed; a pair that
+// skipped reservations or was refused keeps its link for a later run. Both guests of each
+// pair are locked through `guests` (a cursor of s_guest in the guest file's session) for
+// their merge. Returns the pairs merged.
+int bulk_run(customer_merge& m, db::cursor& guests, const std::vector<bulk_row>& work, const merge_request& base,
+             const QString& bulkguestd, int limit, const std::vector<merge_house>& houses);
+
 // Whether a target of guest code `guestcode` is merged by replacing: the code is one of the
 // whole codes of the text `bulkguestd` (separated by blanks, commas or semicolons).
 bool bulk_replaces(const QString& guestcode, const QString& bulkguestd);

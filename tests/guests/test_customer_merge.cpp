@@ -308,6 +308,35 @@ private slots:
         QCOMPARE(w.size(), size_t(2));
         QCOMPARE(w[0].subguest, no(2));  // the note ":-)" ranks first: the target
         QCOMPARE(w[1].subguest, no(1));
+
+        // the run: a limit of 0 merges nothing; a reservation held elsewhere keeps the pair
+        // and its link; once free, the pair is merged (by replacing: the whole code "VIP")
+        // and only then its link goes
+        const auto links = [&] {
+            return one(t.a.session(), QStringLiteral("SELECT COUNT(*) FROM s_guest_a"));
+        };
+        guests::merge_request base = t.request(guests::merge_mode::none, 1);
+        guests::customer_merge m(t.a.session(), t.log);
+        m.lock_timeout_ms = 200;
+        const auto houses = guests::merge_houses(t.a.session(), QStringLiteral("001"), QStringLiteral("001"), false);
+        db::cursor& g = t.a.session().open(QStringLiteral("s_guest"), QStringLiteral("bulk_guest"));
+        QCOMPARE(guests::bulk_run(m, g, w, base, QStringLiteral("STD VIP"), 0, houses), 0);
+        QCOMPARE(links(), QStringLiteral("4"));
+        {
+            db::session other(t.a.installation());
+            db::cursor& c = other.open(QStringLiteral("s_reser"));
+            c.set_order(QStringLiteral("lkey"));
+            QVERIFY(c.seek(QStringLiteral("001001") + id("R2")));
+            QVERIFY(c.lock());
+            QCOMPARE(guests::bulk_run(m, g, w, base, QStringLiteral("STD VIP"), 10, houses), 0);
+            QCOMPARE(links(), QStringLiteral("4"));
+        }
+        QCOMPARE(guests::bulk_run(m, g, w, base, QStringLiteral("STD VIP"), 10, houses), 1);
+        QCOMPARE(links(), QStringLiteral("3"));
+        QCOMPARE(t.guest("guest", 1), QStringLiteral("<none>"));  // replaced
+        QCOMPARE(one(t.a.session(), QStringLiteral("SELECT COUNT(*) FROM s_guest_a WHERE subguest = ?"),
+                     {xbase::value(no(1))}),
+                 QStringLiteral("0"));
     }
 };
 
