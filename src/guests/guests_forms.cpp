@@ -10,6 +10,8 @@
 #include "guests/m_guest.h"
 #include "guests/m_pca.h"
 #include "guests/s_guest.h"
+#include "guests/blacklist.h"
+#include "guests/s_black.h"
 
 namespace guests {
 
@@ -58,6 +60,23 @@ void register_forms()
             return f;
         },
         [](QMdiArea*) {});
+
+    // The blacklist: its form, the alert of its check (with the text to show), and the
+    // check itself as the one check of the forms that take a guest.
+    forms::form_registry::add_form(QStringLiteral("s_black"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new s_black;
+        f->start();
+        return f;
+    });
+    forms::form_registry::add_form(
+        QStringLiteral("m_black"),
+        [](std::span<const xbase::value> args) -> nelvform* {
+            auto* f = new m_black(text_arg(args, 0));
+            f->start();
+            return f;
+        },
+        [](QMdiArea*) {});
+    install_blacklist_check();
 }
 
 }  // namespace guests

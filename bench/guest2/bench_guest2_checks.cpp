@@ -1,0 +1,230 @@
+// The checks of the guest file against the raw SQL of the same work over the same files
+// (the sqlite3 C API, statements prepared once), both sides in turn in every round; each
+// line gives the medians and the median of the per-round ratios:
+//   blacklist          one check of a guest key over 20,000 entries (SQL: GLOB per row)
+//   blacklist hostile  the same with 2,000 entries more whose terms make a backtracking
+//                      glob slow ("*A*A*...*B", 39 "?" and a B) over a key of 200 "A"
+//   caller lookup      a caller's number among 20,000 guests, separators removed by the
+//                      setting's expression (SQL: the same replace() per row)
+//   merge 1000         a guest with 1,000 reservations made a contact of another, both
+//                      stages (SQL: the set updates of the same rows in one transaction)
+#include <cstdio>
+
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include "bench_timing.h"
+#include "fixtures/house_fixture.h"
+#include "guests/blacklist.h"
+#include "guests/caller_id.h"
+#include "guests/guest_rules.h"
+#include "guests/customer_merge.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+
+using fixtures::house_fixture;
+
+namespace {
+
+class writable_db {
+public:
+    explicit writable_db(const QString& file)
+    {
+        if (sqlite3_open(file.toUtf8().constData(), &db_) != SQLITE_OK)
+            qFatal("floor: %s", sqlite3_errmsg(db_));
+        sqlite3_busy_timeout(db_, 10000);
+    }
+    ~writable_db()
+    {
+        for (sqlite3_stmt* st : st_)
+            sqlite3_finalize(st);
+        sqlite3_close(db_);
+    }
+    void exec(const char* sql)
+    {
+        char* err = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK)
+            qFatal("floor: %s: %s", err, sql);
+    }
+    sqlite3_stmt* prepare(const char* sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK)
+            qFatal("floor: %s: %s", sqlite3_errmsg(db_), sql);
+        st_.push_back(st);
+        return st;
+    }
+    static void bind(sqlite3_stmt* st, int i, const QString& s)
+    {
+        const QByteArray b = s.toLatin1();
+        sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    static long long run(sqlite3_stmt* st)
+    {
+        long long n = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            ++n;
+        sqlite3_reset(st);
+        return n;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::vector<sqlite3_stmt*> st_;
+};
+
+QString no(int n) { return house_fixture::guest_no(n); }
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    constexpr int rounds = 9;
+    house_fixture h;
+    h.house();
+    guests::f_blacklist::set_alert([](const QString&) { return false; });
+
+    // --- blacklist ---------------------------------------------------------------
+    h.hold_rows();
+    for (int i = 0; i < 20'000; ++i)
+        h.insert(QStringLiteral("s_blacklist"),
+                 {{QStringLiteral("blackident"), QString::number(i)},
+                  {QStringLiteral("search1"), QStringLiteral("NAME%1").arg(i)},
+                  {QStringLiteral("search2"), i % 3 ? QString() : QStringLiteral("CITY%1").arg(i % 97)},
+                  {QStringLiteral("blackinfo"), QStringLiteral("warning %1").arg(i)}});
+    h.release_rows();
+    writable_db raw(h.root() + QStringLiteral("/DATA_VAR/hqvar.db"));
+    sqlite3_stmt* glob = raw.prepare(
+        "SELECT blackinfo FROM s_blacklist WHERE _del = 0 AND \"delete\" <> 'Y' "
+        "AND ?1 GLOB '*' || rtrim(search1) || '*' AND ?1 GLOB '*' || rtrim(search2) || '*' "
+        "AND ?1 GLOB '*' || rtrim(search3) || '*' ORDER BY pkey");
+    const QString key = guests::blacklist_key(QStringLiteral("Name4711"), {}, QStringLiteral("Tom"),
+                                              QStringLiteral("City"), {}, QStringLiteral("Main street 1"),
+                                              QStringLiteral("10115"), {});
+    guests::f_blacklist check;
+    bench::compare(
+        "blacklist", [&] { check.search(h.session(), key); },
+        [&] {
+            writable_db::bind(glob, 1, key);
+            writable_db::run(glob);
+        },
+        rounds);
+
+    h.hold_rows();
+    for (int i = 0; i < 2'000; ++i)
+        h.insert(QStringLiteral("s_blacklist"),
+                 {{QStringLiteral("blackident"), QStringLiteral("P%1").arg(i)},
+                  {QStringLiteral("search1"), i % 2 ? QStringLiteral("*A*A*A*A*A*A*A*A*A*A*A*A*B")
+                                                    : QString(39, u'?') + u'B'},
+                  {QStringLiteral("blackinfo"), QStringLiteral("hostile")}});
+    h.release_rows();
+    const QString hostile = QString(200, u'A');
+    bench::compare(
+        "blacklist hostile", [&] { check.search(h.session(), hostile); },
+        [&] {
+            writable_db::bind(glob, 1, hostile);
+            writable_db::run(glob);
+        },
+        rounds);
+
+    // --- caller lookup -----------------------------------------------------------
+    h.hold_rows();
+    for (int i = 1; i <= 20'000; ++i)
+        h.guest(no(i), {}, {{QStringLiteral("phone"), QStringLiteral("030 %1-%2").arg(i % 1000).arg(i)}});
+    h.release_rows();
+    const QString expression = QStringLiteral("STRTRAN(STRTRAN(phone, ' ', ''), '-', '')");
+    const QString number = QStringLiteral("030711") + QString::number(711);
+    writable_db shared(h.root() + QStringLiteral("/DATA_SHARED/hqshared.db"));
+    sqlite3_stmt* phone = shared.prepare(
+        "SELECT org, firm, guest FROM s_guest WHERE _del = 0 AND org = ?2 AND firm = ?3 AND "
+        "replace(replace(rtrim(phone), ' ', ''), '-', '') = ?1 ORDER BY org, firm, guest");
+    bench::compare(
+        "caller lookup",
+        [&] { guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, h.org(), h.firm(), false); },
+        [&] {
+            writable_db::bind(phone, 1, number);
+            writable_db::bind(phone, 2, h.org());
+            writable_db::bind(phone, 3, h.firm());
+            writable_db::run(phone);
+        },
+        rounds);
+
+    // --- merge of a guest with 1,000 reservations ----------------------------------
+    const QString a = no(30'001), b = no(30'002);
+    h.guest(a, {});
+    h.guest(b, {});
+    h.hold_rows();
+    for (int i = 0; i < 1000; ++i)
+        h.reservation(QStringLiteral("M%1").arg(i), QString::number(i + 1), a);
+    h.release_rows();
+    bool at_a = true;  // who holds the reservations now
+    const auto merge_layer = [&] {
+        const QString mc = at_a ? a : b, tc = at_a ? b : a;
+        guests::merge_request r;
+        r.guest_org = r.sel_org = h.org();
+        r.guest_firm = h.firm();
+        r.mc = mc;
+        r.tc = tc;
+        r.mode = guests::merge_mode::make_contact;
+        r.procinv = 2;
+        r.seclevel = QStringLiteral("30");
+        db::cursor& g = h.session().open(QStringLiteral("s_guest"), QStringLiteral("b_guest"));
+        g.set_order(QStringLiteral("lkey"));
+        g.seek(h.org() + h.firm() + mc);
+        r.MC = guests::take_snapshot(g);
+        g.seek(h.org() + h.firm() + tc);
+        r.TC = guests::take_snapshot(g);
+        h.session().close(QStringLiteral("b_guest"));
+        guests::merge_log log;
+        guests::customer_merge m(h.session(), log);
+        m.process(r, guests::merge_houses(h.session(), h.org(), h.firm(), false));
+        at_a = !at_a;
+    };
+    sqlite3_stmt* roles[3];
+    const char* role_sql[] = {
+        "UPDATE s_reser SET guest_r = ?1, cdate = ?4, user = 'W_MERGE' WHERE org = ?2 AND firm = ?3 AND guest_r = ?5",
+        "UPDATE s_reser SET guest_g = ?1, cdate = ?4, user = 'W_MERGE' WHERE org = ?2 AND firm = ?3 AND guest_g = ?5",
+        "UPDATE s_reser SET guest_i = ?1, cdate = ?4, user = 'W_MERGE' WHERE org = ?2 AND firm = ?3 AND guest_i = ?5"};
+    for (int i = 0; i < 3; ++i)
+        roles[i] = raw.prepare(role_sql[i]);
+    sqlite3_stmt* heads = raw.prepare("UPDATE s_jhead SET guest = ?1 WHERE org = ?2 AND firm = ?3 AND guest = ?5");
+    sqlite3_stmt* docs =
+        raw.prepare("UPDATE s_auto SET ident2 = ?1, cdate = ?4 WHERE org = ?2 AND firm = ?3 AND ident2 = ?5");
+    sqlite3_stmt* guest_rows = shared.prepare(
+        "UPDATE s_guest SET guestma = ?1, cdate = ?4 WHERE org = ?2 AND firm = ?3 AND (guestma = ?5 OR guest = ?5)");
+    sqlite3_stmt* stays =
+        shared.prepare("UPDATE s_guest_st SET guest = ?1, cdate = ?4 WHERE org = ?2 AND firm = ?3 AND guest = ?5");
+    const auto merge_raw = [&] {
+        const QString mc = at_a ? a : b, tc = at_a ? b : a;
+        const auto bind_all = [&](sqlite3_stmt* st) {
+            writable_db::bind(st, 1, tc);
+            writable_db::bind(st, 2, h.org());
+            writable_db::bind(st, 3, h.firm());
+            sqlite3_bind_int64(st, 4, 1);
+            writable_db::bind(st, 5, mc);
+            writable_db::run(st);
+        };
+        raw.exec("BEGIN IMMEDIATE");
+        for (sqlite3_stmt* st : roles)
+            bind_all(st);
+        bind_all(heads);
+        bind_all(docs);
+        raw.exec("COMMIT");
+        shared.exec("BEGIN IMMEDIATE");
+        bind_all(guest_rows);
+        bind_all(stays);
+        shared.exec("COMMIT");
+        at_a = !at_a;
+    };
+    // both sides leave the pair as the other side expects it: the reservations on one
+    // guest, neither a contact of the other
+    const auto reset = [&] {
+        h.session().execute(QStringLiteral("UPDATE s_guest SET guestma = ' ' WHERE org = ? AND firm = ? AND guest IN (?, ?)"),
+                            {xbase::value(h.org()), xbase::value(h.firm()), xbase::value(a), xbase::value(b)});
+    };
+    bench::compare("merge 1000", merge_layer, merge_raw, rounds, {}, reset);
+    return 0;
+}

@@ -1,0 +1,215 @@
+#include "guests/caller_id.h"
+
+#include "platform/db/session.h"
+#include "platform/expr/expr.h"
+#include "platform/xbase/convert.h"
+
+namespace guests {
+
+caller_actions::~caller_actions() = default;
+
+caller_settings read_caller_settings(db::session& s)
+{
+    caller_settings c;
+    s.read_rows(QStringLiteral("SELECT field, control FROM c_code WHERE pool = ' ' AND form = 'x_callerid' AND "
+                               "code = ' '"),
+                {}, [&](const std::vector<xbase::value>& r) {
+                    const QString f = r[0].text().trimmed();
+                    const QString v = r[1].text().trimmed();
+                    if (f == QLatin1String("idxphone"))
+                        c.idxphone = v;
+                    else if (f == QLatin1String("idxphone2"))
+                        c.idxphone2 = v;
+                    else if (f == QLatin1String("idxorgfirm"))
+                        c.all_houses = v == QLatin1String("Y");
+                    else if (f == QLatin1String("showform") && !v.isEmpty())
+                        c.showform = v.at(0).toUpper();
+                    else if (f == QLatin1String("showmax"))
+                        c.showmax = v.toInt();
+                    else if (f == QLatin1String("showonring"))
+                        c.showonring = v == QLatin1String("Y");
+                    else if (f == QLatin1String("showtabgst"))
+                        c.showtabgst = v.toInt();
+                    else if (f == QLatin1String("showtabres"))
+                        c.showtabres = v.toInt();
+                    return true;
+                });
+    return c;
+}
+
+bool valid_caller_number(const QString& number)
+{
+    if (number.isEmpty() || number.size() > 32)
+        return false;
+    return std::all_of(number.begin(), number.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || c == u'+' || c == u'*' || c == u'#';
+    });
+}
+
+namespace {
+
+// One compiled expression, run with the field bound to each value in turn.
+class key_expression {
+public:
+    key_expression(const QString& expression, const QString& field) : field_(field.toLower())
+    {
+        try {
+            p_.emplace(expr::program::compile_expression(expression.trimmed()));
+        } catch (const std::exception&) {
+            p_.reset();
+        }
+    }
+    bool valid() const { return p_.has_value(); }
+    std::optional<QString> key(const QString& value)
+    {
+        if (!p_)
+            return std::nullopt;
+        try {
+            ctx_.set_variable(field_, xbase::value(value));
+            const xbase::value v = p_->run(ctx_);
+            if (!v.is_text())
+                return std::nullopt;
+            return xbase::padr(v.text().trimmed().toUpper(), 20);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+
+private:
+    QString field_;
+    std::optional<expr::program> p_;
+    expr::context ctx_;
+};
+
+}  // namespace
+
+std::optional<QString> caller_key(const QString& expression, const QString& field, const QString& number)
+{
+    if (!valid_caller_number(number))
+        return std::nullopt;
+    key_expression k(expression, field);
+    return k.key(number);
+}
+
+std::vector<found_guest> find_callers(db::session& s, const QString& expression, const QString& field,
+                                      const QString& number, const QString& org, const QString& firm, bool all_houses)
+{
+    std::vector<found_guest> out;
+    if (!valid_caller_number(number) || expression.trimmed().isEmpty())
+        return out;
+    key_expression k(expression, field);
+    const std::optional<QString> want = k.key(number);
+    if (!want || want->trimmed().isEmpty())
+        return out;
+    const QString f = field.toLower() == QLatin1String("phone2") ? QStringLiteral("phone2") : QStringLiteral("phone");
+    const QString sql = QStringLiteral("SELECT org, firm, guest, ") + f + QStringLiteral(" FROM s_guest WHERE ") + f +
+                        QStringLiteral(" <> ' '") +
+                        (all_houses ? QString() : QStringLiteral(" AND org = ? AND firm = ?")) +
+                        QStringLiteral(" ORDER BY org, firm, guest");
+    std::vector<xbase::value> params;
+    if (!all_houses)
+        params = {xbase::value(org), xbase::value(firm)};
+    s.read_rows(sql, params, [&](const std::vector<xbase::value>& r) {
+        if (k.key(r[3].text()) == want)
+            out.push_back({r[0].text(), r[1].text(), r[2].text()});
+        return true;
+    });
+    return out;
+}
+
+std::optional<stay_row> choose_stay(const std::vector<stay_row>& rows, const xbase::date& today,
+                                    const QStringList& houses)
+{
+    const auto counts = [&](const stay_row& r) { return houses.isEmpty() || houses.contains(r.house); };
+    const stay_row* next = nullptr;
+    for (const stay_row& r : rows)
+        if (counts(r) && !r.arrival.empty() && r.arrival >= today && (!next || r.arrival < next->arrival))
+            next = &r;
+    if (!next || next->position == 0) {
+        next = nullptr;
+        for (const stay_row& r : rows)
+            if (counts(r) && r.arrival < today && (!next || r.arrival > next->arrival))
+                next = &r;
+    }
+    if (!next || next->position == 0)
+        return std::nullopt;
+    return *next;
+}
+
+caller_id::caller_id(devices::telephone_line& line, caller_settings s, finder find, caller_actions& act)
+    : line_(line), set_(std::move(s)), find_(std::move(find)), act_(act)
+{
+    line_.set_listener([this](devices::telephone_line::event e, int call) { on_event(e, call); });
+}
+
+void caller_id::on_event(devices::telephone_line::event e, int)
+{
+    using ev = devices::telephone_line::event;
+    if (e == ev::call_ended || e == ev::disconnected) {
+        number_.clear();
+        waiting_ = false;
+        return;
+    }
+    const QString n = line_.caller_number().trimmed();
+    if (n.isEmpty() || n == number_)
+        return;  // no number yet, or another event of the same call came first
+    number_ = n;
+    shown_ = 0;
+    if (!valid_caller_number(n))
+        return;  // shown, never looked up
+    if (set_.showonring)
+        look_up();
+    else
+        waiting_ = true;
+}
+
+void caller_id::poll()
+{
+    if (!waiting_)
+        return;
+    if (!line_.call_active()) {
+        waiting_ = false;  // ended unanswered: nothing looked up
+        return;
+    }
+    if (line_.connected_at().isValid()) {
+        waiting_ = false;
+        look_up();
+    }
+}
+
+void caller_id::tick()
+{
+    if (!line_.call_active()) {
+        number_.clear();
+        waiting_ = false;
+    }
+}
+
+void caller_id::look_up()
+{
+    if (!set_.idxphone.trimmed().isEmpty())
+        find(QStringLiteral("phone"));
+    if (!set_.idxphone2.trimmed().isEmpty())
+        find(QStringLiteral("phone2"));
+}
+
+void caller_id::find(const QString& field)
+{
+    for (const found_guest& g : find_(field, number_)) {
+        if (shown_ >= set_.showmax) {
+            act_.too_many(set_.showmax, number_);
+            continue;
+        }
+        bool guest_form = false;
+        if (set_.showform == u'G' || set_.showform == u'B') {
+            guest_form = act_.open_guest(g, set_.showtabgst, shown_);
+            if (guest_form)
+                ++shown_;
+        }
+        if (set_.showform == u'R' || set_.showform == u'B')
+            if (act_.open_stay(g, set_.showtabres, guest_form, shown_) && set_.showform == u'R')
+                ++shown_;
+    }
+}
+
+}  // namespace guests

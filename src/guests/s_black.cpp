@@ -1,0 +1,86 @@
+#include "guests/s_black.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include "framework/forms/form_builder.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelveditbox.h"
+#include "framework/forms/nelvingrid.h"
+#include "framework/globals.h"
+#include "guests/blacklist.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+
+namespace guests {
+
+s_black::s_black(QWidget* parent)
+    : config_editor(QStringLiteral("s_black"),
+                    {QStringLiteral("s_blacklist"), QStringLiteral("s_blacklist"), QStringLiteral("s_blacklist1")}, parent)
+{
+    // identity and the two indexed terms seek as typed; the terms are held in capitals
+    build.add_column(QStringLiteral("blackident"), QStringLiteral("lkey"));
+    build.add_column(QStringLiteral("search1"), QStringLiteral("search1")).upper = true;
+    build.add_column(QStringLiteral("search2"), QStringLiteral("search2")).upper = true;
+    build.add_column(QStringLiteral("search3"));
+    build.add_column(QStringLiteral("descript"));
+    build.add_column(QStringLiteral("delete"));
+    build.add_stamp_columns();
+
+    using namespace forms;
+    build.page(QStringLiteral("Page2"),
+               column({forms::text(QStringLiteral("blackident")), forms::text(QStringLiteral("search1")),
+                       forms::text(QStringLiteral("search2")), forms::text(QStringLiteral("search3")),
+                       forms::text(QStringLiteral("descript")).valid([this] { fill_texts(); }),
+                       memo(QStringLiteral("blackinfo")).height(96).valid([this] { fill_texts(); }),
+                       picker(QStringLiteral("delete")), stamps()}));
+    bar->hooks.uniquekeybefore = [this] {
+        const QDateTime now = os::clock::now();
+        const auto& inst = framework::g().inst;
+        session().at(edited_alias()).replace(
+            QStringLiteral("blackident"),
+            xbase::value(blacklist_identity(os::clock::today(), now.time().msecsSinceStartOfDay(), inst.g_org,
+                                            inst.g_firm)));
+    };
+    set_designed_size(640, 460);
+}
+
+void s_black::fill_texts()
+{
+    db::cursor& c = session().at(edited_alias());
+    if (c.eof())
+        return;
+    QString d = c.text(QStringLiteral("descript")).trimmed(), t = c.text(QStringLiteral("blackinfo"));
+    const QString d0 = d, t0 = t;
+    blacklist_fill_texts(d, t);
+    if (d != d0)
+        c.replace(QStringLiteral("descript"), xbase::value(d));
+    if (t != t0)
+        c.replace(QStringLiteral("blackinfo"), xbase::value::memo(t));
+    if (d != d0 || t != t0)
+        refresh_form();
+}
+
+m_black::m_black(const QString& text, QWidget* parent) : nelvform(QStringLiteral("m_black"), parent)
+{
+    lorgfirm = false;
+    setObjectName(QStringLiteral("m_black"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* box = new QPlainTextEdit(this);
+    box->setObjectName(QStringLiteral("errorm"));
+    box->setReadOnly(true);
+    box->setPlainText(blacklist_visible_part(text));
+    auto* close_button = new nelvcmdbutton(QStringLiteral("cmdClose"), this);
+    connect(close_button, &QPushButton::clicked, this, &QWidget::close);
+    forms::form_builder().place(*this, forms::stack({forms::fill(box), forms::buttons({close_button})}));
+    set_designed_size(420, 220);
+    // the bell once, then the focus on the text
+    QApplication::beep();
+    QTimer::singleShot(100, box, [box] { box->setFocus(); });
+}
+
+}  // namespace guests

@@ -1,0 +1,32 @@
+// s_black: the blacklist of the installation (s_blacklist, one list for every house). A
+// list of the entries in identity order, whose identity and two term columns seek as
+// typed (terms in capitals), and one page per entry: identity, the three terms in
+// capitals, the description, the warning text and the switch. A new or copied entry gets
+// a new identity (guests::blacklist_identity); description and warning text fill each
+// other when either box is left.
+#pragma once
+
+#include "config/config_editor.h"
+
+namespace guests {
+
+class s_black : public config::config_editor {
+    Q_OBJECT
+
+public:
+    explicit s_black(QWidget* parent = nullptr);
+
+private:
+    void fill_texts();
+};
+
+// m_black: the alert of the blacklist check, a window of its own that never blocks the
+// work: the warning texts (up to the first "##"), a close button. One at a time.
+class m_black : public nelvform {
+    Q_OBJECT
+
+public:
+    explicit m_black(const QString& text, QWidget* parent = nullptr);
+};
+
+}  // namespace guests

@@ -1,0 +1,139 @@
+// The blacklist form and the alert, on the files and on the server: a new entry's
+// identity, the description and warning text filled from each other, a copy made within
+// the same millisecond refused as a duplicate and one made later kept, and the alert that
+// shows the text before "##", once at a time.
+#include <QtTest>
+
+#include <QPlainTextEdit>
+
+#include "fixtures/house_fixture.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelveditbox.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/forms/nelvform.h"
+#include "framework/globals.h"
+#include "guests/blacklist.h"
+#include "guests/guests_forms.h"
+#include "guests/s_black.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+
+using fixtures::house_fixture;
+
+namespace {
+
+template <class W>
+W& control(QObject& f, const char* name)
+{
+    W* w = f.findChild<W*>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no control %s", name);
+    return *w;
+}
+
+QStringList column(house_fixture& h, const char* sql)
+{
+    QStringList out;
+    h.session().read_rows(QString::fromLatin1(sql), {}, [&](const std::vector<xbase::value>& r) {
+        out << r[0].text().trimmed();
+        return true;
+    });
+    return out;
+}
+
+struct answers {
+    QStringList seen;
+    forms::messages::responder before;
+    answers()
+    {
+        before = forms::messages::set_responder([this](const forms::question& q) {
+            seen << q.message;
+            return 1;
+        });
+    }
+    ~answers() { forms::messages::set_responder(before); }
+};
+
+}  // namespace
+
+class test_blacklist_form : public QObject {
+    Q_OBJECT
+
+private slots:
+    void entries_typed_and_copied()
+    {
+        framework::g() = {};
+        framework::g().user.g_user = QStringLiteral("SUPER     ");
+        framework::g().user.g_seclevel = QStringLiteral("90");
+        framework::g().inst.g_org = QStringLiteral("001");
+        framework::g().inst.g_firm = QStringLiteral("002");
+        house_fixture h;
+        h.house();
+        nelvform::set_installation(h.installation());
+        answers a;
+        os::fixed_clock at(QDateTime(QDate(2030, 6, 10), QTime(9, 0, 0, 250)));
+        guests::s_black f;
+        f.start();
+        f.bar->cmdadd_click();
+        QVERIFY(f.bar->addmode());
+        QVERIFY(forms::input(control<nelvtextbox>(f, "i_search1"), xbase::value(QStringLiteral("MILLER"))));
+        QVERIFY(forms::input(control<nelveditbox>(f, "i_blackinfo"),
+                             xbase::value::memo(QStringLiteral("Does not pay\r\nCalls himself Mueller"))));
+        f.bar->cmdadd_click();  // save
+        QVERIFY(!f.bar->editmode());
+        const QString id = guests::blacklist_identity(xbase::date::from_ymd(2030, 6, 10), 9 * 3600000 + 250,
+                                                      QStringLiteral("001"), QStringLiteral("002"));
+        QCOMPARE(column(h, "SELECT blackident FROM s_blacklist"), QStringList{id});
+        QCOMPARE(column(h, "SELECT descript FROM s_blacklist"),
+                 QStringList{QStringLiteral("Does not pay Calls himself Mueller")});
+
+        // a copy within the same millisecond has the same identity: refused
+        f.bar->cmdcopy_click();
+        f.bar->cmdadd_click();
+        QVERIFY(f.bar->editmode());
+        f.bar->cmdedit_click(true);
+        QCOMPARE(column(h, "SELECT blackident FROM s_blacklist").size(), 1);
+        os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(9, 0, 1)));
+        f.bar->cmdcopy_click();
+        f.bar->cmdadd_click();
+        QVERIFY(!f.bar->editmode());
+        QCOMPARE(column(h, "SELECT search1 FROM s_blacklist ORDER BY blackident"),
+                 (QStringList{QStringLiteral("MILLER"), QStringLiteral("MILLER")}));
+
+        // a description without warning text becomes the warning text
+        os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(9, 0, 2)));
+        f.bar->cmdadd_click();
+        QVERIFY(forms::input(control<nelvtextbox>(f, "i_search1"), xbase::value(QStringLiteral("SMITH"))));
+        QVERIFY(forms::input(control<nelvtextbox>(f, "i_descript"), xbase::value(QStringLiteral("Do not rent"))));
+        f.bar->cmdadd_click();
+        QVERIFY(!f.bar->editmode());
+        QCOMPARE(column(h, "SELECT blackinfo FROM s_blacklist WHERE search1 = 'SMITH'"),
+                 QStringList{QStringLiteral("Do not rent")});
+    }
+
+    void the_alert()
+    {
+        house_fixture h;
+        nelvform::set_installation(h.installation());
+        guests::register_forms();
+        guests::f_blacklist::set_alert({});
+        QVERIFY(guests::f_blacklist::open_alert(QStringLiteral("Shown\r\n\r\nalso##not shown")));
+        QWidget* w = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("m_black") && top->isVisible())
+                w = top;
+        QVERIFY(w);
+        QCOMPARE(control<QPlainTextEdit>(*w, "errorm").toPlainText(), QStringLiteral("Shown\n\nalso"));
+        QVERIFY(guests::f_blacklist::alert_open());
+        QVERIFY(!guests::f_blacklist::open_alert(QStringLiteral("second")));  // one at a time
+        w->close();
+        QCoreApplication::processEvents();
+        QVERIFY(!guests::f_blacklist::alert_open());
+    }
+};
+
+QTEST_MAIN(test_blacklist_form)
+#include "test_blacklist_form.moc"
