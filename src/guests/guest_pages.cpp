@@ -1,5 +1,7 @@
 #include "guests/guest_pages.h"
 
+#include <algorithm>
+
 #include <QFormLayout>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -551,6 +553,13 @@ links_page::links_page(s_guest& form, QWidget* host) : guest_page(form, host, QS
          QStringLiteral("table w_guest_a\nfield suborg C 3\nfield subfirm C 3\nfield subdesc C 40\nfield subguest C 10\n"
                         "field subname3 C 40\nfield substays N 5 0\nfield sublaststay D\n"));
     const bool supervisor = history_supervisor();
+    // the links are saved and reverted with the guest from now on
+    if (nelvbtns* bar = guests_.bar; bar && std::find(bar->childalias.begin(), bar->childalias.end(), QStringLiteral("s_guest_a")) == bar->childalias.end())
+        for (QString& slot : bar->childalias)
+            if (slot.trimmed().isEmpty()) {
+                slot = QStringLiteral("s_guest_a");
+                break;
+            }
     std::vector<page_item> items{heading(), widget([this, w](QWidget* parent) -> QWidget* {
                                      links = new nelvgridbase(QStringLiteral("grid8"), w, parent);
                                      links->add(QStringLiteral("suborg"), w + QStringLiteral(".suborg"), 40);

@@ -570,7 +570,8 @@ void s_guest::change_log()
     const int hist = c.index_of(QStringLiteral("history"));
     for (int i = 0; i < c.field_count(); ++i) {
         const db::field_def& f = c.def().field(i);
-        if (i == hist || f.name == u"user" || f.name == u"cdate" || f.name == u"wdate" || f.name == u"pkey")
+        // the card number never enters the log, not even sealed
+        if (i == hist || f.name == u"user" || f.name == u"cdate" || f.name == u"wdate" || f.name == u"pkey" || f.name == u"ccnumber")
             continue;
         const xbase::value before = c.stored_value(i), after = c.get(i);
         if (before == after)

@@ -4,12 +4,16 @@
 // payment card number as stored, and the pages' edit lock.
 #include <QtTest>
 
+#include <QListWidget>
+#include <QPushButton>
+
 #include "fixtures/house_fixture.h"
 #include "guest_test_support.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_page.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcheckbox.h"
+#include "framework/forms/nelvgridbase.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "guests/guest_history.h"
@@ -41,11 +45,45 @@ private slots:
     void one_link_moved();
     void card_numbers();
     void pages_under_the_edit_lock();
+    void card_number_on_the_page();
+    void contacts_and_their_numbers();
+    void own_terms_shown_and_hidden();
+    void links_page_by_user_data();
+    void links_page_by_user();
+    void stay_rows_for_a_supervisor();
 
 private:
     std::unique_ptr<house_fixture> h;
+    std::unique_ptr<guest_tests::answers> told;
     db::cursor& open(const QString& table, const QString& order = QStringLiteral("lkey"));
+    std::unique_ptr<guests::s_guest> form_on(const QString& guest, std::initializer_list<int> pages);
 };
+
+std::unique_ptr<guests::s_guest> test_guest_pages::form_on(const QString& guest, std::initializer_list<int> pages)
+{
+    auto f = std::make_unique<guests::s_guest>(guests::s_guest::options{h->org(), h->firm(), nullptr});
+    f->start();
+    db::cursor& c = f->session().at(QStringLiteral("s_guest"));
+    if (!c.seek(h->org() + h->firm() + guest, db::seek_mode::exact))
+        return nullptr;
+    f->bar->navrefresh();
+    for (int p : pages)
+        f->show_page(p);
+    return f;
+}
+
+namespace {
+QString stored_field(house_fixture& h, const QString& guest, const QString& field)
+{
+    QString v;
+    h.session().read_rows(QStringLiteral("SELECT %1 FROM s_guest WHERE guest = ?").arg(field), {xbase::value(guest)},
+                          [&](const std::vector<xbase::value>& r) {
+                              v = r[0].is_text() ? r[0].text() : QString();
+                              return false;
+                          });
+    return v;
+}
+}  // namespace
 
 void test_guest_pages::init()
 {
@@ -55,9 +93,14 @@ void test_guest_pages::init()
     h = std::make_unique<house_fixture>();
     h->house();
     nelvform::set_installation(h->installation());
+    told = std::make_unique<guest_tests::answers>();
 }
 
-void test_guest_pages::cleanup() { h.reset(); }
+void test_guest_pages::cleanup()
+{
+    told.reset();
+    h.reset();
+}
 
 db::cursor& test_guest_pages::open(const QString& table, const QString& order)
 {
@@ -287,6 +330,168 @@ void test_guest_pages::pages_under_the_edit_lock()
     auto* bank = forms::find_page<guests::bank_page>(f);
     QVERIFY(bank && bank->terms_shown());
     f.bar->cmdexit_click();
+}
+
+void test_guest_pages::card_number_on_the_page()
+{
+    h->guest(no(7), QStringLiteral("A"));
+    auto f = form_on(no(7), {4});
+    QVERIFY(f);
+    auto* page = forms::find_page<guests::card_page>(*f);
+    QVERIFY(page);
+    f->bar->cmdedit_click();
+    QVERIFY(forms::input(*page->i_ccnumber, xbase::value(QStringLiteral("4111111111111111"))));
+    f->bar->cmdadd_click();   // save
+    QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
+    const QString sealed = stored_field(*h, no(7), QStringLiteral("ccnumber"));
+    QVERIFY(!sealed.trimmed().isEmpty());
+    QVERIFY(!sealed.contains(QStringLiteral("1111")));
+    QString problem;
+    QCOMPARE(guests::open_card_number(sealed, guests::card_phrase(h->root(), problem)).value_or(QString()),
+             QStringLiteral("4111111111111111"));
+    // browsing shows the last four digits only, editing the whole number
+    QCOMPARE(page->i_ccnumber->value().text().trimmed(), QStringLiteral("************1111"));
+    f->bar->cmdedit_click();
+    QCOMPARE(page->i_ccnumber->value().text().trimmed(), QStringLiteral("4111111111111111"));
+    // cleared, the stored number is empty
+    QVERIFY(forms::input(*page->i_ccnumber, xbase::value(QString())));
+    f->bar->cmdadd_click();
+    QVERIFY(stored_field(*h, no(7), QStringLiteral("ccnumber")).trimmed().isEmpty());
+}
+
+void test_guest_pages::contacts_and_their_numbers()
+{
+    h->raw_sql(QStringLiteral("hqvar"), QStringLiteral("DELETE FROM c_number WHERE field LIKE 'guest%'"));
+    h->insert(QStringLiteral("c_number"), {{QStringLiteral("field"), QStringLiteral("guest")},
+                                          {QStringLiteral("nnumber"), xbase::decimal(2000)},
+                                          {QStringLiteral("anumber"), QStringLiteral("10")}});
+    h->guest(no(1230), QStringLiteral("A"), {{QStringLiteral("name2"), QStringLiteral("Master Ltd")}});
+    h->guest(no(1240), QStringLiteral("A"), {{QStringLiteral("name2"), QStringLiteral("Other Ltd")}});
+    auto f = form_on(no(1230), {4});
+    QVERIFY(f);
+    auto* page = forms::find_page<guests::card_page>(*f);
+    QCOMPARE(page->guestco->count(), 0);
+    page->contact(false);   // no contact chosen: a new contact of this guest
+    guests::s_guest* other = f->page4_form(1);
+    QVERIFY(other);
+    QVERIFY(other->bar->editmode());
+    db::cursor& c = other->session().at(QStringLiteral("s_guest"));
+    QCOMPARE(c.text(QStringLiteral("guestma")), no(1230));
+    QCOMPARE(c.text(QStringLiteral("guest")), no(1231));
+    // a contact stored elsewhere shows in the master's list; the master's name beside the
+    // contact's master field
+    h->guest(no(1232), QStringLiteral("A"), {{QStringLiteral("name2"), QStringLiteral("Ann Contact")}, {QStringLiteral("guestma"), no(1230)}});
+    other->bar->cmdexit_click();
+    f->bar->navrefresh();
+    QCOMPARE(page->guestco->count(), 1);
+    QVERIFY(page->guestco->item(0)->text().startsWith(QStringLiteral("Ann Contact")));
+    f->session().at(QStringLiteral("s_guest")).seek(h->org() + h->firm() + no(1232), db::seek_mode::exact);
+    f->bar->navrefresh();
+    QVERIFY(page->master_text().startsWith(QStringLiteral("Master Ltd")));
+    QCOMPARE(page->guestco->count(), 0);
+}
+
+void test_guest_pages::own_terms_shown_and_hidden()
+{
+    h->guest(no(7), QStringLiteral("A"), {{QStringLiteral("termch"), true}, {QStringLiteral("tpinad1d"), xbase::decimal(14)}});
+    auto f = form_on(no(7), {5});
+    auto* page = forms::find_page<guests::bank_page>(*f);
+    QVERIFY(page && page->terms_shown());
+    f->bar->cmdedit_click();
+    QVERIFY(forms::input(*page->i_termch, xbase::value(false)));
+    QVERIFY(!page->terms_shown());
+    QVERIFY(forms::input(*page->i_termch, xbase::value(true)));
+    QVERIFY(page->terms_shown());
+    QVERIFY(forms::input(*page->i_termch, xbase::value(false)));
+    f->bar->cmdadd_click();
+    QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
+    // the values stay
+    long long days = -1;
+    bool own = true;
+    h->session().read_rows(QStringLiteral("SELECT tpinad1d, termch FROM s_guest WHERE guest = ?"), {xbase::value(no(7))},
+                           [&](const std::vector<xbase::value>& r) {
+                               days = r[0].number().to_int();
+                               own = r[1].logical();
+                               return false;
+                           });
+    QCOMPARE(days, 14LL);
+    QVERIFY(!own);
+}
+
+void test_guest_pages::links_page_by_user_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QString>("editguesth");
+    QTest::addColumn<bool>("supervisor");
+    QTest::newRow("supervisor") << "20" << "Y" << true;
+    QTest::newRow("level too low") << "10" << "Y" << false;
+    QTest::newRow("installation keeps history closed") << "90" << "N" << false;
+}
+
+void test_guest_pages::links_page_by_user()
+{
+    QFETCH(QString, level);
+    QFETCH(QString, editguesth);
+    QFETCH(bool, supervisor);
+    framework::g().user.g_seclevel = level;
+    framework::g().inst.g_editguesth = editguesth;
+    h->guest(no(7), QStringLiteral("A"));
+    h->insert(QStringLiteral("s_guest_a"), {{QStringLiteral("guest"), no(7)}, {QStringLiteral("suborg"), QStringLiteral("SRC")},
+                                            {QStringLiteral("subfirm"), QStringLiteral("001")}, {QStringLiteral("subguest"), no(11)}});
+    auto f = form_on(no(7), {8});
+    auto* page = forms::find_page<guests::links_page>(*f);
+    QVERIFY(page);
+    QCOMPARE(page->link_rows(), 1);
+    QCOMPARE(page->i_jcmddel != nullptr, supervisor);
+    QCOMPARE(page->i_subguest != nullptr, supervisor);
+    QVERIFY(!page->cmdDel->isEnabled());   // browsing
+    f->bar->cmdedit_click();
+    QVERIFY(page->cmdDel->isEnabled());
+    if (supervisor)
+        QVERIFY(page->i_jcmddel->isEnabled());
+    page->cmdDel->click();
+    QCOMPARE(page->link_rows(), 0);
+    QVERIFY(!page->cmdDel->isEnabled());
+    f->bar->cmdedit_click(true);
+    f->bar->navrefresh();
+    QCOMPARE(page->link_rows(), 1);
+}
+
+void test_guest_pages::stay_rows_for_a_supervisor()
+{
+    framework::g().inst.g_editguesth = QStringLiteral("Y");
+    h->guest(no(7), QStringLiteral("A"), {{QStringLiteral("editlock"), true}});
+    for (const char* ident : {"S1", "S2"})
+        h->insert(QStringLiteral("s_guest_st"), {{QStringLiteral("guest"), no(7)}, {QStringLiteral("orgc"), QStringLiteral("001")},
+                                                 {QStringLiteral("firmc"), QStringLiteral("001")},
+                                                 {QStringLiteral("ident"), xbase::padr(QString::fromLatin1(ident), 17)},
+                                                 {QStringLiteral("position"), xbase::decimal(1)}, {QStringLiteral("type"), QStringLiteral("1")}});
+    // a row of a blank guest is no row of any guest
+    h->insert(QStringLiteral("s_guest_st"), {{QStringLiteral("guest"), QString(10, u' ')}, {QStringLiteral("orgc"), QStringLiteral("001")},
+                                             {QStringLiteral("firmc"), QStringLiteral("001")}, {QStringLiteral("ident"), xbase::padr(QStringLiteral("S3"), 17)}});
+    auto f = form_on(no(7), {3});
+    auto* page = forms::find_page<guests::stay_page>(*f);
+    QVERIFY(page && page->supervisor());
+    QCOMPARE(page->history_rows(), 2);
+    QCOMPARE(page->history->objectName(), QStringLiteral("i_grid3"));
+    f->bar->cmdedit_click();
+    // the lock leaves the stay rows to the supervisor while the guest's fields are closed
+    QVERIFY(page->history->isEnabled());
+    QVERIFY(!forms::find_control(page, QStringLiteral("i_memo"))->widget()->isEnabled());
+    page->delete_history_row();
+    f->bar->cmdadd_click();
+    QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
+    long long left = -1;
+    h->session().read_rows(QStringLiteral("SELECT COUNT(*) FROM s_guest_st WHERE guest = ?"), {xbase::value(no(7))},
+                           [&](const std::vector<xbase::value>& r) {
+                               left = r[0].number().to_int();
+                               return false;
+                           });
+    QCOMPARE(left, 1LL);
+    // a new guest shows no rows, also not those of a blank number
+    f->bar->cmdadd_click();
+    QCOMPARE(page->history_rows(), 0);
+    f->bar->cmdedit_click(true);
 }
 
 QTEST_MAIN(test_guest_pages)
