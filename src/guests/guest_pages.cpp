@@ -112,7 +112,7 @@ stay_page::stay_page(s_guest& form, QWidget* host) : guest_page(form, host, QStr
             QString source = src + u'.' + QString::fromLatin1(f);
             if (supervisor_ && (qstrcmp(f, "info") == 0 || qstrcmp(f, "firm") == 0))
                 source = src + (qstrcmp(f, "info") == 0 ? QStringLiteral(".infoh") : QStringLiteral(".firmc"));
-            history->add(QString::fromLatin1(f), source, 60);
+            history->add(QString::fromLatin1(f), source, 60).header = QString::fromLatin1(f);
         }
         connect(history, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
             if (i.column() == 3)
@@ -125,8 +125,8 @@ stay_page::stay_page(s_guest& form, QWidget* host) : guest_page(form, host, QStr
         active->add(QStringLiteral("regdate"), act + QStringLiteral(".regdate"), 80);
         active->add(QStringLiteral("staytype"), act + QStringLiteral(".staytype"), 40);
         active->add(QStringLiteral("reg"), act + QStringLiteral(".reg"), 80);
-        active->add(QStringLiteral("regcode"), act + QStringLiteral(".regcode_d"), 150);
-        active->add(QStringLiteral("firm"), act + QStringLiteral(".descript"), 150);
+        active->add(QStringLiteral("regcode"), act + QStringLiteral(".regcode_d"), 150).header = QStringLiteral("regcode");
+        active->add(QStringLiteral("firm"), act + QStringLiteral(".descript"), 150).header = QStringLiteral("firm");
         active->setFocusPolicy(Qt::NoFocus);  // no tab stop
         connect(active, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
             if (i.column() == 2)
@@ -137,7 +137,8 @@ stay_page::stay_page(s_guest& form, QWidget* host) : guest_page(form, host, QStr
     std::vector<page_item> below{widget(std::function<QWidget*(QWidget*)>(make_history)).stretch(2)};
     if (supervisor_)
         below.push_back(buttons({stretch(), make<nelvcmdbutton>(QStringLiteral("cmddelst")).into(delete_row_)}));
-    below.push_back(row(QStringLiteral("activereg"), {widget(std::function<QWidget*(QWidget*)>(make_active)).stretch(1)}));
+    below.push_back(label(QStringLiteral("activereg")));
+    below.push_back(widget(std::function<QWidget*(QWidget*)>(make_active)).stretch(1));
     form_builder(guests_, nullptr, guests_alias)
         .place(*this, stack({heading(),
                              columns(column({memo(QStringLiteral("memo")).height(60), forms::text(QStringLiteral("note")),
@@ -148,6 +149,13 @@ stay_page::stay_page(s_guest& form, QWidget* host) : guest_page(form, host, QStr
                              stack(std::move(below)).stretch(1)}));
     if (delete_row_)
         connect(delete_row_, &QPushButton::clicked, this, [this] { delete_history_row(); });
+}
+
+void stay_page::start_page()
+{
+    history->start();
+    active->start();
+    refresh_page();
 }
 
 int stay_page::history_rows() const
@@ -497,13 +505,13 @@ bool bank_page::terms_shown() const { return !terms_.empty() && !terms_.front()-
 
 void bank_page::show_terms(bool on)
 {
+    const auto layouts = findChildren<QFormLayout*>();
     for (QWidget* w : terms_) {
         w->setVisible(on);
         // the prompt of a row goes with its input
-        if (auto* layout = w->parentWidget() ? w->parentWidget()->layout() : nullptr)
-            if (auto* form = qobject_cast<QFormLayout*>(layout))
-                if (QWidget* label = form->labelForField(w))
-                    label->setVisible(on);
+        for (QFormLayout* form : layouts)
+            if (QWidget* label = form->labelForField(w))
+                label->setVisible(on);
     }
 }
 
@@ -562,13 +570,13 @@ links_page::links_page(s_guest& form, QWidget* host) : guest_page(form, host, QS
             }
     std::vector<page_item> items{heading(), widget([this, w](QWidget* parent) -> QWidget* {
                                      links = new nelvgridbase(QStringLiteral("grid8"), w, parent);
-                                     links->add(QStringLiteral("suborg"), w + QStringLiteral(".suborg"), 40);
-                                     links->add(QStringLiteral("subfirm"), w + QStringLiteral(".subfirm"), 40);
-                                     links->add(QStringLiteral("subdesc"), w + QStringLiteral(".subdesc"), 150);
-                                     links->add(QStringLiteral("guest"), w + QStringLiteral(".subguest"), 80);
-                                     links->add(QStringLiteral("name3"), w + QStringLiteral(".subname3"), 150);
-                                     links->add(QStringLiteral("substays"), w + QStringLiteral(".substays"), 50);
-                                     links->add(QStringLiteral("sublastst"), w + QStringLiteral(".sublaststay"), 80);
+                                     links->add(QStringLiteral("suborg"), w + QStringLiteral(".suborg"), 40).header = QStringLiteral("suborg");
+                                     links->add(QStringLiteral("subfirm"), w + QStringLiteral(".subfirm"), 40).header = QStringLiteral("subfirm");
+                                     links->add(QStringLiteral("subdesc"), w + QStringLiteral(".subdesc"), 150).header = QStringLiteral("subdesc");
+                                     links->add(QStringLiteral("guest"), w + QStringLiteral(".subguest"), 80).header = QStringLiteral("guest");
+                                     links->add(QStringLiteral("name3"), w + QStringLiteral(".subname3"), 150).header = QStringLiteral("name3");
+                                     links->add(QStringLiteral("substays"), w + QStringLiteral(".substays"), 50).header = QStringLiteral("substays");
+                                     links->add(QStringLiteral("sublastst"), w + QStringLiteral(".sublaststay"), 80).header = QStringLiteral("sublastst");
                                      connect(links, &QAbstractItemView::clicked, this, [this] {
                                          QString o, f, g;
                                          if (d_subguest)
@@ -599,6 +607,12 @@ links_page::links_page(s_guest& form, QWidget* host) : guest_page(form, host, QS
     connect(cmdDel, &QPushButton::clicked, this, [this] { remove_all(); });
     if (i_jcmddel)
         connect(i_jcmddel, &QPushButton::clicked, this, [this] { remove_selected(); });
+}
+
+void links_page::start_page()
+{
+    links->start();
+    refresh_page();
 }
 
 int links_page::link_rows() const { return int(guests_.session().at(QString::fromLatin1(links_alias)).count()); }

@@ -49,6 +49,7 @@ public:
     static constexpr const char* page_class = "s_guest3";
     void enable() override;
     stay_page(s_guest& form, QWidget* host);
+    void start_page() override;
     void refresh_page() override;
 
     bool supervisor() const { return supervisor_; }
@@ -129,6 +130,7 @@ public:
     static constexpr const char* page_class = "s_guest8";
     void enable() override;
     links_page(s_guest& form, QWidget* host);
+    void start_page() override;
     void refresh_page() override;
     static constexpr const char* links_alias = "w_guest_a";
     nelvgridbase* links = nullptr;
