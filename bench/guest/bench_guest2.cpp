@@ -25,6 +25,7 @@
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvgridbase.h"
 #include "framework/globals.h"
+#include "guests/guest_history.h"
 #include "guests/guest_pages.h"
 #include "guests/s_guest.h"
 #include "platform/db/cursor.h"
@@ -165,8 +166,19 @@ int main(int argc, char** argv)
         const long long guest = 1000 + round * 37;
         std::map<QString, double> g, q;
         c.seek(QStringLiteral("001001") + no(guest));
+        if (getenv("HQ_BENCH_PARTS")) {
+            const double a = ms([&] {
+                guests::active_reservations(f->session(), f->nelv1, QStringLiteral("001"), QStringLiteral("001"), no(guest), {});
+            });
+            const double p = ms([&] {
+                paint(*page->history);
+                paint(*page->active);
+            });
+            std::printf("  active list %.1f paint %.1f\n", a, p);
+        }
+        // the page's own refresh on the next guest, as the form's navigation calls it
         g["page 3 refresh"] = ms([&] {
-            f->bar->navrefresh();
+            page->refresh_page();
             paint(*page->history);
             paint(*page->active);
         });
@@ -192,13 +204,14 @@ int main(int argc, char** argv)
             for (const char* role : {"guest_g", "guest_r", "guest_i"})
                 parts << QStringLiteral("SELECT r.arrival, r.reg, r.regcode, r.org, r.firm, h.descript, r.ident, r.guest_r, r.guest_g, "
                                         "r.guest_i FROM hqvar.s_firm h JOIN hqvar.s_reser r ON r._del = 0 AND r.org = h.org AND "
-                                        "r.firm = h.firm AND r.%1 = ?1 WHERE h._del = 0 AND h.orgc = '001' AND h.firmc = '001'")
+                                        "r.firm = h.firm AND r.%1 = ? WHERE h._del = 0 AND h.orgc = '001' AND h.firmc = '001'")
                              .arg(QLatin1String(role));
             parts << QStringLiteral("SELECT q.inquiry, q.reg, q.catcode, q.org, q.firm, h.descript, '', '', '', '' FROM hqvar.s_firm h "
-                                    "JOIN hqvar.s_inquiry q ON q._del = 0 AND q.org = h.org AND q.firm = h.firm AND q.guest = ?1 "
+                                    "JOIN hqvar.s_inquiry q ON q._del = 0 AND q.org = h.org AND q.firm = h.firm AND q.guest = ? "
                                     "WHERE h._del = 0 AND h.orgc = '001' AND h.firmc = '001'");
             a.prepare(parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1 DESC"));
-            a.addBindValue(no(guest));
+            for (int k = 0; k < 4; ++k)
+                a.addBindValue(no(guest));
             if (!a.exec())
                 std::printf("raw active: %s\n", qPrintable(a.lastError().text()));
             active_model.setQuery(std::move(a));

@@ -1,6 +1,7 @@
 #include "guests/guest_pages.h"
 
 #include <algorithm>
+#include <map>
 
 #include <QFormLayout>
 #include <QListWidget>
@@ -28,14 +29,8 @@ const QString guests_alias = QStringLiteral("s_guest");
 
 db::cursor& work(db::session& s, const QString& alias, const QString& layout)
 {
-    if (db::cursor* c = s.find(alias)) {
-        c->go_top();
-        while (!c->eof()) {
-            c->mark_deleted();
-            c->skip(1);
-        }
+    if (db::cursor* c = s.find(alias))
         return *c;
-    }
     return s.create_work(alias, db::table_def::parse(layout, QStringLiteral("hqvar")));
 }
 
@@ -201,37 +196,47 @@ void stay_page::fill_history()
     }
     db::cursor& w = work(s, QString::fromLatin1(history_alias), {});
     history_recnos_.clear();
+    std::vector<std::vector<xbase::value>> rows;
     if (!guest.trimmed().isEmpty()) {
         nelv& n = guests_.nelv1;
         const QString guestcode = field("guestcode");
         db::cursor& houses = s.at(QStringLiteral("s_firm1"));
         db::order_guard keep_h(houses);
         houses.set_order(QStringLiteral("lkey"));
+        // each code and house looked up once per fill
+        std::map<QString, QString> boards, names, types;
+        const auto once = [](std::map<QString, QString>& seen, const QString& key, auto&& look) -> const QString& {
+            auto it = seen.find(key);
+            if (it == seen.end())
+                it = seen.emplace(key, look()).first;
+            return it->second;
+        };
         db::order_guard keep(st);
         st.set_order(QStringLiteral("lkey"));
         st.seek(owner);
+        const QString separator = framework::g().inst.g_separator;
         for (; !st.eof() && st.key_value().text().startsWith(owner); st.skip(1)) {
-            w.append();
-            const auto copy = [&](const char* f) { w.replace(QString::fromLatin1(f), st.get(QString::fromLatin1(f))); };
-            for (const char* f : {"stayyear", "staymonth", "staytype", "reg", "arrival", "departure", "number", "total", "ruser05h",
-                                  "room", "position", "orgc", "firmc", "ident"})
-                copy(f);
-            w.replace(QStringLiteral("regcode"), xbase::value(history_type_text(n, st, guestcode)));
-            w.replace(QStringLiteral("bvalue"),
-                      xbase::value(booking_value_text(st.number(QStringLiteral("bvalue")), framework::g().inst.g_separator)));
-            w.replace(QStringLiteral("boardtype"),
-                      xbase::value(n.code_descript(QStringLiteral("boardtype"), st.get(QStringLiteral("boardtype"))).trimmed()));
-            w.replace(QStringLiteral("info"),
-                      xbase::value(st.text(QStringLiteral("infoh")).trimmed().isEmpty() ? QString() : QStringLiteral("MEMO")));
+            const auto at = [&](const char* f) { return st.get(QString::fromLatin1(f)); };
+            const QString reg = st.text(QStringLiteral("reg"));
+            const QString code = st.text(QStringLiteral("regcode"));
+            const QString type = reg.trimmed().isEmpty() ? history_type_text(n, st, guestcode)
+                                                         : once(types, code, [&] { return history_type_text(n, st, guestcode); });
+            const QString board = st.text(QStringLiteral("boardtype"));
             const QString house = st.text(QStringLiteral("orgc")) + st.text(QStringLiteral("firmc"));
-            w.replace(QStringLiteral("firm"), xbase::value(houses.seek(house, db::seek_mode::exact)
-                                                               ? tr_text(houses.text(QStringLiteral("descript")))
-                                                               : house));
-            w.replace(QStringLiteral("recno"), xbase::value(xbase::decimal(st.recno())));
+            rows.push_back({at("stayyear"), at("staymonth"), at("staytype"), at("reg"), at("arrival"), at("departure"), at("number"),
+                            at("total"), xbase::value(type),
+                            xbase::value(booking_value_text(st.number(QStringLiteral("bvalue")), separator)),
+                            xbase::value(once(boards, board, [&] { return n.code_descript(QStringLiteral("boardtype"), xbase::value(board)).trimmed(); })),
+                            xbase::value(st.text(QStringLiteral("infoh")).trimmed().isEmpty() ? QString() : QStringLiteral("MEMO")),
+                            xbase::value(once(names, house, [&] {
+                                return houses.seek(house, db::seek_mode::exact) ? tr_text(houses.text(QStringLiteral("descript"))) : house;
+                            })),
+                            at("ruser05h"), at("room"), at("position"), at("orgc"), at("firmc"), at("ident"),
+                            xbase::value(xbase::decimal(st.recno()))});
             history_recnos_.push_back(st.recno());
         }
     }
-    w.go_top();
+    w.refill(std::move(rows));
     if (history)
         history->refresh_grid();
 }
@@ -240,19 +245,12 @@ void stay_page::fill_active()
 {
     db::session& s = guests_.session();
     db::cursor& w = work(s, QString::fromLatin1(active_alias), {});
-    for (const active_row& r : active_reservations(s, guests_.nelv1, field("org"), field("firm"), field("guest"), field("user10"))) {
-        w.append();
-        w.replace(QStringLiteral("regdate"), xbase::value(xbase::date::from_qdate(r.regdate)));
-        w.replace(QStringLiteral("staytype"), xbase::value(r.staytype));
-        w.replace(QStringLiteral("reg"), xbase::value(r.reg));
-        w.replace(QStringLiteral("regcode"), xbase::value(r.regcode));
-        w.replace(QStringLiteral("regcode_d"), xbase::value(r.regcode_d));
-        w.replace(QStringLiteral("org"), xbase::value(r.org));
-        w.replace(QStringLiteral("firm"), xbase::value(r.firm));
-        w.replace(QStringLiteral("descript"), xbase::value(r.descript));
-        w.replace(QStringLiteral("ident"), xbase::value(r.ident));
-    }
-    w.go_top();
+    std::vector<std::vector<xbase::value>> rows;
+    for (const active_row& r : active_reservations(s, guests_.nelv1, field("org"), field("firm"), field("guest"), field("user10")))
+        rows.push_back({xbase::value(xbase::date::from_qdate(r.regdate)), xbase::value(r.staytype), xbase::value(r.reg),
+                        xbase::value(r.regcode), xbase::value(r.regcode_d), xbase::value(r.org), xbase::value(r.firm),
+                        xbase::value(r.descript), xbase::value(r.ident)});
+    w.refill(std::move(rows));
     if (active)
         active->refresh_grid();
 }
@@ -621,18 +619,13 @@ void links_page::fill()
 {
     db::session& s = guests_.session();
     db::cursor& w = work(s, QString::fromLatin1(links_alias), {});
+    std::vector<std::vector<xbase::value>> rows;
     if (!guests_.exchange_mode())
-        for (const link_row& r : guest_links(s, field("org"), field("firm"), field("guest"))) {
-            w.append();
-            w.replace(QStringLiteral("suborg"), xbase::value(r.suborg));
-            w.replace(QStringLiteral("subfirm"), xbase::value(r.subfirm));
-            w.replace(QStringLiteral("subdesc"), xbase::value(r.subdesc));
-            w.replace(QStringLiteral("subguest"), xbase::value(r.subguest));
-            w.replace(QStringLiteral("subname3"), xbase::value(r.subname3));
-            w.replace(QStringLiteral("substays"), xbase::value(xbase::decimal(r.substays)));
-            w.replace(QStringLiteral("sublaststay"), xbase::value(xbase::date::from_qdate(r.sublaststay)));
-        }
-    w.go_top();
+        for (const link_row& r : guest_links(s, field("org"), field("firm"), field("guest")))
+            rows.push_back({xbase::value(r.suborg), xbase::value(r.subfirm), xbase::value(r.subdesc), xbase::value(r.subguest),
+                            xbase::value(r.subname3), xbase::value(xbase::decimal(r.substays)),
+                            xbase::value(xbase::date::from_qdate(r.sublaststay))});
+    w.refill(std::move(rows));
     if (links)
         links->refresh_grid();
 }
