@@ -517,6 +517,30 @@ private slots:
         done();
     }
 
+    // --- guest form pages 3 to 8
+    // The guest file from the menu: ROSSI's notes and stays show the earlier stay of the
+    // history and the booking ROSSI holds as guest and customer; the card page shows no card
+    // number; Escape closes the form in browse mode.
+    void guest_stays_and_bookings()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+R G")));
+        SEES(*desk1, "form", "Guests");
+        DO(*desk1, send(QStringLiteral("tab List")));
+        const drive_answer row = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("ROSSI"));
+        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
+        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), row.text.toInt(), QStringLiteral("Match code")));
+        DO(*desk1, send(QStringLiteral("tab Notes and stays")));
+        SEES_EXACTLY(*desk1, "rows grid3", "1");
+        SEES_EXACTLY(*desk1, "rows grid3a", "1");
+        DO(*desk1, send(QStringLiteral("tab Card and contacts")));
+        SEES_EXACTLY(*desk1, "text i_ccnumber", "");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Reservations");
+        done();
+    }
+    // --- end guest form pages 3 to 8
+
     // --- parameter package exchange
     // Data for DEMO, a front-desk user below level "30": the menu offers no parameter
     // packages (the form's own refusals for such a user are tested with the form); Escape
