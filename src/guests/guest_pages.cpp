@@ -195,7 +195,6 @@ void stay_page::fill_history()
         return;
     }
     db::cursor& w = work(s, QString::fromLatin1(history_alias), {});
-    history_recnos_.clear();
     std::vector<std::vector<xbase::value>> rows;
     if (!guest.trimmed().isEmpty()) {
         nelv& n = guests_.nelv1;
@@ -233,7 +232,6 @@ void stay_page::fill_history()
                             })),
                             at("ruser05h"), at("room"), at("position"), at("orgc"), at("firmc"), at("ident"),
                             xbase::value(xbase::decimal(st.recno()))});
-            history_recnos_.push_back(st.recno());
         }
     }
     w.refill(std::move(rows));
@@ -293,8 +291,8 @@ void stay_page::delete_history_row()
 card_page::card_page(s_guest& form, QWidget* host) : guest_page(form, host, QString::fromLatin1(page_class))
 {
     using namespace forms;
-    const auto button = [this](const char* name, QPushButton*& out) {
-        return widget([this, name, &out](QWidget* parent) -> QWidget* {
+    const auto button = [](const char* name, QPushButton*& out) {
+        return widget([name, &out](QWidget* parent) -> QWidget* {
             auto* b = new nelvcmdbutton(QString::fromLatin1(name), parent);
             b->setContextMenuPolicy(Qt::CustomContextMenu);
             out = b;

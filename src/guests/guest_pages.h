@@ -71,7 +71,6 @@ private:
     void fill_active();
     bool supervisor_ = false;
     QPushButton* delete_row_ = nullptr;
-    std::vector<long long> history_recnos_;   // s_guest_st record of each work row
 };
 
 class card_page : public guest_page {
