@@ -25,6 +25,7 @@
 #include "guests/guest_exchange.h"
 #include "guests/guest_list.h"
 #include "guests/guest_numbers.h"
+#include "guests/guest_pages.h"
 #include "guests/guest_rules.h"
 #include "guests/guest_services.h"
 #include "guests/mirror_push.h"
@@ -112,6 +113,15 @@ s_guest::s_guest(options o, QWidget* parent) : nelvform(opening_name(), parent),
     for (int p = 2; p <= 8; ++p)
         build.new_page(QStringLiteral("Page%1").arg(p));
     pages->set_page_maker(2, [this](QWidget* page) { page2_ = forms::make_page<address_page>(*this, page); });
+    // pages 3 to 6 and 8: history, card and contacts, bank and terms, user fields, links
+    pages->set_page_maker(3, [this](QWidget* page) { forms::make_page<stay_page>(*this, page); });
+    pages->set_page_maker(4, [this](QWidget* page) { forms::make_page<card_page>(*this, page); });
+    pages->set_page_maker(5, [this](QWidget* page) { forms::make_page<bank_page>(*this, page); });
+    pages->set_page_maker(6, [this](QWidget* page) { forms::make_page<user_page>(*this, page); });
+    pages->set_page_maker(8, [this](QWidget* page) {
+        if (!exchange_mode())
+            forms::make_page<links_page>(*this, page);
+    });
     bar = new nelvbtns(*this);
     bar->alias = guests_alias;
     if (form_name() != u"s_guest_c") {
@@ -143,6 +153,13 @@ s_guest::s_guest(options o, QWidget* parent) : nelvform(opening_name(), parent),
     on_close(nullptr, [this] { release_page4_forms(); });
     qApp->installEventFilter(this);
     set_designed_size(900, 620);
+}
+
+void s_guest::refresh_later_pages()
+{
+    for (forms::form_page* p : findChildren<forms::form_page*>(QStringLiteral("page")))
+        if (p != page2_)
+            p->refresh_page();
 }
 
 s_guest* s_guest::open_picker(nelvform& caller, forms::form_control& box, const QString& org, const QString& firm)
@@ -442,6 +459,7 @@ void s_guest::install_hooks()
     h.navrefreshadd = [this] {
         if (page2_)
             page2_->refresh_page();
+        refresh_later_pages();
     };
     h.addchildbefore = [this](const QString& mode) {
         was_adding_ = mode != u"E";
@@ -552,7 +570,8 @@ void s_guest::change_log()
     const int hist = c.index_of(QStringLiteral("history"));
     for (int i = 0; i < c.field_count(); ++i) {
         const db::field_def& f = c.def().field(i);
-        if (i == hist || f.name == u"user" || f.name == u"cdate" || f.name == u"wdate" || f.name == u"pkey")
+        // the card number never enters the log, not even sealed
+        if (i == hist || f.name == u"user" || f.name == u"cdate" || f.name == u"wdate" || f.name == u"pkey" || f.name == u"ccnumber")
             continue;
         const xbase::value before = c.stored_value(i), after = c.get(i);
         if (before == after)
@@ -715,6 +734,9 @@ void s_guest::delete_rows()
 
 void s_guest::buttons()
 {
+    // pages 3 to 8 after the bar's enabling pass
+    for (guest_page* p : findChildren<guest_page*>(QStringLiteral("page")))
+        p->enable();
     const auto& u = framework::g().user;
     if (QPushButton* b3 = bar->button(QStringLiteral("cmd3")))
         b3->setEnabled(!bar->addmode() && !u.g_r08 && !bar->button_disabled(QStringLiteral("cmd3")));

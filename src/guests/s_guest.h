@@ -59,6 +59,8 @@ public:
     address_page* page2() const { return page2_; }
     // Shows page n and returns with it made.
     void show_page(int n);
+    // Pages 3 to 8 that were made follow the record (after page 2).
+    void refresh_later_pages();
 
     QString guesthist = QStringLiteral("N");
     bool cardreader = false;

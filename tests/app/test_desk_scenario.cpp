@@ -561,6 +561,39 @@ private slots:
     }
     // --- end article form
 
+    // --- guest form pages 3 to 8
+    // The guest file from the menu: ROSSI's notes and stays show the earlier stay of the
+    // history and the booking ROSSI holds as guest and customer; the card page shows no card
+    // number; Escape closes the form in browse mode.
+    void guest_stays_and_bookings()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+R G")));
+        SEES(*desk1, "form", "Guests");
+        DO(*desk1, send(QStringLiteral("tab List")));
+        const drive_answer row = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("ROSSI"));
+        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
+        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), row.text.toInt(), QStringLiteral("Match code")));
+        // the demo's earlier stay and every stored stay and booking of ROSSI's (the second
+        // desk books ROSSI too)
+        const QString rossi = xbase::padl(QStringLiteral("4"), 10);
+        const QStringList stays = demo->rows(QStringLiteral("SELECT count(*) FROM s_guest_st WHERE guest = ?"), {xbase::value(rossi)});
+        const QStringList bookings = demo->rows(
+            QStringLiteral("SELECT count(*) FROM s_reser WHERE guest_r = ? OR guest_g = ? OR guest_i = ?"),
+            {xbase::value(rossi), xbase::value(rossi), xbase::value(rossi)});
+        QVERIFY(!stays.isEmpty() && stays[0].toInt() >= 1 && !bookings.isEmpty() && bookings[0].toInt() >= 1);
+        DO(*desk1, send(QStringLiteral("tab Notes and stays")));
+        SEES_EXACTLY(*desk1, "rows grid3", stays[0]);
+        SEES_EXACTLY(*desk1, "rows grid3a", bookings[0]);
+        DO(*desk1, send(QStringLiteral("tab Card and contacts")));
+        SEES_EXACTLY(*desk1, "text i_ccnumber", "");
+        DO(*desk1, click(QStringLiteral("h_guest")));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Reservations");
+        done();
+    }
+    // --- end guest form pages 3 to 8
+
     // --- parameter package exchange
     // Data for DEMO, a front-desk user below level "30": the menu offers no parameter
     // packages (the form's own refusals for such a user are tested with the form); Escape

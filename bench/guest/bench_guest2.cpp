@@ -1,0 +1,236 @@
+// The guest form's later pages over one guest file used by three houses: 50,000 guests,
+// 300,000 reservations and 2,000,000 stay rows (`bench_guest2 GUESTS RESERVATIONS STAYS
+// [FOLDER]` for other sizes), against the raw SQL of the same work over the same files
+// (QtSql's SQLite driver):
+//   page 3 refresh   the stay-history page of the next guest: its stay rows with their
+//                    texts, its reservations in three roles and its inquiries in every house
+//                    of the guest file, both grids painted
+// Both sides run in turn in every round; the line gives the medians and the median of the
+// per-round ratios (goal: at most 2).
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include "data/schema_loader.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvgridbase.h"
+#include "framework/globals.h"
+#include "guests/guest_history.h"
+#include "guests/guest_pages.h"
+#include "guests/s_guest.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "bench_timing.h"
+
+namespace {
+
+using bench::median;
+using bench::ms;
+
+constexpr int rounds = 7;
+
+void paint(QAbstractItemView& v) { v.viewport()->grab(); }
+
+QString no(long long n) { return QString::number(n).rightJustified(10, u' '); }
+QString firm_of(long long n) { return QStringLiteral("00%1").arg(1 + n % 3); }
+
+long long arg_or(int argc, char** argv, int i, long long fallback)
+{
+    return argc > i ? QString::fromLocal8Bit(argv[i]).toLongLong() : fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const long long guests = arg_or(argc, argv, 1, 50'000), reservations = arg_or(argc, argv, 2, 300'000),
+                    stays = arg_or(argc, argv, 3, 2'000'000);
+    QTemporaryDir tmp;
+    const QString root = argc > 4 ? QString::fromLocal8Bit(argv[4]) : tmp.path();
+    auto inst = std::make_shared<db::installation>(root, data::schema_loader::load());
+    data::schema_loader::prepare(*inst);
+    nelvform::set_installation(inst);
+    framework::g() = {};
+    framework::g().user.g_user = QStringLiteral("BENCH     ");
+    framework::g().user.g_seclevel = QStringLiteral("90");
+    framework::g().run.g_autostart = true;  // no question waits
+    {
+        db::session s(inst);
+        s.execute(QStringLiteral("DELETE FROM s_firm"));
+        db::cursor& firm = s.open(QStringLiteral("s_firm"));
+        for (const char* f : {"001", "002", "003"}) {
+            firm.append();
+            firm.replace(QStringLiteral("org"), QStringLiteral("001"));
+            firm.replace(QStringLiteral("firm"), QString::fromLatin1(f));
+            firm.replace(QStringLiteral("orgc"), QStringLiteral("001"));
+            firm.replace(QStringLiteral("firmc"), QStringLiteral("001"));
+            firm.replace(QStringLiteral("descript"), QStringLiteral("House ") + QString::fromLatin1(f));
+        }
+        firm.save();
+        db::cursor& g = s.open(QStringLiteral("s_guest"));
+        if (g.reccount() == 0) {
+            const double build = ms([&] {
+                const auto batches = [](long long total, auto&& one, db::cursor& c) {
+                    for (long long n = 0; n < total;) {
+                        for (int k = 0; k < 20'000 && n < total; ++k, ++n)
+                            one(n);
+                        c.save();
+                    }
+                };
+                batches(guests, [&](long long n) {
+                    g.append();
+                    g.replace(QStringLiteral("org"), QStringLiteral("001"));
+                    g.replace(QStringLiteral("firm"), QStringLiteral("001"));
+                    g.replace(QStringLiteral("guest"), no(n + 1));
+                    g.replace(QStringLiteral("name2"), QStringLiteral("Guest %1").arg(n + 1));
+                    g.replace(QStringLiteral("match1"), QStringLiteral("GUEST %1").arg(n + 1));
+                }, g);
+                db::cursor& r = s.open(QStringLiteral("s_reser"));
+                batches(reservations, [&](long long n) {
+                    r.append();
+                    r.replace(QStringLiteral("org"), QStringLiteral("001"));
+                    r.replace(QStringLiteral("firm"), firm_of(n));
+                    r.replace(QStringLiteral("ident"), QStringLiteral("B%1").arg(n, 16, 10, QChar(u'0')));
+                    r.replace(QStringLiteral("reg"), no(n + 1));
+                    r.replace(QStringLiteral("regcode"), QStringLiteral("RE"));
+                    r.replace(QStringLiteral("guest_r"), no(1 + n % guests));
+                    r.replace(QStringLiteral("guest_g"), no(1 + (n * 7) % guests));
+                    r.replace(QStringLiteral("guest_i"), no(1 + (n * 7) % guests));
+                    r.replace(QStringLiteral("arrival"), xbase::datetime::from_qdatetime(QDateTime(QDate(2030, 1, 1).addDays(n % 700), QTime(14, 0))));
+                }, r);
+                db::cursor& st = s.open(QStringLiteral("s_guest_st"));
+                batches(stays, [&](long long n) {
+                    st.append();
+                    st.replace(QStringLiteral("org"), QStringLiteral("001"));
+                    st.replace(QStringLiteral("firm"), QStringLiteral("001"));
+                    st.replace(QStringLiteral("guest"), no(1 + n % guests));
+                    st.replace(QStringLiteral("orgc"), QStringLiteral("001"));
+                    st.replace(QStringLiteral("firmc"), firm_of(n));
+                    st.replace(QStringLiteral("ident"), QStringLiteral("S%1").arg(n, 16, 10, QChar(u'0')));
+                    st.replace(QStringLiteral("position"), xbase::decimal(1));
+                    st.replace(QStringLiteral("type"), QStringLiteral("1"));
+                    st.replace(QStringLiteral("staytype"), QStringLiteral("YYY"));
+                    st.replace(QStringLiteral("reg"), no(n + 1));
+                    st.replace(QStringLiteral("regcode"), QStringLiteral("RE"));
+                    st.replace(QStringLiteral("bvalue"), xbase::decimal(1000 + n % 5000));
+                }, st);
+            });
+            std::printf("(building %lld guests, %lld reservations, %lld stay rows through the layer: %.0f ms)\n", guests,
+                        reservations, stays, build);
+        }
+    }
+
+    QSqlDatabase sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    sql.setDatabaseName(inst->database_file(QStringLiteral("hqshared")));
+    if (!sql.open()) {
+        std::printf("cannot open the file\n");
+        return 1;
+    }
+    QSqlQuery attach(sql);
+    attach.exec(QStringLiteral("ATTACH DATABASE '%1' AS hqvar").arg(inst->database_file(QStringLiteral("hqvar"))));
+
+    std::map<QString, std::vector<double>> layer_ms, raw_ms, ratio;
+    auto f = std::make_unique<guests::s_guest>();
+    f->resize(900, 600);
+    f->start();
+    f->show();
+    db::cursor& c = *f->cursor(QStringLiteral("s_guest"));
+    c.seek(QStringLiteral("001001") + no(1000));
+    f->bar->navrefresh();
+    f->show_page(3);
+    auto* page = f->findChild<guests::stay_page*>(QStringLiteral("page"));
+    if (!page) {
+        std::printf("page 3 was not made\n");
+        return 1;
+    }
+    QSqlQueryModel stays_model, active_model;
+    QTableView stays_view, active_view;
+    for (QTableView* v : {&stays_view, &active_view}) {
+        v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        v->resize(880, 250);
+    }
+    for (int round = 0; round < rounds; ++round) {
+        const long long guest = 1000 + round * 37;
+        std::map<QString, double> g, q;
+        c.seek(QStringLiteral("001001") + no(guest));
+        if (getenv("HQ_BENCH_PARTS")) {
+            const double a = ms([&] {
+                guests::active_reservations(f->session(), f->nelv1, QStringLiteral("001"), QStringLiteral("001"), no(guest), {});
+            });
+            const double p = ms([&] {
+                paint(*page->history);
+                paint(*page->active);
+            });
+            std::printf("  active list %.1f paint %.1f\n", a, p);
+        }
+        // the page's own refresh on the next guest, as the form's navigation calls it
+        g["page 3 refresh"] = ms([&] {
+            page->refresh_page();
+            paint(*page->history);
+            paint(*page->active);
+        });
+        q["page 3 refresh"] = ms([&] {
+            // the stay rows with their house's description and type text
+            QSqlQuery st(sql);
+            st.prepare(QStringLiteral(
+                "SELECT st.stayyear, st.staymonth, st.staytype, st.reg, st.arrival, st.departure, st.number, st.total, st.regcode, "
+                "st.bvalue, st.boardtype, st.infoh, COALESCE(h.descript, st.orgc || st.firmc), st.ruser05h, st.room "
+                "FROM s_guest_st st LEFT JOIN hqvar.s_firm h ON h.org = st.orgc AND h.firm = st.firmc AND h._del = 0 "
+                "WHERE st._del = 0 AND st.org = '001' AND st.firm = '001' AND st.guest = ? "
+                "ORDER BY st.orgc, st.firmc, st.ident, st.position, st.type"));
+            st.addBindValue(no(guest));
+            if (!st.exec())
+                std::printf("raw stays: %s\n", qPrintable(st.lastError().text()));
+            stays_model.setQuery(std::move(st));
+            stays_view.setModel(&stays_model);
+            stays_view.show();
+            paint(stays_view);
+            // the reservations in three roles and the inquiries in every house of the file
+            QSqlQuery a(sql);
+            QStringList parts;
+            for (const char* role : {"guest_g", "guest_r", "guest_i"})
+                parts << QStringLiteral("SELECT r.arrival, r.reg, r.regcode, r.org, r.firm, h.descript, r.ident, r.guest_r, r.guest_g, "
+                                        "r.guest_i FROM hqvar.s_firm h JOIN hqvar.s_reser r ON r._del = 0 AND r.org = h.org AND "
+                                        "r.firm = h.firm AND r.%1 = ? WHERE h._del = 0 AND h.orgc = '001' AND h.firmc = '001'")
+                             .arg(QLatin1String(role));
+            parts << QStringLiteral("SELECT q.inquiry, q.reg, q.catcode, q.org, q.firm, h.descript, '', '', '', '' FROM hqvar.s_firm h "
+                                    "JOIN hqvar.s_inquiry q ON q._del = 0 AND q.org = h.org AND q.firm = h.firm AND q.guest = ? "
+                                    "WHERE h._del = 0 AND h.orgc = '001' AND h.firmc = '001'");
+            a.prepare(parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1 DESC"));
+            for (int k = 0; k < 4; ++k)
+                a.addBindValue(no(guest));
+            if (!a.exec())
+                std::printf("raw active: %s\n", qPrintable(a.lastError().text()));
+            active_model.setQuery(std::move(a));
+            active_view.setModel(&active_model);
+            active_view.show();
+            paint(active_view);
+        });
+        for (const auto& [name, v] : g) {
+            layer_ms[name].push_back(v);
+            raw_ms[name].push_back(q[name]);
+            ratio[name].push_back(q[name] > 0 ? v / q[name] : 0);
+        }
+    }
+    std::printf("guests: %lld, reservations: %lld, stay rows: %lld; rows of the last guest: %d stays, %d active\n", guests,
+                reservations, stays, page->history_rows(), page->active_rows());
+    for (const char* name : {"page 3 refresh"}) {
+        const QString n = QString::fromLatin1(name);
+        std::printf("%s: form %.1f ms, raw %.1f ms, ratio %.2f\n", name, median(layer_ms[n]), median(raw_ms[n]), median(ratio[n]));
+    }
+    f->bar->cmdexit_click();
+    return 0;
+}

@@ -1,0 +1,385 @@
+#include "guests/guest_history.h"
+
+#include <algorithm>
+
+#include "desk_api/reser_operations.h"
+#include "desk_api/reser_pool.h"
+#include "framework/card_log.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvform.h"
+#include "framework/globals.h"
+#include "framework/nelv.h"
+#include "framework/sealed_text.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace guests {
+
+namespace {
+
+QString trimmed(const QString& s) { return s.trimmed(); }
+
+// The cursor `alias` of the session over `table`, opened once (read-only use, order kept by
+// the caller's guard).
+db::cursor& reading(db::session& s, const QString& alias, const QString& table)
+{
+    if (db::cursor* c = s.find(alias))
+        return *c;
+    return s.open(table, alias);
+}
+
+// Walks the rows of `c` in order `tag` whose key begins with `key`, through the tag's range.
+template <class F>
+void each_in_range(db::cursor& c, const QString& tag, const QString& key, F&& body)
+{
+    db::order_guard keep(c);
+    c.set_order(tag);
+    c.seek(key);
+    while (!c.eof() && c.key_value().text().startsWith(key)) {
+        body(c);
+        c.skip(1);
+    }
+}
+
+}  // namespace
+
+// --- stay history ---------------------------------------------------------------------------
+
+bool history_supervisor()
+{
+    const auto& g = framework::g();
+    return xbase::text_compare(g.user.g_seclevel, QStringLiteral("20")) >= 0 && g.inst.g_editguesth.startsWith(u'Y');
+}
+
+QString booking_value_text(const xbase::decimal& value, const QString& separator)
+{
+    const xbase::decimal whole = value.round(0);
+    if (whole == xbase::decimal(0))
+        return {};
+    const long long n = whole.to_int();
+    QString digits = QString::number(n < 0 ? -n : n);
+    if (digits.size() > 10)
+        return QString(10, u'*');
+    QString out;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += separator;
+        out += digits[i];
+    }
+    return n < 0 ? u'-' + out : out;
+}
+
+QString history_type_text(nelv& n, const db::cursor& st, const QString& guestcode)
+{
+    if (st.eof())
+        return {};
+    const xbase::value code(st.text(QStringLiteral("regcode")));
+    if (!st.text(QStringLiteral("reg")).trimmed().isEmpty()) {
+        const QString d = trimmed(n.code_descript(QStringLiteral("regcode"), code));
+        return d.isEmpty() ? trimmed(n.code_descript(QStringLiteral("catcode"), code)) : d;
+    }
+    const QString info = st.text(QStringLiteral("infoh"));
+    return guestcode.trimmed() + u'-' + info.section(u'\n', 0, 0).remove(u'\r');
+}
+
+bool may_open_house(const QString& org, const QString& firm)
+{
+    const auto& g = framework::g();
+    if (!g.user.g_r_firm)
+        return true;
+    const bool own = !g.user.g_userorg.trimmed().isEmpty();
+    const QString house = own ? xbase::padr(g.user.g_userorg, 3) + xbase::padr(g.user.g_userfirm, 3)
+                              : xbase::padr(g.inst.g_org, 3) + xbase::padr(g.inst.g_firm, 3);
+    return xbase::padr(org, 3) + xbase::padr(firm, 3) == house;
+}
+
+bool open_reservation(const QString& org, const QString& firm, const QString& ident, int position, bool hidden_pool)
+{
+    if (ident.trimmed().isEmpty() || !may_open_house(org, firm))
+        return false;
+    desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
+    const int slot = hidden_pool ? pool.use_reser_hide(org, firm, true) : pool.use_reser(org, firm);
+    desk_api::reser_operations* ops = pool.ops(slot);
+    nelvform* form = pool.at(slot);
+    if (!ops || !form)
+        return false;
+    // the target form finds the reservation by its identity in its own table
+    const int record = ops->ident(xbase::padr(ident, 17));
+    if (record == 0) {
+        if (hidden_pool)
+            desk_api::reser_pool::hide(form);
+        return false;
+    }
+    form->setUpdatesEnabled(false);
+    ops->recno(record);
+    if (position > 0)
+        ops->path(position);
+    ops->setmode(0);
+    form->setUpdatesEnabled(true);
+    desk_api::reser_pool::show(form);
+    return true;
+}
+
+// --- active reservations --------------------------------------------------------------------
+
+std::vector<active_row> active_reservations(db::session& s, nelv& n, const QString& org, const QString& firm,
+                                            const QString& guest, const QString& user10)
+{
+    std::vector<active_row> rows;
+    if (guest.trimmed().isEmpty() || xbase::rtrim(user10) == u"*nohistory")
+        return rows;
+    db::cursor& houses = reading(s, QStringLiteral("s_firm_active"), QStringLiteral("s_firm"));
+    db::cursor& reser = reading(s, QStringLiteral("s_reser_active"), QStringLiteral("s_reser"));
+    db::cursor& inquiry = reading(s, QStringLiteral("s_inquiry_active"), QStringLiteral("s_inquiry"));
+    const QString file = xbase::padr(org, 3) + xbase::padr(firm, 3);
+    const QString number = xbase::padl(guest.trimmed(), 10);
+    struct house {
+        QString org, firm, descript;
+    };
+    std::vector<house> list;
+    {
+        db::order_guard keep(houses);
+        houses.set_order(QStringLiteral("lkey"));
+        for (houses.go_top(); !houses.eof(); houses.skip(1))
+            if (houses.text(QStringLiteral("orgc")) + houses.text(QStringLiteral("firmc")) == file)
+                list.push_back({houses.text(QStringLiteral("org")), houses.text(QStringLiteral("firm")),
+                                xbase::rtrim(houses.text(QStringLiteral("descript")))});
+    }
+    for (const house& h : list) {
+        const QString key = xbase::padr(h.org, 3) + xbase::padr(h.firm, 3) + number;
+        const size_t first = rows.size();
+        for (const char* tag : {"guest_g", "guest_r", "guest_i"}) {
+            each_in_range(reser, QString::fromLatin1(tag), key, [&](db::cursor& r) {
+                const QString reg = r.text(QStringLiteral("reg"));
+                auto it = std::find_if(rows.begin() + qsizetype(first), rows.end(),
+                                       [&](const active_row& a) { return a.reg == reg && !a.ident.isEmpty(); });
+                if (it == rows.end()) {
+                    active_row a;
+                    a.org = h.org;
+                    a.firm = h.firm;
+                    a.descript = h.descript;
+                    a.ident = r.text(QStringLiteral("ident"));
+                    a.reg = reg;
+                    a.regcode = r.text(QStringLiteral("regcode"));
+                    a.regcode_d = trimmed(n.code_descript(QStringLiteral("regcode"), xbase::value(a.regcode)));
+                    a.regdate = r.day(QStringLiteral("arrival")).to_qdate();
+                    rows.push_back(a);
+                    it = rows.end() - 1;
+                }
+                QString roles(3, u' ');
+                const char* fields[] = {"guest_r", "guest_g", "guest_i"};
+                for (int i = 0; i < 3; ++i)
+                    if (r.text(QString::fromLatin1(fields[i])).trimmed() == guest.trimmed())
+                        roles[i] = u'Y';
+                it->staytype = roles;
+            });
+        }
+        each_in_range(inquiry, QStringLiteral("guest"), key, [&](db::cursor& q) {
+            active_row a;
+            a.org = h.org;
+            a.firm = h.firm;
+            a.descript = h.descript;
+            a.reg = q.text(QStringLiteral("reg"));
+            a.regcode = q.text(QStringLiteral("catcode"));
+            a.regcode_d = trimmed(n.code_descript(QStringLiteral("catcode"), xbase::value(a.regcode)));
+            a.regdate = q.day(QStringLiteral("inquiry")).to_qdate();
+            a.staytype = QString(3, u' ');
+            rows.push_back(a);
+        });
+    }
+    // newest first; among rows of one day by house and number
+    std::stable_sort(rows.begin(), rows.end(), [](const active_row& a, const active_row& b) {
+        if (a.regdate != b.regdate)
+            return a.regdate > b.regdate;
+        return a.org + a.firm + a.reg < b.org + b.firm + b.reg;
+    });
+    return rows;
+}
+
+// --- reference links ------------------------------------------------------------------------
+
+namespace {
+
+QString owner_key(const db::cursor& guest)
+{
+    return guest.text(QStringLiteral("org")) + guest.text(QStringLiteral("firm")) + guest.text(QStringLiteral("guest"));
+}
+
+db::cursor& links_of(db::session& s)
+{
+    db::cursor& a = s.at(QStringLiteral("s_guest_a"));
+    return a;
+}
+
+// The link of the guest to the source guest, made current in order lkey; false when none.
+bool find_link(db::cursor& a, const QString& owner, const QString& suborg, const QString& subfirm, const QString& subguest)
+{
+    a.set_order(QStringLiteral("lkey"));
+    a.seek(owner, db::seek_mode::exact);
+    while (!a.eof() && a.key_value().text() == owner) {
+        if (a.text(QStringLiteral("suborg")) == xbase::padr(suborg, 3) && a.text(QStringLiteral("subfirm")) == xbase::padr(subfirm, 3)
+            && a.text(QStringLiteral("subguest")).trimmed() == subguest.trimmed())
+            return true;
+        a.skip(1);
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<link_row> guest_links(db::session& s, const QString& org, const QString& firm, const QString& guest)
+{
+    std::vector<link_row> rows;
+    if (guest.trimmed().isEmpty())
+        return rows;
+    db::cursor& a = links_of(s);
+    db::cursor& houses = reading(s, QStringLiteral("s_firm_links"), QStringLiteral("s_firm"));
+    const QString owner = xbase::padr(org, 3) + xbase::padr(firm, 3) + xbase::padl(guest.trimmed(), 10);
+    {
+        db::order_guard keep(a);
+        a.set_order(QStringLiteral("lkey"));
+        a.seek(owner, db::seek_mode::exact);
+        for (; !a.eof() && a.key_value().text() == owner; a.skip(1)) {
+            link_row r;
+            r.suborg = a.text(QStringLiteral("suborg"));
+            r.subfirm = a.text(QStringLiteral("subfirm"));
+            r.subguest = a.text(QStringLiteral("subguest"));
+            r.subname3 = xbase::rtrim(a.text(QStringLiteral("subname3")));
+            r.substays = int(a.number(QStringLiteral("substays")).to_int());
+            r.sublaststay = a.day(QStringLiteral("sublaststay")).to_qdate();
+            rows.push_back(r);
+        }
+    }
+    db::order_guard keep(houses);
+    houses.set_order(QStringLiteral("lkey"));
+    for (link_row& r : rows)
+        if (houses.seek(r.suborg + r.subfirm, db::seek_mode::exact))
+            r.subdesc = xbase::rtrim(houses.text(QStringLiteral("descript")));
+    std::sort(rows.begin(), rows.end(), [](const link_row& x, const link_row& y) {
+        return x.suborg + x.subfirm + x.subguest < y.suborg + y.subfirm + y.subguest;
+    });
+    return rows;
+}
+
+void remove_all_links(db::session& s, db::cursor& guest)
+{
+    if (guest.eof() || guest.text(QStringLiteral("guest")).trimmed().isEmpty())
+        return;
+    db::cursor& a = links_of(s);
+    db::cursor& st = s.at(QStringLiteral("s_guest_st"));
+    const QString owner = owner_key(guest);
+    std::vector<QString> houses;
+    {
+        db::order_guard keep(a);
+        a.set_order(QStringLiteral("lkey"));
+        a.seek(owner, db::seek_mode::exact);
+        while (!a.eof() && a.key_value().text() == owner) {
+            const QString house = a.text(QStringLiteral("suborg")) + a.text(QStringLiteral("subfirm"));
+            if (std::find(houses.begin(), houses.end(), house) == houses.end())
+                houses.push_back(house);
+            a.mark_deleted();
+            a.skip(1);
+        }
+    }
+    {
+        // only the rows the import wrote: those of the linked houses (tag lkey begins
+        // with the guest and goes on with the stay's house)
+        db::order_guard keep(st);
+        st.set_order(QStringLiteral("lkey"));
+        for (const QString& house : houses) {
+            const QString key = owner + house;
+            st.seek(key);
+            while (!st.eof() && st.key_value().text().startsWith(key)) {
+                st.mark_deleted();
+                st.skip(1);
+            }
+        }
+    }
+    guest.replace(QStringLiteral("stays"), xbase::value(xbase::decimal(0)));
+    guest.replace(QStringLiteral("last_stay"), xbase::value(xbase::date()));
+}
+
+bool remove_link(db::session& s, const db::cursor& guest, const QString& suborg, const QString& subfirm, const QString& subguest)
+{
+    if (guest.eof())
+        return false;
+    db::cursor& a = links_of(s);
+    db::order_guard keep(a);
+    if (!find_link(a, owner_key(guest), suborg, subfirm, subguest))
+        return false;
+    a.mark_deleted();
+    return true;
+}
+
+bool move_link(db::session& s, const db::cursor& guest, const QString& suborg, const QString& subfirm, const QString& subguest,
+               const QString& target)
+{
+    if (guest.eof() || target.trimmed().isEmpty())
+        return false;
+    const QString to = xbase::padl(target.trimmed(), 10);
+    if (to == guest.text(QStringLiteral("guest")))
+        return false;
+    // only to a guest of the same guest file that exists
+    const QString org = guest.text(QStringLiteral("org")), firm = guest.text(QStringLiteral("firm"));
+    bool exists = false;
+    s.read_rows(QStringLiteral("SELECT guest FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
+                {xbase::value(org), xbase::value(firm), xbase::value(to)}, [&](const std::vector<xbase::value>&) {
+                    exists = true;
+                    return false;
+                });
+    if (!exists)
+        return false;
+    db::cursor& a = links_of(s);
+    db::order_guard keep(a);
+    if (!find_link(a, owner_key(guest), suborg, subfirm, subguest))
+        return false;
+    a.replace(QStringLiteral("guest"), xbase::value(to));
+    return true;
+}
+
+// --- payment card ---------------------------------------------------------------------------
+
+namespace {
+const QByteArray card_context = QByteArrayLiteral("s_guest.ccnumber");
+}
+
+QString seal_card_number(const QString& number, const QString& phrase)
+{
+    if (number.trimmed().isEmpty() || phrase.isEmpty())
+        return {};
+    QByteArray plain = xbase::padr(number, 20).toUtf8();
+    const QByteArray sealed = framework::sealed_text::seal(plain, phrase, card_context);
+    framework::sealed_text::wipe(plain);
+    return QString::fromLatin1(sealed.toBase64());
+}
+
+std::optional<QString> open_card_number(const QString& stored, const QString& phrase)
+{
+    if (stored.trimmed().isEmpty())
+        return QString();
+    if (phrase.isEmpty())
+        return std::nullopt;
+    auto plain = framework::sealed_text::open(QByteArray::fromBase64(stored.trimmed().toLatin1()), phrase, card_context);
+    if (!plain)
+        return std::nullopt;
+    const QString out = xbase::rtrim(QString::fromUtf8(*plain));
+    framework::sealed_text::wipe(*plain);
+    return out;
+}
+
+QString masked_card_number(const QString& number)
+{
+    const QString n = number.trimmed();
+    if (n.size() <= 4)
+        return n;
+    return QString(n.size() - 4, u'*') + n.right(4);
+}
+
+QString card_phrase(const QString& root, QString& problem)
+{
+    const auto keys = framework::card_keys::read(root, true, problem);
+    return keys ? keys->card : QString();
+}
+
+}  // namespace guests
