@@ -52,6 +52,13 @@ void run_walkin_import()
     }
 }
 
+// The walk-in import as a form for macros and other forms: it runs while it is made and is
+// never shown (its window holds nothing).
+class a_pos : public nelvform {
+public:
+    a_pos() : nelvform(QStringLiteral("a_pos")) { lorgfirm = false; }
+};
+
 }  // namespace
 
 void register_cash_link_forms()
@@ -62,8 +69,10 @@ void register_cash_link_forms()
     form_registry::add_form(
         QStringLiteral("a_pos"),
         [](std::span<const xbase::value>) -> nelvform* {
+            auto* f = new a_pos();
+            f->start();
             run_walkin_import();
-            return nullptr;  // the import's window is never shown
+            return f;
         },
         [](QMdiArea*) { run_walkin_import(); });
 }

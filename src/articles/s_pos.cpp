@@ -59,7 +59,7 @@ s_pos::s_pos(QWidget* parent)
     nelvcombobox* org = nullptr;
     QWidget* guest = nullptr;
     build.page(QStringLiteral("Page2"),
-               column({picker(QStringLiteral("posno")).no_description(),
+               column({picker(QStringLiteral("posno")),
                        picker(QStringLiteral("org")).into(org),
                        row(QStringLiteral("firm"),
                            {picker(QStringLiteral("firm"))

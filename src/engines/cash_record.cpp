@@ -113,6 +113,14 @@ bool cash_sendable(const QString& reg)
     return !reg.trimmed().isEmpty() && reg[0] == u' ';
 }
 
+bool cash_number_fits(const QString& reg) { return xbase::padl(xbase::alltrim(reg), 10).left(5).trimmed().isEmpty(); }
+
+QString cash_number_refusal(const QString& reg)
+{
+    return QStringLiteral("The reservation number %1 has more than five digits: the cash program cannot take it, and it was not sent.")
+        .arg(xbase::alltrim(reg));
+}
+
 cash_record_input cash_input(db::session& s, nelv& n, const cash_reservation& r, const db::cursor& firm)
 {
     cash_record_input in;
@@ -150,7 +158,7 @@ void cash_guest(cash_record_input& in, const std::function<QString(const QString
 }
 
 std::optional<cash_call> reservation_cash_call(db::session& s, nelv& n, const db::cursor& firm, const QString& ident,
-                                               QChar mode, cash_program& p, bool& missing)
+                                               QChar mode, cash_program& p, bool& missing, QString* refused)
 {
     missing = false;
     const QString st = firm.text(QStringLiteral("nelvpos_st"));
@@ -161,6 +169,11 @@ std::optional<cash_call> reservation_cash_call(db::session& s, nelv& n, const db
     if (found.empty() || !cash_sendable(found.front().reg))
         return std::nullopt;
     const cash_reservation& r = found.front();
+    if (!cash_number_fits(r.reg)) {
+        if (refused)
+            *refused = cash_number_refusal(r.reg);
+        return std::nullopt;
+    }
     cash_record_input in = cash_input(s, n, r, firm);
     const QChar flag = in.type_found ? at(in.type, 34) : QChar(u' ');
     const QChar prep = in.type_found ? at(in.type, 35) : QChar(u' ');
@@ -205,8 +218,9 @@ std::optional<cash_call> reservation_cash_call(db::session& s, nelv& n, const db
                      cash_record_text(in)};
 }
 
-void send_cash_records(db::session& s, nelv& n, const db::cursor& guest, const db::cursor& firm, cash_program& p)
+QStringList send_cash_records(db::session& s, nelv& n, const db::cursor& guest, const db::cursor& firm, cash_program& p)
 {
+    QStringList refused;
     const QString org = guest.text(QStringLiteral("org")), house = guest.text(QStringLiteral("firm"));
     const auto& u = framework::g().user;
     for (const cash_reservation& r : cash_reservations(s, org, house, QStringLiteral("guest_i"), guest.text(QStringLiteral("guest")))) {
@@ -215,12 +229,17 @@ void send_cash_records(db::session& s, nelv& n, const db::cursor& guest, const d
         cash_record_input in = cash_input(s, n, r, firm);
         if (!in.type_found || at(in.type, 34) == u' ')
             continue;
+        if (!cash_number_fits(r.reg)) {
+            refused << cash_number_refusal(r.reg);
+            continue;
+        }
         cash_guest(in, [&](const QString& f) { return guest.text(f); });
         std::vector<QString> buffers = {cash_params(u.g_user, firm.text(QStringLiteral("nelvpos_no")), u.g_seclevel,
                                                     firm.text(QStringLiteral("nelvpos_dr"))),
                                         cash_record_text(in)};
         p.call(QStringLiteral("vx62"), buffers);
     }
+    return refused;
 }
 
 }  // namespace engines

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
@@ -126,6 +127,11 @@ std::vector<cash_reservation> cash_reservations(db::session& s, const QString& o
 // A record made by the cash program itself (reg begins with its cash number), or one not
 // numbered yet, is never sent.
 bool cash_sendable(const QString& reg);
+// The reservation number fits the five digits the cash program knows it by (at most
+// 99,999); a larger one is refused, never sent cut to its last five digits.
+bool cash_number_fits(const QString& reg);
+// The notice of a refused number.
+QString cash_number_refusal(const QString& reg);
 
 // The type, the first path's board type and the fixed parts, for `r` and its invoice guest
 // (`guest` on the guest row); `firm` on the house.
@@ -140,11 +146,13 @@ void cash_guest(cash_record_input& in, const std::function<QString(const QString
 struct cash_call {
     QString params, record;
 };
+// `refused` (when given) is set to the notice when the number does not fit five digits.
 std::optional<cash_call> reservation_cash_call(db::session& s, nelv& n, const db::cursor& firm, const QString& ident,
-                                               QChar mode, cash_program& p, bool& missing);
+                                               QChar mode, cash_program& p, bool& missing, QString* refused = nullptr);
 
 // Sends the records of every reservation of the guest as invoice recipient (the cursor
-// `guest` on the guest, `firm` on the house).
-void send_cash_records(db::session& s, nelv& n, const db::cursor& guest, const db::cursor& firm, cash_program& p);
+// `guest` on the guest, `firm` on the house); the notices of the reservations refused for
+// their numbers.
+QStringList send_cash_records(db::session& s, nelv& n, const db::cursor& guest, const db::cursor& firm, cash_program& p);
 
 }  // namespace engines

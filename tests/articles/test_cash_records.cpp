@@ -11,6 +11,8 @@
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "framework/run_log.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
 using cash_sim::record;
@@ -270,6 +272,49 @@ private slots:
         QVERIFY(calls[5].contains(QByteArray("J\xfcrgen M\xfcller")));
         QVERIFY(calls[5].contains(QByteArray("Z\xfcrich")));
         QCOMPARE(calls[5].size(), 13 + 1 + 189);
+    }
+
+    // A reservation number beyond five digits is never sent cut to its last five: a linked
+    // house's send is refused with a notice; five digits and fewer go as they are.
+    void numbers_beyond_five_digits_data()
+    {
+        QTest::addColumn<QString>("reg");
+        QTest::addColumn<QString>("sent");  // the number in positions 4-8, empty: refused
+        QTest::newRow("five digits") << s("     99999") << s("99999");
+        QTest::newRow("three digits") << s("       123") << s("00123");
+        QTest::newRow("six digits") << s("    123456") << s("");
+        QTest::newRow("nine digits") << s(" 123456789") << s("");
+    }
+    void numbers_beyond_five_digits()
+    {
+        QFETCH(QString, reg);
+        QFETCH(QString, sent);
+        QCOMPARE(engines::cash_number_fits(reg), !sent.isEmpty());
+        house_fixture h;
+        h.house({{s("nelvpos_st"), s("1")}, {s("nelvpos_no"), s("07")}});
+        QString type(60, u' ');
+        type[33] = u'E';
+        h.code(s("regcode"), s("01"), type);
+        h.guest(house_fixture::guest_no(1), s("20"), {{s("name2"), s("Ann Lee")}});
+        h.reservation(s("R1"), reg, house_fixture::guest_no(1), {{s("regcode"), s("01")}, {s("guest_i"), house_fixture::guest_no(1)}});
+        cash_sim::installed sim(h.root());
+        engines::cash_library lib(h.root());
+        db::cursor& firm = h.session().open(s("s_firm"), s("t_firm"));
+        firm.set_order(s("lkey"));
+        QVERIFY(firm.seek(s("001001"), db::seek_mode::exact));
+        bool missing = false;
+        QString refused;
+        const auto call = engines::reservation_cash_call(h.session(), h.config(s("s_reser")), firm, house_fixture::ident(s("R1")), u'U',
+                                                         lib, missing, &refused);
+        QVERIFY(!missing);
+        if (sent.isEmpty()) {
+            QVERIFY(!call);
+            QVERIFY2(refused.contains(xbase::alltrim(reg)) && refused.contains(s("five digits")), qPrintable(refused));
+        } else {
+            QVERIFY(call);
+            QVERIFY(refused.isEmpty());
+            QCOMPARE(call->record.mid(3, 5), sent);
+        }
     }
 
     // Only the fixed folder, only the five names, only while none but the owner may write the
