@@ -133,15 +133,24 @@ QLibrary* cash_library::load(const QString& name)
 
 std::optional<int> cash_library::call(const QString& name, std::vector<QString>& buffers)
 {
-    if (buffers.empty() || buffers.size() > 4 || !available(name))
+    if (buffers.empty() || buffers.size() > 4)
         return std::nullopt;
-    QLibrary* lib = load(name);
-    if (!lib)
-        return std::nullopt;
-    QFunctionPointer fn = lib->resolve(name.toLower().toLatin1().constData());
-    if (!fn) {
-        framework::run_log::write(log_source, QStringLiteral("%1 has no function %1").arg(name));
-        return std::nullopt;
+    // The file is judged when it is loaded; a library in memory is not read again.
+    QFunctionPointer fn = nullptr;
+    if (auto kept = functions_.find(name); kept != functions_.end()) {
+        fn = kept->second;
+    } else {
+        if (!available(name))
+            return std::nullopt;
+        QLibrary* lib = load(name);
+        if (!lib)
+            return std::nullopt;
+        fn = lib->resolve(name.toLower().toLatin1().constData());
+        if (!fn) {
+            framework::run_log::write(log_source, QStringLiteral("%1 has no function %1").arg(name));
+            return std::nullopt;
+        }
+        functions_[name] = fn;
     }
     // Each buffer in the code page with one guard byte (0) behind it: a library that writes
     // past its buffer, or shortens it with a 0 of its own, gives no answer.

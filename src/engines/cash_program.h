@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <QString>
+#include <QtGlobal>
 
 class QLibrary;
 
@@ -62,6 +63,7 @@ private:
     QString root_;
     std::map<QString, std::unique_ptr<QLibrary>> loaded_;
     std::map<QString, QString> told_;  // refusals already written to the run log
+    std::map<QString, QFunctionPointer> functions_;  // entry points of the loaded libraries
 };
 
 // The installed program, else the library binding of the installation at `root`.

@@ -1,5 +1,6 @@
 #include "engines/walkin_import.h"
 
+#include <map>
 #include <optional>
 
 #include "engines/cash_program.h"
@@ -91,19 +92,53 @@ struct walkin_import::impl {
 
     // --- one link record -----------------------------------------------------------------
 
-    walkin_outcome read_link(db::cursor& link)
+    struct link_row {
+        QString posno, org, firm;
+        long long invno = 0;
+    };
+    struct house_row {
+        QString mode, drive, orgc, firmc;
+    };
+    std::map<QString, house_row> houses;  // by org + firm, read once per run
+
+    walkin_outcome read_link(const link_row& l)
     {
         walkin_outcome out;
-        posno = link.text(q("posno"));
+        posno = l.posno;
         out.posno = posno;
-        org = link.text(q("org"));
-        firm = link.text(q("firm"));
-        out.first_docno = out.last_docno = link.number(q("invno")).truncate(0).to_int();
-        db::cursor& house = c("s_firm");
-        if (!house.seek(org + firm, db::seek_mode::exact) || house.text(q("nelvpos_st")) != u"1")
+        org = l.org;
+        firm = l.firm;
+        out.first_docno = out.last_docno = l.invno;
+        const auto h = houses.find(org + firm);
+        if (h == houses.end() || h->second.mode != u"1")
             return out;
         const QString lib = q("vx74");
-        if (framework::g().inst.g_nelvpos_pa.trimmed().isEmpty() || !program.available(lib))
+        // without the folder setting nothing is read; a missing or refused library answers no call
+        if (framework::g().inst.g_nelvpos_pa.trimmed().isEmpty())
+            return out;
+        orgc = h->second.orgc;
+        firmc = h->second.firmc;
+        if (orgc.trimmed().isEmpty()) {
+            orgc = org;
+            firmc = firm;
+        }
+        ready = false;  // the configuration of the house, made with the first document
+
+        const auto& u = framework::g().user;
+        const QString params = cash_params(u.g_user, posno, u.g_seclevel, h->second.drive);
+        std::vector<QString> buffers;
+        // the start call; true when it delivered a document
+        const auto start = [&](long long after) {
+            buffers = {params, q("S"), q(" "), walkin_start(posno, after)};
+            const std::optional<int> rc = program.call(lib, buffers);
+            return rc && *rc == 0 && buffers[1].left(1) == u"N";
+        };
+        // Asking is free of effects: the link record is locked only once there is a document.
+        if (!start(out.last_docno))
+            return out;
+        // the link record and the house row current, as the engine and the save want them
+        db::cursor& link = c("w_pos");
+        if (!link.seek(xbase::padr(posno, 2), db::seek_mode::exact) || !c("s_firm").seek(org + firm, db::seek_mode::exact))
             return out;
         if (!link.lock())
             return out;  // another workstation reads this cash point
@@ -113,41 +148,26 @@ struct walkin_import::impl {
         } unlock{link};
         // what another desk stored meanwhile counts
         link.refresh_row();
-        out.first_docno = out.last_docno = link.number(q("invno")).truncate(0).to_int();
+        out.read = true;
         matchpre = xbase::alltrim(link.text(q("matchpre")));
         defguest = link.text(q("guest"));
         regcode = link.text(q("regcode"));
-        orgc = house.text(q("orgc"));
-        firmc = house.text(q("firmc"));
-        if (orgc.trimmed().isEmpty()) {
-            orgc = org;
-            firmc = firm;
+        const long long stored = link.number(q("invno")).truncate(0).to_int();
+        if (stored != out.last_docno) {
+            out.first_docno = out.last_docno = stored;
+            if (!start(stored))
+                return out;
         }
-        reser_config = std::make_unique<nelv>(s, nelv::owner_info{q("s_reser"), true, org, firm});
-        reser_config->init();
-        guest_config = std::make_unique<nelv>(s, nelv::owner_info{q("s_guest"), true, orgc, firmc});
-        guest_config->init();
-        ctx = std::make_unique<reservation_context>(s, reser_config.get(), q("s_reser"));
-        ctx->open_tables();
-        hq = std::make_unique<f_hq>(*ctx);
-        genders = q("33");
-        if (reser_config->code(q("sex"), value(QString())))
-            genders = reser_config->control().left(2).leftJustified(2, u'3');
-        out.read = true;
-
-        const auto& u = framework::g().user;
-        std::vector<QString> buffers = {cash_params(u.g_user, posno, u.g_seclevel, house.text(q("nelvpos_dr"))), q("S"), q(" "),
-                                        walkin_start(posno, out.last_docno)};
         // a library that never says "E" ends the read after this many documents
         for (int calls = 0; calls < 1000000; ++calls) {
-            buffers[0] = cash_params(u.g_user, posno, u.g_seclevel, house.text(q("nelvpos_dr")));
-            const std::optional<int> rc = program.call(lib, buffers);
-            if (!rc || *rc != 0)
-                break;
-            if (buffers[1].left(1) == u"E")
-                break;
-            if (buffers[1].left(1) != u"N")
-                continue;
+            if (calls > 0) {
+                buffers[0] = params;
+                const std::optional<int> rc = program.call(lib, buffers);
+                if (!rc || *rc != 0 || buffers[1].left(1) == u"E")
+                    break;
+                if (buffers[1].left(1) != u"N")
+                    continue;
+            }
             const QString record = buffers[3];
             bool ok = false;
             const long long docno = record.mid(2, 8).toLongLong(&ok);
@@ -170,9 +190,31 @@ struct walkin_import::impl {
         return out;
     }
 
+    // The configuration access of the house (as the reservation form and, for guests, the
+    // guest form of its guest-file house), the engine over the import's cursors and the
+    // genders of the person groups.
+    bool ready = false;
+    void prepare()
+    {
+        if (ready)
+            return;
+        ready = true;
+        reser_config = std::make_unique<nelv>(s, nelv::owner_info{q("s_reser"), true, org, firm});
+        reser_config->init();
+        guest_config = std::make_unique<nelv>(s, nelv::owner_info{q("s_guest"), true, orgc, firmc});
+        guest_config->init();
+        ctx = std::make_unique<reservation_context>(s, reser_config.get(), q("s_reser"));
+        ctx->open_tables();
+        hq = std::make_unique<f_hq>(*ctx);
+        genders = q("33");
+        if (reser_config->code(q("sex"), value(QString())))
+            genders = reser_config->control().left(2).leftJustified(2, u'3');
+    }
+
     // One document in one transaction; the reason when it was not taken.
     QString document(db::cursor& link, QChar type, const QString& text, long long docno, walkin_outcome& out)
     {
+        prepare();
         discard();
         bool taken = false;
         if (type == u'N' || type == u'R' || type == u'S') {
@@ -686,16 +728,21 @@ std::vector<walkin_outcome> walkin_import::run()
 {
     std::vector<walkin_outcome> out;
     d_->open();
-    db::cursor& link = d_->c("w_pos");
-    link.refresh();
-    std::vector<long long> rows;
-    for (bool on = link.go_top(); on && !link.eof(); on = link.skip(1))
-        rows.push_back(link.recno());
-    for (long long rec : rows) {
-        if (!link.go_record(rec))
-            continue;
-        out.push_back(d_->read_link(link));
-    }
+    // the link records and the houses as stored now; a cash point with a document is read
+    // again under its lock
+    std::vector<impl::link_row> links;
+    d_->s.read_rows(QStringLiteral("SELECT posno, org, firm, invno FROM s_pos ORDER BY posno"), {}, [&](const std::vector<value>& r) {
+        links.push_back({r[0].text(), r[1].text(), r[2].text(), r[3].is_numeric() ? r[3].number().truncate(0).to_int() : 0LL});
+        return true;
+    });
+    d_->houses.clear();
+    d_->s.read_rows(QStringLiteral("SELECT org, firm, nelvpos_st, nelvpos_dr, orgc, firmc FROM s_firm"), {},
+                    [&](const std::vector<value>& r) {
+                        d_->houses[r[0].text() + r[1].text()] = {r[2].text(), r[3].text(), r[4].text(), r[5].text()};
+                        return true;
+                    });
+    for (const impl::link_row& l : links)
+        out.push_back(d_->read_link(l));
     d_->discard();
     return out;
 }

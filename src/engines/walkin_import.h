@@ -3,8 +3,9 @@
 // and day rows; check-ins of reservations sent to it before; cancellations of walk-ins.
 //
 // The link records (s_pos) are read in key order; a cash point whose house is not in link
-// mode "1", or whose link record another workstation holds locked, is skipped. The cash
-// point's documents are read through vx74 (cash_program) after its last document number.
+// mode "1" is skipped. The cash point is asked through vx74 (cash_program) for the documents
+// after its last document number; only when there is one is its link record locked (asking
+// changes nothing), and one that another workstation holds is skipped.
 // Each document is one transaction: every row it makes or changes and the link record's new
 // last document number are stored together, or none of them. The derived rows come from the
 // reservation engine (board rows, allocation state, day rows, prepayments, term dates), and
@@ -40,7 +41,7 @@ struct walkin_outcome {
     long long last_docno = 0;    // and after it
     int taken = 0;               // documents stored
     int passed = 0;              // documents read and passed over
-    bool read = false;           // the cash point was read
+    bool read = false;           // the cash point had documents and was read
     QString failure;             // why the read stopped at a document (empty: it did not)
 };
 

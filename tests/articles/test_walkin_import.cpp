@@ -426,7 +426,8 @@ private slots:
         }
         const auto out = run(h, nullptr, 200);
         QCOMPARE(out[0].read, read);
-        QCOMPARE(sim.calls().isEmpty(), !read);
+        // asking is free: a held cash point is asked, only its documents wait
+        QCOMPARE(sim.calls().isEmpty(), mode != u"1");
         QCOMPARE(invno(h), read ? 1LL : 0LL);
     }
 
