@@ -5,6 +5,7 @@
 
 #include "articles/s_pos.h"
 #include "articles/w_article.h"
+#include "desk_api/reser_pool.h"
 #include "engines/cash_program.h"
 #include "engines/walkin_import.h"
 #include "framework/forms/form_registry.h"
@@ -12,6 +13,7 @@
 #include "framework/forms/nelvform.h"
 #include "framework/run_log.h"
 #include "framework/general_procedures.h"
+#include "framework/globals.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 
@@ -75,6 +77,12 @@ void register_cash_link_forms()
             return f;
         },
         [](QMdiArea*) { run_walkin_import(); });
+    // a reservation form reused while "readpos" is "YY" takes the cash points' new documents
+    // first, when the installation's default house is linked
+    desk_api::reser_pool::as_reser().import_pos = [] {
+        if (framework::g().run.g_old1.left(1) == QLatin1String("1"))
+            run_walkin_import();
+    };
 }
 
 }  // namespace articles
