@@ -75,6 +75,16 @@ w_article::w_article(QWidget* parent) : nelvform(QStringLiteral("w_article"), pa
     set_designed_size(520, 300);
 }
 
+void w_article::refresh_form()
+{
+    if (db::cursor* w = cursor(alias)) {
+        const auto& g = framework::g();
+        w->replace(QStringLiteral("org"), xbase::value(g.inst.g_org));
+        w->replace(QStringLiteral("firm"), xbase::value(g.inst.g_firm));
+    }
+    nelvform::refresh_form();
+}
+
 bool w_article::import()
 {
     using forms::messages;

@@ -31,6 +31,8 @@ public:
 
     // The start button; false when nothing was imported or the import marked an error.
     bool import();
+    // Every refresh shows the installation's default house.
+    void refresh_form() override;
 
     forms::form_builder build;
 };
