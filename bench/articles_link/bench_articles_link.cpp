@@ -10,8 +10,8 @@
 //                         table layer and saved in one transaction per walk-in with the link
 //                         record. Goal: ratio 1.5.
 //   articles 10000/100000 the article and price import of 10,000 articles and 100,000
-//                         prices. Floor: the same rows appended through the table layer and
-//                         saved in one transaction. Goal: ratio 1.5.
+//                         prices. Floor: the same rows with the same fields appended through
+//                         the table layer and saved in one transaction. Goal: ratio 1.5.
 //
 // Each round works on new installations (made outside the times); the code and its floor take
 // turns going first. Medians of the times and of the per-round ratios. Output:
@@ -251,6 +251,8 @@ void thousand_new(int rounds)
 void article_master(int rounds)
 {
     QStringList lines;
+    // the fields each article record gives, for the floor to write as they are
+    std::vector<std::vector<std::pair<QString, value>>> article_fields;
     for (int a = 0; a < 10000; ++a) {
         QString r(273, u' ');
         r = put(r, 1, s("01"));
@@ -258,6 +260,7 @@ void article_master(int rounds)
         r = put(r, 30, QStringLiteral("Article %1").arg(a));
         r = put(r, 122, s("16"));
         lines << s("qp_article ") + r;
+        article_fields.push_back(engines::read_article(r).record->fields);
     }
     for (int a = 0; a < 10000; ++a)
         for (int m = 1; m <= 10; ++m) {
@@ -292,8 +295,9 @@ void article_master(int rounds)
                     art.replace(s("org"), org);
                     art.replace(s("firm"), org);
                     art.replace(s("article"), value(QString::number(100000 + i)));
-                    art.replace(s("artd1"), value(QStringLiteral("Article %1").arg(i)));
-                    art.replace(s("vat"), value(s("N ")));
+                    for (const auto& [field, v] : article_fields[size_t(i)])
+                        if (const int at = art.field_index(field); at >= 0)
+                            art.replace(at, v);
                     art.replace(s("user"), user);
                     art.replace(s("wdate"), now);
                 }

@@ -1,8 +1,9 @@
-// The outside cash program's reservation record: 189 characters that the function vx62
-// receives with the 13-character parameter block. The reservation form sends it after a
-// reservation was saved ("U") or deleted ("D"); the guest form after a guest was saved,
-// for each reservation of the house whose invoice recipient the guest is (room, bed and
-// key blank, never a removal).
+// The records the outside cash program exchanges, built and read by position in this one
+// place: the reservation record (189 characters) that vx62 receives with the 13-character
+// parameter block, sent by the reservation form after a save ("U") or deletion ("D") and by
+// the guest form after a guest was saved, for each reservation of the house whose invoice
+// recipient the guest is (room, bed and key blank, never a removal); and the walk-in, article
+// and price records that vx74, qp_article and qp_pricelist deliver.
 #pragma once
 
 #include <functional>
