@@ -53,6 +53,7 @@ sequence_end sequence(cash_program& p, const QString& lib, const QString& params
 std::unordered_map<QString, long long> stored_rows(db::cursor& c, const QString& house, const std::function<QString(const db::cursor&)>& key)
 {
     std::unordered_map<QString, long long> rows;
+    rows.reserve(size_t(c.reccount()) + 1024);
     c.refresh();
     if (c.seek(house))
         while (!c.eof() && c.key_value().text().startsWith(house)) {
@@ -125,8 +126,9 @@ bool article_import::read_articles(article_import_result& r)
     const QString user = framework::g().user.g_user;
     const value now(xbase::datetime::from_qdatetime(os::clock::now()));
     const value blank_stamp{xbase::datetime()};
-    // the fields this table holds, looked up once
-    std::unordered_map<QString, int> index;
+    // the table's index of each field a record gives (always the same fields, in the same
+    // order), looked up with the first record
+    std::vector<int> index;
     QString failure;
     const sequence_end end = sequence(program_, lib, params_, article_record::length, [&](const QString& text) {
         const article_read a = read_article(text);
@@ -148,13 +150,15 @@ bool article_import::read_articles(article_import_result& r)
             rows[number] = c.recno();
             ++r.new_articles;
         }
-        for (const auto& [field, v] : a.record->fields) {
-            auto f = index.find(field);
-            if (f == index.end())
-                f = index.emplace(field, c.field_index(field)).first;
-            if (f->second >= 0)
-                c.replace(f->second, v);
+        const auto& fields = a.record->fields;
+        if (index.size() != fields.size()) {
+            index.clear();
+            for (const auto& f : fields)
+                index.push_back(c.field_index(f.first));
         }
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (index[i] >= 0)
+                c.replace(index[i], fields[i].second);
         c.replace(q("user"), value(user));
         c.replace(q("wdate"), now);
         c.replace(q("cdate"), blank_stamp);

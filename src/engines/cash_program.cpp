@@ -155,9 +155,15 @@ std::optional<int> cash_library::call(const QString& name, std::vector<QString>&
     // Each buffer in the code page with one guard byte (0) behind it: a library that writes
     // past its buffer, or shortens it with a 0 of its own, gives no answer.
     std::vector<QByteArray> bytes;
+    bytes.reserve(buffers.size());
+    const xbase::code_page& cp = page();
     for (const QString& b : buffers) {
-        QByteArray a = page().encode(b);
-        a.append('\0');
+        // one byte a character: a buffer's length in bytes is its length in characters
+        QByteArray a(b.size() + 1, '\0');
+        for (qsizetype i = 0; i < b.size(); ++i) {
+            const int byte = cp.from_unicode(b[i]);
+            a[i] = byte < 0 ? '?' : char(byte);
+        }
         bytes.push_back(std::move(a));
     }
     char* p[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -188,8 +194,10 @@ std::optional<int> cash_library::call(const QString& name, std::vector<QString>&
             return std::nullopt;
         }
     }
-    for (size_t i = 0; i < bytes.size(); ++i)
-        buffers[i] = page().decode(bytes[i].left(bytes[i].size() - 1));
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i].chop(1);
+        buffers[i] = cp.decode(bytes[i]);
+    }
     return rc;
 }
 
