@@ -6,7 +6,10 @@
 #include <QtTest>
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 
 #include "articles/s_pos.h"
 #include "articles/w_article.h"
@@ -14,6 +17,7 @@
 #include "engines/session_rules.h"
 #include "fixtures/form_desk.h"
 #include "framework/forms/form_control.h"
+#include "framework/forms/guest_drag.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/general_procedures.h"
@@ -91,6 +95,27 @@ private slots:
         QCOMPARE(f.d_name3->text(), s("Bar"));
         QVERIFY(!enter(f, "i_guest", house_fixture::guest_no(901)) || f.d_name->text().isEmpty());
         QVERIFY(enter(f, "i_guest", house_fixture::guest_no(900)));
+        // a guest dropped from a list of another guest file is refused, one of this file taken
+        QWidget* box = f.findChild<QWidget*>(s("i_guest"));
+        QVERIFY(box);
+        const auto drop = [&](const QString& house, const QString& guest) {
+            QMimeData* data = forms::make_guest_drag(house, guest);
+            QDragEnterEvent in(QPoint(2, 2), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box, &in);
+            bool taken = in.isAccepted();
+            if (taken) {
+                QDropEvent put(QPointF(2, 2), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(box, &put);
+                taken = put.isAccepted();
+            }
+            delete data;
+            return taken;
+        };
+        QVERIFY(!drop(s("002001"), house_fixture::guest_no(900)));
+        QVERIFY(enter(f, "i_guest", QString()));
+        QVERIFY(drop(s("001001"), house_fixture::guest_no(900)));
+        QCOMPARE(forms::find_control(&f, s("i_guest"))->value().text(), house_fixture::guest_no(900));
+        QCOMPARE(f.d_name->text(), s("Walk-ins"));
         b.cmdadd_click();  // save
         QVERIFY2(!b.editmode(), qPrintable(b.last_findings()));
         QCOMPARE(count(d.h, s("SELECT COUNT(*) FROM s_pos WHERE posno = '01' AND invno = 17")), 1LL);
