@@ -70,8 +70,13 @@ w_article::w_article(QWidget* parent) : nelvform(QStringLiteral("w_article"), pa
     cmdstart->setDefault(true);
     connect(cmdstart, &QPushButton::clicked, this, [this] { import(); });
     connect(cmdclose, &QPushButton::clicked, this, [this] { close(); });
+    // the keyboard's road: Enter starts, Escape closes
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, this, [this] { close(); });
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        auto* enter = new QShortcut(QKeySequence(key), this);
+        connect(enter, &QShortcut::activated, cmdstart, [this] { cmdstart->click(); });
+    }
     set_designed_size(520, 300);
 }
 

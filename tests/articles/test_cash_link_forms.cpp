@@ -161,7 +161,10 @@ private slots:
         f.refresh_form();
         QCOMPARE(forms::find_control(&f, s("i_org"))->value().text(), s("001"));
         QCOMPARE(forms::find_control(&f, s("i_firm"))->value().text(), s("001"));
-        f.import();
+        // Enter starts, as the start button does
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QTest::keyClick(&f, Qt::Key_Return);
         QCOMPARE(count(d.h, s("SELECT COUNT(*) FROM s_article")), articles);
         QVERIFY2(d.told.join(u'|').contains(told), qPrintable(d.told.join(u'|')));
         if (articles)
