@@ -344,7 +344,7 @@ int main(int argc, char** argv)
     if (only.isEmpty() || only == u"b")
         nothing_new(21);
     if (only.isEmpty() || only == u"c")
-        thousand_new(3);
+        thousand_new(argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 3);
     if (only.isEmpty() || only == u"d")
         article_master(3);
     return 0;
