@@ -67,8 +67,8 @@ s_pos::s_pos(QWidget* parent)
                                 .no_description()
                                 .into(firm_picker),
                             widget([this](QWidget*) -> QWidget* { return firm_picker->description_box; }).stretch(1)}),
-                       text(QStringLiteral("invno")),
-                       text(QStringLiteral("matchpre")),
+                       text(QStringLiteral("invno")).width(110),
+                       text(QStringLiteral("matchpre")).width(130),
                        picker(QStringLiteral("regcode")),
                        row(QStringLiteral("guest"),
                            {text(QStringLiteral("guest")).into(guest).valid([this] { show_guest(); }).refreshed([this] { show_guest(); }),
