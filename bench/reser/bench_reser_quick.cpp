@@ -90,7 +90,7 @@ double typed(const QString& room, const xbase::date& arrival)
     f->is_expert = true;
     f->btns->cmdadd_click();
     f->is_expert = false;
-    QWidget* stay = reservation::stay_page(*f);
+    QWidget* stay = forms::find_page<reservation::stay_page>(*f);
     input(stay, "i_regcode", xbase::value(QStringLiteral("01")));
     input(stay, "i_guest_r", xbase::value(house_fixture::guest_no(7)));
     input(stay, "i_arrival", xbase::value(xbase::datetime::from_parts(arrival)));

@@ -146,7 +146,7 @@ int main(int argc, char** argv)
         std::printf("no reservation to show\n");
         return 1;
     }
-    reservation::s_reser2& page = f.page();
+    reservation::stay_page& page = f.page();
     if (page.free_text().trimmed().isEmpty()) {
         std::printf("no free count shown\n");
         return 1;

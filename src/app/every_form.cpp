@@ -1,6 +1,7 @@
 #include "app/every_form.h"
 
 #include "articles/articles_forms.h"
+#include "desklists/desklists_forms.h"
 #include "config/config_forms.h"
 #include "guests/guests_forms.h"
 #include "inventory/inventory_forms.h"
@@ -19,6 +20,7 @@ void register_every_form()
     reservation::register_forms();
     plan::register_forms();
     guests::register_forms();
+    desklists::register_forms();
 }
 
 }  // namespace app

@@ -379,6 +379,8 @@ void a_calendar06::updateGeometries()
     QTableView::updateGeometries();
     if (!panel_)
         return;
+    // The panel covers the row header and the corner above it: a part of the view that
+    // follows the view's own geometry, as its headers do, not a control a page places.
     const int f = frameWidth();
     panel_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
     panel_->setGeometry(f, f, verticalHeader()->width(), horizontalHeader()->height() + viewport()->height());

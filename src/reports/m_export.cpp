@@ -10,8 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -20,6 +19,7 @@
 
 #include "framework/error_handler.h"
 #include "framework/forms/combo_list_target.h"
+#include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
@@ -87,7 +87,6 @@ m_export::m_export(report::export_request request, export_services& services, QW
     lorgfirm = false;
     cfg_ = std::make_unique<nelv>(data(), nelv::owner_info{QStringLiteral("m_export"), false, {}, {}});
 
-    auto* form = new QFormLayout;
     auto line = [this](const char* name) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
@@ -110,12 +109,6 @@ m_export::m_export(report::export_request request, export_services& services, QW
         c->setObjectName(QString::fromLatin1(name));
         return c;
     };
-    auto pair = [](QWidget* a, QWidget* b) {
-        auto* h = new QHBoxLayout;
-        h->addWidget(a);
-        h->addWidget(b, 1);
-        return h;
-    };
     i_ftype = combo("i_ftype");
     d_ftype = label("d_ftype");
     i_action = combo("i_action");
@@ -135,42 +128,29 @@ m_export::m_export(report::export_request request, export_services& services, QW
     i_doc_add = tick("i_doc_add");
     i_doc_desc = line("i_doc_desc");
     // Prompts are named after their fields; their texts come from the text table at start.
-    auto row = [this, form](const char* field, QWidget* w, QLayout* l = nullptr) {
-        auto* prompt = new QLabel(QString::fromLatin1(field), this);
-        prompt->setObjectName(QStringLiteral("l_") + QString::fromLatin1(field));
-        prompts_.push_back(prompt);
-        if (l)
-            form->addRow(prompt, l);
-        else
-            form->addRow(prompt, w);
-        return prompt;
+    auto prompt = [this](const char* field) {
+        auto* p = new QLabel(QString::fromLatin1(field), this);
+        p->setObjectName(QStringLiteral("l_") + QString::fromLatin1(field));
+        prompts_.push_back(p);
+        return p;
     };
-    auto* file_row = new QHBoxLayout;
-    file_row->addWidget(i_fnamep, 1);
-    file_row->addWidget(cmdget);
+    using forms::widget;
+    const auto code = [&prompt](const char* field, QWidget* box, QWidget* descript) {
+        return forms::row(prompt(field), {widget(box), widget(descript).stretch(1)});
+    };
+    const auto one = [&prompt](const char* field, QWidget* input) { return forms::row(prompt(field), {widget(input)}); };
     i_fnamep->setMinimumWidth(320);
-    row("ftype", nullptr, pair(i_ftype, d_ftype));
-    row("action", nullptr, pair(i_action, d_action));
-    row("fnamep", nullptr, file_row);
-    row("prange", i_prange);
-    row("fappend", i_fappend);
-    row("fmodify", i_fmodify);
-    row("email", i_email);
-    row("salutation", i_salutation);
-    row("subject", i_subject);
-    row("language", nullptr, pair(i_language, d_language));
-    doc_prompts_ = {row("doc_add", i_doc_add), row("doc_desc", i_doc_desc)};
+    std::vector<forms::page_item> rows{code("ftype", i_ftype, d_ftype), code("action", i_action, d_action),
+                                       forms::row(prompt("fnamep"), {widget(i_fnamep).stretch(1), widget(cmdget)}),
+                                       one("prange", i_prange), one("fappend", i_fappend), one("fmodify", i_fmodify),
+                                       one("email", i_email), one("salutation", i_salutation), one("subject", i_subject),
+                                       code("language", i_language, d_language), one("doc_add", i_doc_add), one("doc_desc", i_doc_desc)};
+    doc_prompts_ = {prompts_[prompts_.size() - 2], prompts_.back()};
     cmdExport = new QPushButton(tr("Export"), this);
     cmdExport->setObjectName(QStringLiteral("cmdExport"));
     cmdClose = new QPushButton(tr("Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdExport);
-    buttons->addWidget(cmdClose);
-    auto* main = new QVBoxLayout(this);
-    main->addLayout(form);
-    main->addLayout(buttons);
+    forms::form_builder().place(*this, forms::stack({forms::column(std::move(rows)), forms::buttons({cmdExport, cmdClose})}));
 
     connect(i_ftype, &QComboBox::activated, this, [this] { type_change(type()); });
     connect(i_action, &QComboBox::activated, this, [this] { d_action->setText(code_text(QStringLiteral("action"), action()).trimmed()); });
@@ -480,6 +460,22 @@ bool m_export::add_s_auto(const QString& file_name, const QString& folder)
 void m_export::cmdclose_click()
 {
     finish();
+}
+
+void m_export::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        cmdclose_click();
+        return;
+    }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled())
+            b->click();
+        else
+            cmdexport_click();
+        return;
+    }
+    nelvform::keyPressEvent(e);
 }
 
 void m_export::finish()

@@ -62,6 +62,10 @@ public:
     QString type() const;    // trimmed
     QString action() const;  // trimmed
 
+protected:
+    // Escape closes the dialog; Enter presses the button that has the focus, else Export.
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     std::optional<QString> code_control(const QString& field, const QString& code);
     QString code_text(const QString& field, const QString& code, const QString& language = {});

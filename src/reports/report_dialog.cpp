@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 

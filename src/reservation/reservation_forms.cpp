@@ -33,10 +33,10 @@ void install()
 
 void register_forms()
 {
-    s_reser::set_page_content(QStringLiteral("s_reser2"), [](s_reser& form, QWidget* page) { make_stay_page(form, page); });
+    install<stay_page>();
     install<customer_page>();
     install<board_page>();
-    s_reser::set_page_content(QStringLiteral("s_reser5"), [](s_reser& form, QWidget* page) { make_terms_page(form, page); });
+    install<terms_page>();
     install<text_page>();
     install<paths_page>();
     s_reser::set_page_content(QString::fromLatin1(rooms_page::page_class), [](s_reser& form, QWidget* host) {

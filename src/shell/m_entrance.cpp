@@ -54,18 +54,16 @@ m_entrance::m_entrance(std::shared_ptr<const db::installation> inst, QWidget* pa
     pages_ = entrance_pages(session(), framework::g().inst.g_language);
 
     using namespace forms;
-    form_builder build;
-    frame_ = new QStackedWidget(this);
-    frame_->setObjectName(QStringLiteral("Nelvpageframe1"));
-    auto* page1 = new QWidget(frame_);
-    text1_ = new nelvtextbox(QStringLiteral("Text1"), page1);
-    text1_->setReadOnly(true);
-    edit1_ = new QTextBrowser(page1);
-    edit1_->setObjectName(QStringLiteral("Edit1"));
-    edit1_->setOpenExternalLinks(true);
-    build.place(*page1, stack({widget(text1_), widget(edit1_).stretch(1)}));
-    // the choice of the tour's end
-    auto* page2 = new QWidget(frame_);
+    // the tour's pages, then the choice of its end
+    page_item tour = stack({make<nelvtextbox>(QStringLiteral("Text1")).into(text1_).then([](QWidget* w) {
+                                static_cast<nelvtextbox*>(w)->setReadOnly(true);
+                            }),
+                            widget([this](QWidget* page) -> QWidget* {
+                                edit1_ = new QTextBrowser(page);
+                                edit1_->setObjectName(QStringLiteral("Edit1"));
+                                edit1_->setOpenExternalLinks(true);
+                                return edit1_;
+                            }).stretch(1)});
     std::vector<page_item> choices{make<nelvprompt>(QStringLiteral("entchoose"))};
     for (const char* name : {"cmdent2", "cmdent3", "cmdent4"}) {
         const QString choice = name[6] == '4' ? QStringLiteral(" ") : QString(QChar(name[6]));
@@ -76,13 +74,12 @@ m_entrance::m_entrance(std::shared_ptr<const db::installation> inst, QWidget* pa
     choices.push_back(row(QString(), {make<nelvcheckbox>(QStringLiteral("i_entask")).into(ask_),
                                       make<nelvprompt>(QStringLiteral("entask")).stretch(1)}));
     choices.push_back(stretch());
-    build.place(*page2, stack(std::move(choices)));
-    frame_->addWidget(page1);
-    frame_->addWidget(page2);
-
-    back_ = new nelvcmdbutton(QStringLiteral("cmdback"), this);
-    forth_ = new nelvcmdbutton(QStringLiteral("cmdforth"), this);
-    build.place(*this, stack({widget(frame_).stretch(1), buttons({back_, forth_})}));
+    form_builder().place(*this, stack({deck({std::move(tour), stack(std::move(choices))})
+                                           .named(QStringLiteral("Nelvpageframe1"))
+                                           .into(frame_)
+                                           .stretch(1),
+                                       buttons({make<nelvcmdbutton>(QStringLiteral("cmdback")).into(back_),
+                                                make<nelvcmdbutton>(QStringLiteral("cmdforth")).into(forth_)})}));
     connect(back_, &QPushButton::clicked, this, [this] { cmdback(); });
     connect(forth_, &QPushButton::clicked, this, [this] { cmdforth(); });
     set_designed_size(560, 380);

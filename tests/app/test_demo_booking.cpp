@@ -165,7 +165,7 @@ bool type_in(QWidget* page, const char* name, const xbase::value& v)
 // `nights` nights; the form is adding.
 void stay(reservation::s_reser& f, int guest, const xbase::date& arrival, int nights, int persons)
 {
-    QWidget* page = reservation::stay_page(f);
+    QWidget* page = forms::find_page<reservation::stay_page>(f);
     QVERIFY(page);
     QVERIFY(type_in(page, "i_guest_r", xbase::value(xbase::padl(QString::number(guest), 10))));
     QVERIFY(type_in(page, "i_arrival", xbase::value(xbase::datetime::from_parts(arrival))));
@@ -204,7 +204,7 @@ QString ident_of(reservation::s_reser& f) { return f.session().at(s("s_reser")).
 // Nights on the stay page, as the plan's extension types them.
 void set_nights(reservation::s_reser& f, int nights)
 {
-    QVERIFY(type_in(reservation::stay_page(f), "i_nights", xbase::value(xbase::decimal(nights))));
+    QVERIFY(type_in(forms::find_page<reservation::stay_page>(f), "i_nights", xbase::value(xbase::decimal(nights))));
 }
 
 }  // namespace

@@ -517,6 +517,24 @@ private slots:
         done();
     }
 
+    // --- parameter package exchange
+    // Data for DEMO, a front-desk user below level "30": the menu offers no parameter
+    // packages (the form's own refusals for such a user are tested with the form); Escape
+    // leaves the menu.
+    void parameter_packages_not_offered_below_level_30()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+D")));
+        SEES(*desk1, "menu", "Rooms");
+        const drive_answer entries = desk1->send(QStringLiteral("menu"));
+        QVERIFY2(entries && !entries.text.contains(QLatin1String("Parameter packages")), qPrintable(entries.text));
+        QVERIFY2(!desk1->choose(QStringLiteral("Parameter packages")), qPrintable(desk1->report()));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end parameter package exchange
+
     // Both desks end through their menus, with exit code 0.
     void desks_end()
     {

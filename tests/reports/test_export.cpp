@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QCheckBox>
 
 #include "fixtures/house_fixture.h"
@@ -98,6 +99,7 @@ private slots:
     void automatic_export_writes_the_callers_file_in_the_export_folder();
     void caller_types_and_the_type_change_rule();
     void mail_request_derives_address_and_subject();
+    void escape_closes_and_enter_exports();
     void letters_are_filed_as_documents_of_the_reservation();
     void cloud_upload_names_and_the_upload_log();
 };
@@ -213,6 +215,32 @@ void test_export::caller_types_and_the_type_change_rule()
     print.i_action->setCurrentIndex(print.i_action->findData(QStringLiteral("03"), Qt::UserRole, Qt::MatchStartsWith));
     print.cmdexport_click();
     QCOMPARE(x.services.printed, QStringList{x.exported(QStringLiteral("rooms.pdf"))});
+}
+
+// The keyboard road of the dialog: Escape from an input closes it without a file, Enter
+// from an input exports, Enter on Close closes.
+void test_export::escape_closes_and_enter_exports()
+{
+    export_house x;
+    const struct {
+        const char* name;
+        Qt::Key key;
+        bool on_close;
+        bool exported;
+    } cases[] = {{"escape.pdf", Qt::Key_Escape, false, false},
+                 {"enter.pdf", Qt::Key_Return, false, true},
+                 {"close.pdf", Qt::Key_Enter, true, false}};
+    for (const auto& c : cases) {
+        m_export dlg(x.request(QStringLiteral("s_room"), QString::fromLatin1(c.name), false), x.services);
+        dlg.start();
+        dlg.open_request();
+        dlg.show();
+        QWidget* from = c.on_close ? static_cast<QWidget*>(dlg.cmdClose) : dlg.i_prange;
+        from->setFocus();
+        QTest::keyClick(from, c.key);
+        QVERIFY2(dlg.done, c.name);
+        QCOMPARE(QFile::exists(x.exported(QString::fromLatin1(c.name))), c.exported);
+    }
 }
 
 void test_export::mail_request_derives_address_and_subject()

@@ -15,6 +15,7 @@
 #include "data/schema_loader.h"
 #include "engines/f_hq.h"
 #include "framework/forms/form_control.h"
+#include "framework/forms/form_page.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvpageframe.h"
@@ -206,7 +207,7 @@ int main(int argc, char** argv)
     } else if (mode == QLatin1String("dates")) {
         f->reser_pages()->set_active_page(5);
         f->btns->cmdedit_click();
-        if (auto* t = reservation::terms_page(*f)) {
+        if (auto* t = forms::find_page<reservation::terms_page>(*f)) {
             t->add_date();
             t->show_inner_page(2);
         }

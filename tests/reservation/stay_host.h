@@ -34,7 +34,7 @@ public:
         frame = new nelvpageframe(this);
         frame->add_page();
         frame->add_page();
-        frame->set_page_maker(2, [this](QWidget* page) { reservation::make_stay_page(*this, page); });
+        frame->set_page_maker(2, [this](QWidget* page) { forms::make_page<reservation::stay_page>(*this, page); });
         layout->addWidget(frame);
         bar = new nelvbtns(*this);
         layout->addWidget(bar);
@@ -62,7 +62,7 @@ public:
         return bar->editmode();
     }
 
-    reservation::s_reser2& page() const { return *reservation::stay_page(const_cast<host_form&>(*this)); }
+    reservation::stay_page& page() const { return *forms::find_page<reservation::stay_page>(*this); }
     template <class T = forms::form_control>
     T& control(const QString& name) const
     {

@@ -440,7 +440,7 @@ private slots:
             f->is_expert = true;
             f->btns->cmdadd_click();
             QVERIFY(f->btns->editmode());
-            QWidget* stay = reservation::stay_page(*f);
+            QWidget* stay = forms::find_page<reservation::stay_page>(*f);
             input(stay, "i_regcode", xbase::value(QStringLiteral("01")));
             input(stay, "i_guest_r", xbase::value(house_fixture::guest_no(1)));
             input(stay, "i_arrival", xbase::value(xbase::datetime::from_parts(june10)));

@@ -821,14 +821,14 @@ private slots:
             }
             f->is_expert = true;
             f->btns->cmdadd_click();
-            if (!f->btns->editmode() || !reservation::stay_page(*f))
+            if (!f->btns->editmode() || !forms::find_page<reservation::stay_page>(*f))
                 return {QStringLiteral("no add")};
             const std::pair<const char*, xbase::value> steps[] = {
                 {"i_regcode", xbase::value(QStringLiteral("01"))}, {"i_arrival", xbase::value(ymd(2030, 7, 1))},
                 {"i_nights", xbase::value(xbase::decimal(2))},     {"i_number", xbase::value(xbase::decimal(2))},
                 {"i_guest_r", xbase::value(house_fixture::guest_no(1))}};
             for (const auto& [name, v] : steps) {
-                forms::form_control* c = forms::find_control(reservation::stay_page(*f), QString::fromLatin1(name));
+                forms::form_control* c = forms::find_control(forms::find_page<reservation::stay_page>(*f), QString::fromLatin1(name));
                 if (!c)
                     return {QStringLiteral("no control ") + QLatin1String(name)};
                 if (!typed) {

@@ -168,14 +168,14 @@ struct desk : fixtures::form_desk {
     }
 };
 
-reservation::s_reser5& page(s_reser& f) { return *reservation::terms_page(f); }
+reservation::terms_page& page(s_reser& f) { return *forms::find_page<reservation::terms_page>(f); }
 
-forms::form_control& control(s_reser& f, const QString& name) { return reser_test::control(reservation::terms_page(f), name); }
+forms::form_control& control(s_reser& f, const QString& name) { return reser_test::control(&page(f), name); }
 
-bool type_in(s_reser& f, const QString& name, const value& v) { return reser_test::type_in(reservation::terms_page(f), name, v); }
+bool type_in(s_reser& f, const QString& name, const value& v) { return reser_test::type_in(&page(f), name, v); }
 
 db::cursor& head(s_reser& f) { return f.session().at(QStringLiteral("s_reser")); }
-bool shown_on_page(s_reser& f, const QString& name) { return control(f, name).widget()->isVisibleTo(reservation::terms_page(f)); }
+bool shown_on_page(s_reser& f, const QString& name) { return control(f, name).widget()->isVisibleTo(&page(f)); }
 
 // The card flow's configuration: desk D01 for workstation "D1", its shift, the journal.
 void card_desk(house_fixture& h, bool desk_counter = true, bool journal = true)
@@ -313,6 +313,30 @@ private slots:
         f->btns->cmdadd_click();
         const auto after = d.stored_dates();
         QVERIFY(std::find(after.begin(), after.end(), QStringLiteral("05")) == after.end());
+    }
+
+    // The keyboard's road in edit mode: down the payments, then down the cancellation and the
+    // card, then the button to the due dates; lock boxes and the reservation number are off it.
+    void keyboard_road()
+    {
+        desk d;
+        auto f = d.edit();
+        QWidget* p = &page(*f);
+        QStringList road;
+        for (QWidget* w = p->nextInFocusChain(); w && w != p && road.size() < 80; w = w->nextInFocusChain())
+            if (forms::control_of(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(p) && w->isEnabled())
+                road << w->objectName();
+        QStringList expected;
+        for (const char* n : {"1", "2", "3"})
+            expected << QStringLiteral("i_pinad%1").arg(n) << QStringLiteral("i_pinad%1d").arg(n) << QStringLiteral("i_pinad%1c").arg(n);
+        expected << QStringLiteral("i_st_conf") << QStringLiteral("i_st_confd") << QStringLiteral("i_expire") << QStringLiteral("i_creditdue")
+                 << QStringLiteral("i_crediti") << QStringLiteral("i_pinadi") << QStringLiteral("i_match2") << QStringLiteral("i_guarantee")
+                 << QStringLiteral("i_canceld");
+        for (const char* n : {"1", "2", "3"})
+            expected << QStringLiteral("i_canceld%1").arg(n) << QStringLiteral("i_cancelp%1").arg(n);
+        expected << QStringLiteral("i_cxl") << QStringLiteral("i_authamount") << QStringLiteral("i_authid") << QStringLiteral("i_authtoken")
+                 << QStringLiteral("cmdref") << QStringLiteral("cmddate1");
+        QCOMPARE(road, expected);
     }
 
     // The posting buttons show only for a deposit with amount and due date.
@@ -503,7 +527,7 @@ private slots:
         desk d({}, {{QStringLiteral("st_conf"), QStringLiteral("N")}, {QStringLiteral("st_confd"), ymd(2030, 5, 15)},
                     {QStringLiteral("pinad1"), dec("100")}, {QStringLiteral("pinad1d"), ymd(2030, 5, 1)}});
         auto f = d.edit();
-        reservation::s_reser5& p = page(*f);
+        reservation::terms_page& p = page(*f);
         db::cursor& dates = f->session().at(QStringLiteral("s_dates"));
         // the page's refresh derived the rows
         QVERIFY(type_in(*f, QStringLiteral("i_pinad1d"), value(ymd(2030, 5, 2))));
@@ -574,7 +598,7 @@ private slots:
                 {QStringLiteral("reg"), QStringLiteral("     12345")}});
         // no library in the installation's folder of the cash program
         auto f = d.open();
-        QCOMPARE(control(*f, QStringLiteral("i_pinad")).display_text(), reservation::s_reser5::interface_missing());
+        QCOMPARE(control(*f, QStringLiteral("i_pinad")).display_text(), reservation::terms_page::interface_missing());
 
         auto cash = std::make_shared<fake_cash>();
         engines::set_cash_program(cash);
@@ -589,7 +613,7 @@ private slots:
         QCOMPARE(cash->sent[1].mid(18, 7), QStringLiteral("12345ZB"));
         cash->answer = 3;
         f->refresh_form();
-        QCOMPARE(control(*f, QStringLiteral("i_pinad")).display_text(), reservation::s_reser5::interface_missing());
+        QCOMPARE(control(*f, QStringLiteral("i_pinad")).display_text(), reservation::terms_page::interface_missing());
 
         // confirming the field while it shows the marker leaves the deposit received alone
         f->btns->cmdedit_click();

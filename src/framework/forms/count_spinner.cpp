@@ -28,7 +28,9 @@ bool count_spinner::valid()
 void count_spinner::stepBy(int steps)
 {
     nelvspinner::stepBy(steps);
+    stepping_ = steps;
     confirm(*this);
+    stepping_ = 0;
 }
 
 QString count_spinner::textFromValue(double v) const

@@ -23,12 +23,16 @@ public:
     int top = 999;
     // Zero shown empty (the requests of a page) or as 0 (a stored count).
     void set_blank_zero(bool on);
+    // While a spin step is confirmed: its steps (up above 0, down below); 0 for a typed
+    // value. A page whose spin step does other work than a typed change asks it.
+    int stepping() const { return stepping_; }
 
 protected:
     void on_refresh() override;
 
 private:
     std::function<bool()> changed_;
+    int stepping_ = 0;
 };
 
 }  // namespace forms

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -73,6 +74,13 @@ page_item grid(std::vector<std::vector<page_item>> cells)
     return p;
 }
 
+page_item blocks(std::vector<page_item> grids)
+{
+    page_item p(page_item::shape::grid);
+    p.items_ = std::move(grids);
+    return p;
+}
+
 page_item buttons(std::initializer_list<QWidget*> list)
 {
     std::vector<page_item> items;
@@ -123,6 +131,8 @@ page_item fill(QWidget* w)
     return p;
 }
 
+page_item deck(std::vector<page_item> pages) { return page_item::holding(page_item::shape::deck, std::move(pages)); }
+
 page_item label(const QString& row_name) { return row(row_name, {}); }
 
 page_item stretch()
@@ -161,10 +171,12 @@ int form_builder::field_width(const QString& field, const QString& alias) const
     return i < 0 ? 0 : c->def().field(i).width;
 }
 
-int form_builder::key_length(const QString& field) const
+int form_builder::key_length(const QString& field) const { return part_length(field, key_tag_); }
+
+int form_builder::part_length(const QString& field, const QString& tag_name) const
 {
     const db::cursor* c = table();
-    const db::tag_def* tag = c ? c->def().tag(key_tag_) : nullptr;
+    const db::tag_def* tag = c ? c->def().tag(tag_name.isEmpty() ? key_tag_ : tag_name) : nullptr;
     if (!tag)
         return 0;
     // the key's parts that are whole fields; a date written as yyyymmdd (DTOS, DTOC(,1)) is
@@ -191,9 +203,9 @@ int form_builder::width_for(const QWidget& box, int chars)
     return box.fontMetrics().horizontalAdvance(QString(chars, u'0')) + 12;
 }
 
-void form_builder::mark_key(QWidget& input, const QString& field)
+void form_builder::mark_key(QWidget& input, const QString& field, const QString& tag)
 {
-    const int length = key_length(field);
+    const int length = part_length(field, tag);
     form_control* c = control_of(&input);
     // the key is typed once: a second input of a key field (a copy shown on another page) is none
     if (length <= 0 || !c || keyed_.contains(field.toLower()))
@@ -305,11 +317,27 @@ static QWidget* adopted(QWidget* w, QWidget& parent)
 
 QWidget* form_builder::widget_of(const page_item& item, QWidget& parent)
 {
-    QWidget* w = item.widget_ ? adopted(item.widget_, parent) : item.maker_(&parent);
+    QWidget* w = item.kind() == page_item::shape::deck ? make_deck(item, parent)
+                 : item.widget_                        ? adopted(item.widget_, parent)
+                                                       : item.maker_(&parent);
     shape_widget(*w, item);
     if (item.made_)
         item.made_(w);
     return w;
+}
+
+QWidget* form_builder::make_deck(const page_item& item, QWidget& parent)
+{
+    auto* deck = new QStackedWidget(&parent);
+    deck->setObjectName(item.name_);
+    for (const page_item& p : item.items_) {
+        auto* page = new QWidget(deck);
+        QLayout* l = lay(p, *page);
+        page->setLayout(l);
+        set_margins(*l, p);
+        deck->addWidget(page);
+    }
+    return deck;
 }
 
 QWidget* form_builder::prompt_for(const QString& row, QWidget& parent) { return new nelvprompt(row, &parent); }
@@ -418,36 +446,13 @@ QLayout* form_builder::lay(const page_item& item, QWidget& parent)
     }
     case shape::grid: {
         auto* g = new QGridLayout;
-        for (size_t n = 0; n < item.cells_.size(); ++n) {
-            int line = int(n);  // a row, or a column of a grid given by columns
-            int at = 0;         // along the line: a row's column, a column's row
-            for (const page_item& cell : item.cells_[n]) {
-                // a cell at its own place; the cells after it in its line follow it
-                if (cell.at_row_ >= 0) {
-                    line = item.by_columns_ ? cell.at_column_ : cell.at_row_;
-                    at = item.by_columns_ ? cell.at_row_ : cell.at_column_;
-                }
-                const int r = item.by_columns_ ? at : line, c = item.by_columns_ ? line : at;
-                if (cell.kind() == shape::widget || cell.kind() == shape::fill) {
-                    QWidget* w = widget_of(cell, parent);
-                    g->addWidget(w, r, c, cell.rows_, cell.span_, cell.align_);
-                    if (cell.then_)
-                        cell.then_(w);
-                } else if (cell.kind() == shape::input) {
-                    QWidget* w = make_input(cell, parent);
-                    g->addWidget(w, r, c, cell.rows_, cell.span_);
-                    if (cell.made_)
-                        cell.made_(w);
-                    if (cell.then_)
-                        cell.then_(w);
-                } else if (cell.kind() == shape::row && cell.items_.empty()) {
-                    g->addWidget(cell.label_ ? adopted(cell.label_, parent) : prompt_for(cell.prompt_, parent), r, c, cell.rows_, cell.span_,
-                                 cell.align_);
-                } else if (cell.kind() != shape::spacing) {
-                    g->addLayout(lay(cell, parent), r, c, cell.rows_, cell.span_);
-                }
-                at += item.by_columns_ ? cell.rows_ : cell.span_;
-            }
+        if (item.items_.empty()) {
+            lay_cells(*g, item, 0, parent);
+        } else {
+            // blocks: each in the columns after the one before it
+            int first = 0;
+            for (const page_item& block : item.items_)
+                first += lay_cells(*g, block, first, parent);
         }
         for (size_t c = 0; c < item.column_stretch_.size(); ++c)
             if (item.column_stretch_[c] > 0)
@@ -492,6 +497,46 @@ QLayout* form_builder::lay(const page_item& item, QWidget& parent)
     return out;
 }
 
+int form_builder::lay_cells(QGridLayout& g, const page_item& item, int first, QWidget& parent)
+{
+    using shape = page_item::shape;
+    int width = 0;
+    for (size_t n = 0; n < item.cells_.size(); ++n) {
+        int line = int(n);  // a row, or a column of a grid given by columns
+        int at = 0;         // along the line: a row's column, a column's row
+        for (const page_item& cell : item.cells_[n]) {
+            // a cell at its own place; the cells after it in its line follow it
+            if (cell.at_row_ >= 0) {
+                line = item.by_columns_ ? cell.at_column_ : cell.at_row_;
+                at = item.by_columns_ ? cell.at_row_ : cell.at_column_;
+            }
+            const int r = item.by_columns_ ? at : line, column = item.by_columns_ ? line : at;
+            const int c = first + column;
+            if (cell.kind() == shape::widget || cell.kind() == shape::fill || cell.kind() == shape::deck) {
+                QWidget* w = widget_of(cell, parent);
+                g.addWidget(w, r, c, cell.rows_, cell.span_, cell.align_);
+                if (cell.then_)
+                    cell.then_(w);
+            } else if (cell.kind() == shape::input) {
+                QWidget* w = make_input(cell, parent);
+                g.addWidget(w, r, c, cell.rows_, cell.span_, cell.align_);
+                if (cell.made_)
+                    cell.made_(w);
+                if (cell.then_)
+                    cell.then_(w);
+            } else if (cell.kind() == shape::row && cell.items_.empty()) {
+                g.addWidget(cell.label_ ? adopted(cell.label_, parent) : prompt_for(cell.prompt_, parent), r, c, cell.rows_, cell.span_,
+                            cell.align_);
+            } else if (cell.kind() != shape::spacing) {
+                g.addLayout(lay(cell, parent), r, c, cell.rows_, cell.span_);
+            }
+            width = std::max(width, column + cell.span_);
+            at += item.by_columns_ ? cell.rows_ : cell.span_;
+        }
+    }
+    return width;
+}
+
 void form_builder::add_to_line(QLayout& line, const page_item& item, QWidget& parent)
 {
     using shape = page_item::shape;
@@ -510,7 +555,8 @@ void form_builder::add_to_line(QLayout& line, const page_item& item, QWidget& pa
         break;
     }
     case shape::widget:
-    case shape::fill: {
+    case shape::fill:
+    case shape::deck: {
         QWidget* w = widget_of(item, parent);
         box.addWidget(w, item.stretch_, align);
         if (item.then_)
@@ -538,7 +584,7 @@ void form_builder::make_keys(const page_item& item, QWidget& parent)
     // hidden inputs: no row of their own
     for (const QString& field : item.fields_) {
         auto* box = new nelvtextbox(QStringLiteral("i_") + field, &parent, source(field));
-        mark_key(*box, field);
+        mark_key(*box, field, item.key_tag_);
         box->hide();
     }
 }
@@ -587,7 +633,8 @@ void form_builder::add_row(QFormLayout& column, const page_item& item, QWidget& 
         return;
     }
     case shape::widget:
-    case shape::fill: {
+    case shape::fill:
+    case shape::deck: {
         QWidget* w = widget_of(item, parent);
         if (item.indented_)
             column.addRow(QString(), w);

@@ -6,8 +6,10 @@
 //   group    a framed column under a caption
 //   row      inputs and controls side by side under one prompt
 //   grid     cells in rows and columns
+//   blocks   grids side by side in one grid: their rows line up, each made whole before the next
 //   buttons  a row of buttons (right-aligned unless a stretch() among them says where the gap is)
 //   fill     a list or box the page fills
+//   deck     pages of which one shows at a time (a wizard's steps), without tabs
 // Every input is declared once by its field: text(), picker() (with its description box
 // d_<field> beside it), check(), memo(), count(). The builder names it i_<field>, binds it to
 // alias.field, takes its prompt from the text row of the field, its width from the schema and
@@ -30,6 +32,7 @@
 #include "framework/forms/hooked.h"
 
 class QFormLayout;
+class QGridLayout;
 class QLayout;
 class QTabWidget;
 class QWidget;
@@ -50,7 +53,7 @@ namespace forms {
 // One item of a declared page. Made by the functions below, shaped by its setters.
 class page_item {
 public:
-    enum class shape { stack, column, columns, group, row, grid, buttons, input, widget, fill, stretch, spacing, stamps, keys };
+    enum class shape { stack, column, columns, group, row, grid, buttons, input, widget, fill, deck, stretch, spacing, stamps, keys };
     enum class input { text, picker, check, memo, count };
 
     // --- an input's look
@@ -60,9 +63,10 @@ public:
     page_item& height(int px) { min_height_ = px; return *this; }       // at least px high
     page_item& prompt(const QString& row) { prompt_ = row; return *this; }  // another text row's prompt
     page_item& unbound() { bound_ = false; return *this; }               // shows and writes no field
-    // Bound to another table of the form (a path's field on a page of its head), never a key input.
+    // Bound to another table of the form (a path's field on a page of its head, a field of the
+    // form's row in a dialog over a work row), never a key input.
     page_item& in(const QString& alias) { alias_ = alias; return *this; }
-    page_item& named(const QString& name) { name_ = name; return *this; }  // another object name
+    page_item& named(const QString& name) { name_ = name; return *this; }  // another object name (a deck's name)
     page_item& beside(QWidget* w) { beside_ = w; return *this; }         // a button to the input's right
     page_item& top(int n) { top_ = n; return *this; }                    // a count's highest value
     page_item& blank_zero(bool on) { blank_zero_ = on; return *this; }   // a count's zero shown empty
@@ -145,6 +149,9 @@ public:
     // A grid's cells given column by column (each inner list a column, `tall` its cell's
     // rows): made in that order, so the focus goes down a column before the next one.
     page_item& by_columns() { by_columns_ = true; return *this; }
+    // keys() of the parts of another tag than the builder's (the record's unique key where
+    // the page types the key of another).
+    page_item& key_tag(const QString& tag) { key_tag_ = tag; return *this; }
 
     shape kind() const { return shape_; }
 
@@ -157,6 +164,7 @@ private:
     friend page_item row(const QString&, std::vector<page_item>);
     friend page_item row(QWidget*, std::vector<page_item>);
     friend page_item grid(std::vector<std::vector<page_item>>);
+    friend page_item blocks(std::vector<page_item>);
     friend page_item buttons(std::vector<page_item>);
     friend page_item widget(QWidget*);
     friend page_item widget(std::function<QWidget*(QWidget*)>);
@@ -164,6 +172,7 @@ private:
     friend page_item make(const QString&, A...);
     friend page_item widget(const QString&, QWidget*);
     friend page_item fill(QWidget*);
+    friend page_item deck(std::vector<page_item>);
     friend page_item stretch();
     friend page_item label(const QString&);
     friend page_item space(int);
@@ -186,6 +195,7 @@ private:
     QString alias_;
     QString prompt_;
     QString name_;
+    QString key_tag_;
     QWidget* widget_ = nullptr;
     QWidget* label_ = nullptr;
     QWidget* beside_ = nullptr;
@@ -224,6 +234,11 @@ page_item group(const QString& caption, std::vector<page_item> items);  // capti
 page_item row(const QString& prompt, std::vector<page_item> items);     // prompt: a text row
 page_item row(QWidget* prompt, std::vector<page_item> items);           // a prompt the page made
 page_item grid(std::vector<std::vector<page_item>> cells);
+// Grids side by side as one grid: row n of every block shares its height (a block's rows
+// line up with its neighbour's), each block takes the columns after the one before it, and
+// each is made whole before the next, so the focus goes down a block before it goes on.
+// Stretches and spacing are the whole grid's, given on the blocks item.
+page_item blocks(std::vector<page_item> grids);
 page_item buttons(std::vector<page_item> items);
 page_item buttons(std::initializer_list<QWidget*> buttons);
 
@@ -249,6 +264,9 @@ page_item make(const QString& name, A... rest)
 }
 page_item widget(const QString& prompt, QWidget* w);  // ... under the prompt of a text row
 page_item fill(QWidget* w);                          // a list or box that takes the page's room
+// Pages laid out each on a widget of its own, in a QStackedWidget that shows one at a time
+// (the first until the window turns to another; into() hands the deck back).
+page_item deck(std::vector<page_item> pages);
 page_item label(const QString& row);                  // a prompt of its own (a grid's cell)
 page_item stretch();
 page_item space(int px);
@@ -307,16 +325,20 @@ public:
 private:
     const db::cursor* table() const;
     int field_width(const QString& field, const QString& alias) const;
-    void mark_key(QWidget& input, const QString& field);
+    int part_length(const QString& field, const QString& tag) const;
+    void mark_key(QWidget& input, const QString& field, const QString& tag = {});
     QString source(const QString& field) const;
 
     QLayout* lay(const page_item& item, QWidget& parent);
+    // The cells of grid `item` from column `first` on; the columns they took.
+    int lay_cells(QGridLayout& grid, const page_item& item, int first, QWidget& parent);
     void add_row(QFormLayout& column, const page_item& item, QWidget& parent);
     void add_to_line(QLayout& line, const page_item& item, QWidget& parent);
     QWidget* make_input(const page_item& item, QWidget& parent);
     void make_keys(const page_item& item, QWidget& parent);
     QWidget* prompt_for(const QString& row, QWidget& parent);
     QWidget* widget_of(const page_item& item, QWidget& parent);
+    QWidget* make_deck(const page_item& item, QWidget& parent);
     static void shape_widget(QWidget& w, const page_item& item);
     static void set_margins(QLayout& l, const page_item& item);
 

@@ -345,71 +345,73 @@ bool reser_save::derive()
     type_.reset();
     if (nelv* n = ctx_.config(); n && n->code(QStringLiteral("regcode"), head.text(QStringLiteral("regcode"))))
         type_ = n->control();
-    // 1. where the user was
+    // where the user was: the path and the bill head shown, put back after the save
     st.work1 = on_row(p) && p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + p.text(QStringLiteral("ident")) == key
                    ? key + str3(p.number(QStringLiteral("position")))
                    : QString();
     st.work2 = on_row(jhead) && jhead.text(QStringLiteral("org")) + jhead.text(QStringLiteral("firm")) + jhead.text(QStringLiteral("ident")) == key
                    ? key + str4(jhead.number(QStringLiteral("jnumber")))
                    : QString();
-    // 2.
+    // the head's change stamp
     head.replace(QStringLiteral("cdate"), os::clock::now_value());
-    // 3. missing or locked counter: saved without a number, drawn at a later save
+    // the reservation number (a missing or locked counter: saved without a number, drawn
+    // at a later save)
     draw_number();
-    // 4.
+    // the head's colours from the customer's guest code
     const QString guestcode = guest_field(head.text(QStringLiteral("guest_g")), QStringLiteral("guestcode"));
     hq_.color(guestcode.isEmpty() ? QStringLiteral("  ") : guestcode);
     // the house's times on a stay that has none, before its dates are derived
     house_times();
-    // 5. paths and daily rows (the board rows follow the stay page's changes, not the save)
+    // paths and daily rows: the head's dates, nights and guest totals (the board rows follow
+    // the stay page's changes, not the save)
     const bool spare = house.text(QStringLiteral("st_spare")) == u"Y" &&
                        house.text(QStringLiteral("housetype2")).mid(3, 1) != u"Z";
     if (spare ? !hq_.allpath({&f_hq::sparebeds, &f_hq::checkin, &f_hq::resdcreate})
               : !hq_.allpath({&f_hq::checkin, &f_hq::resdcreate}))
         return false;
-    // 6.
+    // the automatic invoice lines
     if (!hq_.invoice())
         return false;
-    // 7.
+    // deposits and their due dates, the paths' change history
     if (!hq_.allpath({&f_hq::pinad, &f_hq::history}))
         return false;
-    // 8. a deposit with amount and due date is no longer recomputed
+    // a deposit with amount and due date is locked: no longer recomputed
     for (int i = 1; i <= 3; ++i) {
         const QString n = QString::number(i);
         if (!head.number(QStringLiteral("pinad") + n).is_zero() && !head.day(QStringLiteral("pinad") + n + u'd').empty())
             row_fields::put(head, QStringLiteral("pinad") + n + u'l', xbase::value(true));
     }
-    // 9.
+    // reminder dates (credit, option, cancellation, booking, waiting list) and price records
     hq_.creditdue();
     hq_.expire();
     hq_.cancel();
     hq_.bdate();
     hq_.wait();
     hq_.pricelist();
-    // 10.-12.
+    // the letters of the type and the confirmation; "Z" confirms without the letter
     letters();
     if (head.text(QStringLiteral("st_conf")) == u"Z")
         head.replace(QStringLiteral("st_conf"), QStringLiteral("Y"));
-    // 13. lines of the booking import go when the type says so
+    // open lines of the booking import go when the type says so
     db::cursor& lines = tables_.at(QStringLiteral("s_journal"));
     if (head.text(QStringLiteral("st_invoice")) == u"D")
         for (long long r : rows_of(lines, key))
             if (lines.go_record(r) && blank(lines.text(QStringLiteral("jstate"))) && lines.text(QStringLiteral("jbuilder")) == u"0")
                 remove_row(lines);
-    // 14.
+    // the open bill heads: their split rows and the reservation's fields
     bill_heads();
     // the reservation's lines once for the steps up to the end: removals only mark them, and
     // nothing after the heads' split rows adds one
     lines_ = journal_rows();
-    // 15. the open lines that go are removed before anything is counted
+    // the open lines without content are removed before anything is counted
     billing_state(true);
-    // 16.
+    // booking value, price memory and the lines' numbers
     booking_value();
-    // 17. and 26.: the stay history (it reads the booking value) and the meal-bound
+    // the stay history (it reads the booking value) and the meal-bound
     // attraction events, which nothing in between touches, in one pass over the paths
     if (!hq_.allpath({&f_hq::write_guest_st, &f_hq::attrboard}))
         return false;
-    // 18. guest nights of the invoice against those of the paths
+    // guest nights of the invoice against those of the paths: a warning, the save goes on
     st.path_nights = hq_.overnights;
     if (house.text(QStringLiteral("nelvpos_st")) == u"0" && head.text(QStringLiteral("store")) == u"Y" &&
         head.text(QStringLiteral("st_invoice")) == u"Y" && !driven() && !voiding() &&
@@ -419,20 +421,20 @@ bool reser_save::derive()
         if (!blank(text))
             warn(text + u' ' + whole(st.path_nights) + QStringLiteral(" - ") + whole(st.invoiced_nights));
     }
-    // 19.
+    // the billing state over what the lines say now
     row_fields::put(head, QStringLiteral("billed"), billing_state(false));
-    // 20.
+    // guest code and nationality of the bill head
     bill_head_guest();
-    // 21.-22.
+    // conference rooms and activities as the reservation type keeps or cancels them
     conference_rooms();
     activities();
-    // 23.
+    // a new booking of a block: the nights it takes beyond the block's rooms, as a warning
     blocks_warning();
-    // 24.
+    // the package's activities booked from its split lines
     package_activities();
-    // 25.
+    // the text page's entry filed on top of the memo
     note();
-    // 27.
+    // the head's change stamp again, five seconds on
     head.replace(QStringLiteral("cdate"), os::clock::now_value().add_seconds(5));
     return true;
 }

@@ -75,7 +75,7 @@ QString reser_validation::warning_text(const QString& code)
 void reser_validation::checkall(bool head_fields)
 {
     warnings_.clear();
-    // 1. code drives the form (a room move, split, merge): nothing is checked
+    // code drives the form (a room move, split, merge): nothing is checked
     if (save_.driven())
         return;
     const nelv::call lookups(save_.context().config());  // every field's rule of every path
@@ -84,33 +84,34 @@ void reser_validation::checkall(bool head_fields)
     if (!n)
         return;
     db::cursor& head = save_.tables().head();
-    // 2.
+    // the guarantee's defaults, and whether it asks for the customer's card
     const bool card_required = guarantee_defaults();
-    // 3.-4.
+    // warnings: another booking of the same match code and arrival, the review request
     same_match_warning();
     review_warning();
-    // 5.
+    // the rules of the head's fields
     if (head_fields)
         for (int i = 0; i < head.field_count(); ++i) {
             const QString name = head.def().field(i).name.toLower();
             if (name != u"org" && name != u"firm")
                 n->check(name, head.get(i), QStringLiteral("s_reser"));
         }
-    // 6.-7.
+    // the reservation guest, the customer and the invoice recipient; a new reservation's
+    // arrival and guests; the user's guest limit
     guests(card_required);
-    // 8.-9.
+    // the rules of every path's fields, also those of the reservation type
     paths();
-    // 10. dates, nights and deposits up to date before the remaining tests; the deposit
+    // dates, nights and deposits up to date before the remaining tests; the deposit
     // warnings still judge a due date the user typed where the derivation clears it
     std::array<xbase::date, 3> typed;
     for (int i = 1; i <= 3; ++i)
         typed[size_t(i - 1)] = head.day(QStringLiteral("pinad%1d").arg(i));
     save_.engine().allpath({&f_hq::arrdep, &f_hq::pinad});
-    // 11.
+    // conference-room bookings within the stay
     conference_rooms();
-    // 12.
+    // the strict test: the invoice's guest nights and arrivals against the paths'
     strict();
-    // 13.-14.
+    // warnings of deposits and confirmation due too late, shown together
     deposit_warnings(typed);
     if (!warnings_.isEmpty() && framework::g().inst.g_warning != 0) {
         if (host_.warning)
@@ -118,7 +119,7 @@ void reser_validation::checkall(bool head_fields)
         else
             m_warning::show_warning(warnings_, false, QStringLiteral("s_reser"));
     }
-    // 15.-16.
+    // rooms and activities overbooked
     overbooking();
 }
 
@@ -169,7 +170,7 @@ void reser_validation::same_match_warning()
                               }
                               return true;
                           });
-    // 5. the duplicate-key test of the bar seeks in key order
+    // the duplicate-key test of the bar seeks in key order
     other->set_order(QStringLiteral("lkey"));
     if (hit)
         add_warning(warning_text(QStringLiteral("9")) + u' ' + found);

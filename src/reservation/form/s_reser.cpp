@@ -6,6 +6,7 @@
 #include "engines/f_freebeds.h"
 #include "engines/f_hq.h"
 #include "engines/reservation_context.h"
+#include "reservation/form/page_header.h"
 #include "reservation/form/reser_copy.h"
 #include "reservation/form/reser_propagate.h"
 #include "reservation/form/reser_save.h"
@@ -15,14 +16,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMap>
 #include <QPushButton>
-#include <QVBoxLayout>
 
+#include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
+#include "framework/forms/form_page.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdfirm.h"
@@ -163,11 +164,11 @@ s_reser::s_reser(QWidget* parent) : nelvform(QStringLiteral("s_reser"), parent)
     lstartatend = true;
     session().select(QStringLiteral("s_reser"));
 
-    auto* layout = new QVBoxLayout(this);
+    // The form's column: the search bar, the page frame, the record bar and the buttons of
+    // single-page mode, made in that order (the focus chain's).
     auto* search = new QWidget(this);
     search->setObjectName(QStringLiteral("searchbar"));
     build_search_bar(search);
-    layout->addWidget(search);
 
     pages_ = new nelvpageframe(this);
     for (int p = 1; p <= 13; ++p)
@@ -180,7 +181,6 @@ s_reser::s_reser(QWidget* parent) : nelvform(QStringLiteral("s_reser"), parent)
         else
             make_page(p, host);
     }
-    layout->addWidget(pages_, 1);
     page_before_ = 1;
     connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
         leave_page(page_before_);
@@ -196,10 +196,10 @@ s_reser::s_reser(QWidget* parent) : nelvform(QStringLiteral("s_reser"), parent)
         if (session().is_open(QString::fromLatin1(child)))
             btns->childalias[size_t(k++)] = QString::fromLatin1(child);
     ctx_->set_button_bar([this] { return btns->editmode(); });
-    layout->addWidget(btns);
     reduced = new rbuttons(this, QStringLiteral("rbuttons1"));
     reduced->hide();
-    layout->addWidget(reduced);
+    using forms::widget;
+    page_builder(*this).place(*this, forms::stack({widget(search), forms::fill(pages_), widget(btns), widget(reduced)}));
 
     install_hooks();
     on_start([this] {
@@ -391,17 +391,10 @@ void s_reser::make_page(int page, QWidget* host)
     const bool keep = keeps_positions(page);
     if (keep && btns && btns->hooks.childrensavepos)
         btns->hooks.childrensavepos();
-    if (auto it = contents().find(page); it != contents().end() && *it) {
+    if (auto it = contents().find(page); it != contents().end() && *it)
         (*it)(*this, host);
-    } else {
-        auto* container = new QWidget(host);
-        container->setObjectName(QStringLiteral("page"));
-        new QVBoxLayout(container);
-        if (!host->layout())
-            new QVBoxLayout(host);
-        host->layout()->setContentsMargins(0, 0, 0, 0);
-        host->layout()->addWidget(container);
-    }
+    else
+        forms::stand_on_host(*new forms::form_page(*this, host, page_class_of(page)));  // empty until its content exists
     QWidget* container = host->findChild<QWidget*>(QStringLiteral("page"), Qt::FindDirectChildrenOnly);
     if (container) {
         container->setProperty("page_class", page_class_of(page));

@@ -1,8 +1,8 @@
 #include "reservation/form/s_reser_children.h"
 
-#include <QGridLayout>
 #include <QLabel>
 
+#include "framework/forms/form_builder.h"
 #include "framework/forms/nelvform.h"
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvspinner.h"
@@ -42,11 +42,9 @@ protected:
 s_reser_children::s_reser_children(QWidget* parent, const QString& source_alias) : QWidget(parent)
 {
     setObjectName(QStringLiteral("S_reser_children1"));
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(2);
-    grid->addWidget(new nelvprompt(QStringLiteral("children"), this), 0, 0, 1, 4);
+    // Made in category order (the focus chain's), placed in two columns of five.
+    auto* heading = new nelvprompt(QStringLiteral("children"), this);
+    std::array<QWidget*, 9> labels{};
     for (int k = 1; k <= 9; ++k) {
         const QString field = QStringLiteral("children%1").arg(k);
         auto* spin = new child_spinner(QStringLiteral("i_") + field, this,
@@ -56,18 +54,24 @@ s_reser_children::s_reser_children(QWidget* parent, const QString& source_alias)
                 on_count(k);
         };
         counts_[size_t(k - 1)] = spin;
-        QWidget* label;
         if (k <= 7) {
             names_[size_t(k - 1)] = new QLabel(this);
             names_[size_t(k - 1)]->setObjectName(QStringLiteral("ch%1").arg(k));
-            label = names_[size_t(k - 1)];
+            labels[size_t(k - 1)] = names_[size_t(k - 1)];
         } else {
-            label = new nelvprompt(field, this);
+            labels[size_t(k - 1)] = new nelvprompt(field, this);
         }
-        const int row = 1 + (k - 1) % 5, col = (k - 1) / 5 * 2;
-        grid->addWidget(label, row, col);
-        grid->addWidget(spin, row, col + 1);
     }
+    using forms::widget;
+    std::vector<std::vector<forms::page_item>> cells{{widget(heading).span(4)}};
+    for (int row = 0; row < 5; ++row) {
+        cells.emplace_back();
+        for (int k = row + 1; k <= 9; k += 5) {
+            cells.back().push_back(widget(labels[size_t(k - 1)]));
+            cells.back().push_back(widget(counts_[size_t(k - 1)]));
+        }
+    }
+    forms::form_builder().place(*this, forms::grid(std::move(cells)).margins(0, 0, 0, 0).spacing(6, 2));
 }
 
 void s_reser_children::refresh_names()

@@ -84,25 +84,6 @@ private:
     }
 };
 
-// A drop-down list of (text, value) entries the page makes; takes no typed text.
-class pick_list : public page_combo {
-public:
-    using page_combo::page_combo;
-    xbase::value value() const override { return xbase::value(currentData().toString()); }
-    void set_value(const xbase::value& v) override
-    {
-        const QString code = v.is_null() ? QString() : v.text().trimmed();
-        int at = -1;
-        for (int i = 0; i < count(); ++i)
-            if (itemData(i).toString().trimmed() == code)
-                at = i;
-        setCurrentIndex(at);
-    }
-
-protected:
-    void on_refresh() override {}   // the page fills and selects the list
-};
-
 // A combo with free entry whose word list the page builds each time it takes the focus.
 class word_combo : public page_combo {
 public:

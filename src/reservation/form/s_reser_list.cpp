@@ -5,15 +5,14 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
-#include <QVBoxLayout>
 
+#include "framework/forms/form_builder.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/guest_drag.h"
 #include "framework/forms/nelvbtns.h"
@@ -30,6 +29,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "reservation/form/guest_picker.h"
+#include "reservation/form/page_header.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/form/s_reser_list.h"
 
@@ -392,28 +392,24 @@ QString reser_list::order_for(const QString& tag, bool selection)
 
 void s_reser::build_list(QWidget* page)
 {
-    auto* l = new QVBoxLayout(page);
     auto* g = new reser_grid(*this, page);
     grid = g;
-    int n = 0;
+    forms::form_builder build = page_builder(*this);
+    build.set_grid(grid);
     for (const list_column& col : list_columns) {
-        nelvingrid& cell = grid->add(QStringLiteral("Column%1").arg(++n), QStringLiteral("s_reser.") + QString::fromLatin1(col.field));
+        nelvingrid& cell = build.add_column(QString::fromLatin1(col.field), col.tag ? QString::fromLatin1(col.tag) : QString());
         cell.header = QString::fromLatin1(col.label);
         if (col.tag) {
-            cell.lInGridActive = true;
-            cell.cOrderTag = QString::fromLatin1(col.tag);
             cell.upper = QLatin1String(col.field).startsWith(QLatin1String("match"));
             cell.ctot = QLatin1String(col.tag) == QLatin1String("arrival") || QLatin1String(col.tag) == QLatin1String("depart");
         }
     }
-    nelvingrid& jauto = grid->add(QStringLiteral("Column%1").arg(++n), QStringLiteral("s_reser.jauto"), 0);
-    jauto.header = QStringLiteral("*no");
-    nelvingrid& ident = grid->add(QStringLiteral("Column%1").arg(++n), QStringLiteral("s_reser.ident"), 0);
-    ident.header = QStringLiteral("*no");
+    // read along for the rows' texts, never shown
+    for (const char* hidden : {"jauto", "ident"})
+        build.add_column(QString::fromLatin1(hidden), {}, 0).header = QStringLiteral("*no");
     grid->setItemDelegate(new list_delegate(*this, grid->model_()));
-    l->addWidget(grid, 1);
     options = new selection_group(*this, page);
-    l->addWidget(options);
+    build.place(*page, forms::stack({forms::fill(grid), forms::widget(options)}));
 
     QHeaderView* h = grid->horizontalHeader();
     h->setSectionsMovable(true);
@@ -452,8 +448,6 @@ int s_reser::options_value() const { return options ? int(options->value().numbe
 
 void s_reser::build_search_bar(QWidget* host)
 {
-    auto* l = new QHBoxLayout(host);
-    l->setContentsMargins(0, 0, 0, 0);
     pos_sort = new nelvprompt(QStringLiteral("pos_sort"), host);
     f_pos_sort = new pos_sort_box(*this, host);
     d_pos_sort = new nelvdescript(QStringLiteral("d_pos_sort"), host);
@@ -466,12 +460,10 @@ void s_reser::build_search_bar(QWidget* host)
     f_button_g->setIcon(QIcon(QStringLiteral("iconsnew/family_1.bmp")));
     f_button_g->setText(QStringLiteral("..."));
     guest_picker::wire(*f_button_g, [this] { guest_button(); }, [this] { guest_button(); });
-    l->addWidget(pos_sort);
-    l->addWidget(f_pos_sort);
-    l->addWidget(d_pos_sort, 1);
-    l->addWidget(pos_input);
-    l->addWidget(f_pos_input, 1);
-    l->addWidget(f_button_g);
+    using forms::widget;
+    page_builder(*this).place(*host, forms::row(QString(), {widget(pos_sort), widget(f_pos_sort), widget(d_pos_sort).stretch(1),
+                                                            widget(pos_input), widget(f_pos_input).stretch(1), widget(f_button_g)})
+                                         .margins(0, 0, 0, 0));
     on_start([this] {
         f_pos_sort->fill();
         const xbase::value first = nelv1.default_value(QStringLiteral("pos_sort"), xbase::value(QString()));

@@ -61,7 +61,7 @@ void s_reser::install_hooks()
         // with edit mode forced instead.
         const QString type = r.text(QStringLiteral("regcode"));
         if (!type.trimmed().isEmpty())
-            if (s_reser2* stay = stay_page(*this)) {
+            if (stay_page* stay = forms::find_page<stay_page>(*this)) {
                 if (forms::form_control* t = forms::find_control(stay, QStringLiteral("i_regcode")))
                     forms::set(*t, xbase::value(type));
                 stay->regcode_user(QStringLiteral("V"), true);
@@ -78,7 +78,7 @@ void s_reser::install_hooks()
         if (is_expert || !isVisible() || forms::messages::unattended() || (house && !house->eof() && !house->bof() && house->logical(QStringLiteral("st_expert"))))
             return;
         std::unique_ptr<nelvform> question(forms::form_registry::make(QStringLiteral("m_guest"), {}));
-        s_reser2* stay = stay_page(*this);
+        stay_page* stay = forms::find_page<stay_page>(*this);
         if (!question || !stay)
             return;
         forms::run_modal(*question);
@@ -519,7 +519,7 @@ void s_reser::checkin(int record, int position, const QString& room, const QStri
 bool s_reser::nights_by(int change)
 {
     pages_->set_active_page(2);
-    s_reser2* stay = stay_page(*this);
+    stay_page* stay = forms::find_page<stay_page>(*this);
     if (!stay)
         return false;
     stay->refresh_page();

@@ -131,7 +131,7 @@ private:
 
 }  // namespace
 
-s_reser_rtype1::s_reser_rtype1(s_reser2& page, QWidget* parent)
+s_reser_rtype1::s_reser_rtype1(stay_page& page, QWidget* parent)
     : nelvgridbase(QStringLiteral("i_rtypegrid"), k_work, parent, QStringLiteral("s_reser_rtype1")), page_(page)
 {
     beds.assign(framework::g().inst.g_rtex ? 15 : 8, decimal(0));
@@ -149,7 +149,7 @@ void s_reser_rtype1::start()
 
 bool s_reser_rtype1::cell_editable(const QString& field) const
 {
-    if (!page_.editmode())
+    if (!page_.editing())
         return false;
     if (field == u"number_r")
         return !page_.hostelbedc();
@@ -333,7 +333,7 @@ bool s_reser_rtype1::confirm_cell(const QString& rtype, const QString& field, co
 
 void s_reser_rtype1::writetable()
 {
-    if (!page_.editmode())
+    if (!page_.editing())
         return;
     db::session& s = page_.form().session();
     db::cursor& w = s.at(k_work);

@@ -16,12 +16,12 @@
 
 namespace reservation {
 
-class s_reser2;
+class stay_page;
 
 class s_reser_rtype1 : public nelvgridbase {
     Q_OBJECT
 public:
-    s_reser_rtype1(s_reser2& page, QWidget* parent);
+    s_reser_rtype1(stay_page& page, QWidget* parent);
 
     bool firstcall = true;
     xbase::decimal bedsfocus;       // the path's beds when the grid last took focus
@@ -50,7 +50,7 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
 
 private:
-    s_reser2& page_;
+    stay_page& page_;
 };
 
 }  // namespace reservation

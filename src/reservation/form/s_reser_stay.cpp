@@ -4,20 +4,18 @@
 #include <functional>
 
 #include <QComboBox>
-#include <QDrag>
 #include <QDragEnterEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QMimeData>
 #include <QPushButton>
-#include <QStandardItemModel>
 
 #include "engines/dated_values.h"
 #include "engines/f_freebeds.h"
 #include "engines/f_hq.h"
 #include "engines/reservation_context.h"
+#include "framework/forms/count_spinner.h"
 #include "framework/forms/d_weekday1.h"
 #include "framework/forms/d_weekday2.h"
+#include "framework/forms/form_builder.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/guest_drag.h"
 #include "framework/forms/i_arrival.h"
@@ -31,10 +29,8 @@
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvform.h"
 #include "framework/forms/nelvprompt.h"
-#include "framework/forms/nelvspinner.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/path.h"
-#include "framework/forms/user_steps.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -42,10 +38,14 @@
 #include "platform/xbase/convert.h"
 #include "reservation/form/guest_contacts.h"
 #include "reservation/form/guest_picker.h"
+#include "reservation/form/page_combo.h"
 #include "reservation/form/page_controls.h"
+#include "reservation/form/page_header.h"
 #include "reservation/form/reser_save.h"
 #include "reservation/form/s_reser_rtype1.h"
 
+using forms::count_spinner;
+using forms::page_item;
 using xbase::decimal;
 using xbase::value;
 
@@ -53,299 +53,45 @@ namespace reservation {
 
 namespace {
 
-const char* const k_page_name = "page";
+const QString k_path = QStringLiteral("s_reser_p");
 
-// A spinner whose steps are the page's: When, a spin step and Valid call back.
-class stay_spinner : public nelvspinner {
+// The guest number box: also a drop target for guests dragged from the system's own guest
+// cells, which the page takes from its house's guest file only.
+class guest_box : public hooked<nelvtextbox> {
 public:
-    stay_spinner(const QString& name, QWidget* parent, const QString& source, double top)
-        : nelvspinner(name, parent, source), top_(top)
-    {
-        setRange(0, top);
-        setSpecialValueText(QStringLiteral(" "));   // zero shown blank
-    }
-    std::function<bool()> on_when;
-    std::function<void(int)> on_step;
-    std::function<void()> on_valid;
-    // A rule of the page that refuses the value taken (false): the value before comes back.
-    std::function<bool()> on_check;
-    // Bed counts: a decimal place only while the value has a fraction, or where the house
-    // counts in tenths.
-    std::function<bool()> tenths;
-
-    bool when() override { return on_when ? on_when() : true; }
-    bool valid() override
-    {
-        if (!checked())
-            return false;
-        if (on_valid)
-            on_valid();
-        return true;
-    }
-    void stepBy(int steps) override
-    {
-        nelvspinner::stepBy(steps);
-        write_source();
-        if (!checked())
-            return;
-        if (on_step)
-            on_step(steps);
-    }
-
-protected:
-    void on_refresh() override
-    {
-        nelvspinner::on_refresh();
-        if (minimum() != 0 || maximum() != top_)
-            setRange(0, top_);   // after the field's own width
-        if (tenths) {
-            const xbase::value v = source_value();
-            const decimal d = v.is_numeric() ? v.number() : decimal(0);
-            if (const int places = tenths() || d.round(0) != d ? 1 : 0; decimals() != places)
-                setDecimals(places);
-            set_value(xbase::value(d));
-        }
-        kept_ = value().number();
-    }
-
-private:
-    bool checked()
-    {
-        if (on_check && !on_check()) {
-            set_value(xbase::value(kept_));
-            write_source();
-            return false;
-        }
-        kept_ = value().number();
-        return true;
-    }
-
-    double top_;
-    decimal kept_;
-};
-
-// The nights: the landed rule moves the departure; the page adds what follows a change.
-class stay_nights : public i_nights {
-public:
-    stay_nights(QWidget* parent, const QString& source) : i_nights(parent, source) {}
-    std::function<bool()> on_when;
-    std::function<void()> after;
-    bool when() override { return on_when ? on_when() : true; }
-    bool valid() override
-    {
-        i_nights::valid();
-        if (after)
-            after();
-        return true;
-    }
-};
-
-class stay_arrival : public i_arrival {
-public:
-    stay_arrival(QWidget* parent, const QString& source) : i_arrival(parent, source) {}
-    std::function<bool()> on_when;
-    bool when() override { return on_when ? on_when() : true; }
-};
-
-// A departure more than 999 nights after the arrival counts as none: back to the arrival.
-class stay_departure : public i_departure {
-public:
-    stay_departure(QWidget* parent, const QString& source) : i_departure(parent, source) {}
-    std::function<bool()> on_when;
-    bool when() override { return on_when ? on_when() : true; }
-    void lost_focus() override
-    {
-        const xbase::date to = i_nights::date_of(value());
-        forms::form_control* arrival = forms::find_control(parentWidget(), QStringLiteral("i_arrival"));
-        const xbase::date from = arrival ? i_nights::date_of(arrival->value()) : xbase::date();
-        if (!to.empty() && !from.empty() && to - from > 999) {
-            const xbase::datetime old = value().is_datetime() ? value().as_datetime() : xbase::datetime();
-            set_value(xbase::value(xbase::datetime::from_parts(from).add_seconds(old.empty() ? 0 : old.seconds_of_day())));
-            write_source();
-        }
-        i_departure::lost_focus();
-    }
-};
-
-class stay_check : public nelvcheckbox {
-public:
-    stay_check(const QString& name, QWidget* parent, const QString& source = {}) : nelvcheckbox(name, parent, source) {}
-    std::function<void()> on_valid;
-    std::function<void()> on_refreshed;
-    bool valid() override
-    {
-        if (on_valid)
-            on_valid();
-        return true;
-    }
-
-protected:
-    void on_refresh() override
-    {
-        nelvcheckbox::on_refresh();
-        if (on_refreshed)
-            on_refreshed();
-    }
-};
-
-class stay_combo : public nelvcombobox {
-public:
-    stay_combo(const QString& name, QWidget* parent) : nelvcombobox(name, parent) {}
-    std::function<void(const QString& before)> on_valid;
-    std::function<void()> on_refreshed;
-    bool valid() override
-    {
-        const QString before = field_value().text();
-        const bool ok = nelvcombobox::valid();
-        if (ok && on_valid)
-            on_valid(before);
-        return ok;
-    }
-
-protected:
-    void on_refresh() override
-    {
-        nelvcombobox::on_refresh();
-        if (on_refreshed)
-            on_refreshed();
-    }
-};
-
-class stay_text : public nelvtextbox {
-public:
-    stay_text(const QString& name, QWidget* parent, const QString& source) : nelvtextbox(name, parent, source) {}
-    std::function<void()> on_valid;
-    bool valid() override
-    {
-        const bool ok = nelvtextbox::valid();
-        if (ok && on_valid)
-            on_valid();
-        return ok;
-    }
-};
-
-// A display whose text the page computes (no code description of a sibling).
-class stay_display : public nelvdescript {
-public:
-    stay_display(const QString& name, QWidget* parent) : nelvdescript(name, parent) {}
-    std::function<void()> show;
-
-protected:
-    void on_refresh() override
-    {
-        if (show)
-            show();
-    }
-};
-
-// The guest number box: also a drop target for guests dragged from the page's own guest
-// cells of the same guest file.
-class guest_box : public stay_text {
-public:
-    guest_box(QWidget* parent, const QString& source) : stay_text(QStringLiteral("i_guest_r"), parent, source)
+    guest_box(const QString& name, QWidget* parent, stay_page& page) : hooked<nelvtextbox>(name, parent), page_(page)
     {
         setAcceptDrops(true);
     }
-    std::function<bool(const QString& house)> accepts;
-    std::function<void(const QString& guest)> dropped;
-    std::function<void()> on_refreshed;
 
 protected:
-    void on_refresh() override
-    {
-        stay_text::on_refresh();
-        if (on_refreshed)
-            on_refreshed();
-    }
     void dragEnterEvent(QDragEnterEvent* e) override { judge(e); }
     void dragMoveEvent(QDragMoveEvent* e) override { judge(e); }
     void dropEvent(QDropEvent* e) override
     {
         QString house, guest;
-        if (!read(e->mimeData(), house, guest) || !accepts || !accepts(house) || !isEnabled()) {
+        if (!forms::read_guest_drag(e->mimeData(), house, guest) || !page_.guest_drop_fits(house) || !isEnabled()) {
             e->ignore();
             return;
         }
         e->acceptProposedAction();
-        if (dropped)
-            dropped(guest);
+        page_.guest_dropped(guest);
     }
 
 private:
     void judge(QDragMoveEvent* e)
     {
         QString house, guest;
-        if (read(e->mimeData(), house, guest) && accepts && accepts(house) && isEnabled())
+        if (forms::read_guest_drag(e->mimeData(), house, guest) && page_.guest_drop_fits(house) && isEnabled())
             e->acceptProposedAction();
         else
             e->ignore();
     }
-    static bool read(const QMimeData* m, QString& house, QString& guest)
-    {
-        return forms::read_guest_drag(m, house, guest);
-    }
+    stay_page& page_;
 };
 
-// A drop-down list of (text, code) entries of the page's own making.
-class stay_list : public QComboBox, public forms::form_control {
-public:
-    stay_list(const QString& name, QWidget* parent, const QString& source) : QComboBox(parent)
-    {
-        setObjectName(name);
-        control_source = source;
-        connect(this, &QComboBox::activated, this, [this](int) {
-            // A pick is the user's confirmation of the entry.
-            forms::confirm(*this);
-        });
-    }
-    std::function<void()> on_valid;
-    std::function<void()> on_when;
-    QWidget* widget() override { return this; }
-    forms::control_kind kind() const override { return forms::control_kind::combo_box; }
-    bool when() override
-    {
-        if (on_when)
-            on_when();
-        return true;
-    }
-    xbase::value value() const override { return xbase::value(currentData().toString()); }
-    void set_value(const xbase::value& v) override
-    {
-        const QString code = v.is_null() ? QString() : v.text().trimmed();
-        int at = -1;
-        for (int i = 0; i < count(); ++i)
-            if (itemData(i).toString().trimmed() == code)
-                at = i;
-        if (at < 0 && !code.isEmpty()) {
-            addItem(code, code);
-            at = count() - 1;
-        }
-        setCurrentIndex(at);
-    }
-    QString display_text() const override { return currentData().toString(); }
-    bool valid() override
-    {
-        if (on_valid)
-            on_valid();
-        return true;
-    }
-    void add_entry(const QString& text, const QString& code) { addItem(text, code); }
-
-protected:
-    void focusInEvent(QFocusEvent* e) override
-    {
-        QComboBox::focusInEvent(e);
-        forms::user_steps::focus_in(*this, e);
-    }
-    void focusOutEvent(QFocusEvent* e) override
-    {
-        QComboBox::focusOutEvent(e);
-        if (!view()->isVisible())
-            forms::user_steps::focus_out(*this, e);
-    }
-};
-
-// A button of the page whose click is a hook (the alternative-date buttons).
+// A button of the page whose click is a hook (the alternative-date buttons): a form control,
+// so that the bar opens it in edit mode as it opens an input.
 class stay_button : public QPushButton, public forms::form_control {
 public:
     stay_button(const QString& name, QWidget* parent) : QPushButton(parent) { setObjectName(name); }
@@ -369,70 +115,94 @@ QString mid_pos(const QString& s, int position, int n)
 
 bool on_row(const db::cursor& c) { return !c.eof() && !c.bof(); }
 
+// The count `field` of the current path; `changed` is its step after a taken value, which
+// sees the value before in uservalue and may refuse the new one (false).
+page_item path_count(const QString& field, std::function<bool()> changed = {})
+{
+    page_item item = forms::count(field).in(k_path);
+    if (changed)
+        item.as([changed](const QString& name, QWidget* parent) -> QWidget* {
+            return new hooked<count_spinner>(name, parent, QString(), changed);
+        });
+    return item;
+}
+
+// A framework input that names itself (i_arrival, i_departure, i_nights) as the input of
+// `field` of the current path.
+template <class T>
+page_item path_input(const QString& field)
+{
+    return forms::text(field).in(k_path).as([](const QString&, QWidget* parent) -> QWidget* { return new hooked<T>(parent, QString()); });
+}
+
+// A button of the guest's line: an icon, clicks wired by the page.
+page_item picker_button(const char* name, QPushButton*& out)
+{
+    return forms::widget([name, &out](QWidget* parent) -> QWidget* {
+        out = new QPushButton(parent);
+        out->setObjectName(QString::fromLatin1(name));
+        out->setIcon(parent->style()->standardIcon(QStyle::SP_FileDialogContentsView));
+        return out;
+    });
+}
+
 }  // namespace
 
 // --- controls ------------------------------------------------------------------------------
 
-struct s_reser2::controls {
-    nelvtextbox* i_org = nullptr;
-    nelvtextbox* i_firm = nullptr;
-    nelvtextbox* i_ident = nullptr;
-    nelvtextbox* i_reg = nullptr;
-    stay_arrival* i_arrival = nullptr;
-    stay_departure* i_departure = nullptr;
-    stay_nights* i_nights = nullptr;
-    stay_spinner* i_number = nullptr;
-    stay_spinner* i_beds = nullptr;
-    stay_spinner* i_n[6] = {};
-    stay_spinner* i_b[6] = {};
+struct stay_page::controls {
+    forms::form_control* i_arrival = nullptr;
+    forms::form_control* i_departure = nullptr;
+    forms::form_control* i_nights = nullptr;
+    count_spinner* i_number = nullptr;
+    count_spinner* i_beds = nullptr;
+    count_spinner* i_n[6] = {};
+    count_spinner* i_b[6] = {};
     nelvprompt* p_n[6] = {};
     nelvprompt* p_beds = nullptr;
-    stay_check* i_split = nullptr;
+    nelvcheckbox* i_split = nullptr;
     nelvprompt* p_split = nullptr;
-    stay_combo* i_regcode = nullptr;
-    nelvdescript* d_regcode = nullptr;
-    stay_combo* i_reduce_q = nullptr;
-    stay_check* i_dow[7] = {};
+    nelvcombobox* i_regcode = nullptr;
+    nelvcombobox* i_reduce_q = nullptr;
+    nelvcheckbox* i_dow[7] = {};
     nelvprompt* p_dow[7] = {};
     nelvprompt* p_dowlock = nullptr;
     nelvprompt* p_qdays = nullptr;
-    stay_spinner* i_qdays = nullptr;
-    stay_spinner* i_qhours = nullptr;
+    count_spinner* i_qdays = nullptr;
+    count_spinner* i_qhours = nullptr;
     nelvtextbox* i_alt_arrive = nullptr;
     nelvtextbox* i_alt_depart = nullptr;
-    stay_button* i_button2 = nullptr;
-    stay_button* i_button3 = nullptr;
-    nelvtextbox* i_inquiry = nullptr;
-    d_weekday1* d_weekday1_ = nullptr;
-    d_weekday2* d_weekday2_ = nullptr;
-    stay_display* d_free = nullptr;
-    path* d_count = nullptr;
-    guest_box* i_guest_r = nullptr;
+    QWidget* i_button2 = nullptr;
+    QWidget* i_button3 = nullptr;
+    forms::form_control* d_weekday1_ = nullptr;
+    forms::form_control* d_weekday2_ = nullptr;
+    nelvdescript* d_free = nullptr;
+    nelvtextbox* i_guest_r = nullptr;
     QString guest_comment;   // the number shown at the last refresh or confirmation
     QString contact_before;  // guest_rco as the list last showed or took it (the box writes first)
     QPushButton* f_button_g1 = nullptr;
     QPushButton* f_button_c = nullptr;
-    stay_display* d_name2 = nullptr;
-    stay_display* d_name3 = nullptr;
-    stay_display* d_street = nullptr;
-    stay_display* d_zip_city = nullptr;
-    stay_display* d_guestcode = nullptr;
-    stay_list* i_guest_rco = nullptr;
-    stay_list* i_inclusive = nullptr;
-    stay_text* i_incdes = nullptr;
+    nelvdescript* d_name2 = nullptr;
+    nelvdescript* d_name3 = nullptr;
+    nelvdescript* d_street = nullptr;
+    nelvdescript* d_zip_city = nullptr;
+    nelvdescript* d_guestcode = nullptr;
+    pick_list* i_guest_rco = nullptr;
+    pick_list* i_inclusive = nullptr;
+    nelvtextbox* i_incdes = nullptr;
     nelvtextbox* i_incprice = nullptr;
     nelvtextbox* i_incpricec = nullptr;
-    stay_list* i_incl = nullptr;
-    stay_display* d_incl = nullptr;
+    pick_list* i_incl = nullptr;
+    nelvdescript* d_incl = nullptr;
     QString free_text;
     QColor free_color;
 };
 
 // --- page -----------------------------------------------------------------------------------
 
-s_reser2::s_reser2(nelvform& form, QWidget* parent) : QWidget(parent), form_(form), c_(std::make_unique<controls>())
+stay_page::stay_page(nelvform& form, QWidget* host)
+    : forms::form_page(form, host, QString::fromLatin1(page_class)), c_(std::make_unique<controls>())
 {
-    setObjectName(QString::fromLatin1(k_page_name));
     host_ = dynamic_cast<stay_host*>(&form);
     if (!host_) {
         // A host form of its own (tests, tools): engines over the form's session.
@@ -446,368 +216,277 @@ s_reser2::s_reser2(nelvform& form, QWidget* parent) : QWidget(parent), form_(for
     build();
 }
 
-s_reser2::~s_reser2() = default;
+stay_page::~stay_page() = default;
 
-db::cursor& s_reser2::head() const { return form_.session().at(QStringLiteral("s_reser")); }
-db::cursor& s_reser2::paths() const { return form_.session().at(QStringLiteral("s_reser_p")); }
-db::cursor& s_reser2::house() const { return form_.session().at(QStringLiteral("s_firm")); }
-f_hq& s_reser2::hq() const { return host_ ? host_->hq() : *own_hq_; }
-f_freebeds& s_reser2::freebeds() const { return host_ ? host_->freebeds() : *own_freebeds_; }
+db::cursor& stay_page::head() const { return form_.session().at(QStringLiteral("s_reser")); }
+db::cursor& stay_page::paths() const { return form_.session().at(k_path); }
+db::cursor& stay_page::house() const { return form_.session().at(QStringLiteral("s_firm")); }
+f_hq& stay_page::hq() const { return host_ ? host_->hq() : *own_hq_; }
+f_freebeds& stay_page::freebeds() const { return host_ ? host_->freebeds() : *own_freebeds_; }
 
-bool s_reser2::noroomcheck() const
+bool stay_page::noroomcheck() const
 {
     return host_ ? host_->noroomcheck() : form_.property("noroomcheck").toBool();
 }
 
-void s_reser2::pathcorrect()
+void stay_page::pathcorrect()
 {
     if (host_)
         host_->pathcorrect();
 }
 
-bool s_reser2::editmode() const
-{
-    if (auto* b = dynamic_cast<nelvbtns*>(form_.bar_widget()))
-        return b->editmode();
-    return false;
-}
-
-QChar s_reser2::housetype(int position) const
+QChar stay_page::housetype(int position) const
 {
     db::cursor* h = form_.session().find(QStringLiteral("s_firm"));
     return h && on_row(*h) ? at_pos(h->text(QStringLiteral("housetype2")), position) : QChar(u' ');
 }
 
-bool s_reser2::hostelbedc() const
+bool stay_page::hostelbedc() const
 {
     db::cursor* h = form_.session().find(QStringLiteral("s_firm"));
     return h && on_row(*h) && h->text(QStringLiteral("hostelbedc")).startsWith(u'Y');
 }
 
-QString s_reser2::free_text() const { return c_->free_text; }
+QString stay_page::free_text() const { return c_->free_text; }
 
-void s_reser2::build()
+// --- the page's tree --------------------------------------------------------------------------
+
+// One grid of seven columns: the stay in columns 0-4 and the guest in 5-6 share its rows;
+// the stay's inputs are made first, so the focus goes through the stay, then the guest.
+// The room-type grid takes the rest of the page below both.
+void stay_page::build()
 {
-    controls& c = *c_;
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(6, 6, 6, 6);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
-    const QString H = QStringLiteral("s_reser.");
-    const QString P = QStringLiteral("s_reser_p.");
-    auto prompt = [this](const QString& name) { return new nelvprompt(name, this); };
-    auto when_path = [this] {
-        pathcorrect();
-        return true;
-    };
-
-    // Key fields (hidden) and the number.
-    c.i_org = new nelvtextbox(QStringLiteral("i_org"), this, H + QStringLiteral("org"));
-    c.i_firm = new nelvtextbox(QStringLiteral("i_firm"), this, H + QStringLiteral("firm"));
-    c.i_ident = new nelvtextbox(QStringLiteral("i_ident"), this, H + QStringLiteral("ident"));
-    for (const auto& [box, len] : {std::pair{c.i_org, 3}, std::pair{c.i_firm, 3}, std::pair{c.i_ident, 17}}) {
-        box->keyfield = true;
-        box->keylength = len;
-        box->hide();
-    }
-    c.i_reg = new nelvtextbox(QStringLiteral("i_reg"), this, H + QStringLiteral("reg"));
-    c.i_reg->keyfield = true;
-    c.i_reg->keylength = 10;
-
-    int row = 0;
-    // Left block: the stay. The stay inputs share this page as their parent (they find
-    // each other by name there).
-    grid->addWidget(prompt(QStringLiteral("reg")), row, 0);
-    grid->addWidget(c.i_reg, row, 1);
-    c.d_count = new path(QStringLiteral("d_count"), this);
-    grid->addWidget(c.d_count, row, 2, 1, 2);
-    ++row;
-
-    grid->addWidget(prompt(QStringLiteral("regcode")), row, 0);
-    c.i_regcode = new stay_combo(QStringLiteral("i_regcode"), this);
-    c.i_regcode->alias = QStringLiteral("s_reser");
-    c.d_regcode = new nelvdescript(QStringLiteral("d_regcode"), this);
-    grid->addWidget(c.i_regcode, row, 1);
-    grid->addWidget(c.d_regcode, row, 2, 1, 2);
-    c.i_reduce_q = new stay_combo(QStringLiteral("i_reduce_q"), this);
-    c.i_reduce_q->alias = QStringLiteral("s_reser");
-    c.i_reduce_q->setFocusPolicy(Qt::ClickFocus);
-    grid->addWidget(c.i_reduce_q, row, 4);
-    ++row;
-
-    grid->addWidget(prompt(QStringLiteral("arrival")), row, 0);
-    c.i_arrival = new stay_arrival(this, P + QStringLiteral("arrival"));
-    c.d_weekday1_ = new d_weekday1(this);
-    grid->addWidget(c.i_arrival, row, 1);
-    grid->addWidget(c.d_weekday1_, row, 2);
-    grid->addWidget(prompt(QStringLiteral("nights")), row, 3);
-    c.i_nights = new stay_nights(this, P + QStringLiteral("nights"));
-    grid->addWidget(c.i_nights, row, 4);
-    ++row;
-
-    grid->addWidget(prompt(QStringLiteral("departure")), row, 0);
-    c.i_departure = new stay_departure(this, P + QStringLiteral("departure"));
-    c.d_weekday2_ = new d_weekday2(this);
-    grid->addWidget(c.i_departure, row, 1);
-    grid->addWidget(c.d_weekday2_, row, 2);
-    grid->addWidget(prompt(QStringLiteral("inquiry")), row, 3);
-    c.i_inquiry = new nelvtextbox(QStringLiteral("i_inquiry"), this, H + QStringLiteral("inquiry"));
-    grid->addWidget(c.i_inquiry, row, 4);
-    ++row;
-
-    // Alternative dates (types that park a stay).
-    c.i_alt_arrive = new nelvtextbox(QStringLiteral("i_alt_arrive"), this, H + QStringLiteral("alt_arrive"));
-    c.i_alt_depart = new nelvtextbox(QStringLiteral("i_alt_depart"), this, H + QStringLiteral("alt_depart"));
-    c.i_button2 = new stay_button(QStringLiteral("i_button2"), this);
-    c.i_button3 = new stay_button(QStringLiteral("i_button3"), this);
-    c.i_button2->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    c.i_button3->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
-    {
-        auto* alt = new QHBoxLayout;
-        alt->addWidget(c.i_button2);
-        alt->addWidget(c.i_alt_arrive);
-        alt->addWidget(c.i_alt_depart);
-        alt->addWidget(c.i_button3);
-        grid->addLayout(alt, row, 1, 1, 4);
-    }
-    ++row;
-
-    c.p_beds = prompt(QStringLiteral("beds"));
-    grid->addWidget(prompt(QStringLiteral("number")), row, 0);
-    c.i_number = new stay_spinner(QStringLiteral("i_number"), this, P + QStringLiteral("number"), 999);
-    grid->addWidget(c.i_number, row, 1);
-    grid->addWidget(c.p_beds, row, 3);
-    c.i_beds = new stay_spinner(QStringLiteral("i_beds"), this, P + QStringLiteral("beds"), 999);
-    grid->addWidget(c.i_beds, row, 4);
-    ++row;
-
-    c.d_free = new stay_display(QStringLiteral("d_free"), this);
-    c.d_free->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(prompt(QStringLiteral("free")), row, 3);
-    grid->addWidget(c.d_free, row, 4);
-    c.p_split = prompt(QStringLiteral("split"));
-    c.i_split = new stay_check(QStringLiteral("i_split"), this, P + QStringLiteral("split"));
-    grid->addWidget(c.p_split, row, 0);
-    grid->addWidget(c.i_split, row, 1);
-    ++row;
-
-    // Gender groups: persons and beds of each group side by side.
-    {
-        auto* groups = new QGridLayout;
-        for (int g = 0; g < 6; ++g) {
-            const QString n = QString::number(g + 1);
-            c.p_n[g] = prompt(QStringLiteral("n") + n);
-            c.p_n[g]->secondprops = QStringLiteral("i_b") + n;
-            c.i_n[g] = new stay_spinner(QStringLiteral("i_n") + n, this, P + QStringLiteral("n") + n, 999);
-            c.i_b[g] = new stay_spinner(QStringLiteral("i_b") + n, this, P + QStringLiteral("b") + n, 999);
-            groups->addWidget(c.p_n[g], 0, g);
-            groups->addWidget(c.i_n[g], 1, g);
-            groups->addWidget(c.i_b[g], 2, g);
-        }
-        grid->addLayout(groups, row, 0, 1, 5);
-    }
-    ++row;
-
-    // Allotment settings.
-    {
-        auto* allot = new QHBoxLayout;
-        c.p_dowlock = prompt(QStringLiteral("dowlock"));
-        allot->addWidget(c.p_dowlock);
-        for (int d = 0; d < 7; ++d) {
-            const QString n = QString::number(d + 1);
-            c.p_dow[d] = prompt(QStringLiteral("dow") + n);
-            c.i_dow[d] = new stay_check(QStringLiteral("i_dow") + n, this);
-            c.i_dow[d]->setFocusPolicy(Qt::ClickFocus);
-            allot->addWidget(c.p_dow[d]);
-            allot->addWidget(c.i_dow[d]);
-        }
-        c.p_qdays = prompt(QStringLiteral("qdays"));
-        c.i_qdays = new stay_spinner(QStringLiteral("i_qdays"), this, P + QStringLiteral("qdays"), 999);
-        c.i_qhours = new stay_spinner(QStringLiteral("i_qhours"), this, P + QStringLiteral("qhours"), 23);
-        allot->addWidget(c.p_qdays);
-        allot->addWidget(c.i_qdays);
-        allot->addWidget(c.i_qhours);
-        allot->addStretch();
-        grid->addLayout(allot, row, 0, 1, 5);
-    }
-    ++row;
-
-    // Right block: guest, contact, packages.
-    int r = 0;
-    const int gc = 5;
-    grid->addWidget(prompt(QStringLiteral("guest_r")), r, gc);
-    {
-        auto* g = new QHBoxLayout;
-        c.i_guest_r = new guest_box(this, H + QStringLiteral("guest_r"));
-        c.f_button_g1 = new QPushButton(this);
-        c.f_button_g1->setObjectName(QStringLiteral("f_button_g1"));
-        c.f_button_g1->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-        g->addWidget(c.i_guest_r);
-        g->addWidget(c.f_button_g1);
-        grid->addLayout(g, r, gc + 1);
-    }
-    ++r;
-    c.d_name2 = new stay_display(QStringLiteral("d_name2"), this);
-    grid->addWidget(c.d_name2, r++, gc + 1);
-    {
-        auto* g = new QHBoxLayout;
-        c.d_name3 = new stay_display(QStringLiteral("d_name3"), this);
-        c.i_guest_rco = new stay_list(QStringLiteral("i_guest_rco"), this, H + QStringLiteral("guest_rco"));
-        c.f_button_c = new QPushButton(this);
-        c.f_button_c->setObjectName(QStringLiteral("f_button_c"));
-        c.f_button_c->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-        g->addWidget(c.d_name3);
-        g->addWidget(c.i_guest_rco);
-        g->addWidget(c.f_button_c);
-        grid->addLayout(g, r++, gc + 1);
-    }
-    c.d_street = new stay_display(QStringLiteral("d_street"), this);
-    grid->addWidget(c.d_street, r++, gc + 1);
-    c.d_zip_city = new stay_display(QStringLiteral("d_zip_city"), this);
-    grid->addWidget(c.d_zip_city, r++, gc + 1);
-    c.d_guestcode = new stay_display(QStringLiteral("d_guestcode"), this);
-    grid->addWidget(c.d_guestcode, r++, gc + 1);
-
-    grid->addWidget(prompt(QStringLiteral("inclusive")), r, gc);
-    {
-        auto* g = new QHBoxLayout;
-        c.i_inclusive = new stay_list(QStringLiteral("i_inclusive"), this, H + QStringLiteral("inclusive"));
-        c.i_incprice = new nelvtextbox(QStringLiteral("i_incprice"), this, H + QStringLiteral("incprice"));
-        c.i_incpricec = new nelvtextbox(QStringLiteral("i_incpricec"), this, H + QStringLiteral("incpricec"));
-        g->addWidget(c.i_inclusive, 1);
-        g->addWidget(c.i_incprice);
-        g->addWidget(c.i_incpricec);
-        grid->addLayout(g, r++, gc + 1);
-    }
-    grid->addWidget(prompt(QStringLiteral("incdes")), r, gc);
-    c.i_incdes = new stay_text(QStringLiteral("i_incdes"), this, H + QStringLiteral("incdes"));
-    grid->addWidget(c.i_incdes, r++, gc + 1);
-    grid->addWidget(prompt(QStringLiteral("incl")), r, gc);
-    {
-        auto* g = new QHBoxLayout;
-        c.i_incl = new stay_list(QStringLiteral("i_incl"), this, P + QStringLiteral("incl"));
-        c.d_incl = new stay_display(QStringLiteral("d_incl"), this);
-        g->addWidget(c.i_incl);
-        g->addWidget(c.d_incl, 1);
-        grid->addLayout(g, r++, gc + 1);
-    }
-
-    // The room-type request grid under both blocks.
-    rtypegrid_ = new s_reser_rtype1(*this, this);
-    grid->addWidget(rtypegrid_, std::max(row, r), 0, 1, gc + 2);
-    grid->setRowStretch(std::max(row, r), 1);
-    grid->setColumnStretch(2, 1);
-    grid->setColumnStretch(gc + 1, 2);
-
-    // --- the steps --------------------------------------------------------------------
-    c.i_arrival->on_when = when_path;
-    c.i_departure->on_when = when_path;
-    c.i_nights->on_when = when_path;
-    c.i_nights->after = [this] { dates_changed(); };
-
-    c.i_number->on_when = [this] {
-        pathcorrect();
-        c_->i_number->uservalue = c_->i_number->value().number();
-        return true;
-    };
-    c.i_number->on_step = [this](int steps) { number_step(steps); };
-    c.i_number->on_valid = [this] { number_valid(); };
-    auto tenths = [this] { return housetype(6) == u'D'; };
-    c.i_beds->tenths = tenths;
-    c.i_beds->on_step = [this](int) { refresh_free(); };
-    c.i_beds->on_valid = [this] { refresh_free(); };
-    for (int g = 0; g < 6; ++g) {
-        stay_spinner* n = c.i_n[g];
-        n->on_when = [this, n] {
-            pathcorrect();
-            n->uservalue = n->value().number();
-            return true;
-        };
-        n->on_step = [this, g](int steps) { group_step(g, steps); };
-        n->on_valid = [this, g] { group_valid(g); };
-        c.i_b[g]->tenths = tenths;
-        c.i_b[g]->on_step = [this](int) { beds_user(); };
-        c.i_b[g]->on_valid = [this] { beds_user(); };
-        c.i_b[g]->on_check = [this] { return group_beds_fit(); };
-    }
-    c.i_split->on_valid = [this] { split_changed(); };
-    c.i_split->on_refreshed = [this] { split_user(); };
-    c.i_regcode->on_valid = [this](const QString& before) {
-        if (c_->i_regcode->value().text().trimmed() != before.trimmed())
-            regcode_valid();
-    };
-    c.i_regcode->on_refreshed = [this] {
-        const QString shown = c_->i_regcode->value().text();
-        if (!regcode_shown_ || shown != shown_regcode_) {
-            regcode_shown_ = true;
-            shown_regcode_ = shown;
-            regcode_user(QStringLiteral("R"));
-        }
-    };
-    c.i_reduce_q->on_valid = [this](const QString& before) {
-        if (c_->i_reduce_q->value().text().trimmed() != before.trimmed())
-            reduce_q_valid();
-    };
-    for (int d = 0; d < 7; ++d) {
-        stay_check* box = c.i_dow[d];
-        box->on_valid = [this, d, box] { dowlock_changed(d, box->isChecked()); };
-        box->on_refreshed = [this, d, box] {
-            db::cursor* p = form_.session().find(QStringLiteral("s_reser_p"));
-            const QString bits = p && on_row(*p) ? p->text(QStringLiteral("dowlock")) : QString();
-            const QChar b = at_pos(bits, d + 1);
-            box->setChecked(b == u'1' || b == u'Y' || b == u'y');
-        };
-    }
-    connect(c.i_button2, &QPushButton::clicked, this, [this] { alt_park(); });
-    connect(c.i_button3, &QPushButton::clicked, this, [this] { alt_take_back(); });
-
-    c.d_free->show = [this] { refresh_free(); };
-    c.i_guest_r->on_valid = [this] { guest_valid(); };
-    c.i_guest_r->accepts = [this](const QString& house) {
-        db::cursor* h = form_.session().find(QStringLiteral("s_firm"));
-        return h && on_row(*h) && house == h->text(QStringLiteral("orgc")) + h->text(QStringLiteral("firmc"));
-    };
-    c.i_guest_r->dropped = [this](const QString& guest) {
-        forms::set(*c_->i_guest_r, xbase::value(guest));
-        if (forms::confirm(*c_->i_guest_r)) {
-            forms::set(*c_->i_guest_rco, xbase::value(QString()));
-            forms::confirm(*c_->i_guest_rco);
-            form_.raise();
-            form_.activateWindow();
-        }
-    };
-    c.i_guest_rco->on_valid = [this] { guest_rco_valid(); };
-    c.i_inclusive->on_valid = [this] { inclusive_valid(); };
-    c.i_incl->on_valid = [this] { incl_valid(); };
-    c.i_guest_r->on_refreshed = [this] {
-        c_->guest_comment = c_->i_guest_r->value().text().trimmed();
-        refresh_guest();
-    };
-    c.i_inclusive->on_when = [this] { fill_packages(); };
-    c.i_incl->on_when = [this] { fill_packages(); };
-    c.d_incl->show = [this] {
-        db::cursor* p = form_.session().find(QStringLiteral("s_reser_p"));
-        db::cursor* incl = form_.session().find(QStringLiteral("s_incl"));
-        QString text;
-        if (p && incl && on_row(*p) && !p->text(QStringLiteral("incl")).trimmed().isEmpty()) {
-            db::order_guard keep(incl);
-            if (incl->seek(p->text(QStringLiteral("org")) + p->text(QStringLiteral("firm")) + p->text(QStringLiteral("incl")),
-                           db::seek_mode::exact))
-                text = incl->text(QStringLiteral("artd1")).trimmed();
-        }
-        c_->d_incl->set_value(xbase::value(text));
-    };
-
-    guest_picker::wire(*c.f_button_g1, [this] { guest_button_click(); }, [this] { guest_button_right_click(); });
-    guest_picker::wire(*c.f_button_c, [this] { contact_button_click(); }, [this] { contact_button_right_click(); });
-
+    using namespace forms;
+    std::vector<std::vector<page_item>> cells = stay_block();
+    for (std::vector<page_item>& line : guest_block())
+        cells.push_back(std::move(line));
+    cells.push_back({widget([this](QWidget* parent) -> QWidget* {
+                         rtypegrid_ = new s_reser_rtype1(*this, parent);
+                         return rtypegrid_;
+                     })
+                         .at(9, 0)
+                         .span(7)});
+    // the hidden key inputs: the record's key (house and identity), whatever the number typed
+    page_item house_keys = keys({QStringLiteral("org"), QStringLiteral("firm"), QStringLiteral("ident")}).key_tag(QStringLiteral("lkey"));
+    page_builder(form_).place(*this, stack({std::move(house_keys), grid(std::move(cells))
+                                                                       .column_stretch({0, 0, 1, 0, 0, 0, 2})
+                                                                       .row_stretch({0, 0, 0, 0, 0, 0, 0, 0, 0, 1})
+                                                                       .spacing(6, 4)})
+                                         .margins(6, 6, 6, 6));
+    find_prompts();
+    // The parked dates are typed before their buttons are reached.
+    QWidget::setTabOrder(c_->i_alt_depart, c_->i_button2);
+    QWidget::setTabOrder(c_->i_button2, c_->i_button3);
+    guest_picker::wire(*c_->f_button_g1, [this] { guest_button_click(); }, [this] { guest_button_right_click(); });
+    guest_picker::wire(*c_->f_button_c, [this] { contact_button_click(); }, [this] { contact_button_right_click(); });
     fill_packages();
     apply_house_mode();
 }
 
+// Rows 0-8 of columns 0-4: number and path, type, arrival, departure, the parked dates,
+// persons and beds, split and the free count, the gender groups, the allotment settings.
+std::vector<std::vector<page_item>> stay_page::stay_block()
+{
+    using namespace forms;
+    controls& c = *c_;
+    const auto f = [](const char* name) { return QString::fromLatin1(name); };
+    // Before a path input takes the focus the form repairs a path pointer that left the
+    // reservation.
+    const auto when_path = [this] { pathcorrect(); };
+    // The type pickers fill their cells and are as high as the row's text boxes (the
+    // builder's code-picker sizing makes room for an icon beside the code).
+    const auto text_high = [](QWidget* w) { static_cast<QComboBox*>(w)->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow); };
+    const auto alt_button = [this, f](const char* name, QStyle::StandardPixmap icon, void (stay_page::*click)()) {
+        return make<stay_button>(f(name)).then([this, icon, click](QWidget* w) {
+            auto* b = static_cast<stay_button*>(w);
+            b->setIcon(style()->standardIcon(icon));
+            connect(b, &QPushButton::clicked, this, [this, click] { (this->*click)(); });
+        });
+    };
+    return {
+        {label(f("reg")), text(f("reg")), make<path>(f("d_count")).span(2)},
+        {label(f("regcode")),
+         picker(f("regcode"))
+             .into(c.i_regcode)
+             .valid([this] {
+                 if (c_->i_regcode->newvalue)
+                     regcode_valid();
+             })
+             .refreshed([this] {
+                 // the type's visibility follows a type shown for the first time or changed
+                 const QString shown = c_->i_regcode->value().text();
+                 if (!regcode_shown_ || shown != shown_regcode_) {
+                     regcode_shown_ = true;
+                     shown_regcode_ = shown;
+                     regcode_user(QStringLiteral("R"));
+                 }
+             })
+             .then(text_high),
+         make<nelvdescript>(f("d_regcode")).span(2),
+         picker(f("reduce_q"))
+             .into(c.i_reduce_q)
+             .valid([this] {
+                 if (c_->i_reduce_q->newvalue)
+                     reduce_q_valid();
+             })
+             .then([text_high](QWidget* w) {
+                 text_high(w);
+                 w->setFocusPolicy(Qt::ClickFocus);
+             })},
+        {label(f("arrival")), path_input<i_arrival>(f("arrival")).when(when_path).into(c.i_arrival),
+         widget([](QWidget* parent) -> QWidget* { return new d_weekday1(parent); }).into(c.d_weekday1_), label(f("nights")),
+         path_input<i_nights>(f("nights")).when(when_path).valid([this] { dates_changed(); }).into(c.i_nights)},
+        {label(f("departure")), path_input<i_departure>(f("departure")).when(when_path).valid([this] { departure_in_reach(); }).into(c.i_departure),
+         widget([](QWidget* parent) -> QWidget* { return new d_weekday2(parent); }).into(c.d_weekday2_), label(f("inquiry")),
+         text(f("inquiry"))},
+        // the parked stay of a type that parks stays
+        {space(0), row(QString(), {alt_button("i_button2", QStyle::SP_ArrowRight, &stay_page::alt_park).into(c.i_button2),
+                                   text(f("alt_arrive")).into(c.i_alt_arrive), text(f("alt_depart")).into(c.i_alt_depart),
+                                   alt_button("i_button3", QStyle::SP_ArrowLeft, &stay_page::alt_take_back).into(c.i_button3)})
+                       .span(4)},
+        {label(f("number")),
+         path_count(f("number"),
+                    [this] {
+                        if (const int steps = c_->i_number->stepping())
+                            number_step(steps);
+                        else
+                            number_valid();
+                        return true;
+                    })
+             .when([this] {
+                 pathcorrect();
+                 c_->i_number->uservalue = c_->i_number->value().number();
+             })
+             .into(c.i_number),
+         space(0), label(f("beds")), path_count(f("beds")).valid([this] { refresh_free(); }).into(c.i_beds)},
+        {label(f("split")), check(f("split")).in(k_path).valid([this] { split_changed(); }).refreshed([this] { split_user(); }).into(c.i_split),
+         space(0), label(f("free")), make<hooked<shown>>(f("d_free")).into(c.d_free).then([this](QWidget* w) {
+             auto* d = static_cast<hooked<shown>*>(w);
+             d->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+             d->on_refreshed = [this] { refresh_free(); };
+         })},
+        {groups_line().span(5)},
+        {allotment_line().span(5)},
+    };
+}
+
+// The gender groups side by side, each its prompt over its persons and its beds.
+page_item stay_page::groups_line()
+{
+    using namespace forms;
+    std::vector<page_item> groups;
+    for (int g = 0; g < 6; ++g) {
+        const QString n = QString::number(g + 1);
+        page_item persons = path_count(QStringLiteral("n") + n,
+                                       [this, g] {
+                                           if (const int steps = c_->i_n[g]->stepping())
+                                               group_step(g, steps);
+                                           else
+                                               group_valid(g);
+                                           return true;
+                                       })
+                                .when([this, g] {
+                                    pathcorrect();
+                                    c_->i_n[g]->uservalue = c_->i_n[g]->value().number();
+                                })
+                                .into(c_->i_n[g]);
+        page_item beds = path_count(QStringLiteral("b") + n, [this] { return group_beds_fit(); }).valid([this] { beds_user(); }).into(c_->i_b[g]);
+        groups.push_back(stack({label(QStringLiteral("n") + n), std::move(persons), std::move(beds)}));
+    }
+    return row(QString(), std::move(groups));
+}
+
+// The weekday locks and the release of an allotment.
+page_item stay_page::allotment_line()
+{
+    using namespace forms;
+    std::vector<page_item> items{label(QStringLiteral("dowlock"))};
+    for (int d = 0; d < 7; ++d) {
+        const QString n = QString::number(d + 1);
+        items.push_back(label(QStringLiteral("dow") + n));
+        items.push_back(check(QStringLiteral("dow") + n)
+                            .unbound()
+                            .valid([this, d] { dowlock_changed(d, c_->i_dow[d]->isChecked()); })
+                            .refreshed([this, d] {
+                                // the bit of the path's dowlock
+                                db::cursor* p = form_.session().find(k_path);
+                                const QString bits = p && on_row(*p) ? p->text(QStringLiteral("dowlock")) : QString();
+                                const QChar b = at_pos(bits, d + 1);
+                                c_->i_dow[d]->setChecked(b == u'1' || b == u'Y' || b == u'y');
+                            })
+                            .into(c_->i_dow[d])
+                            .then([](QWidget* w) { w->setFocusPolicy(Qt::ClickFocus); }));
+    }
+    items.push_back(label(QStringLiteral("qdays")));
+    items.push_back(path_count(QStringLiteral("qdays")).into(c_->i_qdays));
+    items.push_back(path_count(QStringLiteral("qhours")).top(23).into(c_->i_qhours));
+    items.push_back(stretch());
+    return row(QString(), std::move(items));
+}
+
+// Rows 0-8 of columns 5-6: the reservation guest with its button, names, contact, address
+// and guest code; the packages of the reservation and of the path.
+std::vector<std::vector<page_item>> stay_page::guest_block()
+{
+    using namespace forms;
+    controls& c = *c_;
+    const auto f = [](const char* name) { return QString::fromLatin1(name); };
+    // a list of the page's own entries, bound as a plain input
+    const auto list = [](const QString& field) {
+        return forms::text(field).as([](const QString& name, QWidget* parent) -> QWidget* { return new pick_list(name, parent, QString()); });
+    };
+    const auto display = [](const QString& name, nelvdescript*& out) { return make<shown>(name).into(out); };
+    return {
+        {label(f("guest_r")).at(0, 5),
+         row(QString(), {text(f("guest_r"))
+                             .as([this](const QString& name, QWidget* parent) -> QWidget* { return new guest_box(name, parent, *this); })
+                             .valid([this] { guest_valid(); })
+                             .refreshed([this] {
+                                 c_->guest_comment = c_->i_guest_r->value().text().trimmed();
+                                 refresh_guest();
+                             })
+                             .into(c.i_guest_r),
+                         picker_button("f_button_g1", c.f_button_g1)})},
+        {display(f("d_name2"), c.d_name2).at(1, 6)},
+        {row(QString(), {display(f("d_name3"), c.d_name3), list(f("guest_rco")).valid([this] { guest_rco_valid(); }).into(c.i_guest_rco),
+                         picker_button("f_button_c", c.f_button_c)})
+             .at(2, 6)},
+        {display(f("d_street"), c.d_street).at(3, 6)},
+        {display(f("d_zip_city"), c.d_zip_city).at(4, 6)},
+        {display(f("d_guestcode"), c.d_guestcode).at(5, 6)},
+        {label(f("inclusive")).at(6, 5),
+         row(QString(), {list(f("inclusive")).when([this] { fill_packages(); }).valid([this] { inclusive_valid(); }).into(c.i_inclusive).stretch(1),
+                         text(f("incprice")).into(c.i_incprice), text(f("incpricec")).into(c.i_incpricec)})},
+        {label(f("incdes")).at(7, 5), text(f("incdes")).into(c.i_incdes)},
+        {label(f("incl")).at(8, 5),
+         row(QString(), {list(f("incl")).in(k_path).when([this] { fill_packages(); }).valid([this] { incl_valid(); }).into(c.i_incl),
+                         make<hooked<shown>>(f("d_incl")).into(c.d_incl).stretch(1).then([this](QWidget* w) {
+                             static_cast<hooked<shown>*>(w)->on_refreshed = [this] { show_path_package(); };
+                         })})},
+    };
+}
+
+// The prompts whose visibility and texts the page sets.
+void stay_page::find_prompts()
+{
+    controls& c = *c_;
+    const auto prompt = [this](const QString& name) { return findChild<nelvprompt*>(name, Qt::FindDirectChildrenOnly); };
+    c.p_beds = prompt(QStringLiteral("beds"));
+    c.p_split = prompt(QStringLiteral("split"));
+    c.p_dowlock = prompt(QStringLiteral("dowlock"));
+    c.p_qdays = prompt(QStringLiteral("qdays"));
+    for (int g = 0; g < 6; ++g) {
+        c.p_n[g] = prompt(QStringLiteral("n%1").arg(g + 1));
+        // a group's prompt rules its beds too
+        c.p_n[g]->secondprops = QStringLiteral("i_b%1").arg(g + 1);
+    }
+    for (int d = 0; d < 7; ++d)
+        c.p_dow[d] = prompt(QStringLiteral("dow%1").arg(d + 1));
+}
+
 // --- house mode -------------------------------------------------------------------------
 
-void s_reser2::apply_house_mode()
+void stay_page::apply_house_mode()
 {
     controls& c = *c_;
     // The beds caption of the house's variant.
@@ -850,7 +529,7 @@ void put(forms::form_control& c, const decimal& v)
 
 }  // namespace
 
-void s_reser2::number_step(int steps)
+void stay_page::number_step(int steps)
 {
     controls& c = *c_;
     if (coupled()) {
@@ -860,7 +539,7 @@ void s_reser2::number_step(int steps)
     c.i_number->uservalue = c.i_number->value().number();
 }
 
-void s_reser2::number_valid()
+void stay_page::number_valid()
 {
     controls& c = *c_;
     const decimal now = c.i_number->value().number();
@@ -872,7 +551,7 @@ void s_reser2::number_valid()
     board_after_persons();
 }
 
-void s_reser2::group_step(int g, int steps)
+void stay_page::group_step(int g, int steps)
 {
     controls& c = *c_;
     if (coupled() && c.i_b[g]->value().number() == c.i_n[g]->uservalue)
@@ -881,7 +560,7 @@ void s_reser2::group_step(int g, int steps)
     c.i_n[g]->uservalue = c.i_n[g]->value().number();
 }
 
-void s_reser2::group_valid(int g)
+void stay_page::group_valid(int g)
 {
     controls& c = *c_;
     const decimal now = c.i_n[g]->value().number();
@@ -892,7 +571,7 @@ void s_reser2::group_valid(int g)
     c.i_n[g]->uservalue = now;
 }
 
-void s_reser2::number_user()
+void stay_page::number_user()
 {
     controls& c = *c_;
     db::cursor& p = paths();
@@ -912,7 +591,7 @@ void s_reser2::number_user()
     board_after_persons();
 }
 
-void s_reser2::beds_user()
+void stay_page::beds_user()
 {
     controls& c = *c_;
     db::cursor& p = paths();
@@ -928,7 +607,7 @@ void s_reser2::beds_user()
     hq().roomstatus();
 }
 
-bool s_reser2::group_beds_fit()
+bool stay_page::group_beds_fit()
 {
     db::cursor& p = paths();
     if (!p.logical(QStringLiteral("split")) || !mode_k() || group1_beds(p) >= 0)
@@ -937,18 +616,18 @@ bool s_reser2::group_beds_fit()
     return false;
 }
 
-void s_reser2::board_after_persons()
+void stay_page::board_after_persons()
 {
-    if (editmode())
+    if (editing())
         hq().boardcreate(QStringLiteral("G"));
 }
 
-void s_reser2::split_user()
+void stay_page::split_user()
 {
     controls& c = *c_;
     db::cursor* p = form_.session().find(QStringLiteral("s_reser_p"));
     const bool split = p && on_row(*p) && p->logical(QStringLiteral("split"));
-    const bool edit = editmode();
+    const bool edit = editing();
     c.i_number->disabled = split || mode_k();
     c.i_beds->disabled = split || whole_rooms() || mode_k();
     if (edit) {
@@ -962,7 +641,7 @@ void s_reser2::split_user()
     }
 }
 
-void s_reser2::split_changed()
+void stay_page::split_changed()
 {
     controls& c = *c_;
     db::cursor& p = paths();
@@ -987,15 +666,15 @@ void s_reser2::split_changed()
 // --- dates ----------------------------------------------------------------------------------
 
 // A stay typed as dates begins and ends at the house's times, shown as soon as typed.
-void s_reser2::stay_times()
+void stay_page::stay_times()
 {
-    if (!editmode() || !take_house_times(house(), paths()))
+    if (!editing() || !take_house_times(house(), paths()))
         return;
     c_->i_arrival->refresh();
     c_->i_departure->refresh();
 }
 
-void s_reser2::dates_changed()
+void stay_page::dates_changed()
 {
     controls& c = *c_;
     stay_times();
@@ -1009,13 +688,26 @@ void s_reser2::dates_changed()
     }
     refresh_free();
     refresh_rtypegrid();
-    if (editmode()) {
+    if (editing()) {
         hq().boardrecords();
         hq().boardcreate();
     }
 }
 
-void s_reser2::alt_park()
+void stay_page::departure_in_reach()
+{
+    controls& c = *c_;
+    const xbase::value departure = c.i_departure->value();
+    const xbase::date to = i_nights::date_of(departure);
+    const xbase::date from = i_nights::date_of(c.i_arrival->value());
+    if (to.empty() || from.empty() || to - from <= 999)
+        return;
+    const xbase::datetime old = departure.is_datetime() ? departure.as_datetime() : xbase::datetime();
+    c.i_departure->set_value(xbase::value(xbase::datetime::from_parts(from).add_seconds(old.empty() ? 0 : old.seconds_of_day())));
+    c.i_departure->write_source();
+}
+
+void stay_page::alt_park()
 {
     controls& c = *c_;
     db::cursor& h = head();
@@ -1026,10 +718,11 @@ void s_reser2::alt_park()
     p.replace(QStringLiteral("departure"), xbase::value(xbase::datetime()));
     for (forms::form_control* f : std::initializer_list<forms::form_control*>{c.i_alt_arrive, c.i_alt_depart, c.i_arrival, c.i_departure})
         f->refresh();
+    departure_in_reach();
     c.i_departure->lost_focus();
 }
 
-void s_reser2::alt_take_back()
+void stay_page::alt_take_back()
 {
     controls& c = *c_;
     db::cursor& h = head();
@@ -1040,12 +733,13 @@ void s_reser2::alt_take_back()
     h.replace(QStringLiteral("alt_depart"), xbase::value(xbase::date()));
     for (forms::form_control* f : std::initializer_list<forms::form_control*>{c.i_alt_arrive, c.i_alt_depart, c.i_arrival, c.i_departure})
         f->refresh();
+    departure_in_reach();
     c.i_departure->lost_focus();
 }
 
 // --- reservation type -----------------------------------------------------------------------
 
-void s_reser2::regcode_user(const QString& mode, bool edit_forced)
+void stay_page::regcode_user(const QString& mode, bool edit_forced)
 {
     controls& c = *c_;
     db::cursor& h = head();
@@ -1054,7 +748,7 @@ void s_reser2::regcode_user(const QString& mode, bool edit_forced)
     QString flags[7] = {QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
                         QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" ")};
     const QString type = c.i_regcode->value().text();
-    const bool edit = edit_forced || editmode();
+    const bool edit = edit_forced || editing();
     const bool found = !type.trimmed().isEmpty() && form_.nelv1.code(QStringLiteral("regcode"), xbase::value(type));
     bool alt = false, allotment = false, reduce = false;
     if (found) {
@@ -1119,7 +813,7 @@ void s_reser2::regcode_user(const QString& mode, bool edit_forced)
     hq().wait();
 }
 
-void s_reser2::regcode_valid()
+void stay_page::regcode_valid()
 {
     head().replace(QStringLiteral("regcode"), c_->i_regcode->value());
     shown_regcode_ = c_->i_regcode->value().text();
@@ -1131,14 +825,14 @@ void s_reser2::regcode_valid()
     hq().allpath({&f_hq::boardrecords, f_hq::path_step::boardcreate()});
 }
 
-void s_reser2::reduce_q_valid()
+void stay_page::reduce_q_valid()
 {
     head().replace(QStringLiteral("reduce_q"), c_->i_reduce_q->value());
     refresh_free();
     refresh_rtypegrid();
 }
 
-void s_reser2::dowlock_changed(int bit, bool on)
+void stay_page::dowlock_changed(int bit, bool on)
 {
     db::cursor& p = paths();
     QString bits = p.text(QStringLiteral("dowlock")).leftJustified(7, u' ');
@@ -1148,7 +842,7 @@ void s_reser2::dowlock_changed(int bit, bool on)
 
 // --- free count -------------------------------------------------------------------------------
 
-void s_reser2::stay_request(f_freebeds& fb, int nights) const
+void stay_page::stay_request(f_freebeds& fb, int nights) const
 {
     const db::cursor& h = head();
     const db::cursor& p = paths();
@@ -1163,7 +857,7 @@ void s_reser2::stay_request(f_freebeds& fb, int nights) const
     fb.i_guest_r = h.text(QStringLiteral("guest_r"));
 }
 
-void s_reser2::refresh_free()
+void stay_page::refresh_free()
 {
     controls& c = *c_;
     c.free_text.clear();
@@ -1211,13 +905,19 @@ void s_reser2::refresh_free()
     show();
 }
 
-void s_reser2::refresh_rtypegrid()
+void stay_page::refresh_rtypegrid()
 {
     if (rtypegrid_)
         rtypegrid_->refresh_grid();
 }
 
-void s_reser2::refresh_page()
+void stay_page::start_page()
+{
+    rtypegrid_->start();
+    refresh_page();
+}
+
+void stay_page::refresh_page()
 {
     // The controls' lookups and both counts read the files dozens of times: under one read
     // transaction they are locked and checked once.
@@ -1240,7 +940,7 @@ QString guest_house(db::cursor& firm)
 
 }  // namespace
 
-void s_reser2::refresh_guest()
+void stay_page::refresh_guest()
 {
     controls& c = *c_;
     db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
@@ -1271,7 +971,7 @@ void s_reser2::refresh_guest()
     fill_contacts();
 }
 
-void s_reser2::fill_contacts()
+void stay_page::fill_contacts()
 {
     controls& c = *c_;
     db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
@@ -1280,11 +980,11 @@ void s_reser2::fill_contacts()
                                *c.f_button_c);
 }
 
-void s_reser2::guest_button_click() { guest_picker::open(*c_->f_button_g1, form_, QStringLiteral("i_guest_r")); }
+void stay_page::guest_button_click() { guest_picker::open(*c_->f_button_g1, form_, QStringLiteral("i_guest_r")); }
 
-void s_reser2::guest_button_right_click() { guest_picker::open_new(*c_->f_button_g1, form_, QStringLiteral("i_guest_r")); }
+void stay_page::guest_button_right_click() { guest_picker::open_new(*c_->f_button_g1, form_, QStringLiteral("i_guest_r")); }
 
-void s_reser2::contact_button_click()
+void stay_page::contact_button_click()
 {
     if (c_->i_guest_rco->value().text().trimmed().isEmpty())
         contact_button_right_click();
@@ -1294,7 +994,7 @@ void s_reser2::contact_button_click()
 
 // A new contact of the reservation guest: made from the guest in the guest form, handed back
 // by its take-over, which takes only a guest whose master is the reservation guest.
-void s_reser2::contact_button_right_click()
+void stay_page::contact_button_right_click()
 {
     if (guest_picker::kept(*c_->f_button_c)) {
         guest_picker::open(*c_->f_button_c, form_, QStringLiteral("i_guest_rco"));
@@ -1304,11 +1004,10 @@ void s_reser2::contact_button_right_click()
     guest_picker::open_new_contact(*c_->f_button_c, form_, QStringLiteral("i_guest_rco"), guest);
 }
 
-void s_reser2::guest_valid()
+void stay_page::guest_valid()
 {
     controls& c = *c_;
     db::cursor& h = head();
-    db::cursor& p = paths();
     // A name typed in place of the number: the one guest it names, else the guest form to
     // choose in.
     if (db::cursor* firm = form_.session().find(QStringLiteral("s_firm")); firm && on_row(*firm))
@@ -1318,8 +1017,6 @@ void s_reser2::guest_valid()
     const QString before = c.guest_comment;
     const bool changed = number != before;
     const QString guest_r = h.text(QStringLiteral("guest_r"));
-    // Was a role the previous guest's? (numbers compared trimmed, as `comment` holds them)
-    auto was_previous = [&](const QString& role) { return role.trimmed() == before; };
     if (changed) {
         h.replace(QStringLiteral("guest_rco"), xbase::value(QString()));
         c.i_guest_rco->set_value(xbase::value(QString()));
@@ -1333,74 +1030,18 @@ void s_reser2::guest_valid()
         found = guest->seek(guest_house(*firm) + guest_r, db::seek_mode::exact);
     }
     if (found) {
-        nelv& n = form_.nelv1;
-        const QString guestcode = guest->text(QStringLiteral("guestcode"));
-        auto code_control = [&](const QString& list, const QString& code) -> std::optional<QString> {
-            if (code.trimmed().isEmpty() || !n.code(list, xbase::value(code)))
-                return std::nullopt;
-            return n.control();
-        };
-        const std::optional<QString> gc = code_control(QStringLiteral("guestcode"), guestcode);
-        // 1. The type proposed by the guest, the guest code's winning.
-        if (c.i_regcode->value().text().trimmed().isEmpty()) {
-            auto propose = [&](const std::optional<QString>& ctl, int position) {
-                if (!ctl)
-                    return;
-                const QString type = ctl->mid(position - 1, 2);
-                if (type.trimmed().isEmpty())
-                    return;
-                forms::set(*c.i_regcode, xbase::value(type));
-                forms::confirm(*c.i_regcode);
-            };
-            propose(code_control(QStringLiteral("user01"), guest->text(QStringLiteral("user01"))), 1);
-            propose(gc, 50);
-        }
-        // 2.-3. Guarantee and the path's board type from the guest code.
-        if (gc && h.text(QStringLiteral("guarantee")).trimmed().isEmpty() && !gc->mid(106, 8).trimmed().isEmpty())
-            h.replace(QStringLiteral("guarantee"), xbase::value(gc->mid(106, 8)));
-        if (gc && p.text(QStringLiteral("boardtype")).trimmed().isEmpty() && !gc->mid(114, 2).trimmed().isEmpty())
-            p.replace(QStringLiteral("boardtype"), xbase::value(gc->mid(114, 2)));
-        // 4. The customer follows the guest.
-        const QString customer = h.text(QStringLiteral("guest_g"));
-        if (customer.trimmed().isEmpty() || (changed && was_previous(customer))) {
-            h.replace(QStringLiteral("guest_g"), xbase::value(guest_r));
-            h.replace(QStringLiteral("guest_gco"), xbase::value(QString()));
-            if (h.text(QStringLiteral("match1")).trimmed().isEmpty() || changed)
-                if (!guest->text(QStringLiteral("match1")).trimmed().isEmpty())
-                    h.replace(QStringLiteral("match1"), xbase::value(guest->text(QStringLiteral("match1"))));
-            const std::optional<QString> cc = code_control(QStringLiteral("guestcode"), guestcode);
-            const QString colours = cc ? cc->mid(2, 18) : QString();
-            const bool by_code = house().text(QStringLiteral("colg")) == u"Y" && h.text(QStringLiteral("color")).trimmed().isEmpty();
-            if (!colours.trimmed().isEmpty() && (by_code || h.text(QStringLiteral("color")) == u"98")) {
-                auto rgb = [&](int at) {
-                    return colours.mid(at, 3).toInt() + 256 * colours.mid(at + 3, 3).toInt() + 65536 * colours.mid(at + 6, 3).toInt();
-                };
-                h.replace(QStringLiteral("color"), xbase::value(QStringLiteral("98")));
-                h.replace(QStringLiteral("bgcolor"), xbase::value(decimal(rgb(0))));
-                h.replace(QStringLiteral("fgcolor"), xbase::value(decimal(rgb(9))));
-            }
-            db::cursor* bill = form_.session().find(QStringLiteral("s_jhead"));
-            if (changed && house().text(QStringLiteral("nelvpos_st")) == u"0" && bill && on_row(*bill)
-                && bill->text(QStringLiteral("ident")) == h.text(QStringLiteral("ident"))
-                && bill->text(QStringLiteral("jstate")).trimmed().isEmpty()) {
-                bill->replace(QStringLiteral("guestcode"), xbase::value(guestcode.left(3)));
-                bill->replace(QStringLiteral("nation2"), xbase::value(guest->text(QStringLiteral("nation2"))));
-            }
-        }
-        // 5. The invoice recipient too.
+        const std::optional<QString> gc = code_control(QStringLiteral("guestcode"), guest->text(QStringLiteral("guestcode")));
+        propose_type(*guest, gc);
+        guest_code_terms(gc);
+        // Roles that were the previous guest's (numbers compared trimmed, as `before` holds
+        // them) follow the new one.
+        customer_follows(*guest, changed, before);
         const QString recipient = h.text(QStringLiteral("guest_i"));
-        if (recipient.trimmed().isEmpty() || (changed && was_previous(recipient)))
+        if (recipient.trimmed().isEmpty() || (changed && recipient.trimmed() == before))
             h.replace(QStringLiteral("guest_i"), xbase::value(guest_r));
-        // 6. The matchcode.
         if (h.text(QStringLiteral("match1")).trimmed().isEmpty())
             h.replace(QStringLiteral("match1"), xbase::value(guest->text(QStringLiteral("match1"))));
-        // 7. The blacklist key.
-        QString key;
-        for (const char* f : {"name1", "name2", "name3", "city", "email", "street", "zip", "match2"})
-            key += guest->text(QString::fromLatin1(f)).trimmed();
-        key = key.toUpper();
-        if (!key.isEmpty() && !noroomcheck() && host_)
-            host_->blacklist_search(key);
+        blacklist_check(*guest);
     }
     c.guest_comment = number;
     refresh_guest();
@@ -1413,7 +1054,125 @@ void s_reser2::guest_valid()
     }
 }
 
-void s_reser2::guest_rco_valid()
+std::optional<QString> stay_page::code_control(const QString& list, const QString& code) const
+{
+    nelv& n = form_.nelv1;
+    if (code.trimmed().isEmpty() || !n.code(list, xbase::value(code)))
+        return std::nullopt;
+    return n.control();
+}
+
+// A reservation of no type takes the type its guest proposes: the guest's user01 code's,
+// the guest code's winning.
+void stay_page::propose_type(const db::cursor& guest, const std::optional<QString>& guestcode)
+{
+    controls& c = *c_;
+    if (!c.i_regcode->value().text().trimmed().isEmpty())
+        return;
+    auto propose = [&](const std::optional<QString>& ctl, int position) {
+        if (!ctl)
+            return;
+        const QString type = ctl->mid(position - 1, 2);
+        if (type.trimmed().isEmpty())
+            return;
+        forms::set(*c.i_regcode, xbase::value(type));
+        forms::confirm(*c.i_regcode);
+    };
+    propose(code_control(QStringLiteral("user01"), guest.text(QStringLiteral("user01"))), 1);
+    propose(guestcode, 50);
+}
+
+// The guarantee of the reservation and the board type of the path, where empty, from the
+// guest code.
+void stay_page::guest_code_terms(const std::optional<QString>& guestcode)
+{
+    if (!guestcode)
+        return;
+    db::cursor& h = head();
+    db::cursor& p = paths();
+    if (h.text(QStringLiteral("guarantee")).trimmed().isEmpty() && !guestcode->mid(106, 8).trimmed().isEmpty())
+        h.replace(QStringLiteral("guarantee"), xbase::value(guestcode->mid(106, 8)));
+    if (p.text(QStringLiteral("boardtype")).trimmed().isEmpty() && !guestcode->mid(114, 2).trimmed().isEmpty())
+        p.replace(QStringLiteral("boardtype"), xbase::value(guestcode->mid(114, 2)));
+}
+
+// The customer follows the guest where it is empty or was the previous guest: its contact,
+// its match code, the guest code's colours and the open bill's guest.
+void stay_page::customer_follows(const db::cursor& guest, bool changed, const QString& before)
+{
+    db::cursor& h = head();
+    const QString customer = h.text(QStringLiteral("guest_g"));
+    if (!customer.trimmed().isEmpty() && !(changed && customer.trimmed() == before))
+        return;
+    h.replace(QStringLiteral("guest_g"), xbase::value(h.text(QStringLiteral("guest_r"))));
+    h.replace(QStringLiteral("guest_gco"), xbase::value(QString()));
+    if (h.text(QStringLiteral("match1")).trimmed().isEmpty() || changed)
+        if (!guest.text(QStringLiteral("match1")).trimmed().isEmpty())
+            h.replace(QStringLiteral("match1"), xbase::value(guest.text(QStringLiteral("match1"))));
+    guest_colours(guest.text(QStringLiteral("guestcode")));
+    guest_bill(guest, changed);
+}
+
+// The guest code's colours, where the house colours by guest code and the reservation has
+// none, or shows the colours of a guest code already.
+void stay_page::guest_colours(const QString& guestcode)
+{
+    db::cursor& h = head();
+    const std::optional<QString> cc = code_control(QStringLiteral("guestcode"), guestcode);
+    const QString colours = cc ? cc->mid(2, 18) : QString();
+    const bool by_code = house().text(QStringLiteral("colg")) == u"Y" && h.text(QStringLiteral("color")).trimmed().isEmpty();
+    if (colours.trimmed().isEmpty() || !(by_code || h.text(QStringLiteral("color")) == u"98"))
+        return;
+    auto rgb = [&](int at) {
+        return colours.mid(at, 3).toInt() + 256 * colours.mid(at + 3, 3).toInt() + 65536 * colours.mid(at + 6, 3).toInt();
+    };
+    h.replace(QStringLiteral("color"), xbase::value(QStringLiteral("98")));
+    h.replace(QStringLiteral("bgcolor"), xbase::value(decimal(rgb(0))));
+    h.replace(QStringLiteral("fgcolor"), xbase::value(decimal(rgb(9))));
+}
+
+// A house that bills itself: the reservation's open bill takes the new guest's guest code
+// and nationality.
+void stay_page::guest_bill(const db::cursor& guest, bool changed)
+{
+    db::cursor& h = head();
+    db::cursor* bill = form_.session().find(QStringLiteral("s_jhead"));
+    if (changed && house().text(QStringLiteral("nelvpos_st")) == u"0" && bill && on_row(*bill)
+        && bill->text(QStringLiteral("ident")) == h.text(QStringLiteral("ident")) && bill->text(QStringLiteral("jstate")).trimmed().isEmpty()) {
+        bill->replace(QStringLiteral("guestcode"), xbase::value(guest.text(QStringLiteral("guestcode")).left(3)));
+        bill->replace(QStringLiteral("nation2"), xbase::value(guest.text(QStringLiteral("nation2"))));
+    }
+}
+
+// The form's blacklist search by the guest's names, address and match code.
+void stay_page::blacklist_check(const db::cursor& guest)
+{
+    QString key;
+    for (const char* f : {"name1", "name2", "name3", "city", "email", "street", "zip", "match2"})
+        key += guest.text(QString::fromLatin1(f)).trimmed();
+    key = key.toUpper();
+    if (!key.isEmpty() && !noroomcheck() && host_)
+        host_->blacklist_search(key);
+}
+
+bool stay_page::guest_drop_fits(const QString& house) const
+{
+    db::cursor* h = form_.session().find(QStringLiteral("s_firm"));
+    return h && on_row(*h) && house == h->text(QStringLiteral("orgc")) + h->text(QStringLiteral("firmc"));
+}
+
+void stay_page::guest_dropped(const QString& guest)
+{
+    forms::set(*c_->i_guest_r, xbase::value(guest));
+    if (forms::confirm(*c_->i_guest_r)) {
+        forms::set(*c_->i_guest_rco, xbase::value(QString()));
+        forms::confirm(*c_->i_guest_rco);
+        form_.raise();
+        form_.activateWindow();
+    }
+}
+
+void stay_page::guest_rco_valid()
 {
     db::cursor& h = head();
     const int width = h.text(QStringLiteral("guest_rco")).size();
@@ -1427,7 +1186,7 @@ void s_reser2::guest_rco_valid()
 
 // --- packages -------------------------------------------------------------------------------
 
-void s_reser2::fill_packages()
+void stay_page::fill_packages()
 {
     controls& c = *c_;
     db::cursor* incl = form_.session().find(QStringLiteral("s_incl"));
@@ -1435,7 +1194,7 @@ void s_reser2::fill_packages()
     db::cursor* p = form_.session().find(QStringLiteral("s_reser_p"));
     if (!incl || !h || !on_row(*h))
         return;
-    if (editmode())
+    if (editing())
         hq().allpath({&f_hq::arrdep});   // the head's arrival is current
     const QString org = h->text(QStringLiteral("org")), firm = h->text(QStringLiteral("firm"));
     const QString lang = package_language();
@@ -1445,8 +1204,8 @@ void s_reser2::fill_packages()
     const QString of_path = p && on_row(*p) ? p->text(QStringLiteral("incl")) : QString();
     c.i_inclusive->clear();
     c.i_incl->clear();
-    c.i_inclusive->add_entry(QString(), QString());
-    c.i_incl->add_entry(QString(), QString());
+    c.i_inclusive->addItem(QString(), QString());
+    c.i_incl->addItem(QString(), QString());
     auto priced = [&](const QString& code, const xbase::date& day) {
         const auto price = engines::dated_values::price_on(form_.session(), org, firm, code, day);
         if (!price)
@@ -1463,11 +1222,11 @@ void s_reser2::fill_packages()
                              const bool split = code == u"*SPLIT";
                              const bool disabled = a.text(QStringLiteral("disable")) == u"Y";
                              if (!disabled || split)
-                                 c.i_inclusive->add_entry(code + QStringLiteral("  ") + hq().getartd(lang, a.alias()).trimmed() + QStringLiteral("  ")
+                                 c.i_inclusive->addItem(code + QStringLiteral("  ") + hq().getartd(lang, a.alias()).trimmed() + QStringLiteral("  ")
                                                               + priced(code, head_arrival),
                                                           code);
                              if (!disabled && !split)
-                                 c.i_incl->add_entry(code + QStringLiteral("  ") + hq().getartd(framework::g().inst.g_language, a.alias()).trimmed()
+                                 c.i_incl->addItem(code + QStringLiteral("  ") + hq().getartd(framework::g().inst.g_language, a.alias()).trimmed()
                                                          + QStringLiteral("  ") + priced(code, path_arrival),
                                                      code);
                              return true;
@@ -1476,7 +1235,7 @@ void s_reser2::fill_packages()
     c.i_incl->set_value(xbase::value(of_path));
 }
 
-QString s_reser2::package_language() const
+QString stay_page::package_language() const
 {
     db::cursor& h = head();
     db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
@@ -1493,7 +1252,7 @@ QString s_reser2::package_language() const
 
 // The package of `code` current in s_incl; false when the house has none of that code (or
 // it may not be chosen here).
-bool s_reser2::seek_package(const QString& code, bool whole_reservation)
+bool stay_page::seek_package(const QString& code, bool whole_reservation)
 {
     db::cursor* incl = form_.session().find(QStringLiteral("s_incl"));
     if (!incl || code.trimmed().isEmpty())
@@ -1509,18 +1268,18 @@ bool s_reser2::seek_package(const QString& code, bool whole_reservation)
 }
 
 // Does the current path break a rule of the package in s_incl?
-bool s_reser2::breaks_package() const
+bool stay_page::breaks_package() const
 {
     return hq().package_broken();
 }
 
-void s_reser2::show_package_warnings(const QString& warnings)
+void stay_page::show_package_warnings(const QString& warnings)
 {
     if (!warnings.trimmed().isEmpty() && form_.isVisible() && framework::g().inst.g_warning != 0)
         m_warning::show_warning(warnings);
 }
 
-void s_reser2::after_package_fit()
+void stay_page::after_package_fit()
 {
     controls& c = *c_;
     for (forms::form_control* f : std::initializer_list<forms::form_control*>{c.i_arrival, c.i_departure, c.i_nights, c.d_weekday1_, c.d_weekday2_})
@@ -1529,7 +1288,7 @@ void s_reser2::after_package_fit()
     refresh_rtypegrid();
 }
 
-bool s_reser2::package_price(const QString& code, const xbase::date& day, decimal* price, QString* currency) const
+bool stay_page::package_price(const QString& code, const xbase::date& day, decimal* price, QString* currency) const
 {
     const db::cursor& h = head();
     const auto found = engines::dated_values::price_on(form_.session(), h.text(QStringLiteral("org")),
@@ -1541,17 +1300,17 @@ bool s_reser2::package_price(const QString& code, const xbase::date& day, decima
     return bool(found);
 }
 
-bool s_reser2::inclusive_user(decimal* price, QString* currency)
+bool stay_page::inclusive_user(decimal* price, QString* currency)
 {
     return package_price(head().text(QStringLiteral("inclusive")), head().day(QStringLiteral("arrival")), price, currency);
 }
 
-bool s_reser2::incl_user(decimal* price, QString* currency)
+bool stay_page::incl_user(decimal* price, QString* currency)
 {
     return package_price(paths().text(QStringLiteral("incl")), paths().day(QStringLiteral("arrival")), price, currency);
 }
 
-void s_reser2::inclusive_valid()
+void stay_page::inclusive_valid()
 {
     controls& c = *c_;
     db::cursor& h = head();
@@ -1585,7 +1344,21 @@ void s_reser2::inclusive_valid()
     c.i_incdes->refresh();
 }
 
-void s_reser2::incl_valid()
+// The description of the path's package in d_incl.
+void stay_page::show_path_package()
+{
+    db::cursor* p = form_.session().find(k_path);
+    db::cursor* incl = form_.session().find(QStringLiteral("s_incl"));
+    QString text;
+    if (p && incl && on_row(*p) && !p->text(QStringLiteral("incl")).trimmed().isEmpty()) {
+        db::order_guard keep(incl);
+        if (incl->seek(p->text(QStringLiteral("org")) + p->text(QStringLiteral("firm")) + p->text(QStringLiteral("incl")), db::seek_mode::exact))
+            text = incl->text(QStringLiteral("artd1")).trimmed();
+    }
+    c_->d_incl->set_value(xbase::value(text));
+}
+
+void stay_page::incl_valid()
 {
     controls& c = *c_;
     db::cursor& p = paths();
@@ -1612,23 +1385,6 @@ void s_reser2::incl_valid()
         show_package_warnings(warnings);
     }
     c.d_incl->refresh();
-}
-
-// --- maker ------------------------------------------------------------------------------------
-
-void make_stay_page(nelvform& form, QWidget* page)
-{
-    auto* stay = new s_reser2(form, page);
-    auto* lay = new QVBoxLayout(page);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(stay);
-    stay->rtypegrid()->start();
-    stay->refresh_page();
-}
-
-s_reser2* stay_page(nelvform& form)
-{
-    return form.findChild<s_reser2*>(QString::fromLatin1(k_page_name));
 }
 
 }  // namespace reservation

@@ -1,8 +1,9 @@
-// s_reser2: the stay page (page 2) of the reservation form. It edits the head s_reser and
-// the current path s_reser_p in the form's buffers: dates and nights, persons and beds (by
-// gender group when split), the reservation type and its flags, the allotment settings,
-// the reservation guest with what it fills in, the contact, the packages, the free count
-// and the room-type request grid. Nothing reaches the tables before the form saves.
+// stay_page: the stay page (page 2, "s_reser2" to configuration) of the reservation form.
+// It edits the head s_reser and the current path s_reser_p in the form's buffers: dates and
+// nights, persons and beds (by gender group when split), the reservation type and its
+// flags, the allotment settings, the reservation guest with what it fills in, the contact,
+// the packages, the free count and the room-type request grid. Nothing reaches the tables
+// before the form saves.
 //
 // The page works on the cursors the form has open under their own aliases (s_reser,
 // s_reser_p, s_reser_d, s_reser_hq, s_reser_bo, s_firm, s_room, s_closed, s_guest,
@@ -12,16 +13,19 @@
 // defaults below (a host form of a test).
 //
 // Controls carry the field names (i_arrival, i_number, i_regcode, i_guest_r, i_rtypegrid
-// ...) inside a container named "page" on the page frame's page 2, so that callers reach
-// them as a user does: forms::enter, forms::set, forms::confirm, and stepBy() for a spin
-// step. The hooks other forms call by name are the public members of s_reser2.
+// ...) on the page (named "page") on the page frame's page 2, so that callers reach them as
+// a user does: forms::enter, forms::set, forms::confirm, and stepBy() for a spin step. The
+// page is declared with the page builder; each input's own step is a rule on its
+// declaration. The hooks other forms call by name are the public members of stay_page.
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <QString>
-#include <QWidget>
 
+#include "framework/forms/form_page.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
@@ -41,6 +45,9 @@ class path;
 
 namespace db {
 class cursor;
+}
+namespace forms {
+class page_item;
 }
 
 namespace reservation {
@@ -64,13 +71,12 @@ public:
     virtual void blacklist_search(const QString& key) { (void)key; }
 };
 
-class s_reser2 : public QWidget {
+class stay_page : public forms::form_page {
     Q_OBJECT
 public:
-    s_reser2(nelvform& form, QWidget* parent);
-    ~s_reser2() override;
-
-    nelvform& form() const { return form_; }
+    static constexpr const char* page_class = "s_reser2";
+    stay_page(nelvform& form, QWidget* host);
+    ~stay_page() override;
 
     // --- hooks callable by name (the `user` of the controls) -------------------------
     // The type hook of i_regcode: "R" shows what the type decides, "V" also writes its
@@ -89,9 +95,14 @@ public:
     // its guest question.
     void guest_button_click();
     void guest_button_right_click();
+    // A guest dragged from the guest cells of house `house` (org + firm) onto i_guest_r:
+    // taken only from the form's own house, then confirmed as a typed guest is.
+    bool guest_drop_fits(const QString& house) const;
+    void guest_dropped(const QString& guest);
 
     // --- refreshes -------------------------------------------------------------------
-    void refresh_page();                // every control again, the free count, the grid
+    void start_page() override;         // the grid started, the first refresh
+    void refresh_page() override;       // every control again, the free count, the grid
     void refresh_free();                // d_free
     void refresh_rtypegrid();           // i_rtypegrid
     void refresh_guest();               // name, address, contacts of the guest
@@ -107,14 +118,20 @@ public:
     bool mode_k() const { return housetype(5) == u'K'; }
     bool whole_rooms() const { return housetype(4) == u'Z'; }
     bool hostelbedc() const;
-    bool editmode() const;
 
     s_reser_rtype1* rtypegrid() const { return rtypegrid_; }
 
 private:
     friend class s_reser_rtype1;
     struct controls;
+    // The page's tree, block by block: the stay (number, type, dates, persons and beds,
+    // groups, allotment settings) left, the guest and the packages right, the grid below.
     void build();
+    std::vector<std::vector<forms::page_item>> stay_block();
+    std::vector<std::vector<forms::page_item>> guest_block();
+    forms::page_item groups_line();
+    forms::page_item allotment_line();
+    void find_prompts();
     db::cursor& head() const;
     db::cursor& paths() const;
     db::cursor& house() const;
@@ -136,11 +153,23 @@ private:
     void alt_park();
     void alt_take_back();
     void guest_valid();
+    // The control string of `code` in code list `list`, none when it is not there.
+    std::optional<QString> code_control(const QString& list, const QString& code) const;
+    // What a new reservation guest brings (guest_valid's steps on the guest's row in s_guest).
+    void propose_type(const db::cursor& guest, const std::optional<QString>& guestcode);
+    void guest_code_terms(const std::optional<QString>& guestcode);
+    void customer_follows(const db::cursor& guest, bool changed, const QString& before);
+    void guest_colours(const QString& guestcode);
+    void guest_bill(const db::cursor& guest, bool changed);
+    void blacklist_check(const db::cursor& guest);
+    // A departure more than 999 nights after the arrival counts as none: back to the arrival.
+    void departure_in_reach();
     void guest_rco_valid();
     void contact_button_click();
     void contact_button_right_click();
     void inclusive_valid();
     void incl_valid();
+    void show_path_package();
     void fill_packages();
     void fill_contacts();
     void board_after_persons();
@@ -157,7 +186,6 @@ private:
     void stay_request(f_freebeds& fb, int nights) const;
     void after_package_fit();
 
-    nelvform& form_;
     stay_host* host_ = nullptr;
     std::unique_ptr<f_hq> own_hq_;
     std::unique_ptr<f_freebeds> own_freebeds_;
@@ -166,10 +194,5 @@ private:
     QString shown_regcode_;
     bool regcode_shown_ = false;
 };
-
-// The page maker of page 2: builds s_reser2 as the container "page" of `page`.
-void make_stay_page(nelvform& form, QWidget* page);
-// The stay page of `form`, nullptr while page 2 was never made.
-s_reser2* stay_page(nelvform& form);
 
 }  // namespace reservation

@@ -1,17 +1,15 @@
 #include "reservation/form/s_reser_summary.h"
 
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QVBoxLayout>
 
+#include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvdescript.h"
-#include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -46,97 +44,53 @@ m_reser::m_reser(QWidget* parent) : nelvform(QStringLiteral("m_reser"), parent)
 
 void m_reser::build()
 {
-    auto* outer = new QVBoxLayout(this);
+    using forms::page_item;
     auto* box = new QWidget(this);
     box->setObjectName(QStringLiteral("M_reser1"));
     box->installEventFilter(this);
-    outer->addWidget(box);
-    auto* g = new QGridLayout(box);
-    g->setHorizontalSpacing(6);
-    const QString H = QStringLiteral("s_reser.");
-    auto prompt = [&](const char* name, int row, int col) { g->addWidget(new nelvprompt(QString::fromLatin1(name), box), row, col); };
-    auto text = [&](const char* name, int row, int col, int span = 1) {
-        auto* t = new nelvtextbox(QStringLiteral("i_") + QString::fromLatin1(name), box, H + QString::fromLatin1(name));
-        g->addWidget(t, row, col, 1, span);
-        return t;
+    const auto name = [](const char* n) { return QString::fromLatin1(n); };
+    // every input by its field of the head (none is a part of its key lkey)
+    const auto input = [&](const char* field) { return forms::text(name(field)); };
+    const auto date = [&](const char* field) {
+        return input(field).then([](QWidget* w) {
+            auto* t = static_cast<nelvtextbox*>(w);
+            t->date_only = true;
+            t->calendar_enabled = false;
+        });
     };
-    auto date = [&](const char* name, int row, int col) {
-        nelvtextbox* t = text(name, row, col);
-        t->date_only = true;
-        t->calendar_enabled = false;
+    const auto computed = [&](const QString& n, int span = 1) { return forms::make<shown>(n).span(span); };
+    const auto described = [&](const char* field) -> std::vector<page_item> {
+        return {forms::label(name(field)), input(field), forms::make<nelvdescript>(QStringLiteral("d_") + name(field)).span(3)};
     };
-    auto computed = [&](const char* name, int row, int col, int span = 1) {
-        g->addWidget(new shown(QString::fromLatin1(name), box), row, col, 1, span);
-    };
-    auto described = [&](const char* name, int row) {
-        prompt(name, row, 0);
-        text(name, row, 1);
-        g->addWidget(new nelvdescript(QStringLiteral("d_") + QString::fromLatin1(name), box), row, 2, 1, 3);
-    };
-    int r = 0;
-    prompt("reg", r, 0);
-    text("reg", r, 1);
-    computed("d_count", r, 2);
-    ++r;
-    described("regcode", r++);
-    prompt("arrival", r, 0);
-    date("arrival", r, 1);
-    prompt("departure", r, 2);
-    date("departure", r, 3);
-    text("nights", r, 4);
-    ++r;
-    prompt("guest_r", r, 0);
-    text("guest_r", r, 1);
-    computed("d_name2", r, 2, 3);
-    ++r;
-    computed("d_name3", r, 2, 3);
-    ++r;
-    computed("d_street", r, 2, 3);
-    ++r;
-    computed("d_zip_city", r, 2, 3);
-    ++r;
-    computed("d_guestcode", r, 2, 3);
-    ++r;
-    prompt("number", r, 0);
-    computed("i_number", r, 1);
-    prompt("inquiry", r, 2);
-    date("inquiry", r, 3);
-    g->addWidget(new nelvcheckbox(QStringLiteral("i_checkbox"), box, H + QStringLiteral("split")), r, 4);
-    ++r;
-    {
-        auto* groups = new QHBoxLayout;
-        for (int k = 1; k <= 6; ++k) {
-            const QString n = QStringLiteral("n%1").arg(k);
-            groups->addWidget(new nelvprompt(n, box));
-            groups->addWidget(new shown(QStringLiteral("i_") + n, box));
-        }
-        g->addLayout(groups, r++, 0, 1, 5);
+    std::vector<page_item> groups;
+    for (int k = 1; k <= 6; ++k) {
+        const QString n = QStringLiteral("n%1").arg(k);
+        groups.push_back(forms::label(n));
+        groups.push_back(computed(QStringLiteral("i_") + n));
     }
-    prompt("match1", r, 0);
-    text("match1", r, 1, 2);
-    text("match2", r, 3, 2);
-    ++r;
-    prompt("inclusive", r, 0);
-    text("inclusive", r, 1);
-    computed("d_inclusive", r, 2, 3);
-    ++r;
+    std::vector<std::vector<page_item>> rows{
+        {forms::label(name("reg")), input("reg"), computed(name("d_count"))},
+        described("regcode"),
+        {forms::label(name("arrival")), date("arrival"), forms::label(name("departure")), date("departure"), input("nights")},
+        {forms::label(name("guest_r")), input("guest_r"), computed(name("d_name2"), 3)},
+    };
+    for (const char* line : {"d_name3", "d_street", "d_zip_city", "d_guestcode"})
+        rows.push_back({forms::space(0), forms::space(0), computed(name(line), 3)});
+    rows.push_back({forms::label(name("number")), computed(name("i_number")), forms::label(name("inquiry")), date("inquiry"),
+                    forms::check(name("split")).named(QStringLiteral("i_checkbox"))});
+    rows.push_back({forms::row(QString(), std::move(groups)).span(5)});
+    rows.push_back({forms::label(name("match1")), input("match1").span(2), input("match2").span(2)});
+    rows.push_back({forms::label(name("inclusive")), input("inclusive"), computed(name("d_inclusive"), 3)});
     for (const char* who : {"guest_g", "guest_i"}) {
-        prompt(who, r, 0);
-        text(who, r, 1);
-        const QString s = QString::fromLatin1(who).right(2);   // "_g", "_i"
-        g->addWidget(new shown(QStringLiteral("d_name2") + s, box), r, 2, 1, 2);
-        g->addWidget(new shown(QStringLiteral("d_name3") + s, box), r, 4);
-        ++r;
+        const QString s = name(who).right(2);   // "_g", "_i"
+        rows.push_back({forms::label(name(who)), input(who), computed(QStringLiteral("d_name2") + s, 2), computed(QStringLiteral("d_name3") + s)});
     }
-    described("st_conf", r++);
-    described("st_hqbed", r++);
-    described("st_hqrtype", r++);
-    prompt("st_confd", r, 0);
-    date("st_confd", r, 1);
-    prompt("expire", r, 2);
-    date("expire", r, 3);
-    g->setColumnStretch(2, 1);
-    g->setColumnStretch(4, 1);
+    for (const char* code : {"st_conf", "st_hqbed", "st_hqrtype"})
+        rows.push_back(described(code));
+    rows.push_back({forms::label(name("st_confd")), date("st_confd"), forms::label(name("expire")), date("expire")});
+    forms::form_builder build(*this, nullptr, QStringLiteral("s_reser"));
+    build.place(*box, forms::grid(std::move(rows)).column_stretch({0, 0, 1, 0, 1}).spacing(6, -1));
+    build.place(*this, forms::stack({forms::widget(box)}));
     // Nothing here takes input; the texts stay as legible as on the form.
     QPalette pal = box->palette();
     for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})

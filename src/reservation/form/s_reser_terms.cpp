@@ -1,24 +1,21 @@
 #include "reservation/form/s_reser_terms.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QContextMenuEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMetaProperty>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
-#include <QVBoxLayout>
 
 #include "engines/cash_program.h"
 #include "engines/cash_record.h"
 #include "engines/f_hq.h"
 #include "engines/reser_rows.h"
 #include "framework/card_log.h"
+#include "framework/forms/form_builder.h"
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcheckbox.h"
@@ -57,55 +54,34 @@ QString house_ident(const db::cursor& c)
     return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident"));
 }
 
-// The first control of the page: its refresh is the page's own, before any control shows
-// its field (the deposits and cancellation dates derived in edit mode).
-class page_start : public QWidget, public forms::form_control {
-public:
-    page_start(QWidget* parent, std::function<void()> before) : QWidget(parent), before_(std::move(before))
-    {
-        setObjectName(QStringLiteral("page_start"));
-        hide();
-    }
-    QWidget* widget() override { return this; }
-    forms::control_kind kind() const override { return forms::control_kind::other; }
-    xbase::value value() const override { return xbase::value::null(); }
-    void set_value(const xbase::value&) override {}
-
-protected:
-    void on_refresh() override { before_(); }
-
-private:
-    std::function<void()> before_;
-};
-
 // A balance field: the head's value, or what the cash program answers, or the marker that
 // it cannot be asked; the marker is never written.
-class balance_box : public hooked<nelvtextbox> {
+class balance_box : public nelvtextbox {
 public:
-    using hooked<nelvtextbox>::hooked;
-    bool marker = false;
-    std::function<void()> show;   // the page's refresh of the value
-    xbase::value value() const override
+    using nelvtextbox::nelvtextbox;
+    // Shows `text` in place of a balance: the field keeps its value.
+    void show_marker(const QString& text)
     {
-        return marker ? source_value() : nelvtextbox::value();
+        marker_ = true;
+        setText(text);
     }
+    void set_value(const xbase::value& v) override
+    {
+        marker_ = false;
+        nelvtextbox::set_value(v);
+    }
+    xbase::value value() const override { return marker_ ? source_value() : nelvtextbox::value(); }
     QString display_text() const override { return text(); }
-    QString refusal() const override { return marker ? QString() : nelvtextbox::refusal(); }
+    QString refusal() const override { return marker_ ? QString() : nelvtextbox::refusal(); }
 
-protected:
-    void on_refresh() override
-    {
-        marker = false;
-        nelvtextbox::on_refresh();
-        if (show)
-            show();
-    }
+private:
+    bool marker_ = false;
 };
 
 // A percentage typed behind the mask "999%": the number without its sign.
 class percent_box : public hooked<nelvtextbox> {
 public:
-    percent_box(const QString& name, QWidget* parent, const QString& source) : hooked<nelvtextbox>(name, parent, source)
+    percent_box(const QString& name, QWidget* parent) : hooked<nelvtextbox>(name, parent)
     {
         setInputMask(QStringLiteral("999%"));
     }
@@ -131,26 +107,13 @@ private:
     }
 };
 
-// The currency of a balance field: its own refresh only while the balance is the head's.
-class balance_currency : public hooked<nelvcombobox> {
+// A code picker bound to no field (its name is no field of the head): its Valid takes the
+// code as it stands and its refresh fills the list; what the code stands for, and which code
+// is shown, are the page's rule (the cancellation window, the number cancelw shown as its
+// two-digit code of list "cxl").
+class free_picker : public hooked<nelvcombobox> {
 public:
     using hooked<nelvcombobox>::hooked;
-    std::function<bool()> own_refresh;
-
-protected:
-    void on_refresh() override
-    {
-        if (!own_refresh || own_refresh())
-            hooked<nelvcombobox>::on_refresh();
-    }
-};
-
-// The cancellation window: cancelw shown as its two-digit code of list "cxl".
-class cxl_box : public nelvcombobox {
-public:
-    using nelvcombobox::nelvcombobox;
-    std::function<void()> on_valid;
-    std::function<void()> show;
     bool valid() override
     {
         if (on_valid)
@@ -162,26 +125,17 @@ protected:
     void on_refresh() override
     {
         fill();
-        if (show)
-            show();
+        if (on_refreshed)
+            on_refreshed();
     }
 };
 
-// A button whose click is the page's.
-nelvcmdbutton* button(nelvform& form, QWidget* parent, const QString& name, std::function<void()> click,
-                      const QString& second = {})
-{
-    auto* b = new nelvcmdbutton(name, parent, second);
-    b->init_texts(form.nelv1);   // the page comes after the form's start, which reads the others
-    QObject::connect(b, &QPushButton::clicked, parent, std::move(click));
-    return b;
-}
-
 // What the cash program says of a balance's currency, shown in its box without a code of
-// the list being chosen.
+// the list being chosen (the head's code it showed is cleared).
 void show_currency(QComboBox& box, const QString& text)
 {
     box.setCurrentIndex(-1);
+    box.setEditText(QString());
     box.setPlaceholderText(text);
 }
 
@@ -257,10 +211,7 @@ balance_answer read_balance(const QByteArray& record)
 
 // --- the page ---------------------------------------------------------------------------------
 
-struct s_reser5::controls {
-    nelvtextbox* i_reg = nullptr;
-    shown* d_name2 = nullptr;
-    shown* d_name3 = nullptr;
+struct terms_page::controls {
     path* d_count = nullptr;
     QTabWidget* frame = nullptr;   // Pageframe1, two pages without tabs
     nelvcmdbutton* cmddate1 = nullptr;
@@ -282,11 +233,11 @@ struct s_reser5::controls {
     hooked<nelvtextbox>* i_creditdue = nullptr;
     balance_box* i_pinad = nullptr;
     balance_box* i_creditopen = nullptr;
-    balance_currency* i_pinadc = nullptr;
-    balance_currency* i_creditc = nullptr;
-    hooked<nelvcombobox>* i_guarantee = nullptr;
-    hooked<nelvdescript>* d_guarantee = nullptr;
-    cxl_box* i_cxl = nullptr;
+    nelvcombobox* i_pinadc = nullptr;
+    nelvcombobox* i_creditc = nullptr;
+    nelvcombobox* i_guarantee = nullptr;
+    nelvdescript* d_guarantee = nullptr;
+    free_picker* i_cxl = nullptr;
     nelvdescript* d_cxl = nullptr;
     nelvcmdbutton* cmdref = nullptr;
     // the inputs a guarantee's terms hide, with whether their configuration hides them
@@ -300,9 +251,9 @@ struct s_reser5::controls {
 
 // What the card driver sees of the page while it runs: the terminal's prompts in the page's
 // status line, and whether anyone watches.
-class s_reser5::card_host : public devices::card_host {
+class terms_page::card_host : public devices::card_host {
 public:
-    explicit card_host(s_reser5& page) : page_(page) {}
+    explicit card_host(terms_page& page) : page_(page) {}
     void status(const QString& text) override
     {
         page_.c_->d_cardstatus->setText(text);
@@ -312,45 +263,39 @@ public:
     bool unattended() const override { return framework::g().run.g_autostart || !page_.form_.isVisible(); }
 
 private:
-    s_reser5& page_;
+    terms_page& page_;
 };
 
-s_reser5::s_reser5(nelvform& form, QWidget* parent) : QWidget(parent), form_(form), c_(std::make_unique<controls>())
+terms_page::terms_page(nelvform& form, QWidget* host)
+    : forms::form_page(form, host, QString::fromLatin1(page_class)), c_(std::make_unique<controls>())
 {
-    setObjectName(QString::fromLatin1(k_page_name));
     host_ = dynamic_cast<stay_host*>(&form);
     build();
 }
 
-s_reser5::~s_reser5() = default;
+terms_page::~terms_page() = default;
 
-db::cursor& s_reser5::head() const { return form_.session().at(QStringLiteral("s_reser")); }
+db::cursor& terms_page::head() const { return form_.session().at(QStringLiteral("s_reser")); }
 
-db::cursor* s_reser5::cursor(const char* alias) const { return form_.session().find(QString::fromLatin1(alias)); }
+db::cursor* terms_page::cursor(const char* alias) const { return form_.session().find(QString::fromLatin1(alias)); }
 
-f_hq* s_reser5::hq() const { return host_ ? &host_->hq() : nullptr; }
+f_hq* terms_page::hq() const { return host_ ? &host_->hq() : nullptr; }
 
-bool s_reser5::editmode() const
-{
-    auto* b = dynamic_cast<nelvbtns*>(form_.bar_widget());
-    return b && b->editmode();
-}
-
-bool s_reser5::noroomcheck() const
+bool terms_page::noroomcheck() const
 {
     return host_ ? host_->noroomcheck() : form_.property("noroomcheck").toBool();
 }
 
-bool s_reser5::page_shown() const { return form_.active_page() == 5; }
+bool terms_page::page_shown() const { return form_.active_page() == 5; }
 
-bool s_reser5::modified(const QString& field) const
+bool terms_page::modified(const QString& field) const
 {
     const db::cursor& h = head();
     const int i = h.index_of(field);
     return i >= 0 && on_row(h) && h.field_changed(i);
 }
 
-void s_reser5::lock_when_modified(const QString& field, const QString& lock)
+void terms_page::lock_when_modified(const QString& field, const QString& lock)
 {
     if (modified(field) && !head().logical(lock))
         head().replace(lock, xbase::value(true));
@@ -358,7 +303,7 @@ void s_reser5::lock_when_modified(const QString& field, const QString& lock)
         c->refresh();
 }
 
-void s_reser5::dates(const QString& type)
+void terms_page::dates(const QString& type)
 {
     if (f_hq* e = hq())
         e->dates(type);
@@ -368,282 +313,238 @@ void s_reser5::dates(const QString& type)
 
 // --- layout -----------------------------------------------------------------------------------
 
-void s_reser5::build()
+namespace {
+
+using forms::page_item;
+
+// A control made hidden: a prompt or description that configuration finds by its name, or a
+// display the page shows once it has something to show.
+template <class T>
+page_item hidden(const QString& name)
 {
-    controls& c = *c_;
-    new page_start(this, [this] {
-        if (page_shown() && editmode() && !noroomcheck())
-            derive();
-    });
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(6, 6, 6, 6);
-    lay->setSpacing(4);
-
-    // Header: number, reservation guest, path navigator.
-    auto* top = new QHBoxLayout;
-    top->addWidget(new nelvprompt(QStringLiteral("reg"), this));
-    c.i_reg = new nelvtextbox(QStringLiteral("i_reg"), this, QStringLiteral("s_reser.reg"));
-    c.i_reg->keyfield = true;   // opened only while a key may be typed: never on this page
-    c.i_reg->keylength = 10;
-    c.i_reg->setFocusPolicy(Qt::NoFocus);
-    top->addWidget(c.i_reg);
-    c.d_name2 = new shown(QStringLiteral("d_name2"), this);
-    c.d_name3 = new shown(QStringLiteral("d_name3"), this);
-    top->addWidget(c.d_name2, 2);
-    top->addWidget(c.d_name3, 2);
-    c.d_count = new path(QStringLiteral("d_count"), this);
-    top->addWidget(c.d_count);
-    lay->addLayout(top);
-
-    c.frame = new QTabWidget(this);
-    c.frame->setObjectName(QStringLiteral("Pageframe1"));
-    c.frame->tabBar()->hide();
-    c.frame->setDocumentMode(true);
-    auto* page1 = new QWidget(c.frame);
-    page1->setObjectName(QStringLiteral("Page1"));
-    auto* page2 = new QWidget(c.frame);
-    page2->setObjectName(QStringLiteral("Page2"));
-    c.frame->addTab(page1, QString());
-    c.frame->addTab(page2, QString());
-    build_terms(page1);
-    build_dates(page2);
-    c.i_grid1->start();
-    lay->addWidget(c.frame, 1);
-
-    auto* bottom = new QHBoxLayout;
-    c.d_cardstatus = new QLabel(this);
-    c.d_cardstatus->setObjectName(QStringLiteral("d_cardstatus"));
-    c.d_cardstatus->setTextFormat(Qt::PlainText);
-    c.d_cardstatus->hide();
-    bottom->addWidget(c.d_cardstatus, 1);
-    bottom->addStretch(1);
-    c.cmddate1 = button(form_, this, QStringLiteral("cmddate1"), [this] { show_inner_page(inner_page() == 1 ? 2 : 1); },
-                        QStringLiteral("cmddate2"));
-    bottom->addWidget(c.cmddate1);
-    lay->addLayout(bottom);
+    return forms::make<T>(name).then([](QWidget* w) { w->hide(); });
 }
 
-void s_reser5::build_terms(QWidget* w)
+// A prompt whose row also rules the input `second` (its lock or its currency); hidden where
+// the input stands beside another's prompt.
+page_item prompt_ruling(const QString& row, const QString& second, bool shown = true)
 {
+    return forms::make<nelvprompt>(row).then([second, shown](QWidget* w) {
+        static_cast<nelvprompt*>(w)->secondprops = second;
+        if (!shown)
+            w->hide();
+    });
+}
+
+page_item date(const QString& field) { return forms::text(field).min_width(130).width(140); }
+
+// A lock box: clicked, never on the keyboard's road.
+page_item lock(const QString& field)
+{
+    return forms::check(field).then([](QWidget* w) { w->setFocusPolicy(Qt::ClickFocus); });
+}
+
+}  // namespace
+
+page_item terms_page::button(const QString& name, std::function<void()> click, const QString& second)
+{
+    return forms::make<nelvcmdbutton>(name, second).then([this, click = std::move(click)](QWidget* w) {
+        auto* b = static_cast<nelvcmdbutton*>(w);
+        b->init_texts(form_.nelv1);   // the page comes after the form's start, which reads the others
+        connect(b, &QPushButton::clicked, this, click);
+    });
+}
+
+// The header, the two inner pages, the card terminal's status line and the button that
+// turns between the inner pages.
+void terms_page::build()
+{
+    using namespace forms;
     controls& c = *c_;
-    auto* grid = new QGridLayout(w);
-    grid->setContentsMargins(4, 4, 4, 4);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(3);
-    const QString H = QStringLiteral("s_reser.");
-    auto prompt = [w](const QString& name, bool hidden = false) {
-        auto* p = new nelvprompt(name, w);
-        if (hidden)
-            p->hide();
-        return p;
-    };
-    auto text = [w, &H](const QString& field) { return new hooked<nelvtextbox>(QStringLiteral("i_") + field, w, H + field); };
-    auto date = [&](const QString& field) {
-        auto* b = text(field);
-        b->setMinimumWidth(130);
-        b->setMaximumWidth(140);
-        return b;
-    };
-    auto combo = [w](const QString& field) {
-        auto* b = new hooked<nelvcombobox>(QStringLiteral("i_") + field, w);
-        b->alias = QStringLiteral("s_reser");
-        return b;
-    };
-    auto tick = [w, &H](const QString& field) {
-        auto* b = new nelvcheckbox(QStringLiteral("i_") + field, w, H + field);
-        b->setFocusPolicy(Qt::ClickFocus);   // lock boxes are not on the keyboard's road
-        return b;
-    };
-    auto hidden_descript = [w](const QString& name) {
-        auto* d = new nelvdescript(name, w);
-        d->hide();
-        return d;
-    };
-
-    // Left block: deposits, confirmation, expiry, credit, deposit received, second match code.
-    int row = 0;
-    for (int k = 0; k < 3; ++k) {
-        const QString n = QString::number(k + 1);
-        auto* p = prompt(QStringLiteral("pinad") + n);
-        p->secondprops = QStringLiteral("i_pinad%1l").arg(n);
-        grid->addWidget(p, row, 0);
-        auto* line = new QHBoxLayout;
-        c.pinad[k] = text(QStringLiteral("pinad") + n);
-        c.pinad[k]->setMaximumWidth(110);
-        c.pinad[k]->on_refreshed = [this, k] { blank_when_zero(*c_->pinad[k]); };
-        c.pinadl[k] = tick(QStringLiteral("pinad%1l").arg(n));
-        auto* pd = prompt(QStringLiteral("pinad%1d").arg(n), true);
-        pd->secondprops = QStringLiteral("i_pinad%1c").arg(n);
-        c.pinadd[k] = date(QStringLiteral("pinad%1d").arg(n));
-        c.pinadc[k] = combo(QStringLiteral("pinad%1c").arg(n));
-        c.pinadc[k]->setMaximumWidth(80);
-        hidden_descript(QStringLiteral("d_pinad%1c").arg(n));
-        c.cmdtax[k] = button(form_, w, QStringLiteral("i_cmdtax") + n, [this, k] {
-            if (k < 2)
-                post_deposit(k + 1);
-            else
-                post_all_deposits();
-        });
-        line->addWidget(c.pinad[k]);
-        line->addWidget(c.pinadl[k]);
-        line->addWidget(c.pinadd[k]);
-        line->addWidget(c.pinadc[k]);
-        line->addWidget(c.cmdtax[k]);
-        line->addStretch(1);
-        grid->addLayout(line, row++, 1);
-    }
-    {
-        grid->addWidget(prompt(QStringLiteral("st_conf")), row, 0);
-        auto* line = new QHBoxLayout;
-        c.i_st_conf = combo(QStringLiteral("st_conf"));
-        line->addWidget(c.i_st_conf);
-        line->addWidget(new nelvdescript(QStringLiteral("d_st_conf"), w), 1);
-        c.i_st_confd = date(QStringLiteral("st_confd"));
-        line->addWidget(c.i_st_confd);
-        grid->addLayout(line, row++, 1);
-    }
-    {
-        grid->addWidget(prompt(QStringLiteral("expire")), row, 0);
-        auto* line = new QHBoxLayout;
-        c.i_expire = date(QStringLiteral("expire"));
-        line->addWidget(c.i_expire);
-        line->addWidget(tick(QStringLiteral("expirel")));
-        line->addStretch(1);
-        grid->addLayout(line, row++, 1);
-    }
-    {
-        grid->addWidget(prompt(QStringLiteral("creditdue")), row, 0);
-        auto* line = new QHBoxLayout;
-        c.i_creditdue = date(QStringLiteral("creditdue"));
-        line->addWidget(c.i_creditdue);
-        line->addWidget(tick(QStringLiteral("creditduel")));
-        line->addStretch(1);
-        grid->addLayout(line, row++, 1);
-    }
-    auto balance = [&](const QString& field, const QString& currency, const QString& info, bool info_prompt_hidden,
-                       balance_box*& box, balance_currency*& cur) {
-        grid->addWidget(prompt(field), row, 0);
-        auto* line = new QHBoxLayout;
-        box = new balance_box(QStringLiteral("i_") + field, w, H + field);
-        box->setMaximumWidth(110);
-        cur = new balance_currency(QStringLiteral("i_") + currency, w);
-        cur->alias = QStringLiteral("s_reser");
-        cur->own_refresh = [this] {
-            db::cursor* firm = cursor("s_firm");
-            return !(firm && on_row(*firm) && firm->text(QStringLiteral("nelvpos_st")) == QLatin1String("1"));
+    header_ = std::make_unique<page_header>(form_, false);
+    page_item status = widget([](QWidget* parent) -> QWidget* {
+        auto* l = new QLabel(parent);
+        l->setObjectName(QStringLiteral("d_cardstatus"));
+        l->setTextFormat(Qt::PlainText);
+        l->hide();
+        return l;
+    });
+    page_builder(form_).place(
+        *this, stack({row(QString(), {header_->line().stretch(1), make<path>(QStringLiteral("d_count")).into(c.d_count)}),
+                      inner_pages().stretch(1),
+                      row(QString(), {status.stretch(1).into(c.d_cardstatus), stretch(),
+                                      button(QStringLiteral("cmddate1"), [this] { show_inner_page(inner_page() == 1 ? 2 : 1); },
+                                             QStringLiteral("cmddate2"))
+                                          .into(c.cmddate1)})})
+                   .margins(6, 6, 6, 6)
+                   .spacing(4));
+    // The page's refresh starts at its first control, the number of the header: before any
+    // other control shows its field, the deposits and cancellation dates are derived.
+    if (auto* first = dynamic_cast<forms::input_rule*>(header_->i_reg))
+        first->on_refreshed = [this] {
+            if (page_shown() && editing() && !noroomcheck())
+                derive();
         };
-        cur->setMaximumWidth(80);
-        hidden_descript(QStringLiteral("d_") + currency);
-        line->addWidget(box);
-        line->addWidget(cur);
-        if (info_prompt_hidden)
-            prompt(info, true);
-        line->addWidget(new nelvtextbox(QStringLiteral("i_") + info, w, H + info), 1);
-        grid->addLayout(line, row++, 1);
-    };
-    balance(QStringLiteral("creditopen"), QStringLiteral("creditc"), QStringLiteral("crediti"), false, c.i_creditopen, c.i_creditc);
-    balance(QStringLiteral("pinad"), QStringLiteral("pinadc"), QStringLiteral("pinadi"), true, c.i_pinad, c.i_pinadc);
-    {
-        auto* p = prompt(QStringLiteral("match21"));
-        p->secondprops = QStringLiteral("i_match2");
-        grid->addWidget(p, row, 0);
-        grid->addWidget(new nelvtextbox(QStringLiteral("i_match2"), w, H + QStringLiteral("match2")), row++, 1);
-    }
-    const int left_rows = row;
-
-    // Right block: guarantee, cancellation, cancellation window, card authorisation.
-    row = 0;
-    const int rc = 2;
-    {
-        grid->addWidget(prompt(QStringLiteral("guarantee")), row, rc);
-        auto* line = new QHBoxLayout;
-        c.i_guarantee = combo(QStringLiteral("guarantee"));
-        c.d_guarantee = new hooked<nelvdescript>(QStringLiteral("d_guarantee"), w);
-        line->addWidget(c.i_guarantee);
-        line->addWidget(c.d_guarantee, 1);
-        grid->addLayout(line, row++, rc + 1);
-    }
-    {
-        auto* p = prompt(QStringLiteral("canceld"));
-        p->secondprops = QStringLiteral("i_cancell");
-        grid->addWidget(p, row, rc);
-        auto* line = new QHBoxLayout;
-        c.i_canceld = date(QStringLiteral("canceld"));
-        c.i_cancell = tick(QStringLiteral("cancell"));
-        line->addWidget(c.i_canceld);
-        line->addWidget(c.i_cancell);
-        line->addStretch(1);
-        grid->addLayout(line, row++, rc + 1);
-        c.stage_inputs = {c.i_canceld, c.i_cancell};
-    }
+    c.d_guarantee = findChild<nelvdescript*>(QStringLiteral("d_guarantee"));
+    c.d_cxl = findChild<nelvdescript*>(QStringLiteral("d_cxl"));
+    c.stage_inputs = {c.i_canceld, c.i_cancell};
     for (int k = 0; k < 3; ++k) {
-        const QString n = QString::number(k + 1);
-        grid->addWidget(prompt(QStringLiteral("canceld") + n), row, rc);
-        auto* line = new QHBoxLayout;
-        c.canceld[k] = date(QStringLiteral("canceld") + n);
-        prompt(QStringLiteral("cancelp") + n, true);
-        c.cancelp[k] = new percent_box(QStringLiteral("i_cancelp") + n, w, H + QStringLiteral("cancelp") + n);
-        c.cancelp[k]->setMaximumWidth(60);
-        line->addWidget(c.canceld[k]);
-        line->addWidget(c.cancelp[k]);
-        line->addStretch(1);
-        grid->addLayout(line, row++, rc + 1);
         c.stage_inputs.push_back(c.canceld[k]);
         c.stage_inputs.push_back(c.cancelp[k]);
+        c.cmdtax[k]->hide();
     }
-    for (int k = 0; k < 4; ++k) {
-        c.d_canceld[k] = new shown(QStringLiteral("d_canceld%1").arg(k + 1), w);
-        c.d_canceld[k]->hide();
-        grid->addWidget(c.d_canceld[k], row++, rc + 1);
-    }
-    {
-        grid->addWidget(prompt(QStringLiteral("cxl"), true), row, rc);
-        auto* line = new QHBoxLayout;
-        c.i_cxl = new cxl_box(QStringLiteral("i_cxl"), w);
-        c.d_cxl = new nelvdescript(QStringLiteral("d_cxl"), w);
-        line->addWidget(c.i_cxl);
-        line->addWidget(c.d_cxl, 1);
-        grid->addLayout(line, row++, rc + 1);
-    }
-    for (const char* f : {"authamount", "authid", "authtoken"}) {
-        const QString field = QString::fromLatin1(f);
-        grid->addWidget(prompt(field), row, rc);
-        grid->addWidget(new nelvtextbox(QStringLiteral("i_") + field, w, H + field), row++, rc + 1);
-    }
-    c.cmdref = button(form_, w, QStringLiteral("cmdref"), [this] { preauthorise(); });
-    grid->addWidget(c.cmdref, row++, rc + 1, Qt::AlignLeft);
-    grid->setRowStretch(std::max(row, left_rows), 1);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+}
 
-    // --- steps ------------------------------------------------------------------------------
-    for (int k = 0; k < 3; ++k) {
-        c.pinadd[k]->on_valid = [this, k] { deposit_date_valid(k + 1); };
-        c.pinad[k]->on_valid = [this, k] { deposit_amount_valid(k + 1); };
-        if (k < 2)
-            c.pinadc[k]->on_valid = [this, k] {
-                const QString n = QString::number(k + 1);
-                lock_when_modified(QStringLiteral("pinad%1c").arg(n), QStringLiteral("pinad%1l").arg(n));
-            };
-    }
-    c.i_st_conf->on_valid = [this] { st_conf_valid(); };
-    c.i_st_confd->on_valid = [this] { st_confd_valid(); };
-    c.i_canceld->on_valid = [this] { canceld_valid(); };
+// Pageframe1: the terms (Page1) and the due dates (Page2), turned by cmddate1.
+page_item terms_page::inner_pages()
+{
+    return forms::widget([this](QWidget* parent) -> QWidget* {
+        auto* frame = new QTabWidget(parent);
+        frame->setObjectName(QStringLiteral("Pageframe1"));
+        frame->tabBar()->hide();
+        frame->setDocumentMode(true);
+        c_->frame = frame;
+        forms::form_builder pages(form_, *frame, QStringLiteral("s_reser"), QStringLiteral("reg"));
+        QWidget* terms_host = pages.new_page(QString());
+        QWidget* dates_host = pages.new_page(QString());
+        pages.place(*terms_host, terms());
+        pages.place(*dates_host, dates());
+        return frame;
+    });
+}
+
+// Two blocks whose rows line up: the payments on the left, the cancellation and the card on
+// the right; the focus goes down the left block first.
+page_item terms_page::terms()
+{
+    using namespace forms;
+    return stack({blocks({grid(payment_rows()), grid(cancellation_rows())}).column_stretch({0, 1, 0, 1}).spacing(6, 3), stretch()})
+        .margins(4, 4, 4, 4);
+}
+
+// Deposit k + 1: amount, lock, due date, currency and its posting button.
+page_item terms_page::deposit(int k)
+{
+    using namespace forms;
+    controls& c = *c_;
+    const QString n = QString::number(k + 1);
+    std::function<void()> currency_valid;
+    if (k < 2)
+        currency_valid = [this, n] { lock_when_modified(QStringLiteral("pinad%1c").arg(n), QStringLiteral("pinad%1l").arg(n)); };
+    return row(QString(),
+               {forms::text(QStringLiteral("pinad") + n)
+                    .width(110)
+                    .valid([this, k] { deposit_amount_valid(k + 1); })
+                    .refreshed([this, k] { blank_when_zero(*c_->pinad[k]); })
+                    .into(c.pinad[k]),
+                lock(QStringLiteral("pinad%1l").arg(n)).into(c.pinadl[k]),
+                prompt_ruling(QStringLiteral("pinad%1d").arg(n), QStringLiteral("i_pinad%1c").arg(n), false),
+                date(QStringLiteral("pinad%1d").arg(n)).valid([this, k] { deposit_date_valid(k + 1); }).into(c.pinadd[k]),
+                picker(QStringLiteral("pinad%1c").arg(n)).no_description().width(80).valid(std::move(currency_valid)).into(c.pinadc[k]),
+                hidden<nelvdescript>(QStringLiteral("d_pinad%1c").arg(n)),
+                button(QStringLiteral("i_cmdtax") + n,
+                       [this, k] {
+                           if (k < 2)
+                               post_deposit(k + 1);
+                           else
+                               post_all_deposits();
+                       })
+                    .into(c.cmdtax[k]),
+                stretch()});
+}
+
+// A balance: its amount (the head's or the cash program's), its currency and its note. The
+// balance is shown once the currency has shown the head's, so that the cash program's
+// answer stands over both.
+page_item terms_page::balance(const QString& field, const QString& currency, const QString& info, bool prepayment)
+{
+    using namespace forms;
+    controls& c = *c_;
+    std::vector<page_item> line{forms::text(field).as<balance_box>().width(110).into(prepayment ? c.i_pinad : c.i_creditopen),
+                                picker(currency)
+                                    .no_description()
+                                    .width(80)
+                                    .refreshed([this, prepayment] { show_balance(prepayment); })
+                                    .into(prepayment ? c.i_pinadc : c.i_creditc),
+                                hidden<nelvdescript>(QStringLiteral("d_") + currency)};
+    if (prepayment)
+        line.push_back(hidden<nelvprompt>(info));
+    line.push_back(forms::text(info).stretch(1));
+    return row(QString(), std::move(line));
+}
+
+// The left block: deposits, confirmation, expiry, credit, balances, second match code.
+std::vector<std::vector<page_item>> terms_page::payment_rows()
+{
+    using namespace forms;
+    controls& c = *c_;
+    std::vector<std::vector<page_item>> rows;
     for (int k = 0; k < 3; ++k) {
         const QString n = QString::number(k + 1);
-        c.canceld[k]->on_valid = [this, n] { lock_when_modified(QStringLiteral("canceld") + n, QStringLiteral("cancell")); };
-        c.cancelp[k]->on_valid = [this, n] { lock_when_modified(QStringLiteral("cancelp") + n, QStringLiteral("cancell")); };
+        rows.push_back({prompt_ruling(QStringLiteral("pinad") + n, QStringLiteral("i_pinad%1l").arg(n)), deposit(k)});
     }
-    c.i_expire->on_valid = [this] { expire_valid(); };
-    c.i_creditdue->on_valid = [this] { creditdue_valid(); };
-    c.i_pinad->show = [this] { show_balance(true); };
-    c.i_creditopen->show = [this] { show_balance(false); };
-    c.i_guarantee->on_valid = [this] { c_->d_guarantee->refresh(); };
-    c.d_guarantee->on_refreshed = [this] { show_guarantee(); };
-    c.i_cxl->show = [this] { show_cxl(); };
-    c.i_cxl->on_valid = [this] { cxl_valid(); };
-    for (int k = 0; k < 3; ++k)
-        c.cmdtax[k]->hide();
+    rows.push_back({label(QStringLiteral("st_conf")),
+                    row(QString(), {picker(QStringLiteral("st_conf")).valid([this] { st_conf_valid(); }).into(c.i_st_conf),
+                                    date(QStringLiteral("st_confd")).valid([this] { st_confd_valid(); }).into(c.i_st_confd)})});
+    rows.push_back({label(QStringLiteral("expire")),
+                    row(QString(), {date(QStringLiteral("expire")).valid([this] { expire_valid(); }).into(c.i_expire),
+                                    lock(QStringLiteral("expirel")), stretch()})});
+    rows.push_back({label(QStringLiteral("creditdue")),
+                    row(QString(), {date(QStringLiteral("creditdue")).valid([this] { creditdue_valid(); }).into(c.i_creditdue),
+                                    lock(QStringLiteral("creditduel")), stretch()})});
+    rows.push_back({label(QStringLiteral("creditopen")),
+                    balance(QStringLiteral("creditopen"), QStringLiteral("creditc"), QStringLiteral("crediti"), false)});
+    rows.push_back({label(QStringLiteral("pinad")), balance(QStringLiteral("pinad"), QStringLiteral("pinadc"), QStringLiteral("pinadi"), true)});
+    rows.push_back({prompt_ruling(QStringLiteral("match21"), QStringLiteral("i_match2")), forms::text(QStringLiteral("match2"))});
+    return rows;
+}
+
+// The right block: guarantee, cancellation date and stages (or the guarantee's terms), the
+// cancellation window, the card authorisation.
+std::vector<std::vector<page_item>> terms_page::cancellation_rows()
+{
+    using namespace forms;
+    controls& c = *c_;
+    std::vector<std::vector<page_item>> rows;
+    page_item guarantee = picker(QStringLiteral("guarantee"))
+                              .valid([this] {
+                                  c_->d_guarantee->refresh();
+                                  show_guarantee();
+                              })
+                              .refreshed([this] { show_guarantee(); })
+                              .into(c.i_guarantee);
+    rows.push_back({label(QStringLiteral("guarantee")), row(QString(), {std::move(guarantee)})});
+    rows.push_back({prompt_ruling(QStringLiteral("canceld"), QStringLiteral("i_cancell")),
+                    row(QString(), {date(QStringLiteral("canceld")).valid([this] { canceld_valid(); }).into(c.i_canceld),
+                                    lock(QStringLiteral("cancell")).into(c.i_cancell), stretch()})});
+    for (int k = 0; k < 3; ++k) {
+        const QString n = QString::number(k + 1);
+        rows.push_back({label(QStringLiteral("canceld") + n),
+                        row(QString(), {date(QStringLiteral("canceld") + n)
+                                            .valid([this, n] { lock_when_modified(QStringLiteral("canceld") + n, QStringLiteral("cancell")); })
+                                            .into(c.canceld[k]),
+                                        hidden<nelvprompt>(QStringLiteral("cancelp") + n),
+                                        forms::text(QStringLiteral("cancelp") + n)
+                                            .as<percent_box>()
+                                            .width(60)
+                                            .valid([this, n] { lock_when_modified(QStringLiteral("cancelp") + n, QStringLiteral("cancell")); })
+                                            .into(c.cancelp[k]),
+                                        stretch()})});
+    }
+    // the four terms of a guarantee, shown in place of the stages
+    for (int k = 0; k < 4; ++k)
+        rows.push_back({space(0), hidden<shown>(QStringLiteral("d_canceld%1").arg(k + 1)).into(c.d_canceld[k])});
+    rows.push_back({hidden<nelvprompt>(QStringLiteral("cxl")),
+                    row(QString(), {picker(QStringLiteral("cxl"))
+                                        .unbound()
+                                        .as<free_picker>()
+                                        .valid([this] { cxl_valid(); })
+                                        .refreshed([this] { show_cxl(); })
+                                        .into(c.i_cxl)})});
+    for (const char* f : {"authamount", "authid", "authtoken"})
+        rows.push_back({label(QString::fromLatin1(f)), forms::text(QString::fromLatin1(f))});
+    rows.push_back({space(0), button(QStringLiteral("cmdref"), [this] { preauthorise(); }).align(Qt::AlignLeft).into(c.cmdref)});
+    return rows;
 }
 
 namespace {
@@ -652,7 +553,7 @@ namespace {
 // is clicked into its rule (confirm_date_cell); a typed date of an automatic row is undone.
 class dates_delegate : public QStyledItemDelegate {
 public:
-    dates_delegate(s_reser5& page, nelvgridbase& grid, std::function<QString(const QString&)> describe)
+    dates_delegate(terms_page& page, nelvgridbase& grid, std::function<QString(const QString&)> describe)
         : QStyledItemDelegate(&grid), page_(page), grid_(grid), describe_(std::move(describe))
     {}
     void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override
@@ -706,7 +607,7 @@ private:
     static bool tick(const QString& field) { return field == QLatin1String("closed") || field == QLatin1String("autoctrl"); }
     bool editable() const { return grid_.editTriggers() != QAbstractItemView::NoEditTriggers; }
     bool current(const QModelIndex& i) const { return grid_.model_().record_at(i.row()) == grid_.model_().highlight(); }
-    s_reser5& page_;
+    terms_page& page_;
     nelvgridbase& grid_;
     std::function<QString(const QString&)> describe_;
 };
@@ -729,73 +630,69 @@ protected:
 
 }  // namespace
 
-void s_reser5::build_dates(QWidget* w)
+// The due dates' grid, its buttons, the booking date, cancellation date and booking value.
+page_item terms_page::dates()
 {
+    using namespace forms;
     controls& c = *c_;
-    auto* lay = new QVBoxLayout(w);
-    lay->setContentsMargins(4, 4, 4, 4);
-    auto* grid = new dates_grid(QStringLiteral("i_grid1"), QStringLiteral("s_dates"), w, QStringLiteral("s_reser_dates"));
-    c.i_grid1 = grid;
-    grid->add(QStringLiteral("Column1"), QStringLiteral("s_dates.datetype"), 160).header = QStringLiteral("datetype");
-    grid->add(QStringLiteral("Column2"), QStringLiteral("s_dates.termdate"), 120).header = QStringLiteral("termdate");
-    grid->add(QStringLiteral("Column3"), QStringLiteral("s_dates.closed"), 60).header = QStringLiteral("closed");
-    grid->add(QStringLiteral("Column4"), QStringLiteral("s_dates.autoctrl"), 60).header = QStringLiteral("autoctrl");
-    grid->add(QStringLiteral("Column5"), QStringLiteral("s_dates.remindd"), 90).header = QStringLiteral("remindd");
-    grid->add(QStringLiteral("Column6"), QStringLiteral("s_dates.remindl"), 50).header = QStringLiteral("remindl");
-    grid->add(QStringLiteral("Column7"), QStringLiteral("s_dates.terminfo"), 240).header = QStringLiteral("terminfo");
-    grid->setItemDelegate(new dates_delegate(*this, *grid, [this](const QString& type) {
-        if (!form_.nelv1.code(QStringLiteral("datetype"), xbase::value(type)))
-            return QStringLiteral(" ");
-        const QString d = form_.nelv1.code_descript(QStringLiteral("datetype"), xbase::value(type));
-        return d.trimmed().isEmpty() ? QStringLiteral(" ") : d;
-    }));
-    grid->menu = [this](const QPoint& where) {
-        db::cursor* d = cursor("s_dates");
-        if (!editmode() || !d)
-            return;
-        const long long clicked = d->recno();
-        if (desk_api::row_menus::popup003(form_.nelv1, form_.session(), where) == 2 && clicked != 0 && d->go_record(clicked))
-            d->skip(1);   // the grid stands on the row after the one clicked
-        c_->i_grid1->refresh_grid();
-    };
-    lay->addWidget(grid, 1);
-
-    auto* line = new QHBoxLayout;
-    c.i_cmdAdd = button(form_, w, QStringLiteral("i_cmdAdd"), [this] { add_date(); });
-    c.i_cmdDel = button(form_, w, QStringLiteral("i_cmdDel"), [this] { delete_date(); });
-    line->addWidget(c.i_cmdAdd);
-    line->addWidget(c.i_cmdDel);
-    line->addSpacing(16);
-    const QString H = QStringLiteral("s_reser.");
+    page_item grid = widget([this](QWidget* parent) -> QWidget* {
+        auto* grid = new dates_grid(QStringLiteral("i_grid1"), QStringLiteral("s_dates"), parent, QStringLiteral("s_reser_dates"));
+        c_->i_grid1 = grid;
+        grid->add(QStringLiteral("Column1"), QStringLiteral("s_dates.datetype"), 160).header = QStringLiteral("datetype");
+        grid->add(QStringLiteral("Column2"), QStringLiteral("s_dates.termdate"), 120).header = QStringLiteral("termdate");
+        grid->add(QStringLiteral("Column3"), QStringLiteral("s_dates.closed"), 60).header = QStringLiteral("closed");
+        grid->add(QStringLiteral("Column4"), QStringLiteral("s_dates.autoctrl"), 60).header = QStringLiteral("autoctrl");
+        grid->add(QStringLiteral("Column5"), QStringLiteral("s_dates.remindd"), 90).header = QStringLiteral("remindd");
+        grid->add(QStringLiteral("Column6"), QStringLiteral("s_dates.remindl"), 50).header = QStringLiteral("remindl");
+        grid->add(QStringLiteral("Column7"), QStringLiteral("s_dates.terminfo"), 240).header = QStringLiteral("terminfo");
+        grid->setItemDelegate(new dates_delegate(*this, *grid, [this](const QString& type) {
+            if (!form_.nelv1.code(QStringLiteral("datetype"), xbase::value(type)))
+                return QStringLiteral(" ");
+            const QString d = form_.nelv1.code_descript(QStringLiteral("datetype"), xbase::value(type));
+            return d.trimmed().isEmpty() ? QStringLiteral(" ") : d;
+        }));
+        grid->menu = [this](const QPoint& where) {
+            db::cursor* d = cursor("s_dates");
+            if (!editing() || !d)
+                return;
+            const long long clicked = d->recno();
+            if (desk_api::row_menus::popup003(form_.nelv1, form_.session(), where) == 2 && clicked != 0 && d->go_record(clicked))
+                d->skip(1);   // the grid stands on the row after the one clicked
+            c_->i_grid1->refresh_grid();
+        };
+        return grid;
+    });
+    std::vector<page_item> line{button(QStringLiteral("i_cmdAdd"), [this] { add_date(); }).into(c.i_cmdAdd),
+                                button(QStringLiteral("i_cmdDel"), [this] { delete_date(); }).into(c.i_cmdDel), space(16)};
     for (const char* f : {"bdate", "cancelled"}) {
-        const QString field = QString::fromLatin1(f);
-        line->addWidget(new nelvprompt(field, w));
-        auto* b = new nelvtextbox(QStringLiteral("i_") + field, w, H + field);
-        b->setMaximumWidth(120);
-        line->addWidget(b);
+        line.push_back(label(QString::fromLatin1(f)));
+        line.push_back(forms::text(QString::fromLatin1(f)).width(120));
     }
-    line->addWidget(new nelvprompt(QStringLiteral("bvalue"), w));
-    c.i_bvalue = new hooked<nelvtextbox>(QStringLiteral("i_bvalue"), w, H + QStringLiteral("bvalue"));
-    c.i_bvalue->setMaximumWidth(120);
-    c.i_bvalue->on_refreshed = [this] { blank_when_zero(*c_->i_bvalue); };
-    line->addWidget(c.i_bvalue);
-    line->addStretch(1);
-    lay->addLayout(line);
+    line.push_back(label(QStringLiteral("bvalue")));
+    line.push_back(forms::text(QStringLiteral("bvalue")).width(120).refreshed([this] { blank_when_zero(*c_->i_bvalue); }).into(c.i_bvalue));
+    line.push_back(stretch());
+    return stack({grid.stretch(1), row(QString(), std::move(line))}).margins(4, 4, 4, 4);
 }
 
 // --- display ----------------------------------------------------------------------------------
 
-void s_reser5::refresh_page()
+void terms_page::start_page()
+{
+    c_->i_grid1->start();
+    refresh_page();
+}
+
+void terms_page::refresh_page()
 {
     forms::walk_controls(this, [](forms::form_control& c) {
         c.refresh();
         return true;
     });
-    show_header();
+    header_->refresh();
     show_tax_buttons();
 }
 
-void s_reser5::derive()
+void terms_page::derive()
 {
     f_hq* e = hq();
     if (!e)
@@ -804,7 +701,7 @@ void s_reser5::derive()
     e->cancel();
 }
 
-void s_reser5::show_inner_page(int page)
+void terms_page::show_inner_page(int page)
 {
     controls& c = *c_;
     const int to = page == 2 ? 1 : 0;
@@ -818,16 +715,9 @@ void s_reser5::show_inner_page(int page)
         c.i_grid1->setFocus();
 }
 
-int s_reser5::inner_page() const { return c_->frame->currentIndex() + 1; }
+int terms_page::inner_page() const { return c_->frame->currentIndex() + 1; }
 
-void s_reser5::show_header()
-{
-    const reser_guest_names names = guest_names(form_);
-    c_->d_name2->set_value(xbase::value(names.name));
-    c_->d_name3->set_value(xbase::value(names.name3));
-}
-
-void s_reser5::show_tax_buttons()
+void terms_page::show_tax_buttons()
 {
     controls& c = *c_;
     db::cursor* h = cursor("s_reser");
@@ -839,7 +729,7 @@ void s_reser5::show_tax_buttons()
     }
 }
 
-void s_reser5::show_guarantee()
+void terms_page::show_guarantee()
 {
     controls& c = *c_;
     db::cursor* h = cursor("s_reser");
@@ -871,7 +761,7 @@ void s_reser5::show_guarantee()
     }
 }
 
-void s_reser5::show_balance(bool prepayment)
+void terms_page::show_balance(bool prepayment)
 {
     controls& c = *c_;
     balance_box* box = prepayment ? c.i_pinad : c.i_creditopen;
@@ -879,23 +769,21 @@ void s_reser5::show_balance(bool prepayment)
     db::cursor* firm = cursor("s_firm");
     const QString mode = firm && on_row(*firm) ? firm->text(QStringLiteral("nelvpos_st")) : QString();
     if (mode != QLatin1String("1")) {
-        if (mode == QLatin1String("0") && editmode()) {
+        if (mode == QLatin1String("0") && editing()) {
             box->setEnabled(false);
             cur->setEnabled(false);
         }
-        cur->refresh();
         return;
     }
     // Linked to the cash program: its balance, never the head's.
-    if (editmode()) {
+    if (editing()) {
         box->setEnabled(false);
         cur->setEnabled(false);
     }
     if (!page_shown() || noroomcheck())
         return;
     auto missing = [&] {
-        box->marker = true;
-        box->setText(interface_missing());
+        box->show_marker(interface_missing());
         show_currency(*cur, QStringLiteral("    "));
     };
     engines::cash_program& program = engines::cash_program_for(form_.session().inst().root());
@@ -929,7 +817,7 @@ void s_reser5::show_balance(bool prepayment)
     show_currency(*cur, a.currency);
 }
 
-void s_reser5::show_cxl()
+void terms_page::show_cxl()
 {
     controls& c = *c_;
     db::cursor* h = cursor("s_reser");
@@ -940,7 +828,7 @@ void s_reser5::show_cxl()
 
 // --- steps ------------------------------------------------------------------------------------
 
-void s_reser5::deposit_date_valid(int deposit)
+void terms_page::deposit_date_valid(int deposit)
 {
     static const char* const types[3] = {"10", "15", "17"};
     const QString n = QString::number(deposit);
@@ -949,7 +837,7 @@ void s_reser5::deposit_date_valid(int deposit)
     show_tax_buttons();
 }
 
-void s_reser5::deposit_amount_valid(int deposit)
+void terms_page::deposit_amount_valid(int deposit)
 {
     const QString n = QString::number(deposit);
     if (deposit < 3)
@@ -957,7 +845,7 @@ void s_reser5::deposit_amount_valid(int deposit)
     show_tax_buttons();
 }
 
-void s_reser5::st_conf_valid()
+void terms_page::st_conf_valid()
 {
     db::cursor& h = head();
     if (h.text(QStringLiteral("st_conf")).trimmed().isEmpty()) {
@@ -969,7 +857,7 @@ void s_reser5::st_conf_valid()
         e->color(QStringLiteral("  "));
 }
 
-void s_reser5::st_confd_valid()
+void terms_page::st_confd_valid()
 {
     db::cursor& h = head();
     if (h.text(QStringLiteral("st_conf")).trimmed().isEmpty()) {
@@ -979,7 +867,7 @@ void s_reser5::st_confd_valid()
     dates(QStringLiteral("05"));
 }
 
-void s_reser5::canceld_valid()
+void terms_page::canceld_valid()
 {
     db::cursor& h = head();
     if (h.text(QStringLiteral("st_cancel")) != QLatin1String("Y")) {
@@ -990,7 +878,7 @@ void s_reser5::canceld_valid()
     lock_when_modified(QStringLiteral("canceld"), QStringLiteral("cancell"));
 }
 
-void s_reser5::expire_valid()
+void terms_page::expire_valid()
 {
     db::cursor& h = head();
     const QString st = h.text(QStringLiteral("st_expire"));
@@ -1004,7 +892,7 @@ void s_reser5::expire_valid()
         lock_when_modified(QStringLiteral("expire"), QStringLiteral("expirel"));
 }
 
-void s_reser5::creditdue_valid()
+void terms_page::creditdue_valid()
 {
     db::cursor& h = head();
     const bool kept = h.text(QStringLiteral("st_credit")) == QLatin1String("Y");
@@ -1017,7 +905,7 @@ void s_reser5::creditdue_valid()
         lock_when_modified(QStringLiteral("creditdue"), QStringLiteral("creditduel"));
 }
 
-void s_reser5::cxl_valid()
+void terms_page::cxl_valid()
 {
     controls& c = *c_;
     db::cursor& h = head();
@@ -1040,16 +928,16 @@ bool automatic_type(const QString& type)
 }
 }  // namespace
 
-bool s_reser5::date_cell_takes(const QString& field) const
+bool terms_page::date_cell_takes(const QString& field) const
 {
     db::cursor* d = cursor("s_dates");
-    return d && on_row(*d) && editmode() && !(field == QLatin1String("termdate") && automatic_type(d->text(QStringLiteral("datetype"))));
+    return d && on_row(*d) && editing() && !(field == QLatin1String("termdate") && automatic_type(d->text(QStringLiteral("datetype"))));
 }
 
-bool s_reser5::confirm_date_cell(const QString& field, const xbase::value& v)
+bool terms_page::confirm_date_cell(const QString& field, const xbase::value& v)
 {
     db::cursor* d = cursor("s_dates");
-    if (!d || !on_row(*d) || !editmode())
+    if (!d || !on_row(*d) || !editing())
         return false;
     const QString type = d->text(QStringLiteral("datetype"));
     bool taken = true;
@@ -1078,7 +966,7 @@ bool s_reser5::confirm_date_cell(const QString& field, const xbase::value& v)
     return taken;
 }
 
-QList<int> s_reser5::date_menu_entries() const
+QList<int> terms_page::date_menu_entries() const
 {
     QList<int> entries{1};
     db::cursor* d = cursor("s_dates");
@@ -1087,10 +975,10 @@ QList<int> s_reser5::date_menu_entries() const
     return entries;
 }
 
-void s_reser5::date_menu_chosen(int entry)
+void terms_page::date_menu_chosen(int entry)
 {
     db::cursor* d = cursor("s_dates");
-    if (!d || !editmode())
+    if (!d || !editing())
         return;
     engines::reser_rows rows(form_.session());
     if (entry == 2 && d->text(QStringLiteral("datetype")) == QLatin1String("95")) {
@@ -1105,19 +993,19 @@ void s_reser5::date_menu_chosen(int entry)
     c_->i_grid1->refresh_grid();
 }
 
-void s_reser5::add_date()
+void terms_page::add_date()
 {
-    if (!editmode() || !cursor("s_dates"))
+    if (!editing() || !cursor("s_dates"))
         return;
     engines::reser_rows(form_.session()).popup003_2();
     c_->i_grid1->refresh_grid();
     c_->i_grid1->setFocus();
 }
 
-void s_reser5::delete_date()
+void terms_page::delete_date()
 {
     db::cursor* d = cursor("s_dates");
-    if (!editmode() || !d || !on_row(*d) || house_ident(*d) != house_ident(head())
+    if (!editing() || !d || !on_row(*d) || house_ident(*d) != house_ident(head())
         || d->text(QStringLiteral("datetype")) != QLatin1String("95"))
         return;
     engines::reser_rows(form_.session()).popup003_1();
@@ -1127,7 +1015,7 @@ void s_reser5::delete_date()
 
 // --- posting deposits -------------------------------------------------------------------------
 
-terms_billing* s_reser5::billing() const
+terms_billing* terms_page::billing() const
 {
     QTabWidget* pages = forms::find_page_frame(&form_);
     if (!pages || pages->count() < 11)
@@ -1136,28 +1024,28 @@ terms_billing* s_reser5::billing() const
     return dynamic_cast<terms_billing*>(page11->findChild<QWidget*>(QString::fromLatin1(k_page_name), Qt::FindDirectChildrenOnly));
 }
 
-bool s_reser5::current_bill_open() const
+bool terms_page::current_bill_open() const
 {
     db::cursor* j = cursor("s_jhead");
     return j && on_row(*j) && house_ident(*j) == house_ident(head()) && j->text(QStringLiteral("jstate")).trimmed().isEmpty();
 }
 
-QString s_reser5::deposit_article(const QString& pseudo_field)
+QString terms_page::deposit_article(const QString& pseudo_field)
 {
     const xbase::value v = form_.nelv1.default_value(pseudo_field, xbase::value(QString()));
     return form_.nelv1.default_st ? v.text() : QString();
 }
 
-void s_reser5::after_posting(const QStringList& types)
+void terms_page::after_posting(const QStringList& types)
 {
     for (const QString& t : types)
         dates(t);
     form_.set_active_page(11);
 }
 
-void s_reser5::post_deposit(int deposit)
+void terms_page::post_deposit(int deposit)
 {
-    if (!editmode())
+    if (!editing())
         return;
     const QString n = QString::number(deposit);
     form_.set_active_page(11);
@@ -1182,11 +1070,11 @@ void s_reser5::post_deposit(int deposit)
     form_.setUpdatesEnabled(true);
 }
 
-void s_reser5::post_all_deposits()
+void terms_page::post_all_deposits()
 {
     f_hq* e = hq();
     db::cursor* j = cursor("s_jhead");
-    if (!editmode() || !e || !j)
+    if (!editing() || !e || !j)
         return;
     form_.set_active_page(11);
     form_.setUpdatesEnabled(false);
@@ -1259,7 +1147,7 @@ void s_reser5::post_all_deposits()
 
 // --- card pre-authorisation -------------------------------------------------------------------
 
-void s_reser5::preauthorise()
+void terms_page::preauthorise()
 {
     auto* bar = dynamic_cast<nelvbtns*>(form_.bar_widget());
     if (!bar)
@@ -1351,20 +1239,5 @@ void s_reser5::preauthorise()
     }
     refresh_page();
 }
-
-// --- maker ------------------------------------------------------------------------------------
-
-void make_terms_page(nelvform& form, QWidget* page)
-{
-    auto* terms = new s_reser5(form, page);
-    auto* lay = page->layout() ? qobject_cast<QVBoxLayout*>(page->layout()) : new QVBoxLayout(page);
-    if (lay) {
-        lay->setContentsMargins(0, 0, 0, 0);
-        lay->addWidget(terms);
-    }
-    terms->refresh_page();
-}
-
-s_reser5* terms_page(nelvform& form) { return form.findChild<s_reser5*>(QString::fromLatin1(k_page_name)); }
 
 }  // namespace reservation

@@ -1,9 +1,9 @@
-// s_reser5: the terms page (page 5) of the reservation form. The payment and cancellation
-// terms of the reservation head s_reser: three deposits with due dates, currencies and
-// locks, the confirmation, the option expiry, the open credit, the deposit received, the
-// cancellation date with its stages (or the four terms a guarantee code defines), the
-// cancellation window, the card authorisation data; on the second inner page the due dates
-// (s_dates) with booking date, cancellation date and booking value.
+// terms_page: the terms page (page 5, "s_reser5" to configuration) of the reservation form.
+// The payment and cancellation terms of the reservation head s_reser: three deposits with
+// due dates, currencies and locks, the confirmation, the option expiry, the open credit, the
+// deposit received, the cancellation date with its stages (or the four terms a guarantee
+// code defines), the cancellation window, the card authorisation data; on the second inner
+// page the due dates (s_dates) with booking date, cancellation date and booking value.
 //
 // Everything goes to the form's buffers and is saved or reverted with the reservation; the
 // deposit posting buttons add lines to a new bill through the billing page (terms_billing).
@@ -17,12 +17,14 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
+#include "framework/forms/form_page.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/convert.h"
@@ -34,9 +36,13 @@ class f_hq;
 namespace db {
 class cursor;
 }
+namespace forms {
+class page_item;
+}
 
 namespace reservation {
 
+class page_header;
 class stay_host;
 
 // What the deposit posting buttons ask of the billing page (page 11), whose container
@@ -56,15 +62,18 @@ public:
     virtual void focus_issue() = 0;
 };
 
-class s_reser5 : public QWidget {
+class terms_page : public forms::form_page {
     Q_OBJECT
 public:
-    s_reser5(nelvform& form, QWidget* parent);
-    ~s_reser5() override;
+    static constexpr const char* page_class = "s_reser5";
+    terms_page(nelvform& form, QWidget* host);
+    ~terms_page() override;
 
+    // The due-date grid started, the first refresh.
+    void start_page() override;
     // Every control again (and, in edit mode on the shown page, the deposits and the
     // cancellation dates derived first).
-    void refresh_page();
+    void refresh_page() override;
     // Shows inner page 1 (terms) or 2 (due dates), as cmddate1 does.
     void show_inner_page(int page);
     int inner_page() const;
@@ -93,20 +102,26 @@ public:
 private:
     struct controls;
     class card_host;
+    // --- the layout: the page's outline and its parts
     void build();
-    void build_terms(QWidget* inner);
-    void build_dates(QWidget* inner);
+    forms::page_item inner_pages();
+    forms::page_item terms();
+    forms::page_item deposit(int k);
+    forms::page_item balance(const QString& field, const QString& currency, const QString& info, bool prepayment);
+    std::vector<std::vector<forms::page_item>> payment_rows();
+    std::vector<std::vector<forms::page_item>> cancellation_rows();
+    forms::page_item dates();
+    forms::page_item button(const QString& name, std::function<void()> click, const QString& second = {});
+
     db::cursor& head() const;
     db::cursor* cursor(const char* alias) const;
     f_hq* hq() const;
-    bool editmode() const;
     bool noroomcheck() const;
     bool page_shown() const;
     bool modified(const QString& field) const;
     void lock_when_modified(const QString& field, const QString& lock);
     void dates(const QString& type);
     void derive();
-    void show_header();
     void show_tax_buttons();
     void show_guarantee();
     void show_balance(bool prepayment);
@@ -124,8 +139,8 @@ private:
     QString deposit_article(const QString& pseudo_field);
     void after_posting(const QStringList& types);
 
-    nelvform& form_;
     stay_host* host_ = nullptr;
+    std::unique_ptr<page_header> header_;
     std::unique_ptr<controls> c_;
 };
 
@@ -147,10 +162,5 @@ struct balance_answer {
     QString currency;   // "DM  " or "EURO"
 };
 balance_answer read_balance(const QByteArray& record);
-
-// The page maker of page 5: builds s_reser5 as the container "page" of `page`.
-void make_terms_page(nelvform& form, QWidget* page);
-// The terms page of `form`, nullptr while page 5 was never made.
-s_reser5* terms_page(nelvform& form);
 
 }  // namespace reservation

@@ -110,7 +110,7 @@ void m_quickres::create_reser(bool save)
 void m_quickres::fill_stay(s_reser& f, int guests)
 {
     f.reser_pages()->set_active_page(2);
-    QWidget* page = stay_page(f);
+    QWidget* page = forms::find_page<stay_page>(f);
     db::cursor& w = row();
     set_confirm(control(page, "i_regcode"), w.get(QStringLiteral("regcode")));
     set_confirm(control(page, "i_guest_r"), w.get(QStringLiteral("guest")));

@@ -1,14 +1,13 @@
 #include "reservation/rooms/m_addroom.h"
 
 #include <QEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QScreen>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
+#include "framework/forms/form_builder.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvlistbox.h"
@@ -64,29 +63,31 @@ m_addroom::m_addroom(nelvform& pasteform, const std::array<QPlainTextEdit*, 7>& 
     setAttribute(Qt::WA_DeleteOnClose);
     for (size_t k = 0; k < 7; ++k)
         pasteobject_[k] = boxes[k];
-    auto* lay = new QGridLayout(this);
-    lay->setContentsMargins(6, 6, 6, 6);
     rooms_ = objectname_.left(10) == u"i_prefroom";
     list_ = new nelvlistbox(QStringLiteral("Nelvlistbox1"), rooms_ ? 7 : 1, this);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setMinimumSize(rooms_ ? 560 : 300, 260);
-    lay->addWidget(list_, 0, 0, 1, 7);
-    for (int k = 1; k <= 7; ++k) {
-        auto* prompt = new nelvprompt(QStringLiteral("n%1").arg(k - 1), this);
-        auto* box = new nelvcheckbox(QStringLiteral("add%1").arg(k), this);
-        prompt->setBuddy(box);
-        add_[size_t(k - 1)] = box;
-        lay->addWidget(box, 1, k - 1, Qt::AlignHCenter);
-        lay->addWidget(prompt, 2, k - 1, Qt::AlignHCenter);
+    // The list over the seven ticks, each above its prompt (the box it fills), the buttons.
+    std::vector<forms::page_item> ticks, prompts;
+    std::array<nelvprompt*, 7> prompt{};
+    for (size_t k = 0; k < 7; ++k) {
+        const QString tick = QStringLiteral("add%1").arg(k + 1);
+        ticks.push_back(forms::check(tick).unbound().named(tick).into(add_[k]).align(Qt::AlignHCenter));
+        prompts.push_back(forms::make<nelvprompt>(QStringLiteral("n%1").arg(k)).into(prompt[k]).align(Qt::AlignHCenter));
     }
-    auto* cmdadd = new nelvcmdbutton(QStringLiteral("cmdAdd"), this);
-    auto* cmdclose = new nelvcmdbutton(QStringLiteral("cmdClose"), this);
+    nelvcmdbutton* cmdadd = nullptr;
+    nelvcmdbutton* cmdclose = nullptr;
+    forms::form_builder(*this, nullptr, QString())
+        .place(*this, forms::grid({{forms::widget(list_).span(7)},
+                                   std::move(ticks),
+                                   std::move(prompts),
+                                   {forms::buttons({forms::make<nelvcmdbutton>(QStringLiteral("cmdAdd")).into(cmdadd),
+                                                    forms::make<nelvcmdbutton>(QStringLiteral("cmdClose")).into(cmdclose)})
+                                        .span(7)}})
+                          .margins(6, 6, 6, 6));
+    for (size_t k = 0; k < 7; ++k)
+        prompt[k]->setBuddy(add_[k]);
     cmdadd->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdadd);
-    buttons->addWidget(cmdclose);
-    lay->addLayout(buttons, 3, 0, 1, 7);
     connect(cmdadd, &QPushButton::clicked, this, &m_addroom::addroom);
     connect(cmdclose, &QPushButton::clicked, this, &QWidget::close);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { addroom(); });

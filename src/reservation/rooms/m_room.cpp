@@ -1,15 +1,12 @@
 #include "reservation/rooms/m_room.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QVBoxLayout>
 
 #include "engines/row_fields.h"
+#include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
@@ -27,7 +24,6 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "reservation/rooms/s_reser7.h"
-#include "reservation/rooms/count_spinner.h"
 #include "reservation/rooms/s_reser_room.h"
 
 using engines::roompa_store;
@@ -41,26 +37,6 @@ namespace {
 const QString k_work = QStringLiteral("w_aroom");
 
 bool on_row(const db::cursor* c) { return c && !c->eof() && !c->bof(); }
-
-
-// A tick box that acts on its click (the split), besides the framework's steps.
-class acting_checkbox : public nelvcheckbox {
-public:
-    acting_checkbox(const QString& name, QWidget* parent, const QString& source, std::function<void()> changed)
-        : nelvcheckbox(name, parent, source), changed_(std::move(changed))
-    {
-        connect(this, &QCheckBox::clicked, this, [this] { forms::confirm(*this); });
-    }
-    bool valid() override
-    {
-        if (changed_)
-            changed_();
-        return true;
-    }
-
-private:
-    std::function<void()> changed_;
-};
 
 }  // namespace
 
@@ -253,144 +229,140 @@ void m_room::open_work()
 
 void m_room::build()
 {
-    const QString W = k_work + u'.';
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(8, 8, 8, 8);
+    // Bound to the work row w_aroom; its key (the template's name) is chosen, never typed.
+    forms::form_builder build(*this, nullptr, k_work, QString());
+    build.place(*this, forms::stack({persons_grid(), places_grid(), template_row(), commands()}).margins(8, 8, 8, 8));
+    cmdnew->setDefault(true);
+    keyboard_road();
+}
+
+forms::page_item m_room::persons_grid()
+{
+    using forms::check;
+    using forms::count;
+    using forms::label;
+    using forms::make;
+    using forms::memo;
+    using forms::page_item;
+    using forms::space;
+    const auto prompt = [](const QString& row, nelvprompt*& out) { return make<nelvprompt>(row).into(out); };
+    const auto ticked = [](const QString& field, nelvcheckbox*& out) { return check(field).into(out).align(Qt::AlignHCenter); };
 
     // Persons and settings for the whole path (column 1) and per group (columns 2..7).
-    auto* g = new QGridLayout;
-    g->setHorizontalSpacing(6);
-    g->setVerticalSpacing(3);
-    i_split = new acting_checkbox(QStringLiteral("i_split"), this, QStringLiteral("s_reser_p.split"), [this] { split_changed(); });
-    captioned_.push_back(i_split);
-    g->addWidget(i_split, 0, 0);
-    for (int k = 1; k <= 6; ++k) {
-        p_n[size_t(k - 1)] = new nelvprompt(QStringLiteral("n%1").arg(k), this);
-        g->addWidget(p_n[size_t(k - 1)], 0, k + 1, Qt::AlignHCenter);
-    }
-    g->addWidget(new nelvprompt(QStringLiteral("number"), this), 0, 1, Qt::AlignHCenter);
-    // Made in the order the keyboard walks them: the whole path, then the groups.
-    i_number = new count_spinner(QStringLiteral("i_number"), this, W + QStringLiteral("number"), [this] { total_changed(); return true; });
-    g->addWidget(i_number, 1, 1);
-    for (int k = 1; k <= 6; ++k) {
-        auto* n = new count_spinner(QStringLiteral("i_n%1").arg(k), this, W + QStringLiteral("n%1").arg(k), [this] { groups_changed(); return true; });
-        i_n[size_t(k - 1)] = n;
-        g->addWidget(n, 1, k + 1);
-    }
-
-    p_do = new nelvprompt(QStringLiteral("do"), this);
-    g->addWidget(p_do, 2, 0);
-    auto* p_private = new nelvprompt(QStringLiteral("private"), this);
-    g->addWidget(p_private, 3, 0);
-    i_pr_all = new nelvcheckbox(QStringLiteral("i_pr"), this, W + QStringLiteral("pr"));
-    g->addWidget(i_pr_all, 3, 1, Qt::AlignHCenter);
-    for (int k = 1; k <= 6; ++k) {
-        i_do[size_t(k - 1)] = new nelvcheckbox(QStringLiteral("i_do%1").arg(k), this, W + QStringLiteral("do%1").arg(k));
-        i_pr[size_t(k - 1)] = new nelvcheckbox(QStringLiteral("i_pr%1").arg(k), this, W + QStringLiteral("pr%1").arg(k));
-        g->addWidget(i_do[size_t(k - 1)], 2, k + 1, Qt::AlignHCenter);
-        g->addWidget(i_pr[size_t(k - 1)], 3, k + 1, Qt::AlignHCenter);
+    std::vector<page_item> heads{check(QStringLiteral("split"))
+                                     .in(QStringLiteral("s_reser_p"))
+                                     .into(i_split)
+                                     .valid([this] { split_changed(); })
+                                     .then([this](QWidget* w) {
+                                         // the split acts on its click
+                                         auto* b = static_cast<nelvcheckbox*>(w);
+                                         captioned_.push_back(b);
+                                         connect(b, &QCheckBox::clicked, this, [b] { forms::confirm(*b); });
+                                     }),
+                                 label(QStringLiteral("number")).align(Qt::AlignHCenter)};
+    std::vector<page_item> persons{space(0), count(QStringLiteral("number")).width(150).into(i_number).valid([this] { total_changed(); })};
+    std::vector<page_item> each{prompt(QStringLiteral("do"), p_do), space(0)};
+    std::vector<page_item> privates{label(QStringLiteral("private")), ticked(QStringLiteral("pr"), i_pr_all)};
+    for (size_t k = 0; k < 6; ++k) {
+        const QString n = QString::number(k + 1);
+        heads.push_back(prompt(QStringLiteral("n") + n, p_n[k]).align(Qt::AlignHCenter));
+        persons.push_back(count(QStringLiteral("n") + n).width(150).into(i_n[k]).valid([this] { groups_changed(); }));
+        each.push_back(ticked(QStringLiteral("do") + n, i_do[k]));
+        privates.push_back(ticked(QStringLiteral("pr") + n, i_pr[k]));
     }
 
-    p_doubles = new nelvprompt(QStringLiteral("doubles"), this);
-    g->addWidget(p_doubles, 5, 0);
+    // Couples or shared rooms, each over two groups' columns.
+    std::vector<page_item> pair_heads{space(0), space(0)};
+    std::vector<page_item> pairs{prompt(QStringLiteral("doubles"), p_doubles), space(0)};
     static const char* pair_prompt[] = {"double", "triple", "quad"};
     static const char* pair_field[] = {"d12", "d34", "d56"};
-    for (int k = 0; k < 3; ++k) {
-        p_pairs[size_t(k)] = new nelvprompt(QString::fromLatin1(pair_prompt[k]), this);
-        g->addWidget(p_pairs[size_t(k)], 4, 2 + 2 * k, 1, 2, Qt::AlignHCenter);
-        i_d[size_t(k)] = new count_spinner(QStringLiteral("i_") + QString::fromLatin1(pair_field[k]), this,
-                                           W + QString::fromLatin1(pair_field[k]), [this, k] { pair_confirmed(k); return true; });
-        g->addWidget(i_d[size_t(k)], 5, 2 + 2 * k, 1, 2);
+    for (size_t k = 0; k < 3; ++k) {
+        pair_heads.push_back(prompt(QString::fromLatin1(pair_prompt[k]), p_pairs[k]).span(2).align(Qt::AlignHCenter));
+        pairs.push_back(count(QString::fromLatin1(pair_field[k])).span(2).into(i_d[k]).valid([this, k] { pair_confirmed(int(k)); }));
     }
 
-    g->addWidget(new nelvprompt(QStringLiteral("prefroom"), this), 6, 0);
-    g->addWidget(new nelvprompt(QStringLiteral("prefrtype"), this), 7, 0);
-    // The rooms' row, then the types' row, each from the whole path's column on.
-    for (int row : {6, 7})
-        for (int k : {6, 0, 1, 2, 3, 4, 5}) {
-            const QString field = (row == 6 ? QStringLiteral("prefroom") : QStringLiteral("prefrtype")) +
-                                  (k < 6 ? QString::number(k + 1) : QString());
-            auto* e = new nelveditbox(QStringLiteral("i_") + field, this, W + field);
-            (row == 6 ? i_prefroom : i_prefrtype)[size_t(k)] = e;
-            e->setTabChangesFocus(true);
-            e->setMinimumSize(90, 54);
-            e->setMaximumWidth(150);
-            g->addWidget(e, row, k < 6 ? k + 2 : 1);
-        }
-    for (nelvspinner* n : i_n)
-        n->setMaximumWidth(150);
-    i_number->setMaximumWidth(150);
-    g->setColumnStretch(8, 1);
-    outer->addLayout(g);
+    // The preferred rooms, then types: the whole path's, then the groups'.
+    const auto preferred = [](const QString& field, std::array<nelveditbox*, 7>& boxes) {
+        std::vector<page_item> line{label(field), memo(field).min_width(90).height(54).width(150).into(boxes[6])};
+        for (size_t k = 0; k < 6; ++k)
+            line.push_back(memo(field + QString::number(k + 1)).min_width(90).height(54).width(150).into(boxes[k]));
+        return line;
+    };
+    return forms::grid({std::move(heads), std::move(persons), std::move(each), std::move(privates), std::move(pair_heads),
+                        std::move(pairs), preferred(QStringLiteral("prefroom"), i_prefroom),
+                        preferred(QStringLiteral("prefrtype"), i_prefrtype)})
+        .spacing(6, 3)
+        .column_stretch({0, 0, 0, 0, 0, 0, 0, 0, 1});
+}
 
-    // Places, fill-up and blocking, mode and the type counted, the private room.
-    auto* places = new QGridLayout;
-    places->setHorizontalSpacing(6);
-    static const char* place_field[] = {"building", "floor", "corridor"};
-    static const char* block_field[] = {"fillb", "fillf", "fillc"};
-    for (int k = 0; k < 3; ++k) {
-        const QString f = QString::fromLatin1(place_field[k]);
-        places->addWidget(new nelvprompt(f, this), k, 0);
-        places->addWidget(new nelvtextbox(QStringLiteral("i_") + f, this, W + f), k, 1);
-        auto* block = new nelvcheckbox(QStringLiteral("i_") + QString::fromLatin1(block_field[k]), this,
-                                       W + QString::fromLatin1(block_field[k]));
-        captioned_.push_back(block);
-        places->addWidget(block, k, 2);
-    }
-    places->addWidget(new nelvprompt(QStringLiteral("fill"), this), 3, 0);
-    places->addWidget(new nelvcheckbox(QStringLiteral("i_fill"), this, W + QStringLiteral("fill")), 3, 1);
-    places->addWidget(new nelvprompt(QStringLiteral("mode"), this), 0, 3);
-    i_mode = new nelvcombobox(QStringLiteral("i_mode"), this);
-    i_mode->alias = k_work;
-    places->addWidget(i_mode, 0, 4);
-    places->addWidget(new nelvprompt(QStringLiteral("rtype"), this), 1, 3);
-    i_rtype = new nelvcombobox(QStringLiteral("i_rtype"), this);
-    i_rtype->alias = k_work;
-    places->addWidget(i_rtype, 1, 4);
-    places->addWidget(new nelvprompt(QStringLiteral("pr_room"), this), 2, 3);
-    places->addWidget(new nelvcheckbox(QStringLiteral("i_pr_room"), this, QStringLiteral("s_reser_p.private")), 2, 4);
-    places->setColumnStretch(1, 2);
-    places->setColumnStretch(4, 2);
-    outer->addLayout(places);
+forms::page_item m_room::places_grid()
+{
+    using forms::check;
+    using forms::label;
+    using forms::page_item;
+    using forms::picker;
+    // Places with their blocking, the fill-up; mode, the type counted and the private room.
+    const auto place = [this](const char* field, const char* block) {
+        return std::vector<page_item>{label(QString::fromLatin1(field)), forms::text(QString::fromLatin1(field)),
+                                      check(QString::fromLatin1(block)).then([this](QWidget* w) {
+                                          captioned_.push_back(static_cast<nelvcheckbox*>(w));
+                                      })};
+    };
+    std::vector<page_item> building = place("building", "fillb");
+    building.insert(building.end(), {label(QStringLiteral("mode")), picker(QStringLiteral("mode")).no_description().into(i_mode)});
+    std::vector<page_item> floor = place("floor", "fillf");
+    floor.insert(floor.end(), {label(QStringLiteral("rtype")), picker(QStringLiteral("rtype")).no_description().into(i_rtype)});
+    std::vector<page_item> corridor = place("corridor", "fillc");
+    corridor.insert(corridor.end(), {label(QStringLiteral("pr_room")),
+                                     check(QStringLiteral("private")).in(QStringLiteral("s_reser_p")).named(QStringLiteral("i_pr_room"))});
+    return forms::grid({std::move(building), std::move(floor), std::move(corridor),
+                        {label(QStringLiteral("fill")), check(QStringLiteral("fill"))}})
+        .spacing(6, -1)
+        .column_stretch({0, 2, 0, 0, 2});
+}
 
-    // Templates.
-    auto* tpl = new QHBoxLayout;
-    tpl->addWidget(new nelvprompt(QStringLiteral("pattern"), this));
-    i_pattern = new pattern_box(*this, this);
-    tpl->addWidget(i_pattern, 2);
-    i_descript = new nelvtextbox(QStringLiteral("i_descript"), this, W + QStringLiteral("descript"));
-    tpl->addWidget(i_descript, 2);
-    cmdpaadd = new nelvcmdbutton(QStringLiteral("cmdpaadd"), this);
-    cmdpadel = new nelvcmdbutton(QStringLiteral("cmdpadel"), this);
-    for (nelvcmdbutton* b : {cmdpaadd, cmdpadel}) {
-        b->setFocusPolicy(Qt::ClickFocus);
-        tpl->addWidget(b);
-    }
-    cmdpadel->setEnabled(false);
-    outer->addLayout(tpl);
+forms::page_item m_room::template_row()
+{
+    using forms::make;
+    const auto by_click = [](QWidget* w) { w->setFocusPolicy(Qt::ClickFocus); };
+    return forms::row(QStringLiteral("pattern"),
+                      {forms::widget([this](QWidget* parent) -> QWidget* { return new pattern_box(*this, parent); }).into(i_pattern).stretch(2),
+                       forms::text(QStringLiteral("descript")).into(i_descript).stretch(2),
+                       make<nelvcmdbutton>(QStringLiteral("cmdpaadd")).into(cmdpaadd).then(by_click),
+                       make<nelvcmdbutton>(QStringLiteral("cmdpadel")).into(cmdpadel).then([by_click](QWidget* w) {
+                           by_click(w);
+                           w->setEnabled(false);
+                       })});
+}
 
-    // Commands.
-    auto* cmds = new QHBoxLayout;
-    cmdnew = new nelvcmdbutton(QStringLiteral("cmdnew"), this);
-    auto* cmdchg = new nelvcmdbutton(QStringLiteral("cmdchg"), this);
-    auto* cmddelete = new nelvcmdbutton(QStringLiteral("cmddelete"), this);
-    auto* cmdback = new nelvcmdbutton(QStringLiteral("cmdback"), this);
-    auto* cmdclose = new nelvcmdbutton(QStringLiteral("cmdclose"), this);
-    cmdnew->setDefault(true);
-    for (nelvcmdbutton* b : {cmdnew, cmdchg, cmddelete})
-        cmds->addWidget(b);
-    cmds->addStretch(1);
-    cmds->addWidget(cmdback);
-    cmds->addWidget(cmdclose);
-    outer->addLayout(cmds);
+forms::page_item m_room::commands()
+{
+    const auto button = [this](const char* name, std::function<void()> click) {
+        return forms::make<nelvcmdbutton>(QString::fromLatin1(name)).then([this, click = std::move(click)](QWidget* w) {
+            connect(static_cast<nelvcmdbutton*>(w), &QPushButton::clicked, this, click);
+        });
+    };
+    return forms::buttons({button("cmdnew", [this] { cmdnew_click(); }).into(cmdnew),
+                           button("cmdchg", [this] { cmdchg_click(); }),
+                           button("cmddelete", [this] { cmddelete_click(); }),
+                           forms::stretch(),
+                           button("cmdback", [this] { cmdback_click(); }),
+                           button("cmdclose", [this] { cmdclose_click(); })});
+}
 
-    connect(cmdnew, &QPushButton::clicked, this, [this] { cmdnew_click(); });
-    connect(cmdchg, &QPushButton::clicked, this, [this] { cmdchg_click(); });
-    connect(cmddelete, &QPushButton::clicked, this, [this] { cmddelete_click(); });
-    connect(cmdback, &QPushButton::clicked, this, [this] { cmdback_click(); });
-    connect(cmdclose, &QPushButton::clicked, this, [this] { cmdclose_click(); });
-    connect(cmdpaadd, &QPushButton::clicked, this, [this] { cmdpaadd_click(); });
-    connect(cmdpadel, &QPushButton::clicked, this, [this] { cmdpadel_click(); });
+void m_room::keyboard_road()
+{
+    // The keyboard walks the ticks group by group (room each, then private) and the places
+    // down their column before the mode, the type and the private room.
+    std::vector<QWidget*> ticks{i_n[5], i_pr_all};
+    for (size_t k = 0; k < 6; ++k)
+        ticks.insert(ticks.end(), {i_do[k], i_pr[k]});
+    std::vector<QWidget*> places{i_prefrtype[5]};
+    for (const char* name : {"i_building", "i_fillb", "i_floor", "i_fillf", "i_corridor", "i_fillc", "i_fill", "i_mode", "i_rtype", "i_pr_room"})
+        places.push_back(findChild<QWidget*>(QString::fromLatin1(name)));
+    for (const std::vector<QWidget*>* road : {&ticks, &places})
+        for (size_t i = 1; i < road->size(); ++i)
+            setTabOrder((*road)[i - 1], (*road)[i]);
 }
 
 void m_room::show_caption()

@@ -38,6 +38,10 @@ namespace db {
 class cursor;
 }
 
+namespace forms {
+class page_item;
+}
+
 namespace reservation {
 
 class s_reser_room;
@@ -87,6 +91,11 @@ protected:
 private:
     friend class pattern_box;
     void build();
+    forms::page_item persons_grid();
+    forms::page_item places_grid();
+    forms::page_item template_row();
+    forms::page_item commands();
+    void keyboard_road();
     void open_work();
     void show_caption();
     void groups_changed();                 // a group box confirmed: the total follows

@@ -4,11 +4,10 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 
+#include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/house_pickers.h"
 #include "framework/forms/label_row.h"
@@ -53,11 +52,9 @@ QString code_of(const QComboBox* box) { return forms::house_pickers::code_of(*bo
 // that is not listed is taken as typed.
 class room_box : public QComboBox, public forms::form_control {
 public:
-    room_box(const QString& name, const QString& source, std::function<void(const QString&)> chosen, QWidget* parent)
-        : QComboBox(parent), chosen_(std::move(chosen))
+    room_box(const QString& name, QWidget* parent) : QComboBox(parent)
     {
         setObjectName(name);
-        control_source = source;
         setEditable(true);
         setInsertPolicy(QComboBox::NoInsert);
         connect(this, &QComboBox::activated, this, [this] { forms::confirm(*this); });
@@ -84,33 +81,6 @@ public:
         else
             setCurrentText(code);
     }
-    bool valid() override
-    {
-        chosen_(value().text());
-        return true;
-    }
-
-private:
-    std::function<void(const QString&)> chosen_;
-};
-
-// A date box on c_set whose change re-judges the buttons.
-class range_box : public nelvtextbox {
-public:
-    range_box(const QString& name, const QString& source, std::function<void()> changed, QWidget* parent)
-        : nelvtextbox(name, parent, source), changed_(std::move(changed))
-    {
-    }
-    bool valid() override
-    {
-        if (!nelvtextbox::valid())
-            return false;
-        changed_();
-        return true;
-    }
-
-private:
-    std::function<void()> changed_;
 };
 
 struct list_row {
@@ -142,57 +112,49 @@ w_rmove::w_rmove(QWidget* parent) : nelvform(QStringLiteral("w_rmove"), parent)
     set.append();
     set.save();
 
-    auto* grid = new QGridLayout(this);
-    auto prompt = [&](const char* name, int row) { grid->addWidget(new nelvprompt(QString::fromLatin1(name), this), row, 0); };
-    auto label = [&](const char* name) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setTextFormat(Qt::PlainText);
-        l->setMinimumWidth(160);
-        return l;
+    // House, source and target room, each with its description; the range; the buttons.
+    const auto description = [](const char* name, QLabel*& out) {
+        return forms::widget([name](QWidget* parent) -> QWidget* {
+                   auto* l = new QLabel(parent);
+                   l->setObjectName(QString::fromLatin1(name));
+                   l->setTextFormat(Qt::PlainText);
+                   return l;
+               })
+            .min_width(160)
+            .into(out);
     };
-    i_org = new QComboBox(this);
-    i_org->setObjectName(QStringLiteral("i_org"));
-    i_firm = new QComboBox(this);
-    i_firm->setObjectName(QStringLiteral("i_firm"));
+    const auto house_box = [](const char* name, QComboBox*& out) {
+        return forms::widget([name](QWidget* parent) -> QWidget* {
+                   auto* b = new QComboBox(parent);
+                   b->setObjectName(QString::fromLatin1(name));
+                   return b;
+               })
+            .into(out);
+    };
+    const auto room = [this](const char* field, bool source) {
+        return forms::text(QString::fromLatin1(field)).as<forms::hooked<room_box>>().valid([this, source] {
+            room_chosen(source, forms::control_of(source ? i_room_s : i_room_t)->value().text());
+        });
+    };
+    const auto range = [this](const char* field, nelvtextbox*& out) {
+        return forms::text(QString::fromLatin1(field)).into(out).valid([this] { buttonrefresh(); });
+    };
+    const auto button = [](const char* name, nelvcmdbutton*& out) { return forms::make<nelvcmdbutton>(QString::fromLatin1(name)).into(out); };
+    using forms::label;
+    forms::form_builder(*this, nullptr, k_set)
+        .place(*this, forms::grid({{label(QStringLiteral("org")), house_box("i_org", i_org), description("d_org", d_org)},
+                                   {label(QStringLiteral("firm")), house_box("i_firm", i_firm), description("d_firm", d_firm)},
+                                   {label(QStringLiteral("room_s")), room("room_s", true).into(i_room_s), description("d_room_s", d_room_s)},
+                                   {label(QStringLiteral("room_t")), room("room_t", false).into(i_room_t), description("d_room_t", d_room_t)},
+                                   {label(QStringLiteral("dfrom")), range("dfrom", i_dfrom)},
+                                   {label(QStringLiteral("dto")), range("dto", i_dto)},
+                                   {label(QStringLiteral("omit_fix")), forms::check(QStringLiteral("omit_fix")).into(i_omit_fix)},
+                                   {forms::row(QString(), {button("cmdPrint", cmdPrint), button("cmdPreview", cmdPreview),
+                                                           button("cmdMove", cmdMove), button("cmdClose", cmdClose)})
+                                        .span(3)}})
+                          .column_stretch({0, 0, 1}));
+    // its houses change with the organisation: the box follows the longest "code - name"
     i_firm->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    d_org = label("d_org");
-    d_firm = label("d_firm");
-    i_room_s = new room_box(QStringLiteral("i_room_s"), k_set + QStringLiteral(".room_s"), [this](const QString& r) { room_chosen(true, r); }, this);
-    i_room_t = new room_box(QStringLiteral("i_room_t"), k_set + QStringLiteral(".room_t"), [this](const QString& r) { room_chosen(false, r); }, this);
-    d_room_s = label("d_room_s");
-    d_room_t = label("d_room_t");
-    i_dfrom = new range_box(QStringLiteral("i_dfrom"), k_set + QStringLiteral(".dfrom"), [this] { buttonrefresh(); }, this);
-    i_dto = new range_box(QStringLiteral("i_dto"), k_set + QStringLiteral(".dto"), [this] { buttonrefresh(); }, this);
-    i_omit_fix = new nelvcheckbox(QStringLiteral("i_omit_fix"), this, k_set + QStringLiteral(".omit_fix"));
-    prompt("org", 0);
-    grid->addWidget(i_org, 0, 1);
-    grid->addWidget(d_org, 0, 2);
-    prompt("firm", 1);
-    grid->addWidget(i_firm, 1, 1);
-    grid->addWidget(d_firm, 1, 2);
-    prompt("room_s", 2);
-    grid->addWidget(i_room_s, 2, 1);
-    grid->addWidget(d_room_s, 2, 2);
-    prompt("room_t", 3);
-    grid->addWidget(i_room_t, 3, 1);
-    grid->addWidget(d_room_t, 3, 2);
-    prompt("dfrom", 4);
-    grid->addWidget(i_dfrom, 4, 1);
-    prompt("dto", 5);
-    grid->addWidget(i_dto, 5, 1);
-    prompt("omit_fix", 6);
-    grid->addWidget(i_omit_fix, 6, 1);
-    auto* buttons = new QHBoxLayout;
-    cmdPrint = new nelvcmdbutton(QStringLiteral("cmdPrint"), this);
-    cmdPreview = new nelvcmdbutton(QStringLiteral("cmdPreview"), this);
-    cmdMove = new nelvcmdbutton(QStringLiteral("cmdMove"), this);
-    cmdClose = new nelvcmdbutton(QStringLiteral("cmdClose"), this);
-    for (QPushButton* b : {static_cast<QPushButton*>(cmdPrint), static_cast<QPushButton*>(cmdPreview),
-                           static_cast<QPushButton*>(cmdMove), static_cast<QPushButton*>(cmdClose)})
-        buttons->addWidget(b);
-    grid->addLayout(buttons, 7, 0, 1, 3);
-    grid->setColumnStretch(2, 1);
     cmdPrint->setDefault(true);
     connect(cmdPrint, &QPushButton::clicked, this, [this] { print_list(); });
     connect(cmdPreview, &QPushButton::clicked, this, [this] { preview_list(); });
@@ -200,13 +162,6 @@ w_rmove::w_rmove(QWidget* parent) : nelvform(QStringLiteral("w_rmove"), parent)
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     connect(i_org, &QComboBox::activated, this, [this] { organisation_changed(code_of(i_org)); });
     connect(i_firm, &QComboBox::activated, this, [this] { house_chosen(code_of(i_firm)); });
-    setTabOrder(i_org, i_firm);
-    setTabOrder(i_firm, i_room_s);
-    setTabOrder(i_room_s, i_room_t);
-    setTabOrder(i_room_t, i_dfrom);
-    setTabOrder(i_dfrom, i_dto);
-    setTabOrder(i_dto, i_omit_fix);
-    setTabOrder(i_omit_fix, cmdPrint);
     set_designed_size(520, 260);
     on_start([this] {
         fill_houses(true);

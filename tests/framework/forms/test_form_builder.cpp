@@ -1,10 +1,13 @@
 // The page builder: key inputs and key lengths read from the key tag, picker widths from the
 // schema, an input's own rule run around the framework's steps, the page's focus chain in the
-// order the tree declares its controls (a grid's too, whose cells say their places), inputs
-// bound to another table of the form, and the count box the builder makes.
+// order the tree declares its controls (a grid's too, whose cells say their places, and
+// blocks side by side one after the other), inputs bound to another table of the form, a
+// grid cell's alignment of its input, hidden keys of another tag, pages of a deck, and the
+// count box the builder makes.
 #include <QtTest>
 
 #include <QGridLayout>
+#include <QStackedWidget>
 
 #include "forms_fixture.h"
 #include "framework/forms/count_spinner.h"
@@ -34,7 +37,8 @@ struct page_form {
             .create_work(work, db::table_def::parse(QStringLiteral("table w_page\n"
                                                                    "field org C 3\nfield firm C 3\nfield code C 4\nfield day D\n"
                                                                    "field bed N 2 0\nfield name C 40\nfield note C 40\n"
-                                                                   "tag lkey unique = org+firm+code+DTOC(day,1)+STR(bed,2,0)\n"),
+                                                                   "tag lkey unique = org+firm+code+DTOC(day,1)+STR(bed,2,0)\n"
+                                                                   "tag byname = org+firm+name\n"),
                                                     QStringLiteral("hqvar")))
             .append();
         f.session().select(work);
@@ -155,6 +159,32 @@ private slots:
                                      QStringLiteral("cmdmore"), QStringLiteral("i_note"), QStringLiteral("cmdok")}));
     }
 
+    // A deck: its pages on one stacked widget of the given name, each laid out as its tree and
+    // its inputs bound, the first page shown.
+    void deck_holds_its_pages_one_shown()
+    {
+        page_form p;
+        auto* host = new QWidget(&p.f);
+        QStackedWidget* deck = nullptr;
+        p.build.place(*host, forms::stack({forms::deck({forms::column({forms::text(QStringLiteral("code"))}),
+                                                        forms::grid({{forms::text(QStringLiteral("name")), forms::text(QStringLiteral("note"))}})})
+                                               .named(QStringLiteral("steps"))
+                                               .into(deck)}));
+        QVERIFY(deck);
+        QCOMPARE(deck->objectName(), QStringLiteral("steps"));
+        QCOMPARE(deck->count(), 2);
+        QCOMPARE(deck->currentIndex(), 0);
+        QWidget* code = p.control<nelvtextbox>(QStringLiteral("i_code"));
+        QWidget* name = p.control<nelvtextbox>(QStringLiteral("i_name"));
+        QVERIFY(code && name);
+        QCOMPARE(code->parentWidget(), deck->widget(0));
+        QCOMPARE(name->parentWidget(), deck->widget(1));
+        QVERIFY(qobject_cast<QGridLayout*>(deck->widget(1)->layout()));
+        p.row().replace(QStringLiteral("name"), QStringLiteral("Anna"));
+        p.f.refresh_form();
+        QCOMPARE(static_cast<nelvtextbox*>(name)->text().trimmed(), QStringLiteral("Anna"));
+    }
+
     // A grid given column by column: each column's cells one below the other (a tall cell
     // over its rows), the focus down a column before the next, its spacing across and down;
     // an input of another table of the form is bound there and is never a key input; a
@@ -246,8 +276,119 @@ private slots:
         QCOMPARE(p.control(QStringLiteral("o_note"))->control_source, QStringLiteral("w_other.note"));
     }
 
+    // Blocks side by side share the grid's rows, each in the columns after the one before (a
+    // cell's own place counted in its block), and the focus goes down the first block before
+    // it goes to the next; the stretches and spacing given on the blocks are the grid's.
+    void blocks_share_rows_and_keep_their_order()
+    {
+        page_form p;
+        using namespace forms;
+        QWidget* page = p.build.page(QStringLiteral("Page1"),
+                                     blocks({grid({{label(QStringLiteral("code")), forms::text(QStringLiteral("code"))},
+                                                   {label(QStringLiteral("name")), forms::text(QStringLiteral("name"))}}),
+                                             grid({{label(QStringLiteral("note")), forms::text(QStringLiteral("note"))},
+                                                   {forms::count(QStringLiteral("bed")).at(1, 1)}})})
+                                         .column_stretch({0, 1, 0, 1})
+                                         .spacing(6, 3));
+        QStringList chain;
+        for (QWidget* w = page->nextInFocusChain(); w && w != page && chain.size() < 40; w = w->nextInFocusChain())
+            if (w->parentWidget() == page && w->focusPolicy() != Qt::NoFocus)
+                chain << w->objectName();
+        QCOMPARE(chain, (QStringList{QStringLiteral("i_code"), QStringLiteral("i_name"), QStringLiteral("i_note"), QStringLiteral("i_bed")}));
+        auto* g = qobject_cast<QGridLayout*>(page->layout());
+        QVERIFY(g);
+        auto place = [&](const char* name) {
+            int r = -1, c = -1, rows = 0, columns = 0;
+            g->getItemPosition(g->indexOf(page->findChild<QWidget*>(QString::fromLatin1(name))), &r, &c, &rows, &columns);
+            return QPoint(c, r);
+        };
+        QCOMPARE(place("i_name"), QPoint(1, 1));
+        QCOMPARE(place("i_note"), QPoint(3, 0));
+        QCOMPARE(place("i_bed"), QPoint(3, 1));
+        QCOMPARE(g->columnStretch(3), 1);
+        QCOMPARE(g->horizontalSpacing(), 6);
+        QCOMPARE(g->verticalSpacing(), 3);
+    }
+
+    // An input of another table writes that table's field, never the builder's row, although
+    // that row has a key field of its name; a grid cell's alignment places an input as it
+    // places a made control.
+    void another_tables_input_writes_there_and_a_cell_aligns_it()
+    {
+        page_form p;
+        const QString other = QStringLiteral("w_other");
+        p.f.session().create_work(other, db::table_def::parse(QStringLiteral("table w_other\nfield code C 4\n"), QStringLiteral("hqvar"))).append();
+        p.f.session().select(work);
+        QWidget* page = p.build.page(QStringLiteral("Page1"),
+                                     forms::grid({{forms::label(QStringLiteral("code")),
+                                                   forms::text(QStringLiteral("code")).in(other).named(QStringLiteral("o_code")),
+                                                   forms::check(QStringLiteral("note")).unbound().align(Qt::AlignHCenter)}}));
+        forms::form_control* code = p.control(QStringLiteral("o_code"));
+        QVERIFY(code);
+        code->apply_edit_state(true, false);
+        QVERIFY(forms::enter(*code));
+        forms::set(*code, xbase::value(QStringLiteral("A1")));
+        QVERIFY(forms::confirm(*code));
+        QCOMPARE(p.f.cursor(other)->text(QStringLiteral("code")).trimmed(), QStringLiteral("A1"));
+        QCOMPARE(p.row().text(QStringLiteral("code")).trimmed(), QString());
+
+        auto* g = qobject_cast<QGridLayout*>(page->layout());
+        QVERIFY(g);
+        QCOMPARE(g->itemAtPosition(0, 2)->alignment(), Qt::Alignment(Qt::AlignHCenter));
+    }
+
+    // A page over a head and the current row of a child table, laid out as two blocks of one
+    // grid: the second block goes back to the first row, so the blocks share the grid's rows
+    // while the left one's inputs come first in the focus chain; a count of the child is
+    // bound there; hidden keys take the lengths of another tag than the builder's.
+    void two_blocks_of_one_grid()
+    {
+        page_form p;
+        const QString child = QStringLiteral("w_child");
+        p.f.session()
+            .create_work(child, db::table_def::parse(QStringLiteral("table w_child\nfield code C 4\nfield bed N 2 0\n"), QStringLiteral("hqvar")))
+            .append();
+        p.f.session().select(work);
+        using namespace forms;
+        QWidget* page = p.build.page(
+            QStringLiteral("Page1"),
+            stack({keys({QStringLiteral("org"), QStringLiteral("firm"), QStringLiteral("name")}).key_tag(QStringLiteral("byname")),
+                   grid({{text(QStringLiteral("code")), text(QStringLiteral("day"))},
+                         {text(QStringLiteral("note"))},
+                         {text(QStringLiteral("code")).in(child).named(QStringLiteral("i_child")).at(0, 2)},
+                         {count(QStringLiteral("bed")).in(child).at(1, 2)}})}));
+        auto* g = page->findChild<QGridLayout*>();
+        QVERIFY(g);
+        auto at = [&](const char* name) {
+            int r = -1, c = -1, rows = 0, columns = 0;
+            g->getItemPosition(g->indexOf(p.f.findChild<QWidget*>(QString::fromLatin1(name))), &r, &c, &rows, &columns);
+            return QPoint(c, r);
+        };
+        QCOMPARE(at("i_day"), QPoint(1, 0));
+        QCOMPARE(at("i_note"), QPoint(0, 1));
+        QCOMPARE(at("i_child"), QPoint(2, 0));
+        QCOMPARE(at("i_bed"), QPoint(2, 1));
+        QStringList chain;
+        for (QWidget* w = page->nextInFocusChain(); w && w != page && chain.size() < 40; w = w->nextInFocusChain())
+            if (w->parentWidget() == page && w->isVisibleTo(page))
+                chain << w->objectName();
+        QCOMPARE(chain, (QStringList{QStringLiteral("i_code"), QStringLiteral("i_day"), QStringLiteral("i_note"), QStringLiteral("i_child"),
+                                     QStringLiteral("i_bed")}));
+        // the hidden keys are the parts of tag byname: name is one, as long as its field
+        forms::form_control* name = p.control(QStringLiteral("i_name"));
+        QVERIFY(name && name->keyfield);
+        QCOMPARE(name->keylength, 40);
+        QVERIFY(!name->widget()->isVisibleTo(page));
+        auto* beds = p.control<forms::count_spinner>(QStringLiteral("i_bed"));
+        QVERIFY(beds);
+        p.f.refresh_form();
+        beds->stepBy(2);
+        QCOMPARE(p.f.cursor(child)->number(QStringLiteral("bed")), xbase::decimal(2));
+        QVERIFY(p.row().number(QStringLiteral("bed")).is_zero());
+    }
+
     // The count box: zero shown empty or as 0, a spin step taken at once, a step the page
-    // refuses set back.
+    // refuses set back; while a step is confirmed the page sees its steps, for a typed value 0.
     void count_box_takes_steps_at_once()
     {
         page_form p;
@@ -263,12 +404,25 @@ private slots:
         QCOMPARE(beds->maximum(), 5.0);
         beds->stepBy(2);
         QCOMPARE(p.row().number(QStringLiteral("bed")), xbase::decimal(2));
-        forms::count_spinner refusing(QStringLiteral("i_beds"), &p.f, work + QStringLiteral(".bed"), [&] { return take; });
+        std::vector<int> steps;
+        forms::count_spinner* spun = nullptr;
+        forms::count_spinner refusing(QStringLiteral("i_beds"), &p.f, work + QStringLiteral(".bed"), [&] {
+            steps.push_back(spun->stepping());
+            return take;
+        });
+        spun = &refusing;
         refusing.refresh();
         take = false;
         refusing.stepBy(1);
         QCOMPARE(p.row().number(QStringLiteral("bed")), xbase::decimal(2));
         QCOMPARE(refusing.value().number(), xbase::decimal(2));
+        take = true;
+        refusing.stepBy(-1);
+        forms::set(refusing, xbase::value(xbase::decimal(4)));
+        QVERIFY(forms::confirm(refusing));
+        QCOMPARE(p.row().number(QStringLiteral("bed")), xbase::decimal(4));
+        QCOMPARE(steps, (std::vector<int>{1, -1, 0}));
+        QCOMPARE(refusing.stepping(), 0);
     }
 };
 

@@ -146,6 +146,9 @@ struct session::impl {
     void stale(const std::string& qualified);
     std::unique_ptr<cursor> make_cursor();
     void open_stored(cursor& c, const installation& inst, const QString& table);
+    // `c` on its first row (in `order` first, when given and the table has it), its listeners
+    // told once, by one reread, when it stands there (new rows, other databases).
+    static void reread_from_top(cursor& c, const QString& order = {});
     cursor& create_work(const QString& alias, const table_def& layout, bool nullable);
     // What a record-lock wait calls between tries (nothing without a wait hook).
     std::function<bool(int)> lock_wait(const QString& table, long long recno) const;

@@ -1,0 +1,401 @@
+#include "platform/db/session.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/db/error.h"
+#include "platform/db/internal/code_page_map.h"
+#include "platform/db/internal/cursor_impl.h"
+#include "platform/db/internal/field_codec.h"
+#include "platform/db/internal/session_impl.h"
+#include "platform/db/internal/sql_translator.h"
+#include "platform/xbase/convert.h"
+
+// SQL through the session: statements in the layer's portable subset translated onto the
+// store's tables, read row by row (read_rows), kept while the files they read stand
+// (kept_rows), into a cursor (query), or run as a change with the table's triggers (execute).
+namespace db {
+
+namespace {
+sql_translator translator_for(session& s, session::impl& d)
+{
+    return sql_translator(
+        [&s, &d](const QString& name) -> std::optional<sql_translator::source> {
+            // An open cursor's alias names its table (a work cursor its own rows).
+            if (cursor* c = s.find(name))
+                return sql_translator::source{detail::access::of(*c).qualified, detail::access::of(*c).layout, c->is_work() ? c->alias() : c->table()};
+            const table_def* def = s.inst().tables().find(name);
+            if (!def)
+                return std::nullopt;
+            session::impl::attached& a = d.database(s.inst(), def->database());
+            return sql_translator::source{a.schema + "." + connection::quote(def->name()), d.layout_for(a.file, *def),
+                                          def->name()};
+        },
+        code_page_map::get(s.settings().code_page), d.st->dialect());
+}
+
+void bind_all(prepared& st, const sql_translator::result& r, const QString& table = {})
+{
+    for (size_t i = 0; i < r.binds.size(); ++i) {
+        if (r.bind_null[i])
+            st.bind_null(int(i) + 1, r.binds[i].is_text, table);
+        else
+            st.bind(int(i) + 1, r.binds[i], table);
+    }
+}
+
+// The condition of an UPDATE or DELETE on its own, for the read of the rows it touches: the
+// values of SET (the literals among them are bound after the given parameters) are not the
+// condition's, so its parameters are numbered afresh from 1 and `used` names, in that order,
+// the binds of the translation they stand for.
+std::string condition_alone(const std::string& where, std::vector<size_t>& used)
+{
+    std::string out;
+    out.reserve(where.size());
+    used.clear();
+    char quote = 0;
+    for (size_t i = 0; i < where.size(); ++i) {
+        const char c = where[i];
+        if (quote) {
+            out += c;
+            if (c == quote)
+                quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            out += c;
+        } else if (c == '?' && i + 1 < where.size() && std::isdigit(static_cast<unsigned char>(where[i + 1]))) {
+            size_t n = 0;
+            while (i + 1 < where.size() && std::isdigit(static_cast<unsigned char>(where[i + 1])))
+                n = n * 10 + size_t(where[++i] - '0');
+            auto at = std::find(used.begin(), used.end(), n - 1);
+            if (at == used.end())
+                at = used.insert(used.end(), n - 1);
+            out += "?" + std::to_string(at - used.begin() + 1);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void bind_some(prepared& st, const sql_translator::result& r, const std::vector<size_t>& used, const QString& table)
+{
+    for (size_t i = 0; i < used.size(); ++i) {
+        const size_t b = used[i];
+        if (b >= r.binds.size())
+            throw error(errc::sql, table, {}, QStringLiteral("a parameter without a value"));
+        if (r.bind_null[b])
+            st.bind_null(int(i) + 1, r.binds[b].is_text, table);
+        else
+            st.bind(int(i) + 1, r.binds[b], table);
+    }
+}
+
+std::vector<xbase::value> read_row(prepared& st, int first, const table_layout& L)
+{
+    std::vector<xbase::value> row;
+    for (int i = 0; i < L.def().field_count(); ++i)
+        row.push_back(field_codec::column(st, first + i, L.def().field(i), L.map()));
+    return row;
+}
+
+// A statement outside the cache, reset when it goes.
+struct once {
+    std::unique_ptr<prepared> p;
+    ~once() { if (p) p->reset(); }
+};
+}  // namespace
+
+long long session::read_rows(const QString& sql, const std::vector<xbase::value>& params,
+                             const std::function<bool(const std::vector<xbase::value>&)>& row)
+{
+    // The engines read in many small statements of a few texts: each text is translated
+    // once for every shape of its values while its names resolve alike.
+    const code_page_map& map = code_page_map::get(settings().code_page);
+    std::string key;
+    std::shared_ptr<impl::translation> kept;
+    if (sql_translator::shape_key(sql, params, key)) {
+        auto it = d_->translations.find(key);
+        if (it != d_->translations.end() && it->second->at == d_->names) {
+            bool same = true;
+            const impl::translation& t = *it->second;
+            for (size_t i = 0; i < t.r->structural.size() && same; ++i)
+                same = params[size_t(t.r->structural[i])] == t.structural[i];
+            if (same) {
+                kept = it->second;
+                sql_translator::rebind(*kept->r, params, map);
+            }
+        }
+    }
+    std::shared_ptr<sql_translator::result> fresh;
+    if (!kept) {
+        sql_translator tr = translator_for(*this, *d_);
+        fresh = std::make_shared<sql_translator::result>(tr.translate(sql, params));
+        if (fresh->k != sql_translator::result::kind::select)
+            throw error(errc::sql, {}, {}, QStringLiteral("read_rows takes a SELECT; use execute for changes"));
+        if (!key.empty()) {
+            if (d_->translations.size() >= impl::translations_kept)
+                d_->translations.clear();
+            kept = std::make_shared<impl::translation>();
+            // translating may have attached a file: the names it saw are the ones now
+            kept->at = d_->names;
+            kept->r = fresh;
+            for (int i : fresh->structural)
+                kept->structural.push_back(params[size_t(i)]);
+            d_->translations[key] = kept;
+        }
+    }
+    // held here: a read in the callback may empty the kept translations
+    const std::shared_ptr<sql_translator::result> held = kept ? kept->r : fresh;
+    const sql_translator::result& r = *held;
+    statement st(d_->st->prepare(r.sql));
+    bind_all(st.prep(), r);
+    std::vector<xbase::value> values(r.columns.size());
+    // Short texts of the rows go into shared blocks, small at first: a read of one row
+    // whose texts the caller keeps holds little.
+    detail::text_arena arena(64);
+    long long n = 0;
+    while (st.step()) {
+        for (size_t i = 0; i < values.size(); ++i)
+            field_codec::column_into(st.prep(), int(i), r.columns[i], map, values[i], &arena);
+        ++n;
+        if (!row(values))
+            break;
+    }
+    return n;
+}
+
+namespace {
+// The text and values of a call as one key; false for a value of a kind it does not spell.
+bool text_key(const QString& sql, const std::vector<xbase::value>& params, std::string& key)
+{
+    key = sql.toStdString();
+    for (const xbase::value& v : params) {
+        key += '\x1f';
+        if (v.is_text())
+            key += 'T' + v.text().toStdString();
+        else if (v.is_numeric())
+            key += 'N' + v.number().to_qstring().toStdString();
+        else if (v.is_date())
+            key += 'D' + std::to_string(v.as_date().jdn());
+        else if (v.is_logical())
+            key += v.logical() ? "LT" : "LF";
+        else if (v.is_null())
+            key += 'U';
+        else
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
+const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& sql, const std::vector<xbase::value>& params)
+{
+    // The same text with the same values is translated once while its names resolve alike.
+    std::string tkey;
+    impl::kept_text* memo = nullptr;
+    if (d_->level == 0 && text_key(sql, params, tkey)) {
+        memo = &d_->kept_texts[tkey];
+        if (memo->at == d_->names) {
+            std::vector<long long> stamp = d_->data_stamp(&memo->schemas);
+            impl::kept& k = d_->kept_results[memo->key];
+            if (k.stamp == stamp && !k.stamp.empty())
+                return k.rows;
+        }
+    }
+    sql_translator tr = translator_for(*this, *d_);
+    sql_translator::result r = tr.translate(sql, params);
+    if (r.k != sql_translator::result::kind::select)
+        throw error(errc::sql, {}, {}, QStringLiteral("kept_rows takes a SELECT"));
+    auto read = [&](std::vector<std::vector<xbase::value>>& out) {
+        out.clear();
+        statement st(d_->st->prepare(r.sql));
+        bind_all(st.prep(), r);
+        const code_page_map& map = code_page_map::get(settings().code_page);
+        while (st.step()) {
+            std::vector<xbase::value> row(r.columns.size());
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = field_codec::column(st.prep(), int(i), r.columns[i], map);
+            out.push_back(std::move(row));
+        }
+    };
+    if (d_->level > 0) {
+        read(d_->fresh_rows);
+        return d_->fresh_rows;
+    }
+    std::string key = r.sql;
+    for (size_t i = 0; i < r.binds.size(); ++i) {
+        key += r.bind_null[i] ? "\x1fN" : (r.binds[i].is_text ? "\x1fT" : "\x1fI");
+        key += r.binds[i].is_text ? r.binds[i].t.toStdString() : std::to_string(r.binds[i].i);
+    }
+    // The files the statement reads: the kept rows change only when one of them does.
+    std::vector<std::string> schemas = d_->schemas_in(r.sql);
+    std::vector<long long> stamp = d_->data_stamp(&schemas);
+    impl::kept& k = d_->kept_results[key];
+    if (k.stamp != stamp || k.stamp.empty()) {
+        read(k.rows);
+        k.stamp = std::move(stamp);
+    }
+    if (memo) {
+        // Translating may have attached a file: the names it saw are the ones now.
+        memo->at = d_->names;
+        memo->key = key;
+        memo->schemas = std::move(schemas);
+    }
+    return k.rows;
+}
+
+cursor& session::query(const QString& alias0, const QString& sql, const std::vector<xbase::value>& params, query_mode mode)
+{
+    const QString alias = alias0.toLower();
+    ++d_->names;
+    sql_translator tr = translator_for(*this, *d_);
+    sql_translator::result r = tr.translate(sql, params);
+    if (r.k != sql_translator::result::kind::select)
+        throw error(errc::sql, alias, {}, QStringLiteral("a query is a SELECT; use execute for changes"));
+    table_def def(alias, QStringLiteral("temp"));
+    for (field_def f : r.columns) {
+        f.autoinc = false;
+        def.add_field(f);
+    }
+    cursor& c = d_->create_work(alias, def, true);
+    cursor::impl& ci = detail::access::of(c);
+    ci.read_only = mode == query_mode::read_only;
+    ci.nullable = true;
+    ci.mode = buffering::none;
+    std::string cols;
+    for (const field_def& f : r.columns)
+        cols += (cols.empty() ? "" : ", ") + connection::quote(f.name);
+    try {
+        // SQLite numbers the rows as they come; the server is given their numbers, in
+        // the order of the result.
+        const std::string insert = d_->pg ? "INSERT INTO " + ci.qualified + " (_recno, " + cols
+                                                + ") SELECT row_number() OVER (), _q.* FROM (" + r.sql + ") AS _q"
+                                          : "INSERT INTO " + ci.qualified + " (" + cols + ") " + r.sql;
+        once st{d_->st->prepare_once(insert, alias)};
+        bind_all(*st.p, r, alias);
+        while (st.p->step(alias)) {
+        }
+    } catch (...) {
+        close(alias);
+        throw;
+    }
+    impl::reread_from_top(c);
+    return c;
+}
+
+long long session::execute(const QString& sql, const std::vector<xbase::value>& params)
+{
+    sql_translator tr = translator_for(*this, *d_);
+    sql_translator::result r = tr.translate(sql, params);
+    using K = sql_translator::result::kind;
+    if (r.k == K::select)
+        throw error(errc::sql, {}, {}, QStringLiteral("execute takes INSERT, UPDATE or DELETE; use query for a SELECT"));
+    const table_layout& L = *r.target.layout;
+    const QString& table = r.target.table;
+    if (r.k == K::insert) {
+        // Through a cursor of its own, so that numbering, keys and triggers are those of a save.
+        cursor* work = find(table);
+        const bool own = !(work && work->is_work());
+        static int seq = 0;
+        const QString alias = QStringLiteral("_insert%1").arg(++seq);
+        cursor& c = own ? open(table, alias, buffering::table) : *work;
+        cursor* was_selected = d_->selected;
+        try {
+            buffering before = c.buffer_mode();
+            if (!own)
+                detail::access::of(c).mode = buffering::table;
+            c.append();
+            for (size_t i = 0; i < r.insert_fields.size(); ++i)
+                c.replace(r.insert_fields[i], r.insert_values[i]);
+            try {
+                c.save_row();
+            } catch (...) {
+                if (!own) {
+                    c.revert_row();
+                    detail::access::of(c).mode = before;
+                }
+                throw;
+            }
+            if (!own)
+                detail::access::of(c).mode = before;
+        } catch (...) {
+            if (own)
+                close(alias);
+            d_->selected = was_selected;
+            throw;
+        }
+        if (own)
+            close(alias);
+        d_->selected = was_selected;
+        return 1;
+    }
+    const trigger_set* triggers = opts_.triggers.get();
+    const bool run_triggers = triggers && triggers->concerns(table);
+    const bool need_rows = run_triggers || !L.maintained_columns().empty();
+    const bool work_table = r.target.qualified.rfind(d_->work_schema() + ".", 0) == 0;
+    const std::string where = "_del = 0 AND (" + r.where + ")";
+    std::string cols;
+    for (const field_def& f : L.def().fields())
+        cols += ", " + connection::quote(f.name);
+    transaction_guard tx(*this, table);
+    long long processed = 0;
+    std::vector<std::pair<long long, std::vector<xbase::value>>> old_rows;
+    if (need_rows) {
+        std::vector<size_t> used;
+        const std::string cond = condition_alone(where, used);
+        once st{d_->st->prepare_once("SELECT _recno" + cols + " FROM " + r.target.qualified + " WHERE " + cond, table)};
+        bind_some(*st.p, r, used, table);
+        while (st.p->step(table))
+            old_rows.emplace_back(st.p->column_int(0), read_row(*st.p, 1, L));
+    }
+    std::string upd = "UPDATE " + r.target.qualified + " SET "
+                      + (r.k == K::update ? r.set + ", _ver = _ver + 1" : std::string("_del = 1, _ver = _ver + 1"))
+                      + " WHERE " + where;
+    {
+        once st{d_->st->prepare_once(upd, table)};
+        bind_all(*st.p, r, table);
+        while (st.p->step(table)) {
+        }
+    }
+    processed = d_->st->changes();
+    if (need_rows) {
+        std::string set;
+        for (const auto& m : L.maintained_columns())
+            set += (set.empty() ? "" : ", ") + connection::quote(m.column) + " = ?";
+        for (auto& [recno, before] : old_rows) {
+            statement sel(d_->st->prepare("SELECT _recno" + cols + " FROM " + r.target.qualified + " WHERE _recno = ?", table),
+                          table);
+            sel.bind(1, recno);
+            if (!sel.step())
+                continue;
+            std::vector<xbase::value> after = read_row(sel.prep(), 1, L);
+            sel.reset();
+            if (!set.empty()) {
+                std::vector<sql_value> maint;
+                L.compute_maintained(after, maint);
+                statement m(d_->st->prepare("UPDATE " + r.target.qualified + " SET " + set + " WHERE _recno = ?", table), table);
+                int idx = 1;
+                for (const sql_value& v : maint)
+                    m.bind(idx++, v);
+                m.bind(idx, recno);
+                m.run();
+            }
+            if (run_triggers) {
+                row_image old_img(L.def(), before, recno), new_img(L.def(), after, recno);
+                trigger_kind k = r.k == K::update ? trigger_kind::update : trigger_kind::remove;
+                trigger_event ev{k, table, &old_img, k == trigger_kind::remove ? nullptr : &new_img, *this};
+                if (!triggers->run(ev))
+                    throw error(errc::refused, table, QString::number(recno),
+                                QStringLiteral("the change was refused by a table trigger"));
+                if (!work_table)
+                    d_->note_written(ev, r.target.layout);
+            }
+        }
+    }
+    d_->stale(r.target.qualified);
+    tx.commit();
+    return processed;
+}
+
+}  // namespace db

@@ -1,0 +1,265 @@
+#include "platform/db/session.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/db/database_health.h"
+#include "platform/db/error.h"
+#include "platform/db/internal/cursor_impl.h"
+#include "platform/db/internal/pg_store.h"
+#include "platform/db/internal/session_impl.h"
+
+// Transactions of a session: begin, commit and rollback (nested ones as savepoints), the
+// buffers kept for a rollback, the rows the before-commit rules see, the one save loop, and
+// the read transactions that give a series of reads one state.
+namespace db {
+
+void session::impl::push_backup(cursor& c)
+{
+    backup b{&c, level, {}, detail::access::of(c).added_seq, 0, false};
+    detail::access::of(c).snapshot(b.rows, b.pos_key, b.pos_pending);
+    backups.push_back(std::move(b));
+}
+
+void session::impl::push_backup(cursor& c, std::vector<std::unique_ptr<pending_row>> rows, long long pos_key, bool pos_pending)
+{
+    backups.push_back(backup{&c, level, std::move(rows), detail::access::of(c).added_seq, pos_key, pos_pending});
+}
+
+void session::impl::restore_backups(int from_level)
+{
+    for (auto it = backups.rbegin(); it != backups.rend(); ++it)
+        if (it->level >= from_level)
+            detail::access::of(*it->c).put_back(it->rows, it->added_seq, it->pos_key, it->pos_pending);
+    std::erase_if(backups, [&](const backup& b) { return b.level >= from_level; });
+}
+
+void session::impl::note_written(const trigger_event& ev, std::shared_ptr<const table_layout> layout)
+{
+    const trigger_set* t = self->opts_.triggers.get();
+    if (!t || !t->watched(ev.table))
+        return;
+    written w{level, std::move(layout), written_row{ev.kind, ev.table.toLower(), {}, {}}};
+    if (ev.old_row)
+        w.row.old_row = *ev.old_row;
+    if (ev.new_row)
+        w.row.new_row = *ev.new_row;
+    written_rows.push_back(std::move(w));
+}
+
+void session::impl::forget_backups(cursor& c)
+{
+    std::erase_if(backups, [&](const backup& b) { return b.c == &c; });
+}
+
+// --- transactions ------------------------------------------------------------------------
+
+void session::begin() { d_->begin(false); }
+
+void session::impl::begin(bool work_only, const QString& table)
+{
+    // Writers take their locks at the start (IMMEDIATE): two sessions that both read and
+    // then want to write would otherwise leave one of them failing at once.
+    if (level == 0 && !work_only && conn)
+        for (const auto& a : dbs) {
+            // A file the integrity check found damaged is read, never written.
+            const health_report h = database_health::read_mark(a->file);
+            if (!h.sound())
+                database_health::refuse(h, table);
+        }
+    if (level == 0) {
+        end_read();
+        if (work_only)
+            st->exec("BEGIN", table);
+        else if (pg) {
+            try {
+                st->begin();   // the writer's turn, waited for as on the files
+            } catch (const error& e) {
+                if (table.isEmpty())
+                    throw;
+                throw error(e.code(), table, {}, e.cause());
+            }
+        }
+        else
+            conn->exec("BEGIN IMMEDIATE", table);
+    }
+    else
+        st->exec("SAVEPOINT tx" + std::to_string(level + 1));
+    ++level;
+}
+
+void session::commit()
+{
+    if (d_->level == 0)
+        throw error(errc::usage, {}, {}, QStringLiteral("commit without a transaction"));
+    if (d_->level == 1) {
+        if (!d_->written_rows.empty()) {
+            // The rules see the transaction's rows once all of them are written; a refusal
+            // leaves the transaction open for the caller's rollback.
+            std::vector<written_row> rows;
+            rows.reserve(d_->written_rows.size());
+            for (const auto& w : d_->written_rows)
+                rows.push_back(w.row);
+            opts_.triggers->before_commit(*this, rows);
+            d_->written_rows.clear();
+        }
+        d_->st->commit();  // on failure the transaction stays open for a rollback
+        d_->level = 0;
+        d_->backups.clear();
+        d_->detach_unused();
+        return;
+    }
+    d_->st->exec("RELEASE tx" + std::to_string(d_->level));
+    for (auto& b : d_->backups)
+        if (b.level == d_->level)
+            b.level = d_->level - 1;
+    for (auto& w : d_->written_rows)
+        if (w.level == d_->level)
+            w.level = d_->level - 1;
+    --d_->level;
+}
+
+void session::rollback()
+{
+    if (d_->level == 0)
+        throw error(errc::usage, {}, {}, QStringLiteral("rollback without a transaction"));
+    const int lvl = d_->level;
+    // The buffers go back whatever the store says: a rollback that fails (the server's
+    // connection dropped) has lost the transaction all the same.
+    std::exception_ptr failed;
+    try {
+        if (lvl == 1) {
+            if (d_->st->in_transaction())
+                d_->st->exec("ROLLBACK");
+        } else {
+            d_->st->exec("ROLLBACK TO tx" + std::to_string(lvl) + "; RELEASE tx" + std::to_string(lvl));
+        }
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    d_->level = lvl - 1;
+    ++d_->rollbacks;
+    d_->restore_backups(lvl);
+    std::erase_if(d_->written_rows, [lvl](const impl::written& w) { return w.level >= lvl; });
+    try {
+        for (auto& c : d_->cursors)
+            detail::access::of(*c).reload();
+        d_->detach_unused();
+        for (cursor* c : cursors())
+            detail::access::of(*c).notify(event_kind::reread, c->eof() ? 0 : c->recno());
+    } catch (...) {
+        if (!failed)
+            throw;
+    }
+    if (failed)
+        std::rethrow_exception(failed);
+}
+
+int session::transaction_level() const { return d_->level; }
+
+void session::save(const std::vector<cursor*>& cursors, bool force)
+{
+    QStringList tables;
+    for (cursor* c : cursors)
+        if (c)
+            tables << c->alias();
+    transaction_guard tx(*this, tables.join(QStringLiteral(", ")));
+    for (cursor* c : cursors)
+        if (c)
+            c->save(force);
+    tx.commit();
+}
+
+void session::waive(const QString& what, bool on)
+{
+    d_->waived.removeAll(what);
+    if (on)
+        d_->waived << what;
+}
+
+bool session::waived(const QString& what) const { return d_->waived.contains(what); }
+
+transaction_guard::transaction_guard(session& s, const QString& saving) : s_(s)
+{
+    detail::access::of(s).begin(false, saving);
+}
+
+transaction_guard::~transaction_guard()
+{
+    if (done_ || s_.transaction_level() == 0)
+        return;
+    try {
+        s_.rollback();
+    } catch (...) {
+        // A rollback that fails leaves the transaction to the connection's end.
+    }
+}
+
+void transaction_guard::commit()
+{
+    s_.commit();
+    done_ = true;
+}
+
+void session::impl::end_read()
+{
+    if (!reading)
+        return;
+    reading = false;
+    if (level == 0 && st->in_transaction())
+        st->exec("COMMIT");
+}
+
+read_transaction::read_transaction(session& s) : s_(s)
+{
+    session::impl& d = detail::access::of(s);
+    if (d.level > 0 || d.reading || d.st->in_transaction())
+        return;
+    if (d.pg) {
+        d.pg->begin_read();
+    } else {
+        d.conn->exec("BEGIN");
+        // The files' shared locks now, in the order the files are attached, which is the
+        // order in which a commit takes their exclusive locks: a call that took them as its
+        // reads came to them could hold one file while waiting for another that a commit
+        // has taken while waiting for the call's file, and the two would wait for each other
+        // until one gave up as busy. The last file may wait for the reads: while it is held,
+        // no other is waited for.
+        try {
+            for (size_t i = 0; i + 1 < d.dbs.size(); ++i) {
+                statement st(*d.conn, "PRAGMA " + d.dbs[i]->schema + ".data_version");
+                st.step();
+            }
+        } catch (...) {
+            try {
+                d.conn->exec("ROLLBACK");
+            } catch (...) {
+            }
+            throw;
+        }
+    }
+    d.reading = true;
+    ++d.reads;
+    mine_ = true;
+}
+
+read_transaction::~read_transaction()
+{
+    if (!mine_)
+        return;
+    try {
+        detail::access::of(s_).end_read();
+    } catch (...) {
+        // A read transaction that cannot end is rolled back with the connection's next BEGIN.
+        session::impl& d = detail::access::of(s_);
+        d.reading = false;
+        if (d.level == 0 && d.st->in_transaction()) {
+            try {
+                d.st->exec("ROLLBACK");
+            } catch (...) {
+            }
+        }
+    }
+}
+
+}  // namespace db
