@@ -633,7 +633,7 @@ private slots:
         engines::set_cash_program(cash);
         auto f = d.open();
         f->refresh_form();
-        QCOMPARE(control(*f, QStringLiteral("i_pinad")).display_text(), reservation::s_reser5::interface_missing());
+        QCOMPARE(control(*f, QStringLiteral("i_pinad")).display_text(), reservation::terms_page::interface_missing());
         QVERIFY(cash->sent.empty());
         engines::set_cash_program({});
     }
