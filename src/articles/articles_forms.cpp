@@ -11,6 +11,10 @@
 #include "articles/w_items.h"
 // --- end parameter package exchange
 
+// --- the outside cash program's link
+#include "articles/cash_link_forms.h"
+// --- end the outside cash program's link
+
 namespace articles {
 
 namespace {
@@ -60,6 +64,10 @@ void register_forms()
         return f;
     });
     // --- end parameter package exchange
+
+    // --- the outside cash program's link
+    register_cash_link_forms();
+    // --- end the outside cash program's link
 }
 
 }  // namespace articles

@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include "config/house_code_picker.h"
+#include "framework/forms/house_code_picker.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvprompt.h"
 
@@ -27,7 +27,7 @@ c_pool::c_pool(QWidget* parent)
                        // the house code lists the houses of the organisation shown, its name in a box of its own
                        row(QStringLiteral("firm"),
                            {picker(QStringLiteral("firm"))
-                                .as([](const QString& name, QWidget* page) { return new house_code_picker(name, QStringLiteral("i_org"), page); })
+                                .as([](const QString& name, QWidget* page) { return new forms::house_code_picker(name, QStringLiteral("i_org"), page); })
                                 .no_description()
                                 .into(firm_picker),
                             widget([this](QWidget*) -> QWidget* { return firm_picker->description_box; }).stretch(1)}),

@@ -5,9 +5,11 @@
 
 #include "config/config_editor.h"
 
-namespace config {
-
+namespace forms {
 class house_code_picker;
+}
+
+namespace config {
 
 class c_pool : public config_editor {
     Q_OBJECT
@@ -15,7 +17,7 @@ class c_pool : public config_editor {
 public:
     explicit c_pool(QWidget* parent = nullptr);
 
-    house_code_picker* firm_picker = nullptr;  // i_firm
+    forms::house_code_picker* firm_picker = nullptr;  // i_firm
 };
 
 }  // namespace config

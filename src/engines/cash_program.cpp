@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QLibrary>
 
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
+
 #include "framework/run_log.h"
 #include "platform/xbase/code_page.h"
 #include "platform/xbase/convert.h"
@@ -13,6 +17,15 @@
 namespace engines {
 
 cash_program::~cash_program() = default;
+
+QString cash_program::refusal(const QString&) { return {}; }
+
+bool cash_library_name(const QString& name)
+{
+    static const QStringList names = {QStringLiteral("vx74"), QStringLiteral("vx62"), QStringLiteral("vx58"),
+                                      QStringLiteral("qp_article"), QStringLiteral("qp_pricelist")};
+    return names.contains(name);
+}
 
 namespace {
 
@@ -49,9 +62,51 @@ QString cash_library::file(const QString& root, const QString& name)
     return folder(root) + name.toLower() + suffix;
 }
 
+namespace {
+
+// Why `path` may not be trusted: a link, another user's, or writable by its group or others.
+QString untrusted(const QString& path, const char* what)
+{
+    const QFileInfo fi(path);
+    const QString kind = QString::fromLatin1(what);
+    if (fi.isSymLink())
+        return QStringLiteral("%1 %2 is a link").arg(kind, path);
+#ifndef Q_OS_WIN
+    const uint owner = fi.ownerId();
+    if (owner != uint(::getuid()) && owner != 0)
+        return QStringLiteral("%1 %2 belongs to another user").arg(kind, path);
+    if (fi.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther))
+        return QStringLiteral("%1 %2 may be written by others than its owner").arg(kind, path);
+#endif
+    return {};
+}
+
+}  // namespace
+
+QString cash_library::refusal(const QString& name)
+{
+    if (!cash_library_name(name))
+        return QStringLiteral("%1 is no library of the cash program").arg(name);
+    if (root_.isEmpty())
+        return QStringLiteral("no installation folder");
+    const QString path = file(root_, name);
+    if (!QFileInfo(path).isFile())
+        return {};
+    QString why = untrusted(QDir(root_).filePath(QStringLiteral("INTERFACE")), "folder");
+    if (why.isEmpty())
+        why = untrusted(QDir::cleanPath(folder(root_)), "folder");
+    if (why.isEmpty())
+        why = untrusted(path, "library");
+    if (!why.isEmpty() && told_[path] != why) {
+        told_[path] = why;
+        framework::run_log::write(log_source, QStringLiteral("library %1 refused: %2").arg(name, why));
+    }
+    return why;
+}
+
 bool cash_library::available(const QString& name)
 {
-    return !root_.isEmpty() && QFileInfo(file(root_, name)).isFile();
+    return cash_library_name(name) && !root_.isEmpty() && QFileInfo(file(root_, name)).isFile() && refusal(name).isEmpty();
 }
 
 QLibrary* cash_library::load(const QString& name)
@@ -78,22 +133,37 @@ QLibrary* cash_library::load(const QString& name)
 
 std::optional<int> cash_library::call(const QString& name, std::vector<QString>& buffers)
 {
-    if (buffers.empty() || buffers.size() > 4 || !available(name))
+    if (buffers.empty() || buffers.size() > 4)
         return std::nullopt;
-    QLibrary* lib = load(name);
-    if (!lib)
-        return std::nullopt;
-    QFunctionPointer fn = lib->resolve(name.toLower().toLatin1().constData());
-    if (!fn) {
-        framework::run_log::write(log_source, QStringLiteral("%1 has no function %1").arg(name));
-        return std::nullopt;
+    // The file is judged when it is loaded; a library in memory is not read again.
+    QFunctionPointer fn = nullptr;
+    if (auto kept = functions_.find(name); kept != functions_.end()) {
+        fn = kept->second;
+    } else {
+        if (!available(name))
+            return std::nullopt;
+        QLibrary* lib = load(name);
+        if (!lib)
+            return std::nullopt;
+        fn = lib->resolve(name.toLower().toLatin1().constData());
+        if (!fn) {
+            framework::run_log::write(log_source, QStringLiteral("%1 has no function %1").arg(name));
+            return std::nullopt;
+        }
+        functions_[name] = fn;
     }
     // Each buffer in the code page with one guard byte (0) behind it: a library that writes
     // past its buffer, or shortens it with a 0 of its own, gives no answer.
     std::vector<QByteArray> bytes;
+    bytes.reserve(buffers.size());
+    const xbase::code_page& cp = page();
     for (const QString& b : buffers) {
-        QByteArray a = page().encode(b);
-        a.append('\0');
+        // one byte a character: a buffer's length in bytes is its length in characters
+        QByteArray a(b.size() + 1, '\0');
+        for (qsizetype i = 0; i < b.size(); ++i) {
+            const int byte = cp.from_unicode(b[i]);
+            a[i] = byte < 0 ? '?' : char(byte);
+        }
         bytes.push_back(std::move(a));
     }
     char* p[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -124,8 +194,10 @@ std::optional<int> cash_library::call(const QString& name, std::vector<QString>&
             return std::nullopt;
         }
     }
-    for (size_t i = 0; i < bytes.size(); ++i)
-        buffers[i] = page().decode(bytes[i].left(bytes[i].size() - 1));
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i].chop(1);
+        buffers[i] = cp.decode(bytes[i]);
+    }
     return rc;
 }
 

@@ -4,6 +4,10 @@
 //
 // cash_library is the real binding: it loads a library only from the fixed folder
 // INTERFACE/nelvpos below the installation (never from a folder a setting or data names),
+// only the five libraries by their exact names, and only while that folder, INTERFACE and
+// the file are writable by their owner alone (the program's user or the system's): a folder
+// or file that its group or anybody may write, a link or a file of another user is refused
+// with the reason (refusal(), written to the run log once),
 // logs the file's path and SHA-256 before loading it, hands every buffer over in the
 // installation's single-byte code page with one guard byte behind it, and refuses an answer
 // that wrote past a buffer or cut it short. Tests and other programs install their own
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include <QString>
+#include <QtGlobal>
 
 class QLibrary;
 
@@ -30,7 +35,13 @@ public:
     // the library left them (same lengths). The function's result; nothing when it could not
     // be called or its answer was refused (the buffers then stay as they were).
     virtual std::optional<int> call(const QString& name, std::vector<QString>& buffers) = 0;
+    // Why the library `name` is refused though it is there (empty: not refused), for the
+    // caller's message.
+    virtual QString refusal(const QString& name);
 };
+
+// The libraries of the cash program: vx74, vx62, vx58, qp_article, qp_pricelist.
+bool cash_library_name(const QString& name);
 
 class cash_library : public cash_program {
 public:
@@ -45,11 +56,14 @@ public:
 
     bool available(const QString& name) override;
     std::optional<int> call(const QString& name, std::vector<QString>& buffers) override;
+    QString refusal(const QString& name) override;
 
 private:
     QLibrary* load(const QString& name);
     QString root_;
     std::map<QString, std::unique_ptr<QLibrary>> loaded_;
+    std::map<QString, QString> told_;  // refusals already written to the run log
+    std::map<QString, QFunctionPointer> functions_;  // entry points of the loaded libraries
 };
 
 // The installed program, else the library binding of the installation at `root`.

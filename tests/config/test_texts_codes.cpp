@@ -12,7 +12,7 @@
 #include "config/c_code_grid.h"
 #include "config/c_label.h"
 #include "config/c_pool.h"
-#include "config/house_code_picker.h"
+#include "framework/forms/house_code_picker.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcombobox.h"

@@ -623,6 +623,21 @@ private slots:
         engines::set_cash_program({});
     }
 
+    // A reservation number beyond five digits is never asked by its last five: the boxes
+    // show the marker and the cash program is not called.
+    void balance_of_a_number_beyond_five_digits()
+    {
+        desk d({{QStringLiteral("nelvpos_st"), QStringLiteral("1")}, {QStringLiteral("account_p"), QStringLiteral("1800")}},
+               {{QStringLiteral("pinad"), dec("10")}, {QStringLiteral("reg"), QStringLiteral("    112345")}});
+        auto cash = std::make_shared<fake_cash>();
+        engines::set_cash_program(cash);
+        auto f = d.open();
+        f->refresh_form();
+        QCOMPARE(control(*f, QStringLiteral("i_pinad")).display_text(), reservation::terms_page::interface_missing());
+        QVERIFY(cash->sent.empty());
+        engines::set_cash_program({});
+    }
+
     // A good card: one card log row of the reservation's house, amount 0 with driver "2",
     // the terminal asked for 0.01 in the house currency, details sealed; started in browse
     // mode, the reservation is saved and its own authorisation fields stay as they were.

@@ -82,7 +82,8 @@ reser_propagate::outgoing reser_propagate::work_out(QChar mode)
     // 3. the cash program's record
     if (nelv* n = save_.context().config())
         o.cash = engines::reservation_cash_call(s, *n, save_.context().s_firm(), o.ident, mode,
-                                                engines::cash_program_for(s.inst().root()), o.cash_missing);
+                                                engines::cash_program_for(s.inst().root()), o.cash_missing,
+                                                &o.cash_refused);
     return o;
 }
 
@@ -134,6 +135,12 @@ void reser_propagate::send(outgoing& o, bool pickup_only)
             framework::run_log::write(QStringLiteral("s_reser"), text);
         else
             forms::messages::tell(QStringLiteral("Error"), text, forms::notice_icon::warning, host_.parent, QStringLiteral("s_reser"));
+    }
+    if (!o.cash_refused.isEmpty()) {
+        if (host_.quiet && host_.quiet())
+            framework::run_log::write(QStringLiteral("s_reser"), o.cash_refused);
+        else
+            forms::messages::tell(QStringLiteral("Error"), o.cash_refused, forms::notice_icon::warning, host_.parent, QStringLiteral("s_reser"));
     }
     if (o.cash) {
         db::session& s = save_.context().session();

@@ -52,6 +52,7 @@ private:
         std::vector<engines::stay_row> stays;
         std::optional<engines::cash_call> cash;
         bool cash_missing = false;
+        QString cash_refused;  // the number does not fit the cash program: not sent
     };
     outgoing work_out(QChar mode);
     void send(outgoing& o, bool pickup_only);

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include "engines/cash_program.h"
+#include "engines/cash_record.h"
 #include "engines/f_hq.h"
 #include "engines/reser_rows.h"
 #include "framework/card_log.h"
@@ -792,6 +793,12 @@ void terms_page::show_balance(bool prepayment)
         return;
     }
     db::cursor& h = head();
+    if (!engines::cash_number_fits(h.text(QStringLiteral("reg")))) {
+        // never the balance of the reservation whose last five digits this number shares
+        framework::run_log::write(QStringLiteral("s_reser"), engines::cash_number_refusal(h.text(QStringLiteral("reg"))));
+        missing();
+        return;
+    }
     const auto& g = framework::g();
     std::vector<QString> buffers = {
         engines::cash_params(g.user.g_user, firm->text(QStringLiteral("nelvpos_no")), g.user.g_seclevel, firm->text(QStringLiteral("nelvpos_dr"))),

@@ -1,4 +1,4 @@
-#include "config/house_code_picker.h"
+#include "framework/forms/house_code_picker.h"
 
 #include <QLineEdit>
 #include <QStandardItemModel>
@@ -8,7 +8,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-namespace config {
+namespace forms {
 
 house_code_picker::house_code_picker(const QString& name, const QString& org_input, QWidget* parent)
     : nelvcombobox(name, parent), org_input_(org_input)
@@ -99,4 +99,4 @@ bool house_code_picker::valid()
     return ok;
 }
 
-}  // namespace config
+}  // namespace forms

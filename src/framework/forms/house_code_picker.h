@@ -1,6 +1,6 @@
 // house_code_picker: the picker of a house code beside an organisation input (i_firm of the
-// pool editor). Its list holds the houses of s_firm whose org is the organisation shown in
-// `org_input`, with each house's name, rebuilt on every refresh; the read-only box d_firm
+// pool editor and of the cash points' link settings). Its list holds the houses of s_firm
+// whose org is the organisation shown in `org_input`, with each house's name, rebuilt on every refresh; the read-only box d_firm
 // shows the name of the house that the shown org and code make up (empty without one).
 #pragma once
 
@@ -8,7 +8,7 @@
 
 class QLineEdit;
 
-namespace config {
+namespace forms {
 
 class house_code_picker : public nelvcombobox {
     Q_OBJECT
@@ -37,4 +37,4 @@ private:
     QString listed_org_;  // the organisation the list was built for
 };
 
-}  // namespace config
+}  // namespace forms

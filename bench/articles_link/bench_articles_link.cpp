@@ -1,0 +1,351 @@
+// bench_articles_link: the outside cash program's link against the simulator library, loaded
+// from the installation's folder as the program's own would be.
+//
+//   walk-in nothing new   the walk-in import over 20 link records whose cash points have no
+//                         new document. Floor: the 20 start calls of vx74 alone, answered
+//                         "E" by the simulator. Goal: under 5 ms, ratio 1.5.
+//   walk-in 1000 new      1,000 new walk-ins (guest, head, path, three day rows, board rows,
+//                         room booking), each in its own transaction. Floor: the same rows,
+//                         read back from the import's installation, appended through the
+//                         table layer and saved in one transaction per walk-in with the link
+//                         record. Goal: ratio 1.5.
+//   articles 10000/100000 the article and price import of 10,000 articles and 100,000
+//                         prices. Floor: the same rows with the same fields appended through
+//                         the table layer and saved in one transaction. Goal: ratio 1.5.
+//
+// Each round works on new installations (made outside the times); the code and its floor take
+// turns going first. Medians of the times and of the per-round ratios. Output:
+// <case>: import <ms> ms, floor <ms> ms, ratio <r>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "bench_timing.h"
+#include "engines/article_import.h"
+#include "engines/cash_program.h"
+#include "engines/cash_record.h"
+#include "engines/session_rules.h"
+#include "engines/walkin_import.h"
+#include "fixtures/house_fixture.h"
+#include "framework/general_procedures.h"
+#include "framework/globals.h"
+#include "framework/run_log.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/code_page.h"
+#include "platform/xbase/convert.h"
+
+using fixtures::house_fixture;
+using xbase::value;
+
+namespace {
+
+QString s(const char* t) { return QString::fromUtf8(t); }
+
+void install_sim(const QString& root, const QString& script)
+{
+    for (const char* name : {"vx74", "qp_article", "qp_pricelist"}) {
+        const QString lib = engines::cash_library::file(root, s(name));
+        QDir().mkpath(QFileInfo(lib).path());
+        QFile::remove(lib);
+        QFile::copy(QStringLiteral(HQ_CASH_SIM), lib);
+    }
+    qputenv("HQ_CASH_SIM_SCRIPT", script.toLocal8Bit());
+}
+
+void write_script(const QString& path, const QStringList& lines)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    for (const QString& l : lines)
+        f.write(xbase::code_page::windows_1252().encode(l) + '\n');
+}
+
+QString put(QString r, int pos, const QString& v) { return r.replace(pos - 1, v.size(), v); }
+
+QString walkin(int doc)
+{
+    QString r(276, u' ');
+    r = put(r, 1, s("01") + QString::number(doc).rightJustified(8, u'0'));
+    r = put(r, 11, s("300613"));
+    r = put(r, 171, s("300610"));
+    r = put(r, 39, QStringLiteral("Guest Number %1").arg(doc));
+    r = put(r, 129, s("Wien"));
+    r = put(r, 167, s("HP  "));
+    r = put(r, 180, s("  1"));
+    r = put(r, 207, QStringLiteral("%1").arg(100 + doc % 500, 6, 10, QChar(u'0')).left(6));
+    return s("vx74 N ") + r;
+}
+
+void setup_house(house_fixture& h, int links)
+{
+    h.hold_rows();
+    h.house({{s("nelvpos_st"), s("1")}, {s("nelvpos_no"), s("01")}});
+    for (int i = 1; i <= links; ++i)
+        h.insert(s("s_pos"), {{s("posno"), QStringLiteral("%1").arg(i, 2, 10, QChar(u'0'))}, {s("invno"), xbase::decimal(0)},
+                              {s("regcode"), s("01")}});
+    for (int r = 0; r < 500; ++r)
+        h.room(QStringLiteral("%1").arg(100 + r, 6, 10, QChar(u'0')), 4, 1);
+    h.code(s("regcode"), s("01"), s(" Y   Y").leftJustified(60, u' '));
+    h.code(s("boardpos"), s("HP  "), s("HP"));
+    h.code(s("boardtype"), s("HP"), s("1 1 1").leftJustified(120, u' '));
+    h.release_rows();
+}
+
+db::session_options with_rules()
+{
+    db::session_options o;
+    o.triggers = engines::session_rules();
+    return o;
+}
+
+struct figures {
+    std::vector<double> code, floor, ratio;
+    void add(double c, double f)
+    {
+        code.push_back(c);
+        floor.push_back(f);
+        ratio.push_back(f > 0 ? c / f : 0);
+    }
+    void print(const char* name, const char* goal) const
+    {
+        std::printf("%s: import %.2f ms, floor %.2f ms, ratio %.2f (%s)\n", name, bench::median(code), bench::median(floor),
+                    bench::median(ratio), goal);
+        std::fflush(stdout);
+    }
+};
+
+// (b) 20 link records, nothing new.
+void nothing_new(int rounds)
+{
+    house_fixture h;
+    setup_house(h, 20);
+    const QString script = QDir(h.root()).filePath(s("script.txt"));
+    write_script(script, {});
+    install_sim(h.root(), script);
+    db::session ss(h.installation(), with_rules());
+    engines::cash_library lib(h.root());
+    figures f;
+    for (int r = 0; r < rounds + 1; ++r) {
+        const auto code = [&] {
+            engines::walkin_import imp(ss, lib);
+            imp.run();
+        };
+        const auto floor = [&] {
+            for (int i = 1; i <= 20; ++i) {
+                std::vector<QString> b = {engines::cash_params(s("ANNA"), s("01"), s("30"), s(" ")), s("S"), s(" "),
+                                          engines::walkin_start(QStringLiteral("%1").arg(i, 2, 10, QChar(u'0')), 0)};
+                lib.call(s("vx74"), b);
+            }
+        };
+        double c = 0, fl = 0;
+        if (r % 2) {
+            fl = bench::ms(floor);
+            c = bench::ms(code);
+        } else {
+            c = bench::ms(code);
+            fl = bench::ms(floor);
+        }
+        if (r > 0)  // the first round loads the library
+            f.add(c, fl);
+    }
+    f.print("walk-in nothing new 20 links", "goal under 5 ms, ratio 1.5");
+}
+
+// The rows of one walk-in, per table, as read back from an installation.
+using rows = std::vector<std::vector<std::pair<int, value>>>;
+const char* const walkin_tables[] = {"s_guest", "s_reser", "s_reser_d", "s_reser_hq", "s_reser_bo", "s_reser_p"};
+
+std::map<QString, std::map<QString, rows>> read_back(db::session& ss)
+{
+    std::map<QString, std::map<QString, rows>> out;  // ident -> table -> rows
+    std::map<QString, QString> guest_of;             // guest -> ident
+    db::cursor& head = ss.open(s("s_reser"), s("b_head"));
+    for (bool on = head.go_top(); on && !head.eof(); on = head.skip(1))
+        guest_of[head.text(s("guest_r"))] = head.text(s("ident"));
+    ss.close(s("b_head"));
+    for (const char* t : walkin_tables) {
+        db::cursor& c = ss.open(s(t), s("b_rows"));
+        for (bool on = c.go_top(); on && !c.eof(); on = c.skip(1)) {
+            const QString ident = QString::fromLatin1(t) == u"s_guest" ? guest_of[c.text(s("guest"))] : c.text(s("ident"));
+            std::vector<std::pair<int, value>> row;
+            for (int i = 0; i < c.field_count(); ++i)
+                row.emplace_back(i, c.get(i));
+            out[ident][s(t)].push_back(std::move(row));
+        }
+        ss.close(s("b_rows"));
+    }
+    return out;
+}
+
+// (c) 1,000 new walk-ins.
+void thousand_new(int rounds)
+{
+    QStringList lines;
+    for (int d = 1; d <= 1000; ++d)
+        lines << walkin(d);
+    figures f;
+    for (int r = 0; r < rounds; ++r) {
+        house_fixture a, b;
+        setup_house(a, 1);
+        setup_house(b, 1);
+        const QString script = QDir(a.root()).filePath(s("script.txt"));
+        write_script(script, lines);
+        install_sim(a.root(), script);
+        double c = 0, fl = 0;
+        std::map<QString, std::map<QString, rows>> wanted;
+        const auto code = [&] {
+            db::session ss(a.installation(), with_rules());
+            engines::cash_library lib(a.root());
+            engines::walkin_import imp(ss, lib);
+            c = bench::ms([&] { imp.run(); });
+        };
+        const auto floor = [&] {
+            db::session ss(b.installation(), with_rules());
+            std::vector<db::cursor*> cursors;
+            for (const char* t : walkin_tables)
+                cursors.push_back(&ss.open(s(t), {}, db::buffering::table));
+            db::cursor& link = ss.open(s("s_pos"), s("b_pos"), db::buffering::table);
+            link.go_top();
+            cursors.push_back(&link);
+            fl = bench::ms([&] {
+                long long doc = 0;
+                for (const auto& [ident, tables] : wanted) {
+                    for (size_t t = 0; t < std::size(walkin_tables); ++t) {
+                        auto it = tables.find(s(walkin_tables[t]));
+                        if (it == tables.end())
+                            continue;
+                        for (const auto& row : it->second) {
+                            cursors[t]->append();
+                            for (const auto& [i, v] : row)
+                                cursors[t]->replace(i, v);
+                        }
+                    }
+                    link.replace(s("invno"), value(xbase::decimal(++doc)));
+                    ss.save(cursors);
+                }
+            });
+        };
+        // the floor writes what the import wrote: the import goes first for its rows, the
+        // order of the timed runs alternates by which installation is warmed first
+        code();
+        {
+            db::session ss(a.installation());
+            wanted = read_back(ss);
+        }
+        floor();
+        f.add(c, fl);
+    }
+    f.print("walk-in 1000 new", "goal ratio 1.5");
+}
+
+// (d) 10,000 articles and 100,000 prices.
+void article_master(int rounds)
+{
+    QStringList lines;
+    // the fields each article record gives, for the floor to write as they are
+    std::vector<std::vector<std::pair<QString, value>>> article_fields;
+    for (int a = 0; a < 10000; ++a) {
+        QString r(273, u' ');
+        r = put(r, 1, s("01"));
+        r = put(r, 3, QString::number(100000 + a));
+        r = put(r, 30, QStringLiteral("Article %1").arg(a));
+        r = put(r, 122, s("16"));
+        lines << s("qp_article ") + r;
+        article_fields.push_back(engines::read_article(r).record->fields);
+    }
+    for (int a = 0; a < 10000; ++a)
+        for (int m = 1; m <= 10; ++m) {
+            QString r(108, u' ');
+            r = put(r, 8, QStringLiteral("30%1%2").arg(m, 2, 10, QChar(u'0')).arg(1, 2, 10, QChar(u'0')));
+            r = put(r, 14, QString::number(100000 + a));
+            r = put(r, 43, QStringLiteral("%1").arg(100 + m, 6, 10, QChar(u'0')));
+            r = put(r, 49, s("E"));
+            lines << s("qp_pricelist ") + r;
+        }
+    figures f;
+    for (int r = 0; r < rounds; ++r) {
+        house_fixture a, b;
+        a.house();
+        b.house();
+        const QString script = QDir(a.root()).filePath(s("script.txt"));
+        write_script(script, lines);
+        install_sim(a.root(), script);
+        const auto code = [&] {
+            db::session ss(a.installation());
+            engines::cash_library lib(a.root());
+            return bench::ms([&] { engines::article_import(ss, lib).run(s("001"), s("001"), true, true); });
+        };
+        const auto floor = [&] {
+            db::session ss(b.installation());
+            db::cursor& art = ss.open(s("s_article"), {}, db::buffering::table);
+            db::cursor& pr = ss.open(s("s_pricelist"), {}, db::buffering::table);
+            return bench::ms([&] {
+                const value org(s("001")), user(s("ANNA")), now(xbase::datetime::from_qdatetime(os::clock::now()));
+                for (int i = 0; i < 10000; ++i) {
+                    art.append();
+                    art.replace(s("org"), org);
+                    art.replace(s("firm"), org);
+                    art.replace(s("article"), value(QString::number(100000 + i)));
+                    for (const auto& [field, v] : article_fields[size_t(i)])
+                        if (const int at = art.field_index(field); at >= 0)
+                            art.replace(at, v);
+                    art.replace(s("user"), user);
+                    art.replace(s("wdate"), now);
+                }
+                for (int i = 0; i < 10000; ++i)
+                    for (int m = 1; m <= 10; ++m) {
+                        pr.append();
+                        pr.replace(s("org"), org);
+                        pr.replace(s("firm"), org);
+                        pr.replace(s("article"), value(QString::number(100000 + i)));
+                        pr.replace(s("pricedate"), value(xbase::date::from_ymd(2030, m, 1)));
+                        pr.replace(s("pricea"), value(xbase::decimal::from_raw(100 + m, 2)));
+                        pr.replace(s("pricec"), value(s("EURO")));
+                        pr.replace(s("user"), user);
+                        pr.replace(s("wdate"), now);
+                    }
+                ss.save({&art, &pr});
+            });
+        };
+        double c = 0, fl = 0;
+        if (r % 2) {
+            fl = floor();
+            c = code();
+        } else {
+            c = code();
+            fl = floor();
+        }
+        f.add(c, fl);
+    }
+    f.print("articles 10000 prices 100000", "goal ratio 1.5");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    framework::g().user.g_user = s("ANNA      ");
+    framework::g().user.g_seclevel = s("30");
+    framework::g().inst.g_nelvpos_pa = s("C:\\POS\\");
+    framework::set_session_rules(engines::session_rules());
+    framework::run_log::set_sink([](const QString&, const QString&) {});
+    os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(11, 0)));
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (only.isEmpty() || only == u"b")
+        nothing_new(21);
+    if (only.isEmpty() || only == u"c")
+        thousand_new(argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 3);
+    if (only.isEmpty() || only == u"d")
+        article_master(3);
+    return 0;
+}

@@ -1,0 +1,157 @@
+#include "articles/s_pos.h"
+
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+
+#include "framework/forms/form_control.h"
+#include "framework/forms/guest_drag.h"
+#include "framework/forms/house_code_picker.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcombobox.h"
+#include "framework/forms/nelvgrid.h"
+#include "framework/forms/nelvpageframe.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace articles {
+
+namespace {
+
+const QString alias = QStringLiteral("s_pos");
+
+QLineEdit* display_box(const QString& name, QWidget* parent)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    return box;
+}
+
+}  // namespace
+
+s_pos::s_pos(QWidget* parent)
+    : nelvform(QStringLiteral("s_pos"), parent), build(*this, *(pages = new nelvpageframe(this)), alias, QStringLiteral("lkey"))
+{
+    lorgfirm = false;  // every house's cash points; texts and rules under the form's name
+    open_table(QStringLiteral("s_pos"), alias, QStringLiteral("lkey"));
+    open_table(QStringLiteral("s_pos"), QStringLiteral("s_pos1"), QStringLiteral("lkey"));
+    KeyCheck = QStringLiteral("s_pos1");
+    session().select(alias);
+
+    using namespace forms;
+    build.page(QStringLiteral("Page1"), stack({widget([this](QWidget* list) -> QWidget* {
+                   return grid = new nelvgrid(QStringLiteral("NelvGrid1"), alias, list);
+               })}));
+    build.set_grid(grid);
+    build.add_column(QStringLiteral("posno"), QStringLiteral("lkey"));
+    build.add_column(QStringLiteral("org"));
+    build.add_column(QStringLiteral("firm"));
+    build.add_column(QStringLiteral("invno"));
+    build.add_column(QStringLiteral("matchpre"));
+    build.add_column(QStringLiteral("guest"));
+    build.add_column(QStringLiteral("regcode"));
+
+    nelvcombobox* org = nullptr;
+    QWidget* guest = nullptr;
+    build.page(QStringLiteral("Page2"),
+               column({picker(QStringLiteral("posno")),
+                       picker(QStringLiteral("org")).into(org),
+                       row(QStringLiteral("firm"),
+                           {picker(QStringLiteral("firm"))
+                                .as([](const QString& name, QWidget* page) { return new house_code_picker(name, QStringLiteral("i_org"), page); })
+                                .no_description()
+                                .into(firm_picker),
+                            widget([this](QWidget*) -> QWidget* { return firm_picker->description_box; }).stretch(1)}),
+                       text(QStringLiteral("invno")).width(110),
+                       text(QStringLiteral("matchpre")).width(130),
+                       picker(QStringLiteral("regcode")),
+                       row(QStringLiteral("guest"),
+                           {text(QStringLiteral("guest")).into(guest).valid([this] { show_guest(); }).refreshed([this] { show_guest(); }),
+                            widget([this](QWidget* p) -> QWidget* { return d_name = display_box(QStringLiteral("d_name"), p); }).stretch(1),
+                            widget([this](QWidget* p) -> QWidget* { return d_name3 = display_box(QStringLiteral("d_name3"), p); }).stretch(1)}),
+                       stamps()}));
+    connect(org, &QComboBox::currentTextChanged, firm_picker, [this] { firm_picker->org_changed(); });
+    if (guest) {
+        guest->setAcceptDrops(true);
+        guest->installEventFilter(this);
+    }
+    bar = new nelvbtns(*this);
+    bar->alias = alias;
+    build.place(*this, stack({fill(pages), widget(bar)}));
+    set_designed_size(640, 420);
+}
+
+QString s_pos::guest_house() const
+{
+    db::cursor* c = const_cast<s_pos*>(this)->session().find(alias);
+    if (!c || c->eof() || c->bof())
+        return {};
+    QString house;
+    const_cast<s_pos*>(this)->session().read_rows(QStringLiteral("SELECT orgc, firmc FROM s_firm WHERE org = ? AND firm = ?"),
+                                                  {c->get(QStringLiteral("org")), c->get(QStringLiteral("firm"))},
+                                                  [&](const std::vector<xbase::value>& r) {
+                                                      house = r[0].text() + r[1].text();
+                                                      return false;
+                                                  });
+    return house.trimmed().isEmpty() ? c->text(QStringLiteral("org")) + c->text(QStringLiteral("firm")) : house;
+}
+
+void s_pos::show_guest()
+{
+    if (!d_name || !d_name3)
+        return;
+    db::cursor* c = session().find(alias);
+    QString name, name3, city;
+    const QString number = c && !c->eof() && !c->bof() ? c->text(QStringLiteral("guest")) : QString();
+    if (!number.trimmed().isEmpty()) {
+        const QString house = guest_house();
+        session().read_rows(QStringLiteral("SELECT name1, name2, name3, city FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
+                            {xbase::value(house.left(3)), xbase::value(house.mid(3, 3)), xbase::value(number)},
+                            [&](const std::vector<xbase::value>& r) {
+                                name = xbase::alltrim(r[0].text()).isEmpty() ? xbase::alltrim(r[1].text()) : xbase::alltrim(r[0].text());
+                                name3 = xbase::alltrim(r[2].text());
+                                city = xbase::alltrim(r[3].text());
+                                return false;
+                            });
+    }
+    d_name->setText(name);
+    d_name->setToolTip(city);
+    d_name3->setText(name3);
+}
+
+// A guest dragged from a guest list of this house's guest file is taken into the default
+// guest box; one of another guest file is refused.
+bool s_pos::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto* e = static_cast<QDropEvent*>(event);
+        QString house, guest;
+        if (bar && bar->editmode() && forms::read_guest_drag(e->mimeData(), house, guest) && house == guest_house())
+            e->acceptProposedAction();
+        else
+            e->ignore();
+        return true;
+    }
+    if (event->type() == QEvent::Drop) {
+        auto* e = static_cast<QDropEvent*>(event);
+        QString house, guest;
+        if (bar && bar->editmode() && forms::read_guest_drag(e->mimeData(), house, guest) && house == guest_house()) {
+            if (auto* c = dynamic_cast<forms::form_control*>(watched))
+                forms::input(*c, xbase::value(guest));
+            e->acceptProposedAction();
+            activateWindow();
+            raise();
+        } else {
+            e->ignore();
+        }
+        return true;
+    }
+    return nelvform::eventFilter(watched, event);
+}
+
+}  // namespace articles

@@ -1,0 +1,176 @@
+// The forms of the cash program's link: the link settings of a cash point kept through the
+// record button bar (first input after Add, the default guest's name beside its number, a
+// cash number given twice refused) and the article and price import started from its form
+// (the level it needs, the question before it overwrites, what it tells); on the files and
+// on the server.
+#include <QtTest>
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+
+#include "articles/s_pos.h"
+#include "articles/w_article.h"
+#include "cash_sim_install.h"
+#include "engines/session_rules.h"
+#include "fixtures/form_desk.h"
+#include "framework/forms/form_control.h"
+#include "framework/forms/guest_drag.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/general_procedures.h"
+#include "framework/globals.h"
+#include "framework/run_log.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+
+using cash_sim::record;
+using cash_sim::s;
+using fixtures::form_desk;
+using fixtures::house_fixture;
+
+namespace {
+
+bool enter(QWidget& f, const char* name, const QString& v)
+{
+    forms::form_control* c = forms::find_control(&f, QString::fromLatin1(name));
+    return c && forms::input(*c, xbase::value(v));
+}
+
+long long count(house_fixture& h, const QString& sql)
+{
+    long long n = 0;
+    h.session().read_rows(sql, {}, [&](const std::vector<xbase::value>& r) {
+        n = r[0].number().to_int();
+        return false;
+    });
+    return n;
+}
+
+}  // namespace
+
+class test_cash_link_forms : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { framework::set_session_rules(engines::session_rules()); }
+    void cleanupTestCase() { framework::set_session_rules({}); }
+    void init()
+    {
+        fixtures::desk_globals();
+        framework::g().run.g_autostart = true;
+        framework::g().user.g_seclevel = s("30");
+        framework::run_log::set_sink([](const QString&, const QString&) {});
+    }
+    void cleanup() { framework::run_log::set_sink({}); }
+
+    // Add puts the cursor into the cash number; the default guest shows its name and city;
+    // the record is stored; the same cash number again, for another house too, is refused.
+    void link_record_through_the_bar()
+    {
+        form_desk d;
+        d.h.house();
+        d.h.house_of(s("001"), s("002"));
+        d.h.guest(house_fixture::guest_no(900), s("01"), {{s("name2"), s("Walk-ins")}, {s("name3"), s("Bar")}, {s("city"), s("Wien")}});
+        d.ready();
+        articles::s_pos f;
+        f.start();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        nelvbtns& b = *f.bar;
+        b.cmdadd_click();
+        QVERIFY(b.editmode());
+        QTRY_VERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), s("i_posno"));
+        QVERIFY(enter(f, "i_posno", s("01")));
+        QVERIFY(enter(f, "i_org", s("001")));
+        QVERIFY(enter(f, "i_firm", s("001")));
+        QVERIFY(enter(f, "i_invno", s("17")));
+        QVERIFY(enter(f, "i_matchpre", s("k-")));
+        QVERIFY(enter(f, "i_guest", house_fixture::guest_no(900)));
+        QCOMPARE(f.d_name->text(), s("Walk-ins"));
+        QCOMPARE(f.d_name->toolTip(), s("Wien"));
+        QCOMPARE(f.d_name3->text(), s("Bar"));
+        QVERIFY(!enter(f, "i_guest", house_fixture::guest_no(901)) || f.d_name->text().isEmpty());
+        QVERIFY(enter(f, "i_guest", house_fixture::guest_no(900)));
+        // a guest dropped from a list of another guest file is refused, one of this file taken
+        QWidget* box = f.findChild<QWidget*>(s("i_guest"));
+        QVERIFY(box);
+        const auto drop = [&](const QString& house, const QString& guest) {
+            QMimeData* data = forms::make_guest_drag(house, guest);
+            QDragEnterEvent in(QPoint(2, 2), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box, &in);
+            bool taken = in.isAccepted();
+            if (taken) {
+                QDropEvent put(QPointF(2, 2), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(box, &put);
+                taken = put.isAccepted();
+            }
+            delete data;
+            return taken;
+        };
+        QVERIFY(!drop(s("002001"), house_fixture::guest_no(900)));
+        QVERIFY(enter(f, "i_guest", QString()));
+        QVERIFY(drop(s("001001"), house_fixture::guest_no(900)));
+        QCOMPARE(forms::find_control(&f, s("i_guest"))->value().text(), house_fixture::guest_no(900));
+        QCOMPARE(f.d_name->text(), s("Walk-ins"));
+        b.cmdadd_click();  // save
+        QVERIFY2(!b.editmode(), qPrintable(b.last_findings()));
+        QCOMPARE(count(d.h, s("SELECT COUNT(*) FROM s_pos WHERE posno = '01' AND invno = 17")), 1LL);
+
+        b.cmdadd_click();
+        QVERIFY(enter(f, "i_posno", s("01")));
+        QVERIFY(enter(f, "i_org", s("001")));
+        QVERIFY(enter(f, "i_firm", s("002")));
+        b.cmdadd_click();
+        QVERIFY(b.editmode());  // refused: the cash number is the key of the whole installation
+        QCOMPARE(count(d.h, s("SELECT COUNT(*) FROM s_pos")), 1LL);
+        f.close();
+    }
+
+    // The import needs level 30, asks before it overwrites (naming house and sections) and
+    // tells what it did; declined, nothing is read.
+    void article_import_from_its_form_data()
+    {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<long long>("articles");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("level 20") << s("20") << 1 << 0LL << s("security level 30");
+        QTest::newRow("declined") << s("30") << 2 << 0LL << s("Wollen Sie die ausgewählten Daten überschreiben?");
+        QTest::newRow("imported") << s("30") << 1 << 2LL << s("Die gewünschten Daten wurden konvertiert.");
+    }
+    void article_import_from_its_form()
+    {
+        QFETCH(QString, level);
+        QFETCH(int, answer);
+        QFETCH(long long, articles);
+        QFETCH(QString, told);
+        form_desk d;
+        d.h.house({{s("descript"), s("Harbour")}});
+        cash_sim::installed sim(d.h.root());
+        sim.script({s("qp_article ") + record(273).at(1, "01").at(3, "100").at(30, "Room").text,
+                    s("qp_article ") + record(273).at(1, "01").at(3, "200").at(30, "Bar").text});
+        d.answer = answer;
+        d.ready();
+        framework::g().user.g_seclevel = level;
+        articles::w_article f;
+        f.start();
+        f.refresh_form();
+        QCOMPARE(forms::find_control(&f, s("i_org"))->value().text(), s("001"));
+        QCOMPARE(forms::find_control(&f, s("i_firm"))->value().text(), s("001"));
+        // Enter starts, as the start button does
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QTest::keyClick(&f, Qt::Key_Return);
+        QCOMPARE(count(d.h, s("SELECT COUNT(*) FROM s_article")), articles);
+        QVERIFY2(d.told.join(u'|').contains(told), qPrintable(d.told.join(u'|')));
+        if (articles)
+            QVERIFY(d.told.join(u'|').contains(s("001 001 Harbour")));
+    }
+};
+
+QTEST_MAIN(test_cash_link_forms)
+#include "test_cash_link_forms.moc"
