@@ -15,6 +15,7 @@
 #include "desk_api/reser_menu.h"
 #include "framework/forms/cell_column.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/form_control.h"
 #include "framework/forms/grid_delegate.h"
 #include "framework/forms/i_check.h"
 #include "framework/forms/i_checkin.h"
@@ -120,14 +121,14 @@ m_searchtool::m_searchtool() : nelvform(QStringLiteral("m_searcht")), search_(st
     const auto search_now = [this] { fillgrid(); };
     form_builder(*this, nullptr, bar_alias)
         .place(*this,
-               stack({row(QString(), {forms::text(QStringLiteral("date")).fixed_width(130).into(i_date).then([](QWidget* box) {
+               stack({row(QString(), {row(QStringLiteral("date"), {forms::text(QStringLiteral("date")).fixed_width(130).into(i_date).then([](QWidget* box) {
                                           static_cast<nelvtextbox*>(box)->calendar_enabled = false;
-                                      }),
+                                      })}),
                                       make<nelvcmdbutton>(QStringLiteral("cmdClose")).into(cmdClose), widget(cmdfirm_),
                                       make<nelvcmdbutton>(QStringLiteral("cmd_inc")).into(cmd_inc).fixed_width(26),
                                       make<nelvcmdbutton>(QStringLiteral("cmd_dec")).into(cmd_dec).fixed_width(26),
-                                      picker(QStringLiteral("stype")).width(60),
-                                      forms::text(QStringLiteral("string")).fixed_width(200).into(i_string).entered(search_now).valid(search_now)
+                                      row(QStringLiteral("stype"), {picker(QStringLiteral("stype")).width(60)}),
+                                      row(QStringLiteral("string"), {forms::text(QStringLiteral("string")).fixed_width(200).into(i_string).entered(search_now).valid(search_now)
                                           .then([](QWidget* w) {
                                               // typed in upper case, as matchcodes and rooms are kept
                                               auto* box = static_cast<nelvtextbox*>(w);
@@ -139,8 +140,8 @@ m_searchtool::m_searchtool() : nelvform(QStringLiteral("m_searcht")), search_(st
                                                       box->setCursorPosition(at);
                                                   }
                                               });
-                                          }),
-                                      check(QStringLiteral("moredays")).into(i_moredays).valid(search_now),
+                                          })}),
+                                      row(QStringLiteral("moredays"), {check(QStringLiteral("moredays")).into(i_moredays).valid(search_now)}),
                                       make<nelvcmdbutton>(QStringLiteral("cmdfind")).into(cmdfind), stretch()}),
                       widget([this](QWidget* host) -> QWidget* {
                           grid_ = new nelvgridbase(QStringLiteral("M_searchgrid1"), result_alias, host, QStringLiteral("m_searchgrid"));
@@ -184,6 +185,7 @@ m_searchtool::m_searchtool() : nelvform(QStringLiteral("m_searcht")), search_(st
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grid_->verticalHeader()->setDefaultSectionSize(row_height);
+    grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid_, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
         if (i.column() == c_text)
@@ -225,7 +227,8 @@ void m_searchtool::start_bar()
     db::cursor& row = session().at(bar_alias);
     row.replace(QStringLiteral("date"), xbase::datetime::from_qdatetime(QDateTime::currentDateTime()));
     const xbase::value type = nelv1.default_value(QStringLiteral("stype"), xbase::value(QStringLiteral("  ")));
-    row.replace(QStringLiteral("stype"), type.is_text() ? type : xbase::value(QStringLiteral("  ")));
+    if (forms::form_control* stype = forms::find_control(this, QStringLiteral("i_stype")); stype && type.is_text())
+        forms::input(*stype, type);  // its description with it
     const xbase::value more = nelv1.default_value(QStringLiteral("moredays"), xbase::value(xbase::decimal(0)));
     row.replace(QStringLiteral("moredays"), xbase::value(more.is_numeric() && more.number().to_int() != 0));
     nelvform::refresh_form();
@@ -371,9 +374,15 @@ void m_searchtool::keyPressEvent(QKeyEvent* e)
 {
     // Enter searches (in the grid it opens the row), Escape closes the bar
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        if (grid_->hasFocus())
+        if (grid_->hasFocus()) {
             open_row(false);
-        else
+            return;
+        }
+        // the field typed in takes its value first (the text searches as it is confirmed)
+        const int before = searches_;
+        if (auto* c = dynamic_cast<forms::form_control*>(focusWidget()); c && c->widget() != grid_)
+            forms::confirm(*c);
+        if (searches_ == before)
             fillgrid();
         return;
     }

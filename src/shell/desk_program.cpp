@@ -463,17 +463,17 @@ void desk_program::watch_docked(const QString& action)
     if (!d || d->property("hq_watched").toBool())
         return;
     d->setProperty("hq_watched", true);
-    if (main_toolbar* t = window_->toolbar())
-        t->set_form_open(action, true);
-    QPointer<main_window> w = window_.get();
-    QObject::connect(d, &QObject::destroyed, w, [w, action] {
-        if (!w)
-            return;
-        if (main_toolbar* t = w->toolbar())
-            t->set_form_open(action, false);
-        if (!w->statusBar()->isHidden())
-            w->statusBar()->clearMessage();
-        w->update();
+    main_toolbar* t = window_->toolbar();
+    if (!t)
+        return;
+    t->set_form_open(action, true);
+    // told by the toolbar's own connection: none once the toolbar has gone (at sign-off or
+    // while the window is being destroyed)
+    QPointer<QStatusBar> status = window_->statusBar();
+    QObject::connect(d, &QObject::destroyed, t, [t, status, action] {
+        t->set_form_open(action, false);
+        if (status && !status->isHidden())
+            status->clearMessage();
     });
 }
 

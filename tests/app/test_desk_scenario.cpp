@@ -543,6 +543,7 @@ private slots:
         NEEDS("sign_on");
         DO(*desk1, key(QStringLiteral("Ctrl+F")));
         SEES(*desk1, "text cmdfirm", "Harbour Hostel");
+        SEES(*desk1, "state menu135", "disabled");  // one bar at a time
         DO(*desk1, click(QStringLiteral("i_moredays")));
         DO(*desk1, click(QStringLiteral("i_string")));
         DO(*desk1, type(QStringLiteral("mil")));
@@ -551,6 +552,7 @@ private slots:
         SEES(*desk1, "cell M_searchgrid1 0 Type", "01");
         SEES_EXACTLY(*desk1, "cell M_searchgrid1 0 Path", "1/1");
         DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "state menu135", "enabled");
         done();
     }
     // --- end reservation search bar

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "desklists/m_searchtool.h"
@@ -146,13 +147,21 @@ private slots:
         QCOMPARE(found(*bar), (QStringList{s("HARBOUR/1"), s("QUAY/2")}));
         QVERIFY(forms::input(control(*bar, "i_moredays"), false));
         QCOMPARE(found(*bar), QStringList{s("HARBOUR/1")});
-        // Enter searches too
+        // Enter searches too, with the text as typed so far
         QVERIFY(forms::input(control(*bar, "i_stype"), s("05")));
         QVERIFY(forms::input(control(*bar, "i_string"), QString()));
         const int enter = bar->searches();
         QTest::keyClick(bar.get(), Qt::Key_Return);
         QCOMPARE(bar->searches(), enter + 1);
         QCOMPARE(found(*bar), QStringList{s("HARBOUR/1")});
+        bar->show();
+        auto* text = static_cast<QLineEdit*>(control(*bar, "i_string").widget());
+        text->setFocus();
+        QTest::keyClicks(text, s("qu"));
+        QCOMPARE(text->text(), s("QU"));  // typed in upper case
+        QVERIFY(forms::input(control(*bar, "i_moredays"), true));
+        QTest::keyClick(text, Qt::Key_Return);
+        QCOMPARE(found(*bar), QStringList{s("QUAY/2")});
         // the first activation only marks the bar, the next ones search
         const int act = bar->searches();
         bar->activate_bar();
@@ -237,6 +246,13 @@ private slots:
         QPointer<QDockWidget> gone = dock;
         QMetaObject::invokeMethod(static_cast<QPushButton*>(forms::find_control(bar, s("cmdClose"))->widget()), "click");
         QTRY_VERIFY(gone.isNull());
+        QVERIFY(!m_searchtool::open_dock());
+        // a bar still open when the window goes goes with it
+        {
+            QMainWindow second;
+            QVERIFY(m_searchtool::open_in(&second));
+            QVERIFY(m_searchtool::open_dock());
+        }
         QVERIFY(!m_searchtool::open_dock());
         forms::form_registry::remove(s("m_search"));
     }
