@@ -121,6 +121,7 @@ private slots:
         QCOMPARE(bar->cfirm, s("001"));
         QCOMPARE(bar->searches(), 1);
         QCOMPARE(control(*bar, "i_stype").value().text().trimmed(), s("05"));  // the rule's default
+        QCOMPARE(control(*bar, "d_stype").value().text().trimmed(), s("Name"));
         QCOMPARE(control(*bar, "i_moredays").value().logical(), false);
         QCOMPARE(bar->grid()->source(), &bar->result());
         QCOMPARE(bar->house_button()->objectName(), s("cmdfirm"));
