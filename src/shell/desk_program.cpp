@@ -1,4 +1,6 @@
 #include "shell/desk_program.h"
+
+#include <QDockWidget>
 #include "shell/m_about.h"
 #include "shell/m_entrance.h"
 #include "shell/m_password.h"
@@ -11,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMdiArea>
@@ -202,6 +205,11 @@ bool desk_program::start()
         if (main_toolbar* t = window_ ? window_->toolbar() : nullptr)
             on ? t->on() : t->off();
     };
+    // the docked search bar is disabled while a modal window is open
+    hooks.search_bar = [this](bool on) {
+        if (QDockWidget* d = window_ ? window_->findChild<QDockWidget*>(QStringLiteral("m_search")) : nullptr)
+            d->setEnabled(on);
+    };
     hooks.clear_status = [this] {
         if (window_ && !window_->statusBar()->isHidden())
             window_->statusBar()->clearMessage();
@@ -351,8 +359,10 @@ void desk_program::run_action(const QString& action)
                 w->setVisible(action == QLatin1String("#show_all"));
         } else if (forms::edit_commands::is_command(action))
             forms::edit_commands::run(action, QApplication::focusWidget());
-        else
+        else {
             form_registry::open(action, &window_->area());
+            watch_docked(action);
+        }
     } catch (const std::exception& e) {
         framework::error_handler::raise(framework::error_from(e, action));
     }
@@ -439,7 +449,32 @@ void desk_program::on_signoff()
     shutdown_sequence seq(window_->area(), *dialogs_, framework::g().run.g_ts);
     if (seq.signoff() != end_result::done)
         return;
+    // the bars docked at the window's edges go with the user
+    for (QDockWidget* d : window_->findChildren<QDockWidget*>())
+        delete d;
     wait_.exit(0);
+}
+
+void desk_program::watch_docked(const QString& action)
+{
+    // A form the menu opened as a bar docked at the window's edge: its menu entry is skipped
+    // (menu_skip::open) and its toolbar button off while it is open.
+    QDockWidget* d = window_->findChild<QDockWidget*>(action);
+    if (!d || d->property("hq_watched").toBool())
+        return;
+    d->setProperty("hq_watched", true);
+    main_toolbar* t = window_->toolbar();
+    if (!t)
+        return;
+    t->set_form_open(action, true);
+    // told by the toolbar's own connection: none once the toolbar has gone (at sign-off or
+    // while the window is being destroyed)
+    QPointer<QStatusBar> status = window_->statusBar();
+    QObject::connect(d, &QObject::destroyed, t, [t, status, action] {
+        t->set_form_open(action, false);
+        if (status && !status->isHidden())
+            status->clearMessage();
+    });
 }
 
 void desk_program::shutdwn()

@@ -90,6 +90,7 @@ private:
     void tell(const QString& caption, const QString& text);
     bool update_if_due();
     bool watchdog();
+    void watch_docked(const QString& action);
 
     options o_;
     QString root_, folder_;

@@ -88,6 +88,7 @@ main_toolbar::main_toolbar(QMainWindow& w, nelv& config, const menu_actions& act
         a->setStatusTip(t->status);
         const bool available = actions.available && actions.available(action);
         a->setProperty("hq_available", available);
+        a->setProperty("hq_action", action);
         a->setEnabled(available);
         if (available)
             connect(a, &QAction::triggered, this, [run = actions.run, action] { run(action); });
@@ -129,7 +130,16 @@ void main_toolbar::on()
     setEnabled(true);
     for (QAction* a : actions())
         if (!a->objectName().isEmpty())
-            a->setEnabled(a->property("hq_available").toBool());
+            a->setEnabled(a->property("hq_available").toBool() && !a->property("hq_open").toBool());
+}
+
+void main_toolbar::set_form_open(const QString& action, bool open)
+{
+    for (QAction* a : actions())
+        if (a->property("hq_action").toString() == action) {
+            a->setProperty("hq_open", open);
+            a->setEnabled(a->property("hq_available").toBool() && !open);
+        }
 }
 
 void main_toolbar::off()

@@ -26,6 +26,8 @@ public:
     void place(QMainWindow& w, const QString& where);
     void on();
     void off();
+    // The button of the form `action` is off while that form is open (a docked bar).
+    void set_form_open(const QString& action, bool open);
     QToolButton* button(const QString& key) const;
     QLabel* user_box() const { return user_; }
 

@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QCloseEvent>
 #include <QFile>
 #include <QDir>
@@ -156,6 +157,10 @@ bool main_window::is_open(const QString& form_name) const
 {
     for (QMdiSubWindow* w : area_->subWindowList())
         if (w->objectName() == form_name || (w->widget() && w->widget()->objectName() == form_name))
+            return true;
+    // a bar docked at the window's edge (the reservation search bar "m_search")
+    for (QDockWidget* d : findChildren<QDockWidget*>())
+        if (d->objectName() == form_name)
             return true;
     // a window of its own (the layout designer "output")
     for (QWidget* w : QApplication::topLevelWidgets())

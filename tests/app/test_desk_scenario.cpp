@@ -612,6 +612,28 @@ private slots:
     }
     // --- end parameter package exchange
 
+    // --- reservation search bar
+    // Ctrl+F docks the search bar in the user's house; with more days a matchcode finds the
+    // stay, Escape closes the bar again and gives its menu entry back.
+    void search_bar_finds_a_stay()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Ctrl+F")));
+        SEES(*desk1, "text cmdfirm", "Harbour Hostel");
+        SEES(*desk1, "state menu135", "disabled");  // one bar at a time
+        DO(*desk1, click(QStringLiteral("i_moredays")));
+        DO(*desk1, click(QStringLiteral("i_string")));
+        DO(*desk1, type(QStringLiteral("mil")));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES_EXACTLY(*desk1, "cell M_searchgrid1 0 Reservation", "MILLER/1");
+        SEES(*desk1, "cell M_searchgrid1 0 Type", "01");
+        SEES_EXACTLY(*desk1, "cell M_searchgrid1 0 Path", "1/1");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "state menu135", "enabled");
+        done();
+    }
+    // --- end reservation search bar
+
     // Both desks end through their menus, with exit code 0.
     void desks_end()
     {

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDockWidget>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,6 +127,7 @@ private slots:
     void closing_a_form_takes_its_frame();
     void menu_for_cash_modes();
     void skipped_while_open();
+    void docked_bar_while_open();
     void toolbar_by_level();
     void signon_dialog();
     void about_lines();
@@ -349,6 +351,39 @@ void test_desk::skipped_while_open()
         delete w;
     emit pad->aboutToShow();
     QVERIFY(search->isEnabled());  // without building the menu again
+}
+
+// A form the menu opens as a bar docked at the window's edge (the search bar): its entry is
+// skipped and its toolbar button off while the dock is there, both back once it has gone; a
+// bar still docked when the program ends goes with the window.
+void test_desk::docked_bar_while_open()
+{
+    desk d;
+    QVERIFY(d.p->start());
+    forms::form_registry::add_form(QStringLiteral("m_search"), {}, [&d](QMdiArea*) {
+        auto* dock = new QDockWidget(&d.p->window());
+        dock->setObjectName(QStringLiteral("m_search"));
+        d.p->window().addDockWidget(Qt::TopDockWidgetArea, dock);
+    });
+    QVERIFY(d.sign_on(QStringLiteral("SUPERVISOR"), QStringLiteral("Secret1")));
+    shell::main_toolbar* t = d.p->window().toolbar();
+    QVERIFY(t && t->button(QStringLiteral("menu135"))->isEnabled());
+    t->button(QStringLiteral("menu135"))->defaultAction()->trigger();
+    QVERIFY(d.p->window().is_open(QStringLiteral("m_search")));
+    QVERIFY(!t->button(QStringLiteral("menu135"))->isEnabled());
+    // a modal window's end gives the other buttons back, not this one
+    t->off();
+    t->on();
+    QVERIFY(!t->button(QStringLiteral("menu135"))->isEnabled());
+    QVERIFY(t->button(QStringLiteral("menu180"))->isEnabled());
+    delete d.p->window().findChild<QDockWidget*>(QStringLiteral("m_search"));
+    QVERIFY(!d.p->window().is_open(QStringLiteral("m_search")));
+    QVERIFY(t->button(QStringLiteral("menu135"))->isEnabled());
+    // open again and left open to the end
+    t->button(QStringLiteral("menu135"))->defaultAction()->trigger();
+    QVERIFY(!t->button(QStringLiteral("menu135"))->isEnabled());
+    d.p->shutdwn();
+    forms::form_registry::remove(QStringLiteral("m_search"));
 }
 
 void test_desk::toolbar_by_level()

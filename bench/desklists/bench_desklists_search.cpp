@@ -1,0 +1,214 @@
+// bench_desklists_search: the reservation search bar's search on a hotel of 400 rooms with
+// three years of stays (300,000 paths, each with its head, room booking and customer; or
+// HQ_SEARCH_PATHS paths) and on a hostel of 60 rooms and 400 beds.
+//
+// Cases, each a search of one kind at the same moment (the hotel day in the middle of the
+// data), in interleaved rounds against its floor, median of the per-round ratios:
+// - room / name / text / empty: the search as the bar runs it (engines::reser_search: the
+//   house's check-out time, then the one query, the result cursor replaced); floor: the raw
+//   sqlite3 read of the same rows (the same joins, conditions, grouping and order), every
+//   column looked at, the statement prepared once.
+// - more days: the empty text with every later arrival too.
+//
+// Output:  <case>: search <ms> ms, raw <ms> ms, ratio <r>, rows <n>, statements <n>
+// Goal: ratio 2 and under 100 ms per search.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "bench_raw.h"
+#include "bench_timing.h"
+#include "engines/reser_search.h"
+#include "fixtures/house_fixture.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+using fixtures::house_fixture;
+using fixtures::ymd;
+using xbase::date;
+using xbase::decimal;
+using xbase::value;
+
+namespace {
+
+const date data_first = ymd(2029, 1, 1);
+const int data_days = 1095;
+
+// Rows written through the layer in batches.
+struct writer {
+    house_fixture& h;
+    db::cursor& c;
+    std::vector<int> idx;
+    int pending = 0;
+    writer(house_fixture& hh, const QString& table, const std::vector<const char*>& fields)
+        : h(hh), c(hh.session().open(table, QStringLiteral("gen_") + table))
+    {
+        for (const char* f : fields)
+            idx.push_back(c.field_index(QString::fromLatin1(f)));
+    }
+    void add(const std::vector<value>& v)
+    {
+        c.append();
+        for (size_t i = 0; i < v.size(); ++i)
+            c.replace(idx[i], v[i]);
+        if (++pending == 20000)
+            flush();
+    }
+    void flush()
+    {
+        if (pending)
+            h.session().save({&c});
+        pending = 0;
+    }
+};
+
+const char* const towns[] = {"BERLIN", "HAMBURG", "MUNICH", "COLOGNE", "VIENNA", "ZURICH", "PARIS", "LYON"};
+
+// `paths` stays over three years on `rooms` rooms ("100".."), one path each, a tenth of them
+// with a second room; 20,000 customers in eight towns.
+void build(house_fixture& h, int rooms, int paths)
+{
+    h.house({{QStringLiteral("checkouth"), decimal(10)}, {QStringLiteral("checkoutm"), decimal(0)}});
+    h.code(QStringLiteral("regcode"), QStringLiteral("01"), {}, QStringLiteral("Booking"));
+    writer guests(h, QStringLiteral("s_guest"), {"org", "firm", "guest", "guestcode", "name1", "name2", "city", "zip_city", "street"});
+    const int customers = 20000;
+    for (int g = 1; g <= customers; ++g)
+        guests.add({h.org(), h.firm(), house_fixture::guest_no(g), QStringLiteral("G"), QStringLiteral("Name%1").arg(g),
+                    QString(), QString::fromLatin1(towns[g % 8]), QStringLiteral("%1 ").arg(10000 + g % 90000) + QString::fromLatin1(towns[g % 8]),
+                    QStringLiteral("Street %1").arg(g % 300)});
+    guests.flush();
+    writer heads(h, QStringLiteral("s_reser"), {"org", "firm", "ident", "reg", "match1", "match2", "regcode", "guest_g", "count", "bgcolor"});
+    writer path(h, QStringLiteral("s_reser_p"), {"org", "firm", "ident", "position", "count", "arrival", "departure", "nights", "number", "checkio"});
+    writer hq(h, QStringLiteral("s_reser_hq"), {"org", "firm", "ident", "position", "room"});
+    std::mt19937 rng(2031);
+    std::uniform_int_distribution<int> nights(1, 3), room(0, rooms - 1), cust(1, customers);
+    for (int n = 1; n <= paths; ++n) {
+        const QString ident = xbase::padr(QStringLiteral("R%1").arg(n, 7, 10, QChar(u'0')), 17);
+        const date a = data_first.add_days((long long)(n - 1) * data_days / paths);
+        const int l = nights(rng);
+        heads.add({h.org(), h.firm(), ident, xbase::padl(QString::number(n), 10), QStringLiteral("GUEST%1").arg(n % 4999),
+                   QStringLiteral("M2-%1").arg(n % 77), QStringLiteral("01"), house_fixture::guest_no(cust(rng)), value(decimal(1)),
+                   value(decimal(n % 5 ? 0 : 255))});
+        path.add({h.org(), h.firm(), ident, value(decimal(1)), value(decimal(1)), xbase::datetime::from_parts(a, 14),
+                  xbase::datetime::from_parts(a.add_days(l), 10), value(decimal(l)), value(decimal(2)), QStringLiteral(" ")});
+        const int r = room(rng);
+        hq.add({h.org(), h.firm(), ident, value(decimal(1)), QString::number(100 + r)});
+        if (n % 10 == 0)
+            hq.add({h.org(), h.firm(), ident, value(decimal(1)), QString::number(100 + (r + 1) % rooms)});
+    }
+    for (writer* w : {&heads, &path, &hq})
+        w->flush();
+}
+
+// The same read in raw SQL on the files: the joins, the conditions, the grouping, the order.
+class floor_reader {
+public:
+    floor_reader(const QString& root, const QString& org, const QString& firm) : db_(QDir(root).filePath(QStringLiteral("DATA_VAR/hqvar.db"))),
+        org_(org.toUtf8()), firm_(firm.toUtf8()), shared_(QDir(root).filePath(QStringLiteral("DATA_SHARED/hqshared.db")).toUtf8())
+    {
+    }
+    sqlite3_stmt* prepare(const char* kind, bool moredays)
+    {
+        QByteArray sql =
+            "SELECT p.ident, p.position, p.count, p.arrival, p.departure, p.nights, p.number, p.checkio, r.reg, r.match1, "
+            "r.regcode, r.bgcolor, r.fgcolor, r.count, g.city, g.name1, g.name2, MIN(h.room) FROM s_reser_p p "
+            "JOIN s_reser r ON r._del = 0 AND r.org = p.org AND r.firm = p.firm AND r.ident = p.ident "
+            "JOIN sh.s_guest g ON g._del = 0 AND g.org = ?1 AND g.firm = ?2 AND g.guest = r.guest_g "
+            "LEFT JOIN s_reser_hq h ON h._del = 0 AND h.org = p.org AND h.firm = p.firm AND h.ident = p.ident AND h.position = p.position "
+            "WHERE p._del = 0 AND p.org = ?1 AND p.firm = ?2 AND p.departure >= ?3";
+        if (!moredays)
+            sql += " AND p.arrival < ?3";
+        sql += " AND r.regcode LIKE '0%'";
+        const QByteArray k(kind);
+        if (k == "room")
+            sql += " AND (upper(h.room) LIKE ?4 OR upper(h.room) LIKE ?4)";
+        else if (k == "name")
+            sql += " AND r.match1 LIKE ?4";
+        else if (k == "text")
+            sql += " AND (r.match1 LIKE ?5 OR r.match2 LIKE ?5 OR upper(g.zip_city) LIKE ?5 OR upper(g.name2) LIKE ?5 OR "
+                   "upper(g.name3) LIKE ?5 OR upper(g.name1) LIKE ?5 OR upper(g.street) LIKE ?5 OR trim(r.reg) = ?6 OR "
+                   "upper(h.room) LIKE ?4)";
+        sql += " GROUP BY p.ident, p.position, p.count, p.arrival, p.departure, p.nights, p.number, p.checkio, r.reg, r.match1, "
+               "r.regcode, r.bgcolor, r.fgcolor, r.count, g.city, g.name1, g.name2";
+        sql += moredays ? " ORDER BY p.arrival, r.match1, p.ident, p.position" : " ORDER BY r.match1, p.ident, p.position";
+        return db_.prepare(sql.constData());
+    }
+    void open()
+    {
+        sqlite3_stmt* a = db_.prepare(("ATTACH DATABASE '" + shared_ + "' AS sh").constData());
+        sqlite3_step(a);
+    }
+    long long rows = 0;
+    long long read(sqlite3_stmt* st, long long next_day, const QByteArray& prefix, const QByteArray& inside, const QByteArray& text)
+    {
+        rows = 0;
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, org_.constData(), int(org_.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, firm_.constData(), int(firm_.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(st, 3, next_day);
+        const int n = sqlite3_bind_parameter_count(st);
+        if (n >= 4)
+            sqlite3_bind_text(st, 4, prefix.constData(), int(prefix.size()), SQLITE_STATIC);
+        if (n >= 6) {
+            sqlite3_bind_text(st, 5, inside.constData(), int(inside.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 6, text.constData(), int(text.size()), SQLITE_STATIC);
+        }
+        return bench::raw_db::read_all(st, rows);
+    }
+
+private:
+    bench::raw_db db_;
+    QByteArray org_, firm_, shared_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int paths = qEnvironmentVariableIntValue("HQ_SEARCH_PATHS") > 0 ? qEnvironmentVariableIntValue("HQ_SEARCH_PATHS") : 300000;
+    struct place {
+        const char* name;
+        int rooms, paths;
+    };
+    for (const place& where : {place{"hotel", 400, paths}, place{"hostel", 60, paths / 10}}) {
+        house_fixture h;
+        const auto t0 = std::chrono::steady_clock::now();
+        build(h, where.rooms, where.paths);
+        std::printf("%s: %d rooms, %d paths built in %.1f s\n", where.name, where.rooms, where.paths, bench::ms_since(t0) / 1000);
+        floor_reader floor(h.root(), h.org(), h.firm());
+        floor.open();
+        engines::reser_search search(h.session());
+        const date middle = data_first.add_days(data_days / 2);
+        const xbase::datetime moment = xbase::datetime::from_parts(middle, 11, 30);
+        const long long next_day = xbase::datetime::from_parts(middle.add_days(1)).seconds();
+        struct kind {
+            const char* name;
+            const char* stype;
+            const char* text;
+            bool moredays;
+        };
+        for (const kind& k : {kind{"room", "01", "12", false}, kind{"name", "05", "GUEST12", false}, kind{"text", "03", "BERL", false},
+                              kind{"empty", "05", "", false}, kind{"more days", "05", "", true}}) {
+            sqlite3_stmt* st = floor.prepare(k.moredays ? "empty" : QByteArray(k.name) == "empty" ? "empty" : k.name, k.moredays);
+            const QByteArray text(k.text);
+            const engines::reser_search::request r{h.org(), h.firm(), moment, QString::fromLatin1(k.stype), QString::fromLatin1(k.text),
+                                                   k.moredays};
+            long long found = 0;
+            const bench::comparison c = bench::interleave(
+                9, [&] { search.run(r); },
+                [&] { floor.read(st, next_day, text + "%", "%" + text + "%", text); });
+            found = search.run(r).visible_count();
+            std::printf("%s %s: search %.2f ms, raw %.2f ms, ratio %.2f, rows %lld (raw %lld), statements %d\n", where.name, k.name,
+                        c.code, c.floor, c.ratio, found, floor.rows, search.statements());
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
