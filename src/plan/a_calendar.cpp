@@ -361,6 +361,12 @@ page_grid* a_calendar::grid(int page) const
     return it == grids_.end() ? nullptr : it->second;
 }
 
+std::map<QString, a_calendar::grid_maker>& a_calendar::grid_makers()
+{
+    static std::map<QString, grid_maker> makers;
+    return makers;
+}
+
 page_grid* a_calendar::active_grid() const { return grid(frame_->currentIndex() + 1); }
 
 void a_calendar::activate_page(int page)
@@ -389,6 +395,15 @@ void a_calendar::page_activated(int page)
             forms::form_builder().place(*w->layout(), *w, forms::stack({forms::fill(g)}));
             grids_[page] = g;
             g->show();
+        } else if (const auto maker = grid_makers().find(cls); maker != grid_makers().end()) {
+            QWidget* made = maker->second(*this, w);
+            if (auto* g = dynamic_cast<page_grid*>(made)) {
+                forms::form_builder().place(*w->layout(), *w, forms::stack({forms::fill(made)}));
+                grids_[page] = g;
+                made->show();
+            } else {
+                delete made;
+            }
         }
     } else if (page_grid* g = grid(page)) {
         g->fillgrid();
