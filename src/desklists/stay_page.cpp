@@ -9,6 +9,7 @@
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/error.h"
+#include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -184,6 +185,17 @@ stay_page::stay_page(plan::a_calendar& host, list_kind kind, QWidget* parent)
     verticalHeader()->hide();
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    // the widths of the host's text rows, 80 without one
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        nelv& n = host_.nelv1;
+        int width = 80;
+        if (n.readlabel(QStringLiteral("LA"), columns_[i]) && n.c_label().field_index(QStringLiteral("width")) >= 0) {
+            const int w = int(n.c_label().number(QStringLiteral("width")).to_int());
+            if (w > 0)
+                width = w;
+        }
+        setColumnWidth(int(i), width);
+    }
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &stay_page::header_click);
     connect(horizontalHeader(), &QHeaderView::customContextMenuRequested, this, &stay_page::header_menu);
     list_->housekeeping_colour = [this](const QString& room) -> long long {
@@ -417,6 +429,11 @@ void stay_page::keyPressEvent(QKeyEvent* e)
 {
     const QModelIndex idx = currentIndex();
     const QString key = idx.isValid() ? columns_[std::size_t(idx.column())] : QString();
+    // the host's page keys
+    if ((e->key() == Qt::Key_PageDown || e->key() == Qt::Key_PageUp) && (e->modifiers() & Qt::ControlModifier)) {
+        e->ignore();
+        return;
+    }
     switch (e->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -796,6 +796,17 @@ void a_calendar::keyPressEvent(QKeyEvent* e)
         close();
         return;
     }
+    // Ctrl+PgDown / Ctrl+PgUp: the next or previous page, its grid taking the focus
+    if ((e->key() == Qt::Key_PageDown || e->key() == Qt::Key_PageUp) && (e->modifiers() & Qt::ControlModifier)) {
+        const int total = page_total();
+        if (total > 1) {
+            const int step = e->key() == Qt::Key_PageDown ? 1 : total - 1;
+            activate_page((frame_->currentIndex() + step) % total + 1);
+            if (auto* w = dynamic_cast<QWidget*>(active_grid()))
+                w->setFocus();
+        }
+        return;
+    }
     nelvform::keyPressEvent(e);
 }
 
