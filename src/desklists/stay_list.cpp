@@ -320,8 +320,11 @@ void stay_list::read_settings(nelv& config)
     text_rule(QStringLiteral("housekeep"), housekeep, true);
     text_rule(QStringLiteral("ruser"), ruser, true);
     // An order the list does not have is a configuration error: the list keeps its own.
-    if (!has_order(order))
+    if (!has_order(order)) {
+        if (config_error)
+            config_error(QStringLiteral("order_%1 names no order of the list: %2").arg(suffix, order));
         order = QStringLiteral("match1");
+    }
 }
 
 bool stay_list::fillgrid(db::session& s, const fill_input& in, nelv* config)

@@ -103,6 +103,8 @@ public:
     std::function<long long(const QString& room)> housekeeping_colour;
     // Called once per fill before the first colour is asked (the board refills its rows).
     std::function<void()> housekeeping_prepare;
+    // A configuration error met reading the settings (an order the list does not have).
+    std::function<void(const QString& what)> config_error;
 
     // --- the fill cycle ----------------------------------------------------------------
     // Rebuilds the rows when cfrom or cto is set; returns whether it did.

@@ -6,6 +6,8 @@
 #include <QScrollBar>
 
 #include "desk_api/reser_menu.h"
+#include "engines/housekeeping_board.h"
+#include "framework/error_handler.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/error.h"
@@ -67,6 +69,14 @@ QString grouped(long long n) { return n == 0 ? QString() : QLocale(QLocale::Engl
 QString stamp_text(const xbase::datetime& t)
 {
     return t.empty() ? QString() : t.to_qdatetime().toString(QStringLiteral("dd.MM.yy hh:mm"));
+}
+
+void log_config_error(const QString& what)
+{
+    framework::error_info e;
+    e.message = what;
+    e.program = QStringLiteral("stay list");
+    framework::append_error_record(framework::interactive_log_file(), e);
 }
 
 bool searchable(const QString& key) { return key.endsWith(u"list") || key == u"room" || key == u"match2" || key == u"rtype"; }
@@ -198,17 +208,50 @@ stay_page::stay_page(plan::a_calendar& host, list_kind kind, QWidget* parent)
     }
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &stay_page::header_click);
     connect(horizontalHeader(), &QHeaderView::customContextMenuRequested, this, &stay_page::header_menu);
+    list_->housekeeping_prepare = [this] { prepare_colours(); };
     list_->housekeeping_colour = [this](const QString& room) -> long long {
-        const board_colour_call& call = board_room_colour();
-        return call ? call(host_, list_->housekeep, room) : white;
+        if (!board_there_)
+            return white;
+        if (const board_colour_call& call = board_room_colour())
+            return call(host_, list_->housekeep, room);
+        return board_ ? board_->colour_of(room) : white;
     };
-    // the board only serves colours once it is there
-    if (!board_room_colour())
-        list_->housekeeping_colour = nullptr;
+    list_->config_error = [](const QString& what) { log_config_error(what); };
     fillgrid();
 }
 
 stay_page::~stay_page() = default;
+
+void stay_page::prepare_colours()
+{
+    const QString page = list_->housekeep.trimmed();
+    if (page != board_checked_) {
+        // the named page of the host must hold the board; else white, told once
+        board_checked_ = page;
+        nelv& n = host_.nelv1;
+        const bool found = n.readlabel(QStringLiteral("FC"), page.toLower());
+        const QString cls = found && n.c_label().field_index(QStringLiteral("header")) >= 0
+                                ? n.c_label().text(QStringLiteral("header")).trimmed()
+                                : QString();
+        board_there_ = cls == u"a_calendar17";
+        if (!board_there_)
+            log_config_error(QStringLiteral("housekeep names %1, which holds no housekeeping board").arg(page));
+    }
+    if (!board_there_ || board_room_colour())
+        return;
+    if (!board_)
+        board_ = std::make_unique<engines::housekeeping_board>(host_.session(), &host_.nelv1);
+    engines::board_request r;
+    r.org = host_.corg;
+    r.firm = host_.cfirm;
+    r.day = host_.first_day();
+    r.checkin_per_room = framework::g().inst.g_checkinext == u"Y";
+    try {
+        board_->fill(r);
+    } catch (const db::error&) {
+        board_there_ = false;
+    }
+}
 
 QString stay_page::class_name() const
 {

@@ -22,6 +22,9 @@
 namespace plan {
 class a_calendar;
 }
+namespace engines {
+class housekeeping_board;
+}
 
 namespace desklists {
 
@@ -94,8 +97,15 @@ private:
     void header_menu(const QPoint& at);
     void refresh_after_action();
 
+    void prepare_colours();
+
     plan::a_calendar& host_;
     std::unique_ptr<stay_list> list_;
+    // The board's engine over the host's house and first day, while no board page serves
+    // the colours (the same rules, compiled once per board).
+    std::unique_ptr<engines::housekeeping_board> board_;
+    QString board_checked_;   // the page name checked for a board (logged once when none)
+    bool board_there_ = false;
     std::vector<QString> columns_;
     stay_model* model_ = nullptr;
     bool syncing_ = false;
