@@ -390,6 +390,7 @@ void stay_list::build_rows(db::session& s, const fill_input& in, nelv* config)
                 });
     ++statements_;
 
+    statements_ += prefetch(s, in);
     values cparams;
     const QString cond = path_condition(in, cparams);
     values params = {in.org, in.firm};
@@ -768,6 +769,18 @@ in_house_list::in_house_list() : stay_list(list_kind::in_house)
     ruser.clear();
 }
 
+int in_house_list::prefetch(db::session& s, const fill_input& in)
+{
+    staying_.clear();
+    s.read_rows(QStringLiteral("SELECT ident, position FROM s_reser_d WHERE org = ? AND firm = ? AND regdate >= ? "
+                               "AND regdate <= ?"),
+                {in.org, in.firm, in.first.add_days(-1), in.end.add_days(-1)}, [&](const values& r) {
+                    staying_.insert({text(r[0]), whole(r[1])});
+                    return true;
+                });
+    return 1;
+}
+
 QString in_house_list::path_condition(const fill_input& in, std::vector<xbase::value>& params) const
 {
     params.push_back(in.org);
@@ -775,13 +788,14 @@ QString in_house_list::path_condition(const fill_input& in, std::vector<xbase::v
     params.push_back(in.first.add_days(-1));
     params.push_back(in.end.add_days(-1));
     return QStringLiteral("p.ident IN (SELECT n.ident FROM s_reser_d n WHERE n.org = ? AND n.firm = ? "
-                          "AND n.regdate >= ? AND n.regdate <= ? AND n.position = p.position)");
+                          "AND n.regdate >= ? AND n.regdate <= ?)");
 }
 
 bool in_house_list::keep(const path_data& p, const fill_input&) const
 {
-    // no look-back: B and D keep what A and C keep
-    return passes_filter(p);
+    // a path of the reservation enters only by its own nights; no look-back: B and D keep
+    // what A and C keep
+    return staying_.count({p.ident, p.position}) && passes_filter(p);
 }
 
 QString in_house_list::shown_state(const path_data& p, const fill_input& in) const

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 #include <QString>
@@ -155,6 +156,8 @@ protected:
     // the list's paths of the house (its values appended to `params`); every statement of
     // the fill uses it, so the work grows with the rows of the period only.
     virtual QString path_condition(const fill_input& in, std::vector<xbase::value>& params) const = 0;
+    // Run before the paths are read, in the fill's read transaction (its statements count).
+    virtual int prefetch(db::session&, const fill_input&) { return 0; }
     // Whether a path the condition selected is listed (the list's own tests and filter).
     virtual bool keep(const path_data& p, const fill_input& in) const = 0;
     // The check-in state the row shows for a path.
@@ -253,9 +256,13 @@ public:
     in_house_list();
 
 protected:
+    int prefetch(db::session& s, const fill_input& in) override;
     QString path_condition(const fill_input& in, std::vector<xbase::value>& params) const override;
     bool keep(const path_data& p, const fill_input& in) const override;
     QString shown_state(const path_data& p, const fill_input& in) const override;
+
+private:
+    std::set<std::pair<QString, int>> staying_;   // the paths with a night in the range
 };
 
 }  // namespace desklists

@@ -66,10 +66,16 @@ QString state_text(const QString& st)
 
 QString grouped(long long n) { return n == 0 ? QString() : QLocale(QLocale::English).toString(n); }
 
+const xbase::settings& host_settings();
+
 QString stamp_text(const xbase::datetime& t)
 {
-    return t.empty() ? QString() : t.to_qdatetime().toString(QStringLiteral("dd.MM.yy hh:mm"));
+    // the desk's date form and the time to the minute
+    return t.empty() ? QString() : xbase::ttoc(t, host_settings()).left(xbase::ttoc(t, host_settings()).size() - 3);
 }
+
+const xbase::settings* settings_in_use = nullptr;
+const xbase::settings& host_settings() { return settings_in_use ? *settings_in_use : xbase::settings::defaults(); }
 
 void log_config_error(const QString& what)
 {
@@ -121,6 +127,7 @@ QVariant stay_model::data(const QModelIndex& index, int role) const
     const stay_row* r = page_.row_at(index.row());
     if (!r)
         return {};
+    settings_in_use = &page_.host().session().settings();
     const QString& key = page_.columns()[std::size_t(index.column())];
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         if (key.endsWith(u"list")) return r->text;
