@@ -489,10 +489,7 @@ void stay_page::keyPressEvent(QKeyEvent* e)
     case Qt::Key_Enter:
         open_reservation(idx.row());
         return;
-    case Qt::Key_F5:
-        refresh_after_action();
-        return;
-    case Qt::Key_F6:
+    case Qt::Key_F7:
         switch_view();
         return;
     case Qt::Key_Space:

@@ -6,7 +6,7 @@
 //
 // Keys: letters in the name, room and second-match-code columns search (type-ahead);
 // Enter on a row opens the reservation the user's default way; Space on the state column
-// opens the state menu; F5 refreshes; F6 switches the view (one row per path or per room).
+// opens the state menu; F7 switches the view (one row per path or per room).
 #pragma once
 
 #include <functional>

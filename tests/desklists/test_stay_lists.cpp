@@ -7,6 +7,7 @@
 
 #include <QTextStream>
 
+#include "desk_api/reser_menu.h"
 #include "desk_api/reser_operations.h"
 #include "desk_api/reser_pool.h"
 #include "desklists/stay_actions.h"
@@ -84,6 +85,52 @@ void refresh(desklists::stay_list& l, db::session& ses, const desklists::fill_in
     l.cfrom = l.cto = true;
     l.crefresh = true;
     l.fillgrid(ses, in);
+}
+
+// A hostel house of four rooms for the real reservation forms.
+void checkout_house(fixtures::form_desk& d)
+{
+    d.h.house({{s("checkouth"), xbase::decimal(11)}});
+    d.h.room(s("101"), 2, 1);
+    d.h.room(s("102"), 2, 1);
+    d.h.room(s("103"), 2, 1);
+    d.h.room(s("104"), 2, 1);
+    QString control(60, u' ');
+    control[1] = u'Y';
+    d.h.code(s("regcode"), s("21"), control);
+    d.h.code(s("rtype"), s("1"), {}, s("Dorm"));
+    d.h.guest(house_fixture::guest_no(1), s("ST"), {{s("name1"), s("Guest 1")}});
+}
+
+// A reservation of one path of two nights ending today in `room`, billed `billed`, in state
+// `state` (path and booking).
+void stored_stay(fixtures::form_desk& d, const char* tag, const char* room, const char* billed, const char* state)
+{
+    const QString id = s(tag);
+    const xbase::date arrival = june10.add_days(-2);
+    d.h.reservation(id, id.mid(1), house_fixture::guest_no(1),
+                    {{s("match1"), id}, {s("number"), xbase::decimal(1)}, {s("regcode"), s("21")},
+                     {s("billed"), s(billed)}, {s("store"), s("Y")}, {s("quota"), s("1")},
+                     {s("reduce_q"), s("Y")}, {s("arrival"), xbase::datetime::from_parts(arrival, 14)},
+                     {s("departure"), xbase::datetime::from_parts(june10, 10)},
+                     {s("nights"), xbase::decimal(2)}, {s("count"), xbase::decimal(1)}});
+    d.h.path(id, 1, arrival, 2, 1,
+             {{s("b1"), xbase::decimal(0)}, {s("n1"), xbase::decimal(0)}, {s("bedsbooked"), xbase::decimal(1)},
+              {s("st_hqbed"), s("2")}, {s("checkio"), s(state)}});
+    house_fixture::stay st;
+    st.ident = id;
+    st.beds = xbase::decimal(1);
+    st.number = 1;
+    st.regcode = s("21");
+    for (int k = 0; k < 2; ++k) {
+        fixtures::row dr = d.h.day_row(st, arrival.add_days(k));
+        dr.emplace_back(s("match1"), id);
+        dr.emplace_back(s("reg"), id.mid(1));
+        d.h.insert(s("s_reser_d"), dr);
+    }
+    d.h.booking(id, 1, s(room),
+                {{s("beds"), xbase::decimal(1)}, {s("match1r"), xbase::padr(id, 57)}, {s("rtypeused"), s("*")},
+                 {s("checkio"), s(state)}});
 }
 
 }  // namespace
@@ -332,6 +379,40 @@ private slots:
         QCOMPARE(l.search_text(), QString());
     }
 
+    // One check-out from the list while another desk holds the path's record: nothing is
+    // written (the head is not stamped either) and the desk is told; once the record is free
+    // head and path are written together.
+    void checkout_with_the_path_locked()
+    {
+        fixtures::form_desk d;
+        checkout_house(d);
+        stored_stay(d, "R1", "101", "X", "1");
+        d.ready();
+        const xbase::value args[] = {xbase::value(s("001")), xbase::value(s("001"))};
+        std::unique_ptr<nelvform> host(forms::form_registry::make(s("s_reser"), args));
+        QVERIFY(host);
+        host->session().set_lock_timeout(200);
+        desk_api::reser_menu::caller c;
+        c.form = host.get();
+        const auto stored = [&] {
+            return d.h.session().kept_rows(s("SELECT p.checkio, h.user FROM s_reser_p p JOIN s_reser h ON h.org = p.org "
+                                             "AND h.firm = p.firm AND h.ident = p.ident"), {});
+        };
+        db::session other(d.h.installation());
+        db::cursor& path = other.open(s("s_reser_p"));
+        path.set_order(s("lkey"));
+        QVERIFY(path.seek(s("001001") + house_fixture::ident(s("R1")) + s("  1")));
+        QVERIFY(path.lock());
+        QVERIFY(!desk_api::reser_menu::set_checkin(c, house_fixture::ident(s("R1")), 1, {}, s("8")));
+        QCOMPARE(d.told.size(), qsizetype(1));
+        QCOMPARE(stored().front()[0].text(), s("1"));
+        QVERIFY(stored().front()[1].text().trimmed().isEmpty());
+        path.unlock();
+        QVERIFY(desk_api::reser_menu::set_checkin(c, house_fixture::ident(s("R1")), 1, {}, s("8")));
+        QCOMPARE(stored().front()[0].text(), s("8"));
+        QCOMPARE(stored().front()[1].text().trimmed(), s("ANNA"));
+    }
+
     // The batch check-out while another desk holds one reservation in edit mode: the others
     // of fully billed, checked-in reservations are checked out, the held one is listed as
     // refused and keeps its state, rows not billed or not checked in are left alone, and no
@@ -339,42 +420,9 @@ private slots:
     void batch_checkout_with_a_held_reservation()
     {
         fixtures::form_desk d;
-        d.h.house({{s("checkouth"), xbase::decimal(11)}});
-        d.h.room(s("101"), 2, 1);
-        d.h.room(s("102"), 2, 1);
-        d.h.room(s("103"), 2, 1);
-        d.h.room(s("104"), 2, 1);
-        QString control(60, u' ');
-        control[1] = u'Y';
-        d.h.code(s("regcode"), s("21"), control);
-        d.h.code(s("rtype"), s("1"), {}, s("Dorm"));
-        d.h.guest(house_fixture::guest_no(1), s("ST"), {{s("name1"), s("Guest 1")}});
+        checkout_house(d);
         const auto stored = [&](const char* tag, const char* room, const char* billed, const char* state) {
-            const QString id = s(tag);
-            const xbase::date arrival = june10.add_days(-2);
-            d.h.reservation(id, id.mid(1), house_fixture::guest_no(1),
-                            {{s("match1"), id}, {s("number"), xbase::decimal(1)}, {s("regcode"), s("21")},
-                             {s("billed"), s(billed)}, {s("store"), s("Y")}, {s("quota"), s("1")},
-                             {s("reduce_q"), s("Y")}, {s("arrival"), xbase::datetime::from_parts(arrival, 14)},
-                             {s("departure"), xbase::datetime::from_parts(june10, 10)},
-                             {s("nights"), xbase::decimal(2)}, {s("count"), xbase::decimal(1)}});
-            d.h.path(id, 1, arrival, 2, 1,
-                     {{s("b1"), xbase::decimal(0)}, {s("n1"), xbase::decimal(0)}, {s("bedsbooked"), xbase::decimal(1)},
-                      {s("st_hqbed"), s("2")}, {s("checkio"), s(state)}});
-            house_fixture::stay st;
-            st.ident = id;
-            st.beds = xbase::decimal(1);
-            st.number = 1;
-            st.regcode = s("21");
-            for (int k = 0; k < 2; ++k) {
-                fixtures::row dr = d.h.day_row(st, arrival.add_days(k));
-                dr.emplace_back(s("match1"), id);
-                dr.emplace_back(s("reg"), id.mid(1));
-                d.h.insert(s("s_reser_d"), dr);
-            }
-            d.h.booking(id, 1, s(room),
-                        {{s("beds"), xbase::decimal(1)}, {s("match1r"), xbase::padr(id, 57)}, {s("rtypeused"), s("*")},
-                         {s("checkio"), s(state)}});
+            stored_stay(d, tag, room, billed, state);
         };
         stored("R1", "101", "X", "1");
         stored("R2", "102", "X", "1");   // held by the other desk
