@@ -110,6 +110,8 @@ public:
     // --- the fill cycle ----------------------------------------------------------------
     // Rebuilds the rows when cfrom or cto is set; returns whether it did.
     bool fillgrid(db::session& s, const fill_input& in, nelv* config = nullptr);
+    // The house's check-out time (hours * 100 + minutes) as the last fill read it.
+    int house_checkout() const { return house_.checkout_hhmm; }
     // Statements read by the last fill (for benchmarks and tests).
     int statements() const { return statements_; }
 

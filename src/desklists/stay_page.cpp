@@ -6,6 +6,8 @@
 #include <QScrollBar>
 
 #include "desk_api/reser_menu.h"
+#include "desklists/stay_actions.h"
+#include "framework/forms/messages.h"
 #include "engines/housekeeping_board.h"
 #include "framework/error_handler.h"
 #include "framework/globals.h"
@@ -372,7 +374,20 @@ void stay_page::state_menu(int line, const QPoint& where)
         given = given == u"2" ? QStringLiteral("1") : given == u"3" ? QStringLiteral("0") : given;
     else if (given == u"2")
         given = QStringLiteral(" ");
-    const QString chosen = desk_api::reser_menu::popup017(host_.nelv1, given, false, where);
+    // the batch check-out: on the day itself, for one night, after the house's check-out time
+    bool batch = false;
+    if (list_->kind() == list_kind::departures) {
+        const fill_input in = input();
+        batch = in.now_hhmm > list_->house_checkout() && in.first == in.today && host_.nights() == 1;
+    }
+    const QString chosen = desk_api::reser_menu::popup017(host_.nelv1, given, batch, where);
+    if (chosen == u"X") {
+        batch_checkout_rows();
+        return;
+    }
+    if (chosen == u"8" && r->billed.trimmed() == u"O" && host_.nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("msgbox93")) &&
+        !forms::messages::ask(host_.nelv1, QStringLiteral("msgbox93"), this))
+        return;
     desk_api::reser_menu::caller c;
     c.form = &host_;
     c.closable = host_.recordstoupdate.trimmed().isEmpty();
@@ -384,6 +399,27 @@ void stay_page::state_menu(int line, const QPoint& where)
     list_->go(line);
     desk_api::reser_menu::set_checkin(c, ident, position, room, chosen);
     refresh_after_action();
+}
+
+void stay_page::batch_checkout_rows()
+{
+    forms::question q = forms::messages::msgbox_texts(host_.nelv1, QStringLiteral("msgbox92"));
+    if (!host_.nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("msgbox92"))) {
+        q.caption = QStringLiteral("Batch Check Out");
+        q.message = QStringLiteral("Check out all Guests?");
+        q.buttons = {QStringLiteral("Yes"), QStringLiteral("No")};
+        q.code = QStringLiteral("1");
+    }
+    if (!forms::messages::ask(q, this))
+        return;
+    const batch_outcome out = batch_checkout(*list_, host_.corg, host_.cfirm);
+    refresh_after_action();
+    if (!out.refused.empty()) {
+        QStringList lines;
+        for (const refused_stay& r : out.refused)
+            lines << r.text;
+        forms::messages::tell(caption(QStringLiteral("checkin")), lines.join(u'\n'), forms::notice_icon::warning, this);
+    }
 }
 
 void stay_page::open_reservation(int line)

@@ -96,6 +96,9 @@ private:
     void header_click(int section);
     void header_menu(const QPoint& at);
     void refresh_after_action();
+    // The departures list's batch check-out after the question "msgbox92"; the stays it
+    // could not check out are listed to the desk.
+    void batch_checkout_rows();
 
     void prepare_colours();
 
