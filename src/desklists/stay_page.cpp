@@ -272,6 +272,32 @@ QString stay_page::class_name() const
     return {};
 }
 
+QString stay_page::list_menu_kind() const
+{
+    return list_->kind() == list_kind::departures ? QStringLiteral("D") : QStringLiteral("A");
+}
+
+void stay_page::choose_list_order(const QString& name)
+{
+    if (list_->set_order(name)) {
+        order = list_->order;
+        syncing_ = true;
+        model_->reset();
+        show_current();
+        syncing_ = false;
+    }
+    setFocus();
+}
+
+void stay_page::choose_list_filter(const QString& filter)
+{
+    list_->type_st = filter;
+    list_->cfrom = list_->cto = true;
+    list_->crefresh = false;
+    fillgrid();
+    setFocus();
+}
+
 QString stay_page::caption(const QString& key) const
 {
     nelv& n = host_.nelv1;

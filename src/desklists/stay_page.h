@@ -63,6 +63,10 @@ public:
     void fillgrid() override;
     void report(const QString& mode) override;
     QString class_name() const override;
+    QString list_menu_kind() const override;
+    QString list_filter() const override { return list_->type_st; }
+    void choose_list_order(const QString& order) override;
+    void choose_list_filter(const QString& filter) override;
 
     // form_control
     QWidget* widget() override { return this; }

@@ -224,6 +224,12 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
     }, {});
     connect(buttons_[QStringLiteral("cmdorder")], &QPushButton::clicked, this, [this] {
         auto* g = dynamic_cast<a_calendar06*>(active_grid());
+        if (page_grid* list = active_grid(); !g && list && !list->list_menu_kind().isEmpty()) {
+            const QString c = desk_api::popup_values::popup018(nelv1, list->order, list->list_menu_kind(), QCursor::pos());
+            if (!c.isEmpty())
+                list->choose_list_order(c);
+            return;
+        }
         if (!g)
             return;
         const QString c = desk_api::popup_values::popup007a(nelv1, g->order.trimmed(), QCursor::pos());
@@ -232,6 +238,12 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
     });
     connect(buttons_[QStringLiteral("cmdtype")], &QPushButton::clicked, this, [this] {
         auto* g = dynamic_cast<a_calendar06*>(active_grid());
+        if (page_grid* list = active_grid(); !g && list && !list->list_menu_kind().isEmpty()) {
+            const QString c = desk_api::popup_values::popup019(nelv1, list->list_filter(), list->list_menu_kind(), QCursor::pos());
+            if (!c.isEmpty())
+                list->choose_list_filter(c);
+            return;
+        }
         if (!g)
             return;
         const QString c = desk_api::popup_values::popup008(nelv1, g->split.trimmed(), QCursor::pos());
@@ -419,8 +431,11 @@ void a_calendar::refresh_switches()
     if (!g)
         return;
     const bool bed = g->class_name() == u"a_calendar06";
-    for (const char* n : {"cmdorder", "cmdtype", "cmdsex", "cmdPrice", "cmdquota"})
-        buttons_[QString::fromLatin1(n)]->setVisible(bed && !buttons_[QString::fromLatin1(n)]->invisible);
+    const bool list = !g->list_menu_kind().isEmpty();
+    for (const char* n : {"cmdorder", "cmdtype", "cmdsex", "cmdPrice", "cmdquota"}) {
+        const bool menu = list && (qstrcmp(n, "cmdorder") == 0 || qstrcmp(n, "cmdtype") == 0);
+        buttons_[QString::fromLatin1(n)]->setVisible((bed || menu) && !buttons_[QString::fromLatin1(n)]->invisible);
+    }
     // The holder's label gives way to the deferred save where that can be shown.
     QString housetype2;
     session().read_rows(QStringLiteral("SELECT housetype2 FROM s_firm WHERE org = ? AND firm = ?"), {corg, cfirm},
