@@ -6,6 +6,7 @@
 // - arrivals / departures, 1 and 31 nights, summary and per-room view, with the board's
 //   room colours (the board's engine filled for the day, its colours asked per room);
 // - in house, 31 nights;
+// - arrivals, 31 nights, without colours (the list's own share of the fill);
 // floor: the raw sqlite3 reads of the same rows (the period's paths with their heads, their
 // room bookings; for the in-house list the day rows of the range), statements prepared once.
 //
@@ -198,6 +199,7 @@ int main(int argc, char** argv)
         QString firm;
         int nights;
         bool per_room;
+        bool colours = true;
     };
     using desklists::list_kind;
     const bench_case cases[] = {
@@ -205,6 +207,7 @@ int main(int argc, char** argv)
         {"arrivals 1 night per room", list_kind::arrivals, QStringLiteral("001"), 1, true},
         {"arrivals 31 nights", list_kind::arrivals, QStringLiteral("001"), 31, false},
         {"arrivals 31 nights per room", list_kind::arrivals, QStringLiteral("001"), 31, true},
+        {"arrivals 31 nights without colours", list_kind::arrivals, QStringLiteral("001"), 31, false, false},
         {"departures 1 night", list_kind::departures, QStringLiteral("001"), 1, false},
         {"departures 31 nights", list_kind::departures, QStringLiteral("001"), 31, false},
         {"departures 31 nights per room", list_kind::departures, QStringLiteral("001"), 31, true},
@@ -231,7 +234,7 @@ int main(int argc, char** argv)
         in.today = first;
         in.now_hhmm = 1200;
         in.checkin_per_room = c.per_room;
-        if (c.kind != list_kind::departures) {
+        if (c.kind != list_kind::departures && c.colours) {
             list->housekeep = QStringLiteral("Page5");
             list->housekeeping_prepare = [&] { board.fill({in.org, in.firm, in.first, in.checkin_per_room}); };
             list->housekeeping_colour = [&](const QString& room) { return board.colour_of(room); };
