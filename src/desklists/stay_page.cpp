@@ -534,6 +534,20 @@ void stay_page::mousePressEvent(QMouseEvent* e)
             state_menu(idx.row(), e->globalPosition().toPoint());
         else if (key.endsWith(u"list"))
             open_reservation(idx.row());
+    } else if (e->button() == Qt::RightButton && key.endsWith(u"list")) {
+        // the reservation menu, with the extension and without the check-in entries
+        const stay_row* r = row_at(idx.row());
+        if (!r)
+            return;
+        list_->set_top_line(verticalScrollBar()->value());
+        list_->record_line();
+        desk_api::reser_menu::caller c;
+        c.form = &host_;
+        c.closable = host_.recordstoupdate.trimmed().isEmpty();
+        c.activate = [this] { host_.reactivated(); };
+        c.activated = &host_.activated;
+        c.where = e->globalPosition().toPoint();
+        desk_api::reser_menu::popup020(c, r->ident, r->position, true, r->first_room(), std::nullopt, true, false, false);
     }
 }
 
