@@ -4,12 +4,26 @@
 #include <QMdiArea>
 
 #include "desklists/m_searchtool.h"
+#include "desklists/stay_page.h"
 #include "framework/forms/form_registry.h"
+#include "plan/a_calendar.h"
 
 namespace desklists {
 
 void register_forms()
 {
+    // --- the stay lists: pages of the room-plan hosts, made by class name ---------------
+    auto& makers = plan::a_calendar::grid_makers();
+    const std::pair<const char*, list_kind> lists[] = {
+        {"a_calendar08", list_kind::arrivals},
+        {"a_calendar09", list_kind::departures},
+        {"a_calendar21", list_kind::in_house},
+    };
+    for (const auto& [cls, kind] : lists)
+        makers[QString::fromLatin1(cls)] = [kind = kind](plan::a_calendar& host, QWidget* page) -> QWidget* {
+            return new stay_page(host, kind, page);
+        };
+
     // The reservation search bar: docked at the top of the main window, one at a time.
     forms::form_registry::add_form(
         QStringLiteral("m_search"),

@@ -224,6 +224,12 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
     }, {});
     connect(buttons_[QStringLiteral("cmdorder")], &QPushButton::clicked, this, [this] {
         auto* g = dynamic_cast<a_calendar06*>(active_grid());
+        if (page_grid* list = active_grid(); !g && list && !list->list_menu_kind().isEmpty()) {
+            const QString c = desk_api::popup_values::popup018(nelv1, list->order, list->list_menu_kind(), QCursor::pos());
+            if (!c.isEmpty())
+                list->choose_list_order(c);
+            return;
+        }
         if (!g)
             return;
         const QString c = desk_api::popup_values::popup007a(nelv1, g->order.trimmed(), QCursor::pos());
@@ -232,6 +238,12 @@ a_calendar::a_calendar(const QString& name) : nelvform(name)
     });
     connect(buttons_[QStringLiteral("cmdtype")], &QPushButton::clicked, this, [this] {
         auto* g = dynamic_cast<a_calendar06*>(active_grid());
+        if (page_grid* list = active_grid(); !g && list && !list->list_menu_kind().isEmpty()) {
+            const QString c = desk_api::popup_values::popup019(nelv1, list->list_filter(), list->list_menu_kind(), QCursor::pos());
+            if (!c.isEmpty())
+                list->choose_list_filter(c);
+            return;
+        }
         if (!g)
             return;
         const QString c = desk_api::popup_values::popup008(nelv1, g->split.trimmed(), QCursor::pos());
@@ -361,6 +373,12 @@ page_grid* a_calendar::grid(int page) const
     return it == grids_.end() ? nullptr : it->second;
 }
 
+std::map<QString, a_calendar::grid_maker>& a_calendar::grid_makers()
+{
+    static std::map<QString, grid_maker> makers;
+    return makers;
+}
+
 page_grid* a_calendar::active_grid() const { return grid(frame_->currentIndex() + 1); }
 
 void a_calendar::activate_page(int page)
@@ -389,6 +407,15 @@ void a_calendar::page_activated(int page)
             forms::form_builder().place(*w->layout(), *w, forms::stack({forms::fill(g)}));
             grids_[page] = g;
             g->show();
+        } else if (const auto maker = grid_makers().find(cls); maker != grid_makers().end()) {
+            QWidget* made = maker->second(*this, w);
+            if (auto* g = dynamic_cast<page_grid*>(made)) {
+                forms::form_builder().place(*w->layout(), *w, forms::stack({forms::fill(made)}));
+                grids_[page] = g;
+                made->show();
+            } else {
+                delete made;
+            }
         }
     } else if (page_grid* g = grid(page)) {
         g->fillgrid();
@@ -404,8 +431,11 @@ void a_calendar::refresh_switches()
     if (!g)
         return;
     const bool bed = g->class_name() == u"a_calendar06";
-    for (const char* n : {"cmdorder", "cmdtype", "cmdsex", "cmdPrice", "cmdquota"})
-        buttons_[QString::fromLatin1(n)]->setVisible(bed && !buttons_[QString::fromLatin1(n)]->invisible);
+    const bool list = !g->list_menu_kind().isEmpty();
+    for (const char* n : {"cmdorder", "cmdtype", "cmdsex", "cmdPrice", "cmdquota"}) {
+        const bool menu = list && (qstrcmp(n, "cmdorder") == 0 || qstrcmp(n, "cmdtype") == 0);
+        buttons_[QString::fromLatin1(n)]->setVisible((bed || menu) && !buttons_[QString::fromLatin1(n)]->invisible);
+    }
     // The holder's label gives way to the deferred save where that can be shown.
     QString housetype2;
     session().read_rows(QStringLiteral("SELECT housetype2 FROM s_firm WHERE org = ? AND firm = ?"), {corg, cfirm},
@@ -779,6 +809,17 @@ void a_calendar::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape) {
         close();
+        return;
+    }
+    // Ctrl+PgDown / Ctrl+PgUp: the next or previous page, its grid taking the focus
+    if ((e->key() == Qt::Key_PageDown || e->key() == Qt::Key_PageUp) && (e->modifiers() & Qt::ControlModifier)) {
+        const int total = page_total();
+        if (total > 1) {
+            const int step = e->key() == Qt::Key_PageDown ? 1 : total - 1;
+            activate_page((frame_->currentIndex() + step) % total + 1);
+            if (auto* w = dynamic_cast<QWidget*>(active_grid()))
+                w->setFocus();
+        }
         return;
     }
     nelvform::keyPressEvent(e);

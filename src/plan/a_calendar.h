@@ -103,6 +103,11 @@ public:
 
     page_grid* grid(int page) const;
     page_grid* active_grid() const;
+    // The grid classes of other libraries by class name, each registered by its library's
+    // register_forms(): the maker builds the grid (a widget that is a page_grid) on the
+    // page widget given, at the page's first activation.
+    using grid_maker = std::function<QWidget*(a_calendar& host, QWidget* page)>;
+    static std::map<QString, grid_maker>& grid_makers();
     nelvpageframe* frame() const { return frame_; }
     void activate_page(int page);
     int page_total() const;

@@ -25,6 +25,13 @@ public:
     // dialog, "A" export at once.
     virtual void report(const QString& mode) = 0;
     virtual QString class_name() const = 0;
+
+    // The stay lists' order and filter menus of the host's cmdorder and cmdtype: the menus'
+    // list kind ("A" arrivals and in house, "D" departures); empty for a grid without them.
+    virtual QString list_menu_kind() const { return {}; }
+    virtual QString list_filter() const { return {}; }
+    virtual void choose_list_order(const QString& order) { (void)order; }
+    virtual void choose_list_filter(const QString& filter) { (void)filter; }
 };
 
 }  // namespace plan

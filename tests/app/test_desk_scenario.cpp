@@ -634,6 +634,46 @@ private slots:
     }
     // --- end reservation search bar
 
+    // --- stay lists
+    // The room plan's next page (Ctrl+PgDown from the plan) lists the period's arrivals,
+    // MILLER's stay among them, shown expected. On its state column Space opens the state
+    // menu; "Checked in" stores the path's state and the refilled list shows it on MILLER's
+    // row; two pages on, the in-house list shows MILLER checked in.
+    void arrivals_list_checks_a_guest_in()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("F5")));
+        SEES(*desk1, "form", "Room plan @Harbour Hostel");
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type_over(shown(-1)));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "columns grid", shown(-1));
+        DO(*desk1, key(QStringLiteral("Ctrl+PgDown")));
+        SEES(*desk1, "columns a_calendar08", "Guest / reservation");
+        const drive_answer row = desk1->row_showing(QStringLiteral("a_calendar08"), QStringLiteral("Guest / reservation"),
+                                                    QStringLiteral("MILLER"));
+        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
+        const QString cell = QStringLiteral("cell a_calendar08 %1 ").arg(row.text);
+        SEES_EXACTLY(*desk1, cell + QStringLiteral("State"), "");
+        DO(*desk1, click_cell(QStringLiteral("a_calendar08"), row.text.toInt(), QStringLiteral("Bill")));
+        DO(*desk1, key(QStringLiteral("Left")));
+        DO(*desk1, key(QStringLiteral("Space")));
+        SEES(*desk1, "menu", "Checked in");
+        DO(*desk1, choose(QStringLiteral("Checked in")));
+        SEES(*desk1, cell + QStringLiteral("State"), "in");
+        QCOMPARE(demo->rows(QStringLiteral("SELECT checkio FROM s_reser_p WHERE ident = ?"),
+                            {xbase::value(QStringLiteral("00100200000001001"))})
+                     .join(u'|'),
+                 QStringLiteral("1"));
+        DO(*desk1, key(QStringLiteral("Ctrl+PgDown Ctrl+PgDown")));
+        const drive_answer in_house = desk1->row_showing(QStringLiteral("a_calendar21"), QStringLiteral("Guest / reservation"),
+                                                         QStringLiteral("MILLER"));
+        QVERIFY2(in_house && in_house.text.toInt() >= 0, qPrintable(desk1->report()));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end stay lists
+
     // Both desks end through their menus, with exit code 0.
     void desks_end()
     {

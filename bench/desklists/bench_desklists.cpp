@@ -1,0 +1,253 @@
+// bench_desklists: the stay lists' fills on a hotel of 400 rooms with three years of stays,
+// 100 arrivals and departures a day (every fourth reservation in three paths), and on a
+// hostel of 60 rooms and 400 beds (HQ_DESKLISTS_SCALE scales the days and arrivals).
+//
+// Cases, each in interleaved rounds against its floor, median of the per-round ratios:
+// - arrivals / departures, 1 and 31 nights, summary and per-room view, with the board's
+//   room colours (the board's engine filled for the day, its colours asked per room);
+// - in house, 31 nights;
+// - arrivals, 31 nights, without colours (the list's own share of the fill);
+// floor: the raw sqlite3 reads of the same rows (the period's paths with their heads, their
+// room bookings; for the in-house list the day rows of the range), statements prepared once.
+//
+// Output:  <case>: list <ms> ms, floor <ms> ms, ratio <r>   with rows and statements per fill.
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <random>
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "desklists/stay_list.h"
+#include "engines/housekeeping_board.h"
+#include "fixtures/house_fixture.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+#include "bench_raw.h"
+#include "bench_timing.h"
+
+using fixtures::house_fixture;
+using fixtures::ymd;
+using xbase::date;
+using xbase::decimal;
+using xbase::value;
+
+namespace {
+
+const date data_first = ymd(2027, 1, 1);
+
+struct writer {
+    house_fixture& h;
+    db::cursor& c;
+    std::vector<int> idx;
+    int pending = 0;
+    long long total = 0;
+    writer(house_fixture& hh, const QString& table, const QString& tag, const std::vector<const char*>& fields)
+        : h(hh), c(hh.session().open(table, QStringLiteral("gen_") + table + tag))
+    {
+        for (const char* f : fields)
+            idx.push_back(c.field_index(QString::fromLatin1(f)));
+    }
+    void add(const std::vector<value>& v)
+    {
+        c.append();
+        for (size_t i = 0; i < v.size(); ++i)
+            c.replace(idx[i], v[i]);
+        ++total;
+        if (++pending == 20000)
+            flush();
+    }
+    void flush()
+    {
+        if (pending)
+            h.session().save({&c});
+        pending = 0;
+    }
+};
+
+struct built {
+    long long heads = 0, paths = 0, days = 0;
+};
+
+// `rooms` rooms of `beds` beds in house firm; `per_day` arrivals a day over `days` days.
+built build(house_fixture& h, const QString& firm, int rooms, int beds, int per_day, int days)
+{
+    h.house_of(h.org(), firm);
+    for (int i = 0; i < rooms; ++i)
+        h.insert(QStringLiteral("s_room"), {{QStringLiteral("firm"), firm}, {QStringLiteral("room"), QStringLiteral("%1").arg(100 + i)},
+                                            {QStringLiteral("bed"), decimal(beds)}, {QStringLiteral("rtype"), QString::number(i % 8 + 1)}});
+    writer heads(h, QStringLiteral("s_reser"), firm, {"org", "firm", "ident", "reg", "match1", "regcode", "count", "bgcolor", "billed"});
+    writer paths(h, QStringLiteral("s_reser_p"), firm, {"org", "firm", "ident", "position", "count", "arrival", "departure", "nights", "number", "checkio"});
+    writer hq(h, QStringLiteral("s_reser_hq"), firm, {"org", "firm", "ident", "position", "room", "beds"});
+    writer dayrows(h, QStringLiteral("s_reser_d"), firm, {"org", "firm", "ident", "position", "regdate", "quota", "reduce_q", "beds"});
+    std::mt19937 rng(2027);
+    std::uniform_int_distribution<int> len(1, 5), room(0, rooms - 1);
+    long long n = 0;
+    const date today = data_first.add_days(days * 2 / 3);
+    for (int d = 0; d < days; ++d) {
+        const date a = data_first.add_days(d);
+        for (int k = 0; k < per_day; ++k) {
+            const QString ident = xbase::padr(QStringLiteral("%1R%2").arg(firm).arg(++n, 7, 10, QChar(u'0')), 17);
+            const int count = n % 4 == 0 ? 3 : 1;
+            heads.add({h.org(), firm, ident, QString::number(n), QStringLiteral("GUEST%1").arg(n % 997), QStringLiteral("21"),
+                       value(decimal(count)), value(decimal(255 + 256 * (n % 200))), n % 3 ? QStringLiteral("X") : QStringLiteral("O")});
+            date from = a;
+            for (int p = 1; p <= count; ++p) {
+                const int l = len(rng);
+                const QString st = from < today ? QStringLiteral("8") : QStringLiteral(" ");
+                paths.add({h.org(), firm, ident, value(decimal(p)), value(decimal(p)), xbase::datetime::from_parts(from, 14),
+                           xbase::datetime::from_parts(from.add_days(l), 10), value(decimal(l)), value(decimal(2)), st});
+                const int r = room(rng);
+                hq.add({h.org(), firm, ident, value(decimal(p)), QStringLiteral("%1").arg(100 + r), value(decimal(2))});
+                if (n % 5 == 0)
+                    hq.add({h.org(), firm, ident, value(decimal(p)), QStringLiteral("%1").arg(100 + (r + 1) % rooms), value(decimal(1))});
+                for (int x = 0; x < l; ++x)
+                    dayrows.add({h.org(), firm, ident, value(decimal(p)), from.add_days(x), QStringLiteral("1"), QStringLiteral("Y"),
+                                 value(decimal(2))});
+                from = from.add_days(l);
+            }
+        }
+    }
+    for (writer* w : {&heads, &paths, &hq, &dayrows})
+        w->flush();
+    return {heads.total, paths.total, dayrows.total};
+}
+
+class floor_reader {
+public:
+    floor_reader(const QString& file, const QString& org) : db_(file), org_(org.toUtf8())
+    {
+        const char* cols = "SELECT p.ident, p.position, p.count, p.arrival, p.departure, p.nights, p.number, p.boardtype, "
+                           "p.pathinfo, p.st_hqbed, p.st_hqrtype, p.checkio, h.match1, h.reg, h.billed, h.jauto, h.match2, "
+                           "h.guarantee, h.pinadi, h.regcode, h.count, h.cancelw, h.bgcolor, h.fgcolor FROM s_reser_p p "
+                           "JOIN s_reser h ON h._del = 0 AND h.org = p.org AND h.firm = p.firm AND h.ident = p.ident "
+                           "WHERE p._del = 0 AND p.org = ?1 AND p.firm = ?2 AND ";
+        arrivals_ = db_.prepare((QByteArray(cols) + "p.arrival >= ?3 AND p.arrival < ?4").constData());
+        departures_ = db_.prepare((QByteArray(cols) + "p.departure >= ?3 AND p.departure < ?4").constData());
+        arrival_rooms_ = db_.prepare("SELECT b.ident, b.position, b.room, b.beds, b.info, b.match1r, b.checkio FROM s_reser_hq b "
+                                     "WHERE b._del = 0 AND b.org = ?1 AND b.firm = ?2 AND b.ident IN (SELECT p.ident FROM s_reser_p p "
+                                     "WHERE p._del = 0 AND p.org = ?1 AND p.firm = ?2 AND p.arrival >= ?3 AND p.arrival < ?4)");
+        departure_rooms_ = db_.prepare("SELECT b.ident, b.position, b.room, b.beds, b.info, b.match1r, b.checkio FROM s_reser_hq b "
+                                       "WHERE b._del = 0 AND b.org = ?1 AND b.firm = ?2 AND b.ident IN (SELECT p.ident FROM s_reser_p p "
+                                       "WHERE p._del = 0 AND p.org = ?1 AND p.firm = ?2 AND p.departure >= ?3 AND p.departure < ?4)");
+        days_ = db_.prepare("SELECT ident, position FROM s_reser_d WHERE _del = 0 AND org = ?1 AND firm = ?2 AND regdate >= ?3 "
+                            "AND regdate <= ?4");
+        inhouse_ = db_.prepare((QByteArray(cols) + "p.ident IN (SELECT n.ident FROM s_reser_d n WHERE n._del = 0 AND n.org = ?1 "
+                                                   "AND n.firm = ?2 AND n.regdate >= ?3 AND n.regdate <= ?4)").constData());
+    }
+    long long rows = 0;
+    long long read(desklists::list_kind kind, const QString& firm, const date& first, int nights)
+    {
+        rows = 0;
+        long long sum = 0;
+        const QByteArray f = firm.toUtf8();
+        const auto run = [&](sqlite3_stmt* st, long long a, long long b) {
+            sqlite3_reset(st);
+            sqlite3_bind_text(st, 1, org_.constData(), int(org_.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, f.constData(), int(f.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(st, 3, a);
+            sqlite3_bind_int64(st, 4, b);
+            sum += bench::raw_db::read_all(st, rows);
+        };
+        const long long s0 = xbase::datetime::from_parts(first).seconds();
+        const long long s1 = xbase::datetime::from_parts(first.add_days(nights)).seconds();
+        if (kind == desklists::list_kind::arrivals) {
+            run(arrivals_, s0, s1);
+            run(arrival_rooms_, s0, s1);
+        } else if (kind == desklists::list_kind::departures) {
+            run(departures_, s0, s1);
+            run(departure_rooms_, s0, s1);
+        } else {
+            run(days_, first.add_days(-1).jdn(), first.add_days(nights - 1).jdn());
+            run(inhouse_, first.add_days(-1).jdn(), first.add_days(nights - 1).jdn());
+        }
+        return sum;
+    }
+
+private:
+    bench::raw_db db_;
+    QByteArray org_;
+    sqlite3_stmt *arrivals_ = nullptr, *departures_ = nullptr, *arrival_rooms_ = nullptr, *departure_rooms_ = nullptr,
+                 *days_ = nullptr, *inhouse_ = nullptr;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const double scale = qEnvironmentVariableIsSet("HQ_DESKLISTS_SCALE") ? qEnvironmentVariable("HQ_DESKLISTS_SCALE").toDouble() : 1.0;
+    const int days = std::max(60, int(3 * 365 * scale));
+    const int rounds = 9;
+    house_fixture h;
+    auto t0 = std::chrono::steady_clock::now();
+    h.hold_rows();
+    const built hotel = build(h, QStringLiteral("001"), 400, 2, std::max(5, int(100 * scale)), days);
+    const built hostel = build(h, QStringLiteral("002"), 60, 7, std::max(2, int(30 * scale)), days);
+    h.release_rows();
+    std::printf("hotel: 400 rooms, %lld reservations, %lld paths, %lld day rows\n", hotel.heads, hotel.paths, hotel.days);
+    std::printf("hostel: 60 rooms, 420 beds, %lld reservations, %lld paths, %lld day rows\n", hostel.heads, hostel.paths, hostel.days);
+    std::printf("built in %.1f s\n", bench::ms_since(t0) / 1000);
+
+    floor_reader floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org());
+    const date first = data_first.add_days(days * 2 / 3);
+    struct bench_case {
+        const char* name;
+        desklists::list_kind kind;
+        QString firm;
+        int nights;
+        bool per_room;
+        bool colours = true;
+    };
+    using desklists::list_kind;
+    const bench_case cases[] = {
+        {"arrivals 1 night", list_kind::arrivals, QStringLiteral("001"), 1, false},
+        {"arrivals 1 night per room", list_kind::arrivals, QStringLiteral("001"), 1, true},
+        {"arrivals 31 nights", list_kind::arrivals, QStringLiteral("001"), 31, false},
+        {"arrivals 31 nights per room", list_kind::arrivals, QStringLiteral("001"), 31, true},
+        {"arrivals 31 nights without colours", list_kind::arrivals, QStringLiteral("001"), 31, false, false},
+        {"departures 1 night", list_kind::departures, QStringLiteral("001"), 1, false},
+        {"departures 31 nights", list_kind::departures, QStringLiteral("001"), 31, false},
+        {"departures 31 nights per room", list_kind::departures, QStringLiteral("001"), 31, true},
+        {"in house 31 nights", list_kind::in_house, QStringLiteral("001"), 31, false},
+        {"hostel arrivals 31 nights per room", list_kind::arrivals, QStringLiteral("002"), 31, true},
+        {"hostel in house 31 nights", list_kind::in_house, QStringLiteral("002"), 31, false},
+    };
+    for (const bench_case& c : cases) {
+        std::unique_ptr<desklists::stay_list> list;
+        if (c.kind == list_kind::arrivals)
+            list = std::make_unique<desklists::arrivals_list>();
+        else if (c.kind == list_kind::departures)
+            list = std::make_unique<desklists::departures_list>();
+        else
+            list = std::make_unique<desklists::in_house_list>();
+        list->type_st = QStringLiteral("A");
+        list->style = c.per_room ? QStringLiteral("Y") : QString();
+        engines::housekeeping_board board(h.session(), nullptr);
+        desklists::fill_input in;
+        in.org = h.org();
+        in.firm = c.firm;
+        in.first = first;
+        in.end = first.add_days(c.nights);
+        in.today = first;
+        in.now_hhmm = 1200;
+        in.checkin_per_room = c.per_room;
+        if (c.kind != list_kind::departures && c.colours) {
+            list->housekeep = QStringLiteral("Page5");
+            list->housekeeping_prepare = [&] { board.fill({in.org, in.firm, in.first, in.checkin_per_room}); };
+            list->housekeeping_colour = [&](const QString& room) { return board.colour_of(room); };
+        }
+        const auto fill = [&] {
+            list->cfrom = true;
+            list->crefresh = true;
+            list->fillgrid(h.session(), in);
+        };
+        fill();
+        const auto r = bench::interleave(rounds, fill, [&] { floor.read(c.kind, c.firm, first, c.nights); });
+        std::printf("%s: list %.1f ms, floor %.1f ms, ratio %.2f (rows %zu, floor rows %lld, statements %d)\n", c.name, r.code,
+                    r.floor, r.ratio, list->rows().size(), floor.rows, list->statements());
+    }
+    return 0;
+}

@@ -1,0 +1,84 @@
+#include "desklists/stay_actions.h"
+
+#include "desk_api/reser_operations.h"
+#include "desk_api/reser_pool.h"
+#include "desklists/stay_list.h"
+#include "framework/forms/nelvbtns.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+namespace desklists {
+
+namespace {
+
+// The stored state of the path (blank room) or of its booking of `room`, read past the
+// form's buffers.
+QString stored_state(db::session& s, const QString& org, const QString& firm, const QString& ident, int position,
+                     const QString& room)
+{
+    QString state;
+    const auto take = [&](const std::vector<xbase::value>& r) {
+        state = r[0].is_text() ? r[0].text().trimmed() : QString();
+        return false;
+    };
+    if (room.trimmed().isEmpty())
+        s.read_rows(QStringLiteral("SELECT checkio FROM s_reser_p WHERE org = ? AND firm = ? AND ident = ? AND position = ?"),
+                    {org, firm, xbase::padr(ident, 17), position}, take);
+    else
+        s.read_rows(QStringLiteral("SELECT checkio FROM s_reser_hq WHERE org = ? AND firm = ? AND ident = ? AND position = ? "
+                                   "AND room = ?"),
+                    {org, firm, xbase::padr(ident, 17), position, xbase::padr(room.trimmed(), 9)}, take);
+    return state;
+}
+
+}  // namespace
+
+bool batch_candidate(const QString& billed, const QString& checkio)
+{
+    const QString st = checkio.trimmed();
+    return billed == u"X" && (st == u"1" || st == u"0" || st == u"2" || st == u"3");
+}
+
+batch_outcome batch_checkout(const stay_list& list, const QString& org, const QString& firm)
+{
+    batch_outcome out;
+    desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
+    // what the visit takes is fixed before the first save: the list is refilled only after
+    std::vector<stay_row> rows;
+    for (int i : list.order_rows()) {
+        const stay_row& r = list.rows()[std::size_t(i)];
+        if (batch_candidate(r.billed, r.checkio))
+            rows.push_back(r);
+    }
+    for (const stay_row& r : rows) {
+        refused_stay refusal{r.ident, r.position, r.room.trimmed(), r.text, {}};
+        const int slot = pool.use_reser_hide(org, firm);
+        desk_api::reser_operations* ops = pool.ops(slot);
+        nelvform* form = pool.at(slot);
+        const int record = ops ? ops->ident(xbase::padr(r.ident, 17)) : 0;
+        if (!ops || !form || record == 0) {
+            refusal.reason = QStringLiteral("missing");
+            out.refused.push_back(refusal);
+            continue;
+        }
+        ops->recno(record);
+        ops->path(r.position);
+        ops->checkin(record, r.position, refusal.room, QStringLiteral("8"));
+        auto* bar = qobject_cast<nelvbtns*>(form->bar_widget());
+        const bool pending = ops->reser_editmode();
+        if (pending && bar)
+            bar->cmdedit_click(true);   // undo: the form lets go of the reservation
+        const bool done = !pending && stored_state(form->session(), org, firm, r.ident, r.position, refusal.room) == u"8";
+        if (bar && !ops->reser_editmode())
+            bar->cmdexit_click();
+        if (done) {
+            ++out.checked_out;
+        } else {
+            refusal.reason = pending ? QStringLiteral("not saved") : QStringLiteral("refused");
+            out.refused.push_back(refusal);
+        }
+    }
+    return out;
+}
+
+}  // namespace desklists

@@ -1,0 +1,39 @@
+// What the stay lists do on their rows beyond the state menu's single change (which is
+// desk_api::reser_menu::set_checkin, the one way a desk changes a check-in state): the
+// departures list's batch check-out.
+#pragma once
+
+#include <vector>
+
+#include <QString>
+
+namespace desklists {
+
+class stay_list;
+
+// A stay the batch could not check out, and why.
+struct refused_stay {
+    QString ident;
+    int position = 0;
+    QString room;
+    QString text;     // the row's match code and number
+    QString reason;   // "missing", "refused" (the form said why) or "not saved"
+};
+
+struct batch_outcome {
+    int checked_out = 0;
+    std::vector<refused_stay> refused;
+};
+
+// The rows the batch takes: a fully billed reservation ("X") shown checked in, checked in
+// online or overdue ("1", "0", "2", "3").
+bool batch_candidate(const QString& billed, const QString& checkio);
+
+// Checks out, in the list's order, every candidate row of `list` through a hidden
+// reservation form of the pool on the house `org`/`firm`, each stay in its own save. A
+// stay the form refuses or cannot save is listed and the batch goes on; a form whose save
+// did not complete is reverted and closed, so that no hidden form keeps a reservation
+// locked. The caller refreshes the list once afterwards.
+batch_outcome batch_checkout(const stay_list& list, const QString& org, const QString& firm);
+
+}  // namespace desklists

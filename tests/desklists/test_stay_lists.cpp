@@ -1,0 +1,490 @@
+// The stay lists over a stored house: the fill cycle (first row, a new period, the current
+// row kept on its grid line after a refresh in the orders that keep it), the rows of the
+// per-room view with and without check-in per room, the selections of the three lists,
+// and the batch check-out through real reservation forms while another desk holds one of
+// the reservations.
+#include <QtTest>
+
+#include <QTextStream>
+
+#include "desk_api/reser_menu.h"
+#include "desk_api/reser_operations.h"
+#include "desk_api/reser_pool.h"
+#include "desklists/stay_actions.h"
+#include "desklists/stay_list.h"
+#include "engines/session_rules.h"
+#include "fixtures/form_desk.h"
+#include "fixtures/house_fixture.h"
+#include "fixtures/workstations.h"
+#include "framework/forms/form_registry.h"
+#include "framework/globals.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "reservation/form/s_reser.h"
+#include "reservation/reser_desk.h"
+#include "reservation/reservation_forms.h"
+
+using fixtures::dec;
+using fixtures::house_fixture;
+using fixtures::ymd;
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+const xbase::date june10 = ymd(2030, 6, 10);
+
+// A reservation of the listed class ("21") with one path; `head` and `path` add fields.
+void stay(house_fixture& h, const QString& tag, const QString& name, xbase::date arrival, int nights,
+          const fixtures::row& head = {}, const fixtures::row& path = {})
+{
+    h.reservation(tag, tag.mid(1), house_fixture::guest_no(1),
+                  fixtures::joined({{s("match1"), name}, {s("regcode"), s("21")}, {s("count"), xbase::decimal(1)},
+                                    {s("bgcolor"), xbase::decimal(255)}},
+                                   head));
+    h.path(tag, 1, arrival, nights, 1, path);
+}
+
+desklists::fill_input period(xbase::date first, int nights, int now_hhmm = 900)
+{
+    desklists::fill_input in;
+    in.org = s("001");
+    in.firm = s("001");
+    in.first = first;
+    in.end = first.add_days(nights);
+    in.today = june10;
+    in.now_hhmm = now_hhmm;
+    return in;
+}
+
+QString idents(const desklists::stay_list& l)
+{
+    QStringList out;
+    for (int i : l.order_rows())
+        out << l.rows()[std::size_t(i)].ident.trimmed();
+    return out.join(u' ');
+}
+
+// The rows as "room|state|background|keys|rooms" lines.
+QString view(const desklists::stay_list& l)
+{
+    QStringList out;
+    for (int i : l.order_rows()) {
+        const desklists::stay_row& r = l.rows()[std::size_t(i)];
+        out << QStringList{r.room.trimmed(), r.checkio, QString::number(r.bgcolor), QString::number(r.keys),
+                           QString(r.rooms).replace(s("\r\n"), s(";"))}
+                   .join(u'|');
+    }
+    return out.join(u'\n');
+}
+
+void refresh(desklists::stay_list& l, db::session& ses, const desklists::fill_input& in)
+{
+    l.record_line();
+    l.cfrom = l.cto = true;
+    l.crefresh = true;
+    l.fillgrid(ses, in);
+}
+
+// A hostel house of four rooms for the real reservation forms.
+void checkout_house(fixtures::form_desk& d)
+{
+    d.h.house({{s("checkouth"), xbase::decimal(11)}});
+    d.h.room(s("101"), 2, 1);
+    d.h.room(s("102"), 2, 1);
+    d.h.room(s("103"), 2, 1);
+    d.h.room(s("104"), 2, 1);
+    QString control(60, u' ');
+    control[1] = u'Y';
+    d.h.code(s("regcode"), s("21"), control);
+    d.h.code(s("rtype"), s("1"), {}, s("Dorm"));
+    d.h.guest(house_fixture::guest_no(1), s("ST"), {{s("name1"), s("Guest 1")}});
+}
+
+// A reservation of one path of two nights ending today in `room`, billed `billed`, in state
+// `state` (path and booking).
+void stored_stay(fixtures::form_desk& d, const char* tag, const char* room, const char* billed, const char* state)
+{
+    const QString id = s(tag);
+    const xbase::date arrival = june10.add_days(-2);
+    d.h.reservation(id, id.mid(1), house_fixture::guest_no(1),
+                    {{s("match1"), id}, {s("number"), xbase::decimal(1)}, {s("regcode"), s("21")},
+                     {s("billed"), s(billed)}, {s("store"), s("Y")}, {s("quota"), s("1")},
+                     {s("reduce_q"), s("Y")}, {s("arrival"), xbase::datetime::from_parts(arrival, 14)},
+                     {s("departure"), xbase::datetime::from_parts(june10, 10)},
+                     {s("nights"), xbase::decimal(2)}, {s("count"), xbase::decimal(1)}});
+    d.h.path(id, 1, arrival, 2, 1,
+             {{s("b1"), xbase::decimal(0)}, {s("n1"), xbase::decimal(0)}, {s("bedsbooked"), xbase::decimal(1)},
+              {s("st_hqbed"), s("2")}, {s("checkio"), s(state)}});
+    house_fixture::stay st;
+    st.ident = id;
+    st.beds = xbase::decimal(1);
+    st.number = 1;
+    st.regcode = s("21");
+    for (int k = 0; k < 2; ++k) {
+        fixtures::row dr = d.h.day_row(st, arrival.add_days(k));
+        dr.emplace_back(s("match1"), id);
+        dr.emplace_back(s("reg"), id.mid(1));
+        d.h.insert(s("s_reser_d"), dr);
+    }
+    d.h.booking(id, 1, s(room),
+                {{s("beds"), xbase::decimal(1)}, {s("match1r"), xbase::padr(id, 57)}, {s("rtypeused"), s("*")},
+                 {s("checkio"), s(state)}});
+}
+
+}  // namespace
+
+class test_stay_lists : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(9, 0))); }
+    void cleanup() { os::clock::reset(); }
+
+    // First fill on the first row ("N"); a refresh keeps the current row on its grid line
+    // in the orders of name, number, date and room, also when a new row comes before it;
+    // in every other order, and after a new period ("X#X"), the first row is current.
+    void fill_cycle_data()
+    {
+        QTest::addColumn<QString>("how");     // "order:<name>" or "header:<column>"
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("match1") << s("order:match1") << true;
+        QTest::newRow("reg") << s("order:reg") << true;
+        QTest::newRow("arrival") << s("order:arrival") << true;
+        QTest::newRow("room") << s("order:room") << true;
+        QTest::newRow("nights") << s("order:nights") << false;
+        QTest::newRow("number") << s("order:number") << false;
+        QTest::newRow("name header") << s("header:arrivelist") << true;
+        QTest::newRow("billed header") << s("header:billed") << false;
+        QTest::newRow("pathinfo header") << s("header:pathinfo") << false;
+    }
+    void fill_cycle()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, kept);
+        house_fixture h;
+        h.house({{s("checkinh"), xbase::decimal(14)}});
+        const char* names[] = {"BERG", "CARO", "DANE", "EGLI", "FROM", "GAUS", "HOLT", "IMHOF"};
+        for (int i = 0; i < 8; ++i) {
+            const QString tag = QStringLiteral("R%1").arg(i + 1);
+            stay(h, tag, s(names[i]), june10, 1 + i % 3, {{s("reg"), QString::number(90 - i)}},
+                 {{s("pathinfo"), QString::number(i % 2)}});
+            h.booking(tag, 1, QStringLiteral("1%1").arg(i + 1, 2, 10, QChar(u'0')), {{s("beds"), dec("1")}});
+        }
+        desklists::arrivals_list l;
+        const auto in = period(june10, 1);
+        QVERIFY(l.fillgrid(h.session(), in));
+        QCOMPARE(l.current(), 0);
+        QCOMPARE(l.rows().size(), std::size_t(8));
+        QVERIFY(!l.fillgrid(h.session(), in));   // no change flagged: nothing to do
+
+        const QString what = how.section(u':', 1);
+        QVERIFY(how.startsWith(u"order") ? l.set_order(what) : l.header_sort(what));
+        l.go(5);
+        l.set_top_line(3);
+        const QString ident = l.current_row()->ident;
+        stay(h, s("R9"), s("AAL"), june10, 2, {{s("reg"), s("10")}});   // sorts before it
+        h.booking(s("R9"), 1, s("100"), {{s("beds"), dec("1")}});
+
+        refresh(l, h.session(), in);
+        QCOMPARE(l.rows().size(), std::size_t(9));
+        if (kept) {
+            QCOMPARE(l.current_row()->ident, ident);
+            QCOMPARE(l.current() - l.top_line(), 2);
+        } else {
+            QCOMPARE(l.current(), 0);
+        }
+        // a new period (no refresh asked): the first row
+        l.go(4);
+        l.cfrom = true;
+        l.fillgrid(h.session(), in);
+        QCOMPARE(l.current(), 0);
+        QCOMPARE(l.top_line(), 0);
+    }
+
+    // The per-room view: with check-in per room a path of two rooms gives a summary row in
+    // the reservation's colours and a white row per room with that booking's own state and
+    // key cards; without it the first room stays on the path row. A path without room
+    // bookings has one row and no key count.
+    void per_room_copies_data()
+    {
+        QTest::addColumn<bool>("per_room_checkin");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("check-in per room") << true
+                                           << s("|1|255|3|\n"
+                                                "101|8|16777215|2|101(2)/12\n"
+                                                "102| |16777215|1|102(1) VIP\n"
+                                                "| |255|0|");
+        QTest::newRow("check-in per path") << false
+                                           << s("101|1|255|2|101(2)/12\n"
+                                                "102|1|16777215|1|102(1) VIP\n"
+                                                "| |255|0|");
+    }
+    void per_room_copies()
+    {
+        QFETCH(bool, per_room_checkin);
+        QFETCH(QString, rows);
+        house_fixture h;
+        h.house();
+        stay(h, s("R1"), s("ALPHA"), june10, 2, {}, {{s("checkio"), s("1")}});
+        h.booking(s("R1"), 1, s("101"), {{s("beds"), dec("2")}, {s("info"), s("12")}, {s("checkio"), s("8")}});
+        h.booking(s("R1"), 1, s("102"), {{s("beds"), dec("1")}, {s("match1r"), QString(57, u' ') + s("VIP")}});
+        stay(h, s("R2"), s("BETA"), june10, 2);
+        const auto issued = xbase::datetime::from_parts(june10, 8);
+        for (const auto& [room, bed] : std::vector<std::pair<const char*, int>>{{"101", 1}, {"101", 2}, {"101", 2}, {"102", 1}})
+            h.insert(s("s_card"), {{s("ident"), house_fixture::ident(s("R1"))}, {s("room"), s(room)},
+                                   {s("bed"), xbase::decimal(bed)}, {s("issued"), issued}});
+        h.insert(s("s_card"), {{s("ident"), house_fixture::ident(s("R1"))}, {s("room"), s("102")},
+                               {s("bed"), xbase::decimal(2)}});   // not issued
+        h.insert(s("s_card"), {{s("ident"), house_fixture::ident(s("R2"))}, {s("room"), s("103")},
+                               {s("bed"), xbase::decimal(1)}, {s("issued"), issued}});
+
+        desklists::arrivals_list l;
+        l.style = s("Y");
+        auto in = period(june10, 1);
+        in.checkin_per_room = per_room_checkin;
+        l.fillgrid(h.session(), in);
+        QCOMPARE(view(l), rows);
+        // a fixed number of statements, whatever the rows
+        const int statements = l.statements();
+        QVERIFY(statements <= 6);
+
+        // the summary view: one row per path, both rooms listed, the key cards of all rooms
+        l.style.clear();
+        l.cfrom = true;
+        l.fillgrid(h.session(), in);
+        QCOMPARE(view(l), s("|1|255|3|101(2)/12;102(1) VIP;\n| |255|1|"));
+        QCOMPARE(l.rows()[std::size_t(l.order_rows()[0])].room_cell(), s("101(2)/12+"));
+        QCOMPARE(l.statements(), statements);
+    }
+
+    // Room colours: the board's colour per room; a path whose rooms differ is white, one
+    // whose rooms agree takes their colour; 0 gives white. Without "housekeep" no colour.
+    void housekeeping_colours()
+    {
+        house_fixture h;
+        h.house();
+        stay(h, s("R1"), s("ALPHA"), june10, 2);
+        h.booking(s("R1"), 1, s("101"), {{s("beds"), dec("1")}});
+        h.booking(s("R1"), 1, s("102"), {{s("beds"), dec("1")}});
+        std::map<QString, long long> board = {{s("101"), 65280}, {s("102"), 65280}};
+        int prepared = 0;
+        desklists::arrivals_list l;
+        l.housekeeping_colour = [&](const QString& room) { return board[room]; };
+        l.housekeeping_prepare = [&] { ++prepared; };
+        const auto colour = [&] {
+            l.cfrom = true;
+            l.fillgrid(h.session(), period(june10, 1));
+            return l.rows().front().housekeep;
+        };
+        QCOMPARE(colour(), desklists::white);
+        QCOMPARE(prepared, 0);
+        l.housekeep = s("Page9");
+        QCOMPARE(colour(), 65280LL);
+        board[s("102")] = 255;
+        QCOMPARE(colour(), desklists::white);
+        l.style = s("Y");
+        l.cfrom = true;
+        l.fillgrid(h.session(), period(june10, 1));
+        QCOMPARE(l.rows()[0].housekeep, 65280LL);
+        QCOMPARE(l.rows()[1].housekeep, 255LL);
+        board[s("101")] = 0;
+        l.cfrom = true;
+        l.fillgrid(h.session(), period(june10, 1));
+        QCOMPARE(l.rows()[0].housekeep, desklists::white);
+        QCOMPARE(prepared, 4);
+    }
+
+    // What each list selects and the states it shows: the arrivals of the period (the
+    // look-back of B and D only for guests still expected, overdue "2" after the check-in
+    // time), the departures (overdue "2" and "3", the look-back of F), the paths in house
+    // by their stored nights; never a reservation of another class.
+    void selections()
+    {
+        house_fixture h;
+        h.house({{s("checkinh"), xbase::decimal(14)}, {s("checkouth"), xbase::decimal(11)}});
+        stay(h, s("A1"), s("TODAY"), june10, 2);
+        stay(h, s("A2"), s("WAITING"), june10.add_days(-3), 5);
+        stay(h, s("A3"), s("ARRIVED"), june10.add_days(-3), 5, {}, {{s("checkio"), s("1")}});
+        stay(h, s("A4"), s("OPTION"), june10, 2, {{s("regcode"), s("01")}});
+        stay(h, s("A5"), s("TOMORROW"), june10.add_days(1), 2);
+        stay(h, s("D1"), s("LEAVING"), june10.add_days(-2), 2, {}, {{s("checkio"), s("1")}});
+        stay(h, s("D2"), s("OVERDUE"), june10.add_days(-5), 3, {}, {{s("checkio"), s("0")}});
+        stay(h, s("D3"), s("LONGGONE"), june10.add_days(-12), 4, {}, {{s("checkio"), s("1")}});
+        for (const char* tag : {"A3", "D1"}) {
+            house_fixture::stay st;
+            st.ident = s(tag);
+            st.regcode = s("21");
+            h.days(st, june10.add_days(-1), 1);
+        }
+
+        desklists::arrivals_list a;
+        a.fillgrid(h.session(), period(june10, 0));
+        QCOMPARE(idents(a), QString());
+        a.cfrom = true;
+        a.fillgrid(h.session(), period(june10, 1));
+        QCOMPARE(idents(a), s("A1"));
+        QCOMPARE(a.rows()[0].checkio, s(" "));
+        a.cfrom = true;
+        a.fillgrid(h.session(), period(june10, 1, 1401));   // after the check-in time
+        QCOMPARE(a.rows()[0].checkio, s("2"));
+        a.type_st = s("B");
+        a.cfrom = true;
+        a.fillgrid(h.session(), period(june10, 1));
+        QCOMPARE(idents(a), s("A1 A2"));
+        QCOMPARE(a.rows()[std::size_t(a.order_rows()[1])].checkio, s("2"));
+
+        desklists::departures_list d;
+        d.fillgrid(h.session(), period(june10, 1, 1101));
+        QCOMPARE(idents(d), s("D1"));
+        QCOMPARE(d.rows()[0].checkio, s("2"));
+        d.type_st = s("F");
+        d.cfrom = true;
+        d.fillgrid(h.session(), period(june10, 1, 1059));
+        QCOMPARE(idents(d), s("D1"));
+        QCOMPARE(d.rows()[0].checkio, s("1"));
+        d.type_st = s("B");
+        d.cfrom = true;
+        d.fillgrid(h.session(), period(june10, 1, 1059));
+        QCOMPARE(idents(d), s("D1 D2"));
+        QCOMPARE(d.rows()[std::size_t(d.order_rows()[1])].checkio, s("3"));
+
+        desklists::in_house_list ih;
+        ih.fillgrid(h.session(), period(june10, 1));
+        QCOMPARE(idents(ih), s("A3 D1"));
+    }
+
+    // Type-ahead in the current order: each key seeks the text typed so far, Backspace
+    // takes the last one back, Delete clears; a key below 32 is not the search's.
+    void type_ahead()
+    {
+        house_fixture h;
+        h.house();
+        for (const char* name : {"ADLER", "BAUER", "BECK", "BRANDT"})
+            stay(h, QStringLiteral("R") + s(name).left(3), s(name), june10, 1);
+        desklists::arrivals_list l;
+        l.fillgrid(h.session(), period(june10, 1));
+        QVERIFY(l.type_ahead('b'));
+        QCOMPARE(l.current_row()->text.left(5), s("BAUER"));
+        QVERIFY(l.type_ahead('r'));
+        QCOMPARE(l.current_row()->text.left(6), s("BRANDT"));
+        QCOMPARE(l.top_line(), l.current());
+        QVERIFY(l.type_ahead(127));
+        QVERIFY(l.type_ahead('e'));
+        QCOMPARE(l.current_row()->text.left(4), s("BECK"));
+        QCOMPARE(l.search_text(), s("BE"));
+        QVERIFY(!l.type_ahead(13));
+        QVERIFY(l.type_ahead(7));
+        QCOMPARE(l.search_text(), QString());
+    }
+
+    // One check-out from the list while another desk holds the path's record: nothing is
+    // written (the head is not stamped either) and the desk is told; once the record is free
+    // head and path are written together.
+    void checkout_with_the_path_locked()
+    {
+        fixtures::form_desk d;
+        checkout_house(d);
+        stored_stay(d, "R1", "101", "X", "1");
+        d.ready();
+        const xbase::value args[] = {xbase::value(s("001")), xbase::value(s("001"))};
+        std::unique_ptr<nelvform> host(forms::form_registry::make(s("s_reser"), args));
+        QVERIFY(host);
+        host->session().set_lock_timeout(200);
+        desk_api::reser_menu::caller c;
+        c.form = host.get();
+        const auto stored = [&] {
+            return d.h.session().kept_rows(s("SELECT p.checkio, h.user FROM s_reser_p p JOIN s_reser h ON h.org = p.org "
+                                             "AND h.firm = p.firm AND h.ident = p.ident"), {});
+        };
+        db::session other(d.h.installation());
+        db::cursor& path = other.open(s("s_reser_p"));
+        path.set_order(s("lkey"));
+        QVERIFY(path.seek(s("001001") + house_fixture::ident(s("R1")) + s("  1")));
+        QVERIFY(path.lock());
+        QVERIFY(!desk_api::reser_menu::set_checkin(c, house_fixture::ident(s("R1")), 1, {}, s("8")));
+        QCOMPARE(d.told.size(), qsizetype(1));
+        QCOMPARE(stored().front()[0].text(), s("1"));
+        QVERIFY(stored().front()[1].text().trimmed().isEmpty());
+        path.unlock();
+        QVERIFY(desk_api::reser_menu::set_checkin(c, house_fixture::ident(s("R1")), 1, {}, s("8")));
+        QCOMPARE(stored().front()[0].text(), s("8"));
+        QCOMPARE(stored().front()[1].text().trimmed(), s("ANNA"));
+    }
+
+    // The batch check-out while another desk holds one reservation in edit mode: the others
+    // of fully billed, checked-in reservations are checked out, the held one is listed as
+    // refused and keeps its state, rows not billed or not checked in are left alone, and no
+    // hidden form stays in edit mode.
+    void batch_checkout_with_a_held_reservation()
+    {
+        fixtures::form_desk d;
+        checkout_house(d);
+        const auto stored = [&](const char* tag, const char* room, const char* billed, const char* state) {
+            stored_stay(d, tag, room, billed, state);
+        };
+        stored("R1", "101", "X", "1");
+        stored("R2", "102", "X", "1");   // held by the other desk
+        stored("R3", "103", "X", "0");
+        stored("R4", "104", "O", "1");   // open bill: left alone
+        d.ready();
+
+        const QString go = d.h.root() + s("/go");
+        fixtures::workstations ws(go);
+        QVERIFY(ws.start({d.h.root(), go}));
+        QVERIFY(ws.ready());
+
+        desklists::departures_list l;
+        l.fillgrid(d.h.session(), period(june10, 1, 1200));
+        QCOMPARE(idents(l), s("R1 R2 R3 R4"));
+        const desklists::batch_outcome out = desklists::batch_checkout(l, s("001"), s("001"));
+        ws.go();
+        const auto done = ws.finish();
+        QVERIFY2(done.size() == 1 && done[0].lines.contains(s("released")), qPrintable(done[0].lines.join(u'|')));
+
+        QCOMPARE(out.checked_out, 2);
+        QCOMPARE(out.refused.size(), std::size_t(1));
+        QCOMPARE(out.refused[0].ident.trimmed(), s("R2"));
+        QStringList states;
+        d.h.session().read_rows(s("SELECT ident, checkio FROM s_reser_p ORDER BY ident"), {},
+                                [&](const std::vector<xbase::value>& r) {
+                                    states << r[0].text().trimmed() + u'=' + r[1].text().trimmed();
+                                    return true;
+                                });
+        QCOMPARE(states.join(u' '), s("R1=8 R2=1 R3=8 R4=1"));
+        desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
+        for (int i = 1; i <= pool.size(); ++i)
+            if (desk_api::reser_operations* o = pool.ops(i))
+                QVERIFY(!o->reser_editmode());
+        pool.clear();
+    }
+};
+
+// "helper <root> <go>": a second desk holding R2 in edit mode until `go` appears.
+int second_desk(const QString& root, const QString& go)
+{
+    reser_test::workstation_forms station(root);
+    QTextStream out(stdout);
+    const xbase::value args[] = {xbase::value(s("001")), xbase::value(s("001"))};
+    std::unique_ptr<reservation::s_reser> f(
+        dynamic_cast<reservation::s_reser*>(forms::form_registry::make(s("s_reser"), args)));
+    desk_api::reser_operations* ops = f.get();
+    f->recno(ops->ident(house_fixture::ident(s("R2"))));
+    f->btns->navrefresh();
+    reser_test::hold_in_edit(*f, out, go);
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "helper")
+        return second_desk(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    framework::set_session_rules(engines::session_rules());
+    reservation::register_forms();
+    fixtures::desk_globals();
+    test_stay_lists t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "test_stay_lists.moc"
