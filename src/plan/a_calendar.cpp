@@ -374,22 +374,63 @@ void a_calendar::activate_page(int page)
     frame_->setCurrentIndex(page - 1);
 }
 
-void a_calendar::page_activated(int page)
+namespace {
+
+std::map<QString, a_calendar::grid_maker>& grid_classes()
 {
+    static std::map<QString, a_calendar::grid_maker> classes;
+    return classes;
+}
+
+}  // namespace
+
+void a_calendar::add_grid_class(const QString& class_name, grid_maker make)
+{
+    grid_classes()[class_name] = std::move(make);
+}
+
+QString a_calendar::page_class(int page) const
+{
+    const auto it = classes_.find(page);
+    return it == classes_.end() ? QString() : it->second;
+}
+
+page_grid* a_calendar::make_grid(int page)
+{
+    if (page_grid* g = grid(page))
+        return g;
+    const QString cls = page_class(page);
+    if (cls.isEmpty() || page < 1 || page > frame_->count())
+        return nullptr;
     QWidget* w = frame_->QTabWidget::widget(page - 1);
     if (!w->layout())
         forms::form_builder().place(*w, forms::stack({}));
+    // The bed plan is the one grid class of this library; other classes come with
+    // the libraries that make them (add_grid_class), by the class the page names.
+    if (cls == u"a_calendar06") {
+        auto* g = new a_calendar06(*this, w);
+        forms::form_builder().place(*w->layout(), *w, forms::stack({forms::fill(g)}));
+        grids_[page] = g;
+        g->show();
+        return g;
+    }
+    for (const auto& [name, make] : grid_classes()) {
+        if (cls.startsWith(name)) {
+            page_grid* g = make(*this, w);
+            if (g)
+                grids_[page] = g;
+            return g;
+        }
+    }
+    return nullptr;
+}
+
+void a_calendar::page_activated(int page)
+{
     const QString cls = classes_[page];
     setUpdatesEnabled(false);
     if (!grids_.count(page) && !cls.isEmpty()) {
-        // The bed plan is the one grid class of this library; other classes come with
-        // the libraries that make them.
-        if (cls == u"a_calendar06") {
-            auto* g = new a_calendar06(*this, w);
-            forms::form_builder().place(*w->layout(), *w, forms::stack({forms::fill(g)}));
-            grids_[page] = g;
-            g->show();
-        }
+        make_grid(page);
     } else if (page_grid* g = grid(page)) {
         g->fillgrid();
     }

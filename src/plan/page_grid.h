@@ -5,6 +5,10 @@
 
 #include <QString>
 
+namespace engines {
+class housekeeping_board;
+}
+
 namespace plan {
 
 class page_grid {
@@ -25,6 +29,9 @@ public:
     // dialog, "A" export at once.
     virtual void report(const QString& mode) = 0;
     virtual QString class_name() const = 0;
+    // The housekeeping board this grid shows (its figures and status colours of the host's
+    // first day after a fill); nullptr for every grid but the board.
+    virtual engines::housekeeping_board* housekeeping() { return nullptr; }
 };
 
 }  // namespace plan
