@@ -117,7 +117,7 @@ a_calendar17::a_calendar17(plan::a_calendar& host, QWidget* page) : QWidget(page
     for (int c = 0; c < board_model::columns; ++c) {
         const QString key = QString::fromLatin1(header_keys[c]);
         QString caption = QStringLiteral("*** ") + key;
-        int width = c == 0 ? 24 : c == 4 ? 90 : c == 10 ? 220 : 60;
+        int width = c == 0 ? 24 : c == 4 ? 110 : c == 10 ? 220 : 60;
         if (n.readlabel(QStringLiteral("LA"), key)) {
             const xbase::value h = n.c_label().get(QStringLiteral("header"));
             caption = h.is_text() && !h.text().trimmed().isEmpty() ? xbase::alltrim(h.text()) : n.label();
@@ -153,6 +153,10 @@ a_calendar17::a_calendar17(plan::a_calendar& host, QWidget* page) : QWidget(page
     cmdProb = new nelvcmdbutton(QStringLiteral("cmdProb"), this);
     cmdSolve = new nelvcmdbutton(QStringLiteral("cmdSolve"), this);
     i_undo = new nelvcheckbox(QStringLiteral("i_undo"), this);
+    // Made after the host started: their texts are read here.
+    for (nelvcmdbutton* b : {cmdClean, cmdCheck, cmdProb, cmdSolve})
+        b->init_texts(n);
+    optshow->read_texts();
     for (QWidget* w : std::initializer_list<QWidget*>{cmdClean, cmdCheck, cmdProb, cmdSolve, i_undo})
         w->setEnabled(false);
     const auto clicked = [this](nelvcmdbutton* b, int code) {
@@ -168,11 +172,11 @@ a_calendar17::a_calendar17(plan::a_calendar& host, QWidget* page) : QWidget(page
     clicked(cmdSolve, 4);
 
     using namespace forms;
-    form_builder().place(*this, stack({forms::row(QStringLiteral("optShow"), {forms::widget(optshow), stretch()}),
+    form_builder().place(*this, stack({column({forms::row(QStringLiteral("optShow"), {forms::widget(optshow), stretch()})}),
                                        fill(roomgrid),
-                                       forms::row(QStringLiteral("markAs"), {forms::widget(cmdClean), forms::widget(cmdCheck), forms::widget(cmdProb),
-                                                                             forms::widget(cmdSolve), stretch()}),
-                                       forms::row(QStringLiteral("undo"), {forms::widget(i_undo), stretch()})}));
+                                       column({forms::row(QStringLiteral("markAs"), {forms::widget(cmdClean), forms::widget(cmdCheck),
+                                                                                    forms::widget(cmdProb), forms::widget(cmdSolve), stretch()}),
+                                               forms::row(QStringLiteral("undo"), {forms::widget(i_undo), stretch()})})}));
     form_builder().place(*page->layout(), *page, stack({fill(this)}));
     show();
     Init();
