@@ -15,6 +15,7 @@
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvoptiongroup.h"
+#include "framework/forms/nelvprompt.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -177,6 +178,8 @@ a_calendar17::a_calendar17(plan::a_calendar& host, QWidget* page) : QWidget(page
                                        column({forms::row(QStringLiteral("markAs"), {forms::widget(cmdClean), forms::widget(cmdCheck),
                                                                                     forms::widget(cmdProb), forms::widget(cmdSolve), stretch()}),
                                                forms::row(QStringLiteral("undo"), {forms::widget(i_undo), stretch()})})}));
+    for (nelvprompt* prompt : findChildren<nelvprompt*>())
+        prompt->start_prompt();
     form_builder().place(*page->layout(), *page, stack({fill(this)}));
     show();
     Init();
