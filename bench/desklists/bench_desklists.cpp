@@ -1,7 +1,9 @@
 // bench_desklists: the front desk's lists and the housekeeping board on a hotel of 400 rooms
-// with three years of history (about 300,000 paths, 1,300,000 room-status rows, 100 arrivals
-// and departures a day) and a hostel of 60 rooms and 400 beds, both made through the table
-// layer (HQ_DESKLISTS_SCALE=0.2 makes a fifth of the history).
+// with three years of history (stays of one to five nights room after room: about 110,000
+// paths, 330,000 day rows, 840,000 room-status rows, 100 arrivals and departures a day) and
+// a hostel of 60 rooms and about 400 beds, both made through the table
+// layer (HQ_DESKLISTS_SCALE=0.2 makes a fifth of the history; HQ_DESKLISTS_EACH=1 prints the
+// time of each floor statement).
 //
 // Cases, each in interleaved rounds against its floor, median of the per-round ratios:
 // - board hotel / board hostel: the housekeeping board filled for a day of the history with
@@ -86,7 +88,7 @@ void build(house_fixture& h, int rooms, int beds_per_room_max, int days, int lan
                                             {QStringLiteral("building"), QString(QChar(u'A' + i / 100))},
                                             {QStringLiteral("floor"), QString::number(i / 25 % 8)}});
     }
-    writer heads(h, QStringLiteral("s_reser"), {"org", "firm", "ident", "reg", "regcode"});
+    writer heads(h, QStringLiteral("s_reser"), {"org", "firm", "ident", "reg", "regcode", "arrival", "departure"});
     writer paths(h, QStringLiteral("s_reser_p"), {"org", "firm", "ident", "position", "arrival", "departure", "beds", "checkio"});
     writer hq(h, QStringLiteral("s_reser_hq"), {"org", "firm", "ident", "position", "room", "beds", "checkio"});
     writer dayrows(h, QStringLiteral("s_reser_d"), {"org", "firm", "ident", "position", "regdate", "quota", "reg", "regcode", "beds"});
@@ -103,7 +105,8 @@ void build(house_fixture& h, int rooms, int beds_per_room_max, int days, int lan
                 const QString reg = QString::number(n);
                 const date a = history_first.add_days(d);
                 const int b = std::max(1, beds[size_t(r)] / lanes);
-                heads.add({h.org(), h.firm(), ident, reg, QStringLiteral("21")});
+                heads.add({h.org(), h.firm(), ident, reg, QStringLiteral("21"), xbase::datetime::from_parts(a, 14),
+                           xbase::datetime::from_parts(a.add_days(l), 10)});
                 paths.add({h.org(), h.firm(), ident, value(decimal(1)), xbase::datetime::from_parts(a, 14),
                            xbase::datetime::from_parts(a.add_days(l), 10), value(decimal(b)), QStringLiteral("8")});
                 hq.add({h.org(), h.firm(), ident, value(decimal(1)), room, value(decimal(b)), QStringLiteral("8")});
@@ -115,11 +118,11 @@ void build(house_fixture& h, int rooms, int beds_per_room_max, int days, int lan
         }
         for (date d = history_first; d < end; d = d.add_days(1)) {
             if (pct(rng) < 90)
-                status.add({h.org(), h.firm(), QStringLiteral("C"), room, d, value(), value(), value(date())});
+                status.add({h.org(), h.firm(), QStringLiteral("C"), room, d, value::memo(QString()), QStringLiteral("  "), value(date())});
             if (pct(rng) < 80)
-                status.add({h.org(), h.firm(), QStringLiteral("S"), room, d, value(), value(), value(date())});
+                status.add({h.org(), h.firm(), QStringLiteral("S"), room, d, value::memo(QString()), QStringLiteral("  "), value(date())});
             if (pct(rng) < 20)
-                status.add({h.org(), h.firm(), QStringLiteral("D"), room, d, value(), value(), value(date())});
+                status.add({h.org(), h.firm(), QStringLiteral("D"), room, d, value::memo(QString()), QStringLiteral("  "), value(date())});
             if (pct(rng) < 3)
                 status.add({h.org(), h.firm(), QStringLiteral("R"), room, d, value::memo(QStringLiteral("Lamp")),
                             QStringLiteral("99"), value(pct(rng) < 70 ? d.add_days(1) : date())});
@@ -140,7 +143,8 @@ public:
         const QByteArray joins = " FROM s_reser_p p JOIN s_reser h ON h._del = 0 AND h.org = p.org AND h.firm = p.firm AND h.ident = p.ident"
                                  " JOIN s_reser_hq hq ON hq._del = 0 AND hq.org = p.org AND hq.firm = p.firm AND hq.ident = p.ident"
                                  " AND hq.position = p.position"
-                                 " WHERE p._del = 0 AND p.org = ?1 AND p.firm = ?2 AND h.regcode LIKE '2%'";
+                                 " WHERE h._del = 0 AND h.org = ?1 AND h.firm = ?2 AND h.departure >= ?8 AND p._del = 0 AND p.org = ?1 AND p.firm = ?2"
+                                 " AND h.regcode LIKE '2%'";
         const auto add = [&](const QByteArray& sql, int kind) { st_.push_back({db_.prepare(sql.constData()), kind}); };
         add("SELECT hq.room, MIN(p.arrival)" + joins + " AND p.arrival >= ?3 AND p.arrival < ?4 GROUP BY hq.room", 10);
         add("SELECT hq.room, SUM(hq.beds), SUM(CASE WHEN p.checkio = '1' THEN hq.beds ELSE 0 END), MAX(SUBSTR(hq.match1r, 58, 3))" +
@@ -151,7 +155,7 @@ public:
             " JOIN s_reser_p p ON p._del = 0 AND p.org = rd.org AND p.firm = rd.firm AND p.ident = rd.ident AND p.position = rd.position"
             " JOIN s_reser h ON h._del = 0 AND h.org = rd.org AND h.firm = rd.firm AND h.ident = rd.ident"
             " JOIN s_reser_hq hq ON hq._del = 0 AND hq.org = rd.org AND hq.firm = rd.firm AND hq.ident = rd.ident AND hq.position = rd.position"
-            " WHERE rd._del = 0 AND rd.org = ?1 AND rd.firm = ?2 AND rd.regdate = ?5 AND p.arrival < ?3 AND h.regcode LIKE '2%'"
+            " WHERE rd._del = 0 AND rd.org = ?1 AND rd.firm = ?2 AND rd.regdate = ?5 AND p.arrival < ?3 AND h.departure >= ?3 AND h.regcode LIKE '2%'"
             " GROUP BY hq.room", 0);
         add("SELECT hq.room, MAX(p.departure)" + joins + " AND p.departure >= ?6 AND p.departure < ?4 GROUP BY hq.room", -7);
         for (const char* kind : {"C", "D", "S"})
@@ -177,7 +181,11 @@ public:
             bind(5, d.jdn());
             bind(6, xbase::datetime::from_parts(d.add_days(-7)).seconds());
             bind(7, d.add_days(-7).jdn());
+            bind(8, xbase::datetime::from_parts(d.add_days(kind == -7 ? -7 : 0)).seconds());
+            const auto t0 = std::chrono::steady_clock::now();
             sum += bench::raw_db::read_all(st, rows);
+            if (qEnvironmentVariableIsSet("HQ_DESKLISTS_EACH"))
+                std::printf("  statement %s: %.1f ms\n", sqlite3_sql(st), ms_since(t0));
         }
         return sum;
     }
