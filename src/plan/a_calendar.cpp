@@ -427,6 +427,9 @@ page_grid* a_calendar::make_grid(int page)
 
 void a_calendar::page_activated(int page)
 {
+    QWidget* w = frame_->QTabWidget::widget(page - 1);
+    if (!w->layout())
+        forms::form_builder().place(*w, forms::stack({}));
     const QString cls = classes_[page];
     setUpdatesEnabled(false);
     if (!grids_.count(page) && !cls.isEmpty()) {
