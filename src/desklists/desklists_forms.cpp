@@ -6,23 +6,28 @@
 #include "desklists/m_searchtool.h"
 #include "desklists/stay_page.h"
 #include "framework/forms/form_registry.h"
+#include "desklists/a_calendar17.h"
 #include "plan/a_calendar.h"
 
 namespace desklists {
 
 void register_forms()
 {
+    // The housekeeping board: a page of the room plan's hosts.
+    plan::a_calendar::add_grid_class(QStringLiteral("a_calendar17"), [](plan::a_calendar& host, QWidget* page) {
+        return static_cast<plan::page_grid*>(new a_calendar17(host, page));
+    });
+
     // --- the stay lists: pages of the room-plan hosts, made by class name ---------------
-    auto& makers = plan::a_calendar::grid_makers();
     const std::pair<const char*, list_kind> lists[] = {
         {"a_calendar08", list_kind::arrivals},
         {"a_calendar09", list_kind::departures},
         {"a_calendar21", list_kind::in_house},
     };
     for (const auto& [cls, kind] : lists)
-        makers[QString::fromLatin1(cls)] = [kind = kind](plan::a_calendar& host, QWidget* page) -> QWidget* {
-            return new stay_page(host, kind, page);
-        };
+        plan::a_calendar::add_grid_class(QString::fromLatin1(cls), [kind = kind](plan::a_calendar& host, QWidget* page) {
+            return static_cast<plan::page_grid*>(new stay_page(host, kind, page));
+        });
 
     // The reservation search bar: docked at the top of the main window, one at a time.
     forms::form_registry::add_form(

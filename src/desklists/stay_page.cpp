@@ -21,12 +21,6 @@
 
 namespace desklists {
 
-board_colour_call& board_room_colour()
-{
-    static board_colour_call call;
-    return call;
-}
-
 std::vector<QString> columns_of(list_kind kind)
 {
     std::vector<QString> c;
@@ -219,11 +213,7 @@ stay_page::stay_page(plan::a_calendar& host, list_kind kind, QWidget* parent)
     connect(horizontalHeader(), &QHeaderView::customContextMenuRequested, this, &stay_page::header_menu);
     list_->housekeeping_prepare = [this] { prepare_colours(); };
     list_->housekeeping_colour = [this](const QString& room) -> long long {
-        if (!board_there_)
-            return white;
-        if (const board_colour_call& call = board_room_colour())
-            return call(host_, list_->housekeep, room);
-        return board_ ? board_->colour_of(room) : white;
+        return board_there_ && board_ ? board_->colour_of(room) : white;
     };
     list_->config_error = [](const QString& what) { log_config_error(what); };
     fillgrid();
@@ -243,10 +233,11 @@ void stay_page::prepare_colours()
                                 ? n.c_label().text(QStringLiteral("header")).trimmed()
                                 : QString();
         board_there_ = cls == u"a_calendar17";
-        if (!board_there_)
+        // no setting: no board asked for, white without a word
+        if (!board_there_ && !page.isEmpty())
             log_config_error(QStringLiteral("housekeep names %1, which holds no housekeeping board").arg(page));
     }
-    if (!board_there_ || board_room_colour())
+    if (!board_there_)
         return;
     if (!board_)
         board_ = std::make_unique<engines::housekeeping_board>(host_.session(), &host_.nelv1);

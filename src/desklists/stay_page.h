@@ -30,12 +30,6 @@ namespace desklists {
 
 class stay_page;
 
-// The colour of a room as the housekeeping board on page `page` of the host shows it (0 or
-// white for none); the one source of room colours, served by the board. Unset, the lists
-// show no housekeeping colours.
-using board_colour_call = std::function<long long(plan::a_calendar& host, const QString& page, const QString& room)>;
-board_colour_call& board_room_colour();
-
 // The shown columns of one list kind, by their caption keys.
 std::vector<QString> columns_of(list_kind kind);
 

@@ -66,13 +66,15 @@ xbase::datetime midnight(const xbase::date& d)
 }
 
 // The joins every booking figure shares: room bookings with their path and head, counted
-// only for reservation types beginning with "2".
+// only for reservation types beginning with "2". A head departs with or after its last path,
+// so its departure from the range's first day on narrows the heads through their depart tag
+// before any path is read.
 const char* booking_joins =
     " FROM s_reser_p p"
     " JOIN s_reser h ON h.org = p.org AND h.firm = p.firm AND h.ident = p.ident"
     " JOIN s_reser_hq hq ON hq.org = p.org AND hq.firm = p.firm AND hq.ident = p.ident"
     " AND hq.position = p.position"
-    " WHERE p.org = ? AND p.firm = ? AND h.regcode LIKE '2%'";
+    " WHERE h.org = ? AND h.firm = ? AND h.departure >= ? AND p.org = h.org AND p.firm = h.firm AND h.regcode LIKE '2%'";
 
 }  // namespace
 
@@ -193,7 +195,7 @@ void housekeeping_board::fill(const board_request& r)
         ++statements_;
         s_.read_rows(QStringLiteral("SELECT hq.room, MIN(p.arrival)") + joins +
                          QStringLiteral(" AND p.arrival >= ? AND p.arrival < ? GROUP BY hq.room"),
-                     {org, firm, day_start, value(midnight(d.add_days(10)))}, [&](const std::vector<value>& v) {
+                     {org, firm, day_start, day_start, value(midnight(d.add_days(10)))}, [&](const std::vector<value>& v) {
                          fig[key_of(text_of(v[0]))].next_arrival = date_of(v[1]);
                          return true;
                      });
@@ -201,7 +203,7 @@ void housekeeping_board::fill(const board_request& r)
         s_.read_rows(QStringLiteral("SELECT hq.room, SUM(hq.beds), SUM(CASE WHEN %1.checkio = '1' THEN hq.beds ELSE 0 END), "
                                     "MAX(SUBSTR(hq.match1r, 58, 3))").arg(ck) +
                          joins + QStringLiteral(" AND p.arrival >= ? AND p.arrival < ? GROUP BY hq.room"),
-                     {org, firm, day_start, day_end}, [&](const std::vector<value>& v) {
+                     {org, firm, day_start, day_start, day_end}, [&](const std::vector<value>& v) {
                          figures& f = fig[key_of(text_of(v[0]))];
                          f.arrivals = whole(v[1]);
                          f.arrivalsci = whole(v[2]);
@@ -211,7 +213,7 @@ void housekeeping_board::fill(const board_request& r)
         ++statements_;
         s_.read_rows(QStringLiteral("SELECT hq.room, SUM(hq.beds), SUM(CASE WHEN %1.checkio = '8' THEN hq.beds ELSE 0 END)").arg(ck) +
                          joins + QStringLiteral(" AND p.departure >= ? AND p.departure < ? GROUP BY hq.room"),
-                     {org, firm, day_start, day_end}, [&](const std::vector<value>& v) {
+                     {org, firm, day_start, day_start, day_end}, [&](const std::vector<value>& v) {
                          figures& f = fig[key_of(text_of(v[0]))];
                          f.departs = whole(v[1]);
                          f.departsco = whole(v[2]);
@@ -224,16 +226,16 @@ void housekeeping_board::fill(const board_request& r)
                                     " JOIN s_reser h ON h.org = rd.org AND h.firm = rd.firm AND h.ident = rd.ident"
                                     " JOIN s_reser_hq hq ON hq.org = rd.org AND hq.firm = rd.firm AND hq.ident = rd.ident"
                                     " AND hq.position = rd.position"
-                                    " WHERE rd.org = ? AND rd.firm = ? AND rd.regdate = ? AND p.arrival < ?"
+                                    " WHERE rd.org = ? AND rd.firm = ? AND rd.regdate = ? AND p.arrival < ? AND h.departure >= ?"
                                     " AND h.regcode LIKE '2%' GROUP BY hq.room"),
-                     {org, firm, value(d), day_start}, [&](const std::vector<value>& v) {
+                     {org, firm, value(d), day_start, day_start}, [&](const std::vector<value>& v) {
                          fig[key_of(text_of(v[0]))].stays = whole(v[1]);
                          return true;
                      });
         ++statements_;
         s_.read_rows(QStringLiteral("SELECT hq.room, MAX(p.departure)") + joins +
                          QStringLiteral(" AND p.departure >= ? AND p.departure < ? GROUP BY hq.room"),
-                     {org, firm, value(midnight(d.add_days(-n))), day_end}, [&](const std::vector<value>& v) {
+                     {org, firm, value(midnight(d.add_days(-n))), value(midnight(d.add_days(-n))), day_end}, [&](const std::vector<value>& v) {
                          fig[key_of(text_of(v[0]))].last_departure = date_of(v[1]);
                          return true;
                      });

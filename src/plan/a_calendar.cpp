@@ -373,12 +373,6 @@ page_grid* a_calendar::grid(int page) const
     return it == grids_.end() ? nullptr : it->second;
 }
 
-std::map<QString, a_calendar::grid_maker>& a_calendar::grid_makers()
-{
-    static std::map<QString, grid_maker> makers;
-    return makers;
-}
-
 page_grid* a_calendar::active_grid() const { return grid(frame_->currentIndex() + 1); }
 
 void a_calendar::activate_page(int page)
@@ -392,6 +386,62 @@ void a_calendar::activate_page(int page)
     frame_->setCurrentIndex(page - 1);
 }
 
+namespace {
+
+std::map<QString, a_calendar::grid_maker>& grid_classes()
+{
+    static std::map<QString, a_calendar::grid_maker> classes;
+    return classes;
+}
+
+}  // namespace
+
+void a_calendar::add_grid_class(const QString& class_name, grid_maker make)
+{
+    grid_classes()[class_name] = std::move(make);
+}
+
+QString a_calendar::page_class(int page) const
+{
+    const auto it = classes_.find(page);
+    return it == classes_.end() ? QString() : it->second;
+}
+
+page_grid* a_calendar::make_grid(int page)
+{
+    if (page_grid* g = grid(page))
+        return g;
+    const QString cls = page_class(page);
+    if (cls.isEmpty() || page < 1 || page > frame_->count())
+        return nullptr;
+    QWidget* w = frame_->QTabWidget::widget(page - 1);
+    if (!w->layout())
+        forms::form_builder().place(*w, forms::stack({}));
+    // The bed plan is the one grid class of this library; other classes come with
+    // the libraries that make them (add_grid_class), by the class the page names; the
+    // maker makes the grid on the page widget, the host places it.
+    if (cls == u"a_calendar06") {
+        auto* g = new a_calendar06(*this, w);
+        forms::form_builder().place(*w->layout(), *w, forms::stack({forms::fill(g)}));
+        grids_[page] = g;
+        g->show();
+        return g;
+    }
+    for (const auto& [name, make] : grid_classes()) {
+        if (cls.startsWith(name)) {
+            // the host places the grid on its page, as it places the bed plan
+            page_grid* g = make(*this, w);
+            if (auto* made = dynamic_cast<QWidget*>(g)) {
+                forms::form_builder().place(*w->layout(), *w, forms::stack({forms::fill(made)}));
+                grids_[page] = g;
+                made->show();
+            }
+            return g;
+        }
+    }
+    return nullptr;
+}
+
 void a_calendar::page_activated(int page)
 {
     QWidget* w = frame_->QTabWidget::widget(page - 1);
@@ -400,23 +450,7 @@ void a_calendar::page_activated(int page)
     const QString cls = classes_[page];
     setUpdatesEnabled(false);
     if (!grids_.count(page) && !cls.isEmpty()) {
-        // The bed plan is the one grid class of this library; other classes come with
-        // the libraries that make them.
-        if (cls == u"a_calendar06") {
-            auto* g = new a_calendar06(*this, w);
-            forms::form_builder().place(*w->layout(), *w, forms::stack({forms::fill(g)}));
-            grids_[page] = g;
-            g->show();
-        } else if (const auto maker = grid_makers().find(cls); maker != grid_makers().end()) {
-            QWidget* made = maker->second(*this, w);
-            if (auto* g = dynamic_cast<page_grid*>(made)) {
-                forms::form_builder().place(*w->layout(), *w, forms::stack({forms::fill(made)}));
-                grids_[page] = g;
-                made->show();
-            } else {
-                delete made;
-            }
-        }
+        make_grid(page);
     } else if (page_grid* g = grid(page)) {
         g->fillgrid();
     }

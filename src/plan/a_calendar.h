@@ -103,11 +103,15 @@ public:
 
     page_grid* grid(int page) const;
     page_grid* active_grid() const;
-    // The grid classes of other libraries by class name, each registered by its library's
-    // register_forms(): the maker builds the grid (a widget that is a page_grid) on the
-    // page widget given, at the page's first activation.
-    using grid_maker = std::function<QWidget*(a_calendar& host, QWidget* page)>;
-    static std::map<QString, grid_maker>& grid_makers();
+    // The grid class a page names in its label row; empty when none.
+    QString page_class(int page) const;
+    // The grid of a page, made (and so filled once) when the page has not been shown yet;
+    // nullptr when the page names no class a library makes. The page is not activated.
+    page_grid* make_grid(int page);
+    // Grid classes of other libraries: made from the class name a page names, placed on the
+    // page (their parent) with the form builder by the maker.
+    using grid_maker = std::function<page_grid*(a_calendar& host, QWidget* page)>;
+    static void add_grid_class(const QString& class_name, grid_maker make);
     nelvpageframe* frame() const { return frame_; }
     void activate_page(int page);
     int page_total() const;

@@ -12,7 +12,10 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+#include <QLoggingCategory>
+
 #include "engines/f_hq.h"
+#include "engines/housekeeping_board.h"
 #include "framework/forms/export_link.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvpageframe.h"
@@ -520,7 +523,9 @@ void a_calendar06::fillgrid()
     cursor_stale_ = true;
 
     model_.gender_colours = host_.sex == u"B";
-    model_.show(matrix_->take_rows(), matrix_->days());
+    std::vector<room_matrix::row> rows = matrix_->take_rows();
+    housekeeping_colours(rows);
+    model_.show(std::move(rows), matrix_->days());
     if (host_.showprices())
         show_prices();
     colorize();
@@ -537,6 +542,42 @@ void a_calendar06::fillgrid()
     calccolwidth();
     if (!host_.rtypebar)
         makebar();
+}
+
+namespace {
+Q_LOGGING_CATEGORY(lc_plan_config, "hq.config")
+}
+
+void a_calendar06::housekeeping_colours(std::vector<room_matrix::row>& rows)
+{
+    if (housekeep.isEmpty())
+        return;
+    // "Page9": the host page whose grid is the housekeeping board.
+    const bool named = housekeep.startsWith(QLatin1String("page"), Qt::CaseInsensitive);
+    const int page = named ? housekeep.mid(4).toInt() : 0;
+    const bool existed = page > 0 && host_.grid(page) != nullptr;
+    page_grid* g = page > 0 && host_.page_class(page).startsWith(QLatin1String("a_calendar17")) ? host_.make_grid(page)
+                                                                                               : nullptr;
+    engines::housekeeping_board* board = g ? g->housekeeping() : nullptr;
+    if (!board) {
+        if (!housekeep_warned_) {
+            qCWarning(lc_plan_config).noquote()
+                << "bed plan: the setting housekeep names" << housekeep << "which shows no housekeeping board";
+            housekeep_warned_ = true;
+        }
+        return;
+    }
+    if (existed) {
+        g->cfrom = true;
+        g->fillgrid();
+    }
+    const engines::board_row none;
+    for (room_matrix::row& r : rows) {
+        if (r.room.startsWith(u'|'))
+            continue;   // a meeting room
+        const engines::board_row* b = board->find(r.room);
+        r.housekeep = board->colour(b ? *b : none);
+    }
 }
 
 void a_calendar06::makebar()

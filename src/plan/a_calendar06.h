@@ -111,6 +111,8 @@ public:
     QString export_name() const;
     // The room-type tool bar, when the host's texts ask for one and it holds none yet.
     void makebar();
+    // The building cells' colours from the housekeeping board of the page `housekeep` names.
+    void housekeeping_colours(std::vector<engines::room_matrix::row>& rows);
     QString class_name() const override { return QStringLiteral("a_calendar06"); }
 
     // form_control
@@ -123,6 +125,7 @@ public:
     QString split = QStringLiteral("A");
     int minnights = 7, cols = 24, rtcolor_milli = 0;
     QString nocroom = QStringLiteral("N"), aloc = QStringLiteral("N"), housekeep;
+    bool housekeep_warned_ = false;   // the one line of a housekeep setting without a board
     QString dsplit = QStringLiteral("N"), dnoresize = QStringLiteral("N"), hidebed = QStringLiteral("N");
     long long freecolm = 16761795, freecolf = 12829695, freecolc = 12844995, freecolmc = 16771982, freecolfc = 7471032;
     QString harticle;

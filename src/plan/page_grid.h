@@ -5,6 +5,10 @@
 
 #include <QString>
 
+namespace engines {
+class housekeeping_board;
+}
+
 namespace plan {
 
 class page_grid {
@@ -32,6 +36,9 @@ public:
     virtual QString list_filter() const { return {}; }
     virtual void choose_list_order(const QString& order) { (void)order; }
     virtual void choose_list_filter(const QString& filter) { (void)filter; }
+    // The housekeeping board this grid shows (its figures and status colours of the host's
+    // first day after a fill); nullptr for every grid but the board.
+    virtual engines::housekeeping_board* housekeeping() { return nullptr; }
 };
 
 }  // namespace plan

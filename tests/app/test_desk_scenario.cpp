@@ -674,6 +674,47 @@ private slots:
     }
     // --- end stay lists
 
+    // --- housekeeping board
+    // The day view (F6) on today with one night, its page "Housekeeping": the clerk selects
+    // every room with "a", marks them cleaned with the button's key and confirms with Enter;
+    // one entry a room is stored. With the undo box ticked the same key takes the marks back.
+    void housekeeping_board_marks_and_takes_back()
+    {
+        NEEDS("sign_on");
+        const QString today = QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"));
+        const QString day = xbase::dtos(xbase::date::from_qdate(QDate::currentDate()));
+        const QString rooms = demo->rows(QStringLiteral("SELECT COUNT(*) FROM s_room"), {}).join(QString());
+        DO(*desk1, key(QStringLiteral("F6")));
+        SEES(*desk1, "form", "Day view");
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type_over(today));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, click(QStringLiteral("i_nights")));
+        DO(*desk1, type_over(QStringLiteral("1")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, send(QStringLiteral("tab Housekeeping")));
+        SEES(*desk1, "columns roomgrid", "Room");
+        SEES_EXACTLY(*desk1, "cell roomgrid 0 Room", "D1(8)");
+        SEES(*desk1, "state cmdClean", "disabled");
+        DO(*desk1, click_cell(QStringLiteral("roomgrid"), 0, QStringLiteral("Room")));
+        DO(*desk1, key(QStringLiteral("a")));
+        SEES(*desk1, "state cmdClean", "enabled");
+        DO(*desk1, key(QStringLiteral("Alt+L")));
+        SEES(*desk1, "message", "Mark the selected rooms?");
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES_EXACTLY(*desk1, "cell roomgrid 0 Cl.", "X");
+        STORED("SELECT COUNT(*) FROM s_rstatus WHERE rstype = 'C' AND regdate = ?", rooms, xbase::value(xbase::date::from_dtos(day)));
+        DO(*desk1, click(QStringLiteral("i_undo")));
+        DO(*desk1, key(QStringLiteral("Alt+L")));
+        SEES(*desk1, "message", "Mark the selected rooms?");
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES_EXACTLY(*desk1, "cell roomgrid 0 Cl.", "");
+        STORED("SELECT COUNT(*) FROM s_rstatus WHERE rstype = 'C' AND regdate = ?", "0", xbase::value(xbase::date::from_dtos(day)));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end housekeeping board
+
     // Both desks end through their menus, with exit code 0.
     void desks_end()
     {

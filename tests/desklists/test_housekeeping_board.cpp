@@ -27,7 +27,10 @@ void stay(house_fixture& h, const QString& tag, const QString& room, date arriva
           const QString& regcode = QStringLiteral("21"))
 {
     const QString id = house_fixture::ident(tag);
-    h.reservation(id, tag, house_fixture::guest_no(1), {{QStringLiteral("regcode"), regcode}});
+    h.reservation(id, tag, house_fixture::guest_no(1),
+                  {{QStringLiteral("regcode"), regcode},
+                   {QStringLiteral("arrival"), xbase::datetime::from_parts(arrival, 14)},
+                   {QStringLiteral("departure"), xbase::datetime::from_parts(arrival.add_days(nights), 10)}});
     h.path(id, 1, arrival, nights, beds, {{QStringLiteral("checkio"), path_state}});
     h.booking(id, 1, room, {{QStringLiteral("beds"), xbase::decimal(beds)}, {QStringLiteral("checkio"), room_state}});
     house_fixture::stay s;
@@ -165,7 +168,10 @@ void test_housekeeping_board::checkin_state_per_path_or_per_room()
     // Three beds arriving on two paths: the first path is checked in, its room booking is
     // not; the second path is not, its room booking of one bed is.
     const QString id = house_fixture::ident(QStringLiteral("B1"));
-    h.reservation(id, QStringLiteral("B1"), house_fixture::guest_no(1), {{QStringLiteral("regcode"), QStringLiteral("22")}});
+    h.reservation(id, QStringLiteral("B1"), house_fixture::guest_no(1),
+                  {{QStringLiteral("regcode"), QStringLiteral("22")},
+                   {QStringLiteral("arrival"), xbase::datetime::from_parts(today, 14)},
+                   {QStringLiteral("departure"), xbase::datetime::from_parts(today.add_days(2), 10)}});
     h.path(id, 1, today, 2, 2, {{QStringLiteral("checkio"), QStringLiteral("1")}});
     h.path(id, 2, today, 2, 1, {{QStringLiteral("checkio"), QStringLiteral(" ")}});
     h.booking(id, 1, QStringLiteral("201"), {{QStringLiteral("beds"), xbase::decimal(2)}, {QStringLiteral("checkio"), QStringLiteral(" ")}});

@@ -1,0 +1,278 @@
+// The housekeeping board as a page of the day view: made from the class its page names,
+// marked from its buttons and keys, a refused write told and the board read again, marks
+// only on the computer's date with one night, and the same status colours in the bed plan.
+#include <QtTest>
+
+#include <QHeaderView>
+
+#include "desklists/a_calendar17.h"
+#include "desklists/desklists_forms.h"
+#include "fixtures/house_fixture.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvcheckbox.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvform.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "plan/a_calendar.h"
+#include "plan/a_calendar06.h"
+
+using desklists::a_calendar17;
+using fixtures::house_fixture;
+using fixtures::ymd;
+using xbase::date;
+
+namespace {
+
+const date today = ymd(2030, 6, 10);
+
+void entry(house_fixture& h, const QString& type, const QString& room, date day, const fixtures::row& more = {})
+{
+    fixtures::row r{{QStringLiteral("rstype"), type}, {QStringLiteral("room"), room}, {QStringLiteral("regdate"), day}};
+    r.insert(r.end(), more.begin(), more.end());
+    h.insert(QStringLiteral("s_rstatus"), r);
+}
+
+// Every question answered with its first button, every question and notice noted.
+struct answers {
+    QStringList asked;
+    forms::messages::responder before;
+    answers()
+    {
+        before = forms::messages::set_responder([this](const forms::question& q) {
+            asked << (q.row.isEmpty() ? q.caption + u':' + q.message : q.row);
+            return 1;
+        });
+    }
+    ~answers() { forms::messages::set_responder(before); }
+};
+
+QString kinds(house_fixture& h, const QString& room)
+{
+    QStringList out;
+    h.session().read_rows(QStringLiteral("SELECT rstype FROM s_rstatus WHERE room = ? ORDER BY rstype"), {xbase::value(room)},
+                          [&](const std::vector<xbase::value>& v) {
+                              out << v[0].text();
+                              return true;
+                          });
+    return out.join(u',');
+}
+
+void press(QWidget* w, Qt::Key key, const QString& text = {})
+{
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &e);
+}
+
+}  // namespace
+
+class test_housekeeping_page : public QObject {
+    Q_OBJECT
+
+    // The day view of the house on `first` with `nights`, its board page shown.
+    static a_calendar17* board(plan::a_calendar& host, date first, int nights)
+    {
+        host.start();
+        host.set_first_day(first);
+        host.set_nights(nights);
+        host.activate_page(2);
+        return dynamic_cast<a_calendar17*>(host.active_grid());
+    }
+
+    static void rooms(house_fixture& h)
+    {
+        h.house();
+        h.insert(QStringLiteral("s_room"), {{QStringLiteral("room"), QStringLiteral("102")}, {QStringLiteral("bed"), xbase::decimal(2)},
+                                            {QStringLiteral("building"), QStringLiteral("B")}});
+        h.insert(QStringLiteral("s_room"), {{QStringLiteral("room"), QStringLiteral("101")}, {QStringLiteral("bed"), xbase::decimal(2)},
+                                            {QStringLiteral("building"), QStringLiteral("A")}});
+        h.insert(QStringLiteral("s_room"), {{QStringLiteral("room"), QStringLiteral("103")}, {QStringLiteral("bed"), xbase::decimal(1)},
+                                            {QStringLiteral("building"), QStringLiteral("A")}});
+    }
+
+private slots:
+    void initTestCase() { desklists::register_forms(); }
+    void init() { os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(9, 0))); }
+    void cleanup()
+    {
+        os::clock::reset();
+        nelvform::set_installation({});
+    }
+
+    void made_from_its_class_and_marked_from_the_keys()
+    {
+        house_fixture h;
+        rooms(h);
+        entry(h, QStringLiteral("D"), QStringLiteral("101"), today);
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host(QStringLiteral("a_dayview"));
+        a_calendar17* b = board(host, today, 1);
+        QVERIFY(b);
+        QCOMPARE(b->model.rowCount(), 3);
+        // Building order: A 101, A 103, B 102; the room header click orders by room.
+        QCOMPARE(b->model.data(b->model.index(0, 4), Qt::DisplayRole).toString(), QStringLiteral("101(2)"));
+        QCOMPARE(b->model.data(b->model.index(2, 4), Qt::DisplayRole).toString(), QStringLiteral("102(2)"));
+        b->set_order(QStringLiteral("room"));
+        QCOMPARE(b->model.data(b->model.index(1, 4), Qt::DisplayRole).toString(), QStringLiteral("102(2)"));
+        QCOMPARE(b->model.headerData(4, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
+        QVERIFY(b->markingAvail());
+        QVERIFY(!b->cmdClean->isEnabled());
+
+        // "a" selects every row, also those the filter hides.
+        b->set_filter(3);
+        QCOMPARE(b->model.rowCount(), 0);
+        b->set_filter(1);
+        b->set_filter(2);
+        press(b->roomgrid, Qt::Key_A, QStringLiteral("a"));
+        QCOMPARE(b->selitemcount, 3);
+        QVERIFY(b->cmdClean->isEnabled() && b->cmdCheck->isEnabled());
+        QVERIFY(!b->cmdProb->isEnabled());
+        answers a;
+        b->cmdClean->click();
+        QCOMPARE(a.asked, QStringList{QStringLiteral("msgbox70")});
+        QCOMPARE(kinds(h, QStringLiteral("101")), QStringLiteral("C"));
+        QCOMPARE(kinds(h, QStringLiteral("102")), QStringLiteral("C"));
+        // The selection survives the refill; the filter "not cleaned" shows nothing now.
+        QCOMPARE(b->selitemcount, 3);
+        QCOMPARE(b->model.rowCount(), 0);
+        b->set_filter(1);
+        // "u" deselects everything, space toggles the current row.
+        press(b->roomgrid, Qt::Key_U, QStringLiteral("u"));
+        QCOMPARE(b->selitemcount, 0);
+        press(b->roomgrid, Qt::Key_Space, QStringLiteral(" "));
+        QCOMPARE(b->selitemcount, 1);
+        QCOMPARE(b->selected_rooms(), QStringList{QStringLiteral("101      ")});
+        b->i_undo->setChecked(true);
+        b->cmdClean->click();
+        QCOMPARE(kinds(h, QStringLiteral("101")), QString());
+        QCOMPARE(kinds(h, QStringLiteral("102")), QStringLiteral("C"));
+    }
+
+    void refused_write_is_told_and_the_board_read_again()
+    {
+        house_fixture h;
+        rooms(h);
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host(QStringLiteral("a_dayview"));
+        a_calendar17* b = board(host, today, 1);
+        QVERIFY(b);
+        press(b->roomgrid, Qt::Key_S, QStringLiteral("s"));
+        db::session other(h.installation(), db::session_options::unattended());
+        other.open(QStringLiteral("s_rstatus"));
+        auto held = std::make_unique<db::transaction_guard>(other, QStringLiteral("s_rstatus"));
+        other.execute(QStringLiteral("UPDATE s_rstatus SET user = 'OTHER'"));
+        host.session().set_lock_timeout(300);
+        host.session().set_busy_timeout(300);
+        answers a;
+        QVERIFY(!b->mark(1, b->selected_rooms()));
+        QCOMPARE(a.asked.size(), 2);   // the confirmation, then the notice of the failure
+        held.reset();
+        QCOMPARE(kinds(h, QStringLiteral("101")), QString());
+        for (int r = 0; r < b->model.rowCount(); ++r)
+            QCOMPARE(b->model.row(r).cleaned, QStringLiteral(" "));
+        // Nothing is left pending: the next mark goes through.
+        QVERIFY(b->mark(1, b->selected_rooms()));
+        QCOMPARE(kinds(h, QStringLiteral("103")), QStringLiteral("C"));
+    }
+
+    void marks_only_on_the_day_with_one_night_data()
+    {
+        QTest::addColumn<int>("shift");
+        QTest::addColumn<int>("nights");
+        QTest::addColumn<bool>("avail");
+        QTest::newRow("today, one night") << 0 << 1 << true;
+        QTest::newRow("the day before") << -1 << 1 << false;
+        QTest::newRow("today, two nights") << 0 << 2 << false;
+    }
+    void marks_only_on_the_day_with_one_night()
+    {
+        QFETCH(int, shift);
+        QFETCH(int, nights);
+        QFETCH(bool, avail);
+        house_fixture h;
+        rooms(h);
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host(QStringLiteral("a_dayview"));
+        a_calendar17* b = board(host, today.add_days(shift), nights);
+        QVERIFY(b);
+        press(b->roomgrid, Qt::Key_A, QStringLiteral("a"));
+        QCOMPARE(b->markingAvail(), avail);
+        QCOMPARE(b->cmdClean->isEnabled(), avail);
+        QCOMPARE(b->i_undo->isEnabled(), avail);
+    }
+
+    // One table of rooms and their colours: the board's status cell and the bed plan's
+    // building cell agree, and a setting naming a page without a board leaves them white.
+    void colours_of_board_and_bed_plan()
+    {
+        house_fixture h;
+        rooms(h);
+        entry(h, QStringLiteral("R"), QStringLiteral("102"), today.add_days(-1),
+              {{QStringLiteral("rsinfo"), xbase::value::memo(QStringLiteral("Leak"))}});
+        entry(h, QStringLiteral("C"), QStringLiteral("103"), today);
+        h.code(QStringLiteral("housekstat"), QStringLiteral("01"), QStringLiteral("255000000#pr AND NOT #so"));
+        h.code(QStringLiteral("housekstat"), QStringLiteral("02"), QStringLiteral("000255000#cl = \"X\""));
+        h.insert(QStringLiteral("c_check"), {{QStringLiteral("form"), QStringLiteral("a_dayview")},
+                                             {QStringLiteral("field"), QStringLiteral("housekeep")},
+                                             {QStringLiteral("adefault"), QStringLiteral("Page2")}});
+        nelvform::set_installation(h.session().inst_ptr());
+        plan::a_calendar host(QStringLiteral("a_dayview"));
+        host.start();
+        host.set_first_day(today);
+        host.set_nights(1);
+        auto* plan = dynamic_cast<plan::a_calendar06*>(host.active_grid());
+        QVERIFY(plan);
+        auto* b = dynamic_cast<a_calendar17*>(host.grid(2));
+        QVERIFY(b);   // made by the bed plan for its colours
+        const std::pair<const char*, long long> table[] = {{"101", 16777215}, {"102", 255}, {"103", 65280}};
+        QHash<QString, long long> in_plan;
+        for (int r = 0; r < plan->plan_model().rowCount(); ++r)
+            if (const auto* row = plan->plan_model().row_at(r))
+                in_plan[xbase::rtrim(row->room)] = row->housekeep;
+        for (const auto& [room, colour] : table) {
+            QCOMPARE(in_plan.value(QString::fromLatin1(room), -1), colour);
+            QCOMPARE(b->housekeeping()->colour_of(QString::fromLatin1(room)), colour);
+            const int shown = [&] {
+                for (int r = 0; r < b->model.rowCount(); ++r)
+                    if (xbase::rtrim(b->model.row(r).room) == QLatin1String(room))
+                        return r;
+                return -1;
+            }();
+            QCOMPARE(b->model.data(b->model.index(shown, 12), Qt::BackgroundRole).value<QColor>().rgb() & 0xffffff,
+                     QColor(int(colour & 0xff), int((colour >> 8) & 0xff), int(colour >> 16)).rgb() & 0xffffff);
+        }
+    }
+
+    void housekeep_naming_a_page_without_a_board()
+    {
+        house_fixture h;
+        rooms(h);
+        h.code(QStringLiteral("housekstat"), QStringLiteral("01"), QStringLiteral("255000000.T."));
+        h.insert(QStringLiteral("c_check"), {{QStringLiteral("form"), QStringLiteral("a_dayview")},
+                                             {QStringLiteral("field"), QStringLiteral("housekeep")},
+                                             {QStringLiteral("adefault"), QStringLiteral("Page1")}});
+        h.insert(QStringLiteral("c_check"), {{QStringLiteral("form"), QStringLiteral("a_dayview")},
+                                             {QStringLiteral("field"), QStringLiteral("order")},
+                                             {QStringLiteral("adefault"), QStringLiteral("floorplan")}});
+        nelvform::set_installation(h.session().inst_ptr());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("housekeep names Page1")));
+        plan::a_calendar host(QStringLiteral("a_dayview"));
+        host.start();
+        host.set_first_day(today);
+        host.set_nights(1);
+        auto* plan = dynamic_cast<plan::a_calendar06*>(host.active_grid());
+        QVERIFY(plan);
+        for (int r = 0; r < plan->plan_model().rowCount(); ++r)
+            QCOMPARE(plan->plan_model().row_at(r)->housekeep, 16777215LL);
+        host.refreshdata();   // one line, not one a fill
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("default order floorplan")));
+        a_calendar17* b = board(host, today, 1);
+        QVERIFY(b);
+        QCOMPARE(b->corder, QStringLiteral("bfcr"));
+    }
+};
+
+QTEST_MAIN(test_housekeeping_page)
+#include "test_housekeeping_page.moc"
